@@ -1,0 +1,3 @@
+#include "framework/run_state.h"
+
+std::uint32_t RunState = 0;
