@@ -20,7 +20,14 @@ constexpr float kFadeSeconds = 0.1f;
 constexpr float kNearestShakeDistance = 200.0f;
 constexpr int kShakeOctaves = 2;
 constexpr int kVibrationPort = 0;
-constexpr int kMotorMax = 255;
+constexpr float kMotorMax = 255.0f;
+
+// A vibration level or time in the controller's units, capped so that no
+// strength or duration a caller passes overflows the conversion.
+int MotorUnits(float value, float lowest) {
+    if (!(value > lowest)) return static_cast<int>(lowest);  // NaN included
+    return static_cast<int>(std::min(value, kMotorMax));
+}
 
 ShakePreset g_presets[] = {
     {0, eShakeMain, 0.0f, 0.0f, 0.0f, 1.0f, 0, 0.0f, kNeverTriggered},
@@ -104,7 +111,7 @@ void CameraShaker::Trigger(int id, const RwV3d* position, float strength, float 
             m_mainRate = 0.0f;
             if (preset->vibration) {
                 g_controllerInput.SetVibration(kVibrationPort, 0, preset->vibration,
-                                               static_cast<int>(m_main.timeLeft * 4.0f));
+                                               MotorUnits(m_main.timeLeft * 4.0f, -kMotorMax));
             }
             break;
         case eShakeBackground:
@@ -124,10 +131,9 @@ void CameraShaker::Trigger(int id, const RwV3d* position, float strength, float 
             m_impact.strength = strength;
             m_impactRate = 0.0f;
             if (preset->vibration) {
-                const int level = std::min(
-                    kMotorMax,
-                    static_cast<int>(strength * m_distanceFactor * static_cast<float>(preset->vibration) * 10.0f));
-                const int time = std::max(1, static_cast<int>(m_impact.timeLeft * 4.0f));
+                const int level =
+                    MotorUnits(strength * m_distanceFactor * static_cast<float>(preset->vibration) * 10.0f, 0.0f);
+                const int time = std::max(1, MotorUnits(m_impact.timeLeft * 4.0f, -kMotorMax));
                 g_controllerInput.AddVibration(kVibrationPort, 0, level, time);
             }
             break;

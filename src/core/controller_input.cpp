@@ -128,9 +128,10 @@ int ControllerInput::SetVibration(int port, int small, int level, int time) {
     VibrationRecord& v = m_ports[port].vibration;
     v.sendPending = 1;
     v.smallMotor = small;
-    // A negative level would send its low byte as a strong vibration.
-    v.level = static_cast<std::int16_t>(std::clamp<int>(static_cast<std::int16_t>(level), 0, kMotorMax));
-    v.timeLeft = static_cast<float>(std::min<int>(static_cast<std::int16_t>(time), kMotorMax));
+    // Capped before narrowing: a long time must not wrap to a negative one,
+    // nor a negative level send its low byte as a strong vibration.
+    v.level = static_cast<std::int16_t>(std::clamp(level, 0, kMotorMax));
+    v.timeLeft = static_cast<float>(std::min(time, kMotorMax));
     return 0;
 }
 

@@ -100,6 +100,14 @@ TEST_F(CameraShakerTest, ImpactStrengthFallsWithDistance) {
         EXPECT_EQ(Vibration().level, c.level) << c.preset;
         EXPECT_EQ(Vibration().sendPending, 1);
     }
+    // Absurd strengths cap the vibration instead of overflowing.
+    for (float strength : {1e30f, -1e30f, std::nanf("")}) {
+        shaker.Reset();
+        ClearVibration();
+        shaker.Trigger(8, &cases[0].at, strength);
+        EXPECT_GE(Vibration().level, 0);
+        EXPECT_LE(Vibration().level, 255);
+    }
     // Without a position (or a camera) the nearest distance counts.
     shaker.Reset();
     shaker.Trigger(5, nullptr, 1.0f);

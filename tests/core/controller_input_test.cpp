@@ -255,6 +255,9 @@ TEST_F(ControllerInputTest, VibrationIsBlockedWhilePausedOrSwitchedOff) {
 
     EXPECT_EQ(input.SetVibration(0, 0x1FF, -5, 4), 0);
     EXPECT_EQ(input.Port(0).vibration.level, 0);
+    EXPECT_EQ(input.SetVibration(0, 0, 70000, 36000), 0);  // past 16 bits: still capped
+    EXPECT_EQ(input.Port(0).vibration.level, 255);
+    EXPECT_EQ(input.Port(0).vibration.timeLeft, 255.0f);
     EXPECT_EQ(input.SetVibration(7, 1, 220, 4), 255);
 
     PadActuatorLogClear();

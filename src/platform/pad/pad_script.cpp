@@ -1,6 +1,7 @@
 #include "platform/pad/pad_script.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -162,6 +163,11 @@ bool PadScriptParse(std::string_view text, std::vector<PadDeviceChange>* changes
 }
 
 bool PadScriptLoad(const char* path, std::string* error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        *error = std::string("pad script ") + path + ": is a folder";
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         *error = std::string("pad script ") + path + ": cannot be opened";

@@ -238,6 +238,8 @@ TEST(PadScriptLoad, FromAFile) {
     EXPECT_EQ(error, "pad script " + bad + " line 2: unknown button \"banana\"");
     EXPECT_FALSE(PadScriptLoad((dir / "no_such_pad_script.txt").string().c_str(), &error));
     EXPECT_NE(error.find("cannot be opened"), std::string::npos);
+    EXPECT_FALSE(PadScriptLoad(dir.string().c_str(), &error));
+    EXPECT_NE(error.find("is a folder"), std::string::npos);
     EXPECT_EQ(PadDeviceAt(1)->input.buttons, ePadBitTriangle);  // the loaded script stays
 
     std::remove(good.c_str());
