@@ -1,0 +1,3 @@
+#include "core/pending_pad.h"
+
+int scePadSetActDirect(int, int, const unsigned char*) { return 1; }

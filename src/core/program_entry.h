@@ -1,0 +1,5 @@
+#pragma once
+// The program's entry on the console: start-up of the platform layer, the
+// game main, and the hand-over to the next program. Never returns.
+
+[[noreturn]] void PlatformMain(int argc, char** argv);

@@ -1,0 +1,3 @@
+#include "framework/loader_thread.h"
+
+void LoaderPoll(bool) {}
