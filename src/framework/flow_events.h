@@ -1,6 +1,9 @@
 #pragma once
-// The game flow's five framework events. (Placeholder until the framework
-// events exist: registration is tracked, nothing is delivered.)
+// The game flow's five framework events, registered with no data format by
+// StartSystem and unregistered by StopSystem. An event is sent only while it
+// is registered and has at least one handler.
+
+class CEvent;
 
 enum FlowEvent {
     eFlowStartSystem,
@@ -16,5 +19,6 @@ extern const char* const kFlowEventNames[eFlowEventCount];
 void RegisterFlowEvents();
 void UnregisterFlowEvents();
 bool FlowEventsRegistered();
-// Sent only when registered and with at least one handler.
-void SendFlowEvent(FlowEvent event);
+// 1 when the event was sent (registered, with a handler), else 0.
+int SendFlowEvent(FlowEvent event);
+CEvent& FlowEventHandle(FlowEvent event);

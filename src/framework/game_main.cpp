@@ -24,6 +24,7 @@
 #include "render/fade.h"
 #include "shell/display_manager.h"
 #include "shell/front_end.h"
+#include "shell/memory_card.h"
 #include "shell/movies.h"
 #include "shell/settings_record.h"
 #include "ui/exit_flags.h"
@@ -35,6 +36,7 @@ namespace {
 int g_startUpSemas[kStartUpSemaphores] = {-1, -1, -1, -1};
 std::uint32_t g_programCheatFlags = 0;
 int g_previousLevel = -1;
+MemoryCard g_memoryCard;
 
 bool ExitWordSet() { return ExitToNetworkSetup || ExitToBootProgram; }
 
@@ -52,6 +54,8 @@ void PlayCreditsIfAsked() {
 }
 
 }  // namespace
+
+MemoryCard& FlowMemoryCard() { return g_memoryCard; }
 
 int StartUpSemaphore(int index) { return index >= 0 && index < kStartUpSemaphores ? g_startUpSemas[index] : -1; }
 

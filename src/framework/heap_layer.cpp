@@ -110,6 +110,8 @@ void MemFreeUntagged(void* block) {
     if (block) HeapLockedFree(block);
 }
 
+void HeapLevelMemoryChanged() {}
+
 int MemoryReport(int) { return 0; }
 int MemoryCheck(int) { return 0; }
 

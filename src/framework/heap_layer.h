@@ -24,6 +24,10 @@ void* MemReallocRaw(void* block, std::size_t size);
 void* MemCallocRaw(std::size_t count, std::size_t size);
 void MemFreeUntagged(void* block);
 
+// Level commands tell the layer before they change level memory; the layer
+// keeps no per-level accounting, so nothing follows from it.
+void HeapLevelMemoryChanged();
+
 int MemoryReport(int detail);
 int MemoryCheck(int detail);
 

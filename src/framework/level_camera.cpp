@@ -5,6 +5,8 @@ bool g_hasCamera = false;
 RwV3d g_position{};
 }  // namespace
 
+RwCamera* GetLevelCamera() { return nullptr; }
+
 bool LevelCameraPosition(RwV3d* out) {
     if (!g_hasCamera) return false;
     *out = g_position;

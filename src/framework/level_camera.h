@@ -4,6 +4,11 @@
 
 #include "platform/rw/rw_v3d.h"
 
+struct RwCamera;
+
+// The level camera object, none until the sections own one.
+RwCamera* GetLevelCamera();
+
 // False when there is no level camera.
 bool LevelCameraPosition(RwV3d* out);
 // Gives the camera a position, or none (null).

@@ -2,6 +2,7 @@
 
 void GodAssetPoolsInit() {}
 void GodAssetPoolsShutdown() {}
+void GodAssetStampTime() {}
 
 void GodAssetFirstPending(GodID* out) {
     if (out) *out = GodID{};

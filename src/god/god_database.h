@@ -6,5 +6,7 @@
 
 void GodAssetPoolsInit();
 void GodAssetPoolsShutdown();
+// Restart-list hook: stamps the loaded records with the restart time.
+void GodAssetStampTime();
 // The id of the newest pending request's record, or (0, 0) when none.
 void GodAssetFirstPending(GodID* out);

@@ -1,5 +1,14 @@
 #include "render/frame_renderer.h"
 
+#include "framework/render_events.h"
 #include "platform/gs/gs_display.h"
 
-void RenderFrame(int) { GsPresentFrame(); }
+void RendererInit() {}
+void RendererLevelStart() {}
+void RendererLevelEnd() {}
+
+void RenderFrame(int) {
+    // After the projectiles and before the view model.
+    SendRenderEvents();
+    GsPresentFrame();
+}

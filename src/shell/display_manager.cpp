@@ -8,13 +8,15 @@ DisplayManager& DisplayManager::Get() {
 void DisplayManager::Init(int flags, RwCamera* camera) {
     m_flags = flags;
     m_camera = camera;
+    m_hud = Hud{};
     m_loadingBar = 0;
 }
 
 void DisplayManager::LevelStart() {}
 
 void DisplayManager::LevelEnd() {
-    m_flags &= ~3;
+    // Drops flags 1 and 2 and destroys the HUD.
+    m_flags &= ~7;
     m_camera = nullptr;
 }
 

@@ -2,6 +2,8 @@
 // The display manager: HUD, console text, loading bar and load screens.
 // (Placeholder: keeps its mode and loading bar; draws nothing yet.)
 
+#include "shell/hud.h"
+
 struct RwCamera;
 
 class DisplayManager {
@@ -17,6 +19,8 @@ public:
     void LoadingStep(int stepKind);
     static void ShowLoadingBanner();
 
+    // The HUD, none unless initialised with flag 4 (until the level end).
+    Hud* GetHud() { return (m_flags & 4) ? &m_hud : nullptr; }
     int flags() const { return m_flags; }
     float loadingBar() const { return m_loadingBar; }
 
@@ -24,4 +28,5 @@ private:
     int m_flags = 0;
     RwCamera* m_camera = nullptr;
     float m_loadingBar = 0;
+    Hud m_hud;
 };

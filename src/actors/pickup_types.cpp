@@ -1,0 +1,5 @@
+#include "actors/pickup_types.h"
+
+void PickupTypesInit() {}
+void PickupTypesLevelStart() {}
+void PickupTypesLevelEnd() {}

@@ -1,0 +1,5 @@
+#include "actors/player_weapon_defs.h"
+
+void PlayerWeaponDefsInit() {}
+void PlayerWeaponDefsLevelStart() {}
+void PlayerWeaponDefsLevelEnd() {}

@@ -1,0 +1,6 @@
+#include "actors/projectiles.h"
+
+void ProjectilesInit() {}
+void ProjectilesLevelStart() {}
+void ProjectilesLevelEnd() {}
+void ProjectilesUpdate(float frameTime) {}

@@ -1,0 +1,3 @@
+#include "ai/ai_systems.h"
+
+void TickAISystems(float frameTime) {}

@@ -1,0 +1,3 @@
+#include "ai/astar_requests.h"
+
+void AStarRequests::Tick() {}

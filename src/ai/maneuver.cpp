@@ -1,0 +1,5 @@
+#include "ai/maneuver.h"
+
+void Maneuver::Start() {}
+void Maneuver::Restart() {}
+void Maneuver::Shutdown() {}

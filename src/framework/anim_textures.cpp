@@ -1,0 +1,5 @@
+#include "framework/anim_textures.h"
+
+void AnimTexturesInit() {}
+void AnimTexturesShutdown() {}
+void AnimTexturesUpdate() {}

@@ -1,0 +1,11 @@
+#pragma once
+// The spawn pools. (Placeholder until the level objects are built.)
+
+class CCESSPoolManager {
+public:
+    // Module start hook: the two tracker pools.
+    static void LevelStart();
+    static void LevelClear();
+    static void LevelStop();
+    static void Tick(float frameTime);
+};

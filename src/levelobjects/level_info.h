@@ -1,0 +1,10 @@
+#pragma once
+// The level-info settings. (Placeholder until the level objects are built.)
+
+class LevelInfo {
+public:
+    // Module start hook: clears the level-info settings.
+    static void LevelStart();
+    static void LevelClear();
+    static void LevelStop();
+};

@@ -1,0 +1,5 @@
+#include "levelobjects/starting_sections.h"
+
+void StartingSections::LevelStart() {}
+void StartingSections::LevelClear() {}
+void StartingSections::LevelStop() {}

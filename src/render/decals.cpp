@@ -1,0 +1,6 @@
+#include "render/decals.h"
+
+void DecalsInit() {}
+void DecalsLevelStart() {}
+void DecalsLevelEnd() {}
+void DecalsUpdate() {}

@@ -1,0 +1,4 @@
+#include "render/entity_pipeline.h"
+
+void CreateEntityPipeline() {}
+void DestroyEntityPipeline() {}

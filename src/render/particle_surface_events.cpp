@@ -1,0 +1,4 @@
+#include "render/particle_surface_events.h"
+
+void ParticleSurfaceEventsInit() {}
+void ParticleSurfaceEventsFree() {}

@@ -1,0 +1,5 @@
+#include "script/handle_table.h"
+
+void HandleTableStart() {}
+void HandleTableClear() {}
+void HandleTableStop() {}

@@ -1,0 +1,3 @@
+#include "script/script_debug.h"
+
+void ScriptDebugReport(const char* text) {}

@@ -1,0 +1,26 @@
+#include "script/script_image.h"
+
+#include "framework/heap_layer.h"
+
+namespace {
+void* g_image = nullptr;
+}  // namespace
+
+void LoadScriptImage(void* image, std::uint32_t) {
+    if (image == g_image) return;
+    UnloadScriptImage();
+    g_image = image;
+}
+
+void UnloadScriptImage() {
+    MemFreeRaw(g_image);
+    g_image = nullptr;
+}
+
+const void* CurrentScriptImage() { return g_image; }
+
+ScriptBlobHeader* RelocateScriptBlob(void* blob, std::uint32_t size) {
+    if (!blob || size < sizeof(ScriptBlobHeader)) return nullptr;
+    auto* header = static_cast<ScriptBlobHeader*>(blob);
+    return header->Kind() <= 4 ? header : nullptr;
+}

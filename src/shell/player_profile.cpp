@@ -1,0 +1,5 @@
+#include "shell/player_profile.h"
+
+void ProfileInit() {}
+void ProfileLevelStart() {}
+void ProfileLevelEnd() {}

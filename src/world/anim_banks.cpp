@@ -1,0 +1,5 @@
+#include "world/anim_banks.h"
+
+void AnimBanksInit() {}
+void AnimBanksRestart() {}
+void AnimBanksShutdown() {}

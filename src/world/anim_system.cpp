@@ -1,0 +1,5 @@
+#include "world/anim_system.h"
+
+void AnimSystemStart() {}
+void AnimSystemRestart() {}
+void AnimSystemStop() {}

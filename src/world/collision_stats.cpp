@@ -1,0 +1,4 @@
+#include "world/collision_stats.h"
+
+void ResetCollisionCounters() {}
+void CollisionStatsEndFrame() {}

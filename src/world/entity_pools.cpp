@@ -1,0 +1,5 @@
+#include "world/entity_pools.h"
+
+void GameEntityPoolsInit() {}
+void EntitySystemRestart() {}
+void EntitySystemShutdown() {}

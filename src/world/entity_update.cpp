@@ -1,0 +1,3 @@
+#include "world/entity_update.h"
+
+void UpdateEntities() {}

@@ -1,0 +1,3 @@
+#include "world/game_entity.h"
+
+void GameEntity::ScanLists(RwCamera* camera) {}

@@ -1,0 +1,6 @@
+#include "world/proximity.h"
+
+void ProximityInit() {}
+void ProximityRestart() {}
+void ProximityShutdown() {}
+void ProximityActivateAll() {}

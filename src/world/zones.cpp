@@ -1,0 +1,3 @@
+#include "world/zones.h"
+
+ZoneData LevelZones = {0, nullptr, nullptr};
