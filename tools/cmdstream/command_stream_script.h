@@ -1,0 +1,34 @@
+#pragma once
+// A small text form of command streams, for fixtures and hand-made levels,
+// and a readable dump of a stream's chunks.
+//
+// One command per line; '#' starts a comment; words are separated by blanks.
+//   clear-level | stop-system | frozen-mode | running-mode | start-system
+//   reset | delete-all
+//   preallocate CLASS COUNT [CLASS COUNT ...]
+//   create [persistent] ID CLASS [ATTR ...]
+//   attributes ID [SECTION] [ATTR ...]
+//   delete ID
+//   event NAME
+//   load-resource ID NAME TYPE FILE [PATH] [keep]
+//   load-streamed ID NAME TYPE DATA-FILE [keep]     (DATA-FILE: a host file)
+//   unload-resource ID
+//   ignored A B
+//   discard BYTES
+// ID is four numbers joined by dots (1.0.0.7); numbers are decimal or 0x hex.
+// An ATTR is [SECTION] (opens a section) or NUMBER=KIND:VALUE with KIND
+// u32, f32, str (no blanks), hex (bytes as hex digits) or pos (X,Y,Z: an
+// identity matrix at that position). The attributes of `create` before any
+// [SECTION] belong to the class's own section.
+
+#include "cmdstream/command_stream_writer.h"
+
+#include <string>
+
+// Host files named by load-streamed are read relative to `baseFolder`.
+bool BuildCommandStreamFromScript(const std::string& script, const std::string& baseFolder, CmdBytes& out,
+                                  std::string& error);
+
+// One line per chunk (offset, command, size) and the decoded payload of the
+// commands this program knows. Malformed parts are reported, not trusted.
+std::string DumpCommandStream(const CmdBytes& stream);
