@@ -11,7 +11,10 @@ float ClockTimeScale = 1.0f;
 
 namespace {
 GameClockState g_clock = {1.0f, 0, 0, 0, -1.0f};
+ClockReader g_reader = ReadClock;
 }  // namespace
+
+void SetClockReader(ClockReader reader) { g_reader = reader ? reader : ReadClock; }
 
 const GameClockState& GameClock() { return g_clock; }
 
@@ -32,7 +35,7 @@ void GameClockUpdate() {
     if (g_clock.lastRead == 0 && g_clock.thisRead == 0) {
         FrameTime = g_clock.rawFrameTime = 1.0f;
     } else {
-        g_clock.thisRead = ReadClock();
+        g_clock.thisRead = g_reader();
         // The millisecond clock wraps as a 32-bit value.
         g_clock.elapsed = g_clock.thisRead - g_clock.lastRead;
         float d = static_cast<float>(g_clock.elapsed) / kClockFrameMs;
@@ -62,7 +65,7 @@ void GameClockUpdate() {
     GameTime += FrameTime;
     ++FrameCount;
     // The next elapsed time spans the whole frame from here.
-    g_clock.lastRead = ReadClock();
+    g_clock.lastRead = g_reader();
 }
 
 void GameClockEndFrame() {}

@@ -45,6 +45,11 @@ void GameClockUpdate();
 void GameClockEndFrame();
 // Slow motion for the player's shock effect: mode 2 for `duration` frames.
 void SetTimeScale(float scale, float duration);
+// Where the clock reads its milliseconds: ReadClock unless a test gives
+// its own reader (none puts ReadClock back).
+using ClockReader = std::uint32_t (*)();
+void SetClockReader(ClockReader reader);
+
 // The script command "TimeScale": a scale of exactly 0.2 selects the fixed
 // step for `seconds` (times 60 frames); any other scale selects mode 0.
 void ScriptTimeScale(float scale, float seconds);

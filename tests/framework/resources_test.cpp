@@ -1,0 +1,185 @@
+#include "framework/framework_start.h"
+#include "framework/level_load.h"
+#include "framework/pending_engine.h"
+#include "framework/resource_registry.h"
+#include "framework/run_state.h"
+#include "framework_fixture.h"
+#include "script/script_image.h"
+#include "script/script_resources.h"
+#include "support/temp_disc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+CmdId16 Id(std::uint32_t n) { return {7, 0, 0, n}; }
+ResourceId RId(std::uint32_t n) { return ResourceId{{7, 0, 0, n}}; }
+
+ResourceHeaderSpec Header(std::uint32_t n, const std::string& type, std::uint32_t keep = 0) {
+    ResourceHeaderSpec h;
+    h.name = "res" + std::to_string(n);
+    h.id = Id(n);
+    h.type = type;
+    h.keep = keep;
+    return h;
+}
+
+// A script blob: kind in byte 3, id in the second word.
+CmdBytes Blob(std::uint8_t kind, std::uint32_t id, std::size_t extra = 8) {
+    CmdBytes b = {0, 0, 0, kind};
+    CmdPut32(b, id);
+    b.resize(b.size() + extra, 0x55);
+    return b;
+}
+
+// A spline chunk header with a small body.
+CmdBytes SplineData() {
+    CmdBytes b;
+    CmdPut32(b, 12);
+    CmdPut32(b, 4);
+    CmdPut32(b, kCmdStreamVersionStamp);
+    CmdPut32(b, 0);
+    return b;
+}
+
+class ResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FrameworkStart(512, 448, 32);
+        ClearLoadSequenceFlags();
+        PendingLoadSteps = 0;
+    }
+    void TearDown() override {
+        ReleaseAllResources();
+        FrameworkStop();
+        ClearLoadSequenceFlags();
+        PendingLoadSteps = 0;
+    }
+};
+
+TEST_F(ResourcesTest, AnEmptySplineRegistersItsIdWithAPlaceholder) {
+    Replay(CommandStreamWriter().LoadResourceStreamed(Header(1, "rwID_SPLINE"), {}));
+    const char* type = nullptr;
+    std::uint32_t extra = 99;
+    void* data = ResourceFindById(RId(1), &type, &extra, nullptr);
+    ASSERT_NE(data, nullptr);
+    EXPECT_STREQ(type, "rwID_SPLINE");
+    EXPECT_EQ(extra, 0u);
+    std::int32_t word;
+    std::memcpy(&word, data, 4);
+    EXPECT_EQ(word, -1);
+    Replay(CommandStreamWriter().UnloadResource(Id(1)));
+    EXPECT_EQ(ResourceFindById(RId(1), nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(ResourceRecordCount(), 0);
+}
+
+TEST_F(ResourcesTest, ASplineIsReadFromItsChunkAndTheStreamStaysInStep) {
+    Replay(CommandStreamWriter()
+               .LoadResourceStreamed(Header(2, "rwID_SPLINE"), SplineData(), 6)
+               .LoadResourceStreamed(Header(2, "rwID_SPLINE"), SplineData())
+               .LoadResourceStreamed(Header(3, "rwID_spline"), SplineData())
+               .LoadResourceStreamed(Header(4, "rwID_SPLINE"), {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9})
+               .LoadResourceStreamed(Header(5, "rwID_SPLINE"), SplineData()));
+    std::uint32_t extra = 0;
+    EXPECT_NE(ResourceFindById(RId(2), nullptr, &extra, nullptr), nullptr);
+    EXPECT_EQ(extra, 16u) << "the extra word is the data size";
+    EXPECT_EQ(ResourceFindById(RId(3), nullptr, nullptr, nullptr), nullptr) << "the type is case-sensitive";
+    EXPECT_EQ(ResourceFindById(RId(4), nullptr, nullptr, nullptr), nullptr) << "not a spline chunk";
+    EXPECT_NE(ResourceFindById(RId(5), nullptr, nullptr, nullptr), nullptr)
+        << "padding, a repeated id and refused loads all left the stream in step";
+    EXPECT_EQ(ResourceRecordCount(), 2);
+    EXPECT_STREQ(RwImageGetPath(), "") << "a streamed spline sets an empty image path";
+}
+
+TEST_F(ResourcesTest, KeptResourcesSurviveAResetButNotAClearLevel) {
+    Replay(CommandStreamWriter()
+               .LoadResourceStreamed(Header(1, "rwID_SPLINE", 1), {})
+               .LoadResourceStreamed(Header(2, "rwID_SPLINE"), {}));
+    LevelRunning = 0;
+    Replay(CommandStreamWriter().Reset());
+    EXPECT_NE(ResourceFindById(RId(1), nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(ResourceFindById(RId(2), nullptr, nullptr, nullptr), nullptr);
+    Replay(CommandStreamWriter().UnloadResource(Id(1)));
+    EXPECT_NE(ResourceFindById(RId(1), nullptr, nullptr, nullptr), nullptr) << "a kept resource refuses to unload";
+    EXPECT_FALSE(UnloadAllResources());
+    Replay(CommandStreamWriter().ClearLevel());
+    EXPECT_EQ(ResourceRecordCount(), 0);
+}
+
+TEST_F(ResourcesTest, ScriptImagesAndBlobsGoToTheScriptRunTime) {
+    CmdBytes image(64, 0x11);
+    Replay(CommandStreamWriter()
+               .LoadResourceStreamed(Header(1, "DRID_TAVIDATAFILE"), image)
+               .LoadResourceStreamed(Header(2, "drID_TaviScriptFile"), Blob(3, 0xCAFE))
+               .LoadResourceStreamed(Header(3, "drID_TaviScriptFile"), Blob(1, 0xBEEF))
+               .LoadResourceStreamed(Header(4, "drID_TaviScriptFile"), {0, 0, 0, 3}));
+    void* installed = ResourceFindById(RId(1), nullptr, nullptr, nullptr);
+    ASSERT_NE(installed, nullptr) << "the image type matches without regard to case";
+    EXPECT_EQ(CurrentScriptImage(), installed);
+    EXPECT_NE(FindScriptDataFile(0xCAFE), nullptr) << "a blob of kind 3 is a data file";
+    EXPECT_EQ(FindScriptDataFile(0xBEEF), nullptr);
+    EXPECT_EQ(ResourceFindById(RId(4), nullptr, nullptr, nullptr), nullptr) << "a blob shorter than its header";
+    Replay(CommandStreamWriter().UnloadResource(Id(2)).UnloadResource(Id(1)));
+    EXPECT_EQ(FindScriptDataFile(0xCAFE), nullptr);
+    EXPECT_EQ(CurrentScriptImage(), installed) << "the image stays until the next one replaces it";
+}
+
+TEST_F(ResourcesTest, FileResourcesLoadFromTheDiscOnly) {
+    TempDisc disc;
+    CmdBytes blob = Blob(3, 0xF11E);
+    disc.Write("SCRIPTS/DATA.BIN", std::vector<unsigned char>(blob.begin(), blob.end()));
+    ResourceHeaderSpec h = Header(1, "drID_TaviScriptFile");
+    h.file = "SCRIPTS\\DATA.BIN";
+    ResourceHeaderSpec missing = Header(2, "drID_TaviScriptFile");
+    missing.file = "SCRIPTS\\NONE.BIN";
+    ResourceHeaderSpec outside = Header(3, "drID_TaviScriptFile");
+    outside.file = "..\\..\\etc\\passwd";
+    LogCapture capture;
+    Replay(CommandStreamWriter().LoadResource(h).LoadResource(h).LoadResource(missing).LoadResource(outside));
+    EXPECT_NE(ResourceFindById(RId(1), nullptr, nullptr, nullptr), nullptr);
+    EXPECT_NE(FindScriptDataFile(0xF11E), nullptr);
+    EXPECT_EQ(ResourceRecordCount(), 1) << "a second load of an id, a missing file and a path off the disc load nothing";
+    EXPECT_TRUE(capture.Contains("SCRIPTS/NONE.BIN cannot be opened"));
+}
+
+TEST_F(ResourcesTest, MalformedHeadersAreRefused) {
+    const struct {
+        const char* what;
+        CmdBytes header;
+        const char* logged;
+    } cases[] = {
+        {"a name of 256 bytes", EncodeResourceHeader(ResourceHeaderSpec{std::string(256, 'n'), Id(1), "rwID_SPLINE", "", "", 0}),
+         "256 bytes or longer"},
+        {"a length past the end", {200, 0, 0, 0, 'a', 0}, "runs past the end"},
+        {"an unterminated string", {2, 0, 0, 0, 'a', 'b'}, "not terminated"},
+        {"no keep flag",
+         [] {
+             CmdBytes b = EncodeResourceHeader(ResourceHeaderSpec{"x", Id(1), "rwID_SPLINE", "", "", 0});
+             return CmdBytes(b.begin(), b.end() - 4);
+         }(),
+         "before the keep flag"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture capture;
+        Replay(CommandStreamWriter().Chunk(1813, c.header).LoadResourceStreamed(Header(9, "rwID_SPLINE"), {}));
+        EXPECT_TRUE(capture.Contains(c.logged)) << capture.Text();
+        EXPECT_EQ(ResourceRecordCount(), 1) << "only the good command after it loaded";
+        ReleaseAllResources();
+    }
+    ResourceHeaderSpec ok = Header(8, "rwID_SPLINE");
+    ok.name = std::string(255, 'n');
+    Replay(CommandStreamWriter().LoadResourceStreamed(ok, {}));
+    EXPECT_EQ(ResourceRecordCount(), 1) << "255 bytes still fit";
+
+    LogCapture capture;
+    CmdBytes bad;
+    CmdPut32(bad, 1000);
+    Replay(CommandStreamWriter().Chunk(1814, bad).LoadResourceStreamed(Header(9, "rwID_SPLINE"), {}));
+    EXPECT_TRUE(capture.Contains("header size runs past the payload"));
+    EXPECT_EQ(ResourceRecordCount(), 2);
+}
+
+}  // namespace
