@@ -122,6 +122,20 @@ TEST_F(BehaviorRegistryTest, PersistentInstancesSurviveDeleteAllButNotClearLevel
     EXPECT_EQ(g_log.back(), "destroy 1");
 }
 
+TEST_F(BehaviorRegistryTest, FreeingTheBlocksTakesTheInstancesStillInThemAlong) {
+    Replay(CommandStreamWriter()
+               .Preallocate({{"LoggedObject", 1}})
+               .CreateInstance(true, Packet("LoggedObject", 1).Bytes())
+               .CreateInstance(true, Packet("LoggedObject", 2).Bytes()));
+    ASSERT_EQ(InstanceRegistryCount(), 2);
+    EXPECT_FALSE(InstanceBlockContains(InstanceRegistryFind(IdOf(2)))) << "the second one came from the heap";
+    g_log.clear();
+    FreeInstanceBlocks();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"destroy 1"})) << "a persistent instance cannot outlive its block";
+    EXPECT_EQ(InstanceRegistryCount(), 1);
+    EXPECT_EQ(InstanceBlockCount(), 0);
+}
+
 TEST_F(BehaviorRegistryTest, PreallocationSumsEveryEntryAndTheBlockThenOverflowsToTheHeap) {
     const std::uint32_t size = BehaviorClassSize("LoggedObject");
     Replay(CommandStreamWriter().Preallocate({{"LoggedObject", 1}, {"NotRegistered", 50}, {"LoggedObject", 1}}));
