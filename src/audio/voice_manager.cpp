@@ -28,6 +28,7 @@ void AudioDuckForAlias() { DuckActive = 1; }
 
 void AudioStopAllVoices() {
     for (AUDIO::Voice& v : g_voices) v = AUDIO::Voice{};
+    g_nextVoice = 0;
     g_globalVoices.m_subtitleVoice = nullptr;
     DuckActive = 0;
 }

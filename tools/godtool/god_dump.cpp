@@ -54,7 +54,7 @@ bool Dump(GodMemoryStream& stream, const GodBytes& bytes, const GodRecordHeader&
     }
     for (std::uint32_t i = 1; i < h.GroupCount(); ++i) {
         GodRecordHeader nested;
-        if (!GodReadRecordHeader(stream, &nested)) {
+        if (stream.Remaining() < kGodRecordHeaderSize || !GodReadRecordHeader(stream, &nested)) {
             out += indent + Line("  (the stream ends before nested record %u of %u)\n", i, h.GroupCount() - 1);
             return false;
         }
@@ -70,7 +70,7 @@ std::string GodDumpRecords(const GodBytes& bytes) {
     std::string out;
     while (stream.Remaining() > 0) {
         GodRecordHeader h;
-        if (!GodReadRecordHeader(stream, &h)) {
+        if (stream.Remaining() < kGodRecordHeaderSize || !GodReadRecordHeader(stream, &h)) {
             out += Line("(%zu bytes left over, too few for a header)\n", stream.Remaining());
             break;
         }
