@@ -27,9 +27,8 @@ void GodAliasList::Release() {
 }
 
 GodRefEntry* GodAliasList::TakeEntries(int* countOut) {
-    GodRefEntry* taken = count > 0 ? entries : nullptr;
+    GodRefEntry* taken = entries;
     *countOut = count > 0 ? count : 0;
-    if (!taken) MemFreeRaw(entries);
     entries = nullptr;
     count = -1;
     return taken;
