@@ -103,7 +103,7 @@ void GodAssetPoolsInit() {
     }
     int total = 0;
     for (int c = 0; c < kGodAssetSizeClasses; ++c) {
-        char label[32];
+        char label[40];
         std::snprintf(label, sizeof label, "m_freeGodAssetPools[%d]", c);
         m_freeGodAssetPools[c].Create(g_sizeClasses[c].entries, StorageStride(c), label,
                                       static_cast<int>(alignof(std::max_align_t)), false);
