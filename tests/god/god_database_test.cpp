@@ -97,8 +97,8 @@ TEST_F(GodRequestTest, UnrequestedRecordsAreSkippedTheirNestedOnesRead) {
     GodAssetRequest(grandchild, kValue, nullptr, nullptr, nullptr);
     GodAssetRequest(after, kValue, nullptr, nullptr, nullptr);
 
-    GodRecordSpec top = GodRecords::Value(parent, 1);
-    GodRecordSpec middle = GodRecords::Value(child, 2);
+    GodRecordTree top = GodRecords::Value(parent, 1);
+    GodRecordTree middle = GodRecords::Value(child, 2);
     middle.Nest(GodRecords::Value(grandchild, 3));
     top.Nest(std::move(middle));
     EXPECT_EQ(Deliver({top, GodRecords::Value(after, 4)}), 2);
@@ -170,8 +170,8 @@ TEST_F(GodStreamTest, BadLengthsAndCutStreamsStopTheGroup) {
     for (GodID id : {a, b, c}) GodAssetRequest(id, kValue, nullptr, nullptr, nullptr);
 
     // A nested record with a length below its header stops the rest of the group.
-    GodRecordSpec top = GodRecords::Value(a, 1);
-    GodRecordSpec bad = GodRecords::Value(GodKey("Bad"), 2);
+    GodRecordTree top = GodRecords::Value(a, 1);
+    GodRecordTree bad = GodRecords::Value(GodKey("Bad"), 2);
     bad.length = 20;
     top.Nest(std::move(bad));
     top.Nest(GodRecords::Value(b, 3));
@@ -180,13 +180,13 @@ TEST_F(GodStreamTest, BadLengthsAndCutStreamsStopTheGroup) {
     EXPECT_EQ(GodAssetFind(b), nullptr);
 
     // A group announcing more records than the stream holds.
-    GodRecordSpec lonely = GodRecords::Value(b, 4);
+    GodRecordTree lonely = GodRecords::Value(b, 4);
     lonely.groupCount = 5;
     EXPECT_EQ(Deliver({lonely}), 0);
     EXPECT_NE(GodAssetFind(b), nullptr);
 
     // A body longer than the stream: read what is there, then stop.
-    GodRecordSpec cut = GodRecords::Value(c, 5);
+    GodRecordTree cut = GodRecords::Value(c, 5);
     cut.length = 28 + 400;
     EXPECT_EQ(Deliver({cut}), 1);
     ASSERT_NE(GodAssetFind(c), nullptr);
@@ -198,9 +198,9 @@ TEST_F(GodStreamTest, NestingHasADepthLimit) {
     GodID shallow = GodKey("Deep+" + std::to_string(kGodAssetMaxGroupDepth));
     GodAssetRequest(deepest, kValue, nullptr, nullptr, nullptr);
     GodAssetRequest(shallow, kValue, nullptr, nullptr, nullptr);
-    GodRecordSpec chain = GodRecords::Value(deepest, 1);
+    GodRecordTree chain = GodRecords::Value(deepest, 1);
     for (int depth = kGodAssetMaxGroupDepth + 1; depth >= 0; --depth) {
-        GodRecordSpec parent = GodRecords::Value(GodKey("Deep+" + std::to_string(depth)), 0);
+        GodRecordTree parent = GodRecords::Value(GodKey("Deep+" + std::to_string(depth)), 0);
         parent.Nest(std::move(chain));
         chain = std::move(parent);
     }
@@ -215,9 +215,9 @@ TEST_F(GodStreamTest, ReadersAreHeldToTheirBodyAndTheStreamRealigned) {
     GodAssetRequest(small, kValue, nullptr, nullptr, nullptr);
     GodAssetRequest(next, kValue, nullptr, nullptr, nullptr);
     // A value whose body is 40 bytes: the reader takes its word, the rest is skipped.
-    GodRecordSpec longValue(small, GodBody().U32(6).U32(0xDEADBEEF).Bytes(GodBytes(32, 0xEE)));
+    GodRecordTree longValue(small, GodBody().U32(6).U32(0xDEADBEEF).Bytes(GodBytes(32, 0xEE)));
     // A value with a 2-byte body reads as 0 and does not eat the next header.
-    GodRecordSpec shortValue(GodKey("Short"), GodBody().Bytes({1, 2}));
+    GodRecordTree shortValue(GodKey("Short"), GodBody().Bytes({1, 2}));
     GodAssetRequest(shortValue.id, kValue, nullptr, nullptr, nullptr);
     EXPECT_EQ(Deliver({longValue, shortValue, GodRecords::Value(next, 8)}), 3);
     EXPECT_EQ(GodAsValue(GodAssetFind(small))->value, 6u);

@@ -44,7 +44,7 @@ int Deliver(const GodBytes& bytes) {
     return good;
 }
 
-int Deliver(const std::vector<GodRecordSpec>& records) { return Deliver(GodWriteRecords(records)); }
+int Deliver(const std::vector<GodRecordTree>& records) { return Deliver(GodWriteRecords(records)); }
 
 int LoggingCallback(GodAsset* record, void* user1, void*) {
     auto* args = static_cast<CallbackArgs*>(user1);

@@ -20,7 +20,7 @@ protected:
 // Reads every record group of the stream, as the game data command does.
 // Answers how many groups ended well.
 int Deliver(const GodBytes& stream);
-int Deliver(const std::vector<GodRecordSpec>& records);
+int Deliver(const std::vector<GodRecordTree>& records);
 
 // Counts the calls of a callback and what it was given.
 struct CallbackLog {

@@ -29,9 +29,9 @@ TEST_F(GodRecordsTest, OversizedBodiesAreCutToTheirArray) {
     for (int i = 0; i < 14; ++i) body.Ref(0, GodKey("Unused+" + std::to_string(i)));
     body.Ref(11, english);  // the 15th entry: still read
     for (int i = 0; i < 5; ++i) body.Ref(11, GodKey("Beyond+" + std::to_string(i)));
-    GodRecordSpec spec(id, body);
-    spec.Nest(GodRecords::String(english, "Hello"));
-    EXPECT_EQ(Deliver({spec}), 1);
+    GodRecordTree tree(id, body);
+    tree.Nest(GodRecords::String(english, "Hello"));
+    EXPECT_EQ(Deliver({tree}), 1);
     ASSERT_NE(text->text, nullptr);
     EXPECT_STREQ(text->text, "Hello");
     EXPECT_EQ(GodAssetFindPending(GodKey("Beyond+0")), nullptr) << "entries past the array are not read";
@@ -54,9 +54,9 @@ TEST_F(GodRecordsTest, DeferredReferenceRequestsWhatItNames) {
     std::uint32_t copied = 0;
     GodRef* ref = GodRef::RequestConfigured(refId, GodValue::kType, GodValueCopy, nullptr, &copied);
     ASSERT_NE(ref, nullptr);
-    GodRecordSpec spec = GodRecords::Ref(refId, target);
-    spec.Nest(GodRecords::Value(target, 1234));
-    Deliver({spec});
+    GodRecordTree tree = GodRecords::Ref(refId, target);
+    tree.Nest(GodRecords::Value(target, 1234));
+    Deliver({tree});
     EXPECT_EQ(copied, 1234u);
     EXPECT_EQ(GodAssetFind(refId), ref) << "the reference stays loaded";
     EXPECT_EQ(GodAssetFind(target), nullptr) << "the copied value does not";
@@ -91,7 +91,7 @@ TEST_F(GodRecordsTest, ScriptFilesTakeTheirIdsFromTheBlob) {
     for (const Case& c : cases) {
         GodID id{0x5C, static_cast<std::uint32_t>(++n)};
         auto* file = static_cast<GodScriptFile*>(GodAssetRequest(id, c.type, nullptr, nullptr, nullptr));
-        Deliver({GodRecordSpec(id, c.body)});
+        Deliver({GodRecordTree(id, c.body)});
         EXPECT_EQ(file->GetType(), c.type);
         EXPECT_EQ(file->fileId, c.expected) << "case " << n;
         EXPECT_EQ(file->size, c.body.size());
@@ -108,8 +108,8 @@ TEST_F(GodRecordsTest, MapsBecomeCurrentAndCountALoadStep) {
     auto* second = static_cast<GodSceneMap*>(GodAssetRequest(scene2, 24, nullptr, nullptr, nullptr));
     GodAssetRequest(GodKey("Perf"), 16, nullptr, nullptr, nullptr);
     GodAssetRequest(GodKey("HitDeath"), 18, nullptr, nullptr, nullptr);
-    Deliver({GodRecordSpec(scene1, GodBytes(8, 0)), GodRecordSpec(scene2, GodBytes(8, 0)),
-             GodRecordSpec(GodKey("Perf"), {}), GodRecordSpec(GodKey("HitDeath"), {})});
+    Deliver({GodRecordTree(scene1, GodBytes(8, 0)), GodRecordTree(scene2, GodBytes(8, 0)),
+             GodRecordTree(GodKey("Perf"), {}), GodRecordTree(GodKey("HitDeath"), {})});
     EXPECT_EQ(PendingLoadSteps, 0);
     EXPECT_EQ(CurrentSceneMap(), second->map);
     ASSERT_NE(first->map, nullptr);
@@ -130,8 +130,8 @@ TEST_F(GodRecordsTest, PerformanceListRequestsItsDefinitions) {
     GodAssetRequest(list, 17, nullptr, nullptr, nullptr);
     GodID empty = GodKey("Performances+None");
     GodAssetRequest(empty, 17, nullptr, nullptr, nullptr);
-    Deliver({GodRecordSpec(list, GodBodies::PerformanceList({GodKey("P+1"), GodKey("P+2")})),
-             GodRecordSpec(empty, GodBodies::PerformanceList({}))});
+    Deliver({GodRecordTree(list, GodBodies::PerformanceList({GodKey("P+1"), GodKey("P+2")})),
+             GodRecordTree(empty, GodBodies::PerformanceList({}))});
     EXPECT_EQ(PendingLoadSteps, 0) << "each list counts a step, the empty one too";
     EXPECT_EQ(GodAssetFindPending(GodKey("P+1"))->GetType(), 13);
     EXPECT_NE(GodAssetFindPending(GodKey("P+2")), nullptr);
@@ -139,14 +139,14 @@ TEST_F(GodRecordsTest, PerformanceListRequestsItsDefinitions) {
     // A count larger than the body requests only what is there.
     GodID greedy = GodKey("Performances+Greedy");
     GodAssetRequest(greedy, 17, nullptr, nullptr, nullptr);
-    Deliver({GodRecordSpec(greedy, GodBody().U32(500).Id(GodKey("P+3")))});
+    Deliver({GodRecordTree(greedy, GodBody().U32(500).Id(GodKey("P+3")))});
     EXPECT_NE(GodAssetFindPending(GodKey("P+3")), nullptr);
 }
 
 TEST_F(GodRecordsTest, AnimationBankHandsItsStreamOver) {
     GodID id = GodKey("Anims");
     auto* bank = static_cast<GodAnimBank*>(GodAssetRequest(id, GodAnimBank::kType, nullptr, nullptr, nullptr));
-    Deliver({GodRecordSpec(id, GodBytes(64, 0xAB)), GodRecords::Value(GodKey("After"), 1)});
+    Deliver({GodRecordTree(id, GodBytes(64, 0xAB)), GodRecords::Value(GodKey("After"), 1)});
     EXPECT_EQ(GodAssetFind(id), bank);
     EXPECT_EQ(bank->bank, nullptr) << "animation banks are not parsed yet";
 }

@@ -40,8 +40,8 @@ GodBasicSoundAlias* Basic(const std::string& key) {
 // A container made by an asset set of the game data command.
 template <typename Alias>
 Alias* FromSet(const std::string& key, const GodBytes& body) {
-    GodRecordSpec spec(GodKey(key), body);
-    GodBytes bytes = GodWriteRecords({spec});
+    GodRecordTree tree(GodKey(key), body);
+    GodBytes bytes = GodWriteRecords({tree});
     GodMemoryStream stream(bytes.data(), bytes.size());
     GodRecordHeader header;
     EXPECT_TRUE(GodReadRecordHeader(stream, &header));
@@ -247,9 +247,9 @@ TEST_F(GodSoundAliasTest, FullSequenceTableSparesSubtitles) {
 
 TEST_F(GodSoundAliasTest, StreamAlias) {
     std::uint32_t words[9] = {0, 0, 1, 1, 80, 0, 12, 0, 0};  // duck, slot 1, volume 80, stream 12
-    GodRecordSpec spec(GodKey("Music"), GodBodies::StreamAliasSet(words));
-    spec.Nest(GodRecordSpec(GodKey("Music+Variant"), GodBytes(8, 0)));
-    GodBytes bytes = GodWriteRecords({spec});
+    GodRecordTree tree(GodKey("Music"), GodBodies::StreamAliasSet(words));
+    tree.Nest(GodRecordTree(GodKey("Music+Variant"), GodBytes(8, 0)));
+    GodBytes bytes = GodWriteRecords({tree});
     GodBytes after = GodWriteRecords({GodRecords::Value(GodKey("After"), 3)});
     bytes.insert(bytes.end(), after.begin(), after.end());
     GodMemoryStream stream(bytes.data(), bytes.size());
@@ -346,10 +346,10 @@ TEST_F(GodSoundAliasTest, AContainerThatHoldsItselfStops) {
 TEST_F(GodSoundAliasTest, SoundSetSlotsByKind) {
     GodID setId = GodKey("Tank+Sounds");
     auto* set = static_cast<GodSoundSet*>(GodAssetRequest(setId, GodSoundSet::kType, nullptr, nullptr, nullptr));
-    GodRecordSpec spec(setId, GodBodies::Refs({{7, GodKey("Start+Ref")}, {5, GodKey("Fire+Ref")}, {16, GodKey("Odd")}}));
-    spec.Nest(GodRecords::Ref(GodKey("Start+Ref"), GodKey("Sounds+EngineStart")));
-    spec.Nest(GodRecords::Ref(GodKey("Fire+Ref"), GodKey("Sounds+Fire")));
-    Deliver({spec});
+    GodRecordTree tree(setId, GodBodies::Refs({{7, GodKey("Start+Ref")}, {5, GodKey("Fire+Ref")}, {16, GodKey("Odd")}}));
+    tree.Nest(GodRecords::Ref(GodKey("Start+Ref"), GodKey("Sounds+EngineStart")));
+    tree.Nest(GodRecords::Ref(GodKey("Fire+Ref"), GodKey("Sounds+Fire")));
+    Deliver({tree});
     EXPECT_EQ(set->aliases[0], GodKey("Sounds+EngineStart"));
     EXPECT_EQ(set->aliases[14], GodKey("Sounds+Fire"));
     EXPECT_EQ(GodSoundSet::SlotOfKind(13), 6);

@@ -20,17 +20,17 @@ using GodSurfaceTest = GodTest;
 
 constexpr const char* kList = "Surfaces+List";
 
-GodRecordSpec WordRef(const std::string& key, std::int32_t value) {
-    GodRecordSpec ref = GodRecords::Ref(GodKey(key + "+Ref"), GodKey(key));
+GodRecordTree WordRef(const std::string& key, std::int32_t value) {
+    GodRecordTree ref = GodRecords::Ref(GodKey(key + "+Ref"), GodKey(key));
     ref.Nest(GodRecords::Value(GodKey(key), static_cast<std::uint32_t>(value)));
     return ref;
 }
 
 // A material of one group: number, two words and a float, each arriving in
 // its own records; numberLast puts the number's records after the values.
-GodRecordSpec Material(const std::string& key, std::int32_t number, std::int32_t v2, std::int32_t v3, float v4,
+GodRecordTree Material(const std::string& key, std::int32_t number, std::int32_t v2, std::int32_t v3, float v4,
                        bool numberLast) {
-    GodRecordSpec m(GodKey(key), GodBodies::Refs({{1, GodKey(key + "+Number+Ref")},
+    GodRecordTree m(GodKey(key), GodBodies::Refs({{1, GodKey(key + "+Number+Ref")},
                                                   {2, GodKey(key + "+Two+Ref")},
                                                   {3, GodKey(key + "+Three+Ref")},
                                                   {4, GodKey(key + "+Four")}}));
@@ -57,8 +57,8 @@ TEST_F(GodSurfaceTest, ListBuildsTheTableAndAsksForTheMaterials) {
     EXPECT_EQ(PendingLoadSteps, 1);
     EXPECT_NE(GodAssetFindPending(GodKey(GodSurfaceList::kMaterialsKey)), nullptr);
 
-    GodRecordSpec materials(GodKey(GodSurfaceList::kMaterialsKey), GodBodies::Refs({{1, GodKey("Group")}}));
-    GodRecordSpec group(GodKey("Group"), GodBodies::Refs({{1, GodKey("Stone")}, {1, GodKey("Mud")}, {1, GodKey("Far")}}));
+    GodRecordTree materials(GodKey(GodSurfaceList::kMaterialsKey), GodBodies::Refs({{1, GodKey("Group")}}));
+    GodRecordTree group(GodKey("Group"), GodBodies::Refs({{1, GodKey("Stone")}, {1, GodKey("Mud")}, {1, GodKey("Far")}}));
     group.Nest(Material("Stone", 3, 11, 12, 2.75f, false));
     group.Nest(Material("Mud", 7, 21, 22, -1.5f, true));
     group.Nest(Material("Far", 9, 31, 32, 1.0f, false));  // outside the table: ignored
@@ -79,8 +79,8 @@ TEST_F(GodSurfaceTest, ALateNumberWritesTheRowWhenItArrives) {
     auto* material =
         static_cast<GodSurfaceMaterial*>(GodAssetRequest(GodKey("Late"), GodSurfaceMaterial::kType, nullptr, nullptr, nullptr));
     // Deliver the material and its values, but not yet its number.
-    GodRecordSpec m = Material("Late", 2, 5, 6, 7.9f, true);
-    GodRecordSpec number = std::move(m.nested.back());
+    GodRecordTree m = Material("Late", 2, 5, 6, 7.9f, true);
+    GodRecordTree number = std::move(m.nested.back());
     m.nested.pop_back();
     Deliver({m});
     EXPECT_EQ(material->arrived, 3);
@@ -100,7 +100,7 @@ TEST_F(GodSurfaceTest, NumbersOutsideTheRangeDoNotSizeTheTable) {
 TEST_F(GodSurfaceTest, AnEmptyListStillCompletes) {
     PendingLoadSteps = 1;
     GodAssetRequestByName(kList, GodSurfaceList::kType, nullptr, nullptr, nullptr);
-    Deliver({GodRecordSpec(GodKey(kList), {})});
+    Deliver({GodRecordTree(GodKey(kList), {})});
     EXPECT_EQ(PendingLoadSteps, 0) << "the load does not wait for numbers that cannot come";
     EXPECT_EQ(GetLevelSurfaceTable().rowCount, 1);
 }
@@ -124,18 +124,18 @@ TEST_F(GodParticleTest, EventTableFillsItsOwnersRows) {
     table->ownerCount = &count;
     table->ownerTable = &rows;
 
-    GodRecordSpec spec(tableId, GodBodies::Refs({{1, GodKey("Row+0")}, {1, GodKey("Row+1")}}));
-    GodRecordSpec row0(GodKey("Row+0"), GodBodies::Refs({{1, GodKey("Row+0+Value+Ref")}, {2, GodKey("Row+0+Array+Ref")}}));
+    GodRecordTree tree(tableId, GodBodies::Refs({{1, GodKey("Row+0")}, {1, GodKey("Row+1")}}));
+    GodRecordTree row0(GodKey("Row+0"), GodBodies::Refs({{1, GodKey("Row+0+Value+Ref")}, {2, GodKey("Row+0+Array+Ref")}}));
     row0.Nest(WordRef("Row+0+Value", 42));
-    GodRecordSpec arrayRef = GodRecords::Ref(GodKey("Row+0+Array+Ref"), GodKey("Row+0+Array"));
-    GodRecordSpec array(GodKey("Row+0+Array"), GodBodies::Refs({{1, GodKey("A0+Ref")}, {1, GodKey("A1+Ref")}}));
+    GodRecordTree arrayRef = GodRecords::Ref(GodKey("Row+0+Array+Ref"), GodKey("Row+0+Array"));
+    GodRecordTree array(GodKey("Row+0+Array"), GodBodies::Refs({{1, GodKey("A0+Ref")}, {1, GodKey("A1+Ref")}}));
     array.Nest(WordRef("A0", 100));
     array.Nest(WordRef("A1", 200));
     arrayRef.Nest(std::move(array));
     row0.Nest(std::move(arrayRef));
-    spec.Nest(std::move(row0));
+    tree.Nest(std::move(row0));
     // Row 1 never arrives: it keeps its empty values.
-    Deliver({spec});
+    Deliver({tree});
 
     ASSERT_EQ(count, 2);
     ASSERT_NE(rows, nullptr);
@@ -154,7 +154,7 @@ TEST_F(GodParticleTest, EventTableFillsItsOwnersRows) {
 TEST_F(GodParticleTest, TableWithoutOwnerIsHarmless) {
     GodID tableId = GodKey("Orphan");
     GodAssetRequest(tableId, GodParticleEventTable::kType, nullptr, nullptr, nullptr);
-    Deliver({GodRecordSpec(tableId, GodBodies::Refs({{1, GodKey("Row")}}))});
+    Deliver({GodRecordTree(tableId, GodBodies::Refs({{1, GodKey("Row")}}))});
     EXPECT_EQ(GodAssetFindPending(GodKey("Row")), nullptr);
 }
 

@@ -23,7 +23,7 @@ namespace {
 using GodTextTest = GodTest;
 
 // Kind 11 is language 0 (the default), kind 2 language 10.
-GodRecordSpec TwoLanguageText(GodID id) {
+GodRecordTree TwoLanguageText(GodID id) {
     return GodRecords::Text(id, {{11, "Wave # of 5"}, {2, "Golf # van 5{second}third"}});
 }
 
@@ -100,10 +100,10 @@ TEST_F(GodTextTest, TextListLoadsItsTexts) {
     GodID a = GodKey("Texts+A");
     GodID b = GodKey("Texts+B");
     GodAssetRequest(list, GodTextList::kType, nullptr, nullptr, nullptr);
-    GodRecordSpec spec(list, GodBodies::Refs({{1, a}, {1, b}}));
-    spec.Nest(GodRecords::Text(a, {{11, "first"}}));
-    spec.Nest(GodRecords::Text(b, {{11, "second"}}));
-    Deliver({spec});
+    GodRecordTree tree(list, GodBodies::Refs({{1, a}, {1, b}}));
+    tree.Nest(GodRecords::Text(a, {{11, "first"}}));
+    tree.Nest(GodRecords::Text(b, {{11, "second"}}));
+    Deliver({tree});
     GodAsset* ta = GodAssetFind(a);
     GodAsset* tb = GodAssetFind(b);
     ASSERT_TRUE(ta && tb);
@@ -171,10 +171,10 @@ TEST_F(GodTextTest, StringBufferRecord) {
     GodID id = GodKey("Buffer");
     GodID text = GodKey("Buffer+Text");
     auto* buffer = static_cast<GodStringBuffer*>(GodAssetRequest(id, GodStringBuffer::kType, nullptr, nullptr, nullptr));
-    GodRecordSpec spec(id, GodBodies::Refs({{2, GodKey("Ignored")}, {1, text}}));
-    spec.Nest(GodRecords::String(text, "Held text"));
+    GodRecordTree tree(id, GodBodies::Refs({{2, GodKey("Ignored")}, {1, text}}));
+    tree.Nest(GodRecords::String(text, "Held text"));
     int freeBefore = GodAssetStringFreeCount();
-    Deliver({spec});
+    Deliver({tree});
     ASSERT_NE(buffer->buffer, nullptr);
     EXPECT_STREQ(buffer->buffer, "Held text");
     EXPECT_EQ(GodAssetStringFreeCount(), freeBefore - 1);
@@ -187,9 +187,9 @@ TEST_F(GodTextTest, StringBufferWithoutAFreeStringHoldsNothing) {
     while (char* s = GodAssetStringAlloc()) taken.push_back(s);
     GodID id = GodKey("Buffer");
     auto* buffer = static_cast<GodStringBuffer*>(GodAssetRequest(id, GodStringBuffer::kType, nullptr, nullptr, nullptr));
-    GodRecordSpec spec(id, GodBodies::Refs({{1, GodKey("Buffer+Text")}}));
-    spec.Nest(GodRecords::String(GodKey("Buffer+Text"), "lost"));
-    Deliver({spec});
+    GodRecordTree tree(id, GodBodies::Refs({{1, GodKey("Buffer+Text")}}));
+    tree.Nest(GodRecords::String(GodKey("Buffer+Text"), "lost"));
+    Deliver({tree});
     EXPECT_EQ(buffer->buffer, nullptr);
     EXPECT_TRUE(GodAssetFindPending(GodKey("Buffer+Text")) == nullptr);
     for (char* s : taken) GodAssetStringFree(s);
@@ -208,7 +208,7 @@ TEST_F(GodPlaceTest, NamedObjectsAnswerByTheirFlags) {
     GodID id = GodKey("Places+Door");
     GodID name = GodKey("Places+Door+Name");
     auto* place = static_cast<GodNamedObject*>(GodAssetRequest(id, GodNamedObject::kType, nullptr, nullptr, nullptr));
-    Deliver({GodRecordSpec(id, GodBodies::Refs({{1, name}}))});
+    Deliver({GodRecordTree(id, GodBodies::Refs({{1, name}}))});
     EXPECT_EQ(place->nameEntry.id, name);
 
     EXPECT_EQ(place->GetPosition(), nullptr) << "no flags: no place";
@@ -253,7 +253,7 @@ TEST_F(GodPlaceTest, NamedPointMatrix) {
     EXPECT_EQ(point->matrix->flags, 0x20003u);
     EXPECT_EQ(point->GetDirection()->z, 1.0f);
     const float rows[4][3] = {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {10, 20, 30}};
-    Deliver({GodRecordSpec(id, GodBodies::NamedPoint(rows))});
+    Deliver({GodRecordTree(id, GodBodies::NamedPoint(rows))});
     EXPECT_EQ(point->GetPosition()->y, 20.0f);
     EXPECT_EQ(point->GetDirection()->x, 1.0f);
     EXPECT_EQ(point->matrix->right.z, -1.0f);
@@ -266,14 +266,14 @@ TEST_F(GodPlaceTest, SetTakesTheNameOfItsFirstMember) {
     GodID aName = GodKey("Places+A+Name");
     GodID bName = GodKey("Places+B+Name");
     auto* set = static_cast<GodSet*>(GodAssetRequest(setId, GodSet::kType, nullptr, nullptr, nullptr));
-    GodRecordSpec spec(setId, GodBodies::Refs({{0, a, 8}, {0, GodKey("NotAMember"), 3}, {0, b, 0x18}}));
-    GodRecordSpec memberA(a, GodBodies::Refs({{1, aName}}));
-    GodRecordSpec memberB(b, GodBodies::Refs({{1, bName}}));
-    spec.Nest(std::move(memberA));
-    spec.Nest(std::move(memberB));
-    spec.Nest(GodRecords::String(aName, "A name that is longer than thirty-one characters"));
-    spec.Nest(GodRecords::String(bName, "B"));
-    Deliver({spec});
+    GodRecordTree tree(setId, GodBodies::Refs({{0, a, 8}, {0, GodKey("NotAMember"), 3}, {0, b, 0x18}}));
+    GodRecordTree memberA(a, GodBodies::Refs({{1, aName}}));
+    GodRecordTree memberB(b, GodBodies::Refs({{1, bName}}));
+    tree.Nest(std::move(memberA));
+    tree.Nest(std::move(memberB));
+    tree.Nest(GodRecords::String(aName, "A name that is longer than thirty-one characters"));
+    tree.Nest(GodRecords::String(bName, "B"));
+    Deliver({tree});
     ASSERT_NE(set->name, nullptr);
     EXPECT_STREQ(set->name, "A name that is longer than thir");
     EXPECT_EQ(GodAssetFind(a), nullptr) << "members are not kept";

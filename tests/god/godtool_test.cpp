@@ -20,15 +20,15 @@ set { record "S" { u32 1 } }
     std::string error;
     ASSERT_TRUE(GodCompileText(text, compiled, error)) << error;
 
-    GodRecordSpec hello(GodKey("Texts+Hello"),
+    GodRecordTree hello(GodKey("Texts+Hello"),
                         GodBody().Ref(11, GodKey("Texts+Hello+English")).Ref(0, GodID{1, 2}, 8));
     hello.fileKey = 0x10;
-    hello.Nest(GodRecordSpec(GodKey("Texts+Hello+English"), GodBody().Text("Hi \"you\"")));
-    GodRecordSpec words(GodID{0xA, 0xB}, GodBody().U32(7).I32(-1).F32(0.5f).Id(GodKey("abc")).Bytes({1, 0xFF}));
+    hello.Nest(GodRecordTree(GodKey("Texts+Hello+English"), GodBody().Text("Hi \"you\"")));
+    GodRecordTree words(GodID{0xA, 0xB}, GodBody().U32(7).I32(-1).F32(0.5f).Id(GodKey("abc")).Bytes({1, 0xFF}));
     words.variant = 3;
     words.length4 = 99;
     GodBytes expected = GodWriteRecords({hello, words});
-    GodBytes set = GodWriteRecordSet({GodRecordSpec(GodKey("S"), GodBody().U32(1))});
+    GodBytes set = GodWriteRecordSet({GodRecordTree(GodKey("S"), GodBody().U32(1))});
     expected.insert(expected.end(), set.begin(), set.end());
     EXPECT_EQ(compiled, expected);
 }
@@ -74,21 +74,21 @@ record "Texts+Wave" {
 }
 
 TEST(GodToolDump, ListsRecordsAndStopsAtBadOnes) {
-    GodRecordSpec parent(GodID{0x11, 0x22}, GodBody().U32(5));
-    parent.Nest(GodRecordSpec(GodID{0x33, 0x44}, {}));
+    GodRecordTree parent(GodID{0x11, 0x22}, GodBody().U32(5));
+    parent.Nest(GodRecordTree(GodID{0x33, 0x44}, {}));
     GodBytes bytes = GodWriteRecords({parent});
     std::string dump = GodDumpRecords(bytes);
     EXPECT_NE(dump.find("record 00000011:00000022 length 32 count 2"), std::string::npos) << dump;
     EXPECT_NE(dump.find("  body 4 bytes: 05 00 00 00"), std::string::npos) << dump;
     EXPECT_NE(dump.find("  record 00000033:00000044 length 28 count 1"), std::string::npos) << dump;
 
-    GodRecordSpec bad(GodID{1, 1}, {});
+    GodRecordTree bad(GodID{1, 1}, {});
     bad.length = 3;
     std::string badDump = GodDumpRecords(GodWriteRecords({bad, parent}));
     EXPECT_NE(badDump.find("a length below the 28-byte header"), std::string::npos);
     EXPECT_EQ(badDump.find("00000011"), std::string::npos) << "nothing after it is guessed at";
 
-    GodRecordSpec greedy(GodID{2, 2}, {});
+    GodRecordTree greedy(GodID{2, 2}, {});
     greedy.groupCount = 3;
     EXPECT_NE(GodDumpRecords(GodWriteRecords({greedy})).find("ends before nested record 1 of 2"), std::string::npos);
     EXPECT_NE(GodDumpRecords(GodBytes(5, 0)).find("5 bytes left over"), std::string::npos);

@@ -96,11 +96,11 @@ public:
         if (!Advance()) return false;
         while (m_token.kind != Token::kEnd) {
             if (IsWord("record")) {
-                GodRecordSpec record;
+                GodRecordTree record;
                 if (!Record(record)) return false;
                 GodWriteRecord(record, out);
             } else if (IsWord("set")) {
-                std::vector<GodRecordSpec> records;
+                std::vector<GodRecordTree> records;
                 if (!Set(records)) return false;
                 GodBytes set = GodWriteRecordSet(records);
                 out.insert(out.end(), set.begin(), set.end());
@@ -162,7 +162,7 @@ private:
         return Fail("expected an id (a quoted key or FIRST:SECOND), found " + Describe());
     }
 
-    bool Option(GodRecordSpec& record) {
+    bool Option(GodRecordTree& record) {
         std::size_t eq = m_token.text.find('=');
         std::string name = m_token.text.substr(0, eq);
         std::uint32_t value = 0;
@@ -177,7 +177,7 @@ private:
         return Advance();
     }
 
-    bool Record(GodRecordSpec& record) {
+    bool Record(GodRecordTree& record) {
         int depth = ++m_depth;
         if (depth > 64) return Fail("records nested too deep");
         if (!Advance() || !IdToken(record.id)) return false;
@@ -196,11 +196,11 @@ private:
         return Advance();
     }
 
-    bool Item(GodRecordSpec& record, GodBody& body) {
+    bool Item(GodRecordTree& record, GodBody& body) {
         if (m_token.kind != Token::kWord) return Fail("expected a body item, found " + Describe());
         std::string word = m_token.text;
         if (word == "record") {
-            GodRecordSpec child;
+            GodRecordTree child;
             if (!Record(child)) return false;
             record.Nest(std::move(child));
             return true;
@@ -250,13 +250,13 @@ private:
         return true;
     }
 
-    bool Set(std::vector<GodRecordSpec>& records) {
+    bool Set(std::vector<GodRecordTree>& records) {
         if (!Advance()) return false;
         if (m_token.kind != Token::kOpen) return Fail("expected '{' after set");
         if (!Advance()) return false;
         while (m_token.kind != Token::kClose) {
             if (!IsWord("record")) return Fail("a set holds records, found " + Describe());
-            GodRecordSpec record;
+            GodRecordTree record;
             if (!Record(record)) return false;
             records.push_back(std::move(record));
         }

@@ -46,32 +46,32 @@ GodBytes PerformanceList(const std::vector<GodID>& definitions) { return Uniform
 
 namespace GodRecords {
 
-GodRecordSpec Value(GodID id, std::uint32_t value) { return GodRecordSpec(id, GodBodies::Value(value)); }
+GodRecordTree Value(GodID id, std::uint32_t value) { return GodRecordTree(id, GodBodies::Value(value)); }
 
-GodRecordSpec FloatValue(GodID id, float value) { return GodRecordSpec(id, GodBodies::FloatValue(value)); }
+GodRecordTree FloatValue(GodID id, float value) { return GodRecordTree(id, GodBodies::FloatValue(value)); }
 
-GodRecordSpec String(GodID id, const std::string& text) { return GodRecordSpec(id, GodBodies::String(text)); }
+GodRecordTree String(GodID id, const std::string& text) { return GodRecordTree(id, GodBodies::String(text)); }
 
-GodRecordSpec Ref(GodID id, GodID target) { return GodRecordSpec(id, GodBodies::Refs({{1, target}})); }
+GodRecordTree Ref(GodID id, GodID target) { return GodRecordTree(id, GodBodies::Refs({{1, target}})); }
 
-GodRecordSpec Text(GodID id, const std::vector<TextLanguage>& languages) {
+GodRecordTree Text(GodID id, const std::vector<TextLanguage>& languages) {
     std::vector<GodBodies::Ref> refs;
-    std::vector<GodRecordSpec> strings;
+    std::vector<GodRecordTree> strings;
     for (const TextLanguage& l : languages) {
         GodID stringId{id.first ^ (0x9E3779B9u * l.kind), id.second + l.kind};
         refs.push_back({l.kind, stringId});
         strings.push_back(String(stringId, l.text));
     }
-    GodRecordSpec text(id, GodBodies::Refs(refs));
-    for (GodRecordSpec& s : strings) text.Nest(std::move(s));
+    GodRecordTree text(id, GodBodies::Refs(refs));
+    for (GodRecordTree& s : strings) text.Nest(std::move(s));
     return text;
 }
 
-GodRecordSpec AliasContainer(const std::string& key, const std::vector<SubAlias>& subAliases, bool uniform) {
+GodRecordTree AliasContainer(const std::string& key, const std::vector<SubAlias>& subAliases, bool uniform) {
     GodID listId = GodKey(key + "+List");
-    GodRecordSpec container(GodKey(key), GodBodies::Refs({{1, listId}}));
+    GodRecordTree container(GodKey(key), GodBodies::Refs({{1, listId}}));
     std::vector<GodBodies::Ref> entries;
-    GodRecordSpec list(listId, {});
+    GodRecordTree list(listId, {});
     for (std::size_t i = 0; i < subAliases.size(); ++i) {
         std::string n = std::to_string(i);
         GodID refId = GodKey(key + "+Ref+" + n);
@@ -83,7 +83,7 @@ GodRecordSpec AliasContainer(const std::string& key, const std::vector<SubAlias>
         GodID entryId = GodKey(key + "+Entry+" + n);
         GodID valueId = GodKey(key + "+Value+" + n);
         entries.push_back({1, entryId});
-        GodRecordSpec entry(entryId, GodBodies::Refs({{1, refId}, {2, valueId}}));
+        GodRecordTree entry(entryId, GodBodies::Refs({{1, refId}, {2, valueId}}));
         entry.Nest(Ref(refId, subAliases[i].alias));
         entry.Nest(Value(valueId, subAliases[i].value));
         list.Nest(std::move(entry));
@@ -93,9 +93,9 @@ GodRecordSpec AliasContainer(const std::string& key, const std::vector<SubAlias>
     return container;
 }
 
-GodRecordSpec SurfaceList(const std::string& key, const std::vector<std::int32_t>& surfaces) {
+GodRecordTree SurfaceList(const std::string& key, const std::vector<std::int32_t>& surfaces) {
     std::vector<GodBodies::Ref> refs;
-    GodRecordSpec list(GodKey(key), {});
+    GodRecordTree list(GodKey(key), {});
     for (std::size_t i = 0; i < surfaces.size(); ++i) {
         GodID valueId = GodKey(key + "+Surface+" + std::to_string(i));
         refs.push_back({1, valueId});

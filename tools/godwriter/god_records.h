@@ -31,18 +31,18 @@ GodBytes PerformanceList(const std::vector<GodID>& definitions);
 // Whole record trees, as level data carries them.
 namespace GodRecords {
 
-GodRecordSpec Value(GodID id, std::uint32_t value);
-GodRecordSpec FloatValue(GodID id, float value);
-GodRecordSpec String(GodID id, const std::string& text);
+GodRecordTree Value(GodID id, std::uint32_t value);
+GodRecordTree FloatValue(GodID id, float value);
+GodRecordTree String(GodID id, const std::string& text);
 // A deferred reference naming target.
-GodRecordSpec Ref(GodID id, GodID target);
+GodRecordTree Ref(GodID id, GodID target);
 
 struct TextLanguage {
     std::uint32_t kind;  // 1 to 15, each a language
     std::string text;
 };
 // A text with one string per language; the strings follow it.
-GodRecordSpec Text(GodID id, const std::vector<TextLanguage>& languages);
+GodRecordTree Text(GodID id, const std::vector<TextLanguage>& languages);
 
 struct SubAlias {
     GodID alias;
@@ -51,9 +51,9 @@ struct SubAlias {
 // A sound alias container of type 27, 28, 29 or 30 as level records: the
 // container, its list, one entry per sub-alias with its alias reference
 // and value. Ids are made from the key.
-GodRecordSpec AliasContainer(const std::string& key, const std::vector<SubAlias>& subAliases, bool uniform);
+GodRecordTree AliasContainer(const std::string& key, const std::vector<SubAlias>& subAliases, bool uniform);
 
 // A surface list naming its surface numbers (the values follow it).
-GodRecordSpec SurfaceList(const std::string& key, const std::vector<std::int32_t>& surfaces);
+GodRecordTree SurfaceList(const std::string& key, const std::vector<std::int32_t>& surfaces);
 
 }  // namespace GodRecords

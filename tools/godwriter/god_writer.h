@@ -58,10 +58,10 @@ private:
 };
 
 // One record and the records nested after it.
-struct GodRecordSpec {
+struct GodRecordTree {
     GodID id;
     GodBytes body;
-    std::vector<GodRecordSpec> nested;
+    std::vector<GodRecordTree> nested;
     std::uint32_t kind = 0;                  // word 0: the enclosing command's kind
     std::optional<std::uint32_t> length;     // word 8; default 28 + body
     std::optional<std::uint32_t> length4;    // word 4; default the same as word 8
@@ -69,10 +69,10 @@ struct GodRecordSpec {
     std::uint32_t variant = 0;               // flags bits 27 to 31
     std::uint32_t fileKey = 0;
 
-    GodRecordSpec() = default;
-    GodRecordSpec(GodID recordId, GodBytes recordBody) : id(recordId), body(std::move(recordBody)) {}
+    GodRecordTree() = default;
+    GodRecordTree(GodID recordId, GodBytes recordBody) : id(recordId), body(std::move(recordBody)) {}
 
-    GodRecordSpec& Nest(GodRecordSpec child) {
+    GodRecordTree& Nest(GodRecordTree child) {
         nested.push_back(std::move(child));
         return *this;
     }
@@ -86,26 +86,26 @@ inline void GodWriteHeader(GodBytes& out, std::uint32_t kind, std::uint32_t leng
 }
 
 // The record, its body, then each nested record in order.
-inline void GodWriteRecord(const GodRecordSpec& record, GodBytes& out) {
+inline void GodWriteRecord(const GodRecordTree& record, GodBytes& out) {
     std::uint32_t length = record.length.value_or(kGodWriterHeaderSize + static_cast<std::uint32_t>(record.body.size()));
     std::uint32_t count = record.groupCount.value_or(1 + static_cast<std::uint32_t>(record.nested.size()));
     std::uint32_t flags = (count & 0x1FF) << 12 | (record.variant & 0x1F) << 27;
     GodWriteHeader(out, record.kind, record.length4.value_or(length), length, flags, record.id, record.fileKey);
     out.insert(out.end(), record.body.begin(), record.body.end());
-    for (const GodRecordSpec& child : record.nested) GodWriteRecord(child, out);
+    for (const GodRecordTree& child : record.nested) GodWriteRecord(child, out);
 }
 
-inline GodBytes GodWriteRecords(const std::vector<GodRecordSpec>& records) {
+inline GodBytes GodWriteRecords(const std::vector<GodRecordTree>& records) {
     GodBytes out;
-    for (const GodRecordSpec& r : records) GodWriteRecord(r, out);
+    for (const GodRecordTree& r : records) GodWriteRecord(r, out);
     return out;
 }
 
 // A database record set of the game data command: a count, then the records.
-inline GodBytes GodWriteRecordSet(const std::vector<GodRecordSpec>& records) {
+inline GodBytes GodWriteRecordSet(const std::vector<GodRecordTree>& records) {
     GodBytes out;
     GodPut32(out, static_cast<std::uint32_t>(records.size()));
-    for (const GodRecordSpec& r : records) GodWriteRecord(r, out);
+    for (const GodRecordTree& r : records) GodWriteRecord(r, out);
     return out;
 }
 
