@@ -11,6 +11,13 @@
 
 namespace {
 
+// prefix followed by the number.
+std::string Numbered(const char* prefix, int i) {
+    std::string s = prefix;
+    s += std::to_string(i);
+    return s;
+}
+
 class LocTables : public testing::Test {
 protected:
     void SetUp() override {
@@ -126,7 +133,7 @@ TEST_F(LocTables, BadHeadersLeaveTheGroupEmptyButLoaded) {
 
 TEST_F(LocTables, KeyCapacityIsStrict) {
     LocWriter w;
-    for (int i = 0; i < 499; ++i) w.Add("K" + std::to_string(i), "v" + std::to_string(i));
+    for (int i = 0; i < 499; ++i) w.Add(Numbered("K", i), Numbered("v", i));
     EXPECT_EQ(LoadGlobal(w.Build()), 499u);
     EXPECT_EQ(LocText("K498"), "v498");
     w.Add("K499", "v499");

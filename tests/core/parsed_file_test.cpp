@@ -12,6 +12,13 @@
 
 namespace {
 
+// prefix followed by the number.
+std::string Numbered(const char* prefix, int i) {
+    std::string s = prefix;
+    s += std::to_string(i);
+    return s;
+}
+
 using C = ParsedWriterComponent;
 
 const cParsedFileType kTitle("title", {eParsedKindString, eParsedKindString});
@@ -204,7 +211,7 @@ TEST_F(ParsedFile, LimitsThemselvesLoad) {
     for (int i = 0; i < 62; ++i) w.Root().children[0]->AddChild("widget");
     for (int i = 0; i < 30; ++i) w.Root().children[0]->AddValue(kInnerBorder);
     w.Build();  // the tree's own strings first
-    for (int i = 0; w.Intern("s" + std::to_string(i)) < 1023; ++i) {
+    for (int i = 0; w.Intern(Numbered("s", i)) < 1023; ++i) {
     }
     auto file = Load(w);
     ASSERT_NE(file, nullptr);
@@ -271,7 +278,7 @@ TEST(ParsedFileStringTable, InternGivesNoneWhenFull) {
     EXPECT_EQ(table->Get(0), a);
     EXPECT_EQ(table->Get(cParsedFileStringTable::kNoString), nullptr);
     EXPECT_EQ(table->Get(1), nullptr);
-    for (int i = 1; i < 1024; ++i) ASSERT_NE(table->Intern(("s" + std::to_string(i)).c_str()), nullptr);
+    for (int i = 1; i < 1024; ++i) ASSERT_NE(table->Intern(Numbered("s", i).c_str()), nullptr);
     EXPECT_EQ(table->Intern("one more"), nullptr) << "1024 strings";
 
     std::unique_ptr<cParsedFileStringTable> bytes(new (std::nothrow) cParsedFileStringTable);
