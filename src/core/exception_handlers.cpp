@@ -1,6 +1,6 @@
 #include "core/exception_handlers.h"
 
-#include "core/pending_pad.h"
+#include "platform/pad/libpad.h"
 #include "platform/gs/libgraph.h"
 #include "platform/kernel/kernel.h"
 

@@ -1,6 +1,7 @@
 #include "core/platform_hooks.h"
 
-#include "core/pending_pad.h"
+#include "platform/pad/libpad.h"
+#include "platform/pad/pad_device.h"
 #include "platform/kernel/kernel.h"
 
 namespace {
@@ -26,7 +27,8 @@ int DmaBusErrorCallback(int cause) {
 
 int PlatformFrameBegin() { return 1; }
 
-void PlatformFrameEnd() {}
+// The pad stand-in's script moves on one frame after the frame's reads.
+void PlatformFrameEnd() { PadStandInNextFrame(); }
 
 void PadStopVibration() {
     unsigned char off[6] = {};

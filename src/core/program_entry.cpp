@@ -26,8 +26,10 @@ void PlatformMain(int argc, char** argv) {
     ps.cameraRasterDepth = 32;
     ps.displayId = 0;
     GameMain();
-    if (ExitToNetworkSetup)
-        LaunchNetConfigGui();
-    else
-        RelaunchBootProgram();
+    HandOverToNextProgram();
+}
+
+void HandOverToNextProgram() {
+    if (ExitToNetworkSetup) LaunchNetConfigGui();
+    RelaunchBootProgram();
 }

@@ -1,10 +1,11 @@
 #include "framework/game_main.h"
 
 #include "audio/audio_layer.h"
+#include "core/controller_input.h"
 #include "core/host_log.h"
 #include "core/iop_modules.h"
 #include "core/network_front_end_hooks.h"
-#include "core/pending_pad.h"
+#include "platform/pad/libpad.h"
 #include "core/platform_hooks.h"
 #include "core/platform_settings.h"
 #include "framework/flow_events.h"
@@ -132,7 +133,7 @@ int RunFrontEnd() {
     ClockReset();
     GodAssetPoolsInit();
     AudioLevelInit();
-    if (!ControllerInputIsStarted()) ControllerInputReset();
+    if (!g_controllerInput.Started()) g_controllerInput.Reset();
 
     FrontEndRun();
     if (!ExitWordSet()) dm.ShowLoadScreen();
@@ -189,7 +190,7 @@ void RunLoop() {
 void StopSystem() {
     NetLeaveGame();
     PadStopVibration();
-    ControllerInputResetVibration(0);
+    g_controllerInput.ResetVibration(0, true);
     ShutdownList();
     UnregisterFlowEvents();
     FrameworkStop();
@@ -225,7 +226,7 @@ void RequestQuitLevel() {
 }
 
 void LevelQuitCallback() {
-    ControllerInputResetVibration(0);
+    g_controllerInput.ResetVibration(0, true);
     PlayPendingMovieB();
     PlayCreditsIfAsked();
     LevelEndCleanup();
@@ -244,7 +245,7 @@ void RequestQuitAndLoadNextLevel(int nextLevel) {
 }
 
 void NextLevelCallback() {
-    ControllerInputResetVibration(0);
+    g_controllerInput.ResetVibration(0, true);
     PlayPendingMovieB();
     PlayCreditsIfAsked();
     CheckpointClear();

@@ -1,7 +1,18 @@
 #include "framework/pending_services.h"
 
-bool EngineStartup(unsigned, unsigned, unsigned, unsigned) { return true; }
-void EngineShutdown() {}
+#include "core/controller_input.h"
+#include "core/network_front_end_hooks.h"
+
+bool EngineStartup(unsigned, unsigned, unsigned, unsigned) {
+    g_controllerInput.Reset();
+    NetworkFrontEndStart();
+    return true;
+}
+
+void EngineShutdown() {
+    NetworkFrontEndStop();
+    g_controllerInput.Shutdown();
+}
 RpWorld* CreateEmptyWorld() { return nullptr; }
 RwCamera* CameraCreate(int, int, int) { return nullptr; }
 void CameraDestroy(RwCamera*) {}
@@ -16,8 +27,3 @@ bool RpWorldDestroy(RpWorld*) { return true; }
 bool Rt2dOpen(RwCamera*) { return true; }
 void Rt2dClose() {}
 void Rt2dSetLayerDepth(float) {}
-
-void ControllerInputReset() {}
-bool ControllerInputIsStarted() { return false; }
-void ControllerInputResetVibration(int) {}
-void ControllerInputUpdate() {}

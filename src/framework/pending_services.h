@@ -1,5 +1,5 @@
 #pragma once
-// Services of the engine start and of controller input that are being built
+// Services of the engine start that are being built
 // beside the game main; their owners replace these declarations.
 
 #include <cstdint>
@@ -24,8 +24,3 @@ bool RpWorldDestroy(RpWorld* world);
 bool Rt2dOpen(RwCamera* camera);
 void Rt2dClose();
 void Rt2dSetLayerDepth(float depth);
-
-void ControllerInputReset();
-bool ControllerInputIsStarted();
-void ControllerInputResetVibration(int port);
-void ControllerInputUpdate();

@@ -17,3 +17,5 @@ extern std::uint32_t RunState;
 // Load steps still outstanding; the run loop waits while above 0.
 extern std::int32_t PendingLoadSteps;
 extern std::uint32_t RestartCount;
+
+inline bool GamePaused() { return (RunState & eRunPaused) != 0; }

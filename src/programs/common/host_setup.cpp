@@ -5,6 +5,8 @@
 #include "framework/run_state.h"
 #include "platform/disc/disc_root.h"
 #include "platform/gs/gs_display.h"
+#include "platform/pad/pad_device.h"
+#include "platform/pad/pad_script.h"
 #include "platform/kernel/clock_source.h"
 
 #include <sys/stat.h>
@@ -41,6 +43,14 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
     DiscSetRoot(o.disc);
     ClockSourceSetMode(o.realClock ? ClockMode::Real : ClockMode::Virtual);
     MoreCoreSetRegionSize(o.heapMegabytes << 20);
+    PadStandInSetLogSink([](const char* line) { HostLog("%s\n", line); });
+    if (!o.pad.empty()) {
+        std::string padError;
+        if (!PadScriptLoad(o.pad.c_str(), &padError)) {
+            error = padError;
+            return false;
+        }
+    }
     if (!o.shots.empty()) {
         mkdir(o.shots.c_str(), 0777);
         if (!IsFolder(o.shots)) {
