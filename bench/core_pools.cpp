@@ -60,10 +60,7 @@ public:
         m_fs = RtFSDiscFileSystemCreate(2, nullptr, 0, "dvd:", "dvd");
         RtFSManagerRegister(m_fs);
         RtFSManagerSetDefaultFileSystem(m_fs);
-        RwFileFunctions* t = RwOsGetFileInterface();
-        *t = RwFileFunctions{RtFSManagerFExist, RtFSManagerFOpen,  RtFSManagerFClose, RtFSManagerFRead,
-                             RtFSManagerFWrite, RtFSManagerFGets,  RtFSManagerFPuts,  RtFSManagerFEof,
-                             RtFSManagerFSeek,  nullptr,           RtFSManagerFTell};
+        RtFSManagerFillFileFunctions(RwOsGetFileInterface());
         PackOpen();
     }
     ~PackDisc() {
