@@ -2,6 +2,9 @@
 // The network game flow. (Placeholder: holds the state words the game main
 // and the front-end hooks read and set; the flow's states are the real ones.)
 
+// Game message ids of the flow.
+constexpr int kNetMsgFlowGameOver = 26;
+
 class cNetGameFlow {
 public:
     enum State { eLoadingLevel = 2, ePlaying = 1, eIdle = 0 };

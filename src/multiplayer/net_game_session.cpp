@@ -17,7 +17,10 @@ void cNetGameSession::stop() {
     m_started = false;
 }
 
-void cNetGameSession::update(float) {}
+void cNetGameSession::update(float frameTime) {
+    ++m_updates;
+    m_lastFrameTime = frameTime;
+}
 
 void cNetGameSession::quitGame() { GetNetGameFlow().reset(); }
 
@@ -39,6 +42,15 @@ void cNetGameSession::hostPlaceholderGame() {
     m_connected = true;
     m_hosting = true;
     g_placeholderGame.setNetworkUp(true);
+    g_placeholderGame.setPlayers(1, 0);
+    m_netGame = &g_placeholderGame;
+}
+
+void cNetGameSession::joinPlaceholderGame() {
+    m_connected = true;
+    m_hosting = false;
+    g_placeholderGame.setNetworkUp(true);
+    g_placeholderGame.setPlayers(3, 1);
     m_netGame = &g_placeholderGame;
 }
 

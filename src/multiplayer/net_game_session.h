@@ -24,10 +24,16 @@ public:
 
     // Placeholder controls: what the front end and the tests set.
     void hostPlaceholderGame();
+    // Joins as a client (player 1 of two).
+    void joinPlaceholderGame();
     bool isStarted() const { return m_started; }
     bool isHosting() const { return m_hosting; }
+    int updateCount() const { return m_updates; }
+    float lastFrameTime() const { return m_lastFrameTime; }
 
 private:
+    int m_updates = 0;
+    float m_lastFrameTime = 0.0f;
     bool m_started = false;
     bool m_hosting = false;
     bool m_connected = false;
