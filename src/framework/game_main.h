@@ -18,7 +18,3 @@ void RequestQuitAndLoadNextLevel(int nextLevel);
 void QuitGameCallback();
 void LevelQuitCallback();
 void NextLevelCallback();
-
-// The four start-up semaphores (the fourth is the message semaphore); -1 when absent.
-int StartUpSemaphore(int index);
-constexpr int kStartUpSemaphores = 4;
