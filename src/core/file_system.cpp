@@ -20,18 +20,7 @@ bool FileSystemOpen() {
     bool registered = g_discFs && RtFSManagerRegister(g_discFs);
     if (registered) RtFSManagerSetDefaultFileSystem(g_discFs);
 
-    RwFileFunctions* t = RwOsGetFileInterface();
-    t->rwfexist = RtFSManagerFExist;
-    t->rwfopen = RtFSManagerFOpen;
-    t->rwfclose = RtFSManagerFClose;
-    t->rwfread = RtFSManagerFRead;
-    t->rwfwrite = RtFSManagerFWrite;
-    t->rwfgets = RtFSManagerFGets;
-    t->rwfputs = RtFSManagerFPuts;
-    t->rwfeof = RtFSManagerFEof;
-    t->rwfseek = RtFSManagerFSeek;
-    t->rwfflush = nullptr;
-    t->rwftell = RtFSManagerFTell;
+    RtFSManagerFillFileFunctions(RwOsGetFileInterface());
 
     PackOpen();
     return registered;

@@ -46,9 +46,10 @@ struct Heap {
     bool failed = false;
 };
 
+// Never destroyed: globals may still free into it while the program exits.
 Heap& H() {
-    static Heap h;
-    return h;
+    static Heap* h = new Heap;
+    return *h;
 }
 
 std::size_t SizeOf(const Header* b) { return b->sizeFlags & ~std::uint64_t{15}; }

@@ -22,16 +22,10 @@ constexpr GroupInfo kGroups[eLocGroupCount] = {
 
 constexpr const char* kLanguageFolders[eLocLanguageCount] = {"JA", "US", "FR", "SP", "DE", "IT", "NL", "PT", "KO"};
 
+// Tables still loaded at exit are left to the process: the heap may be gone by then.
 struct LocTables {
     LocTable* groups[eLocGroupCount] = {};
     int language = eLocLanguageNone;
-
-    ~LocTables() {
-        for (LocTable*& t : groups) {
-            delete t;
-            t = nullptr;
-        }
-    }
 };
 
 LocTables g_tables;

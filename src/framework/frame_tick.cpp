@@ -84,9 +84,9 @@ const FrameHook kRunningFrame[] = {
 
 const FrameHook kReducedFrame[] = {
     {"DisplayManager::Update", [](float ft) { DisplayManager::Get().Update(ft); }},
-    {"AudioStream::Update 0", [](float) { AudioStream::Slot(0).Update(); }},
-    {"AudioStream::Update 1", [](float) { AudioStream::Slot(1).Update(); }},
-    {"AudioStream::Update 2", [](float) { AudioStream::Slot(2).Update(); }},
+    {"AudioStream::Update 0", [](float) { AudioStream::Get(0)->Update(); }},
+    {"AudioStream::Update 1", [](float) { AudioStream::Get(1)->Update(); }},
+    {"AudioStream::Update 2", [](float) { AudioStream::Get(2)->Update(); }},
     {"AudioService", [](float) { AudioService(); }},
     {"CollisionStatsEndFrame", [](float) { CollisionStatsEndFrame(); }},
     {"RenderFrame", [](float) { RenderFrame(0); }},

@@ -33,7 +33,6 @@
 
 namespace {
 
-int g_startUpSemas[kStartUpSemaphores] = {-1, -1, -1, -1};
 std::uint32_t g_programCheatFlags = 0;
 int g_previousLevel = -1;
 MemoryCard g_memoryCard;
@@ -56,8 +55,6 @@ void PlayCreditsIfAsked() {
 }  // namespace
 
 MemoryCard& FlowMemoryCard() { return g_memoryCard; }
-
-int StartUpSemaphore(int index) { return index >= 0 && index < kStartUpSemaphores ? g_startUpSemas[index] : -1; }
 
 void GameMain() {
     PlatformSettings& ps = GetPlatformSettings();
@@ -99,12 +96,7 @@ void GameMain() {
 }
 
 bool StartUp() {
-    for (int& s : g_startUpSemas) {
-        SemaParam p{};
-        p.initCount = 1;
-        p.maxCount = 256;
-        s = CreateSema(&p);
-    }
+    CreateStartUpSemaphores();
     if (!StartIop()) return false;
     const PlatformSettings& ps = GetPlatformSettings();
     return EngineStartup(ps.videoWidth, ps.videoHeight, ps.colourDepth, ps.videoModeFlags);
@@ -113,10 +105,7 @@ bool StartUp() {
 void ShutDown() {
     EngineShutdown();
     StopIop();
-    for (int& s : g_startUpSemas) {
-        if (s >= 0) DeleteSema(s);
-        s = -1;
-    }
+    DeleteStartUpSemaphores();
 }
 
 int RunFrontEnd() {

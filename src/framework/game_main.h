@@ -22,7 +22,3 @@ void NextLevelCallback();
 struct MemoryCard;
 // The flow's memory-card object, started by the start list on port 0, slot 0.
 MemoryCard& FlowMemoryCard();
-
-// The four start-up semaphores (the fourth is the message semaphore); -1 when absent.
-int StartUpSemaphore(int index);
-constexpr int kStartUpSemaphores = 4;

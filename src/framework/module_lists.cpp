@@ -28,7 +28,6 @@
 #include "framework/heap_layer.h"
 #include "framework/instance_registry.h"
 #include "framework/level_camera.h"
-#include "framework/level_globals.h"
 #include "framework/level_load.h"
 #include "framework/level_record_stream.h"
 #include "framework/level_sections.h"
@@ -41,6 +40,7 @@
 #include "framework/tex_dict_list.h"
 #include "god/clump_banks.h"
 #include "god/god_database.h"
+#include "god/god_level_surface_table.h"
 #include "god/weapon_banks.h"
 #include "levelobjects/ccess_pool_manager.h"
 #include "levelobjects/help_message_queue.h"
@@ -78,6 +78,7 @@
 #include "world/anim_banks.h"
 #include "world/anim_system.h"
 #include "world/collision_stats.h"
+#include "world/level_globals.h"
 #include "world/entity_pools.h"
 #include "world/proximity.h"
 #include "world/zones.h"
@@ -337,11 +338,7 @@ const ModuleHook kShutdownGroup8[] = {{"AnimBanksShutdown", AnimBanksShutdown}};
 
 const ModuleHook kShutdownGroup9[] = {
     {"DestroyEntityPipeline", DestroyEntityPipeline},
-    {"free surface table",
-     [] {
-         MemFreeArray(LevelSurfaces.rows);
-         LevelSurfaces = LevelSurfaceTable{0, 0, nullptr};
-     }},
+    {"LevelSurfaceTableFree", LevelSurfaceTableFree},
     {"ParticleSurfaceEventsFree", ParticleSurfaceEventsFree},
     {"SectionsShutdown", SectionsShutdown},
     {"AnimTexturesShutdown", AnimTexturesShutdown},

@@ -3,14 +3,18 @@
 #include "core/host_log.h"
 #include "framework/heap_layer.h"
 #include "script/script_image.h"
-#include "script/script_resources.h"
+#include "script/script_blobs.h"
 
 #include <strings.h>
 
 namespace {
 CScriptResourceHandler g_handler;
 
+// A blob starts with four bytes, the last its kind, and its id.
+constexpr std::uint32_t kScriptBlobHeaderSize = 8;
+
 bool IsType(const char* type, const char* name) { return type && strcasecmp(type, name) == 0; }
+unsigned char KindOf(const void* blob) { return static_cast<const unsigned char*>(blob)[3]; }
 }  // namespace
 
 CScriptResourceHandler& ScriptResourceHandler() { return g_handler; }
@@ -23,7 +27,7 @@ void* CScriptResourceHandler::Load(const char* name, const char* type, const cha
                                    std::uint32_t size, std::uint32_t*) {
     bool image = IsType(type, kScriptImageType);
     if (!image && !IsType(type, kScriptBlobType)) return nullptr;
-    if (!image && size < sizeof(ScriptBlobHeader)) {
+    if (!image && size < kScriptBlobHeaderSize) {
         HostLog("resources: script blob %s holds %u bytes, less than its header; not loaded\n",
                 name ? name : "(unnamed)", size);
         return nullptr;
@@ -41,8 +45,8 @@ void* CScriptResourceHandler::Load(const char* name, const char* type, const cha
     if (image) {
         LoadScriptImage(block, size);
     } else {
-        ScriptBlobHeader* header = RelocateScriptBlob(block, size);
-        if (header && header->Kind() == kScriptBlobDataFile) RegisterScriptDataFile(header);
+        void* header = RelocateScriptBlob(block, size);
+        if (header && KindOf(block) == kScriptBlobDataFile) RegisterScriptDataFile(header);
     }
     return block;
 }
@@ -51,8 +55,8 @@ bool CScriptResourceHandler::Unload(const char* type, void* object) {
     if (IsType(type, kScriptImageType)) return true;  // replaced when the next image is installed
     if (!IsType(type, kScriptBlobType)) return false;
     // Loaded blobs are at least a header long.
-    ScriptBlobHeader* header = RelocateScriptBlob(object, sizeof(ScriptBlobHeader));
-    if (header && header->Kind() == kScriptBlobDataFile) {
+    void* header = RelocateScriptBlob(object, kScriptBlobHeaderSize);
+    if (header && KindOf(object) == kScriptBlobDataFile) {
         UnregisterScriptDataFile(header);
         MemFreeRaw(object);
     }

@@ -18,9 +18,3 @@ void UnloadScriptImage() {
 }
 
 const void* CurrentScriptImage() { return g_image; }
-
-ScriptBlobHeader* RelocateScriptBlob(void* blob, std::uint32_t size) {
-    if (!blob || size < sizeof(ScriptBlobHeader)) return nullptr;
-    auto* header = static_cast<ScriptBlobHeader*>(blob);
-    return header->Kind() <= 4 ? header : nullptr;
-}

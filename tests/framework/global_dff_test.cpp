@@ -15,7 +15,7 @@
 #include "framework/system_commands.h"
 #include "framework_fixture.h"
 #include "platform/rw/rw_matrix.h"
-#include "script/script_resources.h"
+#include "script/script_blobs.h"
 #include "support/temp_disc.h"
 
 #include <gtest/gtest.h>

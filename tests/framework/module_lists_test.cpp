@@ -6,7 +6,7 @@
 #include "framework/framework_start.h"
 #include "framework/game_main.h"
 #include "framework/heap_layer.h"
-#include "framework/level_globals.h"
+#include "god/god_level_surface_table.h"
 #include "framework/level_load.h"
 #include "framework/loader_thread.h"
 #include "framework/module_hook_trace.h"
@@ -52,6 +52,7 @@ long IndexOf(const std::vector<std::string>& hooks, const std::string& hook) {
 class ModuleListsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        LoaderSetInlineMode(true);
         FrameworkStart(512, 448, 32);
         RegisterFlowEvents();
         g_steps.clear();
@@ -64,6 +65,7 @@ protected:
         ClearLoadSequenceFlags();
         PendingLoadSteps = 0;
         RestartCount = 0;
+        LoaderSetInlineMode(false);
     }
 };
 
@@ -98,7 +100,7 @@ TEST_F(ModuleListsTest, TheStartListBuildsTheModulesPools) {
     for (const auto& p : pools) EXPECT_EQ(p.p.Capacity(), p.count) << p.pool;
     EXPECT_EQ(Squad::SquadPool().Size(), 864);
     EXPECT_TRUE(tavimessman::HasIndex());
-    EXPECT_TRUE(LoaderThreadRunning());
+    EXPECT_GE(LoaderRingSemaphore(), 0) << "the loader started";
     EXPECT_NE(SystemCommandFind(eCmdGameData), nullptr) << "the game data command is registered";
     EXPECT_TRUE(FlowMemoryCard().m_started);
     EXPECT_NE(DisplayManager::Get().GetHud(), nullptr) << "game mode brings the HUD";
@@ -121,7 +123,7 @@ TEST_F(ModuleListsTest, TheRestartListKeepsThePoolsAndArmsTheRestartEvent) {
     EXPECT_EQ(RestartCount, 1u);
     EXPECT_EQ(LoadingProgressCount, 2);
     EXPECT_EQ(Squad::SquadPool().Block(), squads) << "a restart keeps the system and its pools";
-    EXPECT_TRUE(LoaderThreadRunning());
+    EXPECT_GE(LoaderRingSemaphore(), 0) << "the loader goes on";
     EXPECT_EQ(log, (std::vector<std::string>{"begin", "end"}));
     EXPECT_EQ(LoadStageRestartEvent, 1);
     EXPECT_TRUE(FadeRunning()) << "the restart fades in";
@@ -142,7 +144,7 @@ TEST_F(ModuleListsTest, TheShutdownListRunsItsGroupsBetweenNetworkPumps) {
         void HandleEvents(const CEventMessage&) override {}
     };
     (new (std::nothrow) Level(&deaths))->Link(DeleteEventHandlerEvent());
-    LevelSurfaces = LevelSurfaceTable{3, 2, static_cast<std::int32_t*>(MemAllocArray(3 * sizeof(std::int32_t)))};
+    ASSERT_TRUE(LevelSurfaceTableMake(3, 2));
     LevelZones = ZoneData{1, MemAllocArray(4), MemAllocArray(64)};
     LevelRunning = 1;
     PendingLoadSteps = 5;
@@ -169,13 +171,13 @@ TEST_F(ModuleListsTest, TheShutdownListRunsItsGroupsBetweenNetworkPumps) {
     EXPECT_LT(IndexOf(hooks, "InstanceRegistryClear"), IndexOf(hooks, "tavimessman::Stop"))
         << "level objects go before the script run-time they talk to";
 
-    EXPECT_FALSE(LoaderThreadRunning());
+    EXPECT_EQ(LoaderRingSemaphore(), -1) << "the loader stopped";
     EXPECT_EQ(deaths, 1);
     EXPECT_EQ(Squad::SquadPool().Capacity(), 0) << "the pools are destroyed";
     EXPECT_EQ(ScriptActionQueue::ActionPool().Capacity(), 0);
     EXPECT_FALSE(tavimessman::HasIndex());
     EXPECT_EQ(SystemCommandFind(eCmdGameData), nullptr);
-    EXPECT_EQ(LevelSurfaces.rows, nullptr);
+    EXPECT_EQ(GetLevelSurfaceTable().rows, nullptr);
     EXPECT_EQ(LevelZones.offsets, nullptr);
     EXPECT_EQ(LevelZones.count, 0u);
     EXPECT_EQ(LevelRunning, 0);

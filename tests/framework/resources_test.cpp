@@ -5,7 +5,7 @@
 #include "framework/run_state.h"
 #include "framework_fixture.h"
 #include "script/script_image.h"
-#include "script/script_resources.h"
+#include "script/script_blobs.h"
 #include "support/temp_disc.h"
 
 #include <gtest/gtest.h>

@@ -20,18 +20,7 @@ void PointTableAtDisc() {
         RtFSManagerRegister(g_fs);
         RtFSManagerSetDefaultFileSystem(g_fs);
     }
-    RwFileFunctions* t = RwOsGetFileInterface();
-    t->rwfexist = RtFSManagerFExist;
-    t->rwfopen = RtFSManagerFOpen;
-    t->rwfclose = RtFSManagerFClose;
-    t->rwfread = RtFSManagerFRead;
-    t->rwfwrite = RtFSManagerFWrite;
-    t->rwfgets = RtFSManagerFGets;
-    t->rwfputs = RtFSManagerFPuts;
-    t->rwfeof = RtFSManagerFEof;
-    t->rwfseek = RtFSManagerFSeek;
-    t->rwfflush = nullptr;
-    t->rwftell = RtFSManagerFTell;
+    RtFSManagerFillFileFunctions(RwOsGetFileInterface());
 }
 
 }  // namespace

@@ -125,6 +125,20 @@ void RtFSFileSystemDestroy(RtFileSystem* fs) {
 
 int RtFSOpenFileCount(const RtFileSystem* fs) { return fs ? fs->openFiles : 0; }
 
+void RtFSManagerFillFileFunctions(RwFileFunctions* t) {
+    t->rwfexist = RtFSManagerFExist;
+    t->rwfopen = RtFSManagerFOpen;
+    t->rwfclose = RtFSManagerFClose;
+    t->rwfread = RtFSManagerFRead;
+    t->rwfwrite = RtFSManagerFWrite;
+    t->rwfgets = RtFSManagerFGets;
+    t->rwfputs = RtFSManagerFPuts;
+    t->rwfeof = RtFSManagerFEof;
+    t->rwfseek = RtFSManagerFSeek;
+    t->rwfflush = [](RwFileHandle) { return 0; };
+    t->rwftell = RtFSManagerFTell;
+}
+
 bool RtFSManagerFExist(const char* name) {
     if (!name) return false;
     std::lock_guard<std::recursive_mutex> lock(g_mutex);

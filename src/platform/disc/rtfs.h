@@ -25,6 +25,10 @@ RtFileSystem* RtFSDiscFileSystemCreate(int maxOpenFiles, void* buffer, std::size
 void RtFSFileSystemDestroy(RtFileSystem* fs);
 int RtFSOpenFileCount(const RtFileSystem* fs);
 
+// Points every entry of the file-function table at the manager's functions
+// (flush does nothing).
+void RtFSManagerFillFileFunctions(RwFileFunctions* table);
+
 // The manager's file functions, in the file-function table's forms. Handles
 // are never below 6 (lower values belong to the pack file).
 bool RtFSManagerFExist(const char* name);

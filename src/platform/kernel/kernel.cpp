@@ -414,6 +414,16 @@ int ChangeThreadPriority(int threadId, int priority) {
     return old;
 }
 
+int iChangeThreadPriority(int threadId, int priority) {
+    Kernel& k = K();
+    Lock lock(k.mutex);
+    KThread* t = Find(k, ResolveId(k, threadId));
+    if (!t) return KE_UNKNOWN_THID;
+    int old = t->priority;
+    t->priority = priority;
+    return old;
+}
+
 int RotateThreadReadyQueue(int priority) {
     Kernel& k = K();
     Lock lock(k.mutex);

@@ -65,6 +65,8 @@ int SuspendThread(int threadId);
 int ResumeThread(int threadId);
 int GetThreadId();
 int ChangeThreadPriority(int threadId, int priority);
+// From an interrupt handler: the change takes effect when the interrupt returns.
+int iChangeThreadPriority(int threadId, int priority);
 int RotateThreadReadyQueue(int priority);
 int ReferThreadStatus(int threadId, ThreadParam* info);
 int SleepThread();

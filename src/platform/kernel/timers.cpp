@@ -125,6 +125,17 @@ std::uint64_t TimerRate(int timer) {
     return kBusClockHz / Divisor(g_timers[timer].mode);
 }
 
+void TimerAdvanceWork(int timer, std::uint32_t counts) {
+    if (!Valid(timer)) return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_mutex);
+        Timer& t = g_timers[timer];
+        if (!(t.mode & T_MODE_CUE)) return;
+        t.startCount += counts;
+    }
+    Deliver(timer);
+}
+
 void TimerPoll() {
     for (int n = 0; n < 4; ++n) Deliver(n);
 }

@@ -24,5 +24,8 @@ void TimerWriteComp(int timer, std::uint32_t value);
 void TimerWriteHold(int timer, std::uint32_t value);
 // Counts per second at the timer's current clock selection.
 std::uint64_t TimerRate(int timer);
+// Moves a counting timer on by work done rather than time passed: the
+// loader's slices are measured this way so that runs are reproducible.
+void TimerAdvanceWork(int timer, std::uint32_t counts);
 // Delivers the overflow interrupts that are due on every timer.
 void TimerPoll();
