@@ -12,8 +12,8 @@ namespace {
 
 constexpr std::uint32_t kBlockTag = 2;
 
-using Registry =
-    std::map<InstanceId, CBehavior*, std::less<InstanceId>, HeapLayerAllocator<std::pair<const InstanceId, CBehavior*>>>;
+using Registry = std::map<InstanceId, CBehavior*, std::less<InstanceId>,
+                          HeapLayerAllocator<std::pair<const InstanceId, CBehavior*>>>;
 Registry g_registry;
 std::vector<InstanceBlock, HeapLayerAllocator<InstanceBlock>> g_blocks;
 InstanceCreationHook g_creationHook = nullptr;

@@ -80,7 +80,8 @@ TEST_F(BehaviorRegistryTest, CreateHandsTheClassItsOwnSectionsInPacketOrder) {
     EXPECT_FALSE(made->IsPersistent());
 
     g_log.clear();
-    Replay(CommandStreamWriter().SetAttributes(AttributePacketWriter().InstanceId(Id(1)).Section("LoggedObject").U32(7, 70).Bytes())
+    Replay(CommandStreamWriter()
+               .SetAttributes(AttributePacketWriter().InstanceId(Id(1)).Section("LoggedObject").U32(7, 70).Bytes())
                .SetAttributes(AttributePacketWriter().InstanceId(Id(2)).Section("LoggedObject").U32(8, 80).Bytes()));
     EXPECT_EQ(g_log, (std::vector<std::string>{"7=70"})) << "attributes for an unknown id do nothing";
 }
@@ -166,13 +167,15 @@ TEST_F(BehaviorRegistryTest, MalformedPacketsSkipTheirCommandAndTheStreamGoesOn)
     } cases[] = {
         {"a record smaller than its header", AttributePacketWriter().Section("LoggedObject").Raw(4, 7, {}).Bytes(),
          "smaller than its 8-byte header"},
-        {"a size that is not a multiple of 4", AttributePacketWriter().Section("LoggedObject").Raw(10, 7, {1, 2}).Bytes(),
-         "not a multiple of 4"},
+        {"a size that is not a multiple of 4",
+         AttributePacketWriter().Section("LoggedObject").Raw(10, 7, {1, 2}).Bytes(), "not a multiple of 4"},
         {"a record past the end", AttributePacketWriter().Section("LoggedObject").Raw(64, 7, {1, 2, 3, 4}).Records(),
          "runs past the end"},
-        {"an unterminated class name", AttributePacketWriter().Raw(16, 0x80000000u, {'L', 'o', 'g', 'g', 'e', 'd', 'O', 'b'}).Bytes(),
+        {"an unterminated class name",
+         AttributePacketWriter().Raw(16, 0x80000000u, {'L', 'o', 'g', 'g', 'e', 'd', 'O', 'b'}).Bytes(),
          "not terminated"},
-        {"a short id", AttributePacketWriter().Section("LoggedObject").Raw(16, 0x40000000u, {1, 0, 0, 0, 2, 0, 0, 0}).Bytes(),
+        {"a short id",
+         AttributePacketWriter().Section("LoggedObject").Raw(16, 0x40000000u, {1, 0, 0, 0, 2, 0, 0, 0}).Bytes(),
          "fewer than 16 bytes"},
         {"no terminating record", Packet("LoggedObject", 1).Records(), "ends before its last record"},
         {"no id", AttributePacketWriter().Section("LoggedObject").U32(1, 1).Bytes(), "no instance id"},

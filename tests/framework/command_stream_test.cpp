@@ -73,11 +73,16 @@ TEST_F(CommandStreamTest, TruncatedAndCorruptedStreamsStopWithALogLine) {
              b.insert(b.end(), more.begin(), more.begin() + 7);
              return b;
          }(),
-         {"1000:2"}, "truncated chunk header"},
-        {"a skipped payload past the end", CommandStreamWriter().Chunk(1000, {}).ChunkWithSize(999, 400, {1, 2, 3}).Chunk(1001, {}).Bytes(),
-         {"1000:0"}, "runs past the end"},
-        {"a handled payload past the end", CommandStreamWriter().ChunkWithSize(1000, 4000, {1, 2, 3}).Chunk(1001, {}).Bytes(),
-         {"1000:4000"}, "runs past the end"},
+         {"1000:2"},
+         "truncated chunk header"},
+        {"a skipped payload past the end",
+         CommandStreamWriter().Chunk(1000, {}).ChunkWithSize(999, 400, {1, 2, 3}).Chunk(1001, {}).Bytes(),
+         {"1000:0"},
+         "runs past the end"},
+        {"a handled payload past the end",
+         CommandStreamWriter().ChunkWithSize(1000, 4000, {1, 2, 3}).Chunk(1001, {}).Bytes(),
+         {"1000:4000"},
+         "runs past the end"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

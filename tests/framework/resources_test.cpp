@@ -140,7 +140,8 @@ TEST_F(ResourcesTest, FileResourcesLoadFromTheDiscOnly) {
     Replay(CommandStreamWriter().LoadResource(h).LoadResource(h).LoadResource(missing).LoadResource(outside));
     EXPECT_NE(ResourceFindById(RId(1), nullptr, nullptr, nullptr), nullptr);
     EXPECT_NE(FindScriptDataFile(0xF11E), nullptr);
-    EXPECT_EQ(ResourceRecordCount(), 1) << "a second load of an id, a missing file and a path off the disc load nothing";
+    EXPECT_EQ(ResourceRecordCount(), 1)
+        << "a second load of an id, a missing file and a path off the disc load nothing";
     EXPECT_TRUE(capture.Contains("SCRIPTS/NONE.BIN cannot be opened"));
 }
 
@@ -150,7 +151,8 @@ TEST_F(ResourcesTest, MalformedHeadersAreRefused) {
         CmdBytes header;
         const char* logged;
     } cases[] = {
-        {"a name of 256 bytes", EncodeResourceHeader(ResourceHeaderSpec{std::string(256, 'n'), Id(1), "rwID_SPLINE", "", "", 0}),
+        {"a name of 256 bytes",
+         EncodeResourceHeader(ResourceHeaderSpec{std::string(256, 'n'), Id(1), "rwID_SPLINE", "", "", 0}),
          "256 bytes or longer"},
         {"a length past the end", {200, 0, 0, 0, 'a', 0}, "runs past the end"},
         {"an unterminated string", {2, 0, 0, 0, 'a', 'b'}, "not terminated"},

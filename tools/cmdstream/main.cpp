@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
         std::size_t slash = path.rfind('/');
         std::string base = slash == std::string::npos ? "." : path.substr(0, slash);
         CmdBytes stream;
-        if (!BuildCommandStreamFromScript(script, base, stream, error)) return Fail(std::string(argv[2]) + ": " + error);
+        if (!BuildCommandStreamFromScript(script, base, stream, error))
+            return Fail(std::string(argv[2]) + ": " + error);
         std::FILE* f = std::fopen(argv[3], "wb");
         if (!f) return Fail(std::string("cannot write ") + argv[3]);
         bool ok = std::fwrite(stream.data(), 1, stream.size(), f) == stream.size();
