@@ -54,6 +54,18 @@ bool RwChunkReader::ReadArray(void* out, RwUInt32 count, RwUInt32 size) {
 }
 
 bool RwChunkReader::Enter(RwUInt32 type, RwUInt32* length) {
+    RwUInt32 found = 0;
+    if (!EnterAny(&found, length)) {
+        return false;
+    }
+    if (found != type) {
+        RwLogError("%s chunk: found chunk 0x%X where 0x%X belongs", m_what, found, type);
+        return false;
+    }
+    return true;
+}
+
+bool RwChunkReader::EnterAny(RwUInt32* type, RwUInt32* length) {
     if (Remaining() < 12) {
         return Fail("child chunk missing");
     }
@@ -61,19 +73,16 @@ bool RwChunkReader::Enter(RwUInt32 type, RwUInt32* length) {
     if (!RwStreamReadChunkHeaderInfo(m_stream, &header)) {
         return Fail("stream ends inside the chunk");
     }
-    if (header.type != type) {
-        RwLogError("%s chunk: found chunk 0x%X where 0x%X belongs", m_what, header.type, type);
-        return false;
-    }
     if (header.length > Remaining()) {
-        RwLogError("%s chunk: child chunk 0x%X of %u bytes overruns it (%u left)", m_what, type, header.length,
-                   Remaining());
+        RwLogError("%s chunk: child chunk 0x%X of %u bytes overruns it (%u left)", m_what, header.type,
+                   header.length, Remaining());
         return false;
     }
     if (!RwStreamVersionSupported(header.version)) {
-        RwLogError("%s chunk: child chunk 0x%X has unsupported version 0x%X", m_what, type, header.version);
+        RwLogError("%s chunk: child chunk 0x%X has unsupported version 0x%X", m_what, header.type, header.version);
         return false;
     }
+    *type = header.type;
     *length = header.length;
     return true;
 }

@@ -30,6 +30,8 @@ public:
     // The next chunk must be of this type and fit; its version must be one the
     // readers accept. The stream is left at its payload.
     bool Enter(RwUInt32 type, RwUInt32* length);
+    // The same for a chunk of any type, which is returned.
+    bool EnterAny(RwUInt32* type, RwUInt32* length);
     // A struct chunk whose first size bytes are read into out (the rest is
     // skipped); a shorter struct fails.
     bool ReadStruct(void* out, RwUInt32 size);

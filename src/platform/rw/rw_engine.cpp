@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/rw/rp_world.h"
 #include "platform/rw/rw_debug.h"
 
 namespace {
@@ -119,6 +120,7 @@ bool RwEngineTerm() {
         }
         r->Reset();
     }
+    RpWorldReleaseTieMemory();
     for (RwFreeListParams& p : g_engine.freeLists) {
         p = RwFreeListParams{};
     }
