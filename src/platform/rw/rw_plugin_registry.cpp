@@ -27,6 +27,15 @@ RwPluginRegistry::RwPluginRegistry(const char* className, std::size_t baseSize)
     Head() = this;
 }
 
+RwPluginRegistry::~RwPluginRegistry() {
+    for (RwPluginRegistry** link = &Head(); *link != nullptr; link = &(*link)->m_next) {
+        if (*link == this) {
+            *link = m_next;
+            break;
+        }
+    }
+}
+
 RwPluginRegistry* RwPluginRegistry::First() {
     return Head();
 }

@@ -29,6 +29,9 @@ public:
     static constexpr int kMaxPlugins = 32;
 
     RwPluginRegistry(const char* className, std::size_t baseSize);
+    ~RwPluginRegistry();
+    RwPluginRegistry(const RwPluginRegistry&) = delete;
+    RwPluginRegistry& operator=(const RwPluginRegistry&) = delete;
 
     // Returns the offset of the plug-in's data in each object, or -1 (duplicate
     // id, table full, or objects of the class alive).
