@@ -168,6 +168,7 @@ RpWorld* RpWorldAllocate(const RwBBox* boundingBox, RwInt32 numWorldSectors, RwU
     RpMaterialListInitialize(&world->matList);
     world->sectors = static_cast<RpWorldSector**>(
         RwCalloc(static_cast<std::size_t>(numWorldSectors), sizeof(RpWorldSector*), rwMEMHINTDUR_EVENT));
+    world->numPlaneSectors = numWorldSectors - 1;
     if (numWorldSectors > 1) {
         world->planeSectors = static_cast<RpPlaneSector*>(RwCalloc(static_cast<std::size_t>(numWorldSectors - 1),
                                                                    sizeof(RpPlaneSector), rwMEMHINTDUR_EVENT));
