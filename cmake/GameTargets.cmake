@@ -26,8 +26,9 @@ function(game_link_all target)
 endfunction()
 
 # A tool folder: its library (every .cpp but main.cpp) and, when main.cpp is
-# there, a command of the folder's name.
-function(game_tool name dir)
+# there, a command of the folder's name. Commands are made after every tool
+# library exists, so one tool may use another's writer.
+function(game_tool_library name dir)
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   if(srcs)
@@ -35,11 +36,11 @@ function(game_tool name dir)
     target_include_directories(${name}_lib PUBLIC ${PROJECT_SOURCE_DIR}/tools ${PROJECT_SOURCE_DIR}/src)
     set(GAME_TOOL_LIBS ${GAME_TOOL_LIBS} ${name}_lib CACHE INTERNAL "")
   endif()
+endfunction()
+
+function(game_tool_command name dir)
   if(EXISTS ${dir}/main.cpp)
     add_executable(${name} ${dir}/main.cpp)
-    if(srcs)
-      target_link_libraries(${name} PRIVATE ${name}_lib)
-    endif()
-    game_link_all(${name})
+    game_link_all(${name} ${GAME_TOOL_LIBS})
   endif()
 endfunction()

@@ -14,6 +14,9 @@
 #include "platform/rw/rw_tex_dictionary.h"
 #include "platform/rw/rw_v3d.h"
 #include "world/rw_object_plugins.h"
+#include "platform/rw/rw_v3d_ops.h"
+
+using namespace rwmath;
 
 namespace {
 

@@ -10,6 +10,9 @@
 #include "platform/rw/rw_memory.h"
 #include "platform/rw/rw_stream.h"
 #include "platform/rw/rw_v3d.h"
+#include "platform/rw/rw_v3d_ops.h"
+
+using namespace rwmath;
 
 namespace {
 

@@ -8,6 +8,9 @@
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_v3d.h"
+#include "platform/rw/rw_v3d_ops.h"
+
+using namespace rwmath;
 
 namespace {
 

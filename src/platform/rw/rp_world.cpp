@@ -11,6 +11,9 @@
 #include "platform/rw/rw_free_list.h"
 #include "platform/rw/rw_software_renderer.h"
 #include "platform/rw/rw_v3d.h"
+#include "platform/rw/rw_v3d_ops.h"
+
+using namespace rwmath;
 
 namespace {
 

@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "platform/rw/rw_v3d.h"
+#include "platform/rw/rw_v3d_ops.h"
+
+using namespace rwmath;
 
 RtQuat* RtQuatConvertFromMatrix(RtQuat* q, const RwMatrix* m) {
     // Rows are the images of the axes, so element (i, j) is row i, column j.

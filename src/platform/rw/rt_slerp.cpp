@@ -4,6 +4,9 @@
 
 #include "platform/rw/rw_memory.h"
 #include "platform/rw/rw_v3d.h"
+#include "platform/rw/rw_v3d_ops.h"
+
+using namespace rwmath;
 
 RtSlerp* RtSlerpCreate(RwInt32 type) {
     void* memory = RwMalloc(sizeof(RtSlerp), rwMEMHINTDUR_EVENT);

@@ -213,6 +213,10 @@ RwFreeListParams RwEngineGetFreeListCreateParams(RwFreeListType type) {
     return g_engine.freeLists[type];
 }
 
+void RwFreeListPurgeAllFreeLists() {
+    RpWorldReleaseTieMemory();
+}
+
 void RwTextureSetFreeListCreateParams(RwInt32 e, RwInt32 b) { RwEngineSetFreeListCreateParams(rwFREELISTTEXTURE, e, b); }
 void RwFrameSetFreeListCreateParams(RwInt32 e, RwInt32 b) { RwEngineSetFreeListCreateParams(rwFREELISTFRAME, e, b); }
 void RwCameraSetFreeListCreateParams(RwInt32 e, RwInt32 b) { RwEngineSetFreeListCreateParams(rwFREELISTCAMERA, e, b); }

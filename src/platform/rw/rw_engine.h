@@ -88,6 +88,8 @@ struct RwFreeListParams {
 
 void RwEngineSetFreeListCreateParams(RwFreeListType type, RwInt32 entriesPerBlock, RwInt32 preallocatedBlocks);
 RwFreeListParams RwEngineGetFreeListCreateParams(RwFreeListType type);
+// Gives the engine's unused free-list blocks back to the heap.
+void RwFreeListPurgeAllFreeLists();
 void RwTextureSetFreeListCreateParams(RwInt32 entriesPerBlock, RwInt32 preallocatedBlocks);
 void RwFrameSetFreeListCreateParams(RwInt32 entriesPerBlock, RwInt32 preallocatedBlocks);
 void RwCameraSetFreeListCreateParams(RwInt32 entriesPerBlock, RwInt32 preallocatedBlocks);

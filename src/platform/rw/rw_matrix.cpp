@@ -5,6 +5,9 @@
 
 #include "platform/rw/rw_memory.h"
 #include "platform/rw/rw_v3d.h"
+#include "platform/rw/rw_v3d_ops.h"
+
+using namespace rwmath;
 
 namespace {
 
@@ -223,10 +226,12 @@ RwMatrix* RwMatrixOptimize(RwMatrix* m, const RwMatrixTolerance* tolerance) {
                             Near(Dot(m->at, m->right), 0, t.Orthogonal);
     const bool normal = Near(Dot(m->right, m->right), 1, t.Normal) && Near(Dot(m->up, m->up), 1, t.Normal) &&
                         Near(Dot(m->at, m->at), 1, t.Normal);
-    if (orthogonal) {
+    // A mirrored matrix is no rotation: it counts as a general one.
+    const bool rightHanded = Dot(Cross(m->right, m->up), m->at) > 0.0f;
+    if (orthogonal && rightHanded) {
         type |= rwMATRIXTYPEORTHOGONAL;
     }
-    if (normal) {
+    if (normal && rightHanded) {
         type |= rwMATRIXTYPENORMAL;
     }
     m->flags &= ~(rwMATRIXTYPEMASK | rwMATRIXINTERNALIDENTITY);

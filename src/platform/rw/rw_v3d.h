@@ -39,15 +39,6 @@ inline void RwV3dNegate(RwV3d* out, const RwV3d* a) {
     *out = RwV3d{-a->x, -a->y, -a->z};
 }
 
-// Value forms for internal arithmetic.
-inline RwV3d operator+(const RwV3d& a, const RwV3d& b) { return RwV3d{a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline RwV3d operator-(const RwV3d& a, const RwV3d& b) { return RwV3d{a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline RwV3d operator*(const RwV3d& a, RwReal s) { return RwV3d{a.x * s, a.y * s, a.z * s}; }
-inline RwReal Dot(const RwV3d& a, const RwV3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline RwV3d Cross(const RwV3d& a, const RwV3d& b) {
-    return RwV3d{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 RwReal RwV3dLength(const RwV3d* a);
 
 // Normalises in into out and returns the length before; a zero vector stays

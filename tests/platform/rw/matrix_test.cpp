@@ -6,6 +6,9 @@
 #include "platform/rw/rt_slerp.h"
 #include "platform/rw/rw_matrix.h"
 #include "platform/rw/rw_v3d.h"
+#include "platform/rw/rw_v3d_ops.h"
+
+using namespace rwmath;
 
 namespace {
 

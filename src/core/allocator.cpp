@@ -1,0 +1,33 @@
+#include "core/allocator.h"
+
+#include "framework/heap_layer.h"
+
+void* cAllocator::Alloc(std::size_t size) {
+    void* block = DoAlloc(size);
+    if (block) ++m_liveBlocks;
+    return block;
+}
+
+void cAllocator::Free(void* block) {
+    if (!block) return;
+    --m_liveBlocks;
+    DoFree(block);
+}
+
+namespace {
+
+class cDefaultAllocator final : public cAllocator {
+public:
+    void Reset() override {}
+
+protected:
+    void* DoAlloc(std::size_t size) override { return MemAlloc(size); }
+    void DoFree(void* block) override { MemFree(block); }
+};
+
+}  // namespace
+
+cAllocator* DefaultAllocator() {
+    static cDefaultAllocator instance;
+    return &instance;
+}

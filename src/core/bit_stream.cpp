@@ -1,0 +1,213 @@
+#include "core/bit_stream.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint8_t kNibbleWidths[16] = {0, 1, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+
+std::uint32_t LowMask(std::uint32_t n) { return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1; }
+
+}  // namespace
+
+std::uint32_t BitWidth(std::uint32_t value) {
+    std::uint32_t width = 0;
+    if (value >> 16) {
+        value >>= 16;
+        width += 16;
+    }
+    if (value >> 8) {
+        value >>= 8;
+        width += 8;
+    }
+    if (value >> 4) {
+        value >>= 4;
+        width += 4;
+    }
+    return width + kNibbleWidths[value];
+}
+
+std::uint32_t cBitStream::GetBits(const std::uint8_t* buffer, std::uint32_t position, std::uint32_t n) {
+    if (n == 0) return 0;
+    std::uint32_t first = position / 8;
+    std::uint32_t last = (position + n - 1) / 8;
+    std::uint64_t acc = 0;
+    for (std::uint32_t i = first; i <= last; ++i) acc = (acc << 8) | buffer[i];
+    std::uint32_t trailing = (last + 1) * 8 - (position + n);
+    return static_cast<std::uint32_t>(acc >> trailing) & LowMask(n);
+}
+
+void cBitStream::PutBits(std::uint8_t* buffer, std::uint32_t position, std::uint32_t value, std::uint32_t n) {
+    if (n == 0) return;
+    std::uint32_t first = position / 8;
+    std::uint32_t last = (position + n - 1) / 8;
+    std::uint32_t trailing = (last + 1) * 8 - (position + n);
+    std::uint64_t mask = static_cast<std::uint64_t>(LowMask(n)) << trailing;
+    std::uint64_t bits = static_cast<std::uint64_t>(value & LowMask(n)) << trailing;
+    for (std::uint32_t i = last + 1; i-- > first;) {
+        auto m = static_cast<std::uint8_t>(mask);
+        buffer[i] = static_cast<std::uint8_t>((buffer[i] & ~m) | (static_cast<std::uint8_t>(bits) & m));
+        mask >>= 8;
+        bits >>= 8;
+    }
+}
+
+bool cBitStream::Fits(std::uint32_t n) {
+    std::uint64_t end = static_cast<std::uint64_t>(m_position) + n;
+    if (m_overflow || !m_buffer || end > static_cast<std::uint64_t>(m_capacity) * 8) {
+        m_overflow = true;
+        return false;
+    }
+    return true;
+}
+
+void cBitStream::WriteBits(std::uint32_t value, std::uint32_t n) {
+    if (n > 32 || !Fits(n)) {
+        m_overflow = true;
+        return;
+    }
+    PutBits(m_buffer, m_position, value, n);
+    m_position += n;
+}
+
+std::uint32_t cBitStream::ReadBits(std::uint32_t n) {
+    if (n > 32 || !Fits(n)) {
+        m_overflow = true;
+        return 0;
+    }
+    std::uint32_t v = GetBits(m_buffer, m_position, n);
+    m_position += n;
+    return v;
+}
+
+void cBitStream::WriteBool(bool flag) { WriteBits(flag ? 1 : 0, 1); }
+
+bool cBitStream::ReadBool() { return ReadBits(1) != 0; }
+
+void cBitStream::WriteFloat(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    WriteBits(bits, 32);
+}
+
+float cBitStream::ReadFloat() {
+    std::uint32_t bits = ReadBits(32);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void cBitStream::WriteQuantised(std::uint32_t n, float value, float min, float max) {
+    if (n < 1 || n > 30) {
+        m_overflow = true;
+        return;
+    }
+    auto steps = static_cast<float>(LowMask(n));
+    float q = (value - min) * steps / (max - min);
+    // Out-of-range or undefined results stay within the field.
+    std::uint32_t stored = 0;
+    if (q >= steps) {
+        stored = LowMask(n);
+    } else if (q > 0.0f) {
+        stored = static_cast<std::uint32_t>(q);
+    }
+    WriteBits(stored, n);
+}
+
+float cBitStream::ReadQuantised(std::uint32_t n, float min, float max) {
+    if (n < 1 || n > 30) {
+        m_overflow = true;
+        return min;
+    }
+    auto q = static_cast<float>(ReadBits(n));
+    return q / static_cast<float>(LowMask(n)) * (max - min) + min;
+}
+
+void cBitStream::WriteSigned(std::int32_t value, std::uint32_t n) {
+    if (n < 2 || n > 32 || !Fits(n + 1)) {
+        m_overflow = true;
+        return;
+    }
+    bool negative = value < 0;
+    std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    WriteBool(negative);
+    WriteBits(magnitude & LowMask(n - 1), n - 1);
+    ++m_position;  // the last bit is left as it was
+}
+
+std::int32_t cBitStream::ReadSigned(std::uint32_t n) {
+    if (n < 2 || n > 32 || !Fits(n + 1)) {
+        m_overflow = true;
+        return 0;
+    }
+    bool negative = ReadBool();
+    std::uint32_t magnitude = ReadBits(n - 1);
+    ++m_position;
+    return negative ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
+}
+
+void cBitStream::WriteRanged(std::int32_t value, std::int32_t min, std::int32_t max) {
+    std::uint32_t width = BitWidth(static_cast<std::uint32_t>(max) - static_cast<std::uint32_t>(min));
+    WriteBits(static_cast<std::uint32_t>(value) - static_cast<std::uint32_t>(min), width);
+}
+
+std::int32_t cBitStream::ReadRanged(std::int32_t min, std::int32_t max) {
+    std::uint32_t width = BitWidth(static_cast<std::uint32_t>(max) - static_cast<std::uint32_t>(min));
+    std::uint32_t offset = ReadBits(width);
+    if (m_overflow) return 0;
+    return static_cast<std::int32_t>(offset + static_cast<std::uint32_t>(min));
+}
+
+void cBitStream::WriteVarUInt(std::uint32_t value) {
+    std::uint32_t groups = (BitWidth(value) + 3) / 4;
+    if (groups == 0) groups = 1;
+    if (!Fits(3 + 4 * groups)) return;
+    WriteBits(groups - 1, 3);
+    WriteBits(value, 4 * groups);
+}
+
+std::uint32_t cBitStream::ReadVarUInt() {
+    std::uint32_t groups = ReadBits(3) + 1;
+    if (m_overflow) return 0;
+    return ReadBits(4 * groups);
+}
+
+void cBitStream::WriteVarInt(std::int32_t value) {
+    bool negative = value < 0;
+    std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    std::uint32_t groups = (BitWidth(magnitude) + 3) / 4;
+    if (groups == 0) groups = 1;
+    if (!Fits(1 + 3 + 4 * groups)) return;
+    WriteBool(negative);
+    WriteVarUInt(magnitude);
+}
+
+std::int32_t cBitStream::ReadVarInt() {
+    bool negative = ReadBool();
+    std::uint32_t magnitude = ReadVarUInt();
+    if (m_overflow) return 0;
+    return static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
+}
+
+void cBitStream::WriteBytes(const void* buffer, std::uint32_t bits) {
+    if (!Fits(bits)) return;
+    auto* src = static_cast<const std::uint8_t*>(buffer);
+    std::uint32_t done = 0;
+    while (done < bits) {
+        std::uint32_t piece = bits - done < 32 ? bits - done : 32;
+        WriteBits(GetBits(src, done, piece), piece);
+        done += piece;
+    }
+}
+
+void cBitStream::ReadBytes(void* buffer, std::uint32_t bits) {
+    // Past the data the destination is left alone: its length may be as bad as the data.
+    if (!Fits(bits)) return;
+    auto* dst = static_cast<std::uint8_t*>(buffer);
+    std::uint32_t done = 0;
+    while (done < bits) {
+        std::uint32_t piece = bits - done < 32 ? bits - done : 32;
+        PutBits(dst, done, ReadBits(piece), piece);
+        done += piece;
+    }
+}

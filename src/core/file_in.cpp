@@ -1,0 +1,84 @@
+#include "core/file_in.h"
+
+#include "core/assert_check.h"
+#include "framework/heap_layer.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr std::size_t kPathSize = 256;
+RwFileFunctions* g_table = nullptr;
+const char* const kPrefix = "";
+
+RwFileFunctions* Table() {
+    if (!g_table) g_table = RwOsGetFileInterface();
+    return g_table;
+}
+
+}  // namespace
+
+// Objects live on the heap layer; an exhausted heap gives none.
+void* cFileIn::operator new(std::size_t size, const std::nothrow_t&) noexcept { return MemAlloc(size); }
+
+void cFileIn::operator delete(void* p) { MemFree(p); }
+
+void cFileIn::Open(const char* name, cFileIn*& out) {
+    out = nullptr;
+    RwFileFunctions* table = Table();
+    if (!name || !table->rwfopen) return;
+    std::size_t prefixLen = std::strlen(kPrefix);
+    std::size_t nameLen = std::strlen(name);
+    // A name that does not fit the path buffer fails the open.
+    if (prefixLen + nameLen >= kPathSize) return;
+    char path[kPathSize];
+    std::memcpy(path, kPrefix, prefixLen);
+    std::memcpy(path + prefixLen, name, nameLen + 1);
+    RwFileHandle h = table->rwfopen(path, "rb");
+    if (!h) return;
+    out = new (std::nothrow) cFileIn(h);
+    if (!out) table->rwfclose(h);
+}
+
+cFileIn::~cFileIn() {
+    RwFileFunctions* table = Table();
+    if (table->rwfclose) table->rwfclose(m_handle);
+}
+
+bool cFileIn::ReadBytes(void* buffer, std::size_t n) {
+    RwFileFunctions* table = Table();
+    if (!table->rwfread) return false;
+    return table->rwfread(buffer, 1, n, m_handle) == n;
+}
+
+bool cFileIn::Read(void* buffer, std::size_t elementSize, std::size_t count, std::size_t capacity) {
+    // Overflow-safe form of capacity >= elementSize * count.
+    bool fits = elementSize == 0 || count <= capacity / elementSize;
+    if (!fits) {
+        AssertCheck(false, "Shared/fileIO/cFileIn", 159, nullptr, eAssertAlwaysFails);
+        return false;
+    }
+    return ReadBytes(buffer, elementSize * count);
+}
+
+bool cFileIn::ReadU32(std::uint32_t& out) { return ReadBytes(&out, 4); }
+
+bool cFileIn::ReadString(char* out, std::size_t maxBytes) {
+    std::size_t stored = 0;
+    for (;;) {
+        char c;
+        bool ok = ReadBytes(&c, 1);
+        if (!ok || stored >= maxBytes || IsEof()) {
+            if (maxBytes) out[0] = '\0';
+            return false;
+        }
+        out[stored++] = c;
+        if (c == '\0') return true;
+    }
+}
+
+bool cFileIn::IsEof() {
+    RwFileFunctions* table = Table();
+    return table->rwfeof && table->rwfeof(m_handle) != 0;
+}

@@ -1,0 +1,7 @@
+#pragma once
+// Where the program's own diagnostic lines go: standard error, or the file
+// given with --log. Program output that users read (the hand-over line)
+// stays on standard output.
+
+void HostLogOpen(const char* path);
+void HostLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

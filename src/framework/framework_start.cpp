@@ -1,0 +1,4 @@
+#include "framework/framework_start.h"
+
+void FrameworkStart(unsigned, unsigned, unsigned) {}
+void FrameworkStop() {}

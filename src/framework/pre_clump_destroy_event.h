@@ -1,0 +1,11 @@
+#pragma once
+// The framework event "iMsgPreRpClumpDestroy" (data format "RwFrame*"),
+// registered by the framework's start and stop. Until the framework events
+// exist the registration is only tracked.
+
+constexpr const char* kPreClumpDestroyEventName = "iMsgPreRpClumpDestroy";
+constexpr const char* kPreClumpDestroyEventFormat = "RwFrame*";
+
+void RegisterPreClumpDestroyEvent();
+void UnregisterPreClumpDestroyEvent();
+bool PreClumpDestroyEventRegistered();

@@ -1,0 +1,5 @@
+#include "framework/run_state.h"
+
+std::uint32_t RunState = 0;
+std::int32_t PendingLoadSteps = 0;
+std::uint32_t RestartCount = 0;

@@ -1,0 +1,21 @@
+#pragma once
+// The run-state bit word and the flow's counters.
+
+#include <cstdint>
+
+enum RunStateBits : std::uint32_t {
+    eRunRunning = 0x01,
+    eRunQuit = 0x04,
+    eRunLevelRestart = 0x08,
+    eRunPaused = 0x10,
+    eRunLevelEnd = 0x20,
+    eRunQuitRequested = 0x40,
+    eRunNextLevelRequested = 0x80,
+};
+
+extern std::uint32_t RunState;
+// Load steps still outstanding; the run loop waits while above 0.
+extern std::int32_t PendingLoadSteps;
+extern std::uint32_t RestartCount;
+
+inline bool GamePaused() { return (RunState & eRunPaused) != 0; }

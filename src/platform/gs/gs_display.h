@@ -1,0 +1,14 @@
+#pragma once
+// Presenting a frame: the vertical-blank wait (which moves the clock on and
+// delivers the timer interrupts that are due) and the optional frame shots.
+
+#include <string>
+
+// Writes every presented frame as PNG into this folder (empty: off).
+void GsSetShotFolder(const std::string& folder);
+const std::string& GsShotFolder();
+// Waits for the vertical blank and counts the frame.
+void GsPresentFrame();
+unsigned GsPresentedFrames();
+// Called after each presented frame with its number (the host's frame limit).
+void GsSetFrameHook(void (*hook)(unsigned frame));

@@ -1,0 +1,114 @@
+#include "programs/common/host_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool ParseNumber(const std::string& text, long min, long max, long& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (errno || *end || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::string& error) {
+    out.consoleArgs.clear();
+    out.consoleArgs.push_back(argc > 0 && argv[0] ? argv[0] : "game");
+    int i = 1;
+    auto value = [&](const char* name, std::string& v) -> bool {
+        if (i + 1 >= argc) {
+            error = std::string(name) + " needs a value";
+            return false;
+        }
+        v = argv[++i];
+        return true;
+    };
+    for (; i < argc; ++i) {
+        std::string a = argv[i];
+        std::string v;
+        if (a == "--") {
+            ++i;
+            break;
+        }
+        if (a.size() < 2 || a[0] != '-' || a[1] != '-') break;
+        if (a == "--help") {
+            out.help = true;
+        } else if (a == "--disc") {
+            if (!value("--disc", out.disc)) return false;
+        } else if (a == "--card") {
+            if (!value("--card", out.card)) return false;
+        } else if (a == "--pad") {
+            if (!value("--pad", out.pad)) return false;
+        } else if (a == "--shots") {
+            if (!value("--shots", out.shots)) return false;
+        } else if (a == "--log") {
+            if (!value("--log", out.log)) return false;
+        } else if (a == "--frames") {
+            long n;
+            if (!value("--frames", v)) return false;
+            if (!ParseNumber(v, 0, 100000000, n)) {
+                error = "--frames takes a whole number of frames, not '" + v + "'";
+                return false;
+            }
+            out.frames = n;
+        } else if (a == "--seed") {
+            long n;
+            if (!value("--seed", v)) return false;
+            if (!ParseNumber(v, 0, 0xFFFFFFFFL, n)) {
+                error = "--seed takes a number from 0 to 4294967295, not '" + v + "'";
+                return false;
+            }
+            out.seed = static_cast<std::uint32_t>(n);
+            out.seedGiven = true;
+        } else if (a == "--heap-mb") {
+            long n;
+            if (!value("--heap-mb", v)) return false;
+            if (!ParseNumber(v, 16, 8192, n)) {
+                error = "--heap-mb takes a size from 16 to 8192 megabytes, not '" + v + "'";
+                return false;
+            }
+            out.heapMegabytes = static_cast<std::size_t>(n);
+        } else if (a == "--clock") {
+            if (!value("--clock", v)) return false;
+            if (v == "real")
+                out.realClock = true;
+            else if (v == "virtual")
+                out.realClock = false;
+            else {
+                error = "--clock is real or virtual, not '" + v + "'";
+                return false;
+            }
+        } else {
+            error = "unknown option " + a + " (see --help)";
+            return false;
+        }
+    }
+    for (; i < argc; ++i) out.consoleArgs.push_back(argv[i]);
+    return true;
+}
+
+std::string HostOptionsUsage(const char* program, const char* positional) {
+    std::string s = "usage: ";
+    s += program;
+    s += " [options] ";
+    s += positional;
+    s += "\n\noptions (before the console's argument):\n"
+         "  --disc DIR         folder that stands for the disc (default: .)\n"
+         "  --card DIR         folder that holds the memory cards (default: card)\n"
+         "  --frames N         quit the running game after N frames, as a player's quit would\n"
+         "  --pad FILE         replay scripted controller input from FILE\n"
+         "  --clock real|virtual  real time, or exactly 1/60 s per frame (default: virtual)\n"
+         "  --seed N           seed of the random sources (default: 1)\n"
+         "  --shots DIR        write every presented frame as a PNG file into DIR\n"
+         "  --log FILE         write diagnostic lines to FILE instead of standard error\n"
+         "  --heap-mb N        size of the general heap in megabytes (default: 256)\n"
+         "  --help             print this text\n";
+    return s;
+}

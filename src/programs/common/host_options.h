@@ -1,0 +1,26 @@
+#pragma once
+// Options of the host program, given before the console's own argument.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HostOptions {
+    std::string disc = ".";
+    std::string card = "card";
+    long frames = -1;  // -1: no limit
+    std::string pad;
+    bool realClock = false;
+    std::uint32_t seed = 1;
+    bool seedGiven = false;
+    std::string shots;
+    std::string log;
+    std::size_t heapMegabytes = 256;
+    bool help = false;
+    // The console's arguments: the program name, then the positional ones.
+    std::vector<std::string> consoleArgs;
+};
+
+// Parses argv; on an error returns false with a message in error.
+bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::string& error);
+std::string HostOptionsUsage(const char* program, const char* positional);

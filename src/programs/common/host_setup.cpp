@@ -1,0 +1,71 @@
+#include "programs/common/host_setup.h"
+
+#include "core/host_log.h"
+#include "core/more_core.h"
+#include "framework/run_state.h"
+#include "platform/disc/disc_root.h"
+#include "platform/gs/gs_display.h"
+#include "platform/pad/pad_device.h"
+#include "platform/pad/pad_script.h"
+#include "platform/kernel/clock_source.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+long g_limit = -1;
+long g_gameFrames = 0;
+void (*g_quit)() = nullptr;
+bool g_quitSent = false;
+
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void OnFrame(unsigned) {
+    if (g_limit < 0 || !(RunState & eRunRunning) || g_quitSent) return;
+    if (++g_gameFrames >= g_limit) {
+        g_quitSent = true;
+        HostLog("host: %ld frames played, quitting the game\n", g_gameFrames);
+        if (g_quit) g_quit();
+    }
+}
+
+}  // namespace
+
+bool ApplyHostOptions(const HostOptions& o, std::string& error) {
+    if (!o.log.empty()) HostLogOpen(o.log.c_str());
+    if (!IsFolder(o.disc)) {
+        error = "the disc folder " + o.disc + " does not exist";
+        return false;
+    }
+    DiscSetRoot(o.disc);
+    ClockSourceSetMode(o.realClock ? ClockMode::Real : ClockMode::Virtual);
+    MoreCoreSetRegionSize(o.heapMegabytes << 20);
+    PadStandInSetLogSink([](const char* line) { HostLog("%s\n", line); });
+    if (!o.pad.empty()) {
+        std::string padError;
+        if (!PadScriptLoad(o.pad.c_str(), &padError)) {
+            error = padError;
+            return false;
+        }
+    }
+    if (!o.shots.empty()) {
+        mkdir(o.shots.c_str(), 0777);
+        if (!IsFolder(o.shots)) {
+            error = "cannot make the shots folder " + o.shots;
+            return false;
+        }
+        GsSetShotFolder(o.shots);
+    }
+    return true;
+}
+
+void SetHostFrameLimit(long frames, void (*quit)()) {
+    g_limit = frames;
+    g_quit = quit;
+    g_gameFrames = 0;
+    g_quitSent = false;
+    GsSetFrameHook(OnFrame);
+}

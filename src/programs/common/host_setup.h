@@ -1,0 +1,10 @@
+#pragma once
+// Applies the host options to the platform stand-ins before the console
+// program starts.
+
+#include "programs/common/host_options.h"
+
+// Returns false with a message when a setting cannot be applied.
+bool ApplyHostOptions(const HostOptions& options, std::string& error);
+// Runs `quit` once the running game has presented `frames` frames.
+void SetHostFrameLimit(long frames, void (*quit)());

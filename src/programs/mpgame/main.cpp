@@ -1,0 +1,44 @@
+// The multiplayer program.
+
+#include "core/program_entry.h"
+#include "framework/game_main.h"
+#include "multiplayer/net_game_session.h"
+#include "programs/common/host_options.h"
+#include "programs/common/host_setup.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// A quit from the host's frame limit leaves the session and the game, as
+// the pause page's quit does; the game main then returns to the front end.
+void QuitAsPlayer() {
+    GetNetGameSession().disconnect();
+    QuitGameCallback();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    HostOptions options;
+    std::string error;
+    if (!ParseHostOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "mpgame: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(HostOptionsUsage("mpgame", "[SETTINGS]").c_str(), stdout);
+        std::fputs("\nSETTINGS is the launch settings string the boot program passes.\n", stdout);
+        return 0;
+    }
+    if (!ApplyHostOptions(options, error)) {
+        std::fprintf(stderr, "mpgame: %s\n", error.c_str());
+        return 2;
+    }
+    SetHostFrameLimit(options.frames, QuitAsPlayer);
+    std::vector<char*> consoleArgv;
+    for (auto& a : options.consoleArgs) consoleArgv.push_back(a.data());
+    consoleArgv.push_back(nullptr);
+    PlatformMain(static_cast<int>(options.consoleArgs.size()), consoleArgv.data());
+}

@@ -1,0 +1,7 @@
+#include "tnet/net_adapter.h"
+
+void NetAdapterStartPowerOffHandler() {}
+void NetAdapterShutdown() {}
+int NetConnectionGetStatus() { return eNetConnectionDown; }
+void NetConnectionStopInterface() {}
+void NetConnectionDisconnect() {}

@@ -1,0 +1,21 @@
+#include "ui/ingame_page_stack.h"
+
+namespace {
+cIngamePageStack* g_current = nullptr;
+}  // namespace
+
+cIngamePageStack::cIngamePageStack() { g_current = this; }
+
+cIngamePageStack::~cIngamePageStack() {
+    if (g_current == this) g_current = nullptr;
+}
+
+cIngamePageStack* cIngamePageStack::get() { return g_current; }
+
+void cIngamePageStack::setPauseOpen(bool open) { m_pauseOpen = open; }
+
+int cIngamePageStack::isPauseOpen() const { return m_pauseOpen ? 1 : 0; }
+
+bool cIngamePageStack::isOverlayOpen() const { return m_overlayOpen; }
+
+void cIngamePageStack::setOverlayOpen(bool open) { m_overlayOpen = open; }

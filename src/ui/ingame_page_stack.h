@@ -1,0 +1,25 @@
+#pragma once
+// The in-game page stack of a multiplayer level: its pause page and overlay
+// pages. Only what controller input asks of it exists so far; a stack is
+// current from its construction to its destruction.
+
+class cIngamePageStack {
+public:
+    cIngamePageStack();
+    ~cIngamePageStack();
+    cIngamePageStack(const cIngamePageStack&) = delete;
+    cIngamePageStack& operator=(const cIngamePageStack&) = delete;
+
+    // The current stack, or null outside a multiplayer level.
+    static cIngamePageStack* get();
+
+    void setPauseOpen(bool open);
+    int isPauseOpen() const;
+    bool isOverlayOpen() const;
+    // Stands for the overlay pages opening and closing.
+    void setOverlayOpen(bool open);
+
+private:
+    bool m_pauseOpen = false;
+    bool m_overlayOpen = false;
+};

@@ -1,0 +1,34 @@
+#include "platform/kernel/clock_source.h"
+#include "platform/kernel/kernel.h"
+#include "platform/kernel/timers.h"
+
+#include <gtest/gtest.h>
+
+TEST(Timers, BusClockBySixteenCountsAndOverflowsRaiseTheInterrupt) {
+    ClockSourceSetMode(ClockMode::Virtual);
+    static int overflows;
+    overflows = 0;
+    int id = AddIntcHandler(INTC_TIM0, [](int) {
+        TimerWriteMode(0, TimerReadMode(0) | T_MODE_OVFF);  // writing the flag clears it
+        ++overflows;
+        return 0;
+    }, 0);
+    EnableIntc(INTC_TIM0);
+    TimerWriteCount(0, 0);
+    TimerWriteMode(0, 0x281);
+    EXPECT_EQ(TimerRate(0), 9216000u);
+    ClockSourceAdvance(16 * 9216);  // one millisecond
+    EXPECT_EQ(TimerReadCount(0), 9216u);
+    EXPECT_EQ(overflows, 0);
+    ClockSourceAdvance(16 * 0x10000 * 2);  // two wraps
+    EXPECT_EQ(TimerReadCount(0), 9216u);
+    EXPECT_EQ(overflows, 2);
+    EXPECT_EQ(TimerReadMode(0) & T_MODE_OVFF, 0u);
+    // One frame of virtual time is exactly a sixtieth of a second.
+    std::uint64_t before = ClockSourceNow();
+    ClockSourceWaitVBlank();
+    EXPECT_EQ(ClockSourceNow() - before, kBusClockHz / 60);
+    TimerWriteMode(0, 0);
+    DisableIntc(INTC_TIM0);
+    RemoveIntcHandler(INTC_TIM0, id);
+}

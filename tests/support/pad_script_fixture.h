@@ -1,0 +1,7 @@
+#pragma once
+// Installs a written pad script as the pad stand-in's schedule.
+
+#include "pad_script/pad_script_writer.h"
+
+// Fails the running test when the script does not parse.
+void InstallPadScript(const PadScriptWriter& script);

@@ -1,0 +1,29 @@
+#include "disctool/startup_files.h"
+
+#include <filesystem>
+#include <fstream>
+
+std::vector<std::string> StartupFilePaths() {
+    return {
+        "TNETMODS/IOPRP.IMG", "TNETMODS/USBD.IRX", "TNETMODS/DEV9.IRX",
+        "SIO2MAN.IRX",        "PADMAN.IRX",        "MCMAN.IRX",
+        "MCSERV.IRX",         "LIBSD.IRX",         "SDRDRV.IRX",
+        "RTFSSIOP.IRX",       "RWA.IRX",
+    };
+}
+
+bool WriteStartupFiles(const std::string& root, std::string& error) {
+    namespace fs = std::filesystem;
+    for (const std::string& rel : StartupFilePaths()) {
+        fs::path p = fs::path(root) / rel;
+        std::error_code ec;
+        fs::create_directories(p.parent_path(), ec);
+        std::ofstream out(p, std::ios::binary);
+        out << "IOP module stand-in: " << p.filename().string() << "\n";
+        if (!out) {
+            error = "cannot write " + p.string();
+            return false;
+        }
+    }
+    return true;
+}
