@@ -53,7 +53,10 @@ std::uint32_t ReadClock() {
     const std::uint32_t low1 = TimerReadCount(0) & 0xFFFFu;
     const std::uint64_t high2 = g_overflows.load(std::memory_order_acquire);
     const std::uint32_t low2 = TimerReadCount(0) & 0xFFFFu;
-    const std::uint64_t ticks = high1 == high2 ? high1 + low1 : high2 + low2;
+    return ClockTicksToMilliseconds(high1 == high2 ? high1 + low1 : high2 + low2);
+}
+
+std::uint32_t ClockTicksToMilliseconds(std::uint64_t ticks) {
     // Whole 64-bit division, so the millisecond count wraps at 2^32 exactly.
     return static_cast<std::uint32_t>(ticks / kCountsPerMillisecond);
 }

@@ -9,3 +9,5 @@ void ClockInterruptStart();
 void ClockInterruptStop();
 // Milliseconds since the clock started; wraps cleanly at 2^32.
 std::uint32_t ReadClock();
+// Timer-0 counts to milliseconds, taken as 32 bits after the division.
+std::uint32_t ClockTicksToMilliseconds(std::uint64_t ticks);

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "platform/kernel/kernel.h"
 #include "platform/rw/rw_debug.h"
 #include "platform/rw/rw_stream.h"
 
@@ -15,7 +16,7 @@ RwTexDictionary* g_current = nullptr;
 RwTexDictionaryListLock g_lock = nullptr;
 RwTexDictionaryListLock g_unlock = nullptr;
 RwInt32 g_semaphore = -1;
-RwInt32* g_failFlag = nullptr;
+RwUInt32* g_failFlag = nullptr;
 
 class ListGuard {
 public:
@@ -265,7 +266,15 @@ void RwTexDictionarySetListLock(RwTexDictionaryListLock lock, RwTexDictionaryLis
     g_semaphore = (lock != nullptr && unlock != nullptr) ? semaphore : -1;
 }
 
-void RwTexDictionarySetReadFailFlag(RwInt32* flag) {
+void RwTexDictionarySetListSemaphore(RwInt32 semaphore) {
+    if (semaphore < 0) {
+        RwTexDictionarySetListLock(nullptr, nullptr, -1);
+        return;
+    }
+    RwTexDictionarySetListLock([](RwInt32 s) { WaitSema(s); }, [](RwInt32 s) { SignalSema(s); }, semaphore);
+}
+
+void RwTexDictionarySetReadFailFlag(RwUInt32* flag) {
     g_failFlag = flag;
 }
 

@@ -48,8 +48,10 @@ RwTexDictionary* RwTexDictionaryStreamRead(RwStream* stream, RwMemoryBlock* bloc
 // lock(semaphore) and unlock(semaphore). A semaphore of -1 turns them off.
 using RwTexDictionaryListLock = void (*)(RwInt32 semaphore);
 void RwTexDictionarySetListLock(RwTexDictionaryListLock lock, RwTexDictionaryListLock unlock, RwInt32 semaphore);
+// The same with the kernel's WaitSema and SignalSema (-1: no lock).
+void RwTexDictionarySetListSemaphore(RwInt32 semaphore);
 // A word the reader clears when a dictionary read fails (null: none).
-void RwTexDictionarySetReadFailFlag(RwInt32* flag);
+void RwTexDictionarySetReadFailFlag(RwUInt32* flag);
 
 RwInt32 RwTexDictionaryRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
                                       RwPluginObjectDestructor destructor, RwPluginObjectCopy copy);

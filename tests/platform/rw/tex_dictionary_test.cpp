@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/kernel/kernel.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_geometry.h"
@@ -97,7 +98,7 @@ TEST_F(TexDictionaryTest, VersionsOutsideTheRangeAndOtherDevicesFail) {
         {rwwriter::VersionStamp(0x36004, 1), 0, false},
         {rwwriter::VersionStamp(0x36003, 1), 2, false},
     };
-    static RwInt32 failFlag = 0;
+    static RwUInt32 failFlag = 0;
     RwTexDictionarySetReadFailFlag(&failFlag);
     for (const Case& c : cases) {
         rwwriter::TexDictionaryDesc d = TwoTextures();
@@ -172,4 +173,18 @@ TEST_F(TexDictionaryTest, TheListLockIsTakenAroundListOperations) {
     EXPECT_EQ(g_locks, 5);
     EXPECT_EQ(g_unlocks, 5);
     RwTexDictionarySetListLock(nullptr, nullptr, -1);
+
+    // With a kernel semaphore the list operations leave its count as they found it.
+    SemaParam param{};
+    param.initCount = 1;
+    param.maxCount = 256;
+    const int sema = CreateSema(&param);
+    ASSERT_GE(sema, 0);
+    RwTexDictionarySetListSemaphore(sema);
+    RwTexDictionaryDestroy(RwTexDictionaryCreate());
+    SemaParam status{};
+    ReferSemaStatus(sema, &status);
+    EXPECT_EQ(status.count, 1);
+    RwTexDictionarySetListSemaphore(-1);
+    DeleteSema(sema);
 }
