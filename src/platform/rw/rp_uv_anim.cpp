@@ -7,6 +7,7 @@
 #include "platform/rw/rw_chunk_reader.h"
 #include "platform/rw/rw_memory.h"
 #include "platform/rw/rw_stream.h"
+#include "platform/rw/rw_text.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ RpUVAnim* RpUVAnimCreate(const char* name, RwInt32 numFrames, RwReal duration) {
         return nullptr;
     }
     auto* anim = new (memory) RpUVAnim{};
-    std::strncpy(anim->name, name != nullptr ? name : "", sizeof anim->name - 1);
+    RwTextCopy(anim->name, sizeof anim->name, name);
     anim->duration = duration;
     anim->numFrames = numFrames;
     anim->frames = frames;

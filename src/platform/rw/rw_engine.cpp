@@ -5,6 +5,7 @@
 
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_debug.h"
+#include "platform/rw/rw_text.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ RwSubSystemInfo* RwEngineGetSubSystemInfo(RwSubSystemInfo* info, RwInt32 index) 
         return nullptr;
     }
     std::memset(info->name, 0, sizeof info->name);
-    std::strncpy(info->name, kSubSystems[index].name, sizeof info->name - 1);
+    RwTextCopy(info->name, sizeof info->name, kSubSystems[index].name);
     return info;
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/rw/rw_memory.h"
+#include "platform/rw/rw_text.h"
 
 namespace {
 char g_imagePath[256] = "";
@@ -57,8 +58,7 @@ RwImage* RwImageSetPixels(RwImage* image, RwUInt8* pixels) {
 }
 
 void RwImageSetPath(const char* path) {
-    std::strncpy(g_imagePath, path != nullptr ? path : "", sizeof g_imagePath - 1);
-    g_imagePath[sizeof g_imagePath - 1] = '\0';
+    RwTextCopy(g_imagePath, sizeof g_imagePath, path);
 }
 
 const char* RwImageGetPath() {

@@ -8,6 +8,7 @@
 #include "platform/rw/rw_raster.h"
 #include "platform/rw/rw_stream.h"
 #include "platform/rw/rw_tex_dictionary.h"
+#include "platform/rw/rw_text.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ RwTexture* FindInCurrent(const char* name) {
 RwTextureCallBackFind g_find = FindInCurrent;
 
 void CopyName(char* dst, const char* src) {
-    std::strncpy(dst, src != nullptr ? src : "", rwTEXTUREBASENAMELENGTH - 1);
-    dst[rwTEXTUREBASENAMELENGTH - 1] = '\0';
+    RwTextCopy(dst, rwTEXTUREBASENAMELENGTH, src);
 }
 
 // Fixed part of a native texture's struct chunk, before the pixels.
