@@ -142,7 +142,7 @@ RwTexture* RwTextureStreamReadNative(RwStream* stream, RwUInt32 chunkLength) {
         RwLogError("native texture: device id %u is not this device's", fixed.deviceId);
         return nullptr;
     }
-    const RwUInt32 expected = static_cast<RwUInt32>(fixed.width) * fixed.height * 4u;
+    const RwUInt64 expected = RwUInt64{fixed.width} * fixed.height * 4u;
     if (fixed.pixelBytes != expected || fixed.pixelBytes > header.length - sizeof fixed) {
         RwLogError("native texture: %u pixel bytes for %ux%u in a %u-byte chunk", fixed.pixelBytes, fixed.width,
                    fixed.height, header.length);
