@@ -2,6 +2,7 @@
 
 #include "core/host_log.h"
 #include "framework/heap_layer.h"
+#include "god/god_semaphore.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/timers.h"
 
@@ -75,7 +76,10 @@ bool Held(int sema) {
 }
 
 bool AllGuardsFree() {
-    if (Held(HeapSemaphoreId()) || Held(g_texDictSema) || Held(g_ringSema) || Held(g_levelDataSema)) return false;
+    if (Held(HeapSemaphoreId()) || Held(g_texDictSema) || Held(g_ringSema) || Held(g_levelDataSema) ||
+        Held(GodAssetSemaphoreId())) {
+        return false;
+    }
     for (int s : g_startUpSemas)
         if (Held(s)) return false;
     return true;
@@ -249,6 +253,7 @@ void LoaderThreadStart() {
     g_ringSema = MakeSema();
     g_levelDataSema = MakeSema();
     g_texDictSema = MakeSema();
+    GodAssetSemaphoreCreate();
     g_drop = 0;
     ResetRing();
     g_idle = 1;
@@ -296,6 +301,7 @@ void LoaderThreadStop() {
     DropSema(g_ringSema);
     DropSema(g_levelDataSema);
     DropSema(g_texDictSema);
+    GodAssetSemaphoreDelete();
     g_started = false;
 }
 

@@ -3,7 +3,9 @@
 // weapon banks load on a second kernel thread while the game runs, from a
 // ring of 16 requests. The main thread hands it one slice per pass of the run
 // loop; a slice ends at a yield point once its timer-1 budget is spent and
-// none of the eight guarding semaphores is held.
+// none of the guarding semaphores (the heap, ring, level-data and
+// texture-dictionary semaphores, the four start-up ones and the database's)
+// is held.
 
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 #include "framework/game_clock.h"
 #include "framework/run_state.h"
 #include "god/god_database.h"
+#include "god/god_level_surface_table.h"
 
 int StartList() {
     RestartCount = 0;
@@ -13,10 +14,12 @@ int StartList() {
 
 void RestartList() {
     ++RestartCount;
+    GodAssetStampTime();
     ClockRestart();
 }
 
 void ShutdownList() {
     GodAssetPoolsShutdown();
+    LevelSurfaceTableFree();
     ClockShutdown();
 }

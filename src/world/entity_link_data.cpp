@@ -1,6 +1,6 @@
 #include "world/entity_link_data.h"
 
-#include "god/god_file_info_placeholder.h"
+#include "god/god_file_info.h"
 #include "world/level_lights.h"
 #include "world/tracking_ref.h"
 
@@ -24,8 +24,8 @@ void EntityLinkData::Release(void* dyingObject) {
         UnlinkRef(m_references);
     }
     if (m_sharedKey != 0) {
-        const std::int32_t size = GodAssetFileInfoLookup(m_sharedKey, dyingObject);
-        if (size != -1) {
+        const std::uint32_t size = GodAssetFileInfoLookup(m_sharedKey, dyingObject);
+        if (size != kGodFileInfoAnySize) {
             GodAssetFileInfoRemove(m_sharedKey, size, dyingObject);
         }
     }

@@ -1,5 +1,6 @@
 #include "framework/heap_layer.h"
 #include "framework/loader_thread.h"
+#include "god/god_semaphore.h"
 #include "platform/kernel/kernel.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ namespace {
 // A section "load" of five steps with a yield point after each.
 std::vector<std::string> g_log;
 bool g_holdHeapAtStep2 = false;
+bool g_holdDatabaseAtStep2 = false;
 int g_stepsPerLoad = 5;
 
 void FakeLoadSection(int section) {
@@ -24,6 +26,12 @@ void FakeLoadSection(int section) {
             SignalSema(HeapSemaphoreId());
             continue;
         }
+        if (g_holdDatabaseAtStep2 && step == 2) {
+            GodAssetSemaphoreWait();
+            LoaderYieldPoint(4096);
+            GodAssetSemaphoreSignal();
+            continue;
+        }
         LoaderYieldPoint(2048);
     }
 }
@@ -34,6 +42,7 @@ struct LoaderFixture : ::testing::TestWithParam<bool> {
     void SetUp() override {
         g_log.clear();
         g_holdHeapAtStep2 = false;
+        g_holdDatabaseAtStep2 = false;
         g_stepsPerLoad = 5;
         MemFree(MemAlloc(1));  // the heap semaphore exists
         LoaderServices& s = GetLoaderServices();
@@ -155,6 +164,17 @@ TEST_P(LoaderFixture, ASliceIsExtendedWhileTheHeapLockIsHeld) {
     // The first slice ends after step 1; in the second the overflow comes
     // while step 2 holds the heap lock, so it runs on (the next overflow is a
     // full count away) and the load finishes within it.
+    std::vector<std::string> want = {"s1.0", "s1.1", "s1.2", "s1.3", "s1.4"};
+    EXPECT_EQ(Sections(g_log), want);
+}
+
+TEST_P(LoaderFixture, ASliceIsExtendedWhileTheDatabaseIsHeld) {
+    if (GetParam()) GTEST_SKIP() << "slices exist only with the thread";
+    EXPECT_GE(GodAssetSemaphoreId(), 0) << "the loader's start makes the database semaphore";
+    g_holdDatabaseAtStep2 = true;
+    QueueLoadRequest(eSection, "S_1", 1);
+    LoaderPoll(false);
+    LoaderPoll(false);
     std::vector<std::string> want = {"s1.0", "s1.1", "s1.2", "s1.3", "s1.4"};
     EXPECT_EQ(Sections(g_log), want);
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "god/god_file_info_placeholder.h"
+#include "god/god_file_info.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_geometry.h"
 #include "platform/rw/rp_material.h"
@@ -273,12 +273,19 @@ TEST_F(TrackingRefTest, LightsLeaveTheLevelListWhenTheyDie) {
 }
 
 TEST_F(TrackingRefTest, ASharedClumpLeavesTheFileInfoTableWhenItDies) {
+    GodFileInfoPoolCreate();
+    GodFileInfoTableCreate();
     RpClump* clump = BoxClump(1);
     ClumpSetSharedKey(clump, 0x1234);
-    ASSERT_TRUE(PlaceholderGodFileInfoAdd(0x1234, 64, clump));
-    EXPECT_EQ(GodAssetFileInfoLookup(0x1234, clump), 64);
+    GodRecordHeader header;
+    header.fileKey = 0x1234;
+    GodAssetFileInfoAdd(header, clump, 64);
+    EXPECT_EQ(GodAssetFileInfoLookup(0x1234, clump), 64u);
     RpClumpDestroy(clump);
-    EXPECT_EQ(GodAssetFileInfoLookup(0x1234, clump), -1);
+    EXPECT_EQ(GodAssetFileInfoLookup(0x1234, clump), kGodFileInfoAnySize);
+    EXPECT_EQ(GodAssetFileInfoCount(), 0);
+    GodFileInfoTableDestroy();
+    GodFileInfoPoolDestroy();
 }
 
 TEST_F(TrackingRefTest, MaterialSurfaceValuesStreamAndKeepTheirLowBitsForMinusOne) {

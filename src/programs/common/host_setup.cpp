@@ -2,6 +2,7 @@
 
 #include "core/host_log.h"
 #include "core/more_core.h"
+#include "core/rp_random.h"
 #include "framework/run_state.h"
 #include "platform/disc/disc_root.h"
 #include "platform/gs/gs_display.h"
@@ -43,6 +44,7 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
     DiscSetRoot(o.disc);
     ClockSourceSetMode(o.realClock ? ClockMode::Real : ClockMode::Virtual);
     MoreCoreSetRegionSize(o.heapMegabytes << 20);
+    RpRandomSeed(o.seed);
     PadStandInSetLogSink([](const char* line) { HostLog("%s\n", line); });
     if (!o.pad.empty()) {
         std::string padError;

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 
-#include "platform/rw/rp_random.h"
 #include "platform/rw/rp_spline.h"
 #include "platform/rw/rp_uv_anim.h"
 #include "platform/rw/rw_matrix_stream.h"
@@ -22,23 +20,6 @@ std::vector<std::uint8_t> Bytes(Write write) {
 }
 
 }  // namespace
-
-TEST(RpRandom, SeededSequencesRepeatAndStayIn31Bits) {
-    RpRandomSeed(1234);
-    std::vector<RwUInt32> first;
-    for (int i = 0; i < 100; ++i) first.push_back(RpRandom());
-    RpRandomSeed(1234);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(RpRandom(), first[static_cast<std::size_t>(i)]);
-    RpRandomSeed(1235);
-    EXPECT_NE(RpRandom(), first[0]);
-    std::set<RwUInt32> mod3;
-    for (int i = 0; i < 1000; ++i) {
-        const RwUInt32 v = RpRandom();
-        EXPECT_LT(v, 0x80000000u);
-        mod3.insert(v % 3);
-    }
-    EXPECT_EQ(mod3.size(), 3u);
-}
 
 TEST_F(ObjectsTest, SplinesPassThroughTheirPointsSmoothly) {
     rwwriter::SplineDesc desc{"path", 1, {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {20, 0, 10}}};

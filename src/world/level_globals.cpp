@@ -1,0 +1,3 @@
+#include "world/level_globals.h"
+
+GameEntity* LevelGlobalGet(int) { return nullptr; }

@@ -1,0 +1,55 @@
+#include "god_fixture.h"
+
+#include "ai/ai_hearing.h"
+#include "audio/alias_sequence.h"
+#include "audio/audio_banks.h"
+#include "audio/audio_stream.h"
+#include "audio/sound_layer.h"
+#include "audio/voice_manager.h"
+#include "core/rp_random.h"
+#include "framework/run_state.h"
+#include "god/god_level_surface_table.h"
+#include "god/god_record_header.h"
+#include "shell/settings_record.h"
+
+void GodTest::SetUp() {
+    ProfileDefaults();
+    RunState = 0;
+    PendingLoadSteps = 0;
+    RpRandomSeed(1);
+    AudioGlobalSoundSettings() = GlobalSoundSettings{};
+    for (int i = 0; i < kReducedVolumeBanks; ++i) AudioReducedVolumeBankList()[i].Clear();
+    for (int i = 0; i < kStreamLocateCount; ++i) StreamLocateTable()[i] = 0;
+    AIHearing::sm_lastNoise = AIHearing::Report{};
+    AIHearing::sm_lastLongSound = AIHearing::Report{};
+    GodAssetPoolsInit();
+}
+
+void GodTest::TearDown() {
+    GodAssetPoolsShutdown();
+    LevelSurfaceTableFree();
+    AliasSequencesReset();
+    AudioStream::ResetAll();
+    AudioStopAllVoices();
+}
+
+int Deliver(const GodBytes& bytes) {
+    GodMemoryStream stream(bytes.data(), bytes.size());
+    int good = 0;
+    GodRecordHeader header;
+    while (GodReadRecordHeader(stream, &header)) {
+        if (!GodAssetReadRecords(stream, header)) break;
+        ++good;
+    }
+    return good;
+}
+
+int Deliver(const std::vector<GodRecordTree>& records) { return Deliver(GodWriteRecords(records)); }
+
+int LoggingCallback(GodAsset* record, void* user1, void*) {
+    auto* args = static_cast<CallbackArgs*>(user1);
+    args->log->order.push_back(args->tag);
+    args->log->record = record;
+    args->log->foundLoaded = GodAssetFind(record->id) == record;
+    return args->result;
+}
