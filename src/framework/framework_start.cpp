@@ -1,5 +1,6 @@
 #include "framework/framework_start.h"
 
+#include "framework/camera_setup.h"
 #include "framework/cevent.h"
 #include "framework/delete_events.h"
 #include "framework/framework_commands.h"
@@ -7,12 +8,15 @@
 #include "framework/instance_registry.h"
 #include "framework/pending_engine.h"
 #include "framework/pending_services.h"
+#include "framework/pre_clump_destroy_event.h"
 #include "framework/render_events.h"
 #include "framework/resource_registry.h"
+#include "framework/rw_object_resource_handler.h"
 #include "framework/script_resource_handler.h"
 #include "framework/send_event_command.h"
 #include "framework/spline_resource_handler.h"
 #include "framework/system_commands.h"
+#include "platform/rw/rw_camera.h"
 
 const char* const kFrameworkEventNames[eFwEventCount] = {
     "iMsgStartSystem",     "iMsgStopSystem",      "iMsgSetRunningMode", "iMsgSetPausedMode",
@@ -80,8 +84,9 @@ void FrameworkStart(unsigned width, unsigned height, unsigned rasterDepth) {
     SetRenderEnabled(false);
 
     SetMainCamera(CameraCreate(static_cast<int>(width), static_cast<int>(height), static_cast<int>(rasterDepth)));
-    RwCamera* directors = CameraCreateSubView(0, 0, static_cast<int>(width), static_cast<int>(height));
-    RwCameraSetNearClipPlane(directors, 1.0f);
+    CameraViewRect whole{0, 0, static_cast<int>(width), static_cast<int>(height)};
+    RwCamera* directors = CameraCreateSubView(&whole);
+    if (directors) RwCameraSetNearClipPlane(directors, 1.0f);
     SetDirectorsCamera(directors);
     Rt2dOpen(directors);
     Rt2dAnimOpen();
@@ -97,6 +102,7 @@ void FrameworkStart(unsigned width, unsigned height, unsigned rasterDepth) {
     // here keeps them in the program.
     (void)SplineResourceHandler();
     (void)ScriptResourceHandler();
+    (void)GetRwObjectResourceHandler();
     OpenResourceHandlers();
     RegisterResourceCommands();
 
@@ -138,9 +144,9 @@ void FrameworkStop() {
     UnregisterDeleteEvents();
     Rt2dAnimClose();
     Rt2dClose();
-    CameraDestroy(GetMainCamera());
+    if (RwCamera* main = GetMainCamera()) CameraDestroy(main);
     SetMainCamera(nullptr);
-    CameraDestroy(GetDirectorsCamera());
+    if (RwCamera* directors = GetDirectorsCamera()) CameraDestroy(directors);
     SetDirectorsCamera(nullptr);
     SystemCommandUnregister(eCmdStartSystem);
     SystemCommandUnregister(eCmdStopSystem);

@@ -1,7 +1,7 @@
 #include "framework/game_clock.h"
 
 #include "audio/audio_fade_states.h"
-#include "framework/pending_services.h"
+#include "framework/framework_clock.h"
 
 float FrameTime = 1.0f;
 float GameTime = 0.0f;

@@ -4,7 +4,7 @@
 #include "framework/flow_events.h"
 #include "framework/framework_commands.h"
 #include "framework/framework_start.h"
-#include "framework/pending_services.h"
+#include "platform/rw/rw_engine.h"
 #include "framework/run_state.h"
 #include "god/god_database.h"
 #include "render/fade.h"

@@ -34,7 +34,7 @@
 #include "framework/loader_thread.h"
 #include "framework/module_hook_trace.h"
 #include "framework/pause_update.h"
-#include "framework/pending_services.h"
+#include "platform/rw/rw_engine.h"
 #include "framework/resource_registry.h"
 #include "framework/run_state.h"
 #include "framework/tex_dict_list.h"

@@ -3,7 +3,7 @@
 #include "audio/audio_layer.h"
 #include "core/controller_input.h"
 #include "framework/game_clock.h"
-#include "framework/pending_services.h"
+#include "framework/framework_clock.h"
 #include "framework/run_state.h"
 #include "multiplayer/net_debug_console.h"
 #include "shell/display_manager.h"

@@ -3,7 +3,6 @@
 #include "framework/cevent.h"
 
 namespace {
-RwCamera* g_mainCamera = nullptr;
 RwCamera* g_directorsCamera = nullptr;
 bool g_renderEnabled = false;
 CEvent g_doRender;
@@ -11,8 +10,7 @@ CEvent g_preShowRaster;
 CEvent g_doRenderDirectors;
 }  // namespace
 
-RwCamera* GetMainCamera() { return g_mainCamera; }
-void SetMainCamera(RwCamera* camera) { g_mainCamera = camera; }
+RwCamera* GetMainCamera() { return MainCamera(); }
 RwCamera* GetDirectorsCamera() { return g_directorsCamera; }
 void SetDirectorsCamera(RwCamera* camera) { g_directorsCamera = camera; }
 
@@ -33,7 +31,7 @@ bool RenderEnabled() { return g_renderEnabled; }
 
 void SendRenderEvents() {
     if (!g_renderEnabled) return;
-    auto camera = reinterpret_cast<std::uintptr_t>(g_mainCamera);
+    auto camera = reinterpret_cast<std::uintptr_t>(GetMainCamera());
     if (g_doRender.HasLinks()) g_doRender.Send(camera);
     if (g_preShowRaster.HasLinks()) g_preShowRaster.Send(camera);
 }

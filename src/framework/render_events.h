@@ -5,15 +5,16 @@
 //   iMsgPreShowRaster            right after iMsgDoRender (the main camera)
 //   iMsgDoRenderDirectorsCamera  registered, never sent
 
-struct RwCamera;
+#include "framework/camera_setup.h"
+
 class CEvent;
 
 constexpr const char* kMsgDoRender = "iMsgDoRender";
 constexpr const char* kMsgPreShowRaster = "iMsgPreShowRaster";
 constexpr const char* kMsgDoRenderDirectorsCamera = "iMsgDoRenderDirectorsCamera";
 
+// The main camera is the one the camera set-up holds (SetMainCamera).
 RwCamera* GetMainCamera();
-void SetMainCamera(RwCamera* camera);
 RwCamera* GetDirectorsCamera();
 void SetDirectorsCamera(RwCamera* camera);
 

@@ -4,7 +4,7 @@
 // registry of what is loaded, so that a resource loads once, unloads by id
 // and is swept away when the level is reset or cleared.
 
-#include "framework/pending_streams.h"
+#include "platform/rw/rw_stream.h"
 
 #include <cstdint>
 
@@ -24,8 +24,9 @@ public:
 
     virtual void Open() {}
     virtual void Close() {}
-    virtual bool CanHandle(const char* type) = 0;
-    // The loaded object, or none. The stream holds `size` bytes of it.
+    virtual bool CanHandle(const char* type) const = 0;
+    // The loaded object, or none. The stream holds `size` bytes of it;
+    // `extra`, when given, receives a word kept with the record.
     virtual void* Load(const char* name, const char* type, const char* path, RwStream* stream, std::uint32_t size,
                        std::uint32_t* extra) = 0;
     virtual bool Unload(const char* type, void* object) = 0;

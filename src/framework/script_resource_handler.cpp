@@ -19,7 +19,7 @@ unsigned char KindOf(const void* blob) { return static_cast<const unsigned char*
 
 CScriptResourceHandler& ScriptResourceHandler() { return g_handler; }
 
-bool CScriptResourceHandler::CanHandle(const char* type) {
+bool CScriptResourceHandler::CanHandle(const char* type) const {
     return IsType(type, kScriptImageType) || IsType(type, kScriptBlobType);
 }
 

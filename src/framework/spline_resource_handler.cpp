@@ -1,7 +1,8 @@
 #include "framework/spline_resource_handler.h"
 
 #include "framework/heap_layer.h"
-#include "framework/pending_engine.h"
+#include "platform/rw/rp_spline.h"
+#include "platform/rw/rw_image.h"
 
 #include <cstring>
 
@@ -13,7 +14,7 @@ CSplineResourceHandler g_handler;
 
 CSplineResourceHandler& SplineResourceHandler() { return g_handler; }
 
-bool CSplineResourceHandler::CanHandle(const char* type) { return std::strcmp(type, kSplineResourceType) == 0; }
+bool CSplineResourceHandler::CanHandle(const char* type) const { return std::strcmp(type, kSplineResourceType) == 0; }
 
 void* CSplineResourceHandler::Load(const char*, const char*, const char* path, RwStream* stream, std::uint32_t size,
                                    std::uint32_t* extra) {
@@ -23,10 +24,10 @@ void* CSplineResourceHandler::Load(const char*, const char*, const char* path, R
         return placeholder;
     }
     if (path) RwImageSetPath(path);
-    *extra = size;
+    if (extra) *extra = size;
     RwChunkHeaderInfo chunk{};
     if (!RwStreamReadChunkHeaderInfo(stream, &chunk) || chunk.type != kSplineChunk) return nullptr;
-    return RpSplineStreamRead(stream);
+    return RpSplineStreamRead(stream, chunk.length);
 }
 
 bool CSplineResourceHandler::Unload(const char* type, void* object) {

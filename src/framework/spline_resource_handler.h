@@ -7,7 +7,7 @@
 
 class CSplineResourceHandler : public CResourceHandler {
 public:
-    bool CanHandle(const char* type) override;
+    bool CanHandle(const char* type) const override;
     void* Load(const char* name, const char* type, const char* path, RwStream* stream, std::uint32_t size,
                std::uint32_t* extra) override;
     bool Unload(const char* type, void* object) override;

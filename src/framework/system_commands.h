@@ -5,7 +5,7 @@
 // chunk header and the stream standing at the payload, and reads exactly
 // its payload.
 
-#include "framework/pending_streams.h"
+#include "platform/rw/rw_stream.h"
 
 #include <cstdint>
 

@@ -1,6 +1,8 @@
 #include "core/controller_input.h"
+#include "core/platform_hooks.h"
 #include "framework/flow_events.h"
 #include "framework/frame_tick.h"
+#include "framework/framework_clock.h"
 #include "framework/game_clock.h"
 #include "framework/game_main.h"
 #include "framework/level_load.h"
@@ -36,6 +38,7 @@ class FrameTickTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ClockSourceSetMode(ClockMode::Virtual);
+        ClockInterruptStart();
         ProfileDefaults();
         PadStandInReset();
         g_controllerInput.Reset();
@@ -44,6 +47,7 @@ protected:
         SetModuleHookObserver(Observe);
     }
     void TearDown() override {
+        ClockInterruptStop();
         SetModuleHookObserver(nullptr);
         StopSystem();
         g_controllerInput.Shutdown();
@@ -51,11 +55,13 @@ protected:
         RunState = 0;
         PendingLoadSteps = 0;
     }
-    // One pass of the run loop's frame.
+    // One pass of the run loop's frame (a frame that presents nothing still
+    // takes its time).
     Names Tick() {
         g_frame.clear();
+        PlatformFrameBegin();
         GameFrameTick();
-        PadStandInNextFrame();
+        PlatformFrameEnd();
         return g_frame;
     }
     void RunStages() {

@@ -1,7 +1,7 @@
 #include "framework_fixture.h"
 
 #include "core/host_log.h"
-#include "framework/pending_streams.h"
+#include "platform/rw/rw_stream.h"
 #include "framework/system_commands.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
+#include "core/platform_hooks.h"
 #include "framework/game_main.h"
 #include "framework/frame_tick.h"
+#include "framework/framework_clock.h"
 #include "framework/game_clock.h"
 #include "framework/level_load.h"
 #include "framework/module_hook_trace.h"
@@ -39,15 +41,21 @@ void RunWith(std::function<void(unsigned)> onFrame) {
 struct RunLoopTest : ::testing::Test {
     void SetUp() override {
         ClockSourceSetMode(ClockMode::Virtual);
+        ClockInterruptStart();
         ProfileDefaults();
         ASSERT_EQ(StartSystem(), 1);
         ASSERT_EQ(RunState, static_cast<std::uint32_t>(eRunRunning));
         PendingLoadSteps = 0;
         // Through the load stages, so that every later frame renders.
-        for (int i = 0; i < 10 && !LoadSequencer(); ++i) GameFrameTick();
+        for (int i = 0; i < 10 && !LoadSequencer(); ++i) {
+            PlatformFrameBegin();
+            GameFrameTick();
+            PlatformFrameEnd();
+        }
         ASSERT_TRUE(LoadSequencer());
     }
     void TearDown() override {
+        ClockInterruptStop();
         StopSystem();
         PendingLoadSteps = 0;
     }

@@ -9,7 +9,7 @@
 #include "framework/framework_start.h"
 #include "framework/instance_registry.h"
 #include "framework/level_load.h"
-#include "framework/pending_streams.h"
+#include "platform/rw/rw_stream.h"
 #include "framework/resource_registry.h"
 #include "framework/run_state.h"
 #include "framework/system_commands.h"

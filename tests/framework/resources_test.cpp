@@ -1,11 +1,15 @@
 #include "framework/framework_start.h"
 #include "framework/level_load.h"
-#include "framework/pending_engine.h"
 #include "framework/resource_registry.h"
+#include "platform/rw/rp_spline.h"
+#include "platform/rw/rw_image.h"
 #include "framework/run_state.h"
 #include "framework_fixture.h"
 #include "script/script_image.h"
 #include "script/script_blobs.h"
+#include "platform/rw/rw_tex_dictionary.h"
+#include "rwwriter/object_writers.h"
+#include "rwwriter/tex_dictionary_writer.h"
 #include "support/temp_disc.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +38,14 @@ CmdBytes Blob(std::uint8_t kind, std::uint32_t id, std::size_t extra = 8) {
     return b;
 }
 
-// A spline chunk header with a small body.
+// A spline chunk of three points.
 CmdBytes SplineData() {
-    CmdBytes b;
-    CmdPut32(b, 12);
-    CmdPut32(b, 4);
-    CmdPut32(b, kCmdStreamVersionStamp);
-    CmdPut32(b, 0);
-    return b;
+    rwwriter::ChunkWriter out;
+    rwwriter::SplineDesc spline;
+    spline.name = "path";
+    spline.points = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}};
+    rwwriter::WriteSpline(out, spline);
+    return out.Take();
 }
 
 class ResourcesTest : public ::testing::Test {
@@ -84,13 +88,31 @@ TEST_F(ResourcesTest, ASplineIsReadFromItsChunkAndTheStreamStaysInStep) {
                .LoadResourceStreamed(Header(5, "rwID_SPLINE"), SplineData()));
     std::uint32_t extra = 0;
     EXPECT_NE(ResourceFindById(RId(2), nullptr, &extra, nullptr), nullptr);
-    EXPECT_EQ(extra, 16u) << "the extra word is the data size";
+    EXPECT_EQ(extra, SplineData().size()) << "the extra word is the data size";
+    auto* spline = static_cast<RpSpline*>(ResourceFindById(RId(2), nullptr, nullptr, nullptr));
+    ASSERT_NE(spline, nullptr);
+    EXPECT_EQ(RpSplineGetNumControlPoints(spline), 3);
     EXPECT_EQ(ResourceFindById(RId(3), nullptr, nullptr, nullptr), nullptr) << "the type is case-sensitive";
     EXPECT_EQ(ResourceFindById(RId(4), nullptr, nullptr, nullptr), nullptr) << "not a spline chunk";
     EXPECT_NE(ResourceFindById(RId(5), nullptr, nullptr, nullptr), nullptr)
         << "padding, a repeated id and refused loads all left the stream in step";
     EXPECT_EQ(ResourceRecordCount(), 2);
     EXPECT_STREQ(RwImageGetPath(), "") << "a streamed spline sets an empty image path";
+}
+
+TEST_F(ResourcesTest, EngineObjectsLoadThroughTheEngineHandler) {
+    rwwriter::TexDictionaryDesc d;
+    d.textures.push_back(rwwriter::SolidTexture("sky", 2, 2, 1, 2, 3));
+    std::vector<std::uint8_t> dictionary = rwwriter::WriteTexDictionary(d);
+    Replay(CommandStreamWriter().LoadResourceStreamed(Header(1, "rwID_TEXDICTIONARY"),
+                                                      CmdBytes(dictionary.begin(), dictionary.end())));
+    auto* dict = static_cast<RwTexDictionary*>(ResourceFindById(RId(1), nullptr, nullptr, nullptr));
+    ASSERT_NE(dict, nullptr);
+    EXPECT_EQ(RwTexDictionaryGetCurrent(), dict);
+    EXPECT_NE(RwTexDictionaryFindNamedTexture(dict, "sky"), nullptr);
+    Replay(CommandStreamWriter().UnloadResource(Id(1)));
+    EXPECT_EQ(ResourceRecordCount(), 0);
+    EXPECT_EQ(RwTexDictionaryGetCurrent(), nullptr) << "the dictionary was destroyed";
 }
 
 TEST_F(ResourcesTest, KeptResourcesSurviveAResetButNotAClearLevel) {

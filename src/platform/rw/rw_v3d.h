@@ -1,24 +1,46 @@
 #pragma once
-// The engine's 3-vector and line segment, and the vector calls the game
-// makes on them.
+// Three-component vector operations.
 
-using RwReal = float;
-using RwBool = int;
+#include "platform/rw/rw_types.h"
 
-struct RwV3d {
-    RwReal x;
-    RwReal y;
-    RwReal z;
-};
-static_assert(sizeof(RwV3d) == 12);
+inline RwV3d RwV3dMake(RwReal x, RwReal y, RwReal z) {
+    return RwV3d{x, y, z};
+}
 
-struct RwLine {
-    RwV3d start;
-    RwV3d end;
-};
+inline void RwV3dAdd(RwV3d* out, const RwV3d* a, const RwV3d* b) {
+    *out = RwV3d{a->x + b->x, a->y + b->y, a->z + b->z};
+}
 
-RwReal RwV3dDotProduct(const RwV3d* a, const RwV3d* b);
-RwReal RwV3dLength(const RwV3d* v);
-// Writes the unit vector of in to out and returns in's length; a zero
-// vector gives a zero vector and 0.
+inline void RwV3dSub(RwV3d* out, const RwV3d* a, const RwV3d* b) {
+    *out = RwV3d{a->x - b->x, a->y - b->y, a->z - b->z};
+}
+
+inline void RwV3dScale(RwV3d* out, const RwV3d* a, RwReal s) {
+    *out = RwV3d{a->x * s, a->y * s, a->z * s};
+}
+
+// out = a + b * s
+inline void RwV3dIncrementScaled(RwV3d* out, const RwV3d* b, RwReal s) {
+    out->x += b->x * s;
+    out->y += b->y * s;
+    out->z += b->z * s;
+}
+
+inline RwReal RwV3dDotProduct(const RwV3d* a, const RwV3d* b) {
+    return a->x * b->x + a->y * b->y + a->z * b->z;
+}
+
+inline void RwV3dCrossProduct(RwV3d* out, const RwV3d* a, const RwV3d* b) {
+    const RwV3d r{a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x};
+    *out = r;
+}
+
+inline void RwV3dNegate(RwV3d* out, const RwV3d* a) {
+    *out = RwV3d{-a->x, -a->y, -a->z};
+}
+
+RwReal RwV3dLength(const RwV3d* a);
+
+// Normalises in into out and returns the length before; a zero vector stays
+// zero and gives 0.
 RwReal RwV3dNormalize(RwV3d* out, const RwV3d* in);

@@ -1,0 +1,5 @@
+#include "platform/rw/rp_random.h"
+
+bool RpRandomPluginAttach() {
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// UV animations: named key-frame tracks of texture-coordinate transforms,
+// kept in dictionaries of the UV-animation schema (chunk 0x2B of animation
+// chunks 0x1B).
+
+#include "platform/rw/rt_dict.h"
+#include "platform/rw/rw_types.h"
+
+constexpr RwUInt32 rpUVANIMPLUGINID = 0x135;
+constexpr RwInt32 rpUVANIMMAXFRAMES = 4096;
+
+struct RpUVAnimKeyFrame {
+    RwReal time;
+    RwReal scaleU;
+    RwReal scaleV;
+    RwReal rotation;  // radians
+    RwReal offsetU;
+    RwReal offsetV;
+    RwReal unused;
+};
+
+struct RpUVAnim {
+    char name[32];
+    RwReal duration;
+    RwInt32 numFrames;
+    RpUVAnimKeyFrame* frames;
+    RwInt32 refCount;
+};
+
+bool RpUVAnimPluginAttach();
+RtDictSchema* RpUVAnimGetDictSchema();
+
+RpUVAnim* RpUVAnimCreate(const char* name, RwInt32 numFrames, RwReal duration);
+// Drops one reference; the last one destroys the animation.
+bool RpUVAnimDestroy(RpUVAnim* anim);
+RpUVAnim* RpUVAnimAddRef(RpUVAnim* anim);
+// The body of an animation chunk (type 0x1B).
+RpUVAnim* RpUVAnimStreamRead(RwStream* stream, RwUInt32 chunkLength);

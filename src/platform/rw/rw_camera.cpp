@@ -1,0 +1,239 @@
+#include "platform/rw/rw_camera.h"
+
+#include <cmath>
+#include <new>
+
+#include "platform/gs/framebuffer.h"
+#include "platform/rw/rp_clump.h"
+#include "platform/rw/rp_world.h"
+#include "platform/rw/rw_draw_record.h"
+#include "platform/rw/rw_frame.h"
+#include "platform/rw/rw_memory.h"
+#include "platform/rw/rw_raster.h"
+#include "platform/rw/rw_v3d.h"
+
+namespace {
+
+RwPluginRegistry g_registry("camera", sizeof(RwCamera));
+RwCamera* g_current = nullptr;
+
+void ComputeViewMatrix(RwCamera* camera) {
+    RwFrame* frame = RwCameraGetFrame(camera);
+    if (frame == nullptr) {
+        RwMatrixSetIdentity(&camera->viewMatrix);
+    } else {
+        RwMatrixInvert(&camera->viewMatrix, RwFrameGetLTM(frame));
+    }
+}
+
+}  // namespace
+
+RwCamera* RwCameraCreate() {
+    void* memory = RwMalloc(g_registry.ObjectSize(), rwMEMHINTDUR_EVENT);
+    if (memory == nullptr) {
+        return nullptr;
+    }
+    auto* camera = new (memory) RwCamera{};
+    camera->object.object.type = rwCAMERA;
+    camera->projection = rwPERSPECTIVE;
+    camera->viewWindow = RwV2d{1.0f, 1.0f};
+    camera->nearPlane = 0.05f;
+    camera->farPlane = 10.0f;
+    camera->fogPlane = 5.0f;
+    RwMatrixSetIdentity(&camera->viewMatrix);
+    if (!g_registry.Construct(camera)) {
+        RwFree(memory);
+        return nullptr;
+    }
+    return camera;
+}
+
+bool RwCameraDestroy(RwCamera* camera) {
+    if (camera == nullptr) {
+        return false;
+    }
+    g_registry.Destruct(camera);
+    if (camera->world != nullptr) {
+        RpWorldRemoveCamera(camera->world, camera);
+    }
+    if (camera->clump != nullptr) {
+        RpClumpRemoveCamera(camera->clump, camera);
+    }
+    if (g_current == camera) {
+        g_current = nullptr;
+    }
+    RwObjectHasFrameSetFrame(&camera->object, nullptr);
+    camera->~RwCamera();
+    RwFree(camera);
+    return true;
+}
+
+RwCamera* RwCameraSetFrame(RwCamera* camera, RwFrame* frame) {
+    RwObjectHasFrameSetFrame(&camera->object, frame);
+    return camera;
+}
+
+RwCamera* RwCameraSetRaster(RwCamera* camera, RwRaster* raster) {
+    camera->frameBuffer = raster;
+    return camera;
+}
+
+RwCamera* RwCameraSetZRaster(RwCamera* camera, RwRaster* raster) {
+    camera->zBuffer = raster;
+    return camera;
+}
+
+RwCamera* RwCameraSetViewWindow(RwCamera* camera, const RwV2d* viewWindow) {
+    camera->viewWindow = *viewWindow;
+    return camera;
+}
+
+RwCamera* RwCameraSetViewOffset(RwCamera* camera, const RwV2d* offset) {
+    camera->viewOffset = *offset;
+    return camera;
+}
+
+RwCamera* RwCameraSetNearClipPlane(RwCamera* camera, RwReal nearPlane) {
+    camera->nearPlane = nearPlane;
+    return camera;
+}
+
+RwCamera* RwCameraSetFarClipPlane(RwCamera* camera, RwReal farPlane) {
+    camera->farPlane = farPlane;
+    return camera;
+}
+
+RwCamera* RwCameraSetFogDistance(RwCamera* camera, RwReal fogDistance) {
+    camera->fogPlane = fogDistance;
+    return camera;
+}
+
+RwCamera* RwCameraSetProjection(RwCamera* camera, RwCameraProjection projection) {
+    if (projection != rwPERSPECTIVE && projection != rwPARALLEL) {
+        return nullptr;
+    }
+    camera->projection = projection;
+    return camera;
+}
+
+RwCamera* RwCameraClear(RwCamera* camera, const RwRGBA* colour, RwInt32 clearMode) {
+    RwDrawRecordAdd(RwDrawRecord{rwDRAWCLEAR, clearMode, 0, camera, nullptr});
+    RwRaster* image = camera->frameBuffer;
+    if ((clearMode & rwCAMERACLEARIMAGE) != 0 && image != nullptr && image->pixels != nullptr && colour != nullptr) {
+        for (RwInt32 y = 0; y < image->height; ++y) {
+            RwUInt8* row = image->pixels + y * image->stride;
+            for (RwInt32 x = 0; x < image->width; ++x) {
+                row[x * 4 + 0] = colour->red;
+                row[x * 4 + 1] = colour->green;
+                row[x * 4 + 2] = colour->blue;
+                row[x * 4 + 3] = colour->alpha;
+            }
+        }
+    }
+    RwRaster* depth = camera->zBuffer;
+    if ((clearMode & rwCAMERACLEARZ) != 0 && depth != nullptr && depth->pixels != nullptr) {
+        for (RwInt32 y = 0; y < depth->height; ++y) {
+            auto* row = reinterpret_cast<RwReal*>(depth->pixels + y * depth->stride);
+            for (RwInt32 x = 0; x < depth->width; ++x) {
+                row[x] = HUGE_VALF;
+            }
+        }
+    }
+    return camera;
+}
+
+RwCamera* RwCameraBeginUpdate(RwCamera* camera) {
+    if (camera == nullptr || camera->frameBuffer == nullptr || g_current != nullptr) {
+        return nullptr;
+    }
+    RwFrameSyncDirty();
+    ComputeViewMatrix(camera);
+    camera->inUpdate = true;
+    g_current = camera;
+    RwDrawRecordAdd(RwDrawRecord{rwDRAWCAMERABEGIN, 0, 0, camera, nullptr});
+    return camera;
+}
+
+RwCamera* RwCameraEndUpdate(RwCamera* camera) {
+    if (camera == nullptr || !camera->inUpdate) {
+        return nullptr;
+    }
+    camera->inUpdate = false;
+    if (g_current == camera) {
+        g_current = nullptr;
+    }
+    RwDrawRecordAdd(RwDrawRecord{rwDRAWCAMERAEND, 0, 0, camera, nullptr});
+    return camera;
+}
+
+RwCamera* RwCameraShowRaster(RwCamera* camera, void*, RwUInt32) {
+    RwRaster* raster = camera->frameBuffer;
+    if (raster == nullptr || raster->pixels == nullptr) {
+        return nullptr;
+    }
+    Framebuffer& display = GsFramebuffer();
+    const RwInt32 w = raster->width < display.Width() ? raster->width : display.Width();
+    const RwInt32 h = raster->height < display.Height() ? raster->height : display.Height();
+    for (RwInt32 y = 0; y < h; ++y) {
+        const RwUInt8* row = raster->pixels + y * raster->stride;
+        for (RwInt32 x = 0; x < w; ++x) {
+            display.SetPixel(x, y, GsRgba{row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]});
+        }
+    }
+    RwDrawRecordAdd(RwDrawRecord{rwDRAWSHOWRASTER, 0, 0, camera, nullptr});
+    return camera;
+}
+
+RwCamera* RwCameraGetCurrentCamera() {
+    return g_current;
+}
+
+RwV3d RwCameraWorldToCameraSpace(RwCamera* camera, const RwV3d* point) {
+    if (!camera->inUpdate) {
+        ComputeViewMatrix(camera);
+    }
+    RwV3d out{};
+    RwV3dTransformPoint(&out, point, &camera->viewMatrix);
+    return out;
+}
+
+RwFrustumTestResult RwCameraFrustumTestSphere(RwCamera* camera, const RwSphere* sphere) {
+    const RwV3d c = RwCameraWorldToCameraSpace(camera, &sphere->center);
+    const RwReal r = sphere->radius;
+    // Signed distances inside each plane: positive means inside.
+    RwReal d[6];
+    d[0] = c.z - camera->nearPlane;
+    d[1] = camera->farPlane - c.z;
+    if (camera->projection == rwPARALLEL) {
+        d[2] = camera->viewWindow.x - c.x;
+        d[3] = camera->viewWindow.x + c.x;
+        d[4] = camera->viewWindow.y - c.y;
+        d[5] = camera->viewWindow.y + c.y;
+    } else {
+        const RwReal nx = 1.0f / std::sqrt(1.0f + camera->viewWindow.x * camera->viewWindow.x);
+        const RwReal ny = 1.0f / std::sqrt(1.0f + camera->viewWindow.y * camera->viewWindow.y);
+        d[2] = (c.z * camera->viewWindow.x - c.x) * nx;
+        d[3] = (c.z * camera->viewWindow.x + c.x) * nx;
+        d[4] = (c.z * camera->viewWindow.y - c.y) * ny;
+        d[5] = (c.z * camera->viewWindow.y + c.y) * ny;
+    }
+    RwFrustumTestResult result = rwSPHEREINSIDE;
+    for (RwReal distance : d) {
+        if (distance < -r) {
+            return rwSPHEREOUTSIDE;
+        }
+        if (distance < r) {
+            result = rwSPHEREBOUNDARY;
+        }
+    }
+    return result;
+}
+
+RwInt32 RwCameraRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
+                               RwPluginObjectDestructor destructor, RwPluginObjectCopy copy) {
+    return g_registry.Register(size, pluginId, constructor, destructor, copy);
+}
+
+RwInt32 RwCameraGetPluginOffset(RwUInt32 pluginId) {
+    return g_registry.GetOffset(pluginId);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Render states of the immediate-mode and object drawing. Values are passed
+// as pointer-sized words, as the callers do (a raster pointer, or a number).
+
+#include <cstdint>
+
+#include "platform/rw/rw_types.h"
+
+enum RwRenderState : RwInt32 {
+    rwRENDERSTATENARENDERSTATE = 0,
+    rwRENDERSTATETEXTURERASTER = 1,
+    rwRENDERSTATETEXTUREADDRESS = 2,
+    rwRENDERSTATETEXTUREADDRESSU = 3,
+    rwRENDERSTATETEXTUREADDRESSV = 4,
+    rwRENDERSTATETEXTUREPERSPECTIVE = 5,
+    rwRENDERSTATEZTESTENABLE = 6,
+    rwRENDERSTATESHADEMODE = 7,
+    rwRENDERSTATEZWRITEENABLE = 8,
+    rwRENDERSTATETEXTUREFILTER = 9,
+    rwRENDERSTATESRCBLEND = 10,
+    rwRENDERSTATEDESTBLEND = 11,
+    rwRENDERSTATEVERTEXALPHAENABLE = 12,
+    rwRENDERSTATEBORDERCOLOR = 13,
+    rwRENDERSTATEFOGENABLE = 14,
+    rwRENDERSTATEFOGCOLOR = 15,
+    rwRENDERSTATEFOGTYPE = 16,
+    rwRENDERSTATEFOGDENSITY = 17,
+    rwRENDERSTATECULLMODE = 20,
+    rwRENDERSTATEALPHATESTFUNCTION = 21,
+    rwRENDERSTATEALPHATESTFUNCTIONREF = 22,
+    rwRENDERSTATECOUNT = 32,
+};
+
+enum RwBlendFunction : RwInt32 {
+    rwBLENDNABLEND = 0,
+    rwBLENDZERO = 1,
+    rwBLENDONE = 2,
+    rwBLENDSRCCOLOR = 3,
+    rwBLENDINVSRCCOLOR = 4,
+    rwBLENDSRCALPHA = 5,
+    rwBLENDINVSRCALPHA = 6,
+    rwBLENDDESTALPHA = 7,
+    rwBLENDINVDESTALPHA = 8,
+    rwBLENDDESTCOLOR = 9,
+    rwBLENDINVDESTCOLOR = 10,
+    rwBLENDSRCALPHASAT = 11,
+};
+
+enum RwCullMode : RwInt32 {
+    rwCULLMODENACULLMODE = 0,
+    rwCULLMODECULLNONE = 1,
+    rwCULLMODECULLBACK = 2,
+    rwCULLMODECULLFRONT = 3,
+};
+
+enum RwShadeMode : RwInt32 {
+    rwSHADEMODENASHADEMODE = 0,
+    rwSHADEMODEFLAT = 1,
+    rwSHADEMODEGOURAUD = 2,
+};
+
+enum RwFogType : RwInt32 {
+    rwFOGTYPENAFOGTYPE = 0,
+    rwFOGTYPELINEAR = 1,
+    rwFOGTYPEEXPONENTIAL = 2,
+    rwFOGTYPEEXPONENTIAL2 = 3,
+};
+
+bool RwRenderStateSet(RwRenderState state, void* value);
+// Writes the state's value into *value.
+bool RwRenderStateGet(RwRenderState state, void* value);
+// The state's value as a word (0 for an unknown state).
+std::uintptr_t RwRenderStateValue(RwRenderState state);
+// Puts every state back to its start value.
+void RwRenderStateReset();

@@ -1,0 +1,5 @@
+#include "world/anim_schemes_placeholder.h"
+
+bool AnimSchemesReset() {
+    return true;
+}

@@ -1,0 +1,57 @@
+#include "world/atomic_ref.h"
+
+#include "platform/rw/rp_atomic.h"
+#include "platform/rw/rp_clump.h"
+#include "platform/rw/rp_world.h"
+#include "platform/rw/rw_frame.h"
+#include "world/frame_detach.h"
+#include "world/rw_object_plugins.h"
+
+AtomicRef::~AtomicRef() {
+    Release();
+}
+
+void AtomicRef::Set(RpAtomic* atomic) {
+    Retarget(atomic, AtomicGameData(Get()), AtomicGameData(atomic));
+}
+
+void AtomicRef::SetOwner(const GameEntity* entity) {
+    RpAtomic* atomic = Get();
+    if (atomic == nullptr) {
+        return;
+    }
+    AtomicSetOwner(atomic, entity);
+    if (RwFrame* frame = RpAtomicGetFrame(atomic)) {
+        FrameSetOwner(frame, entity);
+    }
+}
+
+bool AtomicRef::Release() {
+    RpAtomic* atomic = Get();
+    if (atomic == nullptr) {
+        return true;
+    }
+    EntityLinkData* record = AtomicGameData(atomic);
+    record->UnlinkRef(this);
+    if (record->FirstRef() != nullptr) {
+        return true;
+    }
+    if (RwFrame* frame = RpAtomicGetFrame(atomic)) {
+        FrameDetachChildrenKeepWorld(frame);
+        if (RwFrameGetParent(frame) != nullptr) {
+            RwFrameRemoveChild(frame);
+        }
+        RpAtomicSetFrame(atomic, nullptr);
+        if (!FrameHasObjects(frame)) {
+            RwFrameDestroy(frame);
+        }
+    }
+    if (RpClump* clump = RpAtomicGetClump(atomic)) {
+        RpClumpRemoveAtomic(clump, atomic);
+    }
+    if (RpWorld* world = RpAtomicGetWorld(atomic)) {
+        RpWorldRemoveAtomic(world, atomic);
+    }
+    RpAtomicDestroy(atomic);
+    return true;
+}

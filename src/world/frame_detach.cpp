@@ -1,0 +1,26 @@
+#include "world/frame_detach.h"
+
+#include "platform/rw/rw_frame.h"
+
+void FrameDetachKeepWorld(RwFrame* child) {
+    if (RwFrameGetParent(child) == nullptr) {
+        return;
+    }
+    const RwMatrix world = *RwFrameGetLTM(child);
+    *RwFrameGetMatrix(child) = world;
+    RwFrameRemoveChild(child);
+}
+
+void FrameDetachChildrenKeepWorld(RwFrame* frame) {
+    RwFrameForAllChildren(
+        frame,
+        [](RwFrame* child, void*) {
+            FrameDetachKeepWorld(child);
+            return child;
+        },
+        nullptr);
+}
+
+bool FrameHasObjects(const RwFrame* frame) {
+    return RwFrameCountObjects(frame) > 0;
+}

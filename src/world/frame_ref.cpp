@@ -1,0 +1,40 @@
+#include "world/frame_ref.h"
+
+#include "platform/rw/rw_frame.h"
+#include "world/frame_detach.h"
+#include "world/rw_object_plugins.h"
+
+FrameRef::~FrameRef() {
+    Release();
+}
+
+void FrameRef::Set(RwFrame* frame) {
+    Retarget(frame, FrameGameData(Get()), FrameGameData(frame));
+}
+
+void FrameRef::SetOwner(const GameEntity* entity) {
+    if (RwFrame* frame = Get()) {
+        FrameSetOwner(frame, entity);
+    }
+}
+
+bool FrameRef::Release() {
+    RwFrame* frame = Get();
+    if (frame == nullptr) {
+        return true;
+    }
+    EntityLinkData* record = FrameGameData(frame);
+    record->UnlinkRef(this);
+    if (record->FirstRef() != nullptr) {
+        return true;
+    }
+    FrameDetachChildrenKeepWorld(frame);
+    if (RwFrameGetParent(frame) != nullptr) {
+        RwFrameRemoveChild(frame);
+    }
+    if (FrameHasObjects(frame)) {
+        return false;
+    }
+    RwFrameDestroy(frame);
+    return true;
+}
