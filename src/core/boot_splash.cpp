@@ -1,6 +1,7 @@
 #include "core/boot_splash.h"
 
 #include "core/boot_splash_image.h"
+#include "platform/gs/gs_display.h"
 #include "platform/gs/gs_gif.h"
 #include "platform/gs/gs_local_memory.h"
 #include "platform/gs/libgraph.h"
@@ -140,4 +141,5 @@ void BootSplash() {
     sceGsSyncPath(0, 0);
     sceGsSwapDBuffDc(&db, 0);
     sceGsSyncPath(0, 0);
+    GsShowDisplayBuffer();
 }

@@ -2,6 +2,8 @@
 
 #include "core/host_log.h"
 #include "framework/heap_layer.h"
+#include "platform/rw/rw_memory.h"
+#include "platform/rw/rw_tex_dictionary.h"
 #include "god/god_semaphore.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/timers.h"
@@ -37,6 +39,16 @@ bool g_inline = false;
 bool g_started = false;
 int g_slices = 0;
 LoaderServices g_services;
+// The engine's memory functions of each thread: each keeps its own set
+// across slices. A zeroed set is "none saved".
+RwMemoryFunctions g_loaderMemory{};
+RwMemoryFunctions g_mainMemory{};
+
+bool SameMemory(const RwMemoryFunctions& a, const RwMemoryFunctions& b) {
+    return a.rwmalloc == b.rwmalloc && a.rwfree == b.rwfree && a.rwrealloc == b.rwrealloc && a.rwcalloc == b.rwcalloc;
+}
+
+bool Saved(const RwMemoryFunctions& m) { return m.rwmalloc != nullptr; }
 
 int MakeSema() {
     SemaParam p{};
@@ -254,7 +266,11 @@ void LoaderThreadStart() {
     g_levelDataSema = MakeSema();
     g_texDictSema = MakeSema();
     GodAssetSemaphoreCreate();
+    RwTexDictionarySetListSemaphore(g_texDictSema);
+    RwTexDictionarySetReadFailFlag(&g_drop);
     g_drop = 0;
+    g_loaderMemory = RwMemoryFunctions{};
+    g_mainMemory = RwMemoryFunctions{};
     ResetRing();
     g_idle = 1;
     g_sectionLoading = -1;
@@ -302,6 +318,8 @@ void LoaderThreadStop() {
     DropSema(g_levelDataSema);
     DropSema(g_texDictSema);
     GodAssetSemaphoreDelete();
+    RwTexDictionarySetListSemaphore(-1);
+    RwTexDictionarySetReadFailFlag(nullptr);
     g_started = false;
 }
 
@@ -375,17 +393,22 @@ void LoaderWaitIdle() {
 
 void LoaderPoll(bool forceSlice) {
     if (!g_started) return;
-    // The engine's memory functions are swapped around each slice by the
-    // engine glue; the slice itself runs here.
-    if (!AnyValid() && !forceSlice) return;
-    if (g_inline)
-        ServeInline();
-    else
-        RunSlice();
+    RwEngineGetMemoryFunctions(&g_mainMemory);
+    if (Saved(g_loaderMemory) && !SameMemory(g_loaderMemory, g_mainMemory)) RwEngineSetMemoryFunctions(&g_loaderMemory);
+    if (AnyValid() || forceSlice) {
+        if (g_inline)
+            ServeInline();
+        else
+            RunSlice();
+        RwEngineGetMemoryFunctions(&g_loaderMemory);
+    }
+    RwMemoryFunctions current;
+    RwEngineGetMemoryFunctions(&current);
+    if (!SameMemory(current, g_mainMemory)) RwEngineSetMemoryFunctions(&g_mainMemory);
 }
 
 void* AlignedAlloc64(std::uint32_t size) {
-    auto* raw = static_cast<unsigned char*>(MemAllocRaw(static_cast<std::size_t>(size) + 64));
+    auto* raw = static_cast<unsigned char*>(RwMalloc(static_cast<std::size_t>(size) + 64, rwMEMHINTDUR_GLOBAL));
     if (!raw) return nullptr;
     auto aligned = (reinterpret_cast<std::uintptr_t>(raw) + 64) & ~std::uintptr_t{63};
     reinterpret_cast<void**>(aligned)[-1] = raw;
@@ -393,7 +416,7 @@ void* AlignedAlloc64(std::uint32_t size) {
 }
 
 void AlignedFree64(void* block) {
-    if (block) MemFreeRaw(static_cast<void**>(block)[-1]);
+    if (block) RwFree(static_cast<void**>(block)[-1]);
 }
 
 void LoaderYieldPoint(std::uint32_t counts) {

@@ -7,7 +7,11 @@
 // Writes every presented frame as PNG into this folder (empty: off).
 void GsSetShotFolder(const std::string& folder);
 const std::string& GsShotFolder();
-// Waits for the vertical blank and counts the frame.
+// Puts the GS's displayed buffer on the screen (the software framebuffer),
+// as the display circuit shows it until the engine takes the display over.
+void GsShowDisplayBuffer();
+// Waits for the vertical blank and counts the frame; writes it out when
+// frame shots are on.
 void GsPresentFrame();
 unsigned GsPresentedFrames();
 // Called after each presented frame with its number (the host's frame limit).
