@@ -1,5 +1,6 @@
 #include "framework/attribute_packet.h"
 
+#include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
 
 #include <cstring>
@@ -119,5 +120,13 @@ bool ReadMatrixAttribute(const AttributeIterator& it, RwMatrix* out) {
     static_assert(sizeof(RwMatrix) == 64);
     if (!it.Read(out, sizeof(RwMatrix))) return false;
     RwMatrixOptimize(out, nullptr);
+    return true;
+}
+
+bool SetFrameMatrixFromAttribute(RwFrame* frame, const AttributeIterator& it) {
+    RwMatrix m;
+    if (!frame || !ReadMatrixAttribute(it, &m)) return false;
+    *RwFrameGetMatrix(frame) = m;
+    RwFrameUpdateObjects(frame);
     return true;
 }

@@ -70,6 +70,9 @@ private:
 // layout) of section "CSystemCommands" into out, and recomputes its type
 // flags; false when the payload is short.
 struct RwMatrix;
+struct RwFrame;
 constexpr const char* kSystemCommandsSection = "CSystemCommands";
 constexpr std::uint32_t kAttrPlacementMatrix = 1;
 bool ReadMatrixAttribute(const AttributeIterator& it, RwMatrix* out);
+// The same into a frame's modelling matrix, and the frame marked for update.
+bool SetFrameMatrixFromAttribute(RwFrame* frame, const AttributeIterator& it);

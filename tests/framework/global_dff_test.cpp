@@ -14,6 +14,7 @@
 #include "framework/run_state.h"
 #include "framework/system_commands.h"
 #include "framework_fixture.h"
+#include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
 #include "script/script_blobs.h"
 #include "support/temp_disc.h"
@@ -28,12 +29,13 @@ namespace {
 // its attributes name arrives, and goes when the level is torn down.
 class TestLight : public CBehavior, public CEventHandler {
 public:
-    TestLight() {
+    TestLight() : frame(RwFrameCreate()) {
         ++live;
         Link(DeleteEventHandlerEvent());
     }
     ~TestLight() override {
         --live;
+        RwFrameDestroy(frame);
         UnlinkAll(m_switch);
         m_switch.Unregister();
     }
@@ -46,7 +48,7 @@ public:
             }
         }
         for (AttributeIterator it(packet, kSystemCommandsSection); !it.AtEnd(); it.Next())
-            if (it.Id() == kAttrPlacementMatrix) placed = ReadMatrixAttribute(it, &matrix);
+            if (it.Id() == kAttrPlacementMatrix) placed = SetFrameMatrixFromAttribute(frame, it);
     }
     void HandleEvents(const CEventMessage& message) override {
         if (m_switch.Is(message)) on = true;
@@ -56,7 +58,7 @@ public:
     float intensity = 0;
     bool on = false;
     bool placed = false;
-    RwMatrix matrix{};
+    RwFrame* frame;
 
 private:
     CEvent m_switch;
@@ -152,8 +154,10 @@ TEST_F(GlobalDffTest, ReplaysIntoLiveObjectsEventsAndResources) {
     EXPECT_FLOAT_EQ(b->intensity, 0.75f) << "the later attribute packet reached the instance";
     EXPECT_TRUE(a->placed);
     EXPECT_FALSE(b->placed);
-    EXPECT_FLOAT_EQ(a->matrix.pos.x, 10.0f);
-    EXPECT_FLOAT_EQ(a->matrix.pos.z, 30.0f);
+    const RwMatrix* m = RwFrameGetLTM(a->frame);
+    EXPECT_FLOAT_EQ(m->pos.x, 10.0f);
+    EXPECT_FLOAT_EQ(m->pos.z, 30.0f);
+    EXPECT_FLOAT_EQ(m->right.x, 1.0f);
     EXPECT_TRUE(a->on && b->on) << "the stream's event reached both lights";
     EXPECT_TRUE(InstanceBlockContains(a) && InstanceBlockContains(b));
 
