@@ -1,7 +1,5 @@
 # Every area is a static library made of all sources in its folder, so a new
-# file needs no edit here. Areas call each other freely (later areas fill the
-# interfaces that earlier ones declare), so programs and tests link them as one
-# group that the linker rescans.
+# file needs no edit here.
 
 set(GAME_AREAS "" CACHE INTERNAL "")
 
@@ -16,12 +14,13 @@ function(game_area name dir)
   set(GAME_AREAS ${GAME_AREAS} ${name} CACHE INTERNAL "")
 endfunction()
 
-# Links the target with every area; the extra libraries given join the group
-# (tool libraries call into the areas and the areas into each other).
+# Links the target with every area, each object file of them: level-object
+# classes and resource handlers register themselves from static initialisers
+# that nothing else refers to, and the areas call each other freely. The
+# extra libraries given (tool writers, test helpers) come after them.
 function(game_link_all target)
-  set(group ${GAME_AREAS} ${ARGN})
-  list(JOIN group "," group_csv)
-  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${group_csv}>" PNG::PNG Threads::Threads)
+  list(JOIN GAME_AREAS "," areas_csv)
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${areas_csv}>" ${ARGN} PNG::PNG Threads::Threads)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tools ${PROJECT_SOURCE_DIR}/tests)
 endfunction()
 

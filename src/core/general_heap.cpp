@@ -77,9 +77,14 @@ void InsertFree(Heap& h, Header* b) {
     if (l->next) Links(l->next)->prev = b;
     h.bins[bin] = b;
     SetBit(h, bin);
-    // Links stay readable; the rest of a free block is poisoned.
+}
+
+// A free block's payload past its links is poisoned once, when the memory
+// becomes free; splits and merges then touch only headers and links, so a
+// large free block is never poisoned again as a whole.
+void PoisonPayload(Header* b) {
     std::size_t rest = SizeOf(b) - kHeader - sizeof(FreeLinks);
-    if (rest) HEAP_POISON(reinterpret_cast<char*>(l + 1), rest);
+    if (rest) HEAP_POISON(reinterpret_cast<char*>(Links(b) + 1), rest);
 }
 
 void RemoveFree(Heap& h, Header* b) {
@@ -127,6 +132,7 @@ bool Init(Heap& h) {
     sentinel->prevSize = e - s;
     sentinel->sizeFlags = kInUse;
     InsertFree(h, first);
+    PoisonPayload(first);
     return true;
 }
 
@@ -175,8 +181,8 @@ void* MallocLocked(Heap& h, std::size_t size) {
     Header* b = FindFit(h, need);
     if (!b) return nullptr;
     RemoveFree(h, b);
-    HEAP_UNPOISON(Payload(b), SizeOf(b) - kHeader);
     Split(h, b, need);
+    HEAP_UNPOISON(Payload(b), SizeOf(b) - kHeader);
     h.inUse += SizeOf(b);
     std::size_t usable = SizeOf(b) - kHeader;
     if (usable > size) HEAP_POISON(static_cast<char*>(Payload(b)) + size, usable - size);
@@ -187,18 +193,17 @@ void FreeLocked(Heap& h, void* p) {
     Header* b = FromPayload(p);
     h.inUse -= SizeOf(b);
     HEAP_UNPOISON(Payload(b), SizeOf(b) - kHeader);
+    PoisonPayload(b);
     b->sizeFlags &= ~kInUse;
     // Merge with a free successor.
     Header* n = NextBlock(b);
     if (reinterpret_cast<char*>(n) < h.end && !InUse(n)) {
-        HEAP_UNPOISON(Payload(n), SizeOf(n) - kHeader);
         RemoveFree(h, n);
         b->sizeFlags = (SizeOf(b) + SizeOf(n)) | (b->sizeFlags & kPrevInUse);
     }
     // Merge with a free predecessor.
     if (!(b->sizeFlags & kPrevInUse)) {
         Header* prev = reinterpret_cast<Header*>(reinterpret_cast<char*>(b) - b->prevSize);
-        HEAP_UNPOISON(Payload(prev), SizeOf(prev) - kHeader);
         RemoveFree(h, prev);
         prev->sizeFlags = (SizeOf(prev) + SizeOf(b)) | (prev->sizeFlags & kPrevInUse);
         b = prev;

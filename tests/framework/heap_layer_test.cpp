@@ -77,3 +77,23 @@ TEST(GeneralHeap, RandomAllocationsKeepTheirContents) {
     for (auto& l : live) MemFree(l.p);
     EXPECT_EQ(GeneralHeapBytesInUse(), before) << "every block returned and merged";
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The general heap tells the address sanitizer which bytes are not handed out.
+TEST(GeneralHeapDeathTest, UseAfterFreeAndOverrunAreCaught) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto* p = static_cast<volatile char*>(MemAlloc(64));
+            MemFree(const_cast<char*>(p));
+            (void)p[40];
+        },
+        "use-after-poison");
+    EXPECT_DEATH(
+        {
+            auto* p = static_cast<volatile char*>(MemAlloc(24));
+            p[24] = 1;
+        },
+        "use-after-poison");
+}
+#endif
