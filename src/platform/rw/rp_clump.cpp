@@ -366,73 +366,54 @@ RpClump* RpClumpSetFrame(RpClump* clump, RwFrame* frame) {
     return clump;
 }
 
-RpClump* RpClumpAddAtomic(RpClump* clump, RpAtomic* atomic) {
-    if (atomic->clump == clump) {
-        return clump;
+namespace {
+
+// Moves an atomic, light or camera into the clump's list of its kind (out of
+// any other clump), and into the clump's world when the clump is in one.
+template <typename T>
+RpClump* AddMember(RpClump* clump, T* member, T* RpClump::*first, T* RpClump::*last, RpWorld* (*addToWorld)(RpWorld*, T*)) {
+    if (member->clump == clump) return clump;
+    if (member->clump != nullptr) {
+        RpClump* old = member->clump;
+        Remove(old->*first, old->*last, member);
     }
-    if (atomic->clump != nullptr) {
-        RpClumpRemoveAtomic(atomic->clump, atomic);
-    }
-    Append(clump->atomicFirst, clump->atomicLast, atomic);
-    atomic->clump = clump;
-    if (clump->world != nullptr && atomic->world == nullptr) {
-        RpWorldAddAtomic(clump->world, atomic);
-    }
+    Append(clump->*first, clump->*last, member);
+    member->clump = clump;
+    if (clump->world != nullptr && member->world == nullptr) addToWorld(clump->world, member);
     return clump;
+}
+
+template <typename T>
+RpClump* RemoveMember(RpClump* clump, T* member, T* RpClump::*first, T* RpClump::*last) {
+    if (member->clump != clump) return nullptr;
+    Remove(clump->*first, clump->*last, member);
+    return clump;
+}
+
+}  // namespace
+
+RpClump* RpClumpAddAtomic(RpClump* clump, RpAtomic* atomic) {
+    return AddMember(clump, atomic, &RpClump::atomicFirst, &RpClump::atomicLast, RpWorldAddAtomic);
 }
 
 RpClump* RpClumpRemoveAtomic(RpClump* clump, RpAtomic* atomic) {
-    if (atomic->clump != clump) {
-        return nullptr;
-    }
-    Remove(clump->atomicFirst, clump->atomicLast, atomic);
-    return clump;
+    return RemoveMember(clump, atomic, &RpClump::atomicFirst, &RpClump::atomicLast);
 }
 
 RpClump* RpClumpAddLight(RpClump* clump, RpLight* light) {
-    if (light->clump == clump) {
-        return clump;
-    }
-    if (light->clump != nullptr) {
-        RpClumpRemoveLight(light->clump, light);
-    }
-    Append(clump->lightFirst, clump->lightLast, light);
-    light->clump = clump;
-    if (clump->world != nullptr && light->world == nullptr) {
-        RpWorldAddLight(clump->world, light);
-    }
-    return clump;
+    return AddMember(clump, light, &RpClump::lightFirst, &RpClump::lightLast, RpWorldAddLight);
 }
 
 RpClump* RpClumpRemoveLight(RpClump* clump, RpLight* light) {
-    if (light->clump != clump) {
-        return nullptr;
-    }
-    Remove(clump->lightFirst, clump->lightLast, light);
-    return clump;
+    return RemoveMember(clump, light, &RpClump::lightFirst, &RpClump::lightLast);
 }
 
 RpClump* RpClumpAddCamera(RpClump* clump, RwCamera* camera) {
-    if (camera->clump == clump) {
-        return clump;
-    }
-    if (camera->clump != nullptr) {
-        RpClumpRemoveCamera(camera->clump, camera);
-    }
-    Append(clump->cameraFirst, clump->cameraLast, camera);
-    camera->clump = clump;
-    if (clump->world != nullptr && camera->world == nullptr) {
-        RpWorldAddCamera(clump->world, camera);
-    }
-    return clump;
+    return AddMember(clump, camera, &RpClump::cameraFirst, &RpClump::cameraLast, RpWorldAddCamera);
 }
 
 RpClump* RpClumpRemoveCamera(RpClump* clump, RwCamera* camera) {
-    if (camera->clump != clump) {
-        return nullptr;
-    }
-    Remove(clump->cameraFirst, clump->cameraLast, camera);
-    return clump;
+    return RemoveMember(clump, camera, &RpClump::cameraFirst, &RpClump::cameraLast);
 }
 
 RpClump* RpClumpForAllAtomics(RpClump* clump, RpAtomicCallBack callBack, void* data) {
