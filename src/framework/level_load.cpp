@@ -69,8 +69,20 @@ void SectionStep() {
     AdvanceLoadingProgress();
 }
 
-// Sections stream on the loader thread; a full ring loads it here.
+bool SectionFileExists(int section) {
+    char file[32];
+    std::snprintf(file, sizeof file, "SECTIONS\\S_%d.RWS", section);
+    RwStream* s = OpenLevelFile(file);
+    if (!s) return false;
+    RwStreamClose(s, nullptr);
+    return true;
+}
+
+// Sections stream on the loader thread; a full ring loads it here. A
+// section the level does not have is not asked for, so the level does not
+// wait for it.
 void RequestSection(int section) {
+    if (!SectionFileExists(section)) return;
     char name[16];
     std::snprintf(name, sizeof name, "S_%d", section);
     if (IsLoadRequestQueued(eSection, name, static_cast<std::uintptr_t>(section))) return;

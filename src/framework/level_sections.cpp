@@ -455,18 +455,25 @@ bool SetupLevelMemory() {
     return true;
 }
 
+void SplitSectionBlocks(std::uint8_t* areaBase, std::uint32_t areaConsole, std::uint32_t dictConsole, SectionBlock out[4]) {
+    // A dictionary larger than the area leaves the slots empty blocks: their reads then fail.
+    const std::uint32_t remaining = areaConsole > dictConsole ? areaConsole - dictConsole : 0;
+    std::uint32_t per = remaining / 4;
+    if (per > 127) per = (remaining / 512) * 128;
+    for (int i = 0; i < kSectionSlots; ++i) {
+        std::uint8_t* base = areaBase + static_cast<std::size_t>(dictConsole + static_cast<std::uint32_t>(i) * per) * kLevelMemoryHostScale;
+        out[i] = SectionBlock{per ? base : nullptr, 0, per * kLevelMemoryHostScale, per};
+    }
+}
+
 void SplitSectionMemory() {
     if (!g_areaBase) {
         HostLog("sections: no level memory to split between the slots\n");
         return;
     }
-    std::uint32_t remaining = g_areaConsole > g_dictConsole ? g_areaConsole - g_dictConsole : 0;
-    std::uint32_t per = remaining / 4;
-    if (per > 127) per = (remaining / 512) * 128;
-    for (int i = 0; i < kSectionSlots; ++i) {
-        std::uint8_t* base = g_areaBase + static_cast<std::size_t>(g_dictConsole + i * per) * kLevelMemoryHostScale;
-        g_slots[i].block = SectionBlock{base, 0, per * kLevelMemoryHostScale, per};
-    }
+    SectionBlock blocks[kSectionSlots];
+    SplitSectionBlocks(g_areaBase, g_areaConsole, g_dictConsole, blocks);
+    for (int i = 0; i < kSectionSlots; ++i) g_slots[i].block = blocks[i];
 }
 
 void ReleaseLevelMemory() {
