@@ -269,6 +269,26 @@ TEST_F(SectionsTest, MovingModelsFollowTheSectionsThatContainThem) {
     RpClumpDestroy(clump);
 }
 
+TEST_F(SectionsTest, AReleasedSectionKeepsADictionaryWhoseTexturesAreInUse) {
+    LevelMemory();
+    Bytes b;
+    AppendLevelRecord(b, 4, Dict({"shared"}));
+    AppendLevelRecord(b, 0, Square(0, 10, "shared"));
+    Put32(b, 11);
+    const int slot = Loop(b, 1);
+    ASSERT_GE(slot, 0);
+    RwTexture* t = RwTexDictionaryFindNamedTexture(GetSectionSlot(slot).texDictionary, "shared");
+    ASSERT_NE(t, nullptr);
+    RwTextureAddRef(t);  // held by something outside the section
+    const std::uint32_t used = GetSectionSlot(slot).block.used;
+    SectionRelease(GetSectionSlot(slot), true);
+    EXPECT_EQ(RwTextureGetRefCount(t), 2) << "its dictionary is kept, and the texture with it";
+    EXPECT_STREQ(RwTextureGetName(t), "shared");
+    EXPECT_EQ(GetSectionSlot(slot).block.used, used) << "its memory is not handed to the next section";
+    EXPECT_TRUE(log.Contains("still in use"));
+    RwTextureDestroy(t);
+}
+
 // ---- wanted sections ----
 
 TEST_F(SectionsTest, WantedSectionModes) {
@@ -469,8 +489,12 @@ TEST_F(SectionsTest, AnimatedTexturesStepAtTheirRate) {
             ++slowChanges;
             lastS = RpMaterialGetTexture(ms);
         }
-        if (frame == 2) EXPECT_EQ(RpMaterialGetTexture(mf), f1) << "rate 60: every second frame";
-        if (frame == 61) EXPECT_EQ(RpMaterialGetTexture(ms), f1) << "rate 1: every 61st frame";
+        if (frame == 2) {
+            EXPECT_EQ(RpMaterialGetTexture(mf), f1) << "rate 60: every second frame";
+        }
+        if (frame == 61) {
+            EXPECT_EQ(RpMaterialGetTexture(ms), f1) << "rate 1: every 61st frame";
+        }
     }
     EXPECT_EQ(fastChanges, 61);
     EXPECT_EQ(slowChanges, 2);
@@ -619,8 +643,23 @@ TEST_P(DemoLevelTest, LoadsEndToEnd) {
     EXPECT_EQ(AnimTextureDefAt(0)->uses.size(), 1u);
     EXPECT_FALSE(log.Contains("command stream:")) << log.Text();
     StopSystem();
+    EXPECT_FALSE(log.Contains("still in use")) << "released sections give their dictionaries back";
     EXPECT_FALSE(LevelMemoryReady());
     EXPECT_EQ(SectionSlotIndexOfId(1), -1);
+}
+
+TEST_P(DemoLevelTest, DroppedSectionRequestsNeverLoad) {
+    ASSERT_EQ(StartSystem(), 1);
+    ASSERT_GT(RunUntilLoaded(), 0) << log.Text();
+    ReleaseAllSections();
+    for (int s : {1, 2, 3}) ASSERT_TRUE(QueueLoadRequest(eSection, ("S_" + std::to_string(s)).c_str(), static_cast<std::uintptr_t>(s)));
+    const int keep[4] = {2, 0, 0, 0};
+    LoaderDropSectionRequests(keep);
+    for (int pass = 0; pass < 50; ++pass) LoaderPoll(false);
+    EXPECT_FALSE(IsSectionLoaded(1));
+    EXPECT_TRUE(IsSectionLoaded(2)) << log.Text();
+    EXPECT_FALSE(IsSectionLoaded(3));
+    StopSystem();
 }
 
 TEST_P(DemoLevelTest, AMalformedLevelRecordStreamFailsTheLoad) {
