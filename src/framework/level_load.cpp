@@ -127,7 +127,8 @@ bool LevelPathFormat(char* buffer, std::size_t size, const char* file) {
 void BuildLevelPath(char* buffer, std::size_t size, const char* text) {
     if (size == 0) return;
     std::size_t i = 0;
-    for (; text[i] && i + 1 < size; ++i) buffer[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    for (; text[i] && i + 1 < size; ++i)
+        buffer[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
     buffer[i] = '\0';
 }
 

@@ -52,7 +52,8 @@ RwTextureCallBackFind g_previousFind = nullptr;
 RwTexture* SectionFindTexture(const char* name) {
     RwTexture* t = nullptr;
     if (g_levelDictionary) t = RwTexDictionaryFindNamedTexture(g_levelDictionary, name);
-    if (!t && g_findSlot && g_findSlot->texDictionary) t = RwTexDictionaryFindNamedTexture(g_findSlot->texDictionary, name);
+    if (!t && g_findSlot && g_findSlot->texDictionary)
+        t = RwTexDictionaryFindNamedTexture(g_findSlot->texDictionary, name);
     return t;
 }
 
@@ -79,6 +80,11 @@ RpWorld*& SlotWorld(SectionSlot& slot, int kind) {
 int KindIndex(int kind) { return kind == eWorldExtra ? 3 : kind; }
 
 std::uint32_t Round(std::uint32_t v, std::uint32_t to) { return (v + to - 1) / to * to; }
+
+void RaiseHighWater(SectionSlot& slot) {
+    const auto used = static_cast<std::int32_t>(slot.block.used);
+    if (used > slot.highWater) slot.highWater = used;
+}
 
 RpMaterial* AddMaterial(RpMaterial* m, void* world) {
     AnimTextureAdd(m, world);
@@ -255,7 +261,7 @@ int SectionSetWorld(RpWorld* world, int kind, int id) {
         wd->SetSectionSlot(id == kLevelSlotId ? 0x7FFF : static_cast<std::uint16_t>(slot->slotIndex));
         wd->m_worldFlag = 0;  // the stand-in's worlds carry no visibility data
     }
-    if (static_cast<std::int32_t>(slot->block.used) > slot->highWater) slot->highWater = static_cast<std::int32_t>(slot->block.used);
+    RaiseHighWater(*slot);
     return id == kLevelSlotId ? kLevelSlotIndex : slot->slotIndex;
 }
 
@@ -268,7 +274,7 @@ int SectionSetTexDictionary(RwTexDictionary* dict, int id) {
     if (!slot) return -1;
     slot->texDictionary = dict;
     slot->sectionId = static_cast<std::int16_t>(id);
-    if (static_cast<std::int32_t>(slot->block.used) > slot->highWater) slot->highWater = static_cast<std::int32_t>(slot->block.used);
+    RaiseHighWater(*slot);
     return slot->slotIndex;
 }
 
@@ -455,13 +461,15 @@ bool SetupLevelMemory() {
     return true;
 }
 
-void SplitSectionBlocks(std::uint8_t* areaBase, std::uint32_t areaConsole, std::uint32_t dictConsole, SectionBlock out[4]) {
+void SplitSectionBlocks(std::uint8_t* areaBase, std::uint32_t areaConsole, std::uint32_t dictConsole,
+                        SectionBlock out[4]) {
     // A dictionary larger than the area leaves the slots empty blocks: their reads then fail.
     const std::uint32_t remaining = areaConsole > dictConsole ? areaConsole - dictConsole : 0;
     std::uint32_t per = remaining / 4;
     if (per > 127) per = (remaining / 512) * 128;
     for (int i = 0; i < kSectionSlots; ++i) {
-        std::uint8_t* base = areaBase + static_cast<std::size_t>(dictConsole + static_cast<std::uint32_t>(i) * per) * kLevelMemoryHostScale;
+        const std::uint32_t at = dictConsole + static_cast<std::uint32_t>(i) * per;
+        std::uint8_t* base = areaBase + static_cast<std::size_t>(at) * kLevelMemoryHostScale;
         out[i] = SectionBlock{per ? base : nullptr, 0, per * kLevelMemoryHostScale, per};
     }
 }

@@ -101,7 +101,8 @@ bool SetupLevelMemory();
 void SplitSectionMemory();
 // The four slot blocks of a section area (console sizes decide; host blocks
 // are the scale times larger), after a level dictionary of dictConsole bytes.
-void SplitSectionBlocks(std::uint8_t* areaBase, std::uint32_t areaConsole, std::uint32_t dictConsole, SectionBlock out[4]);
+void SplitSectionBlocks(std::uint8_t* areaBase, std::uint32_t areaConsole, std::uint32_t dictConsole,
+                        SectionBlock out[4]);
 void ReleaseLevelMemory();
 bool LevelMemoryReady();
 // Console sizes of the section area and of the level dictionary inside it.

@@ -295,7 +295,8 @@ TEST_F(SectionsTest, WantedSectionModes) {
     auto queued = [](int s) {
         return IsLoadRequestQueued(eSection, ("S_" + std::to_string(s)).c_str(), static_cast<std::uintptr_t>(s));
     };
-    for (int s : {1, 2, 3, 4, 7, 8}) disc.Write("LEVELS/MP_1/SECTIONS/S_" + std::to_string(s) + ".RWS", std::string(4, '\x0b'));
+    for (int s : {1, 2, 3, 4, 7, 8})
+        disc.Write("LEVELS/MP_1/SECTIONS/S_" + std::to_string(s) + ".RWS", std::string(4, '\x0b'));
     // No wanted list: sections 1 to 4; a slot holding 5 is released.
     GetSectionSlot(0).loaded = 1;
     GetSectionSlot(0).sectionId = 5;
@@ -587,7 +588,7 @@ namespace {
 
 struct DemoLevelTest : ::testing::TestWithParam<bool> {
     void SetUp() override {
-        for (const DemoLevelFile& f : BuildDemoLevel()) disc.Write(f.path, std::vector<unsigned char>(f.bytes.begin(), f.bytes.end()));
+        WriteDemoLevelFiles(disc, true);
         ClockSourceSetMode(ClockMode::Virtual);
         ClockInterruptStart();
         ProfileDefaults();
@@ -652,7 +653,8 @@ TEST_P(DemoLevelTest, DroppedSectionRequestsNeverLoad) {
     ASSERT_EQ(StartSystem(), 1);
     ASSERT_GT(RunUntilLoaded(), 0) << log.Text();
     ReleaseAllSections();
-    for (int s : {1, 2, 3}) ASSERT_TRUE(QueueLoadRequest(eSection, ("S_" + std::to_string(s)).c_str(), static_cast<std::uintptr_t>(s)));
+    for (int s : {1, 2, 3})
+        ASSERT_TRUE(QueueLoadRequest(eSection, ("S_" + std::to_string(s)).c_str(), static_cast<std::uintptr_t>(s)));
     const int keep[4] = {2, 0, 0, 0};
     LoaderDropSectionRequests(keep);
     for (int pass = 0; pass < 50; ++pass) LoaderPoll(false);

@@ -91,7 +91,8 @@ Bytes SectionRws(const DemoLevelOptions& o, int n) {
     const auto shade = static_cast<std::uint8_t>(60 + 40 * n);
     AppendLevelRecord(out, 4, Dictionary({rwwriter::SolidTexture(own, 8, 8, shade, shade, 90)}));
     const float x0 = static_cast<float>(n - 1) * o.sectionWidth;
-    AppendLevelRecord(out, 0, rwwriter::WriteWorld(Floor(x0, o.sectionWidth, o.tilesPerSide, own, n == 2 ? "water" : "ground")));
+    const std::string floor = n == 2 ? "water" : "ground";
+    AppendLevelRecord(out, 0, rwwriter::WriteWorld(Floor(x0, o.sectionWidth, o.tilesPerSide, own, floor)));
     rwwriter::WorldDesc collision = Floor(x0, o.sectionWidth, 2, own, own);
     AppendLevelRecord(out, 2, rwwriter::WriteWorld(collision));
     Put32(out, 11);
@@ -185,7 +186,8 @@ bool WriteDemoLevel(const std::string& root, std::string& error, const DemoLevel
         std::error_code ec;
         std::filesystem::create_directories(p.parent_path(), ec);
         std::ofstream out(p, std::ios::binary);
-        if (!out || !out.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()))) {
+        const auto size = static_cast<std::streamsize>(f.bytes.size());
+        if (!out || !out.write(reinterpret_cast<const char*>(f.bytes.data()), size)) {
             error = "cannot write " + p.string();
             return false;
         }

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "disctool: %s\n", error.c_str());
         return 1;
     }
-    std::printf("disctool: wrote the %s files into %s\n", startup ? "start-up" : texts ? "text" : "demo level", argv[2]);
+    const char* what = startup ? "start-up" : texts ? "text" : "demo level";
+    std::printf("disctool: wrote the %s files into %s\n", what, argv[2]);
     return 0;
 }
