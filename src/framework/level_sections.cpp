@@ -6,7 +6,9 @@
 #include "framework/loader_thread.h"
 #include "framework/tex_dict_list.h"
 #include "platform/kernel/kernel.h"
+#include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
+#include "platform/rw/rp_light.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
@@ -497,13 +499,13 @@ bool LevelMemoryReady() { return g_levelBlock != nullptr; }
 std::uint32_t SectionAreaConsoleSize() { return g_areaConsole; }
 std::uint32_t LevelDictionaryConsoleSize() { return g_dictConsole; }
 
-RpWorld* SectionsPlaceClump(RpClump* clump) {
-    RpWorld* current = RpClumpGetWorld(clump);
-    EntityLinkData* record = ClumpGameData(clump);
-    const int flags = record ? record->m_flags : 1;
+namespace {
+
+// The world a moving object belongs in, by its position and its record's
+// flags; chosen is the slot index, or -1 for the level slot.
+RpWorld* ChooseWorld(RwFrame* frame, int flags, int* chosen) {
     const int kind = flags == 2 ? eWorldAlpha : flags == 4 ? eWorldCollision : eWorldOpaque;
-    RwFrame* frame = RpClumpGetFrame(clump);
-    int chosen = -1;
+    *chosen = -1;
     if (frame) {
         const RwV3d p = RwFrameGetLTM(frame)->pos;
         float best = 0;
@@ -515,25 +517,71 @@ RpWorld* SectionsPlaceClump(RpClump* clump) {
             // Ties go to the world whose upper corner lies nearest.
             const float dx = b.sup.x - p.x, dy = b.sup.y - p.y, dz = b.sup.z - p.z;
             const float d = dx * dx + dy * dy + dz * dz;
-            if (chosen < 0 || d < best) chosen = i, best = d;
+            if (*chosen < 0 || d < best) {
+                *chosen = i;
+                best = d;
+            }
         }
     }
-    RpWorld* target = nullptr;
-    if (chosen >= 0) {
-        target = SlotWorld(g_slots[chosen], kind);
-    } else {
-        target = SlotWorld(g_levelSlot, kind);
-        if (!target) target = g_defaultWorld;
-    }
+    if (*chosen >= 0) return SlotWorld(g_slots[*chosen], kind);
+    RpWorld* level = SlotWorld(g_levelSlot, kind);
+    return level ? level : g_defaultWorld;
+}
+
+void MarkRecord(EntityLinkData* record, int chosen) {
+    if (!record) return;
+    record->SetSectionSlot(chosen >= 0 ? static_cast<std::uint16_t>(chosen) : 0x7FFF);
+    record->m_sectionId = chosen >= 0 ? g_slots[chosen].sectionId : kLevelSlotId;
+}
+
+}  // namespace
+
+RpWorld* SectionsPlaceClump(RpClump* clump) {
+    RpWorld* current = RpClumpGetWorld(clump);
+    EntityLinkData* record = ClumpGameData(clump);
+    int chosen = -1;
+    RpWorld* target = ChooseWorld(RpClumpGetFrame(clump), record ? record->m_flags : 1, &chosen);
     if (!target || current == target) return current;
     if (current) RpWorldRemoveClump(current, clump);
     RpWorldAddClump(target, clump);
-    if (record) {
-        record->SetSectionSlot(chosen >= 0 ? static_cast<std::uint16_t>(chosen) : 0x7FFF);
-        record->m_sectionId = chosen >= 0 ? g_slots[chosen].sectionId : kLevelSlotId;
-        RpClumpForAllAtomics(clump, MarkAtomic, record);
-    }
+    MarkRecord(record, chosen);
+    if (record) RpClumpForAllAtomics(clump, MarkAtomic, record);
     return target;
+}
+
+RpWorld* SectionsPlaceAtomic(RpAtomic* atomic) {
+    RpWorld* current = RpAtomicGetWorld(atomic);
+    EntityLinkData* record = AtomicGameData(atomic);
+    int chosen = -1;
+    RpWorld* target = ChooseWorld(RpAtomicGetFrame(atomic), record ? record->m_flags : 1, &chosen);
+    if (!target || current == target) return current;
+    if (current) RpWorldRemoveAtomic(current, atomic);
+    RpWorldAddAtomic(target, atomic);
+    MarkRecord(record, chosen);
+    return target;
+}
+
+RpWorld* SectionsPlaceLight(RpLight* light) {
+    RpWorld* current = RpLightGetWorld(light);
+    LightLinkData* record = LightGameData(light);
+    int chosen = -1;
+    RpWorld* target = ChooseWorld(RpLightGetFrame(light), record ? record->m_flags : 1, &chosen);
+    if (!target || current == target) return current;
+    if (current) RpWorldRemoveLight(current, light);
+    RpWorldAddLight(target, light);
+    MarkRecord(record, chosen);
+    return target;
+}
+
+RpWorld* SectionsRemoveAtomic(RpAtomic* atomic) {
+    RpWorld* w = RpAtomicGetWorld(atomic);
+    if (!w) return nullptr;
+    RpWorldRemoveAtomic(w, atomic);
+    if (EntityLinkData* record = AtomicGameData(atomic)) {
+        record->m_sectionSlot = EntityLinkData::kNoSection;
+        record->m_sectionId = -1;
+    }
+    return w;
 }
 
 RpWorld* SectionsRemoveClump(RpClump* clump) {
@@ -555,6 +603,19 @@ void SectionsUpdateWorld(RpWorld* world) {
             return c;
         },
         nullptr);
+    RpWorldForAllLights(
+        world,
+        [](RpLight* l, void*) -> RpLight* {
+            SectionsPlaceLight(l);
+            return l;
+        },
+        nullptr);
+    // Atomics of their own; a clump's atomics move with their clump.
+    for (RpAtomic* a = world->atomicFirst; a;) {
+        RpAtomic* next = a->worldNext;
+        if (!a->clump) SectionsPlaceAtomic(a);
+        a = next;
+    }
 }
 
 RwTexDictionary* GetLevelTexDictionary() { return g_levelDictionary; }

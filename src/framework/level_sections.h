@@ -6,7 +6,9 @@
 #include <cstdint>
 
 struct RpWorld;
+struct RpAtomic;
 struct RpClump;
+struct RpLight;
 struct RwTexDictionary;
 struct RwStream;
 
@@ -109,8 +111,13 @@ bool LevelMemoryReady();
 std::uint32_t SectionAreaConsoleSize();
 std::uint32_t LevelDictionaryConsoleSize();
 
+// Moving models: into the world of the loaded section that contains them,
+// else the level slot's; the world they are in afterwards.
 RpWorld* SectionsPlaceClump(RpClump* clump);
+RpWorld* SectionsPlaceAtomic(RpAtomic* atomic);
+RpWorld* SectionsPlaceLight(RpLight* light);
 RpWorld* SectionsRemoveClump(RpClump* clump);
+RpWorld* SectionsRemoveAtomic(RpAtomic* atomic);
 void SectionsUpdateWorld(RpWorld* world);
 
 RwTexDictionary* GetLevelTexDictionary();

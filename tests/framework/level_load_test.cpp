@@ -21,7 +21,9 @@
 #include "god/god_database.h"
 #include "god/god_id.h"
 #include "platform/kernel/clock_source.h"
+#include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
+#include "platform/rw/rp_light.h"
 #include "platform/rw/rp_material.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_engine.h"
@@ -34,7 +36,9 @@
 #include "rwwriter/world_writer.h"
 #include "shell/settings_record.h"
 #include "support/temp_disc.h"
+#include "world/entity_link_data.h"
 #include "world/level_globals.h"
+#include "world/rw_object_plugins.h"
 
 #include <gtest/gtest.h>
 
@@ -263,8 +267,24 @@ TEST_F(SectionsTest, MovingModelsFollowTheSectionsThatContainThem) {
     RwFrameTranslate(frame, &west, rwCOMBINEPOSTCONCAT);
     SectionsUpdate();
     EXPECT_EQ(RpClumpGetWorld(clump), GetSectionSlot(0).opaque) << "it walked into section 1";
+    // An atomic of its own and a light in section 1, on the same frame.
+    RpAtomic* atomic = RpAtomicCreate();
+    RpAtomicSetFrame(atomic, frame);
+    RpLight* light = RpLightCreate(rpLIGHTPOINT);
+    RpLightSetFrame(light, frame);
+    EXPECT_EQ(SectionsPlaceAtomic(atomic), GetSectionSlot(0).opaque);
+    EXPECT_EQ(SectionsPlaceLight(light), GetSectionSlot(0).opaque);
     SectionRelease(GetSectionSlot(0), true);
     EXPECT_EQ(RpClumpGetWorld(clump), GetLevelSlot().opaque) << "its section went: the level slot's world holds it";
+    EXPECT_EQ(RpAtomicGetWorld(atomic), GetLevelSlot().opaque);
+    EXPECT_EQ(RpLightGetWorld(light), GetLevelSlot().opaque);
+    EXPECT_EQ(ClumpGameData(clump)->m_sectionId, kLevelSlotId);
+    SectionsRemoveAtomic(atomic);
+    RpWorldRemoveLight(GetLevelSlot().opaque, light);
+    RpLightSetFrame(light, nullptr);
+    RpAtomicSetFrame(atomic, nullptr);
+    RpLightDestroy(light);
+    RpAtomicDestroy(atomic);
     SectionsRemoveClump(clump);
     RpClumpDestroy(clump);
 }
