@@ -245,6 +245,7 @@ void GameDataCommand(const RwChunkHeaderInfo* chunk, RwStream* stream) {
                 LevelRecordLoop(s, c);
             });
             break;
+        case eGameDataUvAnimDictionary: withBody([&](RwStream* s) { MergeUvAnimDictionary(s); }); break;
         case eGameDataParticleMeshes:
             RwStreamSkip(stream, body);
             Step(12);
@@ -259,9 +260,8 @@ void GameDataCommand(const RwChunkHeaderInfo* chunk, RwStream* stream) {
                 Step(static_cast<int>(15 + kind - eGameDataSetFirst));
                 break;
             }
-            // Kinds 10 and 17 (the UV animation dictionary) are dropped; the
-            // rest carry no body.
-            if (kind == eGameDataDropped || kind == eGameDataUvAnimDictionary) RwStreamSkip(stream, body);
+            // Kind 10 is dropped; the rest carry no body.
+            if (kind == eGameDataDropped) RwStreamSkip(stream, body);
             break;
     }
     if (payload > length) RwStreamSkip(stream, payload - length);

@@ -97,11 +97,12 @@ int LevelRecordLoop(RwStream* stream, const LevelRecordContext& context, bool* f
             case eLevelRecordSplitMemory:
                 if (!GetSectionSettings().HasPerSectionSizes()) SplitSectionMemory();
                 break;
+            case eLevelRecordUvAnimDictionary: MergeUvAnimDictionary(record); break;
             case eLevelRecordAnimTexDictionary: ReadAnimTextureDictionary(record); break;
             case eLevelRecordAnimTextureDefs: ReadAnimTextureDefs(record); break;
             default:
-                // The UV animation dictionary, visibility, clone clumps and
-                // zones belong to areas not built yet; other types have no reader.
+                // Visibility, clone clumps and zones belong to areas not
+                // built yet; other types have no reader.
                 break;
         }
         RwStreamClose(record, nullptr);

@@ -9,6 +9,8 @@
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_light.h"
+#include "platform/rw/rp_uv_anim.h"
+#include "platform/rw/rt_dict.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
@@ -35,6 +37,7 @@ RpWorld* g_sky[3] = {};
 RwTexDictionary* g_skyDictionary = nullptr;
 RwTexDictionary* g_levelDictionary = nullptr;
 char* g_mapName = nullptr;
+RtDict* g_uvAnimDictionary = nullptr;
 bool g_initialised = false;
 
 // The level memory block: bank areas, then the section area.
@@ -173,6 +176,10 @@ void SectionsInit() {
     g_levelBlock = g_areaBase = nullptr;
     g_levelBlockHostSize = g_areaConsole = g_dictConsole = 0;
     g_defaultWorld = RpWorldCreate(&whole);
+    if (RtDictSchema* schema = RpUVAnimGetDictSchema()) {
+        g_uvAnimDictionary = RtDictSchemaCreateDict(schema);
+        RtDictSchemaSetCurrentDict(schema, g_uvAnimDictionary);
+    }
     InstallSectionLoaderServices();
     g_initialised = true;
 }
@@ -202,6 +209,8 @@ void SectionsShutdown() {
     if (g_levelDictionary) RwTexDictionaryDestroy(g_levelDictionary);
     g_levelDictionary = nullptr;
     DestroyKeptDictionaries();
+    if (g_uvAnimDictionary) RtDictDestroy(g_uvAnimDictionary);
+    g_uvAnimDictionary = nullptr;
     LocalPlayerIndex = -1;
     if (g_mapName) RwFree(g_mapName);
     g_mapName = nullptr;
@@ -617,6 +626,30 @@ void SectionsUpdateWorld(RpWorld* world) {
         a = next;
     }
 }
+
+bool MergeUvAnimDictionary(RwStream* stream) {
+    RwUInt32 length = 0, version = 0;
+    RtDictSchema* schema = RpUVAnimGetDictSchema();
+    if (!schema || !g_uvAnimDictionary || !RwStreamFindChunk(stream, rwID_UVANIMDICT, &length, &version)) return false;
+    RtDict* read = RtDictSchemaStreamReadDict(schema, stream, length);
+    RtDictSchemaSetCurrentDict(schema, g_uvAnimDictionary);
+    if (!read) {
+        HostLog("sections: a UV animation dictionary could not be read\n");
+        return false;
+    }
+    RtDictForAllEntries(
+        read,
+        [](void* entry, void*) -> void* {
+            RtDictAddEntry(g_uvAnimDictionary, entry);
+            return entry;
+        },
+        nullptr);
+    RtDictDestroy(read);
+    RtDictSchemaSetCurrentDict(schema, g_uvAnimDictionary);
+    return true;
+}
+
+RtDict* LevelUvAnimDictionary() { return g_uvAnimDictionary; }
 
 RwTexDictionary* GetLevelTexDictionary() { return g_levelDictionary; }
 void SetLevelTexDictionary(RwTexDictionary* dict) { g_levelDictionary = dict; }

@@ -120,6 +120,9 @@ RpWorld* SectionsRemoveClump(RpClump* clump);
 RpWorld* SectionsRemoveAtomic(RpAtomic* atomic);
 void SectionsUpdateWorld(RpWorld* world);
 
+// Every entry of a UV animation dictionary chunk (0x2B) joins the level's.
+bool MergeUvAnimDictionary(RwStream* stream);
+struct RtDict* LevelUvAnimDictionary();
 RwTexDictionary* GetLevelTexDictionary();
 void SetLevelTexDictionary(RwTexDictionary* dict);
 RpWorld* GetSkyWorld(int which);

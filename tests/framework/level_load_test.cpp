@@ -32,6 +32,8 @@
 #include "platform/rw/rw_stream.h"
 #include "platform/rw/rw_tex_dictionary.h"
 #include "platform/rw/rw_texture.h"
+#include "platform/rw/rt_dict.h"
+#include "rwwriter/object_writers.h"
 #include "rwwriter/tex_dictionary_writer.h"
 #include "rwwriter/world_writer.h"
 #include "shell/settings_record.h"
@@ -192,6 +194,30 @@ TEST_F(SectionsTest, MalformedStreamsFailWithAClearMessage) {
     }
     EXPECT_TRUE(log.Contains("declares")) << log.Text();
     EXPECT_TRUE(log.Contains("no size word")) << log.Text();
+}
+
+TEST_F(SectionsTest, UvAnimationDictionariesMergeIntoTheLevels) {
+    auto dict = [](std::vector<std::string> names) {
+        std::vector<rwwriter::UvAnimDesc> anims;
+        for (const auto& n : names) {
+            rwwriter::UvAnimDesc a;
+            a.name = n;
+            a.frames = {rwwriter::UvKeyFrameDesc{}, rwwriter::UvKeyFrameDesc{}};
+            a.frames[1].time = 1;
+            anims.push_back(a);
+        }
+        rwwriter::ChunkWriter w;
+        rwwriter::WriteUvAnimDictionary(w, anims);
+        return w.Take();
+    };
+    Bytes b;
+    AppendLevelRecord(b, 5, dict({"flag", "river"}));
+    AppendLevelRecord(b, 5, dict({"river", "smoke"}));
+    Put32(b, 11);
+    Loop(b, 0);
+    ASSERT_NE(LevelUvAnimDictionary(), nullptr);
+    EXPECT_EQ(RtDictGetNumEntries(LevelUvAnimDictionary()), 3);
+    EXPECT_NE(RtDictFindNamedEntry(LevelUvAnimDictionary(), "smoke"), nullptr);
 }
 
 TEST_F(SectionsTest, SplitRecordDoesNothingWithPerSectionSizes) {
