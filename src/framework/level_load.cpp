@@ -179,6 +179,14 @@ bool LoadLevelFiles() {
     }
     LoadingStep(6);
     if (ok) LoadGodDataFile();
+    GodID pending;
+    GodAssetFirstPending(&pending);
+    // The level starts only once every record asked for has arrived: say
+    // which one the level's files did not bring, instead of waiting silently.
+    if (ok && !pending.IsNone())
+        HostLog("level: database record (%x,%x) was asked for and is in none of the level's files; "
+                "the level waits for it\n",
+                pending.first, pending.second);
     return ok;
 }
 
