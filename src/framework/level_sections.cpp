@@ -19,6 +19,7 @@
 #include "platform/rw/rw_tex_dictionary.h"
 #include "world/entity_link_data.h"
 #include "world/level_globals.h"
+#include "world/level_lights.h"
 #include "world/rw_object_plugins.h"
 
 #include <cstring>
@@ -38,6 +39,8 @@ RwTexDictionary* g_skyDictionary = nullptr;
 RwTexDictionary* g_levelDictionary = nullptr;
 char* g_mapName = nullptr;
 RtDict* g_uvAnimDictionary = nullptr;
+// The renderer's four directional lights, each on its own frame.
+RpLight* g_rendererLights[4] = {};
 bool g_initialised = false;
 
 // The level memory block: bank areas, then the section area.
@@ -176,6 +179,15 @@ void SectionsInit() {
     g_levelBlock = g_areaBase = nullptr;
     g_levelBlockHostSize = g_areaConsole = g_dictConsole = 0;
     g_defaultWorld = RpWorldCreate(&whole);
+    LevelLightsReset();
+    for (int i = 0; i < 4; ++i) {
+        RpLight* light = RpLightCreate(rpLIGHTDIRECTIONAL);
+        if (!light) continue;
+        const RwRGBAReal colour{0, 0, 0, i == 0 ? 1.0f : 0.0f};
+        RpLightSetColor(light, &colour);
+        RpLightSetFrame(light, RwFrameCreate());
+        g_rendererLights[i] = light;
+    }
     if (RtDictSchema* schema = RpUVAnimGetDictSchema()) {
         g_uvAnimDictionary = RtDictSchemaCreateDict(schema);
         RtDictSchemaSetCurrentDict(schema, g_uvAnimDictionary);
@@ -191,6 +203,15 @@ void SectionsRestart() {
 
 void SectionsShutdown() {
     if (!g_initialised) return;
+    for (RpLight*& light : g_rendererLights) {
+        if (!light) continue;
+        if (RpWorld* w = RpLightGetWorld(light)) RpWorldRemoveLight(w, light);
+        RwFrame* frame = RpLightGetFrame(light);
+        RpLightSetFrame(light, nullptr);
+        if (frame) RwFrameDestroy(frame);
+        RpLightDestroy(light);
+        light = nullptr;
+    }
     ClearLevelGlobals();
     for (SectionSlot& s : g_slots) SectionRelease(s, false);
     for (RpWorld** w : {&g_levelSlot.opaque, &g_levelSlot.alpha, &g_levelSlot.collision, &g_levelSlot.extra}) {
@@ -211,6 +232,7 @@ void SectionsShutdown() {
     DestroyKeptDictionaries();
     if (g_uvAnimDictionary) RtDictDestroy(g_uvAnimDictionary);
     g_uvAnimDictionary = nullptr;
+    LevelLightsReset();
     LocalPlayerIndex = -1;
     if (g_mapName) RwFree(g_mapName);
     g_mapName = nullptr;
@@ -650,6 +672,34 @@ bool MergeUvAnimDictionary(RwStream* stream) {
 }
 
 RtDict* LevelUvAnimDictionary() { return g_uvAnimDictionary; }
+
+RpLight* RendererLight(int index) { return index >= 0 && index < 4 ? g_rendererLights[index] : nullptr; }
+
+const LevelLightInfo& GetLevelLightInfo() {
+    static LevelLightInfo info;
+    info = LevelLightInfo{};
+    info.boxMin[0] = info.boxMin[1] = info.boxMin[2] = -500000.0f;
+    info.boxMax[0] = info.boxMax[1] = info.boxMax[2] = 500000.0f;
+    info.boxMin[3] = info.boxMax[3] = 1.0f;
+    RpLight* lights[2] = {LevelAmbientLight(), LevelDirectionalLight()};
+    for (int i = 0; i < 2; ++i) {
+        RpLight* l = lights[i];
+        if (!l) continue;
+        if (RwFrame* f = RpLightGetFrame(l)) {
+            const RwV3d at = RwFrameGetLTM(f)->at;
+            info.lights[i].at[0] = at.x;
+            info.lights[i].at[1] = at.y;
+            info.lights[i].at[2] = at.z;
+            info.lights[i].at[3] = 1.0f;
+        }
+        const RwRGBAReal& c = l->color;
+        info.lights[i].colour[0] = c.red;
+        info.lights[i].colour[1] = c.green;
+        info.lights[i].colour[2] = c.blue;
+        info.lights[i].colour[3] = c.alpha;
+    }
+    return info;
+}
 
 RwTexDictionary* GetLevelTexDictionary() { return g_levelDictionary; }
 void SetLevelTexDictionary(RwTexDictionary* dict) { g_levelDictionary = dict; }

@@ -123,6 +123,19 @@ void SectionsUpdateWorld(RpWorld* world);
 // Every entry of a UV animation dictionary chunk (0x2B) joins the level's.
 bool MergeUvAnimDictionary(RwStream* stream);
 struct RtDict* LevelUvAnimDictionary();
+// The level's bounding box and its ambient and directional light (the at
+// vector of its frame with w 1, and its colour); the third entry stays zero.
+struct LevelLightInfo {
+    float boxMin[4] = {};
+    float boxMax[4] = {};
+    struct Entry {
+        float at[4] = {};
+        float colour[4] = {};
+    } lights[3];
+};
+const LevelLightInfo& GetLevelLightInfo();
+// One of the four directional lights made for the renderer at start.
+RpLight* RendererLight(int index);
 RwTexDictionary* GetLevelTexDictionary();
 void SetLevelTexDictionary(RwTexDictionary* dict);
 RpWorld* GetSkyWorld(int which);

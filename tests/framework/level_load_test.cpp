@@ -40,6 +40,7 @@
 #include "support/temp_disc.h"
 #include "world/entity_link_data.h"
 #include "world/level_globals.h"
+#include "world/level_lights.h"
 #include "world/rw_object_plugins.h"
 
 #include <gtest/gtest.h>
@@ -333,6 +334,24 @@ TEST_F(SectionsTest, AReleasedSectionKeepsADictionaryWhoseTexturesAreInUse) {
     EXPECT_EQ(GetSectionSlot(slot).block.used, used) << "its memory is not handed to the next section";
     EXPECT_TRUE(log.Contains("still in use"));
     RwTextureDestroy(t);
+}
+
+TEST_F(SectionsTest, TheLightingRecordTellsTheLevelsLights) {
+    EXPECT_NE(RendererLight(0), nullptr);
+    EXPECT_EQ(RpLightGetColor(RendererLight(0))->alpha, 1.0f);
+    EXPECT_EQ(RpLightGetColor(RendererLight(3))->alpha, 0.0f);
+    RpLight* ambient = RpLightCreate(rpLIGHTAMBIENT);
+    const RwRGBAReal colour{0.25f, 0.5f, 0.75f, 1.0f};
+    RpLightSetColor(ambient, &colour);
+    LevelLightAdd(ambient);
+    const LevelLightInfo& info = GetLevelLightInfo();
+    EXPECT_EQ(info.boxMin[0], -500000.0f);
+    EXPECT_EQ(info.boxMax[3], 1.0f);
+    EXPECT_EQ(info.lights[0].colour[2], 0.75f);
+    EXPECT_EQ(info.lights[1].colour[0], 0.0f) << "no directional light: a zero entry";
+    EXPECT_EQ(info.lights[2].colour[3], 0.0f);
+    LevelLightRemove(ambient);
+    RpLightDestroy(ambient);
 }
 
 // ---- wanted sections ----
