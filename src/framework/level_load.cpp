@@ -1,18 +1,31 @@
 #include "framework/level_load.h"
 
 #include "audio/audio_layer.h"
+#include "core/host_log.h"
+#include "core/network_front_end_hooks.h"
 #include "framework/flow_events.h"
 #include "framework/framework_commands.h"
 #include "framework/framework_start.h"
-#include "platform/rw/rw_engine.h"
+#include "framework/game_clock.h"
+#include "framework/level_record_stream.h"
+#include "framework/level_sections.h"
+#include "framework/loader_thread.h"
 #include "framework/run_state.h"
+#include "framework/system_commands.h"
 #include "god/god_database.h"
+#include "platform/rw/rw_engine.h"
+#include "platform/rw/rw_stream.h"
 #include "render/fade.h"
 #include "script/script_objects.h"
 #include "shell/display_manager.h"
 #include "shell/movies.h"
+#include "shell/settings_record.h"
 #include "world/entity_pools.h"
 #include "world/proximity.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 
 std::int32_t LevelStarted = 0;
 std::int32_t LoadStageActivate = 0;
@@ -22,20 +35,186 @@ std::int32_t LoadStageRestartEvent = 0;
 std::int32_t LevelRunning = 0;
 std::int32_t LoadingProgressCount = 0;
 
+namespace {
+
+CheckpointSnapshot g_snapshot;
+CarryOverSource g_carryOverSource = nullptr;
+
+// The script, projectile, player class, performance and transition map
+// readers and the particle and menu text bindings take their preload steps
+// in areas not built yet; until then the steps are taken at once.
+constexpr int kPreloadStepsWithoutTaker = 6;
+
+void LoadingStep(int kind) { DisplayManager::Get().LoadingStep(kind); }
+
+// Opens a level file; none when it is not there.
+RwStream* OpenLevelFile(const char* file) {
+    char path[256];
+    if (!LevelPathFormat(path, sizeof path, file)) return nullptr;
+    return RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path);
+}
+
+void DispatchLevelFile(const char* file) {
+    if (RwStream* s = OpenLevelFile(file)) {
+        DispatchSystemCommands(s);
+        RwStreamClose(s, nullptr);
+    }
+}
+
+bool MoviePending() { return false; }  // the movie player keeps no pending state yet
+
+void SectionStep() {
+    if (MoviePending()) return;
+    LoadingStep(7);
+    AdvanceLoadingProgress();
+}
+
+bool SectionFileExists(int section) {
+    char file[32];
+    std::snprintf(file, sizeof file, "SECTIONS\\S_%d.RWS", section);
+    RwStream* s = OpenLevelFile(file);
+    if (!s) return false;
+    RwStreamClose(s, nullptr);
+    return true;
+}
+
+// Sections stream on the loader thread; a full ring loads it here. A
+// section the level does not have is not asked for, so the level does not
+// wait for it.
+void RequestSection(int section) {
+    if (!SectionFileExists(section)) return;
+    char name[16];
+    std::snprintf(name, sizeof name, "S_%d", section);
+    if (IsLoadRequestQueued(eSection, name, static_cast<std::uintptr_t>(section))) return;
+    if (!QueueLoadRequest(eSection, name, static_cast<std::uintptr_t>(section))) LoadLevelSection(section);
+}
+
+bool SectionRequestWaiting() {
+    for (int i = 0; i < kLoadRingSize; ++i) {
+        const LoadRequest& r = LoaderRingEntry(i);
+        if (r.valid && r.kind == eSection) return true;
+    }
+    return false;
+}
+
+void LoaderLoadSection(int section) {
+    SectionFilter = static_cast<std::uint16_t>(section);
+    LoadLevelSection(section);
+    SectionFilter = kSectionFilterAll;
+}
+
+void LoaderReleaseSection(int section) {
+    const int i = SectionSlotIndexOfId(section);
+    if (i >= 0) SectionReleaseByIndex(i, true);
+}
+
+}  // namespace
+
 void ClearLoadSequenceFlags() {
     LevelStarted = LoadStageActivate = LoadStageRunEvents = LoadStageSections = LoadStageRestartEvent = 0;
     LevelRunning = 0;
 }
 
+bool LevelPathFormat(char* buffer, std::size_t size, const char* file) {
+    const char* level = GetLevelName(GetCurrentLevel());
+    char text[256];
+    const int n = std::snprintf(text, sizeof text, "LEVELS\\%s\\%s", level ? level : "L_NULL", file);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof text || static_cast<std::size_t>(n) >= size) return false;
+    BuildLevelPath(buffer, size, text);
+    return true;
+}
+
+void BuildLevelPath(char* buffer, std::size_t size, const char* text) {
+    if (size == 0) return;
+    std::size_t i = 0;
+    for (; text[i] && i + 1 < size; ++i)
+        buffer[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    buffer[i] = '\0';
+}
+
 bool LoadLevel() {
     DisplayManager::Get().ShowLoadScreen();
-    // The level's files go between the stop and the start commands.
+    const bool ok = LoadLevelFiles();
+    return ok;
+}
+
+void PreloadLevelAssets() {
+    PendingLoadSteps += 2;
+    GodAssetRequestByName("Scripts+TaskList+ScriptedSequence+Filename", 12, nullptr, nullptr, nullptr);
+    GodAssetRequestByName("ZEB_EnemyWeaponProjectiles+PanzerFaustBullet", 3, nullptr, nullptr, nullptr);
+    GodAssetRequestByName("Scripts+ClassList+PlayerClass+Filename", 10, nullptr, nullptr, nullptr);
+    PendingLoadSteps += 2;
+    GodAssetRequestByName("ZEB_MapData+PerfData+Filename", 16, nullptr, nullptr, nullptr);
+    PendingLoadSteps += 1;
+    GodAssetRequestByName("ZEB_MapData+TransData+Filename", 41, nullptr, nullptr, nullptr);
+    PendingLoadSteps += 1;
+    GodAssetRequestByName("Surfaces+Surface_IDs", 51, nullptr, nullptr, nullptr);
+    PendingLoadSteps += 1;
+    PendingLoadSteps += 6;
+    PendingLoadSteps -= kPreloadStepsWithoutTaker;
+}
+
+bool LoadLevelFiles() {
+    PreloadLevelAssets();
     FrameworkClearLevel();
     FrameworkStopSystem();
     SetFrozenMode();
+    DispatchLevelFile("GLOBAL.DFF");
+    LoadingStep(1);
+    DispatchLevelFile("LEVEL.DFF");
+    LoadingStep(2);
     FrameworkStartSystem();
     SetRunningMode();
-    return true;
+    bool ok = true;
+    if (RwStream* s = OpenLevelFile("LEVEL.RWS")) {
+        LevelRecordContext context;
+        context.source = "LEVEL.RWS";
+        bool failed = false;
+        LevelRecordLoop(s, context, &failed);
+        RwStreamClose(s, nullptr);
+        if (failed) {
+            HostLog("level: LEVEL.RWS is malformed; the level is not loaded\n");
+            ok = false;
+        }
+    }
+    LoadingStep(6);
+    if (ok) LoadGodDataFile();
+    GodID pending;
+    GodAssetFirstPending(&pending);
+    // The level starts only once every record asked for has arrived: say
+    // which one the level's files did not bring, instead of waiting silently.
+    if (ok && !pending.IsNone())
+        HostLog("level: database record (%x,%x) was asked for and is in none of the level's files; "
+                "the level waits for it\n",
+                pending.first, pending.second);
+    return ok;
+}
+
+void LoadGodDataFile() {
+    DispatchLevelFile("GODDATA.DFF");
+    LoadingStep(3);
+}
+
+int LoadLevelSection(int section) {
+    char file[32];
+    std::snprintf(file, sizeof file, "SECTIONS\\S_%d.RWS", section);
+    RwStream* s = OpenLevelFile(file);
+    if (!s) return -1;
+    LevelRecordContext context;
+    context.sectionId = section;
+    char source[48];
+    std::snprintf(source, sizeof source, "section file S_%d.RWS", section);
+    context.source = source;
+    const int slot = LevelRecordLoop(s, context);
+    RwStreamClose(s, nullptr);
+    if (slot >= 0 && slot < kSectionSlots) {
+        SectionSlot& filled = GetSectionSlot(slot);
+        filled.loaded = 1;
+        filled.loadPending = 0;
+        HostLog("sections: section %d is in slot %d at frame %u (%u of %u bytes)\n", section, slot, FrameCount,
+                static_cast<unsigned>(filled.block.used), static_cast<unsigned>(filled.block.size));
+    }
+    return slot;
 }
 
 bool LoadSequencer() {
@@ -72,7 +251,20 @@ bool LoadSequencer() {
         return false;
     }
     if (LoadStageSections) {
-        // No section slot fills yet.
+        bool any = false;
+        for (int i = 0; i < kSectionSlots; ++i) any |= GetSectionSlot(i).loaded != 0;
+        // A level whose wanted sections are all missing would wait forever:
+        // once nothing is on its way, it runs without them.
+        if (!any && !SectionRequestWaiting()) {
+            HostLog("level: no wanted section could be loaded; the level runs without sections\n");
+            any = true;
+        }
+        if (any) {
+            SectionsReady = 1;
+            GetLevelSlot().loaded = 1;
+            LoadStageSections = 0;
+            NetFlowLevelReady();
+        }
         return false;
     }
     if (LoadStageRestartEvent) {
@@ -83,12 +275,106 @@ bool LoadSequencer() {
     return (RunState & eRunLevelRestart) == 0;
 }
 
-// No level has sections yet, so there is no section stage to wait for.
-void UpdateWantedSections() {}
+void UpdateWantedSections() {
+    LoadStageSections = 1;
+    WantedSections& wanted = GetWantedSections();
+    std::int32_t numbers[4];
+    WantedSectionNumbers(numbers);
+    if (wanted.perSlotMode) {
+        for (int i = 0; i < 4; ++i) {
+            const int s = numbers[i];
+            const int t = wanted.targetSlots[i];
+            if (t < 1 || t > 4) continue;
+            SectionSlot& slot = GetSectionSlot(t - 1);
+            const bool holds = (slot.loaded || slot.loading) && slot.sectionId == s;
+            if ((slot.loaded || slot.loading) && (slot.sectionId != s || s == 0)) SectionRelease(slot, false);
+            if (s != 0 && !holds) {
+                for (int k = 0; k < kSectionSlots; ++k)
+                    if (k != t - 1 && GetSectionSlot(k).loaded && GetSectionSlot(k).sectionId == s)
+                        SectionRelease(GetSectionSlot(k), false);
+                slot.sectionId = static_cast<std::int16_t>(s);
+                slot.loading = 1;
+                slot.loadPending = 1;
+                RequestSection(s);
+            }
+            SectionStep();
+        }
+        return;
+    }
+    const bool listed = wanted.present || wanted.overrideSet;
+    for (int k = 0; k < kSectionSlots; ++k) {
+        SectionSlot& slot = GetSectionSlot(k);
+        if (!slot.loaded) continue;
+        bool keep = false;
+        for (int i = 0; i < 4; ++i) keep |= listed ? slot.sectionId == numbers[i] : slot.sectionId == i + 1;
+        if (!keep) SectionRelease(slot, false);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const int s = listed ? numbers[i] : i + 1;
+        if (s == 0 || IsSectionLoaded(s)) continue;
+        RequestSection(s);
+        SectionStep();
+    }
+}
+
 void AdvanceLoadingProgress() {}
-void CheckpointSave() {}
-void LevelEndCleanup() {}
-void LevelEndProgress() {}
-void CheckpointClear() {}
-void CheckpointRestore() {}
-void ReleaseLevelWorlds() {}
+
+const CheckpointSnapshot& GetCheckpointSnapshot() { return g_snapshot; }
+
+void CheckpointSave() {
+    g_snapshot = CheckpointSnapshot{};
+    // The animation pack selector and the clump banks come with their areas:
+    // their ids and bank number stay 0 until then.
+    WantedSectionNumbers(g_snapshot.sections);
+}
+
+void CheckpointClear() { g_snapshot = CheckpointSnapshot{}; }
+
+void CheckpointRestore() { SetWantedSectionsOverride(g_snapshot.sections); }
+
+bool ValidateCarryOver(CarryOverState& r) {
+    auto weaponOk = [](std::int32_t w) { return w == -1 || (w >= 0 && w < 39 && w != 32); };
+    bool ok = (r.currentWeaponType == -1 || (r.currentWeaponType >= 0 && r.currentWeaponType < 39)) &&
+              (r.currentWeaponSlot == 0 || r.currentWeaponSlot == 1) && weaponOk(r.carriedWeaponTypes[0]) &&
+              weaponOk(r.carriedWeaponTypes[1]) && !(r.carriedWeaponTypes[0] == -1 && r.carriedWeaponTypes[1] == -1) &&
+              r.inventoryEntries >= 0 && r.inventoryEntries < 13 && r.maxHealth >= 0 && r.healthFraction >= 0.0f &&
+              r.healthFraction <= 1.0f;
+    for (std::int32_t c : r.inventoryCounts) ok = ok && c >= 0;
+    if (ok) return true;
+    r = CarryOverState{};
+    r.carriedWeaponTypes[0] = r.carriedWeaponTypes[1] = -1;
+    r.maxHealth = 100;
+    r.healthFraction = 1.0f;
+    return false;
+}
+
+void SetCarryOverSource(CarryOverSource source) { g_carryOverSource = source; }
+
+void LevelEndCleanup() {
+    CancelLoadRequests();
+    ReleaseAllSections();
+}
+
+void LevelEndProgress() {
+    CarryOverState record{};
+    if (!g_carryOverSource || !g_carryOverSource(&record)) record.currentWeaponSlot = 2;  // no player: the default
+    ValidateCarryOver(record);
+    SettingsRecord* settings = GetSettingsRecord();
+    if (!settings) return;
+    settings->carriedState = record;
+    settings->progressRecorded = 1;
+    if (settings->progressLevel < GetCurrentLevel()) settings->progressLevel = GetCurrentLevel();
+}
+
+void DrawSaveWarning() {
+    // The display manager's text print comes with its fonts; until then the
+    // warning has nowhere to go.
+}
+
+void ReleaseLevelWorlds() { ReleaseLevelMemory(); }
+
+void InstallSectionLoaderServices() {
+    LoaderServices& s = GetLoaderServices();
+    s.loadSection = LoaderLoadSection;
+    s.releaseLoadedSection = LoaderReleaseSection;
+}

@@ -1,10 +1,13 @@
 #pragma once
-// The level load sequence: the level's files, then a staged start that the
-// frame tick advances one stage per frame until the level runs.
-// (Placeholder: the level has no files yet; LoadLevel runs the framework
-// commands around them, and the stages run with the hooks that exist.)
+// The level load sequence: the level's files in order (GLOBAL.DFF, LEVEL.DFF,
+// LEVEL.RWS, GODDATA.DFF), then a staged start that the frame tick advances
+// one stage per frame until the level runs; the wanted sections, the
+// checkpoint snapshot and the level end's carry-over record.
 
+#include <cstddef>
 #include <cstdint>
+
+struct CarryOverState;
 
 // Load-sequence stage flags, cleared by the start and shutdown lists.
 extern std::int32_t LevelStarted;           // set by the start command (1803)
@@ -20,16 +23,43 @@ extern std::int32_t LoadingProgressCount;
 // Clears the six words above.
 void ClearLoadSequenceFlags();
 
+// False when the level's data could not be loaded (a malformed LEVEL.RWS,
+// no level memory); the reason is logged.
 bool LoadLevel();
+bool LoadLevelFiles();
+void PreloadLevelAssets();
+void LoadGodDataFile();
+// Reads SECTIONS\S_n.RWS into a slot; the slot index, or -1.
+int LoadLevelSection(int section);
 // True when the level runs and no stage or restart is pending.
 bool LoadSequencer();
 void UpdateWantedSections();
 // A loading-step hook with no visible effect.
 void AdvanceLoadingProgress();
+
+// "LEVELS\<level>\<file>", upper-cased; false when it does not fit.
+bool LevelPathFormat(char* buffer, std::size_t size, const char* file);
+void BuildLevelPath(char* buffer, std::size_t size, const char* text);
+
+struct CheckpointSnapshot {
+    std::uint8_t defaultClumpBank = 0;
+    std::int32_t sections[4] = {};
+    std::uint64_t animPackIds[6] = {};  // GodID words, first in the low half
+};
+const CheckpointSnapshot& GetCheckpointSnapshot();
 void CheckpointSave();
-void LevelEndCleanup();
-void LevelEndProgress();
 void CheckpointClear();
 void CheckpointRestore();
-// Releases the worlds of the level and its sections.
+
+// Replaces an implausible carry-over record by the default one; true when it was kept.
+bool ValidateCarryOver(CarryOverState& record);
+// Where the level end gets the local player's carry-over record (the player area).
+using CarryOverSource = bool (*)(CarryOverState* out);
+void SetCarryOverSource(CarryOverSource source);
+void LevelEndCleanup();
+void LevelEndProgress();
+void DrawSaveWarning();
+// Releases the level memory block (after the shutdown list released the sections).
 void ReleaseLevelWorlds();
+// Fills the loader's section services (sections stream on the loader thread).
+void InstallSectionLoaderServices();

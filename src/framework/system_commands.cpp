@@ -55,6 +55,12 @@ SystemCommandHandler SystemCommandFind(std::uint32_t id) {
 
 const RwChunkHeaderInfo& CurrentSystemCommandHeader() { return g_header; }
 
+namespace {
+bool g_pastPayloadAllowed = false;
+}  // namespace
+
+void SystemCommandReadPastPayload() { g_pastPayloadAllowed = true; }
+
 void DispatchSystemCommands(RwStream* stream) {
     if (!stream) return;
     while (!RwStreamIsAtEnd(stream)) {
@@ -66,6 +72,7 @@ void DispatchSystemCommands(RwStream* stream) {
         }
         g_header = header;
         std::uint32_t start = RwStreamGetPosition(stream);
+        g_pastPayloadAllowed = false;
         if (SystemCommandHandler handler = SystemCommandFind(header.type)) {
             handler(&header, stream);
         } else if (!RwStreamSkip(stream, header.length)) {
@@ -74,6 +81,7 @@ void DispatchSystemCommands(RwStream* stream) {
             return;
         }
         std::uint32_t consumed = RwStreamGetPosition(stream) - start;
+        if (consumed > header.length && g_pastPayloadAllowed) continue;
         if (consumed > header.length) {
             HostLog("command stream: command %u at offset %u read %u bytes past its payload; the rest is ignored\n",
                     static_cast<unsigned>(header.type), at, consumed - header.length);

@@ -43,6 +43,9 @@ SystemCommandHandler SystemCommandFind(std::uint32_t id);
 // that read past its payload ends the replay with a log line; a handler
 // that left part of its payload unread is followed by a skip of the rest.
 void DispatchSystemCommands(RwStream* stream);
+// Called by a handler whose data legitimately goes on after its chunk (the
+// records nested after a game data record): the replay goes on after them.
+void SystemCommandReadPastPayload();
 
 // The header of the chunk being dispatched.
 const RwChunkHeaderInfo& CurrentSystemCommandHeader();

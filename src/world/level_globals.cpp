@@ -2,6 +2,30 @@
 
 #include "god/god_level_surface_table.h"
 
-GameEntity* LevelGlobalGet(int) { return nullptr; }
+std::int32_t LocalPlayerIndex = -1;
+
+namespace {
+EntityHandle g_players[kLevelGlobalCount] = {};
+bool InRange(int index) { return index >= 0 && index < kLevelGlobalCount; }
+}  // namespace
+
+void LevelGlobalSet(GameEntity* entity, int index) {
+    if (!entity || !InRange(index)) return;
+    g_players[index] = EntityHandleOf(entity);
+}
+
+GameEntity* LevelGlobalGet(int index) {
+    if (!InRange(index) || g_players[index] == 0) return nullptr;
+    return EntityFromHandleValue(g_players[index]);
+}
+
+void LevelGlobalClearIf(GameEntity* entity, int index) {
+    if (!InRange(index) || !entity) return;
+    if (g_players[index] != 0 && EntityFromHandleValue(g_players[index]) == entity) g_players[index] = 0;
+}
+
+void ClearLevelGlobals() {
+    for (int i = 0; i < 4; ++i) g_players[i] = 0;
+}
 
 void LevelWordsReset() { GetLevelSurfaceTable() = LevelSurfaceTable{}; }

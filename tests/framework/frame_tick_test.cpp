@@ -20,6 +20,9 @@
 #include "support/pad_script_fixture.h"
 #include "ui/ingame_page_stack.h"
 
+#include "framework_fixture.h"
+#include "support/temp_disc.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,6 +45,8 @@ protected:
         ProfileDefaults();
         PadStandInReset();
         g_controllerInput.Reset();
+        WriteDemoLevelFiles(disc, false);
+        SetCurrentLevel(1);
         ASSERT_EQ(StartSystem(), 1);
         PendingLoadSteps = 0;
         SetModuleHookObserver(Observe);
@@ -67,6 +72,7 @@ protected:
     void RunStages() {
         while (!LoadSequencer() && PadStandInFrame() < 100) Tick();
     }
+    TempDisc disc;
     static std::size_t Count(const Names& names, const std::string& part) {
         std::size_t n = 0;
         for (const std::string& s : names) n += s.rfind(part, 0) == 0;
@@ -90,6 +96,8 @@ TEST_F(FrameTickTest, TheStagedStartSendsTheFlowEventsAndRendersNothing) {
     EXPECT_EQ(log, (Names{"start system", "start game"}));
     EXPECT_EQ(LevelRunning, 1);
     EXPECT_TRUE(FadeRunning()) << "the level fades in";
+    Tick();
+    EXPECT_EQ(LoadStageSections, 0) << "the sections wait: this level has none";
     EXPECT_EQ(GsPresentedFrames(), presented) << "nothing was rendered during the stages";
     Names running = Tick();
     EXPECT_EQ(GsPresentedFrames(), presented + 1);

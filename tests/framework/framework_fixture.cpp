@@ -1,5 +1,8 @@
 #include "framework_fixture.h"
 
+#include "disctool/demo_level.h"
+#include "support/temp_disc.h"
+
 #include "core/host_log.h"
 #include "platform/rw/rw_stream.h"
 #include "framework/system_commands.h"
@@ -60,3 +63,10 @@ int Recorder::LinkTo(CEvent& event, std::uint16_t priority, const char* format) 
 }
 
 void Recorder::UnlinkFrom(CEvent& event) { Unlink(event); }
+
+void WriteDemoLevelFiles(const TempDisc& disc, bool sections) {
+    for (const DemoLevelFile& f : BuildDemoLevel()) {
+        if (!sections && f.path.find("SECTIONS") != std::string::npos) continue;
+        disc.Write(f.path, std::vector<unsigned char>(f.bytes.begin(), f.bytes.end()));
+    }
+}

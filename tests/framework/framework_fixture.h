@@ -5,6 +5,8 @@
 #include "cmdstream/command_stream_writer.h"
 #include "framework/cevent.h"
 
+class TempDisc;
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,3 +52,7 @@ private:
     Reaction m_reaction;
     std::vector<CEvent*> m_linked;
 };
+
+// The demo level's files on the disc; with sections false its SECTIONS
+// folder is left out (the level then runs without sections).
+void WriteDemoLevelFiles(const TempDisc& disc, bool sections);

@@ -11,6 +11,9 @@
 #include "render/fade.h"
 #include "shell/settings_record.h"
 
+#include "framework_fixture.h"
+#include "support/temp_disc.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -43,6 +46,8 @@ struct RunLoopTest : ::testing::Test {
         ClockSourceSetMode(ClockMode::Virtual);
         ClockInterruptStart();
         ProfileDefaults();
+        WriteDemoLevelFiles(disc, false);
+        SetCurrentLevel(1);
         ASSERT_EQ(StartSystem(), 1);
         ASSERT_EQ(RunState, static_cast<std::uint32_t>(eRunRunning));
         PendingLoadSteps = 0;
@@ -59,6 +64,7 @@ struct RunLoopTest : ::testing::Test {
         StopSystem();
         PendingLoadSteps = 0;
     }
+    TempDisc disc;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Runs the built multiplayer program on a fixture disc.
 
+#include "disctool/demo_level.h"
 #include "disctool/startup_files.h"
 #include "support/temp_disc.h"
 
@@ -36,6 +37,7 @@ TEST(MpGame, PlaysOneGameAndHandsOverToTheBootProgram) {
     TempDisc disc;
     std::string error;
     ASSERT_TRUE(WriteStartupFiles(disc.Root(), error)) << error;
+    ASSERT_TRUE(WriteDemoLevel(disc.Root(), error)) << error;
     RunResult r = RunMpGame("--disc " + disc.Root() + " --frames 30 '!!!! ! !Tom'");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "exec: cdrom0:\\SLUS_999.01;1 rg\n");
@@ -45,6 +47,7 @@ TEST(MpGame, MissingModuleStillStarts) {
     TempDisc disc;
     std::string error;
     ASSERT_TRUE(WriteStartupFiles(disc.Root(), error)) << error;
+    ASSERT_TRUE(WriteDemoLevel(disc.Root(), error)) << error;
     std::filesystem::remove(disc.HostPath("RWA.IRX"));
     RunResult r = RunMpGame("--disc " + disc.Root() + " --frames 3");
     EXPECT_EQ(r.status, 0);

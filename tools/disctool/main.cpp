@@ -1,7 +1,9 @@
 // disctool: builds a disc folder for the programs.
 //   disctool startup DIR   writes the start-up files (IOP image and modules) into DIR
 //   disctool texts DIR     writes the demo's localised text tables below DIR (to be packed)
+//   disctool demo DIR      writes the demo level MP_1 below DIR (to be packed)
 
+#include "disctool/demo_level.h"
 #include "disctool/demo_texts.h"
 #include "disctool/startup_files.h"
 
@@ -10,17 +12,23 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "startup") != 0 && std::strcmp(argv[1], "texts") != 0)) {
-        std::fprintf(stderr, "usage: disctool startup DIR | disctool texts DIR\n");
+    const char* step = argc == 3 ? argv[1] : "";
+    const bool startup = std::strcmp(step, "startup") == 0;
+    const bool texts = std::strcmp(step, "texts") == 0;
+    const bool demo = std::strcmp(step, "demo") == 0;
+    if (!startup && !texts && !demo) {
+        std::fprintf(stderr, "usage: disctool startup DIR | disctool texts DIR | disctool demo DIR\n");
         return 2;
     }
     std::string error;
-    bool startup = std::strcmp(argv[1], "startup") == 0;
-    bool ok = startup ? WriteStartupFiles(argv[2], error) : WriteDemoTexts(argv[2], error);
+    const bool ok = startup ? WriteStartupFiles(argv[2], error)
+                    : texts ? WriteDemoTexts(argv[2], error)
+                            : WriteDemoLevel(argv[2], error);
     if (!ok) {
         std::fprintf(stderr, "disctool: %s\n", error.c_str());
         return 1;
     }
-    std::printf("disctool: wrote the %s files into %s\n", startup ? "start-up" : "text", argv[2]);
+    const char* what = startup ? "start-up" : texts ? "text" : "demo level";
+    std::printf("disctool: wrote the %s files into %s\n", what, argv[2]);
     return 0;
 }

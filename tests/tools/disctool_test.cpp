@@ -1,0 +1,74 @@
+#include "disctool/demo_level.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Disctool(const std::string& args) {
+    const std::string command = "'" GAME_BINARY_DIR "/tools/disctool' " + args + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::uint32_t Word(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+}  // namespace
+
+TEST(DisctoolDemo, TheLevelHasItsFilesAndSectionsWithTheirOwnWorlds) {
+    const std::vector<DemoLevelFile> files = BuildDemoLevel();
+    std::vector<std::string> paths;
+    for (const DemoLevelFile& f : files) paths.push_back(f.path);
+    for (const char* p : {"LEVELS/MP_1/GLOBAL.DFF", "LEVELS/MP_1/LEVEL.DFF", "LEVELS/MP_1/LEVEL.RWS",
+                          "LEVELS/MP_1/GODDATA.DFF", "LEVELS/MP_1/SECTIONS/S_1.RWS", "LEVELS/MP_1/SECTIONS/S_2.RWS"})
+        EXPECT_NE(std::find(paths.begin(), paths.end(), p), paths.end()) << p;
+    // Every section file: records of {type, size} that end with type 11, one
+    // of them an opaque world (type 0) whose chunk differs from the others'.
+    std::vector<std::vector<std::uint8_t>> worlds;
+    for (const DemoLevelFile& f : files) {
+        if (f.path.find("SECTIONS") == std::string::npos) continue;
+        std::size_t at = 0;
+        bool ended = false;
+        while (at + 4 <= f.bytes.size()) {
+            const std::uint32_t type = Word(f.bytes, at);
+            if (type == 11) {
+                ended = at + 4 == f.bytes.size();
+                break;
+            }
+            const std::uint32_t size = Word(f.bytes, at + 4);
+            ASSERT_LE(at + 8 + size, f.bytes.size()) << f.path;
+            if (type == 0) {
+                EXPECT_EQ(Word(f.bytes, at + 8), 11u) << "a world chunk";
+                worlds.emplace_back(f.bytes.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                                    f.bytes.begin() + static_cast<std::ptrdiff_t>(at + 8 + size));
+            }
+            at += 8 + size;
+        }
+        EXPECT_TRUE(ended) << f.path;
+    }
+    ASSERT_GE(worlds.size(), 2u);
+    EXPECT_NE(worlds[0], worlds[1]);
+}
+
+TEST(DisctoolDemo, TheCommandWritesTheLevelAndRefusesBadUse) {
+    const fs::path dir = fs::temp_directory_path() / ("disctool-demo-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    EXPECT_EQ(Disctool("demo '" + dir.string() + "'"), 0);
+    EXPECT_TRUE(fs::exists(dir / "LEVELS/MP_1/LEVEL.RWS"));
+    EXPECT_TRUE(fs::exists(dir / "LEVELS/MP_1/SECTIONS/S_2.RWS"));
+    EXPECT_EQ(Disctool("demo"), 2);
+    EXPECT_EQ(Disctool("levels '" + dir.string() + "'"), 2);
+    EXPECT_NE(Disctool("demo /proc/no-such-place"), 0);
+    fs::remove_all(dir);
+}

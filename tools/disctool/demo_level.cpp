@@ -1,0 +1,196 @@
+#include "disctool/demo_level.h"
+
+#include "cmdstream/command_stream_writer.h"
+#include "godwriter/god_records.h"
+#include "godwriter/god_writer.h"
+#include "rwwriter/chunk_writer.h"
+#include "rwwriter/tex_dictionary_writer.h"
+#include "rwwriter/world_writer.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put32(Bytes& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// A floor of tiles over [x0, x0 + width] x [0, width] at height 0, the tiles
+// alternating between two materials.
+rwwriter::WorldDesc Floor(float x0, float width, int tiles, const std::string& a, const std::string& b) {
+    rwwriter::WorldDesc w;
+    rwwriter::MaterialDesc ma, mb;
+    ma.texture = a;
+    mb.texture = b;
+    w.materials = {ma, mb};
+    const float step = width / static_cast<float>(tiles);
+    for (int j = 0; j <= tiles; ++j)
+        for (int i = 0; i <= tiles; ++i)
+            w.vertices.push_back({x0 + static_cast<float>(i) * step, 0.0f, static_cast<float>(j) * step});
+    const auto at = [&](int i, int j) { return static_cast<std::uint32_t>(j * (tiles + 1) + i); };
+    for (int j = 0; j < tiles; ++j) {
+        for (int i = 0; i < tiles; ++i) {
+            const auto m = static_cast<std::uint16_t>((i + j) & 1);
+            w.triangles.push_back({{at(i, j), at(i + 1, j), at(i + 1, j + 1)}, m});
+            w.triangles.push_back({{at(i, j), at(i + 1, j + 1), at(i, j + 1)}, m});
+        }
+    }
+    // Raised above the floor to hold what stands on it.
+    RwBBox box{{x0 + width, 200.0f, width}, {x0, -10.0f, 0.0f}};
+    w.box = box;
+    return w;
+}
+
+Bytes Dictionary(const std::vector<rwwriter::TextureDesc>& textures) {
+    rwwriter::TexDictionaryDesc d;
+    d.textures = textures;
+    return rwwriter::WriteTexDictionary(d);
+}
+
+Bytes LevelRws(const DemoLevelOptions& o) {
+    Bytes out;
+    AppendLevelRecord(out, 6,
+                      Dictionary({rwwriter::SolidTexture("ground", 8, 8, 90, 110, 60),
+                                  rwwriter::SolidTexture("water", 8, 8, 40, 80, 200)}));
+    rwwriter::WorldDesc sky = Floor(-2000, 4000 + o.sectionWidth * static_cast<float>(o.sections), 2, "sky", "sky");
+    for (RwV3d& v : sky.vertices) v.y = 1500.0f;
+    sky.box = RwBBox{{5000, 1600, 5000}, {-2000, 1400, -2000}};
+    AppendLevelRecord(out, 10, Dictionary({rwwriter::SolidTexture("sky", 4, 4, 150, 180, 230)}));
+    AppendLevelRecord(out, 8, rwwriter::WriteWorld(sky));
+    AppendLevelRecord(out, 13, {});
+    AppendLevelRecord(out, 17,
+                      Dictionary({rwwriter::SolidTexture("water_a", 8, 8, 40, 80, 200),
+                                  rwwriter::SolidTexture("water_b", 8, 8, 60, 120, 230)}));
+    Bytes defs;
+    Put32(defs, 0);
+    Put32(defs, 1);
+    const std::string name = "water";
+    defs.push_back(static_cast<std::uint8_t>(name.size()));
+    defs.insert(defs.end(), name.begin(), name.end());
+    Put32(defs, 4);  // four steps a second
+    Put32(defs, 2);
+    Put32(defs, 0);
+    Put32(defs, 1);
+    Put32(defs, 2);
+    for (const std::string t : {"water_a", "water_b"}) {
+        defs.push_back(static_cast<std::uint8_t>(t.size()));
+        defs.insert(defs.end(), t.begin(), t.end());
+    }
+    AppendLevelRecord(out, 18, defs);
+    AppendLevelRecord(out, 12, Bytes(20, 0));  // a type without a reader: skipped whole
+    Put32(out, 11);
+    return out;
+}
+
+Bytes SectionRws(const DemoLevelOptions& o, int n) {
+    Bytes out;
+    const std::string own = "section_" + std::to_string(n);
+    const auto shade = static_cast<std::uint8_t>(60 + 40 * n);
+    AppendLevelRecord(out, 4, Dictionary({rwwriter::SolidTexture(own, 8, 8, shade, shade, 90)}));
+    const float x0 = static_cast<float>(n - 1) * o.sectionWidth;
+    const std::string floor = n == 2 ? "water" : "ground";
+    AppendLevelRecord(out, 0, rwwriter::WriteWorld(Floor(x0, o.sectionWidth, o.tilesPerSide, own, floor)));
+    rwwriter::WorldDesc collision = Floor(x0, o.sectionWidth, 2, own, own);
+    AppendLevelRecord(out, 2, rwwriter::WriteWorld(collision));
+    Put32(out, 11);
+    return out;
+}
+
+// A database record group as a kind 8 command record.
+void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
+    tree.kind = 8;
+    Bytes bytes;
+    GodWriteRecord(tree, bytes);
+    // The chunk holds the first record; the nested ones follow it outside.
+    const std::uint32_t first = 28 + static_cast<std::uint32_t>(tree.body.size());
+    w.ChunkWithSize(1817, first, bytes);
+}
+
+Bytes GodDataDff() {
+    CommandStreamWriter w;
+    // The assets every level asks for before its objects start.
+    DatabaseRecord(w, GodRecordTree(GodKey("Scripts+TaskList+ScriptedSequence+Filename"), {}));
+    DatabaseRecord(w, GodRecordTree(GodKey("ZEB_EnemyWeaponProjectiles+PanzerFaustBullet"), {}));
+    DatabaseRecord(w, GodRecordTree(GodKey("Scripts+ClassList+PlayerClass+Filename"), {}));
+    DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+PerfData+Filename"), {}));
+    DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+TransData+Filename"), {}));
+    DatabaseRecord(w, GodRecords::SurfaceList("Surfaces+Surface_IDs", {0, 1}));
+    // Asked for by the surface list once its numbers are in.
+    DatabaseRecord(w, GodRecordTree(GodKey("Surfaces+Materials"), {}));
+    // The six record sets, empty in the demo.
+    for (std::uint32_t kind = 20; kind <= 25; ++kind) {
+        Bytes count;
+        Put32(count, 0);
+        w.GameData(GameDataRecord(kind, 0, count));
+    }
+    return w.Bytes();
+}
+
+Bytes GlobalDff() {
+    CommandStreamWriter w;
+    Bytes dropped(12, 0xAB);
+    Bytes rec = GameDataRecord(10, 0, dropped);
+    w.GameData(rec);
+    return w.Bytes();
+}
+
+Bytes LevelDff() {
+    CommandStreamWriter w;
+    // Embedded level records: one the reader passes over.
+    Bytes records;
+    AppendLevelRecord(records, 12, Bytes(8, 0));
+    Put32(records, 11);
+    Bytes rec = GameDataRecord(19, 0, records);
+    w.GameData(rec);
+    return w.Bytes();
+}
+
+}  // namespace
+
+void AppendLevelRecord(Bytes& out, std::uint32_t type, const Bytes& payload) {
+    Put32(out, type);
+    Put32(out, static_cast<std::uint32_t>(payload.size()));
+    out.insert(out.end(), payload.begin(), payload.end());
+}
+
+Bytes GameDataRecord(std::uint32_t kind, std::uint32_t word1, const Bytes& body, std::uint32_t word6) {
+    Bytes out;
+    const auto length = static_cast<std::uint32_t>(28 + body.size());
+    for (std::uint32_t v : {kind, word1, length, 0u, 0u, 0u, word6}) Put32(out, v);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options) {
+    DemoLevelOptions o = options;
+    if (o.sections < 1) o.sections = 1;
+    if (o.sections > 4) o.sections = 4;
+    const std::string dir = "LEVELS/MP_1/";
+    std::vector<DemoLevelFile> files{
+        {dir + "GLOBAL.DFF", GlobalDff()},
+        {dir + "LEVEL.DFF", LevelDff()},
+        {dir + "LEVEL.RWS", LevelRws(o)},
+        {dir + "GODDATA.DFF", GodDataDff()},
+    };
+    for (int n = 1; n <= o.sections; ++n)
+        files.push_back({dir + "SECTIONS/S_" + std::to_string(n) + ".RWS", SectionRws(o, n)});
+    return files;
+}
+
+bool WriteDemoLevel(const std::string& root, std::string& error, const DemoLevelOptions& options) {
+    for (const DemoLevelFile& f : BuildDemoLevel(options)) {
+        const std::filesystem::path p = std::filesystem::path(root) / f.path;
+        std::error_code ec;
+        std::filesystem::create_directories(p.parent_path(), ec);
+        std::ofstream out(p, std::ios::binary);
+        const auto size = static_cast<std::streamsize>(f.bytes.size());
+        if (!out || !out.write(reinterpret_cast<const char*>(f.bytes.data()), size)) {
+            error = "cannot write " + p.string();
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The demo level MP_1: its command streams (GLOBAL.DFF, LEVEL.DFF,
+// GODDATA.DFF), its level record stream (LEVEL.RWS: the level texture
+// dictionary, the sky, the memory split, animated textures) and its sections
+// (SECTIONS\S_1.RWS .. S_n.RWS, each a tiled floor of its own world and
+// dictionary, side by side along x), as files below a folder to be packed.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DemoLevelFile {
+    std::string path;  // '/'-separated, relative to the disc root
+    std::vector<std::uint8_t> bytes;
+};
+
+struct DemoLevelOptions {
+    int sections = 3;         // 1 to 4
+    int tilesPerSide = 24;    // each section's floor: tilesPerSide^2 quads
+    float sectionWidth = 400;  // along x
+};
+
+std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options = {});
+// A level record: {type, size, payload}.
+void AppendLevelRecord(std::vector<std::uint8_t>& out, std::uint32_t type, const std::vector<std::uint8_t>& payload);
+// The 28-byte game data record header followed by a body, as one 1817 payload.
+std::vector<std::uint8_t> GameDataRecord(std::uint32_t kind, std::uint32_t word1, const std::vector<std::uint8_t>& body,
+                                         std::uint32_t word6 = 0);
+// Writes the files below root; false with a message on failure.
+bool WriteDemoLevel(const std::string& root, std::string& error, const DemoLevelOptions& options = {});
