@@ -20,7 +20,13 @@ endfunction()
 # extra libraries given (tool writers, test helpers) come after them.
 function(game_link_all target)
   list(JOIN GAME_AREAS "," areas_csv)
-  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${areas_csv}>" ${ARGN} PNG::PNG Threads::Threads)
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${areas_csv}>")
+  if(ARGN)
+    # The extra libraries use one another in any order.
+    list(JOIN ARGN "," extra_csv)
+    target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${extra_csv}>")
+  endif()
+  target_link_libraries(${target} PRIVATE PNG::PNG Threads::Threads)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tools ${PROJECT_SOURCE_DIR}/tests)
 endfunction()
 

@@ -107,6 +107,9 @@ void InstallHooks() {
     t->rwfgets = PackFGets;
     t->rwfeof = PackFEof;
     t->rwfseek = PackFSeek;
+    // Streams learn a file's length by seeking to its end and asking the
+    // position: a packed file must answer as a loose one does.
+    t->rwftell = PackFTell;
 }
 
 // Places the real file at the slot's entry plus target.
@@ -286,6 +289,12 @@ int PackFEof(RwFileHandle handle) {
     if (IsRealHandle(handle)) return g_pack.saved.rwfeof(handle);
     const Slot* s = SlotOf(handle);
     return s ? (s->end ? 1 : 0) : 1;
+}
+
+long PackFTell(RwFileHandle handle) {
+    if (IsRealHandle(handle)) return g_pack.saved.rwftell ? g_pack.saved.rwftell(handle) : -1;
+    Slot* s = SlotOf(handle);
+    return s ? static_cast<long>(s->position) : -1;
 }
 
 int PackFSeek(RwFileHandle handle, long offset, int whence) {

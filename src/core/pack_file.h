@@ -46,4 +46,6 @@ int PackFClose(RwFileHandle handle);
 std::size_t PackFRead(void* buffer, std::size_t size, std::size_t count, RwFileHandle handle);
 char* PackFGets(char* buffer, int length, RwFileHandle handle);
 int PackFEof(RwFileHandle handle);
+// Position within a packed file; other handles go to the table underneath.
+long PackFTell(RwFileHandle handle);
 int PackFSeek(RwFileHandle handle, long offset, int whence);

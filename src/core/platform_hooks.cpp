@@ -6,6 +6,8 @@
 
 namespace {
 int g_busErrorHandler = -1;
+void (*g_frameHook)(unsigned) = nullptr;
+unsigned g_frames = 0;
 }
 
 int PlatformStartSystem() { return 1; }
@@ -28,7 +30,15 @@ int DmaBusErrorCallback(int cause) {
 int PlatformFrameBegin() { return 1; }
 
 // The pad stand-in's script moves on one frame after the frame's reads.
-void PlatformFrameEnd() { PadStandInNextFrame(); }
+void PlatformFrameEnd() {
+    PadStandInNextFrame();
+    if (g_frameHook) g_frameHook(++g_frames);
+}
+
+void PlatformSetFrameHook(void (*hook)(unsigned)) {
+    g_frameHook = hook;
+    g_frames = 0;
+}
 
 void PadStopVibration() {
     unsigned char off[6] = {};

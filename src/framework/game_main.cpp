@@ -93,10 +93,13 @@ void GameMain() {
             } else {
                 flow.m_companion = 0;
             }
-            if (session.isConnected())
-                PlayGame();
-            else
+            if (!session.isConnected()) {
                 flow.m_returnToFrontEnd = true;
+            } else if (!PlayGame()) {
+                // Starting the same level again would fail again without end.
+                HostLog("game: the level did not load; back to the front end\n");
+                session.disconnect();
+            }
         }
     }
     ShutDown();
@@ -150,10 +153,12 @@ int RunFrontEnd() {
     return 0;
 }
 
-void PlayGame() {
-    if (!StartSystem()) return;
+bool PlayGame() {
+    if (!StartSystem()) return false;
+    bool loaded = RunState & eRunRunning;
     RunLoop();
     StopSystem();
+    return loaded;
 }
 
 int StartSystem() {

@@ -6,7 +6,8 @@ void GameMain();
 bool StartUp();
 void ShutDown();
 int RunFrontEnd();
-void PlayGame();
+// True when the level loaded and its run loop ran.
+bool PlayGame();
 int StartSystem();
 void StopSystem();
 void RunLoop();

@@ -75,8 +75,15 @@ TEST_F(PackFile, OpensAndLaysItsHooks) {
     EXPECT_EQ(PackEntryCount(), 7);
     EXPECT_EQ(Table().rwfopen, PackFOpen);
     EXPECT_EQ(Table().rwfread, PackFRead);
-    EXPECT_EQ(Table().rwfwrite, RtFSManagerFWrite) << "write, puts, flush and tell stay";
-    EXPECT_EQ(Table().rwftell, RtFSManagerFTell);
+    EXPECT_EQ(Table().rwfwrite, RtFSManagerFWrite) << "write, puts and flush stay";
+    EXPECT_EQ(Table().rwftell, PackFTell) << "a packed file tells its position as a loose one does";
+    RwFileHandle sixty = Table().rwfopen("DATA\\SIXTY.BIN", "rb");
+    ASSERT_NE(sixty, 0u);
+    EXPECT_EQ(Table().rwfseek(sixty, 0, SEEK_END), 0);
+    EXPECT_EQ(Table().rwftell(sixty), 60);
+    EXPECT_EQ(Table().rwfseek(sixty, 10, SEEK_SET), 0);
+    EXPECT_EQ(Table().rwftell(sixty), 10);
+    Table().rwfclose(sixty);
     ASSERT_NE(PackFindEntry("cdrom0:data\\sixty.bin;1"), nullptr) << "device, case, separators and version";
     EXPECT_EQ(PackFindEntry("cdrom0:\\DATA\\SIXTY.BIN"), nullptr) << "pack paths have no leading separator";
     EXPECT_EQ(PackFindEntry("data/sixty.bin")->size, 60u);

@@ -54,6 +54,29 @@ TEST(MpGame, MissingModuleStillStarts) {
     EXPECT_EQ(r.out, "exec: cdrom0:\\SLUS_999.01;1 re\n");
 }
 
+TEST(MpGame, ALevelThatCannotStartStillEndsInTheHandOver) {
+    struct Case {
+        const char* what;
+        bool writeLevel;
+        const char* damaged;  // a level file cut short
+    } cases[] = {
+        {"no level files: the level waits for its records", false, nullptr},
+        {"a truncated LEVEL.RWS: the level does not load", true, "LEVELS/MP_1/LEVEL.RWS"},
+    };
+    for (const Case& c : cases) {
+        TempDisc disc;
+        std::string error;
+        ASSERT_TRUE(WriteStartupFiles(disc.Root(), error)) << error;
+        if (c.writeLevel) {
+            ASSERT_TRUE(WriteDemoLevel(disc.Root(), error)) << error;
+        }
+        if (c.damaged) std::filesystem::resize_file(disc.HostPath(c.damaged), 20);
+        RunResult r = RunMpGame("--disc " + disc.Root() + " --frames 20");
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_EQ(r.out, "exec: cdrom0:\\SLUS_999.01;1 re\n") << c.what;
+    }
+}
+
 TEST(MpGame, BadHostOptionsAreRefused) {
     EXPECT_EQ(RunMpGame("--frames x").status, 2);
     EXPECT_EQ(RunMpGame("--clock fast").status, 2);

@@ -1,6 +1,7 @@
 #include "programs/common/host_setup.h"
 
 #include "core/host_log.h"
+#include "core/platform_hooks.h"
 #include "core/more_core.h"
 #include "core/rp_random.h"
 #include "framework/run_state.h"
@@ -69,5 +70,5 @@ void SetHostFrameLimit(long frames, void (*quit)()) {
     g_quit = quit;
     g_gameFrames = 0;
     g_quitSent = false;
-    GsSetFrameHook(OnFrame);
+    PlatformSetFrameHook(OnFrame);
 }

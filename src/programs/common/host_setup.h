@@ -6,5 +6,6 @@
 
 // Returns false with a message when a setting cannot be applied.
 bool ApplyHostOptions(const HostOptions& options, std::string& error);
-// Runs `quit` once the running game has presented `frames` frames.
+// Runs `quit` once the running game has run `frames` frames (whether or not
+// they were drawn: a level still starting counts too).
 void SetHostFrameLimit(long frames, void (*quit)());
