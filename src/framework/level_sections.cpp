@@ -580,28 +580,31 @@ RpWorld* SectionsPlaceClump(RpClump* clump) {
     return target;
 }
 
-RpWorld* SectionsPlaceAtomic(RpAtomic* atomic) {
-    RpWorld* current = RpAtomicGetWorld(atomic);
-    EntityLinkData* record = AtomicGameData(atomic);
+namespace {
+
+// Moves a free atomic or light into the section world that contains it.
+template <typename T, typename Record>
+RpWorld* PlaceInSection(T* object, RpWorld* current, RwFrame* frame, Record* record, RpWorld* (*removeFrom)(RpWorld*, T*),
+                        RpWorld* (*addTo)(RpWorld*, T*)) {
     int chosen = -1;
-    RpWorld* target = ChooseWorld(RpAtomicGetFrame(atomic), record ? record->m_flags : 1, &chosen);
+    RpWorld* target = ChooseWorld(frame, record ? record->m_flags : 1, &chosen);
     if (!target || current == target) return current;
-    if (current) RpWorldRemoveAtomic(current, atomic);
-    RpWorldAddAtomic(target, atomic);
+    if (current) removeFrom(current, object);
+    addTo(target, object);
     MarkRecord(record, chosen);
     return target;
 }
 
+}  // namespace
+
+RpWorld* SectionsPlaceAtomic(RpAtomic* atomic) {
+    return PlaceInSection(atomic, RpAtomicGetWorld(atomic), RpAtomicGetFrame(atomic), AtomicGameData(atomic),
+                          RpWorldRemoveAtomic, RpWorldAddAtomic);
+}
+
 RpWorld* SectionsPlaceLight(RpLight* light) {
-    RpWorld* current = RpLightGetWorld(light);
-    LightLinkData* record = LightGameData(light);
-    int chosen = -1;
-    RpWorld* target = ChooseWorld(RpLightGetFrame(light), record ? record->m_flags : 1, &chosen);
-    if (!target || current == target) return current;
-    if (current) RpWorldRemoveLight(current, light);
-    RpWorldAddLight(target, light);
-    MarkRecord(record, chosen);
-    return target;
+    return PlaceInSection(light, RpLightGetWorld(light), RpLightGetFrame(light), LightGameData(light), RpWorldRemoveLight,
+                          RpWorldAddLight);
 }
 
 RpWorld* SectionsRemoveAtomic(RpAtomic* atomic) {

@@ -416,40 +416,32 @@ RpClump* RpClumpRemoveCamera(RpClump* clump, RwCamera* camera) {
     return RemoveMember(clump, camera, &RpClump::cameraFirst, &RpClump::cameraLast);
 }
 
-RpClump* RpClumpForAllAtomics(RpClump* clump, RpAtomicCallBack callBack, void* data) {
-    RpAtomic* atomic = clump->atomicFirst;
-    while (atomic != nullptr) {
-        RpAtomic* next = atomic->clumpNext;
-        if (callBack(atomic, data) == nullptr) {
-            break;
-        }
-        atomic = next;
+namespace {
+
+// Calls back for each member of a clump list; a callback may remove the
+// member it is given; one that answers none ends the walk.
+template <typename T, typename CallBack>
+RpClump* ForAllMembers(RpClump* clump, T* first, CallBack callBack, void* data) {
+    for (T* m = first; m != nullptr;) {
+        T* next = m->clumpNext;
+        if (callBack(m, data) == nullptr) break;
+        m = next;
     }
     return clump;
+}
+
+}  // namespace
+
+RpClump* RpClumpForAllAtomics(RpClump* clump, RpAtomicCallBack callBack, void* data) {
+    return ForAllMembers(clump, clump->atomicFirst, callBack, data);
 }
 
 RpClump* RpClumpForAllLights(RpClump* clump, RpLightCallBack callBack, void* data) {
-    RpLight* light = clump->lightFirst;
-    while (light != nullptr) {
-        RpLight* next = light->clumpNext;
-        if (callBack(light, data) == nullptr) {
-            break;
-        }
-        light = next;
-    }
-    return clump;
+    return ForAllMembers(clump, clump->lightFirst, callBack, data);
 }
 
 RpClump* RpClumpForAllCameras(RpClump* clump, RwCameraCallBack callBack, void* data) {
-    RwCamera* camera = clump->cameraFirst;
-    while (camera != nullptr) {
-        RwCamera* next = camera->clumpNext;
-        if (callBack(camera, data) == nullptr) {
-            break;
-        }
-        camera = next;
-    }
-    return clump;
+    return ForAllMembers(clump, clump->cameraFirst, callBack, data);
 }
 
 RwInt32 RpClumpGetNumAtomics(const RpClump* clump) {
