@@ -18,7 +18,11 @@ int g_stepsPerLoad = 5;
 
 void FakeLoadSection(int section) {
     for (int step = 0; step < g_stepsPerLoad; ++step) {
-        g_log.push_back("s" + std::to_string(section) + "." + std::to_string(step));
+        std::string entry = "s";
+        entry += std::to_string(section);
+        entry += '.';
+        entry += std::to_string(step);
+        g_log.push_back(entry);
         if (g_holdHeapAtStep2 && step == 2) {
             // The slice's overflow comes while the heap lock is held: the slice runs on.
             WaitSema(HeapSemaphoreId());

@@ -1,5 +1,7 @@
 #include "cmdstream/command_stream_writer.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 
@@ -129,9 +131,10 @@ CommandStreamWriter& CommandStreamWriter::Chunk(std::uint32_t id, const CmdBytes
 
 namespace {
 CmdBytes Flagged(bool persistent, const CmdBytes& packet) {
-    CmdBytes p;
-    CmdPut32(p, persistent ? 1 : 0);
-    p.insert(p.end(), packet.begin(), packet.end());
+    // Sized at once: growing an empty vector here trips a false g++ 12 warning.
+    CmdBytes p(4 + packet.size());
+    p[0] = persistent ? 1 : 0;
+    std::copy(packet.begin(), packet.end(), p.begin() + 4);
     return p;
 }
 CmdBytes IdPacket(const CmdId16& id) { return AttributePacketWriter().InstanceId(id).Bytes(); }

@@ -59,7 +59,9 @@ bool SplitComponents(const std::string& discPath, std::vector<std::string>& out)
 
 // The entry of `folder` whose name matches `name` without regard to case.
 std::optional<std::string> FindEntry(const std::string& folder, const std::string& name) {
-    std::string exact = folder + "/" + name;
+    std::string exact = folder;
+    exact += '/';
+    exact += name;
     struct stat st;
     if (stat(exact.c_str(), &st) == 0) return exact;
     DIR* d = opendir(folder.c_str());
@@ -68,7 +70,9 @@ std::optional<std::string> FindEntry(const std::string& folder, const std::strin
     std::optional<std::string> found;
     while (dirent* e = readdir(d)) {
         if (Upper(e->d_name) == want) {
-            found = folder + "/" + e->d_name;
+            found = folder;
+            *found += '/';
+            *found += e->d_name;
             break;
         }
     }
@@ -102,7 +106,10 @@ std::optional<std::string> DiscResolve(const std::string& discPath) {
     std::vector<std::string> parts;
     if (!SplitComponents(discPath, parts)) return std::nullopt;
     std::string key;
-    for (const auto& p : parts) key += "/" + Upper(p);
+    for (const auto& p : parts) {
+        key += '/';
+        key += Upper(p);
+    }
     std::lock_guard<std::mutex> lock(g_mutex);
     if (auto it = g_cache.find(key); it != g_cache.end()) return it->second;
     std::string host = g_root;
