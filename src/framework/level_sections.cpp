@@ -355,19 +355,32 @@ void ReleaseAllSections() {
     for (SectionSlot& s : g_slots) SectionRelease(s, false);
 }
 
-int SectionReadWorld(RwStream* stream, int sectionId, int kind) {
-    RwUInt32 length = 0, version = 0;
-    if (!RwStreamFindChunk(stream, rwID_WORLD, &length, &version)) {
-        HostLog("sections: section %d: no world chunk in its record\n", sectionId);
-        return -1;
+namespace {
+
+// Finds a section record's chunk and the slot that takes it, or none (with a
+// log line when the record is faulty or no slot is free).
+SectionSlot* SlotForSectionChunk(RwStream* stream, int sectionId, RwUInt32 chunkId, const char* what, RwUInt32* length) {
+    RwUInt32 version = 0;
+    if (!RwStreamFindChunk(stream, chunkId, length, &version)) {
+        HostLog("sections: section %d: no %s chunk in its record\n", sectionId, what);
+        return nullptr;
     }
-    if (SectionFilter != kSectionFilterAll && SectionFilter != sectionId) return -1;
+    if (SectionFilter != kSectionFilterAll && SectionFilter != sectionId) return nullptr;
     SectionSlot* slot = SectionSlotForId(sectionId);
     if (!slot) {
         HostLog("sections: section %d: no free section slot\n", sectionId);
-        return -1;
+        return nullptr;
     }
     slot->sectionId = static_cast<std::int16_t>(sectionId);
+    return slot;
+}
+
+}  // namespace
+
+int SectionReadWorld(RwStream* stream, int sectionId, int kind) {
+    RwUInt32 length = 0;
+    SectionSlot* slot = SlotForSectionChunk(stream, sectionId, rwID_WORLD, "world", &length);
+    if (!slot) return -1;
     RwTexDictionarySetCurrent(nullptr);
     g_findSlot = slot;
     g_previousFind = RwTextureGetFindCallBack();
@@ -387,18 +400,9 @@ int SectionReadWorld(RwStream* stream, int sectionId, int kind) {
 }
 
 int SectionReadTexDictionary(RwStream* stream, int sectionId) {
-    RwUInt32 length = 0, version = 0;
-    if (!RwStreamFindChunk(stream, rwID_TEXDICTIONARY, &length, &version)) {
-        HostLog("sections: section %d: no texture dictionary chunk in its record\n", sectionId);
-        return -1;
-    }
-    if (SectionFilter != kSectionFilterAll && SectionFilter != sectionId) return -1;
-    SectionSlot* slot = SectionSlotForId(sectionId);
-    if (!slot) {
-        HostLog("sections: section %d: no free section slot\n", sectionId);
-        return -1;
-    }
-    slot->sectionId = static_cast<std::int16_t>(sectionId);
+    RwUInt32 length = 0;
+    SectionSlot* slot = SlotForSectionChunk(stream, sectionId, rwID_TEXDICTIONARY, "texture dictionary", &length);
+    if (!slot) return -1;
     RwMemoryBlock block{slot->block.base, slot->block.used, slot->block.size};
     RwTexDictionary* dict = RwTexDictionaryStreamRead(stream, &block);
     slot->block.used = block.used;

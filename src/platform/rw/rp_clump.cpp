@@ -473,11 +473,13 @@ RpClump* RpClumpStreamRead(RwStream* stream, RwUInt32 chunkLength) {
     return ReadClump(stream, chunkLength);
 }
 
-bool RpClumpRegisterCloneFixup(RpClumpCloneFixup fixup) {
-    for (RpClumpCloneFixup& slot : g_cloneFixups) {
-        if (slot == fixup) {
-            return true;
-        }
+namespace {
+
+// Adds a fixup to a fixed table once; false when the table is full.
+template <typename Fixup, std::size_t N>
+bool RegisterFixup(Fixup (&table)[N], Fixup fixup) {
+    for (Fixup& slot : table) {
+        if (slot == fixup) return true;
         if (slot == nullptr) {
             slot = fixup;
             return true;
@@ -486,18 +488,11 @@ bool RpClumpRegisterCloneFixup(RpClumpCloneFixup fixup) {
     return false;
 }
 
-bool RpClumpRegisterReadFixup(RpClumpReadFixup fixup) {
-    for (RpClumpReadFixup& slot : g_readFixups) {
-        if (slot == fixup) {
-            return true;
-        }
-        if (slot == nullptr) {
-            slot = fixup;
-            return true;
-        }
-    }
-    return false;
-}
+}  // namespace
+
+bool RpClumpRegisterCloneFixup(RpClumpCloneFixup fixup) { return RegisterFixup(g_cloneFixups, fixup); }
+
+bool RpClumpRegisterReadFixup(RpClumpReadFixup fixup) { return RegisterFixup(g_readFixups, fixup); }
 
 RwInt32 RpClumpRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
                               RwPluginObjectDestructor destructor, RwPluginObjectCopy copy) {
