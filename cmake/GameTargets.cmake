@@ -1,51 +1,106 @@
-# Every area is a static library made of all sources in its folder, so a new
-# file needs no edit here.
+# The build's one picture of the layers: each area is a static library made
+# of the sources in its folder and linked with the areas it uses, which must
+# lie in its own layer or below (areas of one layer may use each other).
 
-set(GAME_AREAS "" CACHE INTERNAL "")
+# Layers from the bottom.
+set(GAME_LAYER_ORDER
+    platform core input god framework world
+    "script|ai|actors|levelobjects|render|audio"
+    "shell|ui|tnet|voice|multiplayer|online|singleplayer"
+    game programs)
 
-function(game_area name dir)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+# The layer number of an area (a platform stand-in or a program folder
+# counts as its parent's).
+function(game_layer_of area out)
+  string(REGEX REPLACE "^(platform|programs)_.*" "\\1" base "${area}")
+  set(n 0)
+  foreach(layer IN LISTS GAME_LAYER_ORDER)
+    string(REPLACE "|" ";" members "${layer}")
+    if(base IN_LIST members)
+      set(${out} ${n} PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR n "${n} + 1")
+  endforeach()
+  message(FATAL_ERROR "${area} is in no layer of GAME_LAYER_ORDER")
+endfunction()
+
+# Areas whose objects register themselves from static initialisers (level
+# object classes, say) and so are linked whole into programs and the tests
+# that need them.
+set(GAME_SELF_REGISTERING "" CACHE INTERNAL "")
+
+# game_area(NAME [DEPENDS area...] [LIBS library...] [SELF_REGISTERING])
+# The library of the folder this is called from.
+function(game_area name)
+  cmake_parse_arguments(A "SELF_REGISTERING" "" "DEPENDS;LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
-    return()
+    message(FATAL_ERROR "area ${name} has no sources")
   endif()
+  game_layer_of(${name} own)
+  foreach(dep IN LISTS A_DEPENDS)
+    game_layer_of(${dep} theirs)
+    if(theirs GREATER own)
+      message(FATAL_ERROR "area ${name} may not depend on ${dep}: it lies in a higher layer")
+    endif()
+  endforeach()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC Threads::Threads)
-  set(GAME_AREAS ${GAME_AREAS} ${name} CACHE INTERNAL "")
-endfunction()
-
-# Links the target with every area, each object file of them: level-object
-# classes and resource handlers register themselves from static initialisers
-# that nothing else refers to, and the areas call each other freely. The
-# extra libraries given (tool writers, test helpers) come after them.
-function(game_link_all target)
-  list(JOIN GAME_AREAS "," areas_csv)
-  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${areas_csv}>")
-  if(ARGN)
-    # The extra libraries use one another in any order.
-    list(JOIN ARGN "," extra_csv)
-    target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${extra_csv}>")
+  target_link_libraries(${name} PUBLIC ${A_DEPENDS} ${A_LIBS})
+  if(A_SELF_REGISTERING)
+    set(GAME_SELF_REGISTERING ${GAME_SELF_REGISTERING} ${name} CACHE INTERNAL "")
   endif()
-  target_link_libraries(${target} PRIVATE PNG::PNG Threads::Threads)
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tools ${PROJECT_SOURCE_DIR}/tests)
 endfunction()
 
-# A tool folder: its library (every .cpp but main.cpp) and, when main.cpp is
-# there, a command of the folder's name. Commands are made after every tool
-# library exists, so one tool may use another's writer.
-function(game_tool_library name dir)
-  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+# Links the target with the libraries given; the self-registering areas
+# among what it links, directly or through others, go in whole.
+function(game_link target)
+  target_link_libraries(${target} PRIVATE ${ARGN})
+  foreach(lib IN LISTS GAME_SELF_REGISTERING)
+    set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
+  endforeach()
+endfunction()
+
+# game_tool(NAME [LINKS library...])
+# A tool folder: its library NAME_lib (every .cpp but main.cpp) and, when
+# main.cpp is there, the command NAME.
+function(game_tool name)
+  cmake_parse_arguments(T "" "" "LINKS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   if(srcs)
     add_library(${name}_lib STATIC ${srcs})
     target_include_directories(${name}_lib PUBLIC ${PROJECT_SOURCE_DIR}/tools ${PROJECT_SOURCE_DIR}/src)
-    set(GAME_TOOL_LIBS ${GAME_TOOL_LIBS} ${name}_lib CACHE INTERNAL "")
+    target_link_libraries(${name}_lib PUBLIC ${T_LINKS})
+  endif()
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    # Every command in one folder, build/bin.
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tools ${PROJECT_SOURCE_DIR}/src)
+    if(srcs)
+      game_link(${name} ${name}_lib ${T_LINKS})
+    else()
+      game_link(${name} ${T_LINKS})
+    endif()
   endif()
 endfunction()
 
-function(game_tool_command name dir)
-  if(EXISTS ${dir}/main.cpp)
-    add_executable(${name} ${dir}/main.cpp)
-    game_link_all(${name} ${GAME_TOOL_LIBS})
-  endif()
+# game_test(NAME [LINKS library...])
+# The test program of the folder this is called from (every .cpp in it),
+# run by CTest as NAME.
+function(game_test name)
+  cmake_parse_arguments(T "" "" "LINKS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(exe test_${name})
+  add_executable(${exe} ${srcs})
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tools
+                                            ${PROJECT_SOURCE_DIR}/tests)
+  game_link(${exe} ${T_LINKS})
+  target_link_libraries(${exe} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${exe} PRIVATE GAME_BINARY_DIR="${PROJECT_BINARY_DIR}"
+                                            GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()

@@ -13,3 +13,7 @@ struct PathGraphNode {
     RwV3d position{0.0f, 0.0f, 0.0f};
     float orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};  // quaternion x, y, z, w
 };
+
+// The direction the node faces (the "at" axis of its orientation), written
+// to out and answered; none when the node has no orientation.
+const RwV3d* PathGraphNodeDirection(const PathGraphNode* node, RwV3d* out);

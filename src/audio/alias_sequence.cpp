@@ -1,6 +1,6 @@
 #include "audio/alias_sequence.h"
 
-#include "framework/heap_layer.h"
+#include "core/heap_layer.h"
 
 #include <new>
 

@@ -2,3 +2,10 @@
 
 int AudioSlowMotionState = eAudioFadeIdle;
 int AudioCinematicState = eAudioFadeIdle;
+
+void AudioSlowMotion(bool starting) {
+    if (!starting)
+        AudioSlowMotionState = eAudioFadeEnding;
+    else if (AudioCinematicState == eAudioFadeIdle)
+        AudioSlowMotionState = eAudioFadeStart;
+}

@@ -7,3 +7,7 @@ enum AudioFadeState { eAudioFadeIdle = 0, eAudioFadeStart = 1, eAudioFadeRunning
 
 extern int AudioSlowMotionState;
 extern int AudioCinematicState;
+
+// The game clock's slow motion begins (the slow-motion fade starts unless
+// a cinematic fade runs) or ends (the fade is told to end).
+void AudioSlowMotion(bool starting);

@@ -1,8 +1,8 @@
 #pragma once
 // Playing a sound alias by id through its record's play operation.
 
-#include "audio/sound_play_result.h"
 #include "god/god_id.h"
+#include "god/sound_play_result.h"
 #include "platform/rw/rw_v3d.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "audio/sound_layer.h"
 
-#include "shell/settings_record.h"
+#include "core/settings_record.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "core/allocator.h"
 
-#include "framework/heap_layer.h"
+#include "core/heap_layer.h"
 
 void* cAllocator::Alloc(std::size_t size) {
     void* block = DoAlloc(size);

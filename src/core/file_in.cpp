@@ -1,7 +1,7 @@
 #include "core/file_in.h"
 
 #include "core/assert_check.h"
-#include "framework/heap_layer.h"
+#include "core/heap_layer.h"
 
 #include <cstring>
 #include <new>

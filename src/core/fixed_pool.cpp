@@ -1,7 +1,7 @@
 #include "core/fixed_pool.h"
 
+#include "core/heap_layer.h"
 #include "core/host_log.h"
-#include "framework/heap_layer.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "core/language_mapping.h"
 
-#include "shell/settings_record.h"
+#include "core/settings_record.h"
 
 namespace {
 constexpr LanguageMapping kTable[15] = {

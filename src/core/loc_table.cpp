@@ -1,9 +1,9 @@
 #include "core/loc_table.h"
 
 #include "core/file_in.h"
+#include "core/heap_layer.h"
 #include "core/host_log.h"
 #include "core/sorted_string_map.h"
-#include "framework/heap_layer.h"
 
 #include <bit>
 #include <cstring>

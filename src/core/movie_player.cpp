@@ -1,6 +1,6 @@
 #include "core/movie_player.h"
 
-#include "framework/heap_layer.h"
+#include "core/heap_layer.h"
 
 namespace {
 MovieMemoryWindow g_window{0, -1, 0};

@@ -1,8 +1,8 @@
 #include "core/pack_file.h"
 
+#include "core/heap_layer.h"
 #include "core/host_log.h"
 #include "core/name_hash.h"
-#include "framework/heap_layer.h"
 
 #include <cstdio>
 #include <cstring>

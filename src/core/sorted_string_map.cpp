@@ -1,6 +1,6 @@
 #include "core/sorted_string_map.h"
 
-#include "framework/heap_layer.h"
+#include "core/heap_layer.h"
 
 #include <cstring>
 #include <strings.h>

@@ -1,6 +1,6 @@
 #include "core/text_buffer.h"
 
-#include "framework/heap_layer.h"
+#include "core/heap_layer.h"
 #include "platform/rw/rt_charset.h"
 
 namespace {

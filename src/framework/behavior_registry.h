@@ -3,9 +3,9 @@
 // registers its name, a create function and its instance size from its
 // source file's static initialiser. Names compare case-sensitively.
 
+#include "core/heap_layer.h"
 #include "framework/attribute_packet.h"
 #include "framework/behavior.h"
-#include "framework/heap_layer.h"
 
 #include <cstdint>
 #include <new>

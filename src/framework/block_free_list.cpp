@@ -1,6 +1,6 @@
 #include "framework/block_free_list.h"
 
-#include "framework/heap_layer.h"
+#include "core/heap_layer.h"
 
 namespace {
 constexpr std::size_t kAlign = 16;

@@ -1,8 +1,8 @@
 #include "framework/cevent.h"
 
+#include "core/heap_layer.h"
 #include "framework/block_free_list.h"
 #include "framework/delete_events.h"
-#include "framework/heap_layer.h"
 
 #include <cstring>
 

@@ -2,13 +2,14 @@
 
 #include "framework/cevent.h"
 #include "framework/delete_events.h"
+#include "framework/framework_hooks.h"
 #include "framework/framework_start.h"
 #include "framework/instance_registry.h"
 #include "framework/level_load.h"
-#include "framework/module_lists.h"
 #include "framework/render_events.h"
 #include "framework/resource_registry.h"
 #include "framework/run_state.h"
+#include "god/god_database.h"
 
 namespace {
 void SendIfLinked(FrameworkEvent event) {
@@ -45,8 +46,9 @@ void FrameworkClearLevel() {
 
 void CmdReset(const RwChunkHeaderInfo*, RwStream*) {
     if (LevelRunning) {
-        ShutdownList();
-        StartList();
+        const FrameworkHooks& hooks = GetFrameworkHooks();
+        if (hooks.shutdownList) hooks.shutdownList();
+        if (hooks.startList) hooks.startList();
     } else {
         DeleteEventHandlerEvent().DestroyLinkedHandlers();
         DeleteNonPersistentInstances();

@@ -1,6 +1,6 @@
 #include "framework/framework_object.h"
 
-#include "framework/heap_layer.h"
+#include "core/heap_layer.h"
 #include "framework/instance_registry.h"
 
 void* FrameworkObject::operator new(std::size_t size, const std::nothrow_t&) noexcept { return MemAlloc(size); }

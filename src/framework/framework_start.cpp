@@ -12,7 +12,6 @@
 #include "framework/render_events.h"
 #include "framework/resource_registry.h"
 #include "framework/rw_object_resource_handler.h"
-#include "framework/script_resource_handler.h"
 #include "framework/send_event_command.h"
 #include "framework/spline_resource_handler.h"
 #include "framework/system_commands.h"
@@ -99,9 +98,8 @@ void FrameworkStart(unsigned width, unsigned height, unsigned rasterDepth) {
     SystemCommandRegister(eCmdDiscard, CmdDiscard);
 
     // The framework's own handlers live in their own files; naming them
-    // here keeps them in the program.
+    // here keeps them in the program (the game names the script's).
     (void)SplineResourceHandler();
-    (void)ScriptResourceHandler();
     (void)GetRwObjectResourceHandler();
     OpenResourceHandlers();
     RegisterResourceCommands();

@@ -1,7 +1,7 @@
 #include "framework/game_clock.h"
 
-#include "audio/audio_fade_states.h"
 #include "framework/framework_clock.h"
+#include "framework/framework_hooks.h"
 
 float FrameTime = 1.0f;
 float GameTime = 0.0f;
@@ -58,7 +58,8 @@ void GameClockUpdate() {
         g_clock.modeTimer -= FrameTime;
         if (g_clock.modeTimer <= 0.0f) {
             g_clock.modeTimer = -1.0f;
-            if (GameClockMode == eClockScaled) AudioSlowMotionState = eAudioFadeEnding;
+            auto sound = GetFrameworkHooks().slowMotionSound;
+            if (GameClockMode == eClockScaled && sound) sound(false);
             GameClockMode = eClockNormal;
         }
     }
@@ -72,7 +73,7 @@ void GameClockEndFrame() {}
 
 void SetTimeScale(float scale, float duration) {
     GameClockMode = eClockScaled;
-    if (AudioCinematicState == eAudioFadeIdle) AudioSlowMotionState = eAudioFadeStart;
+    if (auto sound = GetFrameworkHooks().slowMotionSound) sound(true);
     ClockTimeScale = scale;
     g_clock.modeTimer = duration;
 }

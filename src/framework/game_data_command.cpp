@@ -1,6 +1,7 @@
 #include "framework/game_data_command.h"
 
 #include "core/host_log.h"
+#include "framework/framework_hooks.h"
 #include "framework/level_load.h"
 #include "framework/level_record_stream.h"
 #include "framework/level_sections.h"
@@ -13,7 +14,6 @@
 #include "god/god_record_header.h"
 #include "platform/rw/rw_memory.h"
 #include "platform/rw/rw_stream.h"
-#include "shell/display_manager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -47,7 +47,9 @@ struct BodyStream {
     }
 };
 
-void Step(int kind) { DisplayManager::Get().LoadingStep(kind); }
+void Step(int kind) {
+    if (auto step = GetFrameworkHooks().loadingStep) step(kind);
+}
 
 void ReadSetRecords(RwGodStream& in, int typeCode) {
     std::uint32_t count = 0;

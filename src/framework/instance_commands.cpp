@@ -1,12 +1,12 @@
 #include "framework/instance_commands.h"
 
+#include "core/heap_layer.h"
 #include "core/host_log.h"
 #include "framework/attribute_packet.h"
 #include "framework/behavior.h"
 #include "framework/behavior_registry.h"
 #include "framework/cevent.h"
 #include "framework/delete_events.h"
-#include "framework/heap_layer.h"
 #include "framework/instance_registry.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "framework/instance_registry.h"
 
+#include "core/heap_layer.h"
+#include "core/heap_layer_allocator.h"
 #include "core/host_log.h"
 #include "framework/behavior.h"
-#include "framework/heap_layer.h"
-#include "framework/heap_layer_allocator.h"
 
 #include <map>
 #include <vector>

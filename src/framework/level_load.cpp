@@ -1,10 +1,10 @@
 #include "framework/level_load.h"
 
-#include "audio/audio_layer.h"
 #include "core/host_log.h"
-#include "core/network_front_end_hooks.h"
+#include "core/settings_record.h"
 #include "framework/flow_events.h"
 #include "framework/framework_commands.h"
+#include "framework/framework_hooks.h"
 #include "framework/framework_start.h"
 #include "framework/game_clock.h"
 #include "framework/level_record_stream.h"
@@ -15,13 +15,6 @@
 #include "god/god_database.h"
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_stream.h"
-#include "render/fade.h"
-#include "script/script_objects.h"
-#include "shell/display_manager.h"
-#include "shell/movies.h"
-#include "shell/settings_record.h"
-#include "world/entity_pools.h"
-#include "world/proximity.h"
 
 #include <cctype>
 #include <cstdio>
@@ -45,7 +38,9 @@ CarryOverSource g_carryOverSource = nullptr;
 // in areas not built yet; until then the steps are taken at once.
 constexpr int kPreloadStepsWithoutTaker = 6;
 
-void LoadingStep(int kind) { DisplayManager::Get().LoadingStep(kind); }
+void LoadingStep(int kind) {
+    if (auto step = GetFrameworkHooks().loadingStep) step(kind);
+}
 
 // Opens a level file; none when it is not there.
 RwStream* OpenLevelFile(const char* file) {
@@ -89,14 +84,6 @@ void RequestSection(int section) {
     if (!QueueLoadRequest(eSection, name, static_cast<std::uintptr_t>(section))) LoadLevelSection(section);
 }
 
-bool SectionRequestWaiting() {
-    for (int i = 0; i < kLoadRingSize; ++i) {
-        const LoadRequest& r = LoaderRingEntry(i);
-        if (r.valid && r.kind == eSection) return true;
-    }
-    return false;
-}
-
 void LoaderLoadSection(int section) {
     SectionFilter = static_cast<std::uint16_t>(section);
     LoadLevelSection(section);
@@ -109,6 +96,14 @@ void LoaderReleaseSection(int section) {
 }
 
 }  // namespace
+
+bool SectionRequestWaiting() {
+    for (int i = 0; i < kLoadRingSize; ++i) {
+        const LoadRequest& r = LoaderRingEntry(i);
+        if (r.valid && r.kind == eSection) return true;
+    }
+    return false;
+}
 
 void ClearLoadSequenceFlags() {
     LevelStarted = LoadStageActivate = LoadStageRunEvents = LoadStageSections = LoadStageRestartEvent = 0;
@@ -130,12 +125,6 @@ void BuildLevelPath(char* buffer, std::size_t size, const char* text) {
     for (; text[i] && i + 1 < size; ++i)
         buffer[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
     buffer[i] = '\0';
-}
-
-bool LoadLevel() {
-    DisplayManager::Get().ShowLoadScreen();
-    const bool ok = LoadLevelFiles();
-    return ok;
 }
 
 void PreloadLevelAssets() {
@@ -215,64 +204,6 @@ int LoadLevelSection(int section) {
                 static_cast<unsigned>(filled.block.used), static_cast<unsigned>(filled.block.size));
     }
     return slot;
-}
-
-bool LoadSequencer() {
-    GodID pending;
-    GodAssetFirstPending(&pending);
-    if (!pending.IsNone() || PendingLoadSteps > 0) return false;
-    if (LevelStarted) {
-        LevelStarted = 0;
-        ScriptObjectsCreatePools();
-        GameEntityPoolsInit();
-        SendFlowEvent(eFlowStartSystem);
-        DisplayManager::Get().LoadHudTextures();
-        DisplayManager::Get().LoadingStep(10);
-        LoadStageActivate = 1;
-        return false;
-    }
-    if (LoadStageActivate) {
-        LoadStageActivate = 0;
-        ProximityActivateAll();
-        PlayPendingMovieA();
-        UpdateWantedSections();
-        SendFlowEvent(eFlowStartGame);
-        RwFreeListPurgeAllFreeLists();
-        AudioStartLevelLoops();
-        StartFade(0, 4.0f);
-        if (RestartCount == 0) CheckpointSave();
-        LevelRunning = 1;
-        return false;
-    }
-    if (LoadStageRunEvents) {
-        SendFlowEvent(eFlowStartSystem);
-        SendFlowEvent(eFlowStartGame);
-        LoadStageRunEvents = 0;
-        return false;
-    }
-    if (LoadStageSections) {
-        bool any = false;
-        for (int i = 0; i < kSectionSlots; ++i) any |= GetSectionSlot(i).loaded != 0;
-        // A level whose wanted sections are all missing would wait forever:
-        // once nothing is on its way, it runs without them.
-        if (!any && !SectionRequestWaiting()) {
-            HostLog("level: no wanted section could be loaded; the level runs without sections\n");
-            any = true;
-        }
-        if (any) {
-            SectionsReady = 1;
-            GetLevelSlot().loaded = 1;
-            LoadStageSections = 0;
-            NetFlowLevelReady();
-        }
-        return false;
-    }
-    if (LoadStageRestartEvent) {
-        SendFlowEvent(eFlowRestartStartGame);
-        LoadStageRestartEvent = 0;
-        return false;
-    }
-    return (RunState & eRunLevelRestart) == 0;
 }
 
 void UpdateWantedSections() {

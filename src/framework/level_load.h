@@ -1,7 +1,7 @@
 #pragma once
 // The level load sequence: the level's files in order (GLOBAL.DFF, LEVEL.DFF,
-// LEVEL.RWS, GODDATA.DFF), then a staged start that the frame tick advances
-// one stage per frame until the level runs; the wanted sections, the
+// LEVEL.RWS, GODDATA.DFF), the stage flags of the staged start that follows
+// (the game runs its stages, game/level_start.h), the wanted sections, the
 // checkpoint snapshot and the level end's carry-over record.
 
 #include <cstddef>
@@ -25,15 +25,14 @@ void ClearLoadSequenceFlags();
 
 // False when the level's data could not be loaded (a malformed LEVEL.RWS,
 // no level memory); the reason is logged.
-bool LoadLevel();
 bool LoadLevelFiles();
 void PreloadLevelAssets();
 void LoadGodDataFile();
 // Reads SECTIONS\S_n.RWS into a slot; the slot index, or -1.
 int LoadLevelSection(int section);
-// True when the level runs and no stage or restart is pending.
-bool LoadSequencer();
 void UpdateWantedSections();
+// Whether a section request waits in the loader's ring.
+bool SectionRequestWaiting();
 // A loading-step hook with no visible effect.
 void AdvanceLoadingProgress();
 

@@ -2,29 +2,30 @@
 
 #include "core/host_log.h"
 #include "framework/anim_textures.h"
+#include "framework/entity_link_data.h"
+#include "framework/framework_hooks.h"
+#include "framework/level_lights.h"
 #include "framework/level_load.h"
 #include "framework/loader_thread.h"
+#include "framework/rw_object_plugins.h"
 #include "framework/tex_dict_list.h"
 #include "platform/kernel/kernel.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_light.h"
 #include "platform/rw/rp_uv_anim.h"
-#include "platform/rw/rt_dict.h"
 #include "platform/rw/rp_world.h"
+#include "platform/rw/rt_dict.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
 #include "platform/rw/rw_memory.h"
 #include "platform/rw/rw_stream.h"
 #include "platform/rw/rw_tex_dictionary.h"
-#include "world/entity_link_data.h"
-#include "world/level_globals.h"
-#include "world/level_lights.h"
-#include "world/rw_object_plugins.h"
 
 #include <cstring>
 
 std::int32_t SectionsReady = 0;
+std::int32_t LocalPlayerIndex = -1;
 std::uint16_t SectionFilter = kSectionFilterAll;
 
 namespace {
@@ -42,6 +43,10 @@ RtDict* g_uvAnimDictionary = nullptr;
 // The renderer's four directional lights, each on its own frame.
 RpLight* g_rendererLights[4] = {};
 bool g_initialised = false;
+
+void ClearLevelPlayers() {
+    if (auto clear = GetFrameworkHooks().clearLevelPlayers) clear();
+}
 
 // The level memory block: bank areas, then the section area.
 std::uint8_t* g_levelBlock = nullptr;
@@ -174,7 +179,7 @@ void SectionsInit() {
     g_levelSlot.opaque = RpWorldCreate(&whole);
     g_levelSlot.alpha = RpWorldCreate(&whole);
     g_levelSlot.collision = RpWorldCreate(&whole);
-    ClearLevelGlobals();
+    ClearLevelPlayers();
     LocalPlayerIndex = 0;
     g_levelBlock = g_areaBase = nullptr;
     g_levelBlockHostSize = g_areaConsole = g_dictConsole = 0;
@@ -197,7 +202,7 @@ void SectionsInit() {
 }
 
 void SectionsRestart() {
-    ClearLevelGlobals();
+    ClearLevelPlayers();
     SectionFilter = kSectionFilterAll;
 }
 
@@ -212,7 +217,7 @@ void SectionsShutdown() {
         RpLightDestroy(light);
         light = nullptr;
     }
-    ClearLevelGlobals();
+    ClearLevelPlayers();
     for (SectionSlot& s : g_slots) SectionRelease(s, false);
     for (RpWorld** w : {&g_levelSlot.opaque, &g_levelSlot.alpha, &g_levelSlot.collision, &g_levelSlot.extra}) {
         if (*w) RpWorldDestroy(*w);

@@ -79,6 +79,9 @@ SectionSlot& GetSectionSlot(int index);
 SectionSlot& GetLevelSlot();
 // Set after a section slot first holds a section (the word after the slots).
 extern std::int32_t SectionsReady;
+// The local player's index: 0 from the sections' start hook to their
+// shutdown hook, else -1 (the index into the world's player table).
+extern std::int32_t LocalPlayerIndex;
 extern std::uint16_t SectionFilter;
 
 SectionSlot* SectionSlotForId(int id);

@@ -1,12 +1,12 @@
 #include "framework/loader_thread.h"
 
+#include "core/heap_layer.h"
 #include "core/host_log.h"
-#include "framework/heap_layer.h"
-#include "platform/rw/rw_memory.h"
-#include "platform/rw/rw_tex_dictionary.h"
 #include "god/god_semaphore.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/timers.h"
+#include "platform/rw/rw_memory.h"
+#include "platform/rw/rw_tex_dictionary.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "framework/resource_registry.h"
 
+#include "core/heap_layer.h"
 #include "core/host_log.h"
-#include "framework/heap_layer.h"
 #include "framework/system_commands.h"
 #include "platform/rw/rw_file_functions.h"
 

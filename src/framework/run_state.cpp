@@ -1,5 +1,4 @@
 #include "framework/run_state.h"
 
 std::uint32_t RunState = 0;
-std::int32_t PendingLoadSteps = 0;
 std::uint32_t RestartCount = 0;

@@ -14,8 +14,8 @@ enum RunStateBits : std::uint32_t {
 };
 
 extern std::uint32_t RunState;
-// Load steps still outstanding; the run loop waits while above 0.
-extern std::int32_t PendingLoadSteps;
+// PendingLoadSteps, the flow's count of outstanding load steps, lives with
+// the game object database (god/god_database.h), whose records count it.
 extern std::uint32_t RestartCount;
 
 inline bool GamePaused() { return (RunState & eRunPaused) != 0; }

@@ -1,8 +1,8 @@
 #include "framework/send_event_command.h"
 
+#include "core/heap_layer.h"
 #include "core/host_log.h"
 #include "framework/cevent.h"
-#include "framework/heap_layer.h"
 
 #include <cstring>
 

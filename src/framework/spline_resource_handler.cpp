@@ -1,6 +1,6 @@
 #include "framework/spline_resource_handler.h"
 
-#include "framework/heap_layer.h"
+#include "core/heap_layer.h"
 #include "platform/rw/rp_spline.h"
 #include "platform/rw/rw_image.h"
 

@@ -1,7 +1,7 @@
 #include "framework/system_commands.h"
 
+#include "core/heap_layer.h"
 #include "core/host_log.h"
-#include "framework/heap_layer.h"
 
 #include <algorithm>
 

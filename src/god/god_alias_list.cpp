@@ -1,7 +1,7 @@
 #include "god/god_alias_list.h"
 
+#include "core/heap_layer.h"
 #include "core/host_log.h"
-#include "framework/heap_layer.h"
 
 #include <algorithm>
 

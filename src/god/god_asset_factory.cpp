@@ -4,11 +4,9 @@
 #include "god/god_alias_entry.h"
 #include "god/god_alias_list.h"
 #include "god/god_alias_ref.h"
-#include "god/god_anim_bank.h"
 #include "god/god_basic_sound_alias.h"
 #include "god/god_database.h"
 #include "god/god_empty.h"
-#include "god/god_hit_death_map.h"
 #include "god/god_index_sound_alias.h"
 #include "god/god_material_group.h"
 #include "god/god_material_list.h"
@@ -18,10 +16,7 @@
 #include "god/god_particle_event_row.h"
 #include "god/god_particle_event_table.h"
 #include "god/god_performance_list.h"
-#include "god/god_performance_map.h"
 #include "god/god_ref.h"
-#include "god/god_scene_map.h"
-#include "god/god_script_file.h"
 #include "god/god_sequence_sound_alias.h"
 #include "god/god_set.h"
 #include "god/god_sound_set.h"
@@ -32,7 +27,6 @@
 #include "god/god_surface_material.h"
 #include "god/god_text.h"
 #include "god/god_text_list.h"
-#include "god/god_transition_map.h"
 #include "god/god_uniform_sound_alias.h"
 #include "god/god_value.h"
 #include "god/god_value_array.h"
@@ -72,13 +66,8 @@ auto ForType(int type, Visit&& visit) {
         case 1: return visit.template With<GodValue>();
         case 2: return visit.template With<GodString>();
         case 9: return visit.template With<GodRef>();
-        case 10: case 11: case 12: case 13: case 14: return visit.template With<GodScriptFile>(type);
-        case 15: return visit.template With<GodAnimBank>();
-        case 16: return visit.template With<GodPerformanceMap>();
         case 17: return visit.template With<GodPerformanceList>();
-        case 18: return visit.template With<GodHitDeathMap>();
         case 19: case 20: case 21: case 22: case 23: return visit.template With<GodEmpty>(type);
-        case 24: return visit.template With<GodSceneMap>();
         case 25: return visit.template With<GodBasicSoundAlias>();
         case 27: return visit.template With<GodWeightedSoundAlias>();
         case 28: return visit.template With<GodSequenceSoundAlias>();
@@ -88,7 +77,6 @@ auto ForType(int type, Visit&& visit) {
         case 35: case 36: case 37: return visit.template With<GodAliasEntry>(type);
         case 38: return visit.template With<GodAliasRef>();
         case 40: return visit.template With<GodSoundSet>();
-        case 41: return visit.template With<GodTransitionMap>();
         case 42: return visit.template With<GodStreamSoundAlias>();
         case 44: return visit.template With<GodNamedObject>();
         case 45: return visit.template With<GodNamedPoint>();
@@ -103,14 +91,22 @@ auto ForType(int type, Visit&& visit) {
         case 56: return visit.template With<GodParticleEventRow>();
         case 57: return visit.template With<GodValueArray>();
         case 59: return visit.template With<GodStringBuffer>();
-        default: return visit.None();
+        default: return visit.Registered(type);
     }
 }
+
+struct Registration {
+    GodAssetMaker make = nullptr;
+    std::size_t storageSize = 0;
+};
+Registration g_registered[kGodAssetTypeCount];
 
 struct SizeOf {
     template <typename T, typename... Args>
     std::size_t With(Args...) { return sizeof(T); }
-    std::size_t None() { return sizeof(GodAsset); }
+    std::size_t Registered(int type) {
+        return g_registered[type].make ? g_registered[type].storageSize : sizeof(GodAsset);
+    }
 };
 
 struct Construct {
@@ -119,8 +115,17 @@ struct Construct {
 
     template <typename T, typename... Args>
     GodAsset* With(Args... args) { return new (memory) T(id, args...); }
-    GodAsset* None() { return nullptr; }
+    GodAsset* Registered(int type) { return g_registered[type].make(memory, id, type); }
 };
+
+// Whether the switch above leaves the type to a registered maker.
+struct TakesMaker {
+    template <typename T, typename... Args>
+    bool With(Args...) { return false; }
+    bool Registered(int) { return true; }
+};
+
+bool TakesRegisteredMaker(int type) { return ForType(type, TakesMaker{}); }
 
 }  // namespace
 
@@ -130,8 +135,31 @@ int GodAssetLargestSize() { return *std::max_element(kTypeSize, kTypeSize + kGod
 
 std::size_t GodAssetStorageSize(int type) { return ForType(type, SizeOf{}); }
 
+bool GodAssetRegisterType(int type, GodAssetMaker make, std::size_t storageSize) {
+    if (type < 1 || type >= kGodAssetTypeCount || !make || !TakesRegisteredMaker(type)) {
+        HostLog("god: no maker can be registered for type %d\n", type);
+        return false;
+    }
+    Registration& r = g_registered[type];
+    if (r.make == make && r.storageSize == storageSize) return true;
+    if (GodAssetPoolsExist()) {
+        HostLog("god: the maker of type %d comes after the pools were made; it is refused\n", type);
+        return false;
+    }
+    r = Registration{make, storageSize};
+    return true;
+}
+
+void GodAssetUnregisterType(int type) {
+    if (type >= 1 && type < kGodAssetTypeCount) g_registered[type] = Registration{};
+}
+
 GodAsset* GodAssetCreate(GodID id, int type) {
     if (type < 1 || type >= kGodAssetTypeCount) return nullptr;
+    if (TakesRegisteredMaker(type) && !g_registered[type].make) {
+        HostLog("god: type %d has no maker; (%x,%x) is not made\n", type, id.first, id.second);
+        return nullptr;
+    }
     void* memory = GodAssetPoolAlloc(GodAssetTypeSize(type));
     if (!memory) {
         HostLog("god: every size class for type %d is full; (%x,%x) is not made\n", type, id.first, id.second);

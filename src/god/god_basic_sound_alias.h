@@ -24,8 +24,9 @@ public:
     int GetType() const override { return kType; }
     SoundPlayResult Play(AUDIO::VoiceManager* manager, GameEntity* source, int noiseType, const RwV3d* position,
                          int steal, int noFade) override;
-    // Records a bank that lists the alias (at most two are kept).
-    virtual void AddBank(GodID bankId, std::int32_t bankSlot);
+    // Records a bank that lists the alias (at most two are kept); a bank of
+    // the sound layer's reduced-volume list turns the volume down.
+    virtual void AddBank(GodID bankId, std::int32_t bankSlot, bool reducedVolumeBank);
 
     // Read by the sound layer.
     std::uint8_t volumeVariation = 0;

@@ -1,7 +1,7 @@
 #include "god/god_copy_callbacks.h"
 
+#include "core/heap_layer.h"
 #include "core/name_hash.h"
-#include "framework/heap_layer.h"
 #include "god/god_string.h"
 #include "god/god_string_pool.h"
 #include "god/god_value.h"

@@ -2,19 +2,21 @@
 
 #include "core/fixed_pool.h"
 #include "core/host_log.h"
+#include "core/tavihash.h"
 #include "god/god_asset_factory.h"
 #include "god/god_body_stream.h"
 #include "god/god_file_info.h"
-#include "god/god_string_pool.h"
 #include "god/god_stream_sound_alias.h"
+#include "god/god_string_pool.h"
 #include "god/god_uniform_sound_alias.h"
 #include "god/god_value_alias_container.h"
-#include "script/tavihash.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <new>
+
+std::int32_t PendingLoadSteps = 0;
 
 namespace {
 
@@ -94,6 +96,8 @@ bool ReadGroup(GodStream& stream, const GodRecordHeader& header, int depth) {
 }
 
 }  // namespace
+
+bool GodAssetPoolsExist() { return g_loadedAssets.IsCreated(); }
 
 void GodAssetPoolsInit() {
     if (g_loadedAssets.IsCreated()) GodAssetPoolsShutdown();

@@ -27,8 +27,16 @@ constexpr int kGodAssetRequestsAfterLoad = 50;
 // Nested record groups deeper than this are refused.
 constexpr int kGodAssetMaxGroupDepth = 16;
 
+// Level-load steps still outstanding: the level load adds them as it asks
+// for data, and the records, commands and bindings that complete a step take
+// theirs; the game flow waits while it is above 0, as for the pending list.
+// It lives here, with the lowest of the layers that count it.
+extern std::int32_t PendingLoadSteps;
+
 // Start hook: empties the pending list and creates the pools and tables.
 void GodAssetPoolsInit();
+// Whether the pools and tables exist (between the start and shutdown hooks).
+bool GodAssetPoolsExist();
 // Restart hook: everything survives a level restart.
 void GodAssetStampTime();
 // Shutdown hook: releases every record, drops the pending requests without

@@ -2,7 +2,7 @@
 
 #include "core/fixed_pool.h"
 #include "core/host_log.h"
-#include "script/tavihash.h"
+#include "core/tavihash.h"
 
 #include <new>
 

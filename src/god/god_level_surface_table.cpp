@@ -1,6 +1,6 @@
 #include "god/god_level_surface_table.h"
 
-#include "framework/heap_layer.h"
+#include "core/heap_layer.h"
 
 #include <memory>
 

@@ -1,8 +1,12 @@
 #include "god/god_named_object.h"
 
-#include "ai/path_graph_node.h"
-#include "core/math_routines.h"
-#include "world/entity_handle.h"
+namespace {
+
+GodNamedPlaceResolvers g_resolvers;
+
+}  // namespace
+
+void SetGodNamedPlaceResolvers(const GodNamedPlaceResolvers& resolvers) { g_resolvers = resolvers; }
 
 int GodNamedObject::Read(GodStream& stream, const GodRecordHeader& header) {
     GodRefEntry entry;
@@ -13,32 +17,24 @@ int GodNamedObject::Read(GodStream& stream, const GodRecordHeader& header) {
 
 const RwV3d* GodNamedObject::GetPosition() {
     if (flags & kEntity) {
-        GameEntity* entity = EntityFromHandle(static_cast<EntityHandle>(target));
-        return entity ? EntityWorldPosition(entity) : nullptr;
+        return g_resolvers.entityPosition ? g_resolvers.entityPosition(static_cast<std::uint32_t>(target)) : nullptr;
     }
     if (flags & kOwnPlace) return placeObject ? placeObject->PlacePosition() : nullptr;
     if (flags & kPathNode) {
-        auto* node = reinterpret_cast<const PathGraphNode*>(target);
-        return node ? &node->position : nullptr;
+        const void* node = reinterpret_cast<const void*>(target);
+        return node && g_resolvers.pathNodePosition ? g_resolvers.pathNodePosition(node) : nullptr;
     }
     return nullptr;
 }
 
 const RwV3d* GodNamedObject::GetDirection() {
     if (flags & kEntity) {
-        GameEntity* entity = EntityFromHandle(static_cast<EntityHandle>(target));
-        return entity ? EntityWorldAt(entity) : nullptr;
+        return g_resolvers.entityDirection ? g_resolvers.entityDirection(static_cast<std::uint32_t>(target)) : nullptr;
     }
     if (flags & kOwnPlace) return placeObject ? placeObject->PlaceDirection() : nullptr;
     if (flags & kPathNode) {
-        auto* node = reinterpret_cast<const PathGraphNode*>(target);
-        if (!node || (node->flags & PathGraphNode::kHasOrientation) == 0) return nullptr;
-        Quat q{node->orientation[0], node->orientation[1], node->orientation[2], node->orientation[3]};
-        QuatNormalize(&q, &q);
-        RwMatrix rotation{};
-        MatrixFromQuat(&rotation, &q);
-        direction = rotation.at;
-        return &direction;
+        const void* node = reinterpret_cast<const void*>(target);
+        return node && g_resolvers.pathNodeDirection ? g_resolvers.pathNodeDirection(node, &direction) : nullptr;
     }
     return nullptr;
 }

@@ -33,3 +33,15 @@ public:
     RwV3d direction{0.0f, 0.0f, 0.0f};
     GodPlaceSource* placeObject = nullptr;
 };
+
+// Where a named object finds the place of what it stands for: the world
+// resolves entity handles, the AI its path nodes. Installed at start-up; a
+// kind without a resolver has no place.
+struct GodNamedPlaceResolvers {
+    const RwV3d* (*entityPosition)(std::uint32_t handle) = nullptr;
+    const RwV3d* (*entityDirection)(std::uint32_t handle) = nullptr;
+    const RwV3d* (*pathNodePosition)(const void* node) = nullptr;
+    // The node's facing written to out (and answered), none without one.
+    const RwV3d* (*pathNodeDirection)(const void* node, RwV3d* out) = nullptr;
+};
+void SetGodNamedPlaceResolvers(const GodNamedPlaceResolvers& resolvers);

@@ -1,6 +1,6 @@
 #include "god/god_named_point.h"
 
-#include "framework/heap_layer.h"
+#include "core/heap_layer.h"
 
 #include <cstring>
 

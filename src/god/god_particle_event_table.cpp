@@ -1,7 +1,7 @@
 #include "god/god_particle_event_table.h"
 
+#include "core/heap_layer.h"
 #include "core/host_log.h"
-#include "framework/heap_layer.h"
 #include "god/god_database.h"
 #include "god/god_ref_entry.h"
 

@@ -1,6 +1,5 @@
 #include "god/god_performance_list.h"
 
-#include "framework/run_state.h"
 #include "god/god_database.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "god/god_set.h"
 
-#include "framework/heap_layer.h"
+#include "core/heap_layer.h"
 #include "god/god_copy_callbacks.h"
 #include "god/god_database.h"
 #include "god/god_string.h"

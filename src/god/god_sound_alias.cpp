@@ -1,12 +1,17 @@
 #include "god/god_sound_alias.h"
 
 #include "core/host_log.h"
+#include "god/sound_alias_player.h"
 
 namespace {
 
 int g_nesting = 0;
+SoundAliasPlayer* g_player = nullptr;
 
 }  // namespace
+
+void SetSoundAliasPlayer(SoundAliasPlayer* player) { g_player = player; }
+SoundAliasPlayer* GetSoundAliasPlayer() { return g_player; }
 
 GodSoundAlias* GodAsSoundAlias(GodAsset* record) {
     if (!record) return nullptr;

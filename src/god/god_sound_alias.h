@@ -2,8 +2,8 @@
 // Base of the sound alias records (types 25, 27, 28, 29, 30 and 42): what
 // is heard when an alias plays is chosen by the record's type.
 
-#include "audio/sound_play_result.h"
 #include "god/god_asset.h"
+#include "god/sound_play_result.h"
 #include "platform/rw/rw_v3d.h"
 
 class GameEntity;

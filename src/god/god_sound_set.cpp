@@ -1,6 +1,6 @@
 #include "god/god_sound_set.h"
 
-#include "framework/heap_layer.h"
+#include "core/heap_layer.h"
 #include "god/god_alias_ref.h"
 #include "god/god_database.h"
 #include "god/god_ref_entry.h"

@@ -1,28 +1,17 @@
 #include "god/god_stream_sound_alias.h"
 
-#include "audio/audio_stream.h"
-#include "audio/sound_layer.h"
-#include "audio/voice_manager.h"
 #include "core/host_log.h"
 #include "god/god_body_stream.h"
 #include "god/god_copy_callbacks.h"
 #include "god/god_database.h"
 #include "god/god_ref_entry.h"
 #include "god/god_value.h"
-
-#include <cstdio>
+#include "god/sound_alias_player.h"
 
 namespace {
 
 constexpr int kLevelEntries = 23;
 constexpr int kSetWords = 9;
-
-constexpr const char* kContainerNames[] = {
-    "InvalidStreamName", "1m1.rws", "1m2.rws", "1m3.rws", "1s1.rws", "1s2.rws", "1s3.rws",
-    "2m1.rws",           "2m2.rws", "2m3.rws", "2s1.rws", "2s2.rws", "2s3.rws", "4m1.rws",
-    "4m2.rws",           "4m3.rws", "4s1.rws", "4s2.rws", "4s3.rws",
-};
-constexpr int kContainerCount = static_cast<int>(sizeof kContainerNames / sizeof kContainerNames[0]);
 
 }  // namespace
 
@@ -46,7 +35,9 @@ int GodStreamSoundAlias::Read(GodStream& stream, const GodRecordHeader& header) 
     return 1;
 }
 
-void GodStreamSoundAlias::Release() { AudioStream::ForgetAlias(this); }
+void GodStreamSoundAlias::Release() {
+    if (SoundAliasPlayer* player = GetSoundAliasPlayer()) player->StreamAliasReleased(*this);
+}
 
 int GodStreamSoundAlias::ReadSet(GodStream& stream, const GodRecordHeader& header) {
     std::uint32_t w[kSetWords];
@@ -85,36 +76,6 @@ int GodStreamSoundAlias::ReadSet(GodStream& stream, const GodRecordHeader& heade
 }
 
 SoundPlayResult GodStreamSoundAlias::Play(AUDIO::VoiceManager*, GameEntity*, int, const RwV3d*, int, int) {
-    AudioStream* s = AudioStream::Get(static_cast<int>(streamSlot));
-    if (!s || streamNumber < 0 || streamNumber >= kStreamLocateCount) return SoundPlayResult::None();
-    std::int32_t container = StreamLocateTable()[streamNumber];
-    if (container < 0 || container >= kContainerCount) return SoundPlayResult::None();
-    std::int32_t last = s->lastStarted ? s->lastStarted->streamNumber : -1;
-
-    char folder[kAudioPathSize];
-    AudioBuildLocatePaths(nullptr, folder);
-    if (std::snprintf(s->path, sizeof s->path, "%s%s%s", folder, "PS2_", kContainerNames[container]) >=
-        static_cast<int>(sizeof s->path)) {
-        return SoundPlayResult::None();
-    }
-
-    if (last == streamNumber) {
-        bool primed = s->state == AudioStream::kStatePriming || s->state == AudioStream::kStatePrimed;
-        if (s->prime != 0) {
-            if (primed) {
-                s->prime = 0;
-                return SoundPlayResult::None();
-            }
-        } else if (primed) {
-            s->state = AudioStream::kStatePlayPrimed;
-            return SoundPlayResult::StreamStarted();
-        } else if (s->state != AudioStream::kStateIdle) {
-            return SoundPlayResult::None();
-        }
-    }
-    s->Start();
-    s->lastStarted = this;
-    if (duck) AudioDuckForAlias();
-    s->gain[0] = s->gain[1] = static_cast<float>(volume) / 100.0f;
-    return SoundPlayResult::StreamStarted();
+    SoundAliasPlayer* player = GetSoundAliasPlayer();
+    return player ? player->PlayStream(*this) : SoundPlayResult::None();
 }

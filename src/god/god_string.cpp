@@ -1,7 +1,7 @@
 #include "god/god_string.h"
 
+#include "core/heap_layer.h"
 #include "core/host_log.h"
-#include "framework/heap_layer.h"
 
 int GodString::Read(GodStream& stream, const GodRecordHeader& header) {
     Release();

@@ -1,7 +1,6 @@
 #include "god/god_surface_list.h"
 
 #include "core/host_log.h"
-#include "framework/run_state.h"
 #include "god/god_database.h"
 #include "god/god_level_surface_table.h"
 #include "god/god_ref_entry.h"

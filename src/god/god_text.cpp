@@ -1,10 +1,10 @@
 #include "god/god_text.h"
 
-#include "framework/heap_layer.h"
+#include "core/heap_layer.h"
+#include "core/settings_record.h"
 #include "god/god_database.h"
 #include "god/god_ref_entry.h"
 #include "god/god_string.h"
-#include "shell/settings_record.h"
 
 #include <cstdio>
 #include <cstring>

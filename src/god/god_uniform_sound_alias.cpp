@@ -1,12 +1,12 @@
 #include "god/god_uniform_sound_alias.h"
 
+#include "core/heap_layer.h"
 #include "core/host_log.h"
-#include "core/rp_random.h"
-#include "framework/heap_layer.h"
 #include "god/god_alias_list.h"
 #include "god/god_alias_ref.h"
 #include "god/god_body_stream.h"
 #include "god/god_database.h"
+#include "platform/rw/rp_random.h"
 
 #include <algorithm>
 

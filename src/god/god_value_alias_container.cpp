@@ -1,7 +1,7 @@
 #include "god/god_value_alias_container.h"
 
+#include "core/heap_layer.h"
 #include "core/host_log.h"
-#include "framework/heap_layer.h"
 #include "god/god_alias_entry.h"
 #include "god/god_alias_list.h"
 #include "god/god_body_stream.h"

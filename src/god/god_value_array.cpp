@@ -1,7 +1,7 @@
 #include "god/god_value_array.h"
 
+#include "core/heap_layer.h"
 #include "core/host_log.h"
-#include "framework/heap_layer.h"
 #include "god/god_copy_callbacks.h"
 #include "god/god_ref.h"
 #include "god/god_ref_entry.h"

@@ -1,6 +1,6 @@
 #include "god/god_weighted_sound_alias.h"
 
-#include "core/rp_random.h"
+#include "platform/rw/rp_random.h"
 
 #include <cstdint>
 

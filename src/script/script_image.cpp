@@ -1,6 +1,6 @@
 #include "script/script_image.h"
 
-#include "framework/heap_layer.h"
+#include "core/heap_layer.h"
 
 namespace {
 void* g_image = nullptr;

@@ -1,6 +1,6 @@
 #include "script/tavimessman.h"
 
-#include "framework/heap_layer.h"
+#include "core/heap_layer.h"
 #include <cstring>
 
 namespace {

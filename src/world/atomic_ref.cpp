@@ -1,11 +1,12 @@
 #include "world/atomic_ref.h"
 
+#include "framework/rw_object_plugins.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
 #include "world/frame_detach.h"
-#include "world/rw_object_plugins.h"
+#include "world/rw_object_owners.h"
 
 AtomicRef::~AtomicRef() {
     Release();

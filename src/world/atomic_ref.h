@@ -2,7 +2,7 @@
 // A tracking reference to an atomic: emptied when the atomic dies; releasing
 // the last reference takes the atomic down with its frame.
 
-#include "world/tracking_ref.h"
+#include "framework/tracking_ref.h"
 
 class GameEntity;
 struct RpAtomic;

@@ -1,12 +1,14 @@
 #include "world/clump_ref.h"
 
+#include "framework/rw_object_plugins.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_light.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
+#include "world/entity_handle_placeholder.h"
 #include "world/frame_detach.h"
-#include "world/rw_object_plugins.h"
+#include "world/rw_object_owners.h"
 
 ClumpRef::~ClumpRef() {
     Release(false);

@@ -1,7 +1,7 @@
 #pragma once
 // A tracking reference to a clump, the usual holder of an entity's model.
 
-#include "world/tracking_ref.h"
+#include "framework/tracking_ref.h"
 
 class GameEntity;
 struct RpClump;

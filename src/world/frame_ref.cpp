@@ -1,8 +1,9 @@
 #include "world/frame_ref.h"
 
+#include "framework/rw_object_plugins.h"
 #include "platform/rw/rw_frame.h"
 #include "world/frame_detach.h"
-#include "world/rw_object_plugins.h"
+#include "world/rw_object_owners.h"
 
 FrameRef::~FrameRef() {
     Release();

@@ -1,7 +1,7 @@
 #pragma once
 // A tracking reference to a frame.
 
-#include "world/tracking_ref.h"
+#include "framework/tracking_ref.h"
 
 class GameEntity;
 struct RwFrame;

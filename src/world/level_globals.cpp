@@ -2,7 +2,6 @@
 
 #include "god/god_level_surface_table.h"
 
-std::int32_t LocalPlayerIndex = -1;
 
 namespace {
 EntityHandle g_players[kLevelGlobalCount] = {};

@@ -11,8 +11,7 @@ class GameEntity;
 
 constexpr int kLevelGlobalCount = 8;
 
-// The local player's index: 0 from the sections' start hook to their shutdown hook, else -1.
-extern std::int32_t LocalPlayerIndex;
+// The local player's index, LocalPlayerIndex, is the sections' (framework/level_sections.h).
 
 // None or an index outside 0 to 7 changes nothing.
 void LevelGlobalSet(GameEntity* entity, int index);

@@ -2,7 +2,7 @@
 // A tracking reference to a light. A light gets its owner through its clump's
 // reference or LightSetOwner; this reference has no owner operation.
 
-#include "world/tracking_ref.h"
+#include "framework/tracking_ref.h"
 
 struct RpLight;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "framework/rw_object_plugins.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_hanim.h"
@@ -13,7 +14,6 @@
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_tex_dictionary.h"
 #include "platform/rw/rw_v3d.h"
-#include "world/rw_object_plugins.h"
 #include "platform/rw/rw_v3d_ops.h"
 
 using namespace rwmath;

@@ -3,11 +3,11 @@
 #include <strings.h>
 
 #include "framework/atomic_flag_plugin.h"
+#include "framework/rw_object_plugins.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_geometry.h"
 #include "platform/rw/rp_user_data.h"
-#include "world/rw_object_plugins.h"
 
 bool AtomicIsSpecialRenderPart(const RpAtomic* atomic) {
     const RpGeometry* geometry = RpAtomicGetGeometry(atomic);

@@ -4,7 +4,7 @@
 #include "framework/framework_commands.h"
 #include "framework/framework_start.h"
 #include "framework/instance_registry.h"
-#include "framework_fixture.h"
+#include "support/framework_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,9 @@
 #include "framework/render_events.h"
 #include "framework/run_state.h"
 #include "framework/system_commands.h"
-#include "framework_fixture.h"
+#include "god/god_database.h"
 #include "render/frame_renderer.h"
+#include "support/framework_fixture.h"
 
 #include <gtest/gtest.h>
 

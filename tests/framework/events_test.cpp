@@ -1,7 +1,7 @@
 #include "framework/cevent.h"
 #include "framework/delete_events.h"
 #include "framework/send_event_command.h"
-#include "framework_fixture.h"
+#include "support/framework_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "audio/audio_fade_states.h"
+#include "framework/framework_hooks.h"
 #include "framework/game_clock.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@ std::uint32_t Now() { return g_now; }
 class GameClockTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        FrameworkHooks hooks;
+        hooks.slowMotionSound = AudioSlowMotion;
+        SetFrameworkHooks(hooks);
         SetClockReader(Now);
         g_now = 5000;
         ClockReset();
@@ -19,6 +23,7 @@ protected:
         GameClockUpdate();  // the first update after a reset
     }
     void TearDown() override {
+        SetFrameworkHooks(FrameworkHooks{});
         SetClockReader(nullptr);
         ClockReset();
         AudioSlowMotionState = eAudioFadeIdle;

@@ -9,14 +9,16 @@
 #include "framework/framework_start.h"
 #include "framework/instance_registry.h"
 #include "framework/level_load.h"
-#include "platform/rw/rw_stream.h"
 #include "framework/resource_registry.h"
 #include "framework/run_state.h"
 #include "framework/system_commands.h"
-#include "framework_fixture.h"
+#include "god/god_database.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
+#include "platform/rw/rw_stream.h"
 #include "script/script_blobs.h"
+#include "script/script_resource_handler.h"
+#include "support/framework_fixture.h"
 #include "support/temp_disc.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +114,7 @@ class GlobalDffTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(kRegistered);
+        (void)ScriptResourceHandler();  // the script's handler, as the game names it
         FrameworkStart(512, 448, 32);
         ClearLoadSequenceFlags();
         PendingLoadSteps = 0;

@@ -1,4 +1,4 @@
-#include "framework/heap_layer.h"
+#include "core/heap_layer.h"
 #include "framework/loader_thread.h"
 #include "god/god_semaphore.h"
 #include "platform/kernel/kernel.h"

@@ -1,15 +1,17 @@
 #include "framework/framework_start.h"
 #include "framework/level_load.h"
 #include "framework/resource_registry.h"
+#include "framework/run_state.h"
+#include "god/god_database.h"
 #include "platform/rw/rp_spline.h"
 #include "platform/rw/rw_image.h"
-#include "framework/run_state.h"
-#include "framework_fixture.h"
-#include "script/script_image.h"
-#include "script/script_blobs.h"
 #include "platform/rw/rw_tex_dictionary.h"
 #include "rwwriter/object_writers.h"
 #include "rwwriter/tex_dictionary_writer.h"
+#include "script/script_blobs.h"
+#include "script/script_image.h"
+#include "script/script_resource_handler.h"
+#include "support/framework_fixture.h"
 #include "support/temp_disc.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,7 @@ CmdBytes SplineData() {
 class ResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        (void)ScriptResourceHandler();  // the script's handler, as the game names it
         FrameworkStart(512, 448, 32);
         ClearLoadSequenceFlags();
         PendingLoadSteps = 0;

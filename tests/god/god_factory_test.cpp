@@ -1,6 +1,9 @@
 #include "god_fixture.h"
 
 #include "god/god_asset_factory.h"
+#include "god/god_value.h"
+#include "world/anim_records.h"
+#include "world/god_anim_bank.h"
 
 namespace {
 
@@ -67,6 +70,25 @@ TEST_F(GodFactoryTest, EveryTypeIsMadeEmptyAndAnswersItsType) {
         r->Release();
         GodAssetFreeRecord(r);
     }
+}
+
+TEST_F(GodFactoryTest, TypesOfTheAreasAboveAreMadeByTheirRegisteredMaker) {
+    GodAssetPoolsShutdown();
+    GodAssetUnregisterType(GodAnimBank::kType);
+    GodAssetPoolsInit();
+    EXPECT_EQ(GodAssetCreate(GodKey("Bank"), GodAnimBank::kType), nullptr) << "no maker, no record";
+    EXPECT_FALSE(GodAssetRegisterClass<GodAnimBank>(GodAnimBank::kType)) << "the pools are made already";
+    EXPECT_FALSE(GodAssetRegisterClass<GodValue>(GodValue::kType)) << "a type the database makes itself";
+
+    GodAssetPoolsShutdown();
+    EXPECT_TRUE(AnimRegisterGodRecords());
+    GodAssetPoolsInit();
+    EXPECT_TRUE(AnimRegisterGodRecords()) << "the same makers again change nothing";
+    GodAsset* bank = GodAssetCreate(GodKey("Bank"), GodAnimBank::kType);
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(bank->GetType(), GodAnimBank::kType);
+    EXPECT_GE(GodAssetStorageSize(GodAnimBank::kType), sizeof(GodAnimBank));
+    GodAssetFreeRecord(bank);
 }
 
 TEST_F(GodFactoryTest, RegisterRefusesASecondRecordOfAnId) {

@@ -1,18 +1,43 @@
 #include "god_fixture.h"
 
 #include "ai/ai_hearing.h"
+#include "ai/path_graph_node.h"
 #include "audio/alias_sequence.h"
 #include "audio/audio_banks.h"
 #include "audio/audio_stream.h"
+#include "audio/sound_alias_player.h"
 #include "audio/sound_layer.h"
 #include "audio/voice_manager.h"
-#include "core/rp_random.h"
+#include "core/settings_record.h"
 #include "framework/run_state.h"
+#include "god/god_database.h"
 #include "god/god_level_surface_table.h"
+#include "god/god_named_object.h"
 #include "god/god_record_header.h"
-#include "shell/settings_record.h"
+#include "platform/rw/rp_random.h"
+#include "script/god_script_file.h"
+#include "shell/hud_messages.h"
+#include "world/anim_records.h"
 
 void GodTest::SetUp() {
+    // What the game installs at start-up: the record types of the animation
+    // code and the script, and the sound layer as the aliases' player.
+    AnimRegisterGodRecords();
+    ScriptRegisterGodRecords();
+    SetSoundAliasPlayer(&GetAudioSoundAliasPlayer());
+    SetSubtitleHook([](const char* text) {
+        HudShowMessage(text, kHudMessageSubtitle);
+        HudSetSubtitleScrollTime(0.0f);
+    });
+    SetSoundPausedQuery(GamePaused);
+    GodNamedPlaceResolvers places;
+    places.pathNodePosition = [](const void* node) -> const RwV3d* {
+        return &static_cast<const PathGraphNode*>(node)->position;
+    };
+    places.pathNodeDirection = [](const void* node, RwV3d* out) {
+        return PathGraphNodeDirection(static_cast<const PathGraphNode*>(node), out);
+    };
+    SetGodNamedPlaceResolvers(places);
     ProfileDefaults();
     RunState = 0;
     PendingLoadSteps = 0;

@@ -1,19 +1,20 @@
 #include "god_fixture.h"
 
 #include "framework/run_state.h"
-#include "god/god_anim_bank.h"
 #include "god/god_copy_callbacks.h"
-#include "god/god_hit_death_map.h"
+#include "god/god_database.h"
 #include "god/god_performance_list.h"
-#include "god/god_performance_map.h"
 #include "god/god_ref.h"
-#include "god/god_scene_map.h"
-#include "god/god_script_file.h"
 #include "god/god_string.h"
 #include "god/god_text.h"
-#include "god/god_transition_map.h"
 #include "god/god_value.h"
+#include "script/god_script_file.h"
 #include "world/anim_maps.h"
+#include "world/god_anim_bank.h"
+#include "world/god_hit_death_map.h"
+#include "world/god_performance_map.h"
+#include "world/god_scene_map.h"
+#include "world/god_transition_map.h"
 
 namespace {
 

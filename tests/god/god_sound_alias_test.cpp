@@ -5,9 +5,9 @@
 #include "audio/audio_banks.h"
 #include "audio/audio_stream.h"
 #include "audio/play_sound_alias.h"
+#include "audio/sound_alias_player.h"
 #include "audio/sound_layer.h"
 #include "audio/voice_manager.h"
-#include "core/rp_random.h"
 #include "framework/run_state.h"
 #include "god/god_alias_list.h"
 #include "god/god_basic_sound_alias.h"
@@ -18,6 +18,7 @@
 #include "god/god_string_pool.h"
 #include "god/god_uniform_sound_alias.h"
 #include "god/god_weighted_sound_alias.h"
+#include "platform/rw/rp_random.h"
 #include "shell/hud_messages.h"
 
 #include <cstring>
@@ -32,7 +33,7 @@ const GodID kBank{0xB0, 1};
 GodBasicSoundAlias* Basic(const std::string& key) {
     auto* alias = static_cast<GodBasicSoundAlias*>(GodAssetCreate(GodKey(key), GodBasicSoundAlias::kType));
     alias->volume = 100;
-    alias->AddBank(kBank, 0);
+    AudioAddAliasBank(alias, kBank, 0);
     EXPECT_TRUE(GodAssetRegister(alias));
     return alias;
 }
@@ -103,10 +104,10 @@ TEST_F(GodSoundAliasTest, AddBankKeepsTwoBanksAndReducesVolume) {
     auto* alias = static_cast<GodBasicSoundAlias*>(GodAssetCreate(GodKey("A"), GodBasicSoundAlias::kType));
     EXPECT_EQ(alias->banks[0].bank, GodBasicSoundAlias::kNoBank);
     EXPECT_EQ(alias->banks[1].slot, -1);
-    alias->AddBank(GodID{1, 10}, 2);
-    alias->AddBank(GodID{1, 10}, 4);  // already held: nothing changes
-    alias->AddBank(GodID{1, 11}, 3);
-    alias->AddBank(GodID{1, 12}, 5);  // a third bank is not recorded
+    AudioAddAliasBank(alias, GodID{1, 10}, 2);
+    AudioAddAliasBank(alias, GodID{1, 10}, 4);  // already held: nothing changes
+    AudioAddAliasBank(alias, GodID{1, 11}, 3);
+    AudioAddAliasBank(alias, GodID{1, 12}, 5);  // a third bank is not recorded
     EXPECT_EQ(alias->banks[0].bank, (GodID{1, 10}));
     EXPECT_EQ(alias->banks[0].slot, 2);
     EXPECT_EQ(alias->banks[1].bank, (GodID{1, 11}));
@@ -114,14 +115,14 @@ TEST_F(GodSoundAliasTest, AddBankKeepsTwoBanksAndReducesVolume) {
 
     AudioReducedVolumeBankList()[4].id = GodID{2, 20};
     alias->volume = 50;
-    alias->AddBank(GodID{2, 20}, 1);
+    AudioAddAliasBank(alias, GodID{2, 20}, 1);
     EXPECT_EQ(alias->reducedVolume, 1);
     EXPECT_EQ(alias->volume, 30);
     alias->volume = 100;
-    alias->AddBank(GodID{2, 21}, 1);
+    AudioAddAliasBank(alias, GodID{2, 21}, 1);
     EXPECT_EQ(alias->reducedVolume, 0);
     AudioReducedVolumeBankList()[5].id = GodID{2, 22};
-    alias->AddBank(GodID{2, 22}, 1);
+    AudioAddAliasBank(alias, GodID{2, 22}, 1);
     EXPECT_EQ(alias->reducedVolume, 1);
     EXPECT_EQ(alias->volume, 100) << "full volume stays";
     alias->Release();
@@ -187,7 +188,7 @@ TEST_F(GodSoundAliasTest, IndexAliasPlaysByKey) {
 
     // The level's fallback plays for a key without a match.
     auto* fallback = static_cast<GodBasicSoundAlias*>(GodAssetCreate(GodIndexSoundAlias::kFallbackAlias, 25));
-    fallback->AddBank(kBank, 1);
+    AudioAddAliasBank(fallback, kBank, 1);
     GodAssetRegister(fallback);
     AUDIO::Voice* before = nullptr;
     EXPECT_TRUE(alias->PlayIndexed(Voices(), 6, nullptr, 0, nullptr, 0, 0).IsNone());

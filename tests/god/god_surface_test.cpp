@@ -1,6 +1,7 @@
 #include "god_fixture.h"
 
 #include "framework/run_state.h"
+#include "god/god_database.h"
 #include "god/god_level_surface_table.h"
 #include "god/god_material_list.h"
 #include "god/god_particle_event_row.h"
@@ -9,7 +10,7 @@
 #include "god/god_surface_material.h"
 #include "god/god_value_array.h"
 
-#include "framework/heap_layer.h"
+#include "core/heap_layer.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,9 @@
 #include "god_fixture.h"
 
 #include "ai/path_graph_node.h"
+#include "core/heap_layer.h"
+#include "core/name_hash.h"
+#include "core/settings_record.h"
 #include "god/god_copy_callbacks.h"
 #include "god/god_named_object.h"
 #include "god/god_named_point.h"
@@ -11,9 +14,6 @@
 #include "god/god_text.h"
 #include "god/god_text_list.h"
 #include "god/god_value.h"
-#include "core/name_hash.h"
-#include "framework/heap_layer.h"
-#include "shell/settings_record.h"
 
 #include <cmath>
 #include <cstring>

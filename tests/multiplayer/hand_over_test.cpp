@@ -1,6 +1,6 @@
-#include "core/program_entry.h"
+#include "core/settings_record.h"
+#include "game/program_entry.h"
 #include "platform/kernel/kernel.h"
-#include "shell/settings_record.h"
 #include "ui/exit_flags.h"
 
 #include <gtest/gtest.h>

@@ -20,7 +20,7 @@ struct RunResult {
 };
 
 RunResult RunMpGame(const std::string& args) {
-    std::string cmd = std::string(GAME_BINARY_DIR) + "/src/programs/mpgame " + args + " 2>/dev/null";
+    std::string cmd = std::string(GAME_BINARY_DIR) + "/bin/mpgame " + args + " 2>/dev/null";
     RunResult r{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 int Disctool(const std::string& args) {
-    const std::string command = "'" GAME_BINARY_DIR "/tools/disctool' " + args + " >/dev/null 2>&1";
+    const std::string command = "'" GAME_BINARY_DIR "/bin/disctool' " + args + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -24,7 +24,7 @@ struct CommandResult {
 
 // Runs the command in a folder of its own; standard error joins the output.
 CommandResult Packtool(const std::string& args, const std::string& folder) {
-    std::string command = "cd '" + folder + "' && '" GAME_BINARY_DIR "/tools/packtool' " + args + " 2>&1";
+    std::string command = "cd '" + folder + "' && '" GAME_BINARY_DIR "/bin/packtool' " + args + " 2>&1";
     CommandResult r{-1, ""};
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/atomic_flag_plugin.h"
+#include "framework/rw_object_plugins.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_geometry.h"
@@ -13,7 +14,6 @@
 #include "platform/rw/rw_tex_dictionary.h"
 #include "world/model_helpers.h"
 #include "world/render_parts.h"
-#include "world/rw_object_plugins.h"
 #include "world_engine_fixture.h"
 
 namespace {

@@ -1,20 +1,21 @@
 #include <gtest/gtest.h>
 
+#include "framework/level_lights.h"
+#include "framework/rw_object_plugins.h"
 #include "god/god_file_info.h"
 #include "platform/rw/rp_atomic.h"
-#include "platform/rw/rp_geometry.h"
-#include "platform/rw/rp_material.h"
-#include "platform/rw/rw_memory.h"
 #include "platform/rw/rp_clump.h"
+#include "platform/rw/rp_geometry.h"
 #include "platform/rw/rp_light.h"
+#include "platform/rw/rp_material.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
+#include "platform/rw/rw_memory.h"
 #include "world/atomic_ref.h"
 #include "world/clump_ref.h"
 #include "world/frame_ref.h"
-#include "world/level_lights.h"
 #include "world/light_ref.h"
-#include "world/rw_object_plugins.h"
+#include "world/rw_object_owners.h"
 #include "world_engine_fixture.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include "world_engine_fixture.h"
 
 #include "framework/atomic_flag_plugin.h"
+#include "framework/rw_object_plugins.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_geometry.h"
 #include "platform/rw/rp_light.h"
 #include "platform/rw/rp_material.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
-#include "world/rw_object_plugins.h"
 
 void WorldEngineTest::AttachPlugins() {
     ASSERT_TRUE(RegisterAtomicSpareWordPlugin());

@@ -1,15 +1,15 @@
 #include "programs/common/host_setup.h"
 
 #include "core/host_log.h"
-#include "core/platform_hooks.h"
 #include "core/more_core.h"
-#include "core/rp_random.h"
 #include "framework/run_state.h"
+#include "game/platform_hooks.h"
 #include "platform/disc/disc_root.h"
 #include "platform/gs/gs_display.h"
+#include "platform/kernel/clock_source.h"
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
-#include "platform/kernel/clock_source.h"
+#include "platform/rw/rp_random.h"
 
 #include <sys/stat.h>
 

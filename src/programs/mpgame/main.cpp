@@ -1,7 +1,7 @@
 // The multiplayer program.
 
-#include "core/program_entry.h"
-#include "framework/game_main.h"
+#include "game/game_main.h"
+#include "game/program_entry.h"
 #include "multiplayer/net_game_session.h"
 #include "programs/common/host_options.h"
 #include "programs/common/host_setup.h"

@@ -1,0 +1,162 @@
+#include "audio/sound_alias_player.h"
+
+#include "ai/ai_hearing.h"
+#include "audio/alias_sequence.h"
+#include "audio/audio_banks.h"
+#include "audio/audio_stream.h"
+#include "audio/play_sound_alias.h"
+#include "audio/sound_layer.h"
+#include "audio/voice_manager.h"
+#include "god/god_basic_sound_alias.h"
+#include "god/god_database.h"
+#include "god/god_index_sound_alias.h"
+#include "god/god_sequence_sound_alias.h"
+#include "god/god_stream_sound_alias.h"
+#include "world/entity_handle.h"
+#include "world/level_globals.h"
+
+#include <cstdio>
+
+namespace {
+
+AudioSoundAliasPlayer g_player;
+SubtitleHook g_subtitleHook = nullptr;
+GamePausedQuery g_pausedQuery = nullptr;
+
+constexpr const char* kContainerNames[] = {
+    "InvalidStreamName", "1m1.rws", "1m2.rws", "1m3.rws", "1s1.rws", "1s2.rws", "1s3.rws",
+    "2m1.rws",           "2m2.rws", "2m3.rws", "2s1.rws", "2s2.rws", "2s3.rws", "4m1.rws",
+    "4m2.rws",           "4m3.rws", "4s1.rws", "4s2.rws", "4s3.rws",
+};
+constexpr int kContainerCount = static_cast<int>(sizeof kContainerNames / sizeof kContainerNames[0]);
+
+bool HoldsSubtitledAlias(const AliasSequence& s) {
+    for (const AliasSequenceNode* node = s.head; node; node = node->next) {
+        GodAsset* record = GodAssetFind(node->alias);
+        if (record && record->GetType() == GodBasicSoundAlias::kType &&
+            static_cast<GodBasicSoundAlias*>(record)->subtitle) {
+            return true;
+        }
+    }
+    return false;
+}
+
+AliasSequence* TakeSequence() {
+    AliasSequence* table = AliasSequenceTable();
+    for (int i = 0; i < kAliasSequenceCount; ++i) {
+        if (table[i].IsFree()) return &table[i];
+    }
+    // All busy: spare the ones that still have a subtitle to show.
+    for (int i = 0; i < kAliasSequenceCount; ++i) {
+        if (!HoldsSubtitledAlias(table[i])) return &table[i];
+    }
+    return &table[0];
+}
+
+}  // namespace
+
+AudioSoundAliasPlayer& GetAudioSoundAliasPlayer() { return g_player; }
+void SetSubtitleHook(SubtitleHook hook) { g_subtitleHook = hook; }
+void SetSoundPausedQuery(GamePausedQuery query) { g_pausedQuery = query; }
+
+bool AudioIsReducedVolumeBank(GodID bank) {
+    const SoundBankRef* reduced = AudioReducedVolumeBankList();
+    for (int i = 0; i < kReducedVolumeBanks; ++i) {
+        if (!reduced[i].id.IsNone() && reduced[i].id == bank) return true;
+    }
+    return false;
+}
+
+void AudioAddAliasBank(GodBasicSoundAlias* alias, GodID bank, std::int32_t slot) {
+    if (alias) alias->AddBank(bank, slot, AudioIsReducedVolumeBank(bank));
+}
+
+SoundPlayResult AudioSoundAliasPlayer::PlayBasic(GodBasicSoundAlias& alias, AUDIO::VoiceManager* manager,
+                                                 GameEntity* source, const RwV3d* position, int steal, int noFade) {
+    AUDIO::Voice* voice = nullptr;
+    if (manager) voice = manager->PlayAlias(&alias, AudioFindWave(&alias), alias.category, steal, noFade);
+    if (voice && alias.subtitle) {
+        std::snprintf(SubtitleText, sizeof SubtitleText, "%s", alias.subtitle);
+        if (g_subtitleHook) g_subtitleHook(SubtitleText);
+        manager->m_subtitleVoice = voice;
+    }
+    const bool paused = g_pausedQuery && g_pausedQuery();
+    if (alias.heardByAI && !paused) {
+        int kind = alias.noiseKind ? 1 : 2;
+        float range = static_cast<float>(alias.hearingRange) * 100.0f;
+        if (alias.instantNoise) {
+            AIHearing::MakeNoise(source, position, kind, range);
+        } else if (voice) {
+            AIHearing::AddLongSound(source, voice, kind, range);
+        }
+    }
+    return SoundPlayResult::Of(voice);
+}
+
+SoundPlayResult AudioSoundAliasPlayer::PlayStream(GodStreamSoundAlias& alias) {
+    AudioStream* s = AudioStream::Get(static_cast<int>(alias.streamSlot));
+    if (!s || alias.streamNumber < 0 || alias.streamNumber >= kStreamLocateCount) return SoundPlayResult::None();
+    std::int32_t container = StreamLocateTable()[alias.streamNumber];
+    if (container < 0 || container >= kContainerCount) return SoundPlayResult::None();
+    std::int32_t last = s->lastStarted ? s->lastStarted->streamNumber : -1;
+
+    char folder[kAudioPathSize];
+    AudioBuildLocatePaths(nullptr, folder);
+    if (std::snprintf(s->path, sizeof s->path, "%s%s%s", folder, "PS2_", kContainerNames[container]) >=
+        static_cast<int>(sizeof s->path)) {
+        return SoundPlayResult::None();
+    }
+
+    if (last == alias.streamNumber) {
+        bool primed = s->state == AudioStream::kStatePriming || s->state == AudioStream::kStatePrimed;
+        if (s->prime != 0) {
+            if (primed) {
+                s->prime = 0;
+                return SoundPlayResult::None();
+            }
+        } else if (primed) {
+            s->state = AudioStream::kStatePlayPrimed;
+            return SoundPlayResult::StreamStarted();
+        } else if (s->state != AudioStream::kStateIdle) {
+            return SoundPlayResult::None();
+        }
+    }
+    s->Start();
+    s->lastStarted = &alias;
+    if (alias.duck) AudioDuckForAlias();
+    s->gain[0] = s->gain[1] = static_cast<float>(alias.volume) / 100.0f;
+    return SoundPlayResult::StreamStarted();
+}
+
+SoundPlayResult AudioSoundAliasPlayer::PlaySequence(GodSequenceSoundAlias& alias, AUDIO::VoiceManager* manager,
+                                                    const RwV3d* position) {
+    if (!manager || alias.count <= 0 || !alias.ids) return SoundPlayResult::None();
+    // Not the same sequence twice in one frame.
+    AliasSequence* table = AliasSequenceTable();
+    for (int i = 0; i < kAliasSequenceCount; ++i) {
+        if (!table[i].IsFree() && table[i].elapsed == 0.0f && table[i].head->alias == alias.ids[0]) {
+            return SoundPlayResult::None();
+        }
+    }
+    AliasSequence* s = TakeSequence();
+    AliasSequenceNode::Free(s->head);
+    s->head = nullptr;
+    s->elapsed = 0.0f;
+    s->owner = manager;
+    for (int i = 0; i < alias.count; ++i) {
+        if (alias.LoadedSubAlias(i)) {
+            AliasSequenceInsert(s, alias.ids[i], static_cast<float>(static_cast<std::int32_t>(alias.values[i])));
+        }
+    }
+    if (position) s->position = *position;
+    return SoundPlayResult::None();
+}
+
+void AudioSoundAliasPlayer::PlayIndexFallback() {
+    if (!AudioGlobalSoundSettings().indexFallbackSound) return;
+    GameEntity* player = LevelGlobalGet(0);
+    PlaySoundAlias(AudioGlobalVoiceManager(), GodIndexSoundAlias::kFallbackAlias, nullptr, 0,
+                   player ? EntityWorldPosition(player) : nullptr, 0, 0);
+}
+
+void AudioSoundAliasPlayer::StreamAliasReleased(const GodStreamSoundAlias& alias) { AudioStream::ForgetAlias(&alias); }

@@ -1,0 +1,77 @@
+#include "core/settings_record.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kDefaultLanguage = 0;
+constexpr const char* kLevelNames[] = {"L_NULL", "MP_1", "MP_2", "MP_4", "MP_5",
+                                       "MP_6",   "MP_7", "MP_9", "MP_10"};
+
+SettingsRecord g_programRecord{};
+SettingsRecord* g_record = nullptr;
+int g_currentLevel = 1;
+int g_noDamage = 0;
+
+void DefaultCarryOver(CarryOverState& s) {
+    s = CarryOverState{};
+    s.carriedWeaponTypes[0] = -1;
+    s.carriedWeaponTypes[1] = -1;
+    s.maxHealth = 100;
+    s.healthFraction = 1.0f;
+}
+
+}  // namespace
+
+void ProfileDefaults() {
+    SettingsRecord& r = g_programRecord;
+    std::memset(&r, 0, sizeof r);
+    r.hostWord0 = -1;
+    r.hostWord1 = -1;
+    r.reserved12 = 1;
+    r.levelIndex = 1;
+    r.speakerMode = 1;
+    r.turnSpeed = 1;
+    r.vibration = 1;
+    r.subtitles = 1;
+    r.difficulty = 1;
+    r.hintMessages = 1;
+    r.saveTime.value = -1;
+    r.progressLevel = 1;
+    DefaultCarryOver(r.carriedState);
+    r.friendlyFireBlock = 1;
+    r.aimAssist = 1;
+    std::strcpy(r.playerName, "Player");
+    g_record = &r;
+    g_currentLevel = r.levelIndex;
+    g_noDamage = 0;
+}
+
+SettingsRecord* GetSettingsRecord() { return g_record; }
+
+void SetSettingsRecord(SettingsRecord* record) {
+    g_record = record;
+    if (record) g_currentLevel = record->levelIndex;
+}
+
+int GetLanguage() { return g_record ? static_cast<int>(g_record->language) : kDefaultLanguage; }
+
+void SetCurrentLevel(int index) {
+    if (!g_record) return;
+    if (index < 0) {
+        g_record->levelChosen = 0;
+        return;
+    }
+    g_record->levelIndex = index;
+    g_record->levelChosen = 1;
+    g_currentLevel = index;
+}
+
+int GetCurrentLevel() { return g_currentLevel; }
+
+int GetSettingsDifficulty() { return g_record ? g_record->difficulty : -1; }
+
+const char* GetLevelName(int index) {
+    if (!g_record || index < 0 || index > 8) return nullptr;
+    return kLevelNames[index];
+}

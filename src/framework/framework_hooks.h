@@ -1,0 +1,21 @@
+#pragma once
+// What the framework asks of the game above it: the loading bar, the module
+// lists that the reset command runs, the sound of slow motion, and the
+// world's player table that the sections' hooks clear. The game installs
+// them at start-up; a hook left out does nothing.
+
+struct FrameworkHooks {
+    // The display manager's loading bar, one step of a kind.
+    void (*loadingStep)(int kind) = nullptr;
+    // The start and shutdown lists (the reset command runs them while a
+    // level runs).
+    int (*startList)() = nullptr;
+    void (*shutdownList)() = nullptr;
+    // The clock's slow motion begins (true) or ends (false).
+    void (*slowMotionSound)(bool starting) = nullptr;
+    // Entries 0 to 3 of the level's player table are cleared.
+    void (*clearLevelPlayers)() = nullptr;
+};
+
+void SetFrameworkHooks(const FrameworkHooks& hooks);
+const FrameworkHooks& GetFrameworkHooks();

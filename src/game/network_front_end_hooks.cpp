@@ -1,0 +1,89 @@
+#include "game/network_front_end_hooks.h"
+
+#include "core/language_mapping.h"
+#include "core/loc_text.h"
+#include "core/settings_record.h"
+#include "core/text_buffer.h"
+#include "input/keyboard.h"
+#include "multiplayer/net_debug_console.h"
+#include "multiplayer/net_game_flow.h"
+#include "multiplayer/net_game_session.h"
+#include "multiplayer/net_messenger.h"
+#include "render/fade.h"
+#include "tnet/net_game.h"
+#include "tnet/net_log.h"
+#include "ui/cancel_warning_screen.h"
+
+namespace {
+
+constexpr int kNetworkLog = 2;
+constexpr int kMaxPlayers = 16;
+
+// Never gives the warning up to another owner.
+class NetworkLostWarning final : public cWarningOwner {};
+
+const NetworkLostWarning g_networkLostWarning;
+
+bool LinkDown(const cNetGameSession& session) {
+    const cNetGame* game = session.netGame();
+    return !game || !game->isNetworkUp();
+}
+
+// Tells every other player that the game is over.
+void SendGameOver(const cNetGameSession& session) {
+    const cNetGame* game = session.netGame();
+    if (!game) return;
+    std::uint16_t mask = game->playerMask();
+    int self = game->localPlayerIndex();
+    if (self >= 0 && self < kMaxPlayers) mask = static_cast<std::uint16_t>(mask & ~(1u << self));
+    cNetMessenger::get().sendGuaranteedInOrder(kNetMsgFlowGameOver, mask);
+}
+
+}  // namespace
+
+const cWarningOwner* NetworkLostWarningOwner() { return &g_networkLostWarning; }
+
+void NetworkFrontEndStart() {
+    SetNetLogHandler(NetLogToConsole);
+    TextBufferCreate(kFrontEndTextBufferBytes);
+    LanguageMapping language = MapProfileLanguage(GetLanguage());
+    // No group is loaded yet, so this only records the language.
+    LocSetLanguage(language.textLanguage);
+    SetNetStatusLanguage(language.statusLanguage);
+    GetNetGameSession().start();
+    LocLoadGroup(eLocGroupGlobal);
+}
+
+void NetworkFrontEndStop() {
+    GetNetGameSession().stop();
+    TextBufferDestroy();
+}
+
+void NetworkFrontEndUpdate(float frameTime) {
+    cNetGameSession& session = GetNetGameSession();
+    session.update(frameTime);
+    KeyboardUpdate();
+    if (!cCancelWarningScreen::isAvailable()) return;
+    bool linkDown = LinkDown(session);
+    if (cCancelWarningScreen::isShownFor(&g_networkLostWarning)) {
+        // No fade may cover the warning.
+        FadeHidden = 1;
+        if (linkDown) return;
+        cCancelWarningScreen::hide(&g_networkLostWarning);
+        GetFlowRoundScoreState();
+        return;
+    }
+    if (!linkDown || GetNetGameFlow().m_returnToFrontEnd) return;
+    if (!cCancelWarningScreen::show(&g_networkLostWarning)) return;
+    cCancelWarningScreen::setText(LocText("NO_NETWORK_CONNECTION", eLocGroupGlobal).c_str(), &g_networkLostWarning);
+    if (IsHost()) SendGameOver(session);
+    session.disconnect();
+}
+
+void NetLogToConsole(const char* text) { cNetDebugConsole::get().addLine(text, kNetworkLog); }
+void NetDebugConsoleDraw() { cNetDebugConsole::get().draw(); }
+void NetFlowLoadingLevel() { GetNetGameFlow().enterLoadingLevel(); }
+void NetFlowLevelReady() { GetNetGameFlow().updateLoadingLevel(); }
+void NetQuitGame() { GetNetGameSession().quitGame(); }
+void NetFlowRestartRound() { GetNetGameFlow().enterGame(); }
+void NetLeaveGame() { GetNetGameSession().leaveGame(); }

@@ -1,0 +1,48 @@
+#include "game/platform_hooks.h"
+
+#include "platform/kernel/kernel.h"
+#include "platform/pad/libpad.h"
+#include "platform/pad/pad_device.h"
+
+namespace {
+int g_busErrorHandler = -1;
+void (*g_frameHook)(unsigned) = nullptr;
+unsigned g_frames = 0;
+}
+
+int PlatformStartSystem() { return 1; }
+
+int InstallDmaBusErrorHandler() {
+    g_busErrorHandler = AddDmacHandler(DMAC_BUS_ERROR, DmaBusErrorCallback, 0);
+    return 1;
+}
+
+void RemoveDmaBusErrorHandler() {
+    if (g_busErrorHandler != -1) RemoveDmacHandler(DMAC_BUS_ERROR, g_busErrorHandler);
+    g_busErrorHandler = -1;
+}
+
+int DmaBusErrorCallback(int cause) {
+    scePrintf("Bus Error!!!! %d\n", cause);
+    return 0;
+}
+
+int PlatformFrameBegin() { return 1; }
+
+// The pad stand-in's script moves on one frame after the frame's reads.
+void PlatformFrameEnd() {
+    PadStandInNextFrame();
+    if (g_frameHook) g_frameHook(++g_frames);
+}
+
+void PlatformSetFrameHook(void (*hook)(unsigned)) {
+    g_frameHook = hook;
+    g_frames = 0;
+}
+
+void PadStopVibration() {
+    unsigned char off[6] = {};
+    scePadSetActDirect(0, 0, off);
+}
+
+RwMemoryFunctions* PlatformMemoryFunctions() { return nullptr; }

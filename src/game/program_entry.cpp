@@ -1,0 +1,35 @@
+#include "game/program_entry.h"
+
+#include "core/settings_record.h"
+#include "game/boot_splash.h"
+#include "game/exception_handlers.h"
+#include "game/game_main.h"
+#include "game/iop_modules.h"
+#include "game/launch_argument.h"
+#include "game/platform_settings.h"
+#include "multiplayer/hand_over.h"
+#include "ui/exit_flags.h"
+
+void PlatformMain(int argc, char** argv) {
+    // The static initialisers have run before main, once, as on the console.
+    BootSplash();
+    ProfileDefaults();
+    if (argc == 2 && argv[1]) DecodeLaunchArgument(argv[1], *GetSettingsRecord());
+    InstallExceptionHandlers();
+    SetDevicePrefix("cdrom0:");
+    SetModuleDevice("cdrom0:");
+    PlatformSettings& ps = GetPlatformSettings();
+    ps.videoWidth = 512;
+    ps.videoHeight = 448;
+    ps.colourDepth = 32;
+    ps.videoModeFlags = 0x203;
+    ps.cameraRasterDepth = 32;
+    ps.displayId = 0;
+    GameMain();
+    HandOverToNextProgram();
+}
+
+void HandOverToNextProgram() {
+    if (ExitToNetworkSetup) LaunchNetConfigGui();
+    RelaunchBootProgram();
+}

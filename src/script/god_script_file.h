@@ -1,0 +1,31 @@
+#pragma once
+// Types 10 to 14: compiled script files handed to the script run-time
+// (10 script class, 11 script data file, 12 task list, 13 performance
+// definition, 14 kept without registration).
+
+#include "god/god_asset.h"
+
+#include <cstdint>
+
+class GodScriptFile final : public GodAsset {
+public:
+    GodScriptFile(GodID assetId, int typeCode) : GodAsset(assetId), type(typeCode) {}
+
+    int Read(GodStream& stream, const GodRecordHeader& header) override;
+    void Release() override;
+    int GetType() const override { return type; }
+
+    int type;
+    void* data = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t fileId = 0xFFFFFFFF;  // the blob's id once registered
+};
+
+// Gives the database the maker of types 10 to 14; at start-up, before its
+// pools exist.
+bool ScriptRegisterGodRecords();
+
+// Request callback of a trigger for its script (user1: the trigger): binds
+// a script class (type 10) or a task list (type 12). Answers 1: the file
+// stays loaded.
+int GodScriptFileBindTrigger(GodAsset* record, void* user1, void* user2);

@@ -1,0 +1,79 @@
+#include "game/game_hooks.h"
+
+#include "actors/game_input_block.h"
+#include "framework/framework_hooks.h"
+#include "framework/game_clock.h"
+#include "framework/level_camera.h"
+#include "framework/run_state.h"
+#include "god/god_asset_factory.h"
+#include "god/god_database.h"
+#include "god/sound_alias_player.h"
+#include "input/input_services.h"
+#include "ui/ingame_page_stack.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The lower layers see the game's own state through what the game installs.
+TEST(GameHooks, LowerLayersSeeTheGameThroughTheInstalledHooks) {
+    InstallGameHooks();
+
+    GameInputBlock = 1;
+    EXPECT_TRUE(InputGameBlocked());
+    GameInputBlock = 0;
+    EXPECT_FALSE(InputGameBlocked());
+    {
+        cIngamePageStack stack;
+        stack.setPauseOpen(true);
+        EXPECT_TRUE(InputPausePageOpen());
+        stack.setOverlayOpen(true);
+        EXPECT_TRUE(InputOverlayPageOpen());
+    }
+    EXPECT_FALSE(InputPausePageOpen()) << "no stack outside a multiplayer level";
+
+    RunState = eRunPaused;
+    EXPECT_TRUE(InputGamePaused());
+    RunState = 0;
+
+    const float gameTime = GameTime;
+    const std::uint32_t frames = FrameCount;
+    GameTime = 12.5f;
+    FrameTime = 2.0f;
+    FrameCount = 77;
+    EXPECT_EQ(InputGameTime(), 12.5f);
+    EXPECT_EQ(InputFrameTime(), 2.0f);
+    EXPECT_EQ(InputFrameCount(), 77u);
+    GameTime = gameTime;
+    FrameCount = frames;
+
+    RwV3d at{1, 2, 3};
+    SetLevelCameraPosition(&at);
+    RwV3d seen{};
+    EXPECT_TRUE(InputCameraPosition(&seen));
+    EXPECT_EQ(seen.z, 3.0f);
+    SetLevelCameraPosition(nullptr);
+    EXPECT_FALSE(InputCameraPosition(&seen));
+
+    const FrameworkHooks& framework = GetFrameworkHooks();
+    EXPECT_NE(framework.loadingStep, nullptr);
+    EXPECT_NE(framework.startList, nullptr);
+    EXPECT_NE(framework.shutdownList, nullptr);
+    EXPECT_NE(framework.slowMotionSound, nullptr);
+    EXPECT_NE(framework.clearLevelPlayers, nullptr);
+    EXPECT_NE(GetSoundAliasPlayer(), nullptr);
+}
+
+TEST(GameHooks, TheDatabaseMakesTheRecordTypesOfTheAreasAbove) {
+    InstallGameHooks();
+    GodAssetPoolsInit();
+    for (int type : {10, 11, 12, 13, 14, 15, 16, 18, 24, 41}) {
+        GodAsset* record = GodAssetCreate(GodID{0x500u + static_cast<std::uint32_t>(type), 1}, type);
+        ASSERT_NE(record, nullptr) << "type " << type;
+        record->Release();
+        GodAssetFreeRecord(record);
+    }
+    GodAssetPoolsShutdown();
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include "core/loc_text.h"
+#include "core/settings_record.h"
+#include "core/text_buffer.h"
+#include "game/network_front_end_hooks.h"
+#include "locwriter/loc_writer.h"
+#include "multiplayer/net_debug_console.h"
+#include "multiplayer/net_game_flow.h"
+#include "multiplayer/net_game_session.h"
+#include "multiplayer/net_messenger.h"
+#include "platform/rw/rt_charset.h"
+#include "render/fade.h"
+#include "support/temp_disc.h"
+#include "tnet/net_game.h"
+#include "tnet/net_log.h"
+#include "ui/cancel_warning_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class FrontEndHooks : public testing::Test {
+protected:
+    void SetUp() override {
+        ProfileDefaults();
+        for (const char* folder : {"US", "DE", "FR", "KO"}) {
+            LocWriter w;
+            w.Add("NO_NETWORK_CONNECTION", std::string("No network (") + folder + ")");
+            disc.Write(std::string("LOC/") + folder + "/GLOBAL.loc", w.Build());
+        }
+    }
+    void TearDown() override {
+        NetworkFrontEndStop();
+        cCancelWarningScreen::setAvailable(false);
+        GetNetGameFlow().reset();
+        FadeHidden = 0;
+        for (int g = 0; g < eLocGroupCount; ++g) LocUnloadGroup(g);
+    }
+
+    void StartWithLanguage(int profileLanguage) {
+        GetSettingsRecord()->language = static_cast<std::uint32_t>(profileLanguage);
+        NetworkFrontEndStart();
+    }
+
+    // A running game whose link then goes down.
+    cNetGame* LoseLink(cNetGameSession& s) {
+        cNetGame* game = s.netGame();
+        game->setNetworkUp(false);
+        return game;
+    }
+
+    TempDisc disc;
+};
+
+}  // namespace
+
+TEST_F(FrontEndHooks, StartSetsUpLanguagesBufferSessionAndTexts) {
+    StartWithLanguage(0);
+    EXPECT_EQ(GetNetLogHandler(), &NetLogToConsole);
+    const TextBuffer* buffer = TextBufferGet();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->size, 8192u);
+    EXPECT_EQ(buffer->used, 0u);
+    EXPECT_EQ(buffer->write, buffer->start);
+    EXPECT_EQ(buffer->charset->foreground.alpha, 128);
+    EXPECT_EQ(buffer->charset->background.red, 0);
+    EXPECT_EQ(LocCurrentLanguage(), eLocEnglish);
+    EXPECT_EQ(GetNetStatusLanguage(), 1);
+    EXPECT_TRUE(GetNetGameSession().isStarted());
+    EXPECT_EQ(LocText("NO_NETWORK_CONNECTION"), "No network (US)");
+
+    NetworkFrontEndStop();
+    EXPECT_FALSE(GetNetGameSession().isStarted());
+    EXPECT_EQ(TextBufferGet(), nullptr);
+}
+
+TEST_F(FrontEndHooks, ProfileLanguagesChooseTextsAndStatusTexts) {
+    struct Case {
+        int profile;
+        int text;
+        int status;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {7, eLocKorean, 1, "No network (KO)"},  {1, eLocGerman, 4, "No network (DE)"},
+        {3, eLocGerman, 4, "No network (DE)"},  {2, eLocFrench, 2, "No network (FR)"},
+        {4, eLocFrench, 2, "No network (FR)"},  {10, eLocDutch, 4, "NO_NETWORK_CONNECTION"},
+        {99, eLocEnglish, 1, "No network (US)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        SetNetStatusLanguage(4);
+        StartWithLanguage(c.profile);
+        EXPECT_EQ(LocCurrentLanguage(), c.text);
+        // Status language 6 is beyond the network library: it keeps the one before.
+        EXPECT_EQ(GetNetStatusLanguage(), c.status);
+        EXPECT_EQ(LocText("NO_NETWORK_CONNECTION"), c.shown);
+        NetworkFrontEndStop();
+        LocUnloadGroup(eLocGroupGlobal);
+    }
+}
+
+TEST_F(FrontEndHooks, UpdateRunsTheSessionEveryFrame) {
+    StartWithLanguage(0);
+    cNetGameSession& s = GetNetGameSession();
+    int before = s.updateCount();
+    NetworkFrontEndUpdate(1.5f);
+    EXPECT_EQ(s.updateCount(), before + 1);
+    EXPECT_EQ(s.lastFrameTime(), 1.5f);
+}
+
+TEST_F(FrontEndHooks, AHostThatLosesTheLinkWarnsTellsTheOthersOnceAndDisconnects) {
+    StartWithLanguage(0);
+    cCancelWarningScreen::setAvailable(true);
+    cNetGameSession& s = GetNetGameSession();
+    s.hostPlaceholderGame();
+    s.netGame()->setPlayers(0b1011, 0);
+    cNetMessenger& m = cNetMessenger::get();
+    int sent = m.sentCount();
+
+    NetworkFrontEndUpdate(1.0f);
+    EXPECT_FALSE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner())) << "the link is up";
+
+    LoseLink(s);
+    NetworkFrontEndUpdate(1.0f);
+    EXPECT_TRUE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner()));
+    EXPECT_STREQ(cCancelWarningScreen::text(), "No network (US)");
+    EXPECT_EQ(m.sentCount(), sent + 1);
+    EXPECT_EQ(m.lastMessageId(), kNetMsgFlowGameOver);
+    EXPECT_EQ(m.lastMask(), 0b1010) << "every other player";
+    EXPECT_FALSE(s.isConnected());
+    EXPECT_EQ(s.netGame(), nullptr);
+    EXPECT_EQ(FadeHidden, 0) << "the frame that raises the warning leaves the fade";
+
+    for (int frame = 0; frame < 3; ++frame) {
+        FadeHidden = 0;
+        NetworkFrontEndUpdate(1.0f);
+        EXPECT_EQ(FadeHidden, 1);
+        EXPECT_TRUE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner()));
+    }
+    EXPECT_EQ(m.sentCount(), sent + 1) << "sent once";
+}
+
+TEST_F(FrontEndHooks, AClientThatLosesTheLinkDisconnectsWithoutSending) {
+    StartWithLanguage(0);
+    cCancelWarningScreen::setAvailable(true);
+    cNetGameSession& s = GetNetGameSession();
+    s.joinPlaceholderGame();
+    int sent = cNetMessenger::get().sentCount();
+    LoseLink(s);
+    NetworkFrontEndUpdate(1.0f);
+    EXPECT_TRUE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner()));
+    EXPECT_EQ(cNetMessenger::get().sentCount(), sent);
+    EXPECT_FALSE(s.isConnected());
+}
+
+TEST_F(FrontEndHooks, NoWarningWhileReturningToTheFrontEndOrWithoutThePage) {
+    StartWithLanguage(0);
+    cNetGameSession& s = GetNetGameSession();
+    s.hostPlaceholderGame();
+    LoseLink(s);
+    NetworkFrontEndUpdate(1.0f);
+    EXPECT_TRUE(s.isConnected()) << "no warning page: nothing happens";
+
+    cCancelWarningScreen::setAvailable(true);
+    GetNetGameFlow().m_returnToFrontEnd = true;
+    int sent = cNetMessenger::get().sentCount();
+    NetworkFrontEndUpdate(1.0f);
+    EXPECT_FALSE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner()));
+    EXPECT_TRUE(s.isConnected());
+    EXPECT_EQ(cNetMessenger::get().sentCount(), sent);
+}
+
+TEST_F(FrontEndHooks, AnotherOwnersWarningIsNotTakenOver) {
+    StartWithLanguage(0);
+    cCancelWarningScreen::setAvailable(true);
+    cWarningOwner other;
+    ASSERT_TRUE(cCancelWarningScreen::show(&other));
+    cNetGameSession& s = GetNetGameSession();
+    s.hostPlaceholderGame();
+    LoseLink(s);
+    NetworkFrontEndUpdate(1.0f);
+    EXPECT_TRUE(cCancelWarningScreen::isShownFor(&other));
+    EXPECT_TRUE(s.isConnected()) << "nothing is done unless the warning shows";
+    cCancelWarningScreen::hide(&other);
+}
+
+TEST_F(FrontEndHooks, TheWarningGoesWhenTheLinkComesBack) {
+    StartWithLanguage(0);
+    cCancelWarningScreen::setAvailable(true);
+    cNetGameSession& s = GetNetGameSession();
+    s.hostPlaceholderGame();
+    LoseLink(s);
+    NetworkFrontEndUpdate(1.0f);
+    ASSERT_TRUE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner()));
+    s.hostPlaceholderGame();  // a network game whose link is up
+    EXPECT_FALSE(GetNetGameFlow().m_returnToFrontEnd);
+    NetworkFrontEndUpdate(1.0f);
+    EXPECT_FALSE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner()));
+    EXPECT_TRUE(GetNetGameFlow().m_returnToFrontEnd) << "the game ends";
+    EXPECT_EQ(FadeHidden, 1);
+}
+
+TEST_F(FrontEndHooks, ThinHooksReachTheirServices) {
+    NetLogToConsole("TNET: a line");
+    cNetDebugConsole& console = cNetDebugConsole::get();
+    EXPECT_STREQ(console.line(2, 0), "TNET: a line");
+    EXPECT_STREQ(console.line(1, 0), "TNET: a line") << "log 1 gets every line";
+    NetDebugConsoleDraw();
+
+    cNetGameFlow& flow = GetNetGameFlow();
+    NetFlowLoadingLevel();
+    EXPECT_EQ(flow.state(), cNetGameFlow::eLoadingLevel);
+    NetFlowLevelReady();
+    EXPECT_EQ(flow.state(), cNetGameFlow::ePlaying);
+    NetQuitGame();
+    EXPECT_EQ(flow.state(), cNetGameFlow::eIdle);
+    NetFlowRestartRound();
+    EXPECT_EQ(flow.state(), cNetGameFlow::ePlaying);
+    NetLeaveGame();
+    EXPECT_EQ(flow.state(), cNetGameFlow::eIdle);
+}
