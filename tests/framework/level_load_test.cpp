@@ -423,6 +423,10 @@ TEST_F(SectionsTest, GameDataKinds) {
     // Kind 5 without a body changes nothing.
     Dispatch(Chunk(GameDataRecord(5, 0, {}), 28));
     EXPECT_EQ(GetLevelTexDictionary(), nullptr);
+    // A section world without a body is looked for in an empty stream.
+    Dispatch(Chunk(GameDataRecord(1, 6, {}), 28));
+    EXPECT_EQ(SectionSlotIndexOfId(6), -1);
+    EXPECT_TRUE(log.Contains("no world chunk in its record")) << log.Text();
 
     // Map names: the full name in the key only for the L_d_d form.
     const char* names[] = {"L_1_2abc", "Lx_1_2"};
@@ -745,6 +749,20 @@ TEST_P(DemoLevelTest, AMalformedLevelRecordStreamFailsTheLoad) {
         EXPECT_TRUE(log.Contains("LEVEL.RWS is malformed; the level is not loaded")) << log.Text();
         StopSystem();
     }
+}
+
+TEST_P(DemoLevelTest, AnEmptyLevelRecordIsReadAsEmpty) {
+    // One record header, type 1 and no payload: its reader looks for a
+    // world in nothing.
+    Bytes rws;
+    Put32(rws, 1);
+    Put32(rws, 0);
+    disc.Write("LEVELS/MP_1/LEVEL.RWS", std::vector<unsigned char>(rws.begin(), rws.end()));
+    ASSERT_EQ(StartSystem(), 1);
+    EXPECT_TRUE(log.Contains("no world chunk in its record")) << log.Text();
+    EXPECT_FALSE(log.Contains("LEVEL.RWS is malformed")) << "a record without a payload is well formed";
+    EXPECT_EQ(RunState & eRunRunning, static_cast<std::uint32_t>(eRunRunning)) << "the level goes on without it";
+    StopSystem();
 }
 
 INSTANTIATE_TEST_SUITE_P(InlineAndThreaded, DemoLevelTest, ::testing::Values(true, false),
