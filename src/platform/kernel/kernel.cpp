@@ -466,26 +466,25 @@ int GetThreadId() {
     return Self(k)->id;
 }
 
-int ChangeThreadPriority(int threadId, int priority) {
+namespace {
+
+// -> the old priority. From an interrupt handler the change is acted on
+// when the interrupt returns, so there is no scheduling here then.
+int ChangePriority(int threadId, int priority, bool schedule) {
     Kernel& k = K();
     Lock lock(k.mutex);
     KThread* t = Find(k, ResolveId(k, threadId));
     if (!t) return KE_UNKNOWN_THID;
     int old = t->priority;
     t->priority = priority;
-    Schedule(k, lock);
+    if (schedule) Schedule(k, lock);
     return old;
 }
 
-int iChangeThreadPriority(int threadId, int priority) {
-    Kernel& k = K();
-    Lock lock(k.mutex);
-    KThread* t = Find(k, ResolveId(k, threadId));
-    if (!t) return KE_UNKNOWN_THID;
-    int old = t->priority;
-    t->priority = priority;
-    return old;
-}
+}  // namespace
+
+int ChangeThreadPriority(int threadId, int priority) { return ChangePriority(threadId, priority, true); }
+int iChangeThreadPriority(int threadId, int priority) { return ChangePriority(threadId, priority, false); }
 
 int RotateThreadReadyQueue(int priority) {
     Kernel& k = K();
