@@ -152,9 +152,12 @@ void cBitStream::WriteRanged(std::int32_t value, std::int32_t min, std::int32_t 
 }
 
 std::int32_t cBitStream::ReadRanged(std::int32_t min, std::int32_t max) {
-    std::uint32_t width = BitWidth(static_cast<std::uint32_t>(max) - static_cast<std::uint32_t>(min));
-    std::uint32_t offset = ReadBits(width);
+    const std::uint32_t range = static_cast<std::uint32_t>(max) - static_cast<std::uint32_t>(min);
+    std::uint32_t offset = ReadBits(BitWidth(range));
     if (m_overflow) return 0;
+    // The field is wider than the range unless the range is 2^n - 1: what a
+    // peer sends past the maximum reads as the maximum.
+    if (offset > range) offset = range;
     return static_cast<std::int32_t>(offset + static_cast<std::uint32_t>(min));
 }
 

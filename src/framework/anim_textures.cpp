@@ -49,6 +49,7 @@ void AnimTexturesShutdown() {
 
 void AnimTexturesUpdate() {
     for (AnimTextureDef* d : g_defs) {
+        if (!d->steps) continue;
         if (++d->frameCounter <= 60 / d->rate) continue;
         d->frameCounter = 0;
         if (++d->position >= d->sequenceLength) d->position = 0;
@@ -137,11 +138,11 @@ bool ReadAnimTextureDefs(RwStream* stream) {
             delete d;
             return false;
         }
-        if (!Steppable(*d)) {
-            HostLog("animated textures: \"%s\" has no valid step; skipped\n", d->name);
-            delete d;
-            continue;
-        }
+        // A definition without a usable sequence is kept, as its materials
+        // may name it, and leaves them alone.
+        d->steps = Steppable(*d);
+        if (!d->steps && rate != 0xFFFFFFFFu)
+            HostLog("animated textures: \"%s\" has no valid step; its materials stay as they are\n", d->name);
         g_defs.push_back(d);
     }
     return true;

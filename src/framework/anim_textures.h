@@ -28,6 +28,9 @@ struct AnimTextureDef {
     std::int32_t textureCount = 0;
     std::int32_t sequence[kMaxSequence] = {};
     std::int32_t sequenceLength = 0;
+    // Set when read: the sequence has a step and names only textures the
+    // definition has. Other definitions stay listed but step nothing.
+    bool steps = false;
 };
 
 void AnimTexturesInit();

@@ -18,6 +18,25 @@ Registry g_registry;
 std::vector<InstanceBlock, HeapLayerAllocator<InstanceBlock>> g_blocks;
 InstanceCreationHook g_creationHook = nullptr;
 
+// Destroys every registered instance the predicate picks. Its entry goes
+// first; a destructor may destroy other instances, so the walk goes on from
+// the key rather than from an iterator.
+template <typename Doomed>
+void DeleteInstancesWhere(Doomed doomed) {
+    auto it = g_registry.begin();
+    while (it != g_registry.end()) {
+        if (!doomed(it->second)) {
+            ++it;
+            continue;
+        }
+        InstanceId key = it->first;
+        CBehavior* instance = it->second;
+        g_registry.erase(it);
+        delete instance;
+        it = g_registry.upper_bound(key);
+    }
+}
+
 }  // namespace
 
 bool InstanceRegistryInsert(CBehavior* instance, const InstanceId& id) {
@@ -60,19 +79,7 @@ void InstanceRegistryClear() {
 }
 
 void DeleteNonPersistentInstances() {
-    auto it = g_registry.begin();
-    while (it != g_registry.end()) {
-        if (it->second->IsPersistent()) {
-            ++it;
-            continue;
-        }
-        InstanceId key = it->first;
-        CBehavior* instance = it->second;
-        g_registry.erase(it);
-        // A destructor may destroy other instances, so walk on from the key.
-        delete instance;
-        it = g_registry.upper_bound(key);
-    }
+    DeleteInstancesWhere([](const CBehavior* instance) { return !instance->IsPersistent(); });
 }
 
 int InstanceRegistryCount() { return static_cast<int>(g_registry.size()); }
@@ -105,17 +112,7 @@ void* AllocateInstanceMemory(std::uint32_t size) {
 void FreeInstanceBlocks() {
     // An instance still living in a block (a persistent one) cannot outlive
     // its memory: it is destroyed first.
-    for (auto it = g_registry.begin(); it != g_registry.end();) {
-        if (!InstanceBlockContains(it->second)) {
-            ++it;
-            continue;
-        }
-        InstanceId key = it->first;
-        CBehavior* instance = it->second;
-        g_registry.erase(it);
-        delete instance;
-        it = g_registry.upper_bound(key);
-    }
+    DeleteInstancesWhere([](const CBehavior* instance) { return InstanceBlockContains(instance); });
     for (InstanceBlock& b : g_blocks) MemFree(b.allocation);
     g_blocks.clear();
     g_blocks.shrink_to_fit();

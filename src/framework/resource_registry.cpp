@@ -256,7 +256,9 @@ void CmdLoadResourceStreamed(const RwChunkHeaderInfo* header, RwStream* stream) 
     const std::uint32_t size = header->length;
     const std::uint32_t start = RwStreamGetPosition(stream);
     std::uint32_t headerSize = 0;
-    if (size < 4 || !RwStreamReadUInt32(stream, &headerSize, 4) || headerSize > size - 4) {
+    // Both size words lie inside the payload, so a bad header size cannot
+    // take the data size from the next command.
+    if (size < 8 || !RwStreamReadUInt32(stream, &headerSize, 4) || headerSize > size - 8) {
         HostLog("command stream: command 1814 skipped: its header size runs past the payload\n");
         return;
     }

@@ -14,3 +14,8 @@ void TrackingRef::Retarget(void* target, EntityLinkData* oldRecord, EntityLinkDa
     }
     m_target = target;
 }
+
+bool TrackingRef::UnlinkWasLast(EntityLinkData* record) {
+    record->UnlinkRef(this);
+    return record->FirstRef() == nullptr;
+}

@@ -23,6 +23,9 @@ protected:
     // (records may be null for a null target). Setting the same target
     // changes nothing.
     void Retarget(void* target, EntityLinkData* oldRecord, EntityLinkData* newRecord);
+    // The first step of every release: takes the reference out of its
+    // target's record (emptying it); true when no other reference is left.
+    bool UnlinkWasLast(EntityLinkData* record);
 
 private:
     friend class EntityLinkData;

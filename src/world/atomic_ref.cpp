@@ -29,23 +29,13 @@ void AtomicRef::SetOwner(const GameEntity* entity) {
 
 bool AtomicRef::Release() {
     RpAtomic* atomic = Get();
-    if (atomic == nullptr) {
-        return true;
-    }
-    EntityLinkData* record = AtomicGameData(atomic);
-    record->UnlinkRef(this);
-    if (record->FirstRef() != nullptr) {
+    if (atomic == nullptr || !UnlinkWasLast(AtomicGameData(atomic))) {
         return true;
     }
     if (RwFrame* frame = RpAtomicGetFrame(atomic)) {
-        FrameDetachChildrenKeepWorld(frame);
-        if (RwFrameGetParent(frame) != nullptr) {
-            RwFrameRemoveChild(frame);
-        }
+        FrameDetachFromHierarchy(frame);
         RpAtomicSetFrame(atomic, nullptr);
-        if (!FrameHasObjects(frame)) {
-            RwFrameDestroy(frame);
-        }
+        FrameDestroyUnlessUsed(frame);
     }
     if (RpClump* clump = RpAtomicGetClump(atomic)) {
         RpClumpRemoveAtomic(clump, atomic);

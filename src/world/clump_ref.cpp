@@ -46,12 +46,7 @@ void ClumpRef::SetOwner(const GameEntity* entity) {
 
 bool ClumpRef::Release(bool force) {
     RpClump* clump = Get();
-    if (clump == nullptr) {
-        return true;
-    }
-    EntityLinkData* record = ClumpGameData(clump);
-    record->UnlinkRef(this);
-    if (record->FirstRef() != nullptr && !force) {
+    if (clump == nullptr || (!UnlinkWasLast(ClumpGameData(clump)) && !force)) {
         return true;
     }
     GameEntity* owner = ClumpGetOwnerEntity(clump);

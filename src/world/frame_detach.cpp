@@ -24,3 +24,18 @@ void FrameDetachChildrenKeepWorld(RwFrame* frame) {
 bool FrameHasObjects(const RwFrame* frame) {
     return RwFrameCountObjects(frame) > 0;
 }
+
+void FrameDetachFromHierarchy(RwFrame* frame) {
+    FrameDetachChildrenKeepWorld(frame);
+    if (RwFrameGetParent(frame) != nullptr) {
+        RwFrameRemoveChild(frame);
+    }
+}
+
+bool FrameDestroyUnlessUsed(RwFrame* frame) {
+    if (FrameHasObjects(frame)) {
+        return false;
+    }
+    RwFrameDestroy(frame);
+    return true;
+}

@@ -10,3 +10,8 @@ void FrameDetachKeepWorld(RwFrame* child);
 void FrameDetachChildrenKeepWorld(RwFrame* frame);
 // True when an atomic, light or camera hangs on the frame.
 bool FrameHasObjects(const RwFrame* frame);
+// How a released reference lets go of a frame: its direct children are
+// detached with their world transform kept, and it leaves its parent.
+void FrameDetachFromHierarchy(RwFrame* frame);
+// Destroys the frame unless an object still hangs on it; true when destroyed.
+bool FrameDestroyUnlessUsed(RwFrame* frame);

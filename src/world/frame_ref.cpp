@@ -21,21 +21,9 @@ void FrameRef::SetOwner(const GameEntity* entity) {
 
 bool FrameRef::Release() {
     RwFrame* frame = Get();
-    if (frame == nullptr) {
+    if (frame == nullptr || !UnlinkWasLast(FrameGameData(frame))) {
         return true;
     }
-    EntityLinkData* record = FrameGameData(frame);
-    record->UnlinkRef(this);
-    if (record->FirstRef() != nullptr) {
-        return true;
-    }
-    FrameDetachChildrenKeepWorld(frame);
-    if (RwFrameGetParent(frame) != nullptr) {
-        RwFrameRemoveChild(frame);
-    }
-    if (FrameHasObjects(frame)) {
-        return false;
-    }
-    RwFrameDestroy(frame);
-    return true;
+    FrameDetachFromHierarchy(frame);
+    return FrameDestroyUnlessUsed(frame);
 }

@@ -18,23 +18,13 @@ void LightRef::Set(RpLight* light) {
 
 bool LightRef::Release() {
     RpLight* light = Get();
-    if (light == nullptr) {
-        return true;
-    }
-    LightLinkData* record = LightGameData(light);
-    record->UnlinkRef(this);
-    if (record->FirstRef() != nullptr) {
+    if (light == nullptr || !UnlinkWasLast(LightGameData(light))) {
         return true;
     }
     if (RwFrame* frame = RpLightGetFrame(light)) {
-        FrameDetachChildrenKeepWorld(frame);
-        if (RwFrameGetParent(frame) != nullptr) {
-            RwFrameRemoveChild(frame);
-        }
+        FrameDetachFromHierarchy(frame);
         RpLightSetFrame(light, nullptr);
-        if (!FrameHasObjects(frame)) {
-            RwFrameDestroy(frame);
-        }
+        FrameDestroyUnlessUsed(frame);
     }
     if (RpClump* clump = RpLightGetClump(light)) {
         RpClumpRemoveLight(clump, light);

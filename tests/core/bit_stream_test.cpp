@@ -104,6 +104,39 @@ TEST(BitStream, RangedValuesTakeTheWidthOfTheirRange) {
               std::numeric_limits<std::int32_t>::max());
 }
 
+TEST(BitStream, RangedReadsAreHeldToTheirRange) {
+    // The width rounds the range up to a power of two, so a peer can send
+    // offsets past the maximum; they read as the maximum.
+    const struct {
+        std::int32_t min, max;
+        std::uint32_t raw, width;
+        std::int32_t read;
+    } cases[] = {
+        {3, 9, 7, 3, 9},      // 3 + 7 would be 10
+        {3, 9, 6, 3, 9},      // the maximum itself
+        {3, 9, 5, 3, 8},
+        {0, 35, 63, 6, 35},
+        {-10, 10, 31, 5, 10},
+        {-10, 10, 21, 5, 10},
+        {-10, 10, 20, 5, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.raw) + " in " + std::to_string(c.min) + ".." + std::to_string(c.max));
+        Bytes b{};
+        cBitStream w(b.data(), b.size());
+        w.WriteBits(c.raw, c.width);
+        cBitStream r(b.data(), b.size());
+        EXPECT_EQ(r.ReadRanged(c.min, c.max), c.read);
+        EXPECT_EQ(r.Position(), c.width);
+        EXPECT_FALSE(r.Overflowed());
+    }
+    // What is written is not held: an out-of-range value keeps its bits.
+    Bytes b{};
+    cBitStream w(b.data(), b.size());
+    w.WriteRanged(10, 3, 9);
+    EXPECT_EQ(Bits(b, 3), "111");
+}
+
 TEST(BitStream, VariableLengthValues) {
     struct Case {
         std::uint32_t value;

@@ -209,4 +209,35 @@ TEST_F(ResourcesTest, MalformedHeadersAreRefused) {
     EXPECT_EQ(ResourceRecordCount(), 2);
 }
 
+TEST_F(ResourcesTest, AStreamedHeaderThatLeavesNoRoomForTheDataSizeIsRefused) {
+    // Header sizes from size - 7 to size - 4 would take the data size word
+    // from the next command; a payload under 8 bytes has no room for both words.
+    const CmdBytes header = EncodeResourceHeader(ResourceHeaderSpec{"bad", Id(1), "rwID_SPLINE", "", "", 0});
+    const auto size = static_cast<std::uint32_t>(header.size());
+    for (std::uint32_t tail : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE("header size = payload size - " + std::to_string(4 + tail));
+        CmdBytes bad;
+        CmdPut32(bad, size);
+        bad.insert(bad.end(), header.begin(), header.end());
+        bad.resize(bad.size() + tail, 0);
+        LogCapture capture;
+        Replay(CommandStreamWriter().Chunk(1814, bad).LoadResourceStreamed(Header(9, "rwID_SPLINE"), {}));
+        EXPECT_TRUE(capture.Contains("header size runs past the payload")) << capture.Text();
+        EXPECT_EQ(ResourceFindById(RId(1), nullptr, nullptr, nullptr), nullptr);
+        EXPECT_NE(ResourceFindById(RId(9), nullptr, nullptr, nullptr), nullptr) << "the next command still loads";
+        ReleaseAllResources();
+    }
+    for (std::uint32_t payload : {4u, 7u}) {
+        SCOPED_TRACE("a payload of " + std::to_string(payload) + " bytes");
+        CmdBytes tiny;
+        CmdPut32(tiny, 0);
+        tiny.resize(payload, 0);
+        LogCapture capture;
+        Replay(CommandStreamWriter().Chunk(1814, tiny).LoadResourceStreamed(Header(9, "rwID_SPLINE"), {}));
+        EXPECT_TRUE(capture.Contains("header size runs past the payload")) << capture.Text();
+        EXPECT_EQ(ResourceRecordCount(), 1) << "the next command still loads";
+        ReleaseAllResources();
+    }
+}
+
 }  // namespace

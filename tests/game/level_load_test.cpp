@@ -424,6 +424,10 @@ TEST_F(SectionsTest, GameDataKinds) {
     // Kind 5 without a body changes nothing.
     Dispatch(Chunk(GameDataRecord(5, 0, {}), 28));
     EXPECT_EQ(GetLevelTexDictionary(), nullptr);
+    // A section world without a body is looked for in an empty stream.
+    Dispatch(Chunk(GameDataRecord(1, 6, {}), 28));
+    EXPECT_EQ(SectionSlotIndexOfId(6), -1);
+    EXPECT_TRUE(log.Contains("no world chunk in its record")) << log.Text();
 
     // Map names: the full name in the key only for the L_d_d form.
     const char* names[] = {"L_1_2abc", "Lx_1_2"};
@@ -500,36 +504,49 @@ TEST_F(SectionsTest, RecordSetsSkipWhatIsLoaded) {
 
 // ---- animated textures ----
 
+namespace {
+
+// One definition of level record 18, cycling through the textures f0 and f1.
+void AnimDef(Bytes& defs, const std::string& name, std::uint32_t rate, const std::vector<std::uint32_t>& seq) {
+    defs.push_back(static_cast<std::uint8_t>(name.size()));
+    defs.insert(defs.end(), name.begin(), name.end());
+    Put32(defs, rate);
+    if (rate != 0xFFFFFFFFu) {
+        Put32(defs, static_cast<std::uint32_t>(seq.size()));
+        for (std::uint32_t s : seq) Put32(defs, s);
+    }
+    Put32(defs, 2);
+    for (const char* t : {"f0", "f1"}) {
+        defs.push_back(2);
+        defs.insert(defs.end(), t, t + 2);
+    }
+}
+
+Bytes AnimDefs(std::uint32_t count) {
+    Bytes defs;
+    Put32(defs, 0);
+    Put32(defs, count);
+    return defs;
+}
+
+}  // namespace
+
 TEST_F(SectionsTest, AnimatedTexturesStepAtTheirRate) {
     Bytes b;
     AppendLevelRecord(b, 17, Dict({"f0", "f1"}));
-    Bytes defs;
-    Put32(defs, 0);
-    Put32(defs, 4);
-    auto def = [&](const std::string& name, std::uint32_t rate, std::vector<std::uint32_t> seq) {
-        defs.push_back(static_cast<std::uint8_t>(name.size()));
-        defs.insert(defs.end(), name.begin(), name.end());
-        Put32(defs, rate);
-        if (rate != 0xFFFFFFFFu) {
-            Put32(defs, static_cast<std::uint32_t>(seq.size()));
-            for (std::uint32_t s : seq) Put32(defs, s);
-        }
-        Put32(defs, 2);
-        for (const char* t : {"f0", "f1"}) {
-            defs.push_back(2);
-            defs.insert(defs.end(), t, t + 2);
-        }
-    };
-    def("fast", 60, {0, 1, 16});  // the index 16 is dropped
-    def("slow", 1, {0, 1});
-    def("zero", 0, {0, 1});  // counts as rate 1
-    def("none", 0xFFFFFFFFu, {});  // no step: skipped
+    Bytes defs = AnimDefs(4);
+    AnimDef(defs, "fast", 60, {0, 1, 16});  // the index 16 is dropped
+    AnimDef(defs, "slow", 1, {0, 1});
+    AnimDef(defs, "zero", 0, {0, 1});  // counts as rate 1
+    AnimDef(defs, "none", 0xFFFFFFFFu, {});  // no step: kept with rate 1
     AppendLevelRecord(b, 18, defs);
     Put32(b, 11);
     Loop(b, 0);
-    ASSERT_EQ(AnimTextureDefCount(), 3);
+    ASSERT_EQ(AnimTextureDefCount(), 4);
     EXPECT_EQ(AnimTextureDefAt(0)->sequenceLength, 2);
     EXPECT_EQ(AnimTextureDefAt(2)->rate, 1);
+    EXPECT_EQ(AnimTextureDefAt(3)->rate, 1);
+    EXPECT_EQ(AnimTextureDefAt(3)->sequenceLength, 0);
 
     RwTexture* fast = RwTextureCreate(nullptr);
     RwTextureSetName(fast, "fast");
@@ -573,6 +590,50 @@ TEST_F(SectionsTest, AnimatedTexturesStepAtTheirRate) {
     RpMaterialDestroy(ms);
     RwTextureDestroy(fast);
     RwTextureDestroy(slow);
+}
+
+TEST_F(SectionsTest, DefinitionsWithoutAStepAreKeptAndLeaveTheirMaterialsAlone) {
+    Bytes b;
+    AppendLevelRecord(b, 17, Dict({"f0", "f1"}));
+    Bytes defs = AnimDefs(4);
+    AnimDef(defs, "none", 0xFFFFFFFFu, {});  // no rate, no sequence
+    AnimDef(defs, "empty", 60, {});          // a rate and no step
+    AnimDef(defs, "hole", 60, {0, 5});       // 5 names no texture it has
+    AnimDef(defs, "after", 60, {0, 1});
+    AppendLevelRecord(b, 18, defs);
+    Put32(b, 11);
+    Loop(b, 0);
+    ASSERT_EQ(AnimTextureDefCount(), 4) << "every definition is listed";
+    EXPECT_STREQ(AnimTextureDefAt(0)->name, "none");
+    EXPECT_EQ(AnimTextureDefAt(0)->rate, 1);
+    EXPECT_EQ(AnimTextureDefAt(0)->sequenceLength, 0);
+    EXPECT_STREQ(AnimTextureDefAt(3)->name, "after");
+    EXPECT_TRUE(log.Contains("\"hole\" has no valid step")) << log.Text();
+    EXPECT_FALSE(log.Contains("\"none\"")) << "no sequence is what the rate said";
+
+    const char* names[] = {"none", "empty", "hole", "after"};
+    RwTexture* own[4];
+    RpMaterial* materials[4];
+    for (int i = 0; i < 4; ++i) {
+        own[i] = RwTextureCreate(nullptr);
+        RwTextureSetName(own[i], names[i]);
+        materials[i] = RpMaterialCreate();
+        RpMaterialSetTexture(materials[i], own[i]);
+        AnimTextureAdd(materials[i], this);
+        EXPECT_EQ(AnimTextureDefAt(i)->uses.size(), 1u) << names[i];
+    }
+    for (int frame = 1; frame <= 10; ++frame) AnimTexturesUpdate();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(RpMaterialGetTexture(materials[i]), own[i]) << names[i];
+        EXPECT_EQ(AnimTextureDefAt(i)->position, 0) << names[i];
+        EXPECT_EQ(AnimTextureDefAt(i)->frameCounter, 0) << names[i];
+    }
+    EXPECT_EQ(RpMaterialGetTexture(materials[3]), FindAnimTexture("f1")) << "the next definition still steps";
+    for (int i = 0; i < 4; ++i) {
+        AnimTextureRemove(materials[i], this);
+        RpMaterialDestroy(materials[i]);
+        RwTextureDestroy(own[i]);
+    }
 }
 
 TEST_F(SectionsTest, MergedTexturesKeepTheFirstOfAName) {
@@ -746,6 +807,20 @@ TEST_P(DemoLevelTest, AMalformedLevelRecordStreamFailsTheLoad) {
         EXPECT_TRUE(log.Contains("LEVEL.RWS is malformed; the level is not loaded")) << log.Text();
         StopSystem();
     }
+}
+
+TEST_P(DemoLevelTest, AnEmptyLevelRecordIsReadAsEmpty) {
+    // One record header, type 1 and no payload: its reader looks for a
+    // world in nothing.
+    Bytes rws;
+    Put32(rws, 1);
+    Put32(rws, 0);
+    disc.Write("LEVELS/MP_1/LEVEL.RWS", std::vector<unsigned char>(rws.begin(), rws.end()));
+    ASSERT_EQ(StartSystem(), 1);
+    EXPECT_TRUE(log.Contains("no world chunk in its record")) << log.Text();
+    EXPECT_FALSE(log.Contains("LEVEL.RWS is malformed")) << "a record without a payload is well formed";
+    EXPECT_EQ(RunState & eRunRunning, static_cast<std::uint32_t>(eRunRunning)) << "the level goes on without it";
+    StopSystem();
 }
 
 INSTANTIATE_TEST_SUITE_P(InlineAndThreaded, DemoLevelTest, ::testing::Values(true, false),

@@ -1,5 +1,6 @@
 #include "platform/kernel/kernel.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -10,7 +11,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -47,12 +47,35 @@ struct Handler {
     IntcHandler fn;
 };
 
+// Fixed handler tables, so raising an interrupt neither allocates nor looks
+// anything up: the interrupt controller has causes 0 to 14, the DMA
+// controller 0 to 15, and a cause holds at most kHandlersPerCause handlers.
+constexpr int kMaxCauses = 16;
+constexpr int kHandlersPerCause = 8;
+
+struct HandlerChain {
+    Handler handlers[kHandlersPerCause] = {};
+    int count = 0;
+    bool enabled = false;
+};
+
+// The interrupt controller or the DMA controller: one piece of code serves both.
+struct Controller {
+    const char* name;
+    int causes;
+    bool enabledByFirstHandler;
+    HandlerChain chains[kMaxCauses] = {};
+
+    HandlerChain* Chain(int cause) { return cause >= 0 && cause < causes ? &chains[cause] : nullptr; }
+};
+
 struct Kernel {
     std::mutex mutex;
     std::map<int, std::unique_ptr<KThread>> threads;
     std::map<int, KSema> semas;
-    std::map<int, std::vector<Handler>> intc, dmac;
-    std::map<int, bool> intcEnabled, dmacEnabled;
+    Controller intc{"interrupt", 15, false};
+    // A DMA cause is enabled from its first handler on, as the game expects.
+    Controller dmac{"DMA", 16, true};
     KThread* current = nullptr;
     int nextThreadId = 1;
     int nextSemaId = 1;
@@ -241,38 +264,78 @@ int SemaSignal(Kernel& k, int semaId, bool& woke) {
     return semaId;
 }
 
-int AddHandler(Kernel& k, std::map<int, std::vector<Handler>>& table, int cause, IntcHandler fn, int next) {
-    int id = k.nextHandlerId++;
-    auto& list = table[cause];
-    if (next < 0)
-        list.push_back({id, fn});
-    else
-        list.insert(list.begin(), {id, fn});
-    return id;
-}
-
-int RemoveHandler(std::map<int, std::vector<Handler>>& table, int cause, int id) {
-    auto& list = table[cause];
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->id == id) {
-            list.erase(it);
-            return KE_OK;
-        }
-    }
-    return KE_ERROR;
-}
-
-void Raise(std::map<int, std::vector<Handler>>& table, std::map<int, bool>& enabled, int cause) {
+int AddHandler(Controller& c, int cause, IntcHandler fn, int next) {
     Kernel& k = K();
-    std::vector<Handler> list;
+    Lock lock(k.mutex);
+    HandlerChain* chain = c.Chain(cause);
+    if (chain == nullptr || fn == nullptr) return KE_ERROR;
+    if (chain->count == kHandlersPerCause) {
+        std::fprintf(stderr, "kernel: %s cause %d already has %d handlers; no more are added\n", c.name, cause,
+                     kHandlersPerCause);
+        return KE_ERROR;
+    }
+    const Handler added{k.nextHandlerId++, fn};
+    Handler* first = chain->handlers;
+    if (next < 0) {
+        first[chain->count] = added;
+    } else {
+        std::copy_backward(first, first + chain->count, first + chain->count + 1);
+        first[0] = added;
+    }
+    ++chain->count;
+    if (c.enabledByFirstHandler) chain->enabled = true;
+    return added.id;
+}
+
+int RemoveHandler(Controller& c, int cause, int id) {
+    Kernel& k = K();
+    Lock lock(k.mutex);
+    HandlerChain* chain = c.Chain(cause);
+    if (chain == nullptr) return KE_ERROR;
+    Handler* first = chain->handlers;
+    Handler* last = first + chain->count;
+    Handler* found = std::find_if(first, last, [id](const Handler& h) { return h.id == id; });
+    if (found == last) return KE_ERROR;
+    std::copy(found + 1, last, found);
+    --chain->count;
+    return KE_OK;
+}
+
+// Sets whether the cause's handlers run; -1 for an unknown cause, else
+// whether they ran before.
+int SetEnabled(Controller& c, int cause, bool enabled) {
+    Kernel& k = K();
+    Lock lock(k.mutex);
+    HandlerChain* chain = c.Chain(cause);
+    if (chain == nullptr) return KE_ERROR;
+    const bool was = chain->enabled;
+    chain->enabled = enabled;
+    return was ? 1 : 0;
+}
+
+int HandlerCount(Controller& c, int cause) {
+    Kernel& k = K();
+    Lock lock(k.mutex);
+    HandlerChain* chain = c.Chain(cause);
+    return chain != nullptr ? chain->count : 0;
+}
+
+void Raise(Controller& c, int cause) {
+    Kernel& k = K();
+    // The handlers run from a copy on the stack, unlocked: they may add or
+    // remove handlers, wake threads and signal semaphores.
+    Handler run[kHandlersPerCause] = {};
+    int count = 0;
     {
         Lock lock(k.mutex);
         Self(k);
-        if (!enabled[cause]) return;
-        list = table[cause];
+        HandlerChain* chain = c.Chain(cause);
+        if (chain == nullptr || !chain->enabled) return;
+        count = chain->count;
+        std::copy(chain->handlers, chain->handlers + count, run);
     }
-    for (const Handler& h : list) {
-        if (h.fn(cause) == 0) break;
+    for (int i = 0; i < count; ++i) {
+        if (run[i].fn(cause) == 0) break;
     }
     // Leaving the interrupt: a thread the handlers woke may now run.
     Lock lock(k.mutex);
@@ -403,26 +466,25 @@ int GetThreadId() {
     return Self(k)->id;
 }
 
-int ChangeThreadPriority(int threadId, int priority) {
+namespace {
+
+// -> the old priority. From an interrupt handler the change is acted on
+// when the interrupt returns, so there is no scheduling here then.
+int ChangePriority(int threadId, int priority, bool schedule) {
     Kernel& k = K();
     Lock lock(k.mutex);
     KThread* t = Find(k, ResolveId(k, threadId));
     if (!t) return KE_UNKNOWN_THID;
     int old = t->priority;
     t->priority = priority;
-    Schedule(k, lock);
+    if (schedule) Schedule(k, lock);
     return old;
 }
 
-int iChangeThreadPriority(int threadId, int priority) {
-    Kernel& k = K();
-    Lock lock(k.mutex);
-    KThread* t = Find(k, ResolveId(k, threadId));
-    if (!t) return KE_UNKNOWN_THID;
-    int old = t->priority;
-    t->priority = priority;
-    return old;
-}
+}  // namespace
+
+int ChangeThreadPriority(int threadId, int priority) { return ChangePriority(threadId, priority, true); }
+int iChangeThreadPriority(int threadId, int priority) { return ChangePriority(threadId, priority, false); }
 
 int RotateThreadReadyQueue(int priority) {
     Kernel& k = K();
@@ -568,61 +630,21 @@ int ReferSemaStatus(int semaId, SemaParam* info) {
 
 int iReferSemaStatus(int semaId, SemaParam* info) { return ReferSemaStatus(semaId, info); }
 
-int AddIntcHandler(int cause, IntcHandler handler, int next) {
-    Kernel& k = K();
-    Lock lock(k.mutex);
-    return AddHandler(k, k.intc, cause, handler, next);
-}
-
-int RemoveIntcHandler(int cause, int handlerId) {
-    Kernel& k = K();
-    Lock lock(k.mutex);
-    return RemoveHandler(k.intc, cause, handlerId);
-}
+int AddIntcHandler(int cause, IntcHandler handler, int next) { return AddHandler(K().intc, cause, handler, next); }
+int RemoveIntcHandler(int cause, int handlerId) { return RemoveHandler(K().intc, cause, handlerId); }
 
 int EnableIntc(int cause) {
-    Kernel& k = K();
-    Lock lock(k.mutex);
-    bool was = k.intcEnabled[cause];
-    k.intcEnabled[cause] = true;
-    return was ? 0 : 1;
+    const int was = SetEnabled(K().intc, cause, true);
+    return was < 0 ? KE_ERROR : 1 - was;
 }
 
-int DisableIntc(int cause) {
-    Kernel& k = K();
-    Lock lock(k.mutex);
-    bool was = k.intcEnabled[cause];
-    k.intcEnabled[cause] = false;
-    return was ? 1 : 0;
-}
+int DisableIntc(int cause) { return SetEnabled(K().intc, cause, false); }
 
-int AddDmacHandler(int cause, IntcHandler handler, int next) {
-    Kernel& k = K();
-    Lock lock(k.mutex);
-    // A DMA cause is enabled from its first handler on, as the game expects.
-    k.dmacEnabled[cause] = true;
-    return AddHandler(k, k.dmac, cause, handler, next);
-}
+int AddDmacHandler(int cause, IntcHandler handler, int next) { return AddHandler(K().dmac, cause, handler, next); }
+int RemoveDmacHandler(int cause, int handlerId) { return RemoveHandler(K().dmac, cause, handlerId); }
 
-int RemoveDmacHandler(int cause, int handlerId) {
-    Kernel& k = K();
-    Lock lock(k.mutex);
-    return RemoveHandler(k.dmac, cause, handlerId);
-}
-
-int EnableDmac(int cause) {
-    Kernel& k = K();
-    Lock lock(k.mutex);
-    k.dmacEnabled[cause] = true;
-    return 0;
-}
-
-int DisableDmac(int cause) {
-    Kernel& k = K();
-    Lock lock(k.mutex);
-    k.dmacEnabled[cause] = false;
-    return 0;
-}
+int EnableDmac(int cause) { return SetEnabled(K().dmac, cause, true) < 0 ? KE_ERROR : 0; }
+int DisableDmac(int cause) { return SetEnabled(K().dmac, cause, false) < 0 ? KE_ERROR : 0; }
 
 void EI() {}
 void DI() {}
@@ -655,20 +677,11 @@ void LoadExecPS2(const char* filename, int argc, char* argv[]) {
     std::exit(0);
 }
 
-void KernelRaiseIntc(int cause) { Raise(K().intc, K().intcEnabled, cause); }
-void KernelRaiseDmac(int cause) { Raise(K().dmac, K().dmacEnabled, cause); }
+void KernelRaiseIntc(int cause) { Raise(K().intc, cause); }
+void KernelRaiseDmac(int cause) { Raise(K().dmac, cause); }
 
-int KernelIntcHandlerCount(int cause) {
-    Kernel& k = K();
-    Lock lock(k.mutex);
-    return static_cast<int>(k.intc[cause].size());
-}
-
-int KernelDmacHandlerCount(int cause) {
-    Kernel& k = K();
-    Lock lock(k.mutex);
-    return static_cast<int>(k.dmac[cause].size());
-}
+int KernelIntcHandlerCount(int cause) { return HandlerCount(K().intc, cause); }
+int KernelDmacHandlerCount(int cause) { return HandlerCount(K().dmac, cause); }
 
 void KernelSetIdleHook(bool (*hook)()) {
     Kernel& k = K();

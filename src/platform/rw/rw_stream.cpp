@@ -176,7 +176,10 @@ RwUInt32 RwStreamRead(RwStream* stream, void* buffer, RwUInt32 length) {
     if (stream->type == rwSTREAMMEMORY) {
         const RwUInt32 left = stream->memoryLength - stream->position;
         got = length < left ? length : left;
-        std::memcpy(buffer, stream->memory + stream->position, got);
+        // A stream over an empty block has no memory to copy from.
+        if (got != 0) {
+            std::memcpy(buffer, stream->memory + stream->position, got);
+        }
     } else {
         got = static_cast<RwUInt32>(Files().rwfread(buffer, 1, length, stream->file));
         if (stream->lengthKnown && got > stream->fileLength - stream->position) {

@@ -1,5 +1,7 @@
 #include "platform/kernel/kernel.h"
 
+#include "allocation_counter.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -188,6 +190,63 @@ TEST(KernelInterrupts, HandlersRunWhenEnabledAndMayWakeThreads) {
     EXPECT_EQ(KernelIntcHandlerCount(10), 0);
     DeleteThread(sleeper);
     ChangeThreadPriority(TH_SELF, 1);
+}
+
+TEST(KernelInterrupts, ChainsKeepTheirOrderAndTheirLimits) {
+    static std::vector<int> order;
+    order.clear();
+    // next 0 puts a handler first, -1 last; each returns non-zero to go on.
+    const int b = AddIntcHandler(3, [](int) { order.push_back(2); return 1; }, -1);
+    const int a = AddIntcHandler(3, [](int) { order.push_back(1); return 1; }, 0);
+    const int c = AddIntcHandler(3, [](int) { order.push_back(3); return 1; }, -1);
+    EXPECT_EQ(EnableIntc(3), 1) << "it was disabled";
+    EXPECT_EQ(EnableIntc(3), 0);
+    KernelRaiseIntc(3);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(RemoveIntcHandler(3, b), KE_OK);
+    EXPECT_EQ(RemoveIntcHandler(3, b), KE_ERROR);
+    order.clear();
+    KernelRaiseIntc(3);
+    EXPECT_EQ(order, (std::vector<int>{1, 3}));
+    EXPECT_EQ(DisableIntc(3), 1);
+    RemoveIntcHandler(3, a);
+    RemoveIntcHandler(3, c);
+
+    // Eight handlers a cause; the ninth and unknown causes are refused.
+    std::vector<int> ids;
+    for (int i = 0; i < 8; ++i) ids.push_back(AddDmacHandler(4, [](int) { return 0; }, -1));
+    EXPECT_EQ(KernelDmacHandlerCount(4), 8);
+    EXPECT_EQ(AddDmacHandler(4, [](int) { return 0; }, -1), KE_ERROR);
+    EXPECT_EQ(KernelDmacHandlerCount(4), 8);
+    for (int id : ids) EXPECT_EQ(RemoveDmacHandler(4, id), KE_OK);
+    EXPECT_EQ(KernelDmacHandlerCount(4), 0);
+    for (int cause : {-1, 15}) EXPECT_EQ(AddIntcHandler(cause, [](int) { return 0; }, 0), KE_ERROR) << cause;
+    EXPECT_EQ(AddDmacHandler(16, [](int) { return 0; }, 0), KE_ERROR);
+    EXPECT_EQ(EnableIntc(15), KE_ERROR);
+    KernelRaiseIntc(99);  // nothing to run, nothing breaks
+    KernelRaiseDmac(-3);
+}
+
+TEST(KernelInterrupts, RaisingAllocatesNothing) {
+    static int calls;
+    calls = 0;
+    const int first = AddIntcHandler(11, [](int) { ++calls; return 1; }, -1);
+    const int second = AddIntcHandler(11, [](int) { ++calls; return 0; }, -1);
+    EnableIntc(11);
+    const int dma = AddDmacHandler(5, [](int) { ++calls; return 0; }, 0);
+    KernelRaiseIntc(11);
+    KernelRaiseDmac(5);
+    const std::size_t before = HeapAllocationCount();
+    for (int frame = 0; frame < 100; ++frame) {
+        KernelRaiseIntc(11);
+        KernelRaiseDmac(5);
+    }
+    EXPECT_EQ(HeapAllocationCount() - before, 0u);
+    EXPECT_EQ(calls, 303);
+    DisableIntc(11);
+    RemoveIntcHandler(11, first);
+    RemoveIntcHandler(11, second);
+    RemoveDmacHandler(5, dma);
 }
 
 TEST(KernelExec, HandOverLineIsExact) {

@@ -2,6 +2,8 @@
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/timers.h"
 
+#include "allocation_counter.h"
+
 #include <gtest/gtest.h>
 
 TEST(Timers, BusClockBySixteenCountsAndOverflowsRaiseTheInterrupt) {
@@ -28,6 +30,30 @@ TEST(Timers, BusClockBySixteenCountsAndOverflowsRaiseTheInterrupt) {
     std::uint64_t before = ClockSourceNow();
     ClockSourceWaitVBlank();
     EXPECT_EQ(ClockSourceNow() - before, kBusClockHz / 60);
+    TimerWriteMode(0, 0);
+    DisableIntc(INTC_TIM0);
+    RemoveIntcHandler(INTC_TIM0, id);
+}
+
+TEST(Timers, FramesOfTimerInterruptsAllocateNothing) {
+    ClockSourceSetMode(ClockMode::Virtual);
+    static int overflows;
+    overflows = 0;
+    int id = AddIntcHandler(INTC_TIM0, [](int) {
+        TimerWriteMode(0, TimerReadMode(0) | T_MODE_OVFF);
+        ++overflows;
+        return 0;
+    }, 0);
+    EnableIntc(INTC_TIM0);
+    TimerWriteCount(0, 0);
+    TimerWriteMode(0, 0x282);  // bus clock / 256: an overflow about every seventh frame
+    const std::size_t before = HeapAllocationCount();
+    for (int frame = 0; frame < 120; ++frame) {
+        ClockSourceWaitVBlank();
+        TimerPoll();
+    }
+    EXPECT_EQ(HeapAllocationCount() - before, 0u);
+    EXPECT_EQ(overflows, 17);
     TimerWriteMode(0, 0);
     DisableIntc(INTC_TIM0);
     RemoveIntcHandler(INTC_TIM0, id);

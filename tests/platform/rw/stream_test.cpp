@@ -77,6 +77,31 @@ TEST_F(StreamTest, ReadsStopAtTheEndAndSkipsPastItFail) {
     RwStreamClose(stream, nullptr);
 }
 
+TEST_F(StreamTest, AnEmptyBlockReadsNothing) {
+    // An empty record or body opens a stream over no memory at all.
+    RwMemory none{nullptr, 0};
+    RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &none);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(RwStreamIsAtEnd(stream));
+    std::uint8_t buffer[12] = {9, 9, 9};
+    EXPECT_EQ(RwStreamRead(stream, buffer, sizeof buffer), 0u);
+    EXPECT_EQ(RwStreamRead(stream, buffer, 0), 0u);
+    EXPECT_EQ(buffer[0], 9) << "the buffer is left as it was";
+    RwUInt32 word = 0;
+    EXPECT_EQ(RwStreamReadUInt32(stream, &word, 4), nullptr);
+    RwChunkHeaderInfo header{};
+    EXPECT_FALSE(RwStreamReadChunkHeaderInfo(stream, &header));
+    EXPECT_FALSE(RwStreamFindChunk(stream, 0x10, nullptr, nullptr));
+    EXPECT_NE(RwStreamSkip(stream, 0), nullptr);
+    EXPECT_EQ(RwStreamSkip(stream, 1), nullptr);
+    EXPECT_EQ(RwStreamGetPosition(stream), 0u);
+    EXPECT_TRUE(RwStreamClose(stream, nullptr));
+
+    // A block without a start but with a length is refused.
+    RwMemory bad{nullptr, 4};
+    EXPECT_EQ(RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &bad), nullptr);
+}
+
 TEST_F(StreamTest, MemoryWriteStreamsHandTheirBytesOver) {
     RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
     ASSERT_NE(stream, nullptr);
