@@ -9,11 +9,11 @@ std::mutex g_mutex;
 std::FILE* g_file = nullptr;
 }  // namespace
 
-void HostLogOpen(const char* path) {
+bool HostLogOpen(const char* path) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_file) std::fclose(g_file);
     g_file = path ? std::fopen(path, "w") : nullptr;
-    if (path && !g_file) std::fprintf(stderr, "log: cannot write %s\n", path);
+    return !path || g_file;
 }
 
 void HostLog(const char* format, ...) {

@@ -3,5 +3,7 @@
 // given with --log. Program output that users read (the hand-over line)
 // stays on standard output.
 
-void HostLogOpen(const char* path);
+// False (and the lines go on to standard error) when the file cannot be
+// written; none goes back to standard error.
+bool HostLogOpen(const char* path);
 void HostLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -65,7 +65,7 @@ void PlayCreditsIfAsked() {
 
 MemoryCard& FlowMemoryCard() { return g_memoryCard; }
 
-void GameMain() {
+bool GameMain() {
     InstallGameHooks();
     PlatformSettings& ps = GetPlatformSettings();
     if (ps.hostSettingsRecord) {
@@ -79,7 +79,7 @@ void GameMain() {
     if (!StartUp()) {
         HostLog("start-up failed: leaving\n");
         ShutDown();
-        return;
+        return false;
     }
     RunFrontEnd();
     if (!ExitWordSet()) {
@@ -106,9 +106,14 @@ void GameMain() {
         }
     }
     ShutDown();
+    return true;
 }
 
 bool StartUp() {
+    // What a start of the program would find, so that a program run again
+    // in the same process begins as the first did.
+    ExitToNetworkSetup = ExitToBootProgram = 0;
+    FrontEndReset();
     CreateStartUpSemaphores();
     if (!StartIop()) return false;
     const PlatformSettings& ps = GetPlatformSettings();

@@ -2,7 +2,9 @@
 // The game's main routine and the flow of a game: start-up, the front-end
 // runs, the games, and the shut-down.
 
-void GameMain();
+// False when the start-up failed (and nothing was played); the reason is
+// logged.
+bool GameMain();
 bool StartUp();
 void ShutDown();
 int RunFrontEnd();

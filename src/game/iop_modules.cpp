@@ -3,6 +3,7 @@
 #include "core/host_log.h"
 #include "game/platform_settings.h"
 #include "input/keyboard.h"
+#include "platform/disc/disc_root.h"
 #include "platform/iop/iop.h"
 #include "tnet/net_adapter.h"
 
@@ -48,10 +49,7 @@ int StartIop() {
     for (int& slot : g_table) slot = -1;
     g_count = 0;
     StartSif();
-    if (!RebootIop(kIopImageName)) {
-        HostLog("iop: the replacement image %s%s was not accepted\n", GetDevicePrefix(), kIopImageName);
-        return 0;
-    }
+    if (!RebootIop(kIopImageName)) return 0;
     StartSif();
     sceFsReset();
     NetworkModulesStart();
@@ -80,7 +78,14 @@ int RebootIop(const char* image) {
     // so the stand-in's refusal ends the start after a few tries.
     bool accepted = false;
     for (int i = 0; i < kRebootTries && !accepted; ++i) accepted = sceSifRebootIop(path) != 0;
-    if (!accepted) return 0;
+    if (!accepted) {
+        if (!DiscResolve(path))
+            HostLog("iop: the replacement image %s is missing: the disc folder %s has no %s\n", path,
+                    DiscRoot().c_str(), DiscNormalise(path).value_or(image).c_str());
+        else
+            HostLog("iop: the replacement image %s was not accepted\n", path);
+        return 0;
+    }
     while (!sceSifSyncIop()) {
     }
     sceFsReset();
@@ -93,6 +98,9 @@ void LoadIopModule(const char* path, int argLength, const char* args) {
     if (n < 0 || static_cast<std::size_t>(n) >= sizeof full) return;
     int result = 0;
     int id = sceSifLoadStartModule(full, argLength, args, &result);
+    if (id < 0 && !DiscResolve(full))
+        HostLog("iop: module %s is missing: the disc folder %s has no %s\n", full, DiscRoot().c_str(),
+                DiscNormalise(full).value_or(path).c_str());
     if (id < 0 || g_count >= kTableSlots) return;
     for (int& slot : g_table) {
         if (slot < 0) {

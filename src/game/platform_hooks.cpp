@@ -1,5 +1,6 @@
 #include "game/platform_hooks.h"
 
+#include "platform/gs/gs_display.h"
 #include "platform/kernel/kernel.h"
 #include "platform/pad/libpad.h"
 #include "platform/pad/pad_device.h"
@@ -8,6 +9,7 @@ namespace {
 int g_busErrorHandler = -1;
 void (*g_frameHook)(unsigned) = nullptr;
 unsigned g_frames = 0;
+unsigned g_presentedAtBegin = 0;
 }
 
 int PlatformStartSystem() { return 1; }
@@ -27,10 +29,15 @@ int DmaBusErrorCallback(int cause) {
     return 0;
 }
 
-int PlatformFrameBegin() { return 1; }
+int PlatformFrameBegin() {
+    g_presentedAtBegin = GsPresentedFrames();
+    return 1;
+}
 
 // The pad stand-in's script moves on one frame after the frame's reads.
 void PlatformFrameEnd() {
+    // A frame that drew nothing still shows the last image.
+    if (GsPresentedFrames() == g_presentedAtBegin) GsHoldFrame();
     PadStandInNextFrame();
     if (g_frameHook) g_frameHook(++g_frames);
 }

@@ -10,6 +10,15 @@
 #include "multiplayer/hand_over.h"
 #include "ui/exit_flags.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kExitStartUpFailed = 1;
+
+}  // namespace
+
 void PlatformMain(int argc, char** argv) {
     // The static initialisers have run before main, once, as on the console.
     BootSplash();
@@ -25,7 +34,10 @@ void PlatformMain(int argc, char** argv) {
     ps.videoModeFlags = 0x203;
     ps.cameraRasterDepth = 32;
     ps.displayId = 0;
-    GameMain();
+    if (!GameMain()) {
+        std::fflush(stdout);
+        std::exit(kExitStartUpFailed);
+    }
     HandOverToNextProgram();
 }
 

@@ -5,12 +5,17 @@
 #include "ui/exit_flags.h"
 
 namespace {
+
 int g_runs = 0;
-}
+int g_hosted = 0;
+int g_toHost = 1;
+
+}  // namespace
 
 void FrontEndRun() {
     ++g_runs;
-    if (g_runs == 1) {
+    if (g_hosted < g_toHost) {
+        ++g_hosted;
         HostLog("front end: hosting a game\n");
         GetNetGameSession().hostPlaceholderGame();
     } else {
@@ -23,3 +28,10 @@ void FrontEndRun() {
 void FrontEndEndHook() {}
 
 int FrontEndRunCount() { return g_runs; }
+int FrontEndGamesHosted() { return g_hosted; }
+void FrontEndSetGamesToHost(int games) { g_toHost = games < 1 ? 1 : games; }
+
+void FrontEndReset() {
+    g_runs = 0;
+    g_hosted = 0;
+}

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -31,13 +33,27 @@ RunResult RunMpGame(const std::string& args) {
     return r;
 }
 
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A disc with the start-up files and, unless asked not to, the demo level.
+void WriteDisc(const TempDisc& disc, bool level = true) {
+    std::string error;
+    ASSERT_TRUE(WriteStartupFiles(disc.Root(), error)) << error;
+    if (level) {
+        ASSERT_TRUE(WriteDemoLevel(disc.Root(), error)) << error;
+    }
+}
+
 }  // namespace
 
 TEST(MpGame, PlaysOneGameAndHandsOverToTheBootProgram) {
     TempDisc disc;
-    std::string error;
-    ASSERT_TRUE(WriteStartupFiles(disc.Root(), error)) << error;
-    ASSERT_TRUE(WriteDemoLevel(disc.Root(), error)) << error;
+    WriteDisc(disc);
     RunResult r = RunMpGame("--disc " + disc.Root() + " --frames 30 '!!!! ! !Tom'");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "exec: cdrom0:\\SLUS_999.01;1 rg\n");
@@ -45,36 +61,65 @@ TEST(MpGame, PlaysOneGameAndHandsOverToTheBootProgram) {
 
 TEST(MpGame, MissingModuleStillStarts) {
     TempDisc disc;
-    std::string error;
-    ASSERT_TRUE(WriteStartupFiles(disc.Root(), error)) << error;
-    ASSERT_TRUE(WriteDemoLevel(disc.Root(), error)) << error;
+    WriteDisc(disc);
     std::filesystem::remove(disc.HostPath("RWA.IRX"));
-    RunResult r = RunMpGame("--disc " + disc.Root() + " --frames 3");
+    const std::string log = disc.HostPath("run.log");
+    RunResult r = RunMpGame("--disc " + disc.Root() + " --log " + log + " --frames 3");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "exec: cdrom0:\\SLUS_999.01;1 re\n");
+    EXPECT_NE(ReadFile(log).find("module cdrom0:\\RWA.IRX;1 is missing"), std::string::npos) << ReadFile(log);
 }
 
-TEST(MpGame, ALevelThatCannotStartStillEndsInTheHandOver) {
+TEST(MpGame, AStartUpThatFailsSaysWhichFileIsMissingAndEndsWithoutHandOver) {
+    TempDisc disc;
+    const std::string log = disc.HostPath("run.log");
+    RunResult r = RunMpGame("--disc " + disc.Root() + " --log " + log);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "") << "nothing was handed over";
+    const std::string text = ReadFile(log);
+    EXPECT_NE(text.find("the replacement image cdrom0:\\TNETMODS\\IOPRP.IMG;1 is missing"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("start-up failed"), std::string::npos) << text;
+}
+
+TEST(MpGame, ALevelThatCannotStartGoesBackToTheFrontEndAndEndsInTheHandOver) {
     struct Case {
         const char* what;
         bool writeLevel;
         const char* damaged;  // a level file cut short
+        const char* logged;   // what the game said before the front end ran again
     } cases[] = {
-        {"no level files: the level waits for its records", false, nullptr},
-        {"a truncated LEVEL.RWS: the level does not load", true, "LEVELS/MP_1/LEVEL.RWS"},
+        {"no level files: the level waits for its records", false, nullptr, "host: 20 frames played"},
+        {"a truncated LEVEL.RWS: the level does not load", true, "LEVELS/MP_1/LEVEL.RWS",
+         "game: the level did not load; back to the front end"},
     };
     for (const Case& c : cases) {
         TempDisc disc;
-        std::string error;
-        ASSERT_TRUE(WriteStartupFiles(disc.Root(), error)) << error;
-        if (c.writeLevel) {
-            ASSERT_TRUE(WriteDemoLevel(disc.Root(), error)) << error;
-        }
+        WriteDisc(disc, c.writeLevel);
         if (c.damaged) std::filesystem::resize_file(disc.HostPath(c.damaged), 20);
-        RunResult r = RunMpGame("--disc " + disc.Root() + " --frames 20");
+        const std::string log = disc.HostPath("run.log");
+        RunResult r = RunMpGame("--disc " + disc.Root() + " --log " + log + " --frames 20");
         EXPECT_EQ(r.status, 0) << c.what;
         EXPECT_EQ(r.out, "exec: cdrom0:\\SLUS_999.01;1 re\n") << c.what;
+        const std::string text = ReadFile(log);
+        const std::size_t said = text.find(c.logged);
+        const std::size_t again = text.find("front end: leaving for the boot program");
+        ASSERT_NE(said, std::string::npos) << c.what << "\n" << text;
+        ASSERT_NE(again, std::string::npos) << c.what << "\n" << text;
+        EXPECT_LT(said, again) << c.what << ": the front end ran again after the game";
     }
+}
+
+TEST(MpGame, FrameShotsCoverEveryFrameOfTheGameInAFolderMadeWithItsParents) {
+    TempDisc disc;
+    WriteDisc(disc);
+    const std::string shots = disc.HostPath("out/shots/run1");
+    RunResult r = RunMpGame("--disc " + disc.Root() + " --shots " + shots + " --frames 20");
+    EXPECT_EQ(r.status, 0);
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(shots)) files += e.path().extension() == ".png";
+    EXPECT_EQ(files, 20) << "one image for each frame of the game, the staged start's included";
+    EXPECT_TRUE(std::filesystem::exists(shots + "/frame_00001.png"));
 }
 
 TEST(MpGame, BadHostOptionsAreRefused) {
@@ -82,6 +127,7 @@ TEST(MpGame, BadHostOptionsAreRefused) {
     EXPECT_EQ(RunMpGame("--clock fast").status, 2);
     EXPECT_EQ(RunMpGame("--disc /nonexistent-disc-folder").status, 2);
     EXPECT_EQ(RunMpGame("--bogus").status, 2);
+    EXPECT_EQ(RunMpGame("--log /nonexistent-folder/run.log").status, 2) << "a log that cannot be written";
     RunResult help = RunMpGame("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--frames N"), std::string::npos);

@@ -4,13 +4,25 @@
 #include "platform/gs/libgraph.h"
 #include "platform/kernel/clock_source.h"
 
-#include <cstdio>
 #include "platform/kernel/timers.h"
 
+#include <cstdio>
+
 namespace {
+
 std::string g_shots;
 unsigned g_frames = 0;
+unsigned g_shown = 0;
 void (*g_hook)(unsigned) = nullptr;
+
+void WriteShot() {
+    ++g_shown;
+    if (g_shots.empty()) return;
+    char path[64];
+    std::snprintf(path, sizeof path, "/frame_%05u.png", g_shown);
+    GsFramebuffer().WritePng((g_shots + path).c_str());
+}
+
 }  // namespace
 
 void GsSetShotFolder(const std::string& folder) { g_shots = folder; }
@@ -20,13 +32,11 @@ void GsPresentFrame() {
     ClockSourceWaitVBlank();
     TimerPoll();
     ++g_frames;
-    if (!g_shots.empty()) {
-        char path[64];
-        std::snprintf(path, sizeof path, "/frame_%05u.png", g_frames);
-        GsFramebuffer().WritePng((g_shots + path).c_str());
-    }
+    WriteShot();
     if (g_hook) g_hook(g_frames);
 }
+
+void GsHoldFrame() { WriteShot(); }
 
 void GsShowDisplayBuffer() {
     Framebuffer& fb = GsFramebuffer();

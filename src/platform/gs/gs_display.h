@@ -4,7 +4,8 @@
 
 #include <string>
 
-// Writes every presented frame as PNG into this folder (empty: off).
+// Writes every frame the display shows as PNG into this folder (empty: off),
+// numbered in the order shown.
 void GsSetShotFolder(const std::string& folder);
 const std::string& GsShotFolder();
 // Puts the GS's displayed buffer on the screen (the software framebuffer),
@@ -14,5 +15,10 @@ void GsShowDisplayBuffer();
 // frame shots are on.
 void GsPresentFrame();
 unsigned GsPresentedFrames();
+// A frame of the game loop that drew nothing (a level's staged start, a
+// restart that waits): the display goes on showing the last image, and a
+// frame shot of it is written. No vertical blank is waited for and nothing
+// counts as presented.
+void GsHoldFrame();
 // Called after each presented frame with its number (the host's frame limit).
 void GsSetFrameHook(void (*hook)(unsigned frame));

@@ -11,6 +11,9 @@
 #include "platform/pad/pad_script.h"
 #include "platform/rw/rp_random.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <sys/stat.h>
 
 namespace {
@@ -37,7 +40,10 @@ void OnFrame(unsigned) {
 }  // namespace
 
 bool ApplyHostOptions(const HostOptions& o, std::string& error) {
-    if (!o.log.empty()) HostLogOpen(o.log.c_str());
+    if (!o.log.empty() && !HostLogOpen(o.log.c_str())) {
+        error = "cannot write the log file " + o.log;
+        return false;
+    }
     if (!IsFolder(o.disc)) {
         error = "the disc folder " + o.disc + " does not exist";
         return false;
@@ -55,9 +61,10 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
         }
     }
     if (!o.shots.empty()) {
-        mkdir(o.shots.c_str(), 0777);
+        std::error_code made;
+        std::filesystem::create_directories(o.shots, made);
         if (!IsFolder(o.shots)) {
-            error = "cannot make the shots folder " + o.shots;
+            error = "cannot make the shots folder " + o.shots + (made ? ": " + made.message() : "");
             return false;
         }
         GsSetShotFolder(o.shots);
