@@ -1,9 +1,11 @@
-# Shared by scripts/test and scripts/play: the Debian packages the build needs.
-ensure_build_deps() {
-  local pkgs=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev)
+# Shared by the scripts: the Debian packages they need, installed when
+# missing (as root).
+
+# Installs the packages given that are not installed yet.
+install_missing() {
   local missing=()
   local p
-  for p in "${pkgs[@]}"; do
+  for p in "$@"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -14,4 +16,15 @@ ensure_build_deps() {
   echo "installing: ${missing[*]}"
   DEBIAN_FRONTEND=noninteractive apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# What the build and the tests need.
+ensure_build_deps() {
+  install_missing g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
+}
+
+# What scripts/fuzz needs beyond the build: clang with its libFuzzer and
+# sanitizer run-times.
+ensure_fuzz_deps() {
+  install_missing clang libclang-rt-dev
 }
