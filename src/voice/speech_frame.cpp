@@ -138,64 +138,68 @@ void SpeechPredictPair(const SpeechCodebooks& books, int set, int pair, const fl
     }
 }
 
-void SpeechQuantiseTheta(float* r, int set, int candidates, std::uint32_t* fields, const SpeechCodebooks& books) {
+void SpeechQuantisePair(const SpeechCodebooks& books, int set, int j, int candidates, float* t,
+                        std::uint32_t* fields) {
     if (candidates < 1) candidates = 1;
     if (candidates > 2) candidates = 2;
+    if (j >= 4) {
+        const float(*book)[2] = books.single[j - 4];
+        const int f = Nearest2(book, kSpeechSingleStageSize, t);
+        fields[0] = static_cast<std::uint32_t>(f);
+        fields[1] = 0;
+        t[0] = book[f][0];
+        t[1] = book[f][1];
+        return;
+    }
+    const SpeechTwoStageBook& b = books.Book(set, j);
+    // The nearest first-stage entries; of equal distances the later ranks first.
+    int listF[2] = {0, 0};
+    float listD[2] = {INFINITY, INFINITY};
+    for (int f = 0; f < kSpeechFirstStageSize; ++f) {
+        const float d = Dist2(b.first[f], t);
+        if (!(d < listD[candidates - 1])) continue;
+        int at = 0;
+        while (at < candidates - 1 && listD[at] < d) ++at;
+        for (int k = candidates - 1; k > at; --k) {
+            listD[k] = listD[k - 1];
+            listF[k] = listF[k - 1];
+        }
+        listD[at] = d;
+        listF[at] = f;
+    }
+    float bestErr = INFINITY;
+    float bestM[2] = {b.first[listF[0]][0], b.first[listF[0]][1]};
+    int bestF = listF[0], bestG = 0;
+    for (int c = 0; c < candidates; ++c) {
+        const int f = listF[c];
+        const float d0 = t[0] - b.first[f][0], d1 = t[1] - b.first[f][1];
+        const float cf = b.transform[f][0], sf = b.transform[f][1];
+        const float u[2] = {cf * d0 + sf * d1, -sf * d0 + cf * d1};
+        const float(*book)[2] = books.UsesBookB(set, j, f) ? b.bookB : b.bookA;
+        const int g = Nearest2(book, kSpeechSecondStageSize[j], u);
+        float m[2];
+        Reconstruct(b, f, book[g], m);
+        const float err = Dist2(t, m);
+        if (err < bestErr) {
+            bestErr = err;
+            bestF = f;
+            bestG = g;
+            bestM[0] = m[0];
+            bestM[1] = m[1];
+        }
+    }
+    fields[0] = static_cast<std::uint32_t>(bestF);
+    fields[1] = static_cast<std::uint32_t>(bestG);
+    t[0] = bestM[0];
+    t[1] = bestM[1];
+}
+
+void SpeechQuantiseTheta(float* r, int set, int candidates, std::uint32_t* fields, const SpeechCodebooks& books) {
     for (int j = 0; j < 6; ++j) {
         float p[2] = {0, 0};
         if (j > 0) SpeechPredictPair(books, set, j, r, p);
         float t[2] = {r[2 * j] - p[0], r[2 * j + 1] - p[1]};
-        if (j < 4) {
-            const SpeechTwoStageBook& b = books.Book(set, j);
-            // The nearest first-stage entries; of equal distances the later ranks first.
-            int listF[2] = {0, 0};
-            float listD[2] = {INFINITY, INFINITY};
-            for (int f = 0; f < kSpeechFirstStageSize; ++f) {
-                const float d = Dist2(b.first[f], t);
-                if (!(d < listD[candidates - 1])) continue;
-                int at = 0;
-                while (at < candidates - 1 && listD[at] < d) ++at;
-                for (int k = candidates - 1; k > at; --k) {
-                    listD[k] = listD[k - 1];
-                    listF[k] = listF[k - 1];
-                }
-                listD[at] = d;
-                listF[at] = f;
-            }
-            float bestErr = INFINITY;
-            float bestM[2] = {b.first[listF[0]][0], b.first[listF[0]][1]};
-            int bestF = listF[0], bestG = 0;
-            for (int c = 0; c < candidates; ++c) {
-                const int f = listF[c];
-                const float d0 = t[0] - b.first[f][0], d1 = t[1] - b.first[f][1];
-                const float cf = b.transform[f][0], sf = b.transform[f][1];
-                const float u[2] = {cf * d0 + sf * d1, -sf * d0 + cf * d1};
-                const bool useB = books.UsesBookB(set, j, f);
-                const float(*book)[2] = useB ? b.bookB : b.bookA;
-                const int g = Nearest2(book, kSpeechSecondStageSize[j], u);
-                float m[2];
-                Reconstruct(b, f, book[g], m);
-                const float err = Dist2(t, m);
-                if (err < bestErr) {
-                    bestErr = err;
-                    bestF = f;
-                    bestG = g;
-                    bestM[0] = m[0];
-                    bestM[1] = m[1];
-                }
-            }
-            fields[2 * j] = static_cast<std::uint32_t>(bestF);
-            fields[2 * j + 1] = static_cast<std::uint32_t>(bestG);
-            t[0] = bestM[0];
-            t[1] = bestM[1];
-        } else {
-            const float(*book)[2] = books.single[j - 4];
-            const int f = Nearest2(book, kSpeechSingleStageSize, t);
-            fields[2 * j] = static_cast<std::uint32_t>(f);
-            fields[2 * j + 1] = 0;
-            t[0] = book[f][0];
-            t[1] = book[f][1];
-        }
+        SpeechQuantisePair(books, set, j, candidates, t, &fields[2 * j]);
         r[2 * j] = t[0] + p[0];
         r[2 * j + 1] = t[1] + p[1];
     }

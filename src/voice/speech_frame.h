@@ -55,5 +55,9 @@ void SpeechDequantise(const SpeechFrameIndices& frame, float prevPitch, float pr
 // quantised values), for the trainer and the quantiser.
 void SpeechQuantiseTheta(float* r, int set, int candidates, std::uint32_t* fields, const SpeechCodebooks& books);
 void SpeechDequantiseTheta(const std::uint32_t* fields, int set, float* r, const SpeechCodebooks& books);
+// One pair's search: the target t (after prediction) becomes its quantised
+// value and fields[0..1] the pair's two fields.
+void SpeechQuantisePair(const SpeechCodebooks& books, int set, int pair, int candidates, float* t,
+                        std::uint32_t* fields);
 // The prediction of pair j (1..5) from the quantised values r[0..2j-1].
 void SpeechPredictPair(const SpeechCodebooks& books, int set, int pair, const float* r, float* p);
