@@ -6,6 +6,12 @@
 
 namespace {
 
+int Reverse(int i, int bits) {
+    int r = 0;
+    for (int b = 0; b < bits; ++b) r |= ((i >> b) & 1) << (bits - 1 - b);
+    return r;
+}
+
 struct Twiddles {
     float cos256[256], sin256[256];
     float cos64[64], sin64[64];
@@ -13,6 +19,7 @@ struct Twiddles {
     float splitCos512[256], splitSin512[256];
     float splitCos128[64], splitSin128[64];
     float sin8[256], cos8[256];  // the 256-entry tables by turn fraction
+    std::uint8_t reverse256[256], reverse64[64];  // bit-reversal permutations
 
     Twiddles() {
         const double twoPi = 6.283185307179586;
@@ -30,6 +37,8 @@ struct Twiddles {
             splitCos128[i] = static_cast<float>(std::cos(twoPi * i / 128));
             splitSin128[i] = static_cast<float>(std::sin(twoPi * i / 128));
         }
+        for (int i = 0; i < 256; ++i) reverse256[i] = static_cast<std::uint8_t>(Reverse(i, 8));
+        for (int i = 0; i < 64; ++i) reverse64[i] = static_cast<std::uint8_t>(Reverse(i, 6));
     }
 };
 
@@ -37,8 +46,6 @@ const Twiddles& Tables() {
     static const Twiddles t;
     return t;
 }
-
-int Log2Of(int m) { return m == 256 ? 8 : 6; }
 
 }  // namespace
 
@@ -61,10 +68,9 @@ void SpeechFft(float* re, float* im, int m) {
             }
         }
     }
-    const int bits = Log2Of(m);
+    const std::uint8_t* reverse = m == 256 ? t.reverse256 : t.reverse64;
     for (int i = 0; i < m; ++i) {
-        int r = 0;
-        for (int b = 0; b < bits; ++b) r |= ((i >> b) & 1) << (bits - 1 - b);
+        const int r = reverse[i];
         if (r > i) {
             std::swap(re[i], re[r]);
             std::swap(im[i], im[r]);

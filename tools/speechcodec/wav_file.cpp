@@ -80,19 +80,20 @@ bool WavParse(const std::uint8_t* data, std::size_t size, std::vector<std::int16
 }
 
 std::vector<std::uint8_t> WavBuild(const std::vector<std::int16_t>& samples) {
-    std::vector<std::uint8_t> out;
     const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    std::vector<std::uint8_t> out;
+    out.reserve(44 + dataBytes);
+    for (char c : std::string("RIFF")) out.push_back(static_cast<std::uint8_t>(c));
     Put32(out, 36 + dataBytes);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    for (char c : std::string("WAVEfmt ")) out.push_back(static_cast<std::uint8_t>(c));
     Put32(out, 16);
-    Put16(out, 1);
-    Put16(out, 1);
-    Put32(out, 8000);
-    Put32(out, 16000);
-    Put16(out, 2);
-    Put16(out, 16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    Put16(out, 1);      // PCM
+    Put16(out, 1);      // mono
+    Put32(out, 8000);   // samples per second
+    Put32(out, 16000);  // bytes per second
+    Put16(out, 2);      // block size
+    Put16(out, 16);     // bits per sample
+    for (char c : std::string("data")) out.push_back(static_cast<std::uint8_t>(c));
     Put32(out, dataBytes);
     for (std::int16_t s : samples) Put16(out, static_cast<std::uint16_t>(s));
     return out;

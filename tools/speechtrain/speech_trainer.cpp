@@ -220,7 +220,11 @@ std::string Points(const float (*p)[2], int n) {
     std::string s = "{";
     for (int i = 0; i < n; ++i) {
         if (i % 4 == 0) s += "\n            ";
-        s += "{" + Float(p[i][0]) + ", " + Float(p[i][1]) + "}";
+        s += '{';
+        s += Float(p[i][0]);
+        s += ", ";
+        s += Float(p[i][1]);
+        s += '}';
         if (i + 1 < n) s += ", ";
     }
     return s + "}";
