@@ -282,7 +282,7 @@ TEST_F(Codec, MixingChecksAndGains) {
     SpeechDecoderSetMixGains4(dec, d2, d3, d4, 1, 1, 1, 1);
     std::uint8_t rings[4][8];
     SpeechStream ss[4];
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 2500; ++i) {  // 10000 frames
         for (int t = 0; t < 4; ++t) {
             for (std::uint8_t& b : rings[t]) b = i == 0 ? 0 : i == 1 ? 0xFF : static_cast<std::uint8_t>(rng());
             ss[t] = SpeechStream{out, 0, rings[t], 8, 0, 0, 0, 0};

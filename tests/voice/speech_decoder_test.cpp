@@ -1,12 +1,14 @@
 #include "voice/speech_decoder.h"
 #include "voice/speech_frame.h"
 #include "voice/speech_numerics.h"
+#include "speechsignal/speech_quality.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -46,7 +48,7 @@ struct Talker {
     }
 };
 
-double Rms(const std::int16_t* x, int n) {
+double Rms(const std::int16_t* x, long n) {
     double s = 0;
     for (int i = 0; i < n; ++i) s += static_cast<double>(x[i]) * x[i];
     return std::sqrt(s / n);
@@ -138,17 +140,18 @@ TEST(SpeechDecoder, RandomFramesDecodeToFiniteBoundedSamples) {
 }
 
 TEST(SpeechDecoder, MixAgreesWithSeparateDecodesAndSaturates) {
-    // Three talkers with different frames; their mix and their separate decodes.
+    // Three talkers with steady frames; their mix and their separate decodes.
     Talker solo[3], mixed[3];
     const SpeechFrameIndices frames[3] = {FieldsOf(45, 7 + 8, 120), FieldsOf(40, 3 + 8, 80), FieldsOf(35, 0, 160)};
-    double soloEnergy = 0, mixEnergy = 0;
-    for (int round = 0; round < 10; ++round) {
-        std::int16_t sum[160] = {};
+    std::vector<std::int16_t> sum, mix;
+    for (int round = 0; round < 12; ++round) {
+        std::int16_t part[160] = {};
         for (int t = 0; t < 3; ++t) {
             Frame f(frames[t]);
             solo[t].Decode(f.bytes);
-            for (int n = 0; n < 160; ++n) sum[n] = static_cast<std::int16_t>(sum[n] + solo[t].out[n] / 4);
+            for (int n = 0; n < 160; ++n) part[n] = static_cast<std::int16_t>(part[n] + solo[t].out[n] / 4);
         }
+        sum.insert(sum.end(), part, part + 160);
         Frame f0(frames[0]), f1(frames[1]), f2(frames[2]);
         std::uint8_t* bytes[3] = {f0.bytes, f1.bytes, f2.bytes};
         SpeechDecoderState* states[3] = {&mixed[0].state, &mixed[1].state, &mixed[2].state};
@@ -165,13 +168,23 @@ TEST(SpeechDecoder, MixAgreesWithSeparateDecodesAndSaturates) {
             SpeechDecoderDecodeMix(states, sp, nullptr, 3);
         }
         for (int t = 0; t < 3; ++t) EXPECT_EQ(streams[t].readPos, 0) << "a whole frame each (ring of 8)";
-        if (round >= 2) {
-            soloEnergy += Rms(sum, 160);
-            mixEnergy += Rms(out, 160);
-        }
+        mix.insert(mix.end(), out, out + 160);
     }
-    // Random phases differ between the two ways, so compare levels, not samples.
-    EXPECT_NEAR(20 * std::log10(mixEnergy / soloEnergy), 0, 3.0);
+    // Random phases differ between the two ways: compare level and envelope.
+    const long from = 160 * 3, to = 160 * 11;
+    EXPECT_NEAR(20 * std::log10(Rms(mix.data() + from, to - from) / Rms(sum.data() + from, to - from)), 0, 2.0);
+    double lsd = 0;
+    int count = 0;
+    for (long centre = from + 160; centre + 160 <= to; centre += 160) {
+        double a[128], b[128];
+        ASSERT_TRUE(SpeechQualityEnvelope(mix, centre, a));
+        ASSERT_TRUE(SpeechQualityEnvelope(sum, centre, b));
+        double d = 0;
+        for (int k = 0; k < 128; ++k) d += (a[k] - b[k]) * (a[k] - b[k]);
+        lsd += std::sqrt(d / 128);
+        ++count;
+    }
+    EXPECT_LT(lsd / count, 4.0) << "the mix has the talkers' spectral envelope";
 
     // Four loud talkers at gain 1 pass 16 bits: the mix saturates.
     Talker loud[4];

@@ -59,7 +59,14 @@ Coded RoundTrip(const SpeechSignal& signal, int mode) {
 // The reference signal through the codec: what a listener keeps of speech.
 TEST(SpeechQuality, ReferenceSignalKeepsPitchLevelAndEnvelope) {
     const SpeechSignal signal = SpeechSignalReference(1, 4.0);
-    for (int mode : {eSpeechVuOff, eSpeechVuLoadEachCall}) {
+    // Bounds from the first measurement (mode 0: 1.000, 0.17 %, 1.61 dB,
+    // 4.39 dB, noise 0.15; mode 1: 1.000, 0.24 %, 1.70 dB, 4.66 dB, 0.29).
+    struct Bounds {
+        int mode;
+        double lsd, noiseVoicing;
+    } const bounds[] = {{eSpeechVuOff, 4.8, 0.2}, {eSpeechVuLoadEachCall, 5.0, 0.3}};
+    for (const Bounds& b : bounds) {
+        const int mode = b.mode;
         const Coded c = RoundTrip(signal, mode);
         const int delay = SpeechQualityDelay(signal.samples, c.decoded, 400);
         const SpeechQuality q = SpeechQualityMeasure(signal, c.decoded, delay);
@@ -67,10 +74,10 @@ TEST(SpeechQuality, ReferenceSignalKeepsPitchLevelAndEnvelope) {
                     q.delay, q.f0Within5, q.f0MedianError, q.levelMedianDb, q.lsdMeanDb);
         EXPECT_NEAR(delay, 163, 8) << "analysis centre 145 behind plus the synthesis overlap";
         EXPECT_GT(q.voicedFrames, 80);
-        EXPECT_GE(q.f0Within5, 0.97);
-        EXPECT_LE(q.f0MedianError, 0.01);
-        EXPECT_LE(q.levelMedianDb, 2.5);
-        EXPECT_LE(q.lsdMeanDb, 5.2);
+        EXPECT_GE(q.f0Within5, 0.98);
+        EXPECT_LE(q.f0MedianError, 0.005);
+        EXPECT_LE(q.levelMedianDb, 2.0);
+        EXPECT_LE(q.lsdMeanDb, b.lsd);
 
         double noise = 0;
         int noiseFrames = 0;
@@ -81,7 +88,8 @@ TEST(SpeechQuality, ReferenceSignalKeepsPitchLevelAndEnvelope) {
             }
         }
         ASSERT_GT(noiseFrames, 0);
-        EXPECT_LE(noise / noiseFrames, 0.3) << "noise is coded mostly unvoiced";
+        std::printf("mode %d: mean voicing on noise %.3f\n", mode, noise / noiseFrames);
+        EXPECT_LE(noise / noiseFrames, b.noiseVoicing) << "noise is coded mostly unvoiced";
     }
 }
 
