@@ -230,14 +230,13 @@ std::string Points(const float (*p)[2], int n) {
     return s + "}";
 }
 
-std::string Book(const SpeechTwoStageBook& b, int pair, const std::string& name) {
+std::string Book(const SpeechTwoStageBook& b, const std::string& name) {
     std::string s = "    // " + name + "\n    {\n        " + Points(b.first, 32) + ",\n        " + Points(b.transform, 32) +
                     ",\n        " + Points(b.bookA, 32) + ",\n        " + Points(b.bookB, 32) + ",\n        {";
     for (int i = 0; i < kSpeechMaxBList; ++i) {
         s += std::to_string(b.bList[i]);
         if (i + 1 < kSpeechMaxBList) s += ", ";
     }
-    (void)pair;
     return s + "},\n    }";
 }
 
@@ -340,9 +339,9 @@ std::string SpeechCodebooksSource(const SpeechCodebooks& b, const std::string& p
         }
         s += "\n        },";
     }
-    s += "\n    },\n    {\n" + Book(b.pair0[0], 0, "pair 0, voiced") + ",\n" + Book(b.pair0[1], 0, "pair 0, unvoiced") +
+    s += "\n    },\n    {\n" + Book(b.pair0[0], "pair 0, voiced") + ",\n" + Book(b.pair0[1], "pair 0, unvoiced") +
          ",\n    },\n    {\n";
-    for (int j = 1; j < 4; ++j) s += Book(b.shared[j - 1], j, "pair " + std::to_string(j)) + ",\n";
+    for (int j = 1; j < 4; ++j) s += Book(b.shared[j - 1], "pair " + std::to_string(j)) + ",\n";
     s += "    },\n    // single-stage pairs 4 and 5\n    {\n        " + Points(b.single[0], 32) + ",\n        " +
          Points(b.single[1], 32) + ",\n    },\n};\n";
     return s;
