@@ -4,6 +4,7 @@
 // and every named message an entity posts is kept.
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ protected:
     // A listed player entity with a frame at the position, as level global 0.
     TestEntity* MakePlayer(const RwV3d& position, int side = 1);
 
+    // A trigger that lives until the entity system is shut down.
+    FakeTrigger* NewTrigger() { return &m_triggers.emplace_back(); }
+
     static std::vector<PostedMessage>& Posted();
     CollisionPlaceholder& Collision() { return GetCollisionPlaceholder(); }
+
+private:
+    std::deque<FakeTrigger> m_triggers;
 };

@@ -42,7 +42,6 @@ void TestEntity::Update(float dt) {
 
 void TestEntity::Move(float dt) {
     ++m_moves;
-    m_lastMoveDt = dt;
     GameEntity::Move(dt);
 }
 

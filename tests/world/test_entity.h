@@ -45,7 +45,6 @@ public:
     bool m_isPlayer = false;
     int m_updates = 0;
     int m_moves = 0;
-    float m_lastMoveDt = 0.0f;
     int m_worldCollisions = 0;
     int m_proximityTests = 0;
     std::function<void(TestEntity*)> m_onUpdate;
