@@ -56,10 +56,6 @@ void EntityHandleTableClear() {
 
 void EntityHandleSerialReset() { g_serial = 1; }
 
-const EntityHandleEntry& EntityHandleTableEntry(int slot) {
-    return g_table[SlotInRange(slot) ? slot : 0];
-}
-
 const RwV3d* EntityWorldPosition(GameEntity* entity) {
     return entity ? entity->GetPosition() : nullptr;
 }

@@ -34,7 +34,6 @@ EntityHandle StoreEntityHandle(EntityHandle* variable, const GameEntity* entity)
 void EntityHandleTableClear();
 // Level restart: the serial starts again at 1.
 void EntityHandleSerialReset();
-const EntityHandleEntry& EntityHandleTableEntry(int slot);
 
 // The entity's world position and the "at" axis of its root frame's world
 // matrix, as the database's named places resolve them; none without frame.
