@@ -39,12 +39,12 @@ void ShowSubtitle(const char* text) {
 }
 
 const RwV3d* EntityPlace(std::uint32_t handle) {
-    GameEntity* entity = EntityFromHandle(handle);
+    GameEntity* entity = EntityFromHandleValue(handle);
     return entity ? EntityWorldPosition(entity) : nullptr;
 }
 
 const RwV3d* EntityFacing(std::uint32_t handle) {
-    GameEntity* entity = EntityFromHandle(handle);
+    GameEntity* entity = EntityFromHandleValue(handle);
     return entity ? EntityWorldAt(entity) : nullptr;
 }
 

@@ -6,7 +6,7 @@
 #include "platform/rw/rp_light.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
-#include "world/entity_handle_placeholder.h"
+#include "world/entity_handle.h"
 #include "world/frame_detach.h"
 #include "world/rw_object_owners.h"
 

@@ -2,3 +2,4 @@
 
 void ResetCollisionCounters() {}
 void CollisionStatsEndFrame() {}
+void CollisionBoundsHook(const RwV3d*, const RwV3d*) {}

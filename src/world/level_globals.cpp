@@ -10,17 +10,17 @@ bool InRange(int index) { return index >= 0 && index < kLevelGlobalCount; }
 
 void LevelGlobalSet(GameEntity* entity, int index) {
     if (!entity || !InRange(index)) return;
-    g_players[index] = EntityHandleOf(entity);
+    StoreEntityHandle(&g_players[index], entity);
 }
 
 GameEntity* LevelGlobalGet(int index) {
     if (!InRange(index) || g_players[index] == 0) return nullptr;
-    return EntityFromHandleValue(g_players[index]);
+    return EntityFromHandle(&g_players[index]);
 }
 
 void LevelGlobalClearIf(GameEntity* entity, int index) {
     if (!InRange(index) || !entity) return;
-    if (g_players[index] != 0 && EntityFromHandleValue(g_players[index]) == entity) g_players[index] = 0;
+    if (g_players[index] != 0 && EntityFromHandle(&g_players[index]) == entity) g_players[index] = 0;
 }
 
 void ClearLevelGlobals() {

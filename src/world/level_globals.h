@@ -3,7 +3,7 @@
 // handles so that an entry whose entity died resolves to none; and the three
 // level surface table words.
 
-#include "world/entity_handle_placeholder.h"
+#include "world/entity_handle.h"
 
 #include <cstdint>
 

@@ -4,3 +4,4 @@ void ProximityInit() {}
 void ProximityRestart() {}
 void ProximityShutdown() {}
 void ProximityActivateAll() {}
+void ProximityUpdateEntity(GameEntity*, ProximityState*) {}

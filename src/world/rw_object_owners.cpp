@@ -1,22 +1,27 @@
 #include "world/rw_object_owners.h"
 
 #include "framework/rw_object_plugins.h"
-#include "world/entity_handle_placeholder.h"
+#include "world/entity_handle.h"
+#include "world/game_entity.h"
+
+namespace {
+EntityHandle HandleOf(const GameEntity* entity) { return entity ? entity->GetHandle() : 0; }
+}  // namespace
 
 void AtomicSetOwner(RpAtomic* atomic, const GameEntity* entity) {
-    if (EntityLinkData* r = AtomicGameData(atomic)) r->m_owner = EntityHandleOf(entity);
+    if (EntityLinkData* r = AtomicGameData(atomic)) r->m_owner = HandleOf(entity);
 }
 
 void ClumpSetOwner(RpClump* clump, const GameEntity* entity) {
-    if (EntityLinkData* r = ClumpGameData(clump)) r->m_owner = EntityHandleOf(entity);
+    if (EntityLinkData* r = ClumpGameData(clump)) r->m_owner = HandleOf(entity);
 }
 
 void FrameSetOwner(RwFrame* frame, const GameEntity* entity) {
-    if (EntityLinkData* r = FrameGameData(frame)) r->m_owner = EntityHandleOf(entity);
+    if (EntityLinkData* r = FrameGameData(frame)) r->m_owner = HandleOf(entity);
 }
 
 void LightSetOwner(RpLight* light, const GameEntity* entity) {
-    if (LightLinkData* r = LightGameData(light)) r->m_owner = EntityHandleOf(entity);
+    if (LightLinkData* r = LightGameData(light)) r->m_owner = HandleOf(entity);
 }
 
 GameEntity* AtomicGetOwnerEntity(const RpAtomic* atomic) {

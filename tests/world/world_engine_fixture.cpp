@@ -9,6 +9,8 @@
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
 
+#include <new>
+
 void WorldEngineTest::AttachPlugins() {
     ASSERT_TRUE(RegisterAtomicSpareWordPlugin());
     ASSERT_TRUE(RegisterAtomicFlagPlugin());
@@ -22,15 +24,18 @@ void WorldEngineTest::AttachPlugins() {
 
 void WorldEngineTest::SetUp() {
     RwEngineTest::SetUp();
-    entityA = reinterpret_cast<GameEntity*>(m_a);
-    entityB = reinterpret_cast<GameEntity*>(m_b);
-    handleA = PlaceholderEntityAllocate(entityA);
-    handleB = PlaceholderEntityAllocate(entityB);
+    EntityHandleTableClear();
+    entityA = new (m_a) TestEntity();
+    entityB = new (m_b) TestEntity();
+    handleA = entityA->GetHandle();
+    handleB = entityB->GetHandle();
 }
 
 void WorldEngineTest::TearDown() {
-    PlaceholderEntityFree(handleA);
-    PlaceholderEntityFree(handleB);
+    entityA->~GameEntity();
+    entityB->~GameEntity();
+    EntityHandleTableSlotFree(handleA);
+    EntityHandleTableSlotFree(handleB);
     RwEngineTest::TearDown();
 }
 

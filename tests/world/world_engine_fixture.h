@@ -1,13 +1,15 @@
 #pragma once
-// A started engine with the game's object plug-ins attached, two stand-in
-// entities with handles, and clumps built from the writers.
+// A started engine with the game's object plug-ins attached, two test
+// entities with handles (outside the pools), and clumps built from the
+// writers.
 
 #include <vector>
 
 #include "platform/rw/rp_clump.h"
 #include "rwwriter/clump_writer.h"
 #include "support/rw_engine_fixture.h"
-#include "world/entity_handle_placeholder.h"
+#include "test_entity.h"
+#include "world/entity_handle.h"
 
 class WorldEngineTest : public RwEngineTest {
 protected:
@@ -26,6 +28,6 @@ protected:
     EntityHandle handleB = 0;
 
 private:
-    alignas(16) unsigned char m_a[16] = {};
-    alignas(16) unsigned char m_b[16] = {};
+    alignas(16) unsigned char m_a[sizeof(TestEntity)] = {};
+    alignas(16) unsigned char m_b[sizeof(TestEntity)] = {};
 };

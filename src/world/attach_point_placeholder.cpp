@@ -1,0 +1,3 @@
+#include "world/attach_point_placeholder.h"
+
+bool AttachPointGetMatrix(RpClump*, int, RwMatrix*) { return false; }
