@@ -95,5 +95,7 @@ void NativeCrossProductVectorComponent(ObjectHandle, const ScriptNativeRecord* r
 
 void NativeTimeToTicks(ObjectHandle, const ScriptNativeRecord* record) {
     NativeCall call(record);
-    call.ReturnInt(ScriptFloatToInt(call.Float(0) * 60.0f));
+    // A time before now is no ticks away.
+    float ticks = call.Float(0) * 60.0f;
+    call.ReturnInt(ticks > 0.0f ? ScriptFloatToInt(ticks) : 0);
 }
