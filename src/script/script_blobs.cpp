@@ -201,6 +201,16 @@ void RelocateStates(const BlobReader& in, ScriptBlob& blob, Check& check) {
             }
         }
     }
+    // Walks up the parents end at a top state: a loop is refused.
+    for (int i = 0; i < blob.stateCount; ++i) {
+        const ScriptStateRecord* state = &blob.states[i];
+        int steps = 0;
+        while (state && steps <= blob.stateCount) {
+            state = state->parent;
+            ++steps;
+        }
+        if (state) return check.Fail("the parents of state %d form a loop", i);
+    }
 }
 
 void RelocateTask(const BlobReader& in, ScriptBlob& blob, Check& check) {

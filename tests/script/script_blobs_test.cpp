@@ -263,6 +263,8 @@ TEST_F(ScriptBlobsTest, BadBlobsAreRefused) {
              std::uint32_t row = GetU32(b, 20);
              PutU16(b, GetU32(b, row) + 4, 999);
          }},
+        {"the parents of state 0 form a loop", &cls, [st](Bytes& b) { PutU32(b, st + 64, 0); }},
+        {"the parents of state 0 form a loop", &cls, [st](Bytes& b) { PutU32(b, st, 0); }},
         {"the choice rows", &perf, [](Bytes& b) { PutU32(b, 20, static_cast<std::uint32_t>(b.size()) - 4); }},
     };
     for (const auto& c : cases) {
