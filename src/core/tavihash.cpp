@@ -40,16 +40,18 @@ bool tavihash::Insert(void* item) {
     return true;
 }
 
-void tavihash::Remove(const void* key) {
-    if (!m_buckets || !key) return;
+void* tavihash::Remove(const void* key) {
+    if (!m_buckets || !key) return nullptr;
     for (Node** link = &m_buckets[BucketOf(key)]; *link; link = &(*link)->next) {
         if (m_equal((*link)->item, key)) {
             Node* node = *link;
+            void* item = node->item;
             *link = node->next;
             m_nodes.Free(node);
-            return;
+            return item;
         }
     }
+    return nullptr;
 }
 
 void* tavihash::Find(const void* key) const {

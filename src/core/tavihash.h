@@ -22,7 +22,8 @@ public:
 
     // Allocates the node pool and the empty bucket array. The name is used
     // in the node pool's log lines only.
-    void Create(int nodeCount, int bucketCount, HashFunction hash, EqualFunction equal, const char* name = "tavihash");
+    void Create(int nodeCount, int bucketCount, HashFunction hash, EqualFunction equal,
+                const char* name = "tavihash::m_pool");
     // Frees the buckets and nodes; the items are left alone.
     void Destroy();
     bool IsCreated() const { return m_buckets != nullptr; }
@@ -30,8 +31,9 @@ public:
     // False (and nothing changes) when an equal item is already present or
     // no node is free.
     bool Insert(void* item);
-    // Unlinks the first item equal to the key; nothing when there is none.
-    void Remove(const void* key);
+    // Unlinks the first item equal to the key and answers it; null when
+    // there is none.
+    void* Remove(const void* key);
     void* Find(const void* key) const;
     // Every item, bucket by bucket, in chain order. The next node is taken
     // before the call, so the visitor may remove the item it is given.

@@ -1,20 +1,404 @@
 #include "script/script_image.h"
 
 #include "core/heap_layer.h"
+#include "core/host_log.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <strings.h>
 
 namespace {
-void* g_image = nullptr;
+
+// The current image and its host tables (one block for all five).
+struct ImageState {
+    void* image = nullptr;
+    void* tables = nullptr;
+    int counts[5] = {};
+    ScriptNativeRecord* natives = nullptr;
+    ScriptFunctionDef* functions = nullptr;
+    ScriptMessageDef* messages = nullptr;
+    ScriptNamedRecord* namedRecords = nullptr;
+    ScriptTypeRecord* typeRecords = nullptr;
+};
+
+ImageState g_state;
+
+enum Table { eNatives, eFunctions, eMessages, eNamed, eTypes };
+constexpr const char* kTableNames[5] = {"native", "function", "message", "named-record", "type"};
+constexpr int kRecordSizes[5] = {kScriptNativeRecordSize, kScriptFunctionRecordSize, kScriptMessageRecordSize,
+                                 kScriptNamedRecordSize, kScriptTypeRecordSize};
+
+// Reads the image as it lies, every access checked against its size.
+class ImageReader {
+public:
+    ImageReader(const unsigned char* bytes, std::uint32_t size) : m_bytes(bytes), m_size(size) {}
+
+    std::uint32_t U32(std::uint64_t at) const {
+        std::uint32_t v;
+        std::memcpy(&v, m_bytes + at, sizeof v);
+        return v;
+    }
+    std::int32_t S32(std::uint64_t at) const { return static_cast<std::int32_t>(U32(at)); }
+    std::int16_t S16(std::uint64_t at) const {
+        std::int16_t v;
+        std::memcpy(&v, m_bytes + at, sizeof v);
+        return v;
+    }
+    bool Holds(std::uint64_t at, std::uint64_t length) const { return at <= m_size && length <= m_size - at; }
+    // A NUL-terminated name inside the block, or null.
+    const char* Name(std::uint64_t at) const {
+        if (at >= m_size) return nullptr;
+        const void* end = std::memchr(m_bytes + at, 0, m_size - at);
+        return end ? reinterpret_cast<const char*>(m_bytes + at) : nullptr;
+    }
+    const unsigned char* At(std::uint64_t at) const { return m_bytes + at; }
+
+private:
+    const unsigned char* m_bytes;
+    std::uint32_t m_size;
+};
+
+struct TableSpan {
+    std::int32_t count;
+    std::uint64_t start;  // byte offset in the image
+};
+
+// Collects the first fault found; later checks are skipped.
+class Verdict {
+public:
+    bool ok() const { return m_text[0] == '\0'; }
+    void Fail(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        if (!ok()) return;
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(m_text, sizeof m_text, format, args);
+        va_end(args);
+    }
+    const char* text() const { return m_text; }
+
+private:
+    char m_text[160] = "";
+};
+
+// Names at an offset from their table's start; 0 = none.
+const char* RecordName(const ImageReader& in, const TableSpan& table, std::uint32_t offset, bool required,
+                       Verdict& verdict, const char* what, int position) {
+    if (offset == 0) {
+        if (required) verdict.Fail("%s record %d has no name", what, position);
+        return nullptr;
+    }
+    const char* name = in.Name(table.start + offset);
+    if (!name) verdict.Fail("%s record %d names a text outside the image", what, position);
+    return name;
+}
+
+// Each index once, in 0 .. limit-1; -1 allowed where the table has
+// entries without a place.
+bool IndicesUnique(const std::int32_t* indices, int count, int limit, bool allowNone, Verdict& verdict,
+                   const char* what) {
+    unsigned char* seen = static_cast<unsigned char*>(MemAllocRaw(static_cast<std::size_t>(limit) + 1));
+    if (!seen) {
+        verdict.Fail("no memory to check the %s indices", what);
+        return false;
+    }
+    std::memset(seen, 0, static_cast<std::size_t>(limit) + 1);
+    for (int i = 0; i < count && verdict.ok(); ++i) {
+        std::int32_t k = indices[i];
+        if (k == -1 && allowNone) continue;
+        if (k < 0 || k >= limit) {
+            verdict.Fail("%s record %d has index %d, outside 0..%d", what, i, k, limit - 1);
+        } else if (seen[k]) {
+            verdict.Fail("%s index %d appears twice", what, k);
+        } else {
+            seen[k] = 1;
+        }
+    }
+    MemFreeRaw(seen);
+    return verdict.ok();
+}
+
+// Binds a native by name; a native whose cells differ from the program's
+// own stays unbound.
+NativeHandler Bind(const ScriptNativeRecord& record) {
+    const ScriptNativeEntry* entry = FindNativeEntry(record.name);
+    if (!entry) return nullptr;
+    int args = NativeSignatureCells(entry->arguments);
+    int results = NativeSignatureCells(entry->results);
+    if ((args >= 0 && args != record.argCount) || (results >= 0 && results != record.resultCount)) {
+        HostLog("script image: native %s declares %d argument and %d result cells, the program's takes %d and %d; "
+                "left unbound\n",
+                entry->name, record.argCount, record.resultCount, args, results);
+        return nullptr;
+    }
+    return entry->handler ? entry->handler : NativeNotBuilt;
+}
+
+// The argument positions of a bound native: one signed byte per declared
+// value, each value's cells inside the argument cells.
+void CheckArgIndex(const ImageReader& in, const TableSpan& table, std::uint32_t offset, ScriptNativeRecord& record,
+                   Verdict& verdict, int position) {
+    record.argIndex = nullptr;
+    const ScriptNativeEntry* entry = record.handler ? FindNativeEntry(record.name) : nullptr;
+    int values = entry && entry->arguments[0] != '*' ? NativeSignatureValues(entry->arguments) : 0;
+    if (offset == 0) {
+        if (values > 0) verdict.Fail("native %s has no argument positions", record.name);
+        return;
+    }
+    std::uint64_t at = table.start + offset;
+    if (!in.Holds(at, static_cast<std::uint64_t>(values))) {
+        verdict.Fail("native record %d has its argument positions outside the image", position);
+        return;
+    }
+    record.argIndex = reinterpret_cast<const std::int8_t*>(in.At(at));
+    for (int k = 0; k < values; ++k) {
+        int cell = record.argIndex[k];
+        int width = NativeSignatureWidth(entry->arguments, k);
+        if (cell < 0 || cell + width > record.argCount) {
+            verdict.Fail("native %s puts argument %d at cell %d of %d", record.name, k, cell, record.argCount);
+            return;
+        }
+    }
+}
+
+// Records with index k go to position k; the indices were checked unique
+// and in range, so every swap settles one record.
+template <typename Record>
+void Place(Record* records, int count) {
+    int i = 0;
+    while (i < count) {
+        std::int32_t k = records[i].index;
+        if (k != i && k != -1) {
+            std::swap(records[i], records[k]);
+        } else {
+            ++i;
+        }
+    }
+}
+
+void FreeState() {
+    MemFreeRaw(g_state.tables);
+    MemFreeRaw(g_state.image);
+    g_state = ImageState{};
+}
+
 }  // namespace
 
-void LoadScriptImage(void* image, std::uint32_t) {
-    if (image == g_image) return;
+void UnloadScriptImage() { FreeState(); }
+
+const void* CurrentScriptImage() { return g_state.image; }
+
+bool LoadScriptImage(void* image, std::uint32_t size) {
+    if (image && image == g_state.image) return true;
     UnloadScriptImage();
-    g_image = image;
+    if (!image) return false;
+
+    const auto* bytes = static_cast<const unsigned char*>(image);
+    ImageReader in(bytes, size);
+    Verdict verdict;
+    TableSpan spans[5] = {};
+    if (size < kScriptImageHeaderSize) {
+        verdict.Fail("the image holds %u bytes, less than its %u-byte header", size, kScriptImageHeaderSize);
+    }
+    for (int t = 0; t < 5 && verdict.ok(); ++t) {
+        std::int32_t count = in.S32(4 + 4 * t);
+        std::uint32_t offset = in.U32(24 + 4 * t);
+        if (count < 0 || count > kScriptMaxRecords) {
+            verdict.Fail("the %s table counts %d records (at most %d)", kTableNames[t], count, kScriptMaxRecords);
+        } else if (count > 0 && offset == 0) {
+            verdict.Fail("the %s table of %d records has no offset", kTableNames[t], count);
+        } else if (count > 0 && !in.Holds(4ull + offset, static_cast<std::uint64_t>(count) * kRecordSizes[t])) {
+            verdict.Fail("the %s table of %d records at %u runs past the image's %u bytes", kTableNames[t], count,
+                         offset, size);
+        }
+        spans[t] = TableSpan{count, 4ull + offset};
+    }
+
+    // The host tables, in one block.
+    std::size_t sizes[5] = {sizeof(ScriptNativeRecord), sizeof(ScriptFunctionDef), sizeof(ScriptMessageDef),
+                            sizeof(ScriptNamedRecord), sizeof(ScriptTypeRecord)};
+    std::size_t offsets[5] = {};
+    std::size_t total = 0;
+    for (int t = 0; t < 5 && verdict.ok(); ++t) {
+        offsets[t] = total;
+        total += (static_cast<std::size_t>(spans[t].count) * sizes[t] + 15) & ~std::size_t{15};
+    }
+    unsigned char* tables = nullptr;
+    if (verdict.ok()) {
+        tables = static_cast<unsigned char*>(MemAllocRaw(total ? total : 1));
+        if (!tables) verdict.Fail("no memory for the image's tables (%zu bytes)", total);
+    }
+    ImageState state;
+    if (verdict.ok()) {
+        state.image = image;
+        state.tables = tables;
+        for (int t = 0; t < 5; ++t) state.counts[t] = spans[t].count;
+        state.natives = reinterpret_cast<ScriptNativeRecord*>(tables + offsets[eNatives]);
+        state.functions = reinterpret_cast<ScriptFunctionDef*>(tables + offsets[eFunctions]);
+        state.messages = reinterpret_cast<ScriptMessageDef*>(tables + offsets[eMessages]);
+        state.namedRecords = reinterpret_cast<ScriptNamedRecord*>(tables + offsets[eNamed]);
+        state.typeRecords = reinterpret_cast<ScriptTypeRecord*>(tables + offsets[eTypes]);
+    }
+
+    // Indices gathered for the uniqueness checks (reuses the tail of each table pass).
+    std::int32_t* indices = nullptr;
+    int most = 0;
+    for (int t = 0; t < 4; ++t) most = std::max(most, spans[t].count);
+    if (verdict.ok() && most > 0) {
+        indices = static_cast<std::int32_t*>(MemAllocRaw(sizeof(std::int32_t) * static_cast<std::size_t>(most)));
+        if (!indices) verdict.Fail("no memory to check the image's indices");
+    }
+
+    const TableSpan& nt = spans[eNatives];
+    for (int i = 0; i < nt.count && verdict.ok(); ++i) {
+        std::uint64_t at = nt.start + static_cast<std::uint64_t>(i) * kScriptNativeRecordSize;
+        ScriptNativeRecord& r = *new (&state.natives[i]) ScriptNativeRecord{};
+        r.name = RecordName(in, nt, in.U32(at), false, verdict, "native", i);
+        r.index = in.S32(at + 4);
+        r.argCount = in.S32(at + 12);
+        r.resultCount = in.S32(at + 20);
+        indices[i] = r.index;
+        if (!verdict.ok()) break;
+        if (r.argCount < 0 || r.argCount > kScriptMaxCallCells || r.resultCount < 0 ||
+            r.resultCount > kScriptMaxCallCells) {
+            verdict.Fail("native record %d takes %d cells and leaves %d", i, r.argCount, r.resultCount);
+            break;
+        }
+        r.handler = Bind(r);
+        CheckArgIndex(in, nt, in.U32(at + 28), r, verdict, i);
+    }
+    if (verdict.ok()) IndicesUnique(indices, nt.count, nt.count, false, verdict, "native");
+
+    const TableSpan& ft = spans[eFunctions];
+    for (int i = 0; i < ft.count && verdict.ok(); ++i) {
+        std::uint64_t at = ft.start + static_cast<std::uint64_t>(i) * kScriptFunctionRecordSize;
+        ScriptFunctionDef& f = *new (&state.functions[i]) ScriptFunctionDef{};
+        f.name = RecordName(in, ft, in.U32(at), false, verdict, "function", i);
+        f.index = in.S32(at + 4);
+        f.argCount = in.S32(at + 8);
+        f.hasResult = in.S32(at + 12);
+        f.resultCount = in.S32(at + 16);
+        indices[i] = f.index;
+        if (f.argCount < 0 || f.argCount > kScriptMaxCallCells) {
+            verdict.Fail("function record %d takes %d argument cells", i, f.argCount);
+        } else if (f.resultCount < 0 || f.resultCount > kScriptMaxReturnCells) {
+            verdict.Fail("function record %d returns %d cells (at most %d)", i, f.resultCount, kScriptMaxReturnCells);
+        }
+    }
+    if (verdict.ok()) IndicesUnique(indices, ft.count, ft.count, false, verdict, "function");
+
+    const TableSpan& mt = spans[eMessages];
+    for (int i = 0; i < mt.count && verdict.ok(); ++i) {
+        std::uint64_t at = mt.start + static_cast<std::uint64_t>(i) * kScriptMessageRecordSize;
+        ScriptMessageDef& m = *new (&state.messages[i]) ScriptMessageDef{};
+        m.name = RecordName(in, mt, in.U32(at), false, verdict, "message", i);
+        m.index = in.S32(at + 4);
+        m.idFirst = in.U32(at + 8);
+        m.idSecond = in.U32(at + 12);
+        m.argCount = in.S16(at + 16);
+        m.deliveryClass = in.S16(at + 18);
+        indices[i] = m.index;
+        if (m.argCount < 0 || m.argCount > kScriptMaxMessageArgs) {
+            verdict.Fail("message record %d carries %d cells (at most %d)", i, m.argCount, kScriptMaxMessageArgs);
+        }
+    }
+    if (verdict.ok()) {
+        IndicesUnique(indices, mt.count, std::min(mt.count, kScriptMaxMessages), true, verdict, "message");
+    }
+
+    const TableSpan& rt = spans[eNamed];
+    for (int i = 0; i < rt.count && verdict.ok(); ++i) {
+        std::uint64_t at = rt.start + static_cast<std::uint64_t>(i) * kScriptNamedRecordSize;
+        ScriptNamedRecord& r = *new (&state.namedRecords[i]) ScriptNamedRecord{};
+        r.name = RecordName(in, rt, in.U32(at), false, verdict, "named", i);
+        r.index = in.S32(at + 4);
+        indices[i] = r.index;
+    }
+    if (verdict.ok()) IndicesUnique(indices, rt.count, rt.count, true, verdict, "named-record");
+
+    const TableSpan& tt = spans[eTypes];
+    for (int i = 0; i < tt.count && verdict.ok(); ++i) {
+        std::uint64_t at = tt.start + static_cast<std::uint64_t>(i) * kScriptTypeRecordSize;
+        ScriptTypeRecord& r = *new (&state.typeRecords[i]) ScriptTypeRecord{};
+        r.id = in.U32(at);
+        const unsigned char* name = in.At(at + 4);
+        if (!std::memchr(name, 0, kScriptTypeRecordSize - 4)) {
+            verdict.Fail("type record %d has an unterminated name", i);
+        }
+        r.typeName = reinterpret_cast<const char*>(name);
+    }
+    MemFreeRaw(indices);
+
+    if (!verdict.ok()) {
+        HostLog("script image: %s; the image is refused\n", verdict.text());
+        MemFreeRaw(tables);
+        MemFreeRaw(image);
+        return false;
+    }
+
+    auto byIndex = [](const auto& a, const auto& b) { return a.index < b.index; };
+    std::sort(state.natives, state.natives + nt.count, byIndex);
+    std::sort(state.functions, state.functions + ft.count, byIndex);
+    Place(state.messages, mt.count);
+    Place(state.namedRecords, rt.count);
+    g_state = state;
+    return true;
 }
 
-void UnloadScriptImage() {
-    MemFreeRaw(g_image);
-    g_image = nullptr;
+int ScriptNativeCount() { return g_state.counts[eNatives]; }
+int ScriptFunctionCount() { return g_state.counts[eFunctions]; }
+int ScriptMessageCount() { return g_state.counts[eMessages]; }
+int ScriptNamedRecordCount() { return g_state.counts[eNamed]; }
+int ScriptTypeRecordCount() { return g_state.counts[eTypes]; }
+
+const ScriptNativeRecord* GetScriptNative(int index) {
+    return index >= 0 && index < g_state.counts[eNatives] ? &g_state.natives[index] : nullptr;
+}
+const ScriptFunctionDef* GetScriptFunction(int index) {
+    return index >= 0 && index < g_state.counts[eFunctions] ? &g_state.functions[index] : nullptr;
+}
+const ScriptMessageDef* GetScriptMessageDef(int index) {
+    return index >= 0 && index < g_state.counts[eMessages] ? &g_state.messages[index] : nullptr;
+}
+const ScriptNamedRecord* GetScriptNamedRecord(int index) {
+    return index >= 0 && index < g_state.counts[eNamed] ? &g_state.namedRecords[index] : nullptr;
+}
+const ScriptTypeRecord* GetScriptTypeRecord(int index) {
+    return index >= 0 && index < g_state.counts[eTypes] ? &g_state.typeRecords[index] : nullptr;
 }
 
-const void* CurrentScriptImage() { return g_image; }
+const ScriptMessageDef* FindScriptMessageDef(const char* name) {
+    if (!name) return nullptr;
+    for (int i = 0; i < g_state.counts[eMessages]; ++i) {
+        const ScriptMessageDef& m = g_state.messages[i];
+        if (m.name && strcasecmp(m.name, name) == 0) return &m;
+    }
+    return nullptr;
+}
+
+int FindScriptMessageIndexById(std::uint32_t idFirst, std::uint32_t idSecond) {
+    for (int i = 0; i < g_state.counts[eMessages]; ++i) {
+        const ScriptMessageDef& m = g_state.messages[i];
+        if (m.name && m.idFirst == idFirst && m.idSecond == idSecond) return m.index;
+    }
+    return -1;
+}
+
+const ScriptNamedRecord* FindScriptNamedRecord(const char* name) {
+    if (!name) return nullptr;
+    for (int i = 0; i < g_state.counts[eNamed]; ++i) {
+        const ScriptNamedRecord& r = g_state.namedRecords[i];
+        if (r.name && strcasecmp(r.name, name) == 0) return &r;
+    }
+    return nullptr;
+}
+
+const ScriptTypeRecord* FindScriptTypeRecord(std::uint32_t id) {
+    for (int i = 0; i < g_state.counts[eTypes]; ++i) {
+        const ScriptTypeRecord& r = g_state.typeRecords[i];
+        if ((r.id & 0x0FFFFFFF) == (id & 0x0FFFFFFF)) return &r;
+    }
+    return nullptr;
+}

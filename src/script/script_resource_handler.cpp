@@ -2,19 +2,23 @@
 
 #include "core/heap_layer.h"
 #include "core/host_log.h"
-#include "script/script_blobs.h"
 #include "script/script_image.h"
+#include "script/script_resources.h"
 
+#include <new>
 #include <strings.h>
 
 namespace {
 CScriptResourceHandler g_handler;
 
-// A blob starts with four bytes, the last its kind, and its id.
-constexpr std::uint32_t kScriptBlobHeaderSize = 8;
-
 bool IsType(const char* type, const char* name) { return type && strcasecmp(type, name) == 0; }
-unsigned char KindOf(const void* blob) { return static_cast<const unsigned char*>(blob)[3]; }
+
+void FreeBlob(ScriptBlob* blob) {
+    void* block = blob->block;
+    ReleaseScriptBlob(*blob);
+    MemFreeRaw(block);
+    MemFreeRaw(blob);
+}
 }  // namespace
 
 CScriptResourceHandler& ScriptResourceHandler() { return g_handler; }
@@ -27,38 +31,48 @@ void* CScriptResourceHandler::Load(const char* name, const char* type, const cha
                                    std::uint32_t size, std::uint32_t*) {
     bool image = IsType(type, kScriptImageType);
     if (!image && !IsType(type, kScriptBlobType)) return nullptr;
-    if (!image && size < kScriptBlobHeaderSize) {
-        HostLog("resources: script blob %s holds %u bytes, less than its header; not loaded\n",
-                name ? name : "(unnamed)", size);
-        return nullptr;
-    }
+    const char* shown = name ? name : "(unnamed)";
     void* block = MemAllocRaw(size ? size : 1);
     if (!block) {
-        HostLog("resources: no memory for the %u bytes of script resource %s\n", size, name ? name : "(unnamed)");
+        HostLog("resources: no memory for the %u bytes of script resource %s\n", size, shown);
         return nullptr;
     }
     if (RwStreamRead(stream, block, size) != size) {
-        HostLog("resources: script resource %s is cut short; not loaded\n", name ? name : "(unnamed)");
+        HostLog("resources: script resource %s is cut short; not loaded\n", shown);
         MemFreeRaw(block);
         return nullptr;
     }
     if (image) {
-        LoadScriptImage(block, size);
-    } else {
-        void* header = RelocateScriptBlob(block, size);
-        if (header && KindOf(block) == kScriptBlobDataFile) RegisterScriptDataFile(header);
+        // The loader owns the block from here, and frees it if it refuses it.
+        if (!LoadScriptImage(block, size)) {
+            HostLog("resources: script image %s not loaded\n", shown);
+            return nullptr;
+        }
+        return block;
     }
-    return block;
+    void* memory = MemAllocRaw(sizeof(ScriptBlob));
+    if (!memory) {
+        HostLog("resources: no memory for script blob %s\n", shown);
+        MemFreeRaw(block);
+        return nullptr;
+    }
+    auto* blob = new (memory) ScriptBlob{};
+    if (!RelocateScriptBlob(*blob, block, size, "script blob")) {
+        HostLog("resources: script blob %s not loaded\n", shown);
+        MemFreeRaw(block);
+        MemFreeRaw(memory);
+        return nullptr;
+    }
+    if (blob->type == eScriptBlobDataFile) RegisterScriptDataFile(blob);
+    return blob;
 }
 
 bool CScriptResourceHandler::Unload(const char* type, void* object) {
     if (IsType(type, kScriptImageType)) return true;  // replaced when the next image is installed
     if (!IsType(type, kScriptBlobType)) return false;
-    // Loaded blobs are at least a header long.
-    void* header = RelocateScriptBlob(object, kScriptBlobHeaderSize);
-    if (header && KindOf(object) == kScriptBlobDataFile) {
-        UnregisterScriptDataFile(header);
-        MemFreeRaw(object);
-    }
+    if (!object) return true;
+    auto* blob = static_cast<ScriptBlob*>(object);
+    if (blob->type == eScriptBlobDataFile) UnregisterScriptDataFile(blob);
+    FreeBlob(blob);
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The resource handler for the compiled script image (drID_TaviDataFile)
 // and for script blobs (drID_TaviScriptFile); type names compare without
-// regard to case.
+// regard to case. A blob chunk's resource is its view; a data file among
+// them is registered until the chunk unloads.
 
 #include "framework/resource_registry.h"
 

@@ -1,9 +1,69 @@
 #pragma once
-// The script virtual machine's module hooks. (Placeholder until the VM is
-// built: its stop unloads the installed script image.)
+// The script virtual machine: runs compiled code for one script object at
+// a time until an instruction stops it, then stores the object's registers
+// back. Runs nest (a native may run another object); each saves and
+// restores the registers of the run it interrupts.
+//
+// Every run is kept inside its bounds: an invalid opcode, an operand out of
+// range, an instruction pointer outside the blob, a stack overflow or
+// underflow, or more instructions than any compiled script runs at once,
+// stops the run with a report; the object keeps the registers it had
+// before the run.
 
-// Module start hook: the opcode table, the image globals cleared.
+#include "script/script_cell.h"
+#include "script/script_object.h"
+
+#include <cstdint>
+
+enum ScriptFault {
+    eScriptFaultNone = 0,
+    eScriptFaultOpcode,
+    eScriptFaultOperand,
+    eScriptFaultInstructionPointer,
+    eScriptFaultStackOverflow,
+    eScriptFaultStackUnderflow,
+    eScriptFaultInstructionCap,
+    eScriptFaultNotBuilt,  // an instruction of an area not built yet
+};
+
+using ScriptOpHandler = void (*)();
+
+constexpr int kScriptOpcodeCount = 49;
+constexpr int kScriptReturnCells = 4;
+// Far above what a compiled script runs without stopping.
+constexpr std::uint32_t kScriptRunInstructionCap = 1u << 20;
+
+class ScriptVM {
+public:
+    static const std::uint32_t* ip;
+    static ScriptCell* sp;
+    static ScriptCell* frame;
+    static int stop;
+    static ScriptObject* running;
+    static int finished;
+    static ScriptCell returnBuffer[kScriptReturnCells];
+    static ScriptOpHandler opcodeTable[kScriptOpcodeCount];
+
+    // The bounds of the run in progress.
+    static ScriptCodeSpan code;
+    static ScriptCellSpan stack;
+    static ScriptCellSpan frameCells;
+    static ScriptCellSpan data;
+    static bool faulted;
+
+    // Stops the run in progress with a report.
+    static void Fault(ScriptFault fault, const char* what);
+    // The fault of the last run that faulted (tests), and how many runs
+    // have faulted since the start hook.
+    static ScriptFault LastFault();
+    static int FaultCount();
+};
+
+// Runs the object until an instruction stops it.
+void RunScript(ScriptObject* object);
+
+// Module hooks: start fills the opcode table and clears the image and the
+// registers; clear does nothing; stop unloads the image.
 void ScriptVMStart();
 void ScriptVMClear();
-// Module stop hook: unloads the current script image.
 void ScriptVMStop();

@@ -67,6 +67,27 @@ TEST(Tavihash, FullNodePoolRefusesAndForEachMayRemove) {
     EXPECT_EQ(visits, 1) << "a 0 from the visitor stops the walk";
 }
 
+TEST(Tavihash, RemoveAnswersTheItemAndChainsPutTheNewestFirst) {
+    tavihash table;
+    table.Create(8, 1, Hash, Equal);
+    Item a{1, 0}, b{2, 1}, c{3, 2};
+    table.Insert(&a);
+    table.Insert(&b);
+    table.Insert(&c);
+    std::vector<std::uint32_t> order;
+    table.ForEach(
+        [](void* item, void* context) {
+            static_cast<std::vector<std::uint32_t>*>(context)->push_back(static_cast<Item*>(item)->key);
+            return 1;
+        },
+        &order);
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{3, 2, 1})) << "a new item goes to the head of its chain";
+    Item key{2, -1};
+    EXPECT_EQ(table.Remove(&key), &b);
+    EXPECT_EQ(table.Remove(&key), nullptr) << "removing an absent key answers none";
+    EXPECT_EQ(table.Count(), 2);
+}
+
 TEST(Tavihash, UncreatedTableHoldsNothing) {
     tavihash table;
     Item a{1, 0};

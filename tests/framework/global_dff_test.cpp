@@ -17,6 +17,8 @@
 #include "platform/rw/rw_matrix.h"
 #include "platform/rw/rw_stream.h"
 #include "script/script_blobs.h"
+#include "script/script_resources.h"
+#include "scriptasm/script_assembler.h"
 #include "script/script_resource_handler.h"
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
@@ -115,10 +117,14 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(kRegistered);
         (void)ScriptResourceHandler();  // the script's handler, as the game names it
+        ScriptResourcesStart();
         FrameworkStart(512, 448, 32);
         ClearLoadSequenceFlags();
         PendingLoadSteps = 0;
-        CmdBytes data = {0, 0, 0, 3, 0x44, 0x33, 0x22, 0x11, 1, 2, 3, 4};
+        scriptasm::Output script;
+        std::string asmError;
+        ASSERT_TRUE(scriptasm::Assemble("blob datafile id=0x11223344\nstate 0\n", script, asmError)) << asmError;
+        const std::vector<std::uint8_t>& data = script.bytes;
         disc.Write("SCRIPTS/DATA.BIN", std::vector<unsigned char>(data.begin(), data.end()));
         disc.Write("SPLINE.BIN", std::vector<unsigned char>{});
         CmdBytes stream;
@@ -131,6 +137,7 @@ protected:
         DeleteEventHandlerEvent().DestroyLinkedHandlers();
         ReleaseAllResources();
         FrameworkStop();
+        ScriptResourcesStop();
         ClearLoadSequenceFlags();
         PendingLoadSteps = 0;
     }

@@ -9,6 +9,8 @@
 #include "rwwriter/object_writers.h"
 #include "rwwriter/tex_dictionary_writer.h"
 #include "script/script_blobs.h"
+#include "script/script_resources.h"
+#include "scriptasm/script_assembler.h"
 #include "script/script_image.h"
 #include "script/script_resource_handler.h"
 #include "support/framework_fixture.h"
@@ -32,13 +34,14 @@ ResourceHeaderSpec Header(std::uint32_t n, const std::string& type, std::uint32_
     return h;
 }
 
-// A script blob: kind in byte 3, id in the second word.
-CmdBytes Blob(std::uint8_t kind, std::uint32_t id, std::size_t extra = 8) {
-    CmdBytes b = {0, 0, 0, kind};
-    CmdPut32(b, id);
-    b.resize(b.size() + extra, 0x55);
-    return b;
+// A script image or blob, written with the assembler.
+CmdBytes Script(const std::string& source) {
+    scriptasm::Output out;
+    std::string error;
+    EXPECT_TRUE(scriptasm::Assemble(source, out, error)) << error;
+    return CmdBytes(out.bytes.begin(), out.bytes.end());
 }
+CmdBytes DataFile(std::uint32_t id) { return Script("blob datafile id=" + std::to_string(id) + "\nstate 0\n"); }
 
 // A spline chunk of three points.
 CmdBytes SplineData() {
@@ -54,6 +57,7 @@ class ResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         (void)ScriptResourceHandler();  // the script's handler, as the game names it
+        ScriptResourcesStart();
         FrameworkStart(512, 448, 32);
         ClearLoadSequenceFlags();
         PendingLoadSteps = 0;
@@ -61,6 +65,8 @@ protected:
     void TearDown() override {
         ReleaseAllResources();
         FrameworkStop();
+        ScriptResourcesStop();
+        UnloadScriptImage();
         ClearLoadSequenceFlags();
         PendingLoadSteps = 0;
     }
@@ -134,11 +140,11 @@ TEST_F(ResourcesTest, KeptResourcesSurviveAResetButNotAClearLevel) {
 }
 
 TEST_F(ResourcesTest, ScriptImagesAndBlobsGoToTheScriptRunTime) {
-    CmdBytes image(64, 0x11);
+    CmdBytes image = Script("image\nmessage Tick index=0\n");
     Replay(CommandStreamWriter()
                .LoadResourceStreamed(Header(1, "DRID_TAVIDATAFILE"), image)
-               .LoadResourceStreamed(Header(2, "drID_TaviScriptFile"), Blob(3, 0xCAFE))
-               .LoadResourceStreamed(Header(3, "drID_TaviScriptFile"), Blob(1, 0xBEEF))
+               .LoadResourceStreamed(Header(2, "drID_TaviScriptFile"), DataFile(0xCAFE))
+               .LoadResourceStreamed(Header(3, "drID_TaviScriptFile"), Script("blob performance id=0xBEEF\nstop\n"))
                .LoadResourceStreamed(Header(4, "drID_TaviScriptFile"), {0, 0, 0, 3}));
     void* installed = ResourceFindById(RId(1), nullptr, nullptr, nullptr);
     ASSERT_NE(installed, nullptr) << "the image type matches without regard to case";
@@ -149,11 +155,16 @@ TEST_F(ResourcesTest, ScriptImagesAndBlobsGoToTheScriptRunTime) {
     Replay(CommandStreamWriter().UnloadResource(Id(2)).UnloadResource(Id(1)));
     EXPECT_EQ(FindScriptDataFile(0xCAFE), nullptr);
     EXPECT_EQ(CurrentScriptImage(), installed) << "the image stays until the next one replaces it";
+    LogCapture log;
+    Replay(CommandStreamWriter().LoadResourceStreamed(Header(5, "drID_TaviDataFile"), CmdBytes(64, 0x11)));
+    EXPECT_EQ(ResourceFindById(RId(5), nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(CurrentScriptImage(), nullptr) << "a refused image leaves none";
+    EXPECT_TRUE(log.Contains("script image res5 not loaded")) << log.Text();
 }
 
 TEST_F(ResourcesTest, FileResourcesLoadFromTheDiscOnly) {
     TempDisc disc;
-    CmdBytes blob = Blob(3, 0xF11E);
+    CmdBytes blob = DataFile(0xF11E);
     disc.Write("SCRIPTS/DATA.BIN", std::vector<unsigned char>(blob.begin(), blob.end()));
     ResourceHeaderSpec h = Header(1, "drID_TaviScriptFile");
     h.file = "SCRIPTS\\DATA.BIN";

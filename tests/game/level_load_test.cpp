@@ -40,6 +40,8 @@
 #include "rwwriter/object_writers.h"
 #include "rwwriter/tex_dictionary_writer.h"
 #include "rwwriter/world_writer.h"
+#include "script/script_image.h"
+#include "script/script_resources.h"
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
 #include "world/level_globals.h"
@@ -769,6 +771,8 @@ TEST_P(DemoLevelTest, LoadsEndToEnd) {
     }
     // Section 2 floors with the animated water.
     EXPECT_EQ(AnimTextureDefAt(0)->uses.size(), 1u);
+    EXPECT_NE(CurrentScriptImage(), nullptr) << "the level's script image";
+    EXPECT_NE(FindScriptDataFile(0x4D505F31), nullptr) << "and its data file";
     EXPECT_FALSE(log.Contains("command stream:")) << log.Text();
     StopSystem();
     EXPECT_FALSE(log.Contains("still in use")) << "released sections give their dictionaries back";

@@ -16,6 +16,7 @@
 #include "god/god_record_header.h"
 #include "platform/rw/rp_random.h"
 #include "script/god_script_file.h"
+#include "script/script_resources.h"
 #include "shell/hud_messages.h"
 #include "world/anim_records.h"
 
@@ -47,11 +48,13 @@ void GodTest::SetUp() {
     for (int i = 0; i < kStreamLocateCount; ++i) StreamLocateTable()[i] = 0;
     AIHearing::sm_lastNoise = AIHearing::Report{};
     AIHearing::sm_lastLongSound = AIHearing::Report{};
+    ScriptResourcesStart();
     GodAssetPoolsInit();
 }
 
 void GodTest::TearDown() {
     GodAssetPoolsShutdown();
+    ScriptResourcesStop();
     LevelSurfaceTableFree();
     AliasSequencesReset();
     AudioStream::ResetAll();

@@ -9,6 +9,7 @@
 #include "god/god_text.h"
 #include "god/god_value.h"
 #include "script/god_script_file.h"
+#include "scriptasm/script_assembler.h"
 #include "world/anim_maps.h"
 #include "world/god_anim_bank.h"
 #include "world/god_hit_death_map.h"
@@ -67,26 +68,27 @@ TEST_F(GodRecordsTest, DeferredReferenceRequestsWhatItNames) {
     EXPECT_EQ(GodAssetFindPending(GodKey("Nowhere")), nullptr);
 }
 
-GodBytes Blob(std::uint8_t kind, std::uint32_t id, std::size_t size) {
-    GodBody b;
-    b.U32(static_cast<std::uint32_t>(kind) << 24).U32(id);
-    GodBytes bytes = b;
-    bytes.resize(size, 0);
-    return bytes;
+GodBytes Script(const std::string& source) {
+    scriptasm::Output out;
+    std::string error;
+    EXPECT_TRUE(scriptasm::Assemble(source, out, error)) << error;
+    return out.bytes;
 }
 
 TEST_F(GodRecordsTest, ScriptFilesTakeTheirIdsFromTheBlob) {
+    GodBytes badKind = Script("blob task id=0x66\nstop\n");
+    badKind[3] = 5;
     struct Case {
         int type;
         GodBytes body;
         std::uint32_t expected;
     } cases[] = {
-        {10, Blob(0, 0xAABBCCDD, 32), 0xAABBCCDD},
-        {12, Blob(2, 0x01020304, 16), 0x01020304},
-        {13, Blob(4, 0x00071234, 16), 0x1234},      // the 16-bit value
-        {14, Blob(1, 0x55, 16), 0xFFFFFFFF},        // kept without registration
-        {11, Blob(5, 0x66, 16), 0xFFFFFFFF},        // not a script blob kind
-        {10, GodBytes{1, 2, 3}, 0xFFFFFFFF},        // too short for a blob header
+        {10, Script("blob class id=0xAABBCCDD\nstate 0\n"), 0xAABBCCDD},
+        {12, Script("blob task id=0x01020304\nstop\n"), 0x01020304},
+        {13, Script("blob performance id=0x1234\nstop\n"), 0x1234},
+        {14, Script("blob performance id=0x55\nstop\n"), 0xFFFFFFFF},  // kept without registration
+        {11, badKind, 0xFFFFFFFF},                                        // not a script blob kind
+        {10, GodBytes{1, 2, 3}, 0xFFFFFFFF},                              // too short for a blob header
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +31,20 @@ std::map<std::string, int> LayerOfArea() {
 
 const fs::path kSource = fs::path(GAME_SOURCE_DIR) / "src";
 
+// The area an include line names ("core" of #include "core/x.h"), or "".
+std::string IncludedArea(const std::string& line) {
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return "";
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return "";
+    i = line.find_first_not_of(" \t", i + 7);
+    if (i == std::string::npos || line[i] != '"') return "";
+    const std::size_t slash = line.find('/', i + 1);
+    const std::size_t quote = line.find('"', i + 1);
+    if (slash == std::string::npos || quote == std::string::npos || slash > quote) return "";
+    return line.substr(i + 1, slash - i - 1);
+}
+
 bool IsSource(const fs::path& p) {
     const std::string e = p.extension().string();
     return e == ".h" || e == ".cpp" || e == ".hpp" || e == ".inl";
@@ -48,7 +61,6 @@ TEST(Layers, EveryFolderOfTheSourcesHasALayer) {
 
 TEST(Layers, NoSourceIncludesAHeaderOfAHigherLayer) {
     const auto layers = LayerOfArea();
-    const std::regex include(R"(^\s*#\s*include\s+"([a-z_]+)/[^"]*")");
     std::vector<std::string> upward;
     int files = 0;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(kSource)) {
@@ -60,9 +72,9 @@ TEST(Layers, NoSourceIncludesAHeaderOfAHigherLayer) {
         std::ifstream in(e.path());
         std::string line;
         for (int n = 1; std::getline(in, line); ++n) {
-            std::smatch m;
-            if (!std::regex_search(line, m, include)) continue;
-            const auto theirs = layers.find(m[1].str());
+            const std::string area = IncludedArea(line);
+            if (area.empty()) continue;
+            const auto theirs = layers.find(area);
             if (theirs != layers.end() && theirs->second > own->second) {
                 upward.push_back("src/" + rel.string() + ":" + std::to_string(n) + ": " + own->first +
                                  " includes " + line.substr(line.find('"')) + " of the higher layer " +

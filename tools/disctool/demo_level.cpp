@@ -6,6 +6,7 @@
 #include "rwwriter/chunk_writer.h"
 #include "rwwriter/tex_dictionary_writer.h"
 #include "rwwriter/world_writer.h"
+#include "scriptasm/script_assembler.h"
 
 #include <filesystem>
 #include <fstream>
@@ -129,11 +130,49 @@ Bytes GodDataDff() {
     return w.Bytes();
 }
 
+// The level's script: its image and one data file whose first state
+// counts down on entry.
+const char* const kDemoScriptImage = R"(image
+native Modulo index=0
+native TimeToTicks index=1
+message Tick index=0
+message LevelStarted index=1
+)";
+
+const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
+state 0
+  entry start
+  handler 0 none
+start:
+  push 1.5
+  call 1
+  push 7
+  call 0
+  storeframe 1 0
+  stop
+)";
+
+Bytes Script(const char* source) {
+    scriptasm::Output out;
+    std::string error;
+    return scriptasm::Assemble(source, out, error) ? out.bytes : Bytes{};
+}
+
+ResourceHeaderSpec ScriptResource(std::uint32_t n, const char* name, const char* type) {
+    ResourceHeaderSpec h;
+    h.name = name;
+    h.id = {0x5C, 0, 0, n};
+    h.type = type;
+    return h;
+}
+
 Bytes GlobalDff() {
     CommandStreamWriter w;
     Bytes dropped(12, 0xAB);
     Bytes rec = GameDataRecord(10, 0, dropped);
     w.GameData(rec);
+    w.LoadResourceStreamed(ScriptResource(1, "MP_1 script image", "drID_TaviDataFile"), Script(kDemoScriptImage));
+    w.LoadResourceStreamed(ScriptResource(2, "MP_1 script", "drID_TaviScriptFile"), Script(kDemoScriptDataFile));
     return w.Bytes();
 }
 

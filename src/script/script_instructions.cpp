@@ -1,0 +1,406 @@
+#include "script/script_instructions.h"
+
+#include "platform/rw/rp_random.h"
+#include "script/script_image.h"
+#include "script/script_resources.h"
+
+#include <cstdio>
+
+namespace {
+
+using VM = ScriptVM;
+
+std::uint32_t Word() { return *VM::ip; }
+std::int8_t Type() { return static_cast<std::int8_t>(Word() >> 8); }
+std::int16_t Operand() { return static_cast<std::int16_t>(Word() >> 16); }
+std::int8_t B2() { return static_cast<std::int8_t>(Word() >> 16); }
+std::int8_t B3() { return static_cast<std::int8_t>(Word() >> 24); }
+
+// Room checks: each stops the run with a report and answers false.
+bool Cells(std::int64_t n) {
+    if (n < 0) {
+        VM::Fault(eScriptFaultOperand, "a negative cell count");
+        return false;
+    }
+    return true;
+}
+bool CanPop(std::int64_t n) {
+    if (!Cells(n)) return false;
+    if (VM::sp - VM::stack.cells < n) {
+        VM::Fault(eScriptFaultStackUnderflow, "");
+        return false;
+    }
+    return true;
+}
+bool CanPush(std::int64_t n) {
+    if (!Cells(n)) return false;
+    if (VM::stack.cells + VM::stack.count - VM::sp < n) {
+        VM::Fault(eScriptFaultStackOverflow, "");
+        return false;
+    }
+    return true;
+}
+// The instruction and its extra words lie inside the blob.
+bool Words(std::int64_t n) {
+    if (VM::code.words + VM::code.count - VM::ip < n) {
+        VM::Fault(eScriptFaultInstructionPointer, "the instruction's words run past its blob");
+        return false;
+    }
+    return true;
+}
+// Cells base[offset] .. base[offset+n-1], all inside the span; null (and
+// the run stopped) otherwise.
+ScriptCell* SpanCells(const ScriptCellSpan& span, ScriptCell* base, std::int64_t offset, std::int64_t n,
+                      const char* what) {
+    if (!Cells(n)) return nullptr;
+    if (!span.cells || !base || base < span.cells || base > span.cells + span.count) {
+        VM::Fault(eScriptFaultOperand, what);
+        return nullptr;
+    }
+    std::int64_t first = (base - span.cells) + offset;
+    if (first < 0 || first + n > static_cast<std::int64_t>(span.count)) {
+        VM::Fault(eScriptFaultOperand, what);
+        return nullptr;
+    }
+    return span.cells + first;
+}
+
+ScriptCell Pop() { return *--VM::sp; }
+void Push(ScriptCell cell) { *VM::sp++ = cell; }
+void Next(int words = 1) { VM::ip += words; }
+// Jumps by a distance counted from the instruction; a target outside the
+// blob stops the run before it is taken.
+void JumpBy(std::int64_t distance) {
+    std::int64_t at = VM::ip - VM::code.words;
+    if (at + distance < 0 || at + distance >= static_cast<std::int64_t>(VM::code.count)) {
+        VM::Fault(eScriptFaultInstructionPointer, "a jump outside its blob");
+        return;
+    }
+    VM::ip += distance;
+}
+
+bool Truth(ScriptCell cell, bool isFloat) { return isFloat ? CellToFloat(cell) != 0.0f : cell != 0; }
+
+void OpNop() { Next(); }
+
+// Arithmetic by type code: 0 integers, 1 int and float, 2 float and int,
+// 3 floats; the integer of a mixed pair becomes a float first.
+template <typename IntOp, typename FloatOp>
+void Arithmetic(IntOp intOp, FloatOp floatOp) {
+    int type = Type();
+    if (type < 0 || type > 3) {
+        VM::Fault(eScriptFaultOperand, "an arithmetic type code outside 0-3");
+        return;
+    }
+    if (!CanPop(2)) return;
+    ScriptCell right = Pop(), left = Pop();
+    if (type == 0) {
+        Push(intOp(left, right));
+    } else {
+        float l = type == 1 ? static_cast<float>(CellToInt(left)) : CellToFloat(left);
+        float r = type == 2 ? static_cast<float>(CellToInt(right)) : CellToFloat(right);
+        Push(FloatToCell(floatOp(l, r)));
+    }
+    Next();
+}
+
+void OpAdd() {
+    Arithmetic([](ScriptCell l, ScriptCell r) { return l + r; }, [](float l, float r) { return l + r; });
+}
+void OpSub() {
+    Arithmetic([](ScriptCell l, ScriptCell r) { return l - r; }, [](float l, float r) { return l - r; });
+}
+void OpMul() {
+    Arithmetic([](ScriptCell l, ScriptCell r) { return l * r; }, [](float l, float r) { return l * r; });
+}
+
+void OpDiv() {
+    // A divisor whose 32 bits are all zero gives 0, whatever the types.
+    if (VM::sp - VM::stack.cells >= 1 && VM::sp[-1] == 0 && Type() >= 0 && Type() <= 3) {
+        if (!CanPop(2)) return;
+        VM::sp -= 2;
+        Push(0);
+        Next();
+        return;
+    }
+    Arithmetic(
+        [](ScriptCell l, ScriptCell r) {
+            std::int32_t a = CellToInt(l), b = CellToInt(r);
+            // The most negative value divided by -1 has no quotient in range:
+            // it gives itself, as the wrapping negation does.
+            return b == -1 ? 0u - l : IntToCell(a / b);
+        },
+        [](float l, float r) { return l / r; });
+}
+
+void OpPush() {
+    int count = Type();
+    int reserve = Operand();
+    if (count < 0 || reserve < 0) {
+        VM::Fault(eScriptFaultOperand, "a negative push count");
+        return;
+    }
+    if (!Words(1 + count) || !CanPush(count) || !CanPush(reserve)) return;
+    for (int i = 0; i < count; ++i) VM::sp[i] = VM::ip[1 + i];
+    VM::sp += reserve;
+    Next(1 + count);
+}
+
+void OpLoadFrame() {
+    int count = Type();
+    ScriptCell* from = SpanCells(VM::frameCells, VM::frame, Operand(), count, "frame cells outside the frame");
+    if (!from || !CanPush(count)) return;
+    for (int i = 0; i < count; ++i) Push(from[i]);
+    Next();
+}
+
+void OpStoreFrame() {
+    int count = Type();
+    ScriptCell* to = SpanCells(VM::frameCells, VM::frame, Operand(), count, "frame cells outside the frame");
+    if (!to || !CanPop(count)) return;
+    VM::sp -= count;
+    for (int i = 0; i < count; ++i) to[i] = VM::sp[i];
+    Next();
+}
+
+// Logical and ordering type codes (unsigned): 1 and 7 int and float, 2 and
+// 6 float and int, 3 floats, 0, 4, 5, 8, 9 integers.
+bool Pair(bool& leftFloat, bool& rightFloat) {
+    switch (static_cast<std::uint8_t>(Type())) {
+        case 1: case 7: leftFloat = false, rightFloat = true; return true;
+        case 2: case 6: leftFloat = true, rightFloat = false; return true;
+        case 3: leftFloat = rightFloat = true; return true;
+        case 0: case 4: case 5: case 8: case 9: leftFloat = rightFloat = false; return true;
+        default: VM::Fault(eScriptFaultOperand, "a comparison type code outside 0-9"); return false;
+    }
+}
+
+template <typename Logic>
+void Logical(Logic logic) {
+    bool lf, rf;
+    if (!Pair(lf, rf) || !CanPop(2)) return;
+    ScriptCell right = Pop(), left = Pop();
+    Push(logic(Truth(left, lf), Truth(right, rf)) ? 1 : 0);
+    Next();
+}
+
+void OpAnd() { Logical([](bool l, bool r) { return l && r; }); }
+void OpOr() { Logical([](bool l, bool r) { return l || r; }); }
+
+template <typename Order>
+void Ordering(Order order) {
+    bool lf, rf;
+    if (!Pair(lf, rf) || !CanPop(2)) return;
+    ScriptCell right = Pop(), left = Pop();
+    bool result;
+    if (!lf && !rf) {
+        result = order(CellToInt(left), CellToInt(right));
+    } else {
+        float l = lf ? CellToFloat(left) : static_cast<float>(CellToInt(left));
+        float r = rf ? CellToFloat(right) : static_cast<float>(CellToInt(right));
+        result = order(l, r);
+    }
+    Push(result ? 1 : 0);
+    Next();
+}
+
+void OpLess() { Ordering([](auto l, auto r) { return l < r; }); }
+void OpGreater() { Ordering([](auto l, auto r) { return l > r; }); }
+void OpLessEqual() { Ordering([](auto l, auto r) { return l <= r; }); }
+void OpGreaterEqual() { Ordering([](auto l, auto r) { return l >= r; }); }
+
+void OpEqual() {
+    if (!CanPop(2)) return;
+    ScriptCell right = Pop(), left = Pop();
+    Push(left == right ? 1 : 0);
+    Next();
+}
+
+void OpNotEqual() {
+    if (!CanPop(2)) return;
+    ScriptCell right = Pop(), left = Pop();
+    Push(left != right ? 1 : 0);
+    Next();
+}
+
+void OpConvert() {
+    int type = Type();
+    if (type == 1 || type == 2) {
+        if (!CanPop(1)) return;
+        ScriptCell& top = VM::sp[-1];
+        top = type == 1 ? FloatToCell(static_cast<float>(CellToInt(top))) : IntToCell(ScriptFloatToInt(CellToFloat(top)));
+    }
+    Next();
+}
+
+void OpJumpIfFalse() {
+    if (!CanPop(1)) return;
+    if (Pop() == 0) {
+        JumpBy(Operand());
+    } else {
+        Next();
+    }
+}
+
+void OpJump() { JumpBy(Operand()); }
+
+void OpSwitch() {
+    int count = Type();
+    if (count < 1) {
+        VM::Fault(eScriptFaultOperand, "a switch without a default");
+        return;
+    }
+    if (!Words(1 + 2 * count) || !CanPop(1)) return;
+    ScriptCell value = Pop();
+    const std::uint32_t* pairs = VM::ip + 1;
+    auto distance = static_cast<std::int32_t>(pairs[2 * (count - 1) + 1]);
+    for (int i = 0; i < count - 1; ++i) {
+        if (pairs[2 * i] == value) {
+            distance = static_cast<std::int32_t>(pairs[2 * i + 1]);
+            break;
+        }
+    }
+    JumpBy(distance);
+}
+
+void OpStop() { VM::stop = 1; }
+
+void OpCallNative() {
+    const ScriptNativeRecord* record = GetScriptNative(Operand());
+    if (!record) {
+        VM::Fault(eScriptFaultOperand, "a native outside the image's table");
+        return;
+    }
+    if (record->handler) {
+        // The handler's arguments and results stay inside the stack.
+        if (!CanPop(record->argCount)) return;
+        if (record->resultCount > record->argCount && !CanPush(record->resultCount - record->argCount)) return;
+        ScriptCell* base = VM::sp - record->argCount;
+        record->handler(VM::running ? VM::running->m_handle : 0, record);
+        if (VM::sp != base + record->resultCount) VM::sp = base + record->resultCount;
+    }
+    Next();
+}
+
+void OpPushRandom() {
+    if (!CanPush(1)) return;
+    Push(IntToCell(ScriptRandRange(B2(), B3())));
+    Next();
+}
+
+void OpStoreStatic() {
+    int count = Type();
+    ScriptCell* to = SpanCells(VM::data, VM::data.cells, Operand(), count, "data cells outside the data record");
+    if (!to || !CanPop(count)) return;
+    VM::sp -= count;
+    for (int i = 0; i < count; ++i) to[i] = VM::sp[i];
+    Next();
+}
+
+void OpLoadStatic() {
+    int count = Type();
+    ScriptCell* from = SpanCells(VM::data, VM::data.cells, Operand(), count, "data cells outside the data record");
+    if (!from || !CanPush(count)) return;
+    for (int i = 0; i < count; ++i) Push(from[i]);
+    Next();
+}
+
+void OpFindClass() {
+    if (!CanPop(1)) return;
+    VM::sp[-1] = ScriptClassToken(VM::sp[-1]);
+    Next();
+}
+
+void OpReturn() {
+    int type = Type();
+    if (type & 2) {
+        VM::Fault(eScriptFaultNotBuilt, "task return");
+        return;
+    }
+    if (type & 1) {
+        const ScriptFunctionDef* function = GetScriptFunction(Operand());
+        if (!function) {
+            VM::Fault(eScriptFaultOperand, "a function outside the image's table");
+            return;
+        }
+        int n = function->resultCount;
+        if (!CanPop(n)) return;
+        for (int i = 0; i < n; ++i) VM::returnBuffer[i] = VM::sp[i - n];
+    }
+    VM::stop = 1;
+}
+
+void OpPop() {
+    int n = Operand();
+    if (n >= 0 ? !CanPop(n) : !CanPush(-n)) return;
+    VM::sp -= n;
+    Next();
+}
+
+void OpSkip() {
+    if (!Words(2)) return;
+    Next(2);
+}
+
+void OpNotBuilt() {
+    char what[48];
+    std::snprintf(what, sizeof what, "opcode %d", static_cast<int>(Word() & 0xFF));
+    VM::Fault(eScriptFaultNotBuilt, what);
+}
+
+}  // namespace
+
+std::int32_t ScriptRandRange(std::int32_t lo, std::int32_t hi) {
+    std::int32_t width = hi - lo + 1;
+    if (width <= 0) return lo;
+    auto r = static_cast<std::int32_t>(RpRandom());
+    return static_cast<std::int8_t>(lo + r % width);
+}
+
+int ScriptInstructionWords(std::uint32_t word) {
+    int op = static_cast<std::int8_t>(word & 0xFF);
+    int type = static_cast<std::int8_t>(word >> 8);
+    switch (op) {
+        case eOpPush: return 1 + (type > 0 ? type : 0);
+        case eOpSwitch: return 1 + 2 * (type > 0 ? type : 0);
+        case eOpPlayPerformanceLoop: return 2 + (type > 0 ? type : 0);
+        case eOpPlayPerformanceList: return 1 + (type > 0 ? type : 0);
+        case eOpRepeatRandom: case eOpStartTask: case eOpPostMessage: case eOpSkip: return 2;
+        case eOpPlaySound: return 3;
+        default: return op >= 0 && op < kScriptOpcodeCount && op != 30 ? 1 : 0;
+    }
+}
+
+void ScriptInstallInstructions(ScriptOpHandler table[kScriptOpcodeCount]) {
+    for (int op = 0; op < kScriptOpcodeCount; ++op) table[op] = OpNotBuilt;
+    table[30] = nullptr;
+    table[eOpNop] = OpNop;
+    table[eOpAdd] = OpAdd;
+    table[eOpSub] = OpSub;
+    table[eOpMul] = OpMul;
+    table[eOpDiv] = OpDiv;
+    table[eOpPush] = OpPush;
+    table[eOpLoadFrame] = OpLoadFrame;
+    table[eOpStoreFrame] = OpStoreFrame;
+    table[eOpAnd] = OpAnd;
+    table[eOpOr] = OpOr;
+    table[eOpLess] = OpLess;
+    table[eOpGreater] = OpGreater;
+    table[eOpLessEqual] = OpLessEqual;
+    table[eOpGreaterEqual] = OpGreaterEqual;
+    table[eOpEqual] = OpEqual;
+    table[eOpNotEqual] = OpNotEqual;
+    table[eOpConvert] = OpConvert;
+    table[eOpJumpIfFalse] = OpJumpIfFalse;
+    table[eOpJump] = OpJump;
+    table[eOpSwitch] = OpSwitch;
+    table[eOpStop] = OpStop;
+    table[eOpCallNative] = OpCallNative;
+    table[eOpPushRandom] = OpPushRandom;
+    table[eOpStoreStatic] = OpStoreStatic;
+    table[eOpLoadStatic] = OpLoadStatic;
+    table[eOpFindClass] = OpFindClass;
+    table[eOpReturn] = OpReturn;
+    table[eOpPop] = OpPop;
+    table[eOpSkip] = OpSkip;
+}

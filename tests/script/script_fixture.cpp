@@ -1,0 +1,71 @@
+#include "script_fixture.h"
+
+#include "core/heap_layer.h"
+#include "script/handle_table.h"
+#include "script/script_image.h"
+#include "script/script_resources.h"
+#include "script/script_vm.h"
+
+#include <cstring>
+
+scriptasm::Output Assembled(const std::string& source) {
+    scriptasm::Output out;
+    std::string error;
+    EXPECT_TRUE(scriptasm::Assemble(source, out, error)) << error;
+    return out;
+}
+
+bool InstallImage(const std::vector<std::uint8_t>& bytes) {
+    void* block = MemAllocRaw(bytes.size() ? bytes.size() : 1);
+    if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+    return LoadScriptImage(block, static_cast<std::uint32_t>(bytes.size()));
+}
+
+bool InstallImage(const std::string& source) { return InstallImage(Assembled(source).bytes); }
+
+BlobBlock::BlobBlock(const std::vector<std::uint8_t>& bytes)
+    : m_block(MemAllocRaw(bytes.size() ? bytes.size() : 1)), m_size(static_cast<std::uint32_t>(bytes.size())) {
+    if (!bytes.empty()) std::memcpy(m_block, bytes.data(), bytes.size());
+}
+
+BlobBlock::~BlobBlock() { MemFreeRaw(m_block); }
+
+TestScriptObject::TestScriptObject(const std::string& code) {
+    assembled = Assembled("blob raw\n" + code);
+    m_block = new BlobBlock(assembled.bytes);
+    m_kind = 3;
+    Restart();
+}
+
+TestScriptObject::~TestScriptObject() { delete m_block; }
+
+ScriptCodeSpan TestScriptObject::GetCodeSpan() const {
+    // The raw blob's words after its 4-byte header.
+    const auto* words = static_cast<const std::uint32_t*>(m_block->data());
+    if (m_block->size() < 8) return {};
+    return ScriptCodeSpan{words + 1, m_block->size() / 4 - 1};
+}
+
+void TestScriptObject::Restart() {
+    SetIP(GetCodeSpan().words);
+    SetStackPointer(stack);
+    SetFrame(stack);
+}
+
+std::uint32_t TestScriptObject::Label(const std::string& name) const {
+    auto it = assembled.blobLayout.labels.find(name);
+    EXPECT_NE(it, assembled.blobLayout.labels.end()) << name;
+    return it == assembled.blobLayout.labels.end() ? 0 : (it->second - 4) / 4;
+}
+
+void ScriptTest::SetUp() {
+    HandleTableStart();
+    ScriptVMStart();
+    ScriptResourcesStart();
+}
+
+void ScriptTest::TearDown() {
+    ScriptResourcesStop();
+    ScriptVMStop();
+    HandleTableStop();
+}
