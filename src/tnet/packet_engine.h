@@ -34,7 +34,7 @@ constexpr std::int32_t kAckLifeMs = 166;
 // waiting to go out, and messages held for a missing predecessor. The
 // limits keep a peer from running the pools dry; what is over them is not
 // acknowledged, so its sender sends it again later.
-constexpr std::uint32_t kMaxAcksPerPlayer = 64;
+constexpr std::uint32_t kMaxAcksPerPlayer = 128;
 constexpr std::uint32_t kMaxHeldPerPlayer = 64;
 // Half of a player's share of pool 3 for copies, the rest for list nodes.
 constexpr std::uint32_t kMaxHeldBytesPerPlayer = 102400 * kNetPoolHostFactor / kNetMaxPlayers / 2;
