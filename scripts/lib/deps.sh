@@ -1,6 +1,6 @@
 # Shared by scripts/test and scripts/play: the Debian packages the build needs.
 ensure_build_deps() {
-  local pkgs=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev)
+  local pkgs=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev libenet-dev)
   local missing=()
   local p
   for p in "${pkgs[@]}"; do
