@@ -150,27 +150,31 @@ void cUdpNetGame::pump() {
     std::uint8_t buffer[2048];
     sUdpAddress from;
     for (int n; (n = m_socket.receiveFrom(from, buffer, sizeof buffer)) >= 0;) {
-        ++m_counters.datagrams;
-        auto length = static_cast<std::uint32_t>(n);
-        if (m_error || !hasParts()) {
-            ++m_counters.whileInError;
-            continue;
-        }
-        if (length == 0 || length > kMaxPacketBytes) {
-            ++m_counters.oversize;
-            continue;
-        }
-        if (IsUdpSetup(buffer, length)) {
-            receiveSetup(from, buffer, length);
-            continue;
-        }
-        int player = connectionAt(from);
-        if (player == kNotConnected || m_connections[player].link != Link::Made) {
-            ++m_counters.strangers;
-            continue;
-        }
-        m_packetEngine->receivePacket(player, buffer, length, 0, 0);
+        // A datagram longer than the buffer reports its full length.
+        receiveDatagram(from, buffer, static_cast<std::uint32_t>(n));
     }
+}
+
+void cUdpNetGame::receiveDatagram(const sUdpAddress& from, const std::uint8_t* bytes, std::uint32_t length) {
+    ++m_counters.datagrams;
+    if (m_error || !hasParts()) {
+        ++m_counters.whileInError;
+        return;
+    }
+    if (!bytes || length == 0 || length > kMaxPacketBytes) {
+        ++m_counters.oversize;
+        return;
+    }
+    if (IsUdpSetup(bytes, length)) {
+        receiveSetup(from, bytes, length);
+        return;
+    }
+    int player = connectionAt(from);
+    if (player == kNotConnected || m_connections[player].link != Link::Made) {
+        ++m_counters.strangers;
+        return;
+    }
+    m_packetEngine->receivePacket(player, bytes, length, 0, 0);
 }
 
 int cUdpNetGame::connectionAt(const sUdpAddress& from) const {

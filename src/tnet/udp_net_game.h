@@ -59,6 +59,9 @@ public:
     void pollNetworkLink(bool) override {}
     int startPeerConnection(int player, const sNetPlayerRecord& record) override;
 
+    // One datagram from an address, as the socket delivers it.
+    void receiveDatagram(const sUdpAddress& from, const std::uint8_t* bytes, std::uint32_t length);
+
     void configureShim(const sLossySettings& settings) { m_shim.configure(settings); }
     const cLossyShim& shim() const { return m_shim; }
     // The port bound (0 while no socket is open).
