@@ -73,6 +73,7 @@ public:
 
     // Runs the update at the network clock's time.
     int step();
+    void enterState(int state) { m_state = state; }
     // Hands a packet to this game's engine as coming from player.
     int deliver(int player, const Bytes& packet);
     // Packets sent to player since the last take.

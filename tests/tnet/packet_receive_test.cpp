@@ -54,7 +54,79 @@ protected:
     std::uint8_t data[4] = {0xDE, 0xAD, 0xBE, 0xEF};
 };
 
+// A packet written by hand: guaranteed messages of any length, as no
+// sender of ours would build them.
+struct HandMessage {
+    std::uint32_t seq;
+    std::uint32_t prev;
+    std::uint32_t bits;
+};
+
+Bytes HandPacket(const std::vector<HandMessage>& messages) {
+    Bytes p(kMaxPacketBytes, 0);
+    cBitStream w(p.data(), kMaxPacketBytes);
+    w.SetPosition(8 + 72);  // header byte and check field, filled in by Reseal
+    w.WriteBool(false);
+    std::uint32_t lastSeq = 0;
+    std::uint32_t lastPrev = 0;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const HandMessage& m = messages[i];
+        w.WriteBool(true);
+        if (i == 0) {
+            w.WriteVarUInt(m.seq);
+            w.WriteVarInt(static_cast<std::int32_t>(m.prev - m.seq));
+        } else {
+            w.WriteVarInt(static_cast<std::int32_t>(m.seq - lastSeq));
+            w.WriteVarInt(static_cast<std::int32_t>(m.prev - lastPrev));
+        }
+        lastSeq = m.seq;
+        lastPrev = m.prev;
+        w.WriteVarUInt(m.bits - 1);
+        for (std::uint32_t b = 0; b < m.bits; ++b) w.WriteBool(b % 3 == 0);
+    }
+    w.WriteBool(false);
+    w.WriteBool(false);
+    p.resize((w.Position() + 7) / 8);
+    Reseal(p);
+    return p;
+}
+
 }  // namespace
+
+TEST_F(PacketReceive, AGuaranteedMessageOver8320BitsIsNotHeldButTakenInItsTurn) {
+    ASSERT_EQ(b.deliver(2, HandPacket({{1, 0, 8}})), 1);
+    b.deliver(2, HandPacket({{9, 5, 8400}}));  // its predecessor 5 is missing
+    EXPECT_EQ(b.packetEngine()->heldCount(2), 0u) << "no holding copy of 1040 bytes for it";
+    EXPECT_EQ(b.packetEngine()->queueLength(2), 1u) << "and no acknowledgement: it comes again";
+    b.deliver(2, HandPacket({{5, 1, 8}}));
+    b.deliver(2, HandPacket({{9, 5, 8400}}));
+    EXPECT_EQ(DeliveredSeqs('g'), (std::vector<std::uint32_t>{1, 5, 9}));
+    EXPECT_EQ(b.delivered.back().bits, 8400u);
+    EXPECT_FALSE(b.packetEngine()->outOfMemory());
+}
+
+TEST_F(PacketReceive, UnorderedMessagesAheadAndAcknowledgementsAreCappedPerPlayer) {
+    b.deliver(2, HandPacket({{4, 0, 8}}));
+    // 100 unordered messages whose predecessor (8) never comes.
+    std::vector<HandMessage> ahead;
+    for (std::uint32_t i = 0; i < 100; ++i) ahead.push_back({12 + 4 * i, 8 + 4 * i, 8});
+    b.deliver(2, HandPacket(ahead));
+    EXPECT_EQ(DeliveredSeqs('g').size(), 1u + kMaxHeldPerPlayer) << "delivered at once, up to the limit";
+    EXPECT_LE(b.packetEngine()->queueLength(2), kMaxAcksPerPlayer);
+    EXPECT_FALSE(b.packetEngine()->outOfMemory());
+    // 200 more in order: each delivered, the acknowledgements kept to the limit.
+    std::vector<HandMessage> more;
+    std::uint32_t seq = 1;
+    for (std::uint32_t i = 0; i < 200; ++i, seq += 4) more.push_back({seq, seq - 4, 8});
+    more[0].prev = 0;
+    TestNetGame c;
+    c.reset();
+    c.deliver(2, HandPacket(std::vector<HandMessage>(more.begin(), more.begin() + 100)));
+    c.deliver(2, HandPacket(std::vector<HandMessage>(more.begin() + 100, more.end())));
+    EXPECT_EQ(c.delivered.size(), 200u);
+    EXPECT_EQ(c.packetEngine()->queueLength(2), kMaxAcksPerPlayer);
+    EXPECT_FALSE(c.packetEngine()->outOfMemory()) << "a peer never brings on error 6";
+}
 
 TEST_F(PacketReceive, AnInOrderMessageWaitsForItsPredecessor) {
     std::uint32_t s1 = a.sendGuaranteedInOrder(2, data, 8);
