@@ -2,6 +2,7 @@
 
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_hooks.h"
+#include "multiplayer/net_player_state.h"
 #include "multiplayer/placeholder_net_game.h"
 #include "tnet/net_messenger.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 // Made on first use: its parts come from the network pools.
 struct PlaceholderParts {
+    PlaceholderParts() { RegisterNetPlayerStates(messenger); }
     cPlaceholderNetGame game;
     cNetMessenger messenger{&game};
 };

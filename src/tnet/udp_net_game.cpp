@@ -222,6 +222,8 @@ void cUdpNetGame::receiveSetup(const sUdpAddress& from, const std::uint8_t* byte
         }
         case eSetupAccept:
         case eSetupReject: {
+            // The host answers each repeated connect; the answers after the first change nothing.
+            if (at == 0 && m.kind == eSetupAccept && m_connections[0].link == Link::Made) return;
             if (at != 0 || m_connections[0].link != Link::ToHost || m_state != eNetStateJoinRequested) break;
             if (m.kind == eSetupAccept) {
                 m_connections[0].link = Link::Made;
