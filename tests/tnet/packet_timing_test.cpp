@@ -98,7 +98,7 @@ TEST(PacketTiming, ResendsKeepA250MsRhythm) {
     std::vector<std::int32_t> times;
     for (const SentPacket& p : late.take(1)) times.push_back(p.time - t);
     std::vector<std::int32_t> rest = SendTimes(late, t, 220);
-    times.insert(times.end(), rest.begin(), rest.end());
+    for (std::int32_t r : rest) times.push_back(r);
     EXPECT_EQ(times, (std::vector<std::int32_t>{10, 300, 501}));
 }
 

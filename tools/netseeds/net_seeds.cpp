@@ -58,9 +58,14 @@ std::uint32_t EndpointBits(const M& m) {
     return sNetGameEP::build(m, buffer, sizeof buffer);
 }
 
+// Appends byte by byte: g++ 12 misreads the range insert into a short vector.
+void Append(Bytes& out, const std::uint8_t* from, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out.push_back(from[i]);
+}
+
 Bytes Prefixed(std::uint8_t first, const Bytes& rest) {
     Bytes out{first};
-    out.insert(out.end(), rest.begin(), rest.end());
+    Append(out, rest.data(), rest.size());
     return out;
 }
 
@@ -110,7 +115,7 @@ std::vector<NetSeed> EndpointMessageSeeds() {
     std::vector<NetSeed> seeds;
     auto add = [&seeds](const std::string& name, std::uint8_t sender, const Bytes& message, std::uint32_t bits) {
         Bytes out{sender, static_cast<std::uint8_t>((8 - bits % 8) % 8)};
-        out.insert(out.end(), message.begin(), message.end());
+        Append(out, message.data(), message.size());
         seeds.push_back({name, out});
     };
     sNetGameEP::JoinPlayerDetails details;
@@ -156,7 +161,7 @@ std::vector<NetSeed> UdpSetupSeeds() {
         std::uint32_t n = WriteUdpSetup(m, bytes);
         out.push_back(source);
         out.push_back(static_cast<std::uint8_t>(n));
-        out.insert(out.end(), bytes, bytes + n);
+        Append(out, bytes, n);
     };
     std::vector<NetSeed> seeds;
     Bytes host{0x01};
@@ -182,7 +187,7 @@ std::vector<NetSeed> UdpSetupSeeds() {
         if (p.size() - 1 < 256) {
             withPacket.push_back(0);
             withPacket.push_back(static_cast<std::uint8_t>(p.size() - 1));
-            withPacket.insert(withPacket.end(), p.begin() + 1, p.end());
+            Append(withPacket, p.data() + 1, p.size() - 1);
         }
         seeds.push_back({"client_packet", withPacket});
     }
@@ -198,7 +203,7 @@ std::vector<NetSeed> GameMessageSeeds() {
         w.WriteBits(0xA5, 8);
         for (std::uint8_t sender : {0x00, 0x13}) {
             Bytes out{sender};
-            out.insert(out.end(), bytes, bytes + 2);
+            Append(out, bytes, 2);
             seeds.push_back({"id_" + std::to_string(id) + (sender ? "_from_client" : "_from_host"), out});
         }
     }
