@@ -7,11 +7,12 @@
 #include "input/keyboard.h"
 #include "multiplayer/net_debug_console.h"
 #include "multiplayer/net_game_flow.h"
+#include "multiplayer/net_game_messages.h"
 #include "multiplayer/net_game_session.h"
-#include "multiplayer/net_messenger.h"
 #include "render/fade.h"
 #include "tnet/net_game.h"
 #include "tnet/net_log.h"
+#include "tnet/net_messenger.h"
 #include "ui/cancel_warning_screen.h"
 
 namespace {
@@ -26,17 +27,18 @@ const NetworkLostWarning g_networkLostWarning;
 
 bool LinkDown(const cNetGameSession& session) {
     const cNetGame* game = session.netGame();
-    return !game || !game->isNetworkUp();
+    return !game || !game->isLinkUp();
 }
 
 // Tells every other player that the game is over.
 void SendGameOver(const cNetGameSession& session) {
-    const cNetGame* game = session.netGame();
-    if (!game) return;
-    std::uint16_t mask = game->playerMask();
-    int self = game->localPlayerIndex();
+    cNetMessenger* messenger = session.messenger();
+    if (!messenger) return;
+    std::uint16_t mask = session.playerMask();
+    int self = session.getLocalPlayerIndex();
     if (self >= 0 && self < kMaxPlayers) mask = static_cast<std::uint16_t>(mask & ~(1u << self));
-    cNetMessenger::get().sendGuaranteedInOrder(kNetMsgFlowGameOver, mask);
+    static sNetFlowGameOver gameOver;
+    messenger->sendGuaranteedInOrder(&gameOver, mask);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ constexpr int kNetMsgFlowGameOver = 26;
 
 class cNetGameFlow {
 public:
-    enum State { eLoadingLevel = 2, ePlaying = 1, eIdle = 0 };
+    enum State { eIdle = 0, ePlaying = 1, eLoadingLevel = 2, eEndScores = 3 };
 
     void enterLoadingLevel();
     void updateLoadingLevel();
@@ -16,6 +16,9 @@ public:
     static void waitForLoadDirective();
 
     int state() const { return m_state; }
+    int getState() const { return m_state; }
+    // The end scores, as after a kick (the host ended the game).
+    void enterEndScores() { m_state = eEndScores; }
 
     bool m_returnToFrontEnd = false;
     int m_companion = 0;
@@ -30,4 +33,5 @@ cNetGameFlow& GetNetGameFlow();
 // Starts the end of the game (fade, then the return to the front end);
 // 1 when it started it, otherwise the flag's earlier value.
 int GetFlowRoundScoreState();
+// True when this console hosts the session.
 bool IsHost();

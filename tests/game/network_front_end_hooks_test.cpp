@@ -1,3 +1,4 @@
+#include "core/bit_stream.h"
 #include "core/loc_text.h"
 #include "core/settings_record.h"
 #include "core/text_buffer.h"
@@ -6,12 +7,13 @@
 #include "multiplayer/net_debug_console.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
-#include "multiplayer/net_messenger.h"
+#include "multiplayer/placeholder_net_game.h"
 #include "platform/rw/rt_charset.h"
 #include "render/fade.h"
 #include "support/temp_disc.h"
 #include "tnet/net_game.h"
 #include "tnet/net_log.h"
+#include "tnet/packet_engine.h"
 #include "ui/cancel_warning_screen.h"
 
 #include <gtest/gtest.h>
@@ -44,10 +46,17 @@ protected:
     }
 
     // A running game whose link then goes down.
-    cNetGame* LoseLink(cNetGameSession& s) {
-        cNetGame* game = s.netGame();
-        game->setNetworkUp(false);
-        return game;
+    void LoseLink(cNetGameSession& s) { s.placeholderGame().setLinkUp(false); }
+
+    // Game messages queued by the placeholder game, which sends nothing.
+    static std::uint32_t Queued(cNetGameSession& s) { return s.placeholderGame().packetEngine()->queueLength(1); }
+    static int NewestId(cNetGameSession& s) {
+        const cGuaranteedRecord* r = s.placeholderGame().packetEngine()->newestGuaranteed();
+        return r ? static_cast<int>(cBitStream::GetBits(r->copy, 0, 6)) : -1;
+    }
+    static std::uint16_t NewestMask(cNetGameSession& s) {
+        const cGuaranteedRecord* r = s.placeholderGame().packetEngine()->newestGuaranteed();
+        return r ? r->players : 0;
     }
 
     TempDisc disc;
@@ -115,9 +124,8 @@ TEST_F(FrontEndHooks, AHostThatLosesTheLinkWarnsTellsTheOthersOnceAndDisconnects
     cCancelWarningScreen::setAvailable(true);
     cNetGameSession& s = GetNetGameSession();
     s.hostPlaceholderGame();
-    s.netGame()->setPlayers(0b1011, 0);
-    cNetMessenger& m = cNetMessenger::get();
-    int sent = m.sentCount();
+    s.setPlayers(0b1011, 0);
+    std::uint32_t sent = Queued(s);
 
     NetworkFrontEndUpdate(1.0f);
     EXPECT_FALSE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner())) << "the link is up";
@@ -126,9 +134,9 @@ TEST_F(FrontEndHooks, AHostThatLosesTheLinkWarnsTellsTheOthersOnceAndDisconnects
     NetworkFrontEndUpdate(1.0f);
     EXPECT_TRUE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner()));
     EXPECT_STREQ(cCancelWarningScreen::text(), "No network (US)");
-    EXPECT_EQ(m.sentCount(), sent + 1);
-    EXPECT_EQ(m.lastMessageId(), kNetMsgFlowGameOver);
-    EXPECT_EQ(m.lastMask(), 0b1010) << "every other player";
+    EXPECT_EQ(Queued(s), sent + 1);
+    EXPECT_EQ(NewestId(s), kNetMsgFlowGameOver);
+    EXPECT_EQ(NewestMask(s), 0b1010) << "every other player";
     EXPECT_FALSE(s.isConnected());
     EXPECT_EQ(s.netGame(), nullptr);
     EXPECT_EQ(FadeHidden, 0) << "the frame that raises the warning leaves the fade";
@@ -139,7 +147,7 @@ TEST_F(FrontEndHooks, AHostThatLosesTheLinkWarnsTellsTheOthersOnceAndDisconnects
         EXPECT_EQ(FadeHidden, 1);
         EXPECT_TRUE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner()));
     }
-    EXPECT_EQ(m.sentCount(), sent + 1) << "sent once";
+    EXPECT_EQ(Queued(s), sent + 1) << "sent once";
 }
 
 TEST_F(FrontEndHooks, AClientThatLosesTheLinkDisconnectsWithoutSending) {
@@ -147,11 +155,11 @@ TEST_F(FrontEndHooks, AClientThatLosesTheLinkDisconnectsWithoutSending) {
     cCancelWarningScreen::setAvailable(true);
     cNetGameSession& s = GetNetGameSession();
     s.joinPlaceholderGame();
-    int sent = cNetMessenger::get().sentCount();
+    std::uint32_t sent = Queued(s);
     LoseLink(s);
     NetworkFrontEndUpdate(1.0f);
     EXPECT_TRUE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner()));
-    EXPECT_EQ(cNetMessenger::get().sentCount(), sent);
+    EXPECT_EQ(Queued(s), sent);
     EXPECT_FALSE(s.isConnected());
 }
 
@@ -165,11 +173,11 @@ TEST_F(FrontEndHooks, NoWarningWhileReturningToTheFrontEndOrWithoutThePage) {
 
     cCancelWarningScreen::setAvailable(true);
     GetNetGameFlow().m_returnToFrontEnd = true;
-    int sent = cNetMessenger::get().sentCount();
+    std::uint32_t sent = Queued(s);
     NetworkFrontEndUpdate(1.0f);
     EXPECT_FALSE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner()));
     EXPECT_TRUE(s.isConnected());
-    EXPECT_EQ(cNetMessenger::get().sentCount(), sent);
+    EXPECT_EQ(Queued(s), sent);
 }
 
 TEST_F(FrontEndHooks, AnotherOwnersWarningIsNotTakenOver) {

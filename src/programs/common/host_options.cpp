@@ -75,6 +75,14 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
                 return false;
             }
             out.heapMegabytes = static_cast<std::size_t>(n);
+        } else if (a == "--net-port") {
+            long n;
+            if (!value("--net-port", v)) return false;
+            if (!ParseNumber(v, 0, 65535, n)) {
+                error = "--net-port takes a UDP port from 0 to 65535, not '" + v + "'";
+                return false;
+            }
+            out.netPort = n;
         } else if (a == "--clock") {
             if (!value("--clock", v)) return false;
             if (v == "real")
@@ -109,6 +117,7 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "  --shots DIR        write every presented frame as a PNG file into DIR\n"
          "  --log FILE         write diagnostic lines to FILE instead of standard error\n"
          "  --heap-mb N        size of the general heap in megabytes (default: 256)\n"
+         "  --net-port N       UDP port a hosting console binds, 0: any free one (default: 2000)\n"
          "  --help             print this text\n";
     return s;
 }

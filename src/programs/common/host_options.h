@@ -16,6 +16,7 @@ struct HostOptions {
     std::string shots;
     std::string log;
     std::size_t heapMegabytes = 256;
+    long netPort = -1;  // -1: the network library's default
     bool help = false;
     // The console's arguments: the program name, then the positional ones.
     std::vector<std::string> consoleArgs;

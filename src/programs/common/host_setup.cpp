@@ -10,6 +10,7 @@
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
 #include "platform/rw/rp_random.h"
+#include "tnet/udp_net_game.h"
 
 #include <filesystem>
 #include <system_error>
@@ -51,6 +52,7 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
     DiscSetRoot(o.disc);
     ClockSourceSetMode(o.realClock ? ClockMode::Real : ClockMode::Virtual);
     MoreCoreSetRegionSize(o.heapMegabytes << 20);
+    if (o.netPort >= 0) SetNetHostPort(static_cast<std::uint16_t>(o.netPort));
     RpRandomSeed(o.seed);
     PadStandInSetLogSink([](const char* line) { HostLog("%s\n", line); });
     if (!o.pad.empty()) {

@@ -1,0 +1,21 @@
+#include "multiplayer/net_game_hooks.h"
+
+#include "multiplayer/net_game_flow.h"
+#include "multiplayer/net_game_messages.h"
+#include "multiplayer/net_game_session.h"
+#include "tnet/net_game_session_management.h"
+#include "tnet/net_messenger.h"
+
+void NetHostEndedGame() {
+    cNetGameFlow& flow = GetNetGameFlow();
+    if (flow.getState() == cNetGameFlow::eLoadingLevel)
+        GetNetGameSession().flagHostEnded();
+    else
+        flow.enterEndScores();
+}
+
+void InstallNetGameHooks() {
+    SetNetIsHostQuery(IsHost);
+    SetNetHostEndedHandler(NetHostEndedGame);
+    InstallGameMessageRows();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The network game of the placeholder session: the library's real parts
+// with no transport under them, so nothing leaves the console. Its link
+// state is set by hand.
+
+#include "tnet/net_game.h"
+
+class cPlaceholderNetGame final : public cNetGame {
+public:
+    const char* getLocalAddressText() override { return "000000000000"; }
+    bool canStartJoin(int) override { return true; }
+    bool isPeerReady(int) override { return true; }
+    int receiveOtherEndpointMessage(int, std::uint32_t, int, cBitStream&, std::uint32_t) override { return 1; }
+    int onPacketBuilt(const std::uint8_t*, std::uint32_t) override { return 1; }
+    int onPacketReceived(int, const std::uint8_t*, std::uint32_t) override { return 1; }
+    int getPeerCheckState(int) override { return 0; }
+    void setPeerCheckState(int, int) override {}
+    void onPeerRemoved(int) override {}
+    void onPeerDetails(int, const std::uint8_t*, std::uint32_t) override {}
+    void fillPeerAddressBlock(int, std::uint8_t* block, std::uint32_t length) override;
+    bool usesCheckField(int, int) override { return true; }
+    bool monitorsPackets(int) override { return true; }
+    void sendPacket(int, const std::uint8_t*, std::uint32_t, int, int) override {}
+    bool connectToNewPlayer(int, const sNetPlayerRecord&) override { return true; }
+    void disconnectPlayers(std::uint16_t) override {}
+    bool isLinkUp() const override { return m_linkUp != 0; }
+    void pollNetworkLink(bool) override {}
+
+    void setLinkUp(bool up) { m_linkUp = up ? 1 : 0; }
+};

@@ -1,0 +1,84 @@
+#include "tnet/lossy_shim.h"
+
+#include <cstring>
+
+void cLossyShim::configure(const sLossySettings& settings) {
+    m_settings = settings;
+    m_state = settings.seed ? settings.seed : 1;
+    m_heldCount = 0;
+    m_counters = Counters{};
+}
+
+std::uint32_t cLossyShim::next() {
+    // xorshift32: small, fast and the same everywhere.
+    std::uint32_t x = m_state;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    m_state = x;
+    return x;
+}
+
+void cLossyShim::emit(cUdpSocket& socket, const sUdpAddress& to, const std::uint8_t* bytes, std::uint32_t length) {
+    if (!chance(m_settings.corruptPercent) || length == 0) {
+        socket.sendTo(to, bytes, length);
+        return;
+    }
+    std::uint32_t n = length < kMaxBytes ? length : kMaxBytes;
+    std::memcpy(m_scratch, bytes, n);
+    switch (next() % 3) {
+        case 0: {
+            std::uint32_t bit = next() % (n * 8);
+            m_scratch[bit / 8] = static_cast<std::uint8_t>(m_scratch[bit / 8] ^ (0x80 >> (bit % 8)));
+            ++m_counters.flipped;
+            break;
+        }
+        case 1:
+            n = next() % n;
+            ++m_counters.truncated;
+            break;
+        default: {
+            std::uint32_t extra = 1 + next() % 16;
+            for (std::uint32_t i = 0; i < extra && n < kMaxBytes; ++i) m_scratch[n++] = static_cast<std::uint8_t>(next());
+            ++m_counters.extended;
+            break;
+        }
+    }
+    socket.sendTo(to, m_scratch, n);
+}
+
+void cLossyShim::send(cUdpSocket& socket, const sUdpAddress& to, const std::uint8_t* bytes, std::uint32_t length) {
+    ++m_counters.sent;
+    if ((m_settings.blockedPort && to.port == m_settings.blockedPort) || chance(m_settings.dropPercent)) {
+        ++m_counters.dropped;
+        return;
+    }
+    int copies = chance(m_settings.duplicatePercent) ? 2 : 1;
+    if (copies == 2) ++m_counters.duplicated;
+    for (int c = 0; c < copies; ++c) {
+        if (m_heldCount < kHeldSlots && length <= kMaxBytes && chance(m_settings.reorderPercent)) {
+            Held& h = m_held[m_heldCount++];
+            h.to = to;
+            h.length = length;
+            h.age = 0;
+            std::memcpy(h.bytes, bytes, length);
+            ++m_counters.reordered;
+            continue;
+        }
+        emit(socket, to, bytes, length);
+    }
+}
+
+void cLossyShim::flush(cUdpSocket& socket) {
+    int kept = 0;
+    for (int i = 0; i < m_heldCount; ++i) {
+        Held& h = m_held[i];
+        if (++h.age >= 2) {
+            emit(socket, h.to, h.bytes, h.length);
+        } else {
+            if (kept != i) m_held[kept] = h;
+            ++kept;
+        }
+    }
+    m_heldCount = kept;
+}

@@ -1,0 +1,774 @@
+#include "tnet/packet_engine.h"
+
+#include "core/allocator.h"
+#include "core/bit_stream.h"
+#include "tnet/net_crc.h"
+#include "tnet/net_game.h"
+#include "tnet/net_time.h"
+#include "tnet/net_warn.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+namespace {
+
+constexpr std::uint32_t kUnguaranteedCapacity = 100;
+constexpr std::uint32_t kGuaranteedCapacity = 100;
+constexpr std::uint32_t kAckCapacity = 50;
+constexpr std::uint32_t kStreamCapacity = 100;
+
+// Room reserved per entry while packing.
+constexpr std::uint32_t kAckRoom = 102;
+constexpr std::uint32_t kGuaranteedRoom = 175;
+constexpr std::uint32_t kUnguaranteedRoom = 138;
+constexpr std::uint32_t kCheckFieldBytes = 9;
+
+constexpr std::int32_t kNothingYet = -1;
+
+std::uint32_t Bytes(std::uint32_t bits) { return (bits + 7) / 8; }
+
+template <typename T>
+T* ValueOf(cList::Node* node) {
+    return static_cast<T*>(node->Value());
+}
+
+cList::Node* NodeOf(void* value) {
+    return reinterpret_cast<cList::Node*>(static_cast<unsigned char*>(value) - cList::kValueOffset);
+}
+
+// A reader over a delivered message: it starts at the message and ends
+// with the byte that holds the message's last bit.
+cBitStream MessageReader(const cBitStream& packet, std::uint32_t bits) {
+    std::uint32_t end = packet.Position() + bits;
+    return cBitStream(packet.Buffer(), Bytes(end), packet.Position());
+}
+
+}  // namespace
+
+struct cPacketEngine::Player {
+    Player() : held(GetNetPool3(), sizeof(HeldEntry)), unordered(GetNetPool3(), sizeof(UnorderedEntry)) {}
+
+    cList held;       // in-order messages waiting for their predecessor
+    cList unordered;  // unordered messages received beyond the contiguous point
+    std::int32_t inOrderMark = kNothingYet;
+    std::int32_t unorderedMark = kNothingYet;
+    std::uint32_t heldBytes = 0;
+    std::uint32_t acks = 0;
+    SeqWindow unguaranteedSeen;
+    SeqWindow streamSeen;
+    // Counts removals, so an upcall that removed the player is noticed.
+    std::uint32_t generation = 0;
+
+    cUnguaranteedRecord* unguaranteedCandidates[kUnguaranteedCapacity];
+    cGuaranteedRecord* guaranteedCandidates[kGuaranteedCapacity];
+    cAckRecord* ackCandidates[kAckCapacity];
+    cStreamRecord* streamCandidates[kStreamCapacity];
+    std::uint32_t unguaranteedCount = 0;
+    std::uint32_t guaranteedCount = 0;
+    std::uint32_t ackCount = 0;
+    std::uint32_t streamCount = 0;
+
+    std::uint32_t lastInOrder = 0;
+    std::uint32_t lastUnordered = 0;
+    std::uint32_t lastStream = 0;
+    std::int32_t lastSend = 0;
+    std::int32_t lastReceive = 0;
+};
+
+bool cPacketEngine::SeqWindow::fresh(std::uint32_t seq) {
+    if (!any) {
+        any = true;
+        highest = seq;
+        seen = 1;
+        return true;
+    }
+    auto ahead = static_cast<std::int32_t>(seq - highest);
+    if (ahead > 0) {
+        seen = ahead >= 64 ? 1 : (seen << ahead) | 1;
+        highest = seq;
+        return true;
+    }
+    auto back = static_cast<std::uint32_t>(-static_cast<std::int64_t>(ahead));
+    // Too old to tell: taken, as it would have been without the window.
+    if (back >= 64) return true;
+    std::uint64_t bit = std::uint64_t{1} << back;
+    if (seen & bit) return false;
+    seen |= bit;
+    return true;
+}
+
+cPacketEngine::cPacketEngine()
+    : m_unguaranteed(GetNetPool1(), sizeof(cUnguaranteedRecord)),
+      m_guaranteed(GetNetPool2(), sizeof(cGuaranteedRecord)),
+      m_acks(GetNetPool1(), sizeof(cAckRecord)),
+      m_stream(GetNetPool4(), sizeof(cStreamRecord)) {}
+
+cPacketEngine::~cPacketEngine() { reset(); }
+
+cList& cPacketEngine::queue(int q) {
+    switch (q) {
+        case 0:
+            return m_unguaranteed;
+        case 1:
+            return m_guaranteed;
+        case 2:
+            return m_acks;
+        default:
+            return m_stream;
+    }
+}
+
+void cPacketEngine::start(cNetGame* owner) {
+    if (m_started) reset();
+    m_owner = owner;
+    m_outOfMemory = false;
+    m_nextSeq[eDeliveryInOrder] = 1;
+    m_nextSeq[eDeliveryEndpoint] = 2;
+    m_nextSeq[eDeliveryUnordered] = 4;
+    m_nextSeq[eDeliveryUnguaranteed] = 1;
+    m_nextSeq[eDeliveryStream] = 1;
+    m_sendBuffer = static_cast<std::uint8_t*>(GetNetPool0()->Alloc(kSendBufferBytes));
+    if (!m_sendBuffer) m_outOfMemory = true;
+    auto now = static_cast<std::int32_t>(GetNetTimeMs());
+    for (Player*& p : m_players) {
+        void* block = GetNetPool0()->Alloc(sizeof(Player));
+        p = block ? new (block) Player() : nullptr;
+        if (!p) {
+            m_outOfMemory = true;
+            continue;
+        }
+        p->lastSend = now;
+    }
+    m_traffic = Traffic{};
+    m_sendNow = PlayerBit(0);
+    m_started = true;
+    ++m_epoch;
+}
+
+void cPacketEngine::reset() {
+    if (m_started) removePlayer(kAllPlayersMask);
+    // Stream records outlive removePlayer; they must not outlive the
+    // session, or the next one would send a player the last one's voice.
+    for (cList::Node* n = m_stream.Head(); n; n = n->next) {
+        ValueOf<cStreamRecord>(n)->freeCopy();
+        ValueOf<cStreamRecord>(n)->~cStreamRecord();
+    }
+    m_stream.Clear();
+    for (int q = 0; q < 4; ++q) queue(q).ReleaseSpare();
+    GetNetPool0()->Free(m_sendBuffer);
+    m_sendBuffer = nullptr;
+    freePlayers();
+    m_started = false;
+    m_sendNow = 0;
+    ++m_epoch;
+}
+
+void cPacketEngine::freePlayers() {
+    for (Player*& p : m_players) {
+        if (!p) continue;
+        clearPlayer(*p);
+        p->held.Reset();
+        p->unordered.Reset();
+        p->~Player();
+        GetNetPool0()->Free(p);
+        p = nullptr;
+    }
+}
+
+void cPacketEngine::clearPlayer(Player& p) {
+    for (cList::Node* n = p.held.Head(); n; n = n->next) GetNetPool3()->Free(ValueOf<HeldEntry>(n)->copy);
+    p.held.Clear();
+    p.unordered.Clear();
+    p.heldBytes = 0;
+    p.inOrderMark = kNothingYet;
+    p.unorderedMark = kNothingYet;
+    p.unguaranteedSeen = SeqWindow{};
+    p.streamSeen = SeqWindow{};
+    p.lastInOrder = p.lastUnordered = p.lastStream = 0;
+    ++p.generation;
+}
+
+std::uint32_t cPacketEngine::maxUnguaranteedBits() const {
+    // An empty packet with the stream offset and the check field, and the
+    // two empty sections before the unguaranteed one.
+    bool check = m_owner ? m_owner->usesCheckField(0, 0) : true;
+    std::uint32_t header = 8 + 16 + (check ? kCheckFieldBytes * 8 : 0) + 2;
+    return kMaxPacketBits - kUnguaranteedRoom - header;
+}
+
+std::uint32_t cPacketEngine::addPacket(std::uint16_t players, const void* data, std::uint32_t bits, std::int32_t now,
+                                       int deliveryClass) {
+    if (!players) return 0;
+    if (!m_started || deliveryClass < 0 || deliveryClass >= kDeliveryClassCount) return 0;
+    std::uint32_t limit = deliveryClass == eDeliveryUnguaranteed ? maxUnguaranteedBits() : kMaxGuaranteedBits;
+    if (bits > limit) {
+        // It could never be sent and would hold up every message behind it.
+        NetWarn("a message of %u bits in delivery class %d is refused (at most %u)", bits, deliveryClass, limit);
+        ++m_traffic.refused;
+        return 0;
+    }
+    cList* list = deliveryClass == eDeliveryUnguaranteed ? &m_unguaranteed
+                  : deliveryClass == eDeliveryStream     ? &m_stream
+                                                         : &m_guaranteed;
+    // The node first: a queue that fails leaves counters and chains as they were.
+    void* slot = list->PushBack();
+    if (!slot) {
+        m_outOfMemory = true;
+        return 0;
+    }
+    cPacketRecord* record = deliveryClass == eDeliveryUnguaranteed ? static_cast<cPacketRecord*>(new (slot) cUnguaranteedRecord())
+                            : deliveryClass == eDeliveryStream     ? static_cast<cPacketRecord*>(new (slot) cStreamRecord())
+                                                                   : static_cast<cPacketRecord*>(new (slot) cGuaranteedRecord());
+    if (!record->copyIn(data, bits)) {
+        record->~cPacketRecord();
+        list->PopBack();
+        m_outOfMemory = true;
+        return 0;
+    }
+    record->queued = now;
+    record->setPlayers(players);
+
+    if (deliveryClass == eDeliveryUnguaranteed) {
+        record->seq = m_nextSeq[eDeliveryUnguaranteed]++;
+    } else if (deliveryClass == eDeliveryStream) {
+        auto* s = static_cast<cStreamRecord*>(record);
+        s->seq = m_nextSeq[eDeliveryStream]++;
+        for (int p = 0; p < kNetMaxPlayers; ++p) {
+            if (!(players & PlayerBit(p)) || !m_players[p]) continue;
+            s->prev[p] = m_players[p]->lastStream;
+            m_players[p]->lastStream = s->seq;
+        }
+    } else {
+        auto* g = static_cast<cGuaranteedRecord*>(record);
+        g->seq = m_nextSeq[deliveryClass];
+        for (int c : {eDeliveryInOrder, eDeliveryEndpoint, eDeliveryUnordered}) m_nextSeq[c] += 4;
+        for (int p = 0; p < kNetMaxPlayers; ++p) {
+            if (!(players & PlayerBit(p)) || !m_players[p]) continue;
+            g->nextSend[p] = now;
+            std::uint32_t& last = deliveryClass == eDeliveryUnordered ? m_players[p]->lastUnordered : m_players[p]->lastInOrder;
+            g->prev[p] = last;
+            last = g->seq;
+        }
+    }
+    return record->seq;
+}
+
+void cPacketEngine::rebuildCandidates() {
+    for (Player* p : m_players) {
+        if (p) p->unguaranteedCount = p->guaranteedCount = p->ackCount = p->streamCount = 0;
+    }
+    auto scan = [this](cList& list, auto add) {
+        for (cList::Node* n = list.Head(); n; n = n->next) add(n);
+    };
+    scan(m_unguaranteed, [this](cList::Node* n) {
+        auto* r = ValueOf<cUnguaranteedRecord>(n);
+        for (int i = r->lowest; r->players && i <= r->highest; ++i) {
+            Player* p = m_players[i];
+            if ((r->players & PlayerBit(i)) && p && p->unguaranteedCount < kUnguaranteedCapacity)
+                p->unguaranteedCandidates[p->unguaranteedCount++] = r;
+        }
+    });
+    scan(m_guaranteed, [this](cList::Node* n) {
+        auto* r = ValueOf<cGuaranteedRecord>(n);
+        for (int i = r->lowest; r->players && i <= r->highest; ++i) {
+            Player* p = m_players[i];
+            if ((r->players & PlayerBit(i)) && p && p->guaranteedCount < kGuaranteedCapacity)
+                p->guaranteedCandidates[p->guaranteedCount++] = r;
+        }
+    });
+    scan(m_acks, [this](cList::Node* n) {
+        auto* r = ValueOf<cAckRecord>(n);
+        for (int i = r->lowest; r->players && i <= r->highest; ++i) {
+            Player* p = m_players[i];
+            if ((r->players & PlayerBit(i)) && p && p->ackCount < kAckCapacity) p->ackCandidates[p->ackCount++] = r;
+        }
+    });
+    scan(m_stream, [this](cList::Node* n) {
+        auto* r = ValueOf<cStreamRecord>(n);
+        for (int i = r->lowest; r->players && i <= r->highest; ++i) {
+            Player* p = m_players[i];
+            if ((r->players & PlayerBit(i)) && p && p->streamCount < kStreamCapacity)
+                p->streamCandidates[p->streamCount++] = r;
+        }
+    });
+}
+
+void cPacketEngine::update(std::int32_t now) {
+    if (!m_started) return;
+    if (m_sendBuffer) {
+        rebuildCandidates();
+        for (int p = 0; p < kNetMaxPlayers; ++p) sendDue(p, now);
+    }
+    if (m_outOfMemory && m_owner) m_owner->packetEngineHasRunOutOfRam();
+}
+
+void cPacketEngine::sendDue(int player, std::int32_t now) {
+    Player* pp = m_players[player];
+    if (!pp) return;
+    Player& p = *pp;
+    bool forced = (m_sendNow & PlayerBit(player)) != 0;
+    bool streamDue = p.streamCount && p.streamCandidates[p.streamCount - 1]->queued < now;
+    std::int32_t gap = now - p.lastSend;
+    if (!forced && gap < kMinPacketGapMs && !streamDue) return;
+    bool unguaranteedDue =
+        p.unguaranteedCount && (p.unguaranteedCandidates[p.unguaranteedCount - 1]->queued < now || streamDue);
+    // The selection is packed to the front of the guaranteed candidates.
+    std::uint32_t selected = 0;
+    for (std::uint32_t i = 0; i < p.guaranteedCount; ++i) {
+        cGuaranteedRecord* g = p.guaranteedCandidates[i];
+        if (streamDue || g->nextSend[player] < now) p.guaranteedCandidates[selected++] = g;
+    }
+    if (selected) unguaranteedDue = p.unguaranteedCount != 0;
+    bool ackDue = false;
+    if (p.ackCount) {
+        ackDue = unguaranteedDue || selected || streamDue;
+        for (std::uint32_t i = 0; !ackDue && i < p.ackCount; ++i) ackDue = p.ackCandidates[i]->due < now;
+    }
+    if (!forced && unguaranteedDue && !selected && !ackDue && !streamDue && gap < kUnguaranteedOnlyGapMs) return;
+    if (!unguaranteedDue && !selected && !ackDue && !streamDue) return;
+    buildAndSend(p, player, now, streamDue, selected);
+    p.lastSend = now;
+    m_sendNow = static_cast<std::uint16_t>(m_sendNow & ~PlayerBit(player));
+}
+
+void cPacketEngine::buildAndSend(Player& p, int player, std::int32_t now, bool streamDue, std::uint32_t selected) {
+    std::memset(m_sendBuffer, 0, kSendBufferBytes);
+    cBitStream w(m_sendBuffer, kMaxPacketBytes);
+    w.WriteBits(0, 1);
+    w.WriteBool(streamDue);
+    w.WriteBits(0, 6);
+    if (streamDue) w.WriteBits(0, 16);
+    bool check = m_owner->usesCheckField(0, 0);
+    std::uint32_t checkByte = w.Position() / 8;
+    if (check) w.SetPosition(w.Position() + kCheckFieldBytes * 8);
+    std::uint32_t bodyStart = w.Position() / 8;
+
+    std::uint32_t previous = 0;
+    for (std::uint32_t i = 0; i < p.ackCount; ++i) {
+        cAckRecord* a = p.ackCandidates[i];
+        if (w.Position() + kAckRoom > kMaxPacketBits) break;
+        w.WriteBool(true);
+        if (i == 0)
+            w.WriteVarUInt(a->seq);
+        else
+            w.WriteVarInt(static_cast<std::int32_t>(a->seq - previous));
+        previous = a->seq;
+        if (now < a->expiry)
+            a->due = now + kAckRepeatMs;
+        else
+            removeAck(a);  // it has still gone out in this packet
+    }
+    w.WriteBool(false);
+
+    std::uint32_t prevSeq = 0;
+    std::uint32_t prevPrev = 0;
+    for (std::uint32_t i = 0; i < selected; ++i) {
+        cGuaranteedRecord* g = p.guaranteedCandidates[i];
+        if (w.Position() + g->bits + kGuaranteedRoom > kMaxPacketBits) break;
+        w.WriteBool(true);
+        if (i == 0) {
+            w.WriteVarUInt(g->seq);
+            w.WriteVarInt(static_cast<std::int32_t>(g->prev[player] - g->seq));
+        } else {
+            w.WriteVarInt(static_cast<std::int32_t>(g->seq - prevSeq));
+            w.WriteVarInt(static_cast<std::int32_t>(g->prev[player] - prevPrev));
+        }
+        prevSeq = g->seq;
+        prevPrev = g->prev[player];
+        w.WriteVarUInt(g->bits - 1);
+        w.WriteBytes(g->copy, g->bits);
+        m_traffic.bitsSent[player][(g->seq & 3) ? static_cast<int>(g->seq & 3) : static_cast<int>(eDeliveryUnordered)] += g->bits;
+        // A resend keeps its rhythm; an early send starts a new one.
+        g->nextSend[player] = now >= g->nextSend[player] ? g->nextSend[player] + kResendMs : now + kResendMs;
+    }
+    w.WriteBool(false);
+
+    for (std::uint32_t i = 0; i < p.unguaranteedCount; ++i) {
+        cUnguaranteedRecord* u = p.unguaranteedCandidates[i];
+        if (w.Position() + u->bits + kUnguaranteedRoom > kMaxPacketBits) break;
+        w.WriteBool(true);
+        if (i == 0) w.WriteVarUInt(u->seq);
+        w.WriteVarUInt(u->bits - 1);
+        w.WriteBytes(u->copy, u->bits);
+        m_traffic.bitsSent[player][eDeliveryUnguaranteed] += u->bits;
+        if (u->clearPlayers(PlayerBit(player))) removeRecord(m_unguaranteed, u);
+    }
+    w.WriteBool(false);
+
+    std::uint32_t streamOffset = 0;
+    if (streamDue) {
+        std::uint32_t at = w.Position();
+        streamOffset = Bytes(at);
+        w.WriteBits(0, at % 8);
+        for (std::uint32_t i = 0; i < p.streamCount; ++i) {
+            cStreamRecord* s = p.streamCandidates[i];
+            if (w.Position() + s->bits + kGuaranteedRoom > kMaxPacketBits) break;
+            w.WriteBool(true);
+            if (i == 0) {
+                w.WriteVarUInt(s->seq);
+                w.WriteVarInt(static_cast<std::int32_t>(s->prev[player] - s->seq));
+            } else {
+                w.WriteVarInt(static_cast<std::int32_t>(s->seq - prevSeq));
+                w.WriteVarInt(static_cast<std::int32_t>(s->prev[player] - prevPrev));
+            }
+            prevSeq = s->seq;
+            prevPrev = s->prev[player];
+            w.WriteVarUInt(s->bits - 1);
+            w.WriteBytes(s->copy, s->bits);
+            m_traffic.bitsSent[player][eDeliveryStream] += s->bits;
+            if (s->clearPlayers(PlayerBit(player))) removeRecord(m_stream, s);
+        }
+        w.WriteBool(false);
+    }
+
+    std::uint32_t length = Bytes(w.Position());
+    if (check) {
+        std::uint32_t crc = NetCrc32(m_sendBuffer + bodyStart, length - bodyStart);
+        m_sendBuffer[checkByte] = static_cast<std::uint8_t>(crc & 0xFF);
+    }
+    if (streamDue) cBitStream::PutBits(m_sendBuffer, 8, streamOffset, 16);
+    if (m_owner->monitorsPackets(player))
+        m_owner->onPacketBuilt(m_sendBuffer + bodyStart, (streamDue ? streamOffset : length) - bodyStart);
+    m_traffic.bytesSent += length + kDatagramOverheadBytes;
+    ++m_traffic.packetsSent;
+    m_owner->sendPacket(player, m_sendBuffer, length, 0, 0);
+}
+
+void cPacketEngine::removeRecord(cList& list, cPacketRecord* record) {
+    record->freeCopy();
+    record->~cPacketRecord();
+    list.SetCursor(NodeOf(record));
+    list.RemoveAtCursor();
+}
+
+void cPacketEngine::removeAck(cAckRecord* ack) {
+    int player = ack->lowest;
+    if (IsPlayerIndex(player) && m_players[player] && m_players[player]->acks) --m_players[player]->acks;
+    m_acks.SetCursor(NodeOf(ack));
+    m_acks.RemoveAtCursor();
+}
+
+int cPacketEngine::dropBad(int player) {
+    ++m_traffic.badPackets;
+    if (m_owner && m_owner->getPeerCheckState(player) == 2) ++m_traffic.badPacketsChecked;
+    return 0;
+}
+
+bool cPacketEngine::stillThere(std::uint32_t epoch, int player, std::uint32_t generation) const {
+    return m_epoch == epoch && m_players[player] && m_players[player]->generation == generation;
+}
+
+int cPacketEngine::receivePacket(int player, const std::uint8_t* bytes, std::uint32_t length, int a, int b) {
+    if (!m_started || !IsPlayerIndex(player) || !m_players[player] || !m_owner) return 0;
+    std::int32_t now = m_owner->now();
+    m_players[player]->lastReceive = now;
+    m_traffic.bytesReceived += length + kDatagramOverheadBytes;
+    if (!bytes || length == 0 || length > kMaxPacketBytes) return dropBad(player);
+
+    cBitStream r(const_cast<std::uint8_t*>(bytes), length);
+    if (r.ReadBits(1) != 0) return dropBad(player);
+    bool streamFlag = r.ReadBool();
+    if (r.ReadBits(6) != 0) return dropBad(player);
+    std::uint32_t streamOffset = streamFlag ? r.ReadBits(16) : 0;
+    bool check = m_owner->usesCheckField(a, b);
+    std::uint32_t checkByte = r.Position() / 8;
+    if (check) r.SetPosition(r.Position() + kCheckFieldBytes * 8);
+    if (r.Overflowed() || r.Position() > length * 8) return dropBad(player);
+    std::uint32_t bodyStart = r.Position() / 8;
+    std::uint32_t bodyLength = length - bodyStart;
+    bool matches = true;
+    if (check) {
+        std::uint8_t expected[kCheckFieldBytes] = {};
+        expected[0] = static_cast<std::uint8_t>(NetCrc32(bytes + bodyStart, bodyLength) & 0xFF);
+        matches = bodyLength > 0 && std::memcmp(expected, bytes + checkByte, kCheckFieldBytes) == 0;
+    }
+    if (check && !matches && m_owner->getPeerCheckState(player) == 1) m_owner->setPeerCheckState(player, 2);
+    if (m_owner->monitorsPackets(player)) m_owner->onPacketReceived(player, bytes + bodyStart, bodyLength);
+    if (!matches) return dropBad(player);
+
+    // Upcalls may remove the player or end the session: checked after each.
+    const std::uint32_t epoch = m_epoch;
+    const std::uint32_t generation = m_players[player]->generation;
+    const std::uint32_t endBits = length * 8;
+
+    std::uint32_t seq = 0;
+    for (bool first = true; r.ReadBool(); first = false) {
+        if (first)
+            seq = r.ReadVarUInt();
+        else
+            seq += static_cast<std::uint32_t>(r.ReadVarInt());
+        if (r.Overflowed()) return dropBad(player);
+        receiveAck(seq, player);
+    }
+    if (r.Overflowed()) return dropBad(player);
+
+    std::uint32_t prev = 0;
+    for (bool first = true; r.ReadBool(); first = false) {
+        if (first) {
+            seq = r.ReadVarUInt();
+            prev = seq + static_cast<std::uint32_t>(r.ReadVarInt());
+        } else {
+            seq += static_cast<std::uint32_t>(r.ReadVarInt());
+            prev += static_cast<std::uint32_t>(r.ReadVarInt());
+        }
+        std::uint32_t bits = r.ReadVarUInt() + 1;
+        std::uint32_t start = r.Position();
+        if (r.Overflowed() || bits > endBits - start) return dropBad(player);
+        bool taken = (seq & 3) ? receiveInOrder(seq, prev, player, r, bits) : receiveUnordered(seq, prev, player, r, bits);
+        if (!stillThere(epoch, player, generation)) return 1;
+        if (taken) acknowledge(seq, player, now);
+        r.SetPosition(start + bits);
+    }
+    if (r.Overflowed()) return dropBad(player);
+
+    std::uint32_t unguaranteedSeq = 0;
+    bool freshPacket = true;
+    for (bool first = true; r.ReadBool(); first = false) {
+        if (first) unguaranteedSeq = r.ReadVarUInt();
+        std::uint32_t bits = r.ReadVarUInt() + 1;
+        std::uint32_t start = r.Position();
+        if (r.Overflowed() || bits > endBits - start) return dropBad(player);
+        // A repeated datagram hands nothing up twice.
+        if (first) freshPacket = m_players[player]->unguaranteedSeen.fresh(unguaranteedSeq);
+        if (freshPacket) {
+            cBitStream message = MessageReader(r, bits);
+            m_owner->passUnguaranteedGameMessage(unguaranteedSeq, player, message, bits);
+            if (!stillThere(epoch, player, generation)) return 1;
+        }
+        r.SetPosition(start + bits);
+    }
+    if (r.Overflowed()) return dropBad(player);
+
+    if (streamOffset != 0) {
+        std::uint32_t pad = r.Position() % 8;
+        if (r.ReadBits(pad) != 0 || r.Overflowed()) return dropBad(player);
+        for (bool first = true; r.ReadBool(); first = false) {
+            if (first) {
+                seq = r.ReadVarUInt();
+                prev = seq + static_cast<std::uint32_t>(r.ReadVarInt());
+            } else {
+                seq += static_cast<std::uint32_t>(r.ReadVarInt());
+                prev += static_cast<std::uint32_t>(r.ReadVarInt());
+            }
+            std::uint32_t bits = r.ReadVarUInt() + 1;
+            std::uint32_t start = r.Position();
+            if (r.Overflowed() || bits > endBits - start) return dropBad(player);
+            if (m_players[player]->streamSeen.fresh(seq)) {
+                cBitStream message = MessageReader(r, bits);
+                m_owner->passStreamData(seq, prev, player, message, bits);
+                if (!stillThere(epoch, player, generation)) return 1;
+            }
+            r.SetPosition(start + bits);
+        }
+        if (r.Overflowed()) return dropBad(player);
+    }
+    ++m_traffic.packetsReceived;
+    return 1;
+}
+
+void cPacketEngine::deliverInOrder(std::uint32_t seq, int player, cBitStream& stream, std::uint32_t bits) {
+    if (seq & 1)
+        m_owner->passGameMessage(seq, player, stream, bits);
+    else
+        m_owner->receiveEndpointOrGameMessage(seq, player, stream, bits);
+}
+
+bool cPacketEngine::receiveInOrder(std::uint32_t seq, std::uint32_t prev, int player, const cBitStream& stream,
+                                   std::uint32_t bits) {
+    Player* p = m_players[player];
+    if (p->inOrderMark == kNothingYet) p->inOrderMark = static_cast<std::int32_t>(prev);
+    if (seq <= static_cast<std::uint32_t>(p->inOrderMark)) return true;  // delivered before
+    const std::uint32_t epoch = m_epoch;
+    const std::uint32_t generation = p->generation;
+    if (prev == static_cast<std::uint32_t>(p->inOrderMark)) {
+        // The mark moves before the message is handed up, so a handler that
+        // removes the player leaves it reset.
+        p->inOrderMark = static_cast<std::int32_t>(seq);
+        cBitStream message = MessageReader(stream, bits);
+        deliverInOrder(seq, player, message, bits);
+        while (stillThere(epoch, player, generation)) {
+            p = m_players[player];
+            cList::Node* n = p->held.Head();
+            for (; n && ValueOf<HeldEntry>(n)->prev != static_cast<std::uint32_t>(p->inOrderMark); n = n->next) {
+            }
+            if (!n) break;
+            HeldEntry e = *ValueOf<HeldEntry>(n);
+            p->held.SetCursor(n);
+            p->held.RemoveAtCursor();
+            p->heldBytes -= Bytes(e.bits);
+            p->inOrderMark = static_cast<std::int32_t>(e.seq);
+            cBitStream held(e.copy, Bytes(e.bits));
+            deliverInOrder(e.seq, player, held, e.bits);
+            GetNetPool3()->Free(e.copy);
+        }
+        return true;
+    }
+    for (cList::Node* n = p->held.Head(); n; n = n->next) {
+        if (ValueOf<HeldEntry>(n)->seq == seq) return true;  // held already
+    }
+    if (bits > kMaxGuaranteedBits || p->held.Count() >= kMaxHeldPerPlayer ||
+        p->heldBytes + Bytes(bits) > kMaxHeldBytesPerPlayer) {
+        // Not acknowledged: it comes again, and is taken once it is next in line.
+        NetWarn("player %d: message %u of %u bits is not held (%u held)", player, seq, bits, p->held.Count());
+        ++m_traffic.refused;
+        return false;
+    }
+    auto* copy = static_cast<std::uint8_t*>(GetNetPool3()->Alloc(Bytes(bits)));
+    void* slot = copy ? p->held.PushBack() : nullptr;
+    if (!slot) {
+        GetNetPool3()->Free(copy);
+        m_outOfMemory = true;
+        return false;
+    }
+    cBitStream reader = MessageReader(stream, bits);
+    std::memset(copy, 0, Bytes(bits));
+    reader.ReadBytes(copy, bits);
+    new (slot) HeldEntry{prev, seq, copy, bits};
+    p->heldBytes += Bytes(bits);
+    return true;
+}
+
+bool cPacketEngine::receiveUnordered(std::uint32_t seq, std::uint32_t prev, int player, const cBitStream& stream,
+                                     std::uint32_t bits) {
+    Player* p = m_players[player];
+    if (p->unorderedMark == kNothingYet) p->unorderedMark = static_cast<std::int32_t>(prev);
+    if (seq <= static_cast<std::uint32_t>(p->unorderedMark)) return true;  // a duplicate
+    if (prev == static_cast<std::uint32_t>(p->unorderedMark)) {
+        p->unorderedMark = static_cast<std::int32_t>(seq);
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (cList::Node* n = p->unordered.Head(); n; n = n->next) {
+                if (ValueOf<UnorderedEntry>(n)->prev != static_cast<std::uint32_t>(p->unorderedMark)) continue;
+                p->unorderedMark = static_cast<std::int32_t>(ValueOf<UnorderedEntry>(n)->seq);
+                p->unordered.SetCursor(n);
+                p->unordered.RemoveAtCursor();
+                moved = true;
+                break;
+            }
+        }
+    } else {
+        for (cList::Node* n = p->unordered.Head(); n; n = n->next) {
+            if (ValueOf<UnorderedEntry>(n)->seq == seq) return true;
+        }
+        if (p->unordered.Count() >= kMaxHeldPerPlayer) {
+            NetWarn("player %d: unordered message %u is not taken (%u ahead)", player, seq, p->unordered.Count());
+            ++m_traffic.refused;
+            return false;
+        }
+        void* slot = p->unordered.PushBack();
+        if (!slot) {
+            m_outOfMemory = true;
+            return false;
+        }
+        new (slot) UnorderedEntry{prev, seq};
+    }
+    cBitStream message = MessageReader(stream, bits);
+    m_owner->passGameMessage(seq, player, message, bits);
+    return true;
+}
+
+void cPacketEngine::acknowledge(std::uint32_t seq, int player, std::int32_t now) {
+    for (cList::Node* n = m_acks.Head(); n; n = n->next) {
+        cAckRecord* a = ValueOf<cAckRecord>(n);
+        if (a->seq == seq && a->players == PlayerBit(player)) {
+            a->expiry = now + kAckLifeMs;
+            a->due = now;
+            return;
+        }
+    }
+    Player* p = m_players[player];
+    // Like a lost acknowledgement: the message comes again and is answered then.
+    if (p->acks >= kMaxAcksPerPlayer) {
+        ++m_traffic.refused;
+        return;
+    }
+    void* slot = m_acks.PushBack();
+    if (!slot) {
+        m_outOfMemory = true;
+        return;
+    }
+    auto index = static_cast<std::uint8_t>(player);
+    new (slot) cAckRecord{seq, now, now + kAckLifeMs, PlayerBit(player), index, index};
+    ++p->acks;
+}
+
+void cPacketEngine::receiveAck(std::uint32_t seq, int player) {
+    if (!m_guaranteed.Count()) return;
+    std::uint32_t oldest = ValueOf<cGuaranteedRecord>(m_guaranteed.Head())->seq;
+    std::uint32_t newest = ValueOf<cGuaranteedRecord>(m_guaranteed.Tail())->seq;
+    if (seq > newest || seq < oldest) return;
+    for (cList::Node* n = m_guaranteed.Head(); n; n = n->next) {
+        cGuaranteedRecord* g = ValueOf<cGuaranteedRecord>(n);
+        if (g->seq != seq) continue;
+        g->players = static_cast<std::uint16_t>(g->players & ~PlayerBit(player));
+        if (!g->players) removeRecord(m_guaranteed, g);
+        return;
+    }
+}
+
+void cPacketEngine::removePlayer(std::uint16_t players) {
+    if (!players) return;
+    for (cList* list : {&m_unguaranteed, &m_guaranteed}) {
+        for (cList::Node* n = list->Head(); n;) {
+            cList::Node* next = n->next;
+            auto* r = ValueOf<cPacketRecord>(n);
+            if (r->clearPlayers(players)) removeRecord(*list, r);
+            n = next;
+        }
+    }
+    for (cList::Node* n = m_acks.Head(); n;) {
+        cList::Node* next = n->next;
+        cAckRecord* a = ValueOf<cAckRecord>(n);
+        if (a->players & players) removeAck(a);
+        n = next;
+    }
+    auto now = static_cast<std::int32_t>(GetNetTimeMs());
+    for (int i = 0; i < kNetMaxPlayers; ++i) {
+        if (!(players & PlayerBit(i)) || !m_players[i]) continue;
+        Player& p = *m_players[i];
+        p.lastReceive = 0;
+        p.lastSend = now;
+        p.acks = 0;
+        clearPlayer(p);
+        for (auto& row : m_traffic.bitsSent[i]) row = 0;
+    }
+}
+
+std::uint16_t cPacketEngine::pendingMaskOf(std::uint32_t seq) const {
+    for (cList::Node* n = m_guaranteed.Head(); n; n = n->next) {
+        if (ValueOf<cGuaranteedRecord>(n)->seq == seq) return ValueOf<cGuaranteedRecord>(n)->players;
+    }
+    return 0;
+}
+
+std::uint16_t cPacketEngine::withdrawGuaranteed(std::uint32_t seq) {
+    for (cList::Node* n = m_guaranteed.Head(); n; n = n->next) {
+        cGuaranteedRecord* g = ValueOf<cGuaranteedRecord>(n);
+        if (g->seq != seq) continue;
+        std::uint16_t mask = g->players;
+        removeRecord(m_guaranteed, g);
+        return mask;
+    }
+    return 0;
+}
+
+std::int32_t cPacketEngine::lastReceiveTime(int player) const {
+    return IsPlayerIndex(player) && m_players[player] ? m_players[player]->lastReceive : 0;
+}
+
+std::int32_t cPacketEngine::lastSendTime(int player) const {
+    return IsPlayerIndex(player) && m_players[player] ? m_players[player]->lastSend : 0;
+}
+
+std::uint32_t cPacketEngine::queueLength(int q) const {
+    return const_cast<cPacketEngine*>(this)->queue(q).Count();
+}
+
+const cGuaranteedRecord* cPacketEngine::newestGuaranteed() const {
+    return m_guaranteed.Tail() ? ValueOf<cGuaranteedRecord>(m_guaranteed.Tail()) : nullptr;
+}
+
+std::uint32_t cPacketEngine::heldCount(int player) const {
+    return IsPlayerIndex(player) && m_players[player] ? m_players[player]->held.Count() : 0;
+}

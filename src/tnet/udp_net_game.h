@@ -1,0 +1,100 @@
+#pragma once
+// A network game over one UDP socket of ours. The host binds its port and
+// takes connections; a client reaches the host, and then every peer the
+// host announces. The connections are made by the set-up exchange (see
+// udp_setup.h); packets go only to and from made connections, a datagram
+// from any other address is dropped and counted. Outgoing datagrams pass a
+// lossy shim, off unless configured.
+
+#include "tnet/lossy_shim.h"
+#include "tnet/net_game.h"
+#include "tnet/udp_setup.h"
+#include "tnet/udp_socket.h"
+
+#include <cstdint>
+
+// The port a hosting console binds unless the game asks for another (the
+// host option --net-port; 0: the system chooses).
+constexpr std::uint16_t kDefaultNetHostPort = 2000;
+void SetNetHostPort(std::uint16_t port);
+std::uint16_t NetHostPort();
+
+class cUdpNetGame : public cNetGame {
+public:
+    static constexpr std::int32_t kSetupRetryMs = 250;
+    static constexpr std::int32_t kConnectTimeoutMs = 5000;
+
+    struct Counters {
+        std::uint32_t datagrams = 0;
+        std::uint32_t strangers = 0;     // not from a made connection
+        std::uint32_t badSetup = 0;      // set-up datagrams that do not read or do not fit
+        std::uint32_t oversize = 0;      // over 1152 bytes (or empty)
+        std::uint32_t unsent = 0;        // packets for a player without a connection
+        std::uint32_t whileInError = 0;  // drained while an error stops the game
+    };
+
+    cUdpNetGame();
+    ~cUdpNetGame() override;
+
+    void reset() override;
+    void close() override;
+    int update(std::int32_t now) override;
+    const char* getLocalAddressText() override { return m_addressText; }
+    bool canStartJoin(int) override { return true; }
+    bool isPeerReady(int) override { return true; }
+    int receiveOtherEndpointMessage(int, std::uint32_t, int, cBitStream&, std::uint32_t) override { return 1; }
+    int onPacketBuilt(const std::uint8_t*, std::uint32_t) override { return 1; }
+    int onPacketReceived(int, const std::uint8_t*, std::uint32_t) override { return 1; }
+    int getPeerCheckState(int) override { return 0; }
+    void setPeerCheckState(int, int) override {}
+    void onPeerRemoved(int) override {}
+    void onPeerDetails(int, const std::uint8_t*, std::uint32_t) override {}
+    void fillPeerAddressBlock(int player, std::uint8_t* block, std::uint32_t length) override;
+    bool usesCheckField(int, int) override { return true; }
+    bool monitorsPackets(int) override { return true; }
+    void sendPacket(int player, const std::uint8_t* bytes, std::uint32_t length, int, int) override;
+    bool connectToNewPlayer(int player, const sNetPlayerRecord& record) override;
+    void disconnectPlayers(std::uint16_t players) override;
+    bool isLinkUp() const override { return m_linkUp != 0; }
+    void pollNetworkLink(bool) override {}
+    int startPeerConnection(int player, const sNetPlayerRecord& record) override;
+
+    // One datagram from an address, as the socket delivers it.
+    void receiveDatagram(const sUdpAddress& from, const std::uint8_t* bytes, std::uint32_t length);
+
+    void configureShim(const sLossySettings& settings) { m_shim.configure(settings); }
+    const cLossyShim& shim() const { return m_shim; }
+    // The port bound (0 while no socket is open).
+    std::uint16_t boundPort() const { return m_socket.local().port; }
+    std::uint16_t connectedMask() const { return m_connectedMask; }
+    bool isConnectedTo(int player) const;
+    const Counters& counters() const { return m_counters; }
+
+private:
+    enum class Link : std::uint8_t { None, ToHost, Made, Announced, ToPeer };
+    struct Connection {
+        Link link = Link::None;
+        sUdpAddress address;
+        std::uint32_t cookie = 0;
+        std::int32_t started = 0;
+        std::int32_t lastTry = 0;
+    };
+
+    void pump();
+    void receiveSetup(const sUdpAddress& from, const std::uint8_t* bytes, std::uint32_t length);
+    int connectionAt(const sUdpAddress& from) const;
+    void startHosting();
+    void startConnecting(std::int32_t now);
+    void runConnections(std::int32_t now);
+    void sendSetup(const sUdpAddress& to, const sUdpSetup& message);
+    void drop(int player);
+    void closeTransport();
+    bool openSocket(const std::uint8_t address[4], std::uint16_t port);
+
+    cUdpSocket m_socket;
+    cLossyShim m_shim;
+    Connection m_connections[16];
+    std::uint16_t m_connectedMask = 0;
+    char m_addressText[24] = "0000000000000000";
+    Counters m_counters;
+};

@@ -1,0 +1,81 @@
+#include "tnet/udp_socket.h"
+
+#include "tnet/net_warn.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+sockaddr_in ToSockaddr(const sUdpAddress& a) {
+    sockaddr_in s{};
+    s.sin_family = AF_INET;
+    s.sin_port = htons(a.port);
+    std::memcpy(&s.sin_addr.s_addr, a.address, 4);
+    return s;
+}
+
+sUdpAddress FromSockaddr(const sockaddr_in& s) {
+    sUdpAddress a;
+    std::memcpy(a.address, &s.sin_addr.s_addr, 4);
+    a.port = ntohs(s.sin_port);
+    return a;
+}
+
+}  // namespace
+
+bool sUdpAddress::operator==(const sUdpAddress& other) const {
+    return port == other.port && std::memcmp(address, other.address, 4) == 0;
+}
+
+bool cUdpSocket::open(const sUdpAddress& local) {
+    close();
+    m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (m_fd < 0) {
+        NetWarn("no UDP socket: %s", std::strerror(errno));
+        return false;
+    }
+    sockaddr_in s = ToSockaddr(local);
+    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&s), sizeof s) != 0) {
+        NetWarn("cannot bind UDP port %u: %s", local.port, std::strerror(errno));
+        close();
+        return false;
+    }
+    socklen_t size = sizeof s;
+    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&s), &size);
+    m_local = FromSockaddr(s);
+    return true;
+}
+
+void cUdpSocket::close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_local = sUdpAddress{};
+}
+
+bool cUdpSocket::sendTo(const sUdpAddress& to, const std::uint8_t* bytes, std::uint32_t length) {
+    if (m_fd < 0) return false;
+    sockaddr_in s = ToSockaddr(to);
+    return ::sendto(m_fd, bytes, length, 0, reinterpret_cast<sockaddr*>(&s), sizeof s) == static_cast<ssize_t>(length);
+}
+
+int cUdpSocket::receiveFrom(sUdpAddress& from, std::uint8_t* buffer, std::uint32_t capacity) {
+    if (m_fd < 0) return -1;
+    sockaddr_in s{};
+    socklen_t size = sizeof s;
+    for (;;) {
+        ssize_t n = ::recvfrom(m_fd, buffer, capacity, MSG_TRUNC, reinterpret_cast<sockaddr*>(&s), &size);
+        if (n >= 0) {
+            from = FromSockaddr(s);
+            return static_cast<int>(n);
+        }
+        // A refused earlier send reports itself here; the next datagram may wait behind it.
+        if (errno == ECONNREFUSED || errno == EINTR) continue;
+        return -1;
+    }
+}

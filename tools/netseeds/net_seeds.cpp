@@ -1,0 +1,244 @@
+#include "netseeds/net_seeds.h"
+
+#include "core/bit_stream.h"
+#include "tnet/net_game.h"
+#include "tnet/net_game_ep.h"
+#include "tnet/net_game_session_management.h"
+#include "tnet/packet_engine.h"
+#include "tnet/player_mask.h"
+#include "tnet/udp_setup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A network game whose transport keeps what it is asked to send.
+class CaptureGame final : public cNetGame {
+public:
+    const char* getLocalAddressText() override { return "7F0000010FA00000"; }
+    bool canStartJoin(int) override { return true; }
+    bool isPeerReady(int) override { return true; }
+    int receiveOtherEndpointMessage(int, std::uint32_t, int, cBitStream&, std::uint32_t) override { return 1; }
+    int onPacketBuilt(const std::uint8_t*, std::uint32_t) override { return 1; }
+    int onPacketReceived(int, const std::uint8_t*, std::uint32_t) override { return 1; }
+    int getPeerCheckState(int) override { return 0; }
+    void setPeerCheckState(int, int) override {}
+    void onPeerRemoved(int) override {}
+    void onPeerDetails(int, const std::uint8_t*, std::uint32_t) override {}
+    void fillPeerAddressBlock(int, std::uint8_t* block, std::uint32_t length) override { std::memset(block, 0, length); }
+    bool usesCheckField(int, int) override { return true; }
+    bool monitorsPackets(int) override { return true; }
+    void sendPacket(int, const std::uint8_t* bytes, std::uint32_t length, int, int) override {
+        packets.emplace_back(bytes, bytes + length);
+    }
+    bool connectToNewPlayer(int, const sNetPlayerRecord&) override { return true; }
+    void disconnectPlayers(std::uint16_t) override {}
+    bool isLinkUp() const override { return true; }
+    void pollNetworkLink(bool) override {}
+
+    // Packets due by the time given (the engine is driven by hand).
+    void flush(std::int32_t at) { packetEngine()->update(at); }
+    std::vector<Bytes> packets;
+};
+
+template <typename M>
+Bytes Endpoint(const M& m) {
+    std::uint8_t buffer[1040] = {};
+    std::uint32_t bits = sNetGameEP::build(m, buffer, sizeof buffer);
+    return Bytes(buffer, buffer + (bits + 7) / 8);
+}
+
+template <typename M>
+std::uint32_t EndpointBits(const M& m) {
+    std::uint8_t buffer[1040] = {};
+    return sNetGameEP::build(m, buffer, sizeof buffer);
+}
+
+// Appends byte by byte: g++ 12 misreads the range insert into a short vector.
+void Append(Bytes& out, const std::uint8_t* from, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out.push_back(from[i]);
+}
+
+Bytes Prefixed(std::uint8_t first, const Bytes& rest) {
+    Bytes out{first};
+    Append(out, rest.data(), rest.size());
+    return out;
+}
+
+bool MakeFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0777) == 0) return true;
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::vector<NetSeed> PacketDecodeSeeds() {
+    CaptureGame g;
+    g.reset();
+    g.session()->becomeHost();
+    std::int32_t t = 100000;
+    std::uint8_t data[16] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 1, 2, 3, 4, 5, 6, 7, 8};
+    sNetGameEP::send(sNetGameEP::JoinBegin{3}, g, PlayerBit(1), nullptr);
+    g.flush(t += 60);
+    g.sendGuaranteedInOrder(PlayerBit(1), data, 40);
+    g.sendGuaranteedUnordered(PlayerBit(1), data, 17);
+    g.sendUnguaranteed(PlayerBit(1), data, 9);
+    g.sendUnguaranteed(PlayerBit(1), data, 64);
+    g.flush(t += 60);
+    g.sendStream(PlayerBit(1), data, 100);
+    g.sendUnguaranteed(PlayerBit(1), data, 6);
+    g.flush(t += 1);
+    g.flush(t += 300);  // resends
+
+    // One that acknowledges: what a client answers the host.
+    CaptureGame c;
+    c.reset();
+    c.session()->setLocalIndex(1);
+    for (const Bytes& p : g.packets) c.packetEngine()->receivePacket(0, p.data(), static_cast<std::uint32_t>(p.size()), 0, 0);
+    c.sendGuaranteedInOrder(PlayerBit(0), data, 8);
+    c.flush(t += 60);
+
+    std::vector<NetSeed> seeds;
+    for (std::size_t i = 0; i < g.packets.size(); ++i)
+        seeds.push_back({"host_to_client_" + std::to_string(i), Prefixed(0x00, g.packets[i])});
+    for (std::size_t i = 0; i < c.packets.size(); ++i)
+        seeds.push_back({"client_to_host_" + std::to_string(i), Prefixed(0x11, c.packets[i])});
+    return seeds;
+}
+
+std::vector<NetSeed> EndpointMessageSeeds() {
+    std::vector<NetSeed> seeds;
+    auto add = [&seeds](const std::string& name, std::uint8_t sender, const Bytes& message, std::uint32_t bits) {
+        Bytes out{sender, static_cast<std::uint8_t>((8 - bits % 8) % 8)};
+        Append(out, message.data(), message.size());
+        seeds.push_back({name, out});
+    };
+    sNetGameEP::JoinPlayerDetails details;
+    details.set("Ann", 0x12345678);
+    sNetGameEP::JoinPeerDetails peers;
+    peers.count = 2;
+    peers.entries[0] = sNetGameEP::PeerEntry{1, "Ann", 2001, {127, 0, 0, 1}, 0xAABBCCDD};
+    peers.entries[1] = sNetGameEP::PeerEntry{2, "Bob", 2002, {127, 0, 0, 1}, 0x11223344};
+    sNetGameEP::JoinDone done;
+    std::strcpy(done.name, "Host");
+    sNetGameEP::AddPlayer add3;
+    add3.index = 3;
+    std::strcpy(add3.name, "Cy");
+    add3.port = 2003;
+    sNetGameEP::PlayerKickNotification kick;
+    kick.index = 2;
+    std::strcpy(kick.name, "Bob");
+    sNetGameEP::PlayerName name;
+    name.index = 1;
+    std::strcpy(name.name, "Anna");
+    sNetGameEP::ServerName server;
+    std::strcpy(server.name, "Server");
+    add("join_begin", 0x00, Endpoint(sNetGameEP::JoinBegin{3}), EndpointBits(sNetGameEP::JoinBegin{3}));
+    add("please_wait", 0x00, Endpoint(sNetGameEP::JoinBeginPleaseWait{}), EndpointBits(sNetGameEP::JoinBeginPleaseWait{}));
+    add("player_details", 0x11, Endpoint(details), EndpointBits(details));
+    add("peer_details", 0x00, Endpoint(peers), EndpointBits(peers));
+    add("join_done", 0x00, Endpoint(done), EndpointBits(done));
+    add("add_player", 0x00, Endpoint(add3), EndpointBits(add3));
+    add("kick", 0x12, Endpoint(kick), EndpointBits(kick));
+    add("ping", 0x01, Endpoint(sNetGameEP::Ping{1234, false, 0}), EndpointBits(sNetGameEP::Ping{1234, false, 0}));
+    add("ping_answer", 0x01, Endpoint(sNetGameEP::Ping{1234, true, -20}), EndpointBits(sNetGameEP::Ping{1234, true, -20}));
+    add("player_name", 0x01, Endpoint(name), EndpointBits(name));
+    add("server_name", 0x00, Endpoint(server), EndpointBits(server));
+    add("leave_game", 0x00, Endpoint(sNetGameEP::LeaveGame{}), EndpointBits(sNetGameEP::LeaveGame{}));
+    add("peer_completed", 0x11, Endpoint(sNetGameEP::PeerConnectionCompleted{2, true}),
+        EndpointBits(sNetGameEP::PeerConnectionCompleted{2, true}));
+    return seeds;
+}
+
+std::vector<NetSeed> UdpSetupSeeds() {
+    auto record = [](std::uint8_t source, const sUdpSetup& m, Bytes& out) {
+        std::uint8_t bytes[kUdpSetupMaxBytes];
+        std::uint32_t n = WriteUdpSetup(m, bytes);
+        out.push_back(source);
+        out.push_back(static_cast<std::uint8_t>(n));
+        Append(out, bytes, n);
+    };
+    std::vector<NetSeed> seeds;
+    Bytes host{0x01};
+    record(1, sUdpSetup{eSetupConnect, 0, 0, 0x01020304}, host);
+    record(2, sUdpSetup{eSetupConnect, 0, 0, 0x05060708}, host);
+    record(1, sUdpSetup{eSetupConnect, 0, 0, 0x01020304}, host);
+    record(2, sUdpSetup{eSetupBye, 0, 0, 0}, host);
+    seeds.push_back({"host_connects", host});
+    Bytes client{0x00};
+    record(0, sUdpSetup{eSetupAccept, 1, 0, 0}, client);
+    record(3, sUdpSetup{eSetupPeerHello, 2, 0, 99}, client);
+    record(0, sUdpSetup{eSetupBye, 0, 0, 0}, client);
+    seeds.push_back({"client_accepted", client});
+    Bytes refused{0x00};
+    record(0, sUdpSetup{eSetupReject, 0, 1, 0}, refused);
+    seeds.push_back({"client_refused", refused});
+    // A packet from the host once connected.
+    std::vector<NetSeed> packets = PacketDecodeSeeds();
+    if (!packets.empty()) {
+        Bytes withPacket{0x00};
+        record(0, sUdpSetup{eSetupAccept, 1, 0, 0}, withPacket);
+        const Bytes& p = packets.front().bytes;
+        if (p.size() - 1 < 256) {
+            withPacket.push_back(0);
+            withPacket.push_back(static_cast<std::uint8_t>(p.size() - 1));
+            Append(withPacket, p.data() + 1, p.size() - 1);
+        }
+        seeds.push_back({"client_packet", withPacket});
+    }
+    return seeds;
+}
+
+std::vector<NetSeed> GameMessageSeeds() {
+    std::vector<NetSeed> seeds;
+    for (int id : {0, 9, 15, 26, 31, 35}) {
+        std::uint8_t bytes[4] = {};
+        cBitStream w(bytes, sizeof bytes);
+        w.WriteRanged(id, 0, 35);
+        w.WriteBits(0xA5, 8);
+        for (std::uint8_t sender : {0x00, 0x13}) {
+            Bytes out{sender};
+            Append(out, bytes, 2);
+            seeds.push_back({"id_" + std::to_string(id) + (sender ? "_from_client" : "_from_host"), out});
+        }
+    }
+    return seeds;
+}
+
+bool WriteNetSeeds(const std::string& root, std::string& error) {
+    struct Harness {
+        const char* name;
+        std::vector<NetSeed> seeds;
+    };
+    Harness all[] = {{"packet_decode", PacketDecodeSeeds()},
+                     {"endpoint_messages", EndpointMessageSeeds()},
+                     {"udp_setup", UdpSetupSeeds()},
+                     {"game_message_dispatch", GameMessageSeeds()}};
+    if (!MakeFolder(root)) {
+        error = "cannot make the folder " + root;
+        return false;
+    }
+    for (const Harness& h : all) {
+        std::string folder = root + "/" + h.name;
+        if (!MakeFolder(folder)) {
+            error = "cannot make the folder " + folder;
+            return false;
+        }
+        for (const NetSeed& s : h.seeds) {
+            std::string path = folder + "/" + s.name;
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            if (!f || std::fwrite(s.bytes.data(), 1, s.bytes.size(), f) != s.bytes.size()) {
+                if (f) std::fclose(f);
+                error = "cannot write " + path;
+                return false;
+            }
+            std::fclose(f);
+        }
+    }
+    return true;
+}
