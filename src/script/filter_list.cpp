@@ -6,9 +6,9 @@
 
 namespace {
 
-const std::uint8_t* Entry(const std::uint8_t* list, int entry) {
-    return list + kFilterListHeaderBytes + entry * kFilterEntryBytes;
-}
+int EntryOffset(int entry) { return kFilterListHeaderBytes + entry * kFilterEntryBytes; }
+
+const std::uint8_t* Entry(const std::uint8_t* list, int entry) { return list + EntryOffset(entry); }
 
 }  // namespace
 
@@ -31,7 +31,7 @@ std::uint16_t FilterListMember(const std::uint8_t* list, int entry) {
 void FilterListSetCount(std::uint8_t* list, int count) { list[0] = static_cast<std::uint8_t>(count); }
 
 void FilterListSetEntry(std::uint8_t* list, int entry, std::uint8_t group, std::uint16_t member) {
-    auto* e = const_cast<std::uint8_t*>(Entry(list, entry));
+    std::uint8_t* e = list + EntryOffset(entry);
     e[0] = group;
     e[1] = 0;
     std::memcpy(e + 2, &member, sizeof member);
