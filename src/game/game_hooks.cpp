@@ -7,6 +7,7 @@
 #include "framework/framework_hooks.h"
 #include "framework/game_clock.h"
 #include "framework/level_camera.h"
+#include "framework/loader_thread.h"
 #include "framework/run_state.h"
 #include "game/module_lists.h"
 #include "god/god_named_object.h"
@@ -14,11 +15,13 @@
 #include "input/input_services.h"
 #include "script/god_script_file.h"
 #include "script/script_resource_handler.h"
+#include "script/tavimessman.h"
 #include "shell/display_manager.h"
 #include "shell/hud_messages.h"
 #include "ui/ingame_page_stack.h"
 #include "world/anim_records.h"
 #include "world/entity_handle.h"
+#include "world/entity_services.h"
 #include "world/level_globals.h"
 
 namespace {
@@ -84,6 +87,17 @@ void InstallGameHooks() {
         return PathGraphNodeDirection(static_cast<const PathGraphNode*>(node), out);
     };
     SetGodNamedPlaceResolvers(places);
+
+    // The loader's broadcasts and the entities' messages go to the scripts,
+    // in the current pass, at the back.
+    GetLoaderServices().postMessage = [](const char* name) {
+        tavimessman::PostMessage(name, nullptr, nullptr, nullptr, nullptr, 0, true, false);
+    };
+    EntityServices entities = GetEntityServices();
+    entities.postMessage = [](const char* name, AIObject* target, const std::uint32_t* args, int count) {
+        tavimessman::PostMessage(name, target, nullptr, nullptr, args, count, true, false);
+    };
+    SetEntityServices(entities);
 
     AnimRegisterGodRecords();
     ScriptRegisterGodRecords();

@@ -1,19 +1,53 @@
 #pragma once
-// The script action queue: named messages waiting for the delivery tick.
-// (Placeholder until the script run-time is built: holds its pool of
-// queued actions and delivers nothing.)
+// The action queue: posted messages wait here, first in first out, until
+// the frame drains the queue once. A message posted while the queue drains
+// goes into the same pass or the next, as its poster asks: inCurrentPass
+// and atFront, right after the entry being delivered; inCurrentPass alone,
+// at the end of the pass; otherwise at the tail, for the next frame.
+// Main thread only.
 
 #include "core/fixed_pool.h"
+#include "script/handle_table.h"
+
+#include <cstdint>
+
+class AIObject;
+
+enum ScriptActionKind : std::uint32_t {
+    eActionDeliverMessage = 16,
+};
+
+struct ScriptAction {
+    std::uint32_t kind;
+    ObjectHandle sender;   // the posting script object; 0 for game code
+    ObjectHandle message;  // kind 16: the ScriptMessage
+    ScriptAction* next;
+};
 
 class ScriptActionQueue {
 public:
-    // Module start hook: the pool of 1000 actions of 16 bytes, an empty queue.
+    // Module start hook: the pool of 1000 actions, an empty queue.
     static void Start();
     // Module clear hook: discards every queued message.
     static void Clear();
     // Module stop hook: discards all and destroys the pool.
     static void Stop();
-    // Per-frame: posts "Tick" when enabled, then delivers every queued message.
+    // Frees every queued message and entry without delivering it.
+    static void DiscardAll();
+
+    // Queues an action. When the pool is exhausted nothing is queued, the
+    // message is freed and the answer is false.
+    static bool Enqueue(ObjectHandle sender, std::uint32_t kind, ObjectHandle message, bool inCurrentPass, bool atFront);
+    // Per frame: posts waiting in the inbox become real posts, "Tick" is
+    // posted while the level runs, then every entry of the pass is
+    // delivered.
     static void Tick(float frameTime);
+    // Removes queued targeted messages of one index addressed to the AI
+    // object (after the entry being delivered, while the queue drains).
+    static void PurgeForObject(AIObject* aiObject, int messageIndex);
+
+    static bool Draining();
+    static int QueuedCount();
+    static const ScriptAction* Head();
     static const FixedPool& ActionPool();
 };

@@ -1,8 +1,11 @@
 #include "script/script_instructions.h"
 
 #include "platform/rw/rp_random.h"
+#include "script/ai_object.h"
+#include "script/script_action_queue.h"
 #include "script/script_image.h"
 #include "script/script_resources.h"
+#include "script/tavimessman.h"
 
 #include <cstdio>
 
@@ -337,6 +340,41 @@ void OpPop() {
     Next();
 }
 
+// Post message: type bit 0 in the current pass, bit 1 the index from the
+// stack (else the second word); b2 nonzero a broadcast, else the target
+// handle lies below the index. The argument cells lie below those.
+void OpPostMessage() {
+    if (!Words(2)) return;
+    int flags = Type();
+    bool broadcast = B2() != 0;
+    std::int32_t index = static_cast<std::int32_t>(VM::ip[1]);
+    if (flags & 2) {
+        if (!CanPop(1)) return;
+        index = CellToInt(Pop());
+    }
+    ObjectHandle target = 0;
+    if (!broadcast) {
+        if (!CanPop(1)) return;
+        target = Pop();
+        // Only an AI object can be addressed.
+        if (!ResolveHandleAs(target, eHandleAIObject)) target = 0;
+    }
+    // An index the image has not posts nothing; its cells cannot be told.
+    if (tavimessman::IsMessageIndex(index)) {
+        int n = GetScriptMessageDef(index)->argCount;
+        if (!CanPop(n)) return;
+        AIObject* source = VM::running ? VM::running->GetAIObject() : nullptr;
+        ObjectHandle message = tavimessman::BuildMessage(index, target, source ? source->m_handle : 0, -1, 0,
+                                                         broadcast, VM::sp - n, n);
+        VM::sp -= n;
+        if (message) {
+            ScriptActionQueue::Enqueue(VM::running ? VM::running->m_handle : 0, eActionDeliverMessage, message,
+                                       (flags & 1) != 0, false);
+        }
+    }
+    Next(2);
+}
+
 void OpSkip() {
     if (!Words(2)) return;
     Next(2);
@@ -402,5 +440,6 @@ void ScriptInstallInstructions(ScriptOpHandler table[kScriptOpcodeCount]) {
     table[eOpFindClass] = OpFindClass;
     table[eOpReturn] = OpReturn;
     table[eOpPop] = OpPop;
+    table[eOpPostMessage] = OpPostMessage;
     table[eOpSkip] = OpSkip;
 }

@@ -1,6 +1,7 @@
 #include "script/script_natives.h"
 
 #include "script/script_core_natives.h"
+#include "script/script_timer_natives.h"
 
 // Every native the scripts may call, by family. A null handler is a native
 // whose area has not been built yet.
@@ -387,8 +388,8 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"GetUniqueNumber", "ii", "i", nullptr},
     {"RandRange", "ii", "i", nullptr},
     {"RandRangeFloat", "ff", "f", nullptr},
-    {"RegisterTimer", "fii", "i", nullptr},
-    {"UnregisterTimerByMessage", "i", "", nullptr},
+    {"RegisterTimer", "fii", "i", NativeRegisterTimer},
+    {"UnregisterTimerByMessage", "i", "", NativeUnregisterTimerByMessage},
     {"ToggleCCESSPoolCreation", "b", "", nullptr},
     {"SetCCESSPoolManager", "b", "", nullptr},
     {"SetCCESSPoolManagerState", "i", "", nullptr},

@@ -1,13 +1,18 @@
 #pragma once
 // The common interface of the objects the VM runs (performance players,
-// state machines, tasks): their registers between runs, and the bounds a
-// run must keep to (the blob its code lies in, its stack, the cells its
-// frame may address, its data record).
+// state machines, tasks): their registers between runs, the bounds a run
+// must keep to (the blob its code lies in, its stack, the cells its frame
+// may address, its data record), and what message delivery asks of them.
+// The handle table keeps objects of kinds 1-3 as ScriptObject pointers.
 
 #include "script/handle_table.h"
 #include "script/script_cell.h"
 
 #include <cstdint>
+
+class AIObject;
+struct MessageRegistration;
+struct ScriptMessage;
 
 struct ScriptCodeSpan {
     const std::uint32_t* words = nullptr;
@@ -31,6 +36,17 @@ public:
     virtual void SetStackPointer(ScriptCell* sp) { m_sp = sp; }
     virtual void SetFrame(ScriptCell* frame) { m_frame = frame; }
     virtual int GetSerial() const { return 0; }
+    // The AI object the object acts for (a message's source, a timer's
+    // addressee); null when it has none.
+    virtual AIObject* GetAIObject() const { return nullptr; }
+
+    // Delivery. A state machine runs the handler the registration names; a
+    // task takes the first argument of the message that resumes it into its
+    // return register, then runs (forced, with the input the registration
+    // names). Other objects ignore messages.
+    virtual void HandleMessage(ScriptMessage* /*message*/, MessageRegistration* /*registration*/) {}
+    virtual void SetReturnRegister(ScriptCell /*value*/) {}
+    virtual void Run(int /*force*/, void* /*input*/, ScriptMessage* /*message*/) {}
 
     // The words the running code may reach: the whole blob it lies in.
     virtual ScriptCodeSpan GetCodeSpan() const { return {}; }
@@ -51,3 +67,8 @@ protected:
     ScriptCell* m_sp = nullptr;
     ScriptCell* m_frame = nullptr;
 };
+
+// The script object of a handle of kind 1-3, or of one kind only; null for
+// 0, a stale handle or another kind.
+ScriptObject* ResolveScriptObject(ObjectHandle handle);
+ScriptObject* ResolveScriptObject(ObjectHandle handle, HandleKind kind);

@@ -667,6 +667,24 @@ private:
             Extra(line, 2);
             return Emit(Encode(eOpPop, 0, line.words.size() > 1 ? s16(1) : 1));
         }
+        if (m == "post") {
+            // post INDEX|stack [broadcast] [current]: the message index in the
+            // second word or from the stack top; a target handle below it
+            // unless broadcast; into the current pass with current.
+            int flags = 0, broadcast = 0;
+            for (std::size_t i = 2; i < line.words.size(); ++i) {
+                if (line.words[i] == "broadcast" && !broadcast)
+                    broadcast = 1;
+                else if (line.words[i] == "current" && !(flags & 1))
+                    flags |= 1;
+                else
+                    Throw(line.number, "'" + line.words[i] + "' is not expected here (post INDEX|stack [broadcast] [current])");
+            }
+            bool fromStack = arg(1) == "stack";
+            if (fromStack) flags |= 2;
+            Emit(Encode(eOpPostMessage, flags, broadcast));
+            return Emit(fromStack ? 0 : static_cast<std::uint32_t>(Ranged(line, Value(line, arg(1)), 0, 1349, "a message index")));
+        }
         if (m == "skip") {
             Extra(line, 2);
             Emit(Encode(eOpSkip, 0, 0));
