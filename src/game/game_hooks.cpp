@@ -17,6 +17,7 @@
 #include "shell/display_manager.h"
 #include "shell/hud_messages.h"
 #include "ui/ingame_page_stack.h"
+#include "world/anim_banks.h"
 #include "world/anim_records.h"
 #include "world/entity_handle.h"
 #include "world/level_globals.h"
@@ -57,6 +58,7 @@ void InstallGameHooks() {
     framework.shutdownList = ShutdownList;
     framework.slowMotionSound = AudioSlowMotion;
     framework.clearLevelPlayers = ClearLevelGlobals;
+    framework.animBankParseIntoSlot = AnimBankParseGameData;
     SetFrameworkHooks(framework);
 
     InputServices input;
