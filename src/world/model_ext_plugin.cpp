@@ -8,6 +8,7 @@
 #include "platform/rw/rw_stream.h"
 #include "world/model_helpers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -50,9 +51,22 @@ void* Copy(void* dst, const void* src, RwInt32 offset, RwInt32) {
     return dst;
 }
 
+// In pieces, so that a chunk that claims more than the stream holds takes
+// no more memory than the stream gives.
 bool ReadPayload(RwStream* stream, std::uint32_t length, std::vector<std::uint8_t>& out) {
-    out.resize(length);
-    return length == 0 || RwStreamRead(stream, out.data(), length) == length;
+    constexpr std::uint32_t kPiece = 0x10000;
+    out.clear();
+    while (out.size() < length) {
+        const std::uint32_t n = std::min<std::uint32_t>(kPiece, length - static_cast<std::uint32_t>(out.size()));
+        const std::size_t at = out.size();
+        out.resize(at + n);
+        if (RwStreamRead(stream, out.data() + at, n) != n) {
+            HostLog("model: a chunk of %u bytes is cut short\n", static_cast<unsigned>(length));
+            out.clear();
+            return false;
+        }
+    }
+    return true;
 }
 
 // Count, then entries of tag, node and an optional matrix chunk.
