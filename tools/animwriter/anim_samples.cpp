@@ -61,7 +61,7 @@ Bank DemoBank() {
     return bank;
 }
 
-std::vector<SampleFile> DemoFiles() { return {{"ANIMGRPS/MP_1/MP_1_ANIMS", WriteBank(DemoBank())}}; }
+std::vector<SampleFile> DemoFiles() { return {{"ANIMGRPS/MP_M1/MP_M1_ANIMS", WriteBank(DemoBank())}}; }
 
 std::vector<std::string> SeedHarnesses() { return {"anim_bank", "model_container", "anim_maps"}; }
 

@@ -17,7 +17,7 @@ struct SampleFile {
 
 // The demo bank: a few clips with events and a shared track.
 Bank DemoBank();
-// ANIMGRPS/MP_1/MP_1_ANIMS, the demo bank.
+// ANIMGRPS/MP_M1/MP_M1_ANIMS, the demo bank.
 std::vector<SampleFile> DemoFiles();
 // Seeds of a harness ("anim_bank", "model_container", "anim_maps"); none for
 // another name.

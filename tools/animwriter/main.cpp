@@ -1,6 +1,6 @@
 // animwriter: writes the demo disc's animation bank and the seeds of the
 // animation fuzz harnesses.
-//   animwriter demo DIR    ANIMGRPS/MP_1/MP_1_ANIMS below DIR
+//   animwriter demo DIR    ANIMGRPS/MP_M1/MP_M1_ANIMS below DIR
 //   animwriter seeds DIR   DIR/HARNESS/NAME for each harness
 
 #include "animwriter/anim_samples.h"
