@@ -137,12 +137,6 @@ void AnimObject::AttachHierarchy(RpHAnimHierarchy* hierarchy) {
     }
 }
 
-bool AnimObject::IsLive(int ringIndex) const {
-    if (ringIndex < 0 || ringIndex >= kAnimLayerCount) return false;
-    const int age = (ringIndex - m_layerHead + kAnimLayerCount) % kAnimLayerCount;
-    return age < m_layerCount;
-}
-
 void AnimObject::FreeSlot(AnimPlaySlot& slot) {
     slot.handle = kNoPlayHandle;
     slot.layer = -1;

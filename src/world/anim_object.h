@@ -173,7 +173,6 @@ private:
     AnimPlaySlot* SlotOf(PlayHandle handle);
     void FreeSlot(AnimPlaySlot& slot);
     void DropHeadLayer();
-    bool IsLive(int ringIndex) const;
     void UpdateSlot(AnimPlaySlot& slot, bool newest, int rootNode, bool rootOnly, float dt);
 
     std::uint16_t m_kind;

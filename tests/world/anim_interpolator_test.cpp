@@ -152,6 +152,38 @@ TEST_F(AnimInterpolatorTest, PosesBlendAlongTheShorterWay) {
     EXPECT_EQ(c.Rotation(1).z, 1.0f) << "factor 0 gives the first, also in place";
 }
 
+TEST_F(AnimInterpolatorTest, MirroringTakesThePartnersRotationInsideTheSkeletonOnly) {
+    EXPECT_EQ(AnimMirrorNode(8), 9);
+    EXPECT_EQ(AnimMirrorNode(23), 37);
+    EXPECT_EQ(AnimMirrorNode(24), 10);
+    EXPECT_EQ(AnimMirrorNode(42), 46);
+    EXPECT_EQ(AnimMirrorNode(38), 38);
+    EXPECT_EQ(AnimMirrorNode(47), 47);
+    AnimInterpolator* ip = AnimInterpolatorCreate(false, 0);
+    ASSERT_TRUE(ip->ApplyScheme(kGameAnimSchemeId));
+    AnimPose& pose = *ip->pose;
+    pose.desc.nodeCount = 12;
+    pose.desc.rotationMask = 0xFFF;
+    pose.desc.translationMask = 1u << 9;
+    for (int i = 0; i < 12; ++i) pose.Rotation(i) = Quat{0, 0, 0, 1};
+    pose.Rotation(8) = Quat{0, 0.6f, 0, 0.8f};
+    pose.Rotation(10) = Quat{0, 0, 0.6f, 0.8f};
+    pose.Translation(9) = Quat{3, 4, 5, 0};
+    for (int i = 24; i < 64; ++i) pose.entries[i] = Quat{1, 0, 0, 0};  // what lies past the skeleton
+    RwMatrix locals[12];
+    AnimSchemeApply(ip, locals, 12, 1);
+    RwMatrix want;
+    const Quat eight{0, -0.6f, 0, 0.8f};
+    MatrixFromQuat(&want, &eight);
+    EXPECT_NEAR(locals[9].at.x, want.at.x, 1e-5f) << "node 9 turns as node 8, mirrored";
+    const Quat ten{0, 0, -0.6f, 0.8f};
+    MatrixFromQuat(&want, &ten);
+    EXPECT_NEAR(locals[10].right.y, want.right.y, 1e-5f) << "node 24 is not in this skeleton: node 10 is its own partner";
+    EXPECT_EQ(locals[9].pos.x, -3.0f) << "translations mirror their x";
+    EXPECT_EQ(locals[9].pos.y, 4.0f);
+    AnimInterpolatorFree(ip);
+}
+
 TEST_F(AnimInterpolatorTest, PoolsRunOutAndSchemesAreUnique) {
     std::vector<AnimInterpolator*> full;
     for (int i = 0; i < kAnimInterpolatorPoolCount; ++i) full.push_back(AnimInterpolatorCreate(false, 0));

@@ -1,5 +1,6 @@
 #include "anim_fixture.h"
 #include "platform/rw/rp_hanim.h"
+#include "platform/rw/rw_frame.h"
 #include "world/anim_bank.h"
 #include "world/anim_clump_hierarchy.h"
 #include "world/anim_interpolator.h"
@@ -297,6 +298,15 @@ TEST_F(AnimObjectTest, ThePoseReachesTheBonesWithTheModelsDefaultTranslations) {
     EXPECT_NEAR(bones[1].pos.x, -10.0f, 1e-3f) << "node 1's default translation, turned";
     EXPECT_NEAR(bones[1].pos.y, 0.0f, 1e-3f);
     EXPECT_FALSE(object->m_flags & 4);
+
+    // Hierarchies that drive their frames write the local matrices into them.
+    RpHAnimHierarchy* h = Hierarchy(model);
+    h->flags |= rpHANIMHIERARCHYUPDATEMODELLINGMATRICES;
+    object->Update(nullptr, 0, 1.0f / 60);
+    object->Apply(0);
+    EXPECT_NEAR(RwFrameGetMatrix(h->pNodeInfo[1].pFrame)->pos.y, 10.0f, 1e-4f);
+    EXPECT_NEAR(RwFrameGetLTM(h->pNodeInfo[1].pFrame)->pos.x, -10.0f, 1e-3f);
+    h->flags &= ~rpHANIMHIERARCHYUPDATEMODELLINGMATRICES;
 
     Play("TURNED", 1.0f, 1);
     object->Update(nullptr, 0, 1.0f / 60);
