@@ -131,6 +131,15 @@ TEST_F(AnimObjectTest, PlaysBetweenUpdatesShareTheNewLayerAndTheFirstIsPrimary) 
     EXPECT_EQ(object->Apply(0), 0) << "nothing new to write";
 }
 
+TEST_F(AnimObjectTest, APlayBeforeAnyLayerGetsALayerOfItsOwn) {
+    ASSERT_EQ(object->LayerCount(), 0);
+    const PlayHandle h = Play("TURNED");
+    EXPECT_EQ(object->LayerCount(), 1);
+    EXPECT_EQ(object->Slot(h & 0xFF).layer, object->NewestLayer());
+    ASSERT_TRUE(object->Update(nullptr, 0, 1.0f / 60));
+    EXPECT_NEAR(Turn(Pose().Rotation(0)), 0.5f, 0.01f);
+}
+
 TEST_F(AnimObjectTest, LayersBlendInOverTheirTimeAndThenReplaceThoseBelow) {
     object->PushLayer(0.0f);
     Play("STILL");
