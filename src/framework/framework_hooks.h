@@ -1,8 +1,13 @@
 #pragma once
 // What the framework asks of the game above it: the loading bar, the module
-// lists that the reset command runs, the sound of slow motion, and the
-// world's player table that the sections' hooks clear. The game installs
-// them at start-up; a hook left out does nothing.
+// lists that the reset command runs, the sound of slow motion, the world's
+// player table that the sections' hooks clear, and the world's animation
+// banks that game data delivers. The game installs them at start-up; a hook
+// left out does nothing.
+
+#include "god/god_id.h"
+
+struct RwStream;
 
 struct FrameworkHooks {
     // The display manager's loading bar, one step of a kind.
@@ -15,6 +20,9 @@ struct FrameworkHooks {
     void (*slowMotionSound)(bool starting) = nullptr;
     // Entries 0 to 3 of the level's player table are cleared.
     void (*clearLevelPlayers)() = nullptr;
+    // Parses an animation bank from the stream into the bank slot; false
+    // when the bank does not parse or fit, or there is no such slot.
+    bool (*animBankParseIntoSlot)(RwStream* stream, int slot, GodID bankId) = nullptr;
 };
 
 void SetFrameworkHooks(const FrameworkHooks& hooks);

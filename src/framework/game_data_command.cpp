@@ -5,6 +5,7 @@
 #include "framework/level_load.h"
 #include "framework/level_record_stream.h"
 #include "framework/level_sections.h"
+#include "framework/loader_thread.h"
 #include "framework/run_state.h"
 #include "framework/system_commands.h"
 #include "framework/tex_dict_list.h"
@@ -132,14 +133,18 @@ void DeliverBank(RwStream* stream, const GodRecordHeader& h, std::uint32_t bodyS
     RwStreamSkip(stream, bodySize);
 }
 
+// Parsed by the world's animation banks; "AnimBankLoaded" follows while the
+// level runs, posted with no target as the loader posts it.
 void DeliverAnimBank(RwStream* stream, const GodRecordHeader& h, std::uint32_t bodySize) {
     if (bodySize == 0) return;
     const auto slot = static_cast<std::int32_t>(h.fileKey);
-    if (slot < 0 || slot >= kAnimBankSlots)
-        HostLog("game data: animation bank slot %d is out of range; record skipped\n", slot);
+    BodyStream body;
+    if (!body.Open(stream, bodySize)) return;
+    if (auto parse = GetFrameworkHooks().animBankParseIntoSlot)
+        parse(body.stream, slot, h.id);
     else
-        g_lastBank.animSlot = slot;
-    RwStreamSkip(stream, bodySize);
+        HostLog("game data: no animation banks to take the bank for slot %d\n", static_cast<int>(slot));
+    if (LevelRunning && GetLoaderServices().postMessage) GetLoaderServices().postMessage("AnimBankLoaded");
 }
 
 }  // namespace

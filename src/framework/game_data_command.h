@@ -36,7 +36,6 @@ enum GameDataKind : std::uint32_t {
 };
 
 constexpr int kWeaponBankSlots = 3;
-constexpr int kAnimBankSlots = 8;
 constexpr std::uint32_t kMaxMapNameLength = 63;
 
 // The database's view of an engine stream: reads stop at the limit (bytes
@@ -67,6 +66,5 @@ struct GameDataBankDelivery {
     int weaponSlot = -1;
     int weaponBank = -1;
     int clumpBank = -1;
-    int animSlot = -1;
 };
 const GameDataBankDelivery& LastBankDelivery();

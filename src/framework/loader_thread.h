@@ -20,7 +20,7 @@ enum LoadRequestKind : std::int32_t {
 struct LoadRequest {
     char name[64];
     std::int32_t kind;
-    std::uintptr_t target;  // a bank record for animation banks, a number otherwise
+    std::uintptr_t target;  // the slot for animation banks, a number otherwise
     std::uint32_t valid;
 };
 
@@ -91,7 +91,7 @@ struct LoaderServices {
     // The slot chosen for a section records its number as the next to load.
     void (*noteNextSection)(int section) = nullptr;
     void (*loadNextSoundBank)() = nullptr;
-    void (*loadAnimBank)(const char* name, std::uintptr_t bankRecord) = nullptr;
+    void (*loadAnimBank)(const char* name, std::uintptr_t slot) = nullptr;
     void (*readWeaponBank)(int slot, int bankFile) = nullptr;
     bool (*levelUsesClumpBanks)() = nullptr;
     bool (*clumpBankLoaded)() = nullptr;

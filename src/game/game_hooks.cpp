@@ -14,12 +14,15 @@
 #include "god/sound_alias_player.h"
 #include "input/input_services.h"
 #include "script/god_script_file.h"
+#include "script/script_image.h"
 #include "script/script_resource_handler.h"
 #include "script/tavimessman.h"
 #include "shell/display_manager.h"
 #include "shell/hud_messages.h"
 #include "ui/ingame_page_stack.h"
+#include "world/anim_banks.h"
 #include "world/anim_records.h"
+#include "world/entity_anim_services.h"
 #include "world/entity_handle.h"
 #include "world/entity_services.h"
 #include "world/level_globals.h"
@@ -60,6 +63,7 @@ void InstallGameHooks() {
     framework.shutdownList = ShutdownList;
     framework.slowMotionSound = AudioSlowMotion;
     framework.clearLevelPlayers = ClearLevelGlobals;
+    framework.animBankParseIntoSlot = AnimBankParseGameData;
     SetFrameworkHooks(framework);
 
     InputServices input;
@@ -98,6 +102,17 @@ void InstallGameHooks() {
         tavimessman::PostMessage(name, target, nullptr, nullptr, args, count, true, false);
     };
     SetEntityServices(entities);
+    EntityAnimServices animation = GetEntityAnimServices();
+    animation.findScriptMessageIndexById = FindScriptMessageIndexById;
+    animation.scriptMessageArgCount = [](int index) {
+        const ScriptMessageDef* def = GetScriptMessageDef(index);
+        return def ? static_cast<int>(def->argCount) : 0;
+    };
+    animation.postMessageByIndex = [](int index, AIObject* target, Trigger* trigger, const std::uint32_t* args,
+                                      int count) {
+        tavimessman::PostMessageByIndex(index, target, trigger, nullptr, args, count, true, false);
+    };
+    SetEntityAnimServices(animation);
 
     AnimRegisterGodRecords();
     ScriptRegisterGodRecords();

@@ -9,17 +9,6 @@ TransitionMap* g_transitionMap = nullptr;
 
 }  // namespace
 
-void HitDeathMap::Read(GodStream&) {}
-void HitDeathMap::Destroy() {}
-void PerformanceMap::Read(GodStream&) {}
-void PerformanceMap::Sort() {}
-void PerformanceMap::Destroy() {}
-void SceneMap::Read(GodStream&) {}
-void SceneMap::Sort() {}
-void SceneMap::Destroy() {}
-void TransitionMap::Read(GodStream&) {}
-void TransitionMap::Destroy() {}
-
 HitDeathMap* CurrentHitDeathMap() { return g_hitDeathMap; }
 PerformanceMap* CurrentPerformanceMap() { return g_performanceMap; }
 SceneMap* CurrentSceneMap() { return g_sceneMap; }

@@ -1,32 +1,12 @@
 #pragma once
-// The four animation maps (hit/death, performance, scene, transition) as
-// the database's map records build them, and the level's current map of
-// each kind. (Placeholder: the map formats are not read yet; a map reads
-// nothing and holds nothing.)
+// The level's current animation map of each kind: the hit/death map, the
+// performance map, the scene map and the transition map that the database's
+// map records read last.
 
-#include "god/god_stream.h"
-
-struct HitDeathMap {
-    void Read(GodStream& stream);
-    void Destroy();
-};
-
-struct PerformanceMap {
-    void Read(GodStream& stream);
-    void Sort();
-    void Destroy();
-};
-
-struct SceneMap {
-    void Read(GodStream& stream);
-    void Sort();
-    void Destroy();
-};
-
-struct TransitionMap {
-    void Read(GodStream& stream);
-    void Destroy();
-};
+#include "world/hit_death_map.h"
+#include "world/performance_map.h"
+#include "world/scene_map.h"
+#include "world/transition_map.h"
 
 HitDeathMap* CurrentHitDeathMap();
 PerformanceMap* CurrentPerformanceMap();

@@ -3,8 +3,8 @@
 #include "framework/game_clock.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
-#include "world/anim_object_placeholder.h"
-#include "world/attach_point_placeholder.h"
+#include "world/anim_object.h"
+#include "world/attach_points.h"
 #include "world/collision_stats.h"
 #include "world/entity_list.h"
 #include "world/entity_move_collision.h"
@@ -171,7 +171,8 @@ void GameEntity::Update(float dt) {
         if (!prop || m_propAttachPoints[i] == -1) continue;
         RwMatrix m;
         RwFrame* propFrame = prop->GetRootFrame();
-        if (propFrame && AttachPointGetMatrix(m_renderClump.Get(), m_propAttachPoints[i], &m)) {
+        const auto tag = static_cast<std::uint32_t>(m_propAttachPoints[i]);
+        if (propFrame && AttachPointGetMatrix(m_renderClump.Get(), &m, tag, 0)) {
             *RwFrameGetMatrix(propFrame) = m;
             RwFrameUpdateObjects(propFrame);
         }

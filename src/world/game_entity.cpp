@@ -1,7 +1,7 @@
 #include "world/game_entity.h"
 
 #include "platform/rw/rw_frame.h"
-#include "world/anim_object_placeholder.h"
+#include "world/anim_object.h"
 #include "world/entity_handle.h"
 #include "world/entity_services.h"
 
@@ -320,9 +320,9 @@ void GameEntity::BlockNodesNear() {
 
 RwMatrix* GameEntity::GetBoneMatrices() { return m_anim ? m_anim->GetBoneMatrices() : nullptr; }
 
-// The model, hit tests, animation and spline steps below keep the base
-// answers of an entity without model, hit volume or animation until those
-// parts of the entity are built.
+// The model and hit tests below keep the base answers of an entity without
+// model or hit volume until those parts of the entity are built. The
+// animation operations are in entity_animation.cpp.
 
 int GameEntity::Render(RwCamera*) { return 0; }
 
@@ -342,17 +342,7 @@ int GameEntity::GetTargetPoint(RwV3d* out) {
     return 0;
 }
 
-int GameEntity::SetSplineSpeed(float) { return 0; }
-
-float GameEntity::GetSplineSpeed() { return 0.0f; }
-
-int GameEntity::OnAnimationEvent(int, const std::uint32_t*, std::uint32_t) { return 0; }
-
 void GameEntity::UpdateThrob(float) {}
-
-int GameEntity::PlayAnim(std::uint32_t, int, int, int, float, float, float) { return 0; }
-
-int GameEntity::UpdateAnimation(float) { return 0; }
 
 int GameEntity::CreateModel(GodClump*, int, int* sized) {
     if (sized) *sized = 0;

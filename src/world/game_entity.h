@@ -317,6 +317,8 @@ public:
     void SetVelocity(const RwV3d* v);
     std::uint32_t GetCurrentAnimKey() const;
     int ApplyAnimation();
+    // The blow of animation event 1700: the nearest hostile entity in front.
+    int MeleeStrike();
     void SetFrameCallback(FrameCallback callback, void* arg1, std::int32_t arg2);
 
     // --- Per-frame steps ---

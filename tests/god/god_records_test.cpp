@@ -151,7 +151,7 @@ TEST_F(GodRecordsTest, AnimationBankHandsItsStreamOver) {
     auto* bank = static_cast<GodAnimBank*>(GodAssetRequest(id, GodAnimBank::kType, nullptr, nullptr, nullptr));
     Deliver({GodRecordTree(id, GodBytes(64, 0xAB)), GodRecords::Value(GodKey("After"), 1)});
     EXPECT_EQ(GodAssetFind(id), bank);
-    EXPECT_EQ(bank->bank, nullptr) << "animation banks are not parsed yet";
+    EXPECT_EQ(bank->bank, nullptr) << "64 bytes that are no bank parse to none";
 }
 
 }  // namespace

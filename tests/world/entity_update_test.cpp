@@ -5,7 +5,7 @@
 #include "entity_fixture.h"
 #include "framework/game_clock.h"
 #include "platform/rw/rw_frame.h"
-#include "world/anim_object_placeholder.h"
+#include "world/anim_object.h"
 #include "world/entity_update.h"
 
 namespace {
@@ -303,7 +303,8 @@ TEST_F(EntityUpdateTest, TheAnimationRootTurnsWithTheEntityOrStays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        AnimObject anim;
+        AnimPlaySlot slots[4];
+        AnimObject anim(0, 4, slots);
         TestEntity* e = Mover({0, 0, 0});
         e->m_anim = &anim;
         const float offset = c.firstAfter.z == 200000000 ? 200000000.0f : 10.0f;

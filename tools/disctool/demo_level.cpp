@@ -1,5 +1,6 @@
 #include "disctool/demo_level.h"
 
+#include "animwriter/anim_samples.h"
 #include "cmdstream/command_stream_writer.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
@@ -216,6 +217,8 @@ std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options) {
     };
     for (int n = 1; n <= o.sections; ++n)
         files.push_back({dir + "SECTIONS/S_" + std::to_string(n) + ".RWS", SectionRws(o, n)});
+    // The disc's animation bank, which a level's bank slots can load.
+    for (const animwriter::SampleFile& f : animwriter::DemoFiles()) files.push_back({f.path, f.bytes});
     return files;
 }
 

@@ -1,5 +1,0 @@
-#include "world/anim_schemes_placeholder.h"
-
-bool AnimSchemesReset() {
-    return true;
-}
