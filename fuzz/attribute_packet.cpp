@@ -9,6 +9,7 @@
 #include "framework/cevent.h"
 #include "platform/rw/rw_matrix.h"
 
+#include "heap_balance.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -46,6 +47,7 @@ const bool kRegistered = RegisterBehaviorClassOf<FuzzObject>("FuzzObject", 64);
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!kRegistered || size > 0xFFFFFFFFu) return 0;
+    const HeapBalance heap;
     const std::vector<std::uint8_t> bytes(data, data + size);
     const AttributePacket packet{bytes.data(), static_cast<std::uint32_t>(bytes.size())};
     const char* reason = nullptr;
@@ -62,5 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         object->HandleAttributes(packet);
         delete object;
     }
+    heap.Check();
     return 0;
 }

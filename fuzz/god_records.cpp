@@ -24,6 +24,7 @@
 #include "god/god_record_header.h"
 #include "platform/rw/rp_random.h"
 
+#include "heap_balance.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -94,6 +95,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
+    const HeapBalance heap;
     ProfileDefaults();
     RunState = 0;
     PendingLoadSteps = 0;
@@ -116,5 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AudioStream::ResetAll();
     AudioStopAllVoices();
     PendingLoadSteps = 0;
+    heap.Check();
     return 0;
 }

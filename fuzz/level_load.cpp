@@ -14,6 +14,7 @@
 #include "framework/loader_thread.h"
 #include "framework/run_state.h"
 #include "fuzz_disc.h"
+#include "heap_balance.h"
 #include "game/engine_start.h"
 #include "game/frame_tick.h"
 #include "game/game_hooks.h"
@@ -50,24 +51,16 @@ bool SectionsIn() {
     return true;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    InstallGameHooks();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1) return 0;
+// Writes the level with the file of that index (none when out of range)
+// replaced by the bytes, then starts the game, loads and stops it.
+void LoadLevelWith(std::size_t replaced, const std::uint8_t* bytes, std::size_t size) {
     const std::vector<DemoLevelFile>& files = DemoFiles();
-    const std::size_t replaced = data[0] % files.size();
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (i == replaced)
-            FuzzDiscWrite(files[i].path, data + 1, size - 1);
+            FuzzDiscWrite(files[i].path, bytes, size);
         else
             FuzzDiscWrite(files[i].path, files[i].bytes.data(), files[i].bytes.size());
     }
-
     ClockSourceSetMode(ClockMode::Virtual);
     ClockInterruptStart();
     ProfileDefaults();
@@ -92,5 +85,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RunState = 0;
     PendingLoadSteps = 0;
     ClearLoadSequenceFlags();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    InstallGameHooks();
+    // The unchanged level once: what the game keeps for the whole process
+    // (the GLOBAL text table) is made before any input is measured.
+    LoadLevelWith(DemoFiles().size(), nullptr, 0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    const HeapBalance heap;
+    LoadLevelWith(data[0] % DemoFiles().size(), data + 1, size - 1);
+    heap.Check();
     return 0;
 }

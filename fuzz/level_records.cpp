@@ -18,6 +18,7 @@
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_stream.h"
 
+#include "heap_balance.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -67,6 +68,7 @@ void StopModules() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > 0xFFFFFFFFu) return 0;
+    const HeapBalance heap;
     StartModules();
     if (data[0] & kLevelMemoryFirst) {
         if (!SetupLevelMemory()) std::abort();
@@ -84,5 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (RwStreamGetPosition(stream) > bytes.size()) std::abort();
     RwStreamClose(stream, nullptr);
     StopModules();
+    heap.Check();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "framework/resource_registry.h"
 #include "framework/system_commands.h"
 #include "fuzz_disc.h"
+#include "heap_balance.h"
 #include "god/god_database.h"
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_stream.h"
@@ -41,6 +42,7 @@ const bool kRegistered = RegisterBehaviorClassOf<FuzzObject>("FuzzObject", 64);
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!kRegistered || size > 0xFFFFFFFFu) return 0;
+    const HeapBalance heap;
     FuzzDiscRoot();  // resources named by the stream are looked for on an empty disc
     const RwEngineOpenParams params{0};
     if (!RwEngineInit(nullptr, 0, 0x10000) || !RwEngineOpen(&params) || !RwEngineStart()) std::abort();
@@ -65,5 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RwEngineStop();
     RwEngineClose();
     RwEngineTerm();
+    heap.Check();
     return 0;
 }

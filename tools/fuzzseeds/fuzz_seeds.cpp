@@ -6,6 +6,7 @@
 #include "fuzzseeds/parsed_seed_schema.h"
 #include "god/god_named_point.h"
 #include "god/god_ref.h"
+#include "god/god_set.h"
 #include "god/god_string.h"
 #include "god/god_surface_list.h"
 #include "god/god_text.h"
@@ -179,12 +180,21 @@ Seeds GodRecordsSeeds() {
     rich.push_back(Asked(GodRecords::AliasContainer("Level+Weighted", {{GodKey("X"), 1}, {GodKey("Y"), 9}}, false), 27));
     rich.push_back(Asked(GodRecords::AliasContainer("Level+Uniform", {{GodKey("Y"), 0}}, true), 30));
 
+    // A set named after its first member: the member and its name arrive
+    // nested after it, through the requests its reading makes.
+    GodRecordTree set = Asked(
+        GodRecordTree(GodKey("Places+Set"), GodBodies::Refs({{0, GodKey("Places+A"), 8}, {0, GodKey("Places+B"), 3}})),
+        GodSet::kType);
+    set.Nest(GodRecordTree(GodKey("Places+A"), GodBodies::Refs({{1, GodKey("Places+A+Name")}})));
+    set.Nest(GodRecords::String(GodKey("Places+A+Name"), "the first member"));
+
     const std::uint32_t stream[9] = {0, 0, 1, 1, 80, 0, 12, 0, 0};
     GodRecordTree music(GodKey("Music"), GodBodies::StreamAliasSet(stream));
     music.Nest(GodRecordTree(GodKey("Music+Variant"), GodBytes(8, 0)));
     // The set forms: (first byte / 2) % 6 picks the type 13, 30, 28, 27, 29 or 42.
     return {{"groups", Prefixed(0, GodWriteRecords(plain))},
             {"rich", Prefixed(2, GodWriteRecords(rich))},
+            {"set", Prefixed(0, GodWriteRecords({set}))},
             {"set-uniform", Prefixed(3, GodWriteRecordSet({GodRecordTree(
                                              GodKey("Set+U"), GodBodies::UniformSet({GodKey("X"), GodKey("Y")}))}))},
             {"set-weighted",
