@@ -458,6 +458,22 @@ TEST_F(SectionsTest, GameDataKinds) {
     EXPECT_TRUE(log.Contains("weapon bank slot 9 is out of range"));
 }
 
+TEST_F(SectionsTest, BodiesLongerThanTheStreamAreNotSetAside) {
+    // A few bytes of file whose record says it runs on for almost 4 GiB: the
+    // body is refused before any memory is taken for it.
+    LevelMemory();
+    for (std::uint32_t kind : {1u, 4u, 6u, 19u, 17u, 27u}) {
+        SCOPED_TRACE(kind);
+        Bytes record = GameDataRecord(kind, 1, Bytes(16, 0));
+        record[8] = record[9] = record[10] = 0xFF;
+        record[11] = 0xFF;
+        LogCapture capture;
+        Dispatch(Chunk(record, 0xFFFFFFFFu));
+        EXPECT_TRUE(capture.Contains("runs past the end of its stream")) << capture.Text();
+    }
+    EXPECT_EQ(SectionSlotIndexOfId(1), -1);
+}
+
 TEST_F(SectionsTest, ChunkRuleAndUnknownKinds) {
     // 16 bytes of excess after a kind 10 record, then a kind 31 record, then
     // a kind 4 section dictionary: all three are read in step.
