@@ -2,9 +2,9 @@
 // the file the first byte chooses (its value % the number of files, in the
 // order the level is built: GLOBAL.DFF, LEVEL.DFF, LEVEL.RWS, GODDATA.DFF,
 // then the sections) replaced by the rest of the input. The level's files
-// load inline, then frames run until its sections are in; whatever the file
-// holds, the load fails or goes on with a log line, and stopping the game
-// gives back everything it took.
+// load inline, then frames run until its sections are in and a few more
+// with the level running; whatever the file holds, the load fails or goes
+// on with a log line, and stopping the game gives back everything it took.
 
 #include "core/settings_record.h"
 #include "disctool/demo_level.h"
@@ -34,6 +34,8 @@ namespace {
 constexpr int kSections = 3;
 constexpr int kTilesPerSide = 2;
 constexpr int kMaxFrames = 12;
+// Then the running level: enough for the demo's water to take a step.
+constexpr int kRunningFrames = 17;
 
 const std::vector<DemoLevelFile>& DemoFiles() {
     static const std::vector<DemoLevelFile> files = [] {
@@ -72,6 +74,10 @@ void LoadLevelWith(std::size_t replaced, const std::uint8_t* bytes, std::size_t 
     if (StartSystem() != 1) std::abort();
     if (RunState & eRunRunning) {
         for (int frame = 0; frame < kMaxFrames && !(LoadSequencer() && SectionsIn()); ++frame) {
+            GameFrameTick();
+            LoaderPoll(false);
+        }
+        for (int frame = 0; frame < kRunningFrames; ++frame) {
             GameFrameTick();
             LoaderPoll(false);
         }

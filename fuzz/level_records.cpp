@@ -2,8 +2,9 @@
 // and the level modules up, as a section's load reads it. The first byte
 // gives the section the records belong to (its value % 5) and, with 0x80,
 // sets the level memory up first as LEVEL.RWS leaves it; the rest is the
-// stream. No record reader leaves its record, and the modules' shutdown
-// gives back every world, dictionary and slot the records filled.
+// stream. No record reader leaves its record, the animated textures they
+// define step safely, and the modules' shutdown gives back every world,
+// dictionary and slot the records filled.
 
 #include "core/settings_record.h"
 #include "framework/anim_textures.h"
@@ -27,6 +28,8 @@
 namespace {
 
 constexpr std::uint8_t kLevelMemoryFirst = 0x80;
+// Enough for a step at the slowest rate the demo level uses.
+constexpr int kAnimationFrames = 32;
 
 void StartModules() {
     ClockSourceSetMode(ClockMode::Virtual);
@@ -85,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (slot >= 0 && failed) std::abort();
     if (RwStreamGetPosition(stream) > bytes.size()) std::abort();
     RwStreamClose(stream, nullptr);
+    // Frames step the animated textures the records defined over the
+    // materials of the worlds they brought.
+    for (int frame = 0; frame < kAnimationFrames; ++frame) AnimTexturesUpdate();
     StopModules();
     heap.Check();
     return 0;
