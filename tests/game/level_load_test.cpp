@@ -652,6 +652,32 @@ TEST_F(SectionsTest, DefinitionsWithoutAStepAreKeptAndLeaveTheirMaterialsAlone) 
     }
 }
 
+TEST_F(SectionsTest, ASecondAnimatedTextureDictionaryLeavesTheDefinitionsTexturesAlive) {
+    // The definitions hold textures of the first dictionary; a second one
+    // replaces it, and the definitions must still step through live textures.
+    Bytes b;
+    AppendLevelRecord(b, 17, Dict({"f0", "f1"}));
+    Bytes defs = AnimDefs(1);
+    AnimDef(defs, "fast", 60, {0, 1});
+    AppendLevelRecord(b, 18, defs);
+    AppendLevelRecord(b, 17, Dict({"g0"}));
+    Put32(b, 11);
+    Loop(b, 0);
+    ASSERT_EQ(AnimTextureDefCount(), 1);
+    ASSERT_EQ(AnimTextureDefAt(0)->textureCount, 2);
+    EXPECT_EQ(FindAnimTexture("f0"), nullptr) << "the second dictionary is the current one";
+    RwTexture* own = RwTextureCreate(nullptr);
+    RwTextureSetName(own, "fast");
+    RpMaterial* material = RpMaterialCreate();
+    RpMaterialSetTexture(material, own);
+    AnimTextureAdd(material, this);
+    for (int frame = 1; frame <= 4; ++frame) AnimTexturesUpdate();
+    EXPECT_STREQ(RwTextureGetName(RpMaterialGetTexture(material)), "f0");
+    AnimTextureRemove(material, this);
+    RpMaterialDestroy(material);
+    RwTextureDestroy(own);
+}
+
 TEST_F(SectionsTest, MergedTexturesKeepTheFirstOfAName) {
     Bytes first = Dict({"sky", "sun"});
     Bytes second = Dict({"sky"});
