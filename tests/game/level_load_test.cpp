@@ -678,6 +678,37 @@ TEST_F(SectionsTest, ASecondAnimatedTextureDictionaryLeavesTheDefinitionsTexture
     RwTextureDestroy(own);
 }
 
+TEST_F(SectionsTest, ASecondLevelTextureDictionaryDoesNotOverwriteTheFirst) {
+    // The first lies at the start of the section area, which the slots'
+    // split already counts: the second takes its place from elsewhere.
+    auto dictionaries = [] {
+        int n = 0;
+        RwTexDictionaryForAllTexDictionaries(
+            [](RwTexDictionary* d, void* count) {
+                ++*static_cast<int*>(count);
+                return d;
+            },
+            &n);
+        return n;
+    };
+    const int before = dictionaries();
+    Bytes first;
+    AppendLevelRecord(first, 6, Dict({"ground", "water"}));
+    AppendLevelRecord(first, 13, {});
+    Put32(first, 11);
+    Loop(first, 0);
+    const std::uint32_t split = LevelDictionaryConsoleSize();
+    Bytes second;
+    AppendLevelRecord(second, 6, Dict({"sky", "sun", "moon"}));
+    Put32(second, 11);
+    Loop(second, 0);
+    ASSERT_NE(GetLevelTexDictionary(), nullptr);
+    EXPECT_NE(RwTexDictionaryFindNamedTexture(GetLevelTexDictionary(), "moon"), nullptr);
+    EXPECT_EQ(RwTexDictionaryFindNamedTexture(GetLevelTexDictionary(), "ground"), nullptr);
+    EXPECT_EQ(LevelDictionaryConsoleSize(), split);
+    EXPECT_EQ(dictionaries(), before + 1) << "the first is gone whole";
+}
+
 TEST_F(SectionsTest, MergedTexturesKeepTheFirstOfAName) {
     Bytes first = Dict({"sky", "sun"});
     Bytes second = Dict({"sky"});
