@@ -7,9 +7,9 @@
 #include "framework/behavior.h"
 #include "framework/behavior_registry.h"
 #include "framework/cevent.h"
+#include "heap_balance.h"
 #include "platform/rw/rw_matrix.h"
 
-#include "heap_balance.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -22,9 +22,9 @@
 #include "god/god_level_surface_table.h"
 #include "god/god_memory_stream.h"
 #include "god/god_record_header.h"
+#include "heap_balance.h"
 #include "platform/rw/rp_random.h"
 
-#include "heap_balance.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

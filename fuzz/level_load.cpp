@@ -8,19 +8,20 @@
 
 #include "core/settings_record.h"
 #include "disctool/demo_level.h"
+#include "engine_objects.h"
 #include "framework/framework_clock.h"
 #include "framework/level_load.h"
 #include "framework/level_sections.h"
 #include "framework/loader_thread.h"
 #include "framework/run_state.h"
 #include "fuzz_disc.h"
-#include "heap_balance.h"
 #include "game/engine_start.h"
 #include "game/frame_tick.h"
 #include "game/game_hooks.h"
 #include "game/game_main.h"
 #include "game/level_start.h"
 #include "god/god_database.h"
+#include "heap_balance.h"
 #include "platform/kernel/clock_source.h"
 
 #include <cstddef>
@@ -107,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     const HeapBalance heap;
     LoadLevelWith(data[0] % DemoFiles().size(), data + 1, size - 1);
+    CheckNoEngineObjectsAlive();
     heap.Check();
     return 0;
 }

@@ -7,6 +7,7 @@
 // dictionary and slot the records filled.
 
 #include "core/settings_record.h"
+#include "engine_objects.h"
 #include "framework/anim_textures.h"
 #include "framework/game_data_command.h"
 #include "framework/level_record_stream.h"
@@ -15,11 +16,11 @@
 #include "framework/tex_dict_list.h"
 #include "game/engine_start.h"
 #include "god/god_database.h"
+#include "heap_balance.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_stream.h"
 
-#include "heap_balance.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -92,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // materials of the worlds they brought.
     for (int frame = 0; frame < kAnimationFrames; ++frame) AnimTexturesUpdate();
     StopModules();
+    CheckNoEngineObjectsAlive();
     heap.Check();
     return 0;
 }

@@ -4,8 +4,8 @@
 
 #include "core/parsed_file.h"
 #include "fuzz_disc.h"
-#include "heap_balance.h"
 #include "fuzzseeds/parsed_seed_schema.h"
+#include "heap_balance.h"
 
 #include <cstddef>
 #include <cstdint>

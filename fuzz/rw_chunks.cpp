@@ -4,9 +4,10 @@
 // dictionaries into a memory block), the rest is the stream. No reader
 // leaves its chunk or the stream, and what a read makes is destroyed whole.
 
+#include "engine_objects.h"
+#include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_collision.h"
-#include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_geometry.h"
 #include "platform/rw/rp_hanim.h"
 #include "platform/rw/rp_light.h"
@@ -70,14 +71,6 @@ void ReadHeaders(RwStream* stream) {
 void UseClump(RpClump* clump) {
     if (RpClump* clone = RpClumpClone(clump)) RpClumpDestroy(clone);
     RpClumpDestroy(clump);
-}
-
-void CheckNothingAlive() {
-    for (RwPluginRegistry* r : {&RwFrameGetRegistry(), &RpAtomicGetRegistry(), &RpGeometryGetRegistry(),
-                                &RpMaterialGetRegistry(), &RpLightGetRegistry(), &RpClumpGetRegistry(),
-                                &RpWorldGetRegistry(), &RpWorldSectorGetRegistry(), &RwTextureGetRegistry()}) {
-        if (r->LiveObjects() != 0) std::abort();
-    }
 }
 
 void Read(int reader, bool useBlock, RwStream* stream) {
@@ -156,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Read(data[0] % eReaderCount, (data[0] & kUseBlock) != 0, stream);
     if (RwStreamGetPosition(stream) > bytes.size()) std::abort();
     RwStreamClose(stream, nullptr);
-    CheckNothingAlive();
+    CheckNoEngineObjectsAlive();
 
     RwEngineStop();
     RwEngineClose();

@@ -3,6 +3,7 @@
 // attributes, events, resources, modes) and never reads past the stream or
 // a command's payload, whatever its sizes say.
 
+#include "engine_objects.h"
 #include "framework/behavior.h"
 #include "framework/behavior_registry.h"
 #include "framework/cevent.h"
@@ -12,8 +13,8 @@
 #include "framework/resource_registry.h"
 #include "framework/system_commands.h"
 #include "fuzz_disc.h"
-#include "heap_balance.h"
 #include "god/god_database.h"
+#include "heap_balance.h"
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_stream.h"
 
@@ -67,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RwEngineStop();
     RwEngineClose();
     RwEngineTerm();
+    CheckNoEngineObjectsAlive();
     heap.Check();
     return 0;
 }
