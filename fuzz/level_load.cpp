@@ -23,6 +23,7 @@
 #include "god/god_database.h"
 #include "heap_balance.h"
 #include "platform/kernel/clock_source.h"
+#include "platform/rw/rp_random.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +68,7 @@ void LoadLevelWith(std::size_t replaced, const std::uint8_t* bytes, std::size_t 
     ClockSourceSetMode(ClockMode::Virtual);
     ClockInterruptStart();
     ProfileDefaults();
+    RpRandomSeed(1);  // the game's one random source, the same for every input
     SetCurrentLevel(1);
     LoaderSetInlineMode(true);
     CreateStartUpSemaphores();
