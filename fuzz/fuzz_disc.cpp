@@ -13,13 +13,15 @@ namespace fs = std::filesystem;
 
 struct Folder {
     std::string root;
+    // Held here too: a game's file-system shutdown empties the manager.
+    RtFileSystem* fs = nullptr;
     Folder() {
         std::string pattern = (fs::temp_directory_path() / "fuzz-disc-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         root = pattern;
         DiscSetRoot(root);
         RtFSManagerOpen(RTFS_MANAGER_DEFAULT_NUM_FS);
-        RtFileSystem* fs = RtFSDiscFileSystemCreate(8, nullptr, 0, "dvd:", "dvd");
+        fs = RtFSDiscFileSystemCreate(8, nullptr, 0, "dvd:", "dvd");
         RtFSManagerRegister(fs);
         RtFSManagerSetDefaultFileSystem(fs);
         RtFSManagerFillFileFunctions(RwOsGetFileInterface());

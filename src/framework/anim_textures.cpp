@@ -34,6 +34,13 @@ bool Steppable(const AnimTextureDef& d) {
     return true;
 }
 
+// Definitions hold their textures: a later dictionary may replace the one
+// they came from.
+void DestroyDef(AnimTextureDef* d) {
+    for (int i = 0; i < d->textureCount; ++i) RwTextureDestroy(d->textures[i]);
+    delete d;
+}
+
 }  // namespace
 
 void AnimTexturesInit() {
@@ -43,7 +50,7 @@ void AnimTexturesInit() {
 void AnimTexturesShutdown() {
     if (g_dictionary) RwTexDictionaryDestroy(g_dictionary);
     g_dictionary = nullptr;
-    for (AnimTextureDef* d : g_defs) delete d;
+    for (AnimTextureDef* d : g_defs) DestroyDef(d);
     g_defs.clear();
 }
 
@@ -131,11 +138,12 @@ bool ReadAnimTextureDefs(RwStream* stream) {
             ok = ReadName(stream, name);
             if (!ok) break;
             RwTexture* t = FindAnimTexture(name);
-            if (t && d->textureCount < AnimTextureDef::kMaxTextures) d->textures[d->textureCount++] = t;
+            if (t && d->textureCount < AnimTextureDef::kMaxTextures)
+                d->textures[d->textureCount++] = RwTextureAddRef(t);
         }
         if (!ok) {
             HostLog("animated textures: definition %u is cut short; the rest are dropped\n", static_cast<unsigned>(i));
-            delete d;
+            DestroyDef(d);
             return false;
         }
         // A definition without a usable sequence is kept, as its materials

@@ -24,7 +24,7 @@ struct AnimTextureDef {
     std::int32_t rate = 1;
     std::int32_t position = 0;
     std::vector<AnimTextureUse> uses;
-    RwTexture* textures[kMaxTextures] = {};
+    RwTexture* textures[kMaxTextures] = {};  // each held by a reference
     std::int32_t textureCount = 0;
     std::int32_t sequence[kMaxSequence] = {};
     std::int32_t sequenceLength = 0;

@@ -37,6 +37,12 @@ struct BodyStream {
     RwMemory memory{};
     RwStream* stream = nullptr;
     bool Open(RwStream* from, std::uint32_t size) {
+        // The size comes from the file: nothing is set aside for bytes the stream does not hold.
+        if (size > StreamRemaining(from)) {
+            HostLog("game data: a record body of %u bytes runs past the end of its stream; skipped\n",
+                    static_cast<unsigned>(size));
+            return false;
+        }
         bytes.resize(size);
         if (size && RwStreamRead(from, bytes.data(), size) != size) return false;
         memory = RwMemory{bytes.data(), size};
@@ -93,6 +99,11 @@ void ReadRecordSet(RwStream* stream, std::size_t bodySize, int typeCode) {
 void ReadMapName(RwStream* stream, std::uint32_t bodySize) {
     PendingLoadSteps -= 1;
     if (bodySize == 0) return;
+    if (bodySize > StreamRemaining(stream)) {
+        HostLog("game data: a map name of %u bytes runs past the end of its stream; skipped\n",
+                static_cast<unsigned>(bodySize));
+        return;
+    }
     std::vector<char> bytes(bodySize);
     if (RwStreamRead(stream, bytes.data(), bodySize) != bodySize) return;
     // Terminated and bounded before it becomes part of a key.

@@ -424,7 +424,9 @@ bool ReadLevelTexDictionary(RwStream* stream) {
     RwUInt32 length = 0, version = 0;
     if (!RwStreamFindChunk(stream, rwID_TEXDICTIONARY, &length, &version)) return false;
     RwTexDictionary* dict = nullptr;
-    if (g_info.HasPerSectionSizes() || !g_areaBase) {
+    // A second one cannot take the start of the section area, where the
+    // first still lies: it comes from the heap.
+    if (g_info.HasPerSectionSizes() || !g_areaBase || g_levelDictionary) {
         dict = RwTexDictionaryStreamRead(stream);
     } else {
         RwMemoryBlock block{g_areaBase, 0, g_areaConsole * kLevelMemoryHostScale};

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/host_log.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_world.h"
@@ -22,6 +23,10 @@ const char* Kind(const char* type) {
     return type + 5;
 }
 
+bool IsDictionaryKind(const char* kind) {
+    return kind != nullptr && (std::strcmp(kind, "TEXDICTIONARY") == 0 || std::strcmp(kind, "PITEXDICTIONARY") == 0);
+}
+
 }  // namespace
 
 bool RwObjectResourceHandler::CanHandle(const char* type) const {
@@ -37,7 +42,7 @@ bool RwObjectResourceHandler::CanHandle(const char* type) const {
     return false;
 }
 
-void* RwObjectResourceHandler::Load(const char*, const char*, const char* path, RwStream* stream,
+void* RwObjectResourceHandler::Load(const char* name, const char* type, const char* path, RwStream* stream,
                                     std::uint32_t size, std::uint32_t*) {
     if (size == 0 || stream == nullptr) {
         return nullptr;
@@ -47,6 +52,13 @@ void* RwObjectResourceHandler::Load(const char*, const char*, const char* path, 
     }
     RwChunkHeaderInfo header{};
     if (!RwStreamReadChunkHeaderInfo(stream, &header) || header.type != rwID_TEXDICTIONARY) {
+        return nullptr;
+    }
+    // Unload destroys by the type: a dictionary kept under another type
+    // would be destroyed as a clump, a world or an atomic.
+    if (!IsDictionaryKind(Kind(type))) {
+        HostLog("resources: %s of type %s holds a texture dictionary; not loaded\n", name ? name : "(unnamed)",
+                type ? type : "");
         return nullptr;
     }
     RwTexDictionary* dict = RwTexDictionaryStreamRead(stream);
@@ -64,7 +76,7 @@ bool RwObjectResourceHandler::Unload(const char* type, void* object) {
     if (std::strcmp(kind, "WORLD") == 0) {
         return RpWorldDestroy(static_cast<RpWorld*>(object));
     }
-    if (std::strcmp(kind, "TEXDICTIONARY") == 0 || std::strcmp(kind, "PITEXDICTIONARY") == 0) {
+    if (IsDictionaryKind(kind)) {
         return RwTexDictionaryDestroy(static_cast<RwTexDictionary*>(object));
     }
     if (std::strcmp(kind, "CLUMP") == 0) {

@@ -287,11 +287,40 @@ void GodAssetFreeRecord(GodAsset* record) {
     if (!record) return;
     for (FixedPool& pool : m_freeGodAssetPools) {
         if (pool.Contains(record)) {
+            GodAssetDropRequestsInto(record, static_cast<std::size_t>(pool.Size()));
             pool.Free(record);
             return;
         }
     }
     HostLog("god: record (%x,%x) lies in no size-class pool\n", record->id.first, record->id.second);
+}
+
+void GodAssetDropRequestsInto(const void* block, std::size_t bytes) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(block);
+    auto inside = [&](const void* p) {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        return block && at >= begin && at - begin < bytes;
+    };
+    // A drop may release records, and their drops change the list: start
+    // again after each.
+    for (GodAssetRequestEntry* r = g_pendingHead; r;) {
+        if (!inside(r->user1) && !inside(r->user2)) {
+            r = r->next;
+            continue;
+        }
+        GodAsset* record = r->record;
+        HostLog("god: the request for (%x,%x) is dropped: what it would fill was released\n", record->id.first,
+                record->id.second);
+        GodAssetUnlinkRequest(r);
+        *r = GodAssetRequestEntry{};
+        m_requestPool.Free(r);
+        // Being delivered, it is loaded already and stays.
+        if (!GodAssetFindRequest(record->id) && GodAssetLookup(record->id) != record) {
+            record->Release();
+            GodAssetFreeRecord(record);
+        }
+        r = g_pendingHead;
+    }
 }
 
 bool GodAssetRegister(GodAsset* record) {

@@ -9,6 +9,7 @@
 #include "god/god_record_header.h"
 #include "god/god_stream.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // One request waiting in the pending list.
@@ -78,8 +79,13 @@ int GodAssetReadSetBody(GodAsset* record, GodStream& stream, const GodRecordHead
 
 // Unloads a loaded record; nothing when the id is not loaded.
 void GodAssetRelease(GodID id);
-// Returns a record's memory to its size-class pool.
+// Returns a record's memory to its size-class pool, after dropping the
+// requests whose callbacks would write into it.
 void GodAssetFreeRecord(GodAsset* record);
+// Drops the pending requests whose callback data lies in the block (a
+// record, or memory a record owns, about to be freed), so that no record
+// arriving later writes there; a record left with no request is released.
+void GodAssetDropRequestsInto(const void* block, std::size_t bytes);
 // False (and nothing changes) when a record of the id is already loaded.
 bool GodAssetRegister(GodAsset* record);
 // A record's memory from the first size class that fits the size and has

@@ -29,6 +29,8 @@ int GodSoundSet::Read(GodStream& stream, const GodRecordHeader& header) {
 }
 
 void GodSoundSet::Release() {
+    // The alias references still to come would fill the slots.
+    GodAssetDropRequestsInto(aliases, sizeof(GodID) * kGodSoundSetSlots);
     MemFreeRaw(aliases);
     aliases = nullptr;
 }

@@ -28,6 +28,8 @@ int GodStringBuffer::Read(GodStream& stream, const GodRecordHeader& header) {
 }
 
 void GodStringBuffer::Release() {
+    // The strings still to come would be copied into the buffer.
+    GodAssetDropRequestsInto(buffer, kGodAssetStringSize);
     GodAssetStringFree(buffer);
     buffer = nullptr;
 }

@@ -35,6 +35,8 @@ int GodUniformSoundAlias::ReadSet(GodStream& stream, const GodRecordHeader& head
 }
 
 void GodUniformSoundAlias::Release() {
+    // The entries still to come would fill the ids.
+    GodAssetDropRequestsInto(ids, sizeof(GodID) * static_cast<std::size_t>(count));
     MemFreeRaw(ids);
     MemFreeRaw(rawList);
     ids = nullptr;

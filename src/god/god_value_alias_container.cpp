@@ -66,6 +66,9 @@ bool GodValueAliasContainer::AllocateArrays(int n) {
 }
 
 void GodValueAliasContainer::FreeArrays() {
+    // The entries still to come would fill the arrays.
+    GodAssetDropRequestsInto(ids, sizeof(GodID) * static_cast<std::size_t>(count));
+    GodAssetDropRequestsInto(values, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
     MemFreeRaw(ids);
     MemFreeRaw(values);
     ids = nullptr;

@@ -124,6 +124,27 @@ TEST_F(ResourcesTest, EngineObjectsLoadThroughTheEngineHandler) {
     EXPECT_EQ(RwTexDictionaryGetCurrent(), nullptr) << "the dictionary was destroyed";
 }
 
+TEST_F(ResourcesTest, ADictionaryUnderAnotherEngineTypeIsNotLoaded) {
+    // Unloading goes by the type: kept as a clump, world or atomic, the
+    // dictionary would be destroyed as one.
+    rwwriter::TexDictionaryDesc d;
+    d.textures.push_back(rwwriter::SolidTexture("sky", 2, 2, 1, 2, 3));
+    const std::vector<std::uint8_t> dictionary = rwwriter::WriteTexDictionary(d);
+    const CmdBytes data(dictionary.begin(), dictionary.end());
+    LogCapture capture;
+    CommandStreamWriter w;
+    std::uint32_t n = 1;
+    for (const char* type : {"rwID_CLUMP", "rwID_WORLD", "rwID_ATOMIC", "rwID_HANIMANIMATION", "rwID_2DFONT"})
+        w.LoadResourceStreamed(Header(n++, type), data);
+    w.LoadResourceStreamed(Header(n, "rwID_PITEXDICTIONARY"), data);
+    Replay(w);
+    EXPECT_EQ(ResourceRecordCount(), 1) << "only the dictionary type keeps it";
+    EXPECT_NE(ResourceFindById(RId(n), nullptr, nullptr, nullptr), nullptr);
+    EXPECT_TRUE(capture.Contains("res1 of type rwID_CLUMP holds a texture dictionary; not loaded")) << capture.Text();
+    EXPECT_TRUE(ReleaseAllResources());
+    EXPECT_EQ(ResourceRecordCount(), 0);
+}
+
 TEST_F(ResourcesTest, KeptResourcesSurviveAResetButNotAClearLevel) {
     Replay(CommandStreamWriter()
                .LoadResourceStreamed(Header(1, "rwID_SPLINE", 1), {})

@@ -460,6 +460,22 @@ TEST_F(SectionsTest, GameDataKinds) {
     EXPECT_TRUE(log.Contains("weapon bank slot 9 is out of range"));
 }
 
+TEST_F(SectionsTest, BodiesLongerThanTheStreamAreNotSetAside) {
+    // A few bytes of file whose record says it runs on for almost 4 GiB: the
+    // body is refused before any memory is taken for it.
+    LevelMemory();
+    for (std::uint32_t kind : {1u, 4u, 6u, 19u, 17u, 27u}) {
+        SCOPED_TRACE(kind);
+        Bytes record = GameDataRecord(kind, 1, Bytes(16, 0));
+        record[8] = record[9] = record[10] = 0xFF;
+        record[11] = 0xFF;
+        LogCapture capture;
+        Dispatch(Chunk(record, 0xFFFFFFFFu));
+        EXPECT_TRUE(capture.Contains("runs past the end of its stream")) << capture.Text();
+    }
+    EXPECT_EQ(SectionSlotIndexOfId(1), -1);
+}
+
 TEST_F(SectionsTest, ChunkRuleAndUnknownKinds) {
     // 16 bytes of excess after a kind 10 record, then a kind 31 record, then
     // a kind 4 section dictionary: all three are read in step.
@@ -636,6 +652,63 @@ TEST_F(SectionsTest, DefinitionsWithoutAStepAreKeptAndLeaveTheirMaterialsAlone) 
         RpMaterialDestroy(materials[i]);
         RwTextureDestroy(own[i]);
     }
+}
+
+TEST_F(SectionsTest, ASecondAnimatedTextureDictionaryLeavesTheDefinitionsTexturesAlive) {
+    // The definitions hold textures of the first dictionary; a second one
+    // replaces it, and the definitions must still step through live textures.
+    Bytes b;
+    AppendLevelRecord(b, 17, Dict({"f0", "f1"}));
+    Bytes defs = AnimDefs(1);
+    AnimDef(defs, "fast", 60, {0, 1});
+    AppendLevelRecord(b, 18, defs);
+    AppendLevelRecord(b, 17, Dict({"g0"}));
+    Put32(b, 11);
+    Loop(b, 0);
+    ASSERT_EQ(AnimTextureDefCount(), 1);
+    ASSERT_EQ(AnimTextureDefAt(0)->textureCount, 2);
+    EXPECT_EQ(FindAnimTexture("f0"), nullptr) << "the second dictionary is the current one";
+    RwTexture* own = RwTextureCreate(nullptr);
+    RwTextureSetName(own, "fast");
+    RpMaterial* material = RpMaterialCreate();
+    RpMaterialSetTexture(material, own);
+    AnimTextureAdd(material, this);
+    for (int frame = 1; frame <= 4; ++frame) AnimTexturesUpdate();
+    EXPECT_STREQ(RwTextureGetName(RpMaterialGetTexture(material)), "f0");
+    AnimTextureRemove(material, this);
+    RpMaterialDestroy(material);
+    RwTextureDestroy(own);
+}
+
+TEST_F(SectionsTest, ASecondLevelTextureDictionaryDoesNotOverwriteTheFirst) {
+    // The first lies at the start of the section area, which the slots'
+    // split already counts: the second takes its place from elsewhere.
+    auto dictionaries = [] {
+        int n = 0;
+        RwTexDictionaryForAllTexDictionaries(
+            [](RwTexDictionary* d, void* count) {
+                ++*static_cast<int*>(count);
+                return d;
+            },
+            &n);
+        return n;
+    };
+    const int before = dictionaries();
+    Bytes first;
+    AppendLevelRecord(first, 6, Dict({"ground", "water"}));
+    AppendLevelRecord(first, 13, {});
+    Put32(first, 11);
+    Loop(first, 0);
+    const std::uint32_t split = LevelDictionaryConsoleSize();
+    Bytes second;
+    AppendLevelRecord(second, 6, Dict({"sky", "sun", "moon"}));
+    Put32(second, 11);
+    Loop(second, 0);
+    ASSERT_NE(GetLevelTexDictionary(), nullptr);
+    EXPECT_NE(RwTexDictionaryFindNamedTexture(GetLevelTexDictionary(), "moon"), nullptr);
+    EXPECT_EQ(RwTexDictionaryFindNamedTexture(GetLevelTexDictionary(), "ground"), nullptr);
+    EXPECT_EQ(LevelDictionaryConsoleSize(), split);
+    EXPECT_EQ(dictionaries(), before + 1) << "the first is gone whole";
 }
 
 TEST_F(SectionsTest, MergedTexturesKeepTheFirstOfAName) {

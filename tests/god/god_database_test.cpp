@@ -1,8 +1,10 @@
 #include "god_fixture.h"
 
+#include "core/general_heap.h"
 #include "god/god_asset_factory.h"
 #include "god/god_file_info.h"
 #include "god/god_semaphore.h"
+#include "god/god_set.h"
 #include "god/god_sound_set.h"
 #include "god/god_string_pool.h"
 #include "god/god_value.h"
@@ -76,6 +78,38 @@ TEST_F(GodRequestTest, RecordsAreDiscardedWhenEveryCallbackDeclines) {
     EXPECT_EQ(log.order.size(), 2u);
     EXPECT_EQ(GodAssetFind(id), nullptr);
     EXPECT_EQ(GodAssetSizeClassFree(0), 2000) << "its memory went back";
+}
+
+TEST_F(GodRequestTest, ADeclinedRecordTakesTheRequestsThatWouldFillItAlong) {
+    // Each record asks, as it is read, for records that arrive after it and
+    // are written into it (or into memory it owns); declined, it is gone
+    // before they come.
+    GodRecordTree set(GodKey("Places+Set"), GodBodies::Refs({{0, GodKey("Places+A"), 8}}));
+    set.Nest(GodRecordTree(GodKey("Places+A"), GodBodies::Refs({{1, GodKey("Places+A+Name")}})));
+    set.Nest(GodRecords::String(GodKey("Places+A+Name"), "the first member"));
+    GodRecordTree sounds(GodKey("Vehicle+Sounds"), GodBodies::Refs({{1, GodKey("Vehicle+Sounds+Engine")}}));
+    sounds.Nest(GodRecordTree(GodKey("Vehicle+Sounds+Engine"), GodBodies::Refs({{0, GodKey("Engine")}})));
+    const struct {
+        const char* what;
+        int type;
+        GodRecordTree tree;
+    } cases[] = {
+        {"a set named by its first member", GodSet::kType, set},
+        {"a sound set's slots", GodSoundSet::kType, sounds},
+        {"a weighted alias's list", 27, GodRecords::AliasContainer("Level+Weighted", {{GodKey("X"), 1}}, false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = GeneralHeapBytesInUse();
+        CallbackLog log;
+        CallbackArgs declines{&log, 1, 0};
+        ASSERT_NE(GodAssetRequest(c.tree.id, c.type, LoggingCallback, &declines, nullptr), nullptr);
+        EXPECT_EQ(Deliver({c.tree}), 1);
+        EXPECT_EQ(log.order.size(), 1u);
+        EXPECT_EQ(GodAssetFind(c.tree.id), nullptr);
+        EXPECT_TRUE(PendingHead().IsNone()) << "nothing waits to be written into it";
+        EXPECT_EQ(GeneralHeapBytesInUse(), before) << "nothing that arrived after it was kept for it";
+    }
 }
 
 TEST_F(GodRequestTest, RequestsWithoutCallbackKeepTheRecord) {

@@ -1,9 +1,29 @@
 #include "fuzzseeds/fuzz_seeds.h"
 
+#include "cmdstream/command_stream_writer.h"
 #include "core/bit_stream.h"
+#include "disctool/demo_level.h"
+#include "fuzzseeds/parsed_seed_schema.h"
+#include "god/god_named_point.h"
+#include "god/god_ref.h"
+#include "god/god_set.h"
+#include "god/god_string.h"
+#include "god/god_surface_list.h"
+#include "god/god_text.h"
+#include "god/god_value.h"
+#include "godwriter/god_records.h"
+#include "locwriter/loc_writer.h"
+#include "packtool/pack_tool.h"
 #include "pad_script/pad_script_writer.h"
+#include "parsedwriter/parsed_writer.h"
+#include "rwwriter/chunk_writer.h"
+#include "rwwriter/clump_writer.h"
+#include "rwwriter/object_writers.h"
+#include "rwwriter/tex_dictionary_writer.h"
+#include "rwwriter/world_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,6 +65,269 @@ Seeds PadScriptSeeds() {
     return {{"walk.pad", Bytes(walk.Text())}, {"unplug.pad", Bytes(unplug.Text())}};
 }
 
+// A selector byte before the bytes, as the harnesses that choose by their
+// first byte read them.
+std::vector<std::uint8_t> Prefixed(std::uint8_t first, const std::vector<std::uint8_t>& rest) {
+    std::vector<std::uint8_t> bytes{first};
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// The pack harness reads these names from the pack.
+Seeds PackFileSeeds() {
+    rwwriter::ChunkWriter chunks;
+    chunks.Begin(0x16);
+    chunks.U32(7);
+    chunks.End();
+    chunks.Begin(0x10);
+    chunks.End();
+    std::vector<std::uint8_t> sixty = chunks.Take();
+    sixty.resize(60, 'x');
+    const std::vector<PackToolFile> files = {{"A.TXT", Bytes("first file")},
+                                             {"LINES.TXT", Bytes("one\ntwo\nthree")},
+                                             {"DATA\\SIXTY.BIN", sixty}};
+    Seeds seeds;
+    std::vector<std::uint8_t> pack;
+    std::string error;
+    if (PackToolBuild(files, pack, error)) seeds.push_back({"three.pak", pack});
+    if (PackToolBuild({files[0]}, pack, error)) seeds.push_back({"one.pak", pack});
+    if (PackToolBuild({}, pack, error)) seeds.push_back({"empty.pak", pack});
+    return seeds;
+}
+
+Seeds ParsedFileSeeds() {
+    using C = ParsedWriterComponent;
+    const ParsedSeedSchema schema;
+    ParsedWriter page(schema.root.GetHash());
+    ParsedWriterNode& main = page.Root().AddChild("page", "main");
+    main.AddValue(schema.title, {C::String("Hello"), C::String("World")});
+    main.AddValue(schema.flag);
+    ParsedWriterNode& widget = main.AddChild("widget", "w1");
+    widget.AddValue(schema.lineHeight, {C::Int(-12)});
+    widget.AddValue(schema.image, {C::String("pic"), C::Float(1.5f), C::Float(2), C::Float(3), C::Float(4)});
+    widget.AddChild("item").AddValue(schema.name, {C::String("first", eParsedKindIdentifier)});
+    main.AddChild("widget");
+    page.Root().AddValue(schema.name, {C::String("root", eParsedKindIdentifier)});
+
+    ParsedWriter deep(schema.root.GetHash());
+    ParsedWriterNode* n = &deep.Root();
+    for (int i = 0; i < 12; ++i) n = &n->AddChild("n");
+    return {{"page.bin", page.Build()}, {"deep.bin", deep.Build()}};
+}
+
+Seeds LocTableSeeds() {
+    LocWriter texts;
+    texts.Add("HELLO", "Hello");
+    texts.Add("KILL", "%2 killed by %1");
+    texts.AddUnits("WIDE", u"A\u00e9\u3042Z");
+    texts.Add("ODD", "x");
+    LocWriter many;
+    for (int i = 0; i < 8; ++i) many.Add("K" + std::to_string(i), "text " + std::to_string(i));
+    return {{"texts.loc", texts.Build()}, {"eight.loc", many.Build()}, {"none.loc", LocWriter().Build()}};
+}
+
+// The attribute packet harness's own class reads its section and the
+// placement matrix section.
+Seeds AttributePacketSeeds() {
+    const std::array<float, 12> placement = {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 20, 30};
+    AttributePacketWriter full;
+    full.Section("FuzzObject")
+        .InstanceId({0, 0, 0, 1})
+        .U32(1, 7)
+        .Float(2, 2.5f)
+        .String(3, "name")
+        .Skipped({1, 2, 3, 4})
+        .Section("CSystemCommands")
+        .Matrix(1, placement, 3)
+        .Section("Other")
+        .U32(9, 9)
+        .Section("FuzzObject")
+        .U32(4, 40);
+    AttributePacketWriter bare;
+    bare.Section("FuzzObject");
+    AttributePacketWriter unknown;
+    unknown.Section("NoSuchClass").InstanceId({0, 0, 0, 2}).U32(1, 1);
+    return {{"full.pak", full.Bytes()}, {"bare.pak", bare.Bytes()}, {"unknown.pak", unknown.Bytes()}};
+}
+
+// Record groups: the first header word names the type each is asked for
+// (bit 8: a callback keeps it, bit 9: one declines it).
+GodRecordTree Asked(GodRecordTree tree, std::uint32_t type, std::uint32_t callbacks = 0) {
+    tree.kind = type | callbacks;
+    return tree;
+}
+
+Seeds GodRecordsSeeds() {
+    std::vector<GodRecordTree> plain;
+    plain.push_back(Asked(GodRecords::Value(GodKey("Values+Speed"), 77), GodValue::kType));
+    plain.push_back(Asked(GodRecords::FloatValue(GodKey("Values+Scale"), 1.5f), GodValue::kType, 0x100));
+    plain.push_back(Asked(GodRecords::String(GodKey("Strings+Name"), "a name"), GodString::kType, 0x300));
+    plain.push_back(Asked(GodRecords::Ref(GodKey("Refs+One"), GodKey("Values+Speed")), GodRef::kType));
+    GodRecordTree nested = Asked(GodRecords::Value(GodKey("Outer"), 1), GodValue::kType);
+    nested.Nest(Asked(GodRecords::Value(GodKey("Outer+Inner"), 2), GodValue::kType));
+    plain.push_back(nested);
+
+    std::vector<GodRecordTree> rich;
+    rich.push_back(Asked(GodRecords::Text(GodKey("Texts+Wave"), {{11, "Wave # of 5"}, {2, "Golf # van 5{second}third"}}),
+                         GodText::kType));
+    rich.push_back(Asked(GodRecords::SurfaceList("Surfaces+Surface_IDs", {0, 1, 3}), GodSurfaceList::kType));
+    const float rows[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {5, 6, 7}};
+    rich.push_back(Asked(GodRecordTree(GodKey("Places+Spot"), GodBodies::NamedPoint(rows)), GodNamedPoint::kType));
+    rich.push_back(Asked(GodRecords::AliasContainer("Level+Weighted", {{GodKey("X"), 1}, {GodKey("Y"), 9}}, false), 27));
+    rich.push_back(Asked(GodRecords::AliasContainer("Level+Uniform", {{GodKey("Y"), 0}}, true), 30));
+
+    // A set named after its first member: the member and its name arrive
+    // nested after it, through the requests its reading makes.
+    GodRecordTree set = Asked(
+        GodRecordTree(GodKey("Places+Set"), GodBodies::Refs({{0, GodKey("Places+A"), 8}, {0, GodKey("Places+B"), 3}})),
+        GodSet::kType);
+    set.Nest(GodRecordTree(GodKey("Places+A"), GodBodies::Refs({{1, GodKey("Places+A+Name")}})));
+    set.Nest(GodRecords::String(GodKey("Places+A+Name"), "the first member"));
+
+    const std::uint32_t stream[9] = {0, 0, 1, 1, 80, 0, 12, 0, 0};
+    GodRecordTree music(GodKey("Music"), GodBodies::StreamAliasSet(stream));
+    music.Nest(GodRecordTree(GodKey("Music+Variant"), GodBytes(8, 0)));
+    // The set forms: (first byte / 2) % 6 picks the type 13, 30, 28, 27, 29 or 42.
+    return {{"groups", Prefixed(0, GodWriteRecords(plain))},
+            {"rich", Prefixed(2, GodWriteRecords(rich))},
+            {"set", Prefixed(0, GodWriteRecords({set}))},
+            {"set-uniform", Prefixed(3, GodWriteRecordSet({GodRecordTree(
+                                             GodKey("Set+U"), GodBodies::UniformSet({GodKey("X"), GodKey("Y")}))}))},
+            {"set-weighted",
+             Prefixed(7, GodWriteRecordSet({GodRecordTree(GodKey("Set+W"),
+                                                          GodBodies::ContainerSet({{GodKey("X"), 3}, {GodKey("Y"), 4}}))}))},
+            {"set-stream", Prefixed(11, GodWriteRecordSet({music}))}};
+}
+
+// The chunk harness's first byte: 0 headers, 1 clump, 2 world, 3 texture
+// dictionary, 4 matrix, 5 spline, 6 UV-animation dictionary; 0x08 reads
+// into a memory block.
+Seeds RwChunksSeeds() {
+    rwwriter::ClumpDesc clump;
+    clump.frames.resize(3);
+    clump.frames[0].hierarchy = {{1, 2}, {2, 1}};
+    clump.frames[1].parent = 0;
+    clump.frames[1].pos = RwV3d{0, 10, 0};
+    clump.frames[1].nodeId = 1;
+    clump.frames[2].parent = 1;
+    clump.frames[2].nodeId = 2;
+    rwwriter::MaterialDesc red;
+    red.colour[1] = red.colour[2] = 0;
+    red.texture = "ground";
+    red.surface = 0x00020005u;
+    rwwriter::GeometryDesc door = rwwriter::BoxGeometry(1.0f, red);
+    door.userData.push_back(rwwriter::UserDataDesc{"name", 3, {}, {}, {"Door"}});
+    rwwriter::GeometryDesc skinned = rwwriter::BoxGeometry(2.0f);
+    skinned.skin = rwwriter::SkinDesc{2, std::vector<std::uint32_t>(8, 0x0100), std::vector<float>(32, 0.5f), {}};
+    clump.geometries = {door, skinned};
+    clump.atomics = {{1, 0, 5}, {2, 1, 5}};
+    clump.lights.push_back(rwwriter::LightDesc{0, 2, 0, {0.5f, 0.5f, 0.5f}, 0, 3});
+    const std::vector<std::uint8_t> clumpBytes = rwwriter::WriteClump(clump);
+
+    rwwriter::WorldDesc world;
+    rwwriter::MaterialDesc ground;
+    ground.texture = "ground";
+    world.materials = {ground};
+    world.vertices = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}, {20, 0, 0}, {20, 0, 10}};
+    world.triangles = {{{0, 1, 2}, 0}, {{0, 2, 3}, 0}, {{1, 4, 5}, 0}, {{1, 5, 2}, 0}};
+    world.maxTrianglesPerSector = 2;
+    const std::vector<std::uint8_t> worldBytes = rwwriter::WriteWorld(world);
+
+    rwwriter::TexDictionaryDesc dict;
+    dict.textures = {rwwriter::SolidTexture("ground", 4, 4, 90, 110, 60), rwwriter::SolidTexture("sky", 2, 2, 1, 2, 3)};
+    const std::vector<std::uint8_t> dictBytes = rwwriter::WriteTexDictionary(dict);
+
+    rwwriter::ChunkWriter matrix;
+    RwMatrix m{};
+    RwMatrixSetIdentity(&m);
+    m.pos = RwV3d{1, 2, 3};
+    rwwriter::WriteMatrix(matrix, m);
+    rwwriter::ChunkWriter spline;
+    rwwriter::WriteSpline(spline, {"path", 1, {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {20, 0, 10}}});
+    rwwriter::ChunkWriter uv;
+    rwwriter::WriteUvAnimDictionary(uv, {{"water", 2.0f, {{0, 1, 1, 0, 0, 0}, {2, 1, 1, 0, 1, 0}}}});
+
+    std::vector<std::uint8_t> mixed = clumpBytes;
+    mixed.insert(mixed.end(), dictBytes.begin(), dictBytes.end());
+    return {{"headers", Prefixed(0, mixed)},          {"clump", Prefixed(1, clumpBytes)},
+            {"world", Prefixed(2, worldBytes)},       {"world-block", Prefixed(2 | 0x08, worldBytes)},
+            {"dictionary", Prefixed(3, dictBytes)},   {"dictionary-block", Prefixed(3 | 0x08, dictBytes)},
+            {"matrix", Prefixed(4, matrix.Take())},   {"spline", Prefixed(5, spline.Take())},
+            {"uv-dictionary", Prefixed(6, uv.Take())}};
+}
+
+Seeds SystemCommandsSeeds() {
+    AttributePacketWriter create;
+    create.Section("FuzzObject").InstanceId({0, 0, 0, 1}).U32(1, 10);
+    AttributePacketWriter later;
+    later.InstanceId({0, 0, 0, 1}).Section("FuzzObject").U32(2, 20);
+    rwwriter::TexDictionaryDesc dict;
+    dict.textures = {rwwriter::SolidTexture("ground", 2, 2, 90, 110, 60)};
+    ResourceHeaderSpec resource;
+    resource.name = "textures";
+    resource.id = {0, 0, 0, 7};
+    resource.type = "rwID_TEXDICTIONARY";
+    ResourceHeaderSpec onDisc = resource;
+    onDisc.id = {0, 0, 0, 8};
+    onDisc.file = "MODELS\\NONE.TXD";
+    CommandStreamWriter level;
+    level.Preallocate({{"FuzzObject", 2}})
+        .CreateInstance(false, create.Bytes())
+        .SetAttributes(later.Bytes())
+        .CreateInstanceB(true, create.Bytes())
+        .SendEvent("iMsgFuzzEvent")
+        .LoadResourceStreamed(resource, rwwriter::WriteTexDictionary(dict), 4)
+        .LoadResource(onDisc)
+        .StartSystem()
+        .FrozenMode()
+        .RunningMode()
+        .StopSystem()
+        .DeleteInstance({0, 0, 0, 1})
+        .UnloadResource({0, 0, 0, 7})
+        .IgnoredPair(1, 2)
+        .Discard({1, 2, 3});
+    CommandStreamWriter teardown;
+    teardown.CreateInstance(false, create.Bytes()).DeleteAllInstances().Reset().ClearLevel().StartSystem();
+    return {{"level.dff", level.Bytes()}, {"teardown.dff", teardown.Bytes()}};
+}
+
+// The level record harness's first byte: the section (% 5), and 0x80 for
+// level memory first.
+Seeds LevelRecordsSeeds() {
+    Seeds seeds;
+    for (const DemoLevelFile& f : BuildDemoLevel({3, 2, 400})) {
+        if (f.path.find(".RWS") == std::string::npos) continue;
+        const bool section = f.path.find("SECTIONS/S_") != std::string::npos;
+        const auto id = static_cast<std::uint8_t>(section ? f.path[f.path.size() - 5] - '0' : 0);
+        const std::string name = f.path.substr(f.path.rfind('/') + 1);
+        seeds.push_back({name, Prefixed(static_cast<std::uint8_t>(section ? 0x80 | id : id), f.bytes)});
+    }
+    std::vector<std::uint8_t> uv;
+    rwwriter::ChunkWriter dict;
+    rwwriter::WriteUvAnimDictionary(dict, {{"flag", 1.0f, {{0, 1, 1, 0, 0, 0}, {1, 1, 1, 0, 0.5f, 0}}}});
+    AppendLevelRecord(uv, 5, dict.Take());
+    AppendLevelRecord(uv, 13, {});
+    Put32(uv, 11);
+    seeds.push_back({"uv-and-split.rws", Prefixed(0, uv)});
+    return seeds;
+}
+
+// The level load harness's first byte names the file of the demo level
+// (built small, as the harness builds it) that the rest replaces.
+Seeds LevelLoadSeeds() {
+    Seeds seeds;
+    const std::vector<DemoLevelFile> files = BuildDemoLevel({3, 2, 400});
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string name = files[i].path.substr(files[i].path.rfind('/') + 1);
+        seeds.push_back({std::to_string(i) + "-" + name, Prefixed(static_cast<std::uint8_t>(i), files[i].bytes)});
+    }
+    return seeds;
+}
+
 struct Harness {
     const char* name;
     std::function<Seeds()> seeds;
@@ -54,6 +337,15 @@ const std::vector<Harness>& Harnesses() {
     static const std::vector<Harness> list = {
         {"bit_stream", BitStreamSeeds},
         {"pad_script", PadScriptSeeds},
+        {"pack_file", PackFileSeeds},
+        {"parsed_file", ParsedFileSeeds},
+        {"loc_table", LocTableSeeds},
+        {"attribute_packet", AttributePacketSeeds},
+        {"god_records", GodRecordsSeeds},
+        {"rw_chunks", RwChunksSeeds},
+        {"system_commands", SystemCommandsSeeds},
+        {"level_records", LevelRecordsSeeds},
+        {"level_load", LevelLoadSeeds},
     };
     return list;
 }
