@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "core/host_log.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_world.h"
+#include "platform/rw/rw_object.h"
 #include "platform/rw/rw_image.h"
 #include "platform/rw/rw_stream.h"
 #include "platform/rw/rw_tex_dictionary.h"
@@ -42,7 +42,7 @@ bool RwObjectResourceHandler::CanHandle(const char* type) const {
     return false;
 }
 
-void* RwObjectResourceHandler::Load(const char* name, const char* type, const char* path, RwStream* stream,
+void* RwObjectResourceHandler::Load(const char*, const char*, const char* path, RwStream* stream,
                                     std::uint32_t size, std::uint32_t*) {
     if (size == 0 || stream == nullptr) {
         return nullptr;
@@ -52,13 +52,6 @@ void* RwObjectResourceHandler::Load(const char* name, const char* type, const ch
     }
     RwChunkHeaderInfo header{};
     if (!RwStreamReadChunkHeaderInfo(stream, &header) || header.type != rwID_TEXDICTIONARY) {
-        return nullptr;
-    }
-    // Unload destroys by the type: a dictionary kept under another type
-    // would be destroyed as a clump, a world or an atomic.
-    if (!IsDictionaryKind(Kind(type))) {
-        HostLog("resources: %s of type %s holds a texture dictionary; not loaded\n", name ? name : "(unnamed)",
-                type ? type : "");
         return nullptr;
     }
     RwTexDictionary* dict = RwTexDictionaryStreamRead(stream);
@@ -72,6 +65,13 @@ bool RwObjectResourceHandler::Unload(const char* type, void* object) {
     const char* kind = Kind(type);
     if (kind == nullptr) {
         return false;
+    }
+    // A load reads a texture dictionary whatever type the level file gave,
+    // so what goes is destroyed as what it is, not as the type says (a
+    // dictionary given as a clump, a world or an atomic would be destroyed as
+    // one).
+    if (object != nullptr && static_cast<const RwObject*>(object)->type == rwTEXDICTIONARY) {
+        return RwTexDictionaryDestroy(static_cast<RwTexDictionary*>(object));
     }
     if (std::strcmp(kind, "WORLD") == 0) {
         return RpWorldDestroy(static_cast<RpWorld*>(object));

@@ -124,25 +124,34 @@ TEST_F(ResourcesTest, EngineObjectsLoadThroughTheEngineHandler) {
     EXPECT_EQ(RwTexDictionaryGetCurrent(), nullptr) << "the dictionary was destroyed";
 }
 
-TEST_F(ResourcesTest, ADictionaryUnderAnotherEngineTypeIsNotLoaded) {
-    // Unloading goes by the type: kept as a clump, world or atomic, the
-    // dictionary would be destroyed as one.
+TEST_F(ResourcesTest, ADictionaryUnderAnotherEngineTypeIsUnloadedAsADictionary) {
+    // A load reads the dictionary whatever the type; going by the type, the
+    // unload would destroy it as a clump, world or atomic.
     rwwriter::TexDictionaryDesc d;
     d.textures.push_back(rwwriter::SolidTexture("sky", 2, 2, 1, 2, 3));
     const std::vector<std::uint8_t> dictionary = rwwriter::WriteTexDictionary(d);
     const CmdBytes data(dictionary.begin(), dictionary.end());
-    LogCapture capture;
+    const auto dictionaries = [] {
+        int n = 0;
+        RwTexDictionaryForAllTexDictionaries([](RwTexDictionary* each, void* count) {
+            ++*static_cast<int*>(count);
+            return each;
+        }, &n);
+        return n;
+    };
+    const int before = dictionaries();
     CommandStreamWriter w;
     std::uint32_t n = 1;
     for (const char* type : {"rwID_CLUMP", "rwID_WORLD", "rwID_ATOMIC", "rwID_HANIMANIMATION", "rwID_2DFONT"})
         w.LoadResourceStreamed(Header(n++, type), data);
     w.LoadResourceStreamed(Header(n, "rwID_PITEXDICTIONARY"), data);
     Replay(w);
-    EXPECT_EQ(ResourceRecordCount(), 1) << "only the dictionary type keeps it";
-    EXPECT_NE(ResourceFindById(RId(n), nullptr, nullptr, nullptr), nullptr);
-    EXPECT_TRUE(capture.Contains("res1 of type rwID_CLUMP holds a texture dictionary; not loaded")) << capture.Text();
+    EXPECT_EQ(ResourceRecordCount(), 6) << "each is loaded, as a dictionary";
+    EXPECT_NE(ResourceFindById(RId(1), nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(dictionaries(), before + 6);
     EXPECT_TRUE(ReleaseAllResources());
     EXPECT_EQ(ResourceRecordCount(), 0);
+    EXPECT_EQ(dictionaries(), before) << "every one destroyed as the dictionary it is";
 }
 
 TEST_F(ResourcesTest, KeptResourcesSurviveAResetButNotAClearLevel) {
