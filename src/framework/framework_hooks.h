@@ -1,8 +1,11 @@
 #pragma once
 // What the framework asks of the game above it: the loading bar, the module
-// lists that the reset command runs, the sound of slow motion, and the
-// world's player table that the sections' hooks clear. The game installs
-// them at start-up; a hook left out does nothing.
+// lists that the reset command runs, the sound of slow motion, the world's
+// player table that the sections' hooks clear, and the world's lighting
+// zones. The game installs them at start-up; a hook left out does nothing.
+
+struct RpWorld;
+struct RwStream;
 
 struct FrameworkHooks {
     // The display manager's loading bar, one step of a kind.
@@ -15,6 +18,12 @@ struct FrameworkHooks {
     void (*slowMotionSound)(bool starting) = nullptr;
     // Entries 0 to 3 of the level's player table are cleared.
     void (*clearLevelPlayers)() = nullptr;
+    // The zone record of the level record stream (the stream stands at its
+    // payload), and a section's collision world placed in or taken out of
+    // its slot (the zones list themselves in its sectors, or leave them).
+    void (*readZones)(RwStream* stream) = nullptr;
+    void (*collisionWorldAdded)(RpWorld* world) = nullptr;
+    void (*collisionWorldRemoved)(RpWorld* world) = nullptr;
 };
 
 void SetFrameworkHooks(const FrameworkHooks& hooks);

@@ -20,6 +20,7 @@
 #include "world/anim_records.h"
 #include "world/entity_handle.h"
 #include "world/level_globals.h"
+#include "world/zones.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ void InstallGameHooks() {
     framework.shutdownList = ShutdownList;
     framework.slowMotionSound = AudioSlowMotion;
     framework.clearLevelPlayers = ClearLevelGlobals;
+    framework.readZones = [](RwStream* stream) { ZonesRead(&LevelZones, stream); };
+    framework.collisionWorldAdded = [](RpWorld* world) { ZonesAssignToSectors(&LevelZones, world); };
+    framework.collisionWorldRemoved = [](RpWorld* world) { ZonesClearFromSectors(&LevelZones, world); };
     SetFrameworkHooks(framework);
 
     InputServices input;

@@ -326,22 +326,6 @@ RwMatrix* GameEntity::GetBoneMatrices() { return m_anim ? m_anim->GetBoneMatrice
 
 int GameEntity::Render(RwCamera*) { return 0; }
 
-int GameEntity::TestHitFrom(const ShotRecord*, GameEntity*, int* blocked) {
-    if (blocked) *blocked = 0;
-    return 0;
-}
-
-int GameEntity::IntersectGeometry(RpAtomic*, RpIntersection*, MoveContext*) { return 0; }
-
-int GameEntity::TraceRay(int, const RwLine*, float*, float) { return 0; }
-
-int GameEntity::IntersectRay(int, const RwLine*, float*, RwV3d*) { return 0; }
-
-int GameEntity::GetTargetPoint(RwV3d* out) {
-    GetHeadPosition(out);
-    return 0;
-}
-
 int GameEntity::SetSplineSpeed(float) { return 0; }
 
 float GameEntity::GetSplineSpeed() { return 0.0f; }
