@@ -57,6 +57,7 @@ void CollisionJob::Begin(const void* context, int capacity, Callback callback) {
     m_current = 0;
     m_inFlight = false;
     m_transfers = 0;
+    m_queued = 0;
     m_unitCount = 0;
     m_results.clear();
     ResetWritePointer();
@@ -76,6 +77,7 @@ void CollisionJob::Queue(const RwV3d* v0, const RwV3d* v1, const RwV3d* v2, cons
     Put(item.v2, v2);
     Put(item.normal, normal);
     item.normal[3] = 0.0f;
+    ++m_queued;
     if (++m_items == m_capacity) Submit();
 }
 

@@ -44,8 +44,9 @@ public:
     int Items() const { return m_items; }
     int CurrentBuffer() const { return m_current; }
     bool InFlight() const { return m_inFlight; }
-    // Buffers handed to the program since the last Begin.
+    // Buffers handed to the program, and triangles queued, since the last Begin.
     int Transfers() const { return m_transfers; }
+    int Queued() const { return m_queued; }
 
     // The closest-point callback: its context is the query sphere (x, y, z, radius).
     static void BatchCallback(CollisionJob& job);
@@ -63,6 +64,7 @@ private:
     int m_current = 0;
     bool m_inFlight = false;
     int m_transfers = 0;
+    int m_queued = 0;
     Callback m_callback = nullptr;
     const void* m_context = nullptr;
     int m_header[2] = {};

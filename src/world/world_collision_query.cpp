@@ -204,6 +204,9 @@ bool SectorSegmentQuery(RpWorld* world, RpWorldSector* sector, const RwLine* seg
                         int nearest, std::uint32_t mask, int mode, int* stopFlag) {
     if (result) result->triangle = nullptr;
     if (!world || !sector || !segment || !SectorUsable(sector)) return false;
+    // The program's registers hold this segment (its caller made it resident).
+    g_segment = LoadSegment(segment);
+    MakeCollisionProgramResident(eCollisionProgramSegment);
     float best = result ? result->t : FLT_MAX;
     int index = -1;
     if (!WalkSectorTree(sector, segment, &best, &index, nearest != 0, mask, mode, true)) return false;

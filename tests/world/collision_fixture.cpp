@@ -1,5 +1,7 @@
 #include "collision_fixture.h"
 
+#include <algorithm>
+
 #include "framework/level_sections.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_world.h"
@@ -33,7 +35,17 @@ void CollisionTest::TearDown() {
     EntityTest::TearDown();
 }
 
-RpWorld* CollisionTest::AddWorld(const rwwriter::WorldDesc& desc, int slot) {
+RpWorld* CollisionTest::AddWorld(const rwwriter::WorldDesc& given, int slot) {
+    rwwriter::WorldDesc desc = given;
+    if (!desc.box && !desc.vertices.empty()) {
+        // Room around the triangles for what stands on and above them.
+        RwBBox b{desc.vertices[0], desc.vertices[0]};
+        for (const RwV3d& v : desc.vertices) {
+            b.inf = {std::min(b.inf.x, v.x), std::min(b.inf.y, v.y), std::min(b.inf.z, v.z)};
+            b.sup = {std::max(b.sup.x, v.x), std::max(b.sup.y, v.y), std::max(b.sup.z, v.z)};
+        }
+        desc.box = RwBBox{{b.sup.x + 1000, b.sup.y + 1000, b.sup.z + 1000}, {b.inf.x - 1000, b.inf.y - 1000, b.inf.z - 1000}};
+    }
     RpWorld* world = ReadChunk(rwwriter::WriteWorld(desc), rwID_WORLD,
                                [](RwStream* s, RwUInt32 length) { return RpWorldStreamRead(s, nullptr, length); });
     EXPECT_NE(world, nullptr);
@@ -48,6 +60,7 @@ RpWorld* CollisionTest::AddWorld(const rwwriter::WorldDesc& desc, int slot) {
 RpWorld* CollisionTest::AddFloorWorld(float y, int slot, std::uint32_t surface) {
     rwwriter::WorldDesc w = rwwriter::SurfaceWorld({surface});
     rwwriter::AddFloor(w, -2000, -2000, 2000, 2000, y, 4);
+    w.box = RwBBox{{3000, y + 3000, 3000}, {-3000, y - 1000, -3000}};
     return AddWorld(w, slot);
 }
 

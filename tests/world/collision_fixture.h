@@ -18,7 +18,8 @@ protected:
     // Reads the world and makes it the loaded collision world of the slot
     // (0 to 3, or 4 for the level slot).
     RpWorld* AddWorld(const rwwriter::WorldDesc& desc, int slot = 0);
-    // A world of one floor, 4000 across, at the height.
+    // A world of one floor, 4000 across, at the height, with room for 3000
+    // above it.
     RpWorld* AddFloorWorld(float y, int slot = 0, std::uint32_t surface = 0);
 
     // A listed mover with a frame at the position: ordinary (0x100) or
