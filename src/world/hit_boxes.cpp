@@ -34,6 +34,7 @@ struct HitBoxList {
     HitBox characters[kCharacterHitBoxes];
     HitBox dogs[kDogHitBoxes];
     const RpHAnimHierarchy* characterSource = nullptr;
+    int characterMode = -1;  // the scale they were built at
     const RpHAnimHierarchy* dogSource = nullptr;
 };
 
@@ -90,7 +91,7 @@ void Build(HitBox& box, const HitBoxRow& row, RpHAnimHierarchy* h, float scale) 
 }
 
 void EnsureBuilt(RpHAnimHierarchy* h, int mode) {
-    if (Source(mode) != h) BuildHitBoxes(h, mode);
+    if (Source(mode) != h || (!IsDogMode(mode) && g_list.characterMode != mode)) BuildHitBoxes(h, mode);
 }
 
 // A world point in the box's frame: along the limb, across it, and in depth.
@@ -152,6 +153,7 @@ void BuildHitBoxes(RpHAnimHierarchy* hierarchy, int mode) {
         }
     }
     Source(mode) = hierarchy;
+    if (!IsDogMode(mode)) g_list.characterMode = mode;
 }
 
 const HitBox* GetHitBox(int mode, int index) {

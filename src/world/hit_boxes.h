@@ -51,9 +51,9 @@ void BuildHitBoxes(RpHAnimHierarchy* hierarchy, int mode);
 // The box of the kind of a mode, index within its table.
 const HitBox* GetHitBox(int mode, int index);
 
-// The segment against the first count boxes of the kind (a skeleton other
-// than the one they were built from builds them first): the zone of the box
-// met nearest along the segment, or -1.
+// The segment against the first count boxes of the kind (a skeleton or scale
+// other than the one they were built for builds them first): the zone of the
+// box met nearest along the segment, or -1.
 int HitBoxesIntersectSegment(int count, RpHAnimHierarchy* hierarchy, const RwLine* segment, int mode,
                              HitBoxHit* result);
 // The same for an axis-aligned world box: the zone of the first box it meets.
