@@ -632,6 +632,24 @@ RpCollisionTriangle* ModelSweepTriangleCallback(RpIntersection*, RpCollisionTria
     auto& c = *static_cast<MoveContext*>(context);
     if (!TakeSurface(c, ModelTriangleSurface(c, triangle))) return triangle;
     const WorldTriangle w = ToWorld(c, triangle);
+    const float ny = w.normal.y;
+    if (ny > 0.7071f) {
+        // Something to stand on: the centre goes onto it when it lies
+        // between 75 above and 25 below.
+        const RwV3d top = Centre(c) + RwV3d{0.0f, 75.0f, 0.0f};
+        const RwV3d bottom = Centre(c) - RwV3d{0.0f, 25.0f, 0.0f};
+        float t = 0.0f;
+        if (VerticalHit(top, bottom, w, &t)) {
+            const float y = top.y + (bottom.y - top.y) * t;
+            MoveMover(c, RwV3d{0.0f, y - Centre(c).y, 0.0f});
+            if (c.stepFlag) *c.stepFlag = 1;
+            c.standingOn = c.touched;
+            c.standingOnAtomic = c.touchedAtomic;
+            c.entityContact = 1;
+            c.anyContact = 1;
+        }
+        return triangle;
+    }
     RwV3d closest = Centre(c);
     ClosestPointOnTriangle(w.p, &w.normal, &closest);
     const RwV3d d = Centre(c) - closest;
@@ -642,20 +660,6 @@ RpCollisionTriangle* ModelSweepTriangleCallback(RpIntersection*, RpCollisionTria
         MoveMover(c, d * ((r - len) / len));
         c.entityContact = 1;
         c.anyContact = 1;
-    }
-    const float ny = w.normal.y;
-    if (ny > 0.7071f) {
-        const RwV3d top = Centre(c) + RwV3d{0.0f, 75.0f, 0.0f};
-        const RwV3d bottom = Centre(c) - RwV3d{0.0f, 25.0f, 0.0f};
-        float t = 0.0f;
-        if (VerticalHit(top, bottom, w, &t)) {
-            const float y = top.y + (bottom.y - top.y) * t;
-            if (y > Centre(c).y) MoveMover(c, RwV3d{0.0f, y - Centre(c).y, 0.0f});
-            if (c.stepFlag) *c.stepFlag = 1;
-            c.standingOn = c.touched;
-            c.standingOnAtomic = c.touchedAtomic;
-            c.entityContact = 1;
-        }
     }
     if (c.record && std::fabs(ny) < kWallNormalY && ny > -0.42f && closest.y > FramePosition(c.frame).y + kWallHeight) {
         const bool big = c.touched && (c.touched->KindWord() & 0x40080) != 0;
