@@ -40,10 +40,14 @@ int WorldLineQuery(const RwV3d* start, const RwV3d* end, RwV3d* outPoint, RwV3d*
     LineHitRecord record;
     RwLine line{*start, *end};
     SegmentHit hit;
+    // When the nearest point is asked for, each world is searched for its
+    // nearest hit: the first one met inside a collision leaf may lie behind
+    // another (a crate's bottom found before its top).
+    const int nearest = outPoint ? 1 : 0;
     for (int slot = 0; slot < kSectionSlots; ++slot) {
         RpWorld* world = SlotCollisionWorld(slot);
         if (!world) continue;
-        WorldCollisionQuery(world, &line, &hit, 0, mask, eSurfaceSkipIfAny);
+        WorldCollisionQuery(world, &line, &hit, nearest, mask, eSurfaceSkipIfAny);
         FromSegmentHit(&record, hit);
         MergeLineHit(start, &record, &answer, &best, outPoint, outNormal, twoSided);
         if (!outPoint && answer) return 1;

@@ -49,13 +49,19 @@ RpWorld* CollisionTest::AddWorld(const rwwriter::WorldDesc& given, int slot) {
     RpWorld* world = ReadChunk(rwwriter::WriteWorld(desc), rwID_WORLD,
                                [](RwStream* s, RwUInt32 length) { return RpWorldStreamRead(s, nullptr, length); });
     EXPECT_NE(world, nullptr);
+    UseWorld(world, slot);
+    return world;
+}
+
+void CollisionTest::UseWorld(RpWorld* world, int slot) {
     SectionSlot& s = Slot(slot);
     if (s.collision) RpWorldDestroy(s.collision);
     s.collision = world;
     s.loaded = 1;
     m_slots.push_back(slot);
-    return world;
 }
+
+RpWorld* CollisionTest::GetSectionSlotWorld(int slot) { return Slot(slot).collision; }
 
 RpWorld* CollisionTest::AddFloorWorld(float y, int slot, std::uint32_t surface) {
     rwwriter::WorldDesc w = rwwriter::SurfaceWorld({surface});

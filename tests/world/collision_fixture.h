@@ -18,6 +18,10 @@ protected:
     // Reads the world and makes it the loaded collision world of the slot
     // (0 to 3, or 4 for the level slot).
     RpWorld* AddWorld(const rwwriter::WorldDesc& desc, int slot = 0);
+    // Makes a world read elsewhere the loaded collision world of the slot;
+    // the fixture destroys it.
+    void UseWorld(RpWorld* world, int slot);
+    RpWorld* GetSectionSlotWorld(int slot);
     // A world of one floor, 4000 across, at the height, with room for 3000
     // above it.
     RpWorld* AddFloorWorld(float y, int slot = 0, std::uint32_t surface = 0);
