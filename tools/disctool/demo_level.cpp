@@ -93,13 +93,13 @@ Bytes LevelRws(const DemoLevelOptions& o) {
     AppendLevelRecord(out, 6,
                       Dictionary({rwwriter::SolidTexture("ground", 8, 8, 90, 110, 60),
                                   rwwriter::SolidTexture("water", 8, 8, 40, 80, 200)}));
+    AppendLevelRecord(out, 16, Zones(o));
     rwwriter::WorldDesc sky = Floor(-2000, 4000 + o.sectionWidth * static_cast<float>(o.sections), 2, "sky", "sky");
     for (RwV3d& v : sky.vertices) v.y = 1500.0f;
     sky.box = RwBBox{{5000, 1600, 5000}, {-2000, 1400, -2000}};
     AppendLevelRecord(out, 10, Dictionary({rwwriter::SolidTexture("sky", 4, 4, 150, 180, 230)}));
     AppendLevelRecord(out, 8, rwwriter::WriteWorld(sky));
     AppendLevelRecord(out, 13, {});
-    AppendLevelRecord(out, 16, Zones(o));
     AppendLevelRecord(out, 17,
                       Dictionary({rwwriter::SolidTexture("water_a", 8, 8, 40, 80, 200),
                                   rwwriter::SolidTexture("water_b", 8, 8, 60, 120, 230)}));
