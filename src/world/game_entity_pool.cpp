@@ -3,6 +3,7 @@
 #include "core/heap_layer.h"
 #include "core/host_log.h"
 #include "world/entity_class_sizes.h"
+#include "world/game_entity.h"
 
 #include <cstdio>
 #include <new>
