@@ -230,7 +230,6 @@ void BM_RayQuery(benchmark::State& state) {
             hits += WorldLineQuery(&ray.start, &ray.end, &point, &normal, 0, 0, 1);
         }
     }
-    benchmark::DoNotOptimize(hits);
     state.counters["rays"] = kRays;
     state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(state.iterations()) / kRays;
 }
@@ -238,9 +237,10 @@ BENCHMARK(BM_RayQuery)->Unit(benchmark::kMicrosecond);
 
 void BM_RayBruteForce(benchmark::State& state) {
     Fixture& f = Get();
-    int hits = 0;
+    std::vector<float> nearest(f.rays.size(), 2.0f);
     for (auto _ : state) {
-        for (const RwLine& ray : f.rays) {
+        for (std::size_t r = 0; r < f.rays.size(); ++r) {
+            const RwLine& ray = f.rays[r];
             const float start[4] = {ray.start.x, ray.start.y, ray.start.z, 1.0f};
             const float dir[4] = {ray.end.x - ray.start.x, ray.end.y - ray.start.y, ray.end.z - ray.start.z, 1.0f};
             float best = 2.0f;
@@ -249,12 +249,14 @@ void BM_RayBruteForce(benchmark::State& state) {
                 if (SegmentTriangleProgram(start, dir, &t.v[0], &t.v[1], &t.v[2], &along) && along < best)
                     best = along;
             }
-            hits += best <= 1.0f;
+            nearest[r] = best;
         }
+        benchmark::ClobberMemory();
     }
-    benchmark::DoNotOptimize(hits);
+    int hits = 0;
+    for (float t : nearest) hits += t <= 1.0f ? 1 : 0;
     state.counters["rays"] = kRays;
-    state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(state.iterations()) / kRays;
+    state.counters["hit_share"] = static_cast<double>(hits) / kRays;
 }
 BENCHMARK(BM_RayBruteForce)->Unit(benchmark::kMicrosecond);
 
