@@ -12,6 +12,7 @@
 #include "world/contact_triangle_list.h"
 #include "world/entity_move_collision.h"
 #include "world/world_collision_query.h"
+#include "world/world_line_query.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ TEST_F(MoveCollisionTest, AContactExactlyOnTheEllipsoidsSurfaceIsNone) {
         {"a wall just inside", 49, -1000, true, {-1, 0, 0}},
         {"a floor at the half height", 1000, -100, false, {0, 0, 0}},
         {"a floor just inside", 1000, -99, true, {0, 1, 0}},
+        {"the centre on the floor: a contact with no way out", 1000, 0, true, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -453,4 +455,42 @@ TEST_F(MoveCollisionTest, ThePlayersMoveStandsOnTheFloorAndClimbsOutOfIt) {
         EXPECT_EQ(player->m_surfaceIndex, 3);
         GameEntity::DestroyNow(player);
     }
+}
+
+TEST_F(MoveCollisionTest, AnObstacleThatMovesAwayWhenStruckLeavesTheWalkWhole) {
+    AddFloorWorld(-1000);
+    // Three crates around the mover in one sector. Each one struck takes
+    // the others away and back, with a ray query over the entities between,
+    // which re-ties their models (new links in the sector) while the walk of
+    // that sector is on.
+    std::vector<ProbeEntity*> crates;
+    for (const RwV3d& at : {RwV3d{40, 0, 0}, RwV3d{-40, 0, 0}, RwV3d{0, 0, 40}}) {
+        ProbeEntity::Options o;
+        ProbeEntity* crate = ProbeEntity::Create(o);
+        crate->SetState(eEntityCollision);
+        RpClump* clump = BoxModel(at, 15);
+        crate->m_rootFrameRef.Set(RpClumpGetFrame(clump));
+        crate->m_collisionClump.Set(clump);
+        crate->m_collisionClump.SetOwner(crate);
+        RpWorldAddClump(GetSectionSlot(0).collision, clump);
+        crates.push_back(crate);
+    }
+    for (ProbeEntity* crate : crates) {
+        crate->m_onStruck = [crate, &crates] {
+            const RwV3d a{0, 500, 0}, b{0, -500, 0};
+            for (float by : {1500.0f, -1500.0f}) {
+                for (ProbeEntity* other : crates) {
+                    if (other == crate) continue;
+                    const RwV3d d{by, 0, 0};
+                    RwFrameTranslate(other->GetRootFrame(), &d, rwCOMBINEPOSTCONCAT);
+                    RwFrameUpdateObjects(other->GetRootFrame());
+                }
+                WorldLineQuery(&a, &b, nullptr, nullptr, 0, 1, 1);
+            }
+        };
+    }
+    TestEntity* mover = Mover({0, 0, 0});
+    mover->m_radius = 40;
+    Move(mover);
+    for (ProbeEntity* crate : crates) EXPECT_EQ(crate->m_struckBy, 1);
 }

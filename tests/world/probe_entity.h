@@ -5,6 +5,8 @@
 // reactions and tests the queries ask of it.
 
 #include "test_entity.h"
+
+#include <functional>
 #include "world/entity_move_collision.h"
 
 struct FakeController {
@@ -29,7 +31,11 @@ public:
     AIData* GetAIController() override { return m_controller ? reinterpret_cast<AIData*>(m_controller) : nullptr; }
     ContactRecord* GetContactRecord() override { return m_hasRecord ? &m_record : nullptr; }
     int OnHitByExplosion(const ExplosionRecord*) override { return ++m_explosions; }
-    int OnCollisionByEntity(GameEntity*) override { return ++m_struckBy; }
+    int OnCollisionByEntity(GameEntity*) override {
+        ++m_struckBy;
+        if (m_onStruck) m_onStruck();
+        return 1;
+    }
     int OnEntityImpact(GameEntity*) override { return ++m_impacts; }
     void OnTargetHit(GameEntity*, const BulletHitRecord*) override { ++m_targetHits; }
     int TraceRay(int mode, const RwLine* segment, float* t, float scale) override {
@@ -50,6 +56,7 @@ public:
     ContactRecord m_record;
     int m_explosions = 0;
     int m_struckBy = 0;
+    std::function<void()> m_onStruck;
     int m_impacts = 0;
     int m_targetHits = 0;
     int m_traceRays = 0;

@@ -211,6 +211,33 @@ TEST_F(WorldQueryTest, TheCollectedQueryKeepsTheNearestWorldHitAndMeetsEachAtomi
     }
 }
 
+TEST_F(WorldQueryTest, ACollectedSegmentOfNoLengthMeetsTheAtomicsHoldingItsPoint) {
+    RpWorld* world = AddFloorWorld(-100);
+    TestEntity* box = Obstacle({0, 0, 0}, 10);
+    const RwLine point = Line({1, 2, 3}, {1, 2, 3});
+    const RwLine away = Line({500, 2, 3}, {500, 2, 3});
+    for (const RwLine* seg : {&point, &away}) {
+        ResetCollisionFifo();
+        CurrentCollisionFifo().Push(world->sectors[0]);
+        CurrentCollisionFifo().Push(world);
+        for (int i = 1; i < world->numWorldSectors; ++i) {
+            CurrentCollisionFifo().Push(world->sectors[i]);
+            CurrentCollisionFifo().Push(world);
+        }
+        static float met;
+        met = -1;
+        CollectedSegmentResult result;
+        SegmentQueryCollected(
+            seg, [](const RwLine*, RpWorldSector*, RpAtomic*, CollectedSegmentResult*, float t) {
+                met = t;
+                return 1;
+            },
+            &result);
+        EXPECT_EQ(met, seg == &point ? 0.0f : -1.0f);
+    }
+    (void)box;
+}
+
 TEST_F(WorldQueryTest, TheSphereQueryNotifiesEachEntityOfItsClassesOnce) {
     AddFloorWorld(-1000, 0);
     AddFloorWorld(-1000, 1);

@@ -122,6 +122,27 @@ TEST_F(ZoneTest, TheZoneRecordReadsItsZonesAndRefusesWhatDoesNotFit) {
     ZoneData empty;
     EXPECT_TRUE(Read(rwwriter::WriteZoneRecord({}), &empty));
     EXPECT_EQ(empty.count, 0u);
+    // Read again (a level restart), the arrays read before are freed.
+    EXPECT_TRUE(Read(good, data));
+    EXPECT_EQ(data->count, 2u);
+}
+
+TEST_F(ZoneTest, TheOffsetTableIsOneWordAZoneWhateverTheSizeOfTheZoneData) {
+    // Zone data of 4 MB and more sets bits 22 and 23 of the size word, which
+    // belong to the data's size, not to the table's.
+    const ZoneDesc zone = BoxZone({-1, -1, -1}, {1, 1, 1});
+    std::vector<std::uint8_t> record = rwwriter::WriteZoneRecord({zone});
+    const std::uint32_t dataBytes = 0x400010;
+    const std::uint32_t word = 1u << 24 | dataBytes;
+    std::vector<std::uint8_t> bytes(8 + dataBytes, 0);
+    std::memcpy(bytes.data(), &word, 4);
+    std::memcpy(bytes.data() + 8, record.data() + 8, record.size() - 8);
+    ZoneData* data = &m_zones;
+    ASSERT_TRUE(Read(bytes, data));
+    const RwV3d origin{0, 0, 0}, outside{2, 0, 0};
+    ASSERT_NE(ZoneAt(data, 0), nullptr);
+    EXPECT_TRUE(ZoneContainsPoint(ZoneAt(data, 0), &origin));
+    EXPECT_FALSE(ZoneContainsPoint(ZoneAt(data, 0), &outside));
 }
 
 TEST_F(ZoneTest, ZonesAreListedInTheSectorsTheyOverlap) {
