@@ -1,8 +1,10 @@
 // One frame of the entity system with 700 entities: the scan of the lists
 // and the update walk, with every entity's update steps and movement
 // (gravity, damping, turning, limited-mode friction), the world-collision
-// step around a move collision that reports ground under every entity, and
-// the deferred-destroy pass. The move collision itself is not measured.
+// step with its move collision (no section holds a world, so it finds
+// nothing and the entities hang unsupported), and the deferred-destroy pass.
+// The move collision against level geometry is measured by
+// bench_move_collision.
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +16,6 @@
 #include "framework/rw_object_plugins.h"
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_frame.h"
-#include "world/collision_placeholder.h"
 #include "world/entity_class_sizes.h"
 #include "world/entity_list.h"
 #include "world/entity_pools.h"
@@ -41,9 +42,6 @@ struct Fixture {
         RwEngineStart();
         const std::int32_t counts[kEntityPoolCount] = {kEntities, 0, 0, 0, 0, 0, 0, 0, 0};
         GameEntityPoolsInit(counts);
-        CollisionPlaceholder& collision = GetCollisionPlaceholder();
-        collision.step = 1;
-        collision.groundFound = 1;
 
         std::mt19937 random(7);
         std::uniform_real_distribution<float> coord(-5000.0f, 5000.0f);

@@ -1,12 +1,13 @@
 #pragma once
 // What the framework asks of the game above it: the loading bar, the module
 // lists that the reset command runs, the sound of slow motion, the world's
-// player table that the sections' hooks clear, and the world's animation
-// banks that game data delivers. The game installs them at start-up; a hook
-// left out does nothing.
+// player table that the sections' hooks clear, the world's animation banks
+// that game data delivers, and the world's lighting zones. The game installs
+// them at start-up; a hook left out does nothing.
 
 #include "god/god_id.h"
 
+struct RpWorld;
 struct RwStream;
 
 struct FrameworkHooks {
@@ -23,6 +24,12 @@ struct FrameworkHooks {
     // Parses an animation bank from the stream into the bank slot; false
     // when the bank does not parse or fit, or there is no such slot.
     bool (*animBankParseIntoSlot)(RwStream* stream, int slot, GodID bankId) = nullptr;
+    // The zone record of the level record stream (the stream stands at its
+    // payload), and a section's collision world placed in or taken out of
+    // its slot (the zones list themselves in its sectors, or leave them).
+    void (*readZones)(RwStream* stream) = nullptr;
+    void (*collisionWorldAdded)(RpWorld* world) = nullptr;
+    void (*collisionWorldRemoved)(RpWorld* world) = nullptr;
 };
 
 void SetFrameworkHooks(const FrameworkHooks& hooks);

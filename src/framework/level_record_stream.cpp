@@ -2,6 +2,7 @@
 
 #include "core/host_log.h"
 #include "framework/anim_textures.h"
+#include "framework/framework_hooks.h"
 #include "framework/level_sections.h"
 #include "framework/loader_thread.h"
 #include "platform/rw/rw_stream.h"
@@ -100,9 +101,12 @@ int LevelRecordLoop(RwStream* stream, const LevelRecordContext& context, bool* f
             case eLevelRecordUvAnimDictionary: MergeUvAnimDictionary(record); break;
             case eLevelRecordAnimTexDictionary: ReadAnimTextureDictionary(record); break;
             case eLevelRecordAnimTextureDefs: ReadAnimTextureDefs(record); break;
+            case eLevelRecordZones:
+                if (GetFrameworkHooks().readZones) GetFrameworkHooks().readZones(record);
+                break;
             default:
-                // Visibility, clone clumps and zones belong to areas not
-                // built yet; other types have no reader.
+                // Visibility and clone clumps belong to areas not built yet;
+                // other types have no reader.
                 break;
         }
         RwStreamClose(record, nullptr);

@@ -292,6 +292,10 @@ int SectionSetWorld(RpWorld* world, int kind, int id) {
     if (!slot) return -1;
     SlotWorld(*slot, kind) = world;
     slot->worldFlags[KindIndex(kind)] = RpWorldGetFlags(world);
+    if (kind == eWorldCollision && GetFrameworkHooks().collisionWorldAdded) {
+        LevelDataLock lock;
+        GetFrameworkHooks().collisionWorldAdded(world);
+    }
     slot->sectionId = static_cast<std::int16_t>(id);
     RpWorldForAllMaterials(world, AddMaterial, world);
     if (WorldLinkData* wd = WorldGameData(world)) {
@@ -325,6 +329,8 @@ void SectionRelease(SectionSlot& slot, bool /*quick*/) {
     for (int kind : {eWorldOpaque, eWorldAlpha, eWorldCollision, eWorldExtra}) {
         RpWorld*& w = SlotWorld(slot, kind);
         if (!w) continue;
+        if (kind == eWorldCollision && GetFrameworkHooks().collisionWorldRemoved)
+            GetFrameworkHooks().collisionWorldRemoved(w);
         RpWorldForAllMaterials(w, RemoveMaterial, w);
         RwFrameSyncDirty();
         SectionsUpdateWorld(w);

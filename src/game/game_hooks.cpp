@@ -26,6 +26,7 @@
 #include "world/entity_handle.h"
 #include "world/entity_services.h"
 #include "world/level_globals.h"
+#include "world/zones.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ void InstallGameHooks() {
     framework.slowMotionSound = AudioSlowMotion;
     framework.clearLevelPlayers = ClearLevelGlobals;
     framework.animBankParseIntoSlot = AnimBankParseGameData;
+    framework.readZones = [](RwStream* stream) { ZonesRead(&LevelZones, stream); };
+    framework.collisionWorldAdded = [](RpWorld* world) { ZonesAssignToSectors(&LevelZones, world); };
+    framework.collisionWorldRemoved = [](RpWorld* world) { ZonesClearFromSectors(&LevelZones, world); };
     SetFrameworkHooks(framework);
 
     InputServices input;

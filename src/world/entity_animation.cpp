@@ -324,7 +324,7 @@ int GameEntity::MeleeStrike() {
     hit.kind = Side() == 2 ? 0x202 : 0x201;
     hit.shooter = this;
     hit.shooterKind = KindWord();
-    hit.hitZone = target->TestHitBoxes(2, &query.t.sphere);
+    hit.hitZone = target->TestHitBoxes(2, &query.t.sphere, nullptr, nullptr);
     hit.damage = GetWeaponDamageValue();
     hit.secondDamage = GetWeaponSecondDamageValue();
     target->OnHitByBullet(&hit);

@@ -27,6 +27,17 @@ struct EntityServices {
     // the contact record) and its second word (non-zero makes it settle).
     std::uint32_t (*aiStateWord)(const AIData* controller) = nullptr;
     std::uint32_t (*aiSettleWord)(const AIData* controller) = nullptr;
+    // The controller's contact-range word: non-zero widens the distance at
+    // which the move collision counts another entity as a contact by 40.
+    std::uint32_t (*aiContactRangeWord)(const AIData* controller) = nullptr;
+    // The handle of the controller's current target, and whether it asks
+    // for "TargetHit" notices (bit 51 of its flag word).
+    std::uint32_t (*aiTargetHandle)(const AIData* controller) = nullptr;
+    bool (*aiWantsHitNotices)(const AIData* controller) = nullptr;
+    // The player's move pushed its head down under a ceiling: raises the
+    // player's head-room value by the amount, to at most 20, when the
+    // player's state allows it.
+    void (*playerHeadRoom)(GameEntity* player, float amount) = nullptr;
     // Marks the path-graph nodes near the entity as blocked.
     void (*blockPathNodesNear)(GameEntity* entity) = nullptr;
     // Stops every particle spawner the entity owns.

@@ -320,27 +320,11 @@ void GameEntity::BlockNodesNear() {
 
 RwMatrix* GameEntity::GetBoneMatrices() { return m_anim ? m_anim->GetBoneMatrices() : nullptr; }
 
-// The model and hit tests below keep the base answers of an entity without
-// model or hit volume until those parts of the entity are built. The
-// animation operations are in entity_animation.cpp.
+// The model operations below keep the base answers of an entity without a
+// model until that part of the entity is built. The animation operations
+// are in entity_animation.cpp, the hit tests in entity_hit_tests.cpp.
 
 int GameEntity::Render(RwCamera*) { return 0; }
-
-int GameEntity::TestHitFrom(const ShotRecord*, GameEntity*, int* blocked) {
-    if (blocked) *blocked = 0;
-    return 0;
-}
-
-int GameEntity::IntersectGeometry(RpAtomic*, RpIntersection*, MoveContext*) { return 0; }
-
-int GameEntity::TraceRay(int, const RwLine*, float*, float) { return 0; }
-
-int GameEntity::IntersectRay(int, const RwLine*, float*, RwV3d*) { return 0; }
-
-int GameEntity::GetTargetPoint(RwV3d* out) {
-    GetHeadPosition(out);
-    return 0;
-}
 
 void GameEntity::UpdateThrob(float) {}
 

@@ -167,9 +167,13 @@ public:
     virtual int TestHitFrom(const ShotRecord* shot, GameEntity* shooter, int* blocked);
     virtual int IntersectGeometry(RpAtomic* atomic, RpIntersection* intersection, MoveContext* context);
     virtual void BuildHitBoxes() {}
-    virtual int TestHitBoxes(int, const void*) { return 0; }
+    // mode 1 a segment (an RwLine), other modes a box; t (when given) the
+    // parameter of a segment's hit; the hit zone, or -1.
+    virtual int TestHitBoxes(int, const void*, float*, void*) { return 0; }
     virtual int TraceRay(int mode, const RwLine* segment, float* t, float scale);
-    virtual int IntersectRay(int mode, const RwLine* segment, float* t, RwV3d* point);
+    // Mode 3: a line intersection against the collision clump's triangles;
+    // other modes: the sphere of a move context (MoveContextOfSphere).
+    virtual int IntersectRay(int mode, RpIntersection* intersection, float* t, RwV3d* vector);
     virtual void SelectPerformanceSet(int) {}
     virtual const void* GetPerformanceData() { return nullptr; }
     virtual PObject* GetPObject() { return nullptr; }
@@ -307,6 +311,16 @@ public:
     static void RemoveFromList(GameEntity* entity);
     // The per-frame scan of every list but the players'.
     static void ScanLists(void* context);
+
+    // --- Hit tests (entity_hit_tests.cpp) ---
+    // 1 when something blocks the segment: the entities of the section
+    // worlds (the tester never, other's vehicle and props neither) and the
+    // world triangles. acceptedMask 0 takes the tester's query mask.
+    static int LineTest(GameEntity* tester, const RwV3d* start, const RwV3d* end, GameEntity* other, float* outT,
+                        int nearest, std::uint32_t acceptedMask, int entities, int world, std::uint32_t worldMask,
+                        int worldMode, std::uint32_t requiredMask);
+    // After a shot counted: the shooter's AI hears of it when it asked to.
+    static int NotifyTargetHit(GameEntity* target, GameEntity* shooter, const BulletHitRecord* hit);
 
     // --- Root frame (none without one) ---
     RwFrame* GetRootFrame() const { return m_rootFrameRef.Get(); }

@@ -1,5 +1,6 @@
 #include "entity_fixture.h"
 
+#include "world/collision_stats.h"
 #include "world/entity_pools.h"
 #include "world/entity_services.h"
 #include "world/level_globals.h"
@@ -30,7 +31,7 @@ std::vector<PostedMessage>& EntityTest::Posted() { return g_posted; }
 void EntityTest::SetUp() {
     WorldEngineTest::SetUp();
     g_posted.clear();
-    GetCollisionPlaceholder() = CollisionPlaceholder{};
+    ResetCollisionCounters();
     SetEntityServices(FakeServices());
     EntitySystemShutdown();
     GameEntityPoolsInit();
@@ -40,7 +41,7 @@ void EntityTest::TearDown() {
     EntitySystemShutdown();
     ClearLevelGlobals();
     SetEntityServices(EntityServices{});
-    GetCollisionPlaceholder() = CollisionPlaceholder{};
+    ResetCollisionCounters();
     WorldEngineTest::TearDown();
 }
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "test_entity.h"
-#include "world/collision_placeholder.h"
 #include "world_engine_fixture.h"
 
 struct FakeTrigger {
@@ -42,7 +41,6 @@ protected:
     FakeTrigger* NewTrigger() { return &m_triggers.emplace_back(); }
 
     static std::vector<PostedMessage>& Posted();
-    CollisionPlaceholder& Collision() { return GetCollisionPlaceholder(); }
 
 private:
     std::deque<FakeTrigger> m_triggers;

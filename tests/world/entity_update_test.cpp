@@ -2,18 +2,19 @@
 
 #include <cmath>
 
-#include "entity_fixture.h"
+#include "collision_fixture.h"
 #include "framework/game_clock.h"
 #include "platform/rw/rw_frame.h"
 #include "world/anim_object.h"
+#include "world/collision_stats.h"
 #include "world/entity_update.h"
 
 namespace {
 
-class EntityUpdateTest : public EntityTest {
+class EntityUpdateTest : public CollisionTest {
 protected:
     void SetUp() override {
-        EntityTest::SetUp();
+        CollisionTest::SetUp();
         m_savedFrameTime = FrameTime;
         m_savedFrameCount = FrameCount;
         FrameTime = 1.0f;
@@ -21,29 +22,13 @@ protected:
     void TearDown() override {
         FrameTime = m_savedFrameTime;
         FrameCount = m_savedFrameCount;
-        EntityTest::TearDown();
+        CollisionTest::TearDown();
     }
-
-    TestEntity* Mover(const RwV3d& position, std::uint32_t kind = 0x100) {
-        TestEntity::Options o;
-        o.withFrame = true;
-        o.position = position;
-        o.kind = kind;
-        return TestEntity::Create(o);
-    }
-
-    static RwV3d At(GameEntity* e) { return *e->GetPosition(); }
 
 private:
     float m_savedFrameTime = 0.0f;
     std::uint32_t m_savedFrameCount = 0;
 };
-
-void ExpectNear(const RwV3d& a, const RwV3d& b, float tolerance = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 }  // namespace
 
@@ -173,8 +158,7 @@ TEST_F(EntityUpdateTest, TheFrameWalkRunsTheStepsTheFlagsAskFor) {
     EXPECT_EQ(overridden->m_moves, 0);
     EXPECT_EQ(overridden->m_worldCollisions, 0);
     EXPECT_EQ(overridden->m_proximityTests, 1);
-    EXPECT_EQ(Collision().entityPassCalls, 1);
-    EXPECT_EQ(Collision().lastEntityPass, overridden);
+    EXPECT_EQ(GetCollisionStats().entityPasses, 1);  // only the overridden one asks for it
     EXPECT_EQ(soldier->m_moves, 1);
     EXPECT_EQ(At(soldier).x, 4.0f);  // moved as with a frame time of 4
     EXPECT_EQ(soldier->m_worldCollisions, 0);  // moving without world collision
@@ -184,50 +168,52 @@ TEST_F(EntityUpdateTest, TheFrameWalkRunsTheStepsTheFlagsAskFor) {
 }
 
 TEST_F(EntityUpdateTest, TheWorldSweepRunsOnlyWhenSomethingChanged) {
+    AddFloorWorld(-90.0f);
+    const CollisionStats& stats = GetCollisionStats();
     TestEntity* e = Mover({0, 0, 0});
     e->SetState(eEntityMoving | eEntityWorldCollision);
-    Collision().step = 1;
-    Collision().groundFound = 1;
-    Collision().groundHeight = -3.0f;
     e->HandleWorldCollision(1.0f);  // the position was just set: a full step
-    EXPECT_EQ(Collision().moveCalls, 1);
-    EXPECT_TRUE(e->Flag2(eFlag2SweepStep));
+    EXPECT_EQ(stats.moves, 1);
+    EXPECT_TRUE(e->Flag2(eFlag2SweepStep));  // the floor 90 below the centre is stood on
     EXPECT_FALSE(e->Flag2(eFlag2PositionChanged));
     EXPECT_TRUE(e->HasState(eEntityOnGround));
-    EXPECT_EQ(e->m_groundHeight, -3.0f);
+    EXPECT_NEAR(At(e).y, 10.0f, 1e-3f);             // pushed up until the floor touches the volume
+    // The floor below plus the half height, as exact as a probe 1000000 long allows.
+    EXPECT_NEAR(e->m_groundHeight, 10.0f, 0.1f);
 
-    Collision().step = 0;
+    e->HandleWorldCollision(1.0f);  // the push moved it: swept again
+    EXPECT_EQ(stats.moves, 2);
     e->HandleWorldCollision(1.0f);  // nothing moved: the last result holds
-    EXPECT_EQ(Collision().moveCalls, 1);
-    EXPECT_TRUE(e->HasState(eEntityOnGround));
+    EXPECT_EQ(stats.moves, 2);
     e->SetState(eEntityForceSweep);
     e->HandleWorldCollision(1.0f);
-    EXPECT_EQ(Collision().moveCalls, 2);
+    EXPECT_EQ(stats.moves, 3);
     EXPECT_FALSE(e->HasState(eEntityForceSweep));
-    EXPECT_FALSE(e->HasState(eEntityOnGround));
     const RwV3d step{0.02f, 0, 0};
     RwFrameTranslate(e->GetRootFrame(), &step, rwCOMBINEPOSTCONCAT);
     e->HandleWorldCollision(1.0f);
-    EXPECT_EQ(Collision().moveCalls, 3);
+    EXPECT_EQ(stats.moves, 4);
 
-    // Characters sweep, settling unless their position was set.
-    TestEntity* soldier = Mover({0, 0, 0}, 0x20 | 2);
+    // Characters sweep.
+    TestEntity* soldier = Mover({500, 0, 0}, 0x20 | 2);
     soldier->HandleWorldCollision(1.0f);
-    EXPECT_EQ(Collision().sweepCalls, 1);
-    EXPECT_EQ(Collision().lastSettle, 0);
+    EXPECT_EQ(stats.sweeps, 1);
+    EXPECT_EQ(stats.moves, 4);
 }
 
 TEST_F(EntityUpdateTest, NotificationsFireOnceUntilSwitchedOnAgain) {
+    // A floor below and a wall beside: contact, ground, step and wall at once.
+    rwwriter::WorldDesc w = rwwriter::SurfaceWorld({0});
+    rwwriter::AddFloor(w, -500, -500, 500, 500, -90);
+    rwwriter::AddQuad(w, {40, -200, -500}, {40, -200, 500}, {40, 200, 500}, {40, 200, -500});
+    AddWorld(w);
     TestEntity* e = Mover({0, 0, 0});
     e->SetCollisionNotification(1);
     e->SetGroundCollisionNotification(1);
     e->SetWallCollisionNotification(1);
-    Collision().contact = 1;
-    Collision().ground = 1;
-    Collision().step = 1;
-    Collision().wall = 1;
+    const RwV3d origin{0, 0, 0};
     for (int frame = 0; frame < 2; ++frame) {
-        e->SetState(eEntityForceSweep);
+        e->SetPosition(&origin);
         e->HandleWorldCollision(1.0f);
     }
     ASSERT_EQ(Posted().size(), 3u);
@@ -237,7 +223,7 @@ TEST_F(EntityUpdateTest, NotificationsFireOnceUntilSwitchedOnAgain) {
     EXPECT_EQ(Posted()[1].name, "GroundCollisionNotification");
     EXPECT_EQ(Posted()[2].name, "WallCollisionNotification");
     e->SetCollisionNotification(1);
-    e->SetState(eEntityForceSweep);
+    e->SetPosition(&origin);
     e->HandleWorldCollision(1.0f);
     EXPECT_EQ(Posted().size(), 4u);
 }
@@ -250,17 +236,21 @@ TEST_F(EntityUpdateTest, WithoutSupportTheEntityHoldsOrStopsFalling) {
     EXPECT_TRUE(e->HasState(eEntityNoSupport));
     EXPECT_EQ(e->m_move.m_velocity.y, 0.0f);
 
+    // A small floor well below: found by the probe, out of reach of the volume.
+    rwwriter::WorldDesc w = rwwriter::SurfaceWorld({0});
+    rwwriter::AddFloor(w, -20, -20, 20, 20, -150);
+    AddWorld(w);
     TestEntity* held = Mover({0, 0, 0});
     held->SetState(eEntityHoldPosition | eEntityMoving | eEntityWorldCollision);
-    Collision().groundFound = 1;
     held->HandleWorldCollision(1.0f);  // stood here last
-    Collision().groundFound = 0;
+    EXPECT_FALSE(held->HasState(eEntityNoSupport));
     held->m_move.m_velocity = {3, 0, 0};
     const RwV3d away{40, 0, 0};
     RwFrameTranslate(held->GetRootFrame(), &away, rwCOMBINEPOSTCONCAT);
-    held->HandleWorldCollision(1.0f);  // moved back where it stood
+    held->HandleWorldCollision(1.0f);  // nothing below now: moved back where it stood
     ExpectNear(At(held), {0, 0, 0});
     EXPECT_EQ(held->m_move.m_velocity.x, 0.0f);
+    EXPECT_TRUE(held->HasState(eEntityNoSupport));
 }
 
 TEST_F(EntityUpdateTest, TheRangeCheckNeedsATrigger) {
@@ -334,8 +324,7 @@ TEST_F(EntityUpdateTest, TheFollowPointTrailsBy500Units) {
 }
 
 TEST_F(EntityUpdateTest, GroundBelowAPoint) {
-    Collision().lineGround = true;
-    Collision().lineGroundY = 0.0f;
+    AddFloorWorld(0.0f);
     const RwV3d near{0, 100, 0}, high{0, 5000, 0};
     EXPECT_EQ(GroundHeightBelow(&near), 0.0f);
     EXPECT_EQ(GroundHeightBelow(&high), 5000.0f);  // the probe ends 4000 below

@@ -6,7 +6,9 @@
 #include "godwriter/god_writer.h"
 #include "rwwriter/chunk_writer.h"
 #include "rwwriter/tex_dictionary_writer.h"
+#include "rwwriter/world_shapes.h"
 #include "rwwriter/world_writer.h"
+#include "rwwriter/zone_writer.h"
 #include "scriptasm/script_assembler.h"
 
 #include <filesystem>
@@ -46,6 +48,42 @@ rwwriter::WorldDesc Floor(float x0, float width, int tiles, const std::string& a
     return w;
 }
 
+// A section's collision world: its floor in tiles, a crate, a low step, a
+// ramp and a wall along its far edge, every triangle facing out or up.
+rwwriter::WorldDesc CollisionWorld(float x0, float width, int tiles, std::uint32_t surface) {
+    rwwriter::WorldDesc w = rwwriter::SurfaceWorld({surface});
+    rwwriter::AddFloor(w, x0, 0, x0 + width, width, 0, tiles);
+    const float u = width / 400.0f;
+    rwwriter::AddBox(w, {x0 + 100 * u, 0, 100 * u}, {x0 + 160 * u, 60, 160 * u});
+    rwwriter::AddBox(w, {x0 + 220 * u, 0, 60 * u}, {x0 + 340 * u, 15, 120 * u});
+    rwwriter::AddQuad(w, {x0 + 220 * u, 0, 200 * u}, {x0 + 220 * u, 0, 300 * u}, {x0 + 340 * u, 60, 300 * u},
+                      {x0 + 340 * u, 60, 200 * u});
+    rwwriter::AddBox(w, {x0, 0, width - 10 * u}, {x0 + width, 200, width});
+    w.maxTrianglesPerSector = 32;
+    w.box = RwBBox{{x0 + width, 400.0f, width}, {x0, -10.0f, 0.0f}};
+    return w;
+}
+
+// A lighting zone over each section, and a darker one by the first
+// section's crate.
+Bytes Zones(const DemoLevelOptions& o) {
+    std::vector<rwwriter::ZoneDesc> zones;
+    for (int n = 1; n <= o.sections; ++n) {
+        const float x0 = static_cast<float>(n - 1) * o.sectionWidth;
+        rwwriter::ZoneDesc z = rwwriter::BoxZone({x0, -10, 0}, {x0 + o.sectionWidth, 400, o.sectionWidth});
+        const float level = 0.4f + 0.1f * static_cast<float>(n);
+        z.ambient = {level, level, level, 1};
+        z.colour1 = {0.8f, 0.8f, 0.7f, 1};
+        z.direction1 = {0.3f, -0.9f, 0.3f, 0};
+        zones.push_back(z);
+    }
+    const float u = o.sectionWidth / 400.0f;
+    rwwriter::ZoneDesc shade = rwwriter::BoxZone({60 * u, -10, 60 * u}, {200 * u, 120, 200 * u});
+    shade.ambient = {0.2f, 0.2f, 0.25f, 1};
+    zones.push_back(shade);
+    return rwwriter::WriteZoneRecord(zones);
+}
+
 Bytes Dictionary(const std::vector<rwwriter::TextureDesc>& textures) {
     rwwriter::TexDictionaryDesc d;
     d.textures = textures;
@@ -57,6 +95,7 @@ Bytes LevelRws(const DemoLevelOptions& o) {
     AppendLevelRecord(out, 6,
                       Dictionary({rwwriter::SolidTexture("ground", 8, 8, 90, 110, 60),
                                   rwwriter::SolidTexture("water", 8, 8, 40, 80, 200)}));
+    AppendLevelRecord(out, 16, Zones(o));
     rwwriter::WorldDesc sky = Floor(-2000, 4000 + o.sectionWidth * static_cast<float>(o.sections), 2, "sky", "sky");
     for (RwV3d& v : sky.vertices) v.y = 1500.0f;
     sky.box = RwBBox{{5000, 1600, 5000}, {-2000, 1400, -2000}};
@@ -95,8 +134,7 @@ Bytes SectionRws(const DemoLevelOptions& o, int n) {
     const float x0 = static_cast<float>(n - 1) * o.sectionWidth;
     const std::string floor = n == 2 ? "water" : "ground";
     AppendLevelRecord(out, 0, rwwriter::WriteWorld(Floor(x0, o.sectionWidth, o.tilesPerSide, own, floor)));
-    rwwriter::WorldDesc collision = Floor(x0, o.sectionWidth, 2, own, own);
-    AppendLevelRecord(out, 2, rwwriter::WriteWorld(collision));
+    AppendLevelRecord(out, 2, rwwriter::WriteWorld(CollisionWorld(x0, o.sectionWidth, 12, n == 2 ? 1 : 0)));
     Put32(out, 11);
     return out;
 }
@@ -189,6 +227,24 @@ Bytes LevelDff() {
 }
 
 }  // namespace
+
+std::vector<Bytes> LevelRecordPayloads(const Bytes& stream, std::uint32_t type) {
+    std::vector<Bytes> out;
+    auto word = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(stream[at]) | static_cast<std::uint32_t>(stream[at + 1]) << 8 |
+               static_cast<std::uint32_t>(stream[at + 2]) << 16 | static_cast<std::uint32_t>(stream[at + 3]) << 24;
+    };
+    std::size_t at = 0;
+    while (at + 8 <= stream.size() && word(at) != 11) {
+        const std::uint32_t t = word(at);
+        const std::size_t size = word(at + 4);
+        if (size > stream.size() - at - 8) break;
+        if (t == type) out.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                                        stream.begin() + static_cast<std::ptrdiff_t>(at + 8 + size));
+        at += 8 + size;
+    }
+    return out;
+}
 
 void AppendLevelRecord(Bytes& out, std::uint32_t type, const Bytes& payload) {
     Put32(out, type);

@@ -1,9 +1,11 @@
 #pragma once
 // The demo level MP_1: its command streams (GLOBAL.DFF, LEVEL.DFF,
 // GODDATA.DFF), its level record stream (LEVEL.RWS: the level texture
-// dictionary, the sky, the memory split, animated textures) and its sections
-// (SECTIONS\S_1.RWS .. S_n.RWS, each a tiled floor of its own world and
-// dictionary, side by side along x), as files below a folder to be packed.
+// dictionary, the sky, the memory split, the lighting zones, animated
+// textures) and its sections (SECTIONS\S_1.RWS .. S_n.RWS, each a tiled
+// floor of its own world and dictionary, and a collision world of that floor
+// with a crate, a step, a ramp and a wall, side by side along x), as files
+// below a folder to be packed.
 
 #include <cstdint>
 #include <string>
@@ -21,6 +23,8 @@ struct DemoLevelOptions {
 };
 
 std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options = {});
+// The payloads of the records of a type in a level record stream.
+std::vector<std::vector<std::uint8_t>> LevelRecordPayloads(const std::vector<std::uint8_t>& stream, std::uint32_t type);
 // A level record: {type, size, payload}.
 void AppendLevelRecord(std::vector<std::uint8_t>& out, std::uint32_t type, const std::vector<std::uint8_t>& payload);
 // The 28-byte game data record header followed by a body, as one 1817 payload.

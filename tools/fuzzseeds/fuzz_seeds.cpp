@@ -19,8 +19,10 @@
 #include "rwwriter/chunk_writer.h"
 #include "rwwriter/clump_writer.h"
 #include "rwwriter/object_writers.h"
+#include "rwwriter/skeleton_writer.h"
 #include "rwwriter/tex_dictionary_writer.h"
 #include "rwwriter/world_writer.h"
+#include "rwwriter/zone_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -328,6 +330,29 @@ Seeds LevelLoadSeeds() {
     return seeds;
 }
 
+// Zone records: two box zones and a slanted one, a single zone, none.
+Seeds ZoneSeeds() {
+    rwwriter::ZoneDesc a = rwwriter::BoxZone({-100, -50, -100}, {100, 50, 100});
+    a.ambient = {0.5f, 0.5f, 0.5f, 1};
+    rwwriter::ZoneDesc b = rwwriter::BoxZone({0, -10, 0}, {150, 10, 150});
+    rwwriter::ZoneDesc slanted = rwwriter::BoxZone({-150, -150, -150}, {150, 150, 150});
+    slanted.planes.push_back({0.7071f, 0.7071f, 0, 0});
+    return {{"three.zones", rwwriter::WriteZoneRecord({a, b, slanted})},
+            {"one.zones", rwwriter::WriteZoneRecord({b})},
+            {"none.zones", rwwriter::WriteZoneRecord({})}};
+}
+
+// Skeleton clumps: a character, a dog, and a character missing its head bone.
+Seeds HitBoxSeeds() {
+    std::vector<rwwriter::BoneDesc> headless = rwwriter::CharacterSkeleton();
+    headless.pop_back();
+    for (rwwriter::BoneDesc& b : headless)
+        if (b.id == 425) b.id = 426;
+    return {{"character.dff", rwwriter::WriteClump(rwwriter::SkeletonClump(rwwriter::CharacterSkeleton()))},
+            {"dog.dff", rwwriter::WriteClump(rwwriter::SkeletonClump(rwwriter::DogSkeleton()))},
+            {"headless.dff", rwwriter::WriteClump(rwwriter::SkeletonClump(headless))}};
+}
+
 struct Harness {
     const char* name;
     std::function<Seeds()> seeds;
@@ -346,6 +371,8 @@ const std::vector<Harness>& Harnesses() {
         {"system_commands", SystemCommandsSeeds},
         {"level_records", LevelRecordsSeeds},
         {"level_load", LevelLoadSeeds},
+        {"zones", ZoneSeeds},
+        {"hit_boxes", HitBoxSeeds},
     };
     return list;
 }

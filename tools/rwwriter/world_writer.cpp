@@ -46,8 +46,18 @@ public:
             ++m_sectors;
             return node;
         }
-        const RwV3d extent{region.sup.x - region.inf.x, region.sup.y - region.inf.y, region.sup.z - region.inf.z};
-        const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : extent.y >= extent.z ? 1 : 2;
+        // Split along the axis the triangles spread most over, so that a flat
+        // floor in a tall box is still cut into tiles.
+        float spread[3] = {};
+        for (int a = 0; a < 3; ++a) {
+            float lo = Centre(tris[0], a), hi = lo;
+            for (std::uint32_t t : tris) {
+                lo = std::min(lo, Centre(t, a));
+                hi = std::max(hi, Centre(t, a));
+            }
+            spread[a] = hi - lo;
+        }
+        const int axis = spread[0] >= spread[1] && spread[0] >= spread[2] ? 0 : spread[1] >= spread[2] ? 1 : 2;
         std::vector<float> centres;
         centres.reserve(tris.size());
         for (std::uint32_t t : tris) {

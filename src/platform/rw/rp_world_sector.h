@@ -45,6 +45,8 @@ struct RpWorldSector {
     RpTie* tieFirst;         // atomics in the sector
     RpTie* tieLast;
     RwInt32 numAtomics;
+    // Words free for the application's own per-sector data; 0 when made.
+    RwUInt32 userWords[8];
 };
 
 // A link between an atomic and one sector it lies in.

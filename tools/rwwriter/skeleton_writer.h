@@ -1,0 +1,27 @@
+#pragma once
+// Skeleton clumps: one frame per bone, each with its animation node id, the
+// root frame owning the hierarchy, and a small box atomic on the root so the
+// clump has a model. The standing character and dog carry the bone ids that
+// the game's hit boxes are built between.
+
+#include <cstdint>
+#include <vector>
+
+#include "rwwriter/clump_writer.h"
+
+namespace rwwriter {
+
+struct BoneDesc {
+    std::int32_t id;
+    RwV3d position;  // relative to the parent bone
+    std::int32_t parent = -1;  // index of an earlier bone; -1 the root frame
+};
+
+ClumpDesc SkeletonClump(const std::vector<BoneDesc>& bones);
+
+// A character standing at the origin, about 180 units tall, facing +z.
+std::vector<BoneDesc> CharacterSkeleton();
+// A dog on all fours, about 60 units high, facing +z.
+std::vector<BoneDesc> DogSkeleton();
+
+}  // namespace rwwriter
