@@ -3,7 +3,7 @@
 #include "voice/speech_correlation.h"
 #include "voice/speech_numerics.h"
 #include "voice/speech_pitch.h"
-#include "voice/speech_spectral.h"
+#include "voice/speech_harmonic_analysis.h"
 #include "voice/speech_vad.h"
 #include "voice/speech_windows.h"
 
@@ -126,9 +126,9 @@ void SpeechEncoderAnalyse(SpeechEncoderState& s, const std::int16_t* samples, co
     SpeechHammingWindow(w, length);
     SpeechFrameTransform(w, length, re, im);
 
-    SpeechSpectralInput in{re, im, w, length, pitch, effort.maxPeaks, effort.compress, s.prevVoicing, s.prevPitch};
-    SpeechSpectralResult sr;
-    SpeechSpectralAnalysis(in, s.voicingMemory, sr);
+    SpeechHarmonicAnalysisInput in{re, im, w, length, pitch, effort.maxPeaks, effort.compress, s.prevVoicing, s.prevPitch};
+    SpeechHarmonicAnalysisResult sr;
+    SpeechHarmonicAnalysis(in, s.voicingMemory, sr);
     pitch = sr.pitch;
 
     // First half of the frame, 80 samples earlier.

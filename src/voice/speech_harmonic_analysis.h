@@ -4,7 +4,7 @@
 // pitch, the staircase envelope on the warped axis and its 12th-order
 // all-pole model (gain and arcsine reflection coefficients).
 
-struct SpeechSpectralInput {
+struct SpeechHarmonicAnalysisInput {
     const float* re;        // transform X2, 257 entries
     const float* im;
     const float* windowed;  // the windowed samples X2 was made of
@@ -16,7 +16,7 @@ struct SpeechSpectralInput {
     float prevPitch;
 };
 
-struct SpeechSpectralResult {
+struct SpeechHarmonicAnalysisResult {
     float pitch;
     float voicing;
     float gain;
@@ -25,7 +25,7 @@ struct SpeechSpectralResult {
 };
 
 // voicingMemory is the previous voicing decision of the sieve; it is replaced.
-void SpeechSpectralAnalysis(const SpeechSpectralInput& in, float& voicingMemory, SpeechSpectralResult& out);
+void SpeechHarmonicAnalysis(const SpeechHarmonicAnalysisInput& in, float& voicingMemory, SpeechHarmonicAnalysisResult& out);
 
 // The frequency warp of the envelope: the input bin that output bin n takes.
 int SpeechWarpBin(int n);

@@ -1,4 +1,4 @@
-#include "voice/speech_spectral.h"
+#include "voice/speech_harmonic_analysis.h"
 
 #include "voice/speech_correlation.h"
 #include "voice/speech_numerics.h"
@@ -237,7 +237,7 @@ int SpeechWarpBin(int n) {
     return (17789 - 203 * (87 - n)) >> 8;
 }
 
-void SpeechSpectralAnalysis(const SpeechSpectralInput& in, float& voicingMemory, SpeechSpectralResult& out) {
+void SpeechHarmonicAnalysis(const SpeechHarmonicAnalysisInput& in, float& voicingMemory, SpeechHarmonicAnalysisResult& out) {
     float q[256];
     for (int k = 0; k < 256; ++k) q[k] = in.re[k] * in.re[k] + in.im[k] * in.im[k];
     const int maxPeaks = in.maxPeaks < kMaxPeaks ? in.maxPeaks : kMaxPeaks;
