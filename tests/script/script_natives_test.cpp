@@ -91,7 +91,10 @@ TEST_F(ScriptNativesTest, CoreNativesGiveTheirResults) {
     };
     for (const auto& c : cases) {
         std::string code = "push";
-        for (ScriptCell a : c.args) code += " " + std::to_string(a);
+        for (ScriptCell a : c.args) {
+            code += ' ';
+            code += std::to_string(a);
+        }
         code += "\ncall " + std::to_string(index(c.native)) + "\nstop";
         TestScriptObject object(c.args.empty() ? "call " + std::to_string(index(c.native)) + "\nstop" : code);
         RunScript(&object);

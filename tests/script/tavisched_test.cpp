@@ -63,7 +63,10 @@ protected:
             list.Update(1.0f);
             std::string cycle;
             for (const auto& c : g_calls)
-                if (c.rfind("serve ", 0) == 0) cycle += (cycle.empty() ? "" : ",") + c.substr(6, 2);
+                if (c.rfind("serve ", 0) == 0) {
+                    if (!cycle.empty()) cycle += ',';
+                    cycle += c.substr(6, 2);
+                }
             served.push_back(cycle);
         }
         return served;

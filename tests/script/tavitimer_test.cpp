@@ -18,8 +18,11 @@ protected:
         MessagingTest::SetUp();
         hello.Register(kHello);
         hello.onMessage = [this](ScriptMessage* m) { fired.push_back(m->args[0]); };
-        for (int i = 0; i < 5; ++i)
-            owners.push_back(std::make_unique<FakeScriptObject>("o" + std::to_string(i), eHandleTask, nullptr, 3));
+        for (int i = 0; i < 5; ++i) {
+            std::string name = "o";
+            name += std::to_string(i);
+            owners.push_back(std::make_unique<FakeScriptObject>(name, eHandleTask, nullptr, 3));
+        }
     }
     void TearDown() override {
         owners.clear();

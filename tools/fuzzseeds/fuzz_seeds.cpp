@@ -70,8 +70,9 @@ Seeds PadScriptSeeds() {
 // A selector byte before the bytes, as the harnesses that choose by their
 // first byte read them.
 std::vector<std::uint8_t> Prefixed(std::uint8_t first, const std::vector<std::uint8_t>& rest) {
-    std::vector<std::uint8_t> bytes{first};
-    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    std::vector<std::uint8_t> bytes(rest.size() + 1);
+    bytes[0] = first;
+    std::copy(rest.begin(), rest.end(), bytes.begin() + 1);
     return bytes;
 }
 
