@@ -290,6 +290,36 @@ ping:
     EXPECT_EQ(tavimessman::RegistrationPool().InUseCount(), 0);
 }
 
+// A data file that is not registered makes no thread and leaves the
+// thread of its key alone.
+TEST_F(StateMachineTest, AnUnknownDataFileMakesNoThread) {
+    Register(R"(blob class id=14
+state 0
+  entry make
+  handler Go unknown
+make:
+  push 0x600 1
+  call CreateThread
+  call Print
+  stop
+unknown:
+  push 0x999 1
+  call CreateThread
+  call Print
+  stop
+)");
+    Register("blob datafile id=0x600\nstate 0\n");
+    AIObject* ai = NewAIObject();
+    ai->SetStateMachine(14, false);
+    StateMachineObject* thread = MachineOf(ai)->FindThread(1);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(Printed().size(), 1u);
+    EXPECT_EQ(static_cast<ObjectHandle>(Printed()[0]), thread->m_handle) << "CreateThread pushes the thread's handle";
+    Deliver(kMsgGo, ai);
+    EXPECT_EQ(Printed().back(), 0);
+    EXPECT_EQ(MachineOf(ai)->FindThread(1), thread);
+}
+
 // A machine set up inside a running handler (a created thread, here) starts
 // above the running machine's cells and leaves them as they were.
 TEST_F(StateMachineTest, AMachineSetUpInsideARunningHandlerKeepsTheRunningCells) {
