@@ -300,6 +300,72 @@ TEST_F(TaskTest, ATaskEndingInsideItsRunIsReleasedAfterIt) {
     EXPECT_EQ(ScriptPendingReleases(), 0);
 }
 
+// A task that suspends itself without waiting goes on after its yield at
+// the next run.
+TEST_F(TaskTest, AYieldWithoutAWaitGoesOnAfterItself) {
+    Register(R"(blob task id=80
+  push 1
+  call Print
+  wait suspend
+  yield
+  push 2
+  call Print
+  wait suspend
+  yield
+  push 0
+  taskreturn
+)");
+    AIObject* ai = NewAIObject();
+    ai->SetTask(80, false);
+    TaskObject* task = Current(ai);
+    ASSERT_NE(task, nullptr);
+    EXPECT_TRUE(task->Suspended());
+    EXPECT_FALSE(task->Waiting());
+    task->Run(0, nullptr, nullptr);
+    EXPECT_EQ(Printed(), (Ints{1, 2}));
+    task->Run(0, nullptr, nullptr);
+    EXPECT_EQ(ScriptTaskPool().InUseCount(), 0);
+}
+
+// Starting a child under a task that has one already (from another AI
+// object's script) ends the old child's subtree instead of losing it.
+TEST_F(TaskTest, ANewChildReplacesTheOldOneWithItsSubtree) {
+    Register(R"(blob task id=90
+  starttask 91 child
+  push 0
+  taskreturn
+)");
+    Register(R"(blob task id=91
+  push 91
+  call Print
+  push Go
+  wait message new
+  yield
+  push 0
+  taskreturn
+)");
+    Register(R"(blob class id=92 variables=1
+state 0
+  handler Ping start
+start:
+  loadobjvar 0
+  starttask 91 object child
+  stop
+)");
+    AIObject* worker = NewAIObject();
+    worker->SetTask(90, false);
+    AIObject* boss = NewAIObject();
+    boss->SetStateMachine(92, false);
+    boss->Variables().cells[0] = worker->m_handle;
+    EXPECT_EQ(ScriptTaskPool().InUseCount(), 2);
+    Deliver(kMsgPing, boss);
+    EXPECT_EQ(Printed(), (Ints{91, 91}));
+    EXPECT_EQ(ScriptTaskPool().InUseCount(), 2) << "the old child went";
+    EXPECT_EQ(tavimessman::RegistrationPool().InUseCount(), 2) << "the boss's handler and the new child's wait";
+    Deliver(kMsgGo, worker);
+    EXPECT_EQ(ScriptTaskPool().InUseCount(), 0) << "the child returned to its parent, which returned";
+}
+
 // Unknown task ids create nothing.
 TEST_F(TaskTest, UnknownDefinitionsCreateNothing) {
     Plain(70, 0);
