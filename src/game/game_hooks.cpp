@@ -13,7 +13,9 @@
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
 #include "input/input_services.h"
+#include "levelobjects/script_test_trigger.h"
 #include "script/god_script_file.h"
+#include "script/pobject.h"
 #include "script/script_image.h"
 #include "script/script_resource_handler.h"
 #include "script/tavimessman.h"
@@ -105,6 +107,7 @@ void InstallGameHooks() {
     entities.postMessage = [](const char* name, AIObject* target, const std::uint32_t* args, int count) {
         tavimessman::PostMessage(name, target, nullptr, nullptr, args, count, true, false);
     };
+    entities.updatePerformance = [](PObject* player, float dt) { player->UpdatePerformance(dt); };
     SetEntityServices(entities);
     EntityAnimServices animation = GetEntityAnimServices();
     animation.findScriptMessageIndexById = FindScriptMessageIndexById;
@@ -120,6 +123,7 @@ void InstallGameHooks() {
 
     AnimRegisterGodRecords();
     ScriptRegisterGodRecords();
+    RegisterScriptTestTrigger();
     // The script's resource handler registers itself; naming it keeps it in
     // the program.
     (void)ScriptResourceHandler();

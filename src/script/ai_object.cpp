@@ -1,11 +1,58 @@
 #include "script/ai_object.h"
 
 #include "script/message_trigger_services.h"
+#include "script/script_objects.h"
+#include "script/script_resources.h"
+#include "script/state_machine_object.h"
+#include "script/task_object.h"
+#include "script/tavimessman.h"
 #include "world/game_entity.h"
 
-void AIObject::DeliverMessage(ScriptMessage*, MessageRegistration*) {}
+#include <new>
 
-ScriptObject* AIObject::GetCurrentTask() const { return nullptr; }
+namespace {
+
+// Kind bits whose entities lose their AI when the script destroys them:
+// soldiers, vehicles and tanks (bits 37, 39 and 50 of the flags).
+constexpr std::uint32_t kDestroySelfKinds = 0x20 | 0x80 | 0x40000;
+
+}  // namespace
+
+ObjectHandle AIObject::Create() {
+    void* entry = ScriptAllocAIObject();
+    if (!entry) return 0;
+    auto* object = new (entry) AIObject();
+    object->Init(ScriptTakeSerial());
+    object->m_handle = AllocHandle(object, eHandleAIObject);
+    if (!object->m_handle) {
+        object->~AIObject();
+        ScriptFreeAIObject(entry);
+        return 0;
+    }
+    return object->m_handle;
+}
+
+AIObject* AIObject::Resolve(ObjectHandle handle) {
+    return static_cast<AIObject*>(ResolveHandleAs(handle, eHandleAIObject));
+}
+
+void AIObject::Init(std::int32_t serial) {
+    m_serial = serial;
+    m_handle = 0;
+}
+
+void AIObject::Destroy() { FreeHandle(m_handle); }
+
+void AIObject::Cleanup() {
+    m_serial = -1;
+    ScriptFreeBlock(m_variables);
+    m_variables = nullptr;
+    ObjectHandle machine = m_stateMachine;
+    m_stateMachine = 0;
+    FreeHandle(machine);
+    ClearTask();
+    m_scriptClass = nullptr;
+}
 
 void AIObject::SetOwner(void* owner, AIObjectOwnerKind kind) {
     m_owner = owner;
@@ -23,3 +70,97 @@ GameEntity* AIObject::GetOwnerEntity() const {
 }
 
 const std::uint8_t* AIObject::GetFilterList() const { return TriggerFilterList(GetOwnerTrigger()); }
+
+void AIObject::DestroyOwner(int delay) {
+    if (m_ownerKind == eAIOwnerTrigger) {
+        Destroy();
+    } else if (m_ownerKind == eAIOwnerEntity) {
+        auto* entity = static_cast<GameEntity*>(m_owner);
+        if (entity->KindWord() & kDestroySelfKinds) entity->SetState(eEntityDead);
+        GameEntity::Destroy(entity, delay);
+    }
+}
+
+void AIObject::SetStateMachine(std::uint32_t classId, bool postInitialize) {
+    const ScriptBlob* blob = FindScriptClass(classId);
+    if (!blob) return;
+    ObjectHandle old = m_stateMachine;
+    m_stateMachine = 0;
+    FreeHandle(old);
+    ScriptFreeBlock(m_variables);
+    m_variables = nullptr;
+    m_scriptClass = blob;
+    if (blob->variableWords) m_variables = static_cast<ScriptCell*>(ScriptAllocBlock(blob->variableWords * 4));
+    auto* machine = static_cast<StateMachineObject*>(CreateScriptObject(eHandleStateMachine));
+    if (machine) {
+        m_stateMachine = machine->m_handle;
+        machine->Setup(blob, 0, blob->localsWords * 4, this, classId, true);
+    }
+    if (!AIObject::Resolve(m_handle)) return;  // the entry code destroyed it
+    if (!GetRootTask() && postInitialize) PostInitialize();
+}
+
+void AIObject::SetTask(std::uint32_t taskId, bool postInitialize) {
+    if (!FindTaskDef(taskId)) return;
+    ClearTask();
+    m_currentTask = 0;
+    auto* task = static_cast<TaskObject*>(CreateScriptObject(eHandleTask));
+    if (task) {
+        task->SetTask(taskId);
+        SetTaskObject(task);
+        task->Run(0, nullptr, nullptr);
+    }
+    if (!AIObject::Resolve(m_handle)) return;
+    if (!GetStateMachine() && postInitialize) PostInitialize();
+}
+
+void AIObject::PostInitialize() {
+    tavimessman::PostMessage("Initialize", this, nullptr, nullptr, nullptr, 0, true, false);
+}
+
+void AIObject::SetTaskObject(TaskObject* task) {
+    if (!task) return;
+    task->SetAIObjectHandle(m_handle);
+    m_rootTask = task->m_handle;
+    task->NewTree();
+}
+
+void AIObject::ClearTask() {
+    TaskObject* root = GetRootTask();
+    m_rootTask = 0;
+    if (root) {
+        root->ReleaseTree();
+        root->DestroyTree();
+    }
+}
+
+void AIObject::SetRootTask(TaskObject* task) { m_rootTask = task ? task->m_handle : 0; }
+void AIObject::SetCurrentTask(TaskObject* task) { m_currentTask = task ? task->m_handle : 0; }
+
+TaskObject* AIObject::GetRootTask() const {
+    ScriptObject* object = ResolveScriptObject(m_rootTask, eHandleTask);
+    return object ? object->AsTask() : nullptr;
+}
+
+ScriptObject* AIObject::GetCurrentTask() const { return ResolveScriptObject(m_currentTask, eHandleTask); }
+
+StateMachineObject* AIObject::GetStateMachine() const {
+    ScriptObject* object = ResolveScriptObject(m_stateMachine, eHandleStateMachine);
+    return object ? object->AsStateMachine() : nullptr;
+}
+
+ScriptCellSpan AIObject::Variables() const {
+    if (!m_variables || !m_scriptClass) return {};
+    return {m_variables, m_scriptClass->variableWords};
+}
+
+void AIObject::DeliverMessage(ScriptMessage* message, MessageRegistration* scratch) {
+    ScriptRunGuard guard;
+    // Each link is read after the delivery before it: a handler may end
+    // machines of the chain.
+    for (StateMachineObject* machine = GetStateMachine(); machine;) {
+        machine->DeliverMessage(message, scratch);
+        ScriptObject* next = ResolveScriptObject(machine->NextThread(), eHandleStateMachine);
+        machine = next ? next->AsStateMachine() : nullptr;
+    }
+}

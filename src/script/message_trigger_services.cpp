@@ -22,3 +22,8 @@ const std::uint8_t* TriggerFilterList(const Trigger* trigger) {
     if (!trigger || !g_services.filterList) return nullptr;
     return g_services.filterList(trigger);
 }
+
+AIObject* TriggerAIObject(const Trigger* trigger) {
+    if (!trigger || !g_services.aiObject) return nullptr;
+    return g_services.aiObject(trigger);
+}

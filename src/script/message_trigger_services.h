@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class AIObject;
 class Trigger;
 
 constexpr int kProximityTriggerSlots = 2000;
@@ -14,6 +15,8 @@ struct MessageTriggerServices {
     int (*proximitySlot)(const Trigger* trigger) = nullptr;
     Trigger* (*triggerOfSlot)(int slot) = nullptr;
     const std::uint8_t* (*filterList)(const Trigger* trigger) = nullptr;
+    // The AI object the trigger owns (a message without a source names it).
+    AIObject* (*aiObject)(const Trigger* trigger) = nullptr;
 };
 
 void SetMessageTriggerServices(const MessageTriggerServices& services);
@@ -24,3 +27,5 @@ int TriggerProximitySlot(const Trigger* trigger);
 // Null for a slot outside 0-1999.
 Trigger* TriggerOfProximitySlot(int slot);
 const std::uint8_t* TriggerFilterList(const Trigger* trigger);
+// Null without trigger, service or AI object.
+AIObject* TriggerAIObject(const Trigger* trigger);

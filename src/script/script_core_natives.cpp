@@ -1,5 +1,6 @@
 #include "script/script_core_natives.h"
 
+#include "core/host_log.h"
 #include "script/script_image.h"
 
 #include <cmath>
@@ -7,6 +8,20 @@
 
 namespace {
 ScriptAssertHook g_assertHook = nullptr;
+ScriptPrintHook g_printHook = nullptr;
+
+void Print(ObjectHandle owner, const ScriptNativeRecord* record, bool isFloat) {
+    NativeCall call(record);
+    ScriptCell value = call.Word(0);
+    call.Return();
+    if (g_printHook) {
+        g_printHook(owner, isFloat, value);
+    } else if (isFloat) {
+        HostLog("script %08x: prints %g\n", owner, static_cast<double>(CellToFloat(value)));
+    } else {
+        HostLog("script %08x: prints %d\n", owner, CellToInt(value));
+    }
+}
 
 std::uint32_t U(std::int32_t v) { return static_cast<std::uint32_t>(v); }
 }  // namespace
@@ -20,8 +35,10 @@ void NativeAssertValue(ObjectHandle owner, const ScriptNativeRecord* record) {
     if (value == 0 && g_assertHook) g_assertHook(owner);
 }
 
-void NativePrintInt(ObjectHandle, const ScriptNativeRecord* record) { NativeCall(record).Return(); }
-void NativePrintFloat(ObjectHandle, const ScriptNativeRecord* record) { NativeCall(record).Return(); }
+void SetScriptPrintHook(ScriptPrintHook hook) { g_printHook = hook; }
+
+void NativePrintInt(ObjectHandle owner, const ScriptNativeRecord* record) { Print(owner, record, false); }
+void NativePrintFloat(ObjectHandle owner, const ScriptNativeRecord* record) { Print(owner, record, true); }
 
 void NativeBitAnd(ObjectHandle, const ScriptNativeRecord* record) {
     NativeCall call(record);

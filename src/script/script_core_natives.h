@@ -20,7 +20,11 @@ void NativeDotProductVectors(ObjectHandle owner, const ScriptNativeRecord* recor
 void NativeCrossProductVectorComponent(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeTimeToTicks(ObjectHandle owner, const ScriptNativeRecord* record);
 
-// The script assertion and print hooks: they do nothing unless a test or
-// a debugging session installs its own.
+// The script assertion hook: it does nothing unless a test or a debugging
+// session installs its own.
 using ScriptAssertHook = void (*)(ObjectHandle owner);
 void SetScriptAssertHook(ScriptAssertHook hook);
+// The print hook gets what PrintInt and PrintFloat print; without one the
+// value goes to the host log as "script OWNER: prints VALUE".
+using ScriptPrintHook = void (*)(ObjectHandle owner, bool isFloat, ScriptCell value);
+void SetScriptPrintHook(ScriptPrintHook hook);

@@ -4,6 +4,8 @@
 #include "script/ai_object.h"
 #include "script/script_action_queue.h"
 #include "script/script_image.h"
+#include "script/script_object_instructions.h"
+#include "script/script_op_support.h"
 #include "script/script_resources.h"
 #include "script/tavimessman.h"
 
@@ -11,76 +13,7 @@
 
 namespace {
 
-using VM = ScriptVM;
-
-std::uint32_t Word() { return *VM::ip; }
-std::int8_t Type() { return static_cast<std::int8_t>(Word() >> 8); }
-std::int16_t Operand() { return static_cast<std::int16_t>(Word() >> 16); }
-std::int8_t B2() { return static_cast<std::int8_t>(Word() >> 16); }
-std::int8_t B3() { return static_cast<std::int8_t>(Word() >> 24); }
-
-// Room checks: each stops the run with a report and answers false.
-bool Cells(std::int64_t n) {
-    if (n < 0) {
-        VM::Fault(eScriptFaultOperand, "a negative cell count");
-        return false;
-    }
-    return true;
-}
-bool CanPop(std::int64_t n) {
-    if (!Cells(n)) return false;
-    if (VM::sp - VM::stack.cells < n) {
-        VM::Fault(eScriptFaultStackUnderflow, "");
-        return false;
-    }
-    return true;
-}
-bool CanPush(std::int64_t n) {
-    if (!Cells(n)) return false;
-    if (VM::stack.cells + VM::stack.count - VM::sp < n) {
-        VM::Fault(eScriptFaultStackOverflow, "");
-        return false;
-    }
-    return true;
-}
-// The instruction and its extra words lie inside the blob.
-bool Words(std::int64_t n) {
-    if (VM::code.words + VM::code.count - VM::ip < n) {
-        VM::Fault(eScriptFaultInstructionPointer, "the instruction's words run past its blob");
-        return false;
-    }
-    return true;
-}
-// Cells base[offset] .. base[offset+n-1], all inside the span; null (and
-// the run stopped) otherwise.
-ScriptCell* SpanCells(const ScriptCellSpan& span, ScriptCell* base, std::int64_t offset, std::int64_t n,
-                      const char* what) {
-    if (!Cells(n)) return nullptr;
-    if (!span.cells || !base || base < span.cells || base > span.cells + span.count) {
-        VM::Fault(eScriptFaultOperand, what);
-        return nullptr;
-    }
-    std::int64_t first = (base - span.cells) + offset;
-    if (first < 0 || first + n > static_cast<std::int64_t>(span.count)) {
-        VM::Fault(eScriptFaultOperand, what);
-        return nullptr;
-    }
-    return span.cells + first;
-}
-
-ScriptCell Pop() { return *--VM::sp; }
-void Push(ScriptCell cell) { *VM::sp++ = cell; }
-void Next(int words = 1) { VM::ip += words; }
-// Jumps by a distance counted from the instruction; a target outside the
-// blob stops the run before it is taken.
-void JumpBy(std::int64_t distance) {
-    std::int64_t at = VM::ip - VM::code.words;
-    if (at + distance < 0 || at + distance >= static_cast<std::int64_t>(VM::code.count)) {
-        VM::Fault(eScriptFaultInstructionPointer, "a jump outside its blob");
-        return;
-    }
-    VM::ip += distance;
-}
+using namespace script_ops;
 
 bool Truth(ScriptCell cell, bool isFloat) { return isFloat ? CellToFloat(cell) != 0.0f : cell != 0; }
 
@@ -317,7 +250,7 @@ void OpFindClass() {
 void OpReturn() {
     int type = Type();
     if (type & 2) {
-        VM::Fault(eScriptFaultNotBuilt, "task return");
+        ScriptOpTaskReturn();
         return;
     }
     if (type & 1) {
@@ -380,11 +313,6 @@ void OpSkip() {
     Next(2);
 }
 
-void OpNotBuilt() {
-    char what[48];
-    std::snprintf(what, sizeof what, "opcode %d", static_cast<int>(Word() & 0xFF));
-    VM::Fault(eScriptFaultNotBuilt, what);
-}
 
 }  // namespace
 
@@ -410,7 +338,7 @@ int ScriptInstructionWords(std::uint32_t word) {
 }
 
 void ScriptInstallInstructions(ScriptOpHandler table[kScriptOpcodeCount]) {
-    for (int op = 0; op < kScriptOpcodeCount; ++op) table[op] = OpNotBuilt;
+    for (int op = 0; op < kScriptOpcodeCount; ++op) table[op] = nullptr;
     table[30] = nullptr;
     table[eOpNop] = OpNop;
     table[eOpAdd] = OpAdd;
@@ -442,4 +370,5 @@ void ScriptInstallInstructions(ScriptOpHandler table[kScriptOpcodeCount]) {
     table[eOpPop] = OpPop;
     table[eOpPostMessage] = OpPostMessage;
     table[eOpSkip] = OpSkip;
+    ScriptInstallObjectInstructions(table);
 }

@@ -65,9 +65,8 @@ enum ScriptOpcode : std::uint8_t {
 // for an opcode without an instruction.
 int ScriptInstructionWords(std::uint32_t word);
 
-// Fills the opcode table. Slot 30 stays empty; the instructions of the
-// performance player, state machines and tasks stop a run until their
-// areas install them.
+// Fills the opcode table (slot 30 stays empty), the instructions of the
+// performance player, state machines and tasks included.
 void ScriptInstallInstructions(ScriptOpHandler table[kScriptOpcodeCount]);
 
 // lo + a random remainder of the range's width, as a signed byte; an empty

@@ -1,6 +1,7 @@
 #include "script/script_natives.h"
 
 #include "script/script_core_natives.h"
+#include "script/script_object_natives.h"
 #include "script/script_timer_natives.h"
 
 // Every native the scripts may call, by family. A null handler is a native
@@ -23,13 +24,13 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"CrossProductVectorComponent", "ffffffi", "f", NativeCrossProductVectorComponent},
     {"TimeToTicks", "s", "i", NativeTimeToTicks},
     // Script-object, trigger and spawning natives
-    {"CreateThread", "ii", "o", nullptr},
-    {"GetThisStateMachinePointer", "", "o", nullptr},
-    {"GetMyAIObjectPointer", "", "o", nullptr},
-    {"GetTaskReturnRegister", "", "i", nullptr},
-    {"GetWakeUpMessageID", "", "i", nullptr},
+    {"CreateThread", "ii", "o", NativeCreateThread},
+    {"GetThisStateMachinePointer", "", "o", NativeGetThisStateMachinePointer},
+    {"GetMyAIObjectPointer", "", "o", NativeGetMyAIObjectPointer},
+    {"GetTaskReturnRegister", "", "i", NativeGetTaskReturnRegister},
+    {"GetWakeUpMessageID", "", "i", NativeGetWakeUpMessageID},
     {"GetEntityHandle", "g", "e", nullptr},
-    {"DestroySelf", "i", "", nullptr},
+    {"DestroySelf", "i", "", NativeDestroySelf},
     {"CreateMyChild", "", "o", nullptr},
     {"CreateSoldier", "", "i", nullptr},
     {"CreateTank", "", "i", nullptr},
@@ -493,16 +494,16 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"GetLastPerformanceTypePlayed", "", "i", nullptr},
     {"Breakpoint", "", "", nullptr},
     {"SetUpdateCallBack", "iii", "", nullptr},
-    {"RemoveInterrupt", "i", "", nullptr},
+    {"RemoveInterrupt", "i", "", NativeRemoveInterrupt},
     {"EnableFrustumCheck", "b", "", nullptr},
-    {"GetGlobalRegister_AsInt", "i", "i", nullptr},
-    {"GetGlobalRegister_AsFloat", "i", "f", nullptr},
-    {"GetGlobalRegister_AsOther", "i", "i", nullptr},
-    {"GetGlobalRegister_AsGodName", "i", "g", nullptr},
-    {"SetGlobalRegister_AsInt", "ii", "", nullptr},
-    {"SetGlobalRegister_AsFloat", "if", "", nullptr},
-    {"SetGlobalRegister_AsOther", "ii", "", nullptr},
-    {"SetGlobalRegister_AsGodName", "ig", "", nullptr},
+    {"GetGlobalRegister_AsInt", "i", "i", NativeGetGlobalRegisterAsInt},
+    {"GetGlobalRegister_AsFloat", "i", "f", NativeGetGlobalRegisterAsFloat},
+    {"GetGlobalRegister_AsOther", "i", "i", NativeGetGlobalRegisterAsOther},
+    {"GetGlobalRegister_AsGodName", "i", "g", NativeGetGlobalRegisterAsGodName},
+    {"SetGlobalRegister_AsInt", "ii", "", NativeSetGlobalRegisterAsInt},
+    {"SetGlobalRegister_AsFloat", "if", "", NativeSetGlobalRegisterAsFloat},
+    {"SetGlobalRegister_AsOther", "ii", "", NativeSetGlobalRegisterAsOther},
+    {"SetGlobalRegister_AsGodName", "ig", "", NativeSetGlobalRegisterAsGodName},
     // Defend-area, cover-point, path-node and alarm natives
     {"SetDefendArea", "gf", "", nullptr},
     {"SetDefendAreaCylinder", "gfff", "", nullptr},

@@ -2,8 +2,12 @@
 // The common interface of the objects the VM runs (performance players,
 // state machines, tasks): their registers between runs, the bounds a run
 // must keep to (the blob its code lies in, its stack, the cells its frame
-// may address, its data record), and what message delivery asks of them.
-// The handle table keeps objects of kinds 1-3 as ScriptObject pointers.
+// may address, its data record), their kind and serial, and what message
+// delivery asks of them. The handle table keeps objects of kinds 1-3 as
+// ScriptObject pointers.
+//
+// Pooled objects are never deleted: their release goes through Shutdown
+// and the pool (script_objects.h).
 
 #include "script/handle_table.h"
 #include "script/script_cell.h"
@@ -11,6 +15,9 @@
 #include <cstdint>
 
 class AIObject;
+class PObject;
+class StateMachineObject;
+class TaskObject;
 struct MessageRegistration;
 struct ScriptMessage;
 
@@ -31,14 +38,23 @@ public:
     virtual const std::uint32_t* GetIP() const { return m_ip; }
     virtual ScriptCell* GetStackPointer() const { return m_sp; }
     virtual ScriptCell* GetFrame() const { return m_frame; }
+    // The HandleKind of the object.
     virtual int GetKind() const { return m_kind; }
     virtual void SetIP(const std::uint32_t* ip) { m_ip = ip; }
     virtual void SetStackPointer(ScriptCell* sp) { m_sp = sp; }
     virtual void SetFrame(ScriptCell* frame) { m_frame = frame; }
-    virtual int GetSerial() const { return 0; }
     // The AI object the object acts for (a message's source, a timer's
     // addressee); null when it has none.
     virtual AIObject* GetAIObject() const { return nullptr; }
+    // The creation serial; -1 once shut down. Service lists and timers keep
+    // it beside the handle to notice a reused slot.
+    virtual int GetSerial() const { return 0; }
+    virtual PObject* AsPObject() { return nullptr; }
+    virtual StateMachineObject* AsStateMachine() { return nullptr; }
+    virtual TaskObject* AsTask() { return nullptr; }
+    // Ends what the object holds (timers, registrations, blocks); its
+    // memory goes back to its pool afterwards.
+    virtual void Shutdown() {}
 
     // Delivery. A state machine runs the handler the registration names; a
     // task takes the first argument of the message that resumes it into its
@@ -58,6 +74,14 @@ public:
     virtual ScriptCellSpan GetFrameSpan() const { return GetStackSpan(); }
     // The data record of the static loads and stores.
     virtual ScriptCellSpan GetDataRecord() const { return {}; }
+
+    // kind := kind; ip, sp and frame none.
+    void Init(int kind) {
+        m_kind = kind;
+        m_ip = nullptr;
+        m_sp = nullptr;
+        m_frame = nullptr;
+    }
 
     ObjectHandle m_handle = 0;
 

@@ -4,6 +4,7 @@
 #include "script/script_debug.h"
 #include "script/script_image.h"
 #include "script/script_instructions.h"
+#include "script/script_objects.h"
 
 #include <cstdio>
 
@@ -28,7 +29,7 @@ int g_faultCount = 0;
 
 constexpr const char* kFaultNames[] = {
     "no fault",           "invalid opcode",          "operand out of range",  "instruction pointer outside its blob",
-    "stack overflow",     "stack underflow",         "instruction cap reached", "instruction not available yet",
+    "stack overflow",     "stack underflow",         "instruction cap reached"
 };
 
 // What a nested run saves of the run it interrupts.
@@ -43,12 +44,20 @@ struct SavedRun {
     ScriptCellSpan frameCells;
     ScriptCellSpan data;
     bool faulted;
+    const SavedRun* outer;  // the run this one interrupted, for the chain of runs
 };
+
+// The registers of the interrupted runs, innermost first.
+const SavedRun* g_interrupted = nullptr;
 
 SavedRun SaveVMRegisters() {
     return SavedRun{ScriptVM::ip,    ScriptVM::sp,         ScriptVM::frame, ScriptVM::stop,
                     ScriptVM::running, ScriptVM::code, ScriptVM::stack, ScriptVM::frameCells,
-                    ScriptVM::data,  ScriptVM::faulted};
+                    ScriptVM::data,  ScriptVM::faulted, g_interrupted};
+}
+
+bool Within(const ScriptCell* sp, const ScriptCellSpan& span) {
+    return sp && span.cells && sp >= span.cells && sp <= span.cells + span.count;
 }
 
 void RestoreVMRegisters(const SavedRun& saved) {
@@ -62,6 +71,7 @@ void RestoreVMRegisters(const SavedRun& saved) {
     ScriptVM::frameCells = saved.frameCells;
     ScriptVM::data = saved.data;
     ScriptVM::faulted = saved.faulted;
+    g_interrupted = saved.outer;
 }
 
 }  // namespace
@@ -84,7 +94,10 @@ int ScriptVM::FaultCount() { return g_faultCount; }
 
 void RunScript(ScriptObject* object) {
     if (!object) return;
+    // Objects released by the code wait for the outermost run to end.
+    ScriptRunGuard guard;
     SavedRun saved = SaveVMRegisters();
+    g_interrupted = &saved;
     ScriptVM::stop = 0;
     ScriptVM::finished = 0;
     ScriptVM::faulted = false;
@@ -128,6 +141,17 @@ void RunScript(ScriptObject* object) {
     RestoreVMRegisters(saved);
 }
 
+bool ScriptVMRunning() { return ScriptVM::running != nullptr; }
+
+ScriptCell* ScriptVMActiveTopIn(const ScriptCellSpan& span) {
+    ScriptCell* top = nullptr;
+    if (ScriptVM::running && Within(ScriptVM::sp, span)) top = ScriptVM::sp;
+    for (const SavedRun* run = g_interrupted; run; run = run->outer) {
+        if (run->running && Within(run->sp, span) && (!top || run->sp > top)) top = run->sp;
+    }
+    return top;
+}
+
 void ScriptVMStart() {
     ScriptInstallInstructions(ScriptVM::opcodeTable);
     UnloadScriptImage();
@@ -136,6 +160,7 @@ void ScriptVMStart() {
     ScriptVM::frame = nullptr;
     ScriptVM::stop = 0;
     ScriptVM::running = nullptr;
+    g_interrupted = nullptr;
     g_lastFault = eScriptFaultNone;
     g_faultCount = 0;
 }

@@ -23,7 +23,6 @@ enum ScriptFault {
     eScriptFaultStackOverflow,
     eScriptFaultStackUnderflow,
     eScriptFaultInstructionCap,
-    eScriptFaultNotBuilt,  // an instruction of an area not built yet
 };
 
 using ScriptOpHandler = void (*)();
@@ -61,6 +60,11 @@ public:
 
 // Runs the object until an instruction stops it.
 void RunScript(ScriptObject* object);
+// Whether a run is in progress.
+bool ScriptVMRunning();
+// The highest stack pointer of the runs in progress (the one running and
+// those it interrupted) that lies in the span; null when none does.
+ScriptCell* ScriptVMActiveTopIn(const ScriptCellSpan& span);
 
 // Module hooks: start fills the opcode table and clears the image and the
 // registers; clear does nothing; stop unloads the image.

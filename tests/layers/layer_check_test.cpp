@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,18 +32,36 @@ std::map<std::string, int> LayerOfArea() {
 
 const fs::path kSource = fs::path(GAME_SOURCE_DIR) / "src";
 
-// The area an include line names ("core" of #include "core/x.h"), or "".
-std::string IncludedArea(const std::string& line) {
+// The library of a source path below src/: its top folder, or for the
+// platform stand-ins and the program folders "platform_x" and "programs_x".
+std::string LibraryOf(const std::string& path) {
+    const std::size_t slash = path.find('/');
+    const std::string top = path.substr(0, slash);
+    if ((top == "platform" || top == "programs") && slash != std::string::npos) {
+        const std::size_t next = path.find('/', slash + 1);
+        if (next != std::string::npos) return top + "_" + path.substr(slash + 1, next - slash - 1);
+    }
+    return top;
+}
+
+// The path an include line names (core/x.h of #include "core/x.h"), or "".
+std::string IncludedPath(const std::string& line) {
     std::size_t i = line.find_first_not_of(" \t");
     if (i == std::string::npos || line[i] != '#') return "";
     i = line.find_first_not_of(" \t", i + 1);
     if (i == std::string::npos || line.compare(i, 7, "include") != 0) return "";
     i = line.find_first_not_of(" \t", i + 7);
     if (i == std::string::npos || line[i] != '"') return "";
-    const std::size_t slash = line.find('/', i + 1);
     const std::size_t quote = line.find('"', i + 1);
-    if (slash == std::string::npos || quote == std::string::npos || slash > quote) return "";
-    return line.substr(i + 1, slash - i - 1);
+    if (quote == std::string::npos) return "";
+    return line.substr(i + 1, quote - i - 1);
+}
+
+// The area an include line names ("core" of #include "core/x.h"), or "".
+std::string IncludedArea(const std::string& line) {
+    const std::string path = IncludedPath(line);
+    const std::size_t slash = path.find('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
 bool IsSource(const fs::path& p) {
@@ -89,6 +108,57 @@ TEST(Layers, NoSourceIncludesAHeaderOfAHigherLayer) {
     EXPECT_TRUE(upward.empty()) << upward.size() << " includes reach a higher layer; move the code down or "
                                 << "give the lower layer a hook that the higher one installs:\n"
                                 << report;
+}
+
+// What an area's CMakeLists names after DEPENDS, up to LIBS or the end.
+std::set<std::string> DeclaredDependencies(const fs::path& cmakeLists, std::string* name) {
+    std::ifstream in(cmakeLists);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    const std::string text = whole.str();
+    std::string word;
+    const std::size_t call = text.find("game_area(");
+    std::set<std::string> declared;
+    if (call == std::string::npos) return declared;
+    std::stringstream body(text.substr(call + 10, text.find(')', call) - call - 10));
+    body >> *name;
+    bool listing = false;
+    while (body >> word) {
+        if (word == "DEPENDS") listing = true;
+        else if (word == "LIBS" || word == "SELF_REGISTERING") listing = false;
+        else if (listing) declared.insert(word);
+    }
+    return declared;
+}
+
+TEST(Layers, EveryAreaLinksExactlyTheAreasItsSourcesInclude) {
+    std::map<std::string, std::set<std::string>> used;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(kSource)) {
+        if (!e.is_regular_file() || !IsSource(e.path())) continue;
+        const std::string own = LibraryOf(fs::relative(e.path(), kSource).string());
+        std::ifstream in(e.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::string path = IncludedPath(line);
+            if (path.find('/') == std::string::npos) continue;
+            const std::string theirs = LibraryOf(path);
+            if (theirs != own) used[own].insert(theirs);
+        }
+    }
+    int areas = 0;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(kSource)) {
+        if (!e.is_regular_file() || e.path().filename() != "CMakeLists.txt") continue;
+        std::string name;
+        const std::set<std::string> declared = DeclaredDependencies(e.path(), &name);
+        if (name.empty()) continue;
+        ++areas;
+        const std::set<std::string>& uses = used[name];
+        for (const std::string& d : uses)
+            EXPECT_TRUE(declared.count(d)) << name << " includes " << d << " but its CMakeLists does not name it";
+        for (const std::string& d : declared)
+            EXPECT_TRUE(uses.count(d)) << name << " names " << d << " in its CMakeLists but includes nothing of it";
+    }
+    EXPECT_GT(areas, 10) << "no area CMakeLists found under " << kSource;
 }
 
 }  // namespace

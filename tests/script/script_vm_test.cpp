@@ -107,8 +107,8 @@ TEST_F(ScriptVMTest, FaultsStopTheRunAndKeepTheObjectAsItWas) {
         {"op 30 0 0", eScriptFaultOpcode},
         {"op 49 0 0", eScriptFaultOpcode},
         {"op -1 0 0", eScriptFaultOpcode},
-        {"op 29 0 0", eScriptFaultNotBuilt},
-        {"op 37 2 0", eScriptFaultNotBuilt},
+        {"op 29 0 0", eScriptFaultOperand},  // a state instruction outside a state machine
+        {"op 37 2 0", eScriptFaultOperand},  // a task's return outside a task
         {"call 0", eScriptFaultOperand},
         {"return 0", eScriptFaultOperand},
         {"loadframe 1 16", eScriptFaultOperand},

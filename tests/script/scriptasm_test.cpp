@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(ScriptAssembler, ErrorsNameTheSourceLine) {
@@ -48,6 +52,56 @@ TEST(ScriptAssembler, JumpsCountFromTheJumpingInstruction) {
     EXPECT_EQ(scriptasm::GetU32(out.bytes, 4 + 4 * 4), 0xFFFC0012u) << "four words back, to the nop";
     EXPECT_EQ(scriptasm::GetU32(out.bytes, 4 + 4 * 5), 0x00030011u);
     EXPECT_EQ(scriptasm::GetU32(out.bytes, 4 + 4 * 1), 0x00020205u) << "push: count 2, two cells";
+}
+
+// The object instructions as words: opcode, type, operand (or b2 and b3)
+// and the words that follow.
+TEST(ScriptAssembler, ObjectInstructionsEncodeAsTheirWords) {
+    const struct {
+        const char* line;
+        std::vector<std::uint32_t> words;
+    } cases[] = {
+        {"gotostate 3", {0x0003001D}},
+        {"sendto 2", {0x0002001F}},
+        {"sendto 2 machine", {0x0002011F}},
+        {"storeobjvar 4", {0x00040021}},
+        {"loadobjvar 4", {0x00040023}},
+        {"taskreturn", {0x00000225}},
+        {"wait suspend", {0x00000027}},
+        {"wait message new 3 0x22", {0x22030527}},
+        {"wait interrupt", {0x00000227}},
+        {"yield any", {0x00010028}},
+        {"resumetask", {0x00000029}},
+        {"starttask 0x77", {0x0000002A, 0x77}},
+        {"starttask stack object child first", {0x00000F2A, 0}},
+        {"stoptask object", {0x0000012B}},
+        {"replacetask 9", {0x0009002C}},
+        {"interrupt any 2", {0x0201002F}},
+        {"playloop 1 0xA 0xB", {0x00010116, 0xA, 0xB}},
+        {"playlist 2 0xA", {0x00020117, 0xA}},
+        {"play 12", {0x000C0018}},
+        {"endperf finish", {0x00000119}},
+        {"endperf reset", {0x00000219}},
+        {"choose 1 2", {0x0002011A}},
+        {"playsound self 5 6", {0x0000022E, 5, 6}},
+        {"playsound player 5 6", {0x0000002E, 5, 6}},
+    };
+    for (const auto& c : cases) {
+        scriptasm::Output out;
+        std::string error;
+        ASSERT_TRUE(scriptasm::Assemble(std::string("blob raw\n") + c.line + "\n", out, error)) << c.line << ": " << error;
+        std::vector<std::uint32_t> words;
+        for (std::uint32_t at = 4; at + 4 <= out.bytes.size(); at += 4) words.push_back(scriptasm::GetU32(out.bytes, at));
+        EXPECT_EQ(words, c.words) << c.line;
+    }
+    scriptasm::Output out;
+    std::string error;
+    ASSERT_TRUE(scriptasm::Assemble("blob raw\nback: nop\nrepeat 1 2 3 back\n", out, error)) << error;
+    EXPECT_EQ(scriptasm::GetU32(out.bytes, 8), 0x0302011Bu);
+    EXPECT_EQ(scriptasm::GetU32(out.bytes, 12), 0xFFFFFFFFu) << "one word back, from the repeat";
+    EXPECT_FALSE(scriptasm::Assemble("blob raw\nwait later\n", out, error));
+    EXPECT_FALSE(scriptasm::Assemble("blob raw\nyield any any\n", out, error));
+    EXPECT_FALSE(scriptasm::Assemble("blob raw\nplayloop 0\n", out, error));
 }
 
 }  // namespace

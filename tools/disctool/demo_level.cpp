@@ -139,6 +139,65 @@ Bytes SectionRws(const DemoLevelOptions& o, int n) {
     return out;
 }
 
+// The level's script: its image, one data file whose first state counts
+// down on entry and answers Ping, and the class of the level's test
+// trigger, which runs the data file as a thread: the trigger posts Ping at
+// the start, the class answers it (1), changes state (2), and the thread
+// answers too (3), each through PrintInt.
+const char* const kDemoScriptImage = R"(image
+native Modulo index=0
+native TimeToTicks index=1
+native PrintInt index=2
+native CreateThread index=3
+message Tick index=0
+message LevelStarted index=1
+message Ping index=2
+message Initialize index=3
+)";
+
+const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
+state 0
+  entry start
+  handler 0 none
+  handler 2 ping
+start:
+  push 1.5
+  call 1
+  push 7
+  call 0
+  storeframe 1 0
+  stop
+ping:
+  push 3
+  call 2
+  stop
+)";
+
+const char* const kDemoTriggerClass = R"(blob class id=0x4D505F32 name=MP_1_Trigger
+state 0
+  entry start
+  handler 2 ping
+state 1
+  entry changed
+start:
+  push 0x4D505F31 1
+  call 3
+  pop
+  stop
+ping:
+  push 1
+  call 2
+  gotostate 1
+changed:
+  push 2
+  call 2
+  stop
+)";
+
+constexpr const char* kDemoTriggerClassKey = "Scripts+ClassList+DemoTrigger+Filename";
+
+Bytes Script(const char* source);
+
 // A database record group as a kind 8 command record.
 void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
     tree.kind = 8;
@@ -155,6 +214,8 @@ Bytes GodDataDff() {
     DatabaseRecord(w, GodRecordTree(GodKey("Scripts+TaskList+ScriptedSequence+Filename"), {}));
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_EnemyWeaponProjectiles+PanzerFaustBullet"), {}));
     DatabaseRecord(w, GodRecordTree(GodKey("Scripts+ClassList+PlayerClass+Filename"), {}));
+    // The test trigger's script class.
+    DatabaseRecord(w, GodRecordTree(GodKey(kDemoTriggerClassKey), Script(kDemoTriggerClass)));
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+PerfData+Filename"), {}));
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+TransData+Filename"), {}));
     DatabaseRecord(w, GodRecords::SurfaceList("Surfaces+Surface_IDs", {0, 1}));
@@ -168,28 +229,6 @@ Bytes GodDataDff() {
     }
     return w.Bytes();
 }
-
-// The level's script: its image and one data file whose first state
-// counts down on entry.
-const char* const kDemoScriptImage = R"(image
-native Modulo index=0
-native TimeToTicks index=1
-message Tick index=0
-message LevelStarted index=1
-)";
-
-const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
-state 0
-  entry start
-  handler 0 none
-start:
-  push 1.5
-  call 1
-  push 7
-  call 0
-  storeframe 1 0
-  stop
-)";
 
 Bytes Script(const char* source) {
     scriptasm::Output out;
@@ -217,6 +256,18 @@ Bytes GlobalDff() {
 
 Bytes LevelDff() {
     CommandStreamWriter w;
+    // A test trigger that runs the level's script and posts Ping to it.
+    const GodID trigger = GodKey(kDemoTriggerClassKey);
+    Bytes classId;
+    Put32(classId, trigger.first);
+    Put32(classId, trigger.second);
+    w.Preallocate({{"ScriptTestTrigger", 1}});
+    w.CreateInstance(false, AttributePacketWriter()
+                                .Section("ScriptTestTrigger")
+                                .InstanceId({0x5D, 0, 0, 1})
+                                .Attribute(1, classId)
+                                .String(2, "Ping")
+                                .Bytes());
     // Embedded level records: one the reader passes over.
     Bytes records;
     AppendLevelRecord(records, 12, Bytes(8, 0));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <set>
 #include <sstream>
 
@@ -547,6 +548,141 @@ private:
         Emit(Encode(opcode, type, 0));
     }
 
+    // Words of a line from position i on that are one of the flags; each
+    // at most once, in any order.
+    static int Flags(const Line& line, std::size_t from, std::initializer_list<const char*> names, int* last = nullptr) {
+        int bits = 0;
+        std::size_t i = from;
+        for (; i < line.words.size(); ++i) {
+            int bit = 0, k = 0;
+            for (const char* n : names) {
+                if (line.words[i] == n) bit = 1 << k;
+                ++k;
+            }
+            if (!bit) break;
+            if (bits & bit) Throw(line.number, "'" + line.words[i] + "' is given twice");
+            bits |= bit;
+        }
+        if (last) *last = static_cast<int>(i);
+        else Extra(line, i);
+        return bits;
+    }
+
+    // The instructions of performance players, state machines and tasks.
+    bool ObjectInstruction(const Line& line) {
+        const std::string& m = line.words[0];
+        auto arg = [&](std::size_t i) -> const std::string& {
+            if (i >= line.words.size()) Throw(line.number, "'" + m + "' needs more operands");
+            return line.words[i];
+        };
+        auto s16 = [&](std::size_t i) { return static_cast<int>(Ranged(line, Value(line, arg(i)), -32768, 32767, "an operand")); };
+        auto u16 = [&](std::size_t i) { return static_cast<int>(Ranged(line, Value(line, arg(i)), 0, 65535, "an operand")); };
+        auto s8 = [&](std::size_t i) { return static_cast<int>(Ranged(line, Value(line, arg(i)), -128, 127, "a byte operand")); };
+        auto u8 = [&](std::size_t i) { return static_cast<int>(Ranged(line, Value(line, arg(i)), 0, 255, "a byte operand")); };
+        auto bytes = [](int b2, int b3) { return (b2 & 0xFF) | (b3 & 0xFF) << 8; };
+        if (m == "gotostate") {
+            Extra(line, 2);
+            Emit(Encode(eOpGotoState, 0, s16(1)));
+        } else if (m == "sendto") {
+            // sendto FUNCTION [machine]: the handle below the arguments names
+            // an AI object, or with machine the state machine itself.
+            int flags = Flags(line, 2, {"machine"});
+            Emit(Encode(eOpSendToObject, flags, s16(1)));
+        } else if (m == "storeobjvar" || m == "loadobjvar") {
+            Extra(line, 2);
+            Emit(Encode(m == "storeobjvar" ? eOpStoreObjectVar : eOpLoadObjectVar, 0, s16(1)));
+        } else if (m == "taskreturn") {
+            Extra(line, 1);
+            Emit(Encode(eOpReturn, 2, 0));
+        } else if (m == "wait") {
+            // wait message|interrupt|suspend [new] [MATCH [FILTER]]: the
+            // message index from the stack top (not for suspend).
+            const std::string& how = arg(1);
+            int flags = how == "message" ? 1 : how == "interrupt" ? 2 : how == "suspend" ? 0 : -1;
+            if (flags < 0) Throw(line.number, "wait message|interrupt|suspend [new] [MATCH [FILTER]]");
+            int next;
+            if (Flags(line, 2, {"new"}, &next)) flags |= 4;
+            int match = static_cast<std::size_t>(next) < line.words.size() ? u8(next) : 0;
+            int filter = static_cast<std::size_t>(next) + 1 < line.words.size() ? u8(next + 1) : 0;
+            Extra(line, next + 2);
+            Emit(Encode(eOpTaskWait, flags, bytes(match, filter)));
+        } else if (m == "yield") {
+            int any = Flags(line, 1, {"any"});
+            Emit(Encode(eOpTaskYield, 0, bytes(any, 0)));
+        } else if (m == "resumetask") {
+            Extra(line, 1);
+            Emit(Encode(eOpResumeTask, 0, 0));
+        } else if (m == "starttask") {
+            // starttask ID|stack [object] [child] [first]: the id in the second
+            // word or from the stack top; with object an AI object's handle
+            // below it names whose tree.
+            bool fromStack = arg(1) == "stack";
+            int bits = Flags(line, 2, {"object", "child", "first"});
+            int flags = (bits & 1 ? 1 : 0) | (bits & 2 ? 2 : 0) | (bits & 4 ? 4 : 0) | (fromStack ? 8 : 0);
+            Emit(Encode(eOpStartTask, flags, 0));
+            Emit(fromStack ? 0 : Cell(line, arg(1)));
+        } else if (m == "stoptask") {
+            Emit(Encode(eOpStopTask, Flags(line, 1, {"object"}), 0));
+        } else if (m == "replacetask") {
+            int object = Flags(line, 2, {"object"});
+            Emit(Encode(eOpReplaceTask, object, u16(1)));
+        } else if (m == "interrupt") {
+            // interrupt [any] [COUNT]: the interrupt's code follows the jump
+            // after it.
+            int next;
+            int any = Flags(line, 1, {"any"}, &next);
+            int count = static_cast<std::size_t>(next) < line.words.size() ? u8(next) : 0;
+            Extra(line, next + 1);
+            Emit(Encode(eOpTaskInterrupt, 0, bytes(any, count)));
+        } else if (m == "playloop" || m == "playlist") {
+            // playloop|playlist FLAGS ID...: the animation ids follow.
+            int flags = u16(1);
+            std::vector<std::uint32_t> ids;
+            for (std::size_t i = 2; i < line.words.size(); ++i) ids.push_back(Cell(line, line.words[i]));
+            bool loop = m == "playloop";
+            if (ids.empty() && loop) Throw(line.number, "a loop plays at least one animation");
+            if (ids.size() > 127) Throw(line.number, "at most 127 animations");
+            int count = static_cast<int>(ids.size()) - (loop ? 1 : 0);
+            Emit(Encode(loop ? eOpPlayPerformanceLoop : eOpPlayPerformanceList, count, flags));
+            for (std::uint32_t id : ids) Emit(id);
+        } else if (m == "play") {
+            Extra(line, 2);
+            Emit(Encode(eOpPlayPerformance, 0, s16(1)));
+        } else if (m == "endperf") {
+            Extra(line, 2);
+            const std::string& how = arg(1);
+            int type = how == "finish" ? 1 : how == "reset" ? 2 : s8(1);
+            Emit(Encode(eOpEndPerformance, type, 0));
+        } else if (m == "choose") {
+            Extra(line, 3);
+            Emit(Encode(eOpChoose, s8(1), bytes(s8(2), 0)));
+        } else if (m == "repeat") {
+            // repeat COUNTER LO HI LABEL: jumps to the label while the
+            // counter, drawn from LO..HI, lasts.
+            Extra(line, 5);
+            std::size_t from = m_code.size();
+            Emit(Encode(eOpRepeatRandom, s8(1), bytes(s8(2), s8(3))));
+            std::int64_t v;
+            if (ParseInteger(arg(4), v)) {
+                Emit(static_cast<std::uint32_t>(v));
+            } else {
+                m_fixups.push_back(Fixup{line.number, m_code.size(), arg(4), false, from});
+                Emit(0);
+            }
+        } else if (m == "playsound") {
+            // playsound self|player FIRST SECOND: a sound alias by its id.
+            Extra(line, 4);
+            const std::string& who = arg(1);
+            if (who != "self" && who != "player") Throw(line.number, "playsound self|player FIRST SECOND");
+            Emit(Encode(eOpPlaySound, who == "self" ? 2 : 0, 0));
+            Emit(Cell(line, arg(2)));
+            Emit(Cell(line, arg(3)));
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     void Instruction(const Line& line) {
         if (!line.options.empty()) Throw(line.number, "an instruction takes no 'key=value' options (" + line.options.begin()->first + ")");
         const std::string& m = line.words[0];
@@ -690,6 +826,7 @@ private:
             Emit(Encode(eOpSkip, 0, 0));
             return Emit(Cell(line, arg(1)));
         }
+        if (ObjectInstruction(line)) return;
         if (m == "op") {
             // op OPCODE TYPE OPERAND [WORD...]: any instruction word as it stands;
             // OPERAND may be B2:B3 for the two signed bytes.

@@ -1,0 +1,39 @@
+#pragma once
+// A level object for trying scripts out until the level's real triggers
+// exist: when the game starts it gives itself an AI object running the
+// script class its level data names, and posts one message to it, as a
+// trigger posts what it sees. Its attributes (section "ScriptTestTrigger"):
+// 1 the class's database id (two u32), 2 the message's name.
+
+#include "framework/behavior.h"
+#include "framework/cevent.h"
+#include "god/god_id.h"
+#include "levelobjects/trigger.h"
+
+#include <cstdint>
+
+class ScriptTestTrigger : public CBehavior, public CEventHandler, public Trigger {
+public:
+    ScriptTestTrigger();
+    ~ScriptTestTrigger() override;
+
+    void HandleAttributes(const AttributePacket& packet) override;
+    void HandleEvents(const CEventMessage& message) override;
+
+    std::uint32_t AIObjectHandle() const { return m_aiObject; }
+
+    static constexpr std::uint32_t kAttrClass = 1;
+    static constexpr std::uint32_t kAttrMessage = 2;
+    static constexpr int kMessageChars = 48;
+
+private:
+    void Start();
+
+    CEvent m_startGame;
+    GodID m_class;
+    char m_message[kMessageChars] = "";
+    std::uint32_t m_aiObject = 0;
+};
+
+// Registers the class with the behaviour class registry (at start-up).
+bool RegisterScriptTestTrigger();
