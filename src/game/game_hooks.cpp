@@ -14,6 +14,7 @@
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
 #include "input/input_services.h"
+#include "levelobjects/level_clump_bank_param_trigger.h"
 #include "script/god_script_file.h"
 #include "script/script_image.h"
 #include "script/script_resource_handler.h"
@@ -133,7 +134,8 @@ void InstallGameHooks() {
     ModelRegisterGodRecords();
     ActorsRegisterGodRecords();
     ScriptRegisterGodRecords();
-    // The script's resource handler registers itself; naming it keeps it in
-    // the program.
+    // The script's resource handler and the level objects register
+    // themselves; naming them keeps them in the program.
     (void)ScriptResourceHandler();
+    (void)LevelClumpBankParamTrigger::Registered();
 }

@@ -20,8 +20,9 @@ void LoadingStep(int kind) {
 
 }  // namespace
 
+bool LevelClumpBankParamTrigger::Registered() { return kRegistered; }
+
 LevelClumpBankParamTrigger::LevelClumpBankParamTrigger() {
-    (void)kRegistered;
     m_linkedToStart = Link(FlowEventHandle(eFlowStartSystem)) == 1;
     m_linkedToRestart = Link(FlowEventHandle(eFlowRestartSystemEnd)) == 1;
 }

@@ -26,6 +26,9 @@ public:
     void HandleAttributes(const AttributePacket& packet) override;
     void HandleEvents(const CEventMessage& message) override;
 
+    // Whether the class is in the behaviour class registry (it registers
+    // itself; naming this keeps it in a program).
+    static bool Registered();
     // A kilobyte attribute in bytes: negative ones count as 0, and the
     // result stays within 32 bits.
     static std::uint32_t KilobytesToBytes(std::int32_t kilobytes);
