@@ -96,6 +96,8 @@ int ClumpBanks::LoadIfNeeded(int bank) {
 
 int ClumpBanks::RequestLoad(int bank) {
     if (bank == sm_current) return 1;
+    // A negative target is the loader's mark of a weapon bank.
+    if (bank < 0) return 0;
     char name[32];
     RequestName(name, bank);
     const auto target = static_cast<std::uintptr_t>(static_cast<std::uint32_t>(bank));

@@ -30,7 +30,9 @@ public:
     static int LoadIfNeeded(int bank);
     // Queues the bank for the loader thread (which unloads the current one
     // first and posts "ClumpBankLoaded"); queued clump banks not being
-    // served are dropped. 1 when the bank is loaded or on its way.
+    // served are dropped. 1 when the bank is loaded or on its way; 0 for a
+    // negative bank (other than -1 with none loaded) and when the request
+    // cannot be queued.
     static int RequestLoad(int bank);
     static bool IsLoaded(int bank) { return bank == sm_current; }
     static bool AnyLoaded() { return sm_current != -1; }
