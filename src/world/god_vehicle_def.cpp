@@ -54,8 +54,9 @@ int GodVehicleDef::Read(GodStream& stream, const GodRecordHeader& header) {
             block->model = e;
             GodAssetRequest(e.id, state == 0 ? GodClump::kType : GodModelLite::kType, nullptr, nullptr, nullptr);
         } else if (kind == 6) {
-            block->soundSet = static_cast<GodSoundSet*>(GodAssetRequest(e.id, GodSoundSet::kType, nullptr, nullptr, nullptr));
-            if (block->soundSet && block->soundSet->GetType() != GodSoundSet::kType) block->soundSet = nullptr;
+            // An id already asked for as something else is no sound set.
+            GodAsset* set = GodAssetRequest(e.id, GodSoundSet::kType, nullptr, nullptr, nullptr);
+            block->soundSet = set && set->GetType() == GodSoundSet::kType ? static_cast<GodSoundSet*>(set) : nullptr;
         } else if (const int ref = RefIndexOfKind(kind); ref >= 0) {
             block->refs[ref] = e;
             GodAssetRequest(e.id, GodModelRef::kType, nullptr, nullptr, nullptr);
