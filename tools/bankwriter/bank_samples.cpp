@@ -16,23 +16,44 @@ std::vector<ModelDesc> SmallModels() {
     return {plain, bare, animated};
 }
 
-std::vector<SampleFile> BankSeeds(const std::string& prefix) {
+std::vector<SampleFile> BankSeeds() {
     const std::vector<ModelDesc> models = SmallModels();
     BankFileDesc cut{{models[0]}, 3u, {}};
     return {
-        {prefix + "-one.bin", WriteBankFile({models[0]})},
-        {prefix + "-three.bin", WriteBankFile(models)},
-        {prefix + "-count-past-file.bin", WriteBankFile(cut)},
-        {prefix + "-empty.bin", WriteBankFile(std::vector<ModelDesc>{})},
+        {"one.bin", WriteBankFile({models[0]})},
+        {"three.bin", WriteBankFile(models)},
+        {"count-past-file.bin", WriteBankFile(cut)},
+        {"empty.bin", WriteBankFile(std::vector<ModelDesc>{})},
     };
 }
 
+// The weapon bank harness reads its first byte as the slot.
+std::vector<SampleFile> WeaponBankSeeds() {
+    std::vector<SampleFile> seeds = BankSeeds();
+    std::uint8_t slot = 0;
+    for (SampleFile& f : seeds) f.bytes.insert(f.bytes.begin(), slot++);
+    return seeds;
+}
+
+// The harness asks for each record as its first header word says: the
+// model as a model (type index 0), its parts left to the records that name
+// them (bit 9); the reduced seed asks for it in state 1, as a weapon wanted
+// for its collision (type index 9: the reduced model).
 std::vector<SampleFile> ModelRecordSeeds() {
+    constexpr std::uint32_t kLeftToOthers = 0x200;
     std::vector<SampleFile> seeds;
     for (const ModelDesc& m : SmallModels()) {
+        GodRecordTree tree = ModelRecords(m);
+        for (GodRecordTree& part : tree.nested) part.kind = kLeftToOthers;
         Bytes bytes;
-        GodWriteRecord(ModelRecords(m), bytes);
+        GodWriteRecord(tree, bytes);
         seeds.push_back({m.key.substr(5) + ".god", bytes});
+        if (m.key == "Seed+Crate") {
+            tree.kind = 9 | 0x100;
+            Bytes reduced;
+            GodWriteRecord(tree, reduced);
+            seeds.push_back({"Reduced.god", reduced});
+        }
     }
     return seeds;
 }
@@ -68,8 +89,8 @@ std::vector<SampleFile> DemoFiles() {
 std::vector<std::string> SeedHarnesses() { return {"clump_bank", "weapon_bank", "model_records", "txd_file"}; }
 
 std::vector<SampleFile> SeedsOf(const std::string& harness) {
-    if (harness == "clump_bank") return BankSeeds("clump");
-    if (harness == "weapon_bank") return BankSeeds("weapon");
+    if (harness == "clump_bank") return BankSeeds();
+    if (harness == "weapon_bank") return WeaponBankSeeds();
     if (harness == "model_records") return ModelRecordSeeds();
     if (harness == "txd_file") return TxdSeeds();
     return {};
