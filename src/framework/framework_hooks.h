@@ -2,10 +2,14 @@
 // What the framework asks of the game above it: the loading bar, the module
 // lists that the reset command runs, the sound of slow motion, the world's
 // player table that the sections' hooks clear, the world's animation banks
-// that game data delivers, and the world's lighting zones. The game installs
-// them at start-up; a hook left out does nothing.
+// that game data delivers, the world's lighting zones, and the world's clump
+// and weapon banks (their share of the level memory, their game data and
+// the default clump bank of the checkpoint). The game installs them at
+// start-up; a hook left out does nothing.
 
 #include "god/god_id.h"
+
+#include <cstdint>
 
 struct RpWorld;
 struct RwStream;
@@ -30,6 +34,18 @@ struct FrameworkHooks {
     void (*readZones)(RwStream* stream) = nullptr;
     void (*collisionWorldAdded)(RpWorld* world) = nullptr;
     void (*collisionWorldRemoved)(RpWorld* world) = nullptr;
+    // A clump bank, or a weapon bank into its slot, read from game data
+    // (the stream holds the bank's bytes).
+    void (*readClumpBank)(RwStream* stream, int bank) = nullptr;
+    void (*readWeaponBank)(RwStream* stream, int slot, int bank) = nullptr;
+    // The bank windows' share of the level memory block, in console bytes
+    // (the clump bank window, then the three weapon bank windows), and where
+    // that share starts (none when the block is freed).
+    std::uint32_t (*bankMemoryBytes)() = nullptr;
+    void (*setBankMemory)(std::uint8_t* start) = nullptr;
+    // The level's default clump bank (-1 none), kept by the checkpoint.
+    int (*defaultClumpBank)() = nullptr;
+    void (*setDefaultClumpBank)(int bank) = nullptr;
 };
 
 void SetFrameworkHooks(const FrameworkHooks& hooks);

@@ -22,8 +22,6 @@
 
 namespace {
 
-GameDataBankDelivery g_lastBank;
-
 std::size_t StreamRemaining(const RwStream* s) {
     if (s->type == rwSTREAMMEMORY) return s->memoryLength > s->position ? s->memoryLength - s->position : 0;
     if (s->lengthKnown) return s->fileLength > s->position ? s->fileLength - s->position : 0;
@@ -126,22 +124,35 @@ void ReadMapName(RwStream* stream, std::uint32_t bodySize) {
     PendingLoadSteps += 1;
 }
 
+// Read by the world's banks, each inside the record's body; a clump bank is
+// announced to the scripts as the loader announces one.
 void DeliverBank(RwStream* stream, const GodRecordHeader& h, std::uint32_t bodySize) {
     if (bodySize == 0) return;
     const auto target = static_cast<std::int32_t>(h.fileKey);
-    // The banks come with the models: their bodies are passed over for now.
+    const FrameworkHooks& hooks = GetFrameworkHooks();
     if (target < 0) {
         const int slot = (target >> 8) & 0xFF;
         if (slot >= kWeaponBankSlots) {
             HostLog("game data: weapon bank slot %d is out of range; record skipped\n", slot);
-        } else {
-            g_lastBank.weaponSlot = slot;
-            g_lastBank.weaponBank = target & 0xFF;
+            RwStreamSkip(stream, bodySize);
+            return;
         }
-    } else {
-        g_lastBank.clumpBank = target;
+        BodyStream body;
+        if (!body.Open(stream, bodySize)) return;
+        if (hooks.readWeaponBank)
+            hooks.readWeaponBank(body.stream, slot, target & 0xFF);
+        else
+            HostLog("game data: no weapon banks to take bank %d\n", static_cast<int>(target & 0xFF));
+        return;
     }
-    RwStreamSkip(stream, bodySize);
+    BodyStream body;
+    if (!body.Open(stream, bodySize)) return;
+    if (!hooks.readClumpBank) {
+        HostLog("game data: no clump banks to take bank %d\n", static_cast<int>(target));
+        return;
+    }
+    hooks.readClumpBank(body.stream, target);
+    if (GetLoaderServices().postMessage) GetLoaderServices().postMessage("ClumpBankLoaded");
 }
 
 // Parsed by the world's animation banks; "AnimBankLoaded" follows while the
@@ -288,5 +299,3 @@ void GameDataCommand(const RwChunkHeaderInfo* chunk, RwStream* stream) {
 void RegisterGameDataCommand() { SystemCommandRegister(eCmdGameData, GameDataCommand); }
 
 void UnregisterGameDataCommand() { SystemCommandUnregister(eCmdGameData); }
-
-const GameDataBankDelivery& LastBankDelivery() { return g_lastBank; }

@@ -35,7 +35,6 @@ enum GameDataKind : std::uint32_t {
     eGameDataAnimBank = 29,
 };
 
-constexpr int kWeaponBankSlots = 3;
 constexpr std::uint32_t kMaxMapNameLength = 63;
 
 // The database's view of an engine stream: reads stop at the limit (bytes
@@ -61,10 +60,3 @@ void RegisterGameDataCommand();
 // Shutdown-list hook.
 void UnregisterGameDataCommand();
 
-// What the placeholders of the banks were handed (tests).
-struct GameDataBankDelivery {
-    int weaponSlot = -1;
-    int weaponBank = -1;
-    int clumpBank = -1;
-};
-const GameDataBankDelivery& LastBankDelivery();

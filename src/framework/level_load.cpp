@@ -254,14 +254,20 @@ const CheckpointSnapshot& GetCheckpointSnapshot() { return g_snapshot; }
 
 void CheckpointSave() {
     g_snapshot = CheckpointSnapshot{};
-    // The animation pack selector and the clump banks come with their areas:
-    // their ids and bank number stay 0 until then.
+    // The animation pack selector comes with the level objects: its ids stay
+    // 0 until then.
     WantedSectionNumbers(g_snapshot.sections);
+    if (auto bank = GetFrameworkHooks().defaultClumpBank) g_snapshot.defaultClumpBank = static_cast<std::uint8_t>(bank());
 }
 
 void CheckpointClear() { g_snapshot = CheckpointSnapshot{}; }
 
-void CheckpointRestore() { SetWantedSectionsOverride(g_snapshot.sections); }
+void CheckpointRestore() {
+    SetWantedSectionsOverride(g_snapshot.sections);
+    // The snapshot keeps the bank in a byte: "none" comes back as none, not as bank 255.
+    const int bank = g_snapshot.defaultClumpBank == 0xFF ? -1 : g_snapshot.defaultClumpBank;
+    if (auto setBank = GetFrameworkHooks().setDefaultClumpBank) setBank(bank);
+}
 
 bool ValidateCarryOver(CarryOverState& r) {
     auto weaponOk = [](std::int32_t w) { return w == -1 || (w >= 0 && w < 39 && w != 32); };

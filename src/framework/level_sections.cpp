@@ -483,11 +483,13 @@ bool SetupLevelMemory() {
     } else {
         area = g_info.sizeSettingMb ? g_info.sizeSettingMb * 0x100000u : kDefaultSectionAreaSize;
     }
-    // The bank windows come with the models; until then they take nothing.
-    const std::uint32_t banks = 0;
-    const std::uint64_t host = static_cast<std::uint64_t>(banks + area) * kLevelMemoryHostScale;
+    // The clump bank window and the weapon bank windows come first.
+    const FrameworkHooks& hooks = GetFrameworkHooks();
+    const std::uint32_t banks = hooks.bankMemoryBytes ? hooks.bankMemoryBytes() : 0;
+    const std::uint64_t host = (static_cast<std::uint64_t>(banks) + area) * kLevelMemoryHostScale;
     if (host == 0 || host > 0x40000000u) {
-        HostLog("sections: level memory of %u bytes is out of range\n", static_cast<unsigned>(banks + area));
+        HostLog("sections: level memory of %llu bytes is out of range\n",
+                static_cast<unsigned long long>(static_cast<std::uint64_t>(banks) + area));
         return false;
     }
     g_levelBlock = static_cast<std::uint8_t*>(RwMalloc(static_cast<std::size_t>(host), rwMEMHINTDUR_GLOBAL));
@@ -496,7 +498,8 @@ bool SetupLevelMemory() {
         return false;
     }
     g_levelBlockHostSize = static_cast<std::uint32_t>(host);
-    g_areaBase = g_levelBlock + banks * kLevelMemoryHostScale;
+    g_areaBase = g_levelBlock + static_cast<std::size_t>(banks) * kLevelMemoryHostScale;
+    if (hooks.setBankMemory) hooks.setBankMemory(g_levelBlock);
     g_areaConsole = area;
     g_dictConsole = 0;
     RwEngineSetIgnoredFreeRange(g_levelBlock, g_levelBlockHostSize);
@@ -536,6 +539,7 @@ void SplitSectionMemory() {
 
 void ReleaseLevelMemory() {
     if (!g_levelBlock) return;
+    if (auto setBankMemory = GetFrameworkHooks().setBankMemory) setBankMemory(nullptr);
     RwEngineSetIgnoredFreeRange(nullptr, 0);
     RwFree(g_levelBlock);
     g_levelBlock = g_areaBase = nullptr;

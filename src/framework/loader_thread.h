@@ -30,7 +30,9 @@ constexpr int kLoaderThreadPriority = 52;
 constexpr int kMainThreadSlicePriority = 50;
 constexpr int INTC_TIM1 = 10;
 
-// The target of a weapon bank request.
+// The weapon bank slots, and the target of a weapon bank request: bit 31,
+// the slot in bits 8 to 15 and the bank in bits 0 to 7.
+constexpr int kWeaponBankSlots = 3;
 constexpr std::uintptr_t WeaponBankTarget(int slot, int bankFile) {
     return 0x80000000u + static_cast<std::uintptr_t>(slot) * 256 + static_cast<std::uintptr_t>(bankFile);
 }

@@ -1,5 +1,6 @@
 #include "game/game_hooks.h"
 
+#include "actors/actor_records.h"
 #include "actors/game_input_block.h"
 #include "ai/path_graph_node.h"
 #include "audio/audio_fade_states.h"
@@ -13,6 +14,7 @@
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
 #include "input/input_services.h"
+#include "levelobjects/level_clump_bank_param_trigger.h"
 #include "levelobjects/script_test_trigger.h"
 #include "script/god_script_file.h"
 #include "script/pobject.h"
@@ -24,10 +26,14 @@
 #include "ui/ingame_page_stack.h"
 #include "world/anim_banks.h"
 #include "world/anim_records.h"
+#include "world/bank_memory.h"
+#include "world/clump_banks.h"
 #include "world/entity_anim_services.h"
 #include "world/entity_handle.h"
 #include "world/entity_services.h"
 #include "world/level_globals.h"
+#include "world/model_records.h"
+#include "world/weapon_banks.h"
 #include "world/zones.h"
 
 namespace {
@@ -70,6 +76,12 @@ void InstallGameHooks() {
     framework.readZones = [](RwStream* stream) { ZonesRead(&LevelZones, stream); };
     framework.collisionWorldAdded = [](RpWorld* world) { ZonesAssignToSectors(&LevelZones, world); };
     framework.collisionWorldRemoved = [](RpWorld* world) { ZonesClearFromSectors(&LevelZones, world); };
+    framework.readClumpBank = ClumpBanks::Read;
+    framework.readWeaponBank = WeaponBanks::Read;
+    framework.bankMemoryBytes = BankMemoryBytes;
+    framework.setBankMemory = SetBankMemory;
+    framework.defaultClumpBank = [] { return ClumpBanks::DefaultClumpBank; };
+    framework.setDefaultClumpBank = [](int bank) { ClumpBanks::DefaultClumpBank = bank; };
     SetFrameworkHooks(framework);
 
     InputServices input;
@@ -122,9 +134,12 @@ void InstallGameHooks() {
     SetEntityAnimServices(animation);
 
     AnimRegisterGodRecords();
+    ModelRegisterGodRecords();
+    ActorsRegisterGodRecords();
     ScriptRegisterGodRecords();
     RegisterScriptTestTrigger();
-    // The script's resource handler registers itself; naming it keeps it in
-    // the program.
+    // The script's resource handler and the level objects register
+    // themselves; naming them keeps them in the program.
     (void)ScriptResourceHandler();
+    (void)LevelClumpBankParamTrigger::Registered();
 }

@@ -36,10 +36,8 @@
 #include "game/game_main.h"
 #include "game/network_front_end_hooks.h"
 #include "game/pause_update.h"
-#include "god/clump_banks.h"
 #include "god/god_database.h"
 #include "god/god_level_surface_table.h"
-#include "god/weapon_banks.h"
 #include "input/controller_input.h"
 #include "levelobjects/ccess_pool_manager.h"
 #include "levelobjects/help_message_queue.h"
@@ -77,10 +75,12 @@
 #include "tnet/net_time.h"
 #include "world/anim_banks.h"
 #include "world/anim_system.h"
+#include "world/clump_banks.h"
 #include "world/collision_stats.h"
 #include "world/entity_pools.h"
 #include "world/level_globals.h"
 #include "world/proximity.h"
+#include "world/weapon_banks.h"
 #include "world/zones.h"
 
 namespace {

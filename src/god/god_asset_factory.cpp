@@ -10,7 +10,8 @@
 #include "god/god_index_sound_alias.h"
 #include "god/god_material_group.h"
 #include "god/god_material_list.h"
-#include "god/god_model_placeholder.h"
+#include "god/god_model_lite.h"
+#include "god/god_model_ref.h"
 #include "god/god_named_object.h"
 #include "god/god_named_point.h"
 #include "god/god_particle_event_row.h"
@@ -30,6 +31,7 @@
 #include "god/god_uniform_sound_alias.h"
 #include "god/god_value.h"
 #include "god/god_value_array.h"
+#include "god/god_weapon_data.h"
 #include "god/god_weighted_sound_alias.h"
 
 #include <algorithm>
@@ -48,27 +50,19 @@ constexpr int kTypeSize[kGodAssetTypeCount] = {
     28, 28, 16, 16, 36, 24, 20, 24, 44, 20,  // 50 to 59
 };
 
-bool IsModelType(int type) {
-    switch (type) {
-        case 3: case 4: case 5: case 6: case 7: case 8: case 26: case 39: case 43: case 47: case 48: case 58:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Builds the record of the type in memory (or, without memory, answers
 // its size).
 template <typename Visit>
 auto ForType(int type, Visit&& visit) {
-    if (IsModelType(type)) return visit.template With<GodModelPlaceholder>(type);
     switch (type) {
         case 1: return visit.template With<GodValue>();
         case 2: return visit.template With<GodString>();
+        case 8: return visit.template With<GodModelRef>();
         case 9: return visit.template With<GodRef>();
         case 17: return visit.template With<GodPerformanceList>();
         case 19: case 20: case 21: case 22: case 23: return visit.template With<GodEmpty>(type);
         case 25: return visit.template With<GodBasicSoundAlias>();
+        case 26: return visit.template With<GodWeaponData>();
         case 27: return visit.template With<GodWeightedSoundAlias>();
         case 28: return visit.template With<GodSequenceSoundAlias>();
         case 29: return visit.template With<GodIndexSoundAlias>();
@@ -81,6 +75,7 @@ auto ForType(int type, Visit&& visit) {
         case 44: return visit.template With<GodNamedObject>();
         case 45: return visit.template With<GodNamedPoint>();
         case 46: return visit.template With<GodSet>();
+        case 48: return visit.template With<GodModelLite>();
         case 49: return visit.template With<GodTextList>();
         case 50: return visit.template With<GodText>();
         case 51: return visit.template With<GodSurfaceList>();

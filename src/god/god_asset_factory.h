@@ -24,10 +24,11 @@ std::size_t GodAssetStorageSize(int type);
 GodAsset* GodAssetCreate(GodID id, int type);
 
 // Record types whose classes live in the areas the data is handed to (the
-// script files, the animation banks and maps) are made by the maker that
-// area registers at start-up. Registration is refused (with a log line)
-// while the pools exist, since they are made wide enough only for the
-// makers known then; registering the same maker again is harmless.
+// script files, the animation banks and maps, the models and definitions)
+// are made by the maker that area registers at start-up. Registration is
+// refused (with a log line) while the pools exist, since they are made wide
+// enough only for the makers known then; registering the same maker again
+// is harmless.
 using GodAssetMaker = GodAsset* (*)(void* memory, GodID id, int type);
 bool GodAssetRegisterType(int type, GodAssetMaker make, std::size_t storageSize);
 // Forgets a registered maker (tests).

@@ -6,6 +6,7 @@
 #include "god/god_asset_factory.h"
 #include "god/god_body_stream.h"
 #include "god/god_file_info.h"
+#include "god/god_ref.h"
 #include "god/god_stream_sound_alias.h"
 #include "god/god_string_pool.h"
 #include "god/god_uniform_sound_alias.h"
@@ -320,6 +321,15 @@ void GodAssetDropRequestsInto(const void* block, std::size_t bytes) {
             GodAssetFreeRecord(record);
         }
         r = g_pendingHead;
+    }
+    // Deferred references still to come that are set up to fill the block
+    // forget what they were to ask for.
+    for (GodAssetRequestEntry* r = g_pendingHead; r; r = r->next) {
+        if (r->record->GetType() != GodRef::kType) continue;
+        auto* ref = static_cast<GodRef*>(r->record);
+        if (!inside(ref->user1) && !inside(ref->user2)) continue;
+        ref->SetCallback(nullptr, nullptr, nullptr);
+        ref->requestType = 0;
     }
 }
 

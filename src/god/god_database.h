@@ -85,6 +85,7 @@ void GodAssetFreeRecord(GodAsset* record);
 // Drops the pending requests whose callback data lies in the block (a
 // record, or memory a record owns, about to be freed), so that no record
 // arriving later writes there; a record left with no request is released.
+// Deferred references still to come that would fill it ask for nothing.
 void GodAssetDropRequestsInto(const void* block, std::size_t bytes);
 // False (and nothing changes) when a record of the id is already loaded.
 bool GodAssetRegister(GodAsset* record);

@@ -16,3 +16,14 @@ int GodReadRefEntries(GodStream& stream, std::size_t bodyLength, GodRefEntry* ou
     while (n < capacity && static_cast<std::size_t>(n) < whole && GodReadRefEntry(stream, &out[n])) ++n;
     return n;
 }
+
+const GodRefEntry* GodFindRefEntry(const GodRefEntry* entries, int count, std::uint32_t kind) {
+    for (int i = 0; i < count; ++i)
+        if (entries[i].Kind() == kind) return &entries[i];
+    return nullptr;
+}
+
+GodRefEntry GodRefEntryOfKind(const GodRefEntry* entries, int count, std::uint32_t kind) {
+    const GodRefEntry* e = GodFindRefEntry(entries, count, kind);
+    return e ? *e : GodRefEntry{};
+}

@@ -23,5 +23,10 @@ struct GodRefEntry {
 // beyond is left to the caller (the body stream skips it). Answers the
 // number of entries read.
 int GodReadRefEntries(GodStream& stream, std::size_t bodyLength, GodRefEntry* out, int capacity);
+// The first of count entries whose kind is the one asked for (the
+// records' "kind-k entry"), or none.
+const GodRefEntry* GodFindRefEntry(const GodRefEntry* entries, int count, std::uint32_t kind);
+// A copy of that entry, or an empty one.
+GodRefEntry GodRefEntryOfKind(const GodRefEntry* entries, int count, std::uint32_t kind);
 // The next entry, or false at the end.
 bool GodReadRefEntry(GodStream& stream, GodRefEntry* out);

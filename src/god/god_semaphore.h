@@ -13,3 +13,20 @@ void GodAssetSemaphoreWait();
 void GodAssetSemaphoreSignal();
 // Whether some thread holds it (its count is 0).
 bool GodAssetSemaphoreHeld();
+
+// Holds the semaphore for its lifetime when asked to (records read with a
+// state other than 0 take it around the requests they make).
+class GodAssetSemaphoreLock {
+public:
+    explicit GodAssetSemaphoreLock(bool take = true) : m_taken(take) {
+        if (m_taken) GodAssetSemaphoreWait();
+    }
+    ~GodAssetSemaphoreLock() {
+        if (m_taken) GodAssetSemaphoreSignal();
+    }
+    GodAssetSemaphoreLock(const GodAssetSemaphoreLock&) = delete;
+    GodAssetSemaphoreLock& operator=(const GodAssetSemaphoreLock&) = delete;
+
+private:
+    bool m_taken;
+};

@@ -44,7 +44,9 @@
 #include "script/script_resources.h"
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
+#include "world/clump_banks.h"
 #include "world/level_globals.h"
+#include "world/weapon_banks.h"
 
 #include <gtest/gtest.h>
 
@@ -448,16 +450,19 @@ TEST_F(SectionsTest, GameDataKinds) {
     Dispatch(Chunk(GameDataRecord(27, 0, longName), 228));
     EXPECT_EQ(std::strlen(LevelMapName()), kMaxMapNameLength);
 
-    // Banks: a negative target names a weapon slot and bank.
+    // Banks (empty ones here): a negative target names a weapon slot and bank.
+    WeaponBanks::Init();
+    ClumpBanks::Init();
     Bytes bank(16, 0);
     Dispatch(Chunk(GameDataRecord(28, 0, bank, 0x80000102u), 44));
-    EXPECT_EQ(LastBankDelivery().weaponSlot, 1);
-    EXPECT_EQ(LastBankDelivery().weaponBank, 2);
+    EXPECT_EQ(WeaponBanks::FindSlotOfBank(2), 1);
     Dispatch(Chunk(GameDataRecord(28, 0, bank, 3), 44));
-    EXPECT_EQ(LastBankDelivery().clumpBank, 3);
+    EXPECT_TRUE(ClumpBanks::IsLoaded(3));
     Dispatch(Chunk(GameDataRecord(28, 0, bank, 0x80000901u), 44));
-    EXPECT_EQ(LastBankDelivery().weaponSlot, 1) << "slot 9 is out of range: skipped";
+    EXPECT_EQ(WeaponBanks::FindSlotOfBank(1), -1) << "slot 9 is out of range: skipped";
     EXPECT_TRUE(log.Contains("weapon bank slot 9 is out of range"));
+    ClumpBanks::Reset();
+    WeaponBanks::Shutdown();
 }
 
 TEST_F(SectionsTest, BodiesLongerThanTheStreamAreNotSetAside) {

@@ -1,5 +1,6 @@
 #include "god_fixture.h"
 
+#include "actors/actor_records.h"
 #include "ai/ai_hearing.h"
 #include "ai/path_graph_node.h"
 #include "audio/alias_sequence.h"
@@ -19,11 +20,15 @@
 #include "script/script_resources.h"
 #include "shell/hud_messages.h"
 #include "world/anim_records.h"
+#include "world/model_records.h"
 
 void GodTest::SetUp() {
     // What the game installs at start-up: the record types of the animation
-    // code and the script, and the sound layer as the aliases' player.
+    // code, the models, the actors' tables and the script, and the sound
+    // layer as the aliases' player.
     AnimRegisterGodRecords();
+    ModelRegisterGodRecords();
+    ActorsRegisterGodRecords();
     ScriptRegisterGodRecords();
     SetSoundAliasPlayer(&GetAudioSoundAliasPlayer());
     SetSubtitleHook([](const char* text) {

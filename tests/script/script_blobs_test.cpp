@@ -4,6 +4,7 @@
 #include "script/script_resources.h"
 #include "script_fixture.h"
 #include "support/framework_fixture.h"
+#include "world/model_records.h"
 
 #include <cstring>
 #include <functional>
@@ -18,6 +19,7 @@ class ScriptBlobsTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
+        ModelRegisterGodRecords();  // dependencies may be models
         GodAssetPoolsInit();
     }
     void TearDown() override {

@@ -1,6 +1,7 @@
 #include "disctool/demo_level.h"
 
 #include "animwriter/anim_samples.h"
+#include "bankwriter/bank_samples.h"
 #include "cmdstream/command_stream_writer.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
@@ -17,6 +18,10 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+constexpr const char* kBankParamClass = "LevelClumpBankParamTrigger";
+// Room for the demo clump bank's engine objects, in console kilobytes.
+constexpr std::uint32_t kDemoClumpBankKilobytes = 64;
 
 void Put32(Bytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -221,6 +226,9 @@ Bytes GodDataDff() {
     DatabaseRecord(w, GodRecords::SurfaceList("Surfaces+Surface_IDs", {0, 1}));
     // Asked for by the surface list once its numbers are in.
     DatabaseRecord(w, GodRecordTree(GodKey("Surfaces+Materials"), {}));
+    // Asked for by the map name.
+    DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+HitDeathData+Filename"), {}));
+    DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+SceneData+Filename"), {}));
     // The six record sets, empty in the demo.
     for (std::uint32_t kind = 20; kind <= 25; ++kind) {
         Bytes count;
@@ -274,6 +282,14 @@ Bytes LevelDff() {
     Put32(records, 11);
     Bytes rec = GameDataRecord(19, 0, records);
     w.GameData(rec);
+    // The map name: a level loads its clump banks only when it has one.
+    Bytes name{'M', 'P', '_', '1', 0, 0, 0, 0};
+    w.GameData(GameDataRecord(27, 0, name));
+    // The banks: clump bank memory for the demo bank, which the level starts with.
+    w.Preallocate({{kBankParamClass, 1}});
+    AttributePacketWriter banks;
+    banks.Section(kBankParamClass).InstanceId({0x42, 0x414E4B, 0, 1}).U32(1, kDemoClumpBankKilobytes).U32(2, 0).U32(0, 0);
+    w.CreateInstance(false, banks.Bytes());
     return w.Bytes();
 }
 
@@ -326,6 +342,8 @@ std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options) {
         files.push_back({dir + "SECTIONS/S_" + std::to_string(n) + ".RWS", SectionRws(o, n)});
     // The disc's animation bank, which a level's bank slots can load.
     for (const animwriter::SampleFile& f : animwriter::DemoFiles()) files.push_back({f.path, f.bytes});
+    // Its clump bank 0, which the level loads when it starts.
+    for (const bankwriter::SampleFile& f : bankwriter::DemoFiles()) files.push_back({f.path, f.bytes});
     return files;
 }
 

@@ -4,8 +4,9 @@
 // dictionary, the sky, the memory split, the lighting zones, animated
 // textures) and its sections (SECTIONS\S_1.RWS .. S_n.RWS, each a tiled
 // floor of its own world and dictionary, and a collision world of that floor
-// with a crate, a step, a ramp and a wall, side by side along x), as files
-// below a folder to be packed.
+// with a crate, a step, a ramp and a wall, side by side along x), with its
+// clump bank 0 (Clumps\cbank_00.bin, which the level loads as it starts), as
+// files below a folder to be packed.
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,39 @@
+// A weapon bank file of arbitrary bytes read into the weapon slot its
+// first byte chooses, then the same file into the next slot (its models
+// are loaded by then), and every slot unloaded: nothing is left behind.
+
+#include "engine_objects.h"
+#include "heap_balance.h"
+#include "model_engine.h"
+#include "platform/rw/rw_stream.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+void ReadInto(const std::uint8_t* data, std::size_t size, int slot) {
+    RwMemory memory{const_cast<std::uint8_t*>(data), static_cast<RwUInt32>(size)};
+    if (RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory)) {
+        WeaponBanks::Read(stream, slot, 2 + slot);
+        RwStreamClose(stream, nullptr);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool started = StartModelEngine();
+    if (!started || size < 1) return 0;
+    const HeapBalance heap;
+    {
+        ModelInput input;
+        const int slot = data[0] % kWeaponBankSlots;
+        ReadInto(data + 1, size - 1, slot);
+        ReadInto(data + 1, size - 1, (slot + 1) % kWeaponBankSlots);
+        for (int s = 0; s < kWeaponBankSlots; ++s) WeaponBanks::UnloadSlot(s);
+    }
+    CheckNoEngineObjectsAlive();
+    heap.Check();
+    return 0;
+}

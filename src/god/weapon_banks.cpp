@@ -1,5 +1,0 @@
-#include "god/weapon_banks.h"
-
-void WeaponBanks::Init() {}
-void WeaponBanks::Reset() {}
-void WeaponBanks::Shutdown() {}

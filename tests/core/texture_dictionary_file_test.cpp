@@ -1,0 +1,131 @@
+// Single texture dictionary files: the first texture comes out and its
+// dictionary keeps the others, the hook of the file-function table for the
+// one load, its seek by reading, and files that are missing or short.
+
+#include "bankwriter/bank_file_writer.h"
+#include "core/loaded_texture.h"
+#include "core/texture_dictionary_file.h"
+#include "platform/rw/rw_tex_dictionary.h"
+#include "platform/rw/rw_texture.h"
+#include "support/rw_engine_fixture.h"
+#include "support/temp_disc.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using bankwriter::WriteTxdFile;
+
+std::vector<rwwriter::TextureDesc> Three() {
+    return {rwwriter::SolidTexture("first", 2, 2, 255, 0, 0), rwwriter::SolidTexture("second", 2, 2, 0, 255, 0),
+            rwwriter::SolidTexture("third", 2, 2, 0, 0, 255)};
+}
+
+// The sizes of every read that reaches the disc's table.
+std::vector<std::size_t> g_reads;
+RwFileFunctions g_disc{};
+
+std::size_t RecordingRead(void* buffer, std::size_t size, std::size_t count, RwFileHandle file) {
+    g_reads.push_back(size * count);
+    return g_disc.rwfread(buffer, size, count, file);
+}
+
+class TxdFileTest : public RwEngineTest {
+protected:
+    void SetUp() override {
+        RwEngineTest::SetUp();
+        m_disc = std::make_unique<TempDisc>();
+        g_reads.clear();
+        g_disc = *RwOsGetFileInterface();
+        RwOsGetFileInterface()->rwfread = RecordingRead;
+    }
+    void TearDown() override {
+        EXPECT_FALSE(TxdFileInterfaceHooked()) << "every load unhooks";
+        m_disc.reset();
+        RwEngineTest::TearDown();
+    }
+    void Write(const char* name, const std::vector<std::uint8_t>& bytes) {
+        m_disc->Write(name, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    }
+
+private:
+    std::unique_ptr<TempDisc> m_disc;
+};
+
+TEST_F(TxdFileTest, TheFirstTextureComesOutAndItsDictionaryKeepsTheOthers) {
+    Write("ui/flags.txd", WriteTxdFile(Three()));
+    const int before = RwTextureGetRegistry().LiveObjects();
+    RwTexture* first = LoadTextureDictionaryFile("ui/flags.txd");
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(RwTextureGetName(first), "first");
+    RwTexDictionary* dict = RwTextureGetDictionary(first);
+    ASSERT_NE(dict, nullptr);
+    EXPECT_EQ(RwTexDictionaryCountTextures(dict), 3);
+    EXPECT_NE(RwTexDictionaryFindNamedTexture(dict, "third"), nullptr);
+    EXPECT_EQ(RwTextureGetRegistry().LiveObjects(), before + 3);
+    EXPECT_EQ(RwOsGetFileInterface()->rwfread, RecordingRead) << "the table is as it was";
+    LoadedTexture::Destroy(first);
+    EXPECT_EQ(RwTextureGetRegistry().LiveObjects(), before) << "the whole dictionary went";
+
+    // A texture of no dictionary goes alone.
+    RwTexture* alone = RwTextureCreate(nullptr);
+    ASSERT_NE(alone, nullptr);
+    LoadedTexture::Destroy(alone);
+    EXPECT_EQ(RwTextureGetRegistry().LiveObjects(), before);
+    LoadedTexture::Destroy(nullptr);
+}
+
+TEST_F(TxdFileTest, TheHookGoesInOnceAndAnswersOnlyForItsExtension) {
+    EXPECT_FALSE(UnhookTxdFileInterface()) << "not hooked";
+    ASSERT_TRUE(HookTxdFileInterface(".txd"));
+    EXPECT_FALSE(HookTxdFileInterface(".txd")) << "hooked already";
+    const RwFileFunctions& t = *RwOsGetFileInterface();
+    EXPECT_TRUE(t.rwfexist("ui/a.txd"));
+    EXPECT_FALSE(t.rwfexist("ui/a.dff"));
+    EXPECT_EQ(t.rwfopen("ui/a.txd", "rb"), 1u);
+    EXPECT_EQ(t.rwfopen("ui/a.dff", "rb"), 0u);
+    EXPECT_EQ(t.rwfclose(1), 1);
+    EXPECT_EQ(t.rwfwrite, nullptr);
+    EXPECT_EQ(t.rwfgets, nullptr);
+    EXPECT_EQ(t.rwfputs, nullptr);
+    EXPECT_EQ(t.rwfflush, nullptr);
+    EXPECT_EQ(t.rwftell, nullptr);
+    char byte = 0;
+    EXPECT_EQ(t.rwfread(&byte, 1, 1, 1), 0u) << "no file to read from";
+    EXPECT_TRUE(UnhookTxdFileInterface());
+    EXPECT_EQ(RwOsGetFileInterface()->rwfread, RecordingRead);
+}
+
+TEST_F(TxdFileTest, ASeekReadsAndDropsThePassedBytesInPiecesOf256) {
+    // A 600-byte chunk before the dictionary: the chunk search skips it.
+    Write("ui/padded.txd", WriteTxdFile({Three()[1]}, {600}));
+    RwTexture* t = LoadTextureDictionaryFile("ui/padded.txd");
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(RwTextureGetName(t), "second");
+    LoadedTexture::Destroy(t);
+    bool found = false;
+    for (std::size_t i = 0; i + 2 < g_reads.size(); ++i)
+        found = found || (g_reads[i] == 256 && g_reads[i + 1] == 256 && g_reads[i + 2] == 88);
+    EXPECT_TRUE(found) << "256, 256 and 88 bytes";
+}
+
+TEST_F(TxdFileTest, MissingShortAndEmptyFilesGiveNone) {
+    EXPECT_EQ(LoadTextureDictionaryFile("ui/none.txd"), nullptr);
+    EXPECT_TRUE(g_reads.empty()) << "nothing is read before the file opens";
+    std::vector<std::uint8_t> whole = WriteTxdFile(Three());
+    Write("ui/short.txd", std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)));
+    const int before = RwTextureGetRegistry().LiveObjects();
+    EXPECT_EQ(LoadTextureDictionaryFile("ui/short.txd"), nullptr);
+    Write("ui/empty.txd", WriteTxdFile({}));
+    EXPECT_EQ(LoadTextureDictionaryFile("ui/empty.txd"), nullptr);
+    std::vector<std::uint8_t> cut = WriteTxdFile({}, {600});
+    cut.resize(300);
+    Write("ui/cut.txd", cut);
+    EXPECT_EQ(LoadTextureDictionaryFile("ui/cut.txd"), nullptr) << "a seek past the end fails";
+    EXPECT_EQ(RwTextureGetRegistry().LiveObjects(), before) << "nothing is left behind";
+}
+
+}  // namespace
