@@ -1,5 +1,14 @@
 #include "ai/ai_cover_search.h"
 
+#include "ai/ai_astar_checks.h"
+
 void AICoverSearch::Start() {}
 void AICoverSearch::Restart() {}
 void AICoverSearch::Shutdown() {}
+void AICoverSearch::Tick(float) {}
+
+int AICoverSearch::Register(ScriptObject* object) {
+    return AIAStarChecks::Register(object, AIAStarChecks::kCoverType, 0, kCheckValue);
+}
+
+void AICoverSearch::Unregister(ScriptObject* object) { AIAStarChecks::Unregister(object, AIAStarChecks::kCoverType); }

@@ -1,10 +1,20 @@
 #pragma once
-// The periodic cover-point search. (Placeholder until the AI is built.)
+// The periodic cover-point search: one type-10 A* check per object in the
+// checks' cover queue. The searches themselves come later.
+
+class ScriptObject;
 
 class AICoverSearch {
 public:
-    // Start-list hook (empty).
+    static constexpr float kCheckValue = 100.0f;
+
+    // Empty module hooks (the A*-check queue does the work).
     static void Start();
     static void Restart();
     static void Shutdown();
+    static void Tick(float frameTime);
+
+    // The key of the object's cover check.
+    static int Register(ScriptObject* object);
+    static void Unregister(ScriptObject* object);
 };

@@ -1,11 +1,353 @@
 #pragma once
-// The per-character AI controller's module hooks. (Placeholder until the AI is built.)
+// The per-character AI controller. Every AI-driven entity (dogs, soldiers,
+// vehicles and tanks, the player) holds one by value and hands it out
+// through GameEntity::GetAIController. It keeps the AI's mode and action,
+// its target and a memory of the other AI entities by AI slot, its squad,
+// the path records it walks, its cover points, and the timers and status
+// bits that scripts and squads read. Everything it refers to outside itself
+// is held by handle and resolved before each use.
+
+#include "ai/path_graph.h"
+#include "ai/path_request.h"
+#include "ai/target_record.h"
+#include "ai/vehicle_cover_ref.h"
+#include "platform/rw/rw_matrix.h"
+#include "platform/rw/rw_v3d.h"
+#include "world/entity_handle.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class GameEntity;
+class SplinePath;
+class Squad;
+
+// AI modes (the numbers scripts pass).
+enum AIMode : std::int32_t {
+    AIMODE_NONE = 0,
+    AIMODE_FOLLOW_ENTITY_PATH = 1,
+    AIMODE_GO_TO_POINT = 2,
+    AIMODE_HOLD = 3,
+    AIMODE_FACE_TARGET = 4,
+    AIMODE_GO_TO_COVER = 5,
+    AIMODE_IN_COVER = 6,
+    AIMODE_PURSUE = 7,
+    AIMODE_VEHICLE_GO_TO_POINT = 8,
+    AIMODE_VEHICLE_FOLLOW_ENTITY = 9,
+    AIMODE_VEHICLE_MATCH_ORIENTATION = 10,
+    AIMODE_VEHICLE_PURSUE = 11,
+    AIMODE_VEHICLE_SPLINE = 12,
+    AIMODE_VEHICLE_WAIT = 13,
+    AIMODE_FACE_ENTITY = 14,
+    AIMODE_WALK_PATH = 15,
+    AIMODE_TANK_ATTACK_PAUSE = 16,
+    AIMODE_TANK_LOOK_OUT = 17,
+    AIMODE_TANK_GO_TO_POINT = 18,
+    AIMODE_TANK_PURSUE = 19,
+    AIMODE_TANK_MATCH_ORIENTATION = 20,
+    AIMODE_TANK_FOLLOW_PATH = 21,
+    AIMODE_TANK_DRIVE_TO_GOAL = 22,
+    AIMODE_TANK_SPLINE = 23,
+    AIMODE_TANK_FLANK = 24,
+    AIMODE_TANK_FLANK_PATH = 25,
+    AIMODE_TANK_ATTACK_FROM_COVER = 26,
+    AIMODE_TANK_HOLD_AND_FIRE = 27,
+    AIMODE_TANK_FACE_TARGET = 28,
+    AIMODE_FIRE_WEAPON = 29,
+    AIMODE_MATCH_ORIENTATION = 30,
+    AIMODE_GO_TO_POINT_2 = 31,
+    AIMODE_FOLLOW_SPLINE = 32,
+    AIMODE_STATIONARY_FLANK = 33,
+    AIMODE_STATIONARY_ATTACK_PAUSE = 34,
+    AIMODE_GO_TO_VEHICLE_COVER = 35,
+    AIMODE_PATH_TO_VEHICLE_COVER = 36,
+    AIMODE_AT_VEHICLE_COVER = 37,
+    AIMODE_IN_DEFEND_COVER = 38,
+    AIMODE_AIM_MOUNTED_WEAPON = 39,
+    AIMODE_WALK_TO_GOAL = 40,
+    AIMODE_GO_TO_DEFEND_AREA = 41,
+    AIMODE_IN_COVER_FOLLOWING = 42,
+    AIMODE_GO_TO_DEFEND_COVER = 43,
+    AIMODE_GO_TO_COVER_FOLLOWING = 44,
+    AIMODE_CHASE_TARGET = 45,
+    AIMODE_GO_TO_FOUND_POINT = 46,
+    AIMODE_ESCAPE_GRENADE = 47,
+    kAIModeCount = 48,
+};
+
+// Contact report bits (m_contactBits).
+enum AIContactBit : std::uint32_t {
+    eContactPending = 0x1,
+    eContactIdle = 0x2,
+    eContactTargetUnseen = 0x4,
+};
+
+class AIData;
+
+// What m_turnTarget faces: one of this controller's own points, or an
+// entity whose position is read on use.
+struct AITurnTarget {
+    RwV3d AIData::* point = nullptr;
+    EntityHandle entity = 0;
+};
 
 class AIData {
 public:
-    // Start-list hook: clears the 32-entry AI-entity table and the A*-check serial.
+    AIData();
+    ~AIData();
+    AIData(const AIData&) = delete;
+    AIData& operator=(const AIData&) = delete;
+
+    // --- Module hooks ---
     static void Start();
     static void Restart();
     static void Shutdown();
     static void Tick(float frameTime);
+    // The A* request serial counter shared with the path requests and the
+    // A* checks.
+    static std::int32_t NextSerial();
+    static std::int32_t sm_serialCounter;
+
+    // --- Lifecycle ---
+    void Attach(GameEntity* owner);
+    void Detach();
+    static int AllocSlot(GameEntity* entity);
+    GameEntity* GetOwner() const { return m_owner; }
+
+    // --- Flags, squad, action ---
+    void SetAIFlags(std::uint32_t bits);
+    void ClearAIFlags(std::uint32_t bits);
+    void SetSquad(Squad* squad);
+    int LeaveSquad();
+    GameEntity* GetSquadLeader() const;
+    void SetCurrentAction(int action);
+    float GetActionTime();
+    void AdvanceActionTime(float dt);
+
+    // --- Turning ---
+    void SetTurnLocation(std::nullptr_t);
+    void SetTurnLocation(RwV3d AIData::* point);
+    void SetTurnLocation(GameEntity* entity);
+    // The point faced now: an own point, the live entity's position, or none.
+    const RwV3d* GetTurnLocation() const;
+
+    // --- Targets ---
+    GameEntity* GetTarget() const;
+    TargetRecord* GetTargetRecord(GameEntity* other, bool* existed = nullptr);
+    bool RecordCanSee(const TargetRecord* r, bool allowLastKnown) const;
+    bool RecordCanPotentiallySee(const TargetRecord* r, bool allowLastKnown) const;
+    static bool IsNearLastKnownPosition(GameEntity* e, const TargetRecord* r);
+    bool CanSeeTarget(GameEntity* e, bool allowLastKnown);
+    bool CanPotentiallySeeTarget(GameEntity* e, bool allowLastKnown);
+    float GetCurrentTargetDistance();
+    void SetTarget(GameEntity* e);
+    void SetLastAttacker(GameEntity* attacker);
+    void LatchTarget();
+    GameEntity* FindNearestRememberedEnemy(bool flagA, bool flagB);
+    int TakeContactType();
+
+    // --- Modes and the per-frame update ---
+    int SetAIMode(int mode);
+    void SelectModeDistance();
+    void Update(float dt);
+    // The handler of a mode; none outside 0..47.
+    int RunModeHandler(int mode, float dt);
+
+    // --- Operations of the later AI (placeholders keep their contracts) ---
+    // Path following: the named record becomes the followed path.
+    void StartFollowingPath(PathRequest* record, int flag);
+    void UpdateTurnDirection();
+    void UpdateSplineLookDirection();
+    void SetPathBlocked(int blocked);
+    void UpdateBlockingEntity(float dt);
+    void UpdateFollow();
+    void UpdateDefendArea();
+    void UnRegisterEntityFollowed();
+    int BuildDirectionalPath(PathRequest* record, const RwV3d* direction, int maxEntries, float maxLength);
+    // Cover points.
+    void SetCoverPointSearchType(int type, int withMessage);
+    void SetSelectedCoverPoint(PathGraphNode* node);
+    void ReleaseChosenCoverPoint();
+    void ReleaseVehicleCoverPoint(VehicleCoverRef* ref);
+    void TakeVehicleCoverCandidate();
+    void ReportVehicleCoverPointFound();
+    void ReportDefendAreaCoverPointFound();
+    // The shielding test of the cover cost: does the cover point shield the
+    // AI on the way from start to end.
+    bool CoverShieldsPath(const PathGraphNode* node, const RwV3d* start, const RwV3d* end);
+    // Grenade hints and can-shoot checks.
+    void DisableGrenadeHints();
+    void EnableCanShootChecks(int on);
+
+    // --- Fields, in declaration order ---
+    float m_holdTimer = 0.0f;
+    RwV3d m_grenadeHintPos[3] = {};
+    RwV3d m_grenadeHintDir[3] = {};
+    std::uint32_t m_grenadeHintMask = 0;
+    std::int32_t m_grenadeHintCount = 0;
+    EntityHandle m_releasedHandle = 0;
+    std::int32_t m_actionState = 0;
+    std::int32_t m_currentAction = 0;
+    std::int32_t m_timedAction = -1;
+    float m_actionTime = 0.0f;
+    std::int32_t m_retreatOnce = 0;
+    std::int32_t m_pursueRequest = 0;
+    std::int32_t m_attackFromCoverRequest = 0;
+    float m_attackBlockTime = 0.0f;
+    float m_arriveRadius = 0.0f;
+    float m_shortTimer = 0.0f;
+    TargetRecord m_targetMemory[32];
+    RwV3d m_matchOrientation{0.0f, 0.0f, 0.0f};
+    std::int32_t m_fireWeaponArg = 0;
+    std::int32_t m_fireCount = 0;
+    std::uint32_t m_aiFlags = 0;
+    std::int32_t m_reversing = 0;
+    std::int32_t m_flankPointFound = 0;
+    float m_modeTimer = 0.0f;
+    std::int32_t m_attackPauseSide = 0;
+    std::int32_t m_vehicleHalt = 0;
+    std::int32_t m_splineDriveDone = 0;
+    float m_steerHistory[5][2] = {};
+    std::int32_t m_ridingVehicle = 0;
+    RwV3d m_moveGoal{0.0f, 0.0f, 0.0f};
+    AITurnTarget m_turnTarget;
+    RwV3d m_turnPoint{0.0f, 0.0f, 0.0f};
+    RwV3d m_turnAux{0.0f, 0.0f, 0.0f};
+    RwV3d m_turnTargetVelocity{0.0f, 0.0f, 0.0f};
+    std::int32_t m_aiSlot = -1;
+    std::int32_t m_enabled = 1;
+    std::int32_t m_hadTarget = 0;
+    std::int32_t m_orientToCover = 0;
+    std::int32_t m_allowTargetLOSLoss = 0;
+    std::int32_t m_useLastKnown = 1;
+    std::uint32_t m_idleMarker = 0xFFFFFFFFu;
+    std::uint32_t m_hearKinds = 87;
+    std::uint32_t m_enemySide = 0;
+    std::int32_t m_lineOfFire = 0;
+    std::int32_t m_canShootState = 0;
+    std::uint32_t m_contactBits = eContactPending;
+    float m_idleTime = 0.0f;
+    float m_busyTime = 0.0f;
+    float m_contactHold = 0.0f;
+    std::int32_t m_aStarCheckSerial = 0;
+    GameEntity* m_owner = nullptr;
+    Squad* m_squad = nullptr;
+    std::int32_t m_squadId = 0;
+    std::int32_t m_maneuverHandle = 0;
+    std::int32_t m_aiMode = 0;
+    float m_aiModeTime = 0.0f;
+    EntityHandle m_faceEntity = 0;
+    EntityHandle m_blockingEntity = 0;
+    float m_blockingTime = 0.0f;
+    float m_formationDistance = 0.0f;
+    float m_maxSpeedSeen = 0.0f;
+    float m_pathCheckTimer = 0.0f;
+    std::int32_t m_pathBlocked = 0;
+    std::int32_t m_blockedNotice = 0;
+    std::int32_t m_blockedWhileStrafing = 0;
+    std::int32_t m_pursueChecks = 0;
+    PathGraphNode* m_goalNode = nullptr;
+    std::int32_t m_goalNodeIndex = 0;
+    RwV3d m_goalPoint{0.0f, 0.0f, 0.0f};
+    PathRequest m_goalPath;
+    PathRequest m_secondGoalPath;
+    PathRequest m_activePath;
+    PathRequest m_pursuePath;
+    PathRequest m_wanderPath;
+    SplinePath* m_driveSpline = nullptr;
+    float m_driveSplineT = 0.0f;
+    float m_driveSplineEnd = 1.0f;
+    float m_driveSplineStep = 0.25f;
+    RwMatrix m_driveSplineMatrix{};
+    RwV3d m_movePoint{0.0f, 0.0f, 0.0f};
+    RwV3d m_moveOrigin{0.0f, 0.0f, 0.0f};
+    float m_modeDistance = 200.0f;
+    RwV3d m_moveDir{0.0f, 0.0f, 0.0f};
+    RwV3d m_splineLookDir{0.0f, 0.0f, 0.0f};
+    RwV3d m_modeStartPos{0.0f, 0.0f, 0.0f};
+    RwV3d m_splineWork{0.0f, 0.0f, 0.0f};
+    std::int32_t m_modeDistanceActive = 0;
+    std::int32_t m_keepPath = 0;
+    RwV3d m_turnDir{0.0f, 0.0f, 0.0f};
+    std::int32_t m_coverSearchType = -1;
+    std::int32_t m_coverSearchEnabled = 0;
+    std::int32_t m_coverPathSearch = 1;
+    PathRequest m_coverPath;
+    PathGraphNode* m_selectedCover = nullptr;
+    PathGraphNode* m_lastCover = nullptr;
+    PathGraphNode* m_chosenCover = nullptr;
+    PathGraphNode* m_currentCover = nullptr;
+    PathGraphNode* m_approachCover = nullptr;
+    float m_autoCoverRadius = 2500.0f;
+    float m_coverSearchRadius = 2500.0f;
+    RwV3d m_lastCoverSearchPos{0.0f, 0.0f, 0.0f};
+    EntityHandle m_lastCoverSearchThreat = 0;
+    NodeHit m_coverResults[25] = {};
+    NodeQuery m_coverQuery;
+    RwV3d m_attackCandidateOwnerPos{0.0f, 0.0f, 0.0f};
+    RwV3d m_attackCandidateTargetPos{0.0f, 0.0f, 0.0f};
+    EntityHandle m_attackCandidateTarget = 0;
+    NodeHit m_attackCandidates[10] = {};
+    NodeQuery m_attackCandidateQuery;
+    std::int32_t m_attackCandidateCursor = -1;
+    float m_attackCoverTime = 0.0f;
+    PathRequest m_vehicleCoverPath;
+    VehicleCoverRef m_currentVehicleCover;
+    VehicleCoverRef m_previousVehicleCover;
+    VehicleCoverRef m_selectedVehicleCover;
+    VehicleCoverRef m_chosenVehicleCover;
+    VehicleCoverRef m_candidateVehicleCover;
+    std::int32_t m_vehicleCoverSearchEnabled = 0;
+    EntityHandle m_vehicleToFollow = 0;
+    EntityHandle m_target = 0;
+    float m_targetTime = 0.0f;
+    EntityHandle m_previousTarget = 0;
+    RwV3d m_flankTargetPos{0.0f, 0.0f, 0.0f};
+    EntityHandle m_lastAttacker = 0;
+    float m_timeSinceAttacked = 1e37f;
+    float m_coverResetTimer = 1e37f;
+    float m_playerBlockFraction = 0.0f;
+    // Defend area.
+    std::int32_t m_defendObjectId[2] = {};
+    RwV3d m_defendCentre{0.0f, 0.0f, 0.0f};
+    float m_defendRadius = 0.0f;
+    float m_defendHeightAbove = 0.0f;
+    float m_defendHeightBelow = 0.0f;
+    EntityHandle m_defendEntity = 0;
+    RwV3d m_defendFacing{0.0f, 0.0f, 0.0f};
+    RwV3d m_defendPoint{0.0f, 0.0f, 0.0f};
+    std::int32_t m_defendKind = 0;
+    float m_outsideDefendTimer = 0.0f;
+    // Following.
+    EntityHandle m_registeredFollowed = 0;
+    EntityHandle m_followed = 0;
+    RwV3d m_followDir{0.0f, 0.0f, 0.0f};
+    RwV3d m_followPoint{0.0f, 0.0f, 0.0f};
+    std::int32_t m_followOffset = 3;
+    std::int32_t m_followSplineId[2] = {};
+    SplinePath* m_followSpline = nullptr;
+    float m_followSplineT = 0.0f;
+    RwV3d m_followSplinePoint{0.0f, 0.0f, 0.0f};
+    std::int32_t m_followSplineMode = -1;
+    float m_followSplineMaxOff = 0.0f;
+    float m_followSplineDefendRadius = 0.0f;
+    std::int32_t m_goGoGoState = -1;
+    float m_goGoGoDone = 0.0f;
+    RwV3d m_goGoGoPoint{0.0f, 0.0f, 0.0f};
+    struct PeekCacheEntry {
+        PathGraphNode* cover = nullptr;
+        std::int32_t result = 0;
+    };
+    PeekCacheEntry m_peekCache[3];
+
+    // The path records, in the order their searches are cancelled.
+    PathRequest* PathRecords(int i);
+    static constexpr int kPathRecords = 7;
+
+private:
+    using ModeHandler = int (AIData::*)(float dt);
+    static const ModeHandler kModeHandlers[kAIModeCount];
+    int NoModeHandler(float dt);
+    int PlaceholderModeHandler(float dt);
+    void SetUpSplineDrive(float step, bool walk);
 };

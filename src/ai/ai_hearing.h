@@ -1,7 +1,8 @@
 #pragma once
 // What AI characters hear, as sound aliases report it.
-// (Placeholder: no listeners exist yet. The module hooks hold the pools;
-// the last report is kept so that the reporting side can be checked.)
+// (The hearing itself comes later. The module hooks hold the pools, the
+// listeners are kept, and the last report is kept so that the reporting
+// side can be checked.)
 
 #include "core/fixed_pool.h"
 #include "platform/rw/rw_v3d.h"
@@ -30,6 +31,14 @@ public:
     static void Shutdown();
     static const FixedPool& HearingParamsPool();
     static const FixedPool& LongSoundPool();
+
+    // Listeners (a soldier joins when its AI becomes active), newest first.
+    static void AddListener(GameEntity* entity);
+    // The first record of the entity.
+    static void RemoveListener(GameEntity* entity);
+    static int ListenerCount();
+    // What listeners hear comes later: the tick serves nothing yet.
+    static void Tick(float frameTime);
 
     // A noise heard at once by every listener within range.
     static void MakeNoise(GameEntity* source, const RwV3d* position, int kind, float range);

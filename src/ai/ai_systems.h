@@ -1,5 +1,5 @@
 #pragma once
 // The AI systems' frame tick: hearing, vision, distance checks, cover
-// search, A* checks, then every squad. (Placeholder until the AI is built.)
+// search, A* checks, then every squad.
 
 void TickAISystems(float frameTime);

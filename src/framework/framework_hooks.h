@@ -4,8 +4,8 @@
 // player table that the sections' hooks clear, the world's animation banks
 // that game data delivers, the world's lighting zones, and the world's clump
 // and weapon banks (their share of the level memory, their game data and
-// the default clump bank of the checkpoint). The game installs them at
-// start-up; a hook left out does nothing.
+// the default clump bank of the checkpoint), and the AI's path graph. The
+// game installs them at start-up; a hook left out does nothing.
 
 #include "god/god_id.h"
 
@@ -46,6 +46,9 @@ struct FrameworkHooks {
     // The level's default clump bank (-1 none), kept by the checkpoint.
     int (*defaultClumpBank)() = nullptr;
     void (*setDefaultClumpBank)(int bank) = nullptr;
+    // The AI's path graph block from a kind-13 game data record (the stream
+    // holds the record's body); false when the block was refused.
+    bool (*readPathGraph)(RwStream* stream) = nullptr;
 };
 
 void SetFrameworkHooks(const FrameworkHooks& hooks);

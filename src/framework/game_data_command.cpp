@@ -260,8 +260,13 @@ void GameDataCommand(const RwChunkHeaderInfo* chunk, RwStream* stream) {
             Step(13);
             break;
         case eGameDataPathGraph:
-            // The path graph's reader comes with the AI.
-            RwStreamSkip(stream, body);
+            // A record without a body carries no graph.
+            if (body) {
+                if (auto read = GetFrameworkHooks().readPathGraph)
+                    withBody([&](RwStream* s) { read(s); });
+                else
+                    RwStreamSkip(stream, body);
+            }
             PendingLoadSteps -= 1;
             Step(14);
             break;

@@ -2,6 +2,7 @@
 
 #include "actors/actor_records.h"
 #include "actors/game_input_block.h"
+#include "ai/path_graph.h"
 #include "ai/path_graph_node.h"
 #include "audio/audio_fade_states.h"
 #include "audio/sound_alias_player.h"
@@ -82,6 +83,7 @@ void InstallGameHooks() {
     framework.setBankMemory = SetBankMemory;
     framework.defaultClumpBank = [] { return ClumpBanks::DefaultClumpBank; };
     framework.setDefaultClumpBank = [](int bank) { ClumpBanks::DefaultClumpBank = bank; };
+    framework.readPathGraph = PathGraph::Load;
     SetFrameworkHooks(framework);
 
     InputServices input;

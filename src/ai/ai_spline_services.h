@@ -1,0 +1,19 @@
+#pragma once
+// What the AI asks of the level's spline paths, installed by the game at
+// start-up; the AI knows a spline only by its pointer. With a service left
+// out, the spline modes set themselves up without it.
+
+class SplinePath;
+struct RwMatrix;
+struct RwV3d;
+
+struct AISplineServices {
+    // The parameter (0 to 1) of the spline point closest to the point.
+    float (*findClosestParameter)(SplinePath* spline, const RwV3d* point, int steps, int flag) = nullptr;
+    // The spline's point at t, through the matrix.
+    void (*getPointAt)(SplinePath* spline, float t, RwV3d* out, const RwMatrix* transform) = nullptr;
+    float (*length)(SplinePath* spline) = nullptr;
+};
+
+void SetAISplineServices(const AISplineServices& services);
+const AISplineServices& GetAISplineServices();
