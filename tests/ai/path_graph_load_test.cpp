@@ -1,0 +1,140 @@
+#include "ai_fixture.h"
+
+#include "god/god_database.h"
+#include "god/god_memory_stream.h"
+#include "god/god_named_object.h"
+#include "god/god_record_header.h"
+#include "godwriter/god_records.h"
+#include "godwriter/god_writer.h"
+#include "platform/rw/rw_stream.h"
+#include "support/framework_fixture.h"
+
+#include <vector>
+
+namespace {
+
+const char* const kGraph = R"(
+cellsize 100
+node 1 50 0 50                                # links at byte 28
+node 2 150 0 50 flags cover orient 0 0 0 1    # links at byte 44
+node 3 250 0 50 type 17                       # a mounted-weapon position
+node 4 50 0 150                               # no links
+link 1 2
+link 2 3
+link 1 3 oneway flagged
+name 2 Level+Nodes+Cover
+)";
+
+std::vector<PathNodeLink> LinksOf(const PathGraphNode* node) {
+    std::vector<PathNodeLink> out;
+    ForEachPathNodeLink(node->Links(), [&](const PathNodeLink& l) {
+        out.push_back(l);
+        return true;
+    });
+    return out;
+}
+
+class PathGraphLoadTest : public AITest {
+protected:
+    void SetUp() override {
+        AITest::SetUp();
+        GodAssetPoolsInit();
+    }
+    void TearDown() override {
+        AITest::TearDown();
+        GodAssetPoolsShutdown();
+    }
+};
+
+TEST_F(PathGraphLoadTest, ToolWrittenBlockLoadsWithItsLinksTablesAndNames) {
+    ASSERT_TRUE(LoadGraph(kGraph));
+    ASSERT_TRUE(PathGraph::IsLoaded());
+    EXPECT_EQ(PathGraph::NodeCount(), 5) << "the null node counts";
+    EXPECT_EQ(PathGraph::GetNode(0), nullptr);
+    EXPECT_EQ(PathGraph::GetNode(5), nullptr);
+    EXPECT_EQ(PathGraph::GetNode(-1), nullptr);
+
+    const PathGraphNode* n1 = PathGraph::GetNode(1);
+    const PathGraphNode* n2 = PathGraph::GetNode(2);
+    ASSERT_TRUE(n1 && n2);
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(n1->Links()) - reinterpret_cast<const std::uint8_t*>(n1), 28);
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(n2->Links()) - reinterpret_cast<const std::uint8_t*>(n2), 44);
+    ASSERT_NE(n2->Orientation(), nullptr);
+    EXPECT_EQ(n2->Orientation()[3], 1.0f);
+
+    const auto l1 = LinksOf(n1);
+    ASSERT_EQ(l1.size(), 2u);
+    EXPECT_EQ(l1[0].index, 2);
+    EXPECT_FALSE(l1[0].flagged);
+    EXPECT_EQ(l1[1].index, 3);
+    EXPECT_TRUE(l1[1].flagged) << "the flag of the B half";
+    EXPECT_EQ(LinksOf(PathGraph::GetNode(3)).size(), 1u) << "an odd list ends in its last word's B half";
+    EXPECT_TRUE(LinksOf(PathGraph::GetNode(4)).empty()) << "a list whose first index is 0 is empty";
+    EXPECT_EQ(PathGraph::GetNodeIndex(n2), 2);
+    EXPECT_EQ(PathGraph::GetNodeIndex(nullptr), -1);
+
+    // The mounted-weapon position holds a record without a holder, and is not marked taken.
+    PathGraphNode* mounted = PathGraph::GetNode(3);
+    EXPECT_FALSE(mounted->Has(NODE_OCCUPIED));
+    EXPECT_EQ(PathGraph::Occupancy(0).inUse, 1u);
+    EXPECT_EQ(PathGraph::Occupancy(0).nodeIndex, 3u);
+    EXPECT_EQ(PathGraph::Occupancy(0).occupant, 0u);
+
+    // The named node waits as a request of type 46; its record then stands for the node.
+    const GodID id = GodKey("Level+Nodes+Cover");
+    GodAsset* pending = GodAssetFindPending(id);
+    ASSERT_NE(pending, nullptr);
+    EXPECT_EQ(pending->GetType(), kNamedNodeAssetType);
+    const GodBytes bytes = GodWriteRecords({GodRecordTree(id, GodBodies::Refs({}))});
+    GodMemoryStream stream(bytes.data(), bytes.size());
+    GodRecordHeader header;
+    ASSERT_TRUE(GodReadRecordHeader(stream, &header));
+    GodAssetReadRecords(stream, header);
+    auto* named = static_cast<GodNamedObject*>(GodAssetFind(id));
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->target, reinterpret_cast<std::uintptr_t>(n2));
+    EXPECT_EQ(named->flags, GodNamedObject::kPathNode);
+}
+
+TEST_F(PathGraphLoadTest, WithoutNamedNodesTheStreamIsNotReadPastTheCellLists) {
+    std::vector<std::uint8_t> bytes = pathgraph::WriteBlock(ParsedGraph("node 1 0 0 0\nnode 2 50 0 0\nlink 1 2\n"));
+    const std::size_t blockSize = bytes.size();
+    bytes.insert(bytes.end(), {1, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 9, 9, 9, 9});
+    RwMemory memory{bytes.data(), static_cast<RwUInt32>(bytes.size())};
+    RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+    ASSERT_TRUE(PathGraph::Load(stream));
+    EXPECT_EQ(stream->position, blockSize);
+    RwStreamClose(stream, nullptr);
+}
+
+TEST_F(PathGraphLoadTest, EveryBrokenFieldIsRefusedWithALogLineAndNoGraph) {
+    const char* const graph = R"(
+cellsize 100
+node 1 50 0 50 flags cover
+node 2 150 0 50
+node 3 50 0 250
+link 1 2
+link 2 3
+name 1 Level+Nodes+A
+)";
+    for (pathgraph::Break b : pathgraph::AllBreaks()) {
+        ASSERT_TRUE(LoadGraph(graph)) << "a good graph first";
+        LogCapture log;
+        EXPECT_FALSE(LoadGraph(graph, b)) << pathgraph::BreakName(b);
+        EXPECT_FALSE(PathGraph::IsLoaded()) << pathgraph::BreakName(b) << ": the earlier graph is gone too";
+        EXPECT_EQ(PathGraph::GetNode(1), nullptr) << pathgraph::BreakName(b);
+        EXPECT_TRUE(log.Contains("path graph: the block is refused")) << pathgraph::BreakName(b);
+    }
+}
+
+TEST_F(PathGraphLoadTest, ANamedNodeOutsideTheTableIsSkipped) {
+    pathgraph::GraphDesc g = ParsedGraph("node 1 0 0 0\nname 1 Level+Nodes+A\n");
+    g.named.push_back({7, 8, 9});
+    LogCapture log;
+    ASSERT_TRUE(LoadGraphBytes(pathgraph::WriteBlock(g)));
+    EXPECT_TRUE(log.Contains("names node 9 of 2; skipped"));
+    EXPECT_NE(GodAssetFindPending(GodKey("Level+Nodes+A")), nullptr);
+    EXPECT_EQ(GodAssetFindPending(GodID{7, 8}), nullptr);
+}
+
+}  // namespace
