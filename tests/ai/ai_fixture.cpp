@@ -1,7 +1,9 @@
 #include "ai_fixture.h"
 
 #include "ai/astar_requests.h"
+#include "framework/atomic_flag_plugin.h"
 #include "framework/game_clock.h"
+#include "framework/rw_object_plugins.h"
 #include "framework/level_sections.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
@@ -44,6 +46,17 @@ void AIEntity::MoveTo(const RwV3d& position) {
     RwFrameTranslate(GetRootFrame(), &position, rwCOMBINEREPLACE);
 }
 
+void AITest::AttachPlugins() {
+    ASSERT_TRUE(RegisterAtomicSpareWordPlugin());
+    ASSERT_TRUE(RegisterAtomicFlagPlugin());
+    ASSERT_TRUE(AtomicLinkPluginAttach());
+    ASSERT_TRUE(ClumpLinkPluginAttach());
+    ASSERT_TRUE(WorldLinkPluginAttach());
+    ASSERT_TRUE(LightLinkPluginAttach());
+    ASSERT_TRUE(FrameLinkPluginAttach());
+    ASSERT_TRUE(MaterialSurfacePluginAttach());
+}
+
 void AITest::SetUp() {
     RwEngineTest::SetUp();
     EntityHandleTableClear();
@@ -79,7 +92,7 @@ AIEntity* AITest::NewEntity(const RwV3d& position, int side, bool attach) {
 }
 
 void AITest::AddWall(const RwV3d& min, const RwV3d& max) {
-    rwwriter::WorldDesc desc;
+    rwwriter::WorldDesc desc = rwwriter::SurfaceWorld({0});
     rwwriter::AddBox(desc, min, max);
     desc.box = RwBBox{{max.x + 5000, max.y + 5000, max.z + 5000}, {min.x - 5000, min.y - 5000, min.z - 5000}};
     m_world = ReadChunk(rwwriter::WriteWorld(desc), rwID_WORLD,

@@ -57,6 +57,7 @@ public:
 // and the AI controller module started.
 class AITest : public RwEngineTest {
 protected:
+    void AttachPlugins() override;
     void SetUp() override;
     void TearDown() override;
 
