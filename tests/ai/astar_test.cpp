@@ -247,6 +247,18 @@ TEST_F(AStarTest, AnImmediateSearchGetsOneStepOnly) {
     EXPECT_EQ(AStarRequests::Slot(3).steps, 1);
 }
 
+TEST_F(AStarTest, ANodeCutOffByTheLinkBudgetIsNotExpandedFurther) {
+    // Node 3's list holds 2 then 4; the budget runs out on its first link.
+    ASSERT_TRUE(LoadGraph(Chain(6)));
+    AStarSearch::sm_linkBudget = 3;
+    AStarRequest& r = Request(1, 6);
+    ASSERT_EQ(AStarRequests::Start(&r, 4, eAStarKindPath, 0), 0);
+    for (int i = 0; i < 12; ++i) AStarRequests::Tick();
+    EXPECT_EQ(r.status, -1) << "the way on through node 3 was never looked at";
+    AStarSearch::sm_linkBudget = 400;
+    EXPECT_EQ(AStarRequests::Start(&Request(1, 6), 4, eAStarKindPath, 0), 1);
+}
+
 TEST_F(AStarTest, StartRefusesWhatCannotBeSearched) {
     AStarRequest r;
     EXPECT_EQ(AStarRequests::Start(&Request(1, 1), 0, eAStarKindPath, 0), -1) << "no graph";
