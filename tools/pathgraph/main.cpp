@@ -1,5 +1,6 @@
 // pathgraph: the level's path graph block from its text description.
 //   pathgraph [--record] [--break FIELD] SOURCE OUT
+//   pathgraph --seeds DIR     writes the loader's fuzz seeds into DIR
 // --record wraps the block in its kind-13 game data record; --break writes
 // one field wrong (for loader tests); --breaks lists the fields.
 
@@ -13,7 +14,7 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: pathgraph [--record] [--break FIELD] SOURCE OUT\n       pathgraph --breaks\n");
+    std::fprintf(stderr, "usage: pathgraph [--record] [--break FIELD] SOURCE OUT\n       pathgraph --breaks\n       pathgraph --seeds DIR\n");
     return 1;
 }
 
@@ -35,6 +36,15 @@ int main(int argc, char** argv) {
             record = true;
         } else if (a == "--breaks") {
             for (pathgraph::Break b : pathgraph::AllBreaks()) std::printf("%s\n", pathgraph::BreakName(b));
+            return 0;
+        } else if (a == "--seeds" && i + 1 < argc) {
+            const std::string dir = argv[++i];
+            for (const auto& [name, bytes] : pathgraph::FuzzSeeds()) {
+                std::ofstream out(dir + "/" + name, std::ios::binary | std::ios::trunc);
+                out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+                out.close();
+                if (!out) return Fail("cannot write " + dir + "/" + name);
+            }
             return 0;
         } else if (a == "--break" && i + 1 < argc) {
             if (!pathgraph::ParseBreak(argv[++i], &broken)) return Fail(std::string("no field called ") + argv[i]);

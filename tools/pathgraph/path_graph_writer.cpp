@@ -400,4 +400,35 @@ std::vector<std::uint8_t> WriteRecord(const GraphDesc& graph, Break b) {
     return out;
 }
 
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> FuzzSeeds() {
+    const char* const plain = "cellsize 100\nnode 1 0 0 0\nnode 2 150 0 0\nnode 3 150 0 150\nlink 1 2\nlink 2 3\n";
+    const char* const rich = R"(cellsize 50
+node 1 0 0 0 type 3 flags cover|corner|doorside|peek1 orient 0 0.38 0 0.92
+node 2 84.36 0 0 type 3 flags cover|doorside
+node 3 200 160 0 type 6
+node 4 200 0 0 type 6
+node 5 300 0 120 type 17 flags vehicle
+node 6 20 0 300 type 18
+link 1 2
+link 2 4
+link 3 4
+link 4 5 flagged
+link 5 6 oneway
+name 1 Level+Nodes+Corner
+name 5 0x12345678 0x9abcdef0
+)";
+    const char* const lonely = "cellsize 1000\ngrid 3 3\norigin -1000 0 -1000\nnode 1 0 0 0\n";
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> seeds;
+    GraphDesc g;
+    std::string error;
+    if (ParseGraph(plain, g, error)) {
+        seeds.push_back({"plain.bin", WriteBlock(g)});
+        seeds.push_back({"link-index.bin", WriteBlock(g, Break::LinkIndex)});
+        seeds.push_back({"cell-unterminated.bin", WriteBlock(g, Break::CellUnterminated)});
+    }
+    if (ParseGraph(rich, g, error)) seeds.push_back({"rich.bin", WriteBlock(g)});
+    if (ParseGraph(lonely, g, error)) seeds.push_back({"lonely.bin", WriteBlock(g)});
+    return seeds;
+}
+
 }  // namespace pathgraph

@@ -98,4 +98,7 @@ std::vector<std::uint8_t> WriteBlock(const GraphDesc& graph, Break b = Break::No
 // The kind-13 game data record: its 28-byte header, then the block.
 std::vector<std::uint8_t> WriteRecord(const GraphDesc& graph, Break b = Break::None);
 
+// The seeds of the loader's fuzz harness: a few small blocks, named.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> FuzzSeeds();
+
 }  // namespace pathgraph
