@@ -166,6 +166,16 @@ TEST_F(PathGraphTest, AFullResultArrayStopsTheSearchUnlessAskedToGoOn) {
     EXPECT_EQ(q.resultCount, 1);
 }
 
+TEST_F(PathGraphTest, AFarPointWithAHugeRadiusStillSearchesOnlyTheGrid) {
+    ASSERT_TRUE(LoadGraph(kRingGraph));
+    // A million rings lie between the point and the grid; the empty ones
+    // are not walked.
+    NodeQuery q = Query({1e8f, 0, 1e8f}, 3e9f, 0);
+    q.exhaustive = 1;
+    EXPECT_NE(PathGraph::FindNearestNode(&q, 0), nullptr);
+    EXPECT_EQ(q.resultCount, 7);
+}
+
 TEST_F(PathGraphTest, NoGraphResetsTheQueryAndFindsNothing) {
     NodeQuery q = Query({0, 0, 0}, 100.0f, 0);
     q.bestIndex = 5;

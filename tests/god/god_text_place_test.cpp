@@ -228,13 +228,18 @@ TEST_F(GodPlaceTest, NamedObjectsAnswerByTheirFlags) {
     EXPECT_EQ(place->GetPosition(), &own.position);
     EXPECT_EQ(place->GetDirection(), &own.direction);
 
-    PathGraphNode node;
-    node.position = {5, 6, 7};
+    // A node record as the graph holds it: its head, then its quaternion.
+    struct {
+        PathGraphNode head{};
+        float orientation[4] = {};
+        std::uint32_t links = 0;
+    } node;
+    node.head.position = {5, 6, 7};
     place->flags = GodNamedObject::kPathNode;
-    place->target = reinterpret_cast<std::uintptr_t>(&node);
-    EXPECT_EQ(place->GetPosition(), &node.position);
+    place->target = reinterpret_cast<std::uintptr_t>(&node.head);
+    EXPECT_EQ(place->GetPosition(), &node.head.position);
     EXPECT_EQ(place->GetDirection(), nullptr) << "the node has no orientation";
-    node.flags = PathGraphNode::kHasOrientation;
+    node.head.flags = NODE_ORIENTED;
     const float half = std::sqrt(0.5f);
     float q[4] = {0, 2 * half, 0, 2 * half};  // 90 degrees about y, not normalised
     std::memcpy(node.orientation, q, sizeof q);
