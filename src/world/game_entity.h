@@ -335,6 +335,17 @@ public:
     int MeleeStrike();
     void SetFrameCallback(FrameCallback callback, void* arg1, std::int32_t arg2);
 
+    // --- Model, drawing and debris (entity_model.cpp, entity_render.cpp, entity_debris.cpp) ---
+    // The collision volume from the proxy sphere (a standing figure without one).
+    void ComputeCollisionSize();
+    // The first atomic of the collision clump, else the collision atomic.
+    RpAtomic* GetCollisionAtomic();
+    void SubmitClump(RpClump* clump);
+    void SetFadeOut(int out, float seconds);
+    void SetFadeLevel(float level);
+    bool CanStartDebris();
+    void StartDebris();
+
     // --- Per-frame steps ---
     void UpdateBounds();
     void UpdateFade(float dt);
