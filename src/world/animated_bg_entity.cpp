@@ -11,6 +11,7 @@
 #include "world/explosion_record.h"
 #include "world/god_clump.h"
 #include "world/render_parts.h"
+#include "world/topple_records.h"
 #include "world/world_entity_support.h"
 
 #include <algorithm>
@@ -298,4 +299,6 @@ void AnimatedBGEntity::Shutdown() {
     DestroyEntityPObject(&m_pObjectHandle);
     DestroyEntityAIObject(&m_aiObjectHandle);
     ClearNamedObject(m_data.namedObject);
+    if (m_topple) m_topple->inUse = 0;
+    m_topple = nullptr;
 }

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+struct ToppleRecord;
+
 // What the animated background trigger gives its entity.
 struct AnimatedBGTriggerData {
     GodID model;
@@ -67,10 +69,14 @@ public:
     void SetHitPoints(int points) override { m_hitPoints = points; }
     float GetHealthFraction() override;
     void AddHitPoints(int points) override;
-    void SetUpdateHook(void*) override { SetFrameCallback(nullptr, nullptr, 0); }
+    int SetUpdateHook(int mode, void* a, std::uint32_t b) override;
     void Shutdown() override;
 
     virtual void SetBanking(int on) { m_banking = on; }
+    // The state byte of the running topple, 0 without one.
+    virtual int GetToppleState();
+    virtual void SetToppleRecord(ToppleRecord* record) { m_topple = record; }
+    virtual ToppleRecord* GetToppleRecord() { return m_topple; }
     void SwapToDestroyed();
 
     std::int32_t m_type = -1;
@@ -86,6 +92,7 @@ public:
     float m_splineEnd = 1.0f;
     SplinePath* m_splinePath = nullptr;
     std::int16_t m_sceneValues[3] = {};
+    ToppleRecord* m_topple = nullptr;
     std::int32_t m_initialised = 0;
     AnimatedBGTriggerData m_data;
 

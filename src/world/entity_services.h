@@ -107,6 +107,14 @@ struct EntityServices {
     float (*splineLength)(const SplinePath* path) = nullptr;
     int (*splineEndMode)(const SplinePath* path) = nullptr;
     void (*splinePointAt)(const SplinePath* path, RwV3d* out, const RwMatrix* matrix, float t) = nullptr;
+    // The owner entity of an AI object, none for another owner.
+    GameEntity* (*aiObjectOwner)(std::uint32_t handle) = nullptr;
+    // A sound alias on the global voices at a position, with a value.
+    void (*playSoundAt)(GodID alias, int value, const RwV3d* position) = nullptr;
+    // A particle spawner of the definition on one of the entity's particle
+    // attach points, repeating count times with the delay.
+    void (*attachParticleSpawner)(GameEntity* entity, std::uint32_t definition, int attachPoint, int count,
+                                  int delay) = nullptr;
     // The trigger's entity ends.
     void (*triggerEntityEnds)(Trigger* trigger, GameEntity* entity) = nullptr;
     // The trigger's list of references that point at it.

@@ -272,7 +272,9 @@ public:
     virtual GameEntity* GetAttachedProp(int index);
     virtual void SetAttachedProp(GameEntity* prop, int index);
     virtual GameEntity* GetVehicle() { return nullptr; }
-    virtual void SetUpdateHook(void*) {}
+    // Mode 1 with (a, b): the class's own frame hook (an animated object's
+    // topple, b the attacker's AI object handle).
+    virtual int SetUpdateHook(int, void*, std::uint32_t) { return 0; }
     virtual int PlayAnim(std::uint32_t key, int mirrored, int newLayer, int lock, float blendSeconds, float weight,
                          float speed);
     virtual int PrepareMove(MoveState* rec, const RwV3d* damping, const RwV3d* angularDamping);

@@ -22,6 +22,10 @@
 #include "world/entity_services.h"
 #include "world/explosion_record.h"
 #include "world/mesh_swap_destructable_entity.h"
+#include "world/topple_records.h"
+
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -411,4 +415,67 @@ TEST_F(WorldEntityTest, AnimatedObjectsTakeDamageAndSwapOnce) {
     shed->SetSceneValue(-1, 3);
     shed->SetSceneValue(0, 3);
     EXPECT_EQ(shed->m_sceneValues[0], 3);
+}
+
+namespace {
+
+// A vehicle as far as a topple asks: its type query and its speed.
+class VehicleStandIn : public TestEntity {
+public:
+    VehicleEntity* AsVehicleEntity() override { return reinterpret_cast<VehicleEntity*>(this); }
+};
+
+std::map<std::uint32_t, GameEntity*> g_owners;
+
+}  // namespace
+
+TEST_F(WorldEntityTest, AToppleTiltsByTheVehiclesSpeedAndASoldierOnlyLeavesItsRecord) {
+    ToppleRecordsClear();
+    EntityServices s = GetEntityServices();
+    s.aiObjectOwner = [](std::uint32_t h) -> GameEntity* {
+        auto it = g_owners.find(h);
+        return it == g_owners.end() ? nullptr : it->second;
+    };
+    SetEntityServices(s);
+
+    void* memory = GameEntity::Allocate(TestEntity::kConsoleSize, 0, 0);
+    auto* tank = new (memory) VehicleStandIn();
+    tank->m_rootFrameRef.Set(TestFrameAt({0, 0, -200}));
+    GameEntity::AddToList(tank, eListVehicles);
+    tank->SetKindWord(eKindVehicle | 1);
+    tank->m_move.m_velocity = RwV3d{0, 0, 30};
+    TestEntity::Options o;
+    o.kind = 0x21;
+    o.withFrame = true;
+    o.position = {0, 0, -100};
+    TestEntity* soldier = TestEntity::Create(o);
+    g_owners = {{1, tank}, {2, soldier}};
+
+    AnimatedBGTriggerData data;
+    data.model = Model("Props+Post");
+    AnimatedBGEntity* post = AnimatedBGEntity::Create(nullptr, data);
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post->SetUpdateHook(1, nullptr, 2), 1);
+    ASSERT_NE(post->GetToppleRecord(), nullptr);
+    EXPECT_EQ(post->m_frameCallback, nullptr) << "a soldier installs no callback";
+    float words[11];
+    std::memcpy(words, post->GetToppleRecord()->words, sizeof words);
+    EXPECT_EQ(words[8], 0.0125f);
+    EXPECT_EQ(std::bit_cast<std::int32_t>(words[10]), 2);
+    EXPECT_EQ(post->SetUpdateHook(1, nullptr, 1), 0) << "one topple at a time";
+
+    AnimatedBGEntity* pole = AnimatedBGEntity::Create(nullptr, data);
+    EXPECT_EQ(pole->SetUpdateHook(1, nullptr, 1), 1);
+    std::memcpy(words, pole->GetToppleRecord()->words, sizeof words);
+    EXPECT_EQ(words[8], 0.035f);
+    EXPECT_NE(pole->m_frameCallback, nullptr);
+    EXPECT_NEAR(words[3], 1.0f, 1e-5f) << "tilts about the axis across the attacker's approach";
+    // With no ground it falls past 90 degrees, bounces twice and rests.
+    for (int frame = 0; frame < 2000 && pole->GetToppleRecord(); ++frame) pole->Update(1.0f);
+    EXPECT_EQ(pole->GetToppleRecord(), nullptr);
+    EXPECT_EQ(pole->m_frameCallback, nullptr);
+
+    AnimatedBGEntity* third = AnimatedBGEntity::Create(nullptr, data);
+    EXPECT_EQ(third->SetUpdateHook(1, nullptr, 99), 2) << "no attacker";
+    EXPECT_EQ(third->SetUpdateHook(0, nullptr, 0), 1);
 }
