@@ -278,3 +278,62 @@ TEST_F(EntityModelTest, DebrisTumblesFallsBackAndSettlesUpright) {
     EXPECT_FALSE(kept->CanStartDebris());
     EXPECT_FALSE(Prop()->CanStartDebris()) << "no frame";
 }
+
+namespace {
+struct PassSeen {
+    int red = 0;
+    int untextured = 0;
+    int modulated = 0;
+    int atomics = 0;
+};
+PassSeen g_pass;
+
+RpAtomic* CountPass(RpAtomic* atomic, void*) {
+    RpGeometry* g = RpAtomicGetGeometry(atomic);
+    RpMaterial* m = RpGeometryGetMaterial(g, 0);
+    ++g_pass.atomics;
+    g_pass.red += RpMaterialGetColor(m)->green == 0;
+    g_pass.untextured += RpMaterialGetTexture(m) == nullptr;
+    g_pass.modulated += (g->flags & rpGEOMETRYMODULATEMATERIALCOLOR) != 0;
+    return atomic;
+}
+}  // namespace
+
+TEST_F(EntityModelTest, TheThrobPassStopsAtItsSaveAreasAndLeavesTheRestAsItIs) {
+    ModelDesc many = BoxModel("Props+Fence", 5.0f, "crate");
+    const rwwriter::GeometryDesc box = many.geometry.geometries[0];
+    many.geometry.geometries.clear();
+    many.geometry.atomics.clear();
+    for (std::uint32_t k = 0; k < 34; ++k) {
+        many.geometry.geometries.push_back(box);
+        many.geometry.atomics.push_back(rwwriter::AtomicDesc{0, k, 5});
+    }
+    GodClump* model = LoadModel(many);
+    ASSERT_NE(model, nullptr);
+    TestEntity* e = Prop();
+    ASSERT_EQ(e->CreateModel(model, 0, nullptr), 1);
+    RpClump* clump = e->m_renderClump.Get();
+    for (RpAtomic* a = clump->atomicFirst; a; a = a->clumpNext)
+        ASSERT_EQ(RpGeometryGetFlags(RpAtomicGetGeometry(a)) & rpGEOMETRYMODULATEMATERIALCOLOR, 0u);
+
+    EntityServices s = GetEntityServices();
+    s.renderClumpAtomics = [](RpClump* c, int) {
+        g_pass = PassSeen{};
+        RpClumpForAllAtomics(c, CountPass, nullptr);
+    };
+    SetEntityServices(s);
+    e->SetThrobbing(1);
+    e->Render(nullptr);
+    EXPECT_EQ(g_pass.atomics, 34);
+    EXPECT_EQ(g_pass.modulated, kThrobSavedFlags);
+    EXPECT_EQ(g_pass.red, kThrobSavedColours);
+    EXPECT_EQ(g_pass.untextured, kSavedTextures);
+
+    // All put back as they were.
+    g_pass = PassSeen{};
+    RpClumpForAllAtomics(clump, CountPass, nullptr);
+    EXPECT_EQ(g_pass.modulated, 0);
+    EXPECT_EQ(g_pass.red, 0);
+    EXPECT_EQ(g_pass.untextured, 0);
+    SetEntityServices(EntityServices{});
+}
