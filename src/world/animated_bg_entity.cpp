@@ -86,7 +86,7 @@ int AnimatedBGEntity::Setup(Trigger* trigger) {
         SetState(eEntityCreationFailed);
         return 0;
     }
-    m_surfaceId = static_cast<std::int32_t>(model->value3);
+    m_surfaceId = static_cast<std::int32_t>(model->value5);
     CreateModel(model, 0, nullptr);
     ClumpSetRenderPartState(m_renderClump.Get(), m_data.renderPartMask);
     TakePrimaryAnimObject(this, 2, true);

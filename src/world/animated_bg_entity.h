@@ -78,6 +78,12 @@ public:
     virtual void SetToppleRecord(ToppleRecord* record) { m_topple = record; }
     virtual ToppleRecord* GetToppleRecord() { return m_topple; }
     void SwapToDestroyed();
+    int PlayAnim(std::uint32_t key, int mirrored, int newLayer, int lock, float blendSeconds, float weight,
+                 float speed) override;
+    // The five layers of a directional blend (centre, +x, -x, +y, -y) over
+    // the base layer, steered toward the target direction.
+    void SetFiveWayBlend(int on);
+    void UpdateFiveWayBlend();
 
     std::int32_t m_type = -1;
     std::uint32_t m_aiObjectHandle = 0;
@@ -93,6 +99,13 @@ public:
     SplinePath* m_splinePath = nullptr;
     std::int16_t m_sceneValues[3] = {};
     ToppleRecord* m_topple = nullptr;
+    std::int32_t m_fiveWayOn = 0;
+    std::int16_t m_fiveWayBase = -1;
+    std::int32_t m_fiveWayHandles[5] = {-1, -1, -1, -1, -1};
+    float m_fiveWayTargetAngle = 0.0f;
+    float m_fiveWayAngle = 0.0f;
+    float m_fiveWayTargetLength = 0.0f;
+    float m_fiveWayLength = 0.0f;
     std::int32_t m_initialised = 0;
     AnimatedBGTriggerData m_data;
 

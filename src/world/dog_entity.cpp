@@ -89,7 +89,7 @@ int DogEntity::Setup(Trigger* trigger) {
     else if (m_data.side == 2 || m_data.side == 4)
         SetKindWord(eKindDog | 2);
     m_queryMask = kDogQueryMask;
-    m_extra[0] = 48;  // the subclass word after the query mask
+    m_subclassWord = 48;
 
     GodClump* model = LoadedModel(m_data.model);
     if (!model) {

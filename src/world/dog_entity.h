@@ -94,6 +94,7 @@ public:
     virtual void StartTimer() { m_timer = kTimerFrames; }
     virtual int IsTimerRunning() { return m_timer > 0.0f ? 1 : 0; }
 
+    std::uint32_t m_subclassWord = 0;  // 48 for dogs
     std::uint32_t m_aiObjectHandle = 0;
     std::uint32_t m_pObjectHandle = 0;
     std::uint8_t m_performance[12] = {};

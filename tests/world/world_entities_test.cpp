@@ -14,6 +14,8 @@
 #include "framework/game_clock.h"
 #include "model_fixture.h"
 #include "platform/rw/rw_frame.h"
+#include "world/anim_object.h"
+#include "world/anim_system.h"
 #include "world/animated_bg_entity.h"
 #include "world/bullet_hit_record.h"
 #include "world/custom_trigger_entity.h"
@@ -478,4 +480,48 @@ TEST_F(WorldEntityTest, AToppleTiltsByTheVehiclesSpeedAndASoldierOnlyLeavesItsRe
     AnimatedBGEntity* third = AnimatedBGEntity::Create(nullptr, data);
     EXPECT_EQ(third->SetUpdateHook(1, nullptr, 99), 2) << "no attacker";
     EXPECT_EQ(third->SetUpdateHook(0, nullptr, 0), 1);
+}
+
+TEST_F(WorldEntityTest, TheFiveWayBlendWeighsItsLayersByTheEasedDirection) {
+    AnimatedBGTriggerData data;
+    data.model = Model("Props+Turret");
+    AnimSystemStart();
+    AnimatedBGEntity* turret = AnimatedBGEntity::Create(nullptr, data);
+    ASSERT_NE(turret, nullptr);
+    AnimObject* anim = turret->m_anim;
+    ASSERT_NE(anim, nullptr);
+    anim->PushLayer(0.0f);
+    const AnimProceduralCallback still = [](AnimObject*, AnimInterpolator*, GameEntity*, int) {};
+    PlayHandle handles[5];
+    for (PlayHandle& h : handles) {
+        h = anim->PlayProcedural(still, 1.0f, 1.0f);
+        ASSERT_NE(h, kNoPlayHandle);
+    }
+    turret->SetFiveWayBlend(1);
+    ASSERT_EQ(turret->m_fiveWayBase, 0);
+    turret->m_fiveWayTargetAngle = 0.0f;
+    turret->m_fiveWayTargetLength = 1.0f;
+    turret->UpdateFiveWayBlend();
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(turret->m_fiveWayHandles[k], handles[k]);
+    const float first[5] = {1.0f, 0.03f, 0.0f, 0.0f, 0.0f};
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(anim->GetWeight(handles[k]), first[k], 1e-5f) << k;
+    EXPECT_NEAR(turret->m_fiveWayLength, 0.03f, 1e-6f);
+
+    // Toward -y at full length: the top layer alone over the base.
+    turret->m_fiveWayTargetAngle = -1.5707964f;
+    for (int k = 0; k < 600; ++k) turret->UpdateFiveWayBlend();
+    EXPECT_LT(turret->m_fiveWayAngle, -1.5f);
+    EXPECT_NEAR(anim->GetWeight(handles[4]), 1.0f, 1e-3f);
+    // What the lower layers still add is what the top one leaves.
+    for (int k = 1; k <= 3; ++k) EXPECT_LT(anim->GetWeight(handles[k]) * (1.0f - anim->GetWeight(handles[4])), 1e-3f) << k;
+    EXPECT_EQ(anim->GetWeight(handles[2]), 0.0f) << "no -x at all";
+    EXPECT_EQ(anim->GetWeight(handles[0]), 1.0f);
+
+    // The first layer's slot plays something else: the blend ends.
+    anim->Stop(handles[0]);
+    turret->UpdateFiveWayBlend();
+    EXPECT_EQ(turret->m_fiveWayOn, 0);
+    EXPECT_EQ(turret->m_fiveWayHandles[0], kNoPlayHandle);
+    GameEntity::DestroyNow(turret);
+    AnimSystemStop();
 }
