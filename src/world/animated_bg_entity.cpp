@@ -3,6 +3,7 @@
 #include "framework/game_clock.h"
 #include "platform/rw/rw_frame.h"
 #include "world/bullet_hit_record.h"
+#include "world/attach_points.h"
 #include "world/entity_class_sizes.h"
 #include "world/entity_handle.h"
 #include "world/entity_list.h"
@@ -100,6 +101,9 @@ int AnimatedBGEntity::Setup(Trigger* trigger) {
         m_splinePath = m_data.spline;
         m_splineSpeed = m_data.secondSpeed ? m_data.splineSpeeds[1] : m_data.splineSpeeds[0];
     }
+    m_mountedWeapon = 0;
+    if (m_data.mountedWeapon && GetEntityServices().createAttachedWeapon)
+        StoreEntityHandle(&m_mountedWeapon, GetEntityServices().createAttachedWeapon(trigger, this));
     if (m_data.collisionMessages) SetState(eEntityCollisionNotify);
     return 1;
 }
@@ -301,4 +305,83 @@ void AnimatedBGEntity::Shutdown() {
     ClearNamedObject(m_data.namedObject);
     if (m_topple) m_topple->inUse = 0;
     m_topple = nullptr;
+    if (GameEntity* weapon = GetMountedWeapon()) GameEntity::Destroy(weapon, 0);
+    m_mountedWeapon = 0;
+}
+
+// --- Mounted weapon and rider ---
+
+GameEntity* AnimatedBGEntity::GetMountedWeapon() { return EntityFromHandle(&m_mountedWeapon); }
+
+void AnimatedBGEntity::PostUpdate(float dt) {
+    GameEntity::PostUpdate(dt);
+    GameEntity* weapon = GetMountedWeapon();
+    RwFrame* weaponFrame = weapon ? weapon->GetRootFrame() : nullptr;
+    if (!weaponFrame) return;
+    const auto digit = static_cast<std::uint32_t>('0' + (m_data.attachIndex % 10 + 10) % 10);
+    const std::uint32_t tag = ('P' << 24) | ('G' << 16) | ('N' << 8) | digit;
+    RwMatrix carrier;
+    if (!AttachPointGetMatrix(m_renderClump.Get(), &carrier, tag, 0)) {
+        RwFrame* root = GetRootFrame();
+        if (!root) return;
+        carrier = *RwFrameGetMatrix(root);
+    }
+    // The weapon's ATMT point sits on the carrier's point; without one the
+    // weapon's own origin does.
+    RwMatrix atmt, offset;
+    constexpr std::uint32_t kWeaponMount = ('A' << 24) | ('T' << 16) | ('M' << 8) | 'T';
+    if (AttachPointGetMatrix(weapon->m_renderClump.Get(), &atmt, kWeaponMount, 1))
+        RwMatrixInvert(&offset, &atmt);
+    else
+        RwMatrixSetIdentity(&offset);
+    RwMatrixMultiply(RwFrameGetMatrix(weaponFrame), &offset, &carrier);
+    RwFrameUpdateObjects(weaponFrame);
+}
+
+void AnimatedBGEntity::AttachPlayerToMountedWeapon(GameEntity* player) {
+    GameEntity* weapon = GetMountedWeapon();
+    if (weapon && player && GetEntityServices().mountedWeaponTake) GetEntityServices().mountedWeaponTake(weapon, player);
+}
+
+void AnimatedBGEntity::DetachPlayerFromMountedWeapon() {
+    const EntityServices& s = GetEntityServices();
+    GameEntity* weapon = GetMountedWeapon();
+    GameEntity* user = weapon && s.mountedWeaponUser ? s.mountedWeaponUser(weapon) : nullptr;
+    if (!user || (user->KindWord() & 0x3FFFFF0u) != eKindPlayer || !s.mountedWeaponLeave) return;
+    s.mountedWeaponLeave(weapon, user);
+}
+
+void AnimatedBGEntity::AttachPlayer(GameEntity* player, std::uint32_t tag, int value, int rigid) {
+    if (!player) return;
+    RwFrame* root = GetRootFrame();
+    RwFrame* playerFrame = player->GetRootFrame();
+    if (rigid && root && playerFrame) {
+        // The attach point's world place (the world origin for tag 0) in the
+        // carrier's own frame.
+        RwMatrix place;
+        if (!tag || !AttachPointGetMatrix(m_renderClump.Get(), &place, tag, 0)) RwMatrixSetIdentity(&place);
+        RwMatrix inverse, local;
+        RwMatrixInvert(&inverse, RwFrameGetLTM(root));
+        RwMatrixMultiply(&local, &place, &inverse);
+        const EntityServices& s = GetEntityServices();
+        local.pos.y += (s.playerTriggerHeight ? s.playerTriggerHeight(player) : 0.0f) + 10.0f;
+        *RwFrameGetMatrix(playerFrame) = local;
+        RwFrameAddChild(root, playerFrame);
+        RwFrameUpdateObjects(playerFrame);
+    }
+    if (GetEntityServices().playerRide) GetEntityServices().playerRide(player, this, tag, value, rigid);
+}
+
+void AnimatedBGEntity::DetachPlayer(GameEntity* player) {
+    const EntityServices& s = GetEntityServices();
+    if (!player || !s.playerState || s.playerState(player) != kPlayerStateRiding) return;
+    RwFrame* root = GetRootFrame();
+    RwFrame* playerFrame = player->GetRootFrame();
+    if (root && playerFrame && RwFrameGetParent(playerFrame) == root) {
+        const RwMatrix world = *RwFrameGetLTM(playerFrame);
+        RwFrameRemoveChild(playerFrame);
+        *RwFrameGetMatrix(playerFrame) = world;
+        RwFrameUpdateObjects(playerFrame);
+    }
+    if (s.playerRide) s.playerRide(player, nullptr, 0, 0, 0);
 }

@@ -32,6 +32,8 @@ struct AnimatedBGTriggerData {
     bool explosionDamage = true;
     bool destroyedSwap = true;
     bool collisionMessages = false;  // the trigger has a collision message list
+    bool mountedWeapon = false;      // the trigger asks for a mounted weapon
+    int attachIndex = 0;             // its attach point is PGN and this digit (mod 10)
     std::uint32_t renderPartMask = 0xFFFFFFFFu;
 };
 
@@ -40,12 +42,15 @@ public:
     static constexpr int kConsoleSize = 1152;
     // The list the trigger posts for another entity that collides with it.
     static constexpr int kCollisionMessageList = 5;
+    // The player's state while it rides.
+    static constexpr int kPlayerStateRiding = 12;
 
     static AnimatedBGEntity* Create(Trigger* trigger, const AnimatedBGTriggerData& data);
     ~AnimatedBGEntity() override;
 
     AnimatedBGEntity* AsAnimatedBGEntity() override { return this; }
     void Update(float dt) override;
+    void PostUpdate(float dt) override;
     int UsesAsset(GodID asset) override;
     int OnEntityImpact(GameEntity* other) override { return OnCollisionByEntity(other); }
     int OnHitByBullet(const BulletHitRecord* hit) override;
@@ -72,12 +77,19 @@ public:
     int SetUpdateHook(int mode, void* a, std::uint32_t b) override;
     void Shutdown() override;
 
+    virtual GameEntity* GetMountedWeapon();
+    virtual void AttachPlayerToMountedWeapon(GameEntity* player);
+    virtual void DetachPlayerFromMountedWeapon();
     virtual void SetBanking(int on) { m_banking = on; }
     // The state byte of the running topple, 0 without one.
     virtual int GetToppleState();
     virtual void SetToppleRecord(ToppleRecord* record) { m_topple = record; }
     virtual ToppleRecord* GetToppleRecord() { return m_topple; }
     void SwapToDestroyed();
+    // Carries the player at the attach point of the tag (0: the root),
+    // rigidly as a child frame or by the player's own riding.
+    void AttachPlayer(GameEntity* player, std::uint32_t tag, int value, int rigid);
+    void DetachPlayer(GameEntity* player);
     int PlayAnim(std::uint32_t key, int mirrored, int newLayer, int lock, float blendSeconds, float weight,
                  float speed) override;
     // The five layers of a directional blend (centre, +x, -x, +y, -y) over
@@ -98,6 +110,7 @@ public:
     float m_splineEnd = 1.0f;
     SplinePath* m_splinePath = nullptr;
     std::int16_t m_sceneValues[3] = {};
+    EntityHandle m_mountedWeapon = 0;
     ToppleRecord* m_topple = nullptr;
     std::int32_t m_fiveWayOn = 0;
     std::int16_t m_fiveWayBase = -1;

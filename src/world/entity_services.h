@@ -115,6 +115,20 @@ struct EntityServices {
     // attach points, repeating count times with the delay.
     void (*attachParticleSpawner)(GameEntity* entity, std::uint32_t definition, int attachPoint, int count,
                                   int delay) = nullptr;
+    // Mounted weapons and their users (the actors' area): a weapon made for
+    // a carrier with its trigger's parameters, a user taking or leaving it
+    // (with what the user's state, the HUD and the context actions follow),
+    // and a player riding or leaving a carrier by an attach point (none
+    // when the player steps off).
+    GameEntity* (*createAttachedWeapon)(Trigger* trigger, GameEntity* carrier) = nullptr;
+    void (*mountedWeaponTake)(GameEntity* weapon, GameEntity* user) = nullptr;
+    void (*mountedWeaponLeave)(GameEntity* weapon, GameEntity* user) = nullptr;
+    GameEntity* (*mountedWeaponUser)(GameEntity* weapon) = nullptr;
+    void (*playerRide)(GameEntity* player, GameEntity* carrier, std::uint32_t tag, int value, int rigid) = nullptr;
+    int (*playerState)(GameEntity* player) = nullptr;
+    // The height value of the player's trigger (a rigid rider stands that
+    // much, plus 10, above its attach point).
+    float (*playerTriggerHeight)(GameEntity* player) = nullptr;
     // The trigger's entity ends.
     void (*triggerEntityEnds)(Trigger* trigger, GameEntity* entity) = nullptr;
     // The trigger's list of references that point at it.

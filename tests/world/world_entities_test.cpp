@@ -20,6 +20,7 @@
 #include "world/bullet_hit_record.h"
 #include "world/custom_trigger_entity.h"
 #include "world/dog_entity.h"
+#include "world/entity_handle.h"
 #include "world/entity_pools.h"
 #include "world/entity_services.h"
 #include "world/explosion_record.h"
@@ -524,4 +525,46 @@ TEST_F(WorldEntityTest, TheFiveWayBlendWeighsItsLayersByTheEasedDirection) {
     EXPECT_EQ(turret->m_fiveWayHandles[0], kNoPlayHandle);
     GameEntity::DestroyNow(turret);
     AnimSystemStop();
+}
+
+namespace {
+TestEntity* g_weapon = nullptr;
+}  // namespace
+
+TEST_F(WorldEntityTest, TheMountedWeaponRidesItsCarrierAndARiderLeavesWhereItStands) {
+    EntityServices s = GetEntityServices();
+    s.createAttachedWeapon = [](Trigger*, GameEntity*) -> GameEntity* {
+        TestEntity::Options o;
+        o.kind = 0x80000;
+        o.withFrame = true;
+        g_weapon = TestEntity::Create(o);
+        return g_weapon;
+    };
+    s.playerState = [](GameEntity*) { return AnimatedBGEntity::kPlayerStateRiding; };
+    SetEntityServices(s);
+    AnimatedBGTriggerData data;
+    data.model = Model("Props+Halftrack");
+    data.mountedWeapon = true;
+    data.attachIndex = 13;
+    AnimatedBGEntity* carrier = AnimatedBGEntity::Create(nullptr, data);
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_EQ(carrier->GetMountedWeapon(), g_weapon);
+    const RwV3d there{100, 5, -20};
+    carrier->SetPosition(&there);
+    carrier->PostUpdate(1.0f);
+    const RwMatrix* w = RwFrameGetMatrix(g_weapon->GetRootFrame());
+    EXPECT_EQ(w->pos.x, 100.0f) << "no PGN3 point: the carrier's root; no ATMT point: no offset";
+    EXPECT_EQ(w->pos.z, -20.0f);
+
+    TestEntity* player = MakePlayer({100, 5, -20});
+    carrier->AttachPlayer(player, 0, 1, 1);
+    EXPECT_EQ(RwFrameGetParent(player->GetRootFrame()), carrier->GetRootFrame());
+    const RwV3d riding = RwFrameGetLTM(player->GetRootFrame())->pos;
+    carrier->DetachPlayer(player);
+    EXPECT_EQ(RwFrameGetParent(player->GetRootFrame()), nullptr);
+    EXPECT_NEAR(RwFrameGetLTM(player->GetRootFrame())->pos.y, riding.y, 1e-4f) << "left where it stood";
+
+    const EntityHandle weapon = g_weapon->GetHandle();
+    GameEntity::DestroyNow(carrier);
+    EXPECT_EQ(EntityFromHandleValue(weapon), nullptr) << "the weapon goes with its carrier";
 }
