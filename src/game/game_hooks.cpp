@@ -4,6 +4,8 @@
 #include "actors/game_input_block.h"
 #include "ai/path_graph_node.h"
 #include "audio/audio_fade_states.h"
+#include "audio/play_sound_alias.h"
+#include "audio/voice_manager.h"
 #include "audio/sound_alias_player.h"
 #include "framework/framework_hooks.h"
 #include "framework/game_clock.h"
@@ -156,6 +158,9 @@ void InstallGameHooks() {
     entities.aiObjectOwner = [](std::uint32_t handle) -> GameEntity* {
         AIObject* ai = AIObject::Resolve(handle);
         return ai ? ai->GetOwnerEntity() : nullptr;
+    };
+    entities.playSoundAt = [](GodID alias, int value, const RwV3d* position) {
+        PlaySoundAlias(AudioGlobalVoiceManager(), alias, nullptr, value, position, 0, 0);
     };
     entities.createPObject = CreateEntityPerformer;
     entities.pObjectOf = [](std::uint32_t handle) -> PObject* {
