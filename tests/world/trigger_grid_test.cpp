@@ -184,6 +184,7 @@ TEST_F(TriggerGridTest, ExtentWithoutTriggersOrWithoutTakingPart) {
     EXPECT_EQ(m_grid.CellZ(0.0f), 0);
     EXPECT_EQ(m_grid.CellZ(-5e3f), 0);
     const int column = m_grid.CellX(0.0f);
+    EXPECT_EQ(column, 24);
     EXPECT_EQ(m_grid.CellX(12345.0f), column);
     EXPECT_EQ(m_grid.CellX(-12345.0f), column);
     m_grid.Insert(At({500, 0, -700}, 50.0f, 4)->AsTrigger());
@@ -196,8 +197,9 @@ TEST_F(TriggerGridTest, ExtentWithoutTriggersOrWithoutTakingPart) {
     m_grid.Build(1, slots);
     EXPECT_EQ(m_grid.MinX(), 1e37f);
     EXPECT_EQ(m_grid.MaxX(), -1e37f);
-    EXPECT_EQ(m_grid.CellX(3.0f), m_grid.CellX(-4000.0f));
-    EXPECT_EQ(m_grid.CellZ(3.0f), m_grid.CellX(3.0f));
+    EXPECT_EQ(m_grid.CellX(3.0f), 24);
+    EXPECT_EQ(m_grid.CellX(-4000.0f), 24);
+    EXPECT_EQ(m_grid.CellZ(3.0f), 24);
     m_grid.Insert(At({0, 0, 0}, 5.0f, 6)->AsTrigger());
     EXPECT_EQ(NodesOf(m_grid.CellListAt(&far)), (Positions{{6, -1}}));
 }
