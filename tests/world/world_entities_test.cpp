@@ -25,6 +25,9 @@
 #include "world/entity_services.h"
 #include "world/explosion_record.h"
 #include "world/mesh_swap_destructable_entity.h"
+#include "world/proximity.h"
+#include "world/proximity_trigger_services.h"
+#include "world/trigger_volume.h"
 #include "world/topple_records.h"
 
 #include <cstring>
@@ -567,4 +570,52 @@ TEST_F(WorldEntityTest, TheMountedWeaponRidesItsCarrierAndARiderLeavesWhereItSta
     const EntityHandle weapon = g_weapon->GetHandle();
     GameEntity::DestroyNow(carrier);
     EXPECT_EQ(EntityFromHandleValue(weapon), nullptr) << "the weapon goes with its carrier";
+}
+
+namespace {
+struct VolumeStandIn {
+    TriggerVolume volume;
+    int enters = 0;
+    int leaves = 0;
+};
+}  // namespace
+
+TEST_F(WorldEntityTest, ADogWalkingThroughATriggerVolumeEntersAndLeavesItOnce) {
+    ProximityTriggerServices p;
+    p.triggerType = [](const Trigger*) { return 11; };
+    p.flags = [](const Trigger*) -> std::uint64_t { return 0x1; };
+    p.proximitySlot = [](const Trigger*) { return 0; };
+    p.volume = [](const Trigger* t) -> const TriggerVolume* { return &reinterpret_cast<const VolumeStandIn*>(t)->volume; };
+    p.onEnter = [](Trigger* t, GameEntity* e) {
+        if (e->KindWord() & eKindDog) ++reinterpret_cast<VolumeStandIn*>(t)->enters;
+    };
+    p.onLeave = [](Trigger* t, GameEntity* e) {
+        if (e->KindWord() & eKindDog) ++reinterpret_cast<VolumeStandIn*>(t)->leaves;
+    };
+    SetProximityTriggerServices(p);
+    ProximityInit();
+    VolumeStandIn gate;
+    gate.volume.kind = eVolumeBox;
+    gate.volume.a = 50.0f;
+    gate.volume.b = 200.0f;
+    gate.volume.c = 50.0f;
+    gate.volume.matrix.pos = {500, 0, 0};
+    ASSERT_EQ(ProximityTriggerRegister(reinterpret_cast<Trigger*>(&gate)), 0);
+    ProximityActivateAll();
+
+    DogTriggerData data;
+    data.model = Model("Dogs+Walker");
+    DogEntity* dog = DogEntity::Create(nullptr, data);
+    ASSERT_NE(dog, nullptr);
+    dog->EnableProximityTest(1);  // dogs start without it
+    for (float x = 0.0f; x <= 1000.0f; x += 20.0f) {
+        const RwV3d at{x, 0, 0};
+        dog->SetPosition(&at);
+        dog->UpdateProximity(1.0f);
+        EXPECT_EQ(gate.enters, x > 450.0f ? 1 : 0) << x;
+        EXPECT_EQ(gate.leaves, x >= 550.0f ? 1 : 0) << x;
+    }
+    GameEntity::DestroyNow(dog);
+    ProximityShutdown();
+    SetProximityTriggerServices(ProximityTriggerServices{});
 }
