@@ -5,6 +5,8 @@
 #include "ai/path_graph.h"
 #include "ai/path_graph_node.h"
 #include "audio/audio_fade_states.h"
+#include "audio/play_sound_alias.h"
+#include "audio/voice_manager.h"
 #include "audio/sound_alias_player.h"
 #include "framework/framework_hooks.h"
 #include "framework/game_clock.h"
@@ -12,13 +14,16 @@
 #include "framework/loader_thread.h"
 #include "framework/run_state.h"
 #include "game/module_lists.h"
+#include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
 #include "input/input_services.h"
 #include "levelobjects/level_clump_bank_param_trigger.h"
 #include "levelobjects/script_test_trigger.h"
 #include "script/god_script_file.h"
+#include "script/ai_object.h"
 #include "script/pobject.h"
+#include "script/script_objects.h"
 #include "script/script_image.h"
 #include "script/script_resource_handler.h"
 #include "script/tavimessman.h"
@@ -52,6 +57,31 @@ bool OverlayPageOpen() {
 void ShowSubtitle(const char* text) {
     HudShowMessage(text, kHudMessageSubtitle);
     HudSetSubtitleScrollTime(0.0f);
+}
+
+// The registered blob of a script class (type 10) or task list (type 12)
+// record; none when the record is not there.
+std::uint32_t ScriptFileId(GodID id, int type) {
+    GodAsset* asset = id.IsNone() ? nullptr : GodAssetFind(id);
+    return asset && asset->GetType() == type ? static_cast<GodScriptFile*>(asset)->fileId : 0xFFFFFFFFu;
+}
+
+// The AI object of one of the world's entity classes, running its class
+// and its task list.
+std::uint32_t CreateEntityScript(GameEntity* owner, GodID stateMachine, GodID taskList) {
+    AIObject* ai = AIObject::Resolve(AIObject::Create());
+    if (!ai) return 0;
+    ai->SetOwner(owner, eAIOwnerEntity);
+    if (const std::uint32_t id = ScriptFileId(stateMachine, 10); id != 0xFFFFFFFFu) ai->SetStateMachine(id, true);
+    if (const std::uint32_t id = ScriptFileId(taskList, 12); id != 0xFFFFFFFFu) ai->SetTask(id, true);
+    return ai->m_handle;
+}
+
+std::uint32_t CreateEntityPerformer(GameEntity* owner, int mode) {
+    auto* player = static_cast<PObject*>(CreateScriptObject(1));
+    if (!player) return 0;
+    player->Init(owner, mode);
+    return player->m_handle;
 }
 
 const RwV3d* EntityPlace(std::uint32_t handle) {
@@ -122,6 +152,26 @@ void InstallGameHooks() {
         tavimessman::PostMessage(name, target, nullptr, nullptr, args, count, true, false);
     };
     entities.updatePerformance = [](PObject* player, float dt) { player->UpdatePerformance(dt); };
+    entities.createAIObject = CreateEntityScript;
+    entities.aiObjectOf = [](std::uint32_t handle) { return AIObject::Resolve(handle); };
+    entities.destroyAIObject = [](std::uint32_t handle) {
+        if (AIObject* ai = AIObject::Resolve(handle)) ai->Destroy();
+    };
+    entities.aiObjectOwner = [](std::uint32_t handle) -> GameEntity* {
+        AIObject* ai = AIObject::Resolve(handle);
+        return ai ? ai->GetOwnerEntity() : nullptr;
+    };
+    entities.playSoundAt = [](GodID alias, int value, const RwV3d* position) {
+        PlaySoundAlias(AudioGlobalVoiceManager(), alias, nullptr, value, position, 0, 0);
+    };
+    entities.createPObject = CreateEntityPerformer;
+    entities.pObjectOf = [](std::uint32_t handle) -> PObject* {
+        ScriptObject* object = ResolveScriptObject(handle);
+        return object ? object->AsPObject() : nullptr;
+    };
+    entities.destroyPObject = [](std::uint32_t handle) {
+        if (ScriptObject* object = ResolveScriptObject(handle)) DestroyScriptObject(object);
+    };
     SetEntityServices(entities);
     EntityAnimServices animation = GetEntityAnimServices();
     animation.findScriptMessageIndexById = FindScriptMessageIndexById;

@@ -6,6 +6,8 @@
 // start-up; a service left out does nothing (a query answers as for a
 // trigger of update kind -1, type 0, no flags and no range).
 
+#include "god/god_id.h"
+#include "platform/rw/rw_matrix.h"
 #include "platform/rw/rw_v3d.h"
 
 #include <cstdint>
@@ -14,8 +16,11 @@ class AIData;
 class AIObject;
 class GameEntity;
 class PObject;
+class SplinePath;
 class Trigger;
 class TriggerRef;
+struct RpAtomic;
+struct RpClump;
 
 struct EntityServices {
     // Posts a named message to an AI object, in the current pass, not at
@@ -54,11 +59,88 @@ struct EntityServices {
     std::uint64_t (*triggerFlags)(const Trigger* trigger) = nullptr;
     int (*triggerType)(const Trigger* trigger) = nullptr;
     float (*triggerRange)(const Trigger* trigger) = nullptr;
+    // The creating trigger's render-sort byte, its placement matrix (none
+    // for an identity placement) and its collision-size record (radius,
+    // half height, step height, centre offset x, y, z) when it has one
+    // (flag bit 48), else none.
+    int (*triggerRenderSort)(const Trigger* trigger) = nullptr;
+    const RwMatrix* (*triggerPlacement)(const Trigger* trigger) = nullptr;
+    const float* (*triggerCollisionSize)(const Trigger* trigger) = nullptr;
+    // The renderer's entity draw: the entity's atomic set-up, and a clump's
+    // atomics (without it the engine's default draw of the clump).
+    void (*renderEntityAtomic)(RpAtomic* atomic, GameEntity* entity, int mode) = nullptr;
+    void (*renderClumpAtomics)(RpClump* clump, int mode) = nullptr;
+    // The script objects of the world's own entity classes: an AI object
+    // owned by the entity (owner kind 2) running a state machine class and
+    // a task list (either may be none), a PObject bound in a mode; handles
+    // are 0 for none.
+    std::uint32_t (*createAIObject)(GameEntity* owner, GodID stateMachine, GodID taskList) = nullptr;
+    AIObject* (*aiObjectOf)(std::uint32_t handle) = nullptr;
+    void (*destroyAIObject)(std::uint32_t handle) = nullptr;
+    std::uint32_t (*createPObject)(GameEntity* owner, int mode) = nullptr;
+    PObject* (*pObjectOf)(std::uint32_t handle) = nullptr;
+    void (*destroyPObject)(std::uint32_t handle) = nullptr;
+    // The spawn pools hear that the entity is gone.
+    void (*entityReleased)(GameEntity* entity) = nullptr;
+    // A particle system of the definition at the position, identity turned.
+    void (*spawnParticles)(std::uint32_t definition, const RwV3d* position) = nullptr;
+    // The trigger posts one of its message lists for the entity (its AI
+    // object the target).
+    void (*sendMessageList)(Trigger* trigger, int list, GameEntity* entity) = nullptr;
+    // The AI controller of the world's AI-driven classes: made for the
+    // entity and attached to it (registering its checks), stepped, and
+    // detached and freed.
+    AIData* (*aiCreateController)(GameEntity* entity) = nullptr;
+    void (*aiDestroyController)(AIData* controller) = nullptr;
+    void (*aiControllerStep)(AIData* controller, int step, float dt) = nullptr;
+    // The vision selector word (non-zero: the alert vision distance counts)
+    // and the firing word.
+    std::uint32_t (*aiVisionSelector)(const AIData* controller) = nullptr;
+    void (*aiSetFiring)(AIData* controller, int value) = nullptr;
+    // The renderer's flag for the next clump drawn.
+    void (*setRenderClumpFlag)(int value) = nullptr;
+    // The trigger posts its creation messages to the entity's AI object.
+    void (*sendCreationMessages)(Trigger* trigger, AIObject* object) = nullptr;
+    // A spline path level object: its length, its end mode (bits 0-1: 1
+    // loop, 2 back and forth, else once) and its point at t in 0..1,
+    // transformed by the matrix when one is given.
+    float (*splineLength)(const SplinePath* path) = nullptr;
+    int (*splineEndMode)(const SplinePath* path) = nullptr;
+    void (*splinePointAt)(const SplinePath* path, RwV3d* out, const RwMatrix* matrix, float t) = nullptr;
+    // The owner entity of an AI object, none for another owner.
+    GameEntity* (*aiObjectOwner)(std::uint32_t handle) = nullptr;
+    // A sound alias on the global voices at a position, with a value.
+    void (*playSoundAt)(GodID alias, int value, const RwV3d* position) = nullptr;
+    // A particle spawner of the definition on one of the entity's particle
+    // attach points, repeating count times with the delay.
+    void (*attachParticleSpawner)(GameEntity* entity, std::uint32_t definition, int attachPoint, int count,
+                                  int delay) = nullptr;
+    // Mounted weapons and their users (the actors' area): a weapon made for
+    // a carrier with its trigger's parameters, a user taking or leaving it
+    // (with what the user's state, the HUD and the context actions follow),
+    // and a player riding or leaving a carrier by an attach point (none
+    // when the player steps off).
+    GameEntity* (*createAttachedWeapon)(Trigger* trigger, GameEntity* carrier) = nullptr;
+    void (*mountedWeaponTake)(GameEntity* weapon, GameEntity* user) = nullptr;
+    void (*mountedWeaponLeave)(GameEntity* weapon, GameEntity* user) = nullptr;
+    GameEntity* (*mountedWeaponUser)(GameEntity* weapon) = nullptr;
+    void (*playerRide)(GameEntity* player, GameEntity* carrier, std::uint32_t tag, int value, int rigid) = nullptr;
+    int (*playerState)(GameEntity* player) = nullptr;
+    // The height value of the player's trigger (a rigid rider stands that
+    // much, plus 10, above its attach point).
+    float (*playerTriggerHeight)(GameEntity* player) = nullptr;
     // The trigger's entity ends.
     void (*triggerEntityEnds)(Trigger* trigger, GameEntity* entity) = nullptr;
     // The trigger's list of references that point at it.
     void (*triggerLinkRef)(Trigger* trigger, TriggerRef* ref) = nullptr;
     void (*triggerUnlinkRef)(Trigger* trigger, TriggerRef* ref) = nullptr;
+};
+
+// The steps of aiControllerStep.
+enum EntityAIStep : int {
+    eAISelectModeDistance = 0,  // before the entity's update
+    eAIUpdate = 1,              // after it
+    eAILatchTarget = 2,         // after the post-update
 };
 
 void SetEntityServices(const EntityServices& services);

@@ -1,5 +1,7 @@
 #include "world/game_entity.h"
 
+#include "platform/rw/rp_clump.h"
+
 #include "platform/rw/rw_frame.h"
 #include "world/anim_object.h"
 #include "world/entity_handle.h"
@@ -38,7 +40,15 @@ GameEntity::GameEntity() {
     GameEntity::Init();
 }
 
-GameEntity::~GameEntity() { GameEntity::Shutdown(); }
+GameEntity::~GameEntity() {
+    GameEntity::Shutdown();
+    // A collision clone hangs on the drawn clump's frame: it lets go of it
+    // first, so that the drawn clump alone takes the frames down.
+    RpClump* collision = m_collisionClump.Get();
+    RpClump* render = m_renderClump.Get();
+    if (collision && render && RpClumpGetFrame(collision) && RpClumpGetFrame(collision) == RpClumpGetFrame(render))
+        RpClumpSetFrame(collision, nullptr);
+}
 
 int GameEntity::Init() {
     m_poolIndex = sm_lastPoolIndex;
@@ -320,19 +330,6 @@ void GameEntity::BlockNodesNear() {
 
 RwMatrix* GameEntity::GetBoneMatrices() { return m_anim ? m_anim->GetBoneMatrices() : nullptr; }
 
-// The model operations below keep the base answers of an entity without a
-// model until that part of the entity is built. The animation operations
-// are in entity_animation.cpp, the hit tests in entity_hit_tests.cpp.
-
-int GameEntity::Render(RwCamera*) { return 0; }
-
-void GameEntity::UpdateThrob(float) {}
-
-int GameEntity::CreateModel(GodClump*, int, int* sized) {
-    if (sized) *sized = 0;
-    return 0;
-}
-
-int GameEntity::DestroyModel() { return 1; }
-
-void GameEntity::UpdateDebris() {}
+// The model operations are in entity_model.cpp, drawing in entity_render.cpp,
+// debris in entity_debris.cpp, animation in entity_animation.cpp, the hit
+// tests in entity_hit_tests.cpp.

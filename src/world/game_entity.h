@@ -272,7 +272,9 @@ public:
     virtual GameEntity* GetAttachedProp(int index);
     virtual void SetAttachedProp(GameEntity* prop, int index);
     virtual GameEntity* GetVehicle() { return nullptr; }
-    virtual void SetUpdateHook(void*) {}
+    // Mode 1 with (a, b): the class's own frame hook (an animated object's
+    // topple, b the attacker's AI object handle).
+    virtual int SetUpdateHook(int, void*, std::uint32_t) { return 0; }
     virtual int PlayAnim(std::uint32_t key, int mirrored, int newLayer, int lock, float blendSeconds, float weight,
                          float speed);
     virtual int PrepareMove(MoveState* rec, const RwV3d* damping, const RwV3d* angularDamping);
@@ -334,6 +336,17 @@ public:
     // The blow of animation event 1700: the nearest hostile entity in front.
     int MeleeStrike();
     void SetFrameCallback(FrameCallback callback, void* arg1, std::int32_t arg2);
+
+    // --- Model, drawing and debris (entity_model.cpp, entity_render.cpp, entity_debris.cpp) ---
+    // The collision volume from the proxy sphere (a standing figure without one).
+    void ComputeCollisionSize();
+    // The first atomic of the collision clump, else the collision atomic.
+    RpAtomic* GetCollisionAtomic();
+    void SubmitClump(RpClump* clump);
+    void SetFadeOut(int out, float seconds);
+    void SetFadeLevel(float level);
+    bool CanStartDebris();
+    void StartDebris();
 
     // --- Per-frame steps ---
     void UpdateBounds();

@@ -9,7 +9,10 @@
 #include "god/god_database.h"
 #include "god/sound_alias_player.h"
 #include "input/input_services.h"
+#include "script/handle_table.h"
+#include "script/script_objects.h"
 #include "ui/ingame_page_stack.h"
+#include "world/entity_services.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,31 @@ TEST(GameHooks, LowerLayersSeeTheGameThroughTheInstalledHooks) {
     EXPECT_NE(framework.slowMotionSound, nullptr);
     EXPECT_NE(framework.clearLevelPlayers, nullptr);
     EXPECT_NE(GetSoundAliasPlayer(), nullptr);
+}
+
+// The world's own entity classes make and drop their script objects
+// through the game's hooks.
+TEST(GameHooks, TheWorldsEntityClassesGetTheirScriptObjects) {
+    InstallGameHooks();
+    HandleTableStart();
+    ScriptObjectsStart();
+    ScriptObjectsCreatePools();
+    const EntityServices& s = GetEntityServices();
+    ASSERT_NE(s.createAIObject, nullptr);
+    std::uint32_t ai = s.createAIObject(nullptr, GodID{}, GodID{7, 7});
+    ASSERT_NE(ai, 0u) << "a class or task list that is not there leaves a plain AI object";
+    EXPECT_NE(s.aiObjectOf(ai), nullptr);
+    EXPECT_EQ(s.aiObjectOwner(ai), nullptr);
+    std::uint32_t player = s.createPObject(nullptr, 2);
+    ASSERT_NE(player, 0u);
+    EXPECT_NE(s.pObjectOf(player), nullptr);
+    EXPECT_EQ(s.pObjectOf(ai), nullptr) << "an AI object is no performance player";
+    s.destroyAIObject(ai);
+    s.destroyPObject(player);
+    EXPECT_EQ(s.aiObjectOf(ai), nullptr);
+    EXPECT_EQ(s.pObjectOf(player), nullptr);
+    ScriptObjectsStop();
+    HandleTableStop();
 }
 
 TEST(GameHooks, TheDatabaseMakesTheRecordTypesOfTheAreasAbove) {
