@@ -272,7 +272,9 @@ public:
     virtual GameEntity* GetAttachedProp(int index);
     virtual void SetAttachedProp(GameEntity* prop, int index);
     virtual GameEntity* GetVehicle() { return nullptr; }
-    virtual void SetUpdateHook(void*) {}
+    // The script's update callback (mode, a, b); animated background
+    // entities act on it.
+    virtual void SetUpdateHook(int, std::int32_t, std::int32_t) {}
     virtual int PlayAnim(std::uint32_t key, int mirrored, int newLayer, int lock, float blendSeconds, float weight,
                          float speed);
     virtual int PrepareMove(MoveState* rec, const RwV3d* damping, const RwV3d* angularDamping);
@@ -428,6 +430,8 @@ public:
     std::int32_t m_followCount = 0;
     RwV3d m_followDirection{0.0f, 0.0f, 0.0f};
     RwV3d m_followPosition{0.0f, 0.0f, 0.0f};
+    // The script's jiggle-reaction switch (1 on, 0 off).
+    std::int32_t m_jiggleReaction = 0;
     // Host bookkeeping: the entity waits in the deferred-destroy list.
     bool m_inDestroyList = false;
 
