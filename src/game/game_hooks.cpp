@@ -10,6 +10,7 @@
 #include "framework/level_camera.h"
 #include "framework/loader_thread.h"
 #include "framework/run_state.h"
+#include "game/game_main.h"
 #include "game/module_lists.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -17,6 +18,7 @@
 #include "levelobjects/level_clump_bank_param_trigger.h"
 #include "levelobjects/script_test_trigger.h"
 #include "script/god_script_file.h"
+#include "script/native_services.h"
 #include "script/pobject.h"
 #include "script/script_image.h"
 #include "script/script_resource_handler.h"
@@ -132,6 +134,12 @@ void InstallGameHooks() {
         tavimessman::PostMessageByIndex(index, target, trigger, nullptr, args, count, true, false);
     };
     SetEntityAnimServices(animation);
+
+    // The scripts end the level through the game flow.
+    ScriptNativeServices natives = GetScriptNativeServices();
+    natives.requestQuitLevel = RequestQuitLevel;
+    natives.requestQuitAndLoadNextLevel = RequestQuitAndLoadNextLevel;
+    SetScriptNativeServices(natives);
 
     AnimRegisterGodRecords();
     ModelRegisterGodRecords();

@@ -5,6 +5,7 @@
 #include "god/god_named_point.h"
 #include "script/native_services.h"
 #include "world/entity_handle.h"
+#include "world/game_entity.h"
 
 namespace {
 
@@ -40,4 +41,22 @@ Trigger* NamedTrigger(GodAsset* asset) {
     if (!named || !(named->flags & kNamedTrigger)) return nullptr;
     auto resolve = GetNativeTriggerServices().namedObjectTrigger;
     return resolve ? resolve(named) : nullptr;
+}
+
+NamedPlace PlaceOfName(GodID name) {
+    GodAsset* asset = NamedAsset(name);
+    if (const RwMatrix* m = NamedPointMatrix(asset)) return {&m->pos, &m->at};
+    GodNamedObject* named = AsNamedObject(asset);
+    if (!named) return {};
+    if (named->flags & kNamedEntity) {
+        GameEntity* entity = NamedEntity(asset);
+        return entity ? NamedPlace{entity->GetPosition(), entity->GetForward()} : NamedPlace{};
+    }
+    if (named->flags & kNamedTrigger) {
+        Trigger* trigger = NamedTrigger(asset);
+        auto matrix = GetNativeTriggerServices().matrix;
+        const RwMatrix* m = trigger && matrix ? matrix(trigger) : nullptr;
+        return m ? NamedPlace{&m->pos, &m->at} : NamedPlace{};
+    }
+    return {named->GetPosition(), named->GetDirection()};
 }

@@ -20,6 +20,15 @@ GodNamedObject* AsNamedObject(GodAsset* asset);
 const RwMatrix* NamedPointMatrix(GodAsset* asset);
 // The live entity a named object is bound to (its entity flag set), or none.
 GameEntity* NamedEntity(GodAsset* asset);
+// The place a name stands for: a named point's matrix, the live entity or
+// trigger a named object is bound to, or what else the record names (a path
+// node). The direction is none for a place without one.
+struct NamedPlace {
+    const RwV3d* position = nullptr;
+    const RwV3d* direction = nullptr;
+};
+NamedPlace PlaceOfName(GodID name);
+
 // The live trigger a named object is bound to (its trigger flag set), or
 // none; asked of the trigger area, so a trigger that died is not found.
 Trigger* NamedTrigger(GodAsset* asset);

@@ -3,8 +3,6 @@
 #include "core/settings_record.h"
 #include "framework/game_clock.h"
 #include "framework/run_state.h"
-#include "god/god_named_object.h"
-#include "god/god_place.h"
 #include "script/named_asset.h"
 #include "script/native_owner.h"
 #include "script/native_services.h"
@@ -204,8 +202,7 @@ void NativeGetTransitionDistance(ObjectHandle owner, const ScriptNativeRecord* r
 
 void NativeDoesNameHaveOrientation(ObjectHandle, const ScriptNativeRecord* record) {
     NativeCall call(record);
-    GodPlace* place = GodAsPlace(NamedAsset(call.God(0)));
-    call.ReturnInt(place && place->GetDirection() ? 1 : 0);
+    call.ReturnInt(PlaceOfName(call.God(0)).direction ? 1 : 0);
 }
 
 void NativeGetLastPerformanceTypePlayed(ObjectHandle owner, const ScriptNativeRecord* record) {

@@ -27,26 +27,6 @@ const RwMatrix* TriggerMatrix(const Trigger* trigger) {
     return trigger && matrix ? matrix(trigger) : nullptr;
 }
 
-// The place a name stands for: its position, and its forward direction
-// (none for a place without one). A trigger-bound name is read from the
-// live trigger only.
-struct Place {
-    const RwV3d* position = nullptr;
-    const RwV3d* direction = nullptr;
-};
-
-Place PlaceOfName(GodID name) {
-    GodAsset* asset = NamedAsset(name);
-    if (const RwMatrix* m = NamedPointMatrix(asset)) return {&m->pos, &m->at};
-    GodNamedObject* named = AsNamedObject(asset);
-    if (!named) return {};
-    if (!(named->flags & kNamedEntity) && (named->flags & kNamedTrigger)) {
-        const RwMatrix* m = TriggerMatrix(NamedTrigger(asset));
-        return m ? Place{&m->pos, &m->at} : Place{};
-    }
-    return {named->GetPosition(), named->GetDirection()};
-}
-
 float Component(const RwV3d* v, int axis) {
     if (!v) return 0.0f;
     return axis == 0 ? v->x : axis == 1 ? v->y : v->z;

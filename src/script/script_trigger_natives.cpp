@@ -10,6 +10,7 @@
 #include "world/game_entity.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -19,6 +20,13 @@ const NativeTriggerServices& Triggers() { return GetNativeTriggerServices(); }
 Trigger* RunningTrigger(ObjectHandle owner) {
     AIObject* ai = NativeOwnerAIObject(owner);
     return ai && ai->GetOwnerKind() == eAIOwnerTrigger ? ai->GetOwnerTrigger() : nullptr;
+}
+
+bool HasZeroRow(const RwMatrix& m) {
+    for (const RwV3d* row : {&m.right, &m.up, &m.at}) {
+        if (row->x == 0.0f && row->y == 0.0f && row->z == 0.0f) return true;
+    }
+    return false;
 }
 
 ObjectHandle AIObjectHandleOf(GameEntity* entity) {
@@ -75,12 +83,13 @@ void NativeGetMyTriggerVectorComponent(ObjectHandle owner, const ScriptNativeRec
     Trigger* trigger = NativeOwnerTrigger(owner);
     const RwMatrix* placed = trigger && Triggers().matrix ? Triggers().matrix(trigger) : nullptr;
     float value = 0.0f;
+    // A placement with a zero row has no orthonormal form.
+    if (placed && HasZeroRow(*placed)) placed = nullptr;
     if (placed && axis >= 0 && axis <= 2 && component >= 0 && component <= 2) {
         RwMatrix m;
         RwMatrixOrthoNormalize(&m, placed);
         const RwV3d& row = axis == 0 ? m.at : axis == 1 ? m.right : m.up;
         value = component == 0 ? row.x : component == 1 ? row.y : row.z;
-        // A matrix with a zero row has no orthonormal form.
         if (!std::isfinite(value)) value = 0.0f;
     }
     call.ReturnFloat(value);
