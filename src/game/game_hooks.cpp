@@ -15,6 +15,7 @@
 #include "god/sound_alias_player.h"
 #include "input/input_services.h"
 #include "levelobjects/level_clump_bank_param_trigger.h"
+#include "levelobjects/level_object_catalogue.h"
 #include "levelobjects/script_test_trigger.h"
 #include "script/god_script_file.h"
 #include "script/pobject.h"
@@ -35,6 +36,8 @@
 #include "world/model_records.h"
 #include "world/weapon_banks.h"
 #include "world/zones.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -138,6 +141,9 @@ void InstallGameHooks() {
     ActorsRegisterGodRecords();
     ScriptRegisterGodRecords();
     RegisterScriptTestTrigger();
+    // A class without the room its host object needs would overrun the
+    // instance block: that build must not run.
+    if (!RegisterLevelObjectClasses()) std::abort();
     // The script's resource handler and the level objects register
     // themselves; naming them keeps them in the program.
     (void)ScriptResourceHandler();
