@@ -17,6 +17,7 @@
 #include "levelobjects/level_clump_bank_param_trigger.h"
 #include "levelobjects/level_object_catalogue.h"
 #include "levelobjects/script_test_trigger.h"
+#include "levelobjects/trigger_services.h"
 #include "script/god_script_file.h"
 #include "script/pobject.h"
 #include "script/script_image.h"
@@ -124,6 +125,7 @@ void InstallGameHooks() {
     };
     entities.updatePerformance = [](PObject* player, float dt) { player->UpdatePerformance(dt); };
     SetEntityServices(entities);
+    InstallTriggerServices();
     EntityAnimServices animation = GetEntityAnimServices();
     animation.findScriptMessageIndexById = FindScriptMessageIndexById;
     animation.scriptMessageArgCount = [](int index) {

@@ -48,6 +48,7 @@
 #include "levelobjects/section_info.h"
 #include "levelobjects/shrimps.h"
 #include "levelobjects/starting_sections.h"
+#include "levelobjects/trigger_proximity.h"
 #include "multiplayer/net_game_session.h"
 #include "platform/rw/rw_engine.h"
 #include "render/decals.h"
@@ -132,6 +133,7 @@ const ModuleHook kStartList[] = {
     {"PathGraph::Start", PathGraph::Start},
     {"LevelDataInit", LevelDataInit},
     {"ProximityInit", ProximityInit},
+    {"TriggerProximity::Start", TriggerProximity::Start},
     {"DecalsInit", DecalsInit},
     {"WorldRenderInit", WorldRenderInit},
     {"ParticlesInit", ParticlesInit},
@@ -321,6 +323,7 @@ const ModuleHook kShutdownGroup4[] = {
     {"WorldRenderLevelEnd", WorldRenderLevelEnd},
     {"ParticlesLevelEnd", ParticlesLevelEnd},
     {"ProximityShutdown", ProximityShutdown},
+    {"TriggerProximity::Stop", TriggerProximity::Stop},
     {"LevelDataShutdown", LevelDataShutdown},
     {"PathGraph::Shutdown", PathGraph::Shutdown},
 };

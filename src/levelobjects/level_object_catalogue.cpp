@@ -3,6 +3,7 @@
 #include "core/host_log.h"
 #include "levelobjects/level_object_create.h"
 #include "levelobjects/spline_path.h"
+#include "levelobjects/trigger.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ bool RegisterAll() {
 }  // namespace
 
 bool RegisterLevelObjectClasses() {
-    const bool ok = RegisterAll<SplinePath>();
+    const bool ok = RegisterAll<SplinePath, Trigger>();
     if (!ok) HostLog("level objects: a class could not be registered with the room it needs\n");
     return ok;
 }
