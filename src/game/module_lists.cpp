@@ -48,7 +48,6 @@
 #include "levelobjects/section_info.h"
 #include "levelobjects/shrimps.h"
 #include "levelobjects/starting_sections.h"
-#include "levelobjects/trigger_proximity.h"
 #include "multiplayer/net_game_session.h"
 #include "platform/rw/rw_engine.h"
 #include "render/decals.h"
@@ -133,7 +132,6 @@ const ModuleHook kStartList[] = {
     {"PathGraph::Start", PathGraph::Start},
     {"LevelDataInit", LevelDataInit},
     {"ProximityInit", ProximityInit},
-    {"TriggerProximity::Start", TriggerProximity::Start},
     {"DecalsInit", DecalsInit},
     {"WorldRenderInit", WorldRenderInit},
     {"ParticlesInit", ParticlesInit},
@@ -323,7 +321,6 @@ const ModuleHook kShutdownGroup4[] = {
     {"WorldRenderLevelEnd", WorldRenderLevelEnd},
     {"ParticlesLevelEnd", ParticlesLevelEnd},
     {"ProximityShutdown", ProximityShutdown},
-    {"TriggerProximity::Stop", TriggerProximity::Stop},
     {"LevelDataShutdown", LevelDataShutdown},
     {"PathGraph::Shutdown", PathGraph::Shutdown},
 };

@@ -7,7 +7,8 @@
 #include "god/god_named_object.h"
 #include "god/god_value.h"
 #include "levelobjects/ccess_pool_manager.h"
-#include "levelobjects/trigger_proximity.h"
+#include "world/proximity.h"
+#include "world/proximity_trigger_services.h"
 #include "levelobjects/trigger_services.h"
 #include "platform/rw/rp_random.h"
 #include "platform/rw/rw_v3d_ops.h"
@@ -71,9 +72,8 @@ float HalfAngleCos(float degrees) { return std::cos(degrees * 0.5f * kPi / 180.0
 }  // namespace
 
 Trigger::Trigger() {
-    RwMatrixSetIdentity(&m_matrix);
-    m_proximitySlot = TriggerProximity::Register(this);
-    if (m_proximitySlot < 0) HostLog("triggers: the trigger table is full; a trigger gets no slot\n");
+    RwMatrixSetIdentity(&m_volume.matrix);
+    m_proximitySlot = static_cast<std::int16_t>(ProximityTriggerRegister(this));
     m_restartBegin.Register(kFlowEventNames[eFlowRestartSystemBegin], nullptr);
     m_restartEnd.Register(kFlowEventNames[eFlowRestartSystemEnd], nullptr);
     m_startGame.Register(kFlowEventNames[eFlowStartGame], nullptr);
@@ -96,7 +96,7 @@ Trigger::~Trigger() {
     }
     ForgetNamedObject();
     CCESSPoolManager::RemoveTracker(this);
-    TriggerProximity::Unregister(this);
+    ProximityTriggerUnregister(this);
     LinkRunningTick(false);
     if (m_startLinked) UnlinkAll(m_startGame);
     UnlinkAll(m_restartBegin);
@@ -133,10 +133,10 @@ void Trigger::ReadPlacement(const AttributePacket& packet) {
         if (it.Id() != kAttrPlacementMatrix) continue;
         RwMatrix m;
         if (!ReadMatrixAttribute(it, &m)) continue;
-        RwMatrixOrthoNormalize(&m_matrix, &m);
-        RwMatrixOptimize(&m_matrix, nullptr);
+        RwMatrixOrthoNormalize(&m_volume.matrix, &m);
+        RwMatrixOptimize(&m_volume.matrix, nullptr);
         m_triggerFlags |= eFlagPlaced;
-        TriggerProximity::Activate(this);
+        ProximityTriggerActivate(this);
     }
 }
 
@@ -152,15 +152,15 @@ void Trigger::ReadAttribute(std::uint32_t id, const std::uint8_t* p, std::uint32
             return;
         case 1:
             if (!has(4)) return;
-            m_shape = p[0];
-            TriggerProximity::Activate(this);
+            m_volume.kind = p[0];
+            ProximityTriggerActivate(this);
             return;
         case 2:
         case 3:
         case 4:
             if (!has(4)) return;
-            m_dims[id - 2] = FloatAt(p);
-            TriggerProximity::Activate(this);
+            (id == 2 ? m_volume.a : id == 3 ? m_volume.b : m_volume.c) = FloatAt(p);
+            ProximityTriggerActivate(this);
             return;
         case 5:
             if (has(4)) SetFlag(eFlagViewAlongFacing, U32At(p) & 1);
@@ -266,7 +266,7 @@ bool Trigger::ReadMessageList(const std::uint8_t* payload, std::uint32_t size, M
         count = held;
     }
     if (count == 0) return false;
-    MessageList* list = TriggerProximity::AllocList();
+    MessageList* list = ProximityMessageListAlloc();
     if (!list) {
         HostLog("triggers: no message list is free; a list is skipped\n");
         return false;
@@ -276,9 +276,9 @@ bool Trigger::ReadMessageList(const std::uint8_t* payload, std::uint32_t size, M
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint8_t* entry = payload + 4 + 12 * i;
         const GodID message = GodIDAt(entry);
-        list->parameters[i] = static_cast<std::int32_t>(U32At(entry + 8));
+        list->params[i] = static_cast<std::int32_t>(U32At(entry + 8));
         const int index = FindScriptMessageIndexById(message.first, message.second);
-        list->indices[i] = index >= 0 && index < kMessageListEnd ? static_cast<std::uint16_t>(index) : kMessageListEnd;
+        list->messages[i] = index >= 0 && index < kMessageListEnd ? static_cast<std::uint16_t>(index) : kMessageListEnd;
     }
     *out = list;
     return true;
@@ -287,7 +287,7 @@ bool Trigger::ReadMessageList(const std::uint8_t* payload, std::uint32_t size, M
 void Trigger::SetMessageList(int slot, const std::uint8_t* payload, std::uint32_t size) {
     if (size < 4) return;
     if (!m_messageLists) {
-        m_messageLists = TriggerProximity::AllocListSet();
+        m_messageLists = ProximityMessageAlloc();
         if (!m_messageLists) {
             HostLog("triggers: no message list set is free; list %d is skipped\n", slot);
             return;
@@ -295,23 +295,23 @@ void Trigger::SetMessageList(int slot, const std::uint8_t* payload, std::uint32_
     }
     MessageList*& at = m_messageLists->lists[slot];
     const bool wasEmpty = at == nullptr;
-    TriggerProximity::FreeList(at);
+    ProximityMessageListFree(at);
     at = nullptr;
     ReadMessageList(payload, size, &at);
-    if (wasEmpty && at && slot != eListEntityEvent) TriggerProximity::Moved(this);
+    if (wasEmpty && at && slot != eListEntityEvent) ProximityTriggerAddToGrid(this);
     for (MessageList* list : m_messageLists->lists)
         if (list) return;
-    TriggerProximity::FreeListSet(m_messageLists);
+    ProximityMessageFreeRecord(m_messageLists);
     m_messageLists = nullptr;
 }
 
 void Trigger::FreeMessageLists() {
     if (!m_messageLists) return;
     for (MessageList*& list : m_messageLists->lists) {
-        TriggerProximity::FreeList(list);
+        ProximityMessageListFree(list);
         list = nullptr;
     }
-    TriggerProximity::FreeListSet(m_messageLists);
+    ProximityMessageFreeRecord(m_messageLists);
     m_messageLists = nullptr;
 }
 
@@ -526,16 +526,16 @@ bool Trigger::DrivenByPlayer(GameEntity* vehicle) {
 void Trigger::OnEnter(GameEntity* entity) {
     int slot = -1;
     switch (EntityClass(entity)) {
-        case eTriggerClassPlayer: slot = eListPlayerEnters; break;
+        case eTriggerClassPlayer: slot = eListPlayerEnter; break;
         case eTriggerClassSoldier:
-        case eTriggerClassDog: slot = eListAIEnters; break;
+        case eTriggerClassDog: slot = eListCharacterEnter; break;
         case eTriggerClassVehicle:
         case eTriggerClassTank:
-            if (!DrivenByPlayer(entity)) slot = eListAIEnters;
+            if (!DrivenByPlayer(entity)) slot = eListCharacterEnter;
             break;
         case eTriggerClassAnimatedBG:
         case eTriggerClassSimpleMechanic:
-        case eTriggerClassGimp: slot = eListOtherEnters; break;
+        case eTriggerClassGimp: slot = eListSceneryEnter; break;
         default: break;
     }
     if (const MessageList* list = MessageListAt(slot)) FireMessages(list, entity);
@@ -544,12 +544,12 @@ void Trigger::OnEnter(GameEntity* entity) {
 void Trigger::OnLeave(GameEntity* entity) {
     int slot = -1;
     switch (EntityClass(entity)) {
-        case eTriggerClassPlayer: slot = eListPlayerLeaves; break;
+        case eTriggerClassPlayer: slot = eListPlayerLeave; break;
         case eTriggerClassSoldier:
-        case eTriggerClassDog: slot = eListAILeaves; break;
+        case eTriggerClassDog: slot = eListCharacterLeave; break;
         case eTriggerClassVehicle:
         case eTriggerClassTank:
-            if (!DrivenByPlayer(entity)) slot = eListAILeaves;
+            if (!DrivenByPlayer(entity)) slot = eListCharacterLeave;
             break;
         default: break;
     }
@@ -562,7 +562,7 @@ void Trigger::OnEntityEvent() {
 
 void Trigger::OnProximityEvent(GameEntity* entity) {
     if (EntityClass(entity) != eTriggerClassPlayer) return;
-    if (const MessageList* list = MessageListAt(eListPlayerUses)) FireMessages(list, nullptr);
+    if (const MessageList* list = MessageListAt(eListUse)) FireMessages(list, nullptr);
 }
 
 void Trigger::OnEnterReaction(GameEntity*) {}
@@ -592,18 +592,18 @@ void Trigger::FireMessages(const MessageList* list, GameEntity* entity) {
             if (!target) return;
         }
     }
-    for (int i = 0; i < kMessageListEntries && list->indices[i] != kMessageListEnd; ++i) {
-        const ScriptCell argument = IntToCell(list->parameters[i]);
-        tavimessman::PostMessageByIndex(list->indices[i], target, this, subject, &argument, 1, true, false);
+    for (int i = 0; i < kMessageListEntries && list->messages[i] != kMessageListEnd; ++i) {
+        const ScriptCell argument = IntToCell(list->params[i]);
+        tavimessman::PostMessageByIndex(list->messages[i], target, this, subject, &argument, 1, true, false);
     }
 }
 
 void Trigger::SendMessageList(Trigger* source, const MessageList* list, GameEntity* subject, AIObject* target) {
     if (!list) return;
     AIObject* subjectObject = subject ? subject->GetAIObject() : nullptr;
-    for (int i = 0; i < kMessageListEntries && list->indices[i] != kMessageListEnd; ++i) {
-        const ScriptCell argument = IntToCell(list->parameters[i]);
-        tavimessman::PostMessageByIndex(list->indices[i], target, source, subjectObject, &argument, 1, true, false);
+    for (int i = 0; i < kMessageListEntries && list->messages[i] != kMessageListEnd; ++i) {
+        const ScriptCell argument = IntToCell(list->params[i]);
+        tavimessman::PostMessageByIndex(list->messages[i], target, source, subjectObject, &argument, 1, true, false);
     }
 }
 
@@ -611,30 +611,30 @@ void Trigger::SendMessageList(Trigger* source, const MessageList* list, GameEnti
 
 bool Trigger::Contains(const RwV3d& point) const {
     if (!(m_triggerFlags & eFlagPlaced)) return false;
-    if (m_shape == eTriggerSphere) {
-        const RwV3d d{point.x - m_matrix.pos.x, point.y - m_matrix.pos.y, point.z - m_matrix.pos.z};
-        return std::sqrt(Dot(d, d)) < m_dims[0];
+    if (m_volume.kind == eTriggerSphere) {
+        const RwV3d d{point.x - m_volume.matrix.pos.x, point.y - m_volume.matrix.pos.y, point.z - m_volume.matrix.pos.z};
+        return std::sqrt(Dot(d, d)) < m_volume.a;
     }
     RwMatrix inverse;
-    RwMatrixInvert(&inverse, &m_matrix);
+    RwMatrixInvert(&inverse, &m_volume.matrix);
     RwV3d p;
     RwV3dTransformPoint(&p, &point, &inverse);
-    if (m_shape == eTriggerCylinder) return p.x * p.x + p.z * p.z < m_dims[0] * m_dims[0] && -m_dims[1] < p.y && p.y < m_dims[1];
-    if (m_shape == eTriggerBox)
-        return -m_dims[0] < p.x && p.x < m_dims[0] && -m_dims[1] < p.y && p.y < m_dims[1] && -m_dims[2] < p.z &&
-               p.z < m_dims[2];
+    if (m_volume.kind == eTriggerCylinder) return p.x * p.x + p.z * p.z < m_volume.a * m_volume.a && -m_volume.b < p.y && p.y < m_volume.b;
+    if (m_volume.kind == eTriggerBox)
+        return -m_volume.a < p.x && p.x < m_volume.a && -m_volume.b < p.y && p.y < m_volume.b && -m_volume.c < p.z &&
+               p.z < m_volume.c;
     return false;
 }
 
 int Trigger::IsViewAlongFacing(const RwMatrix* view) const {
     if (!(m_triggerFlags & eFlagViewAlongFacing) || !view) return 1;
-    return WithinHalfAngles(view->at, m_matrix.at, m_matrix.right, m_matrix.up, m_facingCosH, m_facingCosV) ? 1 : 0;
+    return WithinHalfAngles(view->at, m_volume.matrix.at, m_volume.matrix.right, m_volume.matrix.up, m_facingCosH, m_facingCosV) ? 1 : 0;
 }
 
 int Trigger::IsInViewCone(const RwMatrix* view) const {
     if (!(m_triggerFlags & eFlagInViewCone) || !view) return 1;
-    const RwV3d d = Normalised(RwV3d{m_matrix.pos.x - view->pos.x, m_matrix.pos.y - view->pos.y,
-                                     m_matrix.pos.z - view->pos.z});
+    const RwV3d d = Normalised(RwV3d{m_volume.matrix.pos.x - view->pos.x, m_volume.matrix.pos.y - view->pos.y,
+                                     m_volume.matrix.pos.z - view->pos.z});
     const RwV3d w{0.0f, 1.0f, 0.0f};
     const RwV3d s = rwmath::Cross(w, d);
     return WithinHalfAngles(view->at, d, s, w, m_facingCosH, m_facingCosV) ? 1 : 0;
@@ -643,9 +643,9 @@ int Trigger::IsInViewCone(const RwMatrix* view) const {
 bool Trigger::RandomPointInVolume(RwV3d* out) const {
     if (!out) return false;
     RwV3d e{0.0f, 0.0f, 0.0f};
-    if (m_shape == eTriggerSphere) e = RwV3d{m_dims[0], m_dims[0], m_dims[0]};
-    if (m_shape == eTriggerCylinder) e = RwV3d{m_dims[0], m_dims[1] * 0.5f, m_dims[0]};
-    if (m_shape == eTriggerBox) e = RwV3d{m_dims[0] * 0.5f, m_dims[1] * 0.5f, m_dims[2] * 0.5f};
+    if (m_volume.kind == eTriggerSphere) e = RwV3d{m_volume.a, m_volume.a, m_volume.a};
+    if (m_volume.kind == eTriggerCylinder) e = RwV3d{m_volume.a, m_volume.b * 0.5f, m_volume.a};
+    if (m_volume.kind == eTriggerBox) e = RwV3d{m_volume.a * 0.5f, m_volume.b * 0.5f, m_volume.c * 0.5f};
     auto draw = [](float extent) {
         const float u = static_cast<float>(RpRandom()) * (1.0f / 2147483648.0f);
         return -extent + 2.0f * extent * u;
@@ -654,7 +654,7 @@ bool Trigger::RandomPointInVolume(RwV3d* out) const {
     local.x = draw(e.x);
     local.y = draw(e.y);
     local.z = draw(e.z);
-    RwV3dTransformPoint(out, &local, &m_matrix);
+    RwV3dTransformPoint(out, &local, &m_volume.matrix);
     return true;
 }
 
@@ -662,32 +662,29 @@ bool Trigger::RandomPointInVolume(RwV3d* out) const {
 
 void Trigger::SetPosition(float x, float y, float z) {
     RestorePosition();
-    if (MovedTriggerRecord* record = TriggerProximity::AllocMoved()) {
+    if (MovedTriggerRecord* record = MovedTriggerAlloc()) {
         record->slot = m_proximitySlot;
-        record->position[0] = m_matrix.pos.x;
-        record->position[1] = m_matrix.pos.y;
-        record->position[2] = m_matrix.pos.z;
+        record->x = m_volume.matrix.pos.x;
+        record->y = m_volume.matrix.pos.y;
+        record->z = m_volume.matrix.pos.z;
         m_triggerFlags |= eFlagMoved;
     } else {
         HostLog("triggers: no moved-trigger record is free; trigger %d moves without a way back\n", m_proximitySlot);
     }
-    m_matrix.pos = RwV3d{x, y, z};
-    RwMatrixUpdate(&m_matrix);
-    TriggerProximity::Activate(this);
+    m_volume.matrix.pos = RwV3d{x, y, z};
+    RwMatrixUpdate(&m_volume.matrix);
+    ProximityTriggerActivate(this);
 }
 
 void Trigger::RestorePosition() {
     if (m_triggerFlags & eFlagMoved) {
-        for (int i = 0; i < kMovedTriggerPoolSize; ++i) {
-            MovedTriggerRecord* record = TriggerProximity::MovedAt(i);
-            if (!record || record->slot != m_proximitySlot) continue;
-            m_matrix.pos = RwV3d{record->position[0], record->position[1], record->position[2]};
-            RwMatrix copy = m_matrix;
-            RwMatrixOrthoNormalize(&m_matrix, &copy);
-            RwMatrixOptimize(&m_matrix, nullptr);
-            TriggerProximity::Activate(this);
-            TriggerProximity::FreeMoved(record);
-            break;
+        if (MovedTriggerRecord* record = MovedTriggerFind(m_proximitySlot)) {
+            m_volume.matrix.pos = RwV3d{record->x, record->y, record->z};
+            RwMatrix copy = m_volume.matrix;
+            RwMatrixOrthoNormalize(&m_volume.matrix, &copy);
+            RwMatrixOptimize(&m_volume.matrix, nullptr);
+            ProximityTriggerActivate(this);
+            MovedTriggerFree(record);
         }
     }
     m_triggerFlags &= ~static_cast<std::uint64_t>(eFlagMoved);

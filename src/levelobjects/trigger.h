@@ -18,6 +18,7 @@
 #include "levelobjects/message_list.h"
 #include "platform/rw/rw_matrix.h"
 #include "platform/rw/rw_v3d.h"
+#include "world/trigger_volume.h"
 
 #include <cstdint>
 
@@ -101,6 +102,13 @@ public:
     // The class reaction of the types that run one through the table
     // (12 to 16); nothing in the base.
     virtual void OnEnterReaction(GameEntity* entity);
+    // The reactions of the types the proximity system hands to the class
+    // (sound banks, stream clumps, ...), after its player-only rule.
+    virtual void OnClassEnter(GameEntity*) {}
+    virtual void OnClassLeave(GameEntity*) {}
+    // A word of the class the proximity system reads by type (a section
+    // trigger's sections and slot, a sound trigger's any-entity word).
+    virtual std::int32_t TypeWord(int) const { return 0; }
 
     void HandleEvents(const CEventMessage& message) override;
 
@@ -151,8 +159,8 @@ public:
     void UnlinkRef(TriggerRef* ref);
 
     // --- Named place ---
-    const RwV3d* PlacePosition() override { return &m_matrix.pos; }
-    const RwV3d* PlaceDirection() override { return &m_matrix.at; }
+    const RwV3d* PlacePosition() override { return &m_volume.matrix.pos; }
+    const RwV3d* PlaceDirection() override { return &m_volume.matrix.at; }
 
     // --- Accessors ---
     std::uint64_t Flags() const { return m_triggerFlags; }
@@ -170,10 +178,11 @@ public:
     std::uint8_t ActionIcon() const { return m_actionIcon; }
     std::uint8_t RenderPriority() const { return m_renderPriority; }
     std::uint8_t ClassByte() const { return m_classByte; }
-    std::uint8_t Shape() const { return m_shape; }
-    float Dim(int i) const { return m_dims[i]; }
-    const RwMatrix& Matrix() const { return m_matrix; }
-    const RwV3d& Position() const { return m_matrix.pos; }
+    std::uint8_t Shape() const { return m_volume.kind; }
+    float Dim(int i) const { return i == 0 ? m_volume.a : i == 1 ? m_volume.b : m_volume.c; }
+    const TriggerVolume& Volume() const { return m_volume; }
+    const RwMatrix& Matrix() const { return m_volume.matrix; }
+    const RwV3d& Position() const { return m_volume.matrix.pos; }
     std::uint32_t AIObjectHandle() const { return m_aiObject; }
     const std::uint8_t* FilterList() const { return m_filterList; }
     const TriggerBoundsOverride* BoundsOverride() const { return m_boundsOverride; }
@@ -213,9 +222,7 @@ private:
     std::uint8_t m_renderPriority = 0;
     std::uint8_t m_classByte = 255;
     std::uint8_t m_filterFill = 0;
-    std::uint8_t m_shape = eTriggerSphere;
-    float m_dims[3] = {100.0f, 100.0f, 100.0f};
-    RwMatrix m_matrix;
+    TriggerVolume m_volume;
     GodID m_targetId;
     std::uint32_t m_aiObject = 0;
     std::uint8_t* m_filterList = nullptr;

@@ -1,7 +1,9 @@
 #include "levelobjects/trigger_services.h"
 
+#include "levelobjects/section_info.h"
 #include "levelobjects/trigger.h"
-#include "levelobjects/trigger_proximity.h"
+#include "world/proximity.h"
+#include "world/proximity_trigger_services.h"
 #include "script/message_trigger_services.h"
 #include "world/entity_services.h"
 
@@ -24,10 +26,28 @@ void InstallTriggerServices() {
     entities.triggerUnlinkRef = [](Trigger* t, TriggerRef* ref) { t->UnlinkRef(ref); };
     SetEntityServices(entities);
 
-    MessageTriggerServices messages;
+    MessageTriggerServices messages = GetMessageTriggerServices();
     messages.proximitySlot = [](const Trigger* t) { return static_cast<int>(t->ProximitySlot()); };
-    messages.triggerOfSlot = [](int slot) { return TriggerProximity::TriggerAt(slot); };
+    messages.triggerOfSlot = ProximityTriggerAt;
     messages.filterList = [](const Trigger* t) -> const std::uint8_t* { return t->FilterList(); };
     messages.aiObject = [](const Trigger* t) { return t->GetAIObject(); };
     SetMessageTriggerServices(messages);
+
+    ProximityTriggerServices proximity = GetProximityTriggerServices();
+    proximity.triggerType = [](const Trigger* t) { return t->GetTriggerType(); };
+    proximity.flags = [](const Trigger* t) { return t->Flags(); };
+    proximity.messageTable = [](const Trigger* t) { return t->MessageLists(); };
+    proximity.proximitySlot = [](const Trigger* t) { return static_cast<int>(t->ProximitySlot()); };
+    proximity.volume = [](const Trigger* t) { return &t->Volume(); };
+    proximity.typeWord = [](const Trigger* t, int index) { return t->TypeWord(index); };
+    proximity.onEnter = [](Trigger* t, GameEntity* e) { t->OnEnter(e); };
+    proximity.onLeave = [](Trigger* t, GameEntity* e) { t->OnLeave(e); };
+    proximity.onProximityEvent = [](Trigger* t, GameEntity* e) { t->OnProximityEvent(e); };
+    proximity.testCameraFacing = [](Trigger* t, const RwMatrix* camera) { return t->IsViewAlongFacing(camera); };
+    proximity.testCameraPosition = [](Trigger* t, const RwMatrix* camera) { return t->IsInViewCone(camera); };
+    proximity.onTriggered = [](Trigger* t) { t->OnEnterReaction(nullptr); };
+    proximity.classEnter = [](Trigger* t, GameEntity* e) { t->OnClassEnter(e); };
+    proximity.classLeave = [](Trigger* t, GameEntity* e) { t->OnClassLeave(e); };
+    proximity.sectionFlag = SectionInfo::GetSectionFlag;
+    SetProximityTriggerServices(proximity);
 }

@@ -8,9 +8,11 @@
 #include "god/god_database.h"
 #include "levelobjects/level_object_catalogue.h"
 #include "levelobjects/trigger.h"
-#include "levelobjects/trigger_proximity.h"
+#include "world/proximity.h"
+#include "world/proximity_trigger_services.h"
 #include "levelobjects/trigger_services.h"
 #include "script/handle_table.h"
+#include "script/message_trigger_services.h"
 #include "script/script_action_queue.h"
 #include "script/script_image.h"
 #include "script/script_message.h"
@@ -84,7 +86,7 @@ void LevelObjectTest::SetUp() {
     ScriptActionQueue::Start();
     GodAssetPoolsInit();
     LevelDataInit();
-    TriggerProximity::Start();
+    ProximityInit();
     InstallTriggerServices();
     TriggerServices services;
     services.vehicleDriver = [](GameEntity* vehicle) { return static_cast<KindEntity*>(vehicle)->m_driver; };
@@ -108,7 +110,9 @@ void LevelObjectTest::TearDown() {
     EntitySystemShutdown();
     SetTriggerServices(TriggerServices{});
     SetEntityServices(EntityServices{});
-    TriggerProximity::Stop();
+    ProximityShutdown();
+    SetProximityTriggerServices(ProximityTriggerServices{});
+    SetMessageTriggerServices(MessageTriggerServices{});
     GodAssetPoolsShutdown();
     ScriptActionQueue::Stop();
     tavimessman::Stop();

@@ -8,7 +8,7 @@
 #include "framework/flow_events.h"
 #include "framework/instance_registry.h"
 #include "levelobjects/trigger.h"
-#include "levelobjects/trigger_proximity.h"
+#include "world/proximity.h"
 #include "script/filter_list.h"
 #include "script/tavimessman.h"
 #include "support/framework_fixture.h"
@@ -109,6 +109,22 @@ TEST_F(TriggerTest, ListsArePostedByTheKindOfEntity) {
     t->OnProximityEvent(soldierDriver);
     t->OnEntityEvent();
     EXPECT_EQ(Delivered(), (std::vector<std::string>{"Use(16)->all", "Ended(15)->all"}));
+}
+
+TEST_F(TriggerTest, OnlyListsThatProximityFiresPutATriggerInTheGrid) {
+    LevelObjectWriter w = Box(1);
+    Trigger* endedOnly = Make(w.MessageList(5, {{kMsgEnded, 3}}));
+    ASSERT_NE(endedOnly, nullptr);
+    EXPECT_EQ(ProximityTriggerNeedsGrid(endedOnly), 0);
+    endedOnly->OnEntityEvent();
+    EXPECT_EQ(Delivered(), (std::vector<std::string>{"Ended(3)->all"})) << "it still posts when its entity ends";
+    LevelObjectWriter u = Box(2);
+    EXPECT_EQ(ProximityTriggerNeedsGrid(Make(u.MessageList(6, {{kMsgUse, 1}}))), 1);
+    // Emptying its only list gives the table back.
+    LevelObjectWriter again = Box(3);
+    Trigger* t = Make(again.MessageList(0, {{kMsgEnter, 1}}).MessageList(0, {}));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->MessageLists(), nullptr);
 }
 
 TEST_F(TriggerTest, ListsEndAtUnknownMessagesAndAtFiveEntries) {
@@ -213,12 +229,12 @@ TEST_F(TriggerTest, ActionIconMovesAndRestartRestoreLevelData) {
     EXPECT_EQ(t->ActionIcon(), 0x33);
     EXPECT_FLOAT_EQ(t->Position().x, 0.0f) << "two moves and one restore: back to the level's place";
     EXPECT_FALSE(t->HasFlag(Trigger::eFlagMoved | Trigger::eFlagNoProximity));
-    for (int i = 0; i < kMovedTriggerPoolSize; ++i) EXPECT_EQ(TriggerProximity::MovedAt(i)->slot, -1);
+    EXPECT_EQ(MovedTriggerFind(t->ProximitySlot()), nullptr) << "its record went back";
 }
 
 TEST_F(TriggerTest, WithTheMovedPoolEmptyAMoveHasNoWayBack) {
     std::vector<Trigger*> movers;
-    for (std::uint32_t i = 0; i < kMovedTriggerPoolSize; ++i) {
+    for (std::uint32_t i = 0; i < kMovedTriggers; ++i) {
         movers.push_back(Make(Box(100 + i)));
         ASSERT_NE(movers.back(), nullptr);
         movers.back()->SetPosition(1, 1, 1);
@@ -237,7 +253,7 @@ TEST_F(TriggerTest, WithTheMovedPoolEmptyAMoveHasNoWayBack) {
 
 TEST_F(TriggerTest, ExhaustedListPoolsSkipListsWithALogLine) {
     // Each trigger with one list takes one set and one list: 400 of each.
-    for (std::uint32_t i = 0; i < kMessageListPoolSize; ++i) {
+    for (std::uint32_t i = 0; i < kProximityMessageLists; ++i) {
         LevelObjectWriter w = Box(1000 + i);
         ASSERT_NE(Make(w.MessageList(0, {{kMsgEnter, 1}})), nullptr);
     }
