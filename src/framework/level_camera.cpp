@@ -3,9 +3,12 @@
 namespace {
 bool g_hasCamera = false;
 RwV3d g_position{};
+RwCamera* g_camera = nullptr;
 }  // namespace
 
-RwCamera* GetLevelCamera() { return nullptr; }
+RwCamera* GetLevelCamera() { return g_camera; }
+
+void SetLevelCamera(RwCamera* camera) { g_camera = camera; }
 
 bool LevelCameraPosition(RwV3d* out) {
     if (!g_hasCamera) return false;

@@ -8,6 +8,8 @@ struct RwCamera;
 
 // The level camera object, none until the sections own one.
 RwCamera* GetLevelCamera();
+// Whoever owns the level's camera object names it here (none: no camera).
+void SetLevelCamera(RwCamera* camera);
 
 // False when there is no level camera.
 bool LevelCameraPosition(RwV3d* out);

@@ -16,7 +16,9 @@
 #include "god/sound_alias_player.h"
 #include "input/input_services.h"
 #include "levelobjects/level_clump_bank_param_trigger.h"
+#include "levelobjects/level_object_catalogue.h"
 #include "levelobjects/script_test_trigger.h"
+#include "levelobjects/trigger_services.h"
 #include "script/god_script_file.h"
 #include "script/native_services.h"
 #include "script/pobject.h"
@@ -37,6 +39,8 @@
 #include "world/model_records.h"
 #include "world/weapon_banks.h"
 #include "world/zones.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -123,6 +127,7 @@ void InstallGameHooks() {
     };
     entities.updatePerformance = [](PObject* player, float dt) { player->UpdatePerformance(dt); };
     SetEntityServices(entities);
+    InstallTriggerServices();
     EntityAnimServices animation = GetEntityAnimServices();
     animation.findScriptMessageIndexById = FindScriptMessageIndexById;
     animation.scriptMessageArgCount = [](int index) {
@@ -146,6 +151,9 @@ void InstallGameHooks() {
     ActorsRegisterGodRecords();
     ScriptRegisterGodRecords();
     RegisterScriptTestTrigger();
+    // A class without the room its host object needs would overrun the
+    // instance block: that build must not run.
+    if (!RegisterLevelObjectClasses()) std::abort();
     // The script's resource handler and the level objects register
     // themselves; naming them keeps them in the program.
     (void)ScriptResourceHandler();
