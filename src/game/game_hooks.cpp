@@ -21,6 +21,7 @@
 #include "levelobjects/trigger_services.h"
 #include "script/god_script_file.h"
 #include "script/native_services.h"
+#include "script/native_trigger_binding.h"
 #include "script/pobject.h"
 #include "script/script_image.h"
 #include "script/script_resource_handler.h"
@@ -128,6 +129,7 @@ void InstallGameHooks() {
     entities.updatePerformance = [](PObject* player, float dt) { player->UpdatePerformance(dt); };
     SetEntityServices(entities);
     InstallTriggerServices();
+    InstallNativeTriggerServices();
     EntityAnimServices animation = GetEntityAnimServices();
     animation.findScriptMessageIndexById = FindScriptMessageIndexById;
     animation.scriptMessageArgCount = [](int index) {
