@@ -8,6 +8,9 @@
 #include "natives_fixture.h"
 #include "platform/rw/rp_random.h"
 #include "script/native_services.h"
+#include "script/performance_services.h"
+#include "script/pobject.h"
+#include "script/script_objects.h"
 #include "script/script_level_natives.h"
 #include "script/script_timer_natives.h"
 #include "script/tavitimer.h"
@@ -172,6 +175,49 @@ TEST_F(LevelNativesTest, OwnerHooks) {
     NativeEntity* entity = NewEntity();
     Call("SetUpdateCallBack", {I(1), I(2), I(3)}, GiveAIObject(entity));
     EXPECT_EQ(entity->updateHook, (Cells{1, 2, 3}));
+}
+
+TEST_F(LevelNativesTest, ASceneHasATransitionWhenTheRecordWithTheScenesPostureFindsOne) {
+    Register("blob performance id=5\n  playlist 0 0xA1\n  endperf finish\n");
+    PerformanceServices services;
+    services.choose = [](int, int, int posture) {
+        PerformanceTransition t;
+        t.found = posture == 42;
+        return t;
+    };
+    SetPerformanceServices(services);
+    // (1, 2) is scene 0 with posture 42; (3, 4) scene 1 without an override.
+    SceneMap scenes;
+    const auto bytes = animwriter::WriteSceneMap({{2, 1, 0, 42}, {4, 3, 1, -1}});
+    GodMemoryStream in(bytes.data(), bytes.size());
+    scenes.Read(in);
+    scenes.Sort();
+    SetCurrentSceneMap(&scenes);
+
+    NativeEntity* entity = NewEntity(0x20);
+    entity->sceneSelector[0] = entity->sceneSelector[1] = 1;
+    RecordingAIObject* ai = GiveAIObject(entity);
+    auto* player = static_cast<PObject*>(CreateScriptObject(eHandlePObject));
+    ASSERT_NE(player, nullptr);
+    player->Init(entity, 2);
+    player->RequestPerformance(5, nullptr, nullptr, 0, 0, 0, 0, 0);
+    player->UpdatePerformance(1.0f);
+    player->m_category = 6;
+    entity->performer = player;
+    entity->performance[2] = 7;
+    EXPECT_EQ(Call("DoesSceneHaveTranstion", {I(1), I(2)}, ai), (Cells{0})) << "no current performance record";
+    entity->hasPerformance = true;
+    EXPECT_EQ(Call("DoesSceneHaveTranstion", {I(1), I(2)}, ai), (Cells{1})) << "the scene's posture in the copy";
+    EXPECT_EQ(entity->performance[2], 7) << "the entity's own record is left alone";
+    EXPECT_EQ(Call("DoesSceneHaveTranstion", {I(3), I(4)}, ai), (Cells{0}));
+    EXPECT_EQ(Call("DoesSceneHaveTranstion", {I(9), I(9)}, ai), (Cells{0})) << "no scene";
+    EXPECT_EQ(Call("GetLastPerformanceTypePlayed", {}, ai), (Cells{6}));
+
+    entity->performer = nullptr;
+    DestroyScriptObject(player);
+    SetCurrentSceneMap(nullptr);
+    scenes.Destroy();
+    SetPerformanceServices(PerformanceServices{});
 }
 
 // Animations whose first translation and rotation events give the root

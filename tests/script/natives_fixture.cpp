@@ -438,6 +438,7 @@ const ScriptBlob* NativesTest::Register(const std::string& source) {
     EXPECT_TRUE(RelocateScriptBlob(*r.blob, r.block->data(), r.block->size(), "test blob"));
     const ScriptBlob* registered = nullptr;
     switch (r.blob->type) {
+        case eScriptBlobPerformance: registered = RegisterPerformanceDef(r.blob.get()); break;
         case eScriptBlobClass: registered = RegisterScriptClass(r.blob.get()); break;
         case eScriptBlobDataFile: registered = RegisterScriptDataFile(r.blob.get()); break;
         case eScriptBlobTask: registered = RegisterTaskDef(r.blob.get()); break;

@@ -63,8 +63,13 @@ public:
     // With a controller the entity counts as AI-driven; its target is read
     // through the entity services.
     AIData* GetAIController() override { return hasController ? reinterpret_cast<AIData*>(this) : nullptr; }
+    PObject* GetPObject() override { return performer; }
+    const void* GetPerformanceData() override { return hasPerformance ? performance : nullptr; }
 
     bool hasController = false;
+    PObject* performer = nullptr;
+    bool hasPerformance = false;
+    std::uint8_t performance[12] = {};
     EntityHandle targetHandle = 0;
 
     bool soldier = false, gimp = false, gimpVehicle = false, meshSwap = false;
