@@ -219,9 +219,11 @@ void NativeBreakpoint(ObjectHandle owner, const ScriptNativeRecord* record) {
 
 void NativeSetUpdateCallBack(ObjectHandle owner, const ScriptNativeRecord* record) {
     NativeCall call(record);
-    const std::int32_t mode = call.Int(0), a = call.Int(1), b = call.Int(2);
+    const std::int32_t mode = call.Int(0);
+    const std::uint32_t b = call.Word(2);
     call.Return();
-    if (GameEntity* entity = NativeOwnerEntity(owner)) entity->SetUpdateHook(mode, a, b);
+    // The hook's a is a pointer word: a script's cell is never made into one.
+    if (GameEntity* entity = NativeOwnerEntity(owner)) entity->SetUpdateHook(mode, nullptr, b);
 }
 
 void NativeEnableFrustumCheck(ObjectHandle, const ScriptNativeRecord* record) {

@@ -1,6 +1,6 @@
 #pragma once
-// The timer, random-number and unique-number natives, and the two natives
-// that only take their arguments (PlaySound, the multiplayer DropPickup).
+// The timer, random-number and unique-number natives, and the natives that
+// only take their arguments (PlaySound, the multiplayer DropPickup).
 
 #include "script/script_natives.h"
 
@@ -12,7 +12,7 @@ void NativeUnregisterTimerByMessage(ObjectHandle owner, const ScriptNativeRecord
 void NativeGetUniqueNumber(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeRandRange(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeRandRangeFloat(ObjectHandle owner, const ScriptNativeRecord* record);
-// PlaySound and DropPickup.
+// PlaySound, DropPickup and RequestSaveGame: they only take their arguments.
 void NativeNoEffect(ObjectHandle owner, const ScriptNativeRecord* record);
 
 // Script seconds as timer frames: x 60, where a delay that is not a number

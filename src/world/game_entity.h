@@ -272,9 +272,9 @@ public:
     virtual GameEntity* GetAttachedProp(int index);
     virtual void SetAttachedProp(GameEntity* prop, int index);
     virtual GameEntity* GetVehicle() { return nullptr; }
-    // The script's update callback (mode, a, b); animated background
-    // entities act on it.
-    virtual void SetUpdateHook(int, std::int32_t, std::int32_t) {}
+    // Mode 1 with (a, b): the class's own frame hook (an animated object's
+    // topple, b the attacker's AI object handle).
+    virtual int SetUpdateHook(int, void*, std::uint32_t) { return 0; }
     virtual int PlayAnim(std::uint32_t key, int mirrored, int newLayer, int lock, float blendSeconds, float weight,
                          float speed);
     virtual int PrepareMove(MoveState* rec, const RwV3d* damping, const RwV3d* angularDamping);

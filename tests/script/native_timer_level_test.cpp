@@ -174,7 +174,7 @@ TEST_F(LevelNativesTest, OwnerHooks) {
     EXPECT_EQ(other->endLevel, -1) << "only an end-of-level trigger";
     NativeEntity* entity = NewEntity();
     Call("SetUpdateCallBack", {I(1), I(2), I(3)}, GiveAIObject(entity));
-    EXPECT_EQ(entity->updateHook, (Cells{1, 2, 3}));
+    EXPECT_EQ(entity->updateHook, (Cells{1, 0, 3})) << "mode and b; a stays no pointer";
 }
 
 TEST_F(LevelNativesTest, ASceneHasATransitionWhenTheRecordWithTheScenesPostureFindsOne) {

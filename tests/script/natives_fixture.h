@@ -59,7 +59,10 @@ public:
     int GetDestructionId() override { return destructionId; }
     const void* GetSceneMapData() override { return sceneSelector[0] ? sceneSelector : nullptr; }
     int GetPosture() override { return posture; }
-    void SetUpdateHook(int mode, std::int32_t a, std::int32_t b) override { updateHook = {I(mode), I(a), I(b)}; }
+    int SetUpdateHook(int mode, void* a, std::uint32_t b) override {
+        updateHook = {I(mode), a ? 1u : 0u, b};
+        return 1;
+    }
     // With a controller the entity counts as AI-driven; its target is read
     // through the entity services.
     AIData* GetAIController() override { return hasController ? reinterpret_cast<AIData*>(this) : nullptr; }
