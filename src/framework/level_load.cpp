@@ -253,12 +253,17 @@ void AdvanceLoadingProgress() {}
 const CheckpointSnapshot& GetCheckpointSnapshot() { return g_snapshot; }
 
 void CheckpointSave() {
+    const std::int32_t checkpointRegister = g_snapshot.checkpointRegister;
     g_snapshot = CheckpointSnapshot{};
+    g_snapshot.checkpointRegister = checkpointRegister;
     // The animation pack selector comes with the level objects: its ids stay
     // 0 until then.
     WantedSectionNumbers(g_snapshot.sections);
     if (auto bank = GetFrameworkHooks().defaultClumpBank) g_snapshot.defaultClumpBank = static_cast<std::uint8_t>(bank());
 }
+
+void SetCheckpointRegister(std::int32_t value) { g_snapshot.checkpointRegister = value; }
+std::int32_t GetCheckpointRegister() { return g_snapshot.checkpointRegister; }
 
 void CheckpointClear() { g_snapshot = CheckpointSnapshot{}; }
 

@@ -44,9 +44,14 @@ struct CheckpointSnapshot {
     std::uint8_t defaultClumpBank = 0;
     std::int32_t sections[4] = {};
     std::uint64_t animPackIds[6] = {};  // GodID words, first in the low half
+    // The scripts' checkpoint register: a snapshot keeps it, a cleared
+    // snapshot (the next level) starts it at 0.
+    std::int32_t checkpointRegister = 0;
 };
 const CheckpointSnapshot& GetCheckpointSnapshot();
 void CheckpointSave();
+void SetCheckpointRegister(std::int32_t value);
+std::int32_t GetCheckpointRegister();
 void CheckpointClear();
 void CheckpointRestore();
 

@@ -13,15 +13,20 @@
 #include "framework/level_camera.h"
 #include "framework/loader_thread.h"
 #include "framework/run_state.h"
+#include "game/game_main.h"
 #include "game/module_lists.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
 #include "input/input_services.h"
 #include "levelobjects/level_clump_bank_param_trigger.h"
+#include "levelobjects/level_object_catalogue.h"
 #include "levelobjects/script_test_trigger.h"
-#include "script/god_script_file.h"
+#include "levelobjects/trigger_services.h"
 #include "script/ai_object.h"
+#include "script/god_script_file.h"
+#include "script/native_services.h"
+#include "script/native_trigger_binding.h"
 #include "script/pobject.h"
 #include "script/script_objects.h"
 #include "script/script_image.h"
@@ -41,6 +46,8 @@
 #include "world/model_records.h"
 #include "world/weapon_banks.h"
 #include "world/zones.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -173,6 +180,8 @@ void InstallGameHooks() {
         if (ScriptObject* object = ResolveScriptObject(handle)) DestroyScriptObject(object);
     };
     SetEntityServices(entities);
+    InstallTriggerServices();
+    InstallNativeTriggerServices();
     EntityAnimServices animation = GetEntityAnimServices();
     animation.findScriptMessageIndexById = FindScriptMessageIndexById;
     animation.scriptMessageArgCount = [](int index) {
@@ -185,11 +194,20 @@ void InstallGameHooks() {
     };
     SetEntityAnimServices(animation);
 
+    // The scripts end the level through the game flow.
+    ScriptNativeServices natives = GetScriptNativeServices();
+    natives.requestQuitLevel = RequestQuitLevel;
+    natives.requestQuitAndLoadNextLevel = RequestQuitAndLoadNextLevel;
+    SetScriptNativeServices(natives);
+
     AnimRegisterGodRecords();
     ModelRegisterGodRecords();
     ActorsRegisterGodRecords();
     ScriptRegisterGodRecords();
     RegisterScriptTestTrigger();
+    // A class without the room its host object needs would overrun the
+    // instance block: that build must not run.
+    if (!RegisterLevelObjectClasses()) std::abort();
     // The script's resource handler and the level objects register
     // themselves; naming them keeps them in the program.
     (void)ScriptResourceHandler();

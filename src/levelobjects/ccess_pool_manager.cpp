@@ -4,3 +4,4 @@ void CCESSPoolManager::LevelStart() {}
 void CCESSPoolManager::LevelClear() {}
 void CCESSPoolManager::LevelStop() {}
 void CCESSPoolManager::Tick(float frameTime) {}
+void CCESSPoolManager::RemoveTracker(Trigger*) {}

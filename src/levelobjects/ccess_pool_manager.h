@@ -1,6 +1,8 @@
 #pragma once
 // The spawn pools. (Placeholder until the level objects are built.)
 
+class Trigger;
+
 class CCESSPoolManager {
 public:
     // Module start hook: the two tracker pools.
@@ -8,4 +10,6 @@ public:
     static void LevelClear();
     static void LevelStop();
     static void Tick(float frameTime);
+    // Forgets the trigger's trackers (its restart and its end).
+    static void RemoveTracker(Trigger* trigger);
 };

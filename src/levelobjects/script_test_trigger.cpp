@@ -1,7 +1,7 @@
 #include "levelobjects/script_test_trigger.h"
 
 #include "core/host_log.h"
-#include "framework/behavior_registry.h"
+#include "levelobjects/level_object_create.h"
 #include "framework/flow_events.h"
 #include "god/god_database.h"
 #include "script/ai_object.h"
@@ -12,7 +12,6 @@
 
 namespace {
 constexpr int kScriptClassRecord = 10;
-constexpr std::uint32_t kConsoleSize = 128;
 }  // namespace
 
 ScriptTestTrigger::ScriptTestTrigger() {
@@ -27,6 +26,7 @@ ScriptTestTrigger::~ScriptTestTrigger() {
 }
 
 void ScriptTestTrigger::HandleAttributes(const AttributePacket& packet) {
+    Trigger::HandleAttributes(packet);
     for (AttributeIterator it(packet, "ScriptTestTrigger"); !it.AtEnd(); it.Next()) {
         if (it.Id() == kAttrClass) {
             std::uint32_t id[2];
@@ -41,6 +41,7 @@ void ScriptTestTrigger::HandleAttributes(const AttributePacket& packet) {
 }
 
 void ScriptTestTrigger::HandleEvents(const CEventMessage& message) {
+    Trigger::HandleEvents(message);
     if (m_startGame.Is(message)) {
         UnlinkAll(m_startGame);
         Start();
@@ -63,5 +64,5 @@ void ScriptTestTrigger::Start() {
 }
 
 bool RegisterScriptTestTrigger() {
-    return RegisterBehaviorClassOf<ScriptTestTrigger>("ScriptTestTrigger", kConsoleSize);
+    return RegisterLevelObjectClass<ScriptTestTrigger>();
 }

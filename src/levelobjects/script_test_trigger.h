@@ -5,15 +5,16 @@
 // trigger posts what it sees. Its attributes (section "ScriptTestTrigger"):
 // 1 the class's database id (two u32), 2 the message's name.
 
-#include "framework/behavior.h"
-#include "framework/cevent.h"
 #include "god/god_id.h"
 #include "levelobjects/trigger.h"
 
 #include <cstdint>
 
-class ScriptTestTrigger : public CBehavior, public CEventHandler, public Trigger {
+class ScriptTestTrigger : public Trigger {
 public:
+    static constexpr const char* kClassName = "ScriptTestTrigger";
+    static constexpr std::uint32_t kConsoleSize = 128;
+
     ScriptTestTrigger();
     ~ScriptTestTrigger() override;
 

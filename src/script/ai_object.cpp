@@ -84,6 +84,8 @@ void AIObject::DestroyOwner(int delay) {
 void AIObject::SetStateMachine(std::uint32_t classId, bool postInitialize) {
     const ScriptBlob* blob = FindScriptClass(classId);
     if (!blob) return;
+    // The entry code may destroy this object: only the copy is read after it.
+    const ObjectHandle self = m_handle;
     ObjectHandle old = m_stateMachine;
     m_stateMachine = 0;
     FreeHandle(old);
@@ -96,12 +98,13 @@ void AIObject::SetStateMachine(std::uint32_t classId, bool postInitialize) {
         m_stateMachine = machine->m_handle;
         machine->Setup(blob, 0, blob->localsWords * 4, this, classId, true);
     }
-    if (!AIObject::Resolve(m_handle)) return;  // the entry code destroyed it
+    if (!AIObject::Resolve(self)) return;
     if (!GetRootTask() && postInitialize) PostInitialize();
 }
 
 void AIObject::SetTask(std::uint32_t taskId, bool postInitialize) {
     if (!FindTaskDef(taskId)) return;
+    const ObjectHandle self = m_handle;
     ClearTask();
     m_currentTask = 0;
     auto* task = static_cast<TaskObject*>(CreateScriptObject(eHandleTask));
@@ -110,7 +113,7 @@ void AIObject::SetTask(std::uint32_t taskId, bool postInitialize) {
         SetTaskObject(task);
         task->Run(0, nullptr, nullptr);
     }
-    if (!AIObject::Resolve(m_handle)) return;
+    if (!AIObject::Resolve(self)) return;
     if (!GetStateMachine() && postInitialize) PostInitialize();
 }
 

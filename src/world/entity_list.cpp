@@ -62,6 +62,8 @@ void GameEntity::RemoveFromList(GameEntity* entity) {
     entity->m_listIndex = kEntityListNone;
 }
 
+std::int32_t FrustumCheckSwitch = 0;
+
 int GameEntity::FrameScan(void*) {
     SetState(eEntityScanned);
     return 1;

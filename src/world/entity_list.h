@@ -43,5 +43,9 @@ struct EntityList {
     void Init(int listIndex);
 };
 
+// The scripts' frustum-check switch (!enable). The per-frame scan marks
+// every listed entity whatever its value.
+extern std::int32_t FrustumCheckSwitch;
+
 // List 0 to 15 (an index outside them gives list 0).
 EntityList& GetEntityList(int index);

@@ -443,6 +443,9 @@ public:
     RwV3d m_followPosition{0.0f, 0.0f, 0.0f};
     // Host bookkeeping: the entity waits in the deferred-destroy list.
     bool m_inDestroyList = false;
+    // The script's jiggle-reaction switch (1 on, 0 off); a byte, so that it
+    // takes the room the flag above leaves.
+    std::uint8_t m_jiggleReaction = 0;
 
     // Incremented by every constructor; 0 at level start.
     static std::int32_t sm_creationCounter;

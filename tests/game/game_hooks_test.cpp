@@ -5,12 +5,14 @@
 #include "framework/game_clock.h"
 #include "framework/level_camera.h"
 #include "framework/run_state.h"
+#include "game/game_main.h"
 #include "god/god_asset_factory.h"
 #include "god/god_database.h"
 #include "god/sound_alias_player.h"
 #include "input/input_services.h"
 #include "script/handle_table.h"
 #include "script/script_objects.h"
+#include "script/native_services.h"
 #include "ui/ingame_page_stack.h"
 #include "world/entity_services.h"
 
@@ -57,6 +59,10 @@ TEST(GameHooks, LowerLayersSeeTheGameThroughTheInstalledHooks) {
     EXPECT_EQ(seen.z, 3.0f);
     SetLevelCameraPosition(nullptr);
     EXPECT_FALSE(InputCameraPosition(&seen));
+
+    // The scripts' QuitLevel and QuitAndLoadNextLevel end the level through the game flow.
+    EXPECT_EQ(GetScriptNativeServices().requestQuitLevel, &RequestQuitLevel);
+    EXPECT_EQ(GetScriptNativeServices().requestQuitAndLoadNextLevel, &RequestQuitAndLoadNextLevel);
 
     const FrameworkHooks& framework = GetFrameworkHooks();
     EXPECT_NE(framework.loadingStep, nullptr);

@@ -24,12 +24,15 @@ native UnregisterTimerByMessage index=1
 namespace {
 
 std::vector<std::string> g_log;
-Trigger g_triggers[kFakeTriggers];
+// The script only passes triggers around; these stand for them without
+// being built (a real trigger joins the level's tables).
+alignas(Trigger) unsigned char g_triggerBytes[kFakeTriggers][sizeof(Trigger)];
+Trigger* TriggerToken(int i) { return reinterpret_cast<Trigger*>(g_triggerBytes[i]); }
 const std::uint8_t* g_filterLists[kFakeTriggers] = {};
 
 int SlotOf(const Trigger* trigger) {
     for (int i = 0; i < kFakeTriggers; ++i)
-        if (trigger == &g_triggers[i]) return 10 + i;
+        if (trigger == TriggerToken(i)) return 10 + i;
     return -1;
 }
 
@@ -81,7 +84,7 @@ void FakeScriptObject::Run(int force, void* input, ScriptMessage* message) {
     if (onMessage) onMessage(message);
 }
 
-Trigger* FakeTrigger(int i) { return &g_triggers[i]; }
+Trigger* FakeTrigger(int i) { return TriggerToken(i); }
 void SetFakeFilterList(int trigger, const std::uint8_t* list) { g_filterLists[trigger] = list; }
 
 int FakeCallback::Register(int messageIndex, int matchParam, int filterMode) {
@@ -111,7 +114,7 @@ void MessagingTest::SetUp() {
     for (auto& list : g_filterLists) list = nullptr;
     MessageTriggerServices services;
     services.proximitySlot = SlotOf;
-    services.triggerOfSlot = [](int slot) { return slot >= 10 && slot < 10 + kFakeTriggers ? &g_triggers[slot - 10] : nullptr; };
+    services.triggerOfSlot = [](int slot) { return slot >= 10 && slot < 10 + kFakeTriggers ? TriggerToken(slot - 10) : nullptr; };
     services.filterList = [](const Trigger* t) { int s = SlotOf(t); return s < 0 ? nullptr : g_filterLists[s - 10]; };
     SetMessageTriggerServices(services);
     tavimessman::Start();

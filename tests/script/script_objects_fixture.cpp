@@ -64,19 +64,22 @@ define Note 1
 namespace {
 
 std::vector<int> g_printed;
-Trigger g_triggers[kTestTriggers];
+// The script only passes triggers around; these stand for them without
+// being built (a real trigger joins the level's tables).
+alignas(Trigger) unsigned char g_triggerBytes[kTestTriggers][sizeof(Trigger)];
+Trigger* TriggerToken(int i) { return reinterpret_cast<Trigger*>(g_triggerBytes[i]); }
 ObjectHandle g_triggerObjects[kTestTriggers] = {};
 
 int SlotOf(const Trigger* trigger) {
     for (int i = 0; i < kTestTriggers; ++i)
-        if (trigger == &g_triggers[i]) return 20 + i;
+        if (trigger == TriggerToken(i)) return 20 + i;
     return -1;
 }
 
 }  // namespace
 
 std::vector<int>& Printed() { return g_printed; }
-Trigger* TestTrigger(int i) { return &g_triggers[i]; }
+Trigger* TestTrigger(int i) { return TriggerToken(i); }
 void SetTestTriggerAIObject(int i, ObjectHandle ai) { g_triggerObjects[i] = ai; }
 
 void ScriptObjectsTest::SetUp() {
@@ -86,7 +89,7 @@ void ScriptObjectsTest::SetUp() {
     MessageTriggerServices services;
     services.proximitySlot = SlotOf;
     services.triggerOfSlot = [](int slot) {
-        return slot >= 20 && slot < 20 + kTestTriggers ? &g_triggers[slot - 20] : nullptr;
+        return slot >= 20 && slot < 20 + kTestTriggers ? TriggerToken(slot - 20) : nullptr;
     };
     services.aiObject = [](const Trigger* t) {
         int s = SlotOf(t);

@@ -35,6 +35,12 @@ void WriteSpline(ChunkWriter& out, const SplineDesc& s) {
     out.End();
 }
 
+std::vector<std::uint8_t> SplineResourceBytes(const SplineDesc& spline) {
+    ChunkWriter out;
+    WriteSpline(out, spline);
+    return out.Take();
+}
+
 void WriteUvAnimDictionary(ChunkWriter& out, const std::vector<UvAnimDesc>& anims) {
     out.Begin(0x2B);
     out.Begin(0x01);

@@ -19,6 +19,10 @@ struct SplineDesc {
     std::vector<RwV3d> points;
 };
 void WriteSpline(ChunkWriter& out, const SplineDesc& spline);
+// The data of a level resource of type "rwID_SPLINE": one spline chunk, as
+// the streamed resource command carries it.
+constexpr const char* kSplineResourceTypeName = "rwID_SPLINE";
+std::vector<std::uint8_t> SplineResourceBytes(const SplineDesc& spline);
 
 struct UvKeyFrameDesc {
     float time = 0;
