@@ -1,7 +1,16 @@
 #include "levelobjects/level_object_catalogue.h"
 
 #include "core/host_log.h"
+#include "levelobjects/cpool_sizes.h"
+#include "levelobjects/level_clump_bank_param_trigger.h"
+#include "levelobjects/level_info.h"
 #include "levelobjects/level_object_create.h"
+#include "levelobjects/path_node.h"
+#include "levelobjects/ps2_pad_map.h"
+#include "levelobjects/section_info.h"
+#include "levelobjects/section_trigger.h"
+#include "levelobjects/starting_sections.h"
+#include "levelobjects/stream_clump_trigger.h"
 #include "levelobjects/spline_path.h"
 #include "levelobjects/trigger.h"
 
@@ -17,7 +26,8 @@ bool RegisterAll() {
 }  // namespace
 
 bool RegisterLevelObjectClasses() {
-    const bool ok = RegisterAll<SplinePath, Trigger>();
+    const bool ok = RegisterAll<Trigger, SplinePath, SectionInfo, StartingSections, LevelInfo, CPoolSizes, PS2PadMap, PathNode,
+                                SectionTrigger, StreamClumpTrigger, LevelClumpBankParamTrigger>();
     if (!ok) HostLog("level objects: a class could not be registered with the room it needs\n");
     return ok;
 }
