@@ -1,16 +1,23 @@
 #include "levelobjects/level_object_catalogue.h"
 
 #include "core/host_log.h"
+#include "levelobjects/cglobal_sounds.h"
 #include "levelobjects/cpool_sizes.h"
+#include "levelobjects/csound_bank_selector.h"
 #include "levelobjects/level_clump_bank_param_trigger.h"
 #include "levelobjects/level_info.h"
 #include "levelobjects/level_object_create.h"
 #include "levelobjects/path_node.h"
+#include "levelobjects/play_sound_trigger.h"
 #include "levelobjects/ps2_pad_map.h"
 #include "levelobjects/section_info.h"
 #include "levelobjects/section_trigger.h"
+#include "levelobjects/sound_bank_trigger.h"
 #include "levelobjects/starting_sections.h"
+#include "levelobjects/stop_sound_stream_trigger.h"
 #include "levelobjects/stream_clump_trigger.h"
+#include "levelobjects/stream_trigger.h"
+#include "levelobjects/stream_volume.h"
 #include "levelobjects/spline_path.h"
 #include "levelobjects/trigger.h"
 
@@ -27,7 +34,9 @@ bool RegisterAll() {
 
 bool RegisterLevelObjectClasses() {
     const bool ok = RegisterAll<Trigger, SplinePath, SectionInfo, StartingSections, LevelInfo, CPoolSizes, PS2PadMap, PathNode,
-                                SectionTrigger, StreamClumpTrigger, LevelClumpBankParamTrigger>();
+                                SectionTrigger, StreamClumpTrigger, LevelClumpBankParamTrigger, CSoundBankSelector,
+                                CGlobalSounds, SoundBankTrigger, PlaySoundTrigger, StreamTrigger, StreamVolume,
+                                StopSoundStreamTrigger>();
     if (!ok) HostLog("level objects: a class could not be registered with the room it needs\n");
     return ok;
 }
