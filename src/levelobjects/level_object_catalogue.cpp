@@ -3,6 +3,8 @@
 #include "core/host_log.h"
 #include "levelobjects/cglobal_sounds.h"
 #include "levelobjects/cpool_sizes.h"
+#include "levelobjects/cshell_behavior_class.h"
+#include "levelobjects/cshell_level_behavior_class.h"
 #include "levelobjects/csound_bank_selector.h"
 #include "levelobjects/level_clump_bank_param_trigger.h"
 #include "levelobjects/level_info.h"
@@ -36,7 +38,7 @@ bool RegisterLevelObjectClasses() {
     const bool ok = RegisterAll<Trigger, SplinePath, SectionInfo, StartingSections, LevelInfo, CPoolSizes, PS2PadMap, PathNode,
                                 SectionTrigger, StreamClumpTrigger, LevelClumpBankParamTrigger, CSoundBankSelector,
                                 CGlobalSounds, SoundBankTrigger, PlaySoundTrigger, StreamTrigger, StreamVolume,
-                                StopSoundStreamTrigger>();
+                                StopSoundStreamTrigger, CShellBehaviorClass, CShellLevelBehaviorClass>();
     if (!ok) HostLog("level objects: a class could not be registered with the room it needs\n");
     return ok;
 }
