@@ -268,6 +268,39 @@ TEST_F(TriggerTest, ExhaustedListPoolsSkipListsWithALogLine) {
     EXPECT_EQ(t->MessageListAt(0), nullptr);
 }
 
+TEST_F(TriggerTest, WithTheListPoolEmptyFurtherListsAreSkipped) {
+    for (std::uint32_t i = 0; i < 57; ++i) {
+        LevelObjectWriter w = Box(1000 + i);
+        for (int slot = 0; slot < 7; ++slot) w.MessageList(slot, {{kMsgEnter, slot}});
+        ASSERT_NE(Make(w), nullptr);
+    }
+    LogCapture log;
+    LevelObjectWriter w = Box(1);
+    Trigger* t = Make(w.MessageList(0, {{kMsgEnter, 1}}).MessageList(1, {{kMsgLeave, 2}}));
+    ASSERT_NE(t, nullptr);
+    EXPECT_NE(t->MessageListAt(0), nullptr) << "the 400th list";
+    EXPECT_EQ(t->MessageListAt(1), nullptr);
+    EXPECT_TRUE(log.Contains("no message list is free"));
+}
+
+TEST_F(TriggerTest, PayloadsShorterThanTheirKindAreSkipped) {
+    LevelObjectWriter w = Box(1);
+    // Records are whole words: an empty word, ids and vectors one word short.
+    Trigger* t = Make(w.Trigger(2, {})
+                          .Trigger(17, CmdBytes(4, 1))
+                          .Trigger(0, CmdBytes(4, 1))
+                          .Trigger(18, {})
+                          .TriggerU32(35, 1)
+                          .Trigger(39, CmdBytes(8, 1)));
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->BoundsOverride(), nullptr);
+    EXPECT_FLOAT_EQ(t->BoundsOverride()->centreOffset.x, 0.0f);
+    EXPECT_FLOAT_EQ(t->Dim(0), 1.0f) << "the box's size stands";
+    EXPECT_TRUE(t->TargetId().IsNone());
+    EXPECT_TRUE(t->NameId().IsNone());
+    EXPECT_EQ(t->MessageLists(), nullptr);
+}
+
 TEST_F(TriggerTest, ReferencesAreEmptiedWhenTheTriggerGoes) {
     Trigger* t = Make(Box(1));
     ASSERT_NE(t, nullptr);
