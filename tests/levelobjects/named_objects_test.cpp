@@ -86,4 +86,16 @@ TEST_F(NamedObjectsTest, AFilterListIsSortedOnceItsValuesArrive) {
     }
 }
 
+TEST_F(NamedObjectsTest, ATriggerThatGoesBeforeItsRecordsArriveIsNotCalledBack) {
+    LevelObjectWriter w("Trigger", Id(1));
+    ASSERT_NE(Create(w.TriggerId(0, {0x62, 1}).FilterList({{{0x71, 1}, {0x71, 2}}})), nullptr);
+    ASSERT_NE(GodAssetFindRequest(GodID{0x71, 1}), nullptr);
+    Replay(CommandStreamWriter().DeleteInstance(Id(1)));
+    EXPECT_EQ(GodAssetFindRequest(GodID{0x71, 1}), nullptr);
+    EXPECT_EQ(GodAssetFindRequest(GodID{0x62, 1}), nullptr);
+    // The records arriving now find nobody waiting (under the sanitizers a
+    // call into the gone trigger would be caught).
+    Deliver({GodRecords::Value({0x71, 1}, 5), GodRecords::Ref({0x62, 1}, {0x61, 1})});
+}
+
 }  // namespace
