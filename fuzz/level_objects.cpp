@@ -58,8 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         delete object;
     }
     FreeInstanceBlocks();
-    // Requests the object made wait for records that never come.
+    // Requests the object made wait for records that never come; the
+    // trigger table hands out each slot once per start.
     GodAssetPoolsShutdown();
     GodAssetPoolsInit();
+    ProximityShutdown();
+    ProximityInit();
     return 0;
 }
