@@ -25,10 +25,18 @@
 
 namespace {
 
+template <class T>
+bool RegisterOne() {
+    if (RegisterLevelObjectClass<T>()) return true;
+    HostLog("level objects: %s is registered with less room than its %u bytes\n", T::kClassName,
+            static_cast<unsigned>(LevelObjectSize<T>()));
+    return false;
+}
+
 template <class... T>
 bool RegisterAll() {
     bool ok = true;
-    ((ok = RegisterLevelObjectClass<T>() && ok), ...);
+    ((ok = RegisterOne<T>() && ok), ...);
     return ok;
 }
 
@@ -39,6 +47,5 @@ bool RegisterLevelObjectClasses() {
                                 SectionTrigger, StreamClumpTrigger, LevelClumpBankParamTrigger, CSoundBankSelector,
                                 CGlobalSounds, SoundBankTrigger, PlaySoundTrigger, StreamTrigger, StreamVolume,
                                 StopSoundStreamTrigger, CShellBehaviorClass, CShellLevelBehaviorClass>();
-    if (!ok) HostLog("level objects: a class could not be registered with the room it needs\n");
     return ok;
 }

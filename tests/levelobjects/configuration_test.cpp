@@ -11,6 +11,7 @@
 #include "levelobjects/cpool_sizes.h"
 #include "levelobjects/level_info.h"
 #include "levelobjects/level_object_catalogue.h"
+#include "levelobjects/level_object_create.h"
 #include "levelobjects/section_info.h"
 #include "levelobjects/section_trigger.h"
 #include "levelobjects/starting_sections.h"
@@ -124,6 +125,25 @@ TEST_F(ConfigurationTest, SectionAndStreamClumpTriggersGiveTheirWords) {
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->GetTriggerType(), 28);
     stream->OnClassEnter(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A class name taken by a smaller class is a broken build: the class is
+// refused.
+struct Cramped : public CBehavior {
+    static constexpr const char* kClassName = "CrampedForTest";
+    static constexpr std::uint32_t kConsoleSize = 0x40;
+    char room[500] = {};
+};
+
+CBehavior* NoCreate(const AttributePacket&) { return nullptr; }
+
+TEST(LevelObjectCatalogue, AClassWithoutRoomForItsHostObjectIsRefusedByName) {
+    ASSERT_TRUE(RegisterBehaviorClass(Cramped::kClassName, NoCreate, 64, true));
+    EXPECT_FALSE(RegisterLevelObjectClass<Cramped>());
 }
 
 }  // namespace
