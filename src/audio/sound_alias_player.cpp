@@ -62,7 +62,7 @@ void SetSoundPausedQuery(GamePausedQuery query) { g_pausedQuery = query; }
 bool AudioIsReducedVolumeBank(GodID bank) {
     const SoundBankRef* reduced = AudioReducedVolumeBankList();
     for (int i = 0; i < kReducedVolumeBanks; ++i) {
-        if (!reduced[i].id.IsNone() && reduced[i].id == bank) return true;
+        if (!bank.IsNone() && reduced[i].id == bank) return true;
     }
     return false;
 }

@@ -19,7 +19,6 @@
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
 #include "input/input_services.h"
-#include "levelobjects/level_clump_bank_param_trigger.h"
 #include "levelobjects/level_object_catalogue.h"
 #include "levelobjects/script_test_trigger.h"
 #include "levelobjects/trigger_services.h"
@@ -208,8 +207,7 @@ void InstallGameHooks() {
     // A class without the room its host object needs would overrun the
     // instance block: that build must not run.
     if (!RegisterLevelObjectClasses()) std::abort();
-    // The script's resource handler and the level objects register
-    // themselves; naming them keeps them in the program.
+    // The script's resource handler registers itself; naming it keeps it
+    // in the program.
     (void)ScriptResourceHandler();
-    (void)LevelClumpBankParamTrigger::Registered();
 }

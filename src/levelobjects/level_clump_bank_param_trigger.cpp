@@ -10,9 +10,6 @@
 
 namespace {
 
-const bool kRegistered = RegisterBehaviorClassOf<LevelClumpBankParamTrigger>(
-    LevelClumpBankParamTrigger::kClassName, LevelClumpBankParamTrigger::kConsoleSize);
-
 void LoadingStep(int kind) {
     if (auto step = GetFrameworkHooks().loadingStep) step(kind);
     AdvanceLoadingProgress();
@@ -20,7 +17,7 @@ void LoadingStep(int kind) {
 
 }  // namespace
 
-bool LevelClumpBankParamTrigger::Registered() { return kRegistered; }
+bool LevelClumpBankParamTrigger::Registered() { return FindBehaviorClass(kClassName) != nullptr; }
 
 LevelClumpBankParamTrigger::LevelClumpBankParamTrigger() {
     m_linkedToStart = Link(FlowEventHandle(eFlowStartSystem)) == 1;
@@ -39,6 +36,7 @@ std::uint32_t LevelClumpBankParamTrigger::KilobytesToBytes(std::int32_t kilobyte
 }
 
 void LevelClumpBankParamTrigger::HandleAttributes(const AttributePacket& packet) {
+    Trigger::HandleAttributes(packet);
     std::int32_t clumpKb = 0, weaponKb = 0;
     for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next()) {
         if (it.Id() == 1) clumpKb = static_cast<std::int32_t>(it.ReadU32());
@@ -54,6 +52,7 @@ void LevelClumpBankParamTrigger::HandleAttributes(const AttributePacket& packet)
 }
 
 void LevelClumpBankParamTrigger::HandleEvents(const CEventMessage& message) {
+    Trigger::HandleEvents(message);
     const bool starting = FlowEventHandle(eFlowStartSystem).Is(message);
     if (!starting && !FlowEventHandle(eFlowRestartSystemEnd).Is(message)) return;
     if (LevelMapName() && ClumpBanks::DefaultClumpBank != -1) ClumpBanks::LoadIfNeeded(ClumpBanks::DefaultClumpBank);

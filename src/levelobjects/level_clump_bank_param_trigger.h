@@ -3,19 +3,17 @@
 // the weapon bank budget (both in kilobytes), and the clump bank the level
 // starts with. When the system starts, and after each restart, it loads
 // that clump bank and the weapon bank each slot wants.
-//
-// It carries only the bank attributes until the trigger base class exists:
-// a trigger of this kind reacts to nobody entering it anyway.
+// It shares trigger type 28 with the stream clump trigger but reacts to
+// nobody entering it.
 
-#include "framework/behavior.h"
-#include "framework/cevent.h"
+#include "levelobjects/trigger.h"
 
 #include <cstdint>
 
-class LevelClumpBankParamTrigger final : public CBehavior, public CEventHandler {
+class LevelClumpBankParamTrigger final : public Trigger {
 public:
     static constexpr const char* kClassName = "LevelClumpBankParamTrigger";
-    static constexpr std::uint32_t kConsoleSize = 0x90;
+    static constexpr std::uint32_t kConsoleSize = 0x100;
 
     LevelClumpBankParamTrigger();
     ~LevelClumpBankParamTrigger() override;
@@ -25,9 +23,9 @@ public:
     // keeps the one set).
     void HandleAttributes(const AttributePacket& packet) override;
     void HandleEvents(const CEventMessage& message) override;
+    int GetTriggerType() const override { return 28; }
 
-    // Whether the class is in the behaviour class registry (it registers
-    // itself; naming this keeps it in a program).
+    // Whether the class is in the behaviour class registry.
     static bool Registered();
     // A kilobyte attribute in bytes: negative ones count as 0, and the
     // result stays within 32 bits.

@@ -1,10 +1,22 @@
 #pragma once
-// The level-info settings. (Placeholder until the level objects are built.)
+// Five level-wide values that level data may give; nothing reads them.
 
-class LevelInfo {
+#include "framework/behavior.h"
+#include "framework/cevent.h"
+
+#include <cstdint>
+
+class LevelInfo : public CBehavior, public CEventHandler {
 public:
-    // Module start hook: clears the level-info settings.
+    static constexpr const char* kClassName = "LevelInfo";
+    static constexpr std::uint32_t kConsoleSize = 0x40;
+
+    void HandleAttributes(const AttributePacket& packet) override;
+    void HandleEvents(const CEventMessage&) override {}
+
+    // Module hooks: the start hook zeroes the five values.
     static void LevelStart();
     static void LevelClear();
     static void LevelStop();
+    static float Value(int i);
 };

@@ -1,23 +1,51 @@
 #include "levelobjects/level_object_catalogue.h"
 
 #include "core/host_log.h"
+#include "levelobjects/cglobal_sounds.h"
+#include "levelobjects/cpool_sizes.h"
+#include "levelobjects/cshell_behavior_class.h"
+#include "levelobjects/cshell_level_behavior_class.h"
+#include "levelobjects/csound_bank_selector.h"
+#include "levelobjects/level_clump_bank_param_trigger.h"
+#include "levelobjects/level_info.h"
 #include "levelobjects/level_object_create.h"
+#include "levelobjects/path_node.h"
+#include "levelobjects/play_sound_trigger.h"
+#include "levelobjects/ps2_pad_map.h"
+#include "levelobjects/section_info.h"
+#include "levelobjects/section_trigger.h"
+#include "levelobjects/sound_bank_trigger.h"
+#include "levelobjects/starting_sections.h"
+#include "levelobjects/stop_sound_stream_trigger.h"
+#include "levelobjects/stream_clump_trigger.h"
+#include "levelobjects/stream_trigger.h"
+#include "levelobjects/stream_volume.h"
 #include "levelobjects/spline_path.h"
 #include "levelobjects/trigger.h"
 
 namespace {
 
+template <class T>
+bool RegisterOne() {
+    if (RegisterLevelObjectClass<T>()) return true;
+    HostLog("level objects: %s is registered with less room than its %u bytes\n", T::kClassName,
+            static_cast<unsigned>(LevelObjectSize<T>()));
+    return false;
+}
+
 template <class... T>
 bool RegisterAll() {
     bool ok = true;
-    ((ok = RegisterLevelObjectClass<T>() && ok), ...);
+    ((ok = RegisterOne<T>() && ok), ...);
     return ok;
 }
 
 }  // namespace
 
 bool RegisterLevelObjectClasses() {
-    const bool ok = RegisterAll<SplinePath, Trigger>();
-    if (!ok) HostLog("level objects: a class could not be registered with the room it needs\n");
+    const bool ok = RegisterAll<Trigger, SplinePath, SectionInfo, StartingSections, LevelInfo, CPoolSizes, PS2PadMap, PathNode,
+                                SectionTrigger, StreamClumpTrigger, LevelClumpBankParamTrigger, CSoundBankSelector,
+                                CGlobalSounds, SoundBankTrigger, PlaySoundTrigger, StreamTrigger, StreamVolume,
+                                StopSoundStreamTrigger, CShellBehaviorClass, CShellLevelBehaviorClass>();
     return ok;
 }

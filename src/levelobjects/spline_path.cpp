@@ -39,6 +39,7 @@ SplinePath::SplinePath() {
 }
 
 SplinePath::~SplinePath() {
+    GodAssetDropRequestsInto(this, sizeof *this);
     if (m_index >= 0 && m_index < kLevelSplineCount && g_paths[m_index] == this) g_paths[m_index] = nullptr;
     // Nobody may find the path through its name once it is gone.
     if (auto* named = static_cast<GodNamedObject*>(GodAssetFind(m_nameId));

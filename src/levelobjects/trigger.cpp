@@ -84,6 +84,8 @@ Trigger::Trigger() {
 }
 
 Trigger::~Trigger() {
+    // Records still on their way must not call back into a trigger that is gone.
+    GodAssetDropRequestsInto(this, sizeof *this);
     DestroyAIObject();
     RestorePosition();
     FreeMessageLists();

@@ -194,7 +194,10 @@ public:
     static bool DrivenByPlayer(GameEntity* vehicle);
 
 protected:
-    // Walks the attribute section of `section` for this trigger's packet.
+    // Whether a message is the restart's begin event (the played flags of
+    // the sound triggers clear there).
+    bool IsRestartBegin(const CEventMessage& message) const { return m_restartBegin.Is(message); }
+
     std::uint64_t m_triggerFlags = 0;
 
 private:

@@ -94,14 +94,19 @@ void SectionChange(const Trigger* trigger) {
     for (int k = 0; k < 4; ++k) ids[k] = static_cast<std::int16_t>(WordOf(trigger, k));
     const int load = ids[3];
     int slotNumber = WordOf(trigger, 4);
-    if (slotNumber < 0 || slotNumber > 4) slotNumber = 0;  // no such slot: searched for
+    const bool slotMode = Services().sectionFlag && Services().sectionFlag() != 0;
+    if (slotNumber < 0 || slotNumber > 4) {
+        // In slot mode a slot that does not exist names nothing to change.
+        if (slotMode) return;
+        slotNumber = 0;
+    }
     auto kept = [&ids](int section) {
         return SameSection(section, ids[0]) || SameSection(section, ids[1]) || SameSection(section, ids[2]);
     };
 
     SectionSlot* candidate = nullptr;
     bool skip = false;
-    const bool explicitSlot = Services().sectionFlag && Services().sectionFlag() != 0 && slotNumber != 0;
+    const bool explicitSlot = slotMode && slotNumber != 0;
     if (explicitSlot) {
         if (IsSectionLoaded(load)) {
             skip = true;

@@ -9,6 +9,7 @@
 #include "framework/instance_registry.h"
 #include "framework/level_sections.h"
 #include "levelobjects/level_clump_bank_param_trigger.h"
+#include "levelobjects/level_object_catalogue.h"
 #include "platform/rw/rw_memory.h"
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
@@ -26,6 +27,7 @@ std::vector<int> g_steps;
 class LevelClumpBankParamTriggerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(RegisterLevelObjectClasses());
         FrameworkStart(512, 448, 32);
         RegisterFlowEvents();
         SetCurrentLevel(0);

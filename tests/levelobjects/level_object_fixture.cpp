@@ -1,7 +1,9 @@
 #include "level_object_fixture.h"
 
 #include "core/heap_layer.h"
+#include "framework/atomic_flag_plugin.h"
 #include "framework/flow_events.h"
+#include "framework/rw_object_plugins.h"
 #include "framework/framework_start.h"
 #include "framework/instance_registry.h"
 #include "framework/level_record_stream.h"
@@ -73,7 +75,19 @@ KindEntity* KindEntity::Create(std::uint32_t kind, AIObject* ai) {
     return e;
 }
 
+void LevelObjectTest::AttachPlugins() {
+    ASSERT_TRUE(RegisterAtomicSpareWordPlugin());
+    ASSERT_TRUE(RegisterAtomicFlagPlugin());
+    ASSERT_TRUE(AtomicLinkPluginAttach());
+    ASSERT_TRUE(ClumpLinkPluginAttach());
+    ASSERT_TRUE(WorldLinkPluginAttach());
+    ASSERT_TRUE(LightLinkPluginAttach());
+    ASSERT_TRUE(FrameLinkPluginAttach());
+    ASSERT_TRUE(MaterialSurfacePluginAttach());
+}
+
 void LevelObjectTest::SetUp() {
+    RwEngineTest::SetUp();
     ASSERT_TRUE(RegisterLevelObjectClasses());
     FrameworkStart(512, 448, 32);
     RegisterFlowEvents();
@@ -124,6 +138,7 @@ void LevelObjectTest::TearDown() {
     UnregisterFlowEvents();
     FrameworkStop();
     LevelDataInit();
+    RwEngineTest::TearDown();
 }
 
 CBehavior* LevelObjectTest::Create(const LevelObjectWriter& writer) {

@@ -8,6 +8,7 @@
 #include "cmdstream/level_object_writer.h"
 #include "framework/behavior.h"
 #include "script/ai_object.h"
+#include "support/rw_engine_fixture.h"
 #include "world/game_entity.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,9 @@ public:
     GameEntity* m_driver = nullptr;
 };
 
-class LevelObjectTest : public ::testing::Test {
+class LevelObjectTest : public RwEngineTest {
 protected:
+    void AttachPlugins() override;
     void SetUp() override;
     void TearDown() override;
 

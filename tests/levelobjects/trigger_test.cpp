@@ -10,6 +10,9 @@
 #include "levelobjects/trigger.h"
 #include "world/proximity.h"
 #include "script/filter_list.h"
+#include "script/script_blobs.h"
+#include "script/script_resources.h"
+#include "scriptasm/script_assembler.h"
 #include "script/tavimessman.h"
 #include "support/framework_fixture.h"
 #include "world/trigger_ref.h"
@@ -265,6 +268,39 @@ TEST_F(TriggerTest, ExhaustedListPoolsSkipListsWithALogLine) {
     EXPECT_EQ(t->MessageListAt(0), nullptr);
 }
 
+TEST_F(TriggerTest, WithTheListPoolEmptyFurtherListsAreSkipped) {
+    for (std::uint32_t i = 0; i < 57; ++i) {
+        LevelObjectWriter w = Box(1000 + i);
+        for (int slot = 0; slot < 7; ++slot) w.MessageList(slot, {{kMsgEnter, slot}});
+        ASSERT_NE(Make(w), nullptr);
+    }
+    LogCapture log;
+    LevelObjectWriter w = Box(1);
+    Trigger* t = Make(w.MessageList(0, {{kMsgEnter, 1}}).MessageList(1, {{kMsgLeave, 2}}));
+    ASSERT_NE(t, nullptr);
+    EXPECT_NE(t->MessageListAt(0), nullptr) << "the 400th list";
+    EXPECT_EQ(t->MessageListAt(1), nullptr);
+    EXPECT_TRUE(log.Contains("no message list is free"));
+}
+
+TEST_F(TriggerTest, PayloadsShorterThanTheirKindAreSkipped) {
+    LevelObjectWriter w = Box(1);
+    // Records are whole words: an empty word, ids and vectors one word short.
+    Trigger* t = Make(w.Trigger(2, {})
+                          .Trigger(17, CmdBytes(4, 1))
+                          .Trigger(0, CmdBytes(4, 1))
+                          .Trigger(18, {})
+                          .TriggerU32(35, 1)
+                          .Trigger(39, CmdBytes(8, 1)));
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->BoundsOverride(), nullptr);
+    EXPECT_FLOAT_EQ(t->BoundsOverride()->centreOffset.x, 0.0f);
+    EXPECT_FLOAT_EQ(t->Dim(0), 1.0f) << "the box's size stands";
+    EXPECT_TRUE(t->TargetId().IsNone());
+    EXPECT_TRUE(t->NameId().IsNone());
+    EXPECT_EQ(t->MessageLists(), nullptr);
+}
+
 TEST_F(TriggerTest, ReferencesAreEmptiedWhenTheTriggerGoes) {
     Trigger* t = Make(Box(1));
     ASSERT_NE(t, nullptr);
@@ -290,6 +326,41 @@ TEST_F(TriggerTest, AFullInstanceBlockCreatesNothing) {
     EXPECT_TRUE(log.Contains("no room left in the instance block for a Trigger"));
     Replay(CommandStreamWriter().CreateInstance(false, LevelObjectWriter("NoSuchClass", Id(2)).Bytes()));
     EXPECT_EQ(InstanceRegistryCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A trigger's script identity: made when the game starts, given up at the
+// restart's begin and made again, with the class its machine ran, at its end.
+TEST_F(TriggerTest, TheScriptIdentityLivesFromTheGameStartAndAcrossARestart) {
+    scriptasm::Output out;
+    std::string error;
+    ASSERT_TRUE(scriptasm::Assemble("blob class id=0x200\nstate 0\n  entry start\nstart:\n  stop\n", out, error)) << error;
+    std::vector<std::uint8_t> block(out.bytes);
+    ScriptBlob blob;
+    ASSERT_TRUE(RelocateScriptBlob(blob, block.data(), static_cast<std::uint32_t>(block.size()), "test class"));
+    ASSERT_NE(RegisterScriptClass(&blob), nullptr);
+    Trigger* t = Make(Box(1));
+    ASSERT_NE(t, nullptr);
+    Trigger::SetScriptClass(t, 0x200);
+    EXPECT_EQ(t->GetAIObject(), nullptr) << "nothing before the game starts";
+    SendFlow(eFlowStartGame);
+    ASSERT_NE(t->GetAIObject(), nullptr);
+    EXPECT_NE(t->GetAIObject()->GetStateMachine(), nullptr);
+    EXPECT_TRUE(t->HasFlag(Trigger::eFlagGameStarted));
+    const ObjectHandle first = t->AIObjectHandle();
+    SendFlow(eFlowRestartSystemBegin);
+    EXPECT_EQ(t->GetAIObject(), nullptr);
+    EXPECT_EQ(t->ScriptClassId(), 0x200);
+    SendFlow(eFlowRestartSystemEnd);
+    ASSERT_NE(t->GetAIObject(), nullptr);
+    EXPECT_NE(t->AIObjectHandle(), first);
+    EXPECT_NE(t->GetAIObject()->GetStateMachine(), nullptr);
+    Replay(CommandStreamWriter().DeleteInstance(Id(1)));
+    UnregisterScriptBlob(&blob);
+    ReleaseScriptBlob(blob);
 }
 
 }  // namespace

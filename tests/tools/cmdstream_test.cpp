@@ -1,4 +1,5 @@
 #include "cmdstream/command_stream_script.h"
+#include "cmdstream/level_object_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,31 @@ TEST(CmdStreamScript, BuildsTheSameBytesAsTheWriter) {
     EXPECT_EQ(built, w.Bytes());
 }
 
+TEST(CmdStreamScript, WritesLevelObjectPayloads) {
+    CmdBytes built;
+    std::string error;
+    ASSERT_TRUE(BuildCommandStreamFromScript(
+        "create 0.0.1.1 Trigger 0=id:5,6 18=msgs:1,2,7/1,3,-1 [CSystemCommands] 1=pos:1,2,3\n"
+        "create 0.0.1.2 SplinePath 1=u32:2 [CSystemCommands] 0=res:9.0.0.1\n",
+        "", built, error))
+        << error;
+    LevelObjectWriter trigger("Trigger", {0, 0, 1, 1});
+    trigger.Own(0, GodIdPayload({5, 6})).Own(18, MessageListPayload({{{1, 2}, 7}, {{1, 3}, -1}}));
+    LevelObjectWriter path("SplinePath", {0, 0, 1, 2});
+    path.OwnU32(1, 2).SplineResource({9, 0, 0, 1});
+    CommandStreamWriter w;
+    w.CreateInstance(false, AttributePacketWriter()
+                                .Section("Trigger")
+                                .InstanceId({0, 0, 1, 1})
+                                .Attribute(0, GodIdPayload({5, 6}))
+                                .Attribute(18, MessageListPayload({{{1, 2}, 7}, {{1, 3}, -1}}))
+                                .Section("CSystemCommands")
+                                .Matrix(1, {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3}, 3)
+                                .Bytes())
+        .CreateInstance(false, path.Bytes());
+    EXPECT_EQ(built, w.Bytes());
+}
+
 TEST(CmdStreamScript, BadLinesNameTheirLineAndReason) {
     const struct {
         const char* line;
@@ -38,6 +64,9 @@ TEST(CmdStreamScript, BadLinesNameTheirLineAndReason) {
         {"explode", "line 2: unknown command 'explode'"},
         {"load-streamed 1.2.3.4 n rwID_SPLINE /nonexistent/file", "line 2: cannot read /nonexistent/file"},
         {"create 1.2.3.4 Light 2=pos:1,2", "line 2: '2=pos:1,2': pos takes X,Y,Z"},
+        {"create 1.2.3.4 Trigger 0=id:5", "line 2: '0=id:5': id takes A,B"},
+        {"create 1.2.3.4 Trigger 18=msgs:1,2", "line 2: '18=msgs:1,2': msgs takes"},
+        {"create 1.2.3.4 SplinePath 0=res:1.2", "line 2: '0=res:1.2': res takes"},
     };
     for (const auto& c : cases) {
         CmdBytes out;

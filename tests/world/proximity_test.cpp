@@ -445,6 +445,9 @@ TEST_F(ProximityTest, SectionTriggersReleaseAndQueueByTheirSlots) {
         {"explicit: on its way already", 1, 2, {{1, 1, 0}, {4, 0, 1}, {3, 1, 0}, {8, 1, 0}}, false, -1, 1},
         {"explicit: loaded elsewhere", 1, 2, {{4, 1, 0}, {7, 1, 0}, {3, 1, 0}, {8, 1, 0}}, false, -1, 0},
         {"explicit without the flag searches", 0, 2, {{1, 1, 0}, {7, 1, 0}, {3, 1, 0}, {2, 1, 0}}, true, 1, 0},
+        {"explicit: a slot that does not exist changes nothing", 1, 7, {{1, 1, 0}, {7, 1, 0}, {3, 1, 0}, {8, 1, 0}}, false, -1, 0},
+        {"explicit: nor does a negative one", 1, -1, {{1, 1, 0}, {7, 1, 0}, {3, 1, 0}, {8, 1, 0}}, false, -1, 0},
+        {"no such slot without the flag searches", 0, 7, {{1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {5, 1, 0}}, true, 3, 0},
     };
     TestEntity* player = MakePlayer({0, 0, 0});
     player->EnableProximityTest(1);

@@ -1,5 +1,7 @@
 #include "cmdstream/command_stream_script.h"
 
+#include "cmdstream/level_object_writer.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +50,40 @@ bool ParseHex(const std::string& text, CmdBytes& out) {
     return true;
 }
 
+// Numbers separated by `separator`; false when one does not parse.
+bool ParseNumbers(const std::string& text, char separator, std::vector<std::uint32_t>& out) {
+    std::stringstream ss(text);
+    std::string part;
+    while (std::getline(ss, part, separator)) {
+        std::uint32_t v;
+        if (!ParseNumber(part, v)) return false;
+        out.push_back(v);
+    }
+    return !out.empty();
+}
+
+// A message list "A,B,P/A,B,P...": database id words and a parameter each.
+bool ParseMessageList(const std::string& text, CmdBytes& out) {
+    std::vector<CmdMessageEntry> entries;
+    std::stringstream ss(text);
+    std::string entry;
+    while (std::getline(ss, entry, '/')) {
+        // The parameter may be negative.
+        const std::size_t last = entry.rfind(',');
+        if (last == std::string::npos) return false;
+        std::string parameter = entry.substr(last + 1);
+        const bool negative = !parameter.empty() && parameter[0] == '-';
+        std::vector<std::uint32_t> w;
+        std::uint32_t p;
+        if (!ParseNumbers(entry.substr(0, last), ',', w) || w.size() != 2 ||
+            !ParseNumber(negative ? parameter.substr(1) : parameter, p))
+            return false;
+        entries.push_back({{w[0], w[1]}, negative ? -static_cast<std::int32_t>(p) : static_cast<std::int32_t>(p)});
+    }
+    out = MessageListPayload(entries);
+    return true;
+}
+
 bool AddAttribute(AttributePacketWriter& packet, const std::string& word, std::string& error) {
     if (word.size() >= 2 && word.front() == '[' && word.back() == ']') {
         packet.Section(word.substr(1, word.size() - 2));
@@ -72,6 +108,28 @@ bool AddAttribute(AttributePacketWriter& packet, const std::string& word, std::s
         packet.String(number, value);
     } else if (kind == "hex" && ParseHex(value, hex)) {
         packet.Attribute(number, hex);
+    } else if (kind == "id") {
+        std::vector<std::uint32_t> w;
+        if (!ParseNumbers(value, ',', w) || w.size() != 2) {
+            error = "'" + word + "': id takes A,B";
+            return false;
+        }
+        packet.Attribute(number, GodIdPayload({w[0], w[1]}));
+    } else if (kind == "msgs") {
+        if (!ParseMessageList(value, hex)) {
+            error = "'" + word + "': msgs takes A,B,PARAMETER entries separated by /";
+            return false;
+        }
+        packet.Attribute(number, hex);
+    } else if (kind == "res") {
+        CmdId16 resource;
+        if (!ParseId(value, resource)) {
+            error = "'" + word + "': res takes a resource id A.B.C.D";
+            return false;
+        }
+        CmdBytes b;
+        for (std::uint32_t w : resource) CmdPut32(b, w);
+        packet.Attribute(number, b);
     } else if (kind == "pos") {
         float p[3];
         std::stringstream ss(value);

@@ -17,8 +17,10 @@
 //   discard BYTES
 // ID is four numbers joined by dots (1.0.0.7); numbers are decimal or 0x hex.
 // An ATTR is [SECTION] (opens a section) or NUMBER=KIND:VALUE with KIND
-// u32, f32, str (no blanks), hex (bytes as hex digits) or pos (X,Y,Z: an
-// identity matrix at that position). The attributes of `create` before any
+// u32, f32, str (no blanks), hex (bytes as hex digits), pos (X,Y,Z: an
+// identity matrix at that position), id (A,B: a database id), msgs
+// (A,B,P/A,B,P...: a trigger's message list of ids and parameters) or res
+// (A.B.C.D: a resource id, as a spline path names its curve). The attributes of `create` before any
 // [SECTION] belong to the class's own section.
 
 #include "cmdstream/command_stream_writer.h"

@@ -1,6 +1,7 @@
 #include "fuzzseeds/fuzz_seeds.h"
 
 #include "cmdstream/command_stream_writer.h"
+#include "cmdstream/level_object_writer.h"
 #include "core/bit_stream.h"
 #include "disctool/demo_level.h"
 #include "fuzzseeds/parsed_seed_schema.h"
@@ -155,6 +156,29 @@ Seeds AttributePacketSeeds() {
     AttributePacketWriter unknown;
     unknown.Section("NoSuchClass").InstanceId({0, 0, 0, 2}).U32(1, 1);
     return {{"full.pak", full.Bytes()}, {"bare.pak", bare.Bytes()}, {"unknown.pak", unknown.Bytes()}};
+}
+
+// Level objects of the catalogue, each as level data gives it.
+Seeds LevelObjectSeeds() {
+    LevelObjectWriter trigger("Trigger", {0, 0, 3, 1});
+    trigger.At(10, 20, 30)
+        .Volume(2, 1, 2, 3)
+        .TriggerU32(9, 3)
+        .TriggerU32(16, 1)
+        .TriggerId(17, {5, 6})
+        .MessageList(0, {{{1, 2}, 7}, {{1, 3}, 8}})
+        .Trigger(20, MessageListPayload({{{1, 4}, 9}}, 1000))
+        .FilterList({{{2, 1}, {2, 2}}})
+        .TriggerU32(35, 1)
+        .TriggerFloat(36, 40.0f);
+    LevelObjectWriter sound("CSoundBankSelector", {0, 0, 3, 2});
+    sound.Own(0, SoundBankListPayload({{{7, 1}, 0, 3}, {{7, 2}, 99, 4}}, {{8, 1}, {8, 2}, {8, 3}}));
+    LevelObjectWriter shell("CShellBehaviorClass", {0, 0, 3, 3});
+    shell.OwnString(0, "HudFont").OwnVec3(42, 0.5f, 0.5f, 0).OwnU32(176, 0xFF102030u).OwnFloat(58, 370.0f);
+    LevelObjectWriter path("SplinePath", {0, 0, 3, 4});
+    path.OwnId(0, {9, 9}).OwnU32(1, 2).SplineResource({1, 2, 3, 4});
+    return {{"trigger.pak", trigger.Bytes()}, {"sound_banks.pak", sound.Bytes()}, {"shell.pak", shell.Bytes()},
+            {"spline_path.pak", path.Bytes()}};
 }
 
 // Record groups: the first header word names the type each is asked for
@@ -367,6 +391,7 @@ const std::vector<Harness>& Harnesses() {
         {"parsed_file", ParsedFileSeeds},
         {"loc_table", LocTableSeeds},
         {"attribute_packet", AttributePacketSeeds},
+        {"level_objects", LevelObjectSeeds},
         {"god_records", GodRecordsSeeds},
         {"rw_chunks", RwChunksSeeds},
         {"system_commands", SystemCommandsSeeds},

@@ -1,0 +1,162 @@
+#pragma once
+// What the level's sound objects ask of the sound layer: bank slots and the
+// bank request queue, the global voice manager, playing aliases, the three
+// stream channels' output gains, the ambient bank list, the level loops,
+// the voice-category table and the global settings. The sound layer
+// installs its own; until it does, a recording stand-in keeps the state and
+// a log of what was asked, so that levels run and tests can look.
+
+#include "audio/audio_banks.h"
+#include "god/god_id.h"
+#include "platform/rw/rw_v3d.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class GameEntity;
+namespace AUDIO {
+class VoiceManager;
+}
+
+constexpr int kSoundBankQueueEntries = 20;
+constexpr int kAmbientListEntries = 10;
+constexpr int kStreamChannels = 3;
+constexpr int kStreamGains = 8;
+constexpr int kVoiceCategoryOwners = 10;
+constexpr int kVoiceCategoryWords = 9;
+constexpr int kAmbientSlot = 5;
+constexpr int kGlobalSoundAliasIds = 66;
+constexpr float kDefaultAmbientPeriod = 1800.0f;
+
+// One stream channel: per output a target gain, the current gain (moved by
+// the step toward the target each update, within 0..1) and the gain an
+// unduck returns to; the channel's current stream alias; and a request to
+// stop the stream once it has faded.
+struct StreamChannelState {
+    float target[kStreamGains];
+    float current[kStreamGains];
+    float step[kStreamGains];
+    float saved[kStreamGains];
+    GodID alias;
+    bool hasAlias;
+    std::int32_t aliasVolumePercent;
+    bool stopRequest;
+};
+
+struct AmbientList {
+    SoundBankRef refs[kAmbientListEntries];
+    std::int32_t cursor;
+    float timer;
+};
+
+// The global settings the level's global sounds object fills, read by
+// attribute number where the readers ask so.
+struct GlobalSoundSetup {
+    GodID aliases[kGlobalSoundAliasIds];  // by attribute number 0-65
+    GodID footstep[3];                    // by posture
+    float footstepSpacing[3];             // frames of full-deflection movement
+    float footstepVolume[3];
+    float pauseVoiceAttenuation, pauseStreamDuck;
+    float slowVoiceAttenuation, slowStreamDuck, slowVoicePitch, slowStreamPitch;
+    float fadeBackFrames;
+    float cinematicTarget[4];  // voice pitch, voice attenuation, stream pitch, stream duck
+    float cinematicStep[4];
+    std::int32_t duckTime, unduckTime;
+    std::int32_t untaggedSurfaceWarning, missingEntryWarning;
+    std::int32_t categoryOff[9];  // 0: categories 0 and 8; 1-7: categories 1-7
+    std::int32_t streamBlocked[kStreamChannels];
+    std::int32_t diagnostics[6];
+    std::int32_t generatorEndOfFire;
+    float ambientPeriod;
+};
+
+class LevelSound {
+public:
+    virtual ~LevelSound() = default;
+
+    // Loads the bank of ref into its slot now (nothing for a negative slot);
+    // the flag 0 also serves the request queue afterwards.
+    virtual void LoadSoundBank(const SoundBankRef& ref, int flag) = 0;
+    // 0 without doing anything while the slot is busy.
+    virtual int UnloadSoundBank(int slot) = 0;
+    // Refuses a negative slot; a full queue drops the request.
+    virtual void QueueSoundBank(const SoundBankRef& ref) = 0;
+    // The bank a slot holds, and whether its wave dictionary is loaded.
+    virtual SoundBankRef SlotBank(int slot) const = 0;
+    virtual bool SlotHasWaves(int slot) const = 0;
+    // Builds the global voice manager from voice-category entry 8.
+    virtual void SetupGlobalVoices() = 0;
+    // The voice, or 0 when the alias is not there or no voice is free.
+    virtual std::uintptr_t PlaySoundAlias(AUDIO::VoiceManager* manager, GodID alias, GameEntity* source, int noise,
+                                          const RwV3d* position, int fadeExempt, int extra) = 0;
+    virtual AUDIO::VoiceManager* GlobalVoiceManager() = 0;
+    virtual AUDIO::VoiceManager* VoiceManagerOf(GameEntity* entity) = 0;
+    // A stream alias's channel and volume percent; false for no such alias.
+    virtual bool StreamAliasInfo(GodID alias, int* channel, int* volumePercent) = 0;
+
+    // Channel 0-2, else none.
+    virtual StreamChannelState* Stream(int channel) = 0;
+    virtual AmbientList& Ambient() = 0;
+    virtual GodID* LevelLoops() = 0;
+    virtual std::int32_t* VoiceCategoryEntry(int owner) = 0;
+    virtual GlobalSoundSetup& Globals() = 0;
+};
+
+// The installed sound layer; the recording stand-in until one is set.
+LevelSound& GetLevelSound();
+void SetLevelSound(LevelSound* sound);
+
+// The stand-in: keeps the state and logs every request.
+class RecordingLevelSound final : public LevelSound {
+public:
+    RecordingLevelSound();
+    void Reset();
+
+    void LoadSoundBank(const SoundBankRef& ref, int flag) override;
+    int UnloadSoundBank(int slot) override;
+    void QueueSoundBank(const SoundBankRef& ref) override;
+    SoundBankRef SlotBank(int slot) const override;
+    bool SlotHasWaves(int slot) const override;
+    void SetupGlobalVoices() override;
+    std::uintptr_t PlaySoundAlias(AUDIO::VoiceManager* manager, GodID alias, GameEntity* source, int noise,
+                                  const RwV3d* position, int fadeExempt, int extra) override;
+    AUDIO::VoiceManager* GlobalVoiceManager() override;
+    AUDIO::VoiceManager* VoiceManagerOf(GameEntity* entity) override;
+    bool StreamAliasInfo(GodID alias, int* channel, int* volumePercent) override;
+    StreamChannelState* Stream(int channel) override;
+    AmbientList& Ambient() override { return m_ambient; }
+    GodID* LevelLoops() override { return m_levelLoops; }
+    std::int32_t* VoiceCategoryEntry(int owner) override;
+    GlobalSoundSetup& Globals() override { return m_globals; }
+
+    // A stream alias the stand-in knows (the database's are not read).
+    void AddStreamAlias(GodID alias, int channel, int volumePercent);
+    // Whether a play finds a voice.
+    bool voicesFree = true;
+
+    // "load 2:7", "unload 2", "queue 2:7", "refused 2:7", "dropped 2:7",
+    // "voices", "play A,B at X,Y,Z fade F" (at most 512 entries).
+    std::vector<std::string> log;
+    SoundBankRef queue[kSoundBankQueueEntries];
+
+private:
+    void Log(std::string line);
+
+    SoundBankRef m_slots[kSoundBankSlots];
+    StreamChannelState m_streams[kStreamChannels];
+    AmbientList m_ambient;
+    GodID m_levelLoops[3];
+    std::int32_t m_voiceCategories[kVoiceCategoryOwners][kVoiceCategoryWords];
+    GlobalSoundSetup m_globals;
+    struct StreamAlias {
+        GodID id;
+        int channel;
+        int volume;
+    };
+    StreamAlias m_streamAliases[8];
+    int m_streamAliasCount = 0;
+};
+
+// The stand-in that GetLevelSound answers while no sound layer is set.
+RecordingLevelSound& RecordingSound();

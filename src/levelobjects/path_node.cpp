@@ -1,0 +1,1 @@
+#include "levelobjects/path_node.h"
