@@ -13,6 +13,8 @@
 #include "bankwriter/model_writer.h"
 #include "framework/game_clock.h"
 #include "model_fixture.h"
+#include "platform/rw/rp_atomic.h"
+#include "platform/rw/rp_clump.h"
 #include "platform/rw/rw_frame.h"
 #include "world/anim_object.h"
 #include "world/anim_system.h"
@@ -28,6 +30,7 @@
 #include "world/proximity.h"
 #include "world/proximity_trigger_services.h"
 #include "world/trigger_volume.h"
+#include "world/world_entity_support.h"
 #include "world/topple_records.h"
 
 #include <cstring>
@@ -120,6 +123,15 @@ protected:
         return hit;
     }
     static float Arg(const PostedMessage& m, int k) { return std::bit_cast<float>(m.args.at(k)); }
+    // A freed clump's memory is reused at once, so a swap shows in the
+    // geometry the drawn clump shares with the model it was made from.
+    static const RpGeometry* DrawnGeometry(const RpClump* clump) {
+        return clump && clump->atomicFirst ? clump->atomicFirst->geometry : nullptr;
+    }
+    static const RpGeometry* ModelGeometry(GodID model) {
+        GodClump* m = LoadedModel(model);
+        return m ? DrawnGeometry(m->GetClump()) : nullptr;
+    }
 
 private:
     float m_savedFrameTime = 0.0f;
@@ -225,10 +237,10 @@ TEST_F(WorldEntityTest, MeshSwapObjectsCountHitsAndSwapWhenTheScriptSays) {
     data.destroyedModel = Model("Barrel+Broken");
     MeshSwapDestructableEntity* other = MeshSwapDestructableEntity::Create(nullptr, data);
     ASSERT_NE(other, nullptr);
-    RpClump* before = other->m_renderClump.Get();
+    EXPECT_EQ(DrawnGeometry(other->m_renderClump.Get()), ModelGeometry(data.model));
     other->SwapToDestroyedVersion();
     EXPECT_NE(other->m_renderClump.Get(), nullptr);
-    EXPECT_NE(other->m_renderClump.Get(), before);
+    EXPECT_EQ(DrawnGeometry(other->m_renderClump.Get()), ModelGeometry(data.destroyedModel));
     EXPECT_EQ(g_particles, 1);
     EXPECT_FALSE(other->HasState(eEntityCollision));
 
@@ -383,7 +395,7 @@ TEST_F(WorldEntityTest, AnimatedObjectsTakeDamageAndSwapOnce) {
     AnimatedBGEntity* tower = AnimatedBGEntity::Create(nullptr, data);
     ASSERT_NE(tower, nullptr);
     EXPECT_EQ(tower->GetHitPoints(), 10);
-    RpClump* whole = tower->m_renderClump.Get();
+    EXPECT_EQ(DrawnGeometry(tower->m_renderClump.Get()), ModelGeometry(data.model));
 
     TestEntity::Options o;
     o.kind = 0x21;
@@ -399,7 +411,7 @@ TEST_F(WorldEntityTest, AnimatedObjectsTakeDamageAndSwapOnce) {
     tower->OnHitByBullet(&hit);
     EXPECT_EQ(Posted(), (Names{"HitByBullet", "HitByBulletRWS", "Destroyed"}));
     EXPECT_EQ(tower->m_destroyed, 1);
-    EXPECT_NE(tower->m_renderClump.Get(), whole);
+    EXPECT_EQ(DrawnGeometry(tower->m_renderClump.Get()), ModelGeometry(data.destroyedModel));
     tower->OnHitByBullet(&hit);
     EXPECT_EQ(Posted(), (Names{"HitByBullet", "HitByBulletRWS"})) << "destroyed once";
     tower->AddHitPoints(100);
