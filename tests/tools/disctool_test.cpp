@@ -72,3 +72,35 @@ TEST(DisctoolDemo, TheCommandWritesTheLevelAndRefusesBadUse) {
     EXPECT_NE(Disctool("demo /proc/no-such-place"), 0);
     fs::remove_all(dir);
 }
+
+TEST(DisctoolDemo, TheLevelCarriesItsCloneModelsAndAVisibilityListPerSection) {
+    for (const std::uint32_t version : {0x10003u, 0u}) {
+        DemoLevelOptions options;
+        options.visibilityVersion = version;
+        const std::vector<DemoLevelFile> files = BuildDemoLevel(options);
+        ASSERT_EQ(files[2].path, "LEVELS/MP_1/LEVEL.RWS");
+        const auto clumps = LevelRecordPayloads(files[2].bytes, 15);
+        ASSERT_EQ(clumps.size(), 1u);
+        EXPECT_EQ(Word(clumps[0], 0), 16u) << "a clump chunk";
+        const auto tables = LevelRecordPayloads(files[2].bytes, 7);
+        ASSERT_EQ(tables.size(), 1u);
+        const std::vector<std::uint8_t>& t = tables[0];
+        // Short form {N, offsets}; long form {version, N, offsets}.
+        const std::size_t head = version == 0 ? 0 : 4;
+        if (version != 0) EXPECT_EQ(Word(t, 0), version);
+        ASSERT_EQ(Word(t, head), 4u) << "three sections and the level's own list";
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const std::uint32_t list = Word(t, head + 4 + 4 * k);
+            ASSERT_LT(list + 64, t.size());
+            EXPECT_EQ(Word(t, list), 1u) << "each list begins with its crates, clone 1";
+        }
+        // The records come after the level dictionary their models' textures are in.
+        std::size_t at = 0;
+        std::vector<std::uint32_t> order;
+        while (Word(files[2].bytes, at) != 11) {
+            order.push_back(Word(files[2].bytes, at));
+            at += 8 + Word(files[2].bytes, at + 4);
+        }
+        EXPECT_LT(std::find(order.begin(), order.end(), 6u), std::find(order.begin(), order.end(), 15u));
+    }
+}

@@ -72,6 +72,24 @@ void AddBox(rwwriter::WorldDesc& w, const RwV3d& a, const RwV3d& b, std::uint16_
     if (bottom) face({a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, a.y, b.z}, {a.x, a.y, b.z});
 }
 
+rwwriter::GeometryDesc TexturedBoxGeometry(const RwV3d& min, const RwV3d& max, const std::string& texture, float repeat) {
+    // Built as a world's box, then carried over vertex for vertex.
+    rwwriter::WorldDesc w;
+    Shading unlit;
+    unlit.prelit = false;
+    AddBox(w, min, max, 0, repeat, unlit, true);
+    rwwriter::GeometryDesc g;
+    g.vertices = w.vertices;
+    g.texCoords = w.uvs;
+    for (const rwwriter::WorldTriangle& t : w.triangles)
+        for (std::uint32_t v : {t.v[0], t.v[1], t.v[2], std::uint32_t{0}}) g.triangles.push_back(static_cast<std::uint16_t>(v));
+    rwwriter::MaterialDesc m;
+    m.texture = texture;
+    m.filterAddressing = 0x1104;
+    g.materials = {m};
+    return g;
+}
+
 void AddTiledFloor(rwwriter::WorldDesc& w, float x0, float z0, float x1, float z1, float y, int tiles,
                    std::uint16_t a, std::uint16_t b, float repeat, const Shading& s) {
     const float dx = (x1 - x0) / static_cast<float>(tiles);

@@ -8,7 +8,9 @@
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
 #include "rwwriter/chunk_writer.h"
+#include "rwwriter/clone_clump_writer.h"
 #include "rwwriter/tex_dictionary_writer.h"
+#include "rwwriter/visibility_writer.h"
 #include "rwwriter/world_shapes.h"
 #include "rwwriter/world_writer.h"
 #include "rwwriter/zone_writer.h"
@@ -180,6 +182,77 @@ Bytes Dictionary(const std::vector<rwwriter::TextureDesc>& textures) {
     return rwwriter::WriteTexDictionary(d);
 }
 
+// The clone models: a plank crate (clone 1) and a stone block (clone 2),
+// each standing on its origin.
+constexpr std::uint32_t kCrateClone = 1;
+constexpr std::uint32_t kBlockClone = 2;
+
+Bytes CloneClump() {
+    rwwriter::CloneModelDesc crate;
+    crate.cloneId = kCrateClone;
+    crate.geometry = geo::TexturedBoxGeometry({-20, 0, -20}, {20, 40, 20}, "planks", 40);
+    rwwriter::CloneModelDesc block;
+    block.cloneId = kBlockClone;
+    block.geometry = geo::TexturedBoxGeometry({-12, 0, -12}, {12, 50, 12}, "stone", 24);
+    return rwwriter::WriteCloneClump({crate, block});
+}
+
+// The visibility table: list n for section n, list N (the last) for the
+// whole level. Every section has crates stacked by its wall as a matrix
+// batch, and lit stone blocks in two groups, each behind its sphere (the
+// long form's items) or as inline matrices (the short form).
+Bytes VisibilityTable(const DemoLevelOptions& o) {
+    rwwriter::VisibilityTableDesc table;
+    table.version = o.visibilityVersion;
+    const bool longForm = o.visibilityVersion != 0;
+    const float u = o.sectionWidth / 400.0f;
+    for (int n = 1; n <= o.sections; ++n) {
+        const float x0 = static_cast<float>(n - 1) * o.sectionWidth;
+        std::vector<rwwriter::VisibilityEntryDesc> list;
+        rwwriter::VisibilityEntryDesc crates;
+        crates.cloneId = kCrateClone;
+        crates.mode = 0;
+        for (int i = 0; i < 3; ++i)
+            crates.matrices.push_back(rwwriter::InstanceMatrix({x0 + (250 + 42 * static_cast<float>(i)) * u, 0, 360 * u}));
+        crates.matrices.push_back(rwwriter::InstanceMatrix({x0 + 271 * u, 40, 360 * u}));
+        list.push_back(crates);
+        rwwriter::VisibilityEntryDesc blocks;
+        blocks.cloneId = kBlockClone;
+        blocks.mode = 1;
+        const float level = 0.35f + 0.05f * static_cast<float>(n);
+        for (int k = 0; k < 3; ++k) blocks.ambient[k] = level;
+        blocks.lightColour[0] = 0.9f;
+        blocks.lightColour[1] = 0.85f;
+        blocks.lightColour[2] = 0.7f;
+        blocks.lightDirection[0] = 0.35f;
+        blocks.lightDirection[1] = -0.85f;
+        blocks.lightDirection[2] = 0.4f;
+        for (int group = 0; group < 2; ++group) {
+            rwwriter::VisibilityItemDesc item;
+            const float gz = (200 + 70 * static_cast<float>(group)) * u;
+            for (int i = 0; i < 3; ++i)
+                item.instances.push_back(rwwriter::InstanceMatrix({x0 + (40 + 30 * static_cast<float>(i)) * u, 0, gz}));
+            item.sphere = RwSphere{{x0 + 70 * u, 25, gz}, 60 * u};
+            if (longForm)
+                blocks.items.push_back(item);
+            else
+                blocks.matrices.insert(blocks.matrices.end(), item.instances.begin(), item.instances.end());
+        }
+        list.push_back(blocks);
+        table.lists.push_back(list);
+    }
+    // The level's own list: a crate at the start of each section's floor.
+    std::vector<rwwriter::VisibilityEntryDesc> level;
+    rwwriter::VisibilityEntryDesc crates;
+    crates.cloneId = kCrateClone;
+    for (int n = 1; n <= o.sections; ++n)
+        crates.matrices.push_back(
+            rwwriter::InstanceMatrix({static_cast<float>(n - 1) * o.sectionWidth + 20 * u, 0, 20 * u}));
+    level.push_back(crates);
+    table.lists.push_back(level);
+    return rwwriter::WriteVisibilityTable(table);
+}
+
 Bytes LevelRws(const DemoLevelOptions& o) {
     Bytes out;
     AppendLevelRecord(out, 6,
@@ -187,6 +260,8 @@ Bytes LevelRws(const DemoLevelOptions& o) {
                                   tex::Brick("brick", 64), tex::Planks("planks", 64), tex::Stone("stone", 64),
                                   tex::Glass("glass", 32, {150, 200, 210}, 110)}));
     AppendLevelRecord(out, 16, Zones(o));
+    AppendLevelRecord(out, 15, CloneClump());
+    AppendLevelRecord(out, 7, VisibilityTable(o));
     AppendLevelRecord(out, 10,
                       Dictionary({tex::SkyGradient("sky_gradient", 64, {40, 80, 170}, {190, 215, 240}, {150, 160, 150}),
                                   tex::Clouds("clouds", 64)}));
