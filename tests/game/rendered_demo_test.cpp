@@ -5,6 +5,7 @@
 
 #include "core/settings_record.h"
 #include "framework/framework_clock.h"
+#include "framework/level_camera.h"
 #include "framework/level_load.h"
 #include "framework/level_sections.h"
 #include "framework/loader_thread.h"
@@ -44,6 +45,7 @@ struct DemoRun {
     std::vector<std::uint64_t> hashes;  // one a frame
     int loadedAt = -1;                  // the first frame with every section in
     std::vector<GsRgba> last;           // the last frame's pixels
+    bool hadCamera = false;
 };
 
 // Plays the demo level for kFrames frames as the run loop does, hashing
@@ -68,6 +70,7 @@ DemoRun PlayDemo(bool inlineLoading, int frames = kFrames) {
         run.hashes.push_back(FrameHash(GsFramebuffer()));
         if (run.loadedAt < 0 && IsSectionLoaded(1) && IsSectionLoaded(2) && IsSectionLoaded(3)) run.loadedAt = frame;
     }
+    run.hadCamera = GetLevelCamera() != nullptr;
     const Framebuffer& fb = GsFramebuffer();
     run.last.assign(fb.Data(), fb.Data() + static_cast<std::ptrdiff_t>(fb.Width()) * fb.Height());
     StopSystem();
@@ -78,6 +81,18 @@ DemoRun PlayDemo(bool inlineLoading, int frames = kFrames) {
     PendingLoadSteps = 0;
     return run;
 }
+
+// Shares of a band of rows whose pixels pass a test.
+template <typename F>
+double Share(const std::vector<GsRgba>& pixels, int row0, int row1, F&& test) {
+    int hits = 0;
+    for (int y = row0; y < row1; ++y)
+        for (int x = 0; x < Framebuffer::kWidth; ++x) hits += test(pixels[static_cast<std::size_t>(y * Framebuffer::kWidth + x)]);
+    return static_cast<double>(hits) / static_cast<double>((row1 - row0) * Framebuffer::kWidth);
+}
+
+bool SkyBlue(const GsRgba& p) { return p.b > 120 && p.b > p.r + 30; }
+bool Brick(const GsRgba& p) { return p.r > 70 && p.r > p.g + p.g / 2 && p.r > p.b + p.b / 2; }
 
 }  // namespace
 
@@ -99,3 +114,14 @@ TEST(DemoFrames, AreTheSameOverTwoRunsAndWithInlineOrThreadedLoading) {
         << "inline loading draws the same frames once the sections are in";
 }
 
+
+TEST(DemoFrames, AFrameAfterTheFadeInShowsTheSkyAboveTheWalls) {
+    const DemoRun run = PlayDemo(true);
+    ASSERT_EQ(run.last.size(), static_cast<std::size_t>(Framebuffer::kWidth * Framebuffer::kHeight));
+    if (!run.hadCamera) GTEST_SKIP() << "the level has no camera to draw from";
+    // The sky fills the top of the picture; the brick wall along the far
+    // edge of the sections crosses its middle.
+    EXPECT_GT(Share(run.last, 0, 60, SkyBlue), 0.8);
+    EXPECT_GT(Share(run.last, 140, 260, Brick), 0.2);
+    EXPECT_LT(Share(run.last, 0, 60, Brick), 0.01);
+}
