@@ -263,6 +263,13 @@ Seeds RwChunksSeeds() {
     world.triangles = {{{0, 1, 2}, 0}, {{0, 2, 3}, 0}, {{1, 4, 5}, 0}, {{1, 5, 2}, 0}};
     world.maxTrianglesPerSector = 2;
     const std::vector<std::uint8_t> worldBytes = rwwriter::WriteWorld(world);
+    // The same world with texture coordinates and pre-lit colours in its sectors.
+    for (const RwV3d& p : world.vertices) {
+        world.uvs.push_back(RwTexCoords{p.x / 10.0f, p.z / 10.0f});
+        world.prelit.push_back(RwRGBA{200, 180, 160, 255});
+    }
+    world.flags = 0x20;
+    const std::vector<std::uint8_t> litWorldBytes = rwwriter::WriteWorld(world);
 
     rwwriter::TexDictionaryDesc dict;
     dict.textures = {rwwriter::SolidTexture("ground", 4, 4, 90, 110, 60), rwwriter::SolidTexture("sky", 2, 2, 1, 2, 3)};
@@ -282,6 +289,7 @@ Seeds RwChunksSeeds() {
     mixed.insert(mixed.end(), dictBytes.begin(), dictBytes.end());
     return {{"headers", Prefixed(0, mixed)},          {"clump", Prefixed(1, clumpBytes)},
             {"world", Prefixed(2, worldBytes)},       {"world-block", Prefixed(2 | 0x08, worldBytes)},
+            {"world-prelit", Prefixed(2, litWorldBytes)},
             {"dictionary", Prefixed(3, dictBytes)},   {"dictionary-block", Prefixed(3 | 0x08, dictBytes)},
             {"matrix", Prefixed(4, matrix.Take())},   {"spline", Prefixed(5, spline.Take())},
             {"uv-dictionary", Prefixed(6, uv.Take())}};
