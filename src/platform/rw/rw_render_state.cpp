@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_texture.h"
 
 namespace {
@@ -44,6 +46,8 @@ bool RwRenderStateSet(RwRenderState state, void* value) {
         g_states[rwRENDERSTATETEXTUREADDRESSV] = word;
     }
     g_states[state] = word;
+    RwDrawRecordAdd(RwDrawRecord{rwDRAWRENDERSTATE, state, static_cast<RwInt32>(word & 0xFFFFFFFFu),
+                                 RwCameraGetCurrentCamera(), nullptr});
     return true;
 }
 
