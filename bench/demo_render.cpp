@@ -25,6 +25,7 @@
 #include "game/game_hooks.h"
 #include "game/game_main.h"
 #include "game/level_start.h"
+#include "game/platform_settings.h"
 #include "platform/disc/disc_root.h"
 #include "platform/disc/rtfs.h"
 #include "platform/kernel/clock_source.h"
@@ -83,6 +84,13 @@ struct DemoScene {
         ProfileDefaults();
         SetCurrentLevel(1);
         LoaderSetInlineMode(true);
+        // The video mode, as the program's entry sets it.
+        PlatformSettings& video = GetPlatformSettings();
+        video.videoWidth = 512;
+        video.videoHeight = 448;
+        video.colourDepth = 32;
+        video.videoModeFlags = 0x203;
+        video.cameraRasterDepth = 32;
         CreateStartUpSemaphores();
         if (!EngineStartup(512, 448, 32, 0x203) || StartSystem() != 1 || !(RunState & eRunRunning)) {
             std::fprintf(stderr, "bench: the demo level did not start\n");

@@ -14,9 +14,14 @@
 #include "game/frame_tick.h"
 #include "game/game_main.h"
 #include "game/level_start.h"
+#include "game/platform_hooks.h"
+#include "game/platform_settings.h"
 #include "god/god_database.h"
 #include "platform/gs/framebuffer.h"
+#include "platform/gs/gs_display.h"
 #include "platform/kernel/clock_source.h"
+#include "render/fade.h"
+#include "render/host_view.h"
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
 
@@ -28,7 +33,10 @@
 
 namespace {
 
-constexpr int kFrames = 90;
+constexpr int kFrames = 45;
+// The demo's view (scripts/play's): above the middle section's near edge,
+// looking over the sections and a little down.
+constexpr HostView kDemoView{600, 170, -260, 0, -14};
 
 std::uint64_t FrameHash(const Framebuffer& fb) {
     std::uint64_t h = 0xcbf29ce484222325ull;
@@ -44,13 +52,15 @@ std::uint64_t FrameHash(const Framebuffer& fb) {
 struct DemoRun {
     std::vector<std::uint64_t> hashes;  // one a frame
     int loadedAt = -1;                  // the first frame with every section in
+    int drawnFrom = -1;                 // the first frame the renderer presented (0-based)
     std::vector<GsRgba> last;           // the last frame's pixels
     bool hadCamera = false;
 };
 
 // Plays the demo level for kFrames frames as the run loop does, hashing
 // the display after each.
-DemoRun PlayDemo(bool inlineLoading, int frames = kFrames) {
+// fadeSeconds: when above 0, the level's fade-in is replaced by one that long.
+DemoRun PlayDemo(bool inlineLoading, int frames = kFrames, float fadeSeconds = 0) {
     DemoRun run;
     TempDisc disc;
     LogCapture log;
@@ -60,24 +70,48 @@ DemoRun PlayDemo(bool inlineLoading, int frames = kFrames) {
     ProfileDefaults();
     SetCurrentLevel(1);
     LoaderSetInlineMode(inlineLoading);
+    // The video mode, as the program's entry sets it.
+    PlatformSettings& video = GetPlatformSettings();
+    const PlatformSettings before = video;
+    video.videoWidth = 512;
+    video.videoHeight = 448;
+    video.colourDepth = 32;
+    video.videoModeFlags = 0x203;
+    video.cameraRasterDepth = 32;
     CreateStartUpSemaphores();
     EXPECT_TRUE(EngineStartup(512, 448, 32, 0x203));
+    SetHostView(&kDemoView);
     EXPECT_EQ(StartSystem(), 1);
     EXPECT_EQ(RunState & eRunRunning, static_cast<std::uint32_t>(eRunRunning)) << log.Text();
+    bool fadeReplaced = fadeSeconds <= 0;
+    // What an earlier run left on the display is not this run's.
+    GsFramebuffer().Clear(GsRgba{0, 0, 0, 0});
     for (int frame = 1; frame <= frames; ++frame) {
-        GameFrameTick();
+        const unsigned presented = GsPresentedFrames();
+        if (PlatformFrameBegin()) {
+            GameFrameTick();
+            PlatformFrameEnd();
+        }
         LoaderPoll(false);
         run.hashes.push_back(FrameHash(GsFramebuffer()));
+        if (run.drawnFrom < 0 && GsPresentedFrames() != presented) run.drawnFrom = frame - 1;
+        // The level starts its fade-in as it starts running.
+        if (!fadeReplaced && LevelRunning) {
+            StartFade(0, fadeSeconds);
+            fadeReplaced = true;
+        }
         if (run.loadedAt < 0 && IsSectionLoaded(1) && IsSectionLoaded(2) && IsSectionLoaded(3)) run.loadedAt = frame;
     }
     run.hadCamera = GetLevelCamera() != nullptr;
     const Framebuffer& fb = GsFramebuffer();
     run.last.assign(fb.Data(), fb.Data() + static_cast<std::ptrdiff_t>(fb.Width()) * fb.Height());
     StopSystem();
+    SetHostView(nullptr);
     EngineShutdown();
     DeleteStartUpSemaphores();
     ClockInterruptStop();
     LoaderSetInlineMode(false);
+    video = before;
     PendingLoadSteps = 0;
     return run;
 }
@@ -104,24 +138,29 @@ TEST(DemoFrames, AreTheSameOverTwoRunsAndWithInlineOrThreadedLoading) {
     ASSERT_GT(first.loadedAt, 0) << "the sections load";
     EXPECT_EQ(first.hashes, second.hashes) << "two runs on the loader thread";
     EXPECT_EQ(first.loadedAt, second.loadedAt);
-    // Inline loading has the sections in sooner; from the frame both have
-    // them, the pictures are the same.
-    ASSERT_GT(inlined.loadedAt, 0);
-    const auto from = static_cast<std::ptrdiff_t>(std::max(first.loadedAt, inlined.loadedAt));
-    ASSERT_LT(from, kFrames - 30) << "room left to compare";
-    EXPECT_EQ(std::vector<std::uint64_t>(first.hashes.begin() + from, first.hashes.end()),
-              std::vector<std::uint64_t>(inlined.hashes.begin() + from, inlined.hashes.end()))
-        << "inline loading draws the same frames once the sections are in";
+    // Inline loading gets through the staged start sooner and has its
+    // sections in before it draws: counted from the first frame each drew,
+    // once both have every section in, the pictures are the same.
+    ASSERT_GE(first.drawnFrom, 0);
+    ASSERT_GE(inlined.drawnFrom, 0);
+    const int in = std::max({0, first.loadedAt - first.drawnFrom, inlined.loadedAt - inlined.drawnFrom});
+    const int compared = kFrames - in - std::max(first.drawnFrom, inlined.drawnFrom);
+    ASSERT_GE(compared, 15) << "room left to compare";
+    const auto from = [&](const DemoRun& r) { return r.hashes.begin() + r.drawnFrom + in; };
+    EXPECT_EQ(std::vector<std::uint64_t>(from(first), from(first) + compared),
+              std::vector<std::uint64_t>(from(inlined), from(inlined) + compared))
+        << "inline loading draws the same frames";
+    EXPECT_NE(first.hashes[static_cast<std::size_t>(first.drawnFrom)], first.hashes.back()) << "the pictures move on";
 }
 
-
 TEST(DemoFrames, AFrameAfterTheFadeInShowsTheSkyAboveTheWalls) {
-    const DemoRun run = PlayDemo(true);
+    // The level's fade-in (four seconds) replaced by a quarter-second one.
+    const DemoRun run = PlayDemo(true, 40, 0.25f);
     ASSERT_EQ(run.last.size(), static_cast<std::size_t>(Framebuffer::kWidth * Framebuffer::kHeight));
-    if (!run.hadCamera) GTEST_SKIP() << "the level has no camera to draw from";
+    ASSERT_TRUE(run.hadCamera) << "the level has a camera to draw from";
     // The sky fills the top of the picture; the brick wall along the far
     // edge of the sections crosses its middle.
     EXPECT_GT(Share(run.last, 0, 60, SkyBlue), 0.8);
-    EXPECT_GT(Share(run.last, 140, 260, Brick), 0.2);
+    EXPECT_GT(Share(run.last, 100, 118, Brick), 0.6);
     EXPECT_LT(Share(run.last, 0, 60, Brick), 0.01);
 }

@@ -88,7 +88,9 @@ TEST(DisctoolDemo, TheLevelCarriesItsCloneModelsAndAVisibilityListPerSection) {
         const std::vector<std::uint8_t>& t = tables[0];
         // Short form {N, offsets}; long form {version, N, offsets}.
         const std::size_t head = version == 0 ? 0 : 4;
-        if (version != 0) EXPECT_EQ(Word(t, 0), version);
+        if (version != 0) {
+            EXPECT_EQ(Word(t, 0), version);
+        }
         ASSERT_EQ(Word(t, head), 4u) << "three sections and the level's own list";
         for (std::uint32_t k = 0; k < 4; ++k) {
             const std::uint32_t list = Word(t, head + 4 + 4 * k);

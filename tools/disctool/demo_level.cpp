@@ -47,9 +47,10 @@ rwwriter::MaterialDesc Textured(const std::string& name, std::uint32_t filter) {
 // A section's opaque world: its floor in tiles alternating between its own
 // texture and the level's, a brick wall along the far edge with a stone
 // pillar at each end, a plank crate, a stone step and a plank ramp where
-// the collision world has them. Pre-lit, or lit by the level's lights.
+// the collision world has them. Pre-lit, and when `lit` also lit by the
+// level's lights, which add to its (then darker) baked colours.
 rwwriter::WorldDesc SectionOpaqueWorld(float x0, float width, int tiles, const std::string& own,
-                                       const std::string& floor, bool prelit) {
+                                       const std::string& floor, bool lit) {
     rwwriter::WorldDesc w;
     w.materials.resize(kSectionMaterials);
     w.materials[kOwnFloor] = Textured(own, tex::kMipLinearWrap);
@@ -58,8 +59,10 @@ rwwriter::WorldDesc SectionOpaqueWorld(float x0, float width, int tiles, const s
     w.materials[kPlanks] = Textured("planks", tex::kMipLinearWrap);
     w.materials[kStone] = Textured("stone", tex::kMipLinearWrap);
     geo::Shading shade;
-    shade.prelit = prelit;
-    if (!prelit) w.flags = 0x20;  // lit when drawn
+    if (lit) {
+        w.flags = 0x20;
+        shade.ambient = 0.3f;
+    }
     const float u = width / 400.0f;
     const float step = width / static_cast<float>(tiles);
     geo::AddTiledFloor(w, x0, 0, x0 + width, width, 0, tiles, kOwnFloor, kLevelFloor, step, shade);
@@ -299,10 +302,10 @@ Bytes SectionRws(const DemoLevelOptions& o, int n) {
     AppendLevelRecord(out, 4, Dictionary({tex::Stone(own, 32, {shade, shade, 90})}));
     const float x0 = static_cast<float>(n - 1) * o.sectionWidth;
     const std::string floor = n == 2 ? "water" : "ground";
-    // Section 2 is lit by the level's lights as it is drawn; the others carry
-    // their light in their vertex colours.
+    // Section 2 is also lit by the level's lights as it is drawn; the others
+    // carry all their light in their vertex colours.
     AppendLevelRecord(out, 0,
-                      rwwriter::WriteWorld(SectionOpaqueWorld(x0, o.sectionWidth, o.tilesPerSide, own, floor, n != 2)));
+                      rwwriter::WriteWorld(SectionOpaqueWorld(x0, o.sectionWidth, o.tilesPerSide, own, floor, n == 2)));
     AppendLevelRecord(out, 1, rwwriter::WriteWorld(SectionAlphaWorld(x0, o.sectionWidth)));
     AppendLevelRecord(out, 2, rwwriter::WriteWorld(CollisionWorld(x0, o.sectionWidth, 12, n == 2 ? 1 : 0)));
     Put32(out, 11);
