@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +24,7 @@
 #include "game/game_hooks.h"
 #include "game/game_main.h"
 #include "game/level_start.h"
+#include "game/platform_hooks.h"
 #include "game/platform_settings.h"
 #include "platform/disc/disc_root.h"
 #include "platform/disc/rtfs.h"
@@ -32,35 +32,19 @@
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_file_functions.h"
 #include "platform/rw/rw_camera.h"
-#include "platform/rw/rw_frame.h"
-#include "platform/rw/rw_matrix.h"
-#include "platform/rw/rw_raster.h"
 #include "render/frame_renderer.h"
+#include "render/host_view.h"
 
 namespace {
 
-// The fixed view: above the middle section's near edge, looking along +z
-// over the sections and slightly down.
-constexpr float kViewX = 600.0f, kViewY = 170.0f, kViewZ = -260.0f, kViewYaw = 0.0f, kViewPitch = -14.0f;
-
-void PlaceCamera(RwCamera* camera) {
-    const float yaw = kViewYaw * 3.14159265f / 180.0f;
-    const float pitch = kViewPitch * 3.14159265f / 180.0f;
-    RwMatrix* m = RwFrameGetMatrix(RwCameraGetFrame(camera));
-    m->at = RwV3d{std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw)};
-    m->right = RwV3d{std::cos(yaw), 0.0f, -std::sin(yaw)};
-    m->up = RwV3d{m->at.y * m->right.z - m->at.z * m->right.y, m->at.z * m->right.x - m->at.x * m->right.z,
-                  m->at.x * m->right.y - m->at.y * m->right.x};
-    m->pos = RwV3d{kViewX, kViewY, kViewZ};
-    m->flags = 3;
-    RwFrameUpdateObjects(RwCameraGetFrame(camera));
-}
+// The fixed view (scripts/play's): above the middle section's near edge,
+// looking along +z over the sections and a little down.
+constexpr HostView kView{600, 170, -260, 0, -14};
 
 // The demo level started in this process, its sections in and its fade-in over.
 struct DemoScene {
     std::string root;
-    RwCamera* camera = nullptr;  // the level's, or one of our own while the level has none
-    RwCamera* own = nullptr;
+    RwCamera* camera = nullptr;  // the level's
     bool ready = false;
 
     DemoScene() {
@@ -96,36 +80,26 @@ struct DemoScene {
             std::fprintf(stderr, "bench: the demo level did not start\n");
             return;
         }
-        for (int frame = 0; frame < 120; ++frame) {
-            GameFrameTick();
+        SetHostView(&kView);
+        // Past the staged start and the four-second fade-in.
+        for (int frame = 0; frame < 300; ++frame) {
+            if (PlatformFrameBegin()) {
+                GameFrameTick();
+                PlatformFrameEnd();
+            }
             LoaderPoll(false);
         }
         camera = GetLevelCamera();
-        if (camera == nullptr) {
-            own = RwCameraCreate();
-            RwCameraSetFrame(own, RwFrameCreate());
-            RwCameraSetRaster(own, RwRasterCreate(512, 448, 32, rwRASTERTYPECAMERA));
-            RwCameraSetZRaster(own, RwRasterCreate(512, 448, 32, rwRASTERTYPEZBUFFER));
-            RwCameraSetNearClipPlane(own, 30.0f);
-            RwCameraSetFarClipPlane(own, 20000.0f);
-            camera = own;
+        if (camera == nullptr || RwCameraGetRaster(camera) == nullptr) {
+            std::fprintf(stderr, "bench: the demo level has no camera\n");
+            return;
         }
-        PlaceCamera(camera);
         ready = IsSectionLoaded(1) && IsSectionLoaded(2) && IsSectionLoaded(3);
         if (!ready) std::fprintf(stderr, "bench: the demo level's sections did not load\n");
     }
     ~DemoScene() {
-        if (own != nullptr) {
-            RwFrame* frame = RwCameraGetFrame(own);
-            RwRaster* raster = RwCameraGetRaster(own);
-            RwRaster* zRaster = RwCameraGetZRaster(own);
-            RwCameraSetFrame(own, nullptr);
-            RwCameraDestroy(own);
-            RwFrameDestroy(frame);
-            RwRasterDestroy(raster);
-            RwRasterDestroy(zRaster);
-        }
         StopSystem();
+        SetHostView(nullptr);
         EngineShutdown();
         DeleteStartUpSemaphores();
         ClockInterruptStop();
@@ -170,7 +144,6 @@ void BM_DemoRenderFrame(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        PlaceCamera(scene.camera);
         RenderFrame(0);
         benchmark::ClobberMemory();
     }
@@ -184,8 +157,8 @@ void BM_DemoPlainWorldRender(benchmark::State& state) {
         return;
     }
     const RwRGBA black{0, 0, 0, 0};
+    ApplyHostView(scene.camera);
     for (auto _ : state) {
-        PlaceCamera(scene.camera);
         RwCameraClear(scene.camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
         if (RwCameraBeginUpdate(scene.camera)) {
             scene.ForAllWorlds([](RpWorld* w) { RpWorldRender(w); });
