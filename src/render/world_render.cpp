@@ -228,6 +228,7 @@ void DrawList(std::int64_t start) {
 void WorldRenderInit() {
     FreeTable();
     ClearClones();
+    if (g_cloneClump != nullptr) RpClumpDestroy(g_cloneClump);  // one left by a level that did not end
     g_cloneClump = nullptr;
     g_clonesDisabled = false;
     MeshBatchCreatePipelines();
