@@ -2,6 +2,7 @@
 
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_texture.h"
+#include "render/pds_pipes.h"
 
 bool RegisterRenderPlugins() {
     RwInt32 engine = RwEngineGetPluginOffset(kRenderPluginId);
@@ -15,4 +16,10 @@ bool RegisterRenderPlugins() {
     return engine >= 0 && texture >= 0;
 }
 
-void RegisterPdsPipelines(bool) {}
+void RegisterPdsPipelines(bool afterAttaches) {
+    if (afterAttaches) {
+        RegisterPdsPipesAfter();
+    } else {
+        RegisterPdsPipesBefore();
+    }
+}
