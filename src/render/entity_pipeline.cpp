@@ -1,7 +1,6 @@
 #include "render/entity_pipeline.h"
 
-#include <cstdio>
-
+#include "core/host_log.h"
 #include "framework/rw_object_plugins.h"
 #include "platform/gs/vu1_packet.h"
 #include "platform/rw/rp_atomic.h"
@@ -66,7 +65,7 @@ RwBool EntityObjectSetup(RxPS2AllPipeData* data, const RwMatrix** transform) {
         // The palette holds 64 matrices: the atomic is not drawn.
         ++g_skinsRefused;
         if (!g_refusalLogged) {
-            std::fprintf(stderr, "entity pipeline: a skin of %d bones is more than the palette's %d; not drawn\n",
+            HostLog("entity pipeline: a skin of %d bones is more than the palette's %d; not drawn\n",
                          bones, kMaxPaletteBones);
             g_refusalLogged = true;
         }

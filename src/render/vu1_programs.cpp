@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "core/host_log.h"
 #include "platform/gs/vu1_memory.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_geometry.h"
@@ -109,7 +109,7 @@ int HeaderCount(std::uint32_t header, int most) {
     if (n < 1 || n > most) {
         static bool logged = false;
         if (!logged) {
-            std::fprintf(stderr, "vu1: instance header at 0x%x holds %d instances, not 1..%d; block not drawn\n",
+            HostLog("vu1: instance header at 0x%x holds %d instances, not 1..%d; block not drawn\n",
                          static_cast<unsigned>(header), static_cast<int>(n), most);
             logged = true;
         }

@@ -18,7 +18,12 @@ void Vif1::Reset() {
     m_unpackStart = 0;
     m_elementWords = 0;
     m_lane = 0;
+    ClearStats();
+}
+
+void Vif1::ClearStats() {
     m_stats = Stats{};
+    for (UnpackTrace& t : m_trace) t = UnpackTrace{};
 }
 
 void Vif1::CancelPending() {
@@ -60,6 +65,7 @@ void Vif1::Begin(std::uint32_t code) {
         m_unpackIndex = 0;
         m_unpackStart = (immediate & 0x3FF) + ((immediate & 0x8000) != 0 ? m_tops : 0);
         m_lane = 0;
+        m_trace[m_stats.unpacks % kTraceSize] = UnpackTrace{command, m_unpackLeft, m_unpackStart & kVu1AddressMask};
         ++m_stats.unpacks;
         return;
     }

@@ -27,9 +27,10 @@ enum Vif1Command : std::uint8_t {
 constexpr std::uint32_t VifCode(std::uint32_t command, std::uint32_t num, std::uint32_t immediate) {
     return (command << 24) | ((num & 0xFF) << 16) | (immediate & 0xFFFF);
 }
-// UNPACK to a VU1 address; count 256 is written as 0.
+// UNPACK to a VU1 address (bit 15 adds the double buffer's TOPS); count
+// 256 is written as 0.
 constexpr std::uint32_t VifUnpack(std::uint32_t command, std::uint32_t count, std::uint32_t address) {
-    return VifCode(command, count, address & 0x3FF);
+    return VifCode(command, count, address & 0x83FF);
 }
 constexpr std::uint32_t VifStcycl(std::uint32_t cycle, std::uint32_t write) {
     return VifCode(VIF_STCYCL, 0, (write << 8) | cycle);
@@ -47,6 +48,14 @@ public:
         int flushes;
         int programsStarted;
     };
+
+    // The last unpacks, for checks.
+    struct UnpackTrace {
+        std::uint32_t command;
+        std::uint32_t count;    // vectors
+        std::uint32_t address;  // first VU1 address
+    };
+    static constexpr int kTraceSize = 64;
 
     Vif1() { Reset(); }
 
@@ -69,6 +78,10 @@ public:
     std::uint32_t Offset() const { return m_offset; }
     std::uint32_t Tops() const { return m_tops; }
     const Stats& GetStats() const { return m_stats; }
+    // Unpacks begun since the last reset (the trace keeps the last 64).
+    int UnpackCount() const { return m_stats.unpacks; }
+    const UnpackTrace& Unpack(int i) const { return m_trace[i % kTraceSize]; }
+    void ClearStats();
 
     void SetProgramRunner(Vu1ProgramRunner runner, void* user) {
         m_runner = runner;
@@ -94,6 +107,7 @@ private:
     int m_elementWords;           // words per vector: 1 to 4
     int m_lane;                   // next word of the current vector
     Stats m_stats;
+    UnpackTrace m_trace[kTraceSize];
     Vu1ProgramRunner m_runner = nullptr;
     void* m_runnerUser = nullptr;
 };
