@@ -4,6 +4,8 @@
 
 #include "platform/gs/dma_vif1_walker.h"
 #include "platform/gs/vif1.h"
+#include "platform/gs/vu1_memory.h"
+#include "platform/gs/vu1_packet.h"
 
 namespace {
 
@@ -92,4 +94,27 @@ void WriteLitHeader(GsQword out[kLitHeaderQwords], const RwRGBAReal& ambient, co
     out[1] = Colour(ambient);
     out[2] = Colour(lightColour);
     out[3] = Floats(lightDirection.x, lightDirection.y, lightDirection.z, 0.0f);
+}
+
+bool UploadByReference(const void* block, std::size_t blockBytes, std::size_t offset, std::uint32_t qwc,
+                       std::uint32_t address) {
+    if (block == nullptr || qwc < 1 || qwc > 256 || address >= kVu1DataQwords || qwc > kVu1DataQwords - address) {
+        return false;
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    if ((start + offset) % 16 != 0 || offset > blockBytes || std::size_t{qwc} * 16 > blockBytes - offset) {
+        return false;
+    }
+    // The window starts at the block's first whole quadword.
+    const std::size_t lead = (16 - start % 16) % 16;
+    std::uint32_t base = 0;
+    if (Vu1PacketUsed() + 1 > kVu1PacketQwords ||
+        !Vu1PacketMapBlock(static_cast<const std::uint8_t*>(block) + lead, blockBytes - lead, &base)) {
+        return false;
+    }
+    GsQword* tag = Vu1PacketReserve(1);
+    if (tag == nullptr) return false;
+    *tag = GsQword{DmaTag(DMA_REF, qwc, base + static_cast<std::uint32_t>(offset - lead)),
+                   UnpackV4Codes(4, 4, qwc, address)};
+    return true;
 }

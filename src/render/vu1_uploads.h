@@ -4,6 +4,7 @@
 // mesh-batch instance blocks and the lit header; and the VU1 data addresses
 // (quadwords) that the game's programs read.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/gs/gs_gif.h"
@@ -54,6 +55,15 @@ std::uint32_t WriteInstanceBlock(GsQword* out, const InstanceRecord* records, in
 constexpr std::uint32_t kLitHeaderQwords = 4;
 void WriteLitHeader(GsQword out[kLitHeaderQwords], const RwRGBAReal& ambient, const RwRGBAReal& lightColour,
                     const RwV3d& lightDirection);
+
+// Sends qwc quadwords of an outside block (prebuilt VU1 data, such as a
+// visibility item's instance block) by reference, with STCYCL 4,4 and
+// UNPACK V4-32 to `address`: maps the block for the next kick and writes the
+// ref tag into the open packet. False (nothing written) when the run is not
+// quadword-aligned, leaves the block, is not 1..256 quadwords, would pass the
+// end of VU1 memory, or the packet is full.
+bool UploadByReference(const void* block, std::size_t blockBytes, std::size_t offset, std::uint32_t qwc,
+                       std::uint32_t address);
 
 // The upper half of a tag: STCYCL cl, wl then UNPACK V4-32 of count
 // quadwords to a VU1 address.

@@ -119,3 +119,29 @@ TEST_F(Vu1UploadsTest, SkinUploadsOf64BonesFitThePaletteInOneUnpack) {
     EXPECT_EQ(SkinUploadQwords(64, false), 2u);
     EXPECT_EQ(SkinUploadQwords(0, true), 7u);
 }
+
+TEST_F(Vu1UploadsTest, PrebuiltDataGoesByReferenceOnlyWhenItFitsBlockAndMemory) {
+    // An item as level data holds it: 32 bytes of its own, then the VU1 data
+    // (an instance header and one record).
+    alignas(16) std::uint32_t item[8 + 24] = {};
+    item[8] = 1;
+    item[12] = 0x3f800000;  // the record's right.x = 1.0
+    item[8 + 23] = 7;       // the record's last word
+    EXPECT_FALSE(UploadByReference(item, sizeof item, 32, 0, kVu1BatchHeader));
+    EXPECT_FALSE(UploadByReference(item, sizeof item, 32, 257, kVu1BatchHeader));
+    EXPECT_FALSE(UploadByReference(item, sizeof item, 32, 7, kVu1BatchHeader));    // past the block
+    EXPECT_FALSE(UploadByReference(item, sizeof item, 36, 6, kVu1BatchHeader));    // misaligned
+    EXPECT_FALSE(UploadByReference(item, sizeof item, 32, 6, kVu1DataQwords - 5)); // past VU1 memory
+    EXPECT_EQ(Vu1PacketUsed(), 0u);
+    ASSERT_TRUE(UploadByReference(item, sizeof item, 32, 6, kVu1BatchHeader));
+    EXPECT_EQ(Vu1PacketKick().status, DmaWalkStatus::ended);
+    EXPECT_EQ(Vu1ReadWord(kVu1BatchHeader, 0), 1u);
+    EXPECT_EQ(Vu1ReadFloat(kVu1BatchRecords, 0), 1.0f);
+    EXPECT_EQ(Vu1ReadWord(kVu1BatchRecords + 4, 3), 7u);
+    // Misaligned block base: the reference still names the right bytes.
+    alignas(16) std::uint8_t shifted[8 + 128] = {};
+    std::memcpy(shifted + 16, item + 8, 96);
+    ASSERT_TRUE(UploadByReference(shifted + 8, 128, 8, 6, 0x100));  // its data at the aligned 16
+    EXPECT_EQ(Vu1PacketKick().status, DmaWalkStatus::ended);
+    EXPECT_EQ(Vu1ReadWord(0x105, 3), 7u);
+}
