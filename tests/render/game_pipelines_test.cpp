@@ -203,6 +203,10 @@ TEST_F(GamePipelinesTest, AMeshOfPartIndexThreeIsDrawnOnlyWhileBitTwoOfThePartMa
         ASSERT_NE(RxPipelineExecute(GetEntityPipeline(), atomic, true), nullptr);
         EXPECT_EQ(GetVu1ProgramStats().triangles, c.triangles) << std::hex << c.mask;
     }
+    // Drawn where the LTM from VU1 memory puts it: ahead of the camera.
+    const RwUInt8* centre = raster->pixels + 24 * raster->stride + 32 * 4;
+    EXPECT_EQ(centre[0], 255);
+    EXPECT_EQ(raster->pixels[0], 0);
     EXPECT_TRUE(EntityMeshPartVisible(0, 0));
     EXPECT_FALSE(EntityMeshPartVisible(33, 0xFFFFFFFF));
     EXPECT_TRUE(EntityMeshPartVisible(32, 0x80000000));
@@ -262,7 +266,12 @@ TEST_F(GamePipelinesTest, ASkinOfSixtyFiveBonesIsNotDrawnAndNeverWritesPastThePa
     std::ifstream log(logPath);
     int lines = 0;
     for (std::string line; std::getline(log, line);) lines += line.find("65 bones") != std::string::npos;
-    EXPECT_LE(lines, 1);  // once per run, however many atomics
+    // Once per run, however many atomics.
+    if (refusedBefore == 0) {
+        EXPECT_EQ(lines, 1);
+    } else {
+        EXPECT_EQ(lines, 0);
+    }
     std::remove(logPath.c_str());
 }
 
