@@ -29,6 +29,8 @@ constexpr RwInt64 kSub = 16;
 // callers can reach them; camera-space triangles are cut at the guard band).
 constexpr RwReal kMaxScreen = 1.0e6f;
 
+RwSoftwareAtomicLightsSelect g_lightsSelect = nullptr;
+
 RwReal Factor(RwInt32 blend, RwReal src, RwReal srcA, RwReal dst, RwReal dstA) {
     switch (blend) {
         case rwBLENDZERO: return 0.0f;
@@ -444,9 +446,18 @@ void RwSoftwareRenderAtomicLit(RpAtomic* atomic, const RwSoftwareLights* lights)
     }
 }
 
+void RwSoftwareSetAtomicLightsSelect(RwSoftwareAtomicLightsSelect select) {
+    g_lightsSelect = select;
+}
+
 void RwSoftwareRenderAtomic(RpAtomic* atomic) {
     RwCamera* camera = RwCameraGetCurrentCamera();
     if (camera == nullptr || atomic == nullptr) {
+        return;
+    }
+    const RwSoftwareLights* chosen = g_lightsSelect != nullptr ? g_lightsSelect(atomic) : nullptr;
+    if (chosen != nullptr) {
+        RwSoftwareRenderAtomicLit(atomic, chosen);
         return;
     }
     RwSoftwareLights lights;

@@ -70,6 +70,11 @@ RwSoftwareTexture RwSoftwareTextureFromStates(const RwRaster* raster);
 
 // Atomics lit by the lights of their world (or the camera's), or by a given
 // light set (the game's pipelines hand theirs in); sectors by their world's.
+// A selector installed by a higher layer may name the light set of an atomic
+// (for instance the driver's light block for pipelines lit from it); null
+// from it, or no selector, means the world's lights.
+using RwSoftwareAtomicLightsSelect = const RwSoftwareLights* (*)(RpAtomic* atomic);
+void RwSoftwareSetAtomicLightsSelect(RwSoftwareAtomicLightsSelect select);
 void RwSoftwareRenderAtomic(RpAtomic* atomic);
 void RwSoftwareRenderAtomicLit(RpAtomic* atomic, const RwSoftwareLights* lights);
 void RwSoftwareRenderWorldSector(RpWorldSector* sector);

@@ -444,6 +444,7 @@ TEST_F(RasteriserTest, LitAtomicsTakeTheLightsOfTheirWorld) {
     RpWorldAddLight(world, sun);
     RpWorldAddLight(world, point);
 
+    const RwV3d xAxis0{1, 0, 0};
     struct Case {
         RwReal degrees;  // the sun's frame turned about x
         RwUInt8 r;
@@ -457,6 +458,26 @@ TEST_F(RasteriserTest, LitAtomicsTakeTheLightsOfTheirWorld) {
         RwCameraEndUpdate(camera);
         EXPECT_NEAR(Pixel(32, 32)[0], k.r, 1) << k.degrees;
     }
+    // A selector may hand the atomic the driver's light block instead.
+    const RpLight* slots[rpSKYLIGHTLISTSIZE] = {sun};
+    RpSkyUploadLightBlock(nullptr, slots, nullptr);
+    RwSoftwareSetAtomicLightsSelect([](RpAtomic*) { return RpSkyGetLightBlock(); });
+    Clear();
+    RwCameraBeginUpdate(camera);
+    RpClumpRender(clump);
+    RwCameraEndUpdate(camera);
+    RwSoftwareSetAtomicLightsSelect(nullptr);
+    EXPECT_EQ(Pixel(32, 32)[0], 0);  // the sun faces away now and the block has no ambient
+    RwFrameRotate(sunFrame, &xAxis0, 0.0f, rwCOMBINEREPLACE);
+    RpSkyUploadLightBlock(nullptr, slots, nullptr);
+    RwSoftwareSetAtomicLightsSelect([](RpAtomic*) { return RpSkyGetLightBlock(); });
+    Clear();
+    RwCameraBeginUpdate(camera);
+    RpClumpRender(clump);
+    RwCameraEndUpdate(camera);
+    RwSoftwareSetAtomicLightsSelect(nullptr);
+    EXPECT_NEAR(Pixel(32, 32)[0], 153, 1);  // the sun alone: 0.6
+
     // Out of the world the same atomic is lit by the camera's world, here none: black.
     RpWorldRemoveClump(world, clump);
     Clear();
@@ -674,4 +695,17 @@ TEST(MaterialUVAnim, TimeAndUpdateGiveTheInterpolatedTransform) {
     EXPECT_FALSE(RpMaterialUVAnimAddAnimTime(material, std::nanf("")));
     EXPECT_FALSE(RpMaterialUVAnimAddAnimTime(nullptr, 1.0f));
     RpMaterialDestroy(material);
+}
+
+TEST_F(RasteriserTest, FogStatesAreKeptButOnlyLinearFogIsAccepted) {
+    EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATEFOGENABLE, Word(1)));
+    EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATEFOGTYPE, Word(rwFOGTYPELINEAR)));
+    EXPECT_FALSE(RwRenderStateSet(rwRENDERSTATEFOGTYPE, Word(rwFOGTYPEEXPONENTIAL)));
+    EXPECT_EQ(RwRenderStateValue(rwRENDERSTATEFOGTYPE), static_cast<std::uintptr_t>(rwFOGTYPELINEAR));
+    EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATEFOGCOLOR, Word(0xFF8040FFu)));
+    EXPECT_EQ(RwRenderStateValue(rwRENDERSTATEFOGCOLOR), 0xFF8040FFu);
+    // Fog is not drawn: a white triangle stays white.
+    RwSoftwareDrawCameraTriangle(camera, At(-50, -50, 90), At(50, -50, 90), At(0, 50, 90), kNoTexture);
+    EXPECT_EQ(Pixel(32, 32)[0], 255);
+    EXPECT_EQ(Pixel(32, 32)[2], 255);
 }
