@@ -709,3 +709,85 @@ TEST_F(RasteriserTest, FogStatesAreKeptButOnlyLinearFogIsAccepted) {
     EXPECT_EQ(Pixel(32, 32)[0], 255);
     EXPECT_EQ(Pixel(32, 32)[2], 255);
 }
+
+// A geometry drawn at a matrix of its own, tinted, with a material filter:
+// how batches and part masks hand their instances to the renderer.
+TEST_F(RasteriserTest, GeometriesDrawAtAGivenMatrixWithTintAndFilter) {
+    rwwriter::MaterialDesc kept;
+    rwwriter::MaterialDesc skipped;
+    skipped.colour[0] = 1;  // tells the two apart
+    rwwriter::GeometryDesc g;
+    g.vertices = {{-3, -3, 0}, {3, -3, 0}, {0, 3, 0}, {-3, -3, 1}, {3, -3, 1}, {0, 3, 1}};
+    g.triangles = {0, 1, 2, 0, 3, 4, 5, 1};
+    g.materials = {kept, skipped};
+    rwwriter::ClumpDesc desc;
+    desc.geometries.push_back(g);
+    desc.atomics.push_back(rwwriter::AtomicDesc{});
+    RpClump* clump = ReadChunk(rwwriter::WriteClump(desc), rwID_CLUMP,
+                               [](RwStream* s, RwUInt32 length) { return RpClumpStreamRead(s, length); });
+    ASSERT_NE(clump, nullptr);
+    RpAtomic* atomic = clump->atomicFirst;
+    RwMatrix place{};
+    RwMatrixSetIdentity(&place);
+    place.pos = RwV3d{0, 0, 20};
+    const RwReal tint[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+    RwSoftwareGeometryDraw draw{};
+    draw.geometry = RpAtomicGetGeometry(atomic);
+    draw.world = &place;
+    draw.tint = tint;
+    draw.filter = [](const RpMaterial* m, void*) { return m->color.red != 1; };
+    draw.record = atomic;
+    RwDrawRecordEnable(true);
+    ASSERT_NE(RwCameraBeginUpdate(camera), nullptr);
+    RwSoftwareRenderGeometry(draw);
+    RwCameraEndUpdate(camera);
+    EXPECT_EQ(Pixel(32, 32)[0], 255);
+    EXPECT_NEAR(Pixel(32, 32)[1], 128, 1);
+    EXPECT_NEAR(Pixel(32, 32)[2], 64, 1);
+    EXPECT_NEAR(Depth(32, 32), 20.0f, 1e-3f);  // the filtered triangle behind it at 21 never drew
+    bool recorded = false;
+    for (RwInt32 i = 0; i < RwDrawRecordGetCount(); ++i) {
+        recorded = recorded || (RwDrawRecordGet(i)->kind == rwDRAWATOMIC && RwDrawRecordGet(i)->object == atomic);
+    }
+    EXPECT_TRUE(recorded);
+    // Without the filter the farther triangle is drawn too: with the depth
+    // test off it lands last, on top.
+    RwRenderStateSet(rwRENDERSTATEZTESTENABLE, Word(0));
+    draw.filter = nullptr;
+    Clear();
+    RwCameraBeginUpdate(camera);
+    RwSoftwareRenderGeometry(draw);
+    RwCameraEndUpdate(camera);
+    EXPECT_NEAR(Depth(32, 32), 21.0f, 1e-3f);
+    RpClumpDestroy(clump);
+}
+
+TEST(SoftwareLighting, TheEntityLightPacketGivesAmbientAndFourSlots) {
+    RwReal packet[rwSOFTWARELIGHTPACKETQUADWORDS][4] = {
+        {0.1f, 0.2f, 0.3f, 1.0f},  // ambient
+        {1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f}, {0, 0, 0, 0}, {0, 0, 0, 0},  // slots 0..3
+        {0.0f, 0.0f, 2.0f, 0.0f}, {0.0f, -1.0f, 0.0f, 0.0f}, {1, 0, 0, 0}, {1, 0, 0, 0},  // their at-axes
+    };
+    RwSoftwareLights lights{};
+    RwSoftwareLightsFromPacket(&lights, packet);
+    EXPECT_EQ(lights.ambient.green, 0.2f);
+    ASSERT_EQ(lights.count, 2);  // the black slots light nothing
+    EXPECT_EQ(lights.direction[0].z, 1.0f);
+    EXPECT_EQ(lights.direction[1].y, -1.0f);
+    EXPECT_EQ(lights.colour[1].green, 1.0f);
+    RwSoftwareLightsFromPacket(&lights, nullptr);
+    EXPECT_EQ(lights.count, 0);
+}
+
+TEST(RasterFormat, DepthGivesTheFormatWithItsAlpha) {
+    RwRaster* texture = RwRasterCreate(4, 4, 32, rwRASTERTYPETEXTURE);
+    RwRaster* shallow = RwRasterCreate(4, 4, 16, rwRASTERTYPETEXTURE);
+    RwRaster* z = RwRasterCreate(4, 4, 32, rwRASTERTYPEZBUFFER);
+    EXPECT_EQ(RwRasterGetFormat(texture), rwRASTERFORMAT8888);
+    EXPECT_EQ(RwRasterGetFormat(shallow), rwRASTERFORMAT1555);
+    EXPECT_EQ(RwRasterGetFormat(z), rwRASTERFORMAT32);
+    EXPECT_EQ(RwRasterGetFormat(nullptr), rwRASTERFORMATDEFAULT);
+    RwRasterDestroy(texture);
+    RwRasterDestroy(shallow);
+    RwRasterDestroy(z);
+}
