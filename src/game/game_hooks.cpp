@@ -19,6 +19,7 @@
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
 #include "input/input_services.h"
+#include "render/entity_lighting.h"
 #include "levelobjects/level_object_catalogue.h"
 #include "levelobjects/script_test_trigger.h"
 #include "levelobjects/trigger_services.h"
@@ -184,6 +185,11 @@ void InstallGameHooks() {
     entities.destroyPObject = [](std::uint32_t handle) {
         if (ScriptObject* object = ResolveScriptObject(handle)) DestroyScriptObject(object);
     };
+    // Entities are drawn and lit by the renderer.
+    entities.renderEntityAtomic = [](RpAtomic* atomic, GameEntity* entity, int) {
+        RenderEntityAtomic(atomic, entity, nullptr);
+    };
+    entities.renderClumpAtomics = RenderClumpAtomics;
     SetEntityServices(entities);
     InstallTriggerServices();
     InstallNativeTriggerServices();
