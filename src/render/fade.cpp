@@ -19,6 +19,9 @@ FramePacing g_pacing;
 int g_flipWait = 1;
 
 float Opacity() {
+    // A fade of no length is over at once: a fade in shows nothing, a fade
+    // out full black (the division would give no number at all).
+    if (g_fade.duration <= 0.0f) return g_fade.kind == 1 ? 1.0f : 0.0f;
     if (g_fade.kind == 0) {
         const float o = 1.0f - g_fade.elapsed / g_fade.duration;
         return o < 0.0f ? 0.0f : o;

@@ -41,6 +41,10 @@ bool RwRenderStateSet(RwRenderState state, void* value) {
         return false;
     }
     const auto word = reinterpret_cast<std::uintptr_t>(value);
+    // The console's fog is linear per vertex; other fog types are refused.
+    if (state == rwRENDERSTATEFOGTYPE && word != rwFOGTYPELINEAR) {
+        return false;
+    }
     if (state == rwRENDERSTATETEXTUREADDRESS) {
         g_states[rwRENDERSTATETEXTUREADDRESSU] = word;
         g_states[rwRENDERSTATETEXTUREADDRESSV] = word;

@@ -78,6 +78,9 @@ enum RwFogType : RwInt32 {
     rwFOGTYPEEXPONENTIAL2 = 3,
 };
 
+// False for an unknown state and for a fog type other than linear (the
+// console driver's only one); the state then keeps its value. Fog states are
+// kept and recorded, but fog is not drawn.
 bool RwRenderStateSet(RwRenderState state, void* value);
 // Writes the state's value into *value.
 bool RwRenderStateGet(RwRenderState state, void* value);

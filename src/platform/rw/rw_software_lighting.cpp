@@ -51,6 +51,25 @@ void RwSoftwareLightsFromWorld(RwSoftwareLights* lights, const RpWorld* world, R
     }
 }
 
+void RwSoftwareLightsFromPacket(RwSoftwareLights* lights, const RwReal (*q)[4]) {
+    RwSoftwareLightsClear(lights);
+    if (q == nullptr) {
+        return;
+    }
+    lights->ambient = RwRGBAReal{q[0][0], q[0][1], q[0][2], q[0][3]};
+    for (int i = 0; i < 4; ++i) {
+        const RwReal* c = q[1 + i];
+        if (c[0] == 0.0f && c[1] == 0.0f && c[2] == 0.0f) {
+            continue;
+        }
+        RwV3d at{q[5 + i][0], q[5 + i][1], q[5 + i][2]};
+        RwV3dNormalize(&at, &at);
+        lights->direction[lights->count] = at;
+        lights->colour[lights->count] = RwRGBAReal{c[0], c[1], c[2], c[3]};
+        ++lights->count;
+    }
+}
+
 void RwSoftwareVertexColour(RwUInt32 flags, const RpMaterial* material, const RwRGBA* prelit, const RwV3d* normal,
                             const RwSoftwareLights* lights, RwReal out[4]) {
     const bool usePrelit = (flags & rpGEOMETRYPRELIT) != 0 && prelit != nullptr;

@@ -29,6 +29,12 @@ void RwSoftwareLightsAdd(RwSoftwareLights* lights, const RpLight* light);
 // (rpLIGHTLIGHTATOMICS or rpLIGHTLIGHTWORLD).
 void RwSoftwareLightsFromWorld(RwSoftwareLights* lights, const RpWorld* world, RwUInt32 flag);
 
+// The entity light block as the game packs it for VU1: quadword 0 the
+// ambient colour, 1 to 4 the colours of four directional lights, 5 to 8
+// their directions (x, y, z; w unused). Lights of zero colour are left out.
+constexpr RwInt32 rwSOFTWARELIGHTPACKETQUADWORDS = 9;
+void RwSoftwareLightsFromPacket(RwSoftwareLights* lights, const RwReal (*quadwords)[4]);
+
 // Colour channels 0..255 of a vertex. flags are geometry or world flags;
 // prelit and normal may be null (a lit vertex without a normal gets only the
 // ambient term); lights may be null (no light at all).

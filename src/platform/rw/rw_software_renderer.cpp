@@ -29,6 +29,8 @@ constexpr RwInt64 kSub = 16;
 // callers can reach them; camera-space triangles are cut at the guard band).
 constexpr RwReal kMaxScreen = 1.0e6f;
 
+RwSoftwareAtomicLightsSelect g_lightsSelect = nullptr;
+
 RwReal Factor(RwInt32 blend, RwReal src, RwReal srcA, RwReal dst, RwReal dstA) {
     switch (blend) {
         case rwBLENDZERO: return 0.0f;
@@ -395,17 +397,14 @@ void RwSoftwareDrawCameraTriangle(RwCamera* camera, const RwSoftwareCameraVertex
     }
 }
 
-void RwSoftwareRenderAtomicLit(RpAtomic* atomic, const RwSoftwareLights* lights) {
+void RwSoftwareRenderGeometry(const RwSoftwareGeometryDraw& draw) {
     RwCamera* camera = RwCameraGetCurrentCamera();
-    RpGeometry* geometry = atomic != nullptr ? RpAtomicGetGeometry(atomic) : nullptr;
-    if (camera == nullptr || geometry == nullptr || geometry->vertices == nullptr) {
+    RpGeometry* geometry = draw.geometry;
+    if (camera == nullptr || geometry == nullptr || geometry->vertices == nullptr || draw.world == nullptr) {
         return;
     }
-    RwDrawRecordAdd(RwDrawRecord{rwDRAWATOMIC, 3, geometry->numTriangles, camera, atomic});
-    RwMatrix identity{};
-    RwMatrixSetIdentity(&identity);
-    RwFrame* frame = RpAtomicGetFrame(atomic);
-    const RwMatrix* ltm = frame != nullptr ? RwFrameGetLTM(frame) : &identity;
+    RwDrawRecordAdd(RwDrawRecord{rwDRAWATOMIC, 3, geometry->numTriangles, camera, draw.record});
+    const RwMatrix* ltm = draw.world;
     const RwUInt32 flags = geometry->flags;
     const bool lit = (flags & rpGEOMETRYLIGHT) != 0;
     for (RwInt32 t = 0; t < geometry->numTriangles; ++t) {
@@ -415,6 +414,9 @@ void RwSoftwareRenderAtomicLit(RpAtomic* atomic, const RwSoftwareLights* lights)
             continue;
         }
         const RpMaterial* material = RpGeometryGetMaterial(geometry, tri.matIndex);
+        if (draw.filter != nullptr && !draw.filter(material, draw.filterData)) {
+            continue;
+        }
         RwV3d world[3];
         for (int k = 0; k < 3; ++k) {
             RwV3dTransformPoint(&world[k], &geometry->vertices[tri.vertIndex[k]], ltm);
@@ -431,7 +433,10 @@ void RwSoftwareRenderAtomicLit(RpAtomic* atomic, const RwSoftwareLights* lights)
             }
             RwReal colour[4];
             RwSoftwareVertexColour(flags, material, geometry->preLitLum != nullptr ? &geometry->preLitLum[i] : nullptr,
-                                   lit ? &normal : nullptr, lights, colour);
+                                   lit ? &normal : nullptr, draw.lights, colour);
+            if (draw.tint != nullptr) {
+                for (int n = 0; n < 4; ++n) colour[n] = std::clamp(colour[n] * draw.tint[n], 0.0f, 255.0f);
+            }
             v[k].r = colour[0];
             v[k].g = colour[1];
             v[k].b = colour[2];
@@ -444,9 +449,33 @@ void RwSoftwareRenderAtomicLit(RpAtomic* atomic, const RwSoftwareLights* lights)
     }
 }
 
+void RwSoftwareRenderAtomicLit(RpAtomic* atomic, const RwSoftwareLights* lights) {
+    if (atomic == nullptr) {
+        return;
+    }
+    RwMatrix identity{};
+    RwMatrixSetIdentity(&identity);
+    RwFrame* frame = RpAtomicGetFrame(atomic);
+    RwSoftwareGeometryDraw draw{};
+    draw.geometry = RpAtomicGetGeometry(atomic);
+    draw.world = frame != nullptr ? RwFrameGetLTM(frame) : &identity;
+    draw.lights = lights;
+    draw.record = atomic;
+    RwSoftwareRenderGeometry(draw);
+}
+
+void RwSoftwareSetAtomicLightsSelect(RwSoftwareAtomicLightsSelect select) {
+    g_lightsSelect = select;
+}
+
 void RwSoftwareRenderAtomic(RpAtomic* atomic) {
     RwCamera* camera = RwCameraGetCurrentCamera();
     if (camera == nullptr || atomic == nullptr) {
+        return;
+    }
+    const RwSoftwareLights* chosen = g_lightsSelect != nullptr ? g_lightsSelect(atomic) : nullptr;
+    if (chosen != nullptr) {
+        RwSoftwareRenderAtomicLit(atomic, chosen);
         return;
     }
     RwSoftwareLights lights;

@@ -15,7 +15,10 @@
 #include "platform/rw/rw_types.h"
 
 struct RpAtomic;
+struct RpGeometry;
+struct RpMaterial;
 struct RpWorldSector;
+struct RwMatrix;
 struct RwCamera;
 struct RwRaster;
 
@@ -70,6 +73,28 @@ RwSoftwareTexture RwSoftwareTextureFromStates(const RwRaster* raster);
 
 // Atomics lit by the lights of their world (or the camera's), or by a given
 // light set (the game's pipelines hand theirs in); sectors by their world's.
+// A selector installed by a higher layer may name the light set of an atomic
+// (for instance the driver's light block for pipelines lit from it); null
+// from it, or no selector, means the world's lights.
+using RwSoftwareAtomicLightsSelect = const RwSoftwareLights* (*)(RpAtomic* atomic);
+void RwSoftwareSetAtomicLightsSelect(RwSoftwareAtomicLightsSelect select);
 void RwSoftwareRenderAtomic(RpAtomic* atomic);
 void RwSoftwareRenderAtomicLit(RpAtomic* atomic, const RwSoftwareLights* lights);
+
+// One geometry drawn with a given world matrix (an instance of a batch, or
+// an atomic's frame), light set (null: no light), tint (null: none; else the
+// vertex colours are multiplied by it, 0..1 per channel) and material filter
+// (null: every triangle; else a triangle is drawn only when it answers true
+// for the triangle's material). record names the atomic in the draw record.
+using RwSoftwareMaterialFilter = bool (*)(const RpMaterial* material, void* data);
+struct RwSoftwareGeometryDraw {
+    RpGeometry* geometry;
+    const RwMatrix* world;
+    const RwSoftwareLights* lights;
+    const RwReal* tint;
+    RwSoftwareMaterialFilter filter;
+    void* filterData;
+    const void* record;
+};
+void RwSoftwareRenderGeometry(const RwSoftwareGeometryDraw& draw);
 void RwSoftwareRenderWorldSector(RpWorldSector* sector);
