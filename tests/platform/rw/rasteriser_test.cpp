@@ -514,10 +514,15 @@ TEST_F(RasteriserTest, LitWorldSectorsUseFaceNormals) {
     RpWorldAddLight(world, sun);
     RpWorldAddCamera(world, camera);
 
+    RwDrawRecordEnable(true);
     ASSERT_NE(RwCameraBeginUpdate(camera), nullptr);
     RpWorldRender(world);
     RwCameraEndUpdate(camera);
+    RwDrawRecordEnable(false);
     EXPECT_NEAR(Pixel(32, 32)[0], 128, 1);
+    ASSERT_GE(RwDrawRecordGetCount(), 3);
+    EXPECT_EQ(RwDrawRecordGet(0)->kind, rwDRAWCAMERABEGIN);
+    EXPECT_EQ(RwDrawRecordGet(0)->object, world);  // a pass is told by the world its camera is in
     EXPECT_EQ(Pixel(32, 32)[1], 0);  // modulated by the material's green of 0
 
     // A light flagged for atomics only does not light the world.
@@ -602,6 +607,7 @@ TEST_F(RasteriserTest, DriverServicesAreKeptAndRecorded) {
         {rwDRAWCAMERAEND, 0, 0},
     };
     ASSERT_EQ(RwDrawRecordGetCount(), static_cast<RwInt32>(std::size(expected)));
+    EXPECT_EQ(RwDrawRecordGet(0)->object, nullptr);  // the camera is in no world
     for (RwInt32 i = 0; i < RwDrawRecordGetCount(); ++i) {
         EXPECT_EQ(RwDrawRecordGet(i)->kind, expected[i].kind) << i;
         EXPECT_EQ(RwDrawRecordGet(i)->primType, expected[i].primType) << i;
