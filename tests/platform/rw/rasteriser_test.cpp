@@ -797,3 +797,43 @@ TEST(RasterFormat, DepthGivesTheFormatWithItsAlpha) {
     RwRasterDestroy(shallow);
     RwRasterDestroy(z);
 }
+
+// One material of a sector at a time, in a colour given for it: how the
+// texture-sorted drawing sends its meshes.
+TEST_F(RasteriserTest, SectorsDrawOneMaterialInAGivenColour) {
+    rwwriter::WorldDesc desc;
+    desc.vertices = {{-20, -20, 10}, {0, -20, 10}, {0, 20, 10}, {-20, 20, 10}, {20, -20, 10}, {20, 20, 10}};
+    desc.triangles = {{{0, 3, 2}, 0}, {{0, 2, 1}, 0}, {{1, 2, 5}, 1}, {{1, 5, 4}, 1}};
+    desc.materials.resize(2);
+    desc.materials[1].colour[0] = 10;
+    RpWorld* world = ReadWorld(rwwriter::WriteWorld(desc));
+    ASSERT_NE(world, nullptr);
+    RpWorldAddCamera(world, camera);
+    RwDrawRecordEnable(true);
+    const RwRGBA green{0, 255, 0, 255};
+    ASSERT_NE(RwCameraBeginUpdate(camera), nullptr);
+    RwInt32 triangles = 0;
+    for (RwInt32 s = 0; s < world->numWorldSectors; ++s) {
+        RwSoftwareRenderWorldSectorMaterial(world->sectors[s], 1, &green);
+    }
+    RwCameraEndUpdate(camera);
+    for (RwInt32 i = 0; i < RwDrawRecordGetCount(); ++i) {
+        if (RwDrawRecordGet(i)->kind == rwDRAWWORLDSECTOR) triangles += RwDrawRecordGet(i)->count;
+    }
+    EXPECT_EQ(triangles, 2);
+    // Camera x runs to the screen's left: the material-1 quad (x > 0) is on the left half.
+    EXPECT_EQ(Pixel(16, 32)[1], 255);
+    EXPECT_EQ(Pixel(16, 32)[0], 0);
+    EXPECT_EQ(Pixel(48, 32)[1], 0);
+    // Without a colour, and a world that does not modulate, the material colour is not used.
+    Clear();
+    RwCameraBeginUpdate(camera);
+    for (RwInt32 s = 0; s < world->numWorldSectors; ++s) {
+        RwSoftwareRenderWorldSectorMaterial(world->sectors[s], 1, nullptr);
+    }
+    RwCameraEndUpdate(camera);
+    EXPECT_EQ(Pixel(16, 32)[0], 255);
+    EXPECT_EQ(Pixel(48, 32)[0], 0);
+    RpWorldRemoveCamera(world, camera);
+    RpWorldDestroy(world);
+}
