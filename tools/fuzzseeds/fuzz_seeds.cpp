@@ -248,6 +248,9 @@ Seeds RwChunksSeeds() {
     red.surface = 0x00020005u;
     rwwriter::GeometryDesc door = rwwriter::BoxGeometry(1.0f, red);
     door.userData.push_back(rwwriter::UserDataDesc{"name", 3, {}, {}, {"Door"}});
+    door.prelit.assign(door.vertices.size(), RwRGBA{200, 180, 160, 255});
+    door.normals.assign(door.vertices.size(), RwV3d{0, 1, 0});
+    door.flags = 0x60;
     rwwriter::GeometryDesc skinned = rwwriter::BoxGeometry(2.0f);
     skinned.skin = rwwriter::SkinDesc{2, std::vector<std::uint32_t>(8, 0x0100), std::vector<float>(32, 0.5f), {}};
     clump.geometries = {door, skinned};
@@ -266,6 +269,7 @@ Seeds RwChunksSeeds() {
 
     rwwriter::TexDictionaryDesc dict;
     dict.textures = {rwwriter::SolidTexture("ground", 4, 4, 90, 110, 60), rwwriter::SolidTexture("sky", 2, 2, 1, 2, 3)};
+    dict.textures[1].mipmapK = -1.5f;
     const std::vector<std::uint8_t> dictBytes = rwwriter::WriteTexDictionary(dict);
 
     rwwriter::ChunkWriter matrix;

@@ -48,6 +48,10 @@ struct GeometryDesc {
     std::vector<std::uint16_t> triangles;  // four per triangle: v0, v1, v2, material
     std::vector<MaterialDesc> materials;
     std::vector<RwTexCoords> texCoords;  // empty or one per vertex
+    std::vector<RwRGBA> prelit;          // empty or one per vertex (sets flag 0x08)
+    std::vector<RwV3d> normals;          // empty or one per vertex (sets flag 0x10)
+    // Further format flags: 0x20 lit, 0x40 modulate by the material colour.
+    std::uint32_t flags = 0;
     std::vector<UserDataDesc> userData;
     std::optional<SkinDesc> skin;
 };
