@@ -458,6 +458,15 @@ bool ReadLevelTexDictionary(RwStream* stream) {
     }
     if (g_levelDictionary) RwTexDictionaryDestroy(g_levelDictionary);
     g_levelDictionary = dict;
+    if (GetFrameworkHooks().levelTextureLoaded) {
+        RwTexDictionaryForAllTextures(
+            dict,
+            [](RwTexture* texture, void*) {
+                GetFrameworkHooks().levelTextureLoaded(texture);
+                return texture;
+            },
+            nullptr);
+    }
     return true;
 }
 

@@ -23,6 +23,8 @@
 #include "levelobjects/level_object_catalogue.h"
 #include "levelobjects/script_test_trigger.h"
 #include "levelobjects/trigger_services.h"
+#include "render/render_plugins.h"
+#include "render/world_render.h"
 #include "script/ai_object.h"
 #include "script/god_script_file.h"
 #include "script/native_services.h"
@@ -121,6 +123,10 @@ void InstallGameHooks() {
     framework.defaultClumpBank = [] { return ClumpBanks::DefaultClumpBank; };
     framework.setDefaultClumpBank = [](int bank) { ClumpBanks::DefaultClumpBank = bank; };
     framework.readPathGraph = PathGraph::Load;
+    framework.readVisibilityTable = [](RwStream* stream, std::uint32_t size) { ReadVisibilityTable(stream, size); };
+    framework.readVisibilityEnd = ReadVisibilityEnd;
+    framework.readCloneClump = [](RwStream* stream) { ReadCloneClump(stream); };
+    framework.levelTextureLoaded = SetTextureExtValue;
     SetFrameworkHooks(framework);
 
     InputServices input;

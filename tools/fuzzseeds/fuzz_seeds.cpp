@@ -18,15 +18,18 @@
 #include "pad_script/pad_script_writer.h"
 #include "parsedwriter/parsed_writer.h"
 #include "rwwriter/chunk_writer.h"
+#include "rwwriter/clone_clump_writer.h"
 #include "rwwriter/clump_writer.h"
 #include "rwwriter/object_writers.h"
 #include "rwwriter/skeleton_writer.h"
 #include "rwwriter/tex_dictionary_writer.h"
+#include "rwwriter/visibility_writer.h"
 #include "rwwriter/world_writer.h"
 #include "rwwriter/zone_writer.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -382,6 +385,58 @@ Seeds HitBoxSeeds() {
             {"headless.dff", rwwriter::WriteClump(rwwriter::SkeletonClump(headless))}};
 }
 
+// Visibility tables: the short form with inline and lit entries, and the
+// long forms 0x10001 (console DMA items), 0x10002 and 0x10003 with matrix
+// blocks and item lists.
+Seeds VisibilityTableSeeds() {
+    using namespace rwwriter;
+    auto batch = [](std::uint32_t id, int n, float z) {
+        VisibilityEntryDesc e;
+        e.cloneId = id;
+        for (int i = 0; i < n; ++i) e.matrices.push_back(InstanceMatrix({static_cast<float>(i) * 3, 0, z}));
+        return e;
+    };
+    auto lit = [](std::uint32_t id, std::initializer_list<float> depths) {
+        VisibilityEntryDesc e;
+        e.cloneId = id;
+        e.mode = 1;
+        for (float z : depths) {
+            VisibilityItemDesc item;
+            item.sphere = RwSphere{{0, 0, z}, 4};
+            item.instances = {InstanceMatrix({0, 0, z}), InstanceMatrix({2, 1, z}, {1, 2, 1})};
+            e.items.push_back(item);
+        }
+        return e;
+    };
+    VisibilityTableDesc shortForm;
+    VisibilityEntryDesc inlineLit = batch(2, 3, 40);
+    inlineLit.mode = 1;
+    shortForm.lists = {{batch(1, 2, 30), inlineLit}, {batch(3, 50, 60)}, {batch(7, 1, 20), batch(1, 1, 20)}};
+    Seeds seeds{{"short.vis", WriteVisibilityTable(shortForm)}};
+    for (std::uint32_t version : {kVisibilityDmaChains, kVisibilityItems, kVisibilityLitItems}) {
+        VisibilityTableDesc table;
+        table.version = version;
+        table.lists = {{batch(1, 3, 30), lit(2, {40, -40, 80})}, {lit(3, {20}), batch(2, 47, 90)}, {batch(1, 1, 10)}};
+        char name[32];
+        std::snprintf(name, sizeof name, "long-%x.vis", version);
+        seeds.push_back({name, WriteVisibilityTable(table)});
+    }
+    return seeds;
+}
+
+// Clone clumps: three models, one of them naming its id second among its
+// user-data arrays; a model whose id is out of range.
+Seeds CloneClumpSeeds() {
+    using namespace rwwriter;
+    CloneModelDesc named{3, BoxGeometry(1.0f)};
+    UserDataDesc label;
+    label.name = "Name";
+    label.strings = {"crate"};
+    named.geometry.userData.push_back(label);
+    return {{"three.clones", WriteCloneClump({{1, BoxGeometry(0.5f)}, {2, BoxGeometry(2.0f)}, named})},
+            {"outside.clones", WriteCloneClump({{500, BoxGeometry(1.0f)}, {0, BoxGeometry(1.0f)}})}};
+}
+
 struct Harness {
     const char* name;
     std::function<Seeds()> seeds;
@@ -403,6 +458,8 @@ const std::vector<Harness>& Harnesses() {
         {"level_load", LevelLoadSeeds},
         {"zones", ZoneSeeds},
         {"hit_boxes", HitBoxSeeds},
+        {"visibility_table", VisibilityTableSeeds},
+        {"clone_clump", CloneClumpSeeds},
     };
     return list;
 }
