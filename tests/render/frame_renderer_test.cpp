@@ -1,6 +1,8 @@
 #include "render/render_fixture.h"
 
 #include "framework/level_camera.h"
+#include "framework/level_lights.h"
+#include "platform/rw/rp_light.h"
 #include "framework/level_sections.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_camera.h"
@@ -293,6 +295,142 @@ TEST_F(FrameRendererTest, TheHostViewPlacesTheCameraUntilSomethingElseMovesIt) {
     m = RwFrameGetMatrix(RwCameraGetFrame(camera));
     EXPECT_NEAR(m->at.y, 0.5f, 1e-5f) << "pitch raises the view";
     SetHostView(nullptr);
+}
+
+
+// The view model's hooks: what the player's view weapon saw.
+struct ViewModelRecord {
+    bool draws = true;
+    bool mounted = false;
+    bool gunHasKind = true;
+    GameEntity* gun = nullptr;
+    float drawnWith = 0;
+    std::vector<std::pair<int, int>> particles;
+};
+ViewModelRecord g_view;
+
+TEST_F(FrameRendererTest, TheViewModelDrawsWithItsFieldOfViewAfterADepthClear) {
+    GameEntity* player = MakeEntity();
+    LevelGlobalSet(player, 0);
+    RpWorld* weaponWorld = MakeWorld("weapon");
+    static RpWorld* s_weaponWorld;
+    s_weaponWorld = weaponWorld;
+    g_view = ViewModelRecord{};
+    RendererHooks hooks = GetRendererHooks();
+    hooks.playerHasViewModel = [](GameEntity*) { return true; };
+    hooks.playerDrawsViewModel = [](GameEntity*) { return g_view.draws; };
+    hooks.playerFieldOfView = [](GameEntity*) { return 0.7f; };
+    hooks.playerWeaponViewFieldOfView = [](GameEntity*) { return 0.4f; };
+    hooks.playerOnMountedGun = [](GameEntity*) { return g_view.mounted; };
+    hooks.playerMountedGun = [](GameEntity*) { return g_view.gun; };
+    hooks.mountedGunFieldOfView = [](GameEntity*, float* out) {
+        *out = 0.3f;
+        return g_view.gunHasKind;
+    };
+    hooks.playerViewWeaponWorld = [](GameEntity*) { return s_weaponWorld; };
+    hooks.renderViewWeapon = [](GameEntity*, RwCamera* c) {
+        g_view.drawnWith = RwCameraGetViewWindow(c)->x;
+        EXPECT_EQ(RwCameraGetWorld(c), s_weaponWorld);
+        Mark("view model");
+    };
+    hooks.renderParticles = [](int pass, int flags) { g_view.particles.emplace_back(pass, flags); };
+    SetRendererHooks(hooks);
+
+    RwDrawRecordClear();
+    RenderFrame(0);
+    EXPECT_FLOAT_EQ(g_view.drawnWith, 0.4f) << "the current weapon's view-model field of view";
+    EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera)->x, 0.7f) << "the player's own afterwards";
+    EXPECT_EQ(g_view.particles, (std::vector<std::pair<int, int>>{{1, 0}, {0, 64}}))
+        << "particles pass 1 in the effects pass, pass 2 with the view model";
+    EXPECT_EQ(Passes(), (Names{"clear", "clones", "effects", "view model", "flip"}));
+    bool depthOnly = false;
+    for (RwInt32 i = 0; i < RwDrawRecordGetCount(); ++i)
+        depthOnly |= RwDrawRecordGet(i)->kind == rwDRAWCLEAR && RwDrawRecordGet(i)->primType == rwCAMERACLEARZ;
+    EXPECT_TRUE(depthOnly) << "the view model starts from a depth-only clear";
+
+    g_view.mounted = true;
+    g_view.gun = player;
+    RenderFrame(0);
+    EXPECT_FLOAT_EQ(g_view.drawnWith, 0.3f) << "the mounted gun kind's field of view";
+    g_view.gunHasKind = false;
+    RenderFrame(0);
+    EXPECT_FLOAT_EQ(g_view.drawnWith, 0.7f) << "a gun kind without a record leaves the player's own";
+    g_view.gun = nullptr;
+    RenderFrame(0);
+    EXPECT_FLOAT_EQ(g_view.drawnWith, 0.7f) << "so does a gun that is gone";
+
+    g_view.mounted = false;
+    const RwV2d wide{0.9f, 0.6f};
+    RwCameraSetViewWindow(camera, &wide);
+    RenderFrame(1);
+    EXPECT_FLOAT_EQ(g_view.drawnWith, 0.9f) << "keepFieldOfView leaves the camera's field of view alone";
+    EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera)->x, 0.9f);
+
+    g_view.draws = false;
+    g_view.drawnWith = 0;
+    RenderFrame(0);
+    EXPECT_EQ(g_view.drawnWith, 0.0f) << "the draw switch off draws no view model";
+    ClearLevelGlobals();
+}
+
+TEST_F(FrameRendererTest, BlankAndFlushScreensFlipTwice) {
+    static int flushes;
+    flushes = 0;
+    RendererHooks hooks = GetRendererHooks();
+    hooks.flushTextureCache = [] { ++flushes; };
+    SetRendererHooks(hooks);
+    BlankScreen(camera);
+    EXPECT_EQ(Passes(), (Names{"clear", "flip", "clear", "flip"}));
+    EXPECT_EQ(flushes, 2);
+    RwDrawRecordClear();
+    EXPECT_EQ(FlushScreen(camera, 1), 1) << "keeping the cache returns the flip's result";
+    EXPECT_EQ(Passes(), (Names{"flip"}));
+    EXPECT_EQ(flushes, 2);
+    EXPECT_EQ(FlushScreen(camera, 0), 0);
+    EXPECT_EQ(flushes, 4);
+    EXPECT_EQ(ShowRaster(nullptr), 0);
+}
+
+TEST_F(FrameRendererTest, SectionWorldFlagsFollowTheSettingsWhereTheWorldWasMadeWithThem) {
+    RpWorld* opaque = MakeWorld("o");
+    RpWorld* alpha = MakeWorld("a");
+    LoadSlot(1, opaque, alpha);
+    SectionSlot& slot = GetSectionSlot(1);
+    slot.worldFlags[0] = rpWORLDPRELIT | rpWORLDLIGHT;
+    slot.worldFlags[1] = rpWORLDLIGHT;
+    opaque->flags |= rpWORLDPRELIT | rpWORLDLIGHT;
+    alpha->flags &= ~static_cast<RwUInt32>(rpWORLDPRELIT);
+    alpha->flags |= rpWORLDLIGHT;
+    GetRenderSettings().sectionsPrelit = 0;
+    SetSectionWorldsPrelit();
+    EXPECT_EQ(opaque->flags & rpWORLDPRELIT, 0u);
+    EXPECT_EQ(alpha->flags & rpWORLDPRELIT, 0u);
+    GetRenderSettings().sectionsPrelit = 1;
+    SetSectionWorldsPrelit();
+    EXPECT_NE(opaque->flags & rpWORLDPRELIT, 0u);
+    EXPECT_EQ(alpha->flags & rpWORLDPRELIT, 0u) << "a world made without prelit colours stays without";
+    GetRenderSettings().sectionsLit = 0;
+    SetSectionWorldsLit();
+    EXPECT_EQ(opaque->flags & rpWORLDLIGHT, 0u);
+    EXPECT_EQ(alpha->flags & rpWORLDLIGHT, 0u);
+}
+
+TEST_F(FrameRendererTest, WorldPassesTakeTheWorldLightsAndGiveThemBack) {
+    RpLight* light = RpLightCreate(rpLIGHTDIRECTIONAL);
+    RpLightSetFrame(light, RwFrameCreate());
+    LevelLightAdd(light);
+    RpWorld* world = MakeWorld("w");
+    ASSERT_TRUE(BeginWorldPass(camera, world, 0, 0, 0.0f));
+    EXPECT_EQ(RpLightGetWorld(light), world);
+    EXPECT_EQ(RwCameraGetWorld(camera), world);
+    EndWorldPass(camera, world);
+    EXPECT_EQ(RpLightGetWorld(light), nullptr);
+    EXPECT_EQ(RwCameraGetWorld(camera), nullptr);
+    LevelLightRemove(light);
+    RwFrame* frame = RpLightGetFrame(light);
+    RpLightSetFrame(light, nullptr);
+    RwFrameDestroy(frame);
+    RpLightDestroy(light);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "framework/level_lights.h"
 #include "framework/level_sections.h"
 #include "platform/rw/rp_atomic.h"
+#include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_geometry.h"
 #include "platform/rw/rp_light.h"
 #include "platform/rw/rp_world.h"
@@ -10,6 +11,7 @@
 #include "platform/rw/rw_render_state.h"
 #include "render/camera_passes.h"
 #include "render/entity_lighting.h"
+#include "render/render_settings.h"
 #include "render/renderer_hooks.h"
 #include "render/sorted_entity_pass.h"
 #include "world/game_entity.h"
@@ -275,6 +277,45 @@ TEST_F(SortedEntityPassTest, EachPipelineClassGetsItsLightsItsOwnWay) {
     EXPECT_EQ(GetEntityLightState().kind, 1) << "any other word is the default class";
     EXPECT_EQ(g_uploads, uploads);
     EndEntityPass(camera, world);
+}
+
+
+TEST_F(SortedEntityPassTest, WithCollectionOffAPassDrawsNoEntities) {
+    RpWorld* world = MakeWorld("w");
+    MakeAtomic(world, RwV3d{0, -50, 200}, 10, MakeEntity());
+    GetRenderSettings().collectEntities = 0;
+    RenderSortedEntities(camera, world, 0);
+    EXPECT_TRUE(drawn.empty());
+}
+
+int g_bonesDirty = 0;
+std::vector<RpAtomic*> g_executed;
+
+TEST_F(SortedEntityPassTest, AClumpDrawsItsRenderFlaggedAtomicsThroughTheirPipelines) {
+    RendererHooks hooks;
+    hooks.pipelineDataWord = [](const RxPipeline* p) {
+        return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
+    };
+    hooks.executeEntityPipeline = [](RxPipeline*, RpAtomic* a) { g_executed.push_back(a); };
+    hooks.setBonesDirty = [] { ++g_bonesDirty; };
+    SetRendererHooks(hooks);
+    g_bonesDirty = 0;
+    g_executed.clear();
+    RpClump* clump = RpClumpCreate();
+    RpAtomic* onEntityPipe = WithGeometry(Loose(), false);
+    RpAtomic* hidden = WithGeometry(Loose(), false);
+    RpAtomic* plain = WithGeometry(Loose(), false);
+    RpAtomicSetPipeline(onEntityPipe, reinterpret_cast<RxPipeline*>(std::uintptr_t{0x5000b}));
+    RpAtomicSetFlags(hidden, 0);
+    for (RpAtomic* a : {onEntityPipe, hidden, plain}) RpClumpAddAtomic(clump, a);
+    RenderClumpAtomics(clump, 0);
+    EXPECT_EQ(g_bonesDirty, 1) << "keepBones 0 makes the skins upload again";
+    EXPECT_EQ(g_executed, (std::vector<RpAtomic*>{onEntityPipe}));
+    RenderClumpAtomics(clump, 1);
+    EXPECT_EQ(g_bonesDirty, 1);
+    EXPECT_EQ(g_executed.size(), 2u) << "the hidden atomic is never drawn";
+    for (RpAtomic* a : {onEntityPipe, hidden, plain}) RpClumpRemoveAtomic(clump, a);
+    RpClumpDestroy(clump);
 }
 
 }  // namespace
