@@ -61,7 +61,7 @@ int BuildBlock(const MeshBatchRecord* records, int n, std::uint32_t address) {
 
 void Kick(int qwords) {
     // The transfer is done when the kick returns: nothing left to wait for.
-    g_backend.kick(g_block, qwords, kMeshBatchChainFlags, nullptr, 0);
+    g_backend.kick(g_block, qwords, kMeshBatchChainFlags, nullptr);
 }
 
 void FlushInside() {
@@ -139,8 +139,7 @@ void MeshBatchVu1OpenPacket(const std::uint8_t* qwords, int count) {
     PacketWrite(qwords, count);
 }
 
-void MeshBatchVu1Kick(const std::uint8_t* chain, int qwords, std::uint32_t, const std::uint8_t* base,
-                      std::size_t baseBytes) {
+void MeshBatchVu1Kick(const std::uint8_t* chain, int qwords, std::uint32_t, const std::uint8_t* base) {
     if (base == nullptr) {
         PacketWrite(chain, qwords);
     } else {
@@ -151,7 +150,9 @@ void MeshBatchVu1Kick(const std::uint8_t* chain, int qwords, std::uint32_t, cons
             const std::uint32_t word = GetWord(tag);
             if (((word >> 28) & 7) != 3) break;
             const std::uint32_t unpack = GetWord(tag + 12);
-            UploadByReference(base, baseBytes, GetWord(tag + 4), word & 0xffff, unpack & 0x3ff);
+            const std::uint32_t offset = GetWord(tag + 4);
+            const std::uint32_t qwc = word & 0xffff;
+            UploadByReference(base, std::size_t{offset} + std::size_t{qwc} * 16, offset, qwc, unpack & 0x3ff);
         }
     }
     Vu1PacketKick();

@@ -52,14 +52,13 @@ constexpr int MeshBatchBlockQuadwords(int n) { return 5 * n + 5; }
 
 // Where batches go: the lit header into the driver's open packet, instance
 // blocks and reference packets handed to the DMA chain (a reference tag's
-// address is an offset into base, of baseBytes), then a pipeline run (0, 1,
-// 2; -1 the atomic's own pipeline). The default is the vector-unit path:
+// address is an offset into base; the caller has checked each run against
+// its block), then a pipeline run (0, 1, 2; -1 the atomic's own pipeline). The default is the vector-unit path:
 // the open packet, the DMA walker and the batch pipelines; tests install
 // their own.
 struct MeshBatchBackend {
     void (*openPacket)(const std::uint8_t* qwords, int count) = nullptr;
-    void (*kick)(const std::uint8_t* chain, int qwords, std::uint32_t flags, const std::uint8_t* base,
-                 std::size_t baseBytes) = nullptr;
+    void (*kick)(const std::uint8_t* chain, int qwords, std::uint32_t flags, const std::uint8_t* base) = nullptr;
     void (*execute)(int pipeline, RpAtomic* atomic) = nullptr;
     // The three batch pipelines, made by the start list and destroyed at
     // the level's end.
@@ -96,6 +95,5 @@ constexpr RwReal kMeshBatchGuardScale = 2.0f;
 // the software renderer; the atomic's own pipeline, when it has none, is the
 // lit batch pipeline.
 void MeshBatchVu1OpenPacket(const std::uint8_t* qwords, int count);
-void MeshBatchVu1Kick(const std::uint8_t* chain, int qwords, std::uint32_t flags, const std::uint8_t* base,
-                      std::size_t baseBytes);
+void MeshBatchVu1Kick(const std::uint8_t* chain, int qwords, std::uint32_t flags, const std::uint8_t* base);
 void MeshBatchVu1Execute(int pipeline, RpAtomic* atomic);

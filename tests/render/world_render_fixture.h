@@ -57,10 +57,9 @@ struct BatchRecorder {
             openPackets.push_back(KickedChain{std::vector<std::uint8_t>(q, q + 16 * n), nullptr});
             if (draw) MeshBatchVu1OpenPacket(q, n);
         };
-        backend.kick = [](const std::uint8_t* chain, int n, std::uint32_t flags, const std::uint8_t* base,
-                          std::size_t baseBytes) {
+        backend.kick = [](const std::uint8_t* chain, int n, std::uint32_t flags, const std::uint8_t* base) {
             kicks.push_back(KickedChain{std::vector<std::uint8_t>(chain, chain + 16 * n), base});
-            if (draw) MeshBatchVu1Kick(chain, n, flags, base, baseBytes);
+            if (draw) MeshBatchVu1Kick(chain, n, flags, base);
         };
         backend.execute = [](int pipeline, RpAtomic* atomic) {
             const KickedChain& last = kicks.back();
