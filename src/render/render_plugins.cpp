@@ -224,8 +224,10 @@ void OpenSortedSectors(RwCamera* camera) {
     g_open = true;
     g_camera = camera;
     g_stats = SortedSectorStats{};
-    // The console driver's light block and world-sector program set-up have
-    // no counterpart here: the meshes are drawn with their own colours.
+    // An empty light set; the world-sector program set-up and the camera
+    // constants of the console driver have no counterpart here.
+    const RpLight* none[rpSKYLIGHTLISTSIZE] = {};
+    RpSkyUploadLightBlock(nullptr, none, none);
 }
 
 bool SortedSectorsOpen() { return g_open; }
