@@ -16,6 +16,7 @@
 #include "platform/rw/rw_software_renderer.h"
 #include "platform/rw/rw_tex_dictionary.h"
 #include "platform/rw/rw_texture.h"
+#include "render/pds_pipes.h"
 
 namespace {
 
@@ -183,7 +184,13 @@ bool RegisterRenderPlugins() {
     return g_engineOffset >= 0 && g_textureOffset >= 0;
 }
 
-void RegisterPdsPipelines(bool) {}
+void RegisterPdsPipelines(bool afterAttaches) {
+    if (afterAttaches) {
+        RegisterPdsPipesAfter();
+    } else {
+        RegisterPdsPipesBefore();
+    }
+}
 
 RenderEngineExtension* RenderEngineExt() {
     if (g_engineOffset < 0 || RwEngineGetPluginOffset(kRenderPluginId) != g_engineOffset) return nullptr;

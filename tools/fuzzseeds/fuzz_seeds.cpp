@@ -20,6 +20,7 @@
 #include "rwwriter/chunk_writer.h"
 #include "rwwriter/clone_clump_writer.h"
 #include "rwwriter/clump_writer.h"
+#include "rwwriter/dma_chain_writer.h"
 #include "rwwriter/object_writers.h"
 #include "rwwriter/skeleton_writer.h"
 #include "rwwriter/tex_dictionary_writer.h"
@@ -269,6 +270,13 @@ Seeds RwChunksSeeds() {
     world.triangles = {{{0, 1, 2}, 0}, {{0, 2, 3}, 0}, {{1, 4, 5}, 0}, {{1, 5, 2}, 0}};
     world.maxTrianglesPerSector = 2;
     const std::vector<std::uint8_t> worldBytes = rwwriter::WriteWorld(world);
+    // The same world with texture coordinates and pre-lit colours in its sectors.
+    for (const RwV3d& p : world.vertices) {
+        world.uvs.push_back(RwTexCoords{p.x / 10.0f, p.z / 10.0f});
+        world.prelit.push_back(RwRGBA{200, 180, 160, 255});
+    }
+    world.flags = 0x20;
+    const std::vector<std::uint8_t> litWorldBytes = rwwriter::WriteWorld(world);
 
     rwwriter::TexDictionaryDesc dict;
     dict.textures = {rwwriter::SolidTexture("ground", 4, 4, 90, 110, 60), rwwriter::SolidTexture("sky", 2, 2, 1, 2, 3)};
@@ -289,6 +297,7 @@ Seeds RwChunksSeeds() {
     mixed.insert(mixed.end(), dictBytes.begin(), dictBytes.end());
     return {{"headers", Prefixed(0, mixed)},          {"clump", Prefixed(1, clumpBytes)},
             {"world", Prefixed(2, worldBytes)},       {"world-block", Prefixed(2 | 0x08, worldBytes)},
+            {"world-prelit", Prefixed(2, litWorldBytes)},
             {"dictionary", Prefixed(3, dictBytes)},   {"dictionary-block", Prefixed(3 | 0x08, dictBytes)},
             {"matrix", Prefixed(4, matrix.Take())},   {"spline", Prefixed(5, spline.Take())},
             {"uv-dictionary", Prefixed(6, uv.Take())}};
@@ -385,6 +394,53 @@ Seeds HitBoxSeeds() {
             {"headless.dff", rwwriter::WriteClump(rwwriter::SkeletonClump(headless))}};
 }
 
+// DMA chains for VU1: every tag kind, an instance block, a 64-bone palette
+// (unpack count 0), calls nested one too deep, and a ref past the chain.
+Seeds DmaChainSeeds() {
+    using rwwriter::DmaChainWriter;
+    Seeds seeds{{"every_tag.dma", rwwriter::WriteEveryTagChain()}};
+    {
+        DmaChainWriter w;
+        w.Tag(DMA_CNT, 1);
+        w.Words(VifCode(VIF_FLUSH, 0, 0), 0, 0, 0);
+        w.Tag(DMA_CNT, 11, 0, VifStcycl(4, 4), VifUnpack(VIF_UNPACK_V4_32, 11, 0x2ff));
+        w.Words(2, 0, 0, 0);
+        for (int i = 0; i < 2; ++i) {
+            w.Floats(1, 0, 0, 0);
+            w.Floats(0, 1, 0, 0);
+            w.Floats(0, 0, 1, 0);
+            w.Floats(static_cast<float>(i), 0, 10, 0);
+            w.Floats(1, 1, 1, 1);
+        }
+        w.Tag(DMA_END, 0);
+        seeds.push_back({"instance_block.dma", w.Bytes()});
+    }
+    {
+        DmaChainWriter w;
+        w.Tag(DMA_CNT, 256, 0, VifStcycl(1, 1), VifUnpack(VIF_UNPACK_V4_32, 0, 0x2d5));
+        for (int i = 0; i < 256; ++i) w.Floats(static_cast<float>(i), 0, 0, 1);
+        w.Tag(DMA_CNT, 1, 0, VifStcycl(1, 1), VifUnpack(VIF_UNPACK_V3_32, 1, 0x3ff));
+        w.Words(1, 2, 3, 0);
+        w.Tag(DMA_CNT, 1, 0, VifCode(VIF_BASE, 0, 0x100), VifCode(VIF_OFFSET, 0, 0x80));
+        w.Words(VifCode(VIF_MSCAL, 0, 0), VifUnpack(VIF_UNPACK_S32, 1, 0x8010), 7, VifCode(VIF_NOP, 0, 0));
+        w.Tag(DMA_END, 0);
+        seeds.push_back({"palette_64.dma", w.Bytes()});
+    }
+    {
+        DmaChainWriter w;
+        for (int i = 0; i < 3; ++i) w.Tag(DMA_CALL, 0, w.AddressOf(i + 1));
+        w.Tag(DMA_END, 0);
+        seeds.push_back({"calls_too_deep.dma", w.Bytes()});
+    }
+    {
+        DmaChainWriter w;
+        w.Tag(DMA_REF, 4, 0x1000, VifStcycl(4, 4), VifUnpack(VIF_UNPACK_V4_32, 4, 0));
+        w.Tag(DMA_END, 0);
+        seeds.push_back({"ref_outside.dma", w.Bytes()});
+    }
+    return seeds;
+}
+
 // Visibility tables: the short form with inline and lit entries, and the
 // long forms 0x10001 (console DMA items), 0x10002 and 0x10003 with matrix
 // blocks and item lists.
@@ -458,6 +514,7 @@ const std::vector<Harness>& Harnesses() {
         {"level_load", LevelLoadSeeds},
         {"zones", ZoneSeeds},
         {"hit_boxes", HitBoxSeeds},
+        {"dma_chains", DmaChainSeeds},
         {"visibility_table", VisibilityTableSeeds},
         {"clone_clump", CloneClumpSeeds},
     };

@@ -183,7 +183,8 @@ void WriteClump(ChunkWriter& out, const ClumpDesc& clump) {
         WriteGeometry(out, g);
     }
     out.End();
-    for (const AtomicDesc& a : clump.atomics) {
+    for (std::size_t i = 0; i < clump.atomics.size(); ++i) {
+        const AtomicDesc& a = clump.atomics[i];
         out.Begin(0x14);
         out.Begin(0x01);
         out.U32(a.frame);
@@ -191,7 +192,7 @@ void WriteClump(ChunkWriter& out, const ClumpDesc& clump) {
         out.U32(a.flags);
         out.U32(0);
         out.End();
-        out.EmptyExtension();
+        WriteExtension(out, i < clump.atomicPlugins.size() ? clump.atomicPlugins[i] : std::vector<PluginChunk>{});
         out.End();
     }
     for (const LightDesc& l : clump.lights) {
@@ -219,6 +220,14 @@ std::vector<std::uint8_t> WriteClump(const ClumpDesc& clump) {
     ChunkWriter out;
     WriteClump(out, clump);
     return out.Take();
+}
+
+PluginChunk AtomicPipeChunk(std::uint32_t pipeId) {
+    PluginChunk chunk{0x1F, {}};
+    for (std::uint32_t word : {0x131u, pipeId}) {
+        for (int b = 0; b < 4; ++b) chunk.payload.push_back(static_cast<std::uint8_t>(word >> (8 * b)));
+    }
+    return chunk;
 }
 
 GeometryDesc BoxGeometry(float h, const MaterialDesc& material) {

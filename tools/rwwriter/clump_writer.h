@@ -62,6 +62,9 @@ struct AtomicDesc {
     std::uint32_t flags = 0x05;
 };
 
+// The atomic plug-in chunk naming its pipe (0x1F: plug-in 0x131, pipe id).
+PluginChunk AtomicPipeChunk(std::uint32_t pipeId);
+
 struct LightDesc {
     std::int32_t frame = 0;
     std::uint16_t type = 1;
@@ -77,6 +80,8 @@ struct ClumpDesc {
     std::vector<AtomicDesc> atomics;
     std::vector<LightDesc> lights;
     std::vector<PluginChunk> plugins;
+    // Extension chunks of atomic i (atomics past the end get none).
+    std::vector<std::vector<PluginChunk>> atomicPlugins;
 };
 
 void WriteClump(ChunkWriter& out, const ClumpDesc& clump);

@@ -208,7 +208,7 @@ RwCamera* RwCameraBeginUpdate(RwCamera* camera) {
     camera->inUpdate = true;
     g_current = camera;
     RwEngineAdvanceRenderFrame();
-    RwDrawRecordAdd(RwDrawRecord{rwDRAWCAMERABEGIN, 0, 0, camera, nullptr});
+    RwDrawRecordAdd(RwDrawRecord{rwDRAWCAMERABEGIN, 0, 0, camera, camera->world});
     return camera;
 }
 
@@ -220,7 +220,7 @@ RwCamera* RwCameraEndUpdate(RwCamera* camera) {
     if (g_current == camera) {
         g_current = nullptr;
     }
-    RwDrawRecordAdd(RwDrawRecord{rwDRAWCAMERAEND, 0, 0, camera, nullptr});
+    RwDrawRecordAdd(RwDrawRecord{rwDRAWCAMERAEND, 0, 0, camera, camera->world});
     return camera;
 }
 

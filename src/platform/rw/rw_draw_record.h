@@ -9,8 +9,8 @@
 #include "platform/rw/rw_types.h"
 
 enum RwDrawRecordKind : RwInt32 {
-    rwDRAWCAMERABEGIN,
-    rwDRAWCAMERAEND,
+    rwDRAWCAMERABEGIN,  // object: the world the camera is in (or null)
+    rwDRAWCAMERAEND,    // object: as at the begin
     rwDRAWCLEAR,
     rwDRAWSHOWRASTER,   // primType: the show flags (1 waits for the vertical blank)
     rwDRAWIM2D,

@@ -484,24 +484,40 @@ void RwSoftwareRenderAtomic(RpAtomic* atomic) {
     RwSoftwareRenderAtomicLit(atomic, &lights);
 }
 
-void RwSoftwareRenderWorldSector(RpWorldSector* sector) {
+void RwSoftwareRenderWorldSectorMaterial(RpWorldSector* sector, RwInt32 matIndex, const RwRGBA* colour) {
     RwCamera* camera = RwCameraGetCurrentCamera();
     if (camera == nullptr || sector == nullptr || sector->vertices == nullptr) {
         return;
     }
-    RwDrawRecordAdd(RwDrawRecord{rwDRAWWORLDSECTOR, 3, sector->numTriangles, camera, sector});
+    RwInt32 count = sector->numTriangles;
+    if (matIndex >= 0) {
+        count = 0;
+        for (RwInt32 t = 0; t < sector->numTriangles; ++t) count += sector->triangles[t].matIndex == matIndex;
+    }
+    RwDrawRecordAdd(RwDrawRecord{rwDRAWWORLDSECTOR, 3, count, camera, sector});
     const RpWorld* world = sector->world;
-    const RwUInt32 flags = world != nullptr ? world->flags : 0;
+    RwUInt32 flags = world != nullptr ? world->flags : 0;
+    if (colour != nullptr) {
+        flags |= rpWORLDMODULATEMATERIALCOLOR;
+    }
     const bool lit = (flags & rpWORLDLIGHT) != 0;
     RwSoftwareLights lights;
     RwSoftwareLightsFromWorld(&lights, lit ? world : nullptr, rpLIGHTLIGHTWORLD);
     for (RwInt32 t = 0; t < sector->numTriangles; ++t) {
         const RpTriangle& tri = sector->triangles[t];
-        if (tri.vertIndex[0] >= sector->numVertices || tri.vertIndex[1] >= sector->numVertices ||
-            tri.vertIndex[2] >= sector->numVertices) {
+        if ((matIndex >= 0 && tri.matIndex != matIndex) || tri.vertIndex[0] >= sector->numVertices ||
+            tri.vertIndex[1] >= sector->numVertices || tri.vertIndex[2] >= sector->numVertices) {
             continue;
         }
         const RpMaterial* material = world != nullptr ? RpWorldGetMaterial(world, tri.matIndex) : nullptr;
+        // A given colour stands in for the material's.
+        RpMaterial recoloured{};
+        if (colour != nullptr) {
+            if (material != nullptr) recoloured = *material;
+            else recoloured.surfaceProps = RwSurfaceProperties{1.0f, 1.0f, 1.0f};
+            recoloured.color = *colour;
+        }
+        const RpMaterial* shade = colour != nullptr ? &recoloured : material;
         const RwV3d* p[3] = {&sector->vertices[tri.vertIndex[0]], &sector->vertices[tri.vertIndex[1]],
                              &sector->vertices[tri.vertIndex[2]]};
         const RwV3d normal = lit ? FaceNormal(*p[0], *p[1], *p[2]) : RwV3d{};
@@ -509,17 +525,21 @@ void RwSoftwareRenderWorldSector(RpWorldSector* sector) {
         for (int k = 0; k < 3; ++k) {
             const RwUInt16 i = tri.vertIndex[k];
             v[k].position = RwCameraWorldToCameraSpace(camera, p[k]);
-            RwReal colour[4];
-            RwSoftwareVertexColour(flags, material, sector->preLitLum != nullptr ? &sector->preLitLum[i] : nullptr,
-                                   lit ? &normal : nullptr, &lights, colour);
-            v[k].r = colour[0];
-            v[k].g = colour[1];
-            v[k].b = colour[2];
-            v[k].a = colour[3];
+            RwReal c[4];
+            RwSoftwareVertexColour(flags, shade, sector->preLitLum != nullptr ? &sector->preLitLum[i] : nullptr,
+                                   lit ? &normal : nullptr, &lights, c);
+            v[k].r = c[0];
+            v[k].g = c[1];
+            v[k].b = c[2];
+            v[k].a = c[3];
             v[k].u = sector->texCoords != nullptr ? sector->texCoords[i].u : 0.0f;
             v[k].v = sector->texCoords != nullptr ? sector->texCoords[i].v : 0.0f;
             TransformUV(material, &v[k].u, &v[k].v);
         }
         RwSoftwareDrawCameraTriangle(camera, v[0], v[1], v[2], TextureOf(material, sector->texCoords != nullptr));
     }
+}
+
+void RwSoftwareRenderWorldSector(RpWorldSector* sector) {
+    RwSoftwareRenderWorldSectorMaterial(sector, -1, nullptr);
 }

@@ -98,3 +98,7 @@ struct RwSoftwareGeometryDraw {
 };
 void RwSoftwareRenderGeometry(const RwSoftwareGeometryDraw& draw);
 void RwSoftwareRenderWorldSector(RpWorldSector* sector);
+// The triangles of one material of a sector (index into the world's material
+// list; -1 all of them), lit and prelit as the world's flags say, modulated
+// by the given colour (null: by the material colour when the world modulates).
+void RwSoftwareRenderWorldSectorMaterial(RpWorldSector* sector, RwInt32 matIndex, const RwRGBA* colour);

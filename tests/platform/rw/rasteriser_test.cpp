@@ -514,10 +514,15 @@ TEST_F(RasteriserTest, LitWorldSectorsUseFaceNormals) {
     RpWorldAddLight(world, sun);
     RpWorldAddCamera(world, camera);
 
+    RwDrawRecordEnable(true);
     ASSERT_NE(RwCameraBeginUpdate(camera), nullptr);
     RpWorldRender(world);
     RwCameraEndUpdate(camera);
+    RwDrawRecordEnable(false);
     EXPECT_NEAR(Pixel(32, 32)[0], 128, 1);
+    ASSERT_GE(RwDrawRecordGetCount(), 3);
+    EXPECT_EQ(RwDrawRecordGet(0)->kind, rwDRAWCAMERABEGIN);
+    EXPECT_EQ(RwDrawRecordGet(0)->object, world);  // a pass is told by the world its camera is in
     EXPECT_EQ(Pixel(32, 32)[1], 0);  // modulated by the material's green of 0
 
     // A light flagged for atomics only does not light the world.
@@ -602,6 +607,7 @@ TEST_F(RasteriserTest, DriverServicesAreKeptAndRecorded) {
         {rwDRAWCAMERAEND, 0, 0},
     };
     ASSERT_EQ(RwDrawRecordGetCount(), static_cast<RwInt32>(std::size(expected)));
+    EXPECT_EQ(RwDrawRecordGet(0)->object, nullptr);  // the camera is in no world
     for (RwInt32 i = 0; i < RwDrawRecordGetCount(); ++i) {
         EXPECT_EQ(RwDrawRecordGet(i)->kind, expected[i].kind) << i;
         EXPECT_EQ(RwDrawRecordGet(i)->primType, expected[i].primType) << i;
@@ -790,4 +796,44 @@ TEST(RasterFormat, DepthGivesTheFormatWithItsAlpha) {
     RwRasterDestroy(texture);
     RwRasterDestroy(shallow);
     RwRasterDestroy(z);
+}
+
+// One material of a sector at a time, in a colour given for it: how the
+// texture-sorted drawing sends its meshes.
+TEST_F(RasteriserTest, SectorsDrawOneMaterialInAGivenColour) {
+    rwwriter::WorldDesc desc;
+    desc.vertices = {{-20, -20, 10}, {0, -20, 10}, {0, 20, 10}, {-20, 20, 10}, {20, -20, 10}, {20, 20, 10}};
+    desc.triangles = {{{0, 3, 2}, 0}, {{0, 2, 1}, 0}, {{1, 2, 5}, 1}, {{1, 5, 4}, 1}};
+    desc.materials.resize(2);
+    desc.materials[1].colour[0] = 10;
+    RpWorld* world = ReadWorld(rwwriter::WriteWorld(desc));
+    ASSERT_NE(world, nullptr);
+    RpWorldAddCamera(world, camera);
+    RwDrawRecordEnable(true);
+    const RwRGBA green{0, 255, 0, 255};
+    ASSERT_NE(RwCameraBeginUpdate(camera), nullptr);
+    RwInt32 triangles = 0;
+    for (RwInt32 s = 0; s < world->numWorldSectors; ++s) {
+        RwSoftwareRenderWorldSectorMaterial(world->sectors[s], 1, &green);
+    }
+    RwCameraEndUpdate(camera);
+    for (RwInt32 i = 0; i < RwDrawRecordGetCount(); ++i) {
+        if (RwDrawRecordGet(i)->kind == rwDRAWWORLDSECTOR) triangles += RwDrawRecordGet(i)->count;
+    }
+    EXPECT_EQ(triangles, 2);
+    // Camera x runs to the screen's left: the material-1 quad (x > 0) is on the left half.
+    EXPECT_EQ(Pixel(16, 32)[1], 255);
+    EXPECT_EQ(Pixel(16, 32)[0], 0);
+    EXPECT_EQ(Pixel(48, 32)[1], 0);
+    // Without a colour, and a world that does not modulate, the material colour is not used.
+    Clear();
+    RwCameraBeginUpdate(camera);
+    for (RwInt32 s = 0; s < world->numWorldSectors; ++s) {
+        RwSoftwareRenderWorldSectorMaterial(world->sectors[s], 1, nullptr);
+    }
+    RwCameraEndUpdate(camera);
+    EXPECT_EQ(Pixel(16, 32)[0], 255);
+    EXPECT_EQ(Pixel(48, 32)[0], 0);
+    RpWorldRemoveCamera(world, camera);
+    RpWorldDestroy(world);
 }
