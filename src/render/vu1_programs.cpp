@@ -146,6 +146,7 @@ void TintedInstances(RxPS2AllPipeData* d, std::uint32_t header, std::uint32_t re
         });
         ++g_stats.instances;
     }
+    d->instances += n;
     Vu1WriteWord(header, 2, 1);
 }
 
@@ -189,6 +190,7 @@ void Vu1LitProgram(RxPS2AllPipeData* data) {
         });
         ++g_stats.instances;
     }
+    data->instances += n;
     Vu1WriteWord(kVu1BatchHeader, 2, 1);
 }
 
@@ -249,6 +251,7 @@ void Vu1EntityProgram(RxPS2AllPipeData* data) {
         return out;
     });
     ++g_stats.instances;
+    data->instances = 1;
 }
 
 const Vu1ProgramStats& GetVu1ProgramStats() { return g_stats; }

@@ -16,6 +16,7 @@
 #include "platform/rw/rp_pds.h"
 #include "platform/rw/rp_skin.h"
 #include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_plugin_attach.h"
 #include "platform/rw/rw_raster.h"
@@ -365,9 +366,22 @@ TEST_F(GamePipelinesTest, TheRenderersHooksDrawBatchesAndEntitiesThroughTheGames
         matrices[static_cast<std::size_t>(i)].pos = RwV3d{static_cast<float>(i % 10) - 4.5f, 0, 40};
     }
     ResetVu1ProgramStats();
+    RwDrawRecordClear();
+    RwDrawRecordEnable(true);
+    RwDrawRecordSetKinds(RwDrawRecordKindBit(rwDRAWPIPELINE));
     MeshBatchBegin(model, eMeshBatchTinted, nullptr, nullptr, nullptr, nullptr);
     MeshBatchAdd(matrices.data(), 100);
     MeshBatchFlush();
+    // The draw record has each run of pipeline 0 with its instances.
+    ASSERT_EQ(RwDrawRecordGetCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(RwDrawRecordGet(i)->kind, rwDRAWPIPELINE);
+        EXPECT_EQ(RwDrawRecordGet(i)->primType, 0);
+        EXPECT_EQ(RwDrawRecordGet(i)->count, i < 2 ? 46 : 8);
+        EXPECT_EQ(RwDrawRecordGet(i)->object, model);
+    }
+    RwDrawRecordSetKinds(rwDRAWRECORDALLKINDS);
+    RwDrawRecordEnable(false);
     EXPECT_EQ(GetVu1ProgramStats().runs, 3);
     EXPECT_EQ(GetVu1ProgramStats().instances, 100);
     EXPECT_EQ(GetMeshBatchPipeline(0)->executions, 3);

@@ -11,12 +11,14 @@ namespace {
 // The templates' pipelines draw the whole atomic as the engine does.
 RwBool TemplateBody(RxPipelineNode*, RxPS2AllPipeData* data) {
     RwSoftwareRenderAtomic(data->atomic);
+    data->instances = 1;
     return true;
 }
 
 // The world-style pipes light the atomic from the driver's VU1 light block.
 RwBool LightBlockTemplateBody(RxPipelineNode*, RxPS2AllPipeData* data) {
     RwSoftwareRenderAtomicLit(data->atomic, RpSkyGetLightBlock());
+    data->instances = 1;
     return true;
 }
 
