@@ -10,6 +10,8 @@
 #include "platform/rw/rx_pipeline.h"
 #include "render/camera_passes.h"
 #include "render/entity_pipeline.h"
+#include "render/renderer_hooks.h"
+#include "render/vu1_uploads.h"
 #include "world/game_entity.h"
 #include "world/rw_object_owners.h"
 #include "world/zones.h"
@@ -36,19 +38,44 @@ void PublishEntityPacket() {
         RwFrame* frame = light ? RpLightGetFrame(light) : nullptr;
         directions[i] = frame ? RwFrameGetLTM(frame)->at : RwV3d{0, 0, 0};
     }
+    if (GetRendererHooks().writeDmaPacket) {
+        GsQword packet[kEntityLightPacketQwords];
+        WriteEntityLightPacket(packet, ambient, colours, directions);
+        GetRendererHooks().writeDmaPacket(&packet[0].lo, kEntityLightPacketQwords);
+        return;
+    }
     UploadEntityLights(ambient, colours, directions);
 }
 
+void UploadLights(RpLight* ambient, RpLight* const first[rpSKYLIGHTLISTSIZE], RpLight* const second[rpSKYLIGHTLISTSIZE]) {
+    if (GetRendererHooks().uploadLightBlock) {
+        GetRendererHooks().uploadLightBlock(ambient, first, second);
+        return;
+    }
+    const RpLight* a[rpSKYLIGHTLISTSIZE];
+    const RpLight* b[rpSKYLIGHTLISTSIZE];
+    for (int i = 0; i < rpSKYLIGHTLISTSIZE; ++i) {
+        a[i] = first[i];
+        b[i] = second[i];
+    }
+    RpSkyUploadLightBlock(ambient, a, b);
+}
+
+std::uint32_t PipeId(const RxPipeline* pipeline) {
+    if (!pipeline) return 0;
+    return GetRendererHooks().pipelineDataWord ? GetRendererHooks().pipelineDataWord(pipeline) : pipeline->pluginData;
+}
+
 void PublishWorldStyle(bool lightsOff) {
-    const RpLight* first[rpSKYLIGHTLISTSIZE] = {};
-    const RpLight* second[rpSKYLIGHTLISTSIZE] = {};
+    RpLight* first[rpSKYLIGHTLISTSIZE] = {};
+    RpLight* second[rpSKYLIGHTLISTSIZE] = {};
     const EntityLightSave& save = GetEntityLightSave();
     if (lightsOff) {
-        RpSkyUploadLightBlock(nullptr, first, second);
+        UploadLights(nullptr, first, second);
         return;
     }
     for (int i = 0; i < 4; ++i) first[i] = save.slots[i].light;
-    RpSkyUploadLightBlock(save.ambient, first, second);
+    UploadLights(save.ambient, first, second);
 }
 
 }  // namespace
@@ -59,7 +86,7 @@ void ResetEntityLightState() { g_state = EntityLightState{}; }
 PipelineClass AtomicPipelineClass(const RpAtomic* atomic) {
     const RxPipeline* pipeline = RpAtomicGetPipeline(atomic);
     if (!pipeline) return ePipelineDefault;
-    switch (pipeline->pluginData) {
+    switch (PipeId(pipeline)) {
         case 0x5000b:
         case 0x50001:
             return ePipelineEntity;
@@ -128,17 +155,26 @@ void RenderEntityAtomic(RpAtomic* atomic, GameEntity* entity, const RwV3d* posit
 
 void RenderClumpAtomics(RpClump* clump, int keepBones) {
     if (!clump) return;
-    if (!keepBones) SetEntityBonesDirty();
+    if (!keepBones) {
+        if (GetRendererHooks().setBonesDirty)
+            GetRendererHooks().setBonesDirty();
+        else
+            SetEntityBonesDirty();
+    }
     RpClumpForAllAtomics(
         clump,
         [](RpAtomic* atomic, void*) -> RpAtomic* {
             if (!(RpAtomicGetFlags(atomic) & rpATOMICRENDER)) return atomic;
             if (RwFrame* frame = RpAtomicGetFrame(atomic)) RwFrameGetLTM(frame);
             RxPipeline* pipeline = RpAtomicGetPipeline(atomic);
-            const std::uint32_t word = pipeline ? pipeline->pluginData : 0;
+            const std::uint32_t word = PipeId(pipeline);
             const bool trueClip = word == 2 || word == 0x10002;
             if (trueClip) SelectTrueClipping(1);
-            if (word != kEntityPipeId || !RxPipelineExecute(pipeline, atomic, true))
+            if (word != kEntityPipeId)
+                RpAtomicDefaultRenderCallBack(atomic);
+            else if (GetRendererHooks().executeEntityPipeline)
+                GetRendererHooks().executeEntityPipeline(pipeline, atomic);
+            else if (!RxPipelineExecute(pipeline, atomic, true))
                 RpAtomicDefaultRenderCallBack(atomic);
             if (trueClip) SelectTrueClipping(0);
             return atomic;

@@ -40,9 +40,14 @@ int g_mipKDegrees = 0;
 const RendererHooks& Hooks() { return GetRendererHooks(); }
 
 void UploadEmptyLights() {
-    const RpLight* first[rpSKYLIGHTLISTSIZE] = {};
-    const RpLight* second[rpSKYLIGHTLISTSIZE] = {};
-    RpSkyUploadLightBlock(nullptr, first, second);
+    RpLight* first[rpSKYLIGHTLISTSIZE] = {};
+    RpLight* second[rpSKYLIGHTLISTSIZE] = {};
+    if (Hooks().uploadLightBlock) {
+        Hooks().uploadLightBlock(nullptr, first, second);
+        return;
+    }
+    const RpLight* none[rpSKYLIGHTLISTSIZE] = {};
+    RpSkyUploadLightBlock(nullptr, none, none);
 }
 
 void FlushTextureCache() { RpSkyTextureCacheFlush(); }

@@ -9,10 +9,13 @@
 #include <cstdint>
 
 class GameEntity;
+struct RpAtomic;
+struct RpLight;
 struct RpWorld;
 struct RpWorldSector;
 struct RwCamera;
 struct RwTexture;
+struct RxPipeline;
 
 struct RendererHooks {
     // The texture-sorted sector drawing: the bracket that opens the game's
@@ -26,6 +29,19 @@ struct RendererHooks {
     void (*renderClones)(RwCamera* camera) = nullptr;
     // The base mip K kept in the texture's extension.
     float (*textureBaseMipK)(RwTexture* texture) = nullptr;
+
+    // Engine and pipeline services, each standing in for the call the
+    // renderer otherwise makes itself: the VU1 light block (an ambient light
+    // and two lists of eight, entries none; RpSkyUploadLightBlock), the
+    // entity light packet into the open DMA packet (UploadEntityLights), an
+    // atomic pipeline's pipe id (its plug-in data), a run of the entity
+    // pipeline (RxPipelineExecute, else the default atomic render) and the
+    // entity pipeline's bones-dirty flag.
+    void (*uploadLightBlock)(RpLight* ambient, RpLight* const first[8], RpLight* const second[8]) = nullptr;
+    void (*writeDmaPacket)(const std::uint64_t* words, int quadwords) = nullptr;
+    std::uint32_t (*pipelineDataWord)(const RxPipeline* pipeline) = nullptr;
+    void (*executeEntityPipeline)(RxPipeline* pipeline, RpAtomic* atomic) = nullptr;
+    void (*setBonesDirty)() = nullptr;
 
     // Screen effects and ground shadows.
     void (*screenEffectsInit)(RwCamera* camera) = nullptr;
