@@ -199,13 +199,14 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
             const RwReal l2 = 1.0f - l0 - l1;
             const RwReal qq = l0 * q[0] + l1 * q[1] + l2 * q[2];
             const RwReal inv = qq != 0.0f ? 1.0f / qq : 0.0f;
-            RwReal at[kAttrs];
-            for (int n = 0; n < kAttrs; ++n) {
-                at[n] = (l0 * attr[0][n] + l1 * attr[1][n] + l2 * attr[2][n]) * inv;
-            }
-            const RwReal z = at[0];
+            // Depth first: a hidden pixel needs nothing else.
+            const RwReal z = (l0 * attr[0][0] + l1 * attr[1][0] + l2 * attr[2][0]) * inv;
             if (zrow != nullptr && s.zTest && z > zrow[px]) {
                 continue;
+            }
+            RwReal at[kAttrs];
+            for (int n = 1; n < kAttrs; ++n) {
+                at[n] = (l0 * attr[0][n] + l1 * attr[1][n] + l2 * attr[2][n]) * inv;
             }
             RwReal sr = at[3] / 255.0f;
             RwReal sg = at[4] / 255.0f;
