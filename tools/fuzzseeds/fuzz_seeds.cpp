@@ -437,6 +437,10 @@ Seeds DmaChainSeeds() {
         w.Tag(DMA_REF, 4, 0x1000, VifStcycl(4, 4), VifUnpack(VIF_UNPACK_V4_32, 4, 0));
         w.Tag(DMA_END, 0);
         seeds.push_back({"ref_outside.dma", w.Bytes()});
+    }
+    return seeds;
+}
+
 // Visibility tables: the short form with inline and lit entries, and the
 // long forms 0x10001 (console DMA items), 0x10002 and 0x10003 with matrix
 // blocks and item lists.
