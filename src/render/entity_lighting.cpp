@@ -5,6 +5,7 @@
 #include "platform/rw/rp_geometry.h"
 #include "platform/rw/rp_light.h"
 #include "platform/rw/rp_skin.h"
+#include "platform/rw/rp_sky.h"
 #include "platform/rw/rw_frame.h"
 #include "render/camera_passes.h"
 #include "render/renderer_hooks.h"
@@ -37,17 +38,15 @@ void PutQuad(std::uint64_t* out, int index, float x, float y, float z, float w) 
 }
 
 void PublishWorldStyle(bool lightsOff) {
-    const RendererHooks& hooks = GetRendererHooks();
-    if (!hooks.uploadLightBlock) return;
-    RpLight* first[8] = {};
-    RpLight* second[8] = {};
+    const RpLight* first[rpSKYLIGHTLISTSIZE] = {};
+    const RpLight* second[rpSKYLIGHTLISTSIZE] = {};
     const EntityLightSave& save = GetEntityLightSave();
     if (lightsOff) {
-        hooks.uploadLightBlock(nullptr, first, second);
+        RpSkyUploadLightBlock(nullptr, first, second);
         return;
     }
     for (int i = 0; i < 4; ++i) first[i] = save.slots[i].light;
-    hooks.uploadLightBlock(save.ambient, first, second);
+    RpSkyUploadLightBlock(save.ambient, first, second);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_geometry.h"
 #include "platform/rw/rp_light.h"
+#include "platform/rw/rp_sky.h"
 #include "platform/rw/rp_world.h"
+#include "platform/rw/rw_draw_record.h"
+#include "platform/rw/rw_software_lighting.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_render_state.h"
 #include "render/camera_passes.h"
@@ -219,9 +222,11 @@ TEST_F(SortedEntityPassTest, AZoneWithTwoLightsColoursTwoSlotsAndBlacksTheOthers
 
 std::uint32_t g_word = 0;
 std::vector<std::uint64_t> g_packet;
-RpLight* g_uploadedAmbient = nullptr;
-RpLight* g_uploadedFirst = nullptr;
-int g_uploads = 0;
+int Uploads() {
+    int n = 0;
+    for (RwInt32 i = 0; i < RwDrawRecordGetCount(); ++i) n += RwDrawRecordGet(i)->kind == rwDRAWLIGHTUPLOAD;
+    return n;
+}
 
 TEST_F(SortedEntityPassTest, EachPipelineClassGetsItsLightsItsOwnWay) {
     GiveAmbient(RwRGBAReal{0.25f, 0.5f, 0.75f, 1});
@@ -231,11 +236,6 @@ TEST_F(SortedEntityPassTest, EachPipelineClassGetsItsLightsItsOwnWay) {
     hooks.pipelineDataWord = [](const RxPipeline*) { return g_word; };
     hooks.writeDmaPacket = [](const std::uint64_t* words, int quadwords) {
         g_packet.assign(words, words + quadwords * 2);
-    };
-    hooks.uploadLightBlock = [](RpLight* ambient, RpLight* const first[8], RpLight* const[8]) {
-        g_uploadedAmbient = ambient;
-        g_uploadedFirst = first[0];
-        ++g_uploads;
     };
     SetRendererHooks(hooks);
     static int pipelineStandIn;
@@ -259,23 +259,25 @@ TEST_F(SortedEntityPassTest, EachPipelineClassGetsItsLightsItsOwnWay) {
     EXPECT_FLOAT_EQ(f[3], 0.4f) << "slot 0's colour";
 
     g_word = 0x52008;
+    RwDrawRecordClear();
     RenderEntityAtomic(atomic, nullptr, nullptr);
     EXPECT_EQ(GetEntityLightState().kind, 5);
-    EXPECT_EQ(g_uploads, 1);
-    EXPECT_EQ(g_uploadedAmbient, m_ambient);
-    EXPECT_EQ(g_uploadedFirst, RendererLight(0));
+    EXPECT_EQ(Uploads(), 1);
+    EXPECT_FLOAT_EQ(RpSkyGetLightBlock()->ambient.blue, 0.75f);
+    EXPECT_EQ(RpSkyGetLightBlock()->count, 4) << "the four slot lights";
+    EXPECT_FLOAT_EQ(RpSkyGetLightBlock()->colour[0].alpha, 0.4f);
     RpAtomic* prop = WithGeometry(Loose(), true);
     RpAtomicSetPipeline(prop, pipeline);
     RenderEntityAtomic(prop, nullptr, nullptr);
     EXPECT_EQ(GetEntityLightState().kind, 6);
-    EXPECT_EQ(g_uploadedAmbient, nullptr) << "lights off uploads no lights";
-    EXPECT_EQ(g_uploadedFirst, nullptr);
+    EXPECT_EQ(RpSkyGetLightBlock()->count, 0) << "lights off uploads no lights";
+    EXPECT_FLOAT_EQ(RpSkyGetLightBlock()->ambient.blue, 0.0f);
 
     g_word = 0x123;
-    const int uploads = g_uploads;
+    const int uploads = Uploads();
     RenderEntityAtomic(atomic, nullptr, nullptr);
     EXPECT_EQ(GetEntityLightState().kind, 1) << "any other word is the default class";
-    EXPECT_EQ(g_uploads, uploads);
+    EXPECT_EQ(Uploads(), uploads);
     EndEntityPass(camera, world);
 }
 
