@@ -86,7 +86,9 @@ RwRGBA MeshColour(const SortedMeshEntry& entry, const RpMaterial* material) {
 
 // One mesh with its colour and the texture states already set.
 void DrawMesh(const SortedMeshEntry& entry, const RwRGBA& colour, const RwRaster* raster) {
-    RwCamera* camera = RwCameraGetCurrentCamera();
+    // The queues are drawn as the group closes, after its passes have ended
+    // their camera updates: into the camera the group was opened with.
+    RwCamera* camera = g_camera != nullptr ? g_camera : RwCameraGetCurrentCamera();
     RpWorldSector* sector = entry.sector;
     if (camera == nullptr || sector == nullptr) return;
     RwInt32 triangles = 0;
