@@ -156,7 +156,7 @@ bool DrawItems(RpAtomic* atomic, std::uint32_t list) {
                 const std::uint32_t words[4] = {0x30000000u | n, item + kItemHeaderBytes, 0x01000404u,
                                                 0x6c000000u | ((n & 0xffu) << 16) | kMeshBatchAddress};
                 std::memcpy(packet, words, 16);
-                backend.kick(packet, 1, kMeshBatchChainFlags, g_table.data);
+                backend.kick(packet, 1, kMeshBatchChainFlags, g_table.data, g_table.size);
                 backend.execute(pipeline, atomic);
                 ++g_stats.itemsDrawn;
             }
