@@ -20,6 +20,7 @@
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_plugin_attach.h"
 #include "platform/rw/rw_raster.h"
+#include "platform/rw/rw_render_state.h"
 #include "platform/rw/rx_pipeline.h"
 #include "render/entity_lighting.h"
 #include "render/entity_pipeline.h"
@@ -64,6 +65,8 @@ protected:
         CreateMeshBatchPipelines();
     }
     void TearDown() override {
+        SetRendererHooks(RendererHooks{});
+        MeshBatchResetBackend();
         DestroyMeshBatchPipelines();
         DestroyEntityPipeline();
         for (RpClump* c : clumps) RpClumpDestroy(c);
@@ -220,11 +223,14 @@ TEST_F(GamePipelinesTest, AMeshOfPartIndexThreeIsDrawnOnlyWhileBitTwoOfThePartMa
 TEST_F(GamePipelinesTest, ThreeSkinnedAtomicsUploadThePaletteAndLtmOnce) {
     RpClump* clump = Boxes(3, 2, 0);
     ASSERT_NE(clump, nullptr);
-    SetEntityBonesDirty();
-    Vu1Vif().ClearStats();
+    // On the entity pipe, drawn as an entity draws its clump.
     for (RpAtomic* a = clump->atomicFirst; a != nullptr; a = a->clumpNext) {
-        ASSERT_NE(RxPipelineExecute(GetEntityPipeline(), a, true), nullptr);
+        RpAtomicSetPipeline(a, RpPDSGetPipe(kEntityPipeId));
     }
+    InstallVu1RendererHooks();
+    Vu1Vif().ClearStats();
+    RenderClumpAtomics(clump, 0);
+    EXPECT_EQ(GetEntityPipeline()->executions, 3);
     EXPECT_EQ(UnpacksTo(kVu1SkinWords), 3);
     EXPECT_EQ(UnpacksTo(kVu1BonePalette), 1);
     EXPECT_EQ(UnpacksTo(kVu1AtomicLtm), 1);
@@ -236,10 +242,13 @@ TEST_F(GamePipelinesTest, ThreeSkinnedAtomicsUploadThePaletteAndLtmOnce) {
     EXPECT_EQ(Vu1ReadFloat(kVu1AtomicLtm + 3, 2), 10.0f);
     EXPECT_EQ(GetVu1ProgramStats().triangles, 36);
 
-    // The next clump drawn sets the flag again.
-    SetEntityBonesDirty();
-    RxPipelineExecute(GetEntityPipeline(), clump->atomicFirst, true);
+    // Kept bones upload nothing more; the next clump drawn without sets the
+    // flag again.
+    RenderClumpAtomics(clump, 1);
+    EXPECT_EQ(UnpacksTo(kVu1BonePalette), 1);
+    RenderClumpAtomics(clump, 0);
     EXPECT_EQ(UnpacksTo(kVu1BonePalette), 2);
+    EXPECT_EQ(UnpacksTo(kVu1SkinWords), 9);
 }
 
 TEST_F(GamePipelinesTest, ASkinOfSixtyFiveBonesIsNotDrawnAndNeverWritesPastThePalette) {
@@ -412,4 +421,36 @@ TEST_F(GamePipelinesTest, TheRenderersHooksDrawBatchesAndEntitiesThroughTheGames
 
     SetRendererHooks(RendererHooks{});
     MeshBatchResetBackend();
+}
+
+TEST_F(GamePipelinesTest, TheEntityProgramLightsFromTheLightPacket) {
+    RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(static_cast<std::uintptr_t>(rwCULLMODECULLNONE)));
+    rwwriter::ClumpDesc desc;
+    desc.frames[0].pos = RwV3d{0, 0, 10};
+    rwwriter::GeometryDesc quad;
+    quad.vertices = {{-3, -3, 0}, {3, -3, 0}, {3, 3, 0}, {-3, 3, 0}};
+    quad.normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    quad.triangles = {0, 1, 2, 0, 0, 2, 3, 0};
+    quad.materials.push_back(rwwriter::MaterialDesc{});
+    quad.flags = 0x20;  // lit
+    desc.geometries.push_back(quad);
+    desc.atomics.push_back(rwwriter::AtomicDesc{});
+    RpClump* clump = Read(desc);
+    ASSERT_NE(clump, nullptr);
+    RpAtomic* atomic = clump->atomicFirst;
+    const RwUInt8* centre = raster->pixels + 24 * raster->stride + 32 * 4;
+    struct Case {
+        RwV3d direction;
+        int red;
+    };
+    // The term is max(0, -n.at): a light whose at-axis runs into the face.
+    for (const Case c : {Case{{0, 0, 1}, 255}, Case{{0, 0, -1}, 26}}) {
+        const RwRGBAReal ambient{0.1f, 0.1f, 0.1f, 1};
+        const RwRGBAReal colours[4] = {{1, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+        const RwV3d directions[4] = {c.direction, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+        ASSERT_TRUE(UploadEntityLights(ambient, colours, directions));
+        RxPipelineExecute(GetEntityPipeline(), atomic, true);
+        EXPECT_NEAR(centre[0], c.red, 1) << c.direction.z;
+        EXPECT_NEAR(centre[1], 26, 1);
+    }
 }

@@ -226,6 +226,10 @@ RwBool RpMeshPS2AllBridgeCallBack(RxPS2AllPipeData* data) {
 
 RpAtomic* RxAtomicRenderThroughPipeline(RpAtomic* atomic) {
     RxPipeline* pipeline = RpAtomicGetPipeline(atomic);
-    if (pipeline == nullptr || RxPipelineExecute(pipeline, atomic, true) == nullptr) RwSoftwareRenderAtomic(atomic);
+    if (pipeline == nullptr || RxPipelineExecute(pipeline, atomic, true) == nullptr) {
+        // What was written for it goes now, not with some later atomic.
+        Vu1PacketKick();
+        RwSoftwareRenderAtomic(atomic);
+    }
     return atomic;
 }
