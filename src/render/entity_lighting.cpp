@@ -7,13 +7,13 @@
 #include "platform/rw/rp_skin.h"
 #include "platform/rw/rp_sky.h"
 #include "platform/rw/rw_frame.h"
+#include "platform/rw/rx_pipeline.h"
 #include "render/camera_passes.h"
-#include "render/renderer_hooks.h"
+#include "render/entity_pipeline.h"
 #include "world/game_entity.h"
 #include "world/rw_object_owners.h"
 #include "world/zones.h"
 
-#include <cstring>
 
 namespace {
 
@@ -25,16 +25,18 @@ void SetColour(RpLight* light, float r, float g, float b, float a) {
     RpLightSetColor(light, &c);
 }
 
-std::uint64_t PackPair(float a, float b) {
-    std::uint32_t wa, wb;
-    std::memcpy(&wa, &a, 4);
-    std::memcpy(&wb, &b, 4);
-    return static_cast<std::uint64_t>(wa) | (static_cast<std::uint64_t>(wb) << 32);
-}
-
-void PutQuad(std::uint64_t* out, int index, float x, float y, float z, float w) {
-    out[index * 2] = PackPair(x, y);
-    out[index * 2 + 1] = PackPair(z, w);
+void PublishEntityPacket() {
+    const EntityLightSave& save = GetEntityLightSave();
+    const RwRGBAReal ambient = save.ambient ? *RpLightGetColor(save.ambient) : RwRGBAReal{0, 0, 0, 0};
+    RwRGBAReal colours[4];
+    RwV3d directions[4];
+    for (int i = 0; i < 4; ++i) {
+        RpLight* light = save.slots[i].light;
+        colours[i] = light ? *RpLightGetColor(light) : RwRGBAReal{0, 0, 0, 0};
+        RwFrame* frame = light ? RpLightGetFrame(light) : nullptr;
+        directions[i] = frame ? RwFrameGetLTM(frame)->at : RwV3d{0, 0, 0};
+    }
+    UploadEntityLights(ambient, colours, directions);
 }
 
 void PublishWorldStyle(bool lightsOff) {
@@ -55,10 +57,9 @@ EntityLightState& GetEntityLightState() { return g_state; }
 void ResetEntityLightState() { g_state = EntityLightState{}; }
 
 PipelineClass AtomicPipelineClass(const RpAtomic* atomic) {
-    RxPipeline* pipeline = RpAtomicGetPipeline(atomic);
-    const RendererHooks& hooks = GetRendererHooks();
-    if (!pipeline || !hooks.pipelineDataWord) return ePipelineDefault;
-    switch (hooks.pipelineDataWord(pipeline)) {
+    const RxPipeline* pipeline = RpAtomicGetPipeline(atomic);
+    if (!pipeline) return ePipelineDefault;
+    switch (pipeline->pluginData) {
         case 0x5000b:
         case 0x50001:
             return ePipelineEntity;
@@ -67,26 +68,6 @@ PipelineClass AtomicPipelineClass(const RpAtomic* atomic) {
             return ePipelineWorldStyle;
         default:
             return ePipelineDefault;
-    }
-}
-
-void BuildEntityLightPacket(std::uint64_t out[kEntityLightPacketQuadwords * 2]) {
-    const EntityLightSave& save = GetEntityLightSave();
-    out[0] = 0x10000009ull;          // DMA cnt of 9 quadwords
-    out[1] = 0x6c0903e301000404ull;  // STCYCL 4/4; UNPACK V4-32, 9 to 0x3e3
-    if (save.ambient) {
-        const RwRGBAReal* c = RpLightGetColor(save.ambient);
-        PutQuad(out, 1, c->red, c->green, c->blue, c->alpha);
-    } else {
-        PutQuad(out, 1, 0, 0, 0, 0);
-    }
-    for (int i = 0; i < 4; ++i) {
-        RpLight* light = save.slots[i].light;
-        const RwRGBAReal c = light ? *RpLightGetColor(light) : RwRGBAReal{0, 0, 0, 0};
-        PutQuad(out, 2 + i, c.red, c.green, c.blue, c.alpha);
-        RwFrame* frame = light ? RpLightGetFrame(light) : nullptr;
-        const RwV3d at = frame ? RwFrameGetLTM(frame)->at : RwV3d{0, 0, 0};
-        PutQuad(out, 6 + i, at.x, at.y, at.z, 0.0f);
     }
 }
 
@@ -138,9 +119,7 @@ void RenderEntityAtomic(RpAtomic* atomic, GameEntity* entity, const RwV3d* posit
     }
 
     if (pipelineClass == ePipelineEntity) {
-        std::uint64_t packet[kEntityLightPacketQuadwords * 2];
-        BuildEntityLightPacket(packet);
-        if (GetRendererHooks().writeDmaPacket) GetRendererHooks().writeDmaPacket(packet, kEntityLightPacketQuadwords);
+        PublishEntityPacket();
     } else if (pipelineClass == ePipelineWorldStyle) {
         PublishWorldStyle(lightsOff);
     }
@@ -149,21 +128,17 @@ void RenderEntityAtomic(RpAtomic* atomic, GameEntity* entity, const RwV3d* posit
 
 void RenderClumpAtomics(RpClump* clump, int keepBones) {
     if (!clump) return;
-    const RendererHooks& hooks = GetRendererHooks();
-    if (!keepBones && hooks.setBonesDirty) hooks.setBonesDirty();
+    if (!keepBones) SetEntityBonesDirty();
     RpClumpForAllAtomics(
         clump,
         [](RpAtomic* atomic, void*) -> RpAtomic* {
             if (!(RpAtomicGetFlags(atomic) & rpATOMICRENDER)) return atomic;
             if (RwFrame* frame = RpAtomicGetFrame(atomic)) RwFrameGetLTM(frame);
-            const RendererHooks& h = GetRendererHooks();
             RxPipeline* pipeline = RpAtomicGetPipeline(atomic);
-            const std::uint32_t word = pipeline && h.pipelineDataWord ? h.pipelineDataWord(pipeline) : 0;
+            const std::uint32_t word = pipeline ? pipeline->pluginData : 0;
             const bool trueClip = word == 2 || word == 0x10002;
             if (trueClip) SelectTrueClipping(1);
-            if (word == kEntityPipelineDataWord && h.executeEntityPipeline)
-                h.executeEntityPipeline(pipeline, atomic);
-            else
+            if (word != kEntityPipeId || !RxPipelineExecute(pipeline, atomic, true))
                 RpAtomicDefaultRenderCallBack(atomic);
             if (trueClip) SelectTrueClipping(0);
             return atomic;

@@ -95,20 +95,26 @@ void SkyPass(RwCamera* camera, RpWorld* world) {
 // One group of section worlds (opaque or alpha) through the sector pipe,
 // opened before the first loaded world and closed after the last.
 void SectionWorldGroup(RwCamera* camera, bool alpha) {
-    bool opened = false;
+    RpWorld* last = nullptr;
     for (int i = 0; i < kSectionSlots; ++i) {
         SectionSlot& slot = GetSectionSlot(i);
         RpWorld* world = alpha ? slot.alpha : slot.opaque;
         if (!slot.loaded || !world) continue;
-        if (!opened) {
-            opened = true;
+        if (!last) {
             BeginWorldPass(camera, world, 0, 0, 0.0f);
             OpenSectorPipe(camera);
             EndWorldPass(camera, world);
         }
+        last = world;
         RenderWorldPass(camera, world, UsePvs(world), alpha ? 1 : 0);
     }
-    if (opened) CloseSectorPipe();
+    if (!last) return;
+    // The queued meshes are sent texture by texture at the close; here they
+    // are drawn, so the close runs inside a camera update of the group's
+    // last world, bracketed as the opening is.
+    BeginWorldPass(camera, last, 0, alpha ? 1 : 0, 0.0f);
+    CloseSectorPipe();
+    EndWorldPass(camera, last);
 }
 
 // The world-light mip K wants the local player's field of view.

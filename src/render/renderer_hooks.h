@@ -9,12 +9,10 @@
 #include <cstdint>
 
 class GameEntity;
-struct RpAtomic;
 struct RpWorld;
 struct RpWorldSector;
 struct RwCamera;
 struct RwTexture;
-struct RxPipeline;
 
 struct RendererHooks {
     // The texture-sorted sector drawing: the bracket that opens the game's
@@ -28,15 +26,6 @@ struct RendererHooks {
     void (*renderClones)(RwCamera* camera) = nullptr;
     // The base mip K kept in the texture's extension.
     float (*textureBaseMipK)(RwTexture* texture) = nullptr;
-
-    // The game's entity pipeline: the light packet written into the driver's
-    // open DMA packet.
-    void (*writeDmaPacket)(const std::uint64_t* words, int quadwords) = nullptr;
-    // Pipelines: the plug-in data word of an atomic pipeline, a run of the
-    // game's entity pipeline, and its bones-dirty flag.
-    std::uint32_t (*pipelineDataWord)(const RxPipeline* pipeline) = nullptr;
-    void (*executeEntityPipeline)(RxPipeline* pipeline, RpAtomic* atomic) = nullptr;
-    void (*setBonesDirty)() = nullptr;
 
     // Screen effects and ground shadows.
     void (*screenEffectsInit)(RwCamera* camera) = nullptr;

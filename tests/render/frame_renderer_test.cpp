@@ -49,7 +49,10 @@ protected:
         g_pipeOpens = g_pipeCloses = 0;
         RendererHooks hooks;
         hooks.openSectorPipe = [](RwCamera*) { ++g_pipeOpens; };
-        hooks.closeSectorPipe = [] { ++g_pipeCloses; };
+        hooks.closeSectorPipe = [] {
+            ++g_pipeCloses;
+            EXPECT_NE(RwCameraGetCurrentCamera(), nullptr) << "the queued meshes are drawn inside a camera update";
+        };
         hooks.renderClones = [](RwCamera*) { Mark("clones"); };
         hooks.drawQueuedSprites = [] { Mark("effects"); };
         SetRendererHooks(hooks);
