@@ -24,6 +24,7 @@
 #include "levelobjects/script_test_trigger.h"
 #include "levelobjects/trigger_services.h"
 #include "render/render_plugins.h"
+#include "render/vu1_render_hooks.h"
 #include "render/world_render.h"
 #include "script/ai_object.h"
 #include "script/god_script_file.h"
@@ -191,6 +192,8 @@ void InstallGameHooks() {
     };
     entities.renderClumpAtomics = RenderClumpAtomics;
     SetEntityServices(entities);
+    // The renderer draws through the game's pipelines and VU1 data memory.
+    InstallVu1RendererHooks();
     InstallTriggerServices();
     InstallNativeTriggerServices();
     EntityAnimServices animation = GetEntityAnimServices();

@@ -90,6 +90,7 @@ void CreateOne(int index) {
     RxPipelineNode* node = RxPipelineFindNodeByName(pipeline, RxNodeDefinitionGetPS2All()->name, nullptr, nullptr);
     RxPipelineNodePS2AllGroupMeshes(node, material);
     RxPipelineNodePS2AllSetCallBack(node, rxPS2ALLCALLBACKOBJECTSETUP, layout.setup);
+    pipeline->recordId = index;
     g_pipelines[index] = pipeline;
     g_materialPipelines[index] = material;
 }

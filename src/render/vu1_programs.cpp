@@ -9,6 +9,8 @@
 #include "platform/rw/rp_geometry.h"
 #include "platform/rw/rp_material.h"
 #include "platform/rw/rp_skin.h"
+#include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_texture.h"
 #include "platform/rw/rw_software_renderer.h"
 #include "platform/rw/rx_pipeline.h"
 #include "render/vu1_uploads.h"
@@ -57,7 +59,7 @@ struct VertexOut {
 };
 
 // Draws the mesh with a per-vertex function giving the world point and the
-// colour (before the material colour).
+// colour (before the material colour); the renderer clips in camera space.
 template <typename VertexFn>
 void DrawMesh(RxPS2AllPipeData* d, VertexFn vertexFn) {
     const RpGeometry* g = RpAtomicGetGeometry(d->atomic);
@@ -65,18 +67,25 @@ void DrawMesh(RxPS2AllPipeData* d, VertexFn vertexFn) {
     if (g == nullptr || mesh == nullptr || mesh->indices == nullptr || d->camera == nullptr) return;
     float material[4];
     MaterialFactor(d, material);
-    const RwRaster* texture = g->texCoords != nullptr ? d->texture : nullptr;
+    // The texture as the bridge made it resident, with its own filter and
+    // address modes.
+    RwSoftwareTexture texture{nullptr, 0, 0, 0};
+    const RwTexture* source = mesh->material != nullptr ? mesh->material->texture : nullptr;
+    if (g->texCoords != nullptr && d->texture != nullptr && source != nullptr) {
+        const RwUInt32 modes = source->filterAddressing;
+        texture = RwSoftwareTexture{d->texture, modes & 0xFF, (modes >> 8) & 0xF, (modes >> 12) & 0xF};
+    }
     for (RwUInt32 t = 0; t + 2 < mesh->numIndices; t += 3) {
-        RwSoftwareVertex v[3];
-        bool visible = true;
-        for (int k = 0; k < 3 && visible; ++k) {
+        RwSoftwareCameraVertex v[3];
+        bool valid = true;
+        for (int k = 0; k < 3 && valid; ++k) {
             const RwUInt16 index = mesh->indices[t + static_cast<RwUInt32>(k)];
             if (index >= g->numVertices) {
-                visible = false;
+                valid = false;
                 break;
             }
             VertexOut out = vertexFn(index);
-            visible = RwSoftwareProject(d->camera, &out.world, &v[k]);
+            v[k].position = RwCameraWorldToCameraSpace(d->camera, &out.world);
             v[k].r = std::clamp(out.colour[0] * material[0], 0.0f, 1.0f) * 255.0f;
             v[k].g = std::clamp(out.colour[1] * material[1], 0.0f, 1.0f) * 255.0f;
             v[k].b = std::clamp(out.colour[2] * material[2], 0.0f, 1.0f) * 255.0f;
@@ -84,8 +93,8 @@ void DrawMesh(RxPS2AllPipeData* d, VertexFn vertexFn) {
             v[k].u = g->texCoords != nullptr ? g->texCoords[index].u : 0.0f;
             v[k].v = g->texCoords != nullptr ? g->texCoords[index].v : 0.0f;
         }
-        if (visible) {
-            RwSoftwareDrawTriangle(d->camera, v[0], v[1], v[2], texture);
+        if (valid) {
+            RwSoftwareDrawCameraTriangle(d->camera, v[0], v[1], v[2], texture);
             ++g_stats.triangles;
         }
     }
@@ -137,6 +146,7 @@ void TintedInstances(RxPS2AllPipeData* d, std::uint32_t header, std::uint32_t re
         });
         ++g_stats.instances;
     }
+    d->instances += n;
     Vu1WriteWord(header, 2, 1);
 }
 
@@ -180,6 +190,7 @@ void Vu1LitProgram(RxPS2AllPipeData* data) {
         });
         ++g_stats.instances;
     }
+    data->instances += n;
     Vu1WriteWord(kVu1BatchHeader, 2, 1);
 }
 
@@ -240,6 +251,7 @@ void Vu1EntityProgram(RxPS2AllPipeData* data) {
         return out;
     });
     ++g_stats.instances;
+    data->instances = 1;
 }
 
 const Vu1ProgramStats& GetVu1ProgramStats() { return g_stats; }

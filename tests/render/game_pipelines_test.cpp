@@ -16,15 +16,21 @@
 #include "platform/rw/rp_pds.h"
 #include "platform/rw/rp_skin.h"
 #include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_plugin_attach.h"
 #include "platform/rw/rw_raster.h"
+#include "platform/rw/rw_render_state.h"
 #include "platform/rw/rx_pipeline.h"
+#include "render/entity_lighting.h"
 #include "render/entity_pipeline.h"
+#include "render/mesh_batch.h"
 #include "render/mesh_batch_pipelines.h"
 #include "render/pds_pipes.h"
 #include "render/render_plugins.h"
+#include "render/renderer_hooks.h"
 #include "render/vu1_programs.h"
+#include "render/vu1_render_hooks.h"
 #include "render/vu1_uploads.h"
 #include "rwwriter/clump_writer.h"
 #include "support/rw_engine_fixture.h"
@@ -59,6 +65,8 @@ protected:
         CreateMeshBatchPipelines();
     }
     void TearDown() override {
+        SetRendererHooks(RendererHooks{});
+        MeshBatchResetBackend();
         DestroyMeshBatchPipelines();
         DestroyEntityPipeline();
         for (RpClump* c : clumps) RpClumpDestroy(c);
@@ -215,11 +223,14 @@ TEST_F(GamePipelinesTest, AMeshOfPartIndexThreeIsDrawnOnlyWhileBitTwoOfThePartMa
 TEST_F(GamePipelinesTest, ThreeSkinnedAtomicsUploadThePaletteAndLtmOnce) {
     RpClump* clump = Boxes(3, 2, 0);
     ASSERT_NE(clump, nullptr);
-    SetEntityBonesDirty();
-    Vu1Vif().ClearStats();
+    // On the entity pipe, drawn as an entity draws its clump.
     for (RpAtomic* a = clump->atomicFirst; a != nullptr; a = a->clumpNext) {
-        ASSERT_NE(RxPipelineExecute(GetEntityPipeline(), a, true), nullptr);
+        RpAtomicSetPipeline(a, RpPDSGetPipe(kEntityPipeId));
     }
+    InstallVu1RendererHooks();
+    Vu1Vif().ClearStats();
+    RenderClumpAtomics(clump, 0);
+    EXPECT_EQ(GetEntityPipeline()->executions, 3);
     EXPECT_EQ(UnpacksTo(kVu1SkinWords), 3);
     EXPECT_EQ(UnpacksTo(kVu1BonePalette), 1);
     EXPECT_EQ(UnpacksTo(kVu1AtomicLtm), 1);
@@ -231,10 +242,13 @@ TEST_F(GamePipelinesTest, ThreeSkinnedAtomicsUploadThePaletteAndLtmOnce) {
     EXPECT_EQ(Vu1ReadFloat(kVu1AtomicLtm + 3, 2), 10.0f);
     EXPECT_EQ(GetVu1ProgramStats().triangles, 36);
 
-    // The next clump drawn sets the flag again.
-    SetEntityBonesDirty();
-    RxPipelineExecute(GetEntityPipeline(), clump->atomicFirst, true);
+    // Kept bones upload nothing more; the next clump drawn without sets the
+    // flag again.
+    RenderClumpAtomics(clump, 1);
+    EXPECT_EQ(UnpacksTo(kVu1BonePalette), 1);
+    RenderClumpAtomics(clump, 0);
     EXPECT_EQ(UnpacksTo(kVu1BonePalette), 2);
+    EXPECT_EQ(UnpacksTo(kVu1SkinWords), 9);
 }
 
 TEST_F(GamePipelinesTest, ASkinOfSixtyFiveBonesIsNotDrawnAndNeverWritesPastThePalette) {
@@ -341,4 +355,102 @@ TEST_F(GamePipelinesTest, MeshBatchPipelinesHoldTheirLayoutsAndDrawTheirInstance
     RxPipelineExecute(GetMeshBatchPipeline(0), atomic, true);
     EXPECT_EQ(GetVu1ProgramStats().instances, 0);
     EXPECT_EQ(GetVu1ProgramStats().refusedBlocks, 1);
+}
+
+TEST_F(GamePipelinesTest, TheRenderersHooksDrawBatchesAndEntitiesThroughTheGamesPipelines) {
+    InstallVu1RendererHooks();
+    rwwriter::ClumpDesc desc;
+    desc.geometries.push_back(rwwriter::BoxGeometry(1.0f));
+    desc.atomics.push_back(rwwriter::AtomicDesc{});
+    desc.atomics.push_back(rwwriter::AtomicDesc{});
+    desc.atomicPlugins = {{}, {rwwriter::AtomicPipeChunk(kEntityPipeId)}};
+    RpClump* clump = Read(desc);
+    ASSERT_NE(clump, nullptr);
+    RpAtomic* model = clump->atomicFirst;
+
+    // 100 instances well inside the view: executions of 46, 46 and 8.
+    std::vector<RwMatrix> matrices(100);
+    for (int i = 0; i < 100; ++i) {
+        RwMatrixSetIdentity(&matrices[static_cast<std::size_t>(i)]);
+        matrices[static_cast<std::size_t>(i)].pos = RwV3d{static_cast<float>(i % 10) - 4.5f, 0, 40};
+    }
+    ResetVu1ProgramStats();
+    RwDrawRecordClear();
+    RwDrawRecordEnable(true);
+    RwDrawRecordSetKinds(RwDrawRecordKindBit(rwDRAWPIPELINE));
+    MeshBatchBegin(model, eMeshBatchTinted, nullptr, nullptr, nullptr, nullptr);
+    MeshBatchAdd(matrices.data(), 100);
+    MeshBatchFlush();
+    // The draw record has each run of pipeline 0 with its instances.
+    ASSERT_EQ(RwDrawRecordGetCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(RwDrawRecordGet(i)->kind, rwDRAWPIPELINE);
+        EXPECT_EQ(RwDrawRecordGet(i)->primType, 0);
+        EXPECT_EQ(RwDrawRecordGet(i)->count, i < 2 ? 46 : 8);
+        EXPECT_EQ(RwDrawRecordGet(i)->object, model);
+    }
+    RwDrawRecordSetKinds(rwDRAWRECORDALLKINDS);
+    RwDrawRecordEnable(false);
+    EXPECT_EQ(GetVu1ProgramStats().runs, 3);
+    EXPECT_EQ(GetVu1ProgramStats().instances, 100);
+    EXPECT_EQ(GetMeshBatchPipeline(0)->executions, 3);
+    EXPECT_EQ(Vu1ReadWord(kVu1BatchHeader, 0), 8u);
+
+    // A lit batch: its header reaches 0x2fd before the instances.
+    const float ambient[4] = {0.25f, 0.5f, 0.75f, 1};
+    const float colour[4] = {1, 1, 1, 1};
+    const float direction[3] = {0, 0, 1};
+    ResetVu1ProgramStats();
+    MeshBatchBegin(model, eMeshBatchLit, nullptr, ambient, colour, direction);
+    MeshBatchAdd(matrices.data(), 3);
+    MeshBatchFlush();
+    EXPECT_EQ(GetMeshBatchPipeline(2)->executions, 1);
+    EXPECT_EQ(GetVu1ProgramStats().instances, 3);
+    EXPECT_FLOAT_EQ(Vu1ReadFloat(kVu1LitAmbient, 1), 0.5f);
+
+    // An atomic on the entity pipe goes through the entity pipeline.
+    RpAtomic* entity = clump->atomicFirst->clumpNext;
+    ASSERT_EQ(RpAtomicGetPipeline(entity), RpPDSGetPipe(kEntityPipeId));
+    RpAtomicSetFlags(model, 0);
+    Vu1Vif().ClearStats();
+    const int before = GetEntityPipeline()->executions;
+    RenderClumpAtomics(clump, 0);
+    EXPECT_EQ(GetEntityPipeline()->executions, before + 1);
+    EXPECT_EQ(UnpacksTo(kVu1SkinWords), 1);
+    EXPECT_EQ(UnpacksTo(kVu1AtomicLtm), 1);  // a rigid atomic's LTM
+
+    SetRendererHooks(RendererHooks{});
+    MeshBatchResetBackend();
+}
+
+TEST_F(GamePipelinesTest, TheEntityProgramLightsFromTheLightPacket) {
+    RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(static_cast<std::uintptr_t>(rwCULLMODECULLNONE)));
+    rwwriter::ClumpDesc desc;
+    desc.frames[0].pos = RwV3d{0, 0, 10};
+    rwwriter::GeometryDesc quad;
+    quad.vertices = {{-3, -3, 0}, {3, -3, 0}, {3, 3, 0}, {-3, 3, 0}};
+    quad.normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    quad.triangles = {0, 1, 2, 0, 0, 2, 3, 0};
+    quad.materials.push_back(rwwriter::MaterialDesc{});
+    quad.flags = 0x20;  // lit
+    desc.geometries.push_back(quad);
+    desc.atomics.push_back(rwwriter::AtomicDesc{});
+    RpClump* clump = Read(desc);
+    ASSERT_NE(clump, nullptr);
+    RpAtomic* atomic = clump->atomicFirst;
+    const RwUInt8* centre = raster->pixels + 24 * raster->stride + 32 * 4;
+    struct Case {
+        RwV3d direction;
+        int red;
+    };
+    // The term is max(0, -n.at): a light whose at-axis runs into the face.
+    for (const Case c : {Case{{0, 0, 1}, 255}, Case{{0, 0, -1}, 26}}) {
+        const RwRGBAReal ambient{0.1f, 0.1f, 0.1f, 1};
+        const RwRGBAReal colours[4] = {{1, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+        const RwV3d directions[4] = {c.direction, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+        ASSERT_TRUE(UploadEntityLights(ambient, colours, directions));
+        RxPipelineExecute(GetEntityPipeline(), atomic, true);
+        EXPECT_NEAR(centre[0], c.red, 1) << c.direction.z;
+        EXPECT_NEAR(centre[1], 26, 1);
+    }
 }

@@ -1,6 +1,7 @@
 #include "platform/rw/rp_pds.h"
 
 #include "platform/rw/rp_atomic.h"
+#include "platform/rw/rp_sky.h"
 #include "platform/rw/rw_debug.h"
 #include "platform/rw/rw_software_renderer.h"
 #include "platform/rw/rw_stream.h"
@@ -10,10 +11,19 @@ namespace {
 // The templates' pipelines draw the whole atomic as the engine does.
 RwBool TemplateBody(RxPipelineNode*, RxPS2AllPipeData* data) {
     RwSoftwareRenderAtomic(data->atomic);
+    data->instances = 1;
+    return true;
+}
+
+// The world-style pipes light the atomic from the driver's VU1 light block.
+RwBool LightBlockTemplateBody(RxPipelineNode*, RxPS2AllPipeData* data) {
+    RwSoftwareRenderAtomicLit(data->atomic, RpSkyGetLightBlock());
+    data->instances = 1;
     return true;
 }
 
 const RxNodeDefinition kTemplateNode{"nodePDSTemplate.csl", TemplateBody};
+const RxNodeDefinition kLightBlockTemplateNode{"nodePDSTemplate.csl", LightBlockTemplateBody};
 
 constexpr RpPDSPipeID kTemplateIds[] = {
     1,       2,       3,       4,       5,       6,       7,       0x10001, 0x10002, 0x10019, 0x1001a,
@@ -25,7 +35,10 @@ constexpr int kTemplateCount = static_cast<int>(sizeof kTemplateIds / sizeof kTe
 struct Templates {
     RpPDSTemplate entries[kTemplateCount];
     Templates() {
-        for (int i = 0; i < kTemplateCount; ++i) entries[i] = RpPDSTemplate{kTemplateIds[i], &kTemplateNode};
+        for (int i = 0; i < kTemplateCount; ++i) {
+            const bool worldStyle = kTemplateIds[i] == 0x52005 || kTemplateIds[i] == 0x52008;
+            entries[i] = RpPDSTemplate{kTemplateIds[i], worldStyle ? &kLightBlockTemplateNode : &kTemplateNode};
+        }
     }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/rw/rp_geometry.h"
 #include "platform/rw/rp_material.h"
 #include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_software_renderer.h"
 #include "platform/rw/rw_texture.h"
@@ -33,6 +34,7 @@ const RxNodeDefinition kPS2AllMat{"nodePS2AllMat.csl", AllMatBody};
 
 RxPipeline* RxPipelineCreate() {
     auto* pipeline = new (std::nothrow) RxPipeline{};
+    if (pipeline != nullptr) pipeline->recordId = -1;
     return pipeline;
 }
 
@@ -79,6 +81,8 @@ RxPipeline* RxPipelineExecute(RxPipeline* pipeline, void* data, RwBool) {
     // What the caller wrote before the execution reaches VU1 first.
     Vu1PacketKick();
     definition->body(&pipeline->node, &pipeData);
+    const RwInt32 id = pipeline->recordId >= 0 ? pipeline->recordId : static_cast<RwInt32>(pipeline->pluginData);
+    RwDrawRecordPipeline(id, pipeData.instances, pipeData.atomic);
     return pipeline;
 }
 
@@ -116,6 +120,7 @@ RwBool RxPS2AllDrawMesh(RxPS2AllPipeData* data) {
         // No code of the pipeline's own: the engine's drawing, once.
         if (data->meshHeader == nullptr || data->mesh == &data->meshHeader->meshes[0]) {
             RwSoftwareRenderAtomic(data->atomic);
+            data->instances = 1;
         }
         return true;
     }
@@ -221,6 +226,10 @@ RwBool RpMeshPS2AllBridgeCallBack(RxPS2AllPipeData* data) {
 
 RpAtomic* RxAtomicRenderThroughPipeline(RpAtomic* atomic) {
     RxPipeline* pipeline = RpAtomicGetPipeline(atomic);
-    if (pipeline == nullptr || RxPipelineExecute(pipeline, atomic, true) == nullptr) RwSoftwareRenderAtomic(atomic);
+    if (pipeline == nullptr || RxPipelineExecute(pipeline, atomic, true) == nullptr) {
+        // What was written for it goes now, not with some later atomic.
+        Vu1PacketKick();
+        RwSoftwareRenderAtomic(atomic);
+    }
     return atomic;
 }

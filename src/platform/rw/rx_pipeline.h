@@ -32,6 +32,7 @@ struct RxPS2AllPipeData {
     RwReal matCol[4];        // the bridge's material colour (GS scale)
     const RwRaster* texture; // the bridge's texture raster, or null: texture mapping off
     RwReal surfaceProps[3];  // ambient, specular, diffuse
+    RwInt32 instances;       // instances the code drew, for the draw record
 };
 
 enum RxTransType : RwUInt32 {
@@ -102,6 +103,7 @@ struct RxPipeline {
     RwUInt32 pluginId;
     RwUInt32 pluginData;  // the pipe id
     RwInt32 executions;   // executions since creation, for checks
+    RwInt32 recordId;     // the id the draw record shows for its runs (-1: the plug-in data word)
 };
 
 RxPipeline* RxPipelineCreate();
@@ -113,7 +115,8 @@ RxPipeline* RxLockedPipeUnlock(RxPipeline* pipeline);
 RxPipelineNode* RxPipelineFindNodeByName(RxPipeline* pipeline, const char* name, RxPipelineNode* start,
                                          RwInt32* index);
 // Runs the pipeline over an object (an atomic); null when it cannot run
-// (no pipeline, locked, no node). heapReset is accepted and ignored.
+// (no pipeline, locked, no node). heapReset is accepted and ignored. Each
+// run is recorded (rwDRAWPIPELINE) with the instances its code drew.
 RxPipeline* RxPipelineExecute(RxPipeline* pipeline, void* data, RwBool heapReset);
 
 const RxNodeDefinition* RxNodeDefinitionGetPS2All();
