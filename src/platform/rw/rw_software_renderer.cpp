@@ -283,7 +283,9 @@ RwSoftwareCameraVertex Lerp(const RwSoftwareCameraVertex& a, const RwSoftwareCam
 }
 
 constexpr int kClipPlanes = 6;
-constexpr int kMaxPolygon = 3 + kClipPlanes;
+// A triangle cut by six planes keeps at most nine corners; the room beyond
+// that only guards against rounding that makes a cut polygon non-convex.
+constexpr int kMaxPolygon = 16;
 
 RwSoftwareTexture TextureOf(const RpMaterial* material, bool hasTexCoords) {
     const RwTexture* texture = material != nullptr ? material->texture : nullptr;
@@ -394,7 +396,7 @@ void RwSoftwareDrawCameraTriangle(RwCamera* camera, const RwSoftwareCameraVertex
         int n = 0;
         for (int i = 0; i < count; ++i) {
             const int j = (i + 1) % count;
-            if (d[i] >= 0.0f) {
+            if (d[i] >= 0.0f && n < kMaxPolygon) {
                 out[n++] = in[i];
             }
             if ((d[i] >= 0.0f) != (d[j] >= 0.0f) && n < kMaxPolygon) {
