@@ -400,7 +400,11 @@ void RwSoftwareDrawCameraTriangle(RwCamera* camera, const RwSoftwareCameraVertex
                 out[n++] = in[i];
             }
             if ((d[i] >= 0.0f) != (d[j] >= 0.0f) && n < kMaxPolygon) {
-                out[n++] = Lerp(in[i], in[j], d[i] / (d[i] - d[j]));
+                // Cut from the inside corner, so that two triangles sharing
+                // the edge get the very same new corner.
+                const int inside = d[i] >= 0.0f ? i : j;
+                const int outside = inside == i ? j : i;
+                out[n++] = Lerp(in[inside], in[outside], d[inside] / (d[inside] - d[outside]));
             }
         }
         std::swap(in, out);

@@ -949,3 +949,30 @@ TEST_F(RasteriserTest, ExtremeTrianglesAreHandledSafely) {
     RwSoftwareDrawTriangle(nullptr, Screen(0, 0), Screen(10, 0), Screen(0, 10), nullptr);
     RwCameraDestroy(bare);
 }
+
+// Two triangles of a quad whose shared edge passes through the near plane
+// are cut at the same point: one coat, no gap along the edge.
+TEST_F(RasteriserTest, TrianglesCutAtTheNearPlaneStillShareTheirEdge) {
+    Additive();
+    auto c = [](RwReal x, RwReal y, RwReal z) { return At(x, y, z, 10, 10, 10); };
+    const RwSoftwareCameraVertex q0 = c(-3, -1, 6), q1 = c(3, -1, 6), q2 = c(3, 1.2f, -2), q3 = c(-3, 1.2f, -2);
+    RwSoftwareDrawCameraTriangle(camera, q0, q1, q2, kNoTexture);
+    RwSoftwareDrawCameraTriangle(camera, q2, q3, q0, kNoTexture);
+    int lit = 0;
+    for (int y = 0; y < 64; ++y) {
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < 64; ++x) {
+            ASSERT_LE(Pixel(x, y)[0], 10) << x << "," << y;
+            if (Pixel(x, y)[0] == 10) {
+                if (first < 0) first = x;
+                last = x;
+                ++lit;
+            }
+        }
+        for (int x = first; first >= 0 && x <= last; ++x) {
+            ASSERT_EQ(Pixel(x, y)[0], 10) << "gap at " << x << "," << y;
+        }
+    }
+    EXPECT_GT(lit, 300);
+}
