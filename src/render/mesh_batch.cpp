@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "framework/level_camera.h"
+#include "platform/gs/vu1_memory.h"
+#include "platform/gs/vu1_packet.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_light.h"
 #include "platform/rw/rp_sky.h"
@@ -11,6 +13,9 @@
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_software_renderer.h"
 #include "platform/rw/rw_v3d_ops.h"
+#include "platform/rw/rx_pipeline.h"
+#include "render/mesh_batch_pipelines.h"
+#include "render/vu1_uploads.h"
 
 using namespace rwmath;
 
@@ -96,80 +101,86 @@ void FillRecord(MeshBatchRecord& record, const RwMatrix& m, std::uint32_t classW
     }
 }
 
-// The stand-in's picture of the vector unit's data memory: what the chains
-// unpack, read back by the host drawing.
-constexpr int kDataQuadwords = 1024;
-alignas(16) std::uint8_t g_data[kDataQuadwords * 16];
-
-void Unpack(std::uint32_t vifCode, const std::uint8_t* source, int available) {
-    const std::uint32_t command = vifCode >> 24;
-    if ((command & 0x60) != 0x60) return;  // not an unpack
-    int n = static_cast<int>((vifCode >> 16) & 0xff);
-    if (n == 0) n = 256;
-    const int address = static_cast<int>(vifCode & 0x3ff);
-    if (n > available) n = available;
-    if (address + n > kDataQuadwords) n = kDataQuadwords - address;
-    if (n > 0) std::memcpy(g_data + address * 16, source, static_cast<std::size_t>(n) * 16);
+void PacketWrite(const std::uint8_t* qwords, int count) {
+    if (count <= 0) return;
+    GsQword* out = Vu1PacketReserve(static_cast<std::uint32_t>(count));
+    if (out != nullptr) std::memcpy(out, qwords, static_cast<std::size_t>(count) * 16);
 }
 
-RwFrame g_instanceFrame{};
-
-void DrawInstances(RpAtomic* atomic, std::uint32_t header) {
-    const std::uint8_t* h = g_data + header * 16;
-    int n = static_cast<int>(GetWord(h));
-    const int room = (kDataQuadwords - static_cast<int>(header) - 1) / 5;
-    if (n > room) n = room;
-    PutWord(g_data + header * 16 + 8, 1);  // the set-up has run
-    void* frame = atomic->object.object.parent;
-    for (int i = 0; i < n; ++i) {
+// Without a batch pipeline the instances found in the data memory are
+// drawn by the software renderer, each at its record's matrix.
+void DrawFromDataMemory(int pipeline, RpAtomic* atomic) {
+    const std::uint32_t header = pipeline == eMeshBatchPipeClip ? kMeshBatchClipAddress : kMeshBatchAddress;
+    const std::uint32_t room = (kVu1DataQwords - header - 1) / 5;
+    const std::uint32_t n = Vu1ReadWord(header, 0);
+    if (n > room || n > static_cast<std::uint32_t>(kMeshBatchMaxInstances)) return;
+    Vu1WriteWord(header, 2, 1);  // the set-up has run
+    const std::uint32_t* words = Vu1DataWords();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t* record = words + 4 * (header + 1 + 5 * i);
         RwMatrix m;
-        std::memcpy(&m, h + 16 + 80 * i, 64);
+        std::memcpy(&m, record, 64);
+        m.flags = 0;
         m.pad3 = 0;
-        g_instanceFrame.ltm = m;
-        g_instanceFrame.state = 0;
-        atomic->object.object.parent = &g_instanceFrame;
-        RwSoftwareRenderAtomic(atomic);
+        float tint[4];
+        std::memcpy(tint, record + 16, 16);
+        RwSoftwareGeometryDraw draw{};
+        draw.geometry = atomic->geometry;
+        draw.world = &m;
+        draw.tint = pipeline == eMeshBatchPipeLit ? nullptr : tint;
+        draw.record = atomic;
+        RwSoftwareRenderGeometry(draw);
     }
-    atomic->object.object.parent = frame;
-}
-
-void HostOpenPacket(const std::uint8_t* qwords, int count) {
-    MeshBatchHostKick(qwords, count, 0, nullptr);
 }
 
 }  // namespace
 
-void MeshBatchHostKick(const std::uint8_t* chain, int qwords, std::uint32_t, const std::uint8_t* base) {
-    int at = 0;
-    while (at < qwords) {
-        const std::uint8_t* tag = chain + 16 * at;
-        const std::uint32_t word = GetWord(tag);
-        const int count = static_cast<int>(word & 0xffff);
-        const std::uint32_t id = (word >> 28) & 7;
-        const std::uint32_t vif1 = GetWord(tag + 12);
-        if (id == 1) {  // cnt: the data follows the tag
-            const int available = qwords - at - 1;
-            Unpack(vif1, tag + 16, count < available ? count : available);
-            at += 1 + count;
-        } else if (id == 3) {  // ref: the data at base + address
-            if (base != nullptr) Unpack(vif1, base + GetWord(tag + 4), count);
-            at += 1;
-        } else {  // end, or a tag this stand-in does not follow
-            break;
-        }
-    }
+void MeshBatchVu1OpenPacket(const std::uint8_t* qwords, int count) {
+    PacketWrite(qwords, count);
 }
 
-void MeshBatchHostExecute(int pipeline, RpAtomic* atomic) {
+void MeshBatchVu1Kick(const std::uint8_t* chain, int qwords, std::uint32_t, const std::uint8_t* base) {
+    if (base == nullptr) {
+        PacketWrite(chain, qwords);
+    } else {
+        // Reference tags name offsets into base: each run is mapped and sent
+        // with the same unpack.
+        for (int i = 0; i < qwords; ++i) {
+            const std::uint8_t* tag = chain + 16 * i;
+            const std::uint32_t word = GetWord(tag);
+            if (((word >> 28) & 7) != 3) break;
+            const std::uint32_t unpack = GetWord(tag + 12);
+            const std::uint32_t offset = GetWord(tag + 4);
+            const std::uint32_t qwc = word & 0xffff;
+            UploadByReference(base, std::size_t{offset} + std::size_t{qwc} * 16, offset, qwc, unpack & 0x3ff);
+        }
+    }
+    Vu1PacketKick();
+}
+
+void MeshBatchVu1Execute(int pipeline, RpAtomic* atomic) {
     if (atomic == nullptr || atomic->geometry == nullptr) return;
-    DrawInstances(atomic, pipeline == eMeshBatchPipeClip ? kMeshBatchClipAddress : kMeshBatchAddress);
+    // The atomic's own pipeline, when it has none, is the lit batch's: the
+    // prebuilt blocks hold lit records.
+    RxPipeline* pipe = pipeline >= 0 ? GetMeshBatchPipeline(pipeline) : RpAtomicGetPipeline(atomic);
+    if (pipe == nullptr && pipeline < 0) {
+        pipeline = eMeshBatchPipeLit;
+        pipe = GetMeshBatchPipeline(pipeline);
+    }
+    if (pipe == nullptr) {
+        DrawFromDataMemory(pipeline, atomic);
+        return;
+    }
+    RxPipelineExecute(pipe, atomic, true);
 }
 
 void MeshBatchResetBackend() {
     g_backend = MeshBatchBackend{};
-    g_backend.openPacket = HostOpenPacket;
-    g_backend.kick = MeshBatchHostKick;
-    g_backend.execute = MeshBatchHostExecute;
+    g_backend.openPacket = MeshBatchVu1OpenPacket;
+    g_backend.kick = MeshBatchVu1Kick;
+    g_backend.execute = MeshBatchVu1Execute;
+    g_backend.createPipelines = CreateMeshBatchPipelines;
+    g_backend.destroyPipelines = DestroyMeshBatchPipelines;
 }
 
 void MeshBatchSetBackend(const MeshBatchBackend& backend) {
@@ -177,8 +188,8 @@ void MeshBatchSetBackend(const MeshBatchBackend& backend) {
     if (backend.openPacket) g_backend.openPacket = backend.openPacket;
     if (backend.kick) g_backend.kick = backend.kick;
     if (backend.execute) g_backend.execute = backend.execute;
-    g_backend.createPipelines = backend.createPipelines;
-    g_backend.destroyPipelines = backend.destroyPipelines;
+    if (backend.createPipelines) g_backend.createPipelines = backend.createPipelines;
+    if (backend.destroyPipelines) g_backend.destroyPipelines = backend.destroyPipelines;
 }
 
 void MeshBatchCreatePipelines() {

@@ -52,20 +52,21 @@ constexpr int MeshBatchBlockQuadwords(int n) { return 5 * n + 5; }
 
 // Where batches go: the lit header into the driver's open packet, instance
 // blocks and reference packets handed to the DMA chain (a reference tag's
-// address is an offset from base), and pipeline executions (0, 1, 2; -1 the
-// atomic's own pipeline). The default draws each instance with the engine's
-// software renderer; the game installs the vector-unit path at start-up.
+// address is an offset into base; the caller has checked each run against
+// its block), then a pipeline run (0, 1, 2; -1 the atomic's own pipeline). The default is the vector-unit path:
+// the open packet, the DMA walker and the batch pipelines; tests install
+// their own.
 struct MeshBatchBackend {
     void (*openPacket)(const std::uint8_t* qwords, int count) = nullptr;
     void (*kick)(const std::uint8_t* chain, int qwords, std::uint32_t flags, const std::uint8_t* base) = nullptr;
     void (*execute)(int pipeline, RpAtomic* atomic) = nullptr;
     // The three batch pipelines, made by the start list and destroyed at
-    // the level's end (none: the software renderer needs none).
+    // the level's end.
     void (*createPipelines)() = nullptr;
     void (*destroyPipelines)() = nullptr;
 };
 void MeshBatchSetBackend(const MeshBatchBackend& backend);
-// Back to the software renderer's drawing.
+// Back to the vector-unit path.
 void MeshBatchResetBackend();
 const MeshBatchBackend& MeshBatchGetBackend();
 void MeshBatchCreatePipelines();
@@ -89,8 +90,10 @@ int MeshBatchClassify(const RwSphere& sphere);
 // The guard band's side planes stand this many view windows out.
 constexpr RwReal kMeshBatchGuardScale = 2.0f;
 
-// The software renderer's drawing of one instance block held in the
-// stand-in's data memory image (used by the default backend; also for a
-// reference packet of a prebuilt block).
-void MeshBatchHostKick(const std::uint8_t* chain, int qwords, std::uint32_t flags, const std::uint8_t* base);
-void MeshBatchHostExecute(int pipeline, RpAtomic* atomic);
+// The vector-unit path. A run whose batch pipeline is unset (none made, or
+// its creation failed) draws the instances found in the data memory with
+// the software renderer; the atomic's own pipeline, when it has none, is the
+// lit batch pipeline.
+void MeshBatchVu1OpenPacket(const std::uint8_t* qwords, int count);
+void MeshBatchVu1Kick(const std::uint8_t* chain, int qwords, std::uint32_t flags, const std::uint8_t* base);
+void MeshBatchVu1Execute(int pipeline, RpAtomic* atomic);

@@ -84,42 +84,10 @@ RwRGBA MeshColour(const SortedMeshEntry& entry, const RpMaterial* material) {
     return RwRGBA{255, 255, 255, 255};
 }
 
-// One mesh with its colour and the texture states already set.
-void DrawMesh(const SortedMeshEntry& entry, const RwRGBA& colour, const RwRaster* raster) {
-    RwCamera* camera = RwCameraGetCurrentCamera();
-    RpWorldSector* sector = entry.sector;
-    if (camera == nullptr || sector == nullptr) return;
-    RwInt32 triangles = 0;
-    for (RwInt32 t = 0; t < sector->numTriangles; ++t) {
-        if (sector->triangles[t].matIndex == entry.material) ++triangles;
-    }
-    RwDrawRecordAdd(RwDrawRecord{rwDRAWWORLDSECTOR, 3, triangles, camera, sector});
-    const RwRaster* texture = sector->texCoords != nullptr ? raster : nullptr;
-    for (RwInt32 t = 0; t < sector->numTriangles; ++t) {
-        const RpTriangle& tri = sector->triangles[t];
-        if (tri.matIndex != entry.material) continue;
-        RwSoftwareVertex v[3];
-        bool visible = true;
-        for (int k = 0; k < 3 && visible; ++k) {
-            const RwUInt16 i = tri.vertIndex[k];
-            visible = RwSoftwareProject(camera, &sector->vertices[i], &v[k]);
-            RwReal r = colour.red, g = colour.green, b = colour.blue, a = colour.alpha;
-            if (sector->preLitLum != nullptr) {
-                const RwRGBA& p = sector->preLitLum[i];
-                r = r * p.red / 255.0f;
-                g = g * p.green / 255.0f;
-                b = b * p.blue / 255.0f;
-                a = a * p.alpha / 255.0f;
-            }
-            v[k].r = r;
-            v[k].g = g;
-            v[k].b = b;
-            v[k].a = a;
-            v[k].u = sector->texCoords != nullptr ? sector->texCoords[i].u : 0.0f;
-            v[k].v = sector->texCoords != nullptr ? sector->texCoords[i].v : 0.0f;
-        }
-        if (visible) RwSoftwareDrawTriangle(camera, v[0], v[1], v[2], texture);
-    }
+// One mesh in its colour, with the texture's filter and address modes.
+void DrawMesh(const SortedMeshEntry& entry, const RwRGBA& colour) {
+    if (entry.sector == nullptr) return;
+    RwSoftwareRenderWorldSectorMaterial(entry.sector, entry.material, &colour);
 }
 
 void SetState(RwRenderState state, std::uintptr_t value) {
@@ -137,22 +105,20 @@ void ApplyTextureStates(const RwTexture* texture, const SortedTextureState& stat
 
 void DrawOneNow(const SortedMeshEntry& entry) {
     const RpMaterial* material = RpWorldGetMaterial(entry.sector->world, entry.material);
-    const RwTexture* texture = material != nullptr ? material->texture : nullptr;
-    const RwRGBA colour = material != nullptr ? material->color : RwRGBA{255, 255, 255, 255};
-    DrawMesh(entry, colour, texture != nullptr ? texture->raster : nullptr);
+    const RwRGBA colour = MeshColour(entry, material);
+    DrawMesh(entry, colour);
 }
 
 void DrawTextureQueue(RwTexture* texture) {
     RenderTextureExtension* ext = RenderTextureExt(texture);
     if (ext == nullptr || ext->count <= 0) return;
     ++g_stats.texturesDrawn;
-    const RwRaster* raster = RwTextureGetRaster(texture);
     for (RwInt32 i = 0; i < ext->count && i < kSortedMeshesPerTexture; ++i) {
         const SortedMeshEntry& entry = *ext->entries[i];
         const RpMaterial* material = RpWorldGetMaterial(entry.sector->world, entry.material);
         const RwRGBA colour = MeshColour(entry, material);
         ApplyTextureStates(texture, SortedTextureStateOf(texture, colour));
-        DrawMesh(entry, colour, raster);
+        DrawMesh(entry, colour);
         ++g_stats.meshesDrawn;
     }
 }
@@ -227,9 +193,8 @@ SortedTextureState SortedTextureStateOf(const RwTexture* texture, const RwRGBA& 
     }
     if (((word >> 8) & 0xf) == rwTEXTUREADDRESSCLAMP) state.clamp |= 1;
     if (((word >> 12) & 0xf) == rwTEXTUREADDRESSCLAMP) state.clamp |= 4;
-    // This stand-in's rasters are 32-bit (format 5) or 16-bit with one bit of alpha (format 1).
     const RwRaster* raster = texture->raster;
-    const int format = raster == nullptr ? 0 : raster->depth == 32 ? 5 : raster->depth == 16 ? 1 : 0;
+    const int format = raster == nullptr ? 0 : (RwRasterGetFormat(raster) >> 8) & 0xf;
     state.alphaTest = format == 1 || format == 5 || colour.alpha != 255;
     return state;
 }
@@ -259,8 +224,10 @@ void OpenSortedSectors(RwCamera* camera) {
     g_open = true;
     g_camera = camera;
     g_stats = SortedSectorStats{};
-    // The console driver's light block and world-sector program set-up have
-    // no counterpart here: the meshes are drawn with their own colours.
+    // An empty light set; the world-sector program set-up and the camera
+    // constants of the console driver have no counterpart here.
+    const RpLight* none[rpSKYLIGHTLISTSIZE] = {};
+    RpSkyUploadLightBlock(nullptr, none, none);
 }
 
 bool SortedSectorsOpen() { return g_open; }

@@ -16,6 +16,7 @@
 #include "platform/rw/rw_stream.h"
 #include "platform/rw/rw_tex_dictionary.h"
 #include "render/mesh_batch.h"
+#include "render/render_settings.h"
 
 namespace {
 
@@ -316,7 +317,7 @@ int CloneCount() { return g_cloneCount; }
 bool ClonesDisabled() { return g_clonesDisabled; }
 const CloneDrawStats& LastCloneDrawStats() { return g_stats; }
 
-void RenderClones() { RenderClones(-1); }
+void RenderClones() { RenderClones(GetRenderSettings().fogType); }
 
 void RenderClones(int fogType) {
     g_stats = CloneDrawStats{};

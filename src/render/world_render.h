@@ -44,8 +44,8 @@ int CloneCount();
 bool ClonesDisabled();
 
 // Draws the clone lists of the level (list -1) and of the loaded sections
-// through mesh batches, inside the main world pass. fogType is the render
-// settings' fog type (0 off); without it the fog state is left as it is.
+// through mesh batches, inside the main world pass, fog on when fogType
+// (the render settings' by default) is not 0; -1 leaves the fog state.
 void RenderClones(int fogType);
 void RenderClones();
 

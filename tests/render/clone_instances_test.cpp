@@ -10,6 +10,7 @@
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_geometry.h"
 #include "platform/rw/rp_user_data.h"
+#include "render/render_settings.h"
 #include "render/world_render.h"
 #include "render/world_render_fixture.h"
 #include "rwwriter/clone_clump_writer.h"
@@ -131,7 +132,9 @@ TEST_F(CloneTest, TheLevelListAndTheLoadedSectionsListsAreDrawnInThatOrder) {
     GetSectionSlot(2).sectionId = 1;
     GetSectionSlot(3).loaded = 1;
     GetSectionSlot(3).sectionId = 9;  // no such list
-    RenderClones(1);
+    GetRenderSettings().fogType = 1;  // linear fog
+    RenderClones();
+    ResetRenderSettings();
     ASSERT_EQ(BatchRecorder::runs.size(), 2u);
     EXPECT_EQ(BatchRecorder::runs[0].atomic, CloneSlot(1));
     EXPECT_EQ(BatchRecorder::runs[0].instances, 2);

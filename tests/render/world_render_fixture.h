@@ -55,10 +55,11 @@ struct BatchRecorder {
         MeshBatchBackend backend;
         backend.openPacket = [](const std::uint8_t* q, int n) {
             openPackets.push_back(KickedChain{std::vector<std::uint8_t>(q, q + 16 * n), nullptr});
+            if (draw) MeshBatchVu1OpenPacket(q, n);
         };
         backend.kick = [](const std::uint8_t* chain, int n, std::uint32_t flags, const std::uint8_t* base) {
             kicks.push_back(KickedChain{std::vector<std::uint8_t>(chain, chain + 16 * n), base});
-            if (draw) MeshBatchHostKick(chain, n, flags, base);
+            if (draw) MeshBatchVu1Kick(chain, n, flags, base);
         };
         backend.execute = [](int pipeline, RpAtomic* atomic) {
             const KickedChain& last = kicks.back();
@@ -69,7 +70,7 @@ struct BatchRecorder {
                 count = static_cast<int>(last.Word(3, 0));
             }
             runs.push_back(PipelineRun{pipeline, count, atomic});
-            if (draw) MeshBatchHostExecute(pipeline, atomic);
+            if (draw) MeshBatchVu1Execute(pipeline, atomic);
         };
         MeshBatchSetBackend(backend);
     }
