@@ -2,6 +2,7 @@
 
 #include "actors/actor_records.h"
 #include "actors/game_input_block.h"
+#include "ai/ai_spline_services.h"
 #include "ai/path_graph.h"
 #include "ai/path_graph_node.h"
 #include "audio/audio_fade_states.h"
@@ -21,6 +22,8 @@
 #include "input/input_services.h"
 #include "levelobjects/level_object_catalogue.h"
 #include "levelobjects/script_test_trigger.h"
+#include "levelobjects/spline_path.h"
+#include "levelobjects/trigger.h"
 #include "levelobjects/trigger_services.h"
 #include "script/ai_object.h"
 #include "script/god_script_file.h"
@@ -178,7 +181,27 @@ void InstallGameHooks() {
     entities.destroyPObject = [](std::uint32_t handle) {
         if (ScriptObject* object = ResolveScriptObject(handle)) DestroyScriptObject(object);
     };
+    // The level's spline paths and the triggers' message lists, for the
+    // entities that ride or fire them.
+    entities.splineLength = [](const SplinePath* path) { return path->Length(); };
+    entities.splineEndMode = [](const SplinePath* path) { return static_cast<int>(path->EndModeOf()); };
+    entities.splinePointAt = [](const SplinePath* path, RwV3d* out, const RwMatrix* matrix, float t) {
+        path->GetPointAt(out, matrix, t);
+    };
+    entities.sendMessageList = [](Trigger* trigger, int list, GameEntity* entity) {
+        if (const MessageList* messages = trigger->MessageListAt(list)) trigger->FireMessages(messages, entity);
+    };
     SetEntityServices(entities);
+    // The AI drives along the same paths; its flag asks for heights at full weight.
+    AISplineServices splines;
+    splines.findClosestParameter = [](SplinePath* spline, const RwV3d* point, int steps, int flag) {
+        return spline->FindClosestParameter(*point, static_cast<float>(steps), flag ? 1.0f : 0.0f);
+    };
+    splines.getPointAt = [](SplinePath* spline, float t, RwV3d* out, const RwMatrix* transform) {
+        spline->GetPointAt(out, transform, t);
+    };
+    splines.length = [](SplinePath* spline) { return spline->Length(); };
+    SetAISplineServices(splines);
     InstallTriggerServices();
     InstallNativeTriggerServices();
     EntityAnimServices animation = GetEntityAnimServices();
