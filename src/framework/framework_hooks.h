@@ -13,6 +13,7 @@
 
 struct RpWorld;
 struct RwStream;
+struct RwTexture;
 
 struct FrameworkHooks {
     // The display manager's loading bar, one step of a kind.
@@ -49,6 +50,13 @@ struct FrameworkHooks {
     // The AI's path graph block from a kind-13 game data record (the stream
     // holds the record's body); false when the block was refused.
     bool (*readPathGraph)(RwStream* stream) = nullptr;
+    // The renderer's level records: the visibility table (record 7; the
+    // stream holds its size bytes) and the hook after it, the clone clump
+    // (record 15); and every texture the level's dictionary loader loads.
+    void (*readVisibilityTable)(RwStream* stream, std::uint32_t size) = nullptr;
+    void (*readVisibilityEnd)() = nullptr;
+    void (*readCloneClump)(RwStream* stream) = nullptr;
+    void (*levelTextureLoaded)(RwTexture* texture) = nullptr;
 };
 
 void SetFrameworkHooks(const FrameworkHooks& hooks);

@@ -104,9 +104,15 @@ int LevelRecordLoop(RwStream* stream, const LevelRecordContext& context, bool* f
             case eLevelRecordZones:
                 if (GetFrameworkHooks().readZones) GetFrameworkHooks().readZones(record);
                 break;
+            case eLevelRecordVisibility:
+                if (GetFrameworkHooks().readVisibilityTable) GetFrameworkHooks().readVisibilityTable(record, size);
+                if (GetFrameworkHooks().readVisibilityEnd) GetFrameworkHooks().readVisibilityEnd();
+                break;
+            case eLevelRecordCloneClump:
+                if (GetFrameworkHooks().readCloneClump) GetFrameworkHooks().readCloneClump(record);
+                break;
             default:
-                // Visibility and clone clumps belong to areas not built yet;
-                // other types have no reader.
+                // Other types have no reader.
                 break;
         }
         RwStreamClose(record, nullptr);

@@ -4,9 +4,11 @@
 #include "framework/anim_textures.h"
 #include "framework/entity_link_data.h"
 #include "framework/framework_hooks.h"
+#include "framework/level_camera.h"
 #include "framework/level_lights.h"
 #include "framework/level_load.h"
 #include "framework/loader_thread.h"
+#include "framework/render_events.h"
 #include "framework/rw_object_plugins.h"
 #include "framework/tex_dict_list.h"
 #include "platform/kernel/kernel.h"
@@ -15,6 +17,7 @@
 #include "platform/rw/rp_light.h"
 #include "platform/rw/rp_uv_anim.h"
 #include "platform/rw/rp_world.h"
+#include "platform/rw/rw_camera.h"
 #include "platform/rw/rt_dict.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
@@ -198,6 +201,8 @@ void SectionsInit() {
         RtDictSchemaSetCurrentDict(schema, g_uvAnimDictionary);
     }
     InstallSectionLoaderServices();
+    // The level's camera is the framework's main camera.
+    SetLevelCamera(GetMainCamera());
     g_initialised = true;
 }
 
@@ -218,6 +223,10 @@ void SectionsShutdown() {
         light = nullptr;
     }
     ClearLevelPlayers();
+    if (RwCamera* camera = GetLevelCamera()) {
+        if (RpWorld* w = RwCameraGetWorld(camera)) RpWorldRemoveCamera(w, camera);
+    }
+    SetLevelCamera(nullptr);
     for (SectionSlot& s : g_slots) SectionRelease(s, false);
     for (RpWorld** w : {&g_levelSlot.opaque, &g_levelSlot.alpha, &g_levelSlot.collision, &g_levelSlot.extra}) {
         if (*w) RpWorldDestroy(*w);
@@ -449,6 +458,15 @@ bool ReadLevelTexDictionary(RwStream* stream) {
     }
     if (g_levelDictionary) RwTexDictionaryDestroy(g_levelDictionary);
     g_levelDictionary = dict;
+    if (GetFrameworkHooks().levelTextureLoaded) {
+        RwTexDictionaryForAllTextures(
+            dict,
+            [](RwTexture* texture, void*) {
+                GetFrameworkHooks().levelTextureLoaded(texture);
+                return texture;
+            },
+            nullptr);
+    }
     return true;
 }
 

@@ -20,11 +20,15 @@
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
 #include "input/input_services.h"
+#include "render/entity_lighting.h"
 #include "levelobjects/level_object_catalogue.h"
 #include "levelobjects/script_test_trigger.h"
 #include "levelobjects/spline_path.h"
 #include "levelobjects/trigger.h"
 #include "levelobjects/trigger_services.h"
+#include "render/render_plugins.h"
+#include "render/vu1_render_hooks.h"
+#include "render/world_render.h"
 #include "script/ai_object.h"
 #include "script/god_script_file.h"
 #include "script/native_services.h"
@@ -123,6 +127,10 @@ void InstallGameHooks() {
     framework.defaultClumpBank = [] { return ClumpBanks::DefaultClumpBank; };
     framework.setDefaultClumpBank = [](int bank) { ClumpBanks::DefaultClumpBank = bank; };
     framework.readPathGraph = PathGraph::Load;
+    framework.readVisibilityTable = [](RwStream* stream, std::uint32_t size) { ReadVisibilityTable(stream, size); };
+    framework.readVisibilityEnd = ReadVisibilityEnd;
+    framework.readCloneClump = [](RwStream* stream) { ReadCloneClump(stream); };
+    framework.levelTextureLoaded = SetTextureExtValue;
     SetFrameworkHooks(framework);
 
     InputServices input;
@@ -181,6 +189,11 @@ void InstallGameHooks() {
     entities.destroyPObject = [](std::uint32_t handle) {
         if (ScriptObject* object = ResolveScriptObject(handle)) DestroyScriptObject(object);
     };
+    // Entities are drawn and lit by the renderer.
+    entities.renderEntityAtomic = [](RpAtomic* atomic, GameEntity* entity, int) {
+        RenderEntityAtomic(atomic, entity, nullptr);
+    };
+    entities.renderClumpAtomics = RenderClumpAtomics;
     // The level's spline paths and the triggers' message lists, for the
     // entities that ride or fire them.
     entities.splineLength = [](const SplinePath* path) { return path->Length(); };
@@ -192,6 +205,8 @@ void InstallGameHooks() {
         if (const MessageList* messages = trigger->MessageListAt(list)) trigger->FireMessages(messages, entity);
     };
     SetEntityServices(entities);
+    // The renderer draws through the game's pipelines and VU1 data memory.
+    InstallVu1RendererHooks();
     // The AI drives along the same paths; its flag asks for heights at full weight.
     AISplineServices splines;
     splines.findClosestParameter = [](SplinePath* spline, const RwV3d* point, int steps, int flag) {

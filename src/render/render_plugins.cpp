@@ -1,18 +1,296 @@
 #include "render/render_plugins.h"
 
-#include "platform/rw/rw_engine.h"
-#include "platform/rw/rw_texture.h"
+#include <cmath>
+#include <vector>
 
-bool RegisterRenderPlugins() {
-    RwInt32 engine = RwEngineGetPluginOffset(kRenderPluginId);
-    if (engine < 0) {
-        engine = RwEngineRegisterPlugin(kRenderEngineExtensionBytes, kRenderPluginId, nullptr, nullptr);
-    }
-    RwInt32 texture = RwTextureGetPluginOffset(kRenderPluginId);
-    if (texture < 0) {
-        texture = RwTextureRegisterPlugin(kRenderTextureExtensionBytes, kRenderPluginId, nullptr, nullptr, nullptr);
-    }
-    return engine >= 0 && texture >= 0;
+#include "platform/rw/rp_material.h"
+#include "platform/rw/rp_sky.h"
+#include "platform/rw/rp_world.h"
+#include "platform/rw/rp_world_sector.h"
+#include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_draw_record.h"
+#include "platform/rw/rw_engine.h"
+#include "platform/rw/rw_memory.h"
+#include "platform/rw/rw_raster.h"
+#include "platform/rw/rw_render_state.h"
+#include "platform/rw/rw_software_renderer.h"
+#include "platform/rw/rw_tex_dictionary.h"
+#include "platform/rw/rw_texture.h"
+#include "render/pds_pipes.h"
+
+namespace {
+
+RwInt32 g_engineOffset = -1;
+RwInt32 g_textureOffset = -1;
+bool g_open = false;
+RwCamera* g_camera = nullptr;
+SortedSectorStats g_stats;
+// Materials already seen in the sector being queued (stamped per sector).
+std::vector<RwUInt32> g_seen;
+RwUInt32 g_stamp = 0;
+
+void* EngineConstruct(void* object, RwInt32 offset, RwInt32) {
+    auto* ext = RwPluginData<RenderEngineExtension>(object, offset);
+    ext->queuedCount = 0;
+    ext->meshQueue = static_cast<SortedMeshEntry*>(
+        RwMalloc(sizeof(SortedMeshEntry) * kSortedMeshQueueEntries, kSortedMeshQueueMemHint));
+    return ext->meshQueue != nullptr ? object : nullptr;
 }
 
-void RegisterPdsPipelines(bool) {}
+void* EngineDestruct(void* object, RwInt32 offset, RwInt32) {
+    auto* ext = RwPluginData<RenderEngineExtension>(object, offset);
+    RwFree(ext->meshQueue);
+    ext->meshQueue = nullptr;
+    ext->queuedCount = 0;
+    return object;
+}
+
+void* TextureConstruct(void* object, RwInt32 offset, RwInt32) {
+    auto* ext = RwPluginData<RenderTextureExtension>(object, offset);
+    ext->baseK = kDefaultTextureBaseK;
+    ext->count = 0;
+    return object;
+}
+
+// A copy queues nothing: the entries belong to the texture they were queued on.
+void* TextureCopy(void* dst, const void*, RwInt32 offset, RwInt32) {
+    RwPluginData<RenderTextureExtension>(dst, offset)->count = 0;
+    return dst;
+}
+
+// Signed distances of a camera-space point inside the six clip planes.
+void PlaneDistances(const RwCamera* camera, const RwV3d& c, RwReal d[6]) {
+    d[0] = c.z - camera->nearPlane;
+    d[1] = camera->farPlane - c.z;
+    const RwReal wx = camera->viewWindow.x;
+    const RwReal wy = camera->viewWindow.y;
+    if (camera->projection == rwPARALLEL) {
+        d[2] = wx - c.x;
+        d[3] = wx + c.x;
+        d[4] = wy - c.y;
+        d[5] = wy + c.y;
+        return;
+    }
+    const RwReal nx = 1.0f / std::sqrt(1.0f + wx * wx);
+    const RwReal ny = 1.0f / std::sqrt(1.0f + wy * wy);
+    d[2] = (c.z * wx - c.x) * nx;
+    d[3] = (c.z * wx + c.x) * nx;
+    d[4] = (c.z * wy - c.y) * ny;
+    d[5] = (c.z * wy + c.y) * ny;
+}
+
+RwRGBA MeshColour(const SortedMeshEntry& entry, const RpMaterial* material) {
+    if (entry.modulate != 0 && material != nullptr) return material->color;
+    return RwRGBA{255, 255, 255, 255};
+}
+
+// One mesh in its colour, with the texture's filter and address modes.
+void DrawMesh(const SortedMeshEntry& entry, const RwRGBA& colour) {
+    if (entry.sector == nullptr) return;
+    RwSoftwareRenderWorldSectorMaterial(entry.sector, entry.material, &colour);
+}
+
+void SetState(RwRenderState state, std::uintptr_t value) {
+    RwRenderStateSet(state, reinterpret_cast<void*>(value));
+}
+
+// The texture's filter and addressing, and the alpha test of step colour.
+void ApplyTextureStates(const RwTexture* texture, const SortedTextureState& state) {
+    const RwUInt32 word = texture->filterAddressing;
+    SetState(rwRENDERSTATETEXTUREFILTER, word & 0xff);
+    SetState(rwRENDERSTATETEXTUREADDRESSU, (word >> 8) & 0xf);
+    SetState(rwRENDERSTATETEXTUREADDRESSV, (word >> 12) & 0xf);
+    SetState(rwRENDERSTATEALPHATESTFUNCTION, state.alphaTest ? 5u : 8u);  // greater, always
+}
+
+void DrawOneNow(const SortedMeshEntry& entry) {
+    const RpMaterial* material = RpWorldGetMaterial(entry.sector->world, entry.material);
+    const RwRGBA colour = MeshColour(entry, material);
+    DrawMesh(entry, colour);
+}
+
+void DrawTextureQueue(RwTexture* texture) {
+    RenderTextureExtension* ext = RenderTextureExt(texture);
+    if (ext == nullptr || ext->count <= 0) return;
+    ++g_stats.texturesDrawn;
+    for (RwInt32 i = 0; i < ext->count && i < kSortedMeshesPerTexture; ++i) {
+        const SortedMeshEntry& entry = *ext->entries[i];
+        const RpMaterial* material = RpWorldGetMaterial(entry.sector->world, entry.material);
+        const RwRGBA colour = MeshColour(entry, material);
+        ApplyTextureStates(texture, SortedTextureStateOf(texture, colour));
+        DrawMesh(entry, colour);
+        ++g_stats.meshesDrawn;
+    }
+}
+
+RwTexture* DrawAndClear(RwTexture* texture, void*) {
+    DrawTextureQueue(texture);
+    if (RenderTextureExtension* ext = RenderTextureExt(texture)) ext->count = 0;
+    return texture;
+}
+
+RwTexDictionary* DrawDictionary(RwTexDictionary* dict, void*) {
+    RwTexDictionaryForAllTextures(dict, DrawAndClear, nullptr);
+    return dict;
+}
+
+}  // namespace
+
+bool RegisterRenderPlugins() {
+    g_engineOffset = RwEngineGetPluginOffset(kRenderPluginId);
+    if (g_engineOffset < 0) {
+        g_engineOffset =
+            RwEngineRegisterPlugin(kRenderEngineExtensionBytes, kRenderPluginId, EngineConstruct, EngineDestruct);
+    }
+    g_textureOffset = RwTextureGetPluginOffset(kRenderPluginId);
+    if (g_textureOffset < 0) {
+        g_textureOffset = RwTextureRegisterPlugin(kRenderTextureExtensionBytes, kRenderPluginId, TextureConstruct,
+                                                  TextureConstruct, TextureCopy);
+    }
+    return g_engineOffset >= 0 && g_textureOffset >= 0;
+}
+
+void RegisterPdsPipelines(bool afterAttaches) {
+    if (afterAttaches) {
+        RegisterPdsPipesAfter();
+    } else {
+        RegisterPdsPipesBefore();
+    }
+}
+
+RenderEngineExtension* RenderEngineExt() {
+    if (g_engineOffset < 0 || RwEngineGetPluginOffset(kRenderPluginId) != g_engineOffset) return nullptr;
+    void* engine = RwEngineInstance();
+    return engine != nullptr ? RwPluginData<RenderEngineExtension>(engine, g_engineOffset) : nullptr;
+}
+
+RenderTextureExtension* RenderTextureExt(RwTexture* texture) {
+    if (texture == nullptr || g_textureOffset < 0 || RwTextureGetPluginOffset(kRenderPluginId) != g_textureOffset) {
+        return nullptr;
+    }
+    return RwPluginData<RenderTextureExtension>(texture, g_textureOffset);
+}
+
+void SetTextureExtValue(RwTexture* texture) {
+    if (RenderTextureExtension* ext = RenderTextureExt(texture)) ext->baseK = RpSkyTextureGetMipmapK(texture);
+}
+
+RwReal TextureBaseK(RwTexture* texture) {
+    const RenderTextureExtension* ext = RenderTextureExt(texture);
+    return ext != nullptr ? ext->baseK : kDefaultTextureBaseK;
+}
+
+SortedTextureState SortedTextureStateOf(const RwTexture* texture, const RwRGBA& colour) {
+    SortedTextureState state;
+    const RwUInt32 word = texture->filterAddressing;
+    switch (word & 0xff) {
+        case 2: state.tex1Filter = 0x60; break;
+        case 3: state.tex1Filter = 0x80; break;
+        case 4: state.tex1Filter = 0x120; break;
+        case 5: state.tex1Filter = 0xc0; break;
+        case 6: state.tex1Filter = 0x160; break;
+        default: break;
+    }
+    if (((word >> 8) & 0xf) == rwTEXTUREADDRESSCLAMP) state.clamp |= 1;
+    if (((word >> 12) & 0xf) == rwTEXTUREADDRESSCLAMP) state.clamp |= 4;
+    const RwRaster* raster = texture->raster;
+    const int format = raster == nullptr ? 0 : (RwRasterGetFormat(raster) >> 8) & 0xf;
+    state.alphaTest = format == 1 || format == 5 || colour.alpha != 255;
+    return state;
+}
+
+int SectorClipKind(RwCamera* camera, const RpWorldSector* sector) {
+    const RwBBox& box = sector->boundingBox;
+    RwReal worst[6] = {1, 1, 1, 1, 1, 1};
+    bool first = true;
+    for (int corner = 0; corner < 8; ++corner) {
+        const RwV3d p{(corner & 1) ? box.sup.x : box.inf.x, (corner & 2) ? box.sup.y : box.inf.y,
+                      (corner & 4) ? box.sup.z : box.inf.z};
+        const RwV3d c = RwCameraWorldToCameraSpace(camera, &p);
+        RwReal d[6];
+        PlaneDistances(camera, c, d);
+        for (int i = 0; i < 6; ++i) {
+            if (first || d[i] < worst[i]) worst[i] = d[i];
+        }
+        first = false;
+    }
+    for (RwReal d : worst) {
+        if (d < 0.0f) return 1;
+    }
+    return 2;
+}
+
+void OpenSortedSectors(RwCamera* camera) {
+    g_open = true;
+    g_camera = camera;
+    g_stats = SortedSectorStats{};
+    // An empty light set; the world-sector program set-up and the camera
+    // constants of the console driver have no counterpart here.
+    const RpLight* none[rpSKYLIGHTLISTSIZE] = {};
+    RpSkyUploadLightBlock(nullptr, none, none);
+}
+
+bool SortedSectorsOpen() { return g_open; }
+
+void QueueSectorMeshes(RpWorldSector* sector) {
+    RenderEngineExtension* engine = RenderEngineExt();
+    RpWorld* world = sector != nullptr ? sector->world : nullptr;
+    if (world == nullptr) return;
+    RwCamera* camera = g_camera != nullptr ? g_camera : RwCameraGetCurrentCamera();
+    const RwInt32 clipKind = camera != nullptr ? SectorClipKind(camera, sector) : 1;
+    const RwInt32 modulate = (RpWorldGetFlags(world) & 0x40) != 0 ? 1 : 0;
+    const auto materials = static_cast<std::size_t>(RpWorldGetNumMaterials(world));
+    if (g_seen.size() < materials) g_seen.resize(materials, 0);
+    if (++g_stamp == 0) {
+        for (RwUInt32& s : g_seen) s = 0;
+        g_stamp = 1;
+    }
+    for (RwInt32 t = 0; t < sector->numTriangles; ++t) {
+        const RwUInt16 m = sector->triangles[t].matIndex;
+        if (m >= materials || g_seen[m] == g_stamp) continue;
+        g_seen[m] = g_stamp;
+        const SortedMeshEntry entry{sector, m, clipKind, modulate};
+        RpMaterial* material = RpWorldGetMaterial(world, m);
+        RwTexture* texture = material != nullptr ? material->texture : nullptr;
+        RenderTextureExtension* ext = RenderTextureExt(texture);
+        // A texture outside every dictionary would never be closed: not queued.
+        if (ext == nullptr || texture->dict == nullptr || ext->count >= kSortedMeshesPerTexture) {
+            ++g_stats.dropped;
+            continue;
+        }
+        if (engine == nullptr || engine->meshQueue == nullptr || engine->queuedCount >= kSortedMeshQueueEntries) {
+            ++g_stats.overflowDrawn;
+            DrawOneNow(entry);
+            continue;
+        }
+        SortedMeshEntry* slot = &engine->meshQueue[engine->queuedCount++];
+        *slot = entry;
+        ext->entries[ext->count++] = slot;
+        ++g_stats.queued;
+    }
+}
+
+void CloseSortedSectors() {
+    const std::uintptr_t filter = RwRenderStateValue(rwRENDERSTATETEXTUREFILTER);
+    const std::uintptr_t addressU = RwRenderStateValue(rwRENDERSTATETEXTUREADDRESSU);
+    const std::uintptr_t addressV = RwRenderStateValue(rwRENDERSTATETEXTUREADDRESSV);
+    const std::uintptr_t alphaTest = RwRenderStateValue(rwRENDERSTATEALPHATESTFUNCTION);
+    RwTexDictionaryForAllTexDictionaries(DrawDictionary, nullptr);
+    SetState(rwRENDERSTATETEXTUREFILTER, filter);
+    SetState(rwRENDERSTATETEXTUREADDRESSU, addressU);
+    SetState(rwRENDERSTATETEXTUREADDRESSV, addressV);
+    SetState(rwRENDERSTATEALPHATESTFUNCTION, alphaTest);
+    g_open = false;
+    g_camera = nullptr;
+    if (RenderEngineExtension* engine = RenderEngineExt()) engine->queuedCount = 0;
+}
+
+RpWorldSector* SortedSectorRenderCallBack(RpWorldSector* sector) {
+    if (g_open) {
+        QueueSectorMeshes(sector);
+        return sector;
+    }
+    return RpWorldSectorRender(sector);
+}
+
+const SortedSectorStats& GetSortedSectorStats() { return g_stats; }

@@ -8,7 +8,6 @@
 #include "framework/run_state.h"
 #include "framework/system_commands.h"
 #include "god/god_database.h"
-#include "render/frame_renderer.h"
 #include "support/framework_fixture.h"
 
 #include <gtest/gtest.h>
@@ -226,15 +225,15 @@ TEST_F(CommandStreamTest, RenderEventsReachTheirHandlersWithTheMainCamera) {
     render1.LinkTo(doRender);
     render2.LinkTo(doRender, kEventPriorityDefault, "RwCamera*");
 
-    RenderFrame(0);
+    SendRenderEvents();
     EXPECT_TRUE(log.empty()) << "no render events before the start command";
     Replay(CommandStreamWriter().StartSystem());
-    RenderFrame(0);
+    SendRenderEvents();
     EXPECT_EQ(log, (Log{"render 2", "render 1", "show"})) << "the raster event comes after every render listener";
     EXPECT_EQ(show.data, (std::vector<std::uintptr_t>{0x1000}));
     EXPECT_EQ(render1.data, (std::vector<std::uintptr_t>{0x1000}));
     Replay(CommandStreamWriter().StopSystem());
-    RenderFrame(0);
+    SendRenderEvents();
     EXPECT_EQ(log.size(), 3u) << "none after the stop command";
 
     show.UnlinkAll(preShow);

@@ -86,7 +86,8 @@ TEST_F(RunLoopTest, RestartWaitsUntilNoLoadStepIsPending) {
         }
     });
     EXPECT_EQ(g_ticks, 3u);
-    EXPECT_EQ(GsPresentedFrames(), presented) << "a frame held back by the load steps renders nothing";
+    EXPECT_EQ(GsPresentedFrames(), presented + 2)
+        << "a frame held back by the load steps renders nothing; the restart blanks the screen with two flips";
 }
 
 TEST_F(RunLoopTest, LevelEndRestartsTheSystemAndLeavesOnlyRunning) {

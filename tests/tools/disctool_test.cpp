@@ -1,4 +1,5 @@
 #include "disctool/demo_level.h"
+#include "disctool/demo_textures.h"
 
 #include <gtest/gtest.h>
 
@@ -71,4 +72,84 @@ TEST(DisctoolDemo, TheCommandWritesTheLevelAndRefusesBadUse) {
     EXPECT_EQ(Disctool("levels '" + dir.string() + "'"), 2);
     EXPECT_NE(Disctool("demo /proc/no-such-place"), 0);
     fs::remove_all(dir);
+}
+
+TEST(DisctoolDemo, TheLevelCarriesItsCloneModelsAndAVisibilityListPerSection) {
+    for (const std::uint32_t version : {0x10003u, 0u}) {
+        DemoLevelOptions options;
+        options.visibilityVersion = version;
+        const std::vector<DemoLevelFile> files = BuildDemoLevel(options);
+        ASSERT_EQ(files[2].path, "LEVELS/MP_1/LEVEL.RWS");
+        const auto clumps = LevelRecordPayloads(files[2].bytes, 15);
+        ASSERT_EQ(clumps.size(), 1u);
+        EXPECT_EQ(Word(clumps[0], 0), 16u) << "a clump chunk";
+        const auto tables = LevelRecordPayloads(files[2].bytes, 7);
+        ASSERT_EQ(tables.size(), 1u);
+        const std::vector<std::uint8_t>& t = tables[0];
+        // Short form {N, offsets}; long form {version, N, offsets}.
+        const std::size_t head = version == 0 ? 0 : 4;
+        if (version != 0) {
+            EXPECT_EQ(Word(t, 0), version);
+        }
+        ASSERT_EQ(Word(t, head), 4u) << "three sections and the level's own list";
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const std::uint32_t list = Word(t, head + 4 + 4 * k);
+            ASSERT_LT(list + 64, t.size());
+            EXPECT_EQ(Word(t, list), 1u) << "each list begins with its crates, clone 1";
+        }
+        // The records come after the level dictionary their models' textures are in.
+        std::size_t at = 0;
+        std::vector<std::uint32_t> order;
+        while (Word(files[2].bytes, at) != 11) {
+            order.push_back(Word(files[2].bytes, at));
+            at += 8 + Word(files[2].bytes, at + 4);
+        }
+        EXPECT_LT(std::find(order.begin(), order.end(), 6u), std::find(order.begin(), order.end(), 15u));
+    }
+}
+
+TEST(DisctoolDemo, TheTexturesLookLikeWhatTheyAreNamed) {
+    namespace tex = demotextures;
+    struct Counts {
+        int reddish = 0, brownish = 0, greyish = 0, clear = 0, opaque = 0, translucent = 0, texels = 0;
+    };
+    const auto count = [](const rwwriter::TextureDesc& t) {
+        Counts c;
+        for (std::size_t i = 0; i + 3 < t.pixels.size(); i += 4) {
+            const int r = t.pixels[i], g = t.pixels[i + 1], b = t.pixels[i + 2], a = t.pixels[i + 3];
+            c.reddish += r > g + 50 && r > b + 60;
+            c.brownish += r > g && g > b && r - b > 40;
+            c.greyish += std::abs(r - g) < 12 && std::abs(g - b) < 12;
+            c.clear += a == 0;
+            c.opaque += a == 255;
+            c.translucent += a > 0 && a < 255;
+            ++c.texels;
+        }
+        return c;
+    };
+    const Counts brick = count(tex::Brick("brick", 64));
+    EXPECT_GT(brick.reddish, brick.texels * 6 / 10);
+    EXPECT_GT(brick.greyish, brick.texels / 20) << "mortar between the bricks";
+    const Counts planks = count(tex::Planks("planks", 64));
+    EXPECT_GT(planks.brownish, planks.texels * 9 / 10);
+    const Counts stone = count(tex::Stone("stone", 64));
+    EXPECT_EQ(stone.greyish, stone.texels);
+    const Counts glass = count(tex::Glass("glass", 32, {150, 200, 210}, 110));
+    EXPECT_GT(glass.translucent, glass.texels / 2);
+    EXPECT_GT(glass.opaque, 0) << "its frame";
+    const Counts clouds = count(tex::Clouds("clouds", 64));
+    EXPECT_GT(clouds.clear, clouds.texels / 10) << "clear sky between them";
+    EXPECT_GT(clouds.translucent + clouds.opaque, clouds.texels / 10) << "and clouds between the gaps";
+
+    const rwwriter::TextureDesc sky = tex::SkyGradient("sky", 64, {40, 80, 170}, {190, 215, 240}, {150, 160, 150});
+    ASSERT_EQ(sky.pixels.size(), 64u * 4);
+    EXPECT_EQ(sky.pixels[2], 170) << "the zenith at the top";
+    EXPECT_GT(sky.pixels[32 * 4], 150) << "a pale horizon in the middle";
+    EXPECT_EQ(sky.pixels[63 * 4 + 1], 160) << "the haze at the bottom";
+    for (int y = 1; y < 32; ++y) EXPECT_GE(sky.pixels[y * 4], sky.pixels[(y - 1) * 4]) << "brightening to the horizon";
+    EXPECT_EQ(sky.filterAddressing >> 12 & 0xF, 3u) << "clamped in v";
+
+    // The same every time: the disc does not change between builds.
+    EXPECT_EQ(tex::Brick("a", 32).pixels, tex::Brick("b", 32).pixels);
+    EXPECT_EQ(tex::Planks("planks", 64).filterAddressing & 0xFF, 4u) << "mip-linear";
 }

@@ -1,12 +1,16 @@
 #include "disctool/demo_level.h"
 
 #include "animwriter/anim_samples.h"
+#include "disctool/demo_geometry.h"
+#include "disctool/demo_textures.h"
 #include "bankwriter/bank_samples.h"
 #include "cmdstream/command_stream_writer.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
 #include "rwwriter/chunk_writer.h"
+#include "rwwriter/clone_clump_writer.h"
 #include "rwwriter/tex_dictionary_writer.h"
+#include "rwwriter/visibility_writer.h"
 #include "rwwriter/world_shapes.h"
 #include "rwwriter/world_writer.h"
 #include "rwwriter/zone_writer.h"
@@ -27,29 +31,115 @@ void Put32(Bytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-// A floor of tiles over [x0, x0 + width] x [0, width] at height 0, the tiles
-// alternating between two materials.
-rwwriter::WorldDesc Floor(float x0, float width, int tiles, const std::string& a, const std::string& b) {
+namespace tex = demotextures;
+namespace geo = demogeometry;
+
+// Materials of a section's opaque world, in order.
+enum SectionMaterial : std::uint16_t { kOwnFloor, kLevelFloor, kBrick, kPlanks, kStone, kSectionMaterials };
+
+rwwriter::MaterialDesc Textured(const std::string& name, std::uint32_t filter) {
+    rwwriter::MaterialDesc m;
+    m.texture = name;
+    m.filterAddressing = filter;
+    return m;
+}
+
+// A section's opaque world: its floor in tiles alternating between its own
+// texture and the level's, a brick wall along the far edge with a stone
+// pillar at each end, a plank crate, a stone step and a plank ramp where
+// the collision world has them. Pre-lit, and when `lit` also lit by the
+// level's lights, which add to its (then darker) baked colours.
+rwwriter::WorldDesc SectionOpaqueWorld(float x0, float width, int tiles, const std::string& own,
+                                       const std::string& floor, bool lit) {
     rwwriter::WorldDesc w;
-    rwwriter::MaterialDesc ma, mb;
-    ma.texture = a;
-    mb.texture = b;
-    w.materials = {ma, mb};
-    const float step = width / static_cast<float>(tiles);
-    for (int j = 0; j <= tiles; ++j)
-        for (int i = 0; i <= tiles; ++i)
-            w.vertices.push_back({x0 + static_cast<float>(i) * step, 0.0f, static_cast<float>(j) * step});
-    const auto at = [&](int i, int j) { return static_cast<std::uint32_t>(j * (tiles + 1) + i); };
-    for (int j = 0; j < tiles; ++j) {
-        for (int i = 0; i < tiles; ++i) {
-            const auto m = static_cast<std::uint16_t>((i + j) & 1);
-            w.triangles.push_back({{at(i, j), at(i + 1, j), at(i + 1, j + 1)}, m});
-            w.triangles.push_back({{at(i, j), at(i + 1, j + 1), at(i, j + 1)}, m});
-        }
+    w.materials.resize(kSectionMaterials);
+    w.materials[kOwnFloor] = Textured(own, tex::kMipLinearWrap);
+    w.materials[kLevelFloor] = Textured(floor, tex::kMipLinearWrap);
+    w.materials[kBrick] = Textured("brick", tex::kNearestWrap);
+    w.materials[kPlanks] = Textured("planks", tex::kMipLinearWrap);
+    w.materials[kStone] = Textured("stone", tex::kMipLinearWrap);
+    geo::Shading shade;
+    if (lit) {
+        w.flags = 0x20;
+        shade.ambient = 0.3f;
     }
+    const float u = width / 400.0f;
+    const float step = width / static_cast<float>(tiles);
+    geo::AddTiledFloor(w, x0, 0, x0 + width, width, 0, tiles, kOwnFloor, kLevelFloor, step, shade);
+    geo::AddBox(w, {x0, 0, width - 10 * u}, {x0 + width, 200, width}, kBrick, 100 * u, shade);
+    geo::AddBox(w, {x0 + 10 * u, 0, width - 60 * u}, {x0 + 50 * u, 160, width - 10 * u}, kStone, 40 * u, shade);
+    geo::AddBox(w, {x0 + width - 50 * u, 0, width - 60 * u}, {x0 + width - 10 * u, 160, width - 10 * u}, kStone,
+                40 * u, shade);
+    geo::AddBox(w, {x0 + 100 * u, 0, 100 * u}, {x0 + 160 * u, 60, 160 * u}, kPlanks, 60 * u, shade);
+    geo::AddBox(w, {x0 + 220 * u, 0, 60 * u}, {x0 + 340 * u, 15, 120 * u}, kStone, 60 * u, shade);
+    geo::AddQuad(w, {x0 + 220 * u, 0, 200 * u}, {x0 + 220 * u, 0, 300 * u}, {x0 + 340 * u, 60, 300 * u},
+                 {x0 + 340 * u, 60, 200 * u}, kPlanks, 50 * u, shade);
+    w.maxTrianglesPerSector = 128;
+    w.collision = false;
     // Raised above the floor to hold what stands on it.
-    RwBBox box{{x0 + width, 200.0f, width}, {x0, -10.0f, 0.0f}};
-    w.box = box;
+    w.box = RwBBox{{x0 + width, 200.0f, width}, {x0, -10.0f, 0.0f}};
+    return w;
+}
+
+// A section's alpha world: a framed pane of tinted glass standing across the
+// middle, seen from both sides.
+rwwriter::WorldDesc SectionAlphaWorld(float x0, float width) {
+    rwwriter::WorldDesc w;
+    w.materials = {Textured("glass", tex::kLinearWrap)};
+    const float u = width / 400.0f;
+    geo::Shading shade;
+    const RwV3d a{x0 + 40 * u, 10, 250 * u}, b{x0 + 180 * u, 10, 250 * u};
+    const RwV3d c{x0 + 180 * u, 110, 250 * u}, d{x0 + 40 * u, 110, 250 * u};
+    const float repeat = 140 * u;
+    geo::AddQuad(w, a, b, c, d, 0, repeat, shade);
+    geo::AddQuad(w, b, a, d, c, 0, repeat, shade);
+    w.collision = false;
+    return w;
+}
+
+// The sky around the backdrop's origin, seen from inside: the gradient runs
+// down its sides, the top at the zenith colour and the bottom at the haze.
+rwwriter::WorldDesc SkyWorld(float half) {
+    rwwriter::WorldDesc w;
+    w.materials = {Textured("sky_gradient", tex::kLinearClampV)};
+    geo::Shading bright;
+    bright.ambient = 1.0f;
+    bright.groundShade = 1.0f;
+    const float h = half;
+    const auto inward = [&](const RwV3d& v0, const RwV3d& v1, const RwV3d& v2, const RwV3d& v3, float vTop,
+                            float vBottom) {
+        // Mirrored where it would face away from the centre.
+        const RwV3d e1{v1.x - v0.x, v1.y - v0.y, v1.z - v0.z}, e2{v2.x - v0.x, v2.y - v0.y, v2.z - v0.z};
+        const RwV3d n0{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+        if (n0.x * v0.x + n0.y * v0.y + n0.z * v0.z < 0)
+            geo::AddQuad(w, v0, v1, v2, v3, 0, 2 * h, bright);
+        else
+            geo::AddQuad(w, v1, v0, v3, v2, 0, 2 * h, bright);
+        const std::size_t n = w.uvs.size();
+        w.uvs[n - 4].v = w.uvs[n - 3].v = vBottom;
+        w.uvs[n - 2].v = w.uvs[n - 1].v = vTop;
+    };
+    // Sides, from the bottom edge up.
+    inward({-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}, 0, 1);      // +z
+    inward({h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, 0, 1);  // -z
+    inward({h, -h, h}, {h, -h, -h}, {h, h, -h}, {h, h, h}, 0, 1);      // +x
+    inward({-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}, 0, 1);  // -x
+    inward({-h, h, h}, {h, h, h}, {h, h, -h}, {-h, h, -h}, 0.01f, 0.01f);      // top
+    inward({-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}, 0.99f, 0.99f);  // bottom
+    w.collision = false;
+    return w;
+}
+
+// A cloud layer above the backdrop's origin, facing down.
+rwwriter::WorldDesc SkyAlphaWorld(float half, float height) {
+    rwwriter::WorldDesc w;
+    w.materials = {Textured("clouds", tex::kLinearWrap)};
+    geo::Shading bright;
+    bright.ambient = 1.0f;
+    bright.groundShade = 1.0f;
+    const float h = half;
+    geo::AddQuad(w, {-h, height, -h}, {h, height, -h}, {h, height, h}, {-h, height, h}, 0, h / 2, bright);
+    w.collision = false;
     return w;
 }
 
@@ -95,17 +185,91 @@ Bytes Dictionary(const std::vector<rwwriter::TextureDesc>& textures) {
     return rwwriter::WriteTexDictionary(d);
 }
 
+// The clone models: a plank crate (clone 1) and a stone block (clone 2),
+// each standing on its origin.
+constexpr std::uint32_t kCrateClone = 1;
+constexpr std::uint32_t kBlockClone = 2;
+
+Bytes CloneClump() {
+    rwwriter::CloneModelDesc crate;
+    crate.cloneId = kCrateClone;
+    crate.geometry = geo::TexturedBoxGeometry({-20, 0, -20}, {20, 40, 20}, "planks", 40);
+    rwwriter::CloneModelDesc block;
+    block.cloneId = kBlockClone;
+    block.geometry = geo::TexturedBoxGeometry({-12, 0, -12}, {12, 50, 12}, "stone", 24);
+    return rwwriter::WriteCloneClump({crate, block});
+}
+
+// The visibility table: list n for section n, list N (the last) for the
+// whole level. Every section has crates stacked by its wall as a matrix
+// batch, and lit stone blocks in two groups, each behind its sphere (the
+// long form's items) or as inline matrices (the short form).
+Bytes VisibilityTable(const DemoLevelOptions& o) {
+    rwwriter::VisibilityTableDesc table;
+    table.version = o.visibilityVersion;
+    const bool longForm = o.visibilityVersion != 0;
+    const float u = o.sectionWidth / 400.0f;
+    for (int n = 1; n <= o.sections; ++n) {
+        const float x0 = static_cast<float>(n - 1) * o.sectionWidth;
+        std::vector<rwwriter::VisibilityEntryDesc> list;
+        rwwriter::VisibilityEntryDesc crates;
+        crates.cloneId = kCrateClone;
+        crates.mode = 0;
+        for (int i = 0; i < 3; ++i)
+            crates.matrices.push_back(rwwriter::InstanceMatrix({x0 + (250 + 42 * static_cast<float>(i)) * u, 0, 360 * u}));
+        crates.matrices.push_back(rwwriter::InstanceMatrix({x0 + 271 * u, 40, 360 * u}));
+        list.push_back(crates);
+        rwwriter::VisibilityEntryDesc blocks;
+        blocks.cloneId = kBlockClone;
+        blocks.mode = 1;
+        const float level = 0.35f + 0.05f * static_cast<float>(n);
+        for (int k = 0; k < 3; ++k) blocks.ambient[k] = level;
+        blocks.lightColour[0] = 0.9f;
+        blocks.lightColour[1] = 0.85f;
+        blocks.lightColour[2] = 0.7f;
+        blocks.lightDirection[0] = 0.35f;
+        blocks.lightDirection[1] = -0.85f;
+        blocks.lightDirection[2] = 0.4f;
+        for (int group = 0; group < 2; ++group) {
+            rwwriter::VisibilityItemDesc item;
+            const float gz = (200 + 70 * static_cast<float>(group)) * u;
+            for (int i = 0; i < 3; ++i)
+                item.instances.push_back(rwwriter::InstanceMatrix({x0 + (40 + 30 * static_cast<float>(i)) * u, 0, gz}));
+            item.sphere = RwSphere{{x0 + 70 * u, 25, gz}, 60 * u};
+            if (longForm)
+                blocks.items.push_back(item);
+            else
+                blocks.matrices.insert(blocks.matrices.end(), item.instances.begin(), item.instances.end());
+        }
+        list.push_back(blocks);
+        table.lists.push_back(list);
+    }
+    // The level's own list: a crate at the start of each section's floor.
+    std::vector<rwwriter::VisibilityEntryDesc> level;
+    rwwriter::VisibilityEntryDesc crates;
+    crates.cloneId = kCrateClone;
+    for (int n = 1; n <= o.sections; ++n)
+        crates.matrices.push_back(
+            rwwriter::InstanceMatrix({static_cast<float>(n - 1) * o.sectionWidth + 20 * u, 0, 20 * u}));
+    level.push_back(crates);
+    table.lists.push_back(level);
+    return rwwriter::WriteVisibilityTable(table);
+}
+
 Bytes LevelRws(const DemoLevelOptions& o) {
     Bytes out;
     AppendLevelRecord(out, 6,
-                      Dictionary({rwwriter::SolidTexture("ground", 8, 8, 90, 110, 60),
-                                  rwwriter::SolidTexture("water", 8, 8, 40, 80, 200)}));
+                      Dictionary({tex::Stone("ground", 64, {120, 130, 100}), rwwriter::SolidTexture("water", 8, 8, 40, 80, 200),
+                                  tex::Brick("brick", 64), tex::Planks("planks", 64), tex::Stone("stone", 64),
+                                  tex::Glass("glass", 32, {150, 200, 210}, 110)}));
     AppendLevelRecord(out, 16, Zones(o));
-    rwwriter::WorldDesc sky = Floor(-2000, 4000 + o.sectionWidth * static_cast<float>(o.sections), 2, "sky", "sky");
-    for (RwV3d& v : sky.vertices) v.y = 1500.0f;
-    sky.box = RwBBox{{5000, 1600, 5000}, {-2000, 1400, -2000}};
-    AppendLevelRecord(out, 10, Dictionary({rwwriter::SolidTexture("sky", 4, 4, 150, 180, 230)}));
-    AppendLevelRecord(out, 8, rwwriter::WriteWorld(sky));
+    AppendLevelRecord(out, 15, CloneClump());
+    AppendLevelRecord(out, 7, VisibilityTable(o));
+    AppendLevelRecord(out, 10,
+                      Dictionary({tex::SkyGradient("sky_gradient", 64, {40, 80, 170}, {190, 215, 240}, {150, 160, 150}),
+                                  tex::Clouds("clouds", 64)}));
+    AppendLevelRecord(out, 8, rwwriter::WriteWorld(SkyWorld(1000)));
+    AppendLevelRecord(out, 9, rwwriter::WriteWorld(SkyAlphaWorld(1000, 400)));
     AppendLevelRecord(out, 13, {});
     AppendLevelRecord(out, 17,
                       Dictionary({rwwriter::SolidTexture("water_a", 8, 8, 40, 80, 200),
@@ -135,10 +299,14 @@ Bytes SectionRws(const DemoLevelOptions& o, int n) {
     Bytes out;
     const std::string own = "section_" + std::to_string(n);
     const auto shade = static_cast<std::uint8_t>(60 + 40 * n);
-    AppendLevelRecord(out, 4, Dictionary({rwwriter::SolidTexture(own, 8, 8, shade, shade, 90)}));
+    AppendLevelRecord(out, 4, Dictionary({tex::Stone(own, 32, {shade, shade, 90})}));
     const float x0 = static_cast<float>(n - 1) * o.sectionWidth;
     const std::string floor = n == 2 ? "water" : "ground";
-    AppendLevelRecord(out, 0, rwwriter::WriteWorld(Floor(x0, o.sectionWidth, o.tilesPerSide, own, floor)));
+    // Section 2 is also lit by the level's lights as it is drawn; the others
+    // carry all their light in their vertex colours.
+    AppendLevelRecord(out, 0,
+                      rwwriter::WriteWorld(SectionOpaqueWorld(x0, o.sectionWidth, o.tilesPerSide, own, floor, n == 2)));
+    AppendLevelRecord(out, 1, rwwriter::WriteWorld(SectionAlphaWorld(x0, o.sectionWidth)));
     AppendLevelRecord(out, 2, rwwriter::WriteWorld(CollisionWorld(x0, o.sectionWidth, 12, n == 2 ? 1 : 0)));
     Put32(out, 11);
     return out;

@@ -21,6 +21,8 @@ struct DemoLevelOptions {
     int sections = 3;         // 1 to 4
     int tilesPerSide = 24;    // each section's floor: tilesPerSide^2 quads
     float sectionWidth = 400;  // along x
+    // The visibility table's form: 0 short, else the long form's version.
+    std::uint32_t visibilityVersion = 0x10003;
 };
 
 std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options = {});

@@ -18,15 +18,19 @@
 #include "pad_script/pad_script_writer.h"
 #include "parsedwriter/parsed_writer.h"
 #include "rwwriter/chunk_writer.h"
+#include "rwwriter/clone_clump_writer.h"
 #include "rwwriter/clump_writer.h"
+#include "rwwriter/dma_chain_writer.h"
 #include "rwwriter/object_writers.h"
 #include "rwwriter/skeleton_writer.h"
 #include "rwwriter/tex_dictionary_writer.h"
+#include "rwwriter/visibility_writer.h"
 #include "rwwriter/world_writer.h"
 #include "rwwriter/zone_writer.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -249,6 +253,9 @@ Seeds RwChunksSeeds() {
     red.surface = 0x00020005u;
     rwwriter::GeometryDesc door = rwwriter::BoxGeometry(1.0f, red);
     door.userData.push_back(rwwriter::UserDataDesc{"name", 3, {}, {}, {"Door"}});
+    door.prelit.assign(door.vertices.size(), RwRGBA{200, 180, 160, 255});
+    door.normals.assign(door.vertices.size(), RwV3d{0, 1, 0});
+    door.flags = 0x60;
     rwwriter::GeometryDesc skinned = rwwriter::BoxGeometry(2.0f);
     skinned.skin = rwwriter::SkinDesc{2, std::vector<std::uint32_t>(8, 0x0100), std::vector<float>(32, 0.5f), {}};
     clump.geometries = {door, skinned};
@@ -264,9 +271,17 @@ Seeds RwChunksSeeds() {
     world.triangles = {{{0, 1, 2}, 0}, {{0, 2, 3}, 0}, {{1, 4, 5}, 0}, {{1, 5, 2}, 0}};
     world.maxTrianglesPerSector = 2;
     const std::vector<std::uint8_t> worldBytes = rwwriter::WriteWorld(world);
+    // The same world with texture coordinates and pre-lit colours in its sectors.
+    for (const RwV3d& p : world.vertices) {
+        world.uvs.push_back(RwTexCoords{p.x / 10.0f, p.z / 10.0f});
+        world.prelit.push_back(RwRGBA{200, 180, 160, 255});
+    }
+    world.flags = 0x20;
+    const std::vector<std::uint8_t> litWorldBytes = rwwriter::WriteWorld(world);
 
     rwwriter::TexDictionaryDesc dict;
     dict.textures = {rwwriter::SolidTexture("ground", 4, 4, 90, 110, 60), rwwriter::SolidTexture("sky", 2, 2, 1, 2, 3)};
+    dict.textures[1].mipmapK = -1.5f;
     const std::vector<std::uint8_t> dictBytes = rwwriter::WriteTexDictionary(dict);
 
     rwwriter::ChunkWriter matrix;
@@ -283,6 +298,7 @@ Seeds RwChunksSeeds() {
     mixed.insert(mixed.end(), dictBytes.begin(), dictBytes.end());
     return {{"headers", Prefixed(0, mixed)},          {"clump", Prefixed(1, clumpBytes)},
             {"world", Prefixed(2, worldBytes)},       {"world-block", Prefixed(2 | 0x08, worldBytes)},
+            {"world-prelit", Prefixed(2, litWorldBytes)},
             {"dictionary", Prefixed(3, dictBytes)},   {"dictionary-block", Prefixed(3 | 0x08, dictBytes)},
             {"matrix", Prefixed(4, matrix.Take())},   {"spline", Prefixed(5, spline.Take())},
             {"uv-dictionary", Prefixed(6, uv.Take())}};
@@ -379,6 +395,105 @@ Seeds HitBoxSeeds() {
             {"headless.dff", rwwriter::WriteClump(rwwriter::SkeletonClump(headless))}};
 }
 
+// DMA chains for VU1: every tag kind, an instance block, a 64-bone palette
+// (unpack count 0), calls nested one too deep, and a ref past the chain.
+Seeds DmaChainSeeds() {
+    using rwwriter::DmaChainWriter;
+    Seeds seeds{{"every_tag.dma", rwwriter::WriteEveryTagChain()}};
+    {
+        DmaChainWriter w;
+        w.Tag(DMA_CNT, 1);
+        w.Words(VifCode(VIF_FLUSH, 0, 0), 0, 0, 0);
+        w.Tag(DMA_CNT, 11, 0, VifStcycl(4, 4), VifUnpack(VIF_UNPACK_V4_32, 11, 0x2ff));
+        w.Words(2, 0, 0, 0);
+        for (int i = 0; i < 2; ++i) {
+            w.Floats(1, 0, 0, 0);
+            w.Floats(0, 1, 0, 0);
+            w.Floats(0, 0, 1, 0);
+            w.Floats(static_cast<float>(i), 0, 10, 0);
+            w.Floats(1, 1, 1, 1);
+        }
+        w.Tag(DMA_END, 0);
+        seeds.push_back({"instance_block.dma", w.Bytes()});
+    }
+    {
+        DmaChainWriter w;
+        w.Tag(DMA_CNT, 256, 0, VifStcycl(1, 1), VifUnpack(VIF_UNPACK_V4_32, 0, 0x2d5));
+        for (int i = 0; i < 256; ++i) w.Floats(static_cast<float>(i), 0, 0, 1);
+        w.Tag(DMA_CNT, 1, 0, VifStcycl(1, 1), VifUnpack(VIF_UNPACK_V3_32, 1, 0x3ff));
+        w.Words(1, 2, 3, 0);
+        w.Tag(DMA_CNT, 1, 0, VifCode(VIF_BASE, 0, 0x100), VifCode(VIF_OFFSET, 0, 0x80));
+        w.Words(VifCode(VIF_MSCAL, 0, 0), VifUnpack(VIF_UNPACK_S32, 1, 0x8010), 7, VifCode(VIF_NOP, 0, 0));
+        w.Tag(DMA_END, 0);
+        seeds.push_back({"palette_64.dma", w.Bytes()});
+    }
+    {
+        DmaChainWriter w;
+        for (int i = 0; i < 3; ++i) w.Tag(DMA_CALL, 0, w.AddressOf(i + 1));
+        w.Tag(DMA_END, 0);
+        seeds.push_back({"calls_too_deep.dma", w.Bytes()});
+    }
+    {
+        DmaChainWriter w;
+        w.Tag(DMA_REF, 4, 0x1000, VifStcycl(4, 4), VifUnpack(VIF_UNPACK_V4_32, 4, 0));
+        w.Tag(DMA_END, 0);
+        seeds.push_back({"ref_outside.dma", w.Bytes()});
+    }
+    return seeds;
+}
+
+// Visibility tables: the short form with inline and lit entries, and the
+// long forms 0x10001 (console DMA items), 0x10002 and 0x10003 with matrix
+// blocks and item lists.
+Seeds VisibilityTableSeeds() {
+    using namespace rwwriter;
+    auto batch = [](std::uint32_t id, int n, float z) {
+        VisibilityEntryDesc e;
+        e.cloneId = id;
+        for (int i = 0; i < n; ++i) e.matrices.push_back(InstanceMatrix({static_cast<float>(i) * 3, 0, z}));
+        return e;
+    };
+    auto lit = [](std::uint32_t id, std::initializer_list<float> depths) {
+        VisibilityEntryDesc e;
+        e.cloneId = id;
+        e.mode = 1;
+        for (float z : depths) {
+            VisibilityItemDesc item;
+            item.sphere = RwSphere{{0, 0, z}, 4};
+            item.instances = {InstanceMatrix({0, 0, z}), InstanceMatrix({2, 1, z}, {1, 2, 1})};
+            e.items.push_back(item);
+        }
+        return e;
+    };
+    VisibilityTableDesc shortForm;
+    VisibilityEntryDesc inlineLit = batch(2, 3, 40);
+    inlineLit.mode = 1;
+    shortForm.lists = {{batch(1, 2, 30), inlineLit}, {batch(3, 50, 60)}, {batch(7, 1, 20), batch(1, 1, 20)}};
+    Seeds seeds{{"short.vis", WriteVisibilityTable(shortForm)}};
+    for (std::uint32_t version : {kVisibilityDmaChains, kVisibilityItems, kVisibilityLitItems}) {
+        VisibilityTableDesc table;
+        table.version = version;
+        table.lists = {{batch(1, 3, 30), lit(2, {40, -40, 80})}, {lit(3, {20}), batch(2, 47, 90)}, {batch(1, 1, 10)}};
+        char name[32];
+        std::snprintf(name, sizeof name, "long-%x.vis", version);
+        seeds.push_back({name, WriteVisibilityTable(table)});
+    }
+    return seeds;
+}
+
+// Clone clumps: three models, one of them naming its id second among its
+// user-data arrays; a model whose id is out of range.
+Seeds CloneClumpSeeds() {
+    using namespace rwwriter;
+    CloneModelDesc named{3, BoxGeometry(1.0f)};
+    UserDataDesc label;
+    label.name = "Name";
+    label.strings = {"crate"};
+    named.geometry.userData.push_back(label);
+    return {{"three.clones", WriteCloneClump({{1, BoxGeometry(0.5f)}, {2, BoxGeometry(2.0f)}, named})},
+            {"outside.clones", WriteCloneClump({{500, BoxGeometry(1.0f)}, {0, BoxGeometry(1.0f)}})}};
+}
+
 struct Harness {
     const char* name;
     std::function<Seeds()> seeds;
@@ -400,6 +515,9 @@ const std::vector<Harness>& Harnesses() {
         {"level_load", LevelLoadSeeds},
         {"zones", ZoneSeeds},
         {"hit_boxes", HitBoxSeeds},
+        {"dma_chains", DmaChainSeeds},
+        {"visibility_table", VisibilityTableSeeds},
+        {"clone_clump", CloneClumpSeeds},
     };
     return list;
 }

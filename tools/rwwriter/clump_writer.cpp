@@ -130,12 +130,18 @@ RwSphere Sphere(const std::vector<RwV3d>& vertices) {
 
 void WriteGeometry(ChunkWriter& out, const GeometryDesc& g) {
     const bool textured = !g.texCoords.empty();
+    const bool prelit = !g.prelit.empty();
+    const bool normals = !g.normals.empty();
     out.Begin(0x0F);
     out.Begin(0x01);
-    out.U32(kPositions | (textured ? kTextured : 0));
+    out.U32(kPositions | (textured ? kTextured : 0) | (prelit ? 0x08u : 0u) | (normals ? 0x10u : 0u) |
+            (g.flags & ~0x1Fu));
     out.I32(static_cast<std::int32_t>(g.triangles.size() / 4));
     out.I32(static_cast<std::int32_t>(g.vertices.size()));
     out.U32(1);
+    if (prelit) {
+        out.Bytes(g.prelit.data(), sizeof(RwRGBA) * g.prelit.size());
+    }
     if (textured) {
         out.Bytes(g.texCoords.data(), sizeof(RwTexCoords) * g.texCoords.size());
     }
@@ -143,6 +149,9 @@ void WriteGeometry(ChunkWriter& out, const GeometryDesc& g) {
     const RwSphere s = Sphere(g.vertices);
     out.Bytes(&s, sizeof s);
     out.Bytes(g.vertices.data(), sizeof(RwV3d) * g.vertices.size());
+    if (normals) {
+        out.Bytes(g.normals.data(), sizeof(RwV3d) * g.normals.size());
+    }
     out.End();
     WriteMaterialList(out, g.materials);
     std::vector<PluginChunk> plugins;
@@ -174,7 +183,8 @@ void WriteClump(ChunkWriter& out, const ClumpDesc& clump) {
         WriteGeometry(out, g);
     }
     out.End();
-    for (const AtomicDesc& a : clump.atomics) {
+    for (std::size_t i = 0; i < clump.atomics.size(); ++i) {
+        const AtomicDesc& a = clump.atomics[i];
         out.Begin(0x14);
         out.Begin(0x01);
         out.U32(a.frame);
@@ -182,7 +192,7 @@ void WriteClump(ChunkWriter& out, const ClumpDesc& clump) {
         out.U32(a.flags);
         out.U32(0);
         out.End();
-        out.EmptyExtension();
+        WriteExtension(out, i < clump.atomicPlugins.size() ? clump.atomicPlugins[i] : std::vector<PluginChunk>{});
         out.End();
     }
     for (const LightDesc& l : clump.lights) {
@@ -210,6 +220,14 @@ std::vector<std::uint8_t> WriteClump(const ClumpDesc& clump) {
     ChunkWriter out;
     WriteClump(out, clump);
     return out.Take();
+}
+
+PluginChunk AtomicPipeChunk(std::uint32_t pipeId) {
+    PluginChunk chunk{0x1F, {}};
+    for (std::uint32_t word : {0x131u, pipeId}) {
+        for (int b = 0; b < 4; ++b) chunk.payload.push_back(static_cast<std::uint8_t>(word >> (8 * b)));
+    }
+    return chunk;
 }
 
 GeometryDesc BoxGeometry(float h, const MaterialDesc& material) {

@@ -48,6 +48,10 @@ struct GeometryDesc {
     std::vector<std::uint16_t> triangles;  // four per triangle: v0, v1, v2, material
     std::vector<MaterialDesc> materials;
     std::vector<RwTexCoords> texCoords;  // empty or one per vertex
+    std::vector<RwRGBA> prelit;          // empty or one per vertex (sets flag 0x08)
+    std::vector<RwV3d> normals;          // empty or one per vertex (sets flag 0x10)
+    // Further format flags: 0x20 lit, 0x40 modulate by the material colour.
+    std::uint32_t flags = 0;
     std::vector<UserDataDesc> userData;
     std::optional<SkinDesc> skin;
 };
@@ -57,6 +61,9 @@ struct AtomicDesc {
     std::uint32_t geometry = 0;
     std::uint32_t flags = 0x05;
 };
+
+// The atomic plug-in chunk naming its pipe (0x1F: plug-in 0x131, pipe id).
+PluginChunk AtomicPipeChunk(std::uint32_t pipeId);
 
 struct LightDesc {
     std::int32_t frame = 0;
@@ -73,6 +80,8 @@ struct ClumpDesc {
     std::vector<AtomicDesc> atomics;
     std::vector<LightDesc> lights;
     std::vector<PluginChunk> plugins;
+    // Extension chunks of atomic i (atomics past the end get none).
+    std::vector<std::vector<PluginChunk>> atomicPlugins;
 };
 
 void WriteClump(ChunkWriter& out, const ClumpDesc& clump);

@@ -20,6 +20,9 @@ void WriteNativeTexture(ChunkWriter& out, const TextureDesc& t) {
     for (std::size_t i = 0; i < bytes; ++i) {
         out.U8(i < t.pixels.size() ? t.pixels[i] : 255);
     }
+    if (t.mipmapK) {
+        out.F32(*t.mipmapK);
+    }
     out.End();
     out.EmptyExtension();
     out.End();

@@ -3,6 +3,7 @@
 // pixels.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct TextureDesc {
     std::vector<std::uint8_t> pixels;  // width * height RGBA; short input is padded with white
     std::uint32_t filterAddressing = 0x1102;
     std::uint32_t deviceId = 0;
+    std::optional<float> mipmapK;  // written after the pixels when set
 };
 
 struct TexDictionaryDesc {

@@ -122,6 +122,8 @@ private:
 
 struct SectorData {
     std::vector<RwV3d> vertices;
+    std::vector<RwRGBA> prelit;
+    std::vector<RwTexCoords> uvs;
     std::vector<RpTriangle> triangles;
 };
 
@@ -136,6 +138,8 @@ SectorData LocalSector(const WorldDesc& desc, const std::vector<std::uint32_t>& 
             if (slot < 0) {
                 slot = static_cast<std::int32_t>(out.vertices.size());
                 out.vertices.push_back(desc.vertices[tri.v[k]]);
+                if (!desc.prelit.empty()) out.prelit.push_back(desc.prelit[tri.v[k]]);
+                if (!desc.uvs.empty()) out.uvs.push_back(desc.uvs[tri.v[k]]);
             }
             local.vertIndex[k] = static_cast<std::uint16_t>(slot);
         }
@@ -197,6 +201,8 @@ void WriteNode(ChunkWriter& out, const WorldDesc& desc, const Node& node, std::u
     out.U32(static_cast<std::uint32_t>(sector.vertices.size()));
     WriteBox(out, node.region);
     out.Bytes(sector.vertices.data(), sizeof(RwV3d) * sector.vertices.size());
+    if (!sector.prelit.empty()) out.Bytes(sector.prelit.data(), sizeof(RwRGBA) * sector.prelit.size());
+    if (!sector.uvs.empty()) out.Bytes(sector.uvs.data(), sizeof(RwTexCoords) * sector.uvs.size());
     out.Bytes(sector.triangles.data(), sizeof(RpTriangle) * sector.triangles.size());
     out.End();
     out.Begin(0x03);
@@ -225,6 +231,10 @@ RwBBox Bounds(const WorldDesc& desc) {
 }  // namespace
 
 void WriteWorld(ChunkWriter& out, const WorldDesc& desc) {
+    if ((!desc.uvs.empty() && desc.uvs.size() != desc.vertices.size()) ||
+        (!desc.prelit.empty() && desc.prelit.size() != desc.vertices.size())) {
+        throw std::invalid_argument("world writer: texture coordinates or pre-lit colours do not match the vertices");
+    }
     for (std::size_t i = 0; i < desc.triangles.size(); ++i) {
         const WorldTriangle& t = desc.triangles[i];
         if (t.v[0] >= desc.vertices.size() || t.v[1] >= desc.vertices.size() || t.v[2] >= desc.vertices.size() ||
@@ -249,7 +259,10 @@ void WriteWorld(ChunkWriter& out, const WorldDesc& desc) {
 
     out.Begin(0x0B);
     out.Begin(0x01);
-    out.U32(0x02);
+    std::uint32_t format = 0x02 | (desc.flags & ~std::uint32_t{0x1E});
+    if (!desc.uvs.empty()) format |= 0x04;
+    if (!desc.prelit.empty()) format |= 0x08;
+    out.U32(format);
     WriteBox(out, box);
     out.U32(static_cast<std::uint32_t>(desc.triangles.size()));
     out.U32(vertexTotal);

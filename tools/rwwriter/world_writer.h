@@ -27,9 +27,17 @@ struct WorldDesc {
     int leafSize = 4;
     std::optional<RwBBox> box;  // default: the vertices' bounds
     std::vector<PluginChunk> plugins;
+    // Per vertex, by the vertices' indices: texture coordinates (given, the
+    // world is textured) and pre-lit colours (given, the world is pre-lit).
+    std::vector<RwTexCoords> uvs;
+    std::vector<RwRGBA> prelit;
+    // Further world flags or-ed into the format (0x20 lit, 0x40 modulate
+    // material colour).
+    std::uint32_t flags = 0;
 };
 
-// Throws std::invalid_argument for triangles naming missing vertices or materials.
+// Throws std::invalid_argument for triangles naming missing vertices or
+// materials, or per-vertex arrays that do not match the vertices.
 void WriteWorld(ChunkWriter& out, const WorldDesc& world);
 std::vector<std::uint8_t> WriteWorld(const WorldDesc& world);
 

@@ -36,6 +36,12 @@ void GsPresentFrame() {
     if (g_hook) g_hook(g_frames);
 }
 
+void GsPresentFrameAtOnce() {
+    ++g_frames;
+    WriteShot();
+    if (g_hook) g_hook(g_frames);
+}
+
 void GsHoldFrame() { WriteShot(); }
 
 void GsShowDisplayBuffer() {

@@ -14,6 +14,9 @@ void GsShowDisplayBuffer();
 // Waits for the vertical blank and counts the frame; writes it out when
 // frame shots are on.
 void GsPresentFrame();
+// Shows the frame without waiting for the vertical blank (a flip that does
+// not wait): counted and written out as a presented frame, the clock stays.
+void GsPresentFrameAtOnce();
 unsigned GsPresentedFrames();
 // A frame of the game loop that drew nothing (a level's staged start, a
 // restart that waits): the display goes on showing the last image, and a

@@ -11,6 +11,7 @@
 #include "platform/rw/rw_software_renderer.h"
 #include "platform/rw/rw_v3d.h"
 #include "platform/rw/rw_v3d_ops.h"
+#include "platform/rw/rx_pipeline.h"
 
 using namespace rwmath;
 
@@ -167,8 +168,7 @@ RpAtomic* RpAtomicRender(RpAtomic* atomic) {
 }
 
 RpAtomic* RpAtomicDefaultRenderCallBack(RpAtomic* atomic) {
-    RwSoftwareRenderAtomic(atomic);
-    return atomic;
+    return RxAtomicRenderThroughPipeline(atomic);
 }
 
 RpAtomic* RpAtomicSetPipeline(RpAtomic* atomic, RxPipeline* pipeline) {

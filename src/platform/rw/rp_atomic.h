@@ -40,6 +40,7 @@ struct RpAtomic {
     RxPipeline* pipeline;
     RwUInt32 collisionStamp;    // the collision queries' own per-atomic mark
     RwUInt32 intersectionStamp; // used by the engine's intersection walks
+    RwUInt32 renderFrame;       // the render frame the atomic was last seen in (0: never)
 };
 
 RpAtomic* RpAtomicCreate();
@@ -63,6 +64,9 @@ inline RpWorld* RpAtomicGetWorld(const RpAtomic* atomic) { return atomic->world;
 RwSphere* RpAtomicGetBoundingSphere(RpAtomic* atomic);
 RpAtomic* RpAtomicSetBoundingSphere(RpAtomic* atomic, const RwSphere* sphere);
 const RwSphere* RpAtomicGetWorldBoundingSphere(RpAtomic* atomic);
+
+inline RwUInt32 RpAtomicGetRenderFrame(const RpAtomic* atomic) { return atomic->renderFrame; }
+inline void RpAtomicSetRenderFrame(RpAtomic* atomic, RwUInt32 frame) { atomic->renderFrame = frame; }
 
 RpAtomic* RpAtomicSetRenderCallBack(RpAtomic* atomic, RpAtomicCallBackRender callBack);
 RpAtomicCallBackRender RpAtomicGetRenderCallBack(const RpAtomic* atomic);

@@ -6,6 +6,7 @@
 #include "platform/rw/rw_debug.h"
 #include "platform/rw/rw_memory.h"
 #include "platform/rw/rw_stream.h"
+#include "platform/rw/rp_uv_anim.h"
 #include "platform/rw/rw_texture.h"
 
 namespace {
@@ -85,6 +86,7 @@ bool RpMaterialDestroy(RpMaterial* material) {
     if (material->texture != nullptr) {
         RwTextureDestroy(material->texture);
     }
+    RpUVAnimDestroy(material->uvAnim.anim);
     material->~RpMaterial();
     RwFree(material);
     return true;
@@ -104,6 +106,8 @@ RpMaterial* RpMaterialClone(const RpMaterial* source) {
     material->surfaceProps = source->surfaceProps;
     material->pipeline = source->pipeline;
     RpMaterialSetTexture(material, source->texture);
+    RpMaterialUVAnimSet(material, source->uvAnim.anim);
+    material->uvAnim.time = source->uvAnim.time;
     if (!g_registry.Copy(material, source)) {
         RpMaterialDestroy(material);
         return nullptr;

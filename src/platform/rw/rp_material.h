@@ -6,8 +6,19 @@
 #include "platform/rw/rw_plugin_registry.h"
 #include "platform/rw/rw_types.h"
 
+struct RpUVAnim;
 struct RwStream;
 struct RwTexture;
+
+// The UV animation a material plays (UV transform effect): its animation,
+// the time reached and the texture-coordinate transform of the last update
+// (u' = m0 u + m1 v + m2, v' = m3 u + m4 v + m5).
+struct RpMaterialUVAnimState {
+    RpUVAnim* anim;  // holds one reference
+    RwReal time;     // seconds
+    RwReal transform[6];
+    bool applied;
+};
 
 struct RwSurfaceProperties {
     RwReal ambient;
@@ -21,6 +32,7 @@ struct RpMaterial {
     RwSurfaceProperties surfaceProps;
     RwInt32 refCount;
     void* pipeline;
+    RpMaterialUVAnimState uvAnim;
 };
 
 using RpMaterialCallBack = RpMaterial* (*)(RpMaterial* material, void* data);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/rw/rp_material.h"
 #include "platform/rw/rw_chunk_reader.h"
 #include "platform/rw/rw_memory.h"
 #include "platform/rw/rw_stream.h"
@@ -109,4 +110,74 @@ RpUVAnim* RpUVAnimStreamRead(RwStream* stream, RwUInt32 chunkLength) {
         return nullptr;
     }
     return anim;
+}
+
+bool RpMaterialUVAnimSet(RpMaterial* material, RpUVAnim* anim) {
+    if (material == nullptr) {
+        return false;
+    }
+    if (anim != nullptr) {
+        RpUVAnimAddRef(anim);
+    }
+    RpUVAnimDestroy(material->uvAnim.anim);
+    material->uvAnim.anim = anim;
+    material->uvAnim.time = 0.0f;
+    material->uvAnim.applied = false;
+    return true;
+}
+
+bool RpMaterialUVAnimAddAnimTime(RpMaterial* material, RwReal seconds) {
+    if (material == nullptr || !std::isfinite(seconds)) {
+        return false;
+    }
+    RwReal t = material->uvAnim.time + seconds;
+    const RpUVAnim* anim = material->uvAnim.anim;
+    if (anim != nullptr && anim->duration > 0.0f) {
+        t = std::fmod(t, anim->duration);
+        if (t < 0.0f) t += anim->duration;
+    }
+    material->uvAnim.time = t;
+    return true;
+}
+
+bool RpMaterialUVAnimApplyUpdate(RpMaterial* material) {
+    if (material == nullptr) {
+        return false;
+    }
+    const RpUVAnim* anim = material->uvAnim.anim;
+    RpUVAnimKeyFrame key{0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    if (anim != nullptr && anim->numFrames > 0) {
+        // The last key at or before the time, blended towards the next one.
+        const RwReal t = material->uvAnim.time;
+        RwInt32 i = 0;
+        while (i + 1 < anim->numFrames && anim->frames[i + 1].time <= t) ++i;
+        key = anim->frames[i];
+        if (i + 1 < anim->numFrames) {
+            const RpUVAnimKeyFrame& next = anim->frames[i + 1];
+            const RwReal span = next.time - key.time;
+            const RwReal w = span > 0.0f ? std::fmin(std::fmax((t - key.time) / span, 0.0f), 1.0f) : 0.0f;
+            auto mix = [w](RwReal a, RwReal b) { return a + (b - a) * w; };
+            key.scaleU = mix(key.scaleU, next.scaleU);
+            key.scaleV = mix(key.scaleV, next.scaleV);
+            key.rotation = mix(key.rotation, next.rotation);
+            key.offsetU = mix(key.offsetU, next.offsetU);
+            key.offsetV = mix(key.offsetV, next.offsetV);
+        }
+    }
+    // Scale, then rotate, then offset.
+    const RwReal c = std::cos(key.rotation);
+    const RwReal s = std::sin(key.rotation);
+    RwReal* m = material->uvAnim.transform;
+    m[0] = c * key.scaleU;
+    m[1] = -s * key.scaleV;
+    m[2] = key.offsetU;
+    m[3] = s * key.scaleU;
+    m[4] = c * key.scaleV;
+    m[5] = key.offsetV;
+    material->uvAnim.applied = true;
+    return true;
+}
+
+const RwReal* RpMaterialUVAnimGetTransform(const RpMaterial* material) {
+    return material->uvAnim.applied ? material->uvAnim.transform : nullptr;
 }

@@ -36,3 +36,16 @@ bool RpUVAnimDestroy(RpUVAnim* anim);
 RpUVAnim* RpUVAnimAddRef(RpUVAnim* anim);
 // The body of an animation chunk (type 0x1B).
 RpUVAnim* RpUVAnimStreamRead(RwStream* stream, RwUInt32 chunkLength);
+
+struct RpMaterial;
+
+// A material's UV animation: set (null clears; the material holds a
+// reference), advanced by a time in seconds (wrapping at the duration) and
+// applied, which turns the key frames around the time into the material's
+// texture-coordinate transform. The renderer uses the transform of the last
+// update; a material never updated draws its coordinates as they are.
+bool RpMaterialUVAnimSet(RpMaterial* material, RpUVAnim* anim);
+bool RpMaterialUVAnimAddAnimTime(RpMaterial* material, RwReal seconds);
+bool RpMaterialUVAnimApplyUpdate(RpMaterial* material);
+// The six transform terms, or null before the first update.
+const RwReal* RpMaterialUVAnimGetTransform(const RpMaterial* material);

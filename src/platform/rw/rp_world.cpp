@@ -1,5 +1,6 @@
 #include "platform/rw/rp_world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -434,17 +435,59 @@ RpWorldSector* RpWorldSectorRender(RpWorldSector* sector) {
     return sector;
 }
 
+namespace {
+
+// Sectors in view, for a walk in distance order; one walk at a time uses it,
+// a nested walk or a world of more sectors goes in tree order.
+struct SectorDistance {
+    RwReal distance;
+    RwInt32 index;
+};
+constexpr RwInt32 kSortedSectors = 4096;
+SectorDistance g_sorted[kSortedSectors];
+bool g_sortedInUse = false;
+
+RwSphere SectorBound(const RpWorldSector* sector) {
+    const RwBBox& b = sector->boundingBox;
+    const RwV3d half = (b.sup - b.inf) * 0.5f;
+    return RwSphere{(b.sup + b.inf) * 0.5f, std::sqrt(Dot(half, half))};
+}
+
+}  // namespace
+
 RwCamera* RwCameraForAllSectorsInFrustum(RwCamera* camera, RpWorldSectorCallBack callBack, void* data) {
     RpWorld* world = camera->world;
     if (world == nullptr) {
         return camera;
     }
     RwFrameSyncDirty();
+    const RwInt32 order = world->renderOrder;
+    if ((order == rpWORLDRENDERFRONT2BACK || order == rpWORLDRENDERBACK2FRONT) && !g_sortedInUse &&
+        world->numWorldSectors <= kSortedSectors) {
+        g_sortedInUse = true;
+        RwInt32 count = 0;
+        for (RwInt32 i = 0; i < world->numWorldSectors; ++i) {
+            const RwSphere bound = SectorBound(world->sectors[i]);
+            if (RwCameraFrustumTestSphere(camera, &bound) != rwSPHEREOUTSIDE) {
+                const RwV3d c = RwCameraWorldToCameraSpace(camera, &bound.center);
+                g_sorted[count++] = SectorDistance{Dot(c, c), i};
+            }
+        }
+        const bool backToFront = order == rpWORLDRENDERBACK2FRONT;
+        std::stable_sort(g_sorted, g_sorted + count, [backToFront](const SectorDistance& a, const SectorDistance& b) {
+            return backToFront ? a.distance > b.distance : a.distance < b.distance;
+        });
+        for (RwInt32 k = 0; k < count; ++k) {
+            if (callBack(world->sectors[g_sorted[k].index], data) == nullptr) {
+                break;
+            }
+        }
+        g_sortedInUse = false;
+        return camera;
+    }
     for (RwInt32 i = 0; i < world->numWorldSectors; ++i) {
         RpWorldSector* sector = world->sectors[i];
-        const RwBBox& b = sector->boundingBox;
-        const RwV3d half = (b.sup - b.inf) * 0.5f;
-        const RwSphere bound{(b.sup + b.inf) * 0.5f, std::sqrt(Dot(half, half))};
+        const RwSphere bound = SectorBound(sector);
         if (RwCameraFrustumTestSphere(camera, &bound) != rwSPHEREOUTSIDE && callBack(sector, data) == nullptr) {
             break;
         }

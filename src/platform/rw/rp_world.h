@@ -46,7 +46,22 @@ struct RpWorld {
     RpLight* lightLast;
     RwCamera* cameraFirst;
     RwCamera* cameraLast;
+    RwInt32 renderOrder;  // an RpWorldRenderOrder
 };
+
+// The order RwCameraForAllSectorsInFrustum hands sectors out in: by the
+// distance of their boxes' centres from the camera (front to back or back to
+// front); 0 is the tree's order.
+enum RpWorldRenderOrder : RwInt32 {
+    rpWORLDRENDERNARENDERORDER = 0,
+    rpWORLDRENDERFRONT2BACK = 1,
+    rpWORLDRENDERBACK2FRONT = 2,
+};
+inline RpWorld* RpWorldSetRenderOrder(RpWorld* world, RwInt32 order) {
+    world->renderOrder = order;
+    return world;
+}
+inline RwInt32 RpWorldGetRenderOrder(const RpWorld* world) { return world->renderOrder; }
 
 using RpWorldCallBack = RpWorld* (*)(RpWorld* world, void* data);
 using RpClumpCallBack = RpClump* (*)(RpClump* clump, void* data);

@@ -4,12 +4,15 @@
 #include <new>
 
 #include "platform/gs/framebuffer.h"
+#include "platform/gs/gs_display.h"
+#include "platform/rw/rw_engine.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_memory.h"
 #include "platform/rw/rw_raster.h"
+#include "platform/rw/rw_software_renderer.h"
 #include "platform/rw/rw_v3d.h"
 
 namespace {
@@ -26,7 +29,61 @@ void ComputeViewMatrix(RwCamera* camera) {
     }
 }
 
+RwFrustumPlane MakePlane(const RwMatrix& ltm, RwV3d n, RwReal d) {
+    // Camera-space plane n . c = d to world space through the camera frame.
+    RwV3d w{n.x * ltm.right.x + n.y * ltm.up.x + n.z * ltm.at.x, n.x * ltm.right.y + n.y * ltm.up.y + n.z * ltm.at.y,
+            n.x * ltm.right.z + n.y * ltm.up.z + n.z * ltm.at.z};
+    RwReal distance = d + RwV3dDotProduct(&w, &ltm.pos);
+    const RwReal length = RwV3dLength(&w);
+    if (length > 0.0f) {
+        RwV3dScale(&w, &w, 1.0f / length);
+        distance /= length;
+    }
+    RwFrustumPlane plane{};
+    plane.plane = RwPlane{w, distance};
+    plane.closestX = w.x >= 0.0f ? 0 : 1;
+    plane.closestY = w.y >= 0.0f ? 0 : 1;
+    plane.closestZ = w.z >= 0.0f ? 0 : 1;
+    return plane;
+}
+
+void ComputePlanes(RwCamera* camera, RwFrustumPlane* out, RwReal widen) {
+    RwMatrix ltm{};
+    RwFrame* frame = RwCameraGetFrame(camera);
+    if (frame != nullptr) {
+        ltm = *RwFrameGetLTM(frame);
+    } else {
+        RwMatrixSetIdentity(&ltm);
+    }
+    const RwV2d w{camera->viewWindow.x * widen, camera->viewWindow.y * widen};
+    const RwV2d o = camera->viewOffset;
+    out[0] = MakePlane(ltm, RwV3d{0, 0, -1}, -camera->nearPlane);
+    out[1] = MakePlane(ltm, RwV3d{0, 0, 1}, camera->farPlane);
+    if (camera->projection == rwPARALLEL) {
+        out[2] = MakePlane(ltm, RwV3d{1, 0, 0}, o.x + w.x);
+        out[3] = MakePlane(ltm, RwV3d{-1, 0, 0}, w.x - o.x);
+        out[4] = MakePlane(ltm, RwV3d{0, 1, 0}, o.y + w.y);
+        out[5] = MakePlane(ltm, RwV3d{0, -1, 0}, w.y - o.y);
+    } else {
+        out[2] = MakePlane(ltm, RwV3d{1, 0, -(o.x + w.x)}, 0.0f);
+        out[3] = MakePlane(ltm, RwV3d{-1, 0, o.x - w.x}, 0.0f);
+        out[4] = MakePlane(ltm, RwV3d{0, 1, -(o.y + w.y)}, 0.0f);
+        out[5] = MakePlane(ltm, RwV3d{0, -1, o.y - w.y}, 0.0f);
+    }
+}
+
+
 }  // namespace
+
+RwCamera* RwCameraUpdatePlanes(RwCamera* camera) {
+    if (camera == nullptr) {
+        return nullptr;
+    }
+    ComputeViewMatrix(camera);
+    ComputePlanes(camera, camera->frustumPlanes, 1.0f);
+    ComputePlanes(camera, camera->guardPlanes, rwSOFTWAREGUARDBAND);
+    return camera;
+}
 
 RwCamera* RwCameraCreate() {
     void* memory = RwMalloc(g_registry.ObjectSize(), rwMEMHINTDUR_EVENT);
@@ -147,10 +204,11 @@ RwCamera* RwCameraBeginUpdate(RwCamera* camera) {
         return nullptr;
     }
     RwFrameSyncDirty();
-    ComputeViewMatrix(camera);
+    RwCameraUpdatePlanes(camera);
     camera->inUpdate = true;
     g_current = camera;
-    RwDrawRecordAdd(RwDrawRecord{rwDRAWCAMERABEGIN, 0, 0, camera, nullptr});
+    RwEngineAdvanceRenderFrame();
+    RwDrawRecordAdd(RwDrawRecord{rwDRAWCAMERABEGIN, 0, 0, camera, camera->world});
     return camera;
 }
 
@@ -162,11 +220,14 @@ RwCamera* RwCameraEndUpdate(RwCamera* camera) {
     if (g_current == camera) {
         g_current = nullptr;
     }
-    RwDrawRecordAdd(RwDrawRecord{rwDRAWCAMERAEND, 0, 0, camera, nullptr});
+    RwDrawRecordAdd(RwDrawRecord{rwDRAWCAMERAEND, 0, 0, camera, camera->world});
     return camera;
 }
 
-RwCamera* RwCameraShowRaster(RwCamera* camera, void*, RwUInt32) {
+RwCamera* RwCameraShowRaster(RwCamera* camera, void*, RwUInt32 flags) {
+    if (camera == nullptr) {
+        return nullptr;
+    }
     RwRaster* raster = camera->frameBuffer;
     if (raster == nullptr || raster->pixels == nullptr) {
         return nullptr;
@@ -180,7 +241,12 @@ RwCamera* RwCameraShowRaster(RwCamera* camera, void*, RwUInt32) {
             display.SetPixel(x, y, GsRgba{row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]});
         }
     }
-    RwDrawRecordAdd(RwDrawRecord{rwDRAWSHOWRASTER, 0, 0, camera, nullptr});
+    RwDrawRecordAdd(RwDrawRecord{rwDRAWSHOWRASTER, static_cast<RwInt32>(flags), 0, camera, nullptr});
+    if ((flags & rwRASTERFLIPWAITVSYNC) != 0) {
+        GsPresentFrame();
+    } else {
+        GsPresentFrameAtOnce();
+    }
     return camera;
 }
 

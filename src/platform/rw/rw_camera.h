@@ -30,6 +30,27 @@ enum RwFrustumTestResult : RwInt32 {
     rwSPHEREINSIDE = 2,
 };
 
+// A clip plane in world space: outward normal, points p with
+// normal . p - distance > 0 lie outside. closestX/Y/Z pick, per axis, the
+// corner of a box (taken as {sup, inf}: 0 sup, 1 inf) that reaches furthest
+// out through the plane.
+struct RwPlane {
+    RwV3d normal;
+    RwReal distance;
+};
+
+struct RwFrustumPlane {
+    RwPlane plane;
+    RwUInt8 closestX;
+    RwUInt8 closestY;
+    RwUInt8 closestZ;
+    RwUInt8 pad;
+};
+
+// Plane order: near, far, then the sides (right, left, top, bottom of the
+// view window in camera x and y).
+constexpr RwInt32 rwCAMERAPLANES = 6;
+
 struct RwCamera {
     RwObjectHasFrame object;
     RwCameraProjection projection;
@@ -48,6 +69,10 @@ struct RwCamera {
     RwCamera* clumpPrev;
     RwMatrix viewMatrix;  // world to camera space, set by begin update
     bool inUpdate;
+    // The view's clip planes and the driver's guard band (the view window
+    // widened by the renderer's guard factor), set by begin update.
+    RwFrustumPlane frustumPlanes[rwCAMERAPLANES];
+    RwFrustumPlane guardPlanes[rwCAMERAPLANES];
 };
 
 using RwCameraCallBack = RwCamera* (*)(RwCamera* camera, void* data);
@@ -76,11 +101,19 @@ inline RwCameraProjection RwCameraGetProjection(const RwCamera* camera) { return
 inline RpWorld* RwCameraGetWorld(const RwCamera* camera) { return camera->world; }
 inline RpClump* RwCameraGetClump(const RwCamera* camera) { return camera->clump; }
 
+// Recomputes the view matrix and both plane sets from the frame and settings.
+RwCamera* RwCameraUpdatePlanes(RwCamera* camera);
+inline const RwFrustumPlane* RwCameraGetFrustumPlanes(const RwCamera* camera) { return camera->frustumPlanes; }
+inline const RwFrustumPlane* RwCameraGetGuardPlanes(const RwCamera* camera) { return camera->guardPlanes; }
+
 RwCamera* RwCameraClear(RwCamera* camera, const RwRGBA* colour, RwInt32 clearMode);
 // Null when the camera has no raster or another update is open.
 RwCamera* RwCameraBeginUpdate(RwCamera* camera);
 RwCamera* RwCameraEndUpdate(RwCamera* camera);
-// Copies the camera's raster to the display framebuffer.
+// Copies the camera's raster to the display framebuffer and shows it: with
+// flags bit 0 (rwRASTERFLIPWAITVSYNC) at the vertical blank, which moves the
+// clock on; without it at once.
+constexpr RwUInt32 rwRASTERFLIPWAITVSYNC = 0x1;
 RwCamera* RwCameraShowRaster(RwCamera* camera, void* device, RwUInt32 flags);
 RwCamera* RwCameraGetCurrentCamera();
 

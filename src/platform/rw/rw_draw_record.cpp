@@ -1,7 +1,10 @@
 #include "platform/rw/rw_draw_record.h"
 
+#include "platform/rw/rw_camera.h"
+
 namespace {
 bool g_enabled = false;
+RwUInt32 g_kinds = rwDRAWRECORDALLKINDS;
 RwDrawRecord g_records[rwDRAWRECORDCAPACITY];
 RwInt32 g_count = 0;
 RwInt32 g_dropped = 0;
@@ -15,13 +18,22 @@ bool RwDrawRecordEnabled() {
     return g_enabled;
 }
 
+void RwDrawRecordSetKinds(RwUInt32 mask) {
+    g_kinds = mask & rwDRAWRECORDALLKINDS;
+}
+
+RwUInt32 RwDrawRecordGetKinds() {
+    return g_kinds;
+}
+
 void RwDrawRecordClear() {
     g_count = 0;
     g_dropped = 0;
 }
 
 void RwDrawRecordAdd(const RwDrawRecord& record) {
-    if (!g_enabled) {
+    if (!g_enabled || record.kind < 0 || record.kind >= rwDRAWKINDCOUNT ||
+        (g_kinds & RwDrawRecordKindBit(record.kind)) == 0) {
         return;
     }
     if (g_count == rwDRAWRECORDCAPACITY) {
@@ -29,6 +41,14 @@ void RwDrawRecordAdd(const RwDrawRecord& record) {
         return;
     }
     g_records[g_count++] = record;
+}
+
+void RwDrawRecordPass(RwInt32 pass, bool begin, const void* world) {
+    RwDrawRecordAdd(RwDrawRecord{rwDRAWPASS, pass, begin ? 1 : 0, RwCameraGetCurrentCamera(), world});
+}
+
+void RwDrawRecordPipeline(RwInt32 pipeline, RwInt32 instances, const void* atomic) {
+    RwDrawRecordAdd(RwDrawRecord{rwDRAWPIPELINE, pipeline, instances, RwCameraGetCurrentCamera(), atomic});
 }
 
 RwInt32 RwDrawRecordGetCount() {

@@ -235,3 +235,15 @@ void RpMaterialSetFreeListCreateParams(RwInt32 e, RwInt32 b) {
 void RpGeometrySetFreeListCreateParams(RwInt32 e, RwInt32 b) {
     RwEngineSetFreeListCreateParams(rwFREELISTGEOMETRY, e, b);
 }
+
+namespace {
+RwUInt32 g_renderFrame = 0;
+}
+
+RwUInt32 RwEngineGetRenderFrame() {
+    return g_renderFrame;
+}
+
+void RwEngineAdvanceRenderFrame() {
+    ++g_renderFrame;
+}

@@ -59,6 +59,11 @@ RwVideoMode* RwEngineGetVideoModeInfo(RwVideoMode* mode, RwInt32 index);
 RwInt32 RwEngineGetCurrentVideoMode();
 bool RwEngineSetVideoMode(RwInt32 index);
 
+// The render frame: a number that every camera update that begins moves on,
+// so that objects can be stamped as seen once per update.
+RwUInt32 RwEngineGetRenderFrame();
+void RwEngineAdvanceRenderFrame();
+
 // Engine-wide plug-in data: registered before open, built at open.
 RwInt32 RwEngineRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
                                RwPluginObjectDestructor destructor);

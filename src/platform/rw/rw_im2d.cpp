@@ -9,7 +9,9 @@
 namespace {
 
 RwSoftwareVertex Convert(const RwIm2DVertex& v) {
-    return RwSoftwareVertex{v.x, v.y, v.z, v.u, v.v, v.r, v.g, v.b, v.a};
+    // The reciprocal camera z gives perspective-correct texture and colour;
+    // without one the vertices are blended straight across the screen.
+    return RwSoftwareVertex{v.x, v.y, v.z, v.u, v.v, v.r, v.g, v.b, v.a, v.recipZ > 0.0f ? v.recipZ : 1.0f};
 }
 
 const RwRaster* TextureRaster() {

@@ -19,29 +19,27 @@ struct Batch {
 
 Batch g_batch;
 
-bool Project(RwCamera* camera, RwUInt32 index, RwSoftwareVertex* out) {
+void ToCamera(RwCamera* camera, RwUInt32 index, RwSoftwareCameraVertex* out) {
     const RwIm3DVertex& in = g_batch.vertices[index];
     RwV3d world = in.objVertex;
     if (g_batch.hasMatrix) {
         RwV3dTransformPoint(&world, &in.objVertex, &g_batch.ltm);
     }
-    if (!RwSoftwareProject(camera, &world, out)) {
-        return false;
-    }
+    out->position = RwCameraWorldToCameraSpace(camera, &world);
     out->u = (g_batch.flags & rwIM3D_VERTEXUV) != 0 ? in.u : 0.0f;
     out->v = (g_batch.flags & rwIM3D_VERTEXUV) != 0 ? in.v : 0.0f;
     out->r = in.color.red;
     out->g = in.color.green;
     out->b = in.color.blue;
     out->a = in.color.alpha;
-    return true;
 }
 
 void DrawTriangle(RwCamera* camera, RwUInt32 a, RwUInt32 b, RwUInt32 c, const RwRaster* texture) {
-    RwSoftwareVertex v[3];
-    if (Project(camera, a, &v[0]) && Project(camera, b, &v[1]) && Project(camera, c, &v[2])) {
-        RwSoftwareDrawTriangle(camera, v[0], v[1], v[2], texture);
-    }
+    RwSoftwareCameraVertex v[3];
+    ToCamera(camera, a, &v[0]);
+    ToCamera(camera, b, &v[1]);
+    ToCamera(camera, c, &v[2]);
+    RwSoftwareDrawCameraTriangle(camera, v[0], v[1], v[2], RwSoftwareTextureFromStates(texture));
 }
 
 template <typename Index>

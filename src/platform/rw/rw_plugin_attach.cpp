@@ -1,5 +1,7 @@
 #include "platform/rw/rw_plugin_attach.h"
 
+#include "platform/rw/rp_pds.h"
+
 bool RpWorldPluginAttach() {
     return true;
 }
@@ -22,5 +24,7 @@ bool RpADCPluginAttach() {
     return true;
 }
 bool RpPDSPluginAttach(RwInt32 maxPipes) {
-    return maxPipes >= 0;
+    // A fresh engine start registers its pipes again.
+    RpPDSReset();
+    return maxPipes >= 0 && RpPDSAtomicStreamAttach();
 }

@@ -91,3 +91,13 @@ RwRaster* RwRasterSetFromImage(RwRaster* raster, const RwImage* image) {
     }
     return raster;
 }
+
+RwInt32 RwRasterGetFormat(const RwRaster* raster) {
+    if (raster == nullptr) {
+        return rwRASTERFORMATDEFAULT;
+    }
+    if (RwRasterGetType(raster) == rwRASTERTYPEZBUFFER) {
+        return rwRASTERFORMAT32;
+    }
+    return raster->depth == 16 ? rwRASTERFORMAT1555 : rwRASTERFORMAT8888;
+}

@@ -46,5 +46,24 @@ inline RwInt32 RwRasterGetType(const RwRaster* r) { return r->type & rwRASTERTYP
 inline RwRaster* RwRasterGetParent(const RwRaster* r) { return r->parent; }
 inline RwUInt8* RwRasterGetPixels(const RwRaster* r) { return r->pixels; }
 
+// Pixel formats as the console driver names them (the format field's
+// nibble 8..11): rasters of 32 bits are 8888, of 16 bits 1555, z rasters
+// 32-bit z; the formats with alpha are 1555 (1) and 8888 (5).
+enum RwRasterFormat : RwInt32 {
+    rwRASTERFORMATDEFAULT = 0x0000,
+    rwRASTERFORMAT1555 = 0x0100,
+    rwRASTERFORMAT565 = 0x0200,
+    rwRASTERFORMAT4444 = 0x0300,
+    rwRASTERFORMATLUM8 = 0x0400,
+    rwRASTERFORMAT8888 = 0x0500,
+    rwRASTERFORMAT888 = 0x0600,
+    rwRASTERFORMAT16 = 0x0700,
+    rwRASTERFORMAT24 = 0x0800,
+    rwRASTERFORMAT32 = 0x0900,
+    rwRASTERFORMAT555 = 0x0a00,
+    rwRASTERFORMATPIXELFORMATMASK = 0x0f00,
+};
+RwInt32 RwRasterGetFormat(const RwRaster* raster);
+
 // Copies the image's pixels into the raster (clipped to the smaller size).
 RwRaster* RwRasterSetFromImage(RwRaster* raster, const RwImage* image);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_texture.h"
 
 namespace {
@@ -39,11 +41,17 @@ bool RwRenderStateSet(RwRenderState state, void* value) {
         return false;
     }
     const auto word = reinterpret_cast<std::uintptr_t>(value);
+    // The console's fog is linear per vertex; other fog types are refused.
+    if (state == rwRENDERSTATEFOGTYPE && word != rwFOGTYPELINEAR) {
+        return false;
+    }
     if (state == rwRENDERSTATETEXTUREADDRESS) {
         g_states[rwRENDERSTATETEXTUREADDRESSU] = word;
         g_states[rwRENDERSTATETEXTUREADDRESSV] = word;
     }
     g_states[state] = word;
+    RwDrawRecordAdd(RwDrawRecord{rwDRAWRENDERSTATE, state, static_cast<RwInt32>(word & 0xFFFFFFFFu),
+                                 RwCameraGetCurrentCamera(), nullptr});
     return true;
 }
 

@@ -46,6 +46,18 @@ enum RwBlendFunction : RwInt32 {
     rwBLENDSRCALPHASAT = 11,
 };
 
+enum RwAlphaTestFunction : RwInt32 {
+    rwALPHATESTFUNCTIONNAALPHATESTFUNCTION = 0,
+    rwALPHATESTFUNCTIONNEVER = 1,
+    rwALPHATESTFUNCTIONLESS = 2,
+    rwALPHATESTFUNCTIONEQUAL = 3,
+    rwALPHATESTFUNCTIONLESSEQUAL = 4,
+    rwALPHATESTFUNCTIONGREATER = 5,
+    rwALPHATESTFUNCTIONNOTEQUAL = 6,
+    rwALPHATESTFUNCTIONGREATEREQUAL = 7,
+    rwALPHATESTFUNCTIONALWAYS = 8,
+};
+
 enum RwCullMode : RwInt32 {
     rwCULLMODENACULLMODE = 0,
     rwCULLMODECULLNONE = 1,
@@ -66,6 +78,9 @@ enum RwFogType : RwInt32 {
     rwFOGTYPEEXPONENTIAL2 = 3,
 };
 
+// False for an unknown state and for a fog type other than linear (the
+// console driver's only one); the state then keeps its value. Fog states are
+// kept and recorded, but fog is not drawn.
 bool RwRenderStateSet(RwRenderState state, void* value);
 // Writes the state's value into *value.
 bool RwRenderStateGet(RwRenderState state, void* value);

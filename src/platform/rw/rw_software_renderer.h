@@ -1,19 +1,30 @@
 #pragma once
-// The software renderer behind every drawing call: triangles with
-// interpolated colour, optional nearest-sample texturing, z test and write
-// against the camera's z raster, and blending by the render states, into the
-// current camera's raster. Triangles that reach behind the near plane are
-// dropped rather than clipped.
+// The software renderer behind every drawing call. Triangles come in camera
+// space and are clipped against the near and far planes and a guard band
+// around the view (split, never dropped whole while a part is in view), then
+// filled with a fixed top-left rule: a pixel whose centre lies on an edge
+// shared by two triangles is drawn by exactly one of them. Colours, texture
+// coordinates and depth are interpolated perspective-correctly. Each pixel
+// goes through the texture (by its filter and address modes), the alpha test,
+// the z test and write against the camera's z raster and the blend of the
+// render states, into the current camera's raster. Fog states are kept but
+// not drawn.
 
+#include "platform/rw/rw_software_lighting.h"
+#include "platform/rw/rw_texture_sampler.h"
 #include "platform/rw/rw_types.h"
 
 struct RpAtomic;
+struct RpGeometry;
+struct RpMaterial;
 struct RpWorldSector;
+struct RwMatrix;
 struct RwCamera;
 struct RwRaster;
 
-// A vertex on screen: pixel position, camera depth, texture coordinates and
-// colour channels 0..255.
+// A vertex on screen: pixel position, depth for the z test, q = 1 / camera
+// depth (1 for screen-space drawing without perspective), texture
+// coordinates and colour channels 0..255.
 struct RwSoftwareVertex {
     RwReal x;
     RwReal y;
@@ -24,12 +35,70 @@ struct RwSoftwareVertex {
     RwReal g;
     RwReal b;
     RwReal a;
+    RwReal q;
 };
 
-// World point to screen through the camera; false behind the near plane.
+// A vertex in camera space (x across, y up, z along the view).
+struct RwSoftwareCameraVertex {
+    RwV3d position;
+    RwReal u;
+    RwReal v;
+    RwReal r;
+    RwReal g;
+    RwReal b;
+    RwReal a;
+};
+
+// How far the guard band reaches beyond the view window (a factor of its
+// half-size); triangles are cut at it so screen positions stay bounded.
+constexpr RwReal rwSOFTWAREGUARDBAND = 2.0f;
+
+// World point to screen through the camera; false outside near and far.
 bool RwSoftwareProject(RwCamera* camera, const RwV3d* world, RwSoftwareVertex* out);
+// Camera-space point to screen (no clip test).
+void RwSoftwareProjectCamera(const RwCamera* camera, const RwV3d* cameraSpace, RwSoftwareVertex* out);
+
+// Screen-space triangles: with the texture raster and the filter and address
+// modes of the render states, or with an explicit texture set-up.
 void RwSoftwareDrawTriangle(RwCamera* camera, const RwSoftwareVertex& a, const RwSoftwareVertex& b,
                             const RwSoftwareVertex& c, const RwRaster* texture);
+void RwSoftwareDrawTriangleTextured(RwCamera* camera, const RwSoftwareVertex& a, const RwSoftwareVertex& b,
+                                    const RwSoftwareVertex& c, const RwSoftwareTexture& texture);
+// A camera-space triangle, clipped then filled.
+void RwSoftwareDrawCameraTriangle(RwCamera* camera, const RwSoftwareCameraVertex& a,
+                                  const RwSoftwareCameraVertex& b, const RwSoftwareCameraVertex& c,
+                                  const RwSoftwareTexture& texture);
+// The state-driven texture set-up of immediate-mode drawing.
+RwSoftwareTexture RwSoftwareTextureFromStates(const RwRaster* raster);
 
+// Atomics lit by the lights of their world (or the camera's), or by a given
+// light set (the game's pipelines hand theirs in); sectors by their world's.
+// A selector installed by a higher layer may name the light set of an atomic
+// (for instance the driver's light block for pipelines lit from it); null
+// from it, or no selector, means the world's lights.
+using RwSoftwareAtomicLightsSelect = const RwSoftwareLights* (*)(RpAtomic* atomic);
+void RwSoftwareSetAtomicLightsSelect(RwSoftwareAtomicLightsSelect select);
 void RwSoftwareRenderAtomic(RpAtomic* atomic);
+void RwSoftwareRenderAtomicLit(RpAtomic* atomic, const RwSoftwareLights* lights);
+
+// One geometry drawn with a given world matrix (an instance of a batch, or
+// an atomic's frame), light set (null: no light), tint (null: none; else the
+// vertex colours are multiplied by it, 0..1 per channel) and material filter
+// (null: every triangle; else a triangle is drawn only when it answers true
+// for the triangle's material). record names the atomic in the draw record.
+using RwSoftwareMaterialFilter = bool (*)(const RpMaterial* material, void* data);
+struct RwSoftwareGeometryDraw {
+    RpGeometry* geometry;
+    const RwMatrix* world;
+    const RwSoftwareLights* lights;
+    const RwReal* tint;
+    RwSoftwareMaterialFilter filter;
+    void* filterData;
+    const void* record;
+};
+void RwSoftwareRenderGeometry(const RwSoftwareGeometryDraw& draw);
 void RwSoftwareRenderWorldSector(RpWorldSector* sector);
+// The triangles of one material of a sector (index into the world's material
+// list; -1 all of them), lit and prelit as the world's flags say, modulated
+// by the given colour (null: by the material colour when the world modulates).
+void RwSoftwareRenderWorldSectorMaterial(RpWorldSector* sector, RwInt32 matIndex, const RwRGBA* colour);

@@ -1,5 +1,6 @@
 #include "platform/rw/rw_texture.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -168,7 +169,22 @@ RwTexture* RwTextureStreamReadNative(RwStream* stream, RwUInt32 chunkLength) {
     RwTextureSetName(texture, fixed.name);
     RwTextureSetMaskName(texture, fixed.mask);
     texture->filterAddressing = fixed.filterAddressing;
-    const RwUInt32 rest = header.length - static_cast<RwUInt32>(sizeof fixed) - fixed.pixelBytes;
+    RwUInt32 rest = header.length - static_cast<RwUInt32>(sizeof fixed) - fixed.pixelBytes;
+    // An optional mip-map K follows the pixels.
+    if (rest >= sizeof(RwReal)) {
+        RwReal k = 0.0f;
+        if (RwStreamRead(stream, &k, sizeof k) != sizeof k) {
+            RwLogError("native texture: mip-map K cut short");
+            RwTextureDestroy(texture);
+            return nullptr;
+        }
+        rest -= static_cast<RwUInt32>(sizeof k);
+        if (std::isfinite(k)) {
+            texture->mipmapK = k;
+        } else {
+            RwLogError("native texture \"%s\": mip-map K is not a number, left at its default", texture->name);
+        }
+    }
     if (RwStreamSkip(stream, rest) == nullptr) {
         RwTextureDestroy(texture);
         return nullptr;

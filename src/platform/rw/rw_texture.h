@@ -16,6 +16,10 @@ enum RwTextureFilterMode : RwUInt32 {
     rwFILTERNAFILTERMODE = 0,
     rwFILTERNEAREST = 1,
     rwFILTERLINEAR = 2,
+    rwFILTERMIPNEAREST = 3,
+    rwFILTERMIPLINEAR = 4,
+    rwFILTERLINEARMIPNEAREST = 5,
+    rwFILTERLINEARMIPLINEAR = 6,
 };
 
 enum RwTextureAddressMode : RwUInt32 {
@@ -34,6 +38,7 @@ struct RwTexture {
     char mask[rwTEXTUREBASENAMELENGTH];
     RwUInt32 filterAddressing;  // filter in bits 0..7, address u in 8..11, v in 12..15
     RwInt32 refCount;
+    RwReal mipmapK;  // the driver's mip-map K, from the dictionary or RpSkyTextureSetMipmapK
 };
 
 using RwTextureCallBackFind = RwTexture* (*)(const char* name);

@@ -1,6 +1,8 @@
 #include "programs/common/host_options.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +19,24 @@ bool ParseNumber(const std::string& text, long min, long max, long& out) {
 }
 
 }  // namespace
+
+bool ParseViewOption(const std::string& text, float out[5]) {
+    const char* p = text.c_str();
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0) {
+            if (*p != ',') return false;
+            ++p;
+        }
+        if (*p == '\0' || *p == ',' || std::isspace(static_cast<unsigned char>(*p))) return false;
+        errno = 0;
+        char* end = nullptr;
+        const float v = std::strtof(p, &end);
+        if (end == p || errno || !std::isfinite(v)) return false;
+        out[i] = v;
+        p = end;
+    }
+    return *p == '\0';
+}
 
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::string& error) {
     out.consoleArgs.clear();
@@ -83,6 +103,13 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
                 return false;
             }
             out.netPort = n;
+        } else if (a == "--view") {
+            if (!value("--view", v)) return false;
+            if (!ParseViewOption(v, out.view)) {
+                error = "--view takes X,Y,Z,YAW,PITCH (five numbers, angles in degrees), not '" + v + "'";
+                return false;
+            }
+            out.viewGiven = true;
         } else if (a == "--clock") {
             if (!value("--clock", v)) return false;
             if (v == "real")
@@ -118,6 +145,8 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "  --log FILE         write diagnostic lines to FILE instead of standard error\n"
          "  --heap-mb N        size of the general heap in megabytes (default: 256)\n"
          "  --net-port N       UDP port a hosting console binds, 0: any free one (default: 2000)\n"
+         "  --view X,Y,Z,YAW,PITCH  place the level camera there until a player moves it\n"
+         "                     (yaw about the vertical, 0 looking along +z; pitch upward; degrees)\n"
          "  --help             print this text\n";
     return s;
 }

@@ -17,6 +17,10 @@ struct HostOptions {
     std::string log;
     std::size_t heapMegabytes = 256;
     long netPort = -1;  // -1: the network library's default
+    // --view X,Y,Z,YAW,PITCH: where the level camera stands until a player
+    // moves it (degrees).
+    bool viewGiven = false;
+    float view[5] = {};
     bool help = false;
     // The console's arguments: the program name, then the positional ones.
     std::vector<std::string> consoleArgs;
@@ -24,4 +28,6 @@ struct HostOptions {
 
 // Parses argv; on an error returns false with a message in error.
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::string& error);
+// Five finite numbers separated by commas.
+bool ParseViewOption(const std::string& text, float out[5]);
 std::string HostOptionsUsage(const char* program, const char* positional);

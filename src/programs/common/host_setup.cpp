@@ -10,6 +10,7 @@
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
 #include "platform/rw/rp_random.h"
+#include "render/host_view.h"
 #include "tnet/udp_net_game.h"
 
 #include <filesystem>
@@ -54,6 +55,10 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
     MoreCoreSetRegionSize(o.heapMegabytes << 20);
     if (o.netPort >= 0) SetNetHostPort(static_cast<std::uint16_t>(o.netPort));
     RpRandomSeed(o.seed);
+    if (o.viewGiven) {
+        const HostView view{o.view[0], o.view[1], o.view[2], o.view[3], o.view[4]};
+        SetHostView(&view);
+    }
     PadStandInSetLogSink([](const char* line) { HostLog("%s\n", line); });
     if (!o.pad.empty()) {
         std::string padError;

@@ -6,6 +6,7 @@
 #include "platform/gs/framebuffer.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
+#include "platform/rw/rp_geometry.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_frame.h"
@@ -86,14 +87,17 @@ TEST_F(DrawingTest, UpdatesClearAndImmediateTrianglesAreDrawnAndRecorded) {
     EXPECT_NEAR(Pixel(60, 5)[1], 128, 1);
     EXPECT_NEAR(Pixel(60, 5)[2], 127, 1);
 
-    ASSERT_EQ(RwDrawRecordGetCount(), 5);
+    ASSERT_EQ(RwDrawRecordGetCount(), 6);
     EXPECT_EQ(RwDrawRecordGet(0)->kind, rwDRAWCLEAR);
     EXPECT_EQ(RwDrawRecordGet(1)->kind, rwDRAWCAMERABEGIN);
     EXPECT_EQ(RwDrawRecordGet(2)->kind, rwDRAWIM2D);
     EXPECT_EQ(RwDrawRecordGet(2)->primType, rwPRIMTYPETRIFAN);
     EXPECT_EQ(RwDrawRecordGet(2)->count, 4);
-    EXPECT_EQ(RwDrawRecordGet(3)->count, 3);
-    EXPECT_EQ(RwDrawRecordGet(4)->kind, rwDRAWCAMERAEND);
+    EXPECT_EQ(RwDrawRecordGet(3)->kind, rwDRAWRENDERSTATE);
+    EXPECT_EQ(RwDrawRecordGet(3)->primType, rwRENDERSTATEVERTEXALPHAENABLE);
+    EXPECT_EQ(RwDrawRecordGet(3)->count, 1);
+    EXPECT_EQ(RwDrawRecordGet(4)->count, 3);
+    EXPECT_EQ(RwDrawRecordGet(5)->kind, rwDRAWCAMERAEND);
 }
 
 TEST_F(DrawingTest, AtomicsAndImmediate3DGoThroughTheCameraWithDepth) {
@@ -101,6 +105,7 @@ TEST_F(DrawingTest, AtomicsAndImmediate3DGoThroughTheCameraWithDepth) {
     red.colour[1] = red.colour[2] = 0;
     rwwriter::ClumpDesc desc;
     desc.geometries.push_back(rwwriter::BoxGeometry(5.0f, red));
+    desc.geometries.back().flags = rpGEOMETRYMODULATEMATERIALCOLOR;  // drawn in the material's red
     desc.atomics.push_back(rwwriter::AtomicDesc{});
     RpClump* clump = ReadChunk(rwwriter::WriteClump(desc), rwID_CLUMP,
                                [](RwStream* s, RwUInt32 length) { return RpClumpStreamRead(s, length); });

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/rw/rp_atomic.h"
@@ -271,4 +272,35 @@ TEST_F(WorldTest, CollisionTreesThatAreNotTreesAreRefused) {
     tree.numMapEntries = 4;
     EXPECT_FALSE(RpCollTreeValidate(&tree, 4));
     EXPECT_TRUE(LogContains("map entry"));
+}
+
+TEST_F(WorldTest, WriterColoursAndTextureCoordinatesFollowTheirVerticesIntoEachSector) {
+    rwwriter::WorldDesc desc = GridWorld(8, 10.0f, 16);
+    for (const RwV3d& p : desc.vertices) {
+        desc.uvs.push_back(RwTexCoords{p.x / 10.0f, p.z / 10.0f});
+        desc.prelit.push_back(RwRGBA{static_cast<RwUInt8>(p.x + 50.0f), static_cast<RwUInt8>(p.z + 50.0f), 7, 255});
+    }
+    desc.flags = rpWORLDLIGHT;
+    RpWorld* world = ReadWorld(rwwriter::WriteWorld(desc));
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(RpWorldGetFlags(world) & (rpWORLDTEXTURED | rpWORLDPRELIT | rpWORLDLIGHT),
+              static_cast<RwUInt32>(rpWORLDTEXTURED | rpWORLDPRELIT | rpWORLDLIGHT));
+    ASSERT_GT(world->numWorldSectors, 1);
+    for (RwInt32 i = 0; i < world->numWorldSectors; ++i) {
+        const RpWorldSector* sector = world->sectors[i];
+        ASSERT_NE(sector->preLitLum, nullptr);
+        ASSERT_NE(sector->texCoords, nullptr);
+        for (RwInt32 v = 0; v < sector->numVertices; ++v) {
+            const RwV3d& p = sector->vertices[v];
+            EXPECT_FLOAT_EQ(sector->texCoords[v].u, p.x / 10.0f);
+            EXPECT_FLOAT_EQ(sector->texCoords[v].v, p.z / 10.0f);
+            EXPECT_EQ(sector->preLitLum[v].red, static_cast<RwUInt8>(p.x + 50.0f));
+            EXPECT_EQ(sector->preLitLum[v].green, static_cast<RwUInt8>(p.z + 50.0f));
+        }
+    }
+    RpWorldDestroy(world);
+
+    rwwriter::WorldDesc short_ = GridWorld(2, 10.0f, 16);
+    short_.uvs.resize(short_.vertices.size() - 1);
+    EXPECT_THROW(rwwriter::WriteWorld(short_), std::invalid_argument) << "one coordinate per vertex";
 }

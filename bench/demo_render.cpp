@@ -1,0 +1,175 @@
+// Frames per second of the headless render of the demo level at 512x448
+// from a fixed view: the game's frame renderer (sky passes, sections texture
+// by texture, clones, sorted entities, effects, fade, flip) beside a plain
+// baseline that draws the same worlds' triangles through RpWorldRender into
+// the same camera, with no passes, no sorting and no present.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "core/settings_record.h"
+#include "disctool/demo_level.h"
+#include "framework/framework_clock.h"
+#include "framework/level_camera.h"
+#include "framework/level_sections.h"
+#include "framework/loader_thread.h"
+#include "framework/run_state.h"
+#include "game/engine_start.h"
+#include "game/frame_tick.h"
+#include "game/game_hooks.h"
+#include "game/game_main.h"
+#include "game/level_start.h"
+#include "game/platform_hooks.h"
+#include "game/platform_settings.h"
+#include "platform/disc/disc_root.h"
+#include "platform/disc/rtfs.h"
+#include "platform/kernel/clock_source.h"
+#include "platform/rw/rp_world.h"
+#include "platform/rw/rw_file_functions.h"
+#include "platform/rw/rw_camera.h"
+#include "render/frame_renderer.h"
+#include "render/host_view.h"
+
+namespace {
+
+// The fixed view (scripts/play's): above the middle section's near edge,
+// looking along +z over the sections and a little down.
+constexpr HostView kView{600, 170, -260, 0, -14};
+
+// The demo level started in this process, its sections in and its fade-in over.
+struct DemoScene {
+    std::string root;
+    RwCamera* camera = nullptr;  // the level's
+    bool ready = false;
+
+    DemoScene() {
+        root = (std::filesystem::temp_directory_path() / ("bench-demo-" + std::to_string(::getpid()))).string();
+        std::string error;
+        if (!WriteDemoLevel(root, error)) {
+            std::fprintf(stderr, "bench: %s\n", error.c_str());
+            return;
+        }
+        // The game's hooks, as its start-up installs them.
+        InstallGameHooks();
+        DiscSetRoot(root);
+        // The engine's file functions read the disc folder, as the game's start sets them.
+        RtFSManagerOpen(RTFS_MANAGER_DEFAULT_NUM_FS);
+        RtFileSystem* fs = RtFSDiscFileSystemCreate(8, nullptr, 0, "dvd:", "dvd");
+        RtFSManagerRegister(fs);
+        RtFSManagerSetDefaultFileSystem(fs);
+        RtFSManagerFillFileFunctions(RwOsGetFileInterface());
+        ClockSourceSetMode(ClockMode::Virtual);
+        ClockInterruptStart();
+        ProfileDefaults();
+        SetCurrentLevel(1);
+        LoaderSetInlineMode(true);
+        // The video mode, as the program's entry sets it.
+        PlatformSettings& video = GetPlatformSettings();
+        video.videoWidth = 512;
+        video.videoHeight = 448;
+        video.colourDepth = 32;
+        video.videoModeFlags = 0x203;
+        video.cameraRasterDepth = 32;
+        CreateStartUpSemaphores();
+        if (!EngineStartup(512, 448, 32, 0x203) || StartSystem() != 1 || !(RunState & eRunRunning)) {
+            std::fprintf(stderr, "bench: the demo level did not start\n");
+            return;
+        }
+        SetHostView(&kView);
+        // Past the staged start and the four-second fade-in.
+        for (int frame = 0; frame < 300; ++frame) {
+            if (PlatformFrameBegin()) {
+                GameFrameTick();
+                PlatformFrameEnd();
+            }
+            LoaderPoll(false);
+        }
+        camera = GetLevelCamera();
+        if (camera == nullptr || RwCameraGetRaster(camera) == nullptr) {
+            std::fprintf(stderr, "bench: the demo level has no camera\n");
+            return;
+        }
+        ready = IsSectionLoaded(1) && IsSectionLoaded(2) && IsSectionLoaded(3);
+        if (!ready) std::fprintf(stderr, "bench: the demo level's sections did not load\n");
+    }
+    ~DemoScene() {
+        StopSystem();
+        SetHostView(nullptr);
+        EngineShutdown();
+        DeleteStartUpSemaphores();
+        ClockInterruptStop();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    // The worlds the frame renderer draws, in its order: sky, sky alpha,
+    // opaque sections, extra sections, alpha sections.
+    template <typename F>
+    void ForAllWorlds(F&& f) const {
+        for (int which : {0, 1}) {
+            if (RpWorld* w = GetSkyWorld(which)) f(w);
+        }
+        for (int i = 0; i < 4; ++i) {
+            const SectionSlot& s = GetSectionSlot(i);
+            if (s.loaded && s.opaque) f(s.opaque);
+        }
+        for (int i = 0; i < 4; ++i) {
+            const SectionSlot& s = GetSectionSlot(i);
+            if (s.loaded && s.extra) f(s.extra);
+        }
+        for (int i = 0; i < 4; ++i) {
+            const SectionSlot& s = GetSectionSlot(i);
+            if (s.loaded && s.alpha) f(s.alpha);
+        }
+    }
+};
+
+DemoScene& Scene() {
+    static DemoScene scene;
+    return scene;
+}
+
+void FramesPerSecond(benchmark::State& state) {
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_DemoRenderFrame(benchmark::State& state) {
+    DemoScene& scene = Scene();
+    if (!scene.ready) {
+        state.SkipWithError("the demo level is not loaded");
+        return;
+    }
+    for (auto _ : state) {
+        RenderFrame(0);
+        benchmark::ClobberMemory();
+    }
+    FramesPerSecond(state);
+}
+
+void BM_DemoPlainWorldRender(benchmark::State& state) {
+    DemoScene& scene = Scene();
+    if (!scene.ready) {
+        state.SkipWithError("the demo level is not loaded");
+        return;
+    }
+    const RwRGBA black{0, 0, 0, 0};
+    ApplyHostView(scene.camera);
+    for (auto _ : state) {
+        RwCameraClear(scene.camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        if (RwCameraBeginUpdate(scene.camera)) {
+            scene.ForAllWorlds([](RpWorld* w) { RpWorldRender(w); });
+            RwCameraEndUpdate(scene.camera);
+        }
+        benchmark::ClobberMemory();
+    }
+    FramesPerSecond(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_DemoPlainWorldRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoRenderFrame)->Unit(benchmark::kMillisecond);

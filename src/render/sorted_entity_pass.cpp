@@ -1,0 +1,158 @@
+#include "render/sorted_entity_pass.h"
+
+#include "platform/rw/rp_atomic.h"
+#include "platform/rw/rp_pvs.h"
+#include "platform/rw/rp_world.h"
+#include "platform/rw/rp_world_sector.h"
+#include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_frame.h"
+#include "platform/rw/rw_render_state.h"
+#include "render/camera_passes.h"
+#include "render/entity_lighting.h"
+#include "render/render_settings.h"
+#include "world/entity_render.h"
+#include "world/game_entity.h"
+#include "world/rw_object_owners.h"
+
+#include <cstdint>
+
+namespace {
+
+// The atomics seen in this pass: one pass is one camera update, so an atomic
+// tied to several sectors of the world is collected once. Open addressing
+// over a fixed table; generations spare the clearing.
+constexpr int kSeenSlots = 2048;
+constexpr int kSeenLimit = 1536;
+struct SeenEntry {
+    const RpAtomic* atomic;
+    std::uint32_t generation;
+};
+SeenEntry g_seen[kSeenSlots];
+std::uint32_t g_generation = 0;
+int g_seenCount = 0;
+
+void NewSeenSet() {
+    ++g_generation;
+    if (g_generation == 0) {
+        for (SeenEntry& e : g_seen) e = SeenEntry{nullptr, 0};
+        g_generation = 1;
+    }
+    g_seenCount = 0;
+}
+
+// True when the atomic was already seen; marks it otherwise.
+bool SeenBefore(const RpAtomic* atomic) {
+    std::uintptr_t h = reinterpret_cast<std::uintptr_t>(atomic);
+    h ^= h >> 17;
+    h *= 0x9E3779B97F4A7C15ull;
+    for (int probe = 0; probe < kSeenSlots; ++probe) {
+        SeenEntry& e = g_seen[(h + probe) & (kSeenSlots - 1)];
+        if (e.generation != g_generation) {
+            // More distinct atomics than the table holds: no more marks.
+            if (g_seenCount >= kSeenLimit) return false;
+            e = SeenEntry{atomic, g_generation};
+            ++g_seenCount;
+            return false;
+        }
+        if (e.atomic == atomic) return true;
+    }
+    return false;
+}
+
+SortedAtomicList* g_list = nullptr;
+
+struct CollectContext {
+    RwCamera* camera;
+    int usePvs;
+};
+
+void DrawSortedAtomic(RpAtomic* atomic) {
+    RpAtomicCallBackRender callback = RpAtomicGetRenderCallBack(atomic);
+    if (callback != ProxyAtomicRenderCallback) RenderEntityAtomic(atomic, nullptr, nullptr);
+    if (callback) callback(atomic);
+}
+
+RpAtomic* CollectAtomic(RpAtomic* atomic, void* data) {
+    auto* ctx = static_cast<CollectContext*>(data);
+    if (!(RpAtomicGetFlags(atomic) & rpATOMICRENDER)) return atomic;
+    if (SeenBefore(atomic)) return atomic;
+    if (RwCameraFrustumTestSphere(ctx->camera, RpAtomicGetWorldBoundingSphere(atomic)) == rwSPHEREOUTSIDE)
+        return atomic;
+    GameEntity* owner = AtomicGetOwnerEntity(atomic);
+    if (owner && owner->HasState(eEntityNoRender)) return atomic;
+    RwFrame* frame = RpAtomicGetFrame(atomic);
+    if (!frame) return atomic;
+    const RwV3d view = RwCameraWorldToCameraSpace(ctx->camera, &RwFrameGetLTM(frame)->pos);
+    SortedAtomicInsert(g_list, atomic, view.z);
+    if (owner) owner->SetState(eEntityDrawn);
+    return atomic;
+}
+
+RpWorldSector* CollectSector(RpWorldSector* sector, void* data) {
+    auto* ctx = static_cast<CollectContext*>(data);
+    if (ctx->usePvs && !RpPVSWorldSectorVisible(sector)) return sector;
+    RpWorldSectorForAllAtomics(sector, CollectAtomic, data);
+    return sector;
+}
+
+void SetState(RwRenderState state, std::uintptr_t value) {
+    RwRenderStateSet(state, reinterpret_cast<void*>(value));
+}
+
+}  // namespace
+
+int SortedAtomicGroup(const RpAtomic* atomic) {
+    const GameEntity* owner = AtomicGetOwnerEntity(atomic);
+    if (!owner) return 0;
+    const std::uint32_t group = owner->m_renderSortKey;
+    return group <= 2 ? static_cast<int>(group) : 0;
+}
+
+void SortedAtomicInsert(SortedAtomicList* list, RpAtomic* atomic, float depth) {
+    const int group = SortedAtomicGroup(atomic);
+    if (list->count >= kSortedAtomicCapacity) {
+        DrawSortedAtomic(atomic);
+        return;
+    }
+    SortedAtomicNode* node = &list->nodes[list->count++];
+    *node = SortedAtomicNode{depth, atomic, nullptr, nullptr};
+    SortedAtomicNode** place = &list->roots[group];
+    while (*place) place = (*place)->depth < depth ? &(*place)->left : &(*place)->right;
+    *place = node;
+}
+
+void RenderSortedTree(SortedAtomicList* list, SortedAtomicNode* node) {
+    // Iterative in-order walk: a tree of equal depths is one long chain.
+    SortedAtomicNode* stack[kSortedAtomicCapacity];
+    int top = 0;
+    (void)list;
+    while (node || top > 0) {
+        while (node) {
+            stack[top++] = node;
+            node = node->left;
+        }
+        node = stack[--top];
+        if (node->atomic) DrawSortedAtomic(node->atomic);
+        node = node->right;
+    }
+}
+
+void RenderSortedEntities(RwCamera* camera, RpWorld* world, int usePvs) {
+    if (!BeginEntityPass(camera, world, 1, 0.0f)) return;
+    ResetEntityLightState();
+    SortedAtomicList list;
+    g_list = &list;
+    if (GetRenderSettings().collectEntities) {
+        NewSeenSet();
+        CollectContext ctx{camera, usePvs};
+        RwCameraForAllSectorsInFrustum(camera, CollectSector, &ctx);
+    }
+    SetState(rwRENDERSTATECULLMODE, rwCULLMODECULLNONE);
+    RenderSortedTree(&list, list.roots[0]);
+    SetState(rwRENDERSTATEZTESTENABLE, 0);
+    RenderSortedTree(&list, list.roots[1]);
+    SetState(rwRENDERSTATEZTESTENABLE, 1);
+    RenderSortedTree(&list, list.roots[2]);
+    EndEntityPass(camera, world);
+    g_list = nullptr;
+}
