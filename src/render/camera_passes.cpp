@@ -7,6 +7,7 @@
 #include "platform/rw/rp_sky.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_render_state.h"
 #include "render/render_settings.h"
@@ -24,6 +25,8 @@ constexpr RwRenderState kSavedStates[7] = {rwRENDERSTATESRCBLEND,       rwRENDER
 std::uintptr_t g_savedStates[7] = {};
 // Whether the open pass began a camera update.
 bool g_began = false;
+int g_passKind = 0;
+const void* g_passWorld = nullptr;
 RwV3d g_skyPosition{};
 EntityLightSave g_lights;
 
@@ -80,17 +83,23 @@ void ApplyFog() {
 }
 
 // The common start of world and entity passes, up to the begun update.
-int BeginLitPass(RwCamera* camera, RpWorld* world, int noTrueClipping, float nearClip) {
+void MarkBegun(int kind, const RpWorld* world) {
+    g_passKind = kind;
+    g_passWorld = world;
+    RwDrawRecordPass(kind, true, world);
+}
+
+int BeginLitPass(int kind, RwCamera* camera, RpWorld* world, int noTrueClipping, float nearClip) {
     const RenderSettings& s = GetRenderSettings();
     RwCameraSetNearClipPlane(camera, nearClip > 0.0f ? nearClip : PassNearClip());
     RwCameraSetFarClipPlane(camera, s.farClip);
     SelectTrueClipping(noTrueClipping ? 0 : s.trueClipping);
     MarkCameraFrame(camera);
     RwCameraSetFogDistance(camera, s.fogDistance);
-    (void)world;
     g_began = RwCameraBeginUpdate(camera) != nullptr;
     if (!g_began) return 0;
-    if (GetRendererHooks().recordCamera) GetRendererHooks().recordCamera(camera);
+    RpSkyCameraRecord(camera);
+    MarkBegun(kind, world);
     SaveStates();
     return 1;
 }
@@ -107,15 +116,18 @@ void SetLitStates(int vertexAlpha) {
 }
 
 void EndCameraUpdate(RwCamera* camera, RpWorld* world) {
-    if (g_began) RwCameraEndUpdate(camera);
+    if (g_began) {
+        RwDrawRecordPass(g_passKind, false, g_passWorld);
+        RwCameraEndUpdate(camera);
+    }
     g_began = false;
     if (world) RpWorldRemoveCamera(world, camera);
 }
 
 void AddCamera(RwCamera* camera, RpWorld* world) {
-    // The stand-in's worlds keep no render order of their own: sectors are
-    // walked in tree order whatever worldRenderOrder says.
-    if (world) RpWorldAddCamera(world, camera);
+    if (!world) return;
+    RpWorldAddCamera(world, camera);
+    RpWorldSetRenderOrder(world, GetRenderSettings().worldRenderOrder);
 }
 
 }  // namespace
@@ -140,7 +152,7 @@ void SelectTrueClipping(int on) {
 int BeginWorldPass(RwCamera* camera, RpWorld* world, int noTrueClipping, int wantVertexAlpha, float nearClip) {
     AddCamera(camera, world);
     ForWorldLights([world](RpLight* light) { MoveLight(light, world); });
-    if (!BeginLitPass(camera, world, noTrueClipping, nearClip)) return 0;
+    if (!BeginLitPass(eCameraPassWorld, camera, world, noTrueClipping, nearClip)) return 0;
     SetLitStates(wantVertexAlpha ? GetRenderSettings().vertexAlpha : 0);
     return 1;
 }
@@ -177,7 +189,7 @@ int BeginEntityPass(RwCamera* camera, RpWorld* world, int noTrueClipping, float 
         else
             RwMatrixSetIdentity(&slot.matrix);
     }
-    if (!BeginLitPass(camera, world, noTrueClipping, nearClip)) return 0;
+    if (!BeginLitPass(eCameraPassEntity, camera, world, noTrueClipping, nearClip)) return 0;
     SetLitStates(static_cast<std::uintptr_t>(GetRenderSettings().vertexAlpha));
     return 1;
 }
@@ -215,7 +227,8 @@ int BeginSkyPass(RwCamera* camera, RpWorld* world) {
     }
     g_began = RwCameraBeginUpdate(camera) != nullptr;
     if (!g_began) return 0;
-    if (GetRendererHooks().recordCamera) GetRendererHooks().recordCamera(camera);
+    RpSkyCameraRecord(camera);
+    MarkBegun(eCameraPassSky, world);
     SaveStates();
     SetState(rwRENDERSTATESRCBLEND, rwBLENDSRCALPHA);
     SetState(rwRENDERSTATEDESTBLEND, rwBLENDINVSRCALPHA);
@@ -246,7 +259,8 @@ int BeginEffectsPass(RwCamera* camera, RpWorld* world, int setClip) {
     MarkCameraFrame(camera);
     g_began = RwCameraBeginUpdate(camera) != nullptr;
     if (!g_began) return 0;
-    if (GetRendererHooks().recordCamera) GetRendererHooks().recordCamera(camera);
+    RpSkyCameraRecord(camera);
+    MarkBegun(eCameraPassEffects, world);
     SaveStates();
     return 1;
 }

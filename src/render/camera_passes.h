@@ -28,6 +28,9 @@ EntityLightSave& GetEntityLightSave();
 // No lights, zero colours, identity matrices.
 void ResetEntityLightSave();
 
+// The pass numbers marked in the draw record at a begun pass and its end.
+enum CameraPassKind : int { eCameraPassWorld = 1, eCameraPassEntity = 2, eCameraPassSky = 3, eCameraPassEffects = 4 };
+
 int BeginWorldPass(RwCamera* camera, RpWorld* world, int noTrueClipping, int wantVertexAlpha, float nearClip);
 void EndWorldPass(RwCamera* camera, RpWorld* world);
 int BeginEntityPass(RwCamera* camera, RpWorld* world, int noTrueClipping, float nearClip);

@@ -5,14 +5,17 @@
 #include "platform/rw/rp_geometry.h"
 #include "platform/rw/rp_light.h"
 #include "platform/rw/rp_skin.h"
+#include "platform/rw/rp_sky.h"
 #include "platform/rw/rw_frame.h"
+#include "platform/rw/rx_pipeline.h"
 #include "render/camera_passes.h"
+#include "render/entity_pipeline.h"
 #include "render/renderer_hooks.h"
+#include "render/vu1_uploads.h"
 #include "world/game_entity.h"
 #include "world/rw_object_owners.h"
 #include "world/zones.h"
 
-#include <cstring>
 
 namespace {
 
@@ -24,30 +27,55 @@ void SetColour(RpLight* light, float r, float g, float b, float a) {
     RpLightSetColor(light, &c);
 }
 
-std::uint64_t PackPair(float a, float b) {
-    std::uint32_t wa, wb;
-    std::memcpy(&wa, &a, 4);
-    std::memcpy(&wb, &b, 4);
-    return static_cast<std::uint64_t>(wa) | (static_cast<std::uint64_t>(wb) << 32);
+void PublishEntityPacket() {
+    const EntityLightSave& save = GetEntityLightSave();
+    const RwRGBAReal ambient = save.ambient ? *RpLightGetColor(save.ambient) : RwRGBAReal{0, 0, 0, 0};
+    RwRGBAReal colours[4];
+    RwV3d directions[4];
+    for (int i = 0; i < 4; ++i) {
+        RpLight* light = save.slots[i].light;
+        colours[i] = light ? *RpLightGetColor(light) : RwRGBAReal{0, 0, 0, 0};
+        RwFrame* frame = light ? RpLightGetFrame(light) : nullptr;
+        directions[i] = frame ? RwFrameGetLTM(frame)->at : RwV3d{0, 0, 0};
+    }
+    if (GetRendererHooks().writeDmaPacket) {
+        GsQword packet[kEntityLightPacketQwords];
+        WriteEntityLightPacket(packet, ambient, colours, directions);
+        GetRendererHooks().writeDmaPacket(&packet[0].lo, kEntityLightPacketQwords);
+        return;
+    }
+    UploadEntityLights(ambient, colours, directions);
 }
 
-void PutQuad(std::uint64_t* out, int index, float x, float y, float z, float w) {
-    out[index * 2] = PackPair(x, y);
-    out[index * 2 + 1] = PackPair(z, w);
+void UploadLights(RpLight* ambient, RpLight* const first[rpSKYLIGHTLISTSIZE], RpLight* const second[rpSKYLIGHTLISTSIZE]) {
+    if (GetRendererHooks().uploadLightBlock) {
+        GetRendererHooks().uploadLightBlock(ambient, first, second);
+        return;
+    }
+    const RpLight* a[rpSKYLIGHTLISTSIZE];
+    const RpLight* b[rpSKYLIGHTLISTSIZE];
+    for (int i = 0; i < rpSKYLIGHTLISTSIZE; ++i) {
+        a[i] = first[i];
+        b[i] = second[i];
+    }
+    RpSkyUploadLightBlock(ambient, a, b);
+}
+
+std::uint32_t PipeId(const RxPipeline* pipeline) {
+    if (!pipeline) return 0;
+    return GetRendererHooks().pipelineDataWord ? GetRendererHooks().pipelineDataWord(pipeline) : pipeline->pluginData;
 }
 
 void PublishWorldStyle(bool lightsOff) {
-    const RendererHooks& hooks = GetRendererHooks();
-    if (!hooks.uploadLightBlock) return;
-    RpLight* first[8] = {};
-    RpLight* second[8] = {};
+    RpLight* first[rpSKYLIGHTLISTSIZE] = {};
+    RpLight* second[rpSKYLIGHTLISTSIZE] = {};
     const EntityLightSave& save = GetEntityLightSave();
     if (lightsOff) {
-        hooks.uploadLightBlock(nullptr, first, second);
+        UploadLights(nullptr, first, second);
         return;
     }
     for (int i = 0; i < 4; ++i) first[i] = save.slots[i].light;
-    hooks.uploadLightBlock(save.ambient, first, second);
+    UploadLights(save.ambient, first, second);
 }
 
 }  // namespace
@@ -56,10 +84,9 @@ EntityLightState& GetEntityLightState() { return g_state; }
 void ResetEntityLightState() { g_state = EntityLightState{}; }
 
 PipelineClass AtomicPipelineClass(const RpAtomic* atomic) {
-    RxPipeline* pipeline = RpAtomicGetPipeline(atomic);
-    const RendererHooks& hooks = GetRendererHooks();
-    if (!pipeline || !hooks.pipelineDataWord) return ePipelineDefault;
-    switch (hooks.pipelineDataWord(pipeline)) {
+    const RxPipeline* pipeline = RpAtomicGetPipeline(atomic);
+    if (!pipeline) return ePipelineDefault;
+    switch (PipeId(pipeline)) {
         case 0x5000b:
         case 0x50001:
             return ePipelineEntity;
@@ -68,26 +95,6 @@ PipelineClass AtomicPipelineClass(const RpAtomic* atomic) {
             return ePipelineWorldStyle;
         default:
             return ePipelineDefault;
-    }
-}
-
-void BuildEntityLightPacket(std::uint64_t out[kEntityLightPacketQuadwords * 2]) {
-    const EntityLightSave& save = GetEntityLightSave();
-    out[0] = 0x10000009ull;          // DMA cnt of 9 quadwords
-    out[1] = 0x6c0903e301000404ull;  // STCYCL 4/4; UNPACK V4-32, 9 to 0x3e3
-    if (save.ambient) {
-        const RwRGBAReal* c = RpLightGetColor(save.ambient);
-        PutQuad(out, 1, c->red, c->green, c->blue, c->alpha);
-    } else {
-        PutQuad(out, 1, 0, 0, 0, 0);
-    }
-    for (int i = 0; i < 4; ++i) {
-        RpLight* light = save.slots[i].light;
-        const RwRGBAReal c = light ? *RpLightGetColor(light) : RwRGBAReal{0, 0, 0, 0};
-        PutQuad(out, 2 + i, c.red, c.green, c.blue, c.alpha);
-        RwFrame* frame = light ? RpLightGetFrame(light) : nullptr;
-        const RwV3d at = frame ? RwFrameGetLTM(frame)->at : RwV3d{0, 0, 0};
-        PutQuad(out, 6 + i, at.x, at.y, at.z, 0.0f);
     }
 }
 
@@ -139,9 +146,7 @@ void RenderEntityAtomic(RpAtomic* atomic, GameEntity* entity, const RwV3d* posit
     }
 
     if (pipelineClass == ePipelineEntity) {
-        std::uint64_t packet[kEntityLightPacketQuadwords * 2];
-        BuildEntityLightPacket(packet);
-        if (GetRendererHooks().writeDmaPacket) GetRendererHooks().writeDmaPacket(packet, kEntityLightPacketQuadwords);
+        PublishEntityPacket();
     } else if (pipelineClass == ePipelineWorldStyle) {
         PublishWorldStyle(lightsOff);
     }
@@ -150,21 +155,26 @@ void RenderEntityAtomic(RpAtomic* atomic, GameEntity* entity, const RwV3d* posit
 
 void RenderClumpAtomics(RpClump* clump, int keepBones) {
     if (!clump) return;
-    const RendererHooks& hooks = GetRendererHooks();
-    if (!keepBones && hooks.setBonesDirty) hooks.setBonesDirty();
+    if (!keepBones) {
+        if (GetRendererHooks().setBonesDirty)
+            GetRendererHooks().setBonesDirty();
+        else
+            SetEntityBonesDirty();
+    }
     RpClumpForAllAtomics(
         clump,
         [](RpAtomic* atomic, void*) -> RpAtomic* {
             if (!(RpAtomicGetFlags(atomic) & rpATOMICRENDER)) return atomic;
             if (RwFrame* frame = RpAtomicGetFrame(atomic)) RwFrameGetLTM(frame);
-            const RendererHooks& h = GetRendererHooks();
             RxPipeline* pipeline = RpAtomicGetPipeline(atomic);
-            const std::uint32_t word = pipeline && h.pipelineDataWord ? h.pipelineDataWord(pipeline) : 0;
+            const std::uint32_t word = PipeId(pipeline);
             const bool trueClip = word == 2 || word == 0x10002;
             if (trueClip) SelectTrueClipping(1);
-            if (word == kEntityPipelineDataWord && h.executeEntityPipeline)
-                h.executeEntityPipeline(pipeline, atomic);
-            else
+            if (word != kEntityPipeId)
+                RpAtomicDefaultRenderCallBack(atomic);
+            else if (GetRendererHooks().executeEntityPipeline)
+                GetRendererHooks().executeEntityPipeline(pipeline, atomic);
+            else if (!RxPipelineExecute(pipeline, atomic, true))
                 RpAtomicDefaultRenderCallBack(atomic);
             if (trueClip) SelectTrueClipping(0);
             return atomic;

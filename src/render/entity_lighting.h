@@ -4,6 +4,9 @@
 // an entity stands in, and published to the atomic's pipeline class: one
 // light packet for the game's entity pipeline, the VU1 light block for the
 // world-style pipelines, nothing for the engine's default ones.
+// The light packet: the ambient colour (zero without an ambient light), the
+// four slot colours and the four slot directions (the at-axis of each light
+// frame's LTM).
 
 #include <cstdint>
 
@@ -28,13 +31,6 @@ enum PipelineClass : int { ePipelineDefault = 0, ePipelineEntity = 1, ePipelineW
 // without a pipeline) the default class.
 PipelineClass AtomicPipelineClass(const RpAtomic* atomic);
 
-constexpr std::uint32_t kEntityPipelineDataWord = 0x5000b;
-constexpr int kEntityLightPacketQuadwords = 10;
-// The entity light packet from the entity pass's lights: a DMA tag of 9
-// quadwords with STCYCL 4/4 and UNPACK V4-32 to VU1 0x3e3, the ambient
-// colour, the four slot colours and the four slot directions (the at-axis
-// of each light frame's LTM). Two 64-bit words a quadword.
-void BuildEntityLightPacket(std::uint64_t out[kEntityLightPacketQuadwords * 2]);
 
 // Sets up the entity lights for the atomic; the entity (none: the atomic's
 // owner) and the position (none: the entity's own) choose the zone lights.

@@ -9,6 +9,7 @@
 #include "platform/gs/gs_display.h"
 #include "platform/rw/rp_mat_fx.h"
 #include "platform/rw/rp_pvs.h"
+#include "platform/rw/rp_uv_anim.h"
 #include "platform/rw/rp_sky.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rp_world_sector.h"
@@ -21,15 +22,17 @@
 #include "render/fade.h"
 #include "render/host_view.h"
 #include "render/render_settings.h"
+#include "render/render_plugins.h"
 #include "render/renderer_hooks.h"
 #include "render/sorted_entity_pass.h"
+#include "render/world_render.h"
 #include "world/level_globals.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr RwUInt32 kFilterMipLinear = 4;
+constexpr RwUInt32 kFilterMipLinear = rwFILTERMIPLINEAR;
 constexpr int kSectionDrawOrder[4] = {2, 1, 3, 0};
 
 int g_mipKDegrees = 0;
@@ -37,14 +40,38 @@ int g_mipKDegrees = 0;
 const RendererHooks& Hooks() { return GetRendererHooks(); }
 
 void UploadEmptyLights() {
-    if (!Hooks().uploadLightBlock) return;
-    RpLight* first[8] = {};
-    RpLight* second[8] = {};
-    Hooks().uploadLightBlock(nullptr, first, second);
+    RpLight* first[rpSKYLIGHTLISTSIZE] = {};
+    RpLight* second[rpSKYLIGHTLISTSIZE] = {};
+    if (Hooks().uploadLightBlock) {
+        Hooks().uploadLightBlock(nullptr, first, second);
+        return;
+    }
+    const RpLight* none[rpSKYLIGHTLISTSIZE] = {};
+    RpSkyUploadLightBlock(nullptr, none, none);
 }
 
-void FlushTextureCache() {
-    if (Hooks().flushTextureCache) Hooks().flushTextureCache();
+void FlushTextureCache() { RpSkyTextureCacheFlush(); }
+
+void OpenSectorPipe(RwCamera* camera) {
+    if (Hooks().openSectorPipe)
+        Hooks().openSectorPipe(camera);
+    else
+        OpenSortedSectors(camera);
+}
+
+void CloseSectorPipe() {
+    if (Hooks().closeSectorPipe)
+        Hooks().closeSectorPipe();
+    else
+        CloseSortedSectors();
+}
+
+// True when the sector went to the sorted drawing.
+bool SectorThroughPipe(RpWorldSector* sector) {
+    if (Hooks().renderSectorThroughPipe) return Hooks().renderSectorThroughPipe(sector);
+    if (!SortedSectorsOpen()) return false;
+    QueueSectorMeshes(sector);
+    return true;
 }
 
 void MarkCameraFrame(RwCamera* camera) {
@@ -59,7 +86,7 @@ int UsePvs(RpWorld* world) {
 RpWorldSector* RenderSectorCallback(RpWorldSector* sector, void* data) {
     const int usePvs = *static_cast<int*>(data);
     if (usePvs && !RpPVSWorldSectorVisible(sector)) return sector;
-    if (!Hooks().renderSectorThroughPipe || !Hooks().renderSectorThroughPipe(sector)) RpWorldSectorRender(sector);
+    if (!SectorThroughPipe(sector)) RpWorldSectorRender(sector);
     return sector;
 }
 
@@ -73,23 +100,29 @@ void SkyPass(RwCamera* camera, RpWorld* world) {
 // One group of section worlds (opaque or alpha) through the sector pipe,
 // opened before the first loaded world and closed after the last.
 void SectionWorldGroup(RwCamera* camera, bool alpha) {
-    bool opened = false;
+    RpWorld* last = nullptr;
     for (int i = 0; i < kSectionSlots; ++i) {
         SectionSlot& slot = GetSectionSlot(i);
         RpWorld* world = alpha ? slot.alpha : slot.opaque;
         if (!slot.loaded || !world) continue;
-        if (!opened) {
-            opened = true;
+        if (!last) {
             BeginWorldPass(camera, world, 0, 0, 0.0f);
-            if (Hooks().openSectorPipe) Hooks().openSectorPipe(camera);
+            OpenSectorPipe(camera);
             EndWorldPass(camera, world);
         }
+        last = world;
         RenderWorldPass(camera, world, UsePvs(world), alpha ? 1 : 0);
     }
-    if (opened && Hooks().closeSectorPipe) Hooks().closeSectorPipe();
+    if (!last) return;
+    // The queued meshes are sent texture by texture at the close; here they
+    // are drawn, so the close runs inside a camera update of the group's
+    // last world, bracketed as the opening is.
+    BeginWorldPass(camera, last, 0, alpha ? 1 : 0, 0.0f);
+    CloseSectorPipe();
+    EndWorldPass(camera, last);
 }
 
-// The world-light mip K wants the local player's field of view.
+// Mip K follows the local player's field of view in whole degrees.
 void UpdateMipK() {
     GameEntity* player = LevelGlobalGet(0);
     if (!player || !Hooks().playerFieldOfView) return;
@@ -158,7 +191,7 @@ float ScaleTextureMipK(RwTexture* texture, int degrees) {
     if (!texture || (texture->filterAddressing & 0xFF) != kFilterMipLinear) return 0.0f;
     float factor = 1.0f - static_cast<float>(70 - degrees) * 0.02f;
     if (factor < 0.05f) factor = 0.05f;
-    const float base = Hooks().textureBaseMipK ? Hooks().textureBaseMipK(texture) : RpSkyTextureGetMipmapK(texture);
+    const float base = Hooks().textureBaseMipK ? Hooks().textureBaseMipK(texture) : TextureBaseK(texture);
     const float k = base / factor;
     RpSkyTextureSetMipmapK(texture, k);
     return k;
@@ -200,11 +233,16 @@ void RendererLevelEnd() {
 
 int ShowRaster(RwCamera* camera) {
     if (!camera) return 0;
-    const int shown = RwCameraShowRaster(camera, nullptr, 1) != nullptr ? 1 : 0;
-    // The flip: the stand-in's display always paces at the vertical blank
-    // (its clock steps there); the flip-wait flag is kept for the driver.
-    GsPresentFrame();
-    return shown;
+    // The driver's flip-wait flag goes with the flip: shown at the vertical
+    // blank, or at once.
+    const bool wait = GetFlipWait() != 0;
+    if (RwCameraShowRaster(camera, nullptr, wait ? rwRASTERFLIPWAITVSYNC : 0)) return 1;
+    // A raster with nothing to show still flips: the loop keeps its pace.
+    if (wait)
+        GsPresentFrame();
+    else
+        GsPresentFrameAtOnce();
+    return 0;
 }
 
 void BlankScreen(RwCamera* camera) {
@@ -249,13 +287,18 @@ void RenderWorldPass(RwCamera* camera, RpWorld* world, int usePvs, int wantVerte
 void RenderMainWorldAndClones(RwCamera* camera) {
     RpWorld* world = GetDefaultWorld();
     if (!BeginWorldPass(camera, world, 0, 1, 0.0f)) return;
-    if (Hooks().renderClones) Hooks().renderClones(camera);
+    if (Hooks().renderClones)
+        Hooks().renderClones(camera);
+    else
+        RenderClones();
     EndWorldPass(camera, world);
 }
 
 RpMaterial* AnimateMaterialUV(RpMaterial* material, void*) {
-    if (RpMatFXMaterialGetEffects(material) == rpMATFXEFFECTUVTRANSFORM && Hooks().animateMaterialUV)
-        Hooks().animateMaterialUV(material, 1.0f / 60.0f);
+    if (RpMatFXMaterialGetEffects(material) == rpMATFXEFFECTUVTRANSFORM) {
+        RpMaterialUVAnimAddAnimTime(material, 1.0f / 60.0f);
+        RpMaterialUVAnimApplyUpdate(material);
+    }
     return material;
 }
 

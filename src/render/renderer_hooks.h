@@ -2,13 +2,15 @@
 // What the frame renderer calls in the modules around it. The game installs
 // them at start-up; a hook left out does nothing (a query answers none), so
 // each pass keeps its place in the frame while its module is not there.
+// The first group is the renderer's own texture-sorted sectors and clones:
+// left out, the frame renderer calls those modules itself; a hook given
+// stands in for them (tests watch the order through it).
 
 #include <cstdint>
 
 class GameEntity;
 struct RpAtomic;
 struct RpLight;
-struct RpMaterial;
 struct RpWorld;
 struct RpWorldSector;
 struct RwCamera;
@@ -25,21 +27,18 @@ struct RendererHooks {
     void (*closeSectorPipe)() = nullptr;
     // The clone instances, inside the default world's pass.
     void (*renderClones)(RwCamera* camera) = nullptr;
-    // The base mip K kept in the texture's extension (without it, the
-    // driver's K of the texture).
-    float (*textureBaseMipK)(const RwTexture* texture) = nullptr;
-    // A UV-transform material's animation moved on by the seconds and applied.
-    void (*animateMaterialUV)(RpMaterial* material, float seconds) = nullptr;
+    // The base mip K kept in the texture's extension.
+    float (*textureBaseMipK)(RwTexture* texture) = nullptr;
 
-    // Driver services: the VU1 light block (an ambient light and two lists
-    // of eight, entries none), the open DMA packet, the texture cache, the
-    // camera recording after a begun update.
+    // Engine and pipeline services, each standing in for the call the
+    // renderer otherwise makes itself: the VU1 light block (an ambient light
+    // and two lists of eight, entries none; RpSkyUploadLightBlock), the
+    // entity light packet into the open DMA packet (UploadEntityLights), an
+    // atomic pipeline's pipe id (its plug-in data), a run of the entity
+    // pipeline (RxPipelineExecute, else the default atomic render) and the
+    // entity pipeline's bones-dirty flag.
     void (*uploadLightBlock)(RpLight* ambient, RpLight* const first[8], RpLight* const second[8]) = nullptr;
     void (*writeDmaPacket)(const std::uint64_t* words, int quadwords) = nullptr;
-    void (*flushTextureCache)() = nullptr;
-    void (*recordCamera)(RwCamera* camera) = nullptr;
-    // Pipelines: the plug-in data word of an atomic pipeline, a run of the
-    // game's entity pipeline, and its bones-dirty flag.
     std::uint32_t (*pipelineDataWord)(const RxPipeline* pipeline) = nullptr;
     void (*executeEntityPipeline)(RxPipeline* pipeline, RpAtomic* atomic) = nullptr;
     void (*setBonesDirty)() = nullptr;

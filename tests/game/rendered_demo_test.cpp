@@ -20,6 +20,8 @@
 #include "platform/gs/framebuffer.h"
 #include "platform/gs/gs_display.h"
 #include "platform/kernel/clock_source.h"
+#include "platform/rw/rp_sky.h"
+#include "platform/rw/rw_tex_dictionary.h"
 #include "render/fade.h"
 #include "render/host_view.h"
 #include "support/framework_fixture.h"
@@ -55,6 +57,7 @@ struct DemoRun {
     int drawnFrom = -1;                 // the first frame the renderer presented (0-based)
     std::vector<GsRgba> last;           // the last frame's pixels
     bool hadCamera = false;
+    float planksMipK = -1;              // the level texture's K as loaded
 };
 
 // Plays the demo level for kFrames frames as the run loop does, hashing
@@ -103,6 +106,8 @@ DemoRun PlayDemo(bool inlineLoading, int frames = kFrames, float fadeSeconds = 0
         if (run.loadedAt < 0 && IsSectionLoaded(1) && IsSectionLoaded(2) && IsSectionLoaded(3)) run.loadedAt = frame;
     }
     run.hadCamera = GetLevelCamera() != nullptr;
+    if (RwTexture* planks = RwTexDictionaryFindNamedTexture(GetLevelTexDictionary(), "planks"))
+        run.planksMipK = RpSkyTextureGetMipmapK(planks);
     const Framebuffer& fb = GsFramebuffer();
     run.last.assign(fb.Data(), fb.Data() + static_cast<std::ptrdiff_t>(fb.Width()) * fb.Height());
     StopSystem();
@@ -158,6 +163,7 @@ TEST(DemoFrames, AFrameAfterTheFadeInShowsTheSkyAboveTheWalls) {
     const DemoRun run = PlayDemo(true, 40, 0.25f);
     ASSERT_EQ(run.last.size(), static_cast<std::size_t>(Framebuffer::kWidth * Framebuffer::kHeight));
     ASSERT_TRUE(run.hadCamera) << "the level has a camera to draw from";
+    EXPECT_FLOAT_EQ(run.planksMipK, 1.5f) << "the mip-linear planks keep the K the disc gives them";
     // The sky fills the top of the picture; the brick wall along the far
     // edge of the sections crosses its middle.
     EXPECT_GT(Share(run.last, 0, 60, SkyBlue), 0.8);

@@ -5,6 +5,7 @@
 #include "platform/rw/rp_light.h"
 #include "framework/level_sections.h"
 #include "platform/rw/rp_world.h"
+#include "platform/rw/rp_sky.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_frame.h"
@@ -29,6 +30,15 @@ using Names = std::vector<std::string>;
 int g_pipeOpens = 0;
 int g_pipeCloses = 0;
 
+int CacheFlushes() {
+    int n = 0;
+    for (RwInt32 i = 0; i < RwDrawRecordGetCount(); ++i) {
+        const RwDrawRecord* r = RwDrawRecordGet(i);
+        n += r->kind == rwDRAWDRIVER && r->primType == rwDRIVERTEXTURECACHEFLUSH;
+    }
+    return n;
+}
+
 std::uintptr_t State(RwRenderState s) { return RwRenderStateValue(s); }
 void Set(RwRenderState s, std::uintptr_t v) { RwRenderStateSet(s, reinterpret_cast<void*>(v)); }
 
@@ -39,7 +49,10 @@ protected:
         g_pipeOpens = g_pipeCloses = 0;
         RendererHooks hooks;
         hooks.openSectorPipe = [](RwCamera*) { ++g_pipeOpens; };
-        hooks.closeSectorPipe = [] { ++g_pipeCloses; };
+        hooks.closeSectorPipe = [] {
+            ++g_pipeCloses;
+            EXPECT_NE(RwCameraGetCurrentCamera(), nullptr) << "the queued meshes are drawn inside a camera update";
+        };
         hooks.renderClones = [](RwCamera*) { Mark("clones"); };
         hooks.drawQueuedSprites = [] { Mark("effects"); };
         SetRendererHooks(hooks);
@@ -237,11 +250,8 @@ TEST_F(FrameRendererTest, MipKFollowsTheFieldOfViewInWholeDegrees) {
     RwTexDictionaryAddTexture(dict, plain);
 
     RendererHooks hooks = GetRendererHooks();
-    hooks.textureBaseMipK = [](const RwTexture*) { return 2.0f; };
+    hooks.textureBaseMipK = [](RwTexture*) { return 2.0f; };
     hooks.playerFieldOfView = [](GameEntity*) { return g_viewWindow; };
-    static int flushes;
-    flushes = 0;
-    hooks.flushTextureCache = [] { ++flushes; };
     SetRendererHooks(hooks);
 
     struct Case {
@@ -255,17 +265,20 @@ TEST_F(FrameRendererTest, MipKFollowsTheFieldOfViewInWholeDegrees) {
     LevelGlobalSet(player, 0);
     auto view = [](float degrees) { return std::tan(degrees * 3.14159265f / 360.0f); };
     EXPECT_EQ(LastMipKDegrees(), 0);
+    RwDrawRecordClear();
     g_viewWindow = view(70.2f);
     RenderWorld(camera);
     EXPECT_EQ(LastMipKDegrees(), 70);
-    EXPECT_EQ(flushes, 1);
+    EXPECT_FLOAT_EQ(RpSkyTextureGetMipmapK(mip), 2.0f);
+    EXPECT_EQ(CacheFlushes(), 1);
     g_viewWindow = view(70.8f);
     RenderWorld(camera);
-    EXPECT_EQ(flushes, 1) << "less than a whole degree of change leaves mip K alone";
+    EXPECT_EQ(CacheFlushes(), 1) << "less than a whole degree of change leaves mip K alone";
     g_viewWindow = view(22.3f);
     RenderWorld(camera);
     EXPECT_EQ(LastMipKDegrees(), 22);
-    EXPECT_EQ(flushes, 2);
+    EXPECT_FLOAT_EQ(RpSkyTextureGetMipmapK(mip), 40.0f) << "20 times the base";
+    EXPECT_EQ(CacheFlushes(), 2);
     RendererInit();
     EXPECT_EQ(LastMipKDegrees(), 0) << "a new game rescales at its first frame";
     ClearLevelGlobals();
@@ -374,20 +387,15 @@ TEST_F(FrameRendererTest, TheViewModelDrawsWithItsFieldOfViewAfterADepthClear) {
 }
 
 TEST_F(FrameRendererTest, BlankAndFlushScreensFlipTwice) {
-    static int flushes;
-    flushes = 0;
-    RendererHooks hooks = GetRendererHooks();
-    hooks.flushTextureCache = [] { ++flushes; };
-    SetRendererHooks(hooks);
     BlankScreen(camera);
     EXPECT_EQ(Passes(), (Names{"clear", "flip", "clear", "flip"}));
-    EXPECT_EQ(flushes, 2);
+    EXPECT_EQ(CacheFlushes(), 2);
     RwDrawRecordClear();
     EXPECT_EQ(FlushScreen(camera, 1), 1) << "keeping the cache returns the flip's result";
     EXPECT_EQ(Passes(), (Names{"flip"}));
-    EXPECT_EQ(flushes, 2);
+    EXPECT_EQ(CacheFlushes(), 0);
     EXPECT_EQ(FlushScreen(camera, 0), 0);
-    EXPECT_EQ(flushes, 4);
+    EXPECT_EQ(CacheFlushes(), 2);
     EXPECT_EQ(ShowRaster(nullptr), 0);
 }
 
@@ -423,6 +431,7 @@ TEST_F(FrameRendererTest, WorldPassesTakeTheWorldLightsAndGiveThemBack) {
     ASSERT_TRUE(BeginWorldPass(camera, world, 0, 0, 0.0f));
     EXPECT_EQ(RpLightGetWorld(light), world);
     EXPECT_EQ(RwCameraGetWorld(camera), world);
+    EXPECT_EQ(RpWorldGetRenderOrder(world), 2) << "the world takes the render order of the settings";
     EndWorldPass(camera, world);
     EXPECT_EQ(RpLightGetWorld(light), nullptr);
     EXPECT_EQ(RwCameraGetWorld(camera), nullptr);

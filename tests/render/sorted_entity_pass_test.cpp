@@ -6,11 +6,17 @@
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_geometry.h"
 #include "platform/rw/rp_light.h"
+#include "platform/rw/rp_sky.h"
 #include "platform/rw/rp_world.h"
+#include "platform/rw/rw_draw_record.h"
+#include "platform/rw/rw_software_lighting.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_render_state.h"
 #include "render/camera_passes.h"
 #include "render/entity_lighting.h"
+#include "render/entity_pipeline.h"
+#include "platform/gs/vu1_packet.h"
+#include "platform/rw/rx_pipeline.h"
 #include "render/render_settings.h"
 #include "render/renderer_hooks.h"
 #include "render/sorted_entity_pass.h"
@@ -217,66 +223,63 @@ TEST_F(SortedEntityPassTest, AZoneWithTwoLightsColoursTwoSlotsAndBlacksTheOthers
     EXPECT_EQ(RpLightGetWorld(RendererLight(0)), nullptr) << "and takes the lights out of the world";
 }
 
-std::uint32_t g_word = 0;
-std::vector<std::uint64_t> g_packet;
-RpLight* g_uploadedAmbient = nullptr;
-RpLight* g_uploadedFirst = nullptr;
-int g_uploads = 0;
+int Uploads() {
+    int n = 0;
+    for (RwInt32 i = 0; i < RwDrawRecordGetCount(); ++i) n += RwDrawRecordGet(i)->kind == rwDRAWLIGHTUPLOAD;
+    return n;
+}
 
 TEST_F(SortedEntityPassTest, EachPipelineClassGetsItsLightsItsOwnWay) {
     GiveAmbient(RwRGBAReal{0.25f, 0.5f, 0.75f, 1});
     const RwRGBAReal slotColour{0.1f, 0.2f, 0.3f, 0.4f};
     RpLightSetColor(RendererLight(0), &slotColour);
-    RendererHooks hooks;
-    hooks.pipelineDataWord = [](const RxPipeline*) { return g_word; };
-    hooks.writeDmaPacket = [](const std::uint64_t* words, int quadwords) {
-        g_packet.assign(words, words + quadwords * 2);
-    };
-    hooks.uploadLightBlock = [](RpLight* ambient, RpLight* const first[8], RpLight* const[8]) {
-        g_uploadedAmbient = ambient;
-        g_uploadedFirst = first[0];
-        ++g_uploads;
-    };
-    SetRendererHooks(hooks);
-    static int pipelineStandIn;
-    auto* pipeline = reinterpret_cast<RxPipeline*>(&pipelineStandIn);
+    RxPipeline* pipeline = RxPipelineCreate();
+    Vu1Reset();
     RpWorld* world = MakeWorld("w");
     ASSERT_TRUE(BeginEntityPass(camera, world, 1, 0.0f));
 
     RpAtomic* atomic = WithGeometry(Loose(), false);
     RpAtomicSetPipeline(atomic, pipeline);
-    g_word = 0x5000b;
+    pipeline->pluginData = 0x5000b;
     ResetEntityLightState();
+    const std::uint32_t before = Vu1PacketUsed();
     RenderEntityAtomic(atomic, nullptr, nullptr);
     EXPECT_EQ(GetEntityLightState().kind, 3);
-    ASSERT_EQ(g_packet.size(), 20u);
-    EXPECT_EQ(g_packet[0], 0x10000009u);
-    EXPECT_EQ(g_packet[1], 0x6c0903e301000404u);
+    ASSERT_EQ(Vu1PacketUsed(), before + 10) << "the ten-quadword light packet in the open packet";
+    const GsQword* packet = Vu1PacketReserve(0) - 10;
+    EXPECT_EQ(packet[0].lo, 0x10000009u);
+    EXPECT_EQ(packet[0].hi, 0x6c0903e301000404u);
     float f[4];
-    std::memcpy(f, &g_packet[2], 16);
+    std::memcpy(f, &packet[1], 16);
     EXPECT_FLOAT_EQ(f[2], 0.75f) << "the ambient colour";
-    std::memcpy(f, &g_packet[4], 16);
+    std::memcpy(f, &packet[2], 16);
     EXPECT_FLOAT_EQ(f[3], 0.4f) << "slot 0's colour";
+    Vu1Reset();
 
-    g_word = 0x52008;
+    pipeline->pluginData = 0x52008;
+    RwDrawRecordClear();
     RenderEntityAtomic(atomic, nullptr, nullptr);
     EXPECT_EQ(GetEntityLightState().kind, 5);
-    EXPECT_EQ(g_uploads, 1);
-    EXPECT_EQ(g_uploadedAmbient, m_ambient);
-    EXPECT_EQ(g_uploadedFirst, RendererLight(0));
+    EXPECT_EQ(Uploads(), 1);
+    EXPECT_FLOAT_EQ(RpSkyGetLightBlock()->ambient.blue, 0.75f);
+    EXPECT_EQ(RpSkyGetLightBlock()->count, 4) << "the four slot lights";
+    EXPECT_FLOAT_EQ(RpSkyGetLightBlock()->colour[0].alpha, 0.4f);
     RpAtomic* prop = WithGeometry(Loose(), true);
     RpAtomicSetPipeline(prop, pipeline);
     RenderEntityAtomic(prop, nullptr, nullptr);
     EXPECT_EQ(GetEntityLightState().kind, 6);
-    EXPECT_EQ(g_uploadedAmbient, nullptr) << "lights off uploads no lights";
-    EXPECT_EQ(g_uploadedFirst, nullptr);
+    EXPECT_EQ(RpSkyGetLightBlock()->count, 0) << "lights off uploads no lights";
+    EXPECT_FLOAT_EQ(RpSkyGetLightBlock()->ambient.blue, 0.0f);
 
-    g_word = 0x123;
-    const int uploads = g_uploads;
+    pipeline->pluginData = 0x123;
+    const int uploads = Uploads();
     RenderEntityAtomic(atomic, nullptr, nullptr);
     EXPECT_EQ(GetEntityLightState().kind, 1) << "any other word is the default class";
-    EXPECT_EQ(g_uploads, uploads);
+    EXPECT_EQ(Uploads(), uploads);
     EndEntityPass(camera, world);
+    RpAtomicSetPipeline(atomic, nullptr);
+    RpAtomicSetPipeline(prop, nullptr);
+    RxPipelineDestroy(pipeline);
 }
 
 
@@ -288,34 +291,30 @@ TEST_F(SortedEntityPassTest, WithCollectionOffAPassDrawsNoEntities) {
     EXPECT_TRUE(drawn.empty());
 }
 
-int g_bonesDirty = 0;
-std::vector<RpAtomic*> g_executed;
-
 TEST_F(SortedEntityPassTest, AClumpDrawsItsRenderFlaggedAtomicsThroughTheirPipelines) {
-    RendererHooks hooks;
-    hooks.pipelineDataWord = [](const RxPipeline* p) {
-        return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
-    };
-    hooks.executeEntityPipeline = [](RxPipeline*, RpAtomic* a) { g_executed.push_back(a); };
-    hooks.setBonesDirty = [] { ++g_bonesDirty; };
-    SetRendererHooks(hooks);
-    g_bonesDirty = 0;
-    g_executed.clear();
+    CreateEntityPipeline();
+    RxPipeline* entityPipe = GetEntityPipeline();
+    ASSERT_NE(entityPipe, nullptr);
+    const RwInt32 runs = entityPipe->executions;
     RpClump* clump = RpClumpCreate();
     RpAtomic* onEntityPipe = WithGeometry(Loose(), false);
     RpAtomic* hidden = WithGeometry(Loose(), false);
     RpAtomic* plain = WithGeometry(Loose(), false);
-    RpAtomicSetPipeline(onEntityPipe, reinterpret_cast<RxPipeline*>(std::uintptr_t{0x5000b}));
+    RpAtomicSetPipeline(onEntityPipe, entityPipe);
+    RpAtomicSetPipeline(hidden, entityPipe);
     RpAtomicSetFlags(hidden, 0);
     for (RpAtomic* a : {onEntityPipe, hidden, plain}) RpClumpAddAtomic(clump, a);
     RenderClumpAtomics(clump, 0);
-    EXPECT_EQ(g_bonesDirty, 1) << "keepBones 0 makes the skins upload again";
-    EXPECT_EQ(g_executed, (std::vector<RpAtomic*>{onEntityPipe}));
+    EXPECT_TRUE(EntityBonesDirty()) << "keepBones 0 makes the skins upload again";
+    EXPECT_EQ(entityPipe->executions, runs + 1) << "only the render-flagged atomic on the entity pipeline";
     RenderClumpAtomics(clump, 1);
-    EXPECT_EQ(g_bonesDirty, 1);
-    EXPECT_EQ(g_executed.size(), 2u) << "the hidden atomic is never drawn";
-    for (RpAtomic* a : {onEntityPipe, hidden, plain}) RpClumpRemoveAtomic(clump, a);
+    EXPECT_EQ(entityPipe->executions, runs + 2);
+    for (RpAtomic* a : {onEntityPipe, hidden, plain}) {
+        RpAtomicSetPipeline(a, nullptr);
+        RpClumpRemoveAtomic(clump, a);
+    }
     RpClumpDestroy(clump);
+    DestroyEntityPipeline();
 }
 
 }  // namespace

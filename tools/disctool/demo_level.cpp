@@ -256,11 +256,19 @@ Bytes VisibilityTable(const DemoLevelOptions& o) {
     return rwwriter::WriteVisibilityTable(table);
 }
 
+// A mip-linear texture with the driver's mip-map K it is drawn with at a
+// 70-degree view (the renderer scales it with the field of view).
+rwwriter::TextureDesc WithMipK(rwwriter::TextureDesc t, float k) {
+    t.mipmapK = k;
+    return t;
+}
+
 Bytes LevelRws(const DemoLevelOptions& o) {
     Bytes out;
     AppendLevelRecord(out, 6,
-                      Dictionary({tex::Stone("ground", 64, {120, 130, 100}), rwwriter::SolidTexture("water", 8, 8, 40, 80, 200),
-                                  tex::Brick("brick", 64), tex::Planks("planks", 64), tex::Stone("stone", 64),
+                      Dictionary({WithMipK(tex::Stone("ground", 64, {120, 130, 100}), 1.0f),
+                                  rwwriter::SolidTexture("water", 8, 8, 40, 80, 200), tex::Brick("brick", 64),
+                                  WithMipK(tex::Planks("planks", 64), 1.5f), WithMipK(tex::Stone("stone", 64), 2.0f),
                                   tex::Glass("glass", 32, {150, 200, 210}, 110)}));
     AppendLevelRecord(out, 16, Zones(o));
     AppendLevelRecord(out, 15, CloneClump());
@@ -299,7 +307,7 @@ Bytes SectionRws(const DemoLevelOptions& o, int n) {
     Bytes out;
     const std::string own = "section_" + std::to_string(n);
     const auto shade = static_cast<std::uint8_t>(60 + 40 * n);
-    AppendLevelRecord(out, 4, Dictionary({tex::Stone(own, 32, {shade, shade, 90})}));
+    AppendLevelRecord(out, 4, Dictionary({WithMipK(tex::Stone(own, 32, {shade, shade, 90}), 1.0f)}));
     const float x0 = static_cast<float>(n - 1) * o.sectionWidth;
     const std::string floor = n == 2 ? "water" : "ground";
     // Section 2 is also lit by the level's lights as it is drawn; the others

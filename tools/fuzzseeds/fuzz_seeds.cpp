@@ -251,6 +251,7 @@ Seeds RwChunksSeeds() {
     red.colour[1] = red.colour[2] = 0;
     red.texture = "ground";
     red.surface = 0x00020005u;
+    red.uvAnims = {"water"};
     rwwriter::GeometryDesc door = rwwriter::BoxGeometry(1.0f, red);
     door.userData.push_back(rwwriter::UserDataDesc{"name", 3, {}, {}, {"Door"}});
     door.prelit.assign(door.vertices.size(), RwRGBA{200, 180, 160, 255});

@@ -44,6 +44,15 @@ void WriteMaterial(ChunkWriter& out, const MaterialDesc& m) {
     if (m.effects) {
         plugins.push_back(PluginChunk{0x120, word(static_cast<std::uint32_t>(*m.effects))});
     }
+    if (!m.uvAnims.empty()) {
+        std::vector<std::uint8_t> payload = word(static_cast<std::uint32_t>(m.uvAnims.size()));
+        for (const std::string& name : m.uvAnims) {
+            for (std::size_t i = 0; i < 32; ++i) {
+                payload.push_back(i < name.size() && i < 31 ? static_cast<std::uint8_t>(name[i]) : 0);
+            }
+        }
+        plugins.push_back(PluginChunk{0x135, payload});
+    }
     WriteExtension(out, plugins);
     out.End();
 }

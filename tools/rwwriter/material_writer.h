@@ -27,6 +27,7 @@ struct MaterialDesc {
     std::optional<std::uint32_t> surface;  // plug-in 1959
     std::optional<std::int32_t> effects;   // material effects plug-in 0x120
     std::vector<PluginChunk> plugins;      // any further plug-in chunks
+    std::vector<std::string> uvAnims;      // UV-animation chunk 0x135 (slot 0 plays) when not empty
 };
 
 constexpr std::uint32_t kMaterialSurfacePluginId = 1959;

@@ -6,6 +6,7 @@
 
 #include "platform/rw/rp_material.h"
 #include "platform/rw/rw_chunk_reader.h"
+#include "platform/rw/rw_debug.h"
 #include "platform/rw/rw_memory.h"
 #include "platform/rw/rw_stream.h"
 #include "platform/rw/rw_text.h"
@@ -36,8 +37,53 @@ struct AnimStruct {
 
 }  // namespace
 
+namespace {
+
+constexpr RwInt32 kMaxMaterialSlots = 8;
+
+// A material's UV-animation chunk: u32 slot count (0 to 8), then a 32-byte
+// name per slot, found in the current UV-animation dictionary. Slot 0 plays.
+RwStream* ReadMaterialAnims(RwStream* stream, RwInt32 length, void* object, RwInt32, RwInt32) {
+    RwUInt32 count = 0;
+    if (length < 4 || RwStreamRead(stream, &count, 4) != 4) {
+        RwLogError("material UV animation: payload cut short");
+        return nullptr;
+    }
+    if (count > kMaxMaterialSlots || static_cast<RwUInt32>(length) < 4 + count * 32u) {
+        RwLogError("material UV animation: %u slots in %d bytes", count, length);
+        return nullptr;
+    }
+    auto* material = static_cast<RpMaterial*>(object);
+    for (RwUInt32 i = 0; i < count; ++i) {
+        char name[32];
+        if (RwStreamRead(stream, name, sizeof name) != sizeof name) {
+            RwLogError("material UV animation: name cut short");
+            return nullptr;
+        }
+        name[31] = '\0';
+        if (i != 0) {
+            continue;
+        }
+        const RtDict* dict = RtDictSchemaGetCurrentDict(&g_schema);
+        auto* anim = dict != nullptr ? static_cast<RpUVAnim*>(RtDictFindNamedEntry(dict, name)) : nullptr;
+        if (anim == nullptr) {
+            RwLogError("material UV animation \"%s\" is in no current dictionary; the material stays still", name);
+            continue;
+        }
+        RpMaterialUVAnimSet(material, anim);
+    }
+    const RwUInt32 rest = static_cast<RwUInt32>(length) - 4 - count * 32u;
+    return rest == 0 || RwStreamSkip(stream, rest) != nullptr ? stream : nullptr;
+}
+
+}  // namespace
+
 bool RpUVAnimPluginAttach() {
-    return true;
+    if (RpMaterialGetPluginOffset(rpUVANIMPLUGINID) < 0 &&
+        RpMaterialRegisterPlugin(0, rpUVANIMPLUGINID, nullptr, nullptr, nullptr) < 0) {
+        return false;
+    }
+    return RpMaterialRegisterPluginStream(rpUVANIMPLUGINID, ReadMaterialAnims, nullptr, nullptr) >= 0;
 }
 
 RtDictSchema* RpUVAnimGetDictSchema() {

@@ -27,6 +27,8 @@ struct RpUVAnim {
     RwInt32 refCount;
 };
 
+// Registers the material chunk (plug-in 0x135) that names a material's UV
+// animation in the current UV-animation dictionary.
 bool RpUVAnimPluginAttach();
 RtDictSchema* RpUVAnimGetDictSchema();
 

@@ -169,26 +169,44 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
         stepY[k] = (X[j] - X[i]) * kSub;
     }
 
+    const bool alphaBlend = s.srcBlend == rwBLENDSRCALPHA && s.dstBlend == rwBLENDINVSRCALPHA;
     for (RwInt64 py = py0; py <= py1; ++py) {
         RwUInt8* row = target->pixels + py * target->stride;
         auto* zrow = depth != nullptr ? reinterpret_cast<RwReal*>(depth->pixels + py * depth->stride) : nullptr;
-        RwInt64 e[3] = {rowE[0], rowE[1], rowE[2]};
-        for (RwInt64 px = px0; px <= px1; ++px, e[0] += stepX[0], e[1] += stepX[1], e[2] += stepX[2]) {
-            if (e[0] + bias[0] < 0 || e[1] + bias[1] < 0 || e[2] + bias[2] < 0) {
-                continue;
+        // The run of pixels of this row inside all three edges, solved
+        // exactly from the edge values: e + bias + step * n >= 0.
+        RwInt64 lo = 0;
+        RwInt64 hi = px1 - px0;
+        for (int k = 0; k < 3 && lo <= hi; ++k) {
+            const RwInt64 value = rowE[k] + bias[k];
+            if (stepX[k] > 0) {
+                lo = std::max(lo, FloorDiv(-value + stepX[k] - 1, stepX[k]));
+            } else if (stepX[k] < 0) {
+                hi = std::min(hi, FloorDiv(value, -stepX[k]));
+            } else if (value < 0) {
+                hi = -1;
             }
+        }
+        for (int k = 0; k < 3; ++k) rowE[k] += stepY[k];
+        if (lo > hi) {
+            continue;
+        }
+        RwInt64 e[3] = {rowE[0] - stepY[0] + stepX[0] * lo, rowE[1] - stepY[1] + stepX[1] * lo,
+                        rowE[2] - stepY[2] + stepX[2] * lo};
+        for (RwInt64 px = px0 + lo; px <= px0 + hi; ++px, e[0] += stepX[0], e[1] += stepX[1], e[2] += stepX[2]) {
             const RwReal l0 = static_cast<RwReal>(static_cast<double>(e[0]) * invArea);
             const RwReal l1 = static_cast<RwReal>(static_cast<double>(e[1]) * invArea);
             const RwReal l2 = 1.0f - l0 - l1;
             const RwReal qq = l0 * q[0] + l1 * q[1] + l2 * q[2];
             const RwReal inv = qq != 0.0f ? 1.0f / qq : 0.0f;
-            RwReal at[kAttrs];
-            for (int n = 0; n < kAttrs; ++n) {
-                at[n] = (l0 * attr[0][n] + l1 * attr[1][n] + l2 * attr[2][n]) * inv;
-            }
-            const RwReal z = at[0];
+            // Depth first: a hidden pixel needs nothing else.
+            const RwReal z = (l0 * attr[0][0] + l1 * attr[1][0] + l2 * attr[2][0]) * inv;
             if (zrow != nullptr && s.zTest && z > zrow[px]) {
                 continue;
+            }
+            RwReal at[kAttrs];
+            for (int n = 1; n < kAttrs; ++n) {
+                at[n] = (l0 * attr[0][n] + l1 * attr[1][n] + l2 * attr[2][n]) * inv;
             }
             RwReal sr = at[3] / 255.0f;
             RwReal sg = at[4] / 255.0f;
@@ -207,7 +225,15 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
                 continue;
             }
             RwUInt8* pixel = row + px * 4;
-            if (s.blend) {
+            if (s.blend && alphaBlend) {
+                // The usual blend, without the general factor look-up.
+                const RwReal take = sa;
+                const RwReal keep = 1.0f - sa;
+                sr = sr * take + pixel[0] / 255.0f * keep;
+                sg = sg * take + pixel[1] / 255.0f * keep;
+                sb = sb * take + pixel[2] / 255.0f * keep;
+                sa = std::fmax(sa, pixel[3] / 255.0f);
+            } else if (s.blend) {
                 const RwReal dr = pixel[0] / 255.0f;
                 const RwReal dg = pixel[1] / 255.0f;
                 const RwReal db = pixel[2] / 255.0f;
@@ -225,7 +251,6 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
                 zrow[px] = z;
             }
         }
-        for (int k = 0; k < 3; ++k) rowE[k] += stepY[k];
     }
 }
 

@@ -9,6 +9,9 @@
 namespace {
 
 RwInt32 Address(RwInt32 i, RwInt32 size, RwUInt32 mode) {
+    if (mode != rwTEXTUREADDRESSCLAMP && mode != rwTEXTUREADDRESSMIRROR && (size & (size - 1)) == 0) {
+        return i & (size - 1);  // wrapping a power-of-two size
+    }
     if (mode == rwTEXTUREADDRESSCLAMP) {
         return std::clamp(i, 0, size - 1);
     }

@@ -26,7 +26,10 @@
 #include "platform/rw/rw_tex_dictionary.h"
 #include "platform/rw/rw_texture.h"
 #include "platform/rw/rw_v3d.h"
+#include "platform/rw/rp_mat_fx.h"
+#include "platform/rw/rt_dict.h"
 #include "rwwriter/clump_writer.h"
+#include "rwwriter/object_writers.h"
 #include "rwwriter/tex_dictionary_writer.h"
 #include "support/rw_engine_fixture.h"
 #include "world_fixtures.h"
@@ -836,4 +839,77 @@ TEST_F(RasteriserTest, SectorsDrawOneMaterialInAGivenColour) {
     EXPECT_EQ(Pixel(48, 32)[0], 0);
     RpWorldRemoveCamera(world, camera);
     RpWorldDestroy(world);
+}
+
+// Materials name their UV animation in the current dictionary; after an
+// update the renderer draws their texture coordinates moved by it.
+class UVAnimatedMaterialTest : public RasteriserTest {
+protected:
+    void AttachPlugins() override { ASSERT_TRUE(RpUVAnimPluginAttach()); }
+};
+
+TEST_F(UVAnimatedMaterialTest, MaterialsPlayTheAnimationTheyName) {
+    RtDictSchema* schema = RpUVAnimGetDictSchema();
+    const std::vector<rwwriter::UvAnimDesc> anims = {{"scroll", 2.0f, {{0, 1, 1, 0, 0, 0}, {2, 1, 1, 0, 1, 0}}}};
+    rwwriter::ChunkWriter out;
+    rwwriter::WriteUvAnimDictionary(out, anims);
+    RtDict* dict = ReadChunk(out.Take(), rwID_UVANIMDICT, [schema](RwStream* st, RwUInt32 length) {
+        return RtDictSchemaStreamReadDict(schema, st, length);
+    });
+    ASSERT_NE(dict, nullptr);
+    RtDictSchemaSetCurrentDict(schema, dict);
+
+    // A black and white texture across a quad facing the camera, u from 0 to 0.5.
+    rwwriter::TexDictionaryDesc textures;
+    textures.textures.push_back(rwwriter::SolidTexture("halves", 2, 1, 0, 0, 0));
+    textures.textures[0].pixels = {0, 0, 0, 255, 255, 255, 255, 255};
+    textures.textures[0].filterAddressing = 0x1101;  // nearest, wrap
+    RwTexDictionary* txd = ReadChunk(rwwriter::WriteTexDictionary(textures), rwID_TEXDICTIONARY,
+                                     [](RwStream* st, RwUInt32) { return RwTexDictionaryStreamRead(st); });
+    ASSERT_NE(txd, nullptr);
+    RwTexDictionarySetCurrent(txd);
+    rwwriter::MaterialDesc moving;
+    moving.texture = "halves";
+    moving.filterAddressing = 0x1101;
+    moving.effects = rpMATFXEFFECTUVTRANSFORM;
+    moving.uvAnims = {"scroll"};
+    rwwriter::MaterialDesc lost = moving;
+    lost.uvAnims = {"nowhere"};
+    rwwriter::GeometryDesc g;
+    g.vertices = {{-30, -30, 10}, {30, -30, 10}, {30, 30, 10}, {-30, 30, 10}};
+    g.triangles = {0, 1, 2, 0, 0, 2, 3, 0};
+    g.texCoords = {{0, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}};
+    g.materials = {moving, lost};
+    rwwriter::ClumpDesc desc;
+    desc.geometries.push_back(g);
+    desc.atomics.push_back(rwwriter::AtomicDesc{});
+    RpClump* clump = ReadChunk(rwwriter::WriteClump(desc), rwID_CLUMP,
+                               [](RwStream* st, RwUInt32 length) { return RpClumpStreamRead(st, length); });
+    ASSERT_NE(clump, nullptr);
+    EXPECT_TRUE(LogContains("\"nowhere\" is in no current dictionary"));
+    RpGeometry* geometry = RpAtomicGetGeometry(clump->atomicFirst);
+    RpMaterial* material = RpGeometryGetMaterial(geometry, 0);
+    ASSERT_NE(material->uvAnim.anim, nullptr);
+    EXPECT_EQ(RpGeometryGetMaterial(geometry, 1)->uvAnim.anim, nullptr);
+    EXPECT_EQ(RpMatFXMaterialGetEffects(material), rpMATFXEFFECTUVTRANSFORM);
+
+    auto draw = [&] {
+        Clear();
+        RwCameraBeginUpdate(camera);
+        RpClumpRender(clump);
+        RwCameraEndUpdate(camera);
+    };
+    // Screen x runs against camera x: u = 0.05 (black) is drawn on the right.
+    draw();
+    EXPECT_EQ(Pixel(60, 32)[0], 0);
+    // Half way through, u is offset by 0.5: the white texel.
+    RpMaterialUVAnimAddAnimTime(material, 1.0f);
+    RpMaterialUVAnimApplyUpdate(material);
+    draw();
+    EXPECT_EQ(Pixel(60, 32)[0], 255);
+    RpClumpDestroy(clump);
+    RwTexDictionarySetCurrent(nullptr);
+    RwTexDictionaryDestroy(txd);
+    RtDictSchemaSetCurrentDict(schema, nullptr);
+    RtDictDestroy(dict);
 }
