@@ -200,3 +200,39 @@ TEST_F(SortedSectorTest, TextureRegistersFollowTheFilterAndAddressModes) {
         EXPECT_TRUE(state.alphaTest);  // 32-bit rasters carry alpha
     }
 }
+
+namespace {
+
+// An engine whose attach left the renderer's plug-ins out.
+class UnregisteredPluginsTest : public RwEngineTest {};
+
+}  // namespace
+
+TEST_F(UnregisteredPluginsTest, RegisteringAfterTheEngineOpensFailsAndTheSortedPathDrawsAtOnce) {
+    // The engine's extension can only be registered before the engine opens.
+    EXPECT_FALSE(RegisterRenderPlugins());
+    EXPECT_EQ(RenderEngineExt(), nullptr);
+    // Without the queue every mesh is drawn at once by the default render.
+    rwwriter::TexDictionaryDesc dict;
+    dict.textures.push_back(rwwriter::SolidTexture("brick", 2, 2, 255, 255, 255));
+    RwTexDictionary* dictionary = ReadChunk(rwwriter::WriteTexDictionary(dict), rwID_TEXDICTIONARY,
+                                            [](RwStream* s, RwUInt32) { return RwTexDictionaryStreamRead(s); });
+    ASSERT_NE(dictionary, nullptr);
+    RwTexDictionarySetCurrent(dictionary);
+    rwwriter::WorldDesc desc;
+    rwwriter::MaterialDesc textured;
+    textured.texture = "brick";
+    desc.materials = {textured};
+    rwwriter::AddFloor(desc, -4, 2, 4, 20, -1, 1, 0);
+    desc.collision = false;
+    RpWorld* world = ReadChunk(rwwriter::WriteWorld(desc), rwID_WORLD,
+                               [](RwStream* s, RwUInt32 n) { return RpWorldStreamRead(s, nullptr, n); });
+    ASSERT_NE(world, nullptr);
+    OpenSortedSectors(nullptr);
+    QueueSectorMeshes(world->sectors[0]);
+    EXPECT_EQ(GetSortedSectorStats().overflowDrawn, 1);
+    CloseSortedSectors();
+    RpWorldDestroy(world);
+    RwTexDictionarySetCurrent(nullptr);
+    RwTexDictionaryDestroy(dictionary);
+}
