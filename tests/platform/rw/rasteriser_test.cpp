@@ -942,6 +942,26 @@ TEST_F(RasteriserTest, ExtremeTrianglesAreHandledSafely) {
     // The huge screen triangle that fits the limit covers the raster.
     EXPECT_EQ(Pixel(0, 63)[0], 10);
     EXPECT_EQ(Pixel(63, 0)[0], 10);
+    // A triangle naming a vertex past the geometry's array is skipped.
+    RpGeometry* g = RpGeometryCreate(3, 2, 0);
+    ASSERT_NE(g, nullptr);
+    g->vertices[0] = RwV3d{-5, -5, 10};
+    g->vertices[1] = RwV3d{5, -5, 10};
+    g->vertices[2] = RwV3d{0, 5, 10};
+    g->triangles[0] = RpTriangle{{0, 1, 7}, 0};
+    g->triangles[1] = RpTriangle{{0, 1, 2}, 0};
+    RwMatrix identity{};
+    RwMatrixSetIdentity(&identity);
+    RwSoftwareGeometryDraw draw{};
+    draw.geometry = g;
+    draw.world = &identity;
+    Clear();
+    RwCameraBeginUpdate(camera);
+    RwSoftwareRenderGeometry(draw);
+    RwCameraEndUpdate(camera);
+    EXPECT_EQ(Pixel(32, 32)[0], 255);  // the good triangle is drawn
+    RpGeometryDestroy(g);
+
     // A camera with no raster draws nothing and does not fail.
     RwCamera* bare = RwCameraCreate();
     RwSoftwareDrawCameraTriangle(bare, At(-1, -1, 5), At(1, -1, 5), At(0, 1, 5), kNoTexture);
@@ -975,4 +995,17 @@ TEST_F(RasteriserTest, TrianglesCutAtTheNearPlaneStillShareTheirEdge) {
         }
     }
     EXPECT_GT(lit, 300);
+}
+
+TEST_F(UVAnimatedMaterialTest, AMaterialChunkClaimingTooManySlotsIsRefused) {
+    rwwriter::MaterialDesc bad;
+    bad.plugins.push_back(rwwriter::PluginChunk{0x135, {9, 0, 0, 0}});
+    rwwriter::GeometryDesc g = rwwriter::BoxGeometry(1.0f, bad);
+    rwwriter::ClumpDesc desc;
+    desc.geometries.push_back(g);
+    desc.atomics.push_back(rwwriter::AtomicDesc{});
+    EXPECT_EQ(ReadChunk(rwwriter::WriteClump(desc), rwID_CLUMP,
+                        [](RwStream* st, RwUInt32 length) { return RpClumpStreamRead(st, length); }),
+              nullptr);
+    EXPECT_TRUE(LogContains("material UV animation: 9 slots"));
 }
