@@ -35,5 +35,8 @@ void InstallVu1RendererHooks() {
     hooks.pipelineDataWord = PipelineDataWord;
     hooks.executeEntityPipeline = ExecuteEntityPipeline;
     hooks.setBonesDirty = SetEntityBonesDirty;
+    hooks.uploadLightBlock = [](RpLight* ambient, RpLight* const first[8], RpLight* const second[8]) {
+        RpSkyUploadLightBlock(ambient, first, second);
+    };
     SetRendererHooks(hooks);
 }
