@@ -4,6 +4,7 @@
 // section walls.
 
 #include "core/settings_record.h"
+#include "disctool/demo_level.h"
 #include "framework/framework_clock.h"
 #include "framework/level_camera.h"
 #include "framework/level_load.h"
@@ -24,6 +25,7 @@
 #include "platform/rw/rw_tex_dictionary.h"
 #include "render/fade.h"
 #include "render/host_view.h"
+#include "render/world_render.h"
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
 
@@ -58,16 +60,19 @@ struct DemoRun {
     std::vector<GsRgba> last;           // the last frame's pixels
     bool hadCamera = false;
     float planksMipK = -1;              // the level texture's K as loaded
+    CloneDrawStats clones;              // the last frame's clone drawing
 };
 
 // Plays the demo level for kFrames frames as the run loop does, hashing
 // the display after each.
 // fadeSeconds: when above 0, the level's fade-in is replaced by one that long.
-DemoRun PlayDemo(bool inlineLoading, int frames = kFrames, float fadeSeconds = 0) {
+DemoRun PlayDemo(bool inlineLoading, int frames = kFrames, float fadeSeconds = 0,
+                 const DemoLevelOptions& options = {}) {
     DemoRun run;
     TempDisc disc;
     LogCapture log;
-    WriteDemoLevelFiles(disc, true);
+    for (const DemoLevelFile& f : BuildDemoLevel(options))
+        disc.Write(f.path, std::vector<unsigned char>(f.bytes.begin(), f.bytes.end()));
     ClockSourceSetMode(ClockMode::Virtual);
     ClockInterruptStart();
     ProfileDefaults();
@@ -106,6 +111,8 @@ DemoRun PlayDemo(bool inlineLoading, int frames = kFrames, float fadeSeconds = 0
         if (run.loadedAt < 0 && IsSectionLoaded(1) && IsSectionLoaded(2) && IsSectionLoaded(3)) run.loadedAt = frame;
     }
     run.hadCamera = GetLevelCamera() != nullptr;
+    run.clones = LastCloneDrawStats();
+
     if (RwTexture* planks = RwTexDictionaryFindNamedTexture(GetLevelTexDictionary(), "planks"))
         run.planksMipK = RpSkyTextureGetMipmapK(planks);
     const Framebuffer& fb = GsFramebuffer();
@@ -169,4 +176,26 @@ TEST(DemoFrames, AFrameAfterTheFadeInShowsTheSkyAboveTheWalls) {
     EXPECT_GT(Share(run.last, 0, 50, SkyBlue), 0.8);
     EXPECT_GT(Share(run.last, 70, 92, Brick), 0.6);
     EXPECT_LT(Share(run.last, 0, 50, Brick), 0.01);
+}
+
+TEST(DemoFrames, TheShortFormTableDrawsTheSamePictureAsTheLongForm) {
+    // The lit blocks as inline matrices (short form) or as prebuilt instance
+    // blocks behind their spheres (long form 0x10003): the same instances.
+    DemoLevelOptions shortForm;
+    shortForm.visibilityVersion = 0;
+    const DemoRun a = PlayDemo(true, 40, 0.25f);
+    const DemoRun b = PlayDemo(true, 40, 0.25f, shortForm);
+    // Per section its crates and its blocks, and the level's crates.
+    EXPECT_EQ(a.clones.entries, 7);
+    EXPECT_EQ(b.clones.entries, 7);
+    EXPECT_EQ(a.clones.itemsDrawn + a.clones.itemsCulled, 6) << "two items of blocks per section";
+    EXPECT_GT(a.clones.itemsDrawn, 0);
+    EXPECT_EQ(b.clones.itemsDrawn, 0);
+    // The tables differ in size, so the staged starts may differ in length:
+    // frame for frame from the first drawn, the pictures are the same.
+    ASSERT_GE(a.drawnFrom, 0);
+    ASSERT_GE(b.drawnFrom, 0);
+    const int k = 30;
+    ASSERT_LT(std::max(a.drawnFrom, b.drawnFrom) + k, 40);
+    EXPECT_EQ(a.hashes[static_cast<std::size_t>(a.drawnFrom + k)], b.hashes[static_cast<std::size_t>(b.drawnFrom + k)]);
 }

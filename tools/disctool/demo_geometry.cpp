@@ -72,7 +72,8 @@ void AddBox(rwwriter::WorldDesc& w, const RwV3d& a, const RwV3d& b, std::uint16_
     if (bottom) face({a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, a.y, b.z}, {a.x, a.y, b.z});
 }
 
-rwwriter::GeometryDesc TexturedBoxGeometry(const RwV3d& min, const RwV3d& max, const std::string& texture, float repeat) {
+rwwriter::GeometryDesc TexturedBoxGeometry(const RwV3d& min, const RwV3d& max, const std::string& texture, float repeat,
+                                           bool lit) {
     // Built as a world's box, then carried over vertex for vertex.
     rwwriter::WorldDesc w;
     Shading unlit;
@@ -87,6 +88,13 @@ rwwriter::GeometryDesc TexturedBoxGeometry(const RwV3d& min, const RwV3d& max, c
     m.texture = texture;
     m.filterAddressing = 0x1104;
     g.materials = {m};
+    if (!lit) return g;
+    // Each face's four vertices share its normal.
+    g.normals.resize(g.vertices.size());
+    for (std::size_t q = 0; q + 3 < g.vertices.size(); q += 4)
+        g.normals[q] = g.normals[q + 1] = g.normals[q + 2] = g.normals[q + 3] =
+            Normalised(Cross(Sub(g.vertices[q + 1], g.vertices[q]), Sub(g.vertices[q + 2], g.vertices[q])));
+    g.flags = 0x20;
     return g;
 }
 

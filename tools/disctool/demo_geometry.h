@@ -35,9 +35,11 @@ void AddBox(rwwriter::WorldDesc& world, const RwV3d& min, const RwV3d& max, std:
 void AddTiledFloor(rwwriter::WorldDesc& world, float x0, float z0, float x1, float z1, float y, int tiles,
                    std::uint16_t a, std::uint16_t b, float repeat, const Shading& shading);
 // A box model from min to max for a clump: each face its own four vertices
-// with texture coordinates repeating every `repeat` units, wound to face
-// out, one material (the given texture).
-rwwriter::GeometryDesc TexturedBoxGeometry(const RwV3d& min, const RwV3d& max, const std::string& texture, float repeat);
+// with texture coordinates repeating every `repeat` units and the face's
+// normal when lit, wound to face out, one material (the given texture).
+// Lit (0x20, with normals): drawn in the lights it is given.
+rwwriter::GeometryDesc TexturedBoxGeometry(const RwV3d& min, const RwV3d& max, const std::string& texture, float repeat,
+                                           bool lit = false);
 // The brightness a face of this normal gets, 0..1.
 float FaceLight(const RwV3d& normal, const Shading& shading);
 

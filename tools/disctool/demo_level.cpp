@@ -185,8 +185,8 @@ Bytes Dictionary(const std::vector<rwwriter::TextureDesc>& textures) {
     return rwwriter::WriteTexDictionary(d);
 }
 
-// The clone models: a plank crate (clone 1) and a stone block (clone 2),
-// each standing on its origin.
+// The clone models: a plank crate (clone 1) and a stone block (clone 2, lit
+// by the light its entries carry), each standing on its origin.
 constexpr std::uint32_t kCrateClone = 1;
 constexpr std::uint32_t kBlockClone = 2;
 
@@ -196,7 +196,7 @@ Bytes CloneClump() {
     crate.geometry = geo::TexturedBoxGeometry({-20, 0, -20}, {20, 40, 20}, "planks", 40);
     rwwriter::CloneModelDesc block;
     block.cloneId = kBlockClone;
-    block.geometry = geo::TexturedBoxGeometry({-12, 0, -12}, {12, 50, 12}, "stone", 24);
+    block.geometry = geo::TexturedBoxGeometry({-12, 0, -12}, {12, 50, 12}, "stone", 24, true);
     return rwwriter::WriteCloneClump({crate, block});
 }
 
