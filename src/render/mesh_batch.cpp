@@ -230,6 +230,8 @@ int MeshBatchClassify(const RwSphere& sphere) {
 void MeshBatchBegin(RpAtomic* atomic, int mode, const float* tint, const float* ambient, const float* lightColour,
                     const float* lightDirection) {
     if (g_backend.kick == nullptr) MeshBatchResetBackend();
+    // What is waiting in the open packet goes first.
+    Vu1PacketKick();
     g_batch.atomic = atomic;
     g_batch.mode = mode == eMeshBatchLit ? eMeshBatchLit : eMeshBatchTinted;
     g_batch.insideCount = 0;
