@@ -1,12 +1,8 @@
 #pragma once
 // Puts the game's pipelines behind the renderer's hooks: the open DMA
 // packet, a pipeline's plug-in data word, runs of the entity pipeline and
-// its bones-dirty flag, the world-style light block; and the mesh batches'
-// back end (their lit headers and instance blocks into VU1 memory, their
-// executions through the three batch pipelines).
+// its bones-dirty flag, and the world-style light block. (The mesh batches
+// reach the batch pipelines by their own default back end.)
 
-struct MeshBatchBackend;
-
-// Installs both; the game calls it at start-up.
+// The game calls it at start-up.
 void InstallVu1RendererHooks();
-MeshBatchBackend Vu1MeshBatchBackend();

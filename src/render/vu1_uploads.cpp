@@ -101,20 +101,16 @@ bool UploadByReference(const void* block, std::size_t blockBytes, std::size_t of
     if (block == nullptr || qwc < 1 || qwc > 256 || address >= kVu1DataQwords || qwc > kVu1DataQwords - address) {
         return false;
     }
-    const auto start = reinterpret_cast<std::uintptr_t>(block);
-    if ((start + offset) % 16 != 0 || offset > blockBytes || std::size_t{qwc} * 16 > blockBytes - offset) {
-        return false;
-    }
-    // The window starts at the block's first whole quadword.
-    const std::size_t lead = (16 - start % 16) % 16;
+    // Quadword-aligned within the block, as a DMA address into it must be;
+    // the window starts at the run itself, so the host address may be any.
+    if (offset % 16 != 0 || offset > blockBytes || std::size_t{qwc} * 16 > blockBytes - offset) return false;
     std::uint32_t base = 0;
     if (Vu1PacketUsed() + 1 > kVu1PacketQwords ||
-        !Vu1PacketMapBlock(static_cast<const std::uint8_t*>(block) + lead, blockBytes - lead, &base)) {
+        !Vu1PacketMapBlock(static_cast<const std::uint8_t*>(block) + offset, std::size_t{qwc} * 16, &base)) {
         return false;
     }
     GsQword* tag = Vu1PacketReserve(1);
     if (tag == nullptr) return false;
-    *tag = GsQword{DmaTag(DMA_REF, qwc, base + static_cast<std::uint32_t>(offset - lead)),
-                   UnpackV4Codes(4, 4, qwc, address)};
+    *tag = GsQword{DmaTag(DMA_REF, qwc, base), UnpackV4Codes(4, 4, qwc, address)};
     return true;
 }

@@ -60,8 +60,8 @@ void WriteLitHeader(GsQword out[kLitHeaderQwords], const RwRGBAReal& ambient, co
 // visibility item's instance block) by reference, with STCYCL 4,4 and
 // UNPACK V4-32 to `address`: maps the block for the next kick and writes the
 // ref tag into the open packet. False (nothing written) when the run is not
-// quadword-aligned, leaves the block, is not 1..256 quadwords, would pass the
-// end of VU1 memory, or the packet is full.
+// quadword-aligned within the block, leaves it, is not 1..256 quadwords,
+// would pass the end of VU1 memory, or the packet is full.
 bool UploadByReference(const void* block, std::size_t blockBytes, std::size_t offset, std::uint32_t qwc,
                        std::uint32_t address);
 

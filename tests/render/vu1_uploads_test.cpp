@@ -138,10 +138,10 @@ TEST_F(Vu1UploadsTest, PrebuiltDataGoesByReferenceOnlyWhenItFitsBlockAndMemory) 
     EXPECT_EQ(Vu1ReadWord(kVu1BatchHeader, 0), 1u);
     EXPECT_EQ(Vu1ReadFloat(kVu1BatchRecords, 0), 1.0f);
     EXPECT_EQ(Vu1ReadWord(kVu1BatchRecords + 4, 3), 7u);
-    // Misaligned block base: the reference still names the right bytes.
+    // A block at any host address: the offset counts from its start.
     alignas(16) std::uint8_t shifted[8 + 128] = {};
-    std::memcpy(shifted + 16, item + 8, 96);
-    ASSERT_TRUE(UploadByReference(shifted + 8, 128, 8, 6, 0x100));  // its data at the aligned 16
+    std::memcpy(shifted + 8 + 16, item + 8, 96);
+    ASSERT_TRUE(UploadByReference(shifted + 8, 128, 16, 6, 0x100));
     EXPECT_EQ(Vu1PacketKick().status, DmaWalkStatus::ended);
     EXPECT_EQ(Vu1ReadWord(0x105, 3), 7u);
 }
