@@ -125,9 +125,9 @@ void EndCameraUpdate(RwCamera* camera, RpWorld* world) {
 }
 
 void AddCamera(RwCamera* camera, RpWorld* world) {
-    // The stand-in's worlds keep no render order of their own: sectors are
-    // walked in tree order whatever worldRenderOrder says.
-    if (world) RpWorldAddCamera(world, camera);
+    if (!world) return;
+    RpWorldAddCamera(world, camera);
+    RpWorldSetRenderOrder(world, GetRenderSettings().worldRenderOrder);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr RwUInt32 kFilterMipLinear = 4;
+constexpr RwUInt32 kFilterMipLinear = rwFILTERMIPLINEAR;
 constexpr int kSectionDrawOrder[4] = {2, 1, 3, 0};
 
 int g_mipKDegrees = 0;
@@ -122,7 +122,7 @@ void SectionWorldGroup(RwCamera* camera, bool alpha) {
     EndWorldPass(camera, last);
 }
 
-// The world-light mip K wants the local player's field of view.
+// Mip K follows the local player's field of view in whole degrees.
 void UpdateMipK() {
     GameEntity* player = LevelGlobalGet(0);
     if (!player || !Hooks().playerFieldOfView) return;

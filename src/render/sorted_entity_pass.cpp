@@ -5,6 +5,7 @@
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rp_world_sector.h"
 #include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_render_state.h"
 #include "render/camera_passes.h"
@@ -17,47 +18,6 @@
 #include <cstdint>
 
 namespace {
-
-// The atomics seen in this pass: one pass is one camera update, so an atomic
-// tied to several sectors of the world is collected once. Open addressing
-// over a fixed table; generations spare the clearing.
-constexpr int kSeenSlots = 2048;
-constexpr int kSeenLimit = 1536;
-struct SeenEntry {
-    const RpAtomic* atomic;
-    std::uint32_t generation;
-};
-SeenEntry g_seen[kSeenSlots];
-std::uint32_t g_generation = 0;
-int g_seenCount = 0;
-
-void NewSeenSet() {
-    ++g_generation;
-    if (g_generation == 0) {
-        for (SeenEntry& e : g_seen) e = SeenEntry{nullptr, 0};
-        g_generation = 1;
-    }
-    g_seenCount = 0;
-}
-
-// True when the atomic was already seen; marks it otherwise.
-bool SeenBefore(const RpAtomic* atomic) {
-    std::uintptr_t h = reinterpret_cast<std::uintptr_t>(atomic);
-    h ^= h >> 17;
-    h *= 0x9E3779B97F4A7C15ull;
-    for (int probe = 0; probe < kSeenSlots; ++probe) {
-        SeenEntry& e = g_seen[(h + probe) & (kSeenSlots - 1)];
-        if (e.generation != g_generation) {
-            // More distinct atomics than the table holds: no more marks.
-            if (g_seenCount >= kSeenLimit) return false;
-            e = SeenEntry{atomic, g_generation};
-            ++g_seenCount;
-            return false;
-        }
-        if (e.atomic == atomic) return true;
-    }
-    return false;
-}
 
 SortedAtomicList* g_list = nullptr;
 
@@ -75,7 +35,11 @@ void DrawSortedAtomic(RpAtomic* atomic) {
 RpAtomic* CollectAtomic(RpAtomic* atomic, void* data) {
     auto* ctx = static_cast<CollectContext*>(data);
     if (!(RpAtomicGetFlags(atomic) & rpATOMICRENDER)) return atomic;
-    if (SeenBefore(atomic)) return atomic;
+    // Once per render frame (one camera update) however many of the
+    // world's sectors it lies in.
+    const RwUInt32 renderFrame = RwEngineGetRenderFrame();
+    if (RpAtomicGetRenderFrame(atomic) == renderFrame) return atomic;
+    RpAtomicSetRenderFrame(atomic, renderFrame);
     if (RwCameraFrustumTestSphere(ctx->camera, RpAtomicGetWorldBoundingSphere(atomic)) == rwSPHEREOUTSIDE)
         return atomic;
     GameEntity* owner = AtomicGetOwnerEntity(atomic);
@@ -143,7 +107,6 @@ void RenderSortedEntities(RwCamera* camera, RpWorld* world, int usePvs) {
     SortedAtomicList list;
     g_list = &list;
     if (GetRenderSettings().collectEntities) {
-        NewSeenSet();
         CollectContext ctx{camera, usePvs};
         RwCameraForAllSectorsInFrustum(camera, CollectSector, &ctx);
     }

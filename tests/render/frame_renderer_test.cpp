@@ -431,6 +431,7 @@ TEST_F(FrameRendererTest, WorldPassesTakeTheWorldLightsAndGiveThemBack) {
     ASSERT_TRUE(BeginWorldPass(camera, world, 0, 0, 0.0f));
     EXPECT_EQ(RpLightGetWorld(light), world);
     EXPECT_EQ(RwCameraGetWorld(camera), world);
+    EXPECT_EQ(RpWorldGetRenderOrder(world), 2) << "the world takes the render order of the settings";
     EndWorldPass(camera, world);
     EXPECT_EQ(RpLightGetWorld(light), nullptr);
     EXPECT_EQ(RwCameraGetWorld(camera), nullptr);
