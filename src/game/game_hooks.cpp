@@ -2,6 +2,7 @@
 
 #include "actors/actor_records.h"
 #include "actors/game_input_block.h"
+#include "ai/ai_spline_services.h"
 #include "ai/path_graph.h"
 #include "ai/path_graph_node.h"
 #include "audio/audio_fade_states.h"
@@ -22,6 +23,8 @@
 #include "render/entity_lighting.h"
 #include "levelobjects/level_object_catalogue.h"
 #include "levelobjects/script_test_trigger.h"
+#include "levelobjects/spline_path.h"
+#include "levelobjects/trigger.h"
 #include "levelobjects/trigger_services.h"
 #include "render/render_plugins.h"
 #include "render/vu1_render_hooks.h"
@@ -191,9 +194,29 @@ void InstallGameHooks() {
         RenderEntityAtomic(atomic, entity, nullptr);
     };
     entities.renderClumpAtomics = RenderClumpAtomics;
+    // The level's spline paths and the triggers' message lists, for the
+    // entities that ride or fire them.
+    entities.splineLength = [](const SplinePath* path) { return path->Length(); };
+    entities.splineEndMode = [](const SplinePath* path) { return static_cast<int>(path->EndModeOf()); };
+    entities.splinePointAt = [](const SplinePath* path, RwV3d* out, const RwMatrix* matrix, float t) {
+        path->GetPointAt(out, matrix, t);
+    };
+    entities.sendMessageList = [](Trigger* trigger, int list, GameEntity* entity) {
+        if (const MessageList* messages = trigger->MessageListAt(list)) trigger->FireMessages(messages, entity);
+    };
     SetEntityServices(entities);
     // The renderer draws through the game's pipelines and VU1 data memory.
     InstallVu1RendererHooks();
+    // The AI drives along the same paths; its flag asks for heights at full weight.
+    AISplineServices splines;
+    splines.findClosestParameter = [](SplinePath* spline, const RwV3d* point, int steps, int flag) {
+        return spline->FindClosestParameter(*point, static_cast<float>(steps), flag ? 1.0f : 0.0f);
+    };
+    splines.getPointAt = [](SplinePath* spline, float t, RwV3d* out, const RwMatrix* transform) {
+        spline->GetPointAt(out, transform, t);
+    };
+    splines.length = [](SplinePath* spline) { return spline->Length(); };
+    SetAISplineServices(splines);
     InstallTriggerServices();
     InstallNativeTriggerServices();
     EntityAnimServices animation = GetEntityAnimServices();

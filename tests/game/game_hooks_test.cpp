@@ -1,6 +1,7 @@
 #include "game/game_hooks.h"
 
 #include "actors/game_input_block.h"
+#include "ai/ai_spline_services.h"
 #include "framework/framework_hooks.h"
 #include "framework/game_clock.h"
 #include "framework/level_camera.h"
@@ -10,6 +11,7 @@
 #include "god/god_database.h"
 #include "god/sound_alias_player.h"
 #include "input/input_services.h"
+#include "levelobjects/spline_path.h"
 #include "script/handle_table.h"
 #include "script/script_objects.h"
 #include "script/native_services.h"
@@ -71,6 +73,31 @@ TEST(GameHooks, LowerLayersSeeTheGameThroughTheInstalledHooks) {
     EXPECT_NE(framework.slowMotionSound, nullptr);
     EXPECT_NE(framework.clearLevelPlayers, nullptr);
     EXPECT_NE(GetSoundAliasPlayer(), nullptr);
+}
+
+// The AI and the world's entities reach the level's spline paths through
+// the game; a path without a curve answers with nothing.
+TEST(GameHooks, SplinePathsAreReachedThroughTheInstalledServices) {
+    InstallGameHooks();
+    SplinePath path;
+    const AISplineServices& ai = GetAISplineServices();
+    ASSERT_NE(ai.findClosestParameter, nullptr);
+    ASSERT_NE(ai.getPointAt, nullptr);
+    ASSERT_NE(ai.length, nullptr);
+    RwV3d at{1, 2, 3};
+    EXPECT_EQ(ai.findClosestParameter(&path, &at, 100, 1), 0.0f);
+    EXPECT_EQ(ai.length(&path), 0.0f);
+    RwV3d out{9, 9, 9};
+    ai.getPointAt(&path, 0.5f, &out, nullptr);
+    EXPECT_EQ(out.x, 9.0f) << "no curve, no point";
+
+    const EntityServices& entities = GetEntityServices();
+    ASSERT_NE(entities.splineLength, nullptr);
+    ASSERT_NE(entities.splineEndMode, nullptr);
+    ASSERT_NE(entities.splinePointAt, nullptr);
+    ASSERT_NE(entities.sendMessageList, nullptr);
+    EXPECT_EQ(entities.splineLength(&path), 0.0f);
+    EXPECT_EQ(entities.splineEndMode(&path), 0);
 }
 
 // The world's own entity classes make and drop their script objects

@@ -53,8 +53,9 @@ Seeds BitStreamSeeds() {
         out.WriteQuantised(12, 0.5f, -100.0f, 100.0f);
         out.WriteBool(true);
         out.WriteFloat(3.25f);
-        std::vector<std::uint8_t> bytes{plan};
-        bytes.insert(bytes.end(), message.begin(), message.end());
+        std::vector<std::uint8_t> bytes(1 + message.size());
+        bytes[0] = plan;
+        std::copy(message.begin(), message.end(), bytes.begin() + 1);
         seeds.push_back({"message-" + std::to_string(plan), bytes});
     }
     return seeds;
