@@ -102,6 +102,20 @@ TEST_F(SortedSectorTest, MeshesWithoutATextureAreNotDrawnBySortedDrawing) {
     EXPECT_EQ(SectorDraws(), world->numWorldSectors - 1);
 }
 
+TEST_F(SortedSectorTest, ATextureOutsideEveryDictionaryIsNotQueuedSinceNoCloseWouldReachIt) {
+    MakeWorld(1);
+    RwTexture* loose = RwTextureCreate(RwRasterCreate(1, 1, 32, rwRASTERTYPETEXTURE));
+    RpMaterialSetTexture(RpWorldGetMaterial(world, 0), loose);
+    OpenSortedSectors(camera);
+    for (RwInt32 i = 0; i < world->numWorldSectors; ++i) QueueSectorMeshes(world->sectors[i]);
+    EXPECT_EQ(RenderTextureExt(loose)->count, 0);
+    EXPECT_EQ(GetSortedSectorStats().queued, 0);
+    EXPECT_EQ(GetSortedSectorStats().dropped, world->numWorldSectors);
+    CloseSortedSectors();
+    RpMaterialSetTexture(RpWorldGetMaterial(world, 0), nullptr);
+    RwTextureDestroy(loose);
+}
+
 TEST_F(SortedSectorTest, ClosedSortingDrawsASectorAtOnceThroughTheEngine) {
     MakeWorld(1);
     SortedSectorRenderCallBack(world->sectors[0]);
