@@ -283,7 +283,9 @@ RwSoftwareCameraVertex Lerp(const RwSoftwareCameraVertex& a, const RwSoftwareCam
 }
 
 constexpr int kClipPlanes = 6;
-constexpr int kMaxPolygon = 3 + kClipPlanes;
+// A triangle cut by six planes keeps at most nine corners; the room beyond
+// that only guards against rounding that makes a cut polygon non-convex.
+constexpr int kMaxPolygon = 16;
 
 RwSoftwareTexture TextureOf(const RpMaterial* material, bool hasTexCoords) {
     const RwTexture* texture = material != nullptr ? material->texture : nullptr;
@@ -394,11 +396,15 @@ void RwSoftwareDrawCameraTriangle(RwCamera* camera, const RwSoftwareCameraVertex
         int n = 0;
         for (int i = 0; i < count; ++i) {
             const int j = (i + 1) % count;
-            if (d[i] >= 0.0f) {
+            if (d[i] >= 0.0f && n < kMaxPolygon) {
                 out[n++] = in[i];
             }
             if ((d[i] >= 0.0f) != (d[j] >= 0.0f) && n < kMaxPolygon) {
-                out[n++] = Lerp(in[i], in[j], d[i] / (d[i] - d[j]));
+                // Cut from the inside corner, so that two triangles sharing
+                // the edge get the very same new corner.
+                const int inside = d[i] >= 0.0f ? i : j;
+                const int outside = inside == i ? j : i;
+                out[n++] = Lerp(in[inside], in[outside], d[inside] / (d[inside] - d[outside]));
             }
         }
         std::swap(in, out);

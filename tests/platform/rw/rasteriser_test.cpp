@@ -913,3 +913,99 @@ TEST_F(UVAnimatedMaterialTest, MaterialsPlayTheAnimationTheyName) {
     RtDictSchemaSetCurrentDict(schema, nullptr);
     RtDictDestroy(dict);
 }
+
+// Triangles from bad data (not numbers, infinities, huge or flat ones) draw
+// nothing wrong and never reach outside the rasters.
+TEST_F(RasteriserTest, ExtremeTrianglesAreHandledSafely) {
+    const RwReal nan = std::nanf("");
+    const RwReal inf = HUGE_VALF;
+    const RwSoftwareCameraVertex cases[][3] = {
+        {At(nan, 0, 5), At(1, 0, 5), At(0, 1, 5)},
+        {At(inf, 0, 5), At(1, 0, 5), At(0, 1, 5)},
+        {At(-1e30f, -1e30f, 5), At(1e30f, -1e30f, 5), At(0, 1e30f, 5)},
+        {At(-1e6f, -1e6f, 1.0001f), At(1e6f, -1e6f, 1.0001f), At(0, 1e6f, 99)},
+        {At(0, 0, 5), At(1, 1, 5), At(2, 2, 5)},        // flat
+        {At(0, 0, -5), At(1, 0, -5), At(0, 1, -1e30f)},  // all behind
+        {At(0, 0, 1), At(0, 0, 1), At(0, 0, 1)},          // a point on the near plane
+    };
+    for (const auto& t : cases) {
+        RwSoftwareDrawCameraTriangle(camera, t[0], t[1], t[2], kNoTexture);
+    }
+    const RwSoftwareVertex screen[][3] = {
+        {Screen(nan, 0), Screen(10, 0), Screen(0, 10)},
+        {Screen(-1e7f, 0), Screen(1e7f, 0), Screen(0, 10)},
+        {Screen(-5e5f, -5e5f), Screen(5e5f, -5e5f), Screen(0, 5e5f)},
+    };
+    for (const auto& t : screen) {
+        RwSoftwareDrawTriangle(camera, t[0], t[1], t[2], nullptr);
+    }
+    // The huge screen triangle that fits the limit covers the raster.
+    EXPECT_EQ(Pixel(0, 63)[0], 10);
+    EXPECT_EQ(Pixel(63, 0)[0], 10);
+    // A triangle naming a vertex past the geometry's array is skipped.
+    RpGeometry* g = RpGeometryCreate(3, 2, 0);
+    ASSERT_NE(g, nullptr);
+    g->vertices[0] = RwV3d{-5, -5, 10};
+    g->vertices[1] = RwV3d{5, -5, 10};
+    g->vertices[2] = RwV3d{0, 5, 10};
+    g->triangles[0] = RpTriangle{{0, 1, 7}, 0};
+    g->triangles[1] = RpTriangle{{0, 1, 2}, 0};
+    RwMatrix identity{};
+    RwMatrixSetIdentity(&identity);
+    RwSoftwareGeometryDraw draw{};
+    draw.geometry = g;
+    draw.world = &identity;
+    Clear();
+    RwCameraBeginUpdate(camera);
+    RwSoftwareRenderGeometry(draw);
+    RwCameraEndUpdate(camera);
+    EXPECT_EQ(Pixel(32, 32)[0], 255);  // the good triangle is drawn
+    RpGeometryDestroy(g);
+
+    // A camera with no raster draws nothing and does not fail.
+    RwCamera* bare = RwCameraCreate();
+    RwSoftwareDrawCameraTriangle(bare, At(-1, -1, 5), At(1, -1, 5), At(0, 1, 5), kNoTexture);
+    RwSoftwareDrawTriangle(bare, Screen(0, 0), Screen(10, 0), Screen(0, 10), nullptr);
+    RwSoftwareDrawTriangle(nullptr, Screen(0, 0), Screen(10, 0), Screen(0, 10), nullptr);
+    RwCameraDestroy(bare);
+}
+
+// Two triangles of a quad whose shared edge passes through the near plane
+// are cut at the same point: one coat, no gap along the edge.
+TEST_F(RasteriserTest, TrianglesCutAtTheNearPlaneStillShareTheirEdge) {
+    Additive();
+    auto c = [](RwReal x, RwReal y, RwReal z) { return At(x, y, z, 10, 10, 10); };
+    const RwSoftwareCameraVertex q0 = c(-3, -1, 6), q1 = c(3, -1, 6), q2 = c(3, 1.2f, -2), q3 = c(-3, 1.2f, -2);
+    RwSoftwareDrawCameraTriangle(camera, q0, q1, q2, kNoTexture);
+    RwSoftwareDrawCameraTriangle(camera, q2, q3, q0, kNoTexture);
+    int lit = 0;
+    for (int y = 0; y < 64; ++y) {
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < 64; ++x) {
+            ASSERT_LE(Pixel(x, y)[0], 10) << x << "," << y;
+            if (Pixel(x, y)[0] == 10) {
+                if (first < 0) first = x;
+                last = x;
+                ++lit;
+            }
+        }
+        for (int x = first; first >= 0 && x <= last; ++x) {
+            ASSERT_EQ(Pixel(x, y)[0], 10) << "gap at " << x << "," << y;
+        }
+    }
+    EXPECT_GT(lit, 300);
+}
+
+TEST_F(UVAnimatedMaterialTest, AMaterialChunkClaimingTooManySlotsIsRefused) {
+    rwwriter::MaterialDesc bad;
+    bad.plugins.push_back(rwwriter::PluginChunk{0x135, {9, 0, 0, 0}});
+    rwwriter::GeometryDesc g = rwwriter::BoxGeometry(1.0f, bad);
+    rwwriter::ClumpDesc desc;
+    desc.geometries.push_back(g);
+    desc.atomics.push_back(rwwriter::AtomicDesc{});
+    EXPECT_EQ(ReadChunk(rwwriter::WriteClump(desc), rwID_CLUMP,
+                        [](RwStream* st, RwUInt32 length) { return RpClumpStreamRead(st, length); }),
+              nullptr);
+    EXPECT_TRUE(LogContains("material UV animation: 9 slots"));
+}
