@@ -39,7 +39,7 @@ namespace {
 
 // The fixed view (scripts/play's): above the middle section's near edge,
 // looking along +z over the sections and a little down.
-constexpr HostView kView{600, 170, -260, 0, -14};
+constexpr HostView kView{600, 180, -150, 0, -18};
 
 // The demo level started in this process, its sections in and its fade-in over.
 struct DemoScene {

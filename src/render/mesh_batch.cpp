@@ -213,36 +213,16 @@ void MeshBatchSetEntityLights(RpLight* (*ambient)(), RpLight* (*slot0)()) {
 int MeshBatchClassify(const RwSphere& sphere) {
     RwCamera* camera = CullCamera();
     if (camera == nullptr) return 2;
-    const RwV3d c = RwCameraWorldToCameraSpace(camera, &sphere.center);
+    if (!camera->inUpdate) RwCameraUpdatePlanes(camera);
     const RwReal r = sphere.radius;
-    RwReal frustum[6];
-    RwReal guard[6];
-    frustum[0] = guard[0] = c.z - camera->nearPlane;
-    frustum[1] = guard[1] = camera->farPlane - c.z;
-    for (int g = 0; g < 2; ++g) {
-        RwReal* d = g == 0 ? frustum : guard;
-        const RwReal scale = g == 0 ? 1.0f : kMeshBatchGuardScale;
-        const RwReal wx = camera->viewWindow.x * scale;
-        const RwReal wy = camera->viewWindow.y * scale;
-        if (camera->projection == rwPARALLEL) {
-            d[2] = wx - c.x;
-            d[3] = wx + c.x;
-            d[4] = wy - c.y;
-            d[5] = wy + c.y;
-        } else {
-            const RwReal nx = 1.0f / std::sqrt(1.0f + wx * wx);
-            const RwReal ny = 1.0f / std::sqrt(1.0f + wy * wy);
-            d[2] = (c.z * wx - c.x) * nx;
-            d[3] = (c.z * wx + c.x) * nx;
-            d[4] = (c.z * wy - c.y) * ny;
-            d[5] = (c.z * wy + c.y) * ny;
-        }
+    // Distances out through each plane: positive is outside.
+    const RwFrustumPlane* frustum = RwCameraGetFrustumPlanes(camera);
+    for (int i = 0; i < rwCAMERAPLANES; ++i) {
+        if (Dot(frustum[i].plane.normal, sphere.center) - frustum[i].plane.distance > r) return 0;
     }
-    for (RwReal d : frustum) {
-        if (d < -r) return 0;
-    }
-    for (RwReal d : guard) {
-        if (d < r) return 1;
+    const RwFrustumPlane* guard = RwCameraGetGuardPlanes(camera);
+    for (int i = 0; i < rwCAMERAPLANES; ++i) {
+        if (Dot(guard[i].plane.normal, sphere.center) - guard[i].plane.distance > -r) return 1;
     }
     return 2;
 }
@@ -250,6 +230,8 @@ int MeshBatchClassify(const RwSphere& sphere) {
 void MeshBatchBegin(RpAtomic* atomic, int mode, const float* tint, const float* ambient, const float* lightColour,
                     const float* lightDirection) {
     if (g_backend.kick == nullptr) MeshBatchResetBackend();
+    // What is waiting in the open packet goes first.
+    Vu1PacketKick();
     g_batch.atomic = atomic;
     g_batch.mode = mode == eMeshBatchLit ? eMeshBatchLit : eMeshBatchTinted;
     g_batch.insideCount = 0;

@@ -84,11 +84,10 @@ void MeshBatchAdd(const RwMatrix* matrices, int count, const void* unused = null
 void MeshBatchFlush();
 const MeshBatch& CurrentMeshBatch();
 
-// Class of a sphere (world space) against the current camera: 0 outside a
-// frustum plane, 1 crossing a guard plane, 2 inside.
+// Class of a sphere (world space) against the current camera (else the
+// level camera): 0 wholly outside one of its frustum planes, 1 crossing one
+// of the driver's guard planes, 2 inside.
 int MeshBatchClassify(const RwSphere& sphere);
-// The guard band's side planes stand this many view windows out.
-constexpr RwReal kMeshBatchGuardScale = 2.0f;
 
 // The vector-unit path. A run whose batch pipeline is unset (none made, or
 // its creation failed) draws the instances found in the data memory with

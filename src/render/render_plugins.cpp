@@ -58,27 +58,6 @@ void* TextureCopy(void* dst, const void*, RwInt32 offset, RwInt32) {
     return dst;
 }
 
-// Signed distances of a camera-space point inside the six clip planes.
-void PlaneDistances(const RwCamera* camera, const RwV3d& c, RwReal d[6]) {
-    d[0] = c.z - camera->nearPlane;
-    d[1] = camera->farPlane - c.z;
-    const RwReal wx = camera->viewWindow.x;
-    const RwReal wy = camera->viewWindow.y;
-    if (camera->projection == rwPARALLEL) {
-        d[2] = wx - c.x;
-        d[3] = wx + c.x;
-        d[4] = wy - c.y;
-        d[5] = wy + c.y;
-        return;
-    }
-    const RwReal nx = 1.0f / std::sqrt(1.0f + wx * wx);
-    const RwReal ny = 1.0f / std::sqrt(1.0f + wy * wy);
-    d[2] = (c.z * wx - c.x) * nx;
-    d[3] = (c.z * wx + c.x) * nx;
-    d[4] = (c.z * wy - c.y) * ny;
-    d[5] = (c.z * wy + c.y) * ny;
-}
-
 RwRGBA MeshColour(const SortedMeshEntry& entry, const RpMaterial* material) {
     if (entry.modulate != 0 && material != nullptr) return material->color;
     return RwRGBA{255, 255, 255, 255};
@@ -200,22 +179,16 @@ SortedTextureState SortedTextureStateOf(const RwTexture* texture, const RwRGBA& 
 }
 
 int SectorClipKind(RwCamera* camera, const RpWorldSector* sector) {
+    if (!camera->inUpdate) RwCameraUpdatePlanes(camera);
     const RwBBox& box = sector->boundingBox;
-    RwReal worst[6] = {1, 1, 1, 1, 1, 1};
-    bool first = true;
-    for (int corner = 0; corner < 8; ++corner) {
-        const RwV3d p{(corner & 1) ? box.sup.x : box.inf.x, (corner & 2) ? box.sup.y : box.inf.y,
-                      (corner & 4) ? box.sup.z : box.inf.z};
-        const RwV3d c = RwCameraWorldToCameraSpace(camera, &p);
-        RwReal d[6];
-        PlaneDistances(camera, c, d);
-        for (int i = 0; i < 6; ++i) {
-            if (first || d[i] < worst[i]) worst[i] = d[i];
-        }
-        first = false;
-    }
-    for (RwReal d : worst) {
-        if (d < 0.0f) return 1;
+    const RwFrustumPlane* planes = RwCameraGetFrustumPlanes(camera);
+    for (int i = 0; i < rwCAMERAPLANES; ++i) {
+        const RwFrustumPlane& p = planes[i];
+        // The corner reaching furthest out through the plane.
+        const RwV3d corner{p.closestX ? box.inf.x : box.sup.x, p.closestY ? box.inf.y : box.sup.y,
+                           p.closestZ ? box.inf.z : box.sup.z};
+        const RwV3d& n = p.plane.normal;
+        if (n.x * corner.x + n.y * corner.y + n.z * corner.z - p.plane.distance > 0.0f) return 1;
     }
     return 2;
 }

@@ -38,7 +38,7 @@ namespace {
 constexpr int kFrames = 45;
 // The demo's view (scripts/play's): above the middle section's near edge,
 // looking over the sections and a little down.
-constexpr HostView kDemoView{600, 170, -260, 0, -14};
+constexpr HostView kDemoView{600, 180, -150, 0, -18};
 
 std::uint64_t FrameHash(const Framebuffer& fb) {
     std::uint64_t h = 0xcbf29ce484222325ull;
@@ -166,7 +166,7 @@ TEST(DemoFrames, AFrameAfterTheFadeInShowsTheSkyAboveTheWalls) {
     EXPECT_FLOAT_EQ(run.planksMipK, 1.5f) << "the mip-linear planks keep the K the disc gives them";
     // The sky fills the top of the picture; the brick wall along the far
     // edge of the sections crosses its middle.
-    EXPECT_GT(Share(run.last, 0, 60, SkyBlue), 0.8);
-    EXPECT_GT(Share(run.last, 100, 118, Brick), 0.6);
-    EXPECT_LT(Share(run.last, 0, 60, Brick), 0.01);
+    EXPECT_GT(Share(run.last, 0, 50, SkyBlue), 0.8);
+    EXPECT_GT(Share(run.last, 70, 92, Brick), 0.6);
+    EXPECT_LT(Share(run.last, 0, 50, Brick), 0.01);
 }

@@ -221,6 +221,21 @@ TEST_F(CloneTest, LongFormLitItemsGoByReferenceAndAreCulledByTheirSpheres) {
     }
 }
 
+TEST_F(CloneTest, AnItemLongerThanOneUnpackIsSkippedAndLoggedAndTheNextStillSent) {
+    LoadTwoClones();
+    VisibilityTableDesc table;
+    table.version = rwwriter::kVisibilityLitItems;
+    VisibilityEntryDesc entry = Lit(2, {100.0f, 100.0f});
+    entry.items[0].instances.assign(60, InstanceMatrix({0, 0, 100}));  // 301 quadwords
+    table.lists = {{entry}};
+    ASSERT_TRUE(Load(table));
+    LogCapture log;
+    RenderClones();
+    EXPECT_EQ(RunPipelines(), (std::vector<int>{eMeshBatchPipeLit}));
+    EXPECT_EQ(LastCloneDrawStats().itemsSkipped, 1);
+    EXPECT_TRUE(log.Contains("301 quadwords does not fit"));
+}
+
 TEST_F(CloneTest, ConsoleDmaProgramItemsAreSkippedAndLoggedOnce) {
     LoadTwoClones();
     VisibilityTableDesc table;

@@ -102,6 +102,20 @@ TEST_F(SortedSectorTest, MeshesWithoutATextureAreNotDrawnBySortedDrawing) {
     EXPECT_EQ(SectorDraws(), world->numWorldSectors - 1);
 }
 
+TEST_F(SortedSectorTest, ATextureOutsideEveryDictionaryIsNotQueuedSinceNoCloseWouldReachIt) {
+    MakeWorld(1);
+    RwTexture* loose = RwTextureCreate(RwRasterCreate(1, 1, 32, rwRASTERTYPETEXTURE));
+    RpMaterialSetTexture(RpWorldGetMaterial(world, 0), loose);
+    OpenSortedSectors(camera);
+    for (RwInt32 i = 0; i < world->numWorldSectors; ++i) QueueSectorMeshes(world->sectors[i]);
+    EXPECT_EQ(RenderTextureExt(loose)->count, 0);
+    EXPECT_EQ(GetSortedSectorStats().queued, 0);
+    EXPECT_EQ(GetSortedSectorStats().dropped, world->numWorldSectors);
+    CloseSortedSectors();
+    RpMaterialSetTexture(RpWorldGetMaterial(world, 0), nullptr);
+    RwTextureDestroy(loose);
+}
+
 TEST_F(SortedSectorTest, ClosedSortingDrawsASectorAtOnceThroughTheEngine) {
     MakeWorld(1);
     SortedSectorRenderCallBack(world->sectors[0]);
@@ -199,4 +213,40 @@ TEST_F(SortedSectorTest, TextureRegistersFollowTheFilterAndAddressModes) {
         EXPECT_EQ(state.clamp, c.clamp) << std::hex << c.word;
         EXPECT_TRUE(state.alphaTest);  // 32-bit rasters carry alpha
     }
+}
+
+namespace {
+
+// An engine whose attach left the renderer's plug-ins out.
+class UnregisteredPluginsTest : public RwEngineTest {};
+
+}  // namespace
+
+TEST_F(UnregisteredPluginsTest, RegisteringAfterTheEngineOpensFailsAndTheSortedPathDrawsAtOnce) {
+    // The engine's extension can only be registered before the engine opens.
+    EXPECT_FALSE(RegisterRenderPlugins());
+    EXPECT_EQ(RenderEngineExt(), nullptr);
+    // Without the queue every mesh is drawn at once by the default render.
+    rwwriter::TexDictionaryDesc dict;
+    dict.textures.push_back(rwwriter::SolidTexture("brick", 2, 2, 255, 255, 255));
+    RwTexDictionary* dictionary = ReadChunk(rwwriter::WriteTexDictionary(dict), rwID_TEXDICTIONARY,
+                                            [](RwStream* s, RwUInt32) { return RwTexDictionaryStreamRead(s); });
+    ASSERT_NE(dictionary, nullptr);
+    RwTexDictionarySetCurrent(dictionary);
+    rwwriter::WorldDesc desc;
+    rwwriter::MaterialDesc textured;
+    textured.texture = "brick";
+    desc.materials = {textured};
+    rwwriter::AddFloor(desc, -4, 2, 4, 20, -1, 1, 0);
+    desc.collision = false;
+    RpWorld* world = ReadChunk(rwwriter::WriteWorld(desc), rwID_WORLD,
+                               [](RwStream* s, RwUInt32 n) { return RpWorldStreamRead(s, nullptr, n); });
+    ASSERT_NE(world, nullptr);
+    OpenSortedSectors(nullptr);
+    QueueSectorMeshes(world->sectors[0]);
+    EXPECT_EQ(GetSortedSectorStats().overflowDrawn, 1);
+    CloseSortedSectors();
+    RpWorldDestroy(world);
+    RwTexDictionarySetCurrent(nullptr);
+    RwTexDictionaryDestroy(dictionary);
 }
