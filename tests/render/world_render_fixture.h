@@ -84,15 +84,11 @@ protected:
         RwRenderStateReset();
         RwDrawRecordClear();
         RwDrawRecordEnable(true);
-        camera = RwCameraCreate();
-        frame = RwFrameCreate();
-        RwCameraSetFrame(camera, frame);
-        raster = RwRasterCreate(64, 48, 32, rwRASTERTYPECAMERA);
-        zRaster = RwRasterCreate(64, 48, 32, rwRASTERTYPEZBUFFER);
-        RwCameraSetRaster(camera, raster);
-        RwCameraSetZRaster(camera, zRaster);
-        RwCameraSetNearClipPlane(camera, 1.0f);
-        RwCameraSetFarClipPlane(camera, 1000.0f);
+        testCamera = TestCamera::Create(64, 48, 1.0f, 1000.0f);
+        camera = testCamera.camera;
+        frame = testCamera.frame;
+        raster = testCamera.raster;
+        zRaster = testCamera.zRaster;
         const RwV2d window{1.0f, 0.75f};
         RwCameraSetViewWindow(camera, &window);
         SetLevelCamera(camera);
@@ -105,10 +101,7 @@ protected:
         MeshBatchResetBackend();
         SetLevelCamera(nullptr);
         if (camera->inUpdate) RwCameraEndUpdate(camera);
-        RwCameraDestroy(camera);
-        RwFrameDestroy(frame);
-        RwRasterDestroy(raster);
-        RwRasterDestroy(zRaster);
+        testCamera.Destroy();
         RwDrawRecordEnable(false);
         RwEngineTest::TearDown();
     }
@@ -131,6 +124,7 @@ protected:
     }
     const RwUInt8* Pixel(int x, int y) const { return raster->pixels + y * raster->stride + x * 4; }
 
+    TestCamera testCamera;
     RwCamera* camera = nullptr;
     RwFrame* frame = nullptr;
     RwRaster* raster = nullptr;

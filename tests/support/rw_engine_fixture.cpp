@@ -5,8 +5,11 @@
 #include "platform/rw/rp_mat_fx.h"
 #include "platform/rw/rp_skin.h"
 #include "platform/rw/rp_user_data.h"
+#include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_debug.h"
 #include "platform/rw/rw_engine.h"
+#include "platform/rw/rw_frame.h"
+#include "platform/rw/rw_raster.h"
 #include "support/host_file_functions.h"
 
 namespace {
@@ -58,4 +61,26 @@ bool RwEngineTest::LogContains(const std::string& text) {
 RwStream* OpenMemory(const std::vector<std::uint8_t>& bytes) {
     RwMemory memory{const_cast<RwUInt8*>(bytes.data()), static_cast<RwUInt32>(bytes.size())};
     return RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+}
+
+TestCamera TestCamera::Create(int width, int height, float nearPlane, float farPlane) {
+    TestCamera view;
+    view.camera = RwCameraCreate();
+    view.frame = RwFrameCreate();
+    RwCameraSetFrame(view.camera, view.frame);
+    view.raster = RwRasterCreate(width, height, 32, rwRASTERTYPECAMERA);
+    view.zRaster = RwRasterCreate(width, height, 32, rwRASTERTYPEZBUFFER);
+    RwCameraSetRaster(view.camera, view.raster);
+    RwCameraSetZRaster(view.camera, view.zRaster);
+    RwCameraSetNearClipPlane(view.camera, nearPlane);
+    RwCameraSetFarClipPlane(view.camera, farPlane);
+    return view;
+}
+
+void TestCamera::Destroy() {
+    RwCameraDestroy(camera);
+    RwFrameDestroy(frame);
+    RwRasterDestroy(raster);
+    RwRasterDestroy(zRaster);
+    *this = TestCamera{};
 }

@@ -10,6 +10,10 @@
 
 #include "platform/rw/rw_stream.h"
 
+struct RwCamera;
+struct RwFrame;
+struct RwRaster;
+
 class RwEngineTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -21,6 +25,18 @@ protected:
     // Log lines written since the test began.
     static const std::vector<std::string>& LogLines();
     static bool LogContains(const std::string& text);
+};
+
+// A camera on a frame of its own, drawing into colour and z rasters of the
+// size given, with its near and far planes; what the drawing tests start from.
+struct TestCamera {
+    RwCamera* camera = nullptr;
+    RwFrame* frame = nullptr;
+    RwRaster* raster = nullptr;
+    RwRaster* zRaster = nullptr;
+
+    static TestCamera Create(int width, int height, float nearPlane, float farPlane);
+    void Destroy();
 };
 
 // A read stream over the bytes, which must outlive it.

@@ -26,26 +26,20 @@ protected:
         RwDrawRecordClear();
         RwDrawRecordEnable(true);
         RwRenderStateReset();
-        camera = RwCameraCreate();
-        frame = RwFrameCreate();
-        RwCameraSetFrame(camera, frame);
-        raster = RwRasterCreate(64, 48, 32, rwRASTERTYPECAMERA);
-        zRaster = RwRasterCreate(64, 48, 32, rwRASTERTYPEZBUFFER);
-        RwCameraSetRaster(camera, raster);
-        RwCameraSetZRaster(camera, zRaster);
-        RwCameraSetNearClipPlane(camera, 1.0f);
-        RwCameraSetFarClipPlane(camera, 1000.0f);
+        testCamera = TestCamera::Create(64, 48, 1.0f, 1000.0f);
+        camera = testCamera.camera;
+        frame = testCamera.frame;
+        raster = testCamera.raster;
+        zRaster = testCamera.zRaster;
     }
     void TearDown() override {
-        RwCameraDestroy(camera);
-        RwFrameDestroy(frame);
-        RwRasterDestroy(raster);
-        RwRasterDestroy(zRaster);
+        testCamera.Destroy();
         RwDrawRecordEnable(false);
         RwEngineTest::TearDown();
     }
     const RwUInt8* Pixel(int x, int y) const { return raster->pixels + y * raster->stride + x * 4; }
 
+    TestCamera testCamera;
     RwCamera* camera = nullptr;
     RwFrame* frame = nullptr;
     RwRaster* raster = nullptr;

@@ -49,23 +49,16 @@ protected:
         RwRenderStateReset();
         RwDrawRecordClear();
         RwDrawRecordSetKinds(rwDRAWRECORDALLKINDS);
-        camera = RwCameraCreate();
-        frame = RwFrameCreate();
-        RwCameraSetFrame(camera, frame);
-        raster = RwRasterCreate(64, 64, 32, rwRASTERTYPECAMERA);
-        zRaster = RwRasterCreate(64, 64, 32, rwRASTERTYPEZBUFFER);
-        RwCameraSetRaster(camera, raster);
-        RwCameraSetZRaster(camera, zRaster);
-        RwCameraSetNearClipPlane(camera, 1.0f);
-        RwCameraSetFarClipPlane(camera, 100.0f);
+        testCamera = TestCamera::Create(64, 64, 1.0f, 100.0f);
+        camera = testCamera.camera;
+        frame = testCamera.frame;
+        raster = testCamera.raster;
+        zRaster = testCamera.zRaster;
         Clear();
     }
     void TearDown() override {
         if (RwCameraGetCurrentCamera() == camera) RwCameraEndUpdate(camera);
-        RwCameraDestroy(camera);
-        RwFrameDestroy(frame);
-        RwRasterDestroy(raster);
-        RwRasterDestroy(zRaster);
+        testCamera.Destroy();
         RwDrawRecordEnable(false);
         RwDrawRecordSetKinds(rwDRAWRECORDALLKINDS);
         RwRenderStateReset();
@@ -86,6 +79,7 @@ protected:
         RwRenderStateSet(rwRENDERSTATEZTESTENABLE, Word(0));
     }
 
+    TestCamera testCamera;
     RwCamera* camera = nullptr;
     RwFrame* frame = nullptr;
     RwRaster* raster = nullptr;
