@@ -13,10 +13,14 @@ namespace {
 
 RtFileSystem* g_fs = nullptr;
 
+// An engine shutdown closes the file system manager and forgets what was
+// registered, so the test's file system is registered again whenever it is
+// no longer the default.
 void PointTableAtDisc() {
-    if (!g_fs) {
+    if (!g_fs) g_fs = RtFSDiscFileSystemCreate(8, nullptr, 0, "dvd:", "dvd");
+    if (RtFSManagerGetDefaultFileSystem() != g_fs) {
+        RtFSManagerUnregister(g_fs);
         RtFSManagerOpen(RTFS_MANAGER_DEFAULT_NUM_FS);
-        g_fs = RtFSDiscFileSystemCreate(8, nullptr, 0, "dvd:", "dvd");
         RtFSManagerRegister(g_fs);
         RtFSManagerSetDefaultFileSystem(g_fs);
     }
