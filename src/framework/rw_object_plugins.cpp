@@ -8,16 +8,25 @@
 #include "platform/rw/rp_material.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
+#include "platform/rw/rw_plugin_registry.h"
 #include "platform/rw/rw_stream.h"
 
 namespace {
 
-RwInt32 g_atomicOffset = -1;
-RwInt32 g_clumpOffset = -1;
-RwInt32 g_frameOffset = -1;
-RwInt32 g_lightOffset = -1;
-RwInt32 g_worldOffset = -1;
-RwInt32 g_materialOffset = -1;
+// A plug-in's offset in its objects, good for the engine life it was
+// attached in: objects made after a shut-down, before the next attach, have
+// no such slice.
+struct PluginOffset {
+    RwInt32 offset = -1;
+    RwUInt32 resets = 0;
+};
+
+PluginOffset g_atomicOffset;
+PluginOffset g_clumpOffset;
+PluginOffset g_frameOffset;
+PluginOffset g_lightOffset;
+PluginOffset g_worldOffset;
+PluginOffset g_materialOffset;
 
 template <typename Record>
 void* Construct(void* object, RwInt32 offset, RwInt32) {
@@ -70,19 +79,21 @@ void* CopyMaterial(void* dst, const void* src, RwInt32 offset, RwInt32) {
 
 // Registers once per engine life: a restarted engine forgets its plug-ins.
 template <typename Register, typename Lookup>
-bool Attach(RwInt32& offset, std::uint32_t id, Lookup lookup, Register registerPlugin) {
+bool Attach(PluginOffset& slot, std::uint32_t id, Lookup lookup, Register registerPlugin) {
+    slot.resets = RwPluginRegistry::Resets();
     const RwInt32 existing = lookup(id);
     if (existing >= 0) {
-        offset = existing;
+        slot.offset = existing;
         return true;
     }
-    offset = registerPlugin();
-    return offset >= 0;
+    slot.offset = registerPlugin();
+    return slot.offset >= 0;
 }
 
 template <typename T>
-T* At(const void* object, RwInt32 offset) {
-    return object != nullptr && offset >= 0 ? RwPluginData<T>(const_cast<void*>(object), offset) : nullptr;
+T* At(const void* object, const PluginOffset& slot) {
+    if (object == nullptr || slot.offset < 0 || slot.resets != RwPluginRegistry::Resets()) return nullptr;
+    return RwPluginData<T>(const_cast<void*>(object), slot.offset);
 }
 
 }  // namespace

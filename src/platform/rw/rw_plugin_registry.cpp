@@ -207,7 +207,14 @@ bool RwPluginRegistry::WriteExtension(RwStream* stream, const void* object) cons
     return true;
 }
 
+namespace {
+RwUInt32 g_resets = 0;
+}  // namespace
+
 void RwPluginRegistry::Reset() {
     m_count = 0;
     m_totalSize = m_baseSize;
+    ++g_resets;
 }
+
+RwUInt32 RwPluginRegistry::Resets() { return g_resets; }

@@ -62,6 +62,9 @@ public:
 
     // Forgets every plug-in (engine shut-down).
     void Reset();
+    // How many times any registry has forgotten its plug-ins: an offset kept
+    // from an earlier engine life is stale once this has moved on.
+    static RwUInt32 Resets();
 
     RwInt32 LiveObjects() const { return m_liveObjects; }
     const char* ClassName() const { return m_className; }
