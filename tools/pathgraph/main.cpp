@@ -7,6 +7,7 @@
 #include "pathgraph/path_graph_writer.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--seeds" && i + 1 < argc) {
             const std::string dir = argv[++i];
+            std::error_code ec;
+            std::filesystem::create_directories(dir, ec);
+            if (ec) return Fail("cannot make " + dir + ": " + ec.message());
             for (const auto& [name, bytes] : pathgraph::FuzzSeeds()) {
                 std::ofstream out(dir + "/" + name, std::ios::binary | std::ios::trunc);
                 out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
