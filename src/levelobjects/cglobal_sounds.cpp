@@ -2,23 +2,12 @@
 
 #include "framework/flow_events.h"
 #include "levelobjects/level_sound.h"
+#include "levelobjects/payload_words.h"
 
 #include <cfloat>
 #include <cstring>
 
 namespace {
-
-std::int32_t IntAt(const std::uint8_t* p) {
-    std::int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-float FloatAt(const std::uint8_t* p) {
-    float v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 // Attributes 0-65 that carry alias ids (the others are settings).
 bool IsAliasAttribute(std::uint32_t id) { return id < 66 && (id <= 4 || (id >= 26 && id != 39)); }

@@ -3,6 +3,7 @@
 #include "core/host_log.h"
 #include "framework/framework_hooks.h"
 #include "framework/level_load.h"
+#include "levelobjects/payload_words.h"
 
 #include <cstring>
 
@@ -10,12 +11,6 @@ namespace {
 
 constexpr std::uint32_t kEntryBytes = 32;
 constexpr int kBankLoadingStep = 5;
-
-std::uint32_t U32At(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 }  // namespace
 

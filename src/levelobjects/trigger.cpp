@@ -7,6 +7,7 @@
 #include "god/god_named_object.h"
 #include "god/god_value.h"
 #include "levelobjects/ccess_pool_manager.h"
+#include "levelobjects/payload_words.h"
 #include "world/proximity.h"
 #include "world/proximity_trigger_services.h"
 #include "levelobjects/trigger_services.h"
@@ -30,18 +31,6 @@ constexpr int kScriptClassRecord = 10;
 constexpr int kTaskRecord = 12;
 constexpr const char* kRunningTickEvent = "iMsgRunningTick";
 constexpr float kPi = 3.14159265358979f;
-
-std::uint32_t U32At(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-float FloatAt(const std::uint8_t* p) {
-    float v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 GodID GodIDAt(const std::uint8_t* p) { return GodID{U32At(p), U32At(p + 4)}; }
 

@@ -1,6 +1,7 @@
 #include "script/script_object_natives.h"
 
 #include "script/ai_object.h"
+#include "script/native_owner.h"
 #include "script/script_global_registers.h"
 #include "script/script_image.h"
 #include "script/script_vm.h"
@@ -14,11 +15,6 @@ namespace {
 TaskObject* OwnerTask(ObjectHandle owner) {
     ScriptObject* object = ResolveScriptObject(owner);
     return object ? object->AsTask() : nullptr;
-}
-
-AIObject* OwnerAIObject(ObjectHandle owner) {
-    ScriptObject* object = ResolveScriptObject(owner);
-    return object ? object->GetAIObject() : nullptr;
 }
 
 void GetRegister(const ScriptNativeRecord* record, int type) {
@@ -62,7 +58,7 @@ void NativeGetThisStateMachinePointer(ObjectHandle owner, const ScriptNativeReco
 }
 
 void NativeGetMyAIObjectPointer(ObjectHandle owner, const ScriptNativeRecord* record) {
-    AIObject* ai = OwnerAIObject(owner);
+    AIObject* ai = NativeOwnerAIObject(owner);
     NativeCall(record).ReturnWord(ai ? ai->m_handle : 0);
 }
 
@@ -80,7 +76,7 @@ void NativeDestroySelf(ObjectHandle owner, const ScriptNativeRecord* record) {
     NativeCall call(record);
     int delay = call.Int(0);
     call.Return();
-    AIObject* ai = OwnerAIObject(owner);
+    AIObject* ai = NativeOwnerAIObject(owner);
     if (!ai) return;
     if (GameEntity* entity = ai->GetOwnerEntity()) {
         if (GetEntityServices().killParticleSpawners) GetEntityServices().killParticleSpawners(entity);

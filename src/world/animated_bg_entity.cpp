@@ -23,7 +23,6 @@ namespace {
 
 const EntityClassSizeRegistrar g_size("AnimatedBGEntity", AnimatedBGEntity::kConsoleSize, sizeof(AnimatedBGEntity));
 
-constexpr std::uint64_t kTriggerFlagMayEvict = 1ull << 18;
 constexpr std::uint32_t kNamedObjectFlags = 258;
 constexpr float kStill = 0.01f;
 constexpr float kBankLookAhead = 30.0f;
@@ -35,19 +34,12 @@ bool Near(float a, float b) { return std::fabs(a - b) <= kStill; }
 }  // namespace
 
 AnimatedBGEntity* AnimatedBGEntity::Create(Trigger* trigger, const AnimatedBGTriggerData& data) {
-    const EntityServices& s = GetEntityServices();
-    const std::uint64_t flags = trigger && s.triggerFlags ? s.triggerFlags(trigger) : 0;
-    const int type = trigger && s.triggerType ? s.triggerType(trigger) : 0;
-    void* memory = GameEntity::Allocate(kConsoleSize, (flags & kTriggerFlagMayEvict) ? 1 : 0, type);
+    void* memory = AllocateTriggerEntity(trigger, kConsoleSize);
     if (!memory) return nullptr;
     auto* e = new (memory) AnimatedBGEntity();
     e->m_data = data;
     e->Setup(trigger);
-    if (e->HasState(eEntityCreationFailed)) {
-        GameEntity::Destroy(e, 0);
-        return nullptr;
-    }
-    return e;
+    return DroppedIfCreationFailed(e) ? nullptr : e;
 }
 
 AnimatedBGEntity::~AnimatedBGEntity() { Shutdown(); }

@@ -14,25 +14,17 @@ namespace {
 const EntityClassSizeRegistrar g_size("CustomTriggerEntity", CustomTriggerEntity::kConsoleSize,
                                       sizeof(CustomTriggerEntity));
 
-constexpr std::uint64_t kTriggerFlagMayEvict = 1ull << 18;
 constexpr std::uint32_t kPlayerClass = 0x10;
 
 }  // namespace
 
 CustomTriggerEntity* CustomTriggerEntity::Create(Trigger* trigger, const CustomTriggerData& data) {
-    const EntityServices& s = GetEntityServices();
-    const std::uint64_t flags = trigger && s.triggerFlags ? s.triggerFlags(trigger) : 0;
-    const int type = trigger && s.triggerType ? s.triggerType(trigger) : 0;
-    void* memory = GameEntity::Allocate(kConsoleSize, (flags & kTriggerFlagMayEvict) ? 1 : 0, type);
+    void* memory = AllocateTriggerEntity(trigger, kConsoleSize);
     if (!memory) return nullptr;
     auto* e = new (memory) CustomTriggerEntity();
     e->m_data = data;
     e->Setup(trigger);
-    if (e->HasState(eEntityCreationFailed)) {
-        GameEntity::Destroy(e, 0);
-        return nullptr;
-    }
-    return e;
+    return DroppedIfCreationFailed(e) ? nullptr : e;
 }
 
 CustomTriggerEntity::~CustomTriggerEntity() { Shutdown(); }

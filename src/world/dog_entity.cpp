@@ -27,7 +27,6 @@ namespace {
 
 const EntityClassSizeRegistrar g_size("DogEntity", DogEntity::kConsoleSize, sizeof(DogEntity));
 
-constexpr std::uint64_t kTriggerFlagMayEvict = 1ull << 18;
 constexpr std::uint32_t kNamedObjectFlags = 66;
 constexpr std::uint32_t kDogQueryMask = 0x0027BFF7;
 constexpr std::uint32_t kVehicleBits = eKindVehicle | 0x40000;
@@ -44,19 +43,12 @@ void StepAI(AIData* ai, int step, float dt) {
 }  // namespace
 
 DogEntity* DogEntity::Create(Trigger* trigger, const DogTriggerData& data) {
-    const EntityServices& s = GetEntityServices();
-    const std::uint64_t flags = trigger && s.triggerFlags ? s.triggerFlags(trigger) : 0;
-    const int type = trigger && s.triggerType ? s.triggerType(trigger) : 0;
-    void* memory = GameEntity::Allocate(kConsoleSize, (flags & kTriggerFlagMayEvict) ? 1 : 0, type);
+    void* memory = AllocateTriggerEntity(trigger, kConsoleSize);
     if (!memory) return nullptr;
     auto* dog = new (memory) DogEntity();
     dog->m_data = data;
     dog->Setup(trigger);
-    if (dog->HasState(eEntityCreationFailed)) {
-        GameEntity::Destroy(dog, 0);
-        return nullptr;
-    }
-    return dog;
+    return DroppedIfCreationFailed(dog) ? nullptr : dog;
 }
 
 DogEntity::~DogEntity() { Shutdown(); }

@@ -16,7 +16,6 @@ namespace {
 const EntityClassSizeRegistrar g_size("MeshSwapDestructableEntity", MeshSwapDestructableEntity::kConsoleSize,
                                       sizeof(MeshSwapDestructableEntity));
 
-constexpr std::uint64_t kTriggerFlagMayEvict = 1ull << 18;
 constexpr std::uint32_t kNamedObjectFlags = 1026;
 constexpr std::uint32_t kVehicleBits = eKindVehicle | 0x40000;
 
@@ -24,19 +23,12 @@ constexpr std::uint32_t kVehicleBits = eKindVehicle | 0x40000;
 
 MeshSwapDestructableEntity* MeshSwapDestructableEntity::Create(Trigger* trigger,
                                                                const MeshSwapDestructableData& data) {
-    const EntityServices& s = GetEntityServices();
-    const std::uint64_t flags = trigger && s.triggerFlags ? s.triggerFlags(trigger) : 0;
-    const int type = trigger && s.triggerType ? s.triggerType(trigger) : 0;
-    void* memory = GameEntity::Allocate(kConsoleSize, (flags & kTriggerFlagMayEvict) ? 1 : 0, type);
+    void* memory = AllocateTriggerEntity(trigger, kConsoleSize);
     if (!memory) return nullptr;
     auto* e = new (memory) MeshSwapDestructableEntity();
     e->m_data = data;
     e->Setup(trigger);
-    if (e->HasState(eEntityCreationFailed)) {
-        GameEntity::Destroy(e, 0);
-        return nullptr;
-    }
-    return e;
+    return DroppedIfCreationFailed(e) ? nullptr : e;
 }
 
 MeshSwapDestructableEntity::~MeshSwapDestructableEntity() { Shutdown(); }

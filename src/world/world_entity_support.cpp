@@ -13,6 +13,25 @@
 
 #include <bit>
 
+namespace {
+
+constexpr std::uint64_t kTriggerFlagMayEvict = 1ull << 18;
+
+}  // namespace
+
+void* AllocateTriggerEntity(Trigger* trigger, int consoleSize) {
+    const EntityServices& s = GetEntityServices();
+    const std::uint64_t flags = trigger && s.triggerFlags ? s.triggerFlags(trigger) : 0;
+    const int type = trigger && s.triggerType ? s.triggerType(trigger) : 0;
+    return GameEntity::Allocate(consoleSize, (flags & kTriggerFlagMayEvict) ? 1 : 0, type);
+}
+
+bool DroppedIfCreationFailed(GameEntity* entity) {
+    if (!entity->HasState(eEntityCreationFailed)) return false;
+    GameEntity::Destroy(entity, 0);
+    return true;
+}
+
 GodClump* LoadedModel(GodID id) { return id.IsNone() ? nullptr : GodAsClump(GodAssetFind(id)); }
 
 bool TakePrimaryAnimObject(GameEntity* e, int kind, bool updateModelling) {

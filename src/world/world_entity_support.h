@@ -12,7 +12,14 @@ class AIObject;
 class GameEntity;
 class GodClump;
 class PObject;
+class Trigger;
 struct RpClump;
+
+// Pool memory for an entity of the console size that a trigger makes: of
+// the trigger's type, and evictable when the trigger's flags allow it.
+void* AllocateTriggerEntity(Trigger* trigger, int consoleSize);
+// An entity whose set-up failed is destroyed: none is given back then.
+bool DroppedIfCreationFailed(GameEntity* entity);
 
 // The loaded model of the id, none when it is not loaded or not a model.
 GodClump* LoadedModel(GodID id);
