@@ -305,10 +305,7 @@ void NativesTest::TearDown() {
     ScriptActionQueue::Stop();
     tavimessman::Stop();
     ScriptObjectsStop();
-    for (Registered& r : m_blobs) {
-        UnregisterScriptBlob(r.blob.get());
-        ReleaseScriptBlob(*r.blob);
-    }
+    for (RegisteredBlob& r : m_blobs) r.Drop();
     m_blobs.clear();
     m_aiObjects.clear();
     m_triggers.clear();
@@ -430,23 +427,7 @@ GodNamedPoint* NativesTest::NamePoint(GodID name, RwV3d position, RwV3d at) {
 }
 
 const ScriptBlob* NativesTest::Register(const std::string& source) {
-    std::size_t line = source.find('\n');
-    std::string withDefines = source.substr(0, line + 1) + Defines() + source.substr(line + 1);
-    Registered r;
-    r.block = std::make_unique<BlobBlock>(Assembled(withDefines).bytes);
-    r.blob = std::make_unique<ScriptBlob>();
-    EXPECT_TRUE(RelocateScriptBlob(*r.blob, r.block->data(), r.block->size(), "test blob"));
-    const ScriptBlob* registered = nullptr;
-    switch (r.blob->type) {
-        case eScriptBlobPerformance: registered = RegisterPerformanceDef(r.blob.get()); break;
-        case eScriptBlobClass: registered = RegisterScriptClass(r.blob.get()); break;
-        case eScriptBlobDataFile: registered = RegisterScriptDataFile(r.blob.get()); break;
-        case eScriptBlobTask: registered = RegisterTaskDef(r.blob.get()); break;
-        default: break;
-    }
-    EXPECT_EQ(registered, r.blob.get()) << "blob not registered";
-    m_blobs.push_back(std::move(r));
-    return registered;
+    return RegisteredBlob::Register(source, Defines(), m_blobs);
 }
 
 void NativesTest::Drain() { ScriptActionQueue::Tick(1.0f); }

@@ -150,11 +150,7 @@ protected:
     void Drain();
 
 private:
-    struct Registered {
-        std::unique_ptr<BlobBlock> block;
-        std::unique_ptr<ScriptBlob> blob;
-    };
-    std::vector<Registered> m_blobs;
+    std::vector<RegisteredBlob> m_blobs;
     std::vector<NativeEntity*> m_entities;
     std::vector<std::unique_ptr<TestScriptObject>> m_scripts;
     std::vector<std::unique_ptr<FakeTrigger>> m_triggers;

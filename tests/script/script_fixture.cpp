@@ -69,3 +69,29 @@ void ScriptTest::TearDown() {
     ScriptVMStop();
     HandleTableStop();
 }
+
+const ScriptBlob* RegisteredBlob::Register(const std::string& source, const std::string& defines,
+                                           std::vector<RegisteredBlob>& kept) {
+    const std::size_t line = source.find('\n');
+    const std::string withDefines = source.substr(0, line + 1) + defines + source.substr(line + 1);
+    RegisteredBlob r;
+    r.block = std::make_unique<BlobBlock>(Assembled(withDefines).bytes);
+    r.blob = std::make_unique<ScriptBlob>();
+    EXPECT_TRUE(RelocateScriptBlob(*r.blob, r.block->data(), r.block->size(), "test blob"));
+    const ScriptBlob* registered = nullptr;
+    switch (r.blob->type) {
+        case eScriptBlobPerformance: registered = RegisterPerformanceDef(r.blob.get()); break;
+        case eScriptBlobClass: registered = RegisterScriptClass(r.blob.get()); break;
+        case eScriptBlobDataFile: registered = RegisterScriptDataFile(r.blob.get()); break;
+        case eScriptBlobTask: registered = RegisterTaskDef(r.blob.get()); break;
+        default: break;
+    }
+    EXPECT_EQ(registered, r.blob.get()) << "blob not registered";
+    kept.push_back(std::move(r));
+    return registered;
+}
+
+void RegisteredBlob::Drop() {
+    UnregisterScriptBlob(blob.get());
+    ReleaseScriptBlob(*blob);
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,19 @@ public:
 private:
     void* m_block;
     std::uint32_t m_size;
+};
+
+// A blob assembled from its source, with the defines put after the source's
+// first line, relocated and registered by its type; Drop unregisters it.
+struct RegisteredBlob {
+    std::unique_ptr<BlobBlock> block;
+    std::unique_ptr<ScriptBlob> blob;
+
+    // Fails the test when the blob does not relocate or register; the blob
+    // as registered, none then.
+    static const ScriptBlob* Register(const std::string& source, const std::string& defines,
+                                      std::vector<RegisteredBlob>& kept);
+    void Drop();
 };
 
 // A script object running the code of a raw blob: a 16-cell stack, a

@@ -111,10 +111,7 @@ void ScriptObjectsTest::TearDown() {
     ScriptActionQueue::Stop();
     tavimessman::Stop();
     ScriptObjectsStop();
-    for (Registered& r : m_blobs) {
-        UnregisterScriptBlob(r.blob.get());
-        ReleaseScriptBlob(*r.blob);
-    }
+    for (RegisteredBlob& r : m_blobs) r.Drop();
     m_blobs.clear();
     SetScriptPrintHook(nullptr);
     SetMessageTriggerServices(MessageTriggerServices{});
@@ -122,23 +119,7 @@ void ScriptObjectsTest::TearDown() {
 }
 
 const ScriptBlob* ScriptObjectsTest::Register(const std::string& source) {
-    std::size_t line = source.find('\n');
-    std::string withDefines = source.substr(0, line + 1) + kObjectsDefines + source.substr(line + 1);
-    Registered r;
-    r.block = std::make_unique<BlobBlock>(Assembled(withDefines).bytes);
-    r.blob = std::make_unique<ScriptBlob>();
-    EXPECT_TRUE(RelocateScriptBlob(*r.blob, r.block->data(), r.block->size(), "test blob"));
-    const ScriptBlob* registered = nullptr;
-    switch (r.blob->type) {
-        case eScriptBlobPerformance: registered = RegisterPerformanceDef(r.blob.get()); break;
-        case eScriptBlobClass: registered = RegisterScriptClass(r.blob.get()); break;
-        case eScriptBlobDataFile: registered = RegisterScriptDataFile(r.blob.get()); break;
-        case eScriptBlobTask: registered = RegisterTaskDef(r.blob.get()); break;
-        default: break;
-    }
-    EXPECT_EQ(registered, r.blob.get()) << "blob not registered";
-    m_blobs.push_back(std::move(r));
-    return registered;
+    return RegisteredBlob::Register(source, kObjectsDefines, m_blobs);
 }
 
 AIObject* ScriptObjectsTest::NewAIObject(int trigger) {

@@ -55,9 +55,5 @@ protected:
     void Tick() { Deliver(-1, nullptr); }
 
 private:
-    struct Registered {
-        std::unique_ptr<BlobBlock> block;
-        std::unique_ptr<ScriptBlob> blob;
-    };
-    std::vector<Registered> m_blobs;
+    std::vector<RegisteredBlob> m_blobs;
 };
