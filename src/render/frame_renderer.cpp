@@ -236,13 +236,7 @@ int ShowRaster(RwCamera* camera) {
     // The driver's flip-wait flag goes with the flip: shown at the vertical
     // blank, or at once.
     const bool wait = GetFlipWait() != 0;
-    if (RwCameraShowRaster(camera, nullptr, wait ? rwRASTERFLIPWAITVSYNC : 0)) return 1;
-    // A raster with nothing to show still flips: the loop keeps its pace.
-    if (wait)
-        GsPresentFrame();
-    else
-        GsPresentFrameAtOnce();
-    return 0;
+    return RwCameraShowRaster(camera, nullptr, wait ? rwRASTERFLIPWAITVSYNC : 0) ? 1 : 0;
 }
 
 void BlankScreen(RwCamera* camera) {

@@ -228,8 +228,18 @@ RwCamera* RwCameraShowRaster(RwCamera* camera, void*, RwUInt32 flags) {
     if (camera == nullptr) {
         return nullptr;
     }
+    // A flip happens whether or not there is a raster to show, so the loop
+    // keeps its pace; without one the display keeps what it had.
+    const auto flip = [flags] {
+        if ((flags & rwRASTERFLIPWAITVSYNC) != 0) {
+            GsPresentFrame();
+        } else {
+            GsPresentFrameAtOnce();
+        }
+    };
     RwRaster* raster = camera->frameBuffer;
     if (raster == nullptr || raster->pixels == nullptr) {
+        flip();
         return nullptr;
     }
     Framebuffer& display = GsFramebuffer();
@@ -242,11 +252,7 @@ RwCamera* RwCameraShowRaster(RwCamera* camera, void*, RwUInt32 flags) {
         }
     }
     RwDrawRecordAdd(RwDrawRecord{rwDRAWSHOWRASTER, static_cast<RwInt32>(flags), 0, camera, nullptr});
-    if ((flags & rwRASTERFLIPWAITVSYNC) != 0) {
-        GsPresentFrame();
-    } else {
-        GsPresentFrameAtOnce();
-    }
+    flip();
     return camera;
 }
 

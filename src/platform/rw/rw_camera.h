@@ -112,7 +112,8 @@ RwCamera* RwCameraBeginUpdate(RwCamera* camera);
 RwCamera* RwCameraEndUpdate(RwCamera* camera);
 // Copies the camera's raster to the display framebuffer and shows it: with
 // flags bit 0 (rwRASTERFLIPWAITVSYNC) at the vertical blank, which moves the
-// clock on; without it at once.
+// clock on; without it at once. A camera without a raster to show still
+// flips, and gives none back.
 constexpr RwUInt32 rwRASTERFLIPWAITVSYNC = 0x1;
 RwCamera* RwCameraShowRaster(RwCamera* camera, void* device, RwUInt32 flags);
 RwCamera* RwCameraGetCurrentCamera();

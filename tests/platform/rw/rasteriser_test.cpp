@@ -637,6 +637,14 @@ TEST_F(RasteriserTest, ShowRasterWaitsForTheVerticalBlankOnlyWhenAsked) {
     EXPECT_EQ(GsPresentedFrames(), shown + 2);
     EXPECT_EQ(ClockSourceNow(), afterWait);
     EXPECT_EQ(RwCameraShowRaster(nullptr, nullptr, 1), nullptr);
+    EXPECT_EQ(GsPresentedFrames(), shown + 2);
+
+    // A camera with no raster to show still flips, so the loop keeps its pace.
+    RwCamera* bare = RwCameraCreate();
+    EXPECT_EQ(RwCameraShowRaster(bare, nullptr, rwRASTERFLIPWAITVSYNC), nullptr);
+    EXPECT_EQ(GsPresentedFrames(), shown + 3);
+    EXPECT_GT(ClockSourceNow(), afterWait);
+    RwCameraDestroy(bare);
 }
 
 // Sectors are handed out by distance in the world's render order.
