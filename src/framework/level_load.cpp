@@ -235,10 +235,13 @@ void UpdateWantedSections() {
     const bool listed = wanted.present || wanted.overrideSet;
     for (int k = 0; k < kSectionSlots; ++k) {
         SectionSlot& slot = GetSectionSlot(k);
-        if (!slot.loaded) continue;
+        if (!slot.loaded && !slot.loading) continue;
         bool keep = false;
         for (int i = 0; i < 4; ++i) keep |= listed ? slot.sectionId == numbers[i] : slot.sectionId == i + 1;
-        if (!keep) SectionRelease(slot, false);
+        // A slot claimed for a section no longer wanted is freed unless its
+        // load is under way (the loader drops that one itself).
+        if (!keep && (slot.loaded || !IsLoadRequestActive(eSection, static_cast<std::uintptr_t>(slot.sectionId))))
+            SectionRelease(slot, false);
     }
     for (int i = 0; i < 4; ++i) {
         const int s = listed ? numbers[i] : i + 1;
@@ -319,4 +322,9 @@ void InstallSectionLoaderServices() {
     LoaderServices& s = GetLoaderServices();
     s.loadSection = LoaderLoadSection;
     s.releaseLoadedSection = LoaderReleaseSection;
+    // The slot for the section queued next is claimed as it comes up, so the
+    // wanted-section choice sees it as loading.
+    s.noteNextSection = [](int section) {
+        if (SectionSlot* slot = SectionSlotForId(section)) slot->sectionId = static_cast<std::int16_t>(section);
+    };
 }

@@ -876,6 +876,38 @@ TEST_P(DemoLevelTest, DroppedSectionRequestsNeverLoad) {
     StopSystem();
 }
 
+// As one section's load ends, the slot for the section queued next is
+// claimed with its number, so the wanted-section choice sees it coming; one
+// no longer wanted is freed before it loads.
+TEST_P(DemoLevelTest, TheSectionQueuedNextHasItsSlotBeforeItLoads) {
+    ASSERT_EQ(StartSystem(), 1);
+    ASSERT_GT(RunUntilLoaded(), 0) << log.Text();
+    ReleaseAllSections();
+    for (int s : {1, 3})
+        ASSERT_TRUE(QueueLoadRequest(eSection, ("S_" + std::to_string(s)).c_str(), static_cast<std::uintptr_t>(s)));
+    for (int pass = 0; pass < 50 && !IsSectionLoaded(1); ++pass) LoaderPoll(false);
+    ASSERT_TRUE(IsSectionLoaded(1)) << log.Text();
+    if (!IsSectionLoaded(3)) {
+        const int claimed = SectionSlotIndexOfId(3);
+        ASSERT_GE(claimed, 0) << "the next section's slot is claimed as the one before it ends";
+        EXPECT_EQ(GetSectionSlot(claimed).loading, 1);
+    }
+    for (int pass = 0; pass < 50 && !IsSectionLoaded(3); ++pass) LoaderPoll(false);
+    EXPECT_TRUE(IsSectionLoaded(3)) << log.Text();
+
+    // A claimed slot whose section is no longer wanted goes back to free.
+    ReleaseAllSections();
+    SectionSlot* claimed = SectionSlotForId(2);
+    ASSERT_NE(claimed, nullptr);
+    claimed->sectionId = 2;
+    const std::int32_t none[4] = {1, 0, 0, 0};
+    SetWantedSectionsOverride(none);
+    UpdateWantedSections();
+    EXPECT_EQ(SectionSlotIndexOfId(2), -1);
+    EXPECT_EQ(claimed->loading, 0);
+    StopSystem();
+}
+
 TEST_P(DemoLevelTest, AMalformedLevelRecordStreamFailsTheLoad) {
     Bytes rws = BuildDemoLevel()[2].bytes;
     ASSERT_EQ(BuildDemoLevel()[2].path, "LEVELS/MP_1/LEVEL.RWS");
