@@ -32,7 +32,7 @@
 #include "script/ai_object.h"
 #include "script/god_script_file.h"
 #include "script/native_services.h"
-#include "script/native_trigger_binding.h"
+#include "levelobjects/native_trigger_binding.h"
 #include "script/pobject.h"
 #include "script/script_objects.h"
 #include "script/script_image.h"

@@ -698,3 +698,12 @@ void Trigger::UnlinkRef(TriggerRef* ref) {
         m_refs = next;
     if (next) next->SetLinks(next->Next(), previous);
 }
+
+int GodScriptFileBindTrigger(GodAsset* record, void* user1, void*) {
+    if (!record) return 1;
+    auto* trigger = static_cast<Trigger*>(user1);
+    int t = record->GetType();
+    if (t == 10) Trigger::SetScriptClass(trigger, static_cast<GodScriptFile*>(record)->fileId);
+    if (t == 12) Trigger::SetScriptTask(trigger, static_cast<GodScriptFile*>(record)->fileId);
+    return 1;
+}

@@ -239,3 +239,8 @@ private:
     bool m_tickLinked = false;
     bool m_startLinked = false;
 };
+
+// Request callback of a trigger for its script (user1: the trigger): binds
+// a script class (type 10) or a task list (type 12). Answers 1: the file
+// stays loaded.
+int GodScriptFileBindTrigger(GodAsset* record, void* user1, void* user2);

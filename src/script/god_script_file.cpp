@@ -3,7 +3,6 @@
 #include "core/heap_layer.h"
 #include "core/host_log.h"
 #include "god/god_asset_factory.h"
-#include "levelobjects/trigger.h"
 #include "script/script_resources.h"
 
 #include <new>
@@ -67,15 +66,6 @@ void GodScriptFile::Release() {
     MemFreeRaw(data);
     data = nullptr;
     size = 0;
-}
-
-int GodScriptFileBindTrigger(GodAsset* record, void* user1, void*) {
-    if (!record) return 1;
-    auto* trigger = static_cast<Trigger*>(user1);
-    int t = record->GetType();
-    if (t == 10) Trigger::SetScriptClass(trigger, static_cast<GodScriptFile*>(record)->fileId);
-    if (t == 12) Trigger::SetScriptTask(trigger, static_cast<GodScriptFile*>(record)->fileId);
-    return 1;
 }
 
 bool ScriptRegisterGodRecords() {

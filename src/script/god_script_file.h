@@ -30,7 +30,3 @@ int GodScriptFileBlobType(int recordType);
 // pools exist.
 bool ScriptRegisterGodRecords();
 
-// Request callback of a trigger for its script (user1: the trigger): binds
-// a script class (type 10) or a task list (type 12). Answers 1: the file
-// stays loaded.
-int GodScriptFileBindTrigger(GodAsset* record, void* user1, void* user2);

@@ -8,6 +8,7 @@
 #include "god/god_string.h"
 #include "god/god_text.h"
 #include "god/god_value.h"
+#include "levelobjects/trigger.h"
 #include "script/god_script_file.h"
 #include "scriptasm/script_assembler.h"
 #include "world/anim_maps.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -44,24 +45,41 @@ std::string LibraryOf(const std::string& path) {
     return top;
 }
 
-// The path an include line names (core/x.h of #include "core/x.h"), or "".
-std::string IncludedPath(const std::string& line) {
+// The header an include line names, as a path below src/ ("core/x.h"), or
+// "" for one outside the sources (a system or library header). Quoted and
+// angle-bracket forms are both read; a quoted path is looked for beside the
+// including file first, as the compiler does, and normalised. A path that
+// leaves src/ by ".." is "../" followed by where it goes.
+std::string IncludedPath(const std::string& line, const fs::path& includer = {}) {
     std::size_t i = line.find_first_not_of(" \t");
     if (i == std::string::npos || line[i] != '#') return "";
     i = line.find_first_not_of(" \t", i + 1);
     if (i == std::string::npos || line.compare(i, 7, "include") != 0) return "";
     i = line.find_first_not_of(" \t", i + 7);
-    if (i == std::string::npos || line[i] != '"') return "";
-    const std::size_t quote = line.find('"', i + 1);
-    if (quote == std::string::npos) return "";
-    return line.substr(i + 1, quote - i - 1);
+    if (i == std::string::npos || (line[i] != '"' && line[i] != '<')) return "";
+    const char close = line[i] == '"' ? '"' : '>';
+    const std::size_t end = line.find(close, i + 1);
+    if (end == std::string::npos) return "";
+    const std::string named = line.substr(i + 1, end - i - 1);
+    const auto below = [](const fs::path& p) -> std::string {
+        const fs::path rel = p.lexically_normal().lexically_relative(kSource);
+        if (rel.empty()) return "";
+        return rel.string();
+    };
+    if (close == '"' && !includer.empty()) {
+        const fs::path beside = includer.parent_path() / named;
+        if (fs::exists(beside)) return below(beside);
+        if (named.rfind("..", 0) == 0) return below(beside);
+    }
+    if (fs::exists(kSource / named)) return below(kSource / named);
+    return "";
 }
 
 // The area an include line names ("core" of #include "core/x.h"), or "".
-std::string IncludedArea(const std::string& line) {
-    const std::string path = IncludedPath(line);
+std::string IncludedArea(const std::string& line, const fs::path& includer = {}) {
+    const std::string path = IncludedPath(line, includer);
     const std::size_t slash = path.find('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash);
+    return slash == std::string::npos || path.rfind("..", 0) == 0 ? "" : path.substr(0, slash);
 }
 
 bool IsSource(const fs::path& p) {
@@ -91,13 +109,20 @@ TEST(Layers, NoSourceIncludesAHeaderOfAHigherLayer) {
         std::ifstream in(e.path());
         std::string line;
         for (int n = 1; std::getline(in, line); ++n) {
-            const std::string area = IncludedArea(line);
+            const std::string at = "src/" + rel.string() + ":" + std::to_string(n) + ": ";
+            const std::string path = IncludedPath(line, e.path());
+            if (path.rfind("..", 0) == 0) {
+                upward.push_back(at + own->first + " includes " + path.substr(3) +
+                                 " by a path that leaves src/");
+                continue;
+            }
+            const std::string area = IncludedArea(line, e.path());
             if (area.empty()) continue;
             const auto theirs = layers.find(area);
             if (theirs != layers.end() && theirs->second > own->second) {
-                upward.push_back("src/" + rel.string() + ":" + std::to_string(n) + ": " + own->first +
-                                 " includes " + line.substr(line.find('"')) + " of the higher layer " +
-                                 theirs->first);
+                upward.push_back(at + own->first + " (layer " + std::to_string(own->second) + ") includes " + path +
+                                 " of " + theirs->first + " (layer " + std::to_string(theirs->second) +
+                                 "), a higher layer");
             }
         }
     }
@@ -131,7 +156,8 @@ std::set<std::string> DeclaredDependencies(const fs::path& cmakeLists, std::stri
     return declared;
 }
 
-TEST(Layers, EveryAreaLinksExactlyTheAreasItsSourcesInclude) {
+// The libraries each library's sources include.
+std::map<std::string, std::set<std::string>> IncludedLibraries() {
     std::map<std::string, std::set<std::string>> used;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(kSource)) {
         if (!e.is_regular_file() || !IsSource(e.path())) continue;
@@ -139,12 +165,17 @@ TEST(Layers, EveryAreaLinksExactlyTheAreasItsSourcesInclude) {
         std::ifstream in(e.path());
         std::string line;
         while (std::getline(in, line)) {
-            const std::string path = IncludedPath(line);
-            if (path.find('/') == std::string::npos) continue;
+            const std::string path = IncludedPath(line, e.path());
+            if (path.find('/') == std::string::npos || path.rfind("..", 0) == 0) continue;
             const std::string theirs = LibraryOf(path);
             if (theirs != own) used[own].insert(theirs);
         }
     }
+    return used;
+}
+
+TEST(Layers, EveryAreaLinksExactlyTheAreasItsSourcesInclude) {
+    std::map<std::string, std::set<std::string>> used = IncludedLibraries();
     int areas = 0;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(kSource)) {
         if (!e.is_regular_file() || e.path().filename() != "CMakeLists.txt") continue;
@@ -159,6 +190,61 @@ TEST(Layers, EveryAreaLinksExactlyTheAreasItsSourcesInclude) {
             EXPECT_TRUE(uses.count(d)) << name << " names " << d << " in its CMakeLists but includes nothing of it";
     }
     EXPECT_GT(areas, 10) << "no area CMakeLists found under " << kSource;
+}
+
+// Areas of one row may use each other, but not both ways round: a circle
+// of libraries links only by luck of order and is broken where one side
+// needs no more than an interface.
+TEST(Layers, NoLibrariesIncludeEachOtherInACircle) {
+    const std::map<std::string, std::set<std::string>> used = IncludedLibraries();
+    std::map<std::string, int> state;  // 1 on the walk, 2 done
+    std::vector<std::string> walk;
+    std::set<std::string> circles;
+    std::function<void(const std::string&)> visit = [&](const std::string& library) {
+        state[library] = 1;
+        walk.push_back(library);
+        if (const auto it = used.find(library); it != used.end()) {
+            for (const std::string& next : it->second) {
+                if (state[next] == 1) {
+                    std::string circle;
+                    for (auto at = std::find(walk.begin(), walk.end(), next); at != walk.end(); ++at)
+                        circle += *at + " -> ";
+                    circles.insert(circle + next);
+                } else if (state[next] == 0) {
+                    visit(next);
+                }
+            }
+        }
+        walk.pop_back();
+        state[library] = 2;
+    };
+    for (const auto& [library, _] : used)
+        if (state[library] == 0) visit(library);
+    std::string report;
+    for (const std::string& c : circles) report += "  " + c + "\n";
+    EXPECT_TRUE(circles.empty()) << "libraries include each other in a circle:\n" << report;
+}
+
+// Every form an include can take is read: quoted or angle-bracketed, by
+// path from src/ or relative to the including file.
+TEST(Layers, IncludesAreReadInEveryForm) {
+    const fs::path core = kSource / "core" / "some_file.cpp";
+    struct Case {
+        const char* line;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"#include \"framework/level_camera.h\"", "framework/level_camera.h"},
+        {"#include <framework/level_camera.h>", "framework/level_camera.h"},
+        {"  #  include \"../framework/level_camera.h\"", "framework/level_camera.h"},
+        {"#include \"../../tools/somewhere.h\"", "../tools/somewhere.h"},
+        {"#include <vector>", ""},
+        {"#include <gtest/gtest.h>", ""},
+        {"// #include \"framework/level_camera.h\"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IncludedPath(c.line, core), c.path) << c.line;
+    EXPECT_EQ(IncludedArea("#include <framework/level_camera.h>", core), "framework");
+    EXPECT_EQ(IncludedArea("#include \"../../tools/somewhere.h\"", core), "");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "god/god_named_object.h"
 #include "levelobjects/trigger.h"
 #include "script/native_services.h"
-#include "script/native_trigger_binding.h"
+#include "levelobjects/native_trigger_binding.h"
 
 #include <new>
 

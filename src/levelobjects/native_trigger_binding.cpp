@@ -1,4 +1,4 @@
-#include "script/native_trigger_binding.h"
+#include "levelobjects/native_trigger_binding.h"
 
 #include "god/god_named_object.h"
 #include "levelobjects/trigger.h"
