@@ -49,10 +49,24 @@ RwStream* OpenLevelFile(const char* file) {
     return RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path);
 }
 
+// Level files that did not open during this load.
+int g_missingLevelFiles = 0;
+
+// A level file that does not open is skipped; it is named, since a record
+// it would have brought may then keep the level from starting.
+void NoteMissingLevelFile(const char* file) {
+    ++g_missingLevelFiles;
+    char path[256];
+    if (!LevelPathFormat(path, sizeof path, file)) std::snprintf(path, sizeof path, "%s", file);
+    HostLog("level: %s is missing or does not open; skipped\n", path);
+}
+
 void DispatchLevelFile(const char* file) {
     if (RwStream* s = OpenLevelFile(file)) {
         DispatchSystemCommands(s);
         RwStreamClose(s, nullptr);
+    } else {
+        NoteMissingLevelFile(file);
     }
 }
 
@@ -144,6 +158,7 @@ void PreloadLevelAssets() {
 }
 
 bool LoadLevelFiles() {
+    g_missingLevelFiles = 0;
     PreloadLevelAssets();
     FrameworkClearLevel();
     FrameworkStopSystem();
@@ -155,7 +170,9 @@ bool LoadLevelFiles() {
     FrameworkStartSystem();
     SetRunningMode();
     bool ok = true;
-    if (RwStream* s = OpenLevelFile("LEVEL.RWS")) {
+    if (RwStream* s = OpenLevelFile("LEVEL.RWS"); !s) {
+        NoteMissingLevelFile("LEVEL.RWS");
+    } else {
         LevelRecordContext context;
         context.source = "LEVEL.RWS";
         bool failed = false;
@@ -172,10 +189,19 @@ bool LoadLevelFiles() {
     GodAssetFirstPending(&pending);
     // The level starts only once every record asked for has arrived: say
     // which one the level's files did not bring, instead of waiting silently.
-    if (ok && !pending.IsNone())
-        HostLog("level: database record (%x,%x) was asked for and is in none of the level's files; "
-                "the level waits for it\n",
-                pending.first, pending.second);
+    // With a level file missing nothing will bring it: the level cannot start.
+    if (ok && !pending.IsNone()) {
+        if (g_missingLevelFiles > 0) {
+            HostLog("level: database record (%x,%x) was asked for and %d of the level's files are missing; "
+                    "the level cannot start\n",
+                    pending.first, pending.second, g_missingLevelFiles);
+            ok = false;
+        } else {
+            HostLog("level: database record (%x,%x) was asked for and is in none of the level's files; "
+                    "the level waits for it\n",
+                    pending.first, pending.second);
+        }
+    }
     return ok;
 }
 

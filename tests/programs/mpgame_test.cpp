@@ -87,26 +87,35 @@ TEST(MpGame, ALevelThatCannotStartGoesBackToTheFrontEndAndEndsInTheHandOver) {
         const char* what;
         bool writeLevel;
         const char* damaged;  // a level file cut short
+        const char* pack;     // what ZEB.PAK holds instead of the written pack
         const char* logged;   // what the game said before the front end ran again
     } cases[] = {
-        {"no level files: the level waits for its records", false, nullptr, "host: 20 frames played"},
-        {"a truncated LEVEL.RWS: the level does not load", true, "LEVELS/MP_1/LEVEL.RWS",
-         "game: the level did not load; back to the front end"},
+        {"no level files", false, nullptr, nullptr, "LEVELS\\MP_1\\GLOBAL.DFF is missing"},
+        {"an empty pack", false, nullptr, "", "of the level's files are missing; the level cannot start"},
+        {"a pack of garbage", false, nullptr, "garbage garbage garbage garbage garbage garbage garbage garbage",
+         "of the level's files are missing; the level cannot start"},
+        {"a truncated LEVEL.RWS", true, "LEVELS/MP_1/LEVEL.RWS", nullptr,
+         "LEVEL.RWS is malformed; the level is not loaded"},
     };
     for (const Case& c : cases) {
         TempDisc disc;
         WriteDisc(disc, c.writeLevel);
         if (c.damaged) std::filesystem::resize_file(disc.HostPath(c.damaged), 20);
+        if (c.pack) std::ofstream(disc.HostPath("ZEB.PAK"), std::ios::binary | std::ios::trunc) << c.pack;
         const std::string log = disc.HostPath("run.log");
         RunResult r = RunMpGame("--disc " + disc.Root() + " --log " + log + " --frames 20");
         EXPECT_EQ(r.status, 0) << c.what;
         EXPECT_EQ(r.out, "exec: cdrom0:\\SLUS_999.01;1 re\n") << c.what;
         const std::string text = ReadFile(log);
         const std::size_t said = text.find(c.logged);
+        const std::size_t back = text.find("game: the level did not load; back to the front end");
         const std::size_t again = text.find("front end: leaving for the boot program");
         ASSERT_NE(said, std::string::npos) << c.what << "\n" << text;
+        ASSERT_NE(back, std::string::npos) << c.what << ": the level did not wait for ever\n" << text;
         ASSERT_NE(again, std::string::npos) << c.what << "\n" << text;
-        EXPECT_LT(said, again) << c.what << ": the front end ran again after the game";
+        EXPECT_LT(said, back) << c.what;
+        EXPECT_LT(back, again) << c.what << ": the front end ran again after the game";
+        EXPECT_EQ(text.find("frames played"), std::string::npos) << c.what << ": no frames of a level that did not start";
     }
 }
 
