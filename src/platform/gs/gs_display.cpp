@@ -37,6 +37,12 @@ void GsPresentFrame() {
 }
 
 void GsPresentFrameAtOnce() {
+    // The console still takes its time over a frame that does not wait for
+    // the vertical blank; under the virtual clock every frame is one sixtieth.
+    if (ClockSourceMode() == ClockMode::Virtual) {
+        ClockSourceWaitVBlank();
+        TimerPoll();
+    }
     ++g_frames;
     WriteShot();
     if (g_hook) g_hook(g_frames);

@@ -15,7 +15,8 @@ void GsShowDisplayBuffer();
 // frame shots are on.
 void GsPresentFrame();
 // Shows the frame without waiting for the vertical blank (a flip that does
-// not wait): counted and written out as a presented frame, the clock stays.
+// not wait): counted and written out as a presented frame. The real clock
+// stays; the virtual clock moves on one sixtieth, as for every frame.
 void GsPresentFrameAtOnce();
 unsigned GsPresentedFrames();
 // A frame of the game loop that drew nothing (a level's staged start, a
