@@ -9,16 +9,21 @@
 
 class MessageInbox {
 public:
-    static constexpr int kCapacity = 32;
+    // Between two queue ticks the loader serves at most its ring of 16
+    // requests, and a request posts its own message and, for a bank it
+    // delivers, one more. A section whose data delivers more banks than
+    // that grows the inbox from the heap: a post is never lost to room.
+    static constexpr int kPostsPerLoadRequest = 2;
+    static constexpr int kCapacity = 16 * kPostsPerLoadRequest;
     static constexpr int kNameBytes = 64;
 
     // Keeps a post by name (index -1) or by index; false, with a log line,
-    // when the inbox is full or the name too long.
+    // when the name is too long or the heap has no room to grow into.
     static bool Put(const char* name, int index, ObjectHandle target, int triggerSlot, ObjectHandle subject,
                     const ScriptCell* args, int argCount, bool inCurrentPass, bool atFront);
     // Main thread: every kept post becomes a real one.
     static void PostWaiting();
     static int Waiting();
-    // Drops every kept post.
+    // Drops every kept post and gives a grown inbox back to the heap.
     static void Clear();
 };
