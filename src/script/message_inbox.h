@@ -10,9 +10,10 @@
 class MessageInbox {
 public:
     // Between two queue ticks the loader serves at most its ring of 16
-    // requests, and a request posts its own message and, for a bank it
-    // delivers, one more. A section whose data delivers more banks than
-    // that grows the inbox from the heap: a post is never lost to room.
+    // requests. A bank request posts one message when it is done; a section
+    // posts one for each bank its data delivers, which the data alone
+    // bounds. Two a request is the first room; past it the inbox grows from
+    // the heap, so a post is never lost to room.
     static constexpr int kPostsPerLoadRequest = 2;
     static constexpr int kCapacity = 16 * kPostsPerLoadRequest;
     static constexpr int kNameBytes = 64;
