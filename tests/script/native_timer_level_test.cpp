@@ -60,6 +60,7 @@ TEST_F(TimerNativesTest, RandomNumbersTakeTheirRangeInUnsignedWords) {
 TEST_F(TimerNativesTest, UniqueNumbersComeFromTheAIObjectsGeneration) {
     RecordingAIObject* ai = NewRecordingAIObject();
     const std::uint32_t generation = ai->m_handle >> 16;
+    ASSERT_GT(generation, 0u) << "the cases below tell the generation from min";
     const struct {
         std::int32_t min, max;
         std::uint32_t result;
