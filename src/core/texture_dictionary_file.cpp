@@ -48,15 +48,16 @@ int HookEof(RwFileHandle) {
     return g_file->IsEof() ? 1 : 0;
 }
 
-// Forward only, whatever the origin: the bytes are read and dropped. A file
-// that ends first fails the seek.
+// Forward only, whatever the origin: the bytes are read and dropped, and
+// the answer is always 0. A file that ends first stops the reading; the
+// read that follows the seek finds nothing and fails the load there.
 int HookSeek(RwFileHandle, long offset, int) {
-    if (!g_file || offset < 0) return -1;
+    if (!g_file || offset <= 0) return 0;
     SavedTableIn saved;
     unsigned char scratch[kSeekPiece];
     for (auto left = static_cast<unsigned long>(offset); left > 0;) {
         const std::size_t n = left < kSeekPiece ? left : kSeekPiece;
-        if (!g_file->ReadBytes(scratch, n)) return -1;
+        if (!g_file->ReadBytes(scratch, n)) break;
         left -= n;
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "script/message_inbox.h"
 
+#include "core/heap_layer.h"
 #include "core/host_log.h"
 #include "framework/loader_thread.h"
 #include "platform/kernel/kernel.h"
@@ -7,6 +8,7 @@
 #include "script/script_image.h"
 #include "script/tavimessman.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -26,8 +28,12 @@ struct KeptPost {
     bool atFront;
 };
 
-KeptPost g_posts[MessageInbox::kCapacity];
+KeptPost g_fixed[MessageInbox::kCapacity];
+KeptPost* g_posts = g_fixed;
+int g_capacity = MessageInbox::kCapacity;
 int g_count = 0;
+// Posts turned into real ones per step of the drain.
+constexpr int kDrainStep = 16;
 
 // The message semaphore guards the inbox; without it (no start-up
 // semaphores yet) there is no second thread to guard against.
@@ -46,6 +52,19 @@ private:
     int m_sema;
 };
 
+// Doubles the inbox (the semaphore is held).
+bool Grow() {
+    const int capacity = g_capacity * 2;
+    auto* grown = static_cast<KeptPost*>(MemAllocRaw(sizeof(KeptPost) * static_cast<std::size_t>(capacity)));
+    if (!grown) return false;
+    std::memcpy(grown, g_posts, sizeof(KeptPost) * static_cast<std::size_t>(g_count));
+    if (g_posts != g_fixed) MemFreeRaw(g_posts);
+    g_posts = grown;
+    g_capacity = capacity;
+    HostLog("script: the message inbox grows to %d posts\n", capacity);
+    return true;
+}
+
 }  // namespace
 
 bool MessageInbox::Put(const char* name, int index, ObjectHandle target, int triggerSlot, ObjectHandle subject,
@@ -55,8 +74,9 @@ bool MessageInbox::Put(const char* name, int index, ObjectHandle target, int tri
         return false;
     }
     InboxHeld held;
-    if (g_count >= kCapacity) {
-        HostLog("script: the message inbox is full; %s dropped\n", name ? name : "a message by index");
+    if (g_count >= g_capacity && !Grow()) {
+        HostLog("script: no memory to grow the message inbox past %d posts; %s dropped\n", g_capacity,
+                name ? name : "a message by index");
         return false;
     }
     KeptPost& p = g_posts[g_count];
@@ -77,26 +97,42 @@ bool MessageInbox::Put(const char* name, int index, ObjectHandle target, int tri
 }
 
 void MessageInbox::PostWaiting() {
-    KeptPost posts[kCapacity];
-    int count;
+    // Posts kept while these are made wait for the next tick.
+    int total;
     {
         InboxHeld held;
-        count = g_count;
-        std::memcpy(posts, g_posts, sizeof(KeptPost) * static_cast<std::size_t>(count));
-        g_count = 0;
+        total = g_count;
     }
-    for (int i = 0; i < count; ++i) {
-        const KeptPost& p = posts[i];
-        int index = p.index;
-        if (index < 0) {
-            const ScriptMessageDef* def = FindScriptMessageDef(p.name);
-            if (!def) continue;
-            index = def->index;
+    int done = 0;
+    while (done < total) {
+        KeptPost posts[kDrainStep];
+        int count;
+        {
+            InboxHeld held;
+            total = std::min(total, g_count);
+            count = std::min(kDrainStep, total - done);
+            if (count <= 0) break;
+            std::memcpy(posts, g_posts + done, sizeof(KeptPost) * static_cast<std::size_t>(count));
         }
-        ObjectHandle message = tavimessman::BuildMessage(index, p.target, 0, p.triggerSlot, p.subject, p.target == 0,
-                                                         p.hasArgs ? p.args : nullptr, p.argCount);
-        if (message) ScriptActionQueue::Enqueue(0, eActionDeliverMessage, message, p.inCurrentPass, p.atFront);
+        done += count;
+        for (int i = 0; i < count; ++i) {
+            const KeptPost& p = posts[i];
+            int index = p.index;
+            if (index < 0) {
+                const ScriptMessageDef* def = FindScriptMessageDef(p.name);
+                if (!def) continue;
+                index = def->index;
+            }
+            ObjectHandle message = tavimessman::BuildMessage(index, p.target, 0, p.triggerSlot, p.subject,
+                                                             p.target == 0, p.hasArgs ? p.args : nullptr, p.argCount);
+            if (message) ScriptActionQueue::Enqueue(0, eActionDeliverMessage, message, p.inCurrentPass, p.atFront);
+        }
     }
+    InboxHeld held;
+    // A restart during the posts may have emptied the inbox already.
+    const int made = std::min(done, g_count);
+    std::memmove(g_posts, g_posts + made, sizeof(KeptPost) * static_cast<std::size_t>(g_count - made));
+    g_count -= made;
 }
 
 int MessageInbox::Waiting() {
@@ -107,4 +143,7 @@ int MessageInbox::Waiting() {
 void MessageInbox::Clear() {
     InboxHeld held;
     g_count = 0;
+    if (g_posts != g_fixed) MemFreeRaw(g_posts);
+    g_posts = g_fixed;
+    g_capacity = kCapacity;
 }

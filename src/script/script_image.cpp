@@ -120,28 +120,38 @@ bool IndicesUnique(const std::int32_t* indices, int count, int limit, bool allow
     return verdict.ok();
 }
 
-// Binds a native by name; a native whose cells differ from the program's
-// own stays unbound.
+// Whether the image's cells for a native agree with the program's row.
+bool CellsAgree(const ScriptNativeEntry& entry, const ScriptNativeRecord& record) {
+    int args = NativeSignatureCells(entry.arguments);
+    int results = NativeSignatureCells(entry.results);
+    return (args < 0 || args == record.argCount) && (results < 0 || results == record.resultCount);
+}
+
+// Binds a native by name. A native whose cells differ from the program's
+// own binds to the placeholder, which pops the image's argument cells and
+// leaves its result cells as zeros, so the stack stays where the compiled
+// code expects it.
 NativeHandler Bind(const ScriptNativeRecord& record) {
     const ScriptNativeEntry* entry = FindNativeEntry(record.name);
     if (!entry) return nullptr;
-    int args = NativeSignatureCells(entry->arguments);
-    int results = NativeSignatureCells(entry->results);
-    if ((args >= 0 && args != record.argCount) || (results >= 0 && results != record.resultCount)) {
+    if (!CellsAgree(*entry, record)) {
         HostLog("script image: native %s declares %d argument and %d result cells, the program's takes %d and %d; "
-                "left unbound\n",
-                entry->name, record.argCount, record.resultCount, args, results);
-        return nullptr;
+                "it takes its cells and leaves zeros\n",
+                entry->name, record.argCount, record.resultCount, NativeSignatureCells(entry->arguments),
+                NativeSignatureCells(entry->results));
+        return NativeNotBuilt;
     }
     return entry->handler ? entry->handler : NativeNotBuilt;
 }
 
 // The argument positions of a bound native: one signed byte per declared
-// value, each value's cells inside the argument cells.
+// value, each value's cells inside the argument cells. A native bound to
+// the placeholder for disagreeing cells reads none of them.
 void CheckArgIndex(const ImageReader& in, const TableSpan& table, std::uint32_t offset, ScriptNativeRecord& record,
                    Verdict& verdict, int position) {
     record.argIndex = nullptr;
     const ScriptNativeEntry* entry = record.handler ? FindNativeEntry(record.name) : nullptr;
+    if (entry && !CellsAgree(*entry, record)) entry = nullptr;
     int values = entry && entry->arguments[0] != '*' ? NativeSignatureValues(entry->arguments) : 0;
     if (offset == 0) {
         if (values > 0) verdict.Fail("native %s has no argument positions", record.name);

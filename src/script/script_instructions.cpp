@@ -17,7 +17,7 @@ using namespace script_ops;
 
 bool Truth(ScriptCell cell, bool isFloat) { return isFloat ? CellToFloat(cell) != 0.0f : cell != 0; }
 
-void OpNop() { Next(); }
+void ScriptOpNop() { Next(); }
 
 // Arithmetic by type code: 0 integers, 1 int and float, 2 float and int,
 // 3 floats; the integer of a mixed pair becomes a float first.
@@ -40,17 +40,17 @@ void Arithmetic(IntOp intOp, FloatOp floatOp) {
     Next();
 }
 
-void OpAdd() {
+void ScriptOpAdd() {
     Arithmetic([](ScriptCell l, ScriptCell r) { return l + r; }, [](float l, float r) { return l + r; });
 }
-void OpSub() {
+void ScriptOpSub() {
     Arithmetic([](ScriptCell l, ScriptCell r) { return l - r; }, [](float l, float r) { return l - r; });
 }
-void OpMul() {
+void ScriptOpMul() {
     Arithmetic([](ScriptCell l, ScriptCell r) { return l * r; }, [](float l, float r) { return l * r; });
 }
 
-void OpDiv() {
+void ScriptOpDiv() {
     // A divisor whose 32 bits are all zero gives 0, whatever the types.
     if (VM::sp - VM::stack.cells >= 1 && VM::sp[-1] == 0 && Type() >= 0 && Type() <= 3) {
         if (!CanPop(2)) return;
@@ -69,7 +69,7 @@ void OpDiv() {
         [](float l, float r) { return l / r; });
 }
 
-void OpPush() {
+void ScriptOpPush() {
     int count = Type();
     int reserve = Operand();
     if (count < 0 || reserve < 0) {
@@ -82,7 +82,7 @@ void OpPush() {
     Next(1 + count);
 }
 
-void OpLoadFrame() {
+void ScriptOpLoadFrame() {
     int count = Type();
     ScriptCell* from = SpanCells(VM::frameCells, VM::frame, Operand(), count, "frame cells outside the frame");
     if (!from || !CanPush(count)) return;
@@ -90,7 +90,7 @@ void OpLoadFrame() {
     Next();
 }
 
-void OpStoreFrame() {
+void ScriptOpStoreFrame() {
     int count = Type();
     ScriptCell* to = SpanCells(VM::frameCells, VM::frame, Operand(), count, "frame cells outside the frame");
     if (!to || !CanPop(count)) return;
@@ -120,8 +120,8 @@ void Logical(Logic logic) {
     Next();
 }
 
-void OpAnd() { Logical([](bool l, bool r) { return l && r; }); }
-void OpOr() { Logical([](bool l, bool r) { return l || r; }); }
+void ScriptOpAnd() { Logical([](bool l, bool r) { return l && r; }); }
+void ScriptOpOr() { Logical([](bool l, bool r) { return l || r; }); }
 
 template <typename Order>
 void Ordering(Order order) {
@@ -140,26 +140,26 @@ void Ordering(Order order) {
     Next();
 }
 
-void OpLess() { Ordering([](auto l, auto r) { return l < r; }); }
-void OpGreater() { Ordering([](auto l, auto r) { return l > r; }); }
-void OpLessEqual() { Ordering([](auto l, auto r) { return l <= r; }); }
-void OpGreaterEqual() { Ordering([](auto l, auto r) { return l >= r; }); }
+void ScriptOpLess() { Ordering([](auto l, auto r) { return l < r; }); }
+void ScriptOpGreater() { Ordering([](auto l, auto r) { return l > r; }); }
+void ScriptOpLessEqual() { Ordering([](auto l, auto r) { return l <= r; }); }
+void ScriptOpGreaterEqual() { Ordering([](auto l, auto r) { return l >= r; }); }
 
-void OpEqual() {
+void ScriptOpEqual() {
     if (!CanPop(2)) return;
     ScriptCell right = Pop(), left = Pop();
     Push(left == right ? 1 : 0);
     Next();
 }
 
-void OpNotEqual() {
+void ScriptOpNotEqual() {
     if (!CanPop(2)) return;
     ScriptCell right = Pop(), left = Pop();
     Push(left != right ? 1 : 0);
     Next();
 }
 
-void OpConvert() {
+void ScriptOpConvert() {
     int type = Type();
     if (type == 1 || type == 2) {
         if (!CanPop(1)) return;
@@ -169,7 +169,7 @@ void OpConvert() {
     Next();
 }
 
-void OpJumpIfFalse() {
+void ScriptOpJumpIfFalse() {
     if (!CanPop(1)) return;
     if (Pop() == 0) {
         JumpBy(Operand());
@@ -178,9 +178,9 @@ void OpJumpIfFalse() {
     }
 }
 
-void OpJump() { JumpBy(Operand()); }
+void ScriptOpJump() { JumpBy(Operand()); }
 
-void OpSwitch() {
+void ScriptOpSwitch() {
     int count = Type();
     if (count < 1) {
         VM::Fault(eScriptFaultOperand, "a switch without a default");
@@ -199,9 +199,9 @@ void OpSwitch() {
     JumpBy(distance);
 }
 
-void OpStop() { VM::stop = 1; }
+void ScriptOpStop() { VM::stop = 1; }
 
-void OpCallNative() {
+void ScriptOpCallNative() {
     const ScriptNativeRecord* record = GetScriptNative(Operand());
     if (!record) {
         VM::Fault(eScriptFaultOperand, "a native outside the image's table");
@@ -218,13 +218,13 @@ void OpCallNative() {
     Next();
 }
 
-void OpPushRandom() {
+void ScriptOpPushRandom() {
     if (!CanPush(1)) return;
     Push(IntToCell(ScriptRandRange(B2(), B3())));
     Next();
 }
 
-void OpStoreStatic() {
+void ScriptOpStoreStatic() {
     int count = Type();
     ScriptCell* to = SpanCells(VM::data, VM::data.cells, Operand(), count, "data cells outside the data record");
     if (!to || !CanPop(count)) return;
@@ -233,7 +233,7 @@ void OpStoreStatic() {
     Next();
 }
 
-void OpLoadStatic() {
+void ScriptOpLoadStatic() {
     int count = Type();
     ScriptCell* from = SpanCells(VM::data, VM::data.cells, Operand(), count, "data cells outside the data record");
     if (!from || !CanPush(count)) return;
@@ -241,13 +241,13 @@ void OpLoadStatic() {
     Next();
 }
 
-void OpFindClass() {
+void ScriptOpFindClass() {
     if (!CanPop(1)) return;
     VM::sp[-1] = ScriptClassToken(VM::sp[-1]);
     Next();
 }
 
-void OpReturn() {
+void ScriptOpReturn() {
     int type = Type();
     if (type & 2) {
         ScriptOpTaskReturn();
@@ -266,7 +266,7 @@ void OpReturn() {
     VM::stop = 1;
 }
 
-void OpPop() {
+void ScriptOpPop() {
     int n = Operand();
     if (n >= 0 ? !CanPop(n) : !CanPush(-n)) return;
     VM::sp -= n;
@@ -276,7 +276,7 @@ void OpPop() {
 // Post message: type bit 0 in the current pass, bit 1 the index from the
 // stack (else the second word); b2 nonzero a broadcast, else the target
 // handle lies below the index. The argument cells lie below those.
-void OpPostMessage() {
+void ScriptOpPostMessage() {
     if (!Words(2)) return;
     int flags = Type();
     bool broadcast = B2() != 0;
@@ -308,7 +308,7 @@ void OpPostMessage() {
     Next(2);
 }
 
-void OpSkip() {
+void ScriptOpSkip() {
     if (!Words(2)) return;
     Next(2);
 }
@@ -340,35 +340,35 @@ int ScriptInstructionWords(std::uint32_t word) {
 void ScriptInstallInstructions(ScriptOpHandler table[kScriptOpcodeCount]) {
     for (int op = 0; op < kScriptOpcodeCount; ++op) table[op] = nullptr;
     table[30] = nullptr;
-    table[eOpNop] = OpNop;
-    table[eOpAdd] = OpAdd;
-    table[eOpSub] = OpSub;
-    table[eOpMul] = OpMul;
-    table[eOpDiv] = OpDiv;
-    table[eOpPush] = OpPush;
-    table[eOpLoadFrame] = OpLoadFrame;
-    table[eOpStoreFrame] = OpStoreFrame;
-    table[eOpAnd] = OpAnd;
-    table[eOpOr] = OpOr;
-    table[eOpLess] = OpLess;
-    table[eOpGreater] = OpGreater;
-    table[eOpLessEqual] = OpLessEqual;
-    table[eOpGreaterEqual] = OpGreaterEqual;
-    table[eOpEqual] = OpEqual;
-    table[eOpNotEqual] = OpNotEqual;
-    table[eOpConvert] = OpConvert;
-    table[eOpJumpIfFalse] = OpJumpIfFalse;
-    table[eOpJump] = OpJump;
-    table[eOpSwitch] = OpSwitch;
-    table[eOpStop] = OpStop;
-    table[eOpCallNative] = OpCallNative;
-    table[eOpPushRandom] = OpPushRandom;
-    table[eOpStoreStatic] = OpStoreStatic;
-    table[eOpLoadStatic] = OpLoadStatic;
-    table[eOpFindClass] = OpFindClass;
-    table[eOpReturn] = OpReturn;
-    table[eOpPop] = OpPop;
-    table[eOpPostMessage] = OpPostMessage;
-    table[eOpSkip] = OpSkip;
+    table[eOpNop] = ScriptOpNop;
+    table[eOpAdd] = ScriptOpAdd;
+    table[eOpSub] = ScriptOpSub;
+    table[eOpMul] = ScriptOpMul;
+    table[eOpDiv] = ScriptOpDiv;
+    table[eOpPush] = ScriptOpPush;
+    table[eOpLoadFrame] = ScriptOpLoadFrame;
+    table[eOpStoreFrame] = ScriptOpStoreFrame;
+    table[eOpAnd] = ScriptOpAnd;
+    table[eOpOr] = ScriptOpOr;
+    table[eOpLess] = ScriptOpLess;
+    table[eOpGreater] = ScriptOpGreater;
+    table[eOpLessEqual] = ScriptOpLessEqual;
+    table[eOpGreaterEqual] = ScriptOpGreaterEqual;
+    table[eOpEqual] = ScriptOpEqual;
+    table[eOpNotEqual] = ScriptOpNotEqual;
+    table[eOpConvert] = ScriptOpConvert;
+    table[eOpJumpIfFalse] = ScriptOpJumpIfFalse;
+    table[eOpJump] = ScriptOpJump;
+    table[eOpSwitch] = ScriptOpSwitch;
+    table[eOpStop] = ScriptOpStop;
+    table[eOpCallNative] = ScriptOpCallNative;
+    table[eOpPushRandom] = ScriptOpPushRandom;
+    table[eOpStoreStatic] = ScriptOpStoreStatic;
+    table[eOpLoadStatic] = ScriptOpLoadStatic;
+    table[eOpFindClass] = ScriptOpFindClass;
+    table[eOpReturn] = ScriptOpReturn;
+    table[eOpPop] = ScriptOpPop;
+    table[eOpPostMessage] = ScriptOpPostMessage;
+    table[eOpSkip] = ScriptOpSkip;
     ScriptInstallObjectInstructions(table);
 }

@@ -48,7 +48,7 @@ std::uint32_t FlagsOperand() { return static_cast<std::uint16_t>(Operand()); }
 
 // --- Performance player ---
 
-void OpPlayPerformanceLoop() {
+void ScriptOpPlayPerformanceLoop() {
     PObject* p = RunningPObject();
     int n = Type();
     if (!p) return;
@@ -70,7 +70,7 @@ void OpPlayPerformanceLoop() {
     VM::stop = r;
 }
 
-void OpPlayPerformanceList() {
+void ScriptOpPlayPerformanceList() {
     PObject* p = RunningPObject();
     int n = Type();
     if (!p) return;
@@ -80,7 +80,7 @@ void OpPlayPerformanceList() {
     Next(1 + n);
 }
 
-void OpPlayPerformance() {
+void ScriptOpPlayPerformance() {
     PObject* p = RunningPObject();
     if (!p) return;
     p->RequestPerformance(Operand(), nullptr, nullptr, 0, 0, 0, 0, 0);
@@ -88,7 +88,7 @@ void OpPlayPerformance() {
     VM::stop = 1;
 }
 
-void OpEndPerformance() {
+void ScriptOpEndPerformance() {
     PObject* p = RunningPObject();
     if (!p) return;
     if (Type() == 1) {
@@ -100,7 +100,7 @@ void OpEndPerformance() {
     Next();
 }
 
-void OpChoose() {
+void ScriptOpChoose() {
     PObject* p = RunningPObject();
     if (!p || !CanPop(1) || !p->Definition()) return;
     std::int32_t value = CellToInt(Pop());
@@ -112,7 +112,7 @@ void OpChoose() {
     VM::ip = target;
 }
 
-void OpRepeatRandom() {
+void ScriptOpRepeatRandom() {
     PObject* p = RunningPObject();
     if (!p || !Words(2)) return;
     int k = Type();
@@ -130,14 +130,14 @@ void OpRepeatRandom() {
 
 // --- State machines ---
 
-void OpGotoState() {
+void ScriptOpGotoState() {
     StateMachineObject* m = RunningMachine();
     if (!m) return;
     m->SetPendingState(Operand());
     VM::stop = 1;
 }
 
-void OpSendToObject() {
+void ScriptOpSendToObject() {
     const ScriptFunctionDef* function = GetScriptFunction(Operand());
     if (!function) return VM::Fault(eScriptFaultOperand, "a function outside the image's table");
     if (!CanPop(1 + static_cast<std::int64_t>(function->argCount))) return;
@@ -167,7 +167,7 @@ void OpSendToObject() {
     Next();
 }
 
-void OpStoreObjectVar() {
+void ScriptOpStoreObjectVar() {
     StateMachineObject* m = RunningMachine();
     if (!m) return;
     ScriptCellSpan vars = m->GetObjectVariables();
@@ -177,7 +177,7 @@ void OpStoreObjectVar() {
     Next();
 }
 
-void OpLoadObjectVar() {
+void ScriptOpLoadObjectVar() {
     StateMachineObject* m = RunningMachine();
     if (!m) return;
     ScriptCellSpan vars = m->GetObjectVariables();
@@ -189,7 +189,7 @@ void OpLoadObjectVar() {
 
 // --- Tasks ---
 
-void OpTaskWait() {
+void ScriptOpTaskWait() {
     TaskObject* t = RunningTask();
     if (!t) return;
     int flags = Type();
@@ -211,7 +211,7 @@ void OpTaskWait() {
     Next();
 }
 
-void OpTaskYield() {
+void ScriptOpTaskYield() {
     TaskObject* t = RunningTask();
     if (!t) return;
     if (TaskInput* input = t->NewestInput()) {
@@ -223,14 +223,14 @@ void OpTaskYield() {
     VM::stop = 1;
 }
 
-void OpResumeTask() {
+void ScriptOpResumeTask() {
     if (!CanPop(1)) return;
     TaskObject* t = ResolveTask(Pop());
     Next();
     if (t && t != VM::running && t->Suspended()) t->Run(0, nullptr, nullptr);
 }
 
-void OpStartTask() {
+void ScriptOpStartTask() {
     if (!Words(2)) return;
     int flags = Type();
     std::uint32_t id = VM::ip[1];
@@ -319,7 +319,7 @@ void StopIfOwnTask(AIObject* ai) {
     }
 }
 
-void OpStopTask() {
+void ScriptOpStopTask() {
     bool ok;
     AIObject* ai = TaskOwner(Type() != 0, &ok);
     if (!ok) return;
@@ -327,7 +327,7 @@ void OpStopTask() {
     StopIfOwnTask(ai);
 }
 
-void OpReplaceTask() {
+void ScriptOpReplaceTask() {
     bool ok;
     AIObject* ai = TaskOwner(Type() != 0, &ok);
     if (!ok) return;
@@ -343,7 +343,7 @@ void OpReplaceTask() {
     StopIfOwnTask(ai);
 }
 
-void OpTaskInterrupt() {
+void ScriptOpTaskInterrupt() {
     TaskObject* t = RunningTask();
     if (!t || !CanPush(1)) return;
     TaskInput* input = t->NewestInput();
@@ -359,7 +359,7 @@ void OpTaskInterrupt() {
 
 // --- Sound ---
 
-void OpPlaySound() {
+void ScriptOpPlaySound() {
     if (!Words(3)) return;
     GodID alias{VM::ip[1], VM::ip[2]};
     GameEntity* target = nullptr;
@@ -390,22 +390,22 @@ void ScriptOpTaskReturn() {
 }
 
 void ScriptInstallObjectInstructions(ScriptOpHandler table[kScriptOpcodeCount]) {
-    table[eOpPlayPerformanceLoop] = OpPlayPerformanceLoop;
-    table[eOpPlayPerformanceList] = OpPlayPerformanceList;
-    table[eOpPlayPerformance] = OpPlayPerformance;
-    table[eOpEndPerformance] = OpEndPerformance;
-    table[eOpChoose] = OpChoose;
-    table[eOpRepeatRandom] = OpRepeatRandom;
-    table[eOpGotoState] = OpGotoState;
-    table[eOpSendToObject] = OpSendToObject;
-    table[eOpStoreObjectVar] = OpStoreObjectVar;
-    table[eOpLoadObjectVar] = OpLoadObjectVar;
-    table[eOpTaskWait] = OpTaskWait;
-    table[eOpTaskYield] = OpTaskYield;
-    table[eOpResumeTask] = OpResumeTask;
-    table[eOpStartTask] = OpStartTask;
-    table[eOpStopTask] = OpStopTask;
-    table[eOpReplaceTask] = OpReplaceTask;
-    table[eOpPlaySound] = OpPlaySound;
-    table[eOpTaskInterrupt] = OpTaskInterrupt;
+    table[eOpPlayPerformanceLoop] = ScriptOpPlayPerformanceLoop;
+    table[eOpPlayPerformanceList] = ScriptOpPlayPerformanceList;
+    table[eOpPlayPerformance] = ScriptOpPlayPerformance;
+    table[eOpEndPerformance] = ScriptOpEndPerformance;
+    table[eOpChoose] = ScriptOpChoose;
+    table[eOpRepeatRandom] = ScriptOpRepeatRandom;
+    table[eOpGotoState] = ScriptOpGotoState;
+    table[eOpSendToObject] = ScriptOpSendToObject;
+    table[eOpStoreObjectVar] = ScriptOpStoreObjectVar;
+    table[eOpLoadObjectVar] = ScriptOpLoadObjectVar;
+    table[eOpTaskWait] = ScriptOpTaskWait;
+    table[eOpTaskYield] = ScriptOpTaskYield;
+    table[eOpResumeTask] = ScriptOpResumeTask;
+    table[eOpStartTask] = ScriptOpStartTask;
+    table[eOpStopTask] = ScriptOpStopTask;
+    table[eOpReplaceTask] = ScriptOpReplaceTask;
+    table[eOpPlaySound] = ScriptOpPlaySound;
+    table[eOpTaskInterrupt] = ScriptOpTaskInterrupt;
 }

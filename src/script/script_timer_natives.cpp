@@ -35,18 +35,19 @@ void NativeUnregisterTimerByMessage(ObjectHandle owner, const ScriptNativeRecord
     tavitimer::Cancel(ResolveScriptObject(owner), message);
 }
 
-// The range is taken exactly (64 bits), so no pair of bounds overflows;
-// min + the handle's generation modulo the range wraps as the words do.
+// The range is an int word (it wraps, so the full range is 0 and a range
+// wider than the ints' half is negative: both give min); only the
+// generation is unsigned. The sum wraps as the words do.
 void NativeGetUniqueNumber(ObjectHandle owner, const ScriptNativeRecord* record) {
     NativeCall call(record);
-    const std::int32_t min = call.Int(0);
-    const std::int32_t max = call.Int(1);
-    const std::int64_t range = static_cast<std::int64_t>(max) - min + 1;
-    auto result = static_cast<std::uint32_t>(min);
+    const auto min = static_cast<std::uint32_t>(call.Int(0));
+    const auto max = static_cast<std::uint32_t>(call.Int(1));
+    const auto range = static_cast<std::int32_t>(max - min + 1u);
+    std::uint32_t result = min;
     if (range > 1) {
         AIObject* ai = NativeOwnerAIObject(owner);
         const std::uint32_t generation = (ai ? ai->m_handle : 0u) >> 16;
-        result += static_cast<std::uint32_t>(generation % static_cast<std::uint64_t>(range));
+        result += generation % static_cast<std::uint32_t>(range);
     }
     call.ReturnWord(result);
 }

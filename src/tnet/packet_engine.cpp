@@ -190,10 +190,12 @@ void cPacketEngine::clearPlayer(Player& p) {
 }
 
 std::uint32_t cPacketEngine::maxUnguaranteedBits() const {
-    // An empty packet with the stream offset and the check field, and the
-    // two empty sections before the unguaranteed one.
+    // An empty packet without a stream section: its header byte, the check
+    // field and the two empty sections before the unguaranteed one. A
+    // message that needs all of it waits for a packet that carries no
+    // stream data, which comes between the voice rounds.
     bool check = m_owner ? m_owner->usesCheckField(0, 0) : true;
-    std::uint32_t header = 8 + 16 + (check ? kCheckFieldBytes * 8 : 0) + 2;
+    std::uint32_t header = 8 + (check ? kCheckFieldBytes * 8 : 0) + 2;
     return kMaxPacketBits - kUnguaranteedRoom - header;
 }
 

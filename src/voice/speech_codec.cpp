@@ -151,7 +151,9 @@ int Destroy(SpeechCodecHandle** var, std::uint8_t kind) {
         s->detector = nullptr;
     }
     FreeHandle(h);
-    *var = nullptr;
+    // A decoder's caller clears its own variable; the stale value is
+    // refused by every call, as the live set no longer holds it.
+    if (kind == kSpeechKindEncoder) *var = nullptr;
     return eSpeechOk;
 }
 

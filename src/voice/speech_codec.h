@@ -79,9 +79,9 @@ int SpeechCodecGetFormat(SpeechCodecFormat* format);
 
 int SpeechEncoderCreate(SpeechCodecHandle** handleVar);
 int SpeechDecoderCreate(SpeechCodecHandle** handleVar);
-// Also releases a detector still attached.
+// Also releases a detector still attached; clears the caller's variable.
 int SpeechEncoderDestroy(SpeechCodecHandle** handleVar);
-// Also clears the caller's variable.
+// Leaves the caller's variable as it was: the caller clears it.
 int SpeechDecoderDestroy(SpeechCodecHandle** handleVar);
 
 int SpeechEncode(SpeechCodecHandle* handle, SpeechStream* stream);

@@ -41,9 +41,8 @@ void SpeechVadUpdate(SpeechVad& vad, float e, float v) {
     if (vad.hangover == 0) vad.hangover = 90;
 
     const float level = SpeechVadLevel(e);
-    // Full-scale frames round to 256: they count as the top level, not as 0.
-    const long rounded = std::lround(level);
-    const int lb = rounded > 255 ? 255 : static_cast<int>(rounded);
+    // The histogram's level is a byte: a full-scale frame's 256 wraps to 0.
+    const int lb = static_cast<std::uint8_t>(std::lround(level));
 
     const float f = t.floor;
     t.limit = f <= 160000 ? f * (4.0471516f - 5.5446126e-6f * f) + 362 : f * (3.5357478f - 9.043945e-8f * f) + 62071;

@@ -37,7 +37,8 @@ struct SpeechVad {
 // Values of a new tracker and histogram.
 void SpeechVadTrackerInit(SpeechVadTracker& tracker);
 void SpeechVadHistogramInit(SpeechVadHistogram& histogram);
-// The frame's level on the detector's 0..255 scale (saturating).
+// The frame's level on the detector's scale (255 about full scale; a
+// full-scale frame reaches a little above it).
 float SpeechVadLevel(float energy);
 // One frame: the mean power of the encoder's first analysis window and the
 // frame's voicing before quantisation. Needs both parts.

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -92,6 +94,8 @@ TEST_F(TxdFileTest, TheHookGoesInOnceAndAnswersOnlyForItsExtension) {
     EXPECT_EQ(t.rwfgets, nullptr);
     EXPECT_EQ(t.rwfputs, nullptr);
     EXPECT_EQ(t.rwfflush, nullptr);
+    EXPECT_EQ(t.rwfseek(1, 600, SEEK_SET), 0) << "a seek answers 0, even with no file to read";
+    EXPECT_EQ(t.rwfseek(1, -4, SEEK_CUR), 0);
     EXPECT_EQ(t.rwftell, nullptr);
     char byte = 0;
     EXPECT_EQ(t.rwfread(&byte, 1, 1, 1), 0u) << "no file to read from";
@@ -124,7 +128,10 @@ TEST_F(TxdFileTest, MissingShortAndEmptyFilesGiveNone) {
     std::vector<std::uint8_t> cut = WriteTxdFile({}, {600});
     cut.resize(300);
     Write("ui/cut.txd", cut);
-    EXPECT_EQ(LoadTextureDictionaryFile("ui/cut.txd"), nullptr) << "a seek past the end fails";
+    g_reads.clear();
+    EXPECT_EQ(LoadTextureDictionaryFile("ui/cut.txd"), nullptr) << "the read after a seek past the end fails";
+    EXPECT_EQ(std::count(g_reads.begin(), g_reads.end(), std::size_t{88}), 0)
+        << "the seek stops at the file's end: its last piece is never asked for";
     EXPECT_EQ(RwTextureGetRegistry().LiveObjects(), before) << "nothing is left behind";
 }
 

@@ -17,9 +17,15 @@ int g_handlesDuringLoad = -1;
 int g_queuedDuringLoad = -1;
 bool g_onLoaderThread = false;
 int g_mainThread = -1;
+int g_extraPosts = 0;
 
 // The loader's anim-bank step, then its broadcast, as the game wires it.
-void FakeLoadAnimBank(const char*, std::uintptr_t) { ++g_bankLoads; }
+// Extra posts stand for a section whose data delivers banks of its own.
+void FakeLoadAnimBank(const char*, std::uintptr_t) {
+    ++g_bankLoads;
+    for (int i = 0; i < g_extraPosts; ++i)
+        tavimessman::PostMessage("AnimBankLoaded", nullptr, nullptr, nullptr, nullptr, 0, true, false);
+}
 
 void PostFromLoader(const char* name) {
     g_onLoaderThread = GetThreadId() != g_mainThread;
@@ -37,6 +43,7 @@ protected:
         MessagingTest::SetUp();
         g_mainThread = GetThreadId();
         g_bankLoads = 0;
+        g_extraPosts = 0;
         MemFree(MemAlloc(1));  // the heap semaphore exists
         LoaderServices& s = GetLoaderServices();
         s = LoaderServices{};
@@ -79,6 +86,22 @@ TEST_P(MessageInboxTest, LoaderPostsArriveInTheNextPass) {
     EXPECT_EQ(loaded.calls, 1) << "exactly once";
 }
 
+// A full ring of requests, each posting three times between two ticks:
+// more than the inbox starts with, and every post still arrives.
+TEST_P(MessageInboxTest, AFullRingOfLoadsLosesNoPost) {
+    FakeCallback loaded{"loaded"};
+    loaded.Register(kBankLoaded);
+    g_extraPosts = 2;
+    for (int i = 0; i < kLoadRingSize; ++i) ASSERT_TRUE(QueueLoadRequest(eAnimGroup, "ANIMGRPS\\A.ANM", i));
+    LoaderWaitIdle();
+    ASSERT_EQ(g_bankLoads, kLoadRingSize);
+    const int posts = kLoadRingSize * 3;
+    EXPECT_EQ(MessageInbox::Waiting(), GetParam() ? 0 : posts);
+    ScriptActionQueue::Tick(1.0f);
+    EXPECT_EQ(loaded.calls, posts);
+    EXPECT_EQ(MessageInbox::Waiting(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Loader, MessageInboxTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Inline" : "Threaded"; });
 
@@ -96,11 +119,29 @@ TEST_F(InboxTest, KeptPostsBecomeRealPostsInOrderWithTheirCells) {
     EXPECT_EQ(DeliveryLog(), (std::vector<std::string>{"three:Three", "ai<Hello"}));
     EXPECT_EQ(three.lastArgs, (std::vector<ScriptCell>{4, 5, 0}));
 
-    for (int i = 0; i < MessageInbox::kCapacity; ++i) ASSERT_TRUE(MessageInbox::Put("Ping", -1, 0, -1, 0, nullptr, 0, true, false));
-    EXPECT_FALSE(MessageInbox::Put("Ping", -1, 0, -1, 0, nullptr, 0, true, false)) << "a full inbox refuses";
     EXPECT_FALSE(MessageInbox::Put(std::string(100, 'x').c_str(), -1, 0, -1, 0, nullptr, 0, true, false));
+    for (int i = 0; i < 3 * MessageInbox::kCapacity; ++i)
+        ASSERT_TRUE(MessageInbox::Put("Three", -1, 0, -1, 0, nullptr, 0, true, false)) << i;
     tavimessman::Clear();
     EXPECT_EQ(MessageInbox::Waiting(), 0) << "a restart drops what waits";
+}
+
+// Past its first room the inbox grows and keeps the order of the posts.
+TEST_F(InboxTest, PostsPastTheFirstRoomAllArriveInOrder) {
+    FakeCallback three{"three"};
+    std::vector<ScriptCell> order;
+    three.onMessage = [&](ScriptMessage* m) { order.push_back(Args(m)[0]); };
+    three.Register(kThree);
+    constexpr int kPosts = 2 * MessageInbox::kCapacity + 5;
+    for (int i = 0; i < kPosts; ++i) {
+        const ScriptCell cell = static_cast<ScriptCell>(i);
+        ASSERT_TRUE(MessageInbox::Put("Three", -1, 0, -1, 0, &cell, 1, true, false)) << i;
+    }
+    EXPECT_EQ(MessageInbox::Waiting(), kPosts);
+    ScriptActionQueue::Tick(1.0f);
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(kPosts));
+    for (int i = 0; i < kPosts; ++i) EXPECT_EQ(order[i], static_cast<ScriptCell>(i));
+    EXPECT_EQ(MessageInbox::Waiting(), 0);
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ TEST_F(TimerNativesTest, RandomNumbersTakeTheirRangeInUnsignedWords) {
 TEST_F(TimerNativesTest, UniqueNumbersComeFromTheAIObjectsGeneration) {
     RecordingAIObject* ai = NewRecordingAIObject();
     const std::uint32_t generation = ai->m_handle >> 16;
+    ASSERT_GT(generation, 0u) << "the cases below tell the generation from min";
     const struct {
         std::int32_t min, max;
         std::uint32_t result;
@@ -68,8 +69,10 @@ TEST_F(TimerNativesTest, UniqueNumbersComeFromTheAIObjectsGeneration) {
         {0, 9, generation % 10},
         {100, 104, 100 + generation % 5},
         {5, 3, 5},
-        {INT_MIN, INT_MAX, static_cast<std::uint32_t>(INT_MIN) + generation},
-        {-1, INT_MAX, static_cast<std::uint32_t>(-1 + static_cast<std::int64_t>(generation))},
+        {INT_MIN, INT_MAX, static_cast<std::uint32_t>(INT_MIN)},  // the range word wraps to 0
+        {-1, INT_MAX, static_cast<std::uint32_t>(-1)},            // a range word past INT_MAX is negative
+        {INT_MAX - 9, INT_MAX, static_cast<std::uint32_t>(INT_MAX - 9) + generation % 10},
+        {-5, INT_MAX - 6, static_cast<std::uint32_t>(-5) + generation % static_cast<std::uint32_t>(INT_MAX)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Call("GetUniqueNumber", {I(c.min), I(c.max)}, ai), (Cells{c.result})) << c.min << ".." << c.max;

@@ -1,10 +1,13 @@
 #include "script/script_image.h"
 
 #include "script/script_core_natives.h"
+#include "script/script_natives.h"
+#include "script/script_vm.h"
 #include "script_fixture.h"
 #include "support/framework_fixture.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -59,13 +62,30 @@ TEST_F(ScriptImageTest, TablesAreSortedPlacedAndBoundByName) {
     EXPECT_STREQ(FindScriptTypeRecord(0x5)->typeName, "god_clump");
 }
 
-TEST_F(ScriptImageTest, ANativeWhoseCellsDisagreeStaysUnbound) {
+// The compiled code pushes the image's cells; a call that took the
+// program's count instead would leave the stack off by the difference.
+TEST_F(ScriptImageTest, ANativeWhoseCellsDisagreeTakesTheImagesCellsAndLeavesZeros) {
     LogCapture log;
-    ASSERT_TRUE(InstallImage("image\nnative BitAnd index=0 args=3 results=1 at=0,1\nnative Sqrt index=1 results=2\n"));
-    EXPECT_EQ(GetScriptNative(0)->handler, nullptr);
-    EXPECT_EQ(GetScriptNative(1)->handler, nullptr);
+    // BitAnd's positions name a cell outside one argument: unchecked, as the placeholder reads none.
+    ASSERT_TRUE(InstallImage("image\nnative BitAnd index=0 args=3 results=1 at=0,1\nnative Sqrt index=1 results=2\n"
+                             "native BitNot index=2 args=0 results=0 at=4\n"));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(GetScriptNative(i)->handler, &NativeNotBuilt) << GetScriptNative(i)->name;
     EXPECT_TRUE(log.Contains("native BitAnd declares 3 argument and 1 result cells, the program's takes 2 and 1"));
     EXPECT_TRUE(log.Contains("native Sqrt declares 1 argument and 2 result cells"));
+
+    const struct {
+        const char* code;
+        std::vector<ScriptCell> stack;
+    } calls[] = {
+        {"push 77 5 6 7\ncall 0\nstop", {77, 0}},
+        {"push 77 9.0\ncall 1\nstop", {77, 0, 0}},
+        {"push 77\ncall 2\nstop", {77}},
+    };
+    for (const auto& c : calls) {
+        TestScriptObject object(c.code);
+        RunScript(&object);
+        EXPECT_EQ(std::vector<ScriptCell>(object.stack, object.stack + object.Depth()), c.stack) << c.code;
+    }
 }
 
 TEST_F(ScriptImageTest, NativesNotBuiltYetBindToThePlaceholder) {

@@ -163,5 +163,5 @@ TEST(PacketFormat, APacketHoldsAtMost1152Bytes) {
     b.reset();
     b.deliver(1, out[0].bytes);
     EXPECT_EQ(b.delivered.size(), 8u);
-    EXPECT_EQ(a.packetEngine()->maxUnguaranteedBits(), 9216u - 138u - 98u);
+    EXPECT_EQ(a.packetEngine()->maxUnguaranteedBits(), 9216u - 138u - 82u) << "header byte, check field, two section ends";
 }

@@ -280,7 +280,7 @@ TEST_F(PacketReceive, HeldMessagesAreCappedPerPlayerAndComeAgain) {
 TEST_F(PacketReceive, MessagesTooLongForTheirClassAreRefusedWithoutTheMemoryFlag) {
     std::uint8_t big[1200] = {};
     std::uint32_t most = a.packetEngine()->maxUnguaranteedBits();
-    EXPECT_EQ(most, 8980u);
+    EXPECT_EQ(most, 8996u) << "what an empty packet without a stream section holds";
     EXPECT_NE(a.sendGuaranteedInOrder(2, big, 8320), 0u);
     EXPECT_EQ(a.sendGuaranteedInOrder(2, big, 8321), 0u);
     EXPECT_EQ(a.sendGuaranteedUnordered(2, big, 8321), 0u);

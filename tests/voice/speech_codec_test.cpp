@@ -86,7 +86,12 @@ TEST_F(Codec, DeadForeignAndNullHandlesAreRefusedUnread) {
     ASSERT_EQ(SpeechDecoderCreate(&gone), eSpeechOk);
     SpeechCodecHandle* copy = gone;
     EXPECT_EQ(SpeechDecoderDestroy(&gone), eSpeechOk);
-    EXPECT_EQ(gone, nullptr) << "the caller's variable is cleared";
+    EXPECT_EQ(gone, copy) << "a decoder's variable is left for its caller to clear";
+    EXPECT_EQ(SpeechDecoderDestroy(&gone), eSpeechErrBadHandle) << "destroying it twice is refused";
+    SpeechCodecHandle* encoder = nullptr;
+    ASSERT_EQ(SpeechEncoderCreate(&encoder), eSpeechOk);
+    EXPECT_EQ(SpeechEncoderDestroy(&encoder), eSpeechOk);
+    EXPECT_EQ(encoder, nullptr) << "an encoder's variable is cleared";
     // A record that looks alive but was never made by the codec.
     SpeechCodecHandle fake{};
     fake.magic = kSpeechHandleMagic;
