@@ -624,9 +624,10 @@ TEST_F(RasteriserTest, DriverServicesAreKeptAndRecorded) {
     RpLightDestroy(sun);
 }
 
-// Flip 1 shows the frame at the vertical blank (a sixtieth of a second
-// passes), flip 0 at once.
+// Flip 1 shows the frame at the vertical blank, flip 0 at once; under the
+// virtual clock each is a sixtieth of a second, so time never stands still.
 TEST_F(RasteriserTest, ShowRasterWaitsForTheVerticalBlankOnlyWhenAsked) {
+    ASSERT_EQ(ClockSourceMode(), ClockMode::Virtual);
     const unsigned shown = GsPresentedFrames();
     const std::uint64_t start = ClockSourceNow();
     EXPECT_NE(RwCameraShowRaster(camera, nullptr, rwRASTERFLIPWAITVSYNC), nullptr);
@@ -635,7 +636,7 @@ TEST_F(RasteriserTest, ShowRasterWaitsForTheVerticalBlankOnlyWhenAsked) {
     EXPECT_GT(afterWait, start);
     EXPECT_NE(RwCameraShowRaster(camera, nullptr, 0), nullptr);
     EXPECT_EQ(GsPresentedFrames(), shown + 2);
-    EXPECT_EQ(ClockSourceNow(), afterWait);
+    EXPECT_EQ(ClockSourceNow(), afterWait + kBusCyclesPerFrame);
     EXPECT_EQ(RwCameraShowRaster(nullptr, nullptr, 1), nullptr);
     EXPECT_EQ(GsPresentedFrames(), shown + 2);
 
