@@ -3,11 +3,15 @@
 // the bow between its two performances, and the animation events that reach
 // the script, the sound layer and the animated background objects.
 
+#include "audio/sound_alias_player.h"
 #include "audio/sound_layer.h"
 #include "audio/voice_manager.h"
 #include "core/name_hash.h"
 #include "core/settings_record.h"
+#include "animwriter/anim_map_writer.h"
 #include "disctool/demo_level.h"
+#include "god/god_memory_stream.h"
+#include "godwriter/god_writer.h"
 #include "framework/framework_clock.h"
 #include "framework/level_load.h"
 #include "framework/level_sections.h"
@@ -21,6 +25,7 @@
 #include "god/god_asset_factory.h"
 #include "god/god_basic_sound_alias.h"
 #include "god/god_database.h"
+#include "god/god_string_pool.h"
 #include "levelobjects/level_sound.h"
 #include "platform/kernel/clock_source.h"
 #include "script/performance_services.h"
@@ -28,6 +33,7 @@
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
 #include "world/anim_banks.h"
+#include "world/anim_maps.h"
 #include "world/anim_object.h"
 #include "world/animated_bg_entity.h"
 #include "world/entity_animation.h"
@@ -91,6 +97,20 @@ protected:
         for (int frame = 0; frame < 200 && !LevelRunning; ++frame) Frames(1);
         ASSERT_EQ(LevelRunning, 1) << log.Text();
     }
+    // A basic alias of the level's first sound bank slot that shows its line.
+    static GodBasicSoundAlias* Alias(GodID id, const char* line) {
+        auto* alias = static_cast<GodBasicSoundAlias*>(GodAssetCreate(id, GodBasicSoundAlias::kType));
+        alias->volume = 100;
+        alias->subtitle = GodAssetStringAlloc();
+        std::snprintf(alias->subtitle, 32, "%s", line);
+        AudioAddAliasBank(alias, GodID{0xB0, 1}, 0);
+        EXPECT_TRUE(GodAssetRegister(alias));
+        return alias;
+    }
+    static int Event(GameEntity* on, int id, std::uint32_t d0 = 0, std::uint32_t d1 = 0, std::uint32_t d2 = 0) {
+        const std::uint32_t data[4] = {d0, d1, d2, 0};
+        return on->OnAnimationEvent(id, data, 0);
+    }
     static AnimatedBGEntity* Performer() {
         for (GameEntity* e = GetEntityList(eListAnimatedBG).head; e; e = e->m_next)
             if (AnimatedBGEntity* bg = e->AsAnimatedBGEntity()) return bg;
@@ -122,6 +142,127 @@ TEST_F(AnimationWiringTest, TheDemosPerformerPlaysItsTransitionAndFinishes) {
     EXPECT_EQ(Count(log.Text(), ": prints 4\n"), 1) << "PerformanceFinished, once: " << log.Text();
     EXPECT_EQ(player->Done(), 1);
     EXPECT_FALSE(player->TransitionPlaying());
+}
+
+// The bow's sound event plays its alias through the sound layer where the
+// performer stands; a surface-indexed sound of an untagged entity sounds
+// the warning through the global voices only while the level's global
+// sounds switch it on, and takes surface row 0 from then on.
+TEST_F(AnimationWiringTest, SoundEventsPlayThroughTheSoundLayer) {
+    RunUntilRunning();
+    AnimatedBGEntity* performer = Performer();
+    ASSERT_NE(performer, nullptr);
+    GodBasicSoundAlias* bow = Alias(GodKey(kDemoBowSoundKey), "bow");
+    Alias(GodID{kSurfaceWarningAlias[0], kSurfaceWarningAlias[1]}, "untagged");
+    AUDIO::VoiceManager* voices = AudioGlobalVoiceManager();
+    voices->m_subtitleVoice = nullptr;
+    for (int frame = 0; frame < 60 && !voices->m_subtitleVoice; ++frame) Frames(1);
+    ASSERT_NE(voices->m_subtitleVoice, nullptr) << "the bow's event 1100 played nothing";
+    EXPECT_EQ(voices->m_subtitleVoice->alias, bow->id);
+    EXPECT_STREQ(SubtitleText, "bow");
+    EXPECT_FLOAT_EQ(voices->m_subtitleVoice->position.x, performer->GetPosition()->x);
+
+    GlobalSoundSetup& globals = GetLevelSound().Globals();
+    const std::int32_t warning = globals.untaggedSurfaceWarning;
+    for (const std::int32_t on : {0, 1}) {
+        SCOPED_TRACE(on);
+        globals.untaggedSurfaceWarning = on;
+        voices->m_subtitleVoice = nullptr;
+        performer->m_surfaceIndex = -1;
+        Event(performer, eEntityEventSound, 0x5151, 0x5151, 1);
+        EXPECT_EQ(performer->m_surfaceIndex, 0);
+        EXPECT_EQ(voices->m_subtitleVoice != nullptr, on == 1);
+    }
+    globals.untaggedSurfaceWarning = warning;
+    AudioStopAllVoices();
+    voices->m_subtitleVoice = nullptr;
+    SubtitleText[0] = '\0';
+}
+
+// Events 1500 and 2800 ask the nearest animated background object of type
+// 0 and 1 to act, when it stands within 300 units; the performer's script
+// tells when it is asked (5).
+TEST_F(AnimationWiringTest, PlayActionEventsReachTheNearestAnimatedObjectOfTheirType) {
+    RunUntilRunning();
+    AnimatedBGEntity* performer = Performer();
+    ASSERT_NE(performer, nullptr);
+    AnimatedBGTriggerData data;
+    data.model = GodKey("Demo+Bank0+SmallCrate");
+    AnimatedBGEntity* caller = AnimatedBGEntity::Create(nullptr, data);
+    ASSERT_NE(caller, nullptr);
+    const RwV3d home = *performer->GetPosition();
+    struct Case {
+        int type;
+        int event;
+        float distance;
+        bool acts;
+    };
+    const Case cases[] = {
+        {0, eEntityEventPlayActionType0, 100.0f, true},  {0, eEntityEventPlayActionType1, 100.0f, false},
+        {1, eEntityEventPlayActionType1, 100.0f, true},  {1, eEntityEventPlayActionType0, 100.0f, false},
+        {0, eEntityEventPlayActionType0, 299.0f, true},  {0, eEntityEventPlayActionType0, 301.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " event " << c.event << " at " << c.distance);
+        performer->m_type = c.type;
+        RwV3d at{home.x + c.distance, home.y, home.z};
+        caller->SetPosition(&at);
+        const int before = Count(log.Text(), ": prints 5\n");
+        Event(caller, c.event);
+        // Posted outside the frame's delivery, it is delivered by the next.
+        Frames(2);
+        EXPECT_EQ(Count(log.Text(), ": prints 5\n") - before, c.acts ? 1 : 0);
+    }
+    GameEntity::Destroy(caller, 0);
+}
+
+// The level's transition map answers the players by the current
+// performance (list A), by the animation the entity plays (list B) and by
+// choice (list C, for callers without a player), and the root movement of
+// the chosen animations is measured from the loaded banks.
+TEST_F(AnimationWiringTest, TransitionsComeFromTheLevelsMapAndTheLoadedAnimations) {
+    RunUntilRunning();
+    AnimatedBGEntity* performer = Performer();
+    ASSERT_NE(performer, nullptr);
+    for (int frame = 0; frame < 120 && !log.Contains(": prints 4\n"); ++frame) Frames(1);
+    PObject* player = performer->GetPObject();
+    ASSERT_EQ(player->CurrentId(), 2);
+    const std::uint32_t bow = ClipKey(kDemoBowClip);
+    ASSERT_EQ(performer->PlayAnim(bow, 0, 1, 0, 0.0f, 1.0f, 1.0f), 1);
+
+    using namespace animwriter;
+    TransitionSubDesc toFive{5, -1, -1, {{100, {bow}}}};
+    TransitionSubDesc toSix{6, -1, -1, {{100, {bow, bow}}}};
+    TransitionSubDesc chosen{3, -1, -1, {{100, {bow, bow}}}};
+    const std::vector<std::uint8_t> bytes =
+        WriteTransitionMap({{2, {toFive}}}, {{bow, {toSix}}}, {{0x0201, {chosen}}});
+    GodMemoryStream in(bytes.data(), bytes.size());
+    TransitionMap map;
+    map.Read(in);
+    TransitionMap* level = CurrentTransitionMap();
+    SetCurrentTransitionMap(&map);
+
+    int kind = -1;
+    PerformanceTransition t = player->FindTransition(6, nullptr, &kind);
+    EXPECT_TRUE(t.found);
+    EXPECT_EQ(kind, 1) << "by the bow the performer plays";
+    EXPECT_EQ(t.count, 2);
+    t = player->FindTransition(5, nullptr, &kind);
+    EXPECT_EQ(kind, 2) << "from performance 2";
+    ASSERT_EQ(t.count, 1);
+    EXPECT_EQ(t.ids[0], bow);
+    t = player->FindTransition(9, nullptr, &kind);
+    EXPECT_FALSE(t.found);
+    EXPECT_EQ(kind, 0);
+
+    // Two bows of 64 units each, and the 33 a moving transition adds.
+    float distance = 0.0f;
+    EXPECT_TRUE(FindPerformanceTransition(2, 1, 3, &distance));
+    EXPECT_FLOAT_EQ(distance, 128.0f + 33.0f);
+    EXPECT_FALSE(FindPerformanceTransition(2, 1, 4, &distance));
+
+    SetCurrentTransitionMap(level);
+    map.Destroy();
 }
 
 }  // namespace
