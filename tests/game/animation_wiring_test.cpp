@@ -3,6 +3,7 @@
 // the bow between its two performances, and the animation events that reach
 // the script, the sound layer and the animated background objects.
 
+#include "ai/ai_data.h"
 #include "audio/sound_alias_player.h"
 #include "audio/sound_layer.h"
 #include "audio/voice_manager.h"
@@ -11,6 +12,10 @@
 #include "animwriter/anim_map_writer.h"
 #include "disctool/demo_level.h"
 #include "god/god_memory_stream.h"
+#include "god/god_index_sound_alias.h"
+#include "god/god_level_surface_table.h"
+#include "god/god_record_header.h"
+#include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
 #include "framework/framework_clock.h"
 #include "framework/level_load.h"
@@ -36,12 +41,16 @@
 #include "world/anim_maps.h"
 #include "world/anim_object.h"
 #include "world/animated_bg_entity.h"
+#include "world/entity_anim_services.h"
 #include "world/entity_animation.h"
 #include "world/entity_list.h"
+#include "world/dog_entity.h"
 #include "world/game_entity.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -174,6 +183,33 @@ TEST_F(AnimationWiringTest, SoundEventsPlayThroughTheSoundLayer) {
         EXPECT_EQ(voices->m_subtitleVoice != nullptr, on == 1);
     }
     globals.untaggedSurfaceWarning = warning;
+
+    // Surface row 0's key picks the sub-alias of an index alias.
+    GodBasicSoundAlias* step = Alias(GodKey("Demo+Sounds+Step"), "step");
+    const GodID footsteps = GodKey("Demo+Sounds+Footsteps");
+    const GodBytes body = GodBodies::ContainerSet({{GodKey("Demo+Sounds+Other"), 76}, {step->id, 77}});
+    const GodBytes bytes = GodWriteRecords({GodRecordTree(footsteps, body)});
+    GodMemoryStream in(bytes.data(), bytes.size());
+    GodRecordHeader header;
+    ASSERT_TRUE(GodReadRecordHeader(in, &header));
+    GodAsset* index = GodAssetCreate(footsteps, GodIndexSoundAlias::kType);
+    ASSERT_TRUE(GodAssetRegister(index));
+    GodAssetReadSetBody(index, in, header);
+    GodSurfaceRow* row = LevelSurfaceRow(0);
+    ASSERT_NE(row, nullptr) << "the demo lists its surfaces";
+    const std::int32_t key = row->value2;
+    row->value2 = 77;
+    voices->m_subtitleVoice = nullptr;
+    Event(performer, eEntityEventSound, footsteps.first, footsteps.second, 1);
+    ASSERT_NE(voices->m_subtitleVoice, nullptr);
+    EXPECT_EQ(voices->m_subtitleVoice->alias, step->id);
+    row->value2 = key;
+
+    // The melee strike sounds the global sounds' attribute 53.
+    const GodID strike = globals.aliases[53];
+    globals.aliases[53] = GodID{0x53, 0x53};
+    EXPECT_EQ(GetEntityAnimServices().strikeSoundAlias(), (GodID{0x53, 0x53}));
+    globals.aliases[53] = strike;
     AudioStopAllVoices();
     voices->m_subtitleVoice = nullptr;
     SubtitleText[0] = '\0';
@@ -263,6 +299,66 @@ TEST_F(AnimationWiringTest, TransitionsComeFromTheLevelsMapAndTheLoadedAnimation
 
     SetCurrentTransitionMap(level);
     map.Destroy();
+}
+
+// A placed request without a transition aligns the animation toward its
+// place and clears the animation's place flag; the transition's plays leave
+// the newest layer unmarked, so the next play opens a layer of its own.
+TEST_F(AnimationWiringTest, PlacedRequestsAlignTheAnimationAndTransitionPlaysUnmarkTheirLayer) {
+    RunUntilRunning();
+    AnimatedBGEntity* performer = Performer();
+    ASSERT_NE(performer, nullptr);
+    for (int frame = 0; frame < 120 && !log.Contains(": prints 4\n"); ++frame) Frames(1);
+    PObject* player = performer->GetPObject();
+    AnimObject* anim = performer->m_anim;
+    ASSERT_NE(anim, nullptr);
+
+    // A scripted move: placed and aligned at once, without waiting for the
+    // current performance to end.
+    const RwV3d* here = performer->GetPosition();
+    const RwV3d place{here->x, here->y, here->z + 50.0f};
+    anim->m_flags |= 1;
+    anim->m_alignTargetOffset = RwV3d{0.0f, 0.0f, 0.0f};
+    player->RequestPerformance(2, &place, nullptr, 0, 1, 0, 0, 1);
+    player->UpdatePerformance(1.0f);
+    EXPECT_EQ(anim->m_flags & 1, 0) << "the place flag is cleared";
+    EXPECT_NEAR(anim->m_alignTargetOffset.z, 50.0f, 0.01f) << "aligned toward the place, in the root's frame";
+
+    const std::uint32_t bow = ClipKey(kDemoBowClip);
+    const int layers = anim->LayerCount();
+    ASSERT_EQ(player->PlayAnimList(1, &bow, 0, 1, 1.0f), 1);
+    const int newest = anim->NewestLayer();
+    EXPECT_EQ(anim->Layer(newest).flags & kAnimLayerNew, 0u) << "the queued play is unmarked";
+    ASSERT_EQ(player->PlayAnimList(1, &bow, 0, 0, 1.0f), 1);
+    EXPECT_EQ(anim->LayerCount(), std::min(layers + 2, kAnimLayerCount)) << "so the next play pushes a layer";
+    EXPECT_NE(anim->Layer(anim->NewestLayer()).flags & kAnimLayerNew, 0u);
+}
+
+// A performance's record gives a dog its posture (byte 2) and the byte the
+// dog keeps as its applied posture (byte 3). Asked to turn to its cover
+// point, an AI controller takes the request.
+TEST_F(AnimationWiringTest, APerformanceRecordSetsTheDogsPostureAndItsByte) {
+    RunUntilRunning();
+    DogTriggerData data;
+    data.model = GodKey("Demo+Bank0+SmallCrate");
+    DogEntity* dog = DogEntity::Create(nullptr, data);
+    ASSERT_NE(dog, nullptr);
+    PObject* player = dog->GetPObject();
+    ASSERT_NE(player, nullptr);
+    dog->m_performance[2] = 3;
+    dog->m_performance[3] = 7;
+    player->RequestPerformance(2, nullptr, nullptr, 0, 0, 0, 0, 0);
+    player->UpdatePerformance(1.0f);
+    EXPECT_EQ(dog->GetPosture(), 3);
+    EXPECT_EQ(dog->m_appliedPosture, 7);
+
+    AIData* own = dog->m_ai;
+    AIData controller;
+    dog->m_ai = &controller;
+    GetPerformanceServices().orientToCoverPoint(dog);
+    EXPECT_EQ(controller.m_orientToCover, 1);
+    dog->m_ai = own;
+    GameEntity::Destroy(dog, 0);
 }
 
 }  // namespace
