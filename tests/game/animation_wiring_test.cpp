@@ -81,7 +81,7 @@ protected:
         ClockInterruptStart();
         ProfileDefaults();
         SetCurrentLevel(1);
-        LoaderSetInlineMode(true);
+        LoaderSetInlineMode(Inline());
         CreateStartUpSemaphores();
         ASSERT_TRUE(EngineStartup(512, 448, 32, 0x203));
         ASSERT_EQ(StartSystem(), 1);
@@ -95,6 +95,7 @@ protected:
         LoaderSetInlineMode(false);
         PendingLoadSteps = 0;
     }
+    virtual bool Inline() const { return true; }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             GameFrameTick();
@@ -125,14 +126,24 @@ protected:
             if (AnimatedBGEntity* bg = e->AsAnimatedBGEntity()) return bg;
         return nullptr;
     }
+    void CheckPerformerBowsAndFinishes();
     TempDisc disc;
     LogCapture log;
+};
+
+// As the program runs it: its loader on its own thread.
+class AnimationWiringThreadedTest : public AnimationWiringTest {
+protected:
+    bool Inline() const override { return false; }
 };
 
 // The test trigger's performer starts performance 1, which asks for 2; the
 // transition map's bow plays between them, and when it ends performance 2
 // runs and "PerformanceFinished" reaches the performer's script.
-TEST_F(AnimationWiringTest, TheDemosPerformerPlaysItsTransitionAndFinishes) {
+TEST_F(AnimationWiringTest, TheDemosPerformerPlaysItsTransitionAndFinishes) { CheckPerformerBowsAndFinishes(); }
+TEST_F(AnimationWiringThreadedTest, TheDemosPerformerPlaysItsTransitionAndFinishes) { CheckPerformerBowsAndFinishes(); }
+
+void AnimationWiringTest::CheckPerformerBowsAndFinishes() {
     RunUntilRunning();
     AnimatedBGEntity* performer = Performer();
     ASSERT_NE(performer, nullptr) << log.Text();
