@@ -1,6 +1,8 @@
 #include "levelobjects/level_object_catalogue.h"
 
 #include "core/host_log.h"
+#include "levelobjects/canim_bank_info.h"
+#include "levelobjects/canim_pack_selector.h"
 #include "levelobjects/cglobal_sounds.h"
 #include "levelobjects/cpool_sizes.h"
 #include "levelobjects/cshell_behavior_class.h"
@@ -45,7 +47,7 @@ bool RegisterAll() {
 bool RegisterLevelObjectClasses() {
     const bool ok = RegisterAll<Trigger, SplinePath, SectionInfo, StartingSections, LevelInfo, CPoolSizes, PS2PadMap, PathNode,
                                 SectionTrigger, StreamClumpTrigger, LevelClumpBankParamTrigger, CSoundBankSelector,
-                                CGlobalSounds, SoundBankTrigger, PlaySoundTrigger, StreamTrigger, StreamVolume,
+                                CGlobalSounds, CAnimBankInfo, CAnimPackSelector, SoundBankTrigger, PlaySoundTrigger, StreamTrigger, StreamVolume,
                                 StopSoundStreamTrigger, CShellBehaviorClass, CShellLevelBehaviorClass>();
     return ok;
 }

@@ -5,13 +5,21 @@
 #include "framework/flow_events.h"
 #include "god/god_database.h"
 #include "script/ai_object.h"
+#include "script/pobject.h"
 #include "script/god_script_file.h"
 #include "script/tavimessman.h"
+#include "world/animated_bg_entity.h"
 
 #include <cstring>
 
 namespace {
 constexpr int kScriptClassRecord = 10;
+constexpr int kPerformanceRecord = 13;
+
+GodID ReadId(const AttributeIterator& it) {
+    std::uint32_t id[2] = {};
+    return it.Read(id, sizeof id) ? GodID{id[0], id[1]} : GodID{};
+}
 }  // namespace
 
 ScriptTestTrigger::ScriptTestTrigger() {
@@ -34,10 +42,28 @@ void ScriptTestTrigger::HandleAttributes(const AttributePacket& packet) {
         } else if (it.Id() == kAttrMessage) {
             const char* text = it.ReadString();
             if (text && std::strlen(text) < sizeof m_message) std::strcpy(m_message, text);
+        } else if (it.Id() == kAttrPerformerModel) {
+            m_performerModel = ReadId(it);
+        } else if (it.Id() == kAttrPerformerClass) {
+            m_performerClass = ReadId(it);
+        } else if (it.Id() == kAttrPerformanceRecord) {
+            const GodID id = ReadId(it);
+            if (id.IsNone()) continue;
+            if (m_performanceRecordCount == kPerformanceRecords) {
+                HostLog("script test trigger: more than %d performance records; (%x,%x) is left out\n",
+                        kPerformanceRecords, id.first, id.second);
+                continue;
+            }
+            m_performanceRecords[m_performanceRecordCount++] = id;
+        } else if (it.Id() == kAttrPerformance) {
+            if (it.PayloadSize() >= 4) m_performance = static_cast<std::int32_t>(it.ReadU32());
         }
     }
-    // The class arrives with the level's database records.
+    // The classes and performances arrive with the level's database records.
     if (!m_class.IsNone()) GodAssetRequest(m_class, kScriptClassRecord, nullptr, nullptr, nullptr);
+    if (!m_performerClass.IsNone()) GodAssetRequest(m_performerClass, kScriptClassRecord, nullptr, nullptr, nullptr);
+    for (int i = 0; i < m_performanceRecordCount; ++i)
+        GodAssetRequest(m_performanceRecords[i], kPerformanceRecord, nullptr, nullptr, nullptr);
 }
 
 void ScriptTestTrigger::HandleEvents(const CEventMessage& message) {
@@ -48,7 +74,24 @@ void ScriptTestTrigger::HandleEvents(const CEventMessage& message) {
     }
 }
 
+void ScriptTestTrigger::StartPerformer() {
+    if (m_performerModel.IsNone()) return;
+    AnimatedBGTriggerData data;
+    data.model = m_performerModel;
+    data.stateMachine = m_performerClass;
+    AnimatedBGEntity* performer = AnimatedBGEntity::Create(this, data);
+    if (!performer) {
+        HostLog("script test trigger: no performer with model (%x,%x)\n", m_performerModel.first,
+                m_performerModel.second);
+        return;
+    }
+    m_performer = performer->GetHandle();
+    PObject* player = performer->GetPObject();
+    if (player && m_performance >= 0) player->RequestPerformance(m_performance, nullptr, nullptr, 0, 0, 0, 0, 0);
+}
+
 void ScriptTestTrigger::Start() {
+    StartPerformer();
     GodAsset* asset = GodAssetFind(m_class);
     auto* file = asset && asset->GetType() == kScriptClassRecord ? static_cast<GodScriptFile*>(asset) : nullptr;
     AIObject* ai = AIObject::Resolve(AIObject::Create());

@@ -259,7 +259,7 @@ int PObject::UpdatePerformance(float) {
         RunCode();
     }
     if (record && (entity = Entity()) != nullptr) {
-        entity->SetPerformancePosture(record[kRecordPosture]);
+        entity->SetPosture(record[kRecordPosture]);
         if (Services().setPerformanceByte) Services().setPerformanceByte(entity, record[kRecordByte]);
     }
     return 0;

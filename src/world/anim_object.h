@@ -148,6 +148,7 @@ public:
     const AnimPlaySlot& Slot(int index) const { return m_slots[index]; }
     AnimPlaySlot& Slot(int index) { return m_slots[index]; }
     const AnimLayer& Layer(int ringIndex) const { return m_layers[ringIndex]; }
+    AnimLayer& Layer(int ringIndex) { return m_layers[ringIndex]; }
     int LayerHead() const { return m_layerHead; }
     int LayerCount() const { return m_layerCount; }
     // The ring index of the newest layer, -1 without layers.

@@ -23,7 +23,7 @@ public:
         played.push_back(key);
         return key == failing ? 0 : 1;
     }
-    void SetPerformancePosture(int value) override { posture = value; }
+    void SetPosture(int value) override { posture = value; }
 
     ObjectHandle ai = 0;
     Keys played;

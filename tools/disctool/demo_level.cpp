@@ -1,10 +1,13 @@
 #include "disctool/demo_level.h"
 
+#include "animwriter/anim_bank_writer.h"
+#include "animwriter/anim_map_writer.h"
 #include "animwriter/anim_samples.h"
 #include "disctool/demo_geometry.h"
 #include "disctool/demo_textures.h"
 #include "bankwriter/bank_samples.h"
 #include "cmdstream/command_stream_writer.h"
+#include "core/name_hash.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
 #include "rwwriter/chunk_writer.h"
@@ -334,6 +337,8 @@ message Tick index=0
 message LevelStarted index=1
 message Ping index=2
 message Initialize index=3
+message PerformanceFinished index=4
+message PlayAction index=5
 )";
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -377,6 +382,74 @@ changed:
 
 constexpr const char* kDemoTriggerClassKey = "Scripts+ClassList+DemoTrigger+Filename";
 
+// The test trigger's performer: an animated crate whose class tells when
+// its performance has finished (4) and when it is asked to act (5). It
+// starts performance 1, which asks for performance 2; the level's
+// transition map plays the bow between them, and performance 2 finishes.
+const char* const kDemoPerformerClass = R"(blob class id=0x4D505F33 name=MP_1_Performer
+state 0
+  handler 4 finished
+  handler 5 action
+finished:
+  push 4
+  call 2
+  stop
+action:
+  push 5
+  call 2
+  stop
+)";
+const char* const kDemoStartPerformance = "blob performance id=1\n  play 2\n";
+const char* const kDemoBowPerformance = "blob performance id=2\n  endperf finish\n";
+constexpr const char* kDemoPerformerClassKey = "Scripts+ClassList+DemoPerformer+Filename";
+constexpr const char* kDemoStartPerformanceKey = "Scripts+Performances+DemoStart+Filename";
+constexpr const char* kDemoBowPerformanceKey = "Scripts+Performances+DemoBow+Filename";
+constexpr const char* kDemoPerformerModelKey = "Demo+Bank0+Crate";
+// The performer's animation pack, a bank file in ANIMGRPS\MP_1B.
+constexpr const char* kDemoPerformerPack = "MP_1B_BOW";
+constexpr const char* kDemoPerformerPackKey = "Demo+AnimPacks+Bow";
+constexpr std::int16_t kDemoStartPerformanceId = 1;
+constexpr std::int16_t kDemoBowPerformanceId = 2;
+// Each animation bank slot holds the demo's one small bank.
+constexpr std::uint32_t kDemoAnimSlotBytes = 16384;
+
+// The key the game finds a clip by: its name up to the first '.', in
+// capitals, hashed.
+std::uint32_t ClipKey(const std::string& name) {
+    std::string cut;
+    for (char c : name) {
+        if (c == '.') break;
+        cut.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+    }
+    return Fnv1Hash32(cut.c_str());
+}
+
+// The performer's bank: half a second of bowing that makes its sound a
+// quarter of a second in (event 1100) and reports its end (event 1).
+animwriter::Bank PerformerBank() {
+    animwriter::Bank bank;
+    animwriter::Clip bow = animwriter::TurningClip(kDemoBowClip, 0.5f);
+    animwriter::Event sound;
+    sound.id = 1100;
+    sound.tick = 30;
+    const GodID alias = GodKey(kDemoBowSoundKey);
+    sound.data[0] = alias.first;
+    sound.data[1] = alias.second;
+    bow.events.push_back(sound);
+    animwriter::Event done;
+    done.id = 1;
+    done.tick = 58;
+    bow.events.push_back(done);
+    bank.entries.push_back(animwriter::Entry{bow, 0});
+    return bank;
+}
+
+// List A: from the start performance to the bow performance, the bow.
+Bytes TransitionMap() {
+    animwriter::TransitionSubDesc sub{kDemoBowPerformanceId, -1, -1, {{100, {ClipKey(kDemoBowClip)}}}};
+    return animwriter::WriteTransitionMap({{static_cast<std::uint32_t>(kDemoStartPerformanceId), {sub}}}, {}, {});
+}
+
 Bytes Script(const char* source);
 
 // A database record group as a kind 8 command record.
@@ -398,13 +471,19 @@ Bytes GodDataDff() {
     // The test trigger's script class.
     DatabaseRecord(w, GodRecordTree(GodKey(kDemoTriggerClassKey), Script(kDemoTriggerClass)));
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+PerfData+Filename"), {}));
-    DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+TransData+Filename"), {}));
+    DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+TransData+Filename"), TransitionMap()));
+    // The performer's class and performances.
+    DatabaseRecord(w, GodRecordTree(GodKey(kDemoPerformerClassKey), Script(kDemoPerformerClass)));
+    DatabaseRecord(w, GodRecordTree(GodKey(kDemoStartPerformanceKey), Script(kDemoStartPerformance)));
+    DatabaseRecord(w, GodRecordTree(GodKey(kDemoBowPerformanceKey), Script(kDemoBowPerformance)));
     DatabaseRecord(w, GodRecords::SurfaceList("Surfaces+Surface_IDs", {0, 1}));
     // Asked for by the surface list once its numbers are in.
     DatabaseRecord(w, GodRecordTree(GodKey("Surfaces+Materials"), {}));
     // Asked for by the map name.
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+HitDeathData+Filename"), {}));
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+SceneData+Filename"), {}));
+    // The name of the performer's animation pack.
+    DatabaseRecord(w, GodRecords::String(GodKey(kDemoPerformerPackKey), kDemoPerformerPack));
     // The six record sets, empty in the demo.
     for (std::uint32_t kind = 20; kind <= 25; ++kind) {
         Bytes count;
@@ -445,13 +524,39 @@ Bytes LevelDff() {
     Bytes classId;
     Put32(classId, trigger.first);
     Put32(classId, trigger.second);
+    // Its performer: a crate of the level's clump bank, its class, the two
+    // performances and the one it starts with.
+    auto idBytes = [](const char* key) {
+        const GodID id = GodKey(key);
+        Bytes b;
+        Put32(b, id.first);
+        Put32(b, id.second);
+        return b;
+    };
     w.Preallocate({{"ScriptTestTrigger", 1}});
     w.CreateInstance(false, AttributePacketWriter()
                                 .Section("ScriptTestTrigger")
                                 .InstanceId({0x5D, 0, 0, 1})
                                 .Attribute(1, classId)
                                 .String(2, "Ping")
+                                .Attribute(3, idBytes(kDemoPerformerModelKey))
+                                .Attribute(4, idBytes(kDemoPerformerClassKey))
+                                .Attribute(5, idBytes(kDemoStartPerformanceKey))
+                                .Attribute(5, idBytes(kDemoBowPerformanceKey))
+                                .U32(6, static_cast<std::uint32_t>(kDemoStartPerformanceId))
                                 .Bytes());
+    // The level's animation bank slots, small enough for the demo's bank.
+    w.Preallocate({{"CAnimBankInfo", 1}});
+    AttributePacketWriter slots;
+    slots.Section("CAnimBankInfo").InstanceId({0x5E, 0, 0, 1});
+    for (std::uint32_t i = 0; i < 6; ++i) slots.U32(i, kDemoAnimSlotBytes);
+    w.CreateInstance(false, slots.Bytes());
+    // The pack slot 0 loads: the performer's bow.
+    w.Preallocate({{"CAnimPackSelector", 1}});
+    Bytes packs = idBytes(kDemoPerformerPackKey);
+    packs.resize(48, 0);
+    w.CreateInstance(false,
+                     AttributePacketWriter().Section("CAnimPackSelector").InstanceId({0x5F, 0, 0, 1}).Attribute(0, packs).Bytes());
     // Embedded level records: one the reader passes over.
     Bytes records;
     AppendLevelRecord(records, 12, Bytes(8, 0));
@@ -516,8 +621,10 @@ std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options) {
     };
     for (int n = 1; n <= o.sections; ++n)
         files.push_back({dir + "SECTIONS/S_" + std::to_string(n) + ".RWS", SectionRws(o, n)});
-    // The disc's animation bank, which a level's bank slots can load.
+    // The disc's animation bank, which a level's bank slots can load, and
+    // the performer's, which the level loads.
     for (const animwriter::SampleFile& f : animwriter::DemoFiles()) files.push_back({f.path, f.bytes});
+    files.push_back({std::string("ANIMGRPS/MP_1B/") + kDemoPerformerPack, animwriter::WriteBank(PerformerBank())});
     // Its clump bank 0, which the level loads when it starts.
     for (const bankwriter::SampleFile& f : bankwriter::DemoFiles()) files.push_back({f.path, f.bytes});
     return files;

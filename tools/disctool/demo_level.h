@@ -25,6 +25,12 @@ struct DemoLevelOptions {
     std::uint32_t visibilityVersion = 0x10003;
 };
 
+// The demo's performer: a crate placed by the level's test trigger that
+// plays its bow (the clip) between two performances; the bow sounds its
+// alias, which the demo's database does not hold.
+constexpr const char* kDemoBowClip = "MP_BOW.ANM";
+constexpr const char* kDemoBowSoundKey = "Demo+Sounds+Bow";
+
 std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options = {});
 // The payloads of the records of a type in a level record stream.
 std::vector<std::vector<std::uint8_t>> LevelRecordPayloads(const std::vector<std::uint8_t>& stream, std::uint32_t type);
