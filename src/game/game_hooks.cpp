@@ -16,6 +16,7 @@
 #include "framework/run_state.h"
 #include "game/game_main.h"
 #include "game/module_lists.h"
+#include "game/render_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -248,4 +249,5 @@ void InstallGameHooks() {
     // The script's resource handler registers itself; naming it keeps it
     // in the program.
     (void)ScriptResourceHandler();
+    InstallRenderWiring();
 }
