@@ -1,6 +1,7 @@
 // The renderer as the game wires it, in the running demo level: a lit mesh
 // batch that brings no lights of its own takes the level's ambient light and
-// the renderer's entity light slot 0, so what that slot shines on is lit.
+// the renderer's entity light slot 0, so what that slot shines on is lit;
+// an entity setting the renderer's clump flag has its bones uploaded again.
 
 #include "core/settings_record.h"
 #include "disctool/demo_level.h"
@@ -22,13 +23,22 @@
 #include "platform/gs/vu1_packet.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/rw/rp_atomic.h"
+#include "platform/rw/rp_clump.h"
+#include "platform/rw/rp_hanim.h"
+#include "platform/rw/rp_pds.h"
+#include "platform/rw/rp_skin.h"
 #include "platform/rw/rp_light.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_frame.h"
+#include "render/entity_lighting.h"
+#include "render/entity_pipeline.h"
 #include "render/host_view.h"
 #include "render/mesh_batch.h"
 #include "render/world_render.h"
+#include "rwwriter/clump_writer.h"
 #include "support/framework_fixture.h"
+#include "support/rw_engine_fixture.h"
+#include "world/entity_services.h"
 #include "support/temp_disc.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +200,60 @@ TEST_F(RunningDemoTest, WhatEntitySlotZeroShinesOnIsLitInTheFrame) {
     RestoreSlotZero();
     EXPECT_GT(dark, 0) << "the block is in view, lit by the level's ambient light";
     EXPECT_GT(lit, dark * 1.2) << "slot 0 shining on its faces brightens them";
+}
+
+TEST_F(RunningDemoTest, AnEntitySettingTheClumpFlagHasItsBonesUploadedAgain) {
+    // A skinned box of two bones on the entity pipeline.
+    rwwriter::GeometryDesc box = rwwriter::BoxGeometry(10.0f, rwwriter::MaterialDesc{});
+    rwwriter::SkinDesc skin;
+    skin.numBones = 2;
+    for (std::size_t v = 0; v < box.vertices.size(); ++v) {
+        skin.indices.push_back(v < 4 ? 0 : 1);
+        skin.weights.insert(skin.weights.end(), {1, 0, 0, 0});
+    }
+    for (int b = 0; b < 2; ++b) skin.skinToBone.insert(skin.skinToBone.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    box.skin = skin;
+    rwwriter::ClumpDesc desc;
+    desc.geometries.push_back(box);
+    desc.atomics.push_back(rwwriter::AtomicDesc{});
+    RpClump* clump = ReadChunk(rwwriter::WriteClump(desc), 0x10,
+                               [](RwStream* s, RwUInt32 length) { return RpClumpStreamRead(s, length); });
+    ASSERT_NE(clump, nullptr);
+    RpHAnimHierarchy* hierarchy = RpHAnimHierarchyCreate(2, nullptr, nullptr, 0, 0);
+    for (int b = 0; b < 2; ++b) RwMatrixSetIdentity(&hierarchy->pMatrixArray[b]);
+    RpHAnimFrameSetHierarchy(RpClumpGetFrame(clump), hierarchy);
+    RpAtomic* atomic = clump->atomicFirst;
+    ASSERT_NE(atomic, nullptr);
+    ASSERT_NE(GetEntityPipeline(), nullptr) << "the start list made the entity pipeline";
+    RpAtomicSetPipeline(atomic, RpPDSGetPipe(kEntityPipeId));
+    RpSkinAtomicSetHAnimHierarchy(atomic, hierarchy);
+
+    // In the middle of the view.
+    RwCamera* camera = GetLevelCamera();
+    const RwMatrix* view = RwFrameGetLTM(RwCameraGetFrame(camera));
+    RwFrame* frame = RpClumpGetFrame(clump);
+    RwFrameGetMatrix(frame)->pos =
+        RwV3d{view->pos.x + view->at.x * 300, view->pos.y + view->at.y * 300, view->pos.z + view->at.z * 300};
+    RwFrameUpdateObjects(frame);
+    for (int b = 0; b < 2; ++b) hierarchy->pMatrixArray[b].pos = RwFrameGetMatrix(frame)->pos;
+    ASSERT_TRUE(RwCameraBeginUpdate(camera));
+    // Drawn keeping its bones: the upload clears the flag.
+    RenderClumpAtomics(clump, 1);
+    EXPECT_FALSE(EntityBonesDirty()) << "the bones went up with the atomic";
+    RenderClumpAtomics(clump, 1);
+    EXPECT_FALSE(EntityBonesDirty());
+    ASSERT_NE(GetEntityServices().setRenderClumpFlag, nullptr);
+    GetEntityServices().setRenderClumpFlag(1);
+    EXPECT_TRUE(EntityBonesDirty()) << "the next atomic uploads the bones again";
+    RenderClumpAtomics(clump, 1);
+    EXPECT_FALSE(EntityBonesDirty());
+    RwCameraEndUpdate(camera);
+
+    RpSkinAtomicSetHAnimHierarchy(atomic, nullptr);
+    RpHAnimFrameSetHierarchy(RpClumpGetFrame(clump), nullptr);
+    RpHAnimHierarchyDestroy(hierarchy);
+    RpClumpDestroy(clump);
+    SetEntityBonesDirty();  // as a start leaves it
 }
 
 }  // namespace
