@@ -17,6 +17,7 @@
 #include "game/animation_wiring.h"
 #include "game/game_main.h"
 #include "game/module_lists.h"
+#include "game/render_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -250,4 +251,5 @@ void InstallGameHooks() {
     // in the program.
     (void)ScriptResourceHandler();
     InstallAnimationWiring();
+    InstallRenderWiring();
 }

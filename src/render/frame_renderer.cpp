@@ -52,23 +52,27 @@ void UploadEmptyLights() {
 
 void FlushTextureCache() { RpSkyTextureCacheFlush(); }
 
+// Stand-ins a test gave for the sorted sectors and the clones.
+void (*g_openSectorsStandIn)(RwCamera*) = nullptr;
+void (*g_closeSectorsStandIn)() = nullptr;
+void (*g_clonesStandIn)() = nullptr;
+
 void OpenSectorPipe(RwCamera* camera) {
-    if (Hooks().openSectorPipe)
-        Hooks().openSectorPipe(camera);
+    if (g_openSectorsStandIn)
+        g_openSectorsStandIn(camera);
     else
         OpenSortedSectors(camera);
 }
 
 void CloseSectorPipe() {
-    if (Hooks().closeSectorPipe)
-        Hooks().closeSectorPipe();
+    if (g_closeSectorsStandIn)
+        g_closeSectorsStandIn();
     else
         CloseSortedSectors();
 }
 
 // True when the sector went to the sorted drawing.
 bool SectorThroughPipe(RpWorldSector* sector) {
-    if (Hooks().renderSectorThroughPipe) return Hooks().renderSectorThroughPipe(sector);
     if (!SortedSectorsOpen()) return false;
     QueueSectorMeshes(sector);
     return true;
@@ -187,11 +191,18 @@ int FieldOfViewDegrees(float viewWindow) {
 
 int LastMipKDegrees() { return g_mipKDegrees; }
 
+void SetFrameRendererStandIns(void (*openSortedSectors)(RwCamera*), void (*closeSortedSectors)(),
+                              void (*renderClones)()) {
+    g_openSectorsStandIn = openSortedSectors;
+    g_closeSectorsStandIn = closeSortedSectors;
+    g_clonesStandIn = renderClones;
+}
+
 float ScaleTextureMipK(RwTexture* texture, int degrees) {
     if (!texture || (texture->filterAddressing & 0xFF) != kFilterMipLinear) return 0.0f;
     float factor = 1.0f - static_cast<float>(70 - degrees) * 0.02f;
     if (factor < 0.05f) factor = 0.05f;
-    const float base = Hooks().textureBaseMipK ? Hooks().textureBaseMipK(texture) : TextureBaseK(texture);
+    const float base = TextureBaseK(texture);
     const float k = base / factor;
     RpSkyTextureSetMipmapK(texture, k);
     return k;
@@ -281,8 +292,8 @@ void RenderWorldPass(RwCamera* camera, RpWorld* world, int usePvs, int wantVerte
 void RenderMainWorldAndClones(RwCamera* camera) {
     RpWorld* world = GetDefaultWorld();
     if (!BeginWorldPass(camera, world, 0, 1, 0.0f)) return;
-    if (Hooks().renderClones)
-        Hooks().renderClones(camera);
+    if (g_clonesStandIn)
+        g_clonesStandIn();
     else
         RenderClones();
     EndWorldPass(camera, world);

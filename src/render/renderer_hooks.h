@@ -2,9 +2,6 @@
 // What the frame renderer calls in the modules around it. The game installs
 // them at start-up; a hook left out does nothing (a query answers none), so
 // each pass keeps its place in the frame while its module is not there.
-// The first group is the renderer's own texture-sorted sectors and clones:
-// left out, the frame renderer calls those modules itself; a hook given
-// stands in for them (tests watch the order through it).
 
 #include <cstdint>
 
@@ -12,24 +9,10 @@ class GameEntity;
 struct RpAtomic;
 struct RpLight;
 struct RpWorld;
-struct RpWorldSector;
 struct RwCamera;
-struct RwTexture;
 struct RxPipeline;
 
 struct RendererHooks {
-    // The texture-sorted sector drawing: the bracket that opens the game's
-    // sector pipe for the section worlds, the sector draw through it (false
-    // while the pipe is not open: the engine's default sector render draws
-    // it), and its close.
-    void (*openSectorPipe)(RwCamera* camera) = nullptr;
-    bool (*renderSectorThroughPipe)(RpWorldSector* sector) = nullptr;
-    void (*closeSectorPipe)() = nullptr;
-    // The clone instances, inside the default world's pass.
-    void (*renderClones)(RwCamera* camera) = nullptr;
-    // The base mip K kept in the texture's extension.
-    float (*textureBaseMipK)(RwTexture* texture) = nullptr;
-
     // Engine and pipeline services, each standing in for the call the
     // renderer otherwise makes itself: the VU1 light block (an ambient light
     // and two lists of eight, entries none; RpSkyUploadLightBlock), the

@@ -10,6 +10,7 @@
 #include "world/entity_move_collision.h"
 #include "world/entity_pools.h"
 #include "world/entity_services.h"
+#include "world/entity_uv_anim.h"
 #include "world/game_entity.h"
 #include "world/level_globals.h"
 #include "world/proximity.h"
@@ -165,6 +166,7 @@ void GameEntity::Update(float dt) {
     if (GetEntityServices().moveVoices) GetEntityServices().moveVoices(this, GetPosition());
     if (HasState(eEntityFading)) UpdateFade(dt);
     if (HasState(eEntityThrobbing)) UpdateThrob(dt);
+    if (Flag2(eFlag2AnimTextures)) UVAnimClumpUpdate(m_renderClump.Get(), FrameTime * kEntityUVAnimRate);
     if (m_frameCallback) m_frameCallback(this, m_frameCallbackArg1, m_frameCallbackArg2);
     for (int i = 0; i < 2; ++i) {
         GameEntity* prop = EntityFromHandle(&m_propHandles[i]);

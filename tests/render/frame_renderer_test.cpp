@@ -16,6 +16,7 @@
 #include "render/fade.h"
 #include "render/frame_renderer.h"
 #include "render/host_view.h"
+#include "render/render_plugins.h"
 #include "render/render_settings.h"
 #include "render/renderer_hooks.h"
 #include "world/level_globals.h"
@@ -47,15 +48,26 @@ protected:
     void SetUp() override {
         RenderTest::SetUp();
         g_pipeOpens = g_pipeCloses = 0;
+        // The sorted sectors and the clones stood in for: each sector is
+        // drawn as it comes, and the clones leave a marker.
+        SetFrameRendererStandIns([](RwCamera*) { ++g_pipeOpens; },
+                                 [] {
+                                     ++g_pipeCloses;
+                                     EXPECT_NE(RwCameraGetCurrentCamera(), nullptr)
+                                         << "the queued meshes are drawn inside a camera update";
+                                 },
+                                 [] { Mark("clones"); });
         RendererHooks hooks;
-        hooks.openSectorPipe = [](RwCamera*) { ++g_pipeOpens; };
-        hooks.closeSectorPipe = [] {
-            ++g_pipeCloses;
-            EXPECT_NE(RwCameraGetCurrentCamera(), nullptr) << "the queued meshes are drawn inside a camera update";
-        };
-        hooks.renderClones = [](RwCamera*) { Mark("clones"); };
         hooks.drawQueuedSprites = [] { Mark("effects"); };
         SetRendererHooks(hooks);
+    }
+    void TearDown() override {
+        SetFrameRendererStandIns(nullptr, nullptr, nullptr);
+        RenderTest::TearDown();
+    }
+    void AttachPlugins() override {
+        RenderTest::AttachPlugins();
+        ASSERT_TRUE(RegisterRenderPlugins());
     }
 
     // Every slot and the sky in use: opaque worlds in all four slots, alpha
@@ -249,8 +261,10 @@ TEST_F(FrameRendererTest, MipKFollowsTheFieldOfViewInWholeDegrees) {
     RwTexDictionaryAddTexture(dict, mip);
     RwTexDictionaryAddTexture(dict, plain);
 
+    // The mip-linear texture's base K, as its dictionary gave it.
+    RpSkyTextureSetMipmapK(mip, 2.0f);
+    SetTextureExtValue(mip);
     RendererHooks hooks = GetRendererHooks();
-    hooks.textureBaseMipK = [](RwTexture*) { return 2.0f; };
     hooks.playerFieldOfView = [](GameEntity*) { return g_viewWindow; };
     SetRendererHooks(hooks);
 
