@@ -69,6 +69,8 @@ void cUdpNetGame::reset() {
     closeTransport();
     m_shim.discard();
     cNetGame::reset();
+    for (FailedSetup& f : m_failedSetups) f = FailedSetup{};
+    m_nextFailedSetup = 0;
     ensureCookie();
 }
 
@@ -196,6 +198,13 @@ int cUdpNetGame::pendingFrom(const std::uint8_t address[4]) const {
         if (isPending(i) && std::memcmp(m_connections[i].address.address, address, 4) == 0) ++n;
     }
     return n;
+}
+
+bool cUdpNetGame::failedRecently(const std::uint8_t address[4]) const {
+    for (const FailedSetup& f : m_failedSetups) {
+        if (f.used && m_clock - f.at < kFailedSetupHoldOffMs && std::memcmp(f.address, address, 4) == 0) return true;
+    }
+    return false;
 }
 
 void cUdpNetGame::timeOutPending(std::int32_t now) {
@@ -358,9 +367,11 @@ void cUdpNetGame::receiveConnect(const sUdpAddress& from, const sUdpSetup& m) {
     }
     int pending = 0;
     for (int i = 1; i < kNetMaxPlayers; ++i) pending += isPending(i);
+    bool heldOff = failedRecently(from.address);
     if (CountBits16(m_connectedMask) >= most || free == kNotConnected || pending >= kMaxPending ||
-        pendingFrom(from.address) >= kMaxPendingPerAddress) {
+        pendingFrom(from.address) >= kMaxPendingPerAddress || heldOff) {
         ++m_counters.refused;
+        m_counters.heldOff += heldOff;
         answer.kind = eSetupReject;
         answer.reason = eRejectFull;
         sendSetup(from, answer);
@@ -437,6 +448,13 @@ void cUdpNetGame::sendSetup(const sUdpAddress& to, const sUdpSetup& message) {
 
 void cUdpNetGame::drop(int player) {
     if (!IsPlayerIndex(player)) return;
+    if (isPending(player)) {
+        FailedSetup& f = m_failedSetups[m_nextFailedSetup];
+        std::memcpy(f.address, m_connections[player].address.address, 4);
+        f.at = m_clock;
+        f.used = true;
+        m_nextFailedSetup = (m_nextFailedSetup + 1) % kFailedSetupsKept;
+    }
     m_connections[player] = Connection{};
     if (!(m_isHost && player == 0)) m_connectedMask = static_cast<std::uint16_t>(m_connectedMask & ~PlayerBit(player));
 }

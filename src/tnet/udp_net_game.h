@@ -46,6 +46,11 @@ public:
     // One waiting behind the console being brought in, silent this long,
     // loses its slot (the one being brought in has the session's deadlines).
     static constexpr std::int32_t kPendingSilenceMs = 10000;
+    // An address whose console lost its slot before it was brought in is
+    // refused this long, so it cannot take a lower index again and go
+    // before those already waiting; the last 16 such addresses are kept.
+    static constexpr std::int32_t kFailedSetupHoldOffMs = 30000;
+    static constexpr int kFailedSetupsKept = 16;
 
     struct Counters {
         std::uint32_t datagrams = 0;
@@ -57,6 +62,7 @@ public:
         std::uint32_t badTokens = 0;     // connects with a token that is not ours or has expired
         std::uint32_t refused = 0;       // verified connects refused: full, or too many set-ups under way
         std::uint32_t pendingTimedOut = 0;  // waiting consoles that went silent and lost their slot
+        std::uint32_t heldOff = 0;          // verified connects refused after a failed set-up from the address
         std::uint32_t oversize = 0;      // over kMaxDatagramBytes (or empty)
         std::uint32_t unsent = 0;        // packets for a player without a connection
         std::uint32_t whileInError = 0;  // drained while an error stops the game
@@ -121,6 +127,7 @@ private:
     bool isPending(int player) const;
     int pendingFrom(const std::uint8_t address[4]) const;
     void timeOutPending(std::int32_t now);
+    bool failedRecently(const std::uint8_t address[4]) const;
     bool ensureCookie();
     int connectionAt(const sUdpAddress& from) const;
     void startHosting();
@@ -136,6 +143,13 @@ private:
     Connection m_connections[16];
     std::uint16_t m_connectedMask = 0;
     std::int32_t m_clock = 0;  // the time of the current update
+    struct FailedSetup {
+        std::uint8_t address[4] = {};
+        std::int32_t at = 0;
+        bool used = false;
+    };
+    FailedSetup m_failedSetups[kFailedSetupsKept];
+    int m_nextFailedSetup = 0;
     char m_addressText[24] = "0000000000000000";
     Counters m_counters;
 };

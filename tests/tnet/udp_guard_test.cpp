@@ -210,12 +210,12 @@ TEST_F(UdpGuard, UnverifiedPhantomsLeaveARealJoinerItsSlot) {
     for (auto& p : phantoms) EXPECT_TRUE(p->take().empty()) << "nothing resent to them";
 }
 
-TEST_F(UdpGuard, VerifiedPhantomsAreCappedAndGoSilentlyOutOfTheQueue) {
+TEST_F(UdpGuard, VerifiedPhantomsAreCappedAndCannotKeepARealJoinerWaiting) {
     Console& h = net.add("Host");
     Console& a = net.add("Ann");
     net.host(h);
     // Fifteen ports of another machine that do answer the challenge, then
-    // stay silent.
+    // never answer the session.
     std::vector<std::unique_ptr<RawPeer>> phantoms;
     int accepted = 0;
     int refused = 0;
@@ -229,18 +229,35 @@ TEST_F(UdpGuard, VerifiedPhantomsAreCappedAndGoSilentlyOutOfTheQueue) {
     EXPECT_EQ(accepted, cUdpNetGame::kMaxPendingPerAddress);
     EXPECT_EQ(refused, 15 - cUdpNetGame::kMaxPendingPerAddress);
     EXPECT_EQ(h.game.counters().refused, static_cast<std::uint32_t>(refused));
-    // A real joiner from this machine gets a slot; it waits for the one
-    // phantom being brought in (the session's 40 s), not for the other.
+
+    // A real joiner from this machine gets a slot behind them. The phantoms
+    // keep trying, with fresh secrets, to take every slot that comes free.
     net.join(a, h);
+    std::uint64_t secret = 9000;
     std::int32_t start = NowMs();
-    ASSERT_TRUE(net.runUntil([&] { return a.stage() == SM::eJoined; }, 90000, 20));
+    ASSERT_TRUE(net.runUntil(
+        [&] {
+            if ((NowMs() - start) % 500 == 0) {
+                for (auto& p : phantoms) p->send(h.game.boundPort(), Wire(Connect(++secret)));
+            }
+            for (auto& p : phantoms) {
+                for (const Bytes& d : p->take()) {
+                    sUdpSetup m;
+                    if (ReadUdpSetup(d.data(), static_cast<std::uint32_t>(d.size()), m) && m.kind == eSetupChallenge)
+                        p->send(h.game.boundPort(), Wire(Connect(m.secret, m.token)));
+                }
+            }
+            return a.stage() == SM::eJoined;
+        },
+        300000, 10));
+    // It waits for the one being brought in (the session's 40 s), not for
+    // the other, and not for the next ones.
     EXPECT_LT(NowMs() - start, 45000);
     EXPECT_EQ(a.game.error(), 0);
     EXPECT_EQ(a.session().getLocalPlayerIndex(), 3);
-    EXPECT_EQ(h.game.counters().pendingTimedOut, 1u);
+    EXPECT_GE(h.game.counters().pendingTimedOut, 1u);
+    EXPECT_GT(h.game.counters().heldOff, 0u);
     EXPECT_EQ(h.players(), 0b1001);
-    EXPECT_EQ(h.game.connectedMask(), 0b1001);
-    EXPECT_EQ(h.session().waitingPlayers(), 0);
 }
 
 TEST_F(UdpGuard, AFullSetUpTableRefusesNewcomersAndKeepsItsPlayers) {
