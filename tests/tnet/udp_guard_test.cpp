@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -258,6 +259,33 @@ TEST_F(UdpGuard, VerifiedPhantomsAreCappedAndCannotKeepARealJoinerWaiting) {
     EXPECT_GE(h.game.counters().pendingTimedOut, 1u);
     EXPECT_GT(h.game.counters().heldOff, 0u);
     EXPECT_EQ(h.players(), 0b1001);
+}
+
+TEST_F(UdpGuard, AWaitingConsoleThatLeavesFreesTheQueueAtOnce) {
+    Console& h = net.add("Host");
+    Console& a = net.add("Ann");
+    net.host(h);
+    // Two consoles take slots 1 (the one being brought in) and 2, then
+    // leave with their secrets before they are in.
+    RawPeer first(2);
+    RawPeer second(2);
+    ASSERT_EQ(Verify(first, h.game.boundPort(), 11).kind, eSetupAccept);
+    ASSERT_EQ(Verify(second, h.game.boundPort(), 22).kind, eSetupAccept);
+    net.join(a, h);
+    net.run(500);
+    ASSERT_EQ(h.session().waitingPlayers(), 0b1110);
+    sUdpSetup bye;
+    bye.kind = eSetupBye;
+    for (auto [peer, secret] : {std::pair{&first, 11}, std::pair{&second, 22}}) {
+        bye.secret = static_cast<std::uint64_t>(secret);
+        peer->send(h.game.boundPort(), Wire(bye));
+    }
+    std::int32_t start = NowMs();
+    ASSERT_TRUE(net.runUntil([&] { return a.stage() == SM::eJoined; }, 45000));
+    EXPECT_LT(NowMs() - start, 3000) << "not held up by the session's deadlines for the gone joiner";
+    EXPECT_EQ(a.session().getLocalPlayerIndex(), 3);
+    EXPECT_EQ(h.players(), 0b1001);
+    EXPECT_EQ(h.session().waitingPlayers(), 0);
 }
 
 TEST_F(UdpGuard, AFullSetUpTableRefusesNewcomersAndKeepsItsPlayers) {
