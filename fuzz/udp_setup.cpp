@@ -1,18 +1,63 @@
-// Datagrams reaching a UDP network game from four addresses: the set-up
-// exchange and packets on the connections it makes.
+// Datagrams reaching a UDP network game from four sockets of the harness:
+// the set-up exchange and packets on the connections it makes.
 // Byte 0: bit 0 set: the receiver hosts (else it is joining the console at
-// source 0); then records {source 0 to 3, length, that many bytes}.
+// source 0); then records {source, length, that many bytes}. The source
+// byte: bits 0-1 the source (0 to 3); bit 2: bytes 4 to 19 of the record
+// (the secret, then a token) are first taken from the last set-up datagram
+// the game sent that source, so a record can answer a challenge or echo a
+// secret it cannot know; bit 3: the record is a packet and gets the tag of
+// that source's connection (its secret as last seen) appended.
 
 #include "tnet/net_warn.h"
 #include "tnet/udp_net_game.h"
+#include "tnet/udp_packet_tag.h"
 #include "tnet/udp_setup.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint8_t kSpliceBit = 0x04;
+constexpr std::uint8_t kTagBit = 0x08;
+
+struct Source {
+    cUdpSocket socket;
+    std::uint8_t lastSetup[kUdpSetupMaxBytes] = {};  // from the game, zero beyond its length
+
+    std::uint64_t secret() const {
+        std::uint64_t v = 0;
+        for (std::uint32_t i = 0; i < 8; ++i) v = v << 8 | lastSetup[kUdpSetupSecretAt + i];
+        return v;
+    }
+    void drain() {
+        std::uint8_t buffer[2048];
+        sUdpAddress from;
+        for (int n; (n = socket.receiveFrom(from, buffer, sizeof buffer)) >= 0;) {
+            auto length = static_cast<std::uint32_t>(n);
+            if (!IsUdpSetup(buffer, length) || length > kUdpSetupMaxBytes) continue;
+            std::memset(lastSetup, 0, sizeof lastSetup);
+            std::memcpy(lastSetup, buffer, length);
+        }
+    }
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     NetWarnSetEnabled(false);
+    Source sources[4];
+    sUdpAddress at[4];
+    for (int i = 0; i < 4; ++i) {
+        sUdpAddress local;
+        local.address[0] = 127;
+        local.address[3] = 1;
+        if (!sources[i].socket.open(local)) return 0;
+        at[i] = sources[i].socket.local();
+    }
     cUdpNetGame game;
     game.reset();
     sNetGameSettings settings;
@@ -20,32 +65,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.address[0] = 127;
     settings.address[3] = 1;
     settings.maxPlayers = 4;
-    sUdpAddress sources[4];
-    for (int i = 0; i < 4; ++i) {
-        sources[i].address[0] = 127;
-        sources[i].address[3] = 1;
-        sources[i].port = static_cast<std::uint16_t>(1 + i);  // ports nothing listens on
-    }
-    if (data[0] & 1) {
+    const bool hosting = data[0] & 1;
+    if (hosting) {
         game.host(settings);
     } else {
         ServerRecord server;
         server.publicAddress[0] = 127;
         server.publicAddress[3] = 1;
-        server.publicQueryPort = sources[0].port;
+        server.publicQueryPort = at[0].port;
         game.join(settings, server);
     }
     std::int32_t now = 1;
-    game.update(now);
-    std::size_t at = 1;
-    while (at + 2 <= size) {
-        const sUdpAddress& from = sources[data[at] & 3];
-        std::size_t length = data[at + 1];
-        at += 2;
-        if (length > size - at) length = size - at;
-        game.receiveDatagram(from, data + at, static_cast<std::uint32_t>(length));
-        at += length;
-        game.update(now += 100);
+    auto update = [&] {
+        game.update(now);
+        for (Source& s : sources) s.drain();
+    };
+    update();
+    std::size_t next = 1;
+    std::uint8_t record[255 + kUdpPacketTagBytes];
+    while (next + 2 <= size) {
+        const std::uint8_t flags = data[next];
+        Source& source = sources[flags & 3];
+        std::size_t length = std::min<std::size_t>(data[next + 1], size - next - 2);
+        std::memcpy(record, data + next + 2, length);
+        next += 2 + length;
+        if ((flags & kSpliceBit) && length > kUdpSetupSecretAt) {
+            std::size_t end = std::min<std::size_t>(length, kUdpSetupMaxBytes);
+            std::memcpy(record + kUdpSetupSecretAt, source.lastSetup + kUdpSetupSecretAt, end - kUdpSetupSecretAt);
+        }
+        if (flags & kTagBit) {
+            // The game hosting: its sources opened their connections.
+            PutUdpPacketTag(UdpPacketTag(source.secret(), hosting, record, static_cast<std::uint32_t>(length)),
+                            record + length);
+            length += kUdpPacketTagBytes;
+        }
+        game.receiveDatagram(at[flags & 3], record, static_cast<std::uint32_t>(length));
+        now += 100;
+        update();
     }
     game.close();
     return 0;

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr int kOutOfRamReason = 10;
+// A cookie is never 0 (0 stands for "not made yet").
+constexpr std::uint32_t kCookieInsteadOfZero = 666;
 
 template <typename T>
 T* MakeInPool0() {
@@ -272,7 +274,7 @@ std::uint32_t cNetGame::getLocalCookie() {
                  static_cast<std::uint32_t>(buffer[w * 4 + 2]) << 16 | static_cast<std::uint32_t>(buffer[w * 4 + 3]) << 24;
     }
     m_localCookie = GetNetTimeMs() + mixed;
-    if (m_localCookie == 0) m_localCookie = 666;
+    if (m_localCookie == 0) m_localCookie = kCookieInsteadOfZero;
     return m_localCookie;
 }
 

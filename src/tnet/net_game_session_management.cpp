@@ -597,6 +597,16 @@ void cNetGameSessionManagement::removePlayer(int player) {
     m_owner->timeKeeper()->clearPlayer(player);
 }
 
+void cNetGameSessionManagement::dropWaitingPlayer(int player) {
+    if (!m_owner || !IsPlayerIndex(player) || !(m_waitingPlayers & PlayerBit(player))) return;
+    if (player == m_joiner) {
+        dropJoiner();
+        return;
+    }
+    m_waitingPlayers = static_cast<std::uint16_t>(m_waitingPlayers & ~PlayerBit(player));
+    removePlayer(player);
+}
+
 void cNetGameSessionManagement::sendPlayerKicks(int player) {
     if (!IsPlayerIndex(player)) return;
     sNetGameEP::PlayerKickNotification m;

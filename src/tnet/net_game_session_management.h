@@ -45,6 +45,10 @@ public:
     void kickPlayer(int player);
     void closePlayer(int player);
     void removePlayer(int player);
+    // A console still waiting to be brought in that the transport lost:
+    // out of the queue, or dropped as the handshake drops it when it is
+    // the one being brought in.
+    void dropWaitingPlayer(int player);
     void sendPlayerKicks(int player);
     void closeGame();
     void handlePossibleDisconnections();

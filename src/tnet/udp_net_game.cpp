@@ -1,10 +1,11 @@
 #include "tnet/udp_net_game.h"
 
 #include "tnet/net_game_session_management.h"
+#include "tnet/net_secret.h"
 #include "tnet/net_time.h"
 #include "tnet/net_warn.h"
-#include "tnet/packet_engine.h"
 #include "tnet/player_mask.h"
+#include "tnet/udp_setup_token.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,10 +15,17 @@ namespace {
 std::uint16_t g_hostPort = kDefaultNetHostPort;
 
 constexpr int kNotConnected = -1;
-constexpr std::uint8_t kRejectFull = 0;
-constexpr std::uint8_t kRejectAddress = 1;
 
+// The reasons of error 2 (could not connect) a joining console reports:
+// refused for a full session or no answer, or refused its address.
+constexpr int kJoinReasonRefused = 1;
+constexpr int kJoinReasonBlocked = 2;
+// The socket could not be made (or no secret could be drawn for it).
 constexpr int kSocketReason = 10;
+
+std::uint32_t TokenPeriod(std::int32_t now) {
+    return static_cast<std::uint32_t>(now) / static_cast<std::uint32_t>(cUdpNetGame::kTokenPeriodMs);
+}
 
 }  // namespace
 
@@ -43,7 +51,12 @@ bool cUdpNetGame::openSocket(const std::uint8_t address[4], std::uint16_t port) 
 
 void cUdpNetGame::closeTransport() {
     for (int i = 0; i < kNetMaxPlayers; ++i) {
-        if (m_connections[i].link == Link::Made) sendSetup(m_connections[i].address, sUdpSetup{eSetupBye, 0, 0, 0});
+        if (m_connections[i].link == Link::Made) {
+            sUdpSetup bye;
+            bye.kind = eSetupBye;
+            bye.secret = m_connections[i].secret;
+            sendSetup(m_connections[i].address, bye);
+        }
         m_connections[i] = Connection{};
     }
     m_shim.flush(m_socket);
@@ -56,6 +69,20 @@ void cUdpNetGame::reset() {
     closeTransport();
     m_shim.discard();
     cNetGame::reset();
+    for (FailedSetup& f : m_failedSetups) f = FailedSetup{};
+    m_nextFailedSetup = 0;
+    ensureCookie();
+}
+
+bool cUdpNetGame::ensureCookie() {
+    // The session cookie proves a console to its peers: drawn, not made
+    // from the clock and the address.
+    while (m_localCookie == 0) {
+        std::uint32_t cookie = 0;
+        if (!FillNetSecret(&cookie, sizeof cookie)) return false;
+        m_localCookie = cookie;
+    }
+    return true;
 }
 
 void cUdpNetGame::close() {
@@ -65,6 +92,7 @@ void cUdpNetGame::close() {
 }
 
 int cUdpNetGame::update(std::int32_t now) {
+    m_clock = now;
     pollNetworkLink(false);
     pump();
     if (m_state == eNetStateIdle) {
@@ -88,7 +116,7 @@ void cUdpNetGame::startHosting() {
     }
     m_error = 0;
     m_reason = 0;
-    if (!openSocket(m_gameInfo.address, m_gameInfo.port)) {
+    if (!ensureCookie() || !HasUdpSetupTokenKey() || !openSocket(m_gameInfo.address, m_gameInfo.port)) {
         setError(eErrorCouldNotCreateSocket, kSocketReason);
         m_state = eNetStateIdle;
         return;
@@ -103,7 +131,8 @@ void cUdpNetGame::startConnecting(std::int32_t now) {
     if (m_connectStage == 0) {
         m_error = 0;
         m_reason = 0;
-        if (!openSocket(m_localAddress, m_localPort)) {
+        std::uint64_t secret = NewNetSecret64();
+        if (!secret || !ensureCookie() || !openSocket(m_localAddress, m_localPort)) {
             setError(eErrorCouldNotConnectToSocket, kSocketReason);
             m_state = eNetStateIdle;
             return;
@@ -113,15 +142,21 @@ void cUdpNetGame::startConnecting(std::int32_t now) {
         host.link = Link::ToHost;
         std::memcpy(host.address.address, m_gameInfo.address, 4);
         host.address.port = m_gameInfo.port;
+        host.secret = secret;
+        host.initiated = true;
         host.started = now;
         host.lastTry = now;
         m_connectedMask = PlayerBit(0);
-        sendSetup(host.address, sUdpSetup{eSetupConnect, 0, 0, getLocalCookie()});
+        sUdpSetup connect;
+        connect.kind = eSetupConnect;
+        connect.secret = secret;
+        sendSetup(host.address, connect);
         m_connectStage = 1;
     }
 }
 
 void cUdpNetGame::runConnections(std::int32_t now) {
+    if (m_isHost) timeOutPending(now);
     for (int i = 0; i < kNetMaxPlayers; ++i) {
         Connection& c = m_connections[i];
         if (c.link != Link::ToHost && c.link != Link::ToPeer) continue;
@@ -129,7 +164,7 @@ void cUdpNetGame::runConnections(std::int32_t now) {
             if (c.link == Link::ToHost) {
                 drop(i);
                 m_state = eNetStateIdle;
-                setError(eErrorCouldNotConnectToSocket, 1);
+                setError(eErrorCouldNotConnectToSocket, kJoinReasonRefused);
             } else {
                 drop(i);
                 m_session->peerConnectionCompleted(i, false);
@@ -138,11 +173,47 @@ void cUdpNetGame::runConnections(std::int32_t now) {
         }
         if (now - c.lastTry < kSetupRetryMs) continue;
         c.lastTry = now;
-        if (c.link == Link::ToHost)
-            sendSetup(c.address, sUdpSetup{eSetupConnect, 0, 0, getLocalCookie()});
-        else
-            sendSetup(c.address, sUdpSetup{eSetupPeerHello, static_cast<std::uint8_t>(m_session->getLocalPlayerIndex()), 0,
-                                           getLocalCookie()});
+        sUdpSetup m;
+        m.secret = c.secret;
+        if (c.link == Link::ToHost) {
+            m.kind = eSetupConnect;
+            m.token = c.token;
+        } else {
+            m.kind = eSetupPeerHello;
+            m.index = static_cast<std::uint8_t>(m_session->getLocalPlayerIndex());
+            m.cookie = getLocalCookie();
+        }
+        sendSetup(c.address, m);
+    }
+}
+
+bool cUdpNetGame::isPending(int player) const {
+    return m_isHost && player > 0 && IsPlayerIndex(player) && m_connections[player].link == Link::Made &&
+           (m_session->waitingPlayers() & PlayerBit(player));
+}
+
+int cUdpNetGame::pendingFrom(const std::uint8_t address[4]) const {
+    int n = 0;
+    for (int i = 1; i < kNetMaxPlayers; ++i) {
+        if (isPending(i) && std::memcmp(m_connections[i].address.address, address, 4) == 0) ++n;
+    }
+    return n;
+}
+
+bool cUdpNetGame::failedRecently(const std::uint8_t address[4]) const {
+    for (const FailedSetup& f : m_failedSetups) {
+        if (f.used && m_clock - f.at < kFailedSetupHoldOffMs && std::memcmp(f.address, address, 4) == 0) return true;
+    }
+    return false;
+}
+
+void cUdpNetGame::timeOutPending(std::int32_t now) {
+    for (int i = 1; i < kNetMaxPlayers; ++i) {
+        if (!isPending(i) || i == m_session->joiner()) continue;
+        if (now - m_connections[i].lastHeard < kPendingSilenceMs) continue;
+        ++m_counters.pendingTimedOut;
+        drop(i);
+        m_session->dropWaitingPlayer(i);
     }
 }
 
@@ -161,7 +232,7 @@ void cUdpNetGame::receiveDatagram(const sUdpAddress& from, const std::uint8_t* b
         ++m_counters.whileInError;
         return;
     }
-    if (!bytes || length == 0 || length > kMaxPacketBytes) {
+    if (!bytes || length == 0 || length > kMaxDatagramBytes) {
         ++m_counters.oversize;
         return;
     }
@@ -174,7 +245,18 @@ void cUdpNetGame::receiveDatagram(const sUdpAddress& from, const std::uint8_t* b
         ++m_counters.strangers;
         return;
     }
-    m_packetEngine->receivePacket(player, bytes, length, 0, 0);
+    Connection& c = m_connections[player];
+    if (length <= kUdpPacketTagBytes) {
+        ++m_counters.badTags;
+        return;
+    }
+    std::uint32_t packet = length - kUdpPacketTagBytes;
+    if (UdpPacketTag(c.secret, !c.initiated, bytes, packet) != GetUdpPacketTag(bytes + packet)) {
+        ++m_counters.badTags;
+        return;
+    }
+    c.lastHeard = m_clock;
+    m_packetEngine->receivePacket(player, bytes, packet, 0, 0);
 }
 
 int cUdpNetGame::connectionAt(const sUdpAddress& from) const {
@@ -193,75 +275,169 @@ void cUdpNetGame::receiveSetup(const sUdpAddress& from, const std::uint8_t* byte
     }
     int at = connectionAt(from);
     switch (m.kind) {
-        case eSetupConnect: {
+        case eSetupConnect:
             if (!m_isHost || m_state != eNetStateHosting) break;
-            if (at != kNotConnected) {
-                // Our answer was lost: the same one again.
-                if (m_connections[at].link == Link::Made)
-                    sendSetup(from, sUdpSetup{eSetupAccept, static_cast<std::uint8_t>(at), 0, 0});
-                return;
-            }
-            int most = m_gameInfo.maxPlayers ? m_gameInfo.maxPlayers : kNetMaxPlayers;
-            int free = kNotConnected;
-            for (int i = 1; i < kNetMaxPlayers && free == kNotConnected; ++i) {
-                if (!(m_connectedMask & PlayerBit(i))) free = i;
-            }
-            if (CountBits16(m_connectedMask) >= most || free == kNotConnected) {
-                sendSetup(from, sUdpSetup{eSetupReject, 0, kRejectFull, 0});
-                return;
-            }
-            Connection& c = m_connections[free];
-            c = Connection{};
-            c.link = Link::Made;
-            c.address = from;
-            c.cookie = m.cookie;
-            m_connectedMask = static_cast<std::uint16_t>(m_connectedMask | PlayerBit(free));
-            m_session->addWaitingPlayer(free, from.address, from.port);
-            sendSetup(from, sUdpSetup{eSetupAccept, static_cast<std::uint8_t>(free), 0, 0});
+            receiveConnect(from, m);
             return;
-        }
+        case eSetupChallenge:
         case eSetupAccept:
-        case eSetupReject: {
-            // The host answers each repeated connect; the answers after the first change nothing.
-            if (at == 0 && m.kind == eSetupAccept && m_connections[0].link == Link::Made) return;
-            if (at != 0 || m_connections[0].link != Link::ToHost || m_state != eNetStateJoinRequested) break;
-            if (m.kind == eSetupAccept) {
-                m_connections[0].link = Link::Made;
-                m_state = eNetStateJoined;
-            } else {
-                drop(0);
-                m_state = eNetStateIdle;
-                setError(eErrorCouldNotConnectToSocket, m.reason == kRejectAddress ? 2 : 1);
-            }
+        case eSetupReject:
+            if (at != 0 || m_isHost) break;
+            receiveFromHost(m);
             return;
-        }
         case eSetupPeerHello: {
             // Only from the address and with the cookie the host announced.
-            if (m_isHost || !m_session->hasLocalPlayerIndex() || at != m.index) break;
+            if (m_isHost || !m_session->hasLocalPlayerIndex() || at != m.index || at == 0) break;
             Connection& c = m_connections[at];
-            if ((c.link != Link::Announced && c.link != Link::Made) || c.cookie != m.cookie) break;
+            if (c.link != Link::Announced && c.link != Link::Made) break;
+            if (c.cookie != m.cookie || (c.link == Link::Made && c.secret != m.secret)) {
+                ++m_counters.unproven;
+                return;
+            }
             c.link = Link::Made;
-            sendSetup(from, sUdpSetup{eSetupPeerWelcome, static_cast<std::uint8_t>(m_session->getLocalPlayerIndex()), 0,
-                                      getLocalCookie()});
+            c.secret = m.secret;
+            c.lastHeard = m_clock;
+            sUdpSetup welcome;
+            welcome.kind = eSetupPeerWelcome;
+            welcome.index = static_cast<std::uint8_t>(m_session->getLocalPlayerIndex());
+            welcome.secret = m.secret;
+            welcome.cookie = getLocalCookie();
+            sendSetup(from, welcome);
             return;
         }
         case eSetupPeerWelcome: {
-            if (m_isHost || at != m.index) break;
+            if (m_isHost || at != m.index || at == 0) break;
             Connection& c = m_connections[at];
-            if (c.link != Link::ToPeer || c.cookie != m.cookie) break;
+            if (c.link == Link::Made && c.secret == m.secret) return;  // an answer to a repeated hello
+            if (c.link != Link::ToPeer) break;
+            if (c.cookie != m.cookie || c.secret != m.secret) {
+                ++m_counters.unproven;
+                return;
+            }
             c.link = Link::Made;
+            c.lastHeard = m_clock;
             m_session->peerConnectionCompleted(at, true);
             return;
         }
         case eSetupBye:
             if (at == kNotConnected) break;
-            drop(at);
-            m_session->removePlayer(at);
+            receiveBye(at, m);
             return;
         default:
             break;
     }
     ++m_counters.strangers;
+}
+
+void cUdpNetGame::receiveConnect(const sUdpAddress& from, const sUdpSetup& m) {
+    std::uint32_t period = TokenPeriod(m_clock);
+    if (!IsUdpSetupTokenValid(from, m.secret, m.token, period)) {
+        // Not yet heard back from: no state, one answer no larger than the
+        // connect, never repeated.
+        if (m.token) ++m_counters.badTokens;
+        sUdpSetup challenge;
+        challenge.kind = eSetupChallenge;
+        challenge.secret = m.secret;
+        challenge.token = MakeUdpSetupToken(from, m.secret, period);
+        if (!challenge.token) return;
+        ++m_counters.challenges;
+        sendSetup(from, challenge);
+        return;
+    }
+    sUdpSetup answer;
+    answer.secret = m.secret;
+    int at = connectionAt(from);
+    if (at != kNotConnected) {
+        // Our accept was lost: the same one again, to the same secret only.
+        Connection& c = m_connections[at];
+        if (c.link != Link::Made || c.secret != m.secret) {
+            ++m_counters.unproven;
+            return;
+        }
+        c.lastHeard = m_clock;
+        answer.kind = eSetupAccept;
+        answer.index = static_cast<std::uint8_t>(at);
+        sendSetup(from, answer);
+        return;
+    }
+    int most = m_gameInfo.maxPlayers ? m_gameInfo.maxPlayers : kNetMaxPlayers;
+    int free = kNotConnected;
+    for (int i = 1; i < kNetMaxPlayers && free == kNotConnected; ++i) {
+        if (!(m_connectedMask & PlayerBit(i))) free = i;
+    }
+    int pending = 0;
+    for (int i = 1; i < kNetMaxPlayers; ++i) pending += isPending(i);
+    bool heldOff = failedRecently(from.address);
+    if (CountBits16(m_connectedMask) >= most || free == kNotConnected || pending >= kMaxPending ||
+        pendingFrom(from.address) >= kMaxPendingPerAddress || heldOff) {
+        ++m_counters.refused;
+        m_counters.heldOff += heldOff;
+        answer.kind = eSetupReject;
+        answer.reason = eRejectFull;
+        sendSetup(from, answer);
+        return;
+    }
+    Connection& c = m_connections[free];
+    c = Connection{};
+    c.link = Link::Made;
+    c.address = from;
+    c.secret = m.secret;
+    c.lastHeard = m_clock;
+    m_connectedMask = static_cast<std::uint16_t>(m_connectedMask | PlayerBit(free));
+    m_session->addWaitingPlayer(free, from.address, from.port);
+    answer.kind = eSetupAccept;
+    answer.index = static_cast<std::uint8_t>(free);
+    sendSetup(from, answer);
+}
+
+void cUdpNetGame::receiveFromHost(const sUdpSetup& m) {
+    Connection& host = m_connections[0];
+    // The host answers each repeated connect; the answers after the first change nothing.
+    if (host.link == Link::Made && m.kind == eSetupAccept && m.secret == host.secret) return;
+    if (host.link != Link::ToHost || m_state != eNetStateJoinRequested) {
+        ++m_counters.strangers;
+        return;
+    }
+    if (m.secret != host.secret) {
+        ++m_counters.unproven;
+        return;
+    }
+    host.lastHeard = m_clock;
+    switch (m.kind) {
+        case eSetupChallenge: {
+            host.token = m.token;
+            host.lastTry = m_clock;
+            sUdpSetup connect;
+            connect.kind = eSetupConnect;
+            connect.secret = host.secret;
+            connect.token = host.token;
+            sendSetup(host.address, connect);
+            break;
+        }
+        case eSetupAccept:
+            host.link = Link::Made;
+            m_state = eNetStateJoined;
+            break;
+        default:
+            drop(0);
+            m_state = eNetStateIdle;
+            setError(eErrorCouldNotConnectToSocket, m.reason == eRejectBlocked ? kJoinReasonBlocked : kJoinReasonRefused);
+            break;
+    }
+}
+
+void cUdpNetGame::receiveBye(int at, const sUdpSetup& m) {
+    Connection& c = m_connections[at];
+    if (c.link != Link::Made || c.secret != m.secret) {
+        ++m_counters.unproven;
+        return;
+    }
+    bool waiting = isPending(at);
+    drop(at);
+    if (waiting)
+        m_session->dropWaitingPlayer(at);
+    else
+        m_session->removePlayer(at);
 }
 
 void cUdpNetGame::sendSetup(const sUdpAddress& to, const sUdpSetup& message) {
@@ -272,6 +448,13 @@ void cUdpNetGame::sendSetup(const sUdpAddress& to, const sUdpSetup& message) {
 
 void cUdpNetGame::drop(int player) {
     if (!IsPlayerIndex(player)) return;
+    if (isPending(player)) {
+        FailedSetup& f = m_failedSetups[m_nextFailedSetup];
+        std::memcpy(f.address, m_connections[player].address.address, 4);
+        f.at = m_clock;
+        f.used = true;
+        m_nextFailedSetup = (m_nextFailedSetup + 1) % kFailedSetupsKept;
+    }
     m_connections[player] = Connection{};
     if (!(m_isHost && player == 0)) m_connectedMask = static_cast<std::uint16_t>(m_connectedMask & ~PlayerBit(player));
 }
@@ -285,7 +468,15 @@ void cUdpNetGame::sendPacket(int player, const std::uint8_t* bytes, std::uint32_
         ++m_counters.unsent;
         return;
     }
-    m_shim.send(m_socket, m_connections[player].address, bytes, length);
+    const Connection& c = m_connections[player];
+    if (!bytes || length == 0 || length > kMaxPacketBytes) {
+        ++m_counters.unsent;
+        return;
+    }
+    std::uint8_t datagram[kMaxDatagramBytes];
+    std::memcpy(datagram, bytes, length);
+    PutUdpPacketTag(UdpPacketTag(c.secret, c.initiated, bytes, length), datagram + length);
+    m_shim.send(m_socket, c.address, datagram, length + kUdpPacketTagBytes);
 }
 
 bool cUdpNetGame::connectToNewPlayer(int player, const sNetPlayerRecord& record) {
@@ -309,18 +500,34 @@ int cUdpNetGame::startPeerConnection(int player, const sNetPlayerRecord& record)
     std::memcpy(c.address.address, record.address, 4);
     c.address.port = record.port;
     c.cookie = record.cookie;
+    c.secret = NewNetSecret64();
+    c.initiated = true;
     c.started = now;
     c.lastTry = now;
+    if (!c.secret) {
+        c = Connection{};
+        m_session->peerConnectionCompleted(player, false);
+        return 0;
+    }
     m_connectedMask = static_cast<std::uint16_t>(m_connectedMask | PlayerBit(player));
-    sendSetup(c.address, sUdpSetup{eSetupPeerHello, static_cast<std::uint8_t>(m_session->getLocalPlayerIndex()), 0,
-                                   getLocalCookie()});
+    sUdpSetup hello;
+    hello.kind = eSetupPeerHello;
+    hello.index = static_cast<std::uint8_t>(m_session->getLocalPlayerIndex());
+    hello.secret = c.secret;
+    hello.cookie = getLocalCookie();
+    sendSetup(c.address, hello);
     return 1;
 }
 
 void cUdpNetGame::disconnectPlayers(std::uint16_t players) {
     for (int i = 0; i < kNetMaxPlayers; ++i) {
         if (!(players & PlayerBit(i)) || m_connections[i].link == Link::None) continue;
-        if (m_connections[i].link == Link::Made) sendSetup(m_connections[i].address, sUdpSetup{eSetupBye, 0, 0, 0});
+        if (m_connections[i].link == Link::Made) {
+            sUdpSetup bye;
+            bye.kind = eSetupBye;
+            bye.secret = m_connections[i].secret;
+            sendSetup(m_connections[i].address, bye);
+        }
         drop(i);
     }
 }

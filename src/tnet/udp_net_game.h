@@ -5,9 +5,20 @@
 // udp_setup.h); packets go only to and from made connections, a datagram
 // from any other address is dropped and counted. Outgoing datagrams pass a
 // lossy shim, off unless configured.
+//
+// Nobody can make the host keep state for, or send much to, an address it
+// has not heard back from: an unverified connect draws one challenge, no
+// larger, carrying a token only the host can make (a keyed hash of the
+// address, port and a coarse time), and only a connect that echoes it
+// takes a slot. Every later datagram of a connection carries the secret
+// chosen when it was made: the set-up ones in their bytes, packets as a
+// keyed tag at their end (udp_packet_tag.h); one without it changes
+// nothing. Set-ups under way are limited per address and in all.
 
 #include "tnet/lossy_shim.h"
 #include "tnet/net_game.h"
+#include "tnet/packet_engine.h"
+#include "tnet/udp_packet_tag.h"
 #include "tnet/udp_setup.h"
 #include "tnet/udp_socket.h"
 
@@ -23,12 +34,36 @@ class cUdpNetGame : public cNetGame {
 public:
     static constexpr std::int32_t kSetupRetryMs = 250;
     static constexpr std::int32_t kConnectTimeoutMs = 5000;
+    // A packet and its tag.
+    static constexpr std::uint32_t kMaxDatagramBytes = kMaxPacketBytes + kUdpPacketTagBytes;
+    // A token is made for the current period of the clock and taken during
+    // it and the next: it lives 8 to 16 s.
+    static constexpr std::int32_t kTokenPeriodMs = 8000;
+    // Consoles given a slot that the session has not brought in yet: at
+    // most this many from one address, and in all.
+    static constexpr int kMaxPendingPerAddress = 2;
+    static constexpr int kMaxPending = 4;
+    // One waiting behind the console being brought in, silent this long,
+    // loses its slot (the one being brought in has the session's deadlines).
+    static constexpr std::int32_t kPendingSilenceMs = 10000;
+    // An address whose console lost its slot before it was brought in is
+    // refused this long, so it cannot take a lower index again and go
+    // before those already waiting; the last 16 such addresses are kept.
+    static constexpr std::int32_t kFailedSetupHoldOffMs = 30000;
+    static constexpr int kFailedSetupsKept = 16;
 
     struct Counters {
         std::uint32_t datagrams = 0;
         std::uint32_t strangers = 0;     // not from a made connection
         std::uint32_t badSetup = 0;      // set-up datagrams that do not read or do not fit
-        std::uint32_t oversize = 0;      // over 1152 bytes (or empty)
+        std::uint32_t unproven = 0;      // set-up datagrams without their connection's secret or cookie
+        std::uint32_t badTags = 0;       // packets from a connection's address whose tag is wrong
+        std::uint32_t challenges = 0;    // tokens sent to unverified connects
+        std::uint32_t badTokens = 0;     // connects with a token that is not ours or has expired
+        std::uint32_t refused = 0;       // verified connects refused: full, or too many set-ups under way
+        std::uint32_t pendingTimedOut = 0;  // waiting consoles that went silent and lost their slot
+        std::uint32_t heldOff = 0;          // verified connects refused after a failed set-up from the address
+        std::uint32_t oversize = 0;      // over kMaxDatagramBytes (or empty)
         std::uint32_t unsent = 0;        // packets for a player without a connection
         std::uint32_t whileInError = 0;  // drained while an error stops the game
     };
@@ -75,13 +110,25 @@ private:
     struct Connection {
         Link link = Link::None;
         sUdpAddress address;
-        std::uint32_t cookie = 0;
+        std::uint64_t secret = 0;  // proves a set-up datagram is of this connection
+        std::uint64_t token = 0;   // to the host: the token its challenge gave
+        std::uint32_t cookie = 0;  // a peer's session cookie, as the host announced it
+        bool initiated = false;    // this console opened it (to its host, or to a peer)
         std::int32_t started = 0;
         std::int32_t lastTry = 0;
+        std::int32_t lastHeard = 0;
     };
 
     void pump();
     void receiveSetup(const sUdpAddress& from, const std::uint8_t* bytes, std::uint32_t length);
+    void receiveConnect(const sUdpAddress& from, const sUdpSetup& m);
+    void receiveFromHost(const sUdpSetup& m);
+    void receiveBye(int at, const sUdpSetup& m);
+    bool isPending(int player) const;
+    int pendingFrom(const std::uint8_t address[4]) const;
+    void timeOutPending(std::int32_t now);
+    bool failedRecently(const std::uint8_t address[4]) const;
+    bool ensureCookie();
     int connectionAt(const sUdpAddress& from) const;
     void startHosting();
     void startConnecting(std::int32_t now);
@@ -95,6 +142,14 @@ private:
     cLossyShim m_shim;
     Connection m_connections[16];
     std::uint16_t m_connectedMask = 0;
+    std::int32_t m_clock = 0;  // the time of the current update
+    struct FailedSetup {
+        std::uint8_t address[4] = {};
+        std::int32_t at = 0;
+        bool used = false;
+    };
+    FailedSetup m_failedSetups[kFailedSetupsKept];
+    int m_nextFailedSetup = 0;
     char m_addressText[24] = "0000000000000000";
     Counters m_counters;
 };

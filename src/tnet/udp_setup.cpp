@@ -4,25 +4,18 @@
 
 namespace {
 
-std::uint32_t LengthOf(std::uint8_t kind) {
-    switch (kind) {
-        case eSetupConnect:
-            return 7;
-        case eSetupAccept:
-        case eSetupReject:
-            return 4;
-        case eSetupPeerHello:
-        case eSetupPeerWelcome:
-            return 8;
-        case eSetupBye:
-            return 3;
-        default:
-            return 0;
-    }
+void PutU64(std::uint8_t* p, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (56 - 8 * i));
 }
 
 void PutU32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+
+std::uint64_t GetU64(const std::uint8_t* p) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = v << 8 | p[i];
+    return v;
 }
 
 std::uint32_t GetU32(const std::uint8_t* p) {
@@ -30,63 +23,62 @@ std::uint32_t GetU32(const std::uint8_t* p) {
            static_cast<std::uint32_t>(p[2]) << 8 | p[3];
 }
 
+bool HasIndex(std::uint8_t kind) { return kind == eSetupAccept || kind == eSetupPeerHello || kind == eSetupPeerWelcome; }
+bool HasToken(std::uint8_t kind) { return kind == eSetupConnect || kind == eSetupChallenge; }
+bool HasCookie(std::uint8_t kind) { return kind == eSetupPeerHello || kind == eSetupPeerWelcome; }
+
 }  // namespace
 
 bool IsUdpSetup(const std::uint8_t* bytes, std::uint32_t length) { return bytes && length > 0 && bytes[0] == kUdpSetupTag; }
 
+std::uint32_t UdpSetupLength(std::uint8_t kind) {
+    switch (kind) {
+        case eSetupConnect:
+        case eSetupChallenge:
+            return 20;
+        case eSetupPeerHello:
+        case eSetupPeerWelcome:
+            return 16;
+        case eSetupAccept:
+        case eSetupReject:
+        case eSetupBye:
+            return 12;
+        default:
+            return 0;
+    }
+}
+
 std::uint32_t WriteUdpSetup(const sUdpSetup& m, std::uint8_t* out) {
-    std::uint32_t length = LengthOf(m.kind);
+    std::uint32_t length = UdpSetupLength(m.kind);
     if (!length) return 0;
     out[0] = kUdpSetupTag;
     out[1] = m.kind;
     out[2] = kUdpSetupVersion;
-    switch (m.kind) {
-        case eSetupConnect:
-            PutU32(out + 3, m.cookie);
-            break;
-        case eSetupAccept:
-            out[3] = m.index;
-            break;
-        case eSetupReject:
-            out[3] = m.reason;
-            break;
-        case eSetupPeerHello:
-        case eSetupPeerWelcome:
-            out[3] = m.index;
-            PutU32(out + 4, m.cookie);
-            break;
-        default:
-            break;
-    }
+    out[3] = HasIndex(m.kind) ? m.index : m.kind == eSetupReject ? m.reason : 0;
+    PutU64(out + kUdpSetupSecretAt, m.secret);
+    if (HasToken(m.kind)) PutU64(out + kUdpSetupTokenAt, m.token);
+    if (HasCookie(m.kind)) PutU32(out + 12, m.cookie);
     return length;
 }
 
 bool ReadUdpSetup(const std::uint8_t* bytes, std::uint32_t length, sUdpSetup& out) {
-    if (!IsUdpSetup(bytes, length) || length < 3) return false;
+    if (!IsUdpSetup(bytes, length) || length < 4) return false;
     std::uint8_t kind = bytes[1];
-    if (LengthOf(kind) == 0 || length != LengthOf(kind) || bytes[2] != kUdpSetupVersion) return false;
+    if (UdpSetupLength(kind) == 0 || length != UdpSetupLength(kind) || bytes[2] != kUdpSetupVersion) return false;
     sUdpSetup m;
     m.kind = kind;
-    switch (kind) {
-        case eSetupConnect:
-            m.cookie = GetU32(bytes + 3);
-            break;
-        case eSetupAccept:
-            m.index = bytes[3];
-            if (!IsPlayerIndex(m.index)) return false;
-            break;
-        case eSetupReject:
-            m.reason = bytes[3];
-            break;
-        case eSetupPeerHello:
-        case eSetupPeerWelcome:
-            m.index = bytes[3];
-            m.cookie = GetU32(bytes + 4);
-            if (!IsPlayerIndex(m.index)) return false;
-            break;
-        default:
-            break;
+    m.secret = GetU64(bytes + kUdpSetupSecretAt);
+    if (m.secret == 0) return false;
+    if (HasIndex(kind)) {
+        m.index = bytes[3];
+        if (!IsPlayerIndex(m.index)) return false;
+    } else if (kind == eSetupReject) {
+        m.reason = bytes[3];
+    } else if (bytes[3] != 0) {
+        return false;
     }
+    if (HasToken(kind)) m.token = GetU64(bytes + kUdpSetupTokenAt);
+    if (HasCookie(kind)) m.cookie = GetU32(bytes + 12);
     out = m;
     return true;
 }

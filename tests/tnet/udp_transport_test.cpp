@@ -43,13 +43,19 @@ TEST(UdpSetup, EveryKindHasOneExactLength) {
         sUdpSetup m;
         std::uint32_t length;
     };
-    const Case cases[] = {{{eSetupConnect, 0, 0, 0x01020304}, 7}, {{eSetupAccept, 5, 0, 0}, 4},
-                          {{eSetupReject, 0, 1, 0}, 4},          {{eSetupPeerHello, 3, 0, 0xA0B0C0D0}, 8},
-                          {{eSetupPeerWelcome, 15, 0, 9}, 8},    {{eSetupBye, 0, 0, 0}, 3}};
+    const std::uint64_t secret = 0x1122334455667788ULL;
+    const Case cases[] = {{{eSetupConnect, 0, 0, secret, 0x0102030405060708ULL, 0}, 20},
+                          {{eSetupChallenge, 0, 0, secret, 9, 0}, 20},
+                          {{eSetupAccept, 5, 0, secret, 0, 0}, 12},
+                          {{eSetupReject, 0, eRejectBlocked, secret, 0, 0}, 12},
+                          {{eSetupPeerHello, 3, 0, secret, 0, 0xA0B0C0D0}, 16},
+                          {{eSetupPeerWelcome, 15, 0, secret, 0, 9}, 16},
+                          {{eSetupBye, 0, 0, secret, 0, 0}, 12}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.m.kind));
         std::uint8_t bytes[kUdpSetupMaxBytes + 4] = {};
         ASSERT_EQ(WriteUdpSetup(c.m, bytes), c.length);
+        EXPECT_EQ(UdpSetupLength(c.m.kind), c.length);
         EXPECT_EQ(bytes[0], 0xE5) << "no packet starts so";
         EXPECT_TRUE(IsUdpSetup(bytes, c.length));
         sUdpSetup out;
@@ -57,19 +63,30 @@ TEST(UdpSetup, EveryKindHasOneExactLength) {
         EXPECT_EQ(out.kind, c.m.kind);
         EXPECT_EQ(out.index, c.m.index);
         EXPECT_EQ(out.reason, c.m.reason);
+        EXPECT_EQ(out.secret, c.m.secret);
+        EXPECT_EQ(out.token, c.m.token);
         EXPECT_EQ(out.cookie, c.m.cookie);
         EXPECT_FALSE(ReadUdpSetup(bytes, c.length + 1, out)) << "longer";
         EXPECT_FALSE(ReadUdpSetup(bytes, c.length - 1, out)) << "shorter";
-        bytes[2] = 2;
+        if (c.m.kind == eSetupConnect || c.m.kind == eSetupChallenge || c.m.kind == eSetupBye) {
+            bytes[3] = 1;
+            EXPECT_FALSE(ReadUdpSetup(bytes, c.length, out)) << "byte 3 not 0";
+            bytes[3] = 0;
+        }
+        std::uint8_t noSecret[kUdpSetupMaxBytes + 4];
+        std::memcpy(noSecret, bytes, sizeof noSecret);
+        std::memset(noSecret + kUdpSetupSecretAt, 0, 8);
+        EXPECT_FALSE(ReadUdpSetup(noSecret, c.length, out)) << "no secret";
+        bytes[2] = 1;
         EXPECT_FALSE(ReadUdpSetup(bytes, c.length, out)) << "another version";
     }
-    std::uint8_t hello[8];
-    WriteUdpSetup(sUdpSetup{eSetupPeerHello, 16, 0, 1}, hello);
+    std::uint8_t hello[16];
+    WriteUdpSetup(sUdpSetup{eSetupPeerHello, 16, 0, 1, 0, 1}, hello);
     sUdpSetup out;
-    EXPECT_FALSE(ReadUdpSetup(hello, 8, out)) << "index 16";
-    std::uint8_t unknown[3] = {0xE5, 7, 1};
-    EXPECT_FALSE(ReadUdpSetup(unknown, 3, out));
-    EXPECT_EQ(WriteUdpSetup(sUdpSetup{9, 0, 0, 0}, unknown), 0u);
+    EXPECT_FALSE(ReadUdpSetup(hello, 16, out)) << "index 16";
+    std::uint8_t unknown[12] = {0xE5, 8, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    EXPECT_FALSE(ReadUdpSetup(unknown, 12, out));
+    EXPECT_EQ(WriteUdpSetup(sUdpSetup{9, 0, 0, 1, 0, 0}, unknown), 0u);
     EXPECT_FALSE(IsUdpSetup(unknown, 0));
 }
 
@@ -99,10 +116,10 @@ TEST_F(UdpTransport, StrangersAndForgedPeersAreDroppedAndCounted) {
     EXPECT_EQ(h.players(), 0b11);
 
     // A peer hello to Ann from a console the host never announced.
-    std::uint8_t hello[8];
-    WriteUdpSetup(sUdpSetup{eSetupPeerHello, 2, 0, 12345}, hello);
+    std::uint8_t hello[16];
+    WriteUdpSetup(sUdpSetup{eSetupPeerHello, 2, 0, 777, 0, 12345}, hello);
     std::uint32_t annBefore = a.game.counters().strangers;
-    stranger.sendTo(Loopback(a.game.boundPort()), hello, 8);
+    stranger.sendTo(Loopback(a.game.boundPort()), hello, 16);
     net.step();
     EXPECT_EQ(a.game.counters().strangers, annBefore + 1);
     EXPECT_FALSE(a.game.isConnectedTo(2));
@@ -111,18 +128,18 @@ TEST_F(UdpTransport, StrangersAndForgedPeersAreDroppedAndCounted) {
     net.join(b, h);
     ASSERT_TRUE(net.runUntil([&] { return a.players() & PlayerBit(2); }, 3000));
     annBefore = a.game.counters().strangers;
-    WriteUdpSetup(sUdpSetup{eSetupPeerHello, 2, 0, b.game.getLocalCookie() + 1}, hello);
-    stranger.sendTo(Loopback(a.game.boundPort()), hello, 8);
+    WriteUdpSetup(sUdpSetup{eSetupPeerHello, 2, 0, 777, 0, b.game.getLocalCookie() + 1}, hello);
+    stranger.sendTo(Loopback(a.game.boundPort()), hello, 16);
     net.step();
     EXPECT_GE(a.game.counters().strangers, annBefore + 1);
     ASSERT_TRUE(net.runUntil([&] { return b.stage() == SM::eJoined; }, 3000));
     EXPECT_TRUE(a.game.isConnectedTo(2)) << "the real Bob, from his address with his cookie";
 
-    // Set-up datagrams that do not read, and datagrams over 1152 bytes.
+    // Set-up datagrams that do not read, and datagrams over a packet and its tag.
     std::uint32_t bad = h.game.counters().badSetup;
-    std::uint8_t junk[9] = {0xE5, 1, 1, 0, 0, 0, 0, 0, 0};
+    std::uint8_t junk[9] = {0xE5, 1, 2, 0, 0, 0, 0, 0, 0};
     stranger.sendTo(Loopback(h.game.boundPort()), junk, sizeof junk);
-    std::vector<std::uint8_t> big(1153, 0);
+    std::vector<std::uint8_t> big(cUdpNetGame::kMaxDatagramBytes + 1, 0);
     stranger.sendTo(Loopback(h.game.boundPort()), big.data(), static_cast<std::uint32_t>(big.size()));
     net.step();
     EXPECT_EQ(h.game.counters().badSetup, bad + 1);
@@ -276,7 +293,7 @@ TEST_F(UdpTransport, EveryClassArrivesOnceAndInOrderWherePromisedThroughALossyLi
     EXPECT_GT(spoiled.reordered, 0u);
     EXPECT_GT(spoiled.duplicated, 0u);
     EXPECT_GT(spoiled.flipped + spoiled.truncated + spoiled.extended, 0u);
-    EXPECT_GT(a.packetEngine()->traffic().badPackets, 0u) << "damaged ones were caught";
+    EXPECT_GT(a.counters().badTags, 0u) << "damaged ones were caught by their tags";
 }
 
 TEST_F(UdpTransport, HostileDatagramsNeverBreakTheGame) {
@@ -328,12 +345,14 @@ TEST_F(UdpTransport, HostileDatagramsNeverBreakTheGame) {
                 Reseal(d);
                 break;
             }
-            default: {  // set-up datagrams, true and false
-                d.resize(3 + random() % 6);
+            default: {  // set-up datagrams of every kind, most of the right length
+                auto kind = static_cast<std::uint8_t>(1 + random() % 7);
+                d.resize(UdpSetupLength(kind) + (random() % 4 == 0 ? 1 : 0));
                 for (auto& x : d) x = static_cast<std::uint8_t>(random());
                 d[0] = kUdpSetupTag;
-                d[1] = static_cast<std::uint8_t>(1 + random() % 6);
-                d[2] = 1;
+                d[1] = kind;
+                d[2] = kUdpSetupVersion;
+                if (random() % 2) d[3] = 0;
                 break;
             }
         }
@@ -342,14 +361,20 @@ TEST_F(UdpTransport, HostileDatagramsNeverBreakTheGame) {
         a.game.packetEngine()->receivePacket(0, d.data(), static_cast<std::uint32_t>(d.size()), 0, 0);
         stranger.sendTo(Loopback(round % 2 ? h.game.boundPort() : a.game.boundPort()), d.data(),
                         static_cast<std::uint32_t>(d.size()));
+        // Set-up datagrams forged with the other end's own source address.
+        if (d[0] == kUdpSetupTag) {
+            h.game.receiveDatagram(Loopback(a.game.boundPort()), d.data(), static_cast<std::uint32_t>(d.size()));
+            a.game.receiveDatagram(Loopback(h.game.boundPort()), d.data(), static_cast<std::uint32_t>(d.size()));
+        }
         if (round % 16 == 0) net.step();
     }
     net.run(500);
-    // Nothing crashed or overran; what the session still is, it is soundly.
+    // Nothing crashed or overran, and the session still holds its players.
     for (Console* c : {&h, &a}) {
-        EXPECT_TRUE(c->game.error() == 0 || c->game.error() == eErrorUnexpectedTermination ||
-                    c->game.error() == eErrorCouldNotConnectToGame)
-            << c->name << ": " << cNetGame::errorToString(c->game.error());
-        EXPECT_NE(c->game.error(), eErrorRunOutOfRam) << "a peer never runs the pools dry";
+        SCOPED_TRACE(c->name);
+        EXPECT_EQ(c->game.error(), 0) << cNetGame::errorToString(c->game.error());
+        EXPECT_EQ(c->players(), 0b11);
+        EXPECT_TRUE(c->game.isConnectedTo(c == &h ? 1 : 0));
     }
+    EXPECT_GT(h.game.counters().unproven + h.game.counters().badSetup, 0u);
 }

@@ -156,6 +156,11 @@ std::vector<NetSeed> EndpointMessageSeeds() {
 }
 
 std::vector<NetSeed> UdpSetupSeeds() {
+    // Source byte flags of the harness: take the secret and token from what
+    // the game last sent that source; append the connection's packet tag.
+    constexpr std::uint8_t kSplice = 0x04;
+    constexpr std::uint8_t kTag = 0x08;
+    constexpr std::uint64_t kStandIn = 0x1111111111111111ULL;  // replaced by the splice
     auto record = [](std::uint8_t source, const sUdpSetup& m, Bytes& out) {
         std::uint8_t bytes[kUdpSetupMaxBytes];
         std::uint32_t n = WriteUdpSetup(m, bytes);
@@ -163,31 +168,62 @@ std::vector<NetSeed> UdpSetupSeeds() {
         out.push_back(static_cast<std::uint8_t>(n));
         Append(out, bytes, n);
     };
+    auto connect = [](std::uint64_t secret, std::uint64_t token) {
+        sUdpSetup m;
+        m.kind = eSetupConnect;
+        m.secret = secret;
+        m.token = token;
+        return m;
+    };
+    auto of = [](std::uint8_t kind, std::uint8_t byte3 = 0, std::uint32_t cookie = 0) {
+        sUdpSetup m;
+        m.kind = kind;
+        m.index = byte3;
+        m.reason = byte3;
+        m.secret = kStandIn;
+        m.cookie = cookie;
+        return m;
+    };
     std::vector<NetSeed> seeds;
+    // Two consoles verify and take slots, one again (a lost accept), one
+    // leaves; a leave and a connect that prove nothing.
     Bytes host{0x01};
-    record(1, sUdpSetup{eSetupConnect, 0, 0, 0x01020304}, host);
-    record(2, sUdpSetup{eSetupConnect, 0, 0, 0x05060708}, host);
-    record(1, sUdpSetup{eSetupConnect, 0, 0, 0x01020304}, host);
-    record(2, sUdpSetup{eSetupBye, 0, 0, 0}, host);
+    record(1, connect(0x0102030405060708ULL, 0), host);
+    record(1 | kSplice, connect(kStandIn, kStandIn), host);
+    record(2, connect(0x05060708090A0B0CULL, 0), host);
+    record(2 | kSplice, connect(kStandIn, kStandIn), host);
+    // Console 1 again with its secret: challenged anew, then accepted anew.
+    record(1 | kSplice, connect(kStandIn, kStandIn), host);
+    record(1 | kSplice, connect(kStandIn, kStandIn), host);
+    record(3, of(eSetupBye), host);
+    record(3, connect(0x0D0E0F1011121314ULL, 0x5555555555555555ULL), host);
+    record(2 | kSplice, of(eSetupBye), host);
     seeds.push_back({"host_connects", host});
+    // The host challenges, accepts and leaves; a peer no one announced says hello.
     Bytes client{0x00};
-    record(0, sUdpSetup{eSetupAccept, 1, 0, 0}, client);
-    record(3, sUdpSetup{eSetupPeerHello, 2, 0, 99}, client);
-    record(0, sUdpSetup{eSetupBye, 0, 0, 0}, client);
+    record(0 | kSplice, of(eSetupChallenge), client);
+    record(0 | kSplice, of(eSetupAccept, 1), client);
+    record(3, of(eSetupPeerHello, 2, 99), client);
+    record(0, of(eSetupBye), client);
+    record(0 | kSplice, of(eSetupBye), client);
     seeds.push_back({"client_accepted", client});
     Bytes refused{0x00};
-    record(0, sUdpSetup{eSetupReject, 0, 1, 0}, refused);
+    record(0 | kSplice, of(eSetupChallenge), refused);
+    record(0 | kSplice, of(eSetupReject, eRejectBlocked), refused);
     seeds.push_back({"client_refused", refused});
-    // A packet from the host once connected.
+    // A packet from the host once connected, with its tag and without.
     std::vector<NetSeed> packets = PacketDecodeSeeds();
     if (!packets.empty()) {
         Bytes withPacket{0x00};
-        record(0, sUdpSetup{eSetupAccept, 1, 0, 0}, withPacket);
+        record(0 | kSplice, of(eSetupChallenge), withPacket);
+        record(0 | kSplice, of(eSetupAccept, 1), withPacket);
         const Bytes& p = packets.front().bytes;
         if (p.size() - 1 < 256) {
-            withPacket.push_back(0);
-            withPacket.push_back(static_cast<std::uint8_t>(p.size() - 1));
-            Append(withPacket, p.data() + 1, p.size() - 1);
+            for (std::uint8_t flags : {kTag, std::uint8_t{0}}) {
+                withPacket.push_back(flags);
+                withPacket.push_back(static_cast<std::uint8_t>(p.size() - 1));
+                Append(withPacket, p.data() + 1, p.size() - 1);
+            }
         }
         seeds.push_back({"client_packet", withPacket});
     }

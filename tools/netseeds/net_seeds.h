@@ -21,7 +21,9 @@ std::vector<NetSeed> PacketDecodeSeeds();
 // its kind first.
 std::vector<NetSeed> EndpointMessageSeeds();
 // Byte 0: bit 0 set: the receiver hosts (else it is joining the console at
-// source 0); then records {source 0 to 3, length, that many bytes}.
+// source 0); then records {source, length, that many bytes}: the source in
+// bits 0-1, bit 2 to take bytes 4-19 from what the game last sent that
+// source, bit 3 to append that connection's packet tag (fuzz/udp_setup.cpp).
 std::vector<NetSeed> UdpSetupSeeds();
 // Byte 0: the sending player (low 4 bits); bit 4 set: guaranteed; then a
 // game message, its 6-bit id first.
