@@ -45,6 +45,7 @@ constexpr HostView kView{600, 180, -150, 0, -18};
 struct DemoScene {
     std::string root;
     RwCamera* camera = nullptr;  // the level's
+    RtFileSystem* fs = nullptr;  // the disc's, which the scene owns
     bool ready = false;
 
     DemoScene() {
@@ -59,7 +60,7 @@ struct DemoScene {
         DiscSetRoot(root);
         // The engine's file functions read the disc folder, as the game's start sets them.
         RtFSManagerOpen(RTFS_MANAGER_DEFAULT_NUM_FS);
-        RtFileSystem* fs = RtFSDiscFileSystemCreate(8, nullptr, 0, "dvd:", "dvd");
+        fs = RtFSDiscFileSystemCreate(8, nullptr, 0, "dvd:", "dvd");
         RtFSManagerRegister(fs);
         RtFSManagerSetDefaultFileSystem(fs);
         RtFSManagerFillFileFunctions(RwOsGetFileInterface());
@@ -103,6 +104,11 @@ struct DemoScene {
         EngineShutdown();
         DeleteStartUpSemaphores();
         ClockInterruptStop();
+        if (fs) {
+            RtFSManagerUnregister(fs);
+            RtFSFileSystemDestroy(fs);
+        }
+        RtFSManagerClose();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }

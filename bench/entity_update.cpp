@@ -70,10 +70,20 @@ struct Fixture {
             GameEntity::AddToList(e, lists[kind]);
         }
     }
+    // Everything goes back: the entities (with their frames), the pools and
+    // the engine.
+    ~Fixture() {
+        EntitySystemShutdown();
+        RwEngineStop();
+        RwEngineClose();
+        RwEngineTerm();
+    }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
 };
 
 void BM_EntityFrame700(benchmark::State& state) {
-    static Fixture fixture;
+    Fixture fixture;
     FrameTime = 1.0f;
     double seconds = 0.0;
     for (auto _ : state) {

@@ -1,7 +1,6 @@
 #include "god_fixture.h"
 
 #include "god/god_text.h"
-#include "godtool/god_dump.h"
 #include "godtool/god_text_format.h"
 
 namespace {
@@ -42,7 +41,7 @@ TEST(GodToolText, ErrorsNameTheLine) {
         {"record \"A\" {\n  ref 40 \"B\"\n}", "line 2: reference kinds go from 0 to 31"},
         {"record \"A\" {\n\n  text \"open\n}", "line 3: text without its closing quote"},
         {"record \"A\" {\n  u32 1\n", "line 3: record without its closing '}'"},
-        {"\n\nstuff", "line 3: expected record or set"},
+        {"\n\nstuff", "line 3: expected record, set or bytes"},
         {"record 12 { }", "line 1: expected an id"},
         {"record \"A\" colour=3 { }", "line 1: unknown record option colour"},
         {"record \"A\" { u32 4294967296 }", "line 1: expected a number"},
@@ -71,27 +70,6 @@ record "Texts+Wave" {
     Deliver(stream);
     char buffer[32];
     EXPECT_STREQ(wave->GetText(buffer, sizeof buffer, 2), "Wave 2 of 5");
-}
-
-TEST(GodToolDump, ListsRecordsAndStopsAtBadOnes) {
-    GodRecordTree parent(GodID{0x11, 0x22}, GodBody().U32(5));
-    parent.Nest(GodRecordTree(GodID{0x33, 0x44}, {}));
-    GodBytes bytes = GodWriteRecords({parent});
-    std::string dump = GodDumpRecords(bytes);
-    EXPECT_NE(dump.find("record 00000011:00000022 length 32 count 2"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("  body 4 bytes: 05 00 00 00"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("  record 00000033:00000044 length 28 count 1"), std::string::npos) << dump;
-
-    GodRecordTree bad(GodID{1, 1}, {});
-    bad.length = 3;
-    std::string badDump = GodDumpRecords(GodWriteRecords({bad, parent}));
-    EXPECT_NE(badDump.find("a length below the 28-byte header"), std::string::npos);
-    EXPECT_EQ(badDump.find("00000011"), std::string::npos) << "nothing after it is guessed at";
-
-    GodRecordTree greedy(GodID{2, 2}, {});
-    greedy.groupCount = 3;
-    EXPECT_NE(GodDumpRecords(GodWriteRecords({greedy})).find("ends before nested record 1 of 2"), std::string::npos);
-    EXPECT_NE(GodDumpRecords(GodBytes(5, 0)).find("5 bytes left over"), std::string::npos);
 }
 
 }  // namespace

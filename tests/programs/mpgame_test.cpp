@@ -134,6 +134,10 @@ TEST(MpGame, FrameShotsCoverEveryFrameOfTheGameInAFolderMadeWithItsParents) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame_%05d.png", n);
         EXPECT_TRUE(std::filesystem::exists(shots + name)) << "numbered without a gap: " << name;
+        // The IHDR's colour type: 2 is RGB, a picture without alpha.
+        const std::string png = ReadFile(shots + name);
+        ASSERT_GT(png.size(), 25u) << name;
+        EXPECT_EQ(png[25], 2) << name << " is written opaque";
     }
 }
 

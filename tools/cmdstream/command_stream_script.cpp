@@ -2,6 +2,7 @@
 
 #include "cmdstream/level_object_writer.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -296,6 +297,25 @@ bool BuildLine(const std::vector<std::string>& w, const std::string& base, Comma
         out.Discard(CmdBytes(n, 0));
         return true;
     }
+    if (c == "chunk") {
+        std::uint32_t command;
+        CmdBytes payload;
+        if (!need(2, 3) || !ParseNumber(w[1], command) || (w.size() == 3 && !ParseHex(w[2], payload))) {
+            if (error.empty()) error = "chunk takes a command number and its payload in hex";
+            return false;
+        }
+        out.Chunk(command, payload);
+        return true;
+    }
+    if (c == "raw") {
+        CmdBytes bytes;
+        if (!need(2, 2) || !ParseHex(w[1], bytes)) {
+            if (error.empty()) error = "raw takes bytes in hex";
+            return false;
+        }
+        out.Raw(bytes);
+        return true;
+    }
     error = "unknown command '" + c + "'";
     return false;
 }
@@ -321,7 +341,7 @@ const char* CommandName(std::uint32_t id) {
         case 1820: return "preallocate";
         case 1821: return "clear-level";
         case 2047: return "discard";
-        default: return "unknown";
+        default: return nullptr;
     }
 }
 
@@ -348,6 +368,43 @@ std::string Bounded(const std::uint8_t* p, std::size_t n, bool* ok) {
     return nul ? std::string(reinterpret_cast<const char*>(p)) : std::string();
 }
 
+// Text the script form carries as one word: no blank, no comment mark.
+bool IsPlainWord(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c <= ' ' || c > '~' || c == '#') return false;
+    return true;
+}
+
+std::string HexOf(const std::uint8_t* p, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) Appendf(out, "%02x", p[i]);
+    return out;
+}
+
+std::string IdText(const std::uint8_t* p) {
+    std::string out;
+    Appendf(out, "%u.%u.%u.%u", Get32(p), Get32(p + 4), Get32(p + 8), Get32(p + 12));
+    return out;
+}
+
+// The problems a dump finds; the text still covers every byte it can.
+struct DumpState {
+    std::string out;
+    bool wellFormed = true;
+};
+
+// Decoded lines of a payload the script form cannot name, kept as comments;
+// a line starting with '!' is damage.
+void Note(DumpState& d, const std::string& lines) {
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        std::size_t text = line.find_first_not_of(' ');
+        if (text != std::string::npos && line[text] == '!') d.wellFormed = false;
+        d.out += "#" + line + "\n";
+    }
+}
+
 void DumpPacket(std::string& out, const std::uint8_t* p, std::size_t n) {
     std::size_t at = 0;
     for (;;) {
@@ -369,8 +426,7 @@ void DumpPacket(std::string& out, const std::uint8_t* p, std::size_t n) {
             std::string name = Bounded(payload, len, &ok);
             Appendf(out, ok ? "    [%s]\n" : "    ! unterminated section name%s\n", name.c_str());
         } else if (id == kCmdAttrInstanceId && len >= 16) {
-            Appendf(out, "    id %u.%u.%u.%u\n", Get32(payload), Get32(payload + 4), Get32(payload + 8),
-                    Get32(payload + 12));
+            out += "    id " + IdText(payload) + "\n";
         } else if (id == kCmdAttrSkipped) {
             Appendf(out, "    (skipped record, %zu bytes)\n", len);
         } else {
@@ -402,19 +458,244 @@ void DumpResourceHeader(std::string& out, const std::uint8_t* p, std::size_t n) 
         }
         bool ok = len == 0;
         std::string s = len ? Bounded(p + at, len, &ok) : std::string();
-        Appendf(out, ok ? "    %s \"%s\"\n" : "    %s: ! unterminated%s\n", labels[i], s.c_str());
+        Appendf(out, ok ? "    %s \"%s\"\n" : "    ! %s unterminated%s\n", labels[i], s.c_str());
         at += len;
         if (i == 0) {
             if (n - at < 16) {
                 out += "    ! the header ends inside the id\n";
                 return;
             }
-            Appendf(out, "    id %u.%u.%u.%u\n", Get32(p + at), Get32(p + at + 4), Get32(p + at + 8),
-                    Get32(p + at + 12));
+            out += "    id " + IdText(p + at) + "\n";
             at += 16;
         }
     }
     if (n - at >= 4) Appendf(out, "    keep %u\n", Get32(p + at));
+}
+
+// The readable decode of a payload, as the comments above a `chunk` line.
+std::string DecodePayload(std::uint32_t id, const std::uint8_t* p, std::uint32_t size) {
+    std::string out;
+    bool ok = false;
+    switch (id) {
+        case 1796:
+        case 1819:
+            if (size < 4) {
+                out += "    ! no persistence word\n";
+                break;
+            }
+            Appendf(out, "    persistent %u\n", Get32(p));
+            DumpPacket(out, p + 4, size - 4);
+            break;
+        case 1797:
+        case 1805:
+            DumpPacket(out, p, size);
+            break;
+        case 1807:
+            if (size >= 16) out += "    id " + IdText(p) + "\n";
+            break;
+        case 1810: {
+            std::string name = Bounded(p, size, &ok);
+            Appendf(out, ok ? "    \"%s\"\n" : "    ! unterminated name%s\n", name.c_str());
+            break;
+        }
+        case 1813:
+            DumpResourceHeader(out, p, size);
+            break;
+        case 1814:
+            if (size < 4 || Get32(p) > size - 4) {
+                out += "    ! the header runs past the payload\n";
+                break;
+            }
+            {
+                std::uint32_t n = Get32(p);
+                DumpResourceHeader(out, p + 4, n);
+                if (size - 4 - n >= 4) Appendf(out, "    data %u bytes\n", Get32(p + 4 + n));
+            }
+            break;
+        case 1818:
+            if (size >= 8) Appendf(out, "    %u %u\n", Get32(p), Get32(p + 4));
+            break;
+        case 1820:
+            if (size >= 4) {
+                std::uint32_t n = Get32(p);
+                std::size_t q = 4;
+                for (std::uint32_t i = 0; i < n; ++i) {
+                    std::string name = q < size ? Bounded(p + q, size - q, &ok) : std::string();
+                    std::size_t padded = (name.size() + 4) & ~std::size_t{3};
+                    if (!ok || padded + 4 > size - q) {
+                        out += "    ! an entry runs past the payload\n";
+                        break;
+                    }
+                    Appendf(out, "    %s %u\n", name.c_str(), Get32(p + q + padded));
+                    q += padded + 4;
+                }
+            }
+            break;
+        default:
+            break;
+    }
+    return out;
+}
+
+// A padded string record payload ("text", NUL, zeros to a multiple of 4).
+bool PaddedWord(const std::uint8_t* p, std::size_t n, std::string& out) {
+    bool ok = false;
+    out = Bounded(p, n, &ok);
+    return ok && IsPlainWord(out) && ((out.size() + 4) & ~std::size_t{3}) == n;
+}
+
+// One attribute record as a script word.
+std::string AttributeWord(std::uint32_t id, const std::uint8_t* payload, std::size_t len) {
+    std::string text;
+    if (id == kCmdAttrSection && PaddedWord(payload, len, text)) return "[" + text + "]";
+    std::string out;
+    Appendf(out, "%u=", id);
+    if (len == 4) {
+        const std::uint32_t bits = Get32(payload);
+        const std::uint32_t exponent = bits >> 23 & 0xFF;
+        // Words that read as ordinary floats are shown as floats.
+        if (exponent >= 107 && exponent <= 151) {
+            float f;
+            std::memcpy(&f, payload, 4);
+            Appendf(out, "f32:%.9g", static_cast<double>(f));
+        } else {
+            Appendf(out, "u32:%u", bits);
+        }
+        return out;
+    }
+    if (PaddedWord(payload, len, text)) return out + "str:" + text;
+    return out + "hex:" + HexOf(payload, len);
+}
+
+// The records of an attribute packet as script words, or false when the
+// packet does not end in its terminator exactly at its end.
+bool PacketWords(const std::uint8_t* p, std::size_t n, std::vector<std::string>& words) {
+    std::size_t at = 0;
+    for (;;) {
+        if (n - at < 8) return false;
+        std::uint32_t size = Get32(p + at);
+        if (size == 0) return Get32(p + at + 4) == 0 && n - at == 8;
+        if (size < 8 || size % 4 != 0 || size > n - at) return false;
+        words.push_back(AttributeWord(Get32(p + at + 4), p + at + 8, size - 8));
+        at += size;
+    }
+}
+
+// The script line that stands for a chunk, when there is one; the caller
+// checks that it builds the same bytes.
+std::string ScriptLine(std::uint32_t id, const std::uint8_t* p, std::uint32_t size) {
+    std::vector<std::string> words;
+    std::string line;
+    auto join = [&](std::size_t from) {
+        for (std::size_t i = from; i < words.size(); ++i) line += " " + words[i];
+    };
+    bool ok = false;
+    switch (id) {
+        case 1792: case 1798: case 1799: case 1803: case 1804: case 1806: case 1821:
+            return CommandName(id);
+        case 1796: {
+            // [persistent] ID CLASS: the packet opens with the class section and the id.
+            if (size < 4 || Get32(p) > 1 || !PacketWords(p + 4, size - 4, words) || words.size() < 2) return "";
+            const std::uint8_t* r = p + 4;
+            std::string cls;
+            if (Get32(r + 4) != kCmdAttrSection || !PaddedWord(r + 8, Get32(r) - 8, cls)) return "";
+            const std::uint8_t* idRecord = r + Get32(r);
+            if (Get32(idRecord) != 24 || Get32(idRecord + 4) != kCmdAttrInstanceId) return "";
+            line = std::string("create") + (Get32(p) ? " persistent " : " ") + IdText(idRecord + 8) + " " + cls;
+            join(2);
+            return line;
+        }
+        case 1797: {
+            if (!PacketWords(p, size, words) || words.empty() || Get32(p) != 24 ||
+                Get32(p + 4) != kCmdAttrInstanceId)
+                return "";
+            line = "attributes " + IdText(p + 8);
+            join(1);
+            return line;
+        }
+        case 1805:
+            if (size != 32 || Get32(p) != 24 || Get32(p + 4) != kCmdAttrInstanceId) return "";
+            return "delete " + IdText(p + 8);
+        case 1807:
+            return size == 16 ? "unload-resource " + IdText(p) : "";
+        case 1810: {
+            std::string name = Bounded(p, size, &ok);
+            return ok && IsPlainWord(name) ? "event " + name : "";
+        }
+        case 1813: {
+            // name, id, type, file, path, keep
+            std::size_t at = 0;
+            std::string s[4];
+            for (int i = 0; i < 4; ++i) {
+                if (size - at < 4) return "";
+                std::uint32_t len = Get32(p + at);
+                at += 4;
+                if (len > size - at) return "";
+                if (len) s[i] = Bounded(p + at, len, &ok);
+                if (len && (!ok || !IsPlainWord(s[i]))) return "";
+                at += len;
+                if (i == 0) {
+                    if (size - at < 16) return "";
+                    line = IdText(p + at);
+                    at += 16;
+                }
+            }
+            if (size - at != 4 || s[0].empty() || s[1].empty() || s[2].empty()) return "";
+            line = "load-resource " + line + " " + s[0] + " " + s[1] + " " + s[2];
+            if (!s[3].empty()) line += " " + s[3];
+            if (Get32(p + at)) line += " keep";
+            return line;
+        }
+        case 1818:
+            if (size != 8) return "";
+            Appendf(line, "ignored %u %u", Get32(p), Get32(p + 4));
+            return line;
+        case 1820: {
+            if (size < 4) return "";
+            line = "preallocate";
+            std::size_t q = 4;
+            for (std::uint32_t i = 0, n = Get32(p); i < n; ++i) {
+                std::string name = q < size ? Bounded(p + q, size - q, &ok) : std::string();
+                std::size_t padded = (name.size() + 4) & ~std::size_t{3};
+                if (!ok || !IsPlainWord(name) || padded + 4 > size - q) return "";
+                Appendf(line, " %s %u", name.c_str(), Get32(p + q + padded));
+                q += padded + 4;
+            }
+            return line;
+        }
+        case 2047:
+            for (std::uint32_t i = 0; i < size; ++i)
+                if (p[i]) return "";
+            Appendf(line, "discard %u", size);
+            return line;
+        default:
+            return "";
+    }
+}
+
+// Where the record group that starts at `at` ends: its header and body, then
+// the records its header announces, each with its own group. False when the
+// bytes end first.
+bool GroupEnd(const CmdBytes& s, std::size_t at, int depth, std::size_t& end) {
+    constexpr std::size_t kHeader = 28;
+    if (depth > 64 || s.size() - at < kHeader) return false;
+    const std::uint32_t length = Get32(&s[at + 8]), count = Get32(&s[at + 12]) >> 12 & 0x1FF;
+    if (length < kHeader || length > s.size() - at) return false;
+    at += length;
+    for (std::uint32_t i = 1; i < count; ++i)
+        if (!GroupEnd(s, at, depth + 1, at)) return false;
+    end = at;
+    return true;
+}
+
+// Builds one line of the script form into `out`.
+bool BuildScriptLine(std::string line, const std::string& base, CommandStreamWriter& out, std::string& error) {
+    std::size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    return w.empty() || BuildLine(w, base, out, error);
 }
 
 }  // namespace
@@ -427,14 +708,8 @@ bool BuildCommandStreamFromScript(const std::string& script, const std::string& 
     int number = 0;
     while (std::getline(lines, line)) {
         ++number;
-        std::size_t hash = line.find('#');
-        if (hash != std::string::npos) line.resize(hash);
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;) w.push_back(word);
-        if (w.empty()) continue;
         std::string why;
-        if (!BuildLine(w, baseFolder, writer, why)) {
+        if (!BuildScriptLine(line, baseFolder, writer, why)) {
             error = "line " + std::to_string(number) + ": " + why;
             return false;
         }
@@ -443,77 +718,53 @@ bool BuildCommandStreamFromScript(const std::string& script, const std::string& 
     return true;
 }
 
-std::string DumpCommandStream(const CmdBytes& s) {
-    std::string out;
+bool DumpCommandStream(const CmdBytes& s, std::string& text) {
+    DumpState d;
     std::size_t at = 0;
     while (at < s.size()) {
         if (s.size() - at < 12) {
-            Appendf(out, "%zu: ! truncated chunk header (%zu bytes)\n", at, s.size() - at);
+            Appendf(d.out, "# %zu: ! truncated chunk header (%zu bytes)\n", at, s.size() - at);
+            d.wellFormed = false;
             break;
         }
-        std::uint32_t id = Get32(&s[at]), size = Get32(&s[at + 4]);
-        Appendf(out, "%zu: %u %s, %u bytes\n", at, id, CommandName(id), size);
-        at += 12;
-        if (size > s.size() - at) {
-            Appendf(out, "    ! the payload runs %zu bytes past the end\n", size - (s.size() - at));
+        const std::uint32_t id = Get32(&s[at]), size = Get32(&s[at + 4]), stamp = Get32(&s[at + 8]);
+        const char* name = CommandName(id);
+        Appendf(d.out, "# %zu: %u %s, %u bytes\n", at, id, name ? name : "unknown", size);
+        if (size > s.size() - at - 12) {
+            Appendf(d.out, "# ! the payload runs %zu bytes past the end\n", size - (s.size() - at - 12));
+            d.wellFormed = false;
             break;
         }
-        const std::uint8_t* p = s.data() + at;
-        bool ok = false;
-        switch (id) {
-            case 1796:
-            case 1819:
-                if (size >= 4) {
-                    Appendf(out, "    persistent %u\n", Get32(p));
-                    DumpPacket(out, p + 4, size - 4);
-                }
-                break;
-            case 1797:
-            case 1805:
-                DumpPacket(out, p, size);
-                break;
-            case 1807:
-                if (size >= 16)
-                    Appendf(out, "    id %u.%u.%u.%u\n", Get32(p), Get32(p + 4), Get32(p + 8), Get32(p + 12));
-                break;
-            case 1810: {
-                std::string name = Bounded(p, size, &ok);
-                Appendf(out, ok ? "    \"%s\"\n" : "    ! unterminated name%s\n", name.c_str());
+        if (!name) Note(d, "! unknown command");
+        if (stamp != kCmdStreamVersionStamp) Note(d, "! version stamp " + std::to_string(stamp) + ", not the writer's");
+        const std::uint8_t* p = s.data() + at + 12;
+        const std::string line = ScriptLine(id, p, size);
+        CommandStreamWriter rebuilt;
+        std::string ignored;
+        if (!line.empty() && BuildScriptLine(line, "", rebuilt, ignored) && rebuilt.Bytes().size() == 12 + size &&
+            std::equal(rebuilt.Bytes().begin(), rebuilt.Bytes().end(), s.begin() + static_cast<long>(at))) {
+            d.out += line + "\n";
+        } else {
+            Note(d, DecodePayload(id, p, size));
+            d.out += "chunk " + std::to_string(id) + (size ? " " + HexOf(p, size) : std::string()) + "\n";
+        }
+        at += 12 + size;
+        // A game data record's nested records follow its chunk, outside its size.
+        const std::uint32_t kind = size >= 4 ? Get32(p) : 0;
+        if (id == 1817 && size >= 28 && (kind == 8 || kind == 9)) {
+            std::size_t end = 0;
+            if (!GroupEnd(s, at - size, 0, end)) {
+                d.out += "# ! the game data record's nested records run past the end\n";
+                d.wellFormed = false;
                 break;
             }
-            case 1813:
-                DumpResourceHeader(out, p, size);
-                break;
-            case 1814:
-                if (size >= 4 && Get32(p) <= size - 4) {
-                    std::uint32_t n = Get32(p);
-                    DumpResourceHeader(out, p + 4, n);
-                    if (size - 4 - n >= 4) Appendf(out, "    data %u bytes\n", Get32(p + 4 + n));
-                }
-                break;
-            case 1818:
-                if (size >= 8) Appendf(out, "    %u %u\n", Get32(p), Get32(p + 4));
-                break;
-            case 1820:
-                if (size >= 4) {
-                    std::uint32_t n = Get32(p);
-                    std::size_t q = 4;
-                    for (std::uint32_t i = 0; i < n; ++i) {
-                        std::string name = q < size ? Bounded(p + q, size - q, &ok) : std::string();
-                        std::size_t padded = (name.size() + 4) & ~std::size_t{3};
-                        if (!ok || padded + 4 > size - q) {
-                            out += "    ! an entry runs past the payload\n";
-                            break;
-                        }
-                        Appendf(out, "    %s %u\n", name.c_str(), Get32(p + q + padded));
-                        q += padded + 4;
-                    }
-                }
-                break;
-            default:
-                break;
+            if (end > at) {
+                Appendf(d.out, "# %zu bytes of the record's nested records\n", end - at);
+                d.out += "raw " + HexOf(s.data() + at, end - at) + "\n";
+                at = end;
+            }
         }
-        at += size;
     }
-    return out;
+    text = std::move(d.out);
+    return d.wellFormed;
 }

@@ -15,6 +15,9 @@
 //   unload-resource ID
 //   ignored A B
 //   discard BYTES
+//   chunk COMMAND [HEX]     any chunk: its command number and payload bytes
+//   raw HEX                 bytes outside any chunk (the nested records that
+//                           follow a game data record of kind 8 or 9)
 // ID is four numbers joined by dots (1.0.0.7); numbers are decimal or 0x hex.
 // An ATTR is [SECTION] (opens a section) or NUMBER=KIND:VALUE with KIND
 // u32, f32, str (no blanks), hex (bytes as hex digits), pos (X,Y,Z: an
@@ -31,6 +34,11 @@
 bool BuildCommandStreamFromScript(const std::string& script, const std::string& baseFolder, CmdBytes& out,
                                   std::string& error);
 
-// One line per chunk (offset, command, size) and the decoded payload of the
-// commands this program knows. Malformed parts are reported, not trusted.
-std::string DumpCommandStream(const CmdBytes& stream);
+// The stream in the text form above, which BuildCommandStreamFromScript reads
+// back into the same bytes: a comment line per chunk (offset, command,
+// size), then its command, or a `chunk` line under comments with the decoded
+// payload where the form has no words for it. False when the stream is
+// damaged (a chunk that runs past the end, an unknown command or version
+// stamp, a payload that does not parse): the text then stops at the damage
+// and says what it is in a comment starting with '!'.
+bool DumpCommandStream(const CmdBytes& stream, std::string& text);

@@ -204,6 +204,10 @@ CommandStreamWriter& CommandStreamWriter::Preallocate(const std::vector<Prealloc
 
 CommandStreamWriter& CommandStreamWriter::ClearLevel() { return Chunk(1821, {}); }
 CommandStreamWriter& CommandStreamWriter::Discard(const CmdBytes& payload) { return Chunk(2047, payload); }
+CommandStreamWriter& CommandStreamWriter::Raw(const CmdBytes& bytes) {
+    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    return *this;
+}
 
 bool CommandStreamWriter::WriteFile(const std::string& path, std::string& error) const {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -211,7 +215,7 @@ bool CommandStreamWriter::WriteFile(const std::string& path, std::string& error)
         error = "cannot write " + path;
         return false;
     }
-    bool ok = std::fwrite(m_bytes.data(), 1, m_bytes.size(), f) == m_bytes.size();
+    bool ok = m_bytes.empty() || std::fwrite(m_bytes.data(), 1, m_bytes.size(), f) == m_bytes.size();
     ok = std::fclose(f) == 0 && ok;
     if (!ok) error = "cannot write all of " + path;
     return ok;

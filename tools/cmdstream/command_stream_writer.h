@@ -93,6 +93,9 @@ public:
     CommandStreamWriter& Preallocate(const std::vector<PreallocEntry>& entries);   // 1820
     CommandStreamWriter& ClearLevel();                                             // 1821
     CommandStreamWriter& Discard(const CmdBytes& payload);                         // 2047
+    // Bytes outside any chunk: the nested records that follow a game data
+    // record's chunk.
+    CommandStreamWriter& Raw(const CmdBytes& bytes);
 
     const CmdBytes& Bytes() const { return m_bytes; }
     // False with a message when the file cannot be written.

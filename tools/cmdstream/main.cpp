@@ -1,6 +1,6 @@
 // cmdstream: writes and reads system command streams (GLOBAL.DFF, LEVEL.DFF).
 //   cmdstream build SCRIPT OUT   build a stream from its text form
-//   cmdstream dump FILE          one line per chunk and the decoded payloads
+//   cmdstream dump FILE          the stream in the text form that build reads back
 
 #include "cmdstream/command_stream_script.h"
 
@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
             return Fail(std::string(argv[2]) + ": " + error);
         std::FILE* f = std::fopen(argv[3], "wb");
         if (!f) return Fail(std::string("cannot write ") + argv[3]);
-        bool ok = std::fwrite(stream.data(), 1, stream.size(), f) == stream.size();
+        // An empty stream (an empty script) writes an empty file.
+        bool ok = stream.empty() || std::fwrite(stream.data(), 1, stream.size(), f) == stream.size();
         if (std::fclose(f) != 0 || !ok) return Fail(std::string("cannot write all of ") + argv[3]);
         std::printf("%s: %zu bytes\n", argv[3], stream.size());
         return 0;
@@ -55,7 +56,10 @@ int main(int argc, char** argv) {
     if (command == "dump" && argc == 3) {
         std::string bytes;
         if (!ReadAll(argv[2], bytes)) return Fail(std::string("cannot read ") + argv[2]);
-        std::fputs(DumpCommandStream(CmdBytes(bytes.begin(), bytes.end())).c_str(), stdout);
+        std::string text;
+        const bool wellFormed = DumpCommandStream(CmdBytes(bytes.begin(), bytes.end()), text);
+        std::fputs(text.c_str(), stdout);
+        if (!wellFormed) return Fail(std::string(argv[2]) + " is not a well-formed command stream (see the '!' lines)");
         return 0;
     }
     return Usage();

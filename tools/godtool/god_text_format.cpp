@@ -104,8 +104,12 @@ public:
                 if (!Set(records)) return false;
                 GodBytes set = GodWriteRecordSet(records);
                 out.insert(out.end(), set.begin(), set.end());
+            } else if (IsWord("bytes")) {
+                GodBytes bytes;
+                if (!Advance() || !HexBytes(bytes)) return false;
+                out.insert(out.end(), bytes.begin(), bytes.end());
             } else {
-                return Fail("expected record or set, found " + Describe());
+                return Fail("expected record, set or bytes, found " + Describe());
             }
         }
         return true;
@@ -238,14 +242,21 @@ private:
             if (!Advance()) return false;
         } else if (word == "bytes") {
             GodBytes bytes;
-            while (m_token.kind == Token::kWord && m_token.text.size() == 2 && std::isxdigit(static_cast<unsigned char>(m_token.text[0])) &&
-                   std::isxdigit(static_cast<unsigned char>(m_token.text[1]))) {
-                bytes.push_back(static_cast<std::uint8_t>(std::strtoul(m_token.text.c_str(), nullptr, 16)));
-                if (!Advance()) return false;
-            }
+            if (!HexBytes(bytes)) return false;
             body.Bytes(bytes);
         } else {
             return Fail("unknown body item '" + word + "'");
+        }
+        return true;
+    }
+
+    // Two-digit hex words, as many as follow.
+    bool HexBytes(GodBytes& bytes) {
+        while (m_token.kind == Token::kWord && m_token.text.size() == 2 &&
+               std::isxdigit(static_cast<unsigned char>(m_token.text[0])) &&
+               std::isxdigit(static_cast<unsigned char>(m_token.text[1]))) {
+            bytes.push_back(static_cast<std::uint8_t>(std::strtoul(m_token.text.c_str(), nullptr, 16)));
+            if (!Advance()) return false;
         }
         return true;
     }

@@ -11,6 +11,7 @@
 //       record 0x1:0x2 { u32 3 }       a nested record (after the body)
 //   }
 //   set { record ... }                 a database record set: count, records
+//   bytes 00 01                        raw bytes between records
 //
 // A record may carry header options after its id: kind=N, length=N,
 // length4=N, count=N, variant=N, filekey=N (numbers decimal or 0x hex).

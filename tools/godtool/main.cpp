@@ -1,7 +1,7 @@
 // godtool: game object database ids and record streams.
 //   godtool id KEY            the key's id: its two words as 8 hex digits each
 //   godtool build IN OUT      compiles the text form of a record stream
-//   godtool dump FILE         lists the records of a stream
+//   godtool dump FILE         the stream in the text form that build reads back
 
 #include "god/god_id.h"
 #include "godtool/god_dump.h"
@@ -60,7 +60,10 @@ int Dump(const char* path) {
     std::string data;
     if (!ReadFile(path, data)) return Fail(std::string("cannot read ") + path);
     GodBytes bytes(data.begin(), data.end());
-    std::fputs(GodDumpRecords(bytes).c_str(), stdout);
+    std::string text;
+    const bool wellFormed = GodDumpRecords(bytes, text);
+    std::fputs(text.c_str(), stdout);
+    if (!wellFormed) return Fail(std::string(path) + " is not a well-formed record stream (see the '!' line)");
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "script/script_natives.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -63,6 +64,18 @@ bool ParseInteger(const std::string& text, std::int64_t& out) {
         return true;
     }
     return false;
+}
+
+// Decimal or 0x hex digits with an optional sign, as integers are written.
+bool LooksInteger(const std::string& text) {
+    std::size_t at = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+    const bool hex = text.size() > at + 2 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X');
+    if (hex) at += 2;
+    if (at >= text.size()) return false;
+    for (; at < text.size(); ++at)
+        if (!(hex ? std::isxdigit(static_cast<unsigned char>(text[at])) : std::isdigit(static_cast<unsigned char>(text[at]))))
+            return false;
+    return true;
 }
 
 class Assembler {
@@ -514,6 +527,8 @@ private:
         }
         auto it = m_defines.find(text);
         if (it != m_defines.end()) return static_cast<std::uint32_t>(it->second);
+        // Written as an integer but none that a word holds: never read as a float.
+        if (LooksInteger(text)) Throw(line.number, "'" + text + "' does not fit a cell");
         std::string f = text;
         if (!f.empty() && (f.back() == 'f' || f.back() == 'F')) f.pop_back();
         char* end = nullptr;

@@ -52,10 +52,12 @@ bool Framebuffer::WritePng(const char* path) const {
         return false;
     }
     png_init_io(png, file);
+    // The screen has no alpha: what the renderer leaves there is not shown,
+    // so the picture is written opaque (the rows' fourth byte is dropped).
     png_set_IHDR(png, info, static_cast<png_uint_32>(m_width), static_cast<png_uint_32>(m_height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
     for (int y = 0; y < m_height; ++y) {
         const GsRgba* row = m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
         png_write_row(png, reinterpret_cast<png_const_bytep>(row));

@@ -28,8 +28,8 @@ public:
     void Clear(GsRgba colour);
     const GsRgba* Data() const { return m_pixels.data(); }
 
-    // Writes an 8-bit RGBA PNG; false (with a line on standard error) when
-    // the file cannot be written.
+    // Writes an opaque 8-bit RGB PNG (alpha is not part of the picture);
+    // false (with a line on standard error) when the file cannot be written.
     bool WritePng(const char* path) const;
 
 private:

@@ -20,7 +20,11 @@ void WriteShot() {
     if (g_shots.empty()) return;
     char path[64];
     std::snprintf(path, sizeof path, "/frame_%05u.png", g_shown);
-    GsFramebuffer().WritePng((g_shots + path).c_str());
+    if (!GsFramebuffer().WritePng((g_shots + path).c_str())) {
+        // One line, not one a frame: the rest of the run goes on without shots.
+        std::fprintf(stderr, "shots: frame %u could not be written; no further frames are written\n", g_shown);
+        g_shots.clear();
+    }
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
     out.consoleArgs.clear();
     out.consoleArgs.push_back(argc > 0 && argv[0] ? argv[0] : "game");
     int i = 1;
+    bool dashes = false;
     auto value = [&](const char* name, std::string& v) -> bool {
         if (i + 1 >= argc) {
             error = std::string(name) + " needs a value";
@@ -55,15 +56,21 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
         std::string v;
         if (a == "--") {
             ++i;
+            dashes = true;
             break;
         }
-        if (a.size() < 2 || a[0] != '-' || a[1] != '-') break;
+        if (a.size() < 2 || a[0] != '-') break;
+        if (a[1] != '-') {
+            error = "unknown option " + a + " (see --help; a console argument that starts with '-' goes after --)";
+            return false;
+        }
         if (a == "--help") {
             out.help = true;
         } else if (a == "--disc") {
             if (!value("--disc", out.disc)) return false;
         } else if (a == "--card") {
             if (!value("--card", out.card)) return false;
+            out.cardGiven = true;
         } else if (a == "--pad") {
             if (!value("--pad", out.pad)) return false;
         } else if (a == "--shots") {
@@ -90,8 +97,9 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
         } else if (a == "--heap-mb") {
             long n;
             if (!value("--heap-mb", v)) return false;
-            if (!ParseNumber(v, 16, 8192, n)) {
-                error = "--heap-mb takes a size from 16 to 8192 megabytes, not '" + v + "'";
+            if (!ParseNumber(v, kHostHeapMinMegabytes, kHostHeapMaxMegabytes, n)) {
+                error = "--heap-mb takes a size from " + std::to_string(kHostHeapMinMegabytes) + " to " +
+                        std::to_string(kHostHeapMaxMegabytes) + " megabytes, not '" + v + "'";
                 return false;
             }
             out.heapMegabytes = static_cast<std::size_t>(n);
@@ -125,7 +133,16 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
             return false;
         }
     }
-    for (; i < argc; ++i) out.consoleArgs.push_back(argv[i]);
+    for (; i < argc; ++i) {
+        const std::string a = argv[i];
+        // Dropping these would run the game without them.
+        if (!dashes && out.consoleArgs.size() > 1 && a.size() > 1 && a[0] == '-') {
+            error = "the option " + a + " comes after the console's argument '" + out.consoleArgs[1] +
+                    "'; host options go before it";
+            return false;
+        }
+        out.consoleArgs.push_back(a);
+    }
     return true;
 }
 
@@ -136,17 +153,21 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
     s += positional;
     s += "\n\noptions (before the console's argument):\n"
          "  --disc DIR         folder that stands for the disc (default: .)\n"
-         "  --card DIR         folder that holds the memory cards (default: card)\n"
+         "  --card DIR         folder for the memory cards (default: card; not read or written yet)\n"
          "  --frames N         quit the running game after N frames, as a player's quit would\n"
          "  --pad FILE         replay scripted controller input from FILE\n"
          "  --clock real|virtual  real time, or exactly 1/60 s per frame (default: virtual)\n"
          "  --seed N           seed of the random sources (default: 1)\n"
          "  --shots DIR        write every presented frame as a PNG file into DIR\n"
          "  --log FILE         write diagnostic lines to FILE instead of standard error\n"
-         "  --heap-mb N        size of the general heap in megabytes (default: 256)\n"
+         "  --heap-mb N        size of the general heap in megabytes, ";
+    s += std::to_string(kHostHeapMinMegabytes) + " to " + std::to_string(kHostHeapMaxMegabytes);
+    s += " (default: 256);\n"
+         "                     a level whose memory block does not fit does not load\n"
          "  --net-port N       UDP port a hosting console binds, 0: any free one (default: 2000)\n"
          "  --view X,Y,Z,YAW,PITCH  place the level camera there until a player moves it\n"
          "                     (yaw about the vertical, 0 looking along +z; pitch upward; degrees)\n"
-         "  --help             print this text\n";
+         "  --help             print this text\n"
+         "  --                 ends the options (for a console argument that starts with '-')\n";
     return s;
 }

@@ -8,6 +8,7 @@
 struct HostOptions {
     std::string disc = ".";
     std::string card = "card";
+    bool cardGiven = false;
     long frames = -1;  // -1: no limit
     std::string pad;
     bool realClock = false;
@@ -26,7 +27,13 @@ struct HostOptions {
     std::vector<std::string> consoleArgs;
 };
 
-// Parses argv; on an error returns false with a message in error.
+// The general heap's accepted size in megabytes.
+constexpr long kHostHeapMinMegabytes = 16;
+constexpr long kHostHeapMaxMegabytes = 8192;
+
+// Parses argv; on an error returns false with a message in error. Host
+// options come first; "--" ends them. An option after the console's
+// argument, or a single-dash word before it, is an error, not a setting.
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::string& error);
 // Five finite numbers separated by commas.
 bool ParseViewOption(const std::string& text, float out[5]);

@@ -13,10 +13,14 @@
 #include "render/host_view.h"
 #include "tnet/udp_net_game.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +32,28 @@ bool g_quitSent = false;
 bool IsFolder(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Empty when `path` is a folder, else why not ("does not exist", "is not a
+// folder").
+std::string NotAFolder(const std::string& what, const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return "the " + what + " " + path + " does not exist";
+    if (!S_ISDIR(st.st_mode)) return "the " + what + " " + path + " is not a folder";
+    return "";
+}
+
+// Whether a file can be made in the folder: a probe file, made and removed.
+bool CanWriteInto(const std::string& folder, std::string& why) {
+    const std::string probe = folder + "/.shots-probe-" + std::to_string(getpid());
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    unlink(probe.c_str());
+    return true;
 }
 
 void OnFrame(unsigned) {
@@ -46,9 +72,12 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
         error = "cannot write the log file " + o.log;
         return false;
     }
-    if (!IsFolder(o.disc)) {
-        error = "the disc folder " + o.disc + " does not exist";
-        return false;
+    error = NotAFolder("disc folder", o.disc);
+    if (!error.empty()) return false;
+    // Nothing reads the cards yet; a folder given is still checked.
+    if (o.cardGiven) {
+        error = NotAFolder("card folder", o.card);
+        if (!error.empty()) return false;
     }
     DiscSetRoot(o.disc);
     ClockSourceSetMode(o.realClock ? ClockMode::Real : ClockMode::Virtual);
@@ -72,6 +101,11 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
         std::filesystem::create_directories(o.shots, made);
         if (!IsFolder(o.shots)) {
             error = "cannot make the shots folder " + o.shots + (made ? ": " + made.message() : "");
+            return false;
+        }
+        std::string why;
+        if (!CanWriteInto(o.shots, why)) {
+            error = "cannot write into the shots folder " + o.shots + ": " + why;
             return false;
         }
         GsSetShotFolder(o.shots);

@@ -27,6 +27,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mpgame: %s\n", error.c_str());
         return 2;
     }
+    // The settings string is the one console argument.
+    if (options.consoleArgs.size() > 2) {
+        std::fprintf(stderr, "mpgame: one settings string is taken, not also '%s' (see --help)\n",
+                     options.consoleArgs[2].c_str());
+        return 2;
+    }
     if (options.help) {
         std::fputs(HostOptionsUsage("mpgame", "[SETTINGS]").c_str(), stdout);
         std::fputs("\nSETTINGS is the launch settings string the boot program passes.\n", stdout);

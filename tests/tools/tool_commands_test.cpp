@@ -1,0 +1,105 @@
+// The data tools' commands as a user runs them: dumps that build back into
+// the same file, and arguments that are refused rather than misread.
+
+#include "cmdstream/command_stream_writer.h"
+#include "godwriter/god_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CommandResult {
+    int status;
+    std::string out;
+};
+
+class ToolCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("tool_commands_" + std::to_string(getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Runs a tool in the test's folder; standard error joins the output.
+    CommandResult Run(const std::string& tool, const std::string& args) const {
+        const std::string command =
+            "cd '" + m_dir.string() + "' && '" GAME_BINARY_DIR "/bin/" + tool + "' " + args + " 2>&1";
+        CommandResult r{-1, ""};
+        FILE* p = popen(command.c_str(), "r");
+        if (!p) return r;
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
+        const int status = pclose(p);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    }
+    void Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(m_dir / name, std::ios::binary) << bytes;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(m_dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(ToolCommands, ADumpSavedToAFileBuildsTheSameFile) {
+    CommandStreamWriter stream;
+    stream.Reset().SendEvent("iMsgGo").GameData({1, 2, 3, 4});
+    GodRecordTree record(GodID{1, 2}, GodBody().U32(5));
+    const GodBytes god = GodWriteRecordSet({record});
+    Write("in.dff", std::string(stream.Bytes().begin(), stream.Bytes().end()));
+    Write("in.god", std::string(god.begin(), god.end()));
+    const struct {
+        const char* tool;
+        const char* file;
+    } cases[] = {{"cmdstream", "in.dff"}, {"godtool", "in.god"}};
+    for (const auto& c : cases) {
+        const CommandResult dump = Run(c.tool, std::string("dump ") + c.file);
+        ASSERT_EQ(dump.status, 0) << c.tool << "\n" << dump.out;
+        Write("dump.txt", dump.out);
+        const CommandResult build = Run(c.tool, "build dump.txt out.bin");
+        ASSERT_EQ(build.status, 0) << c.tool << "\n" << build.out;
+        EXPECT_EQ(Read("out.bin"), Read(c.file)) << c.tool << "\n" << dump.out;
+    }
+}
+
+TEST_F(ToolCommands, DamagedInputFailsAndAnEmptyScriptBuildsAnEmptyFile) {
+    Write("garbage", "this is not a stream of any kind");
+    EXPECT_EQ(Run("cmdstream", "dump garbage").status, 1);
+    EXPECT_EQ(Run("godtool", "dump garbage").status, 1);
+    Write("empty.txt", "# nothing\n");
+    for (const char* tool : {"cmdstream", "godtool"}) {
+        const CommandResult r = Run(tool, "build empty.txt empty.bin");
+        EXPECT_EQ(r.status, 0) << tool << "\n" << r.out;
+        EXPECT_TRUE(fs::exists(m_dir / "empty.bin")) << tool;
+        EXPECT_EQ(fs::file_size(m_dir / "empty.bin"), 0u) << tool;
+        fs::remove(m_dir / "empty.bin");
+    }
+}
+
+TEST_F(ToolCommands, NetseedsTakesNoOptionForItsFolder) {
+    const CommandResult help = Run("netseeds", "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: netseeds DIR"), std::string::npos) << help.out;
+    EXPECT_EQ(Run("netseeds", "--bogus").status, 2);
+    EXPECT_TRUE(fs::is_empty(m_dir)) << "no folder named after an option";
+    EXPECT_EQ(Run("netseeds", "seeds").status, 0);
+    EXPECT_FALSE(fs::is_empty(m_dir / "seeds"));
+}
+
+}  // namespace
