@@ -179,7 +179,12 @@ bool LoadLevelFiles() {
         LevelRecordLoop(s, context, &failed);
         RwStreamClose(s, nullptr);
         if (failed) {
-            HostLog("level: LEVEL.RWS is malformed; the level is not loaded\n");
+            if (const std::uint64_t refused = LevelMemoryRefusedBytes())
+                HostLog("level: the heap cannot hold the level's memory block of %llu bytes; the level is not "
+                        "loaded\n",
+                        static_cast<unsigned long long>(refused));
+            else
+                HostLog("level: LEVEL.RWS is malformed; the level is not loaded\n");
             ok = false;
         }
     }

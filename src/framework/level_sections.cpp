@@ -33,6 +33,10 @@ std::uint16_t SectionFilter = kSectionFilterAll;
 
 namespace {
 
+// The size of the level memory block the heap could not give, 0 when none
+// was refused.
+std::uint64_t g_levelMemoryRefusedBytes = 0;
+
 SectionSlot g_slots[kSectionSlots];
 SectionSlot g_levelSlot;
 LevelSectionSettings g_info;
@@ -495,6 +499,7 @@ bool ReadSkyTexDictionary(RwStream* stream) {
 
 bool SetupLevelMemory() {
     if (g_levelBlock) return true;
+    g_levelMemoryRefusedBytes = 0;
     std::uint32_t area = 0;
     if (g_info.HasPerSectionSizes()) {
         for (std::uint32_t s : g_info.sectionSizes) area += s;
@@ -512,7 +517,10 @@ bool SetupLevelMemory() {
     }
     g_levelBlock = static_cast<std::uint8_t*>(RwMalloc(static_cast<std::size_t>(host), rwMEMHINTDUR_GLOBAL));
     if (!g_levelBlock) {
-        HostLog("sections: the level memory block (%u bytes) could not be allocated\n", static_cast<unsigned>(host));
+        HostLog("sections: the level memory block (%u bytes) could not be allocated: the heap is too small for "
+                "this level\n",
+                static_cast<unsigned>(host));
+        g_levelMemoryRefusedBytes = host;
         return false;
     }
     g_levelBlockHostSize = static_cast<std::uint32_t>(host);
@@ -566,6 +574,7 @@ void ReleaseLevelMemory() {
 }
 
 bool LevelMemoryReady() { return g_levelBlock != nullptr; }
+std::uint64_t LevelMemoryRefusedBytes() { return g_levelMemoryRefusedBytes; }
 std::uint32_t SectionAreaConsoleSize() { return g_areaConsole; }
 std::uint32_t LevelDictionaryConsoleSize() { return g_dictConsole; }
 

@@ -110,6 +110,9 @@ void SplitSectionBlocks(std::uint8_t* areaBase, std::uint32_t areaConsole, std::
                         SectionBlock out[4]);
 void ReleaseLevelMemory();
 bool LevelMemoryReady();
+// The bytes of the level memory block that the heap refused at the last
+// set-up; 0 when it was given.
+std::uint64_t LevelMemoryRefusedBytes();
 // Console sizes of the section area and of the level dictionary inside it.
 std::uint32_t SectionAreaConsoleSize();
 std::uint32_t LevelDictionaryConsoleSize();

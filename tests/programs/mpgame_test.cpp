@@ -89,6 +89,7 @@ TEST(MpGame, ALevelThatCannotStartGoesBackToTheFrontEndAndEndsInTheHandOver) {
         const char* damaged;  // a level file cut short
         const char* pack;     // what ZEB.PAK holds instead of the written pack
         const char* logged;   // what the game said before the front end ran again
+        const char* options = "";
     } cases[] = {
         {"no level files", false, nullptr, nullptr, "LEVELS\\MP_1\\GLOBAL.DFF is missing"},
         {"an empty pack", false, nullptr, "", "of the level's files are missing; the level cannot start"},
@@ -96,6 +97,8 @@ TEST(MpGame, ALevelThatCannotStartGoesBackToTheFrontEndAndEndsInTheHandOver) {
          "of the level's files are missing; the level cannot start"},
         {"a truncated LEVEL.RWS", true, "LEVELS/MP_1/LEVEL.RWS", nullptr,
          "LEVEL.RWS is malformed; the level is not loaded"},
+        {"a heap too small for the level", true, nullptr, nullptr,
+         "the heap cannot hold the level's memory block of", " --heap-mb 16"},
     };
     for (const Case& c : cases) {
         TempDisc disc;
@@ -103,7 +106,7 @@ TEST(MpGame, ALevelThatCannotStartGoesBackToTheFrontEndAndEndsInTheHandOver) {
         if (c.damaged) std::filesystem::resize_file(disc.HostPath(c.damaged), 20);
         if (c.pack) std::ofstream(disc.HostPath("ZEB.PAK"), std::ios::binary | std::ios::trunc) << c.pack;
         const std::string log = disc.HostPath("run.log");
-        RunResult r = RunMpGame("--disc " + disc.Root() + " --log " + log + " --frames 20");
+        RunResult r = RunMpGame("--disc " + disc.Root() + " --log " + log + " --frames 20" + c.options);
         EXPECT_EQ(r.status, 0) << c.what;
         EXPECT_EQ(r.out, "exec: cdrom0:\\SLUS_999.01;1 re\n") << c.what;
         const std::string text = ReadFile(log);
