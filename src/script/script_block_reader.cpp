@@ -4,18 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-std::uint32_t ScriptBlockReader::U32(std::uint64_t at) const {
-    std::uint32_t v;
-    std::memcpy(&v, m_bytes + at, sizeof v);
-    return v;
-}
-
-std::uint16_t ScriptBlockReader::U16(std::uint64_t at) const {
-    std::uint16_t v;
-    std::memcpy(&v, m_bytes + at, sizeof v);
-    return v;
-}
-
 const char* ScriptBlockReader::Name(std::uint64_t at) const {
     if (at >= m_size) return nullptr;
     const void* end = std::memchr(m_bytes + at, 0, m_size - at);
