@@ -2,61 +2,20 @@
 
 #include "core/heap_layer.h"
 #include "core/host_log.h"
+#include "script/script_block_reader.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
-// Reads the blob as it lies; every read is checked by the caller first.
-class BlobReader {
-public:
-    BlobReader(const unsigned char* bytes, std::uint32_t size) : m_bytes(bytes), m_size(size) {}
-    std::uint32_t U32(std::uint64_t at) const {
-        std::uint32_t v;
-        std::memcpy(&v, m_bytes + at, sizeof v);
-        return v;
-    }
-    std::uint16_t U16(std::uint64_t at) const {
-        std::uint16_t v;
-        std::memcpy(&v, m_bytes + at, sizeof v);
-        return v;
-    }
-    std::int16_t S16(std::uint64_t at) const { return static_cast<std::int16_t>(U16(at)); }
-    std::uint8_t U8(std::uint64_t at) const { return m_bytes[at]; }
-    bool Holds(std::uint64_t at, std::uint64_t length) const { return at <= m_size && length <= m_size - at; }
-    std::uint32_t size() const { return m_size; }
-
-private:
-    const unsigned char* m_bytes;
-    std::uint32_t m_size;
-};
-
-class Check {
-public:
-    explicit Check(const char* what) : m_what(what) {}
-    bool ok() const { return m_text[0] == '\0'; }
-    void Fail(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-        if (!ok()) return;
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(m_text, sizeof m_text, format, args);
-        va_end(args);
-    }
-    void Report(std::uint32_t id) const {
-        HostLog("script: %s %08x refused: %s\n", m_what, id, m_text);
-    }
-
-private:
-    const char* m_what;
-    char m_text[160] = "";
-};
+void ReportRefusal(const char* what, std::uint32_t id, const ScriptBlockVerdict& check) {
+    HostLog("script: %s %08x refused: %s\n", what, id, check.text());
+}
 
 // An offset field: 0 is none; any other must leave room for length bytes.
 // Answers the position in the blob, 0 for none.
-std::uint64_t Field(const BlobReader& in, std::uint64_t base, std::uint32_t offset, std::uint64_t length, Check& check,
-                    const char* what) {
+std::uint64_t Field(const ScriptBlockReader& in, std::uint64_t base, std::uint32_t offset, std::uint64_t length,
+                    ScriptBlockVerdict& check, const char* what) {
     if (offset == 0) return 0;
     std::uint64_t at = base + offset;
     if (!in.Holds(at, length)) check.Fail("%s at %llu (%llu bytes) runs past the blob's %u bytes", what,
@@ -66,7 +25,7 @@ std::uint64_t Field(const BlobReader& in, std::uint64_t base, std::uint32_t offs
 }
 
 // A code position: a whole word of the blob.
-bool CodeWord(const BlobReader& in, std::uint64_t at, Check& check, const char* what) {
+bool CodeWord(const ScriptBlockReader& in, std::uint64_t at, ScriptBlockVerdict& check, const char* what) {
     if (at % 4 != 0 || !in.Holds(at, 4)) {
         check.Fail("%s at byte %llu is not a word of the blob", what, static_cast<unsigned long long>(at));
         return false;
@@ -74,8 +33,8 @@ bool CodeWord(const BlobReader& in, std::uint64_t at, Check& check, const char* 
     return true;
 }
 
-void Dependencies(const BlobReader& in, std::uint64_t base, std::uint32_t offset, int count, ScriptBlob& blob,
-                  Check& check) {
+void Dependencies(const ScriptBlockReader& in, std::uint64_t base, std::uint32_t offset, int count, ScriptBlob& blob,
+                  ScriptBlockVerdict& check) {
     if (count < 0) {
         check.Fail("a dependency count of %d", count);
         return;
@@ -88,7 +47,7 @@ void Dependencies(const BlobReader& in, std::uint64_t base, std::uint32_t offset
     blob.dependencyCount = at ? count : 0;
 }
 
-void RelocatePerformance(const BlobReader& in, ScriptBlob& blob, Check& check) {
+void RelocatePerformance(const ScriptBlockReader& in, ScriptBlob& blob, ScriptBlockVerdict& check) {
     const auto* bytes = static_cast<const unsigned char*>(blob.block);
     constexpr std::uint64_t p = kScriptBlobHeaderSize;
     if (!in.Holds(p, 20)) return check.Fail("the blob is shorter than a performance definition's header");
@@ -122,7 +81,7 @@ void RelocatePerformance(const BlobReader& in, ScriptBlob& blob, Check& check) {
     }
 }
 
-void RelocateStates(const BlobReader& in, ScriptBlob& blob, Check& check) {
+void RelocateStates(const ScriptBlockReader& in, ScriptBlob& blob, ScriptBlockVerdict& check) {
     const auto* bytes = static_cast<const unsigned char*>(blob.block);
     constexpr std::uint64_t p = kScriptBlobHeaderSize;
     if (!in.Holds(p, 28)) return check.Fail("the blob is shorter than a state table's header");
@@ -213,7 +172,7 @@ void RelocateStates(const BlobReader& in, ScriptBlob& blob, Check& check) {
     }
 }
 
-void RelocateTask(const BlobReader& in, ScriptBlob& blob, Check& check) {
+void RelocateTask(const ScriptBlockReader& in, ScriptBlob& blob, ScriptBlockVerdict& check) {
     const auto* bytes = static_cast<const unsigned char*>(blob.block);
     constexpr std::uint64_t p = kScriptBlobHeaderSize;
     if (!in.Holds(p, 20)) return check.Fail("the blob is shorter than a task definition's header");
@@ -251,11 +210,11 @@ bool RelocateScriptBlob(ScriptBlob& blob, void* block, std::uint32_t size, const
     if (blob.relocated && blob.block == block) return true;
     ReleaseScriptBlob(blob);
     if (!block) return false;
-    BlobReader in(static_cast<const unsigned char*>(block), size);
-    Check check(what);
+    ScriptBlockReader in(static_cast<const unsigned char*>(block), size);
+    ScriptBlockVerdict check;
     if (size < kScriptBlobHeaderSize) {
         check.Fail("%u bytes, shorter than a blob's header", size);
-        check.Report(0);
+        ReportRefusal(what, 0, check);
         return false;
     }
     blob.block = block;
@@ -270,7 +229,7 @@ bool RelocateScriptBlob(ScriptBlob& blob, void* block, std::uint32_t size, const
         default: check.Fail("blob type %d is none of 0-4", blob.type); break;
     }
     if (!check.ok()) {
-        check.Report(blob.id);
+        ReportRefusal(what, blob.id, check);
         ReleaseScriptBlob(blob);
         return false;
     }

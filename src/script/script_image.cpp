@@ -2,10 +2,9 @@
 
 #include "core/heap_layer.h"
 #include "core/host_log.h"
+#include "script/script_block_reader.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <strings.h>
@@ -31,61 +30,14 @@ constexpr const char* kTableNames[5] = {"native", "function", "message", "named-
 constexpr int kRecordSizes[5] = {kScriptNativeRecordSize, kScriptFunctionRecordSize, kScriptMessageRecordSize,
                                  kScriptNamedRecordSize, kScriptTypeRecordSize};
 
-// Reads the image as it lies, every access checked against its size.
-class ImageReader {
-public:
-    ImageReader(const unsigned char* bytes, std::uint32_t size) : m_bytes(bytes), m_size(size) {}
-
-    std::uint32_t U32(std::uint64_t at) const {
-        std::uint32_t v;
-        std::memcpy(&v, m_bytes + at, sizeof v);
-        return v;
-    }
-    std::int32_t S32(std::uint64_t at) const { return static_cast<std::int32_t>(U32(at)); }
-    std::int16_t S16(std::uint64_t at) const {
-        std::int16_t v;
-        std::memcpy(&v, m_bytes + at, sizeof v);
-        return v;
-    }
-    bool Holds(std::uint64_t at, std::uint64_t length) const { return at <= m_size && length <= m_size - at; }
-    // A NUL-terminated name inside the block, or null.
-    const char* Name(std::uint64_t at) const {
-        if (at >= m_size) return nullptr;
-        const void* end = std::memchr(m_bytes + at, 0, m_size - at);
-        return end ? reinterpret_cast<const char*>(m_bytes + at) : nullptr;
-    }
-    const unsigned char* At(std::uint64_t at) const { return m_bytes + at; }
-
-private:
-    const unsigned char* m_bytes;
-    std::uint32_t m_size;
-};
-
 struct TableSpan {
     std::int32_t count;
     std::uint64_t start;  // byte offset in the image
 };
 
-// Collects the first fault found; later checks are skipped.
-class Verdict {
-public:
-    bool ok() const { return m_text[0] == '\0'; }
-    void Fail(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-        if (!ok()) return;
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(m_text, sizeof m_text, format, args);
-        va_end(args);
-    }
-    const char* text() const { return m_text; }
-
-private:
-    char m_text[160] = "";
-};
-
 // Names at an offset from their table's start; 0 = none.
-const char* RecordName(const ImageReader& in, const TableSpan& table, std::uint32_t offset, bool required,
-                       Verdict& verdict, const char* what, int position) {
+const char* RecordName(const ScriptBlockReader& in, const TableSpan& table, std::uint32_t offset, bool required,
+                       ScriptBlockVerdict& verdict, const char* what, int position) {
     if (offset == 0) {
         if (required) verdict.Fail("%s record %d has no name", what, position);
         return nullptr;
@@ -97,7 +49,7 @@ const char* RecordName(const ImageReader& in, const TableSpan& table, std::uint3
 
 // Each index once, in 0 .. limit-1; -1 allowed where the table has
 // entries without a place.
-bool IndicesUnique(const std::int32_t* indices, int count, int limit, bool allowNone, Verdict& verdict,
+bool IndicesUnique(const std::int32_t* indices, int count, int limit, bool allowNone, ScriptBlockVerdict& verdict,
                    const char* what) {
     unsigned char* seen = static_cast<unsigned char*>(MemAllocRaw(static_cast<std::size_t>(limit) + 1));
     if (!seen) {
@@ -147,8 +99,8 @@ NativeHandler Bind(const ScriptNativeRecord& record) {
 // The argument positions of a bound native: one signed byte per declared
 // value, each value's cells inside the argument cells. A native bound to
 // the placeholder for disagreeing cells reads none of them.
-void CheckArgIndex(const ImageReader& in, const TableSpan& table, std::uint32_t offset, ScriptNativeRecord& record,
-                   Verdict& verdict, int position) {
+void CheckArgIndex(const ScriptBlockReader& in, const TableSpan& table, std::uint32_t offset, ScriptNativeRecord& record,
+                   ScriptBlockVerdict& verdict, int position) {
     record.argIndex = nullptr;
     const ScriptNativeEntry* entry = record.handler ? FindNativeEntry(record.name) : nullptr;
     if (entry && !CellsAgree(*entry, record)) entry = nullptr;
@@ -188,6 +140,159 @@ void Place(Record* records, int count) {
     }
 }
 
+// The five tables the header names: counts in range, each table inside
+// the image.
+void ReadTableSpans(const ScriptBlockReader& in, TableSpan (&spans)[5], ScriptBlockVerdict& verdict) {
+    if (in.size() < kScriptImageHeaderSize) {
+        verdict.Fail("the image holds %u bytes, less than its %u-byte header", in.size(), kScriptImageHeaderSize);
+    }
+    for (int t = 0; t < 5 && verdict.ok(); ++t) {
+        std::int32_t count = in.S32(4 + 4 * t);
+        std::uint32_t offset = in.U32(24 + 4 * t);
+        if (count < 0 || count > kScriptMaxRecords) {
+            verdict.Fail("the %s table counts %d records (at most %d)", kTableNames[t], count, kScriptMaxRecords);
+        } else if (count > 0 && offset == 0) {
+            verdict.Fail("the %s table of %d records has no offset", kTableNames[t], count);
+        } else if (count > 0 && !in.Holds(4ull + offset, static_cast<std::uint64_t>(count) * kRecordSizes[t])) {
+            verdict.Fail("the %s table of %d records at %u runs past the image's %u bytes", kTableNames[t], count,
+                         offset, in.size());
+        }
+        spans[t] = TableSpan{count, 4ull + offset};
+    }
+}
+
+// The host tables, in one block that state takes.
+void AllocateTables(const TableSpan (&spans)[5], ImageState& state, ScriptBlockVerdict& verdict) {
+    constexpr std::size_t sizes[5] = {sizeof(ScriptNativeRecord), sizeof(ScriptFunctionDef), sizeof(ScriptMessageDef),
+                                      sizeof(ScriptNamedRecord), sizeof(ScriptTypeRecord)};
+    std::size_t offsets[5] = {};
+    std::size_t total = 0;
+    for (int t = 0; t < 5; ++t) {
+        offsets[t] = total;
+        total += (static_cast<std::size_t>(spans[t].count) * sizes[t] + 15) & ~std::size_t{15};
+    }
+    auto* tables = static_cast<unsigned char*>(MemAllocRaw(total ? total : 1));
+    if (!tables) return verdict.Fail("no memory for the image's tables (%zu bytes)", total);
+    state.tables = tables;
+    for (int t = 0; t < 5; ++t) state.counts[t] = spans[t].count;
+    state.natives = reinterpret_cast<ScriptNativeRecord*>(tables + offsets[eNatives]);
+    state.functions = reinterpret_cast<ScriptFunctionDef*>(tables + offsets[eFunctions]);
+    state.messages = reinterpret_cast<ScriptMessageDef*>(tables + offsets[eMessages]);
+    state.namedRecords = reinterpret_cast<ScriptNamedRecord*>(tables + offsets[eNamed]);
+    state.typeRecords = reinterpret_cast<ScriptTypeRecord*>(tables + offsets[eTypes]);
+}
+
+// Room for the indices of the largest indexed table, for the uniqueness
+// checks; null when every table is empty.
+std::int32_t* AllocateIndices(const TableSpan (&spans)[5], ScriptBlockVerdict& verdict) {
+    int most = 0;
+    for (int t = 0; t < 4; ++t) most = std::max(most, spans[t].count);
+    if (most == 0) return nullptr;
+    auto* indices = static_cast<std::int32_t*>(MemAllocRaw(sizeof(std::int32_t) * static_cast<std::size_t>(most)));
+    if (!indices) verdict.Fail("no memory to check the image's indices");
+    return indices;
+}
+
+void ReadNatives(const ScriptBlockReader& in, const TableSpan& nt, ScriptNativeRecord* natives, std::int32_t* indices,
+                 ScriptBlockVerdict& verdict) {
+    for (int i = 0; i < nt.count && verdict.ok(); ++i) {
+        std::uint64_t at = nt.start + static_cast<std::uint64_t>(i) * kScriptNativeRecordSize;
+        ScriptNativeRecord& r = *new (&natives[i]) ScriptNativeRecord{};
+        r.name = RecordName(in, nt, in.U32(at), false, verdict, "native", i);
+        r.index = in.S32(at + 4);
+        r.argCount = in.S32(at + 12);
+        r.resultCount = in.S32(at + 20);
+        indices[i] = r.index;
+        if (!verdict.ok()) break;
+        if (r.argCount < 0 || r.argCount > kScriptMaxCallCells || r.resultCount < 0 ||
+            r.resultCount > kScriptMaxCallCells) {
+            verdict.Fail("native record %d takes %d cells and leaves %d", i, r.argCount, r.resultCount);
+            break;
+        }
+        r.handler = Bind(r);
+        CheckArgIndex(in, nt, in.U32(at + 28), r, verdict, i);
+    }
+    if (verdict.ok()) IndicesUnique(indices, nt.count, nt.count, false, verdict, "native");
+}
+
+void ReadFunctions(const ScriptBlockReader& in, const TableSpan& ft, ScriptFunctionDef* functions,
+                   std::int32_t* indices, ScriptBlockVerdict& verdict) {
+    for (int i = 0; i < ft.count && verdict.ok(); ++i) {
+        std::uint64_t at = ft.start + static_cast<std::uint64_t>(i) * kScriptFunctionRecordSize;
+        ScriptFunctionDef& f = *new (&functions[i]) ScriptFunctionDef{};
+        f.name = RecordName(in, ft, in.U32(at), false, verdict, "function", i);
+        f.index = in.S32(at + 4);
+        f.argCount = in.S32(at + 8);
+        f.hasResult = in.S32(at + 12);
+        f.resultCount = in.S32(at + 16);
+        indices[i] = f.index;
+        if (f.argCount < 0 || f.argCount > kScriptMaxCallCells) {
+            verdict.Fail("function record %d takes %d argument cells", i, f.argCount);
+        } else if (f.resultCount < 0 || f.resultCount > kScriptMaxReturnCells) {
+            verdict.Fail("function record %d returns %d cells (at most %d)", i, f.resultCount, kScriptMaxReturnCells);
+        }
+    }
+    if (verdict.ok()) IndicesUnique(indices, ft.count, ft.count, false, verdict, "function");
+}
+
+void ReadMessages(const ScriptBlockReader& in, const TableSpan& mt, ScriptMessageDef* messages, std::int32_t* indices,
+                  ScriptBlockVerdict& verdict) {
+    for (int i = 0; i < mt.count && verdict.ok(); ++i) {
+        std::uint64_t at = mt.start + static_cast<std::uint64_t>(i) * kScriptMessageRecordSize;
+        ScriptMessageDef& m = *new (&messages[i]) ScriptMessageDef{};
+        m.name = RecordName(in, mt, in.U32(at), false, verdict, "message", i);
+        m.index = in.S32(at + 4);
+        m.idFirst = in.U32(at + 8);
+        m.idSecond = in.U32(at + 12);
+        m.argCount = in.S16(at + 16);
+        m.deliveryClass = in.S16(at + 18);
+        indices[i] = m.index;
+        if (m.argCount < 0 || m.argCount > kScriptMaxMessageArgs) {
+            verdict.Fail("message record %d carries %d cells (at most %d)", i, m.argCount, kScriptMaxMessageArgs);
+        }
+    }
+    if (verdict.ok()) {
+        IndicesUnique(indices, mt.count, std::min(mt.count, kScriptMaxMessages), true, verdict, "message");
+    }
+}
+
+void ReadNamedRecords(const ScriptBlockReader& in, const TableSpan& rt, ScriptNamedRecord* records,
+                      std::int32_t* indices, ScriptBlockVerdict& verdict) {
+    for (int i = 0; i < rt.count && verdict.ok(); ++i) {
+        std::uint64_t at = rt.start + static_cast<std::uint64_t>(i) * kScriptNamedRecordSize;
+        ScriptNamedRecord& r = *new (&records[i]) ScriptNamedRecord{};
+        r.name = RecordName(in, rt, in.U32(at), false, verdict, "named", i);
+        r.index = in.S32(at + 4);
+        indices[i] = r.index;
+    }
+    if (verdict.ok()) IndicesUnique(indices, rt.count, rt.count, true, verdict, "named-record");
+}
+
+// Type records are not indexed; each holds its name in place.
+void ReadTypeRecords(const ScriptBlockReader& in, const TableSpan& tt, ScriptTypeRecord* records,
+                     ScriptBlockVerdict& verdict) {
+    for (int i = 0; i < tt.count && verdict.ok(); ++i) {
+        std::uint64_t at = tt.start + static_cast<std::uint64_t>(i) * kScriptTypeRecordSize;
+        ScriptTypeRecord& r = *new (&records[i]) ScriptTypeRecord{};
+        r.id = in.U32(at);
+        const unsigned char* name = in.At(at + 4);
+        if (!std::memchr(name, 0, kScriptTypeRecordSize - 4)) {
+            verdict.Fail("type record %d has an unterminated name", i);
+        }
+        r.typeName = reinterpret_cast<const char*>(name);
+    }
+}
+
+// Natives and functions are looked up by position = index; messages and
+// named records may leave places empty.
+void PutInIndexOrder(ImageState& state) {
+    auto byIndex = [](const auto& a, const auto& b) { return a.index < b.index; };
+    std::sort(state.natives, state.natives + state.counts[eNatives], byIndex);
+    std::sort(state.functions, state.functions + state.counts[eFunctions], byIndex);
+    Place(state.messages, state.counts[eMessages]);
+    Place(state.namedRecords, state.counts[eNamed]);
+}
+
 void FreeState() {
     MemFreeRaw(g_state.tables);
     MemFreeRaw(g_state.image);
@@ -205,154 +310,28 @@ bool LoadScriptImage(void* image, std::uint32_t size) {
     UnloadScriptImage();
     if (!image) return false;
 
-    const auto* bytes = static_cast<const unsigned char*>(image);
-    ImageReader in(bytes, size);
-    Verdict verdict;
+    ScriptBlockReader in(static_cast<const unsigned char*>(image), size);
+    ScriptBlockVerdict verdict;
     TableSpan spans[5] = {};
-    if (size < kScriptImageHeaderSize) {
-        verdict.Fail("the image holds %u bytes, less than its %u-byte header", size, kScriptImageHeaderSize);
-    }
-    for (int t = 0; t < 5 && verdict.ok(); ++t) {
-        std::int32_t count = in.S32(4 + 4 * t);
-        std::uint32_t offset = in.U32(24 + 4 * t);
-        if (count < 0 || count > kScriptMaxRecords) {
-            verdict.Fail("the %s table counts %d records (at most %d)", kTableNames[t], count, kScriptMaxRecords);
-        } else if (count > 0 && offset == 0) {
-            verdict.Fail("the %s table of %d records has no offset", kTableNames[t], count);
-        } else if (count > 0 && !in.Holds(4ull + offset, static_cast<std::uint64_t>(count) * kRecordSizes[t])) {
-            verdict.Fail("the %s table of %d records at %u runs past the image's %u bytes", kTableNames[t], count,
-                         offset, size);
-        }
-        spans[t] = TableSpan{count, 4ull + offset};
-    }
-
-    // The host tables, in one block.
-    std::size_t sizes[5] = {sizeof(ScriptNativeRecord), sizeof(ScriptFunctionDef), sizeof(ScriptMessageDef),
-                            sizeof(ScriptNamedRecord), sizeof(ScriptTypeRecord)};
-    std::size_t offsets[5] = {};
-    std::size_t total = 0;
-    for (int t = 0; t < 5 && verdict.ok(); ++t) {
-        offsets[t] = total;
-        total += (static_cast<std::size_t>(spans[t].count) * sizes[t] + 15) & ~std::size_t{15};
-    }
-    unsigned char* tables = nullptr;
-    if (verdict.ok()) {
-        tables = static_cast<unsigned char*>(MemAllocRaw(total ? total : 1));
-        if (!tables) verdict.Fail("no memory for the image's tables (%zu bytes)", total);
-    }
+    ReadTableSpans(in, spans, verdict);
     ImageState state;
-    if (verdict.ok()) {
-        state.image = image;
-        state.tables = tables;
-        for (int t = 0; t < 5; ++t) state.counts[t] = spans[t].count;
-        state.natives = reinterpret_cast<ScriptNativeRecord*>(tables + offsets[eNatives]);
-        state.functions = reinterpret_cast<ScriptFunctionDef*>(tables + offsets[eFunctions]);
-        state.messages = reinterpret_cast<ScriptMessageDef*>(tables + offsets[eMessages]);
-        state.namedRecords = reinterpret_cast<ScriptNamedRecord*>(tables + offsets[eNamed]);
-        state.typeRecords = reinterpret_cast<ScriptTypeRecord*>(tables + offsets[eTypes]);
-    }
-
-    // Indices gathered for the uniqueness checks (reuses the tail of each table pass).
-    std::int32_t* indices = nullptr;
-    int most = 0;
-    for (int t = 0; t < 4; ++t) most = std::max(most, spans[t].count);
-    if (verdict.ok() && most > 0) {
-        indices = static_cast<std::int32_t*>(MemAllocRaw(sizeof(std::int32_t) * static_cast<std::size_t>(most)));
-        if (!indices) verdict.Fail("no memory to check the image's indices");
-    }
-
-    const TableSpan& nt = spans[eNatives];
-    for (int i = 0; i < nt.count && verdict.ok(); ++i) {
-        std::uint64_t at = nt.start + static_cast<std::uint64_t>(i) * kScriptNativeRecordSize;
-        ScriptNativeRecord& r = *new (&state.natives[i]) ScriptNativeRecord{};
-        r.name = RecordName(in, nt, in.U32(at), false, verdict, "native", i);
-        r.index = in.S32(at + 4);
-        r.argCount = in.S32(at + 12);
-        r.resultCount = in.S32(at + 20);
-        indices[i] = r.index;
-        if (!verdict.ok()) break;
-        if (r.argCount < 0 || r.argCount > kScriptMaxCallCells || r.resultCount < 0 ||
-            r.resultCount > kScriptMaxCallCells) {
-            verdict.Fail("native record %d takes %d cells and leaves %d", i, r.argCount, r.resultCount);
-            break;
-        }
-        r.handler = Bind(r);
-        CheckArgIndex(in, nt, in.U32(at + 28), r, verdict, i);
-    }
-    if (verdict.ok()) IndicesUnique(indices, nt.count, nt.count, false, verdict, "native");
-
-    const TableSpan& ft = spans[eFunctions];
-    for (int i = 0; i < ft.count && verdict.ok(); ++i) {
-        std::uint64_t at = ft.start + static_cast<std::uint64_t>(i) * kScriptFunctionRecordSize;
-        ScriptFunctionDef& f = *new (&state.functions[i]) ScriptFunctionDef{};
-        f.name = RecordName(in, ft, in.U32(at), false, verdict, "function", i);
-        f.index = in.S32(at + 4);
-        f.argCount = in.S32(at + 8);
-        f.hasResult = in.S32(at + 12);
-        f.resultCount = in.S32(at + 16);
-        indices[i] = f.index;
-        if (f.argCount < 0 || f.argCount > kScriptMaxCallCells) {
-            verdict.Fail("function record %d takes %d argument cells", i, f.argCount);
-        } else if (f.resultCount < 0 || f.resultCount > kScriptMaxReturnCells) {
-            verdict.Fail("function record %d returns %d cells (at most %d)", i, f.resultCount, kScriptMaxReturnCells);
-        }
-    }
-    if (verdict.ok()) IndicesUnique(indices, ft.count, ft.count, false, verdict, "function");
-
-    const TableSpan& mt = spans[eMessages];
-    for (int i = 0; i < mt.count && verdict.ok(); ++i) {
-        std::uint64_t at = mt.start + static_cast<std::uint64_t>(i) * kScriptMessageRecordSize;
-        ScriptMessageDef& m = *new (&state.messages[i]) ScriptMessageDef{};
-        m.name = RecordName(in, mt, in.U32(at), false, verdict, "message", i);
-        m.index = in.S32(at + 4);
-        m.idFirst = in.U32(at + 8);
-        m.idSecond = in.U32(at + 12);
-        m.argCount = in.S16(at + 16);
-        m.deliveryClass = in.S16(at + 18);
-        indices[i] = m.index;
-        if (m.argCount < 0 || m.argCount > kScriptMaxMessageArgs) {
-            verdict.Fail("message record %d carries %d cells (at most %d)", i, m.argCount, kScriptMaxMessageArgs);
-        }
-    }
-    if (verdict.ok()) {
-        IndicesUnique(indices, mt.count, std::min(mt.count, kScriptMaxMessages), true, verdict, "message");
-    }
-
-    const TableSpan& rt = spans[eNamed];
-    for (int i = 0; i < rt.count && verdict.ok(); ++i) {
-        std::uint64_t at = rt.start + static_cast<std::uint64_t>(i) * kScriptNamedRecordSize;
-        ScriptNamedRecord& r = *new (&state.namedRecords[i]) ScriptNamedRecord{};
-        r.name = RecordName(in, rt, in.U32(at), false, verdict, "named", i);
-        r.index = in.S32(at + 4);
-        indices[i] = r.index;
-    }
-    if (verdict.ok()) IndicesUnique(indices, rt.count, rt.count, true, verdict, "named-record");
-
-    const TableSpan& tt = spans[eTypes];
-    for (int i = 0; i < tt.count && verdict.ok(); ++i) {
-        std::uint64_t at = tt.start + static_cast<std::uint64_t>(i) * kScriptTypeRecordSize;
-        ScriptTypeRecord& r = *new (&state.typeRecords[i]) ScriptTypeRecord{};
-        r.id = in.U32(at);
-        const unsigned char* name = in.At(at + 4);
-        if (!std::memchr(name, 0, kScriptTypeRecordSize - 4)) {
-            verdict.Fail("type record %d has an unterminated name", i);
-        }
-        r.typeName = reinterpret_cast<const char*>(name);
-    }
+    if (verdict.ok()) AllocateTables(spans, state, verdict);
+    std::int32_t* indices = verdict.ok() ? AllocateIndices(spans, verdict) : nullptr;
+    if (verdict.ok()) ReadNatives(in, spans[eNatives], state.natives, indices, verdict);
+    if (verdict.ok()) ReadFunctions(in, spans[eFunctions], state.functions, indices, verdict);
+    if (verdict.ok()) ReadMessages(in, spans[eMessages], state.messages, indices, verdict);
+    if (verdict.ok()) ReadNamedRecords(in, spans[eNamed], state.namedRecords, indices, verdict);
+    if (verdict.ok()) ReadTypeRecords(in, spans[eTypes], state.typeRecords, verdict);
     MemFreeRaw(indices);
 
     if (!verdict.ok()) {
         HostLog("script image: %s; the image is refused\n", verdict.text());
-        MemFreeRaw(tables);
+        MemFreeRaw(state.tables);
         MemFreeRaw(image);
         return false;
     }
-
-    auto byIndex = [](const auto& a, const auto& b) { return a.index < b.index; };
-    std::sort(state.natives, state.natives + nt.count, byIndex);
-    std::sort(state.functions, state.functions + ft.count, byIndex);
-    Place(state.messages, mt.count);
-    Place(state.namedRecords, rt.count);
+    PutInIndexOrder(state);
+    state.image = image;
     g_state = state;
     return true;
 }

@@ -105,11 +105,7 @@ void ScriptOpChoose() {
     if (!p || !CanPop(1) || !p->Definition()) return;
     std::int32_t value = CellToInt(Pop());
     int offset = p->ChooseBranch(Type(), B2(), value);
-    const std::uint32_t* target = p->Definition()->code + offset;
-    if (target < VM::code.words || target >= VM::code.words + VM::code.count) {
-        return VM::Fault(eScriptFaultInstructionPointer, "a branch outside its blob");
-    }
-    VM::ip = target;
+    JumpFrom(p->Definition()->code, offset, "a branch outside its blob");
 }
 
 void ScriptOpRepeatRandom() {

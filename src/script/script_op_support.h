@@ -80,5 +80,19 @@ inline void JumpBy(std::int64_t distance) {
     }
     VM::ip += distance;
 }
+// Jumps to word offset of base, where base lies inside the blob; a target
+// outside it stops the run before a pointer to it is formed.
+inline void JumpFrom(const std::uint32_t* base, std::int64_t offset, const char* what) {
+    if (!base || base < VM::code.words || base > VM::code.words + VM::code.count) {
+        VM::Fault(eScriptFaultInstructionPointer, what);
+        return;
+    }
+    std::int64_t at = (base - VM::code.words) + offset;
+    if (at < 0 || at >= static_cast<std::int64_t>(VM::code.count)) {
+        VM::Fault(eScriptFaultInstructionPointer, what);
+        return;
+    }
+    VM::ip = VM::code.words + at;
+}
 
 }  // namespace script_ops

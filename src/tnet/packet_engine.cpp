@@ -37,6 +37,53 @@ cList::Node* NodeOf(void* value) {
     return reinterpret_cast<cList::Node*>(static_cast<unsigned char*>(value) - cList::kValueOffset);
 }
 
+// Writes a section of sequenced messages (guaranteed or stream) into a
+// packet: each entry behind a one bit, the first with its sequence number
+// and its chain's previous one (relative to it), later ones as steps from
+// the entry before; a zero bit ends the section.
+class SequencedSection {
+public:
+    explicit SequencedSection(cBitStream& w) : m_w(w) {}
+
+    // False, writing nothing, when the message and its header do not fit.
+    bool Write(const cPacketRecord& r, std::uint32_t prev) {
+        if (m_w.Position() + r.bits + kGuaranteedRoom > kMaxPacketBits) return false;
+        m_w.WriteBool(true);
+        if (m_first) {
+            m_w.WriteVarUInt(r.seq);
+            m_w.WriteVarInt(static_cast<std::int32_t>(prev - r.seq));
+        } else {
+            m_w.WriteVarInt(static_cast<std::int32_t>(r.seq - m_prevSeq));
+            m_w.WriteVarInt(static_cast<std::int32_t>(prev - m_prevPrev));
+        }
+        m_first = false;
+        m_prevSeq = r.seq;
+        m_prevPrev = prev;
+        m_w.WriteVarUInt(r.bits - 1);
+        m_w.WriteBytes(r.copy, r.bits);
+        return true;
+    }
+    void End() { m_w.WriteBool(false); }
+
+private:
+    cBitStream& m_w;
+    bool m_first = true;
+    std::uint32_t m_prevSeq = 0;
+    std::uint32_t m_prevPrev = 0;
+};
+
+// The sequence numbers of a sequenced section's entry, as
+// SequencedSection writes them.
+void ReadSequenceNumbers(cBitStream& r, bool first, std::uint32_t& seq, std::uint32_t& prev) {
+    if (first) {
+        seq = r.ReadVarUInt();
+        prev = seq + static_cast<std::uint32_t>(r.ReadVarInt());
+    } else {
+        seq += static_cast<std::uint32_t>(r.ReadVarInt());
+        prev += static_cast<std::uint32_t>(r.ReadVarInt());
+    }
+}
+
 // A reader over a delivered message: it starts at the message and ends
 // with the byte that holds the message's last bit.
 cBitStream MessageReader(const cBitStream& packet, std::uint32_t bits) {
@@ -260,40 +307,22 @@ void cPacketEngine::rebuildCandidates() {
     for (Player* p : m_players) {
         if (p) p->unguaranteedCount = p->guaranteedCount = p->ackCount = p->streamCount = 0;
     }
-    auto scan = [this](cList& list, auto add) {
-        for (cList::Node* n = list.Head(); n; n = n->next) add(n);
+    // Each record of a queue becomes a candidate of every player it is for,
+    // while that player's candidate table has room.
+    auto scan = [this]<typename Record, std::uint32_t N>(cList& list, Record* (Player::*candidates)[N],
+                                                          std::uint32_t Player::*count) {
+        for (cList::Node* n = list.Head(); n; n = n->next) {
+            auto* r = ValueOf<Record>(n);
+            for (int i = r->lowest; r->players && i <= r->highest; ++i) {
+                Player* p = m_players[i];
+                if ((r->players & PlayerBit(i)) && p && p->*count < N) (p->*candidates)[(p->*count)++] = r;
+            }
+        }
     };
-    scan(m_unguaranteed, [this](cList::Node* n) {
-        auto* r = ValueOf<cUnguaranteedRecord>(n);
-        for (int i = r->lowest; r->players && i <= r->highest; ++i) {
-            Player* p = m_players[i];
-            if ((r->players & PlayerBit(i)) && p && p->unguaranteedCount < kUnguaranteedCapacity)
-                p->unguaranteedCandidates[p->unguaranteedCount++] = r;
-        }
-    });
-    scan(m_guaranteed, [this](cList::Node* n) {
-        auto* r = ValueOf<cGuaranteedRecord>(n);
-        for (int i = r->lowest; r->players && i <= r->highest; ++i) {
-            Player* p = m_players[i];
-            if ((r->players & PlayerBit(i)) && p && p->guaranteedCount < kGuaranteedCapacity)
-                p->guaranteedCandidates[p->guaranteedCount++] = r;
-        }
-    });
-    scan(m_acks, [this](cList::Node* n) {
-        auto* r = ValueOf<cAckRecord>(n);
-        for (int i = r->lowest; r->players && i <= r->highest; ++i) {
-            Player* p = m_players[i];
-            if ((r->players & PlayerBit(i)) && p && p->ackCount < kAckCapacity) p->ackCandidates[p->ackCount++] = r;
-        }
-    });
-    scan(m_stream, [this](cList::Node* n) {
-        auto* r = ValueOf<cStreamRecord>(n);
-        for (int i = r->lowest; r->players && i <= r->highest; ++i) {
-            Player* p = m_players[i];
-            if ((r->players & PlayerBit(i)) && p && p->streamCount < kStreamCapacity)
-                p->streamCandidates[p->streamCount++] = r;
-        }
-    });
+    scan(m_unguaranteed, &Player::unguaranteedCandidates, &Player::unguaranteedCount);
+    scan(m_guaranteed, &Player::guaranteedCandidates, &Player::guaranteedCount);
+    scan(m_acks, &Player::ackCandidates, &Player::ackCount);
+    scan(m_stream, &Player::streamCandidates, &Player::streamCount);
 }
 
 void cPacketEngine::update(std::int32_t now) {
@@ -363,28 +392,15 @@ void cPacketEngine::buildAndSend(Player& p, int player, std::int32_t now, bool s
     }
     w.WriteBool(false);
 
-    std::uint32_t prevSeq = 0;
-    std::uint32_t prevPrev = 0;
+    SequencedSection guaranteed(w);
     for (std::uint32_t i = 0; i < selected; ++i) {
         cGuaranteedRecord* g = p.guaranteedCandidates[i];
-        if (w.Position() + g->bits + kGuaranteedRoom > kMaxPacketBits) break;
-        w.WriteBool(true);
-        if (i == 0) {
-            w.WriteVarUInt(g->seq);
-            w.WriteVarInt(static_cast<std::int32_t>(g->prev[player] - g->seq));
-        } else {
-            w.WriteVarInt(static_cast<std::int32_t>(g->seq - prevSeq));
-            w.WriteVarInt(static_cast<std::int32_t>(g->prev[player] - prevPrev));
-        }
-        prevSeq = g->seq;
-        prevPrev = g->prev[player];
-        w.WriteVarUInt(g->bits - 1);
-        w.WriteBytes(g->copy, g->bits);
+        if (!guaranteed.Write(*g, g->prev[player])) break;
         m_traffic.bitsSent[player][(g->seq & 3) ? static_cast<int>(g->seq & 3) : static_cast<int>(eDeliveryUnordered)] += g->bits;
         // A resend keeps its rhythm; an early send starts a new one.
         g->nextSend[player] = now >= g->nextSend[player] ? g->nextSend[player] + kResendMs : now + kResendMs;
     }
-    w.WriteBool(false);
+    guaranteed.End();
 
     for (std::uint32_t i = 0; i < p.unguaranteedCount; ++i) {
         cUnguaranteedRecord* u = p.unguaranteedCandidates[i];
@@ -403,25 +419,14 @@ void cPacketEngine::buildAndSend(Player& p, int player, std::int32_t now, bool s
         std::uint32_t at = w.Position();
         streamOffset = Bytes(at);
         w.WriteBits(0, at % 8);
+        SequencedSection stream(w);
         for (std::uint32_t i = 0; i < p.streamCount; ++i) {
             cStreamRecord* s = p.streamCandidates[i];
-            if (w.Position() + s->bits + kGuaranteedRoom > kMaxPacketBits) break;
-            w.WriteBool(true);
-            if (i == 0) {
-                w.WriteVarUInt(s->seq);
-                w.WriteVarInt(static_cast<std::int32_t>(s->prev[player] - s->seq));
-            } else {
-                w.WriteVarInt(static_cast<std::int32_t>(s->seq - prevSeq));
-                w.WriteVarInt(static_cast<std::int32_t>(s->prev[player] - prevPrev));
-            }
-            prevSeq = s->seq;
-            prevPrev = s->prev[player];
-            w.WriteVarUInt(s->bits - 1);
-            w.WriteBytes(s->copy, s->bits);
+            if (!stream.Write(*s, s->prev[player])) break;
             m_traffic.bitsSent[player][eDeliveryStream] += s->bits;
             if (s->clearPlayers(PlayerBit(player))) removeRecord(m_stream, s);
         }
-        w.WriteBool(false);
+        stream.End();
     }
 
     std::uint32_t length = Bytes(w.Position());
@@ -507,13 +512,7 @@ int cPacketEngine::receivePacket(int player, const std::uint8_t* bytes, std::uin
 
     std::uint32_t prev = 0;
     for (bool first = true; r.ReadBool(); first = false) {
-        if (first) {
-            seq = r.ReadVarUInt();
-            prev = seq + static_cast<std::uint32_t>(r.ReadVarInt());
-        } else {
-            seq += static_cast<std::uint32_t>(r.ReadVarInt());
-            prev += static_cast<std::uint32_t>(r.ReadVarInt());
-        }
+        ReadSequenceNumbers(r, first, seq, prev);
         std::uint32_t bits = r.ReadVarUInt() + 1;
         std::uint32_t start = r.Position();
         if (r.Overflowed() || bits > endBits - start) return dropBad(player);
@@ -546,13 +545,7 @@ int cPacketEngine::receivePacket(int player, const std::uint8_t* bytes, std::uin
         std::uint32_t pad = r.Position() % 8;
         if (r.ReadBits(pad) != 0 || r.Overflowed()) return dropBad(player);
         for (bool first = true; r.ReadBool(); first = false) {
-            if (first) {
-                seq = r.ReadVarUInt();
-                prev = seq + static_cast<std::uint32_t>(r.ReadVarInt());
-            } else {
-                seq += static_cast<std::uint32_t>(r.ReadVarInt());
-                prev += static_cast<std::uint32_t>(r.ReadVarInt());
-            }
+            ReadSequenceNumbers(r, first, seq, prev);
             std::uint32_t bits = r.ReadVarUInt() + 1;
             std::uint32_t start = r.Position();
             if (r.Overflowed() || bits > endBits - start) return dropBad(player);

@@ -1,4 +1,5 @@
 #include "voice/speech_memory.h"
+#include "voice/speech_memory_testing.h"
 
 #include <atomic>
 #include <cstdlib>

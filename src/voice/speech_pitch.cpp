@@ -22,13 +22,30 @@ constexpr int kBins = 92;
 constexpr int kPeakBins = 85;
 constexpr int kMaxPeaks = 43;
 constexpr int kLast = kSpeechCandidateCount - 1;
+constexpr int kMinBand = 76;
+constexpr int kMaxListed = 5;  // peaks of the score function
+
+// Fixed point of the comb. A period t is taken in 1/128 sample; the
+// harmonic spacing 512 / t bins comes out in 1/4096 bin.
+constexpr int kPeriodFractionBits = 7;
+constexpr int kSpacingFractionBits = 12;
+constexpr int kSpacingNumerator = 512 << (kPeriodFractionBits + kSpacingFractionBits);
+constexpr int kSpacingHalf = 1 << (kSpacingFractionBits - 1);
+// A bin k's phase against the comb is k * 64t: one harmonic is 1 << 15,
+// and the comb's 256 entries cover one harmonic.
+constexpr int kPhaseScale = 64;
+constexpr int kPhasePerHarmonic = 512 * kPhaseScale;
+constexpr int kPhaseHalfHarmonic = kPhasePerHarmonic / 2;
+constexpr int kCombEntries = 256;
+constexpr int kCombShift = 7;  // phase to comb entry: 1 << 15 over 256
+static_assert(kPhasePerHarmonic >> kCombShift == kCombEntries);
 
 int Nint(float x) { return static_cast<int>(std::floor(x + 0.5f)); }
 
 struct OnePlusCos {
-    float v[256];
+    float v[kCombEntries];
     OnePlusCos() {
-        for (int i = 0; i < 256; ++i) v[i] = 1 + SpeechCosAt(i);
+        for (int i = 0; i < kCombEntries; ++i) v[i] = 1 + SpeechCosAt(i);
     }
 };
 
@@ -46,23 +63,22 @@ struct CombInput {
     float d;
 
     float Score(float t) const {
-        // Harmonic spacing 512 / t bins in 1/4096 bin, from t in 1/128 sample.
-        const int t128 = static_cast<int>(128 * t);
-        const int spacing = t128 > 0 ? (1 << 28) / t128 : 0;
-        const int t64 = static_cast<int>(64 * t);
+        const int tFixed = static_cast<int>((1 << kPeriodFractionBits) * t);
+        const int spacing = tFixed > 0 ? kSpacingNumerator / tFixed : 0;
+        const int tPhase = static_cast<int>(kPhaseScale * t);
         const float* onePlusCos = Comb().v;
         float sumMatch = 0, sumSelf = 0;
         int p = 0;
-        while (p < peakCount && peaks[p] * t64 < 16384) ++p;
+        while (p < peakCount && peaks[p] * tPhase < kPhaseHalfHarmonic) ++p;
         for (int h = 1;; ++h) {
-            const int c = (h * spacing + 2048) >> 12;
+            const int c = (h * spacing + kSpacingHalf) >> kSpacingFractionBits;
             if (c >= band || spacing == 0) break;
-            const int limit = (2 * h + 1) * 16384;
+            const int limit = (2 * h + 1) * kPhaseHalfHarmonic;
             float best = 1e-16f;
             bool any = false;
-            while (p < peakCount && peaks[p] * t64 < limit) {
-                const int phi = peaks[p] * t64;
-                const float v = s[peaks[p]] * onePlusCos[(phi >> 7) & 255];
+            while (p < peakCount && peaks[p] * tPhase < limit) {
+                const int phi = peaks[p] * tPhase;
+                const float v = s[peaks[p]] * onePlusCos[(phi >> kCombShift) & (kCombEntries - 1)];
                 if (!any || v > best) best = v;
                 any = true;
                 ++p;
@@ -104,30 +120,32 @@ float HarmonicFit(const float* re, const float* im, float p, int k) {
     return 1 - sum / static_cast<float>(nh);
 }
 
-}  // namespace
-
-float SpeechEstimatePitch(const float* re, const float* im, float* pitchTrack) {
-    float pw[kBins];
+// The power of the first bins; answers the largest.
+float PowerSpectrum(const float* re, const float* im, float (&pw)[kBins]) {
     for (int k = 0; k < kBins; ++k) pw[k] = re[k] * re[k] + im[k] * im[k];
     float pmax = pw[0];
     for (int k = 1; k < kBins; ++k) {
         if (pw[k] > pmax) pmax = pw[k];
     }
+    return pmax;
+}
 
-    // Band: the bins below the top 5 % of the power.
+// The bins below the top 5 % of the power, at least kMinBand.
+int AnalysisBand(const float (&pw)[kBins]) {
     float total = 0;
     for (int k = 0; k <= kPeakBins; ++k) total += pw[k];
-    int band = 76;
     float acc = 0;
     for (int k = kPeakBins; k >= 0; --k) {
         acc += pw[k];
-        if (acc >= 0.05f * total) {
-            band = k + 2 > 76 ? k + 2 : 76;
-            break;
-        }
+        if (acc >= 0.05f * total) return k + 2 > kMinBand ? k + 2 : kMinBand;
     }
+    return kMinBand;
+}
 
-    CombInput in;
+// The comb's input: the local maxima that stand out of the band's smooth
+// envelope (whitened by a short predictor) and of the loudest bin, and
+// the spectrum compressed by an eighth root.
+void BuildCombInput(const float (&pw)[kBins], float pmax, int band, CombInput& in) {
     in.band = band;
     int peaks[kMaxPeaks];
     int found = 0;
@@ -135,7 +153,6 @@ float SpeechEstimatePitch(const float* re, const float* im, float* pitchTrack) {
         if (pw[k] >= pw[k - 1] && pw[k] > pw[k + 1]) peaks[found++] = k;
     }
 
-    // Whitening: peaks must stand out of the band's smooth envelope.
     const int order = (5 * band + 85) / 86 < 7 ? (5 * band + 85) / 86 : 7;
     float r[8], a[8], refl[8];
     SpeechSpectrumToAutocorrelation(pw, band, order, r);
@@ -162,34 +179,45 @@ float SpeechEstimatePitch(const float* re, const float* im, float* pitchTrack) {
         sumS2 += in.s[k] * in.s[k];
     }
     in.d = 10.0f / (1e-6f + sumS2);
+}
 
-    float score[kSpeechCandidateCount];
+// Scores on the candidate grid; each even candidate's score stands for
+// the odd one after it.
+void ScoreCandidates(const CombInput& in, float (&score)[kSpeechCandidateCount]) {
     for (int i = 0; i < kSpeechCandidateCount; i += 2) {
         score[i] = in.Score(kSpeechCandidatePeriod[i]);
         if (i + 1 < kSpeechCandidateCount) score[i + 1] = score[i];
     }
+}
 
-    // The tracking candidate: the best near the previous pitch.
-    const float prevPitch = pitchTrack[0], prevScore = pitchTrack[1];
+// The best candidate near the previous pitch (three quarters to four
+// thirds of it).
+int TrackingCandidate(const float (&score)[kSpeechCandidateCount], float prevPitch) {
     int lo = 0;
     while (lo < kLast && kSpeechCandidatePeriod[lo] < 0.75f * prevPitch) ++lo;
     int hi = lo;
     for (int i = lo; i < kSpeechCandidateCount; ++i) {
         if (kSpeechCandidatePeriod[i] <= 1.333f * prevPitch) hi = i;
     }
-    const int track = ArgMax(score, lo, hi);
-    const float trackScore = score[track];
-    if (score[track] < prevScore) score[track] = (prevScore + score[track]) * 0.5f;
+    return ArgMax(score, lo, hi);
+}
 
-    // Peaks of the score function, longest period first.
-    int list[6];
-    int count = 0, best = 0;
+// Candidates in order of period, longest first, and which is best.
+struct CandidateList {
+    int list[kMaxListed + 1];
+    int count = 0;
+    int best = 0;
+};
+
+// Peaks of the score function from the longest period down, each below
+// five sixths of the one before, while they keep up with it.
+void ListScorePeaks(const float (&score)[kSpeechCandidateCount], CandidateList& c) {
     int top = kLast;
-    while (count < 5) {
+    while (c.count < kMaxListed) {
         const int i = ArgMax(score, 0, top);
-        if (count > 0 && score[i] < 0.78f * score[list[count - 1]]) break;
-        if (count == 0 || score[i] >= 0.84f * score[list[count - 1]]) best = count;
-        list[count++] = i;
+        if (c.count > 0 && score[i] < 0.78f * score[c.list[c.count - 1]]) break;
+        if (c.count == 0 || score[i] >= 0.84f * score[c.list[c.count - 1]]) c.best = c.count;
+        c.list[c.count++] = i;
         const float limit = 0.8333334f * kSpeechCandidatePeriod[i];
         if (limit < 8.0f) break;
         top = -1;
@@ -200,79 +228,89 @@ float SpeechEstimatePitch(const float* re, const float* im, float* pitchTrack) {
         while (top >= 0 && score[top] < score[top + 1]) --top;
         if (top < 0) break;
     }
+}
 
-    // A short period whose multiples score low is a spurious octave.
-    {
-        const int j = list[count - 1];
-        const float pj = kSpeechCandidatePeriod[j];
-        if (pj <= 30) {
-            const float t = 0.2f * score[j];
-            int j2 = j + 1;
-            while (j2 < kLast && kSpeechCandidatePeriod[j2] < 2 * pj) ++j2;
-            int j3 = j2 + 1;
-            while (j3 < kLast && kSpeechCandidatePeriod[j3] < 3 * pj) ++j3;
-            const bool spurious =
-                (score[j2 - 1] < t && score[j2] < t) || (score[j3 - 1] < t && score[j3] < t);
-            if (spurious) {
-                if (count == 1) {
-                    list[0] = ArgMax(score, j3, kLast);
-                } else {
-                    --count;
-                    if (best == count) best = 0;
-                }
-            }
+// A short period whose multiples score low is a spurious octave.
+void DropSpuriousOctave(const float (&score)[kSpeechCandidateCount], CandidateList& c) {
+    const int j = c.list[c.count - 1];
+    const float pj = kSpeechCandidatePeriod[j];
+    if (pj > 30) return;
+    const float t = 0.2f * score[j];
+    int j2 = j + 1;
+    while (j2 < kLast && kSpeechCandidatePeriod[j2] < 2 * pj) ++j2;
+    int j3 = j2 + 1;
+    while (j3 < kLast && kSpeechCandidatePeriod[j3] < 3 * pj) ++j3;
+    const bool spurious = (score[j2 - 1] < t && score[j2] < t) || (score[j3 - 1] < t && score[j3] < t);
+    if (!spurious) return;
+    if (c.count == 1) {
+        c.list[0] = ArgMax(score, j3, kLast);
+    } else {
+        --c.count;
+        if (c.best == c.count) c.best = 0;
+    }
+}
+
+// The tracking candidate joins the list, in period order, when it scores
+// near the best (or the longest, where it would come last).
+void InsertTrackingCandidate(const float (&score)[kSpeechCandidateCount], int track, CandidateList& c) {
+    for (int i = 0; i < c.count; ++i) {
+        if (c.list[i] == track) return;
+    }
+    int at = c.count;
+    for (int i = 0; i < c.count; ++i) {
+        if (c.list[i] < track) {
+            at = i;
+            break;
         }
     }
-
-    bool listed = false;
-    for (int i = 0; i < count; ++i) listed = listed || list[i] == track;
-    if (!listed) {
-        int at = count;
-        for (int i = 0; i < count; ++i) {
-            if (list[i] < track) {
-                at = i;
-                break;
-            }
-        }
-        const int b = best;
-        const bool insert = (at == count && score[track] >= 0.72f * score[list[0]]) ||
-                            (b < at && score[track] >= 0.84f * score[list[b]]);
-        if (insert) {
-            const bool becomesBest = score[track] >= 0.84f * score[list[b]];
-            for (int i = count; i > at; --i) list[i] = list[i - 1];
-            list[at] = track;
-            ++count;
-            if (becomesBest) {
-                best = at;
-            } else if (b >= at) {
-                best = b + 1;
-            }
-        }
+    const int b = c.best;
+    const bool insert = (at == c.count && score[track] >= 0.72f * score[c.list[0]]) ||
+                        (b < at && score[track] >= 0.84f * score[c.list[b]]);
+    if (!insert) return;
+    const bool becomesBest = score[track] >= 0.84f * score[c.list[b]];
+    for (int i = c.count; i > at; --i) c.list[i] = c.list[i - 1];
+    c.list[at] = track;
+    ++c.count;
+    if (becomesBest) {
+        c.best = at;
+    } else if (b >= at) {
+        c.best = b + 1;
     }
-    score[track] = trackScore;
+}
 
-    // First, best and last entries, each refined between its neighbours.
-    int outIndex[3];
-    int outs = 0, outBest = 0;
-    const int positions[3] = {0, best, count - 1};
+// At most three results: the first, best and last entries of the list,
+// each refined to the best of its period and the midpoints to its grid
+// neighbours.
+struct Results {
+    int index[3];
+    int count = 0;
+    int best = 0;
+    float period[3];
+    float score[3];
+};
+
+void PickResults(const CandidateList& c, Results& out) {
+    const int positions[3] = {0, c.best, c.count - 1};
     for (int pos : positions) {
-        const int c = list[pos];
+        const int k = c.list[pos];
         bool seen = false;
-        for (int i = 0; i < outs; ++i) seen = seen || outIndex[i] == c;
+        for (int i = 0; i < out.count; ++i) seen = seen || out.index[i] == k;
         if (seen) {
-            if (pos == best) {
-                for (int i = 0; i < outs; ++i) {
-                    if (outIndex[i] == c) outBest = i;
+            if (pos == c.best) {
+                for (int i = 0; i < out.count; ++i) {
+                    if (out.index[i] == k) out.best = i;
                 }
             }
             continue;
         }
-        if (pos == best) outBest = outs;
-        outIndex[outs++] = c;
+        if (pos == c.best) out.best = out.count;
+        out.index[out.count++] = k;
     }
-    float outPeriod[3], outScore[3], fit[3];
-    for (int i = 0; i < outs; ++i) {
-        const int h = outIndex[i];
+}
+
+void RefineResults(const CombInput& in, int track, float prevScore, Results& out) {
+    for (int i = 0; i < out.count; ++i) {
+        const int h = out.index[i];
         const float p = kSpeechCandidatePeriod[h];
         float bestT = p, bestS = in.Score(p);
         if (h > 0) {
@@ -292,25 +330,53 @@ float SpeechEstimatePitch(const float* re, const float* im, float* pitchTrack) {
             }
         }
         if (h == track && bestS < prevScore) bestS = (prevScore + bestS) * 0.5f;
-        outPeriod[i] = bestT;
-        outScore[i] = bestS;
+        out.period[i] = bestT;
+        out.score[i] = bestS;
     }
+}
 
-    const int k = std::min(band, Nint(3.9f * 512.0f / outPeriod[outs - 1]));
-    for (int i = 0; i < outs; ++i) fit[i] = HarmonicFit(re, im, outPeriod[i], k);
-
-    int choice;
-    const int t = outBest, n = outs;
+// The result whose harmonics fit the spectrum best, preferring the best
+// scored one.
+int ChooseByHarmonicFit(const float* re, const float* im, int band, const Results& out) {
+    float fit[3];
+    const int k = std::min(band, Nint(3.9f * 512.0f / out.period[out.count - 1]));
+    for (int i = 0; i < out.count; ++i) fit[i] = HarmonicFit(re, im, out.period[i], k);
+    const int t = out.best, n = out.count;
     if (t < n - 1) {
-        if (t > 0 && fit[t] < 0.75f * fit[0]) {
-            choice = 0;
-        } else {
-            choice = fit[n - 1] >= 1.1f * fit[t] ? n - 1 : t;
-        }
-    } else {
-        choice = fit[n - 1] >= 0.88f * fit[0] ? n - 1 : 0;
+        if (t > 0 && fit[t] < 0.75f * fit[0]) return 0;
+        return fit[n - 1] >= 1.1f * fit[t] ? n - 1 : t;
     }
-    pitchTrack[0] = outPeriod[choice];
-    pitchTrack[1] = outScore[choice];
-    return outPeriod[choice];
+    return fit[n - 1] >= 0.88f * fit[0] ? n - 1 : 0;
+}
+
+}  // namespace
+
+float SpeechEstimatePitch(const float* re, const float* im, float* pitchTrack) {
+    float pw[kBins];
+    const float pmax = PowerSpectrum(re, im, pw);
+    const int band = AnalysisBand(pw);
+    CombInput in;
+    BuildCombInput(pw, pmax, band, in);
+    float score[kSpeechCandidateCount];
+    ScoreCandidates(in, score);
+
+    // The tracking candidate counts for at least the mean of its score and
+    // the previous one while the list is made.
+    const float prevPitch = pitchTrack[0], prevScore = pitchTrack[1];
+    const int track = TrackingCandidate(score, prevPitch);
+    const float trackScore = score[track];
+    if (score[track] < prevScore) score[track] = (prevScore + score[track]) * 0.5f;
+    CandidateList candidates;
+    ListScorePeaks(score, candidates);
+    DropSpuriousOctave(score, candidates);
+    InsertTrackingCandidate(score, track, candidates);
+    score[track] = trackScore;
+
+    Results results;
+    PickResults(candidates, results);
+    RefineResults(in, track, prevScore, results);
+    const int choice = ChooseByHarmonicFit(re, im, band, results);
+    pitchTrack[0] = results.period[choice];
+    pitchTrack[1] = results.score[choice];
+    return results.period[choice];
 }

@@ -4,17 +4,62 @@
 
 namespace {
 
+// The noise floor starts (and stays below) a loud room's power; the energy
+// limit starts from it.
 constexpr float kFloorStart = 5059644.0f;
+constexpr float kLimitStart = 15636450.0f;
+constexpr float kFramesPerMs = 0.05f;  // one frame every 20 ms
+constexpr std::int8_t kWarmupFrames = -2;
+
+// Levels: 85/3 a decade of power, so that full scale lies at about 255.
+constexpr float kLevelPerDecade = 28.333332f;
+// A detection needs a level above the threshold less 42.5 and above the
+// talker's speech level less two decades.
+constexpr float kThresholdMargin = 42.5f;
+constexpr float kSpeechLevelMargin = 56.666664f;
+constexpr std::uint16_t kDefaultHangoverMs = 90;
+constexpr int kMaxLevel = 255;
+
+// The energy limit over the floor: a quadratic below kQuietFloor, a flatter
+// one above it.
+constexpr float kQuietFloor = 160000;
+constexpr float kMiddleFloor = 500000;
+constexpr float kLimitQuietGain = 4.0471516f;
+constexpr float kLimitQuietBend = 5.5446126e-6f;
+constexpr float kLimitQuietOffset = 362;
+constexpr float kLimitLoudGain = 3.5357478f;
+constexpr float kLimitLoudBend = 9.043945e-8f;
+constexpr float kLimitLoudOffset = 62071;
+
+// How fast the floor may rise per frame: by a step or a factor when
+// quiet, by smaller factors as it gets louder.
+constexpr float kQuietRiseStep = 1.125f;
+constexpr float kQuietRise = 1.0054699f;
+constexpr float kMiddleRise = 1.001367f;
+constexpr float kLoudRise = 1.0006839f;
+
+// The silence count saturates below the 16-bit limit.
+constexpr std::int16_t kSilenceCap = 32701;
+constexpr std::int16_t kSilenceHeld = 32700;
+
+// The speech level histogram: bins of 8 levels, fed by voiced frames
+// with a 1/32 step, fading by 0.992 a frame for at most 85 idle frames.
+constexpr int kLevelsPerBin = 8;
+constexpr float kMinVoicing = 0.45f;
+constexpr float kHistogramKeep = 0.96875f;
+constexpr float kHistogramStep = 0.03125f;
+constexpr float kHistogramFade = 0.992f;
+constexpr std::int16_t kHistogramIdleFrames = 85;
 
 }  // namespace
 
 void SpeechVadTrackerInit(SpeechVadTracker& t) {
     t.floor = kFloorStart;
-    t.limit = 15636450.0f;
-    t.framesPerMs = 0.05f;
+    t.limit = kLimitStart;
+    t.framesPerMs = kFramesPerMs;
     t.run = 0;
     t.silence = 0;
-    t.warmup = -2;
+    t.warmup = kWarmupFrames;
     t.aboveLimit = 0;
     t.detected = 0;
     t.speaking = 0;
@@ -28,7 +73,7 @@ void SpeechVadHistogramInit(SpeechVadHistogram& h) {
 
 float SpeechVadLevel(float energy) {
     if (!(energy > 0)) return 0;
-    return 28.333332f * std::log10(energy + 1);
+    return kLevelPerDecade * std::log10(energy + 1);
 }
 
 void SpeechVadUpdate(SpeechVad& vad, float e, float v) {
@@ -38,18 +83,19 @@ void SpeechVadUpdate(SpeechVad& vad, float e, float v) {
     vad.voicing = v;
     const float s = h.speechLevel;
     if (vad.threshold == 0) vad.threshold = 1;
-    if (vad.hangover == 0) vad.hangover = 90;
+    if (vad.hangover == 0) vad.hangover = kDefaultHangoverMs;
 
     const float level = SpeechVadLevel(e);
     // The histogram's level is a byte: a full-scale frame's 256 wraps to 0.
     const int lb = static_cast<std::uint8_t>(std::lround(level));
 
     const float f = t.floor;
-    t.limit = f <= 160000 ? f * (4.0471516f - 5.5446126e-6f * f) + 362 : f * (3.5357478f - 9.043945e-8f * f) + 62071;
+    t.limit = f <= kQuietFloor ? f * (kLimitQuietGain - kLimitQuietBend * f) + kLimitQuietOffset
+                               : f * (kLimitLoudGain - kLimitLoudBend * f) + kLimitLoudOffset;
     t.aboveLimit = t.limit < e ? 1 : 0;
 
-    const float q = static_cast<float>(vad.threshold) - 42.5f;
-    const float needed = q > s - 56.666664f ? q : s - 56.666664f;
+    const float q = static_cast<float>(vad.threshold) - kThresholdMargin;
+    const float needed = q > s - kSpeechLevelMargin ? q : s - kSpeechLevelMargin;
     if (t.aboveLimit && level >= needed) {
         ++t.run;
         if (t.run >= 2) {
@@ -64,13 +110,15 @@ void SpeechVadUpdate(SpeechVad& vad, float e, float v) {
     }
 
     float rise;
-    if (f < 160000) {
-        rise = f + 1.125f > f * 1.0054699f ? f + 1.125f : f * 1.0054699f;
-    } else if (f < 500000) {
-        rise = f * 1.001367f;
+    if (f < kQuietFloor) {
+        rise = f + kQuietRiseStep > f * kQuietRise ? f + kQuietRiseStep : f * kQuietRise;
+    } else if (f < kMiddleFloor) {
+        rise = f * kMiddleRise;
     } else {
-        rise = f * 1.0006839f;
+        rise = f * kLoudRise;
     }
+    // Below the floor it follows the energy down, faster the deeper the
+    // energy lies; above it rises slowly, and only while under the limit.
     float next;
     if (e < f) {
         if (t.warmup <= 0) {
@@ -96,32 +144,32 @@ void SpeechVadUpdate(SpeechVad& vad, float e, float v) {
     t.floor = next;
     if (t.warmup <= 0) ++t.warmup;
 
-    const int tmin = vad.threshold < 255 ? vad.threshold : 255;
+    const int tmin = vad.threshold < kMaxLevel ? vad.threshold : kMaxLevel;
     const int hangFrames = static_cast<int>(static_cast<float>(vad.hangover) * t.framesPerMs + 0.5f);
     if (t.detected) {
         t.silence = 0;
         if (!t.speaking && static_cast<float>(tmin) <= level) t.speaking = 1;
     } else {
-        if (t.silence < 32701) ++t.silence;
+        if (t.silence < kSilenceCap) ++t.silence;
         if (t.silence > hangFrames) {
             t.speaking = 0;
-            if (t.silence >= 32701) t.silence = 32700;
+            if (t.silence >= kSilenceCap) t.silence = kSilenceHeld;
         }
     }
     vad.active = t.speaking;
 
-    if (t.detected && t.speaking && v >= 0.45f) {
-        const int bin = lb / 8;
+    if (t.detected && t.speaking && v >= kMinVoicing) {
+        const int bin = lb / kLevelsPerBin;
         float weighted = 0, total = 0;
-        for (int j = 0; j < 33; ++j) {
-            h.bins[j] = j == bin ? 0.96875f * h.bins[j] + 0.03125f : h.bins[j] * 0.96875f;
+        for (int j = 0; j < kSpeechVadHistogramBins; ++j) {
+            h.bins[j] = j == bin ? kHistogramKeep * h.bins[j] + kHistogramStep : h.bins[j] * kHistogramKeep;
             weighted += static_cast<float>(j) * h.bins[j];
             total += h.bins[j];
         }
-        h.speechLevel = total > 0 ? 8 * weighted / total : 0;
+        h.speechLevel = total > 0 ? kLevelsPerBin * weighted / total : 0;
         h.idle = 0;
-    } else if (h.idle < 85) {
-        for (float& b : h.bins) b *= 0.992f;
+    } else if (h.idle < kHistogramIdleFrames) {
+        for (float& b : h.bins) b *= kHistogramFade;
         ++h.idle;
     }
 }

@@ -17,8 +17,10 @@ struct SpeechVadTracker {
     std::uint8_t speaking;
 };
 
+constexpr int kSpeechVadHistogramBins = 33;  // of 8 levels each
+
 struct SpeechVadHistogram {
-    float bins[33];
+    float bins[kSpeechVadHistogramBins];
     float speechLevel;
     std::int16_t idle;
 };

@@ -29,7 +29,6 @@ const EntityClassSizeRegistrar g_size("DogEntity", DogEntity::kConsoleSize, size
 
 constexpr std::uint32_t kNamedObjectFlags = 66;
 constexpr std::uint32_t kDogQueryMask = 0x0027BFF7;
-constexpr std::uint32_t kVehicleBits = eKindVehicle | 0x40000;
 constexpr int kHitBoxModeDog = 2;
 constexpr int kFlag2HitBoxesBuilt = 41;
 constexpr int kNodeSpine = 1;

@@ -104,6 +104,8 @@ enum EntityKindBit : std::uint32_t {
     eKindShrimp = 0x800000,
     eKindGimpVehicle = 0x1000000,
 };
+// What strikes as a vehicle: the vehicle bit and the tank class (0x40000).
+constexpr std::uint32_t kVehicleBits = eKindVehicle | 0x40000;
 
 // Bits of m_flags2 (bits 0-31 hold the float scale).
 enum EntityFlag2Bit : int {

@@ -17,7 +17,6 @@ const EntityClassSizeRegistrar g_size("MeshSwapDestructableEntity", MeshSwapDest
                                       sizeof(MeshSwapDestructableEntity));
 
 constexpr std::uint32_t kNamedObjectFlags = 1026;
-constexpr std::uint32_t kVehicleBits = eKindVehicle | 0x40000;
 
 }  // namespace
 

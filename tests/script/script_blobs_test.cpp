@@ -1,6 +1,7 @@
 #include "script/script_blobs.h"
 
 #include "god/god_database.h"
+#include "script/god_script_file.h"
 #include "script/script_resources.h"
 #include "script_fixture.h"
 #include "support/framework_fixture.h"
@@ -20,6 +21,7 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         ModelRegisterGodRecords();  // dependencies may be models
+        ScriptRegisterGodRecords();  // and scripts, tasks
         GodAssetPoolsInit();
     }
     void TearDown() override {

@@ -176,6 +176,7 @@ TEST_F(ScriptVMTest, NestedRunsKeepTheOuterRegisters) {
     TestScriptObject inner("push 5 6 7\nreturn 0");
     TestScriptObject outer("push 1\ncall 0\nadd\nstop");
     g_inner = &inner;
+    g_innerRuns = 0;
     RunScript(&outer);
     EXPECT_EQ(g_innerRuns, 1);
     EXPECT_EQ(Stack(outer), (std::vector<ScriptCell>{I(100)})) << "the outer run went on with its own stack";

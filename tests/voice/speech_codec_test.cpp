@@ -1,7 +1,7 @@
 #include "voice/speech_codec.h"
 #include "voice/speech_decoder.h"
 #include "voice/speech_encoder.h"
-#include "voice/speech_memory.h"
+#include "voice/speech_memory_testing.h"
 #include "voice/speech_vad.h"
 #include "platform/gs/vu0_memory.h"
 
