@@ -14,6 +14,7 @@
 #include "framework/level_camera.h"
 #include "framework/loader_thread.h"
 #include "framework/run_state.h"
+#include "game/entity_wiring.h"
 #include "game/game_main.h"
 #include "game/module_lists.h"
 #include "god/god_database.h"
@@ -248,4 +249,5 @@ void InstallGameHooks() {
     // The script's resource handler registers itself; naming it keeps it
     // in the program.
     (void)ScriptResourceHandler();
+    InstallEntityWiring();
 }

@@ -1,5 +1,6 @@
 #include "script/ai_object.h"
 
+#include "ai/ai_data.h"
 #include "script/message_trigger_services.h"
 #include "script/script_objects.h"
 #include "script/script_resources.h"
@@ -76,7 +77,11 @@ void AIObject::DestroyOwner(int delay) {
         Destroy();
     } else if (m_ownerKind == eAIOwnerEntity) {
         auto* entity = static_cast<GameEntity*>(m_owner);
-        if (entity->KindWord() & kDestroySelfKinds) entity->SetState(eEntityDead);
+        if (entity->KindWord() & kDestroySelfKinds) {
+            // A dead character's controller must not drive it on until it goes.
+            if (AIData* controller = entity->GetAIController()) controller->m_enabled = 0;
+            entity->SetState(eEntityDead);
+        }
         GameEntity::Destroy(entity, delay);
     }
 }
