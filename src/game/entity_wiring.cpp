@@ -72,6 +72,7 @@ void InstallNativeServices() {
         c->m_arriveRadius = radius;
     };
     s.aiSetMatchOrientation = [](AIData* c, const RwV3d* direction) { c->m_matchOrientation = *direction; };
+    s.aiSetControl = [](AIData* c, int on) { c->m_enabled = on; };
     s.gameDifficulty = GetSettingsDifficulty;
     SetScriptNativeServices(s);
 }
