@@ -9,6 +9,7 @@
 #include "ai/ai_vision.h"
 #include "bankwriter/model_writer.h"
 #include "cmdstream/level_object_writer.h"
+#include "framework/framework_hooks.h"
 #include "core/heap_layer.h"
 #include "core/settings_record.h"
 #include "framework/framework_clock.h"
@@ -25,6 +26,10 @@
 #include "god/god_record_header.h"
 #include "godwriter/god_writer.h"
 #include "levelobjects/spline_path.h"
+#include "pathgraph/path_graph_writer.h"
+#include "ai/path_graph.h"
+#include "ai/path_graph_node.h"
+#include "platform/rw/rw_stream.h"
 #include "levelobjects/trigger.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/rw/rp_atomic.h"
@@ -371,6 +376,42 @@ TEST_F(EntityWiringTest, ADogIsDrivenByItsOwnController) {
     GameEntity::Destroy(dog, 0);
     EXPECT_EQ(AIControllers::InUseCount(), before);
     EXPECT_FALSE(AIVision::IsRegistered(machine));
+}
+
+// A dog that follows a spline takes its speed as its controller's
+// increment; without a spline it has none. It blocks the path nodes under
+// it through the level's path graph.
+TEST_F(EntityWiringTest, ADogsSplineSpeedAndPathBlockingGoThroughItsController) {
+    DogEntity* dog = MakeDog(MakeTrigger(1, TriggerAt(1, 0, 0, 0)), 1);
+    ASSERT_NE(dog, nullptr);
+    AIData* ai = dog->GetAIController();
+    ASSERT_NE(ai, nullptr);
+    EXPECT_EQ(dog->SetSplineSpeed(3.5f), 0) << "no spline, no follower";
+    EXPECT_EQ(dog->GetSplineSpeed(), 0.0f);
+    Replay(CommandStreamWriter().CreateInstance(false, LevelObjectWriter("SplinePath", {0x5E, 0, 1, 1}).Bytes()));
+    ai->m_driveSpline = LevelSpline(0);
+    ASSERT_NE(ai->m_driveSpline, nullptr);
+    EXPECT_NE(dog->SetSplineSpeed(3.5f), 0);
+    EXPECT_EQ(ai->m_driveSplineStep, 3.5f);
+    EXPECT_EQ(dog->GetSplineSpeed(), 3.5f);
+    ai->m_driveSpline = nullptr;
+
+    // The level stream's path graph block, read as the level reads it.
+    pathgraph::GraphDesc graph;
+    std::string error;
+    ASSERT_TRUE(pathgraph::ParseGraph("cellsize 100\nnode 1 20 0 0\nnode 2 300 0 0\n", graph, error)) << error;
+    Bytes block = pathgraph::WriteBlock(graph);
+    RwMemory memory{block.data(), static_cast<RwUInt32>(block.size())};
+    RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+    ASSERT_TRUE(GetFrameworkHooks().readPathGraph(stream));
+    RwStreamClose(stream, nullptr);
+    const float gameTime = GameTime;
+    GameTime = 10.0f;
+    dog->BlockNodesNear();
+    EXPECT_EQ(PathGraph::GetNode(1)->blockedUntil, 40) << "within the dog's radius, for 30 frames";
+    EXPECT_EQ(PathGraph::GetNode(2)->blockedUntil, 0);
+    GameTime = gameTime;
+    GameEntity::Destroy(dog, 0);
 }
 
 // "SetDeadFlag" on one dog's script tells the dog that targets it, and
