@@ -11,7 +11,7 @@
 
 namespace {
 
-RpSpline* g_splines[kLevelSplineCount] = {};
+SplinePath* g_splines[kLevelSplineCount] = {};
 int g_splineCount = 0;
 
 // A long read in pieces, with a yield point after each.
@@ -124,21 +124,25 @@ int LevelRecordLoop(RwStream* stream, const LevelRecordContext& context, bool* f
 }
 
 void LevelDataInit() {
-    for (RpSpline*& s : g_splines) s = nullptr;
+    for (SplinePath*& s : g_splines) s = nullptr;
     g_splineCount = 0;
 }
 
 void LevelDataRestart() {}
 void LevelDataShutdown() {}
 
-int SplineRegister(RpSpline* spline) {
+int SplineRegister(SplinePath* path) {
     if (g_splineCount >= kLevelSplineCount) {
         HostLog("level data: the spline table is full (%d); spline refused\n", kLevelSplineCount);
         return -1;
     }
-    g_splines[g_splineCount] = spline;
+    g_splines[g_splineCount] = path;
     return g_splineCount++;
 }
 
-RpSpline* LevelSpline(int index) { return index >= 0 && index < g_splineCount ? g_splines[index] : nullptr; }
+void SplineUnregister(int index, const SplinePath* path) {
+    if (index >= 0 && index < g_splineCount && g_splines[index] == path) g_splines[index] = nullptr;
+}
+
+SplinePath* LevelSpline(int index) { return index >= 0 && index < g_splineCount ? g_splines[index] : nullptr; }
 int LevelSplineCount() { return g_splineCount; }

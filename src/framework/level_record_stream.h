@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+class SplinePath;
 struct RwStream;
-struct RpSpline;
 
 enum LevelRecordType : std::uint32_t {
     eLevelRecordWorld = 0,
@@ -50,8 +50,11 @@ void LevelDataInit();
 void LevelDataRestart();
 void LevelDataShutdown();
 
+// The level's spline paths by index (the level objects own them).
 constexpr int kLevelSplineCount = 256;
-// The spline's index, or -1 when the table is full.
-int SplineRegister(RpSpline* spline);
-RpSpline* LevelSpline(int index);
+// The path's index, or -1 when the table is full.
+int SplineRegister(SplinePath* path);
+// A path that goes leaves its place empty (nothing else moves).
+void SplineUnregister(int index, const SplinePath* path);
+SplinePath* LevelSpline(int index);
 int LevelSplineCount();

@@ -15,6 +15,7 @@
 #include "framework/loader_thread.h"
 #include "framework/run_state.h"
 #include "game/animation_wiring.h"
+#include "game/entity_wiring.h"
 #include "game/game_main.h"
 #include "game/module_lists.h"
 #include "game/render_wiring.h"
@@ -252,4 +253,5 @@ void InstallGameHooks() {
     (void)ScriptResourceHandler();
     InstallAnimationWiring();
     InstallRenderWiring();
+    InstallEntityWiring();
 }

@@ -13,9 +13,6 @@
 
 namespace {
 
-// Parallel to the level spline table: which path holds each place.
-SplinePath* g_paths[kLevelSplineCount] = {};
-
 float Distance2(const RwV3d& p, const RwV3d& q, float yScale) {
     const float dx = p.x - q.x;
     const float dy = (p.y - q.y) * yScale;
@@ -30,17 +27,14 @@ using rwmath::operator-;
 }  // namespace
 
 SplinePath::SplinePath() {
-    m_index = SplineRegister(nullptr);
-    if (m_index >= 0) {
-        g_paths[m_index] = this;
-    } else {
+    m_index = SplineRegister(this);
+    if (m_index < 0)
         HostLog("spline paths: the level already holds %d paths; this one is not registered\n", kLevelSplineCount);
-    }
 }
 
 SplinePath::~SplinePath() {
     GodAssetDropRequestsInto(this, sizeof *this);
-    if (m_index >= 0 && m_index < kLevelSplineCount && g_paths[m_index] == this) g_paths[m_index] = nullptr;
+    SplineUnregister(m_index, this);
     // Nobody may find the path through its name once it is gone.
     if (auto* named = static_cast<GodNamedObject*>(GodAssetFind(m_nameId));
         named && named->GetType() == GodNamedObject::kType && named->target == reinterpret_cast<std::uintptr_t>(this)) {
@@ -50,7 +44,7 @@ SplinePath::~SplinePath() {
 }
 
 SplinePath* SplinePath::AtIndex(int index) {
-    return index >= 0 && index < LevelSplineCount() && index < kLevelSplineCount ? g_paths[index] : nullptr;
+    return LevelSpline(index);
 }
 
 SplinePath* SplinePath::FromNamedObject(GodID nameId) {

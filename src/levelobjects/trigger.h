@@ -186,6 +186,10 @@ public:
     std::uint32_t AIObjectHandle() const { return m_aiObject; }
     const std::uint8_t* FilterList() const { return m_filterList; }
     const TriggerBoundsOverride* BoundsOverride() const { return m_boundsOverride; }
+    // How far the player may be from the trigger's entity before the
+    // entity's range check tells its script (the character triggers set it).
+    float Range() const { return m_range; }
+    void SetRange(float range) { m_range = range; }
     TriggerRef* FirstRef() const { return m_refs; }
 
     // The entity's class value (its kind word's class bits) and whether a
@@ -231,6 +235,7 @@ private:
     std::uint8_t* m_filterList = nullptr;
     TriggerBoundsOverride* m_boundsOverride = nullptr;
     TriggerRef* m_refs = nullptr;
+    float m_range = 0.0f;
 
     CEvent m_restartBegin;
     CEvent m_restartEnd;

@@ -1,6 +1,7 @@
 #include "script/ai_object.h"
 
 #include "script/message_trigger_services.h"
+#include "script/native_services.h"
 #include "script/script_objects.h"
 #include "script/script_resources.h"
 #include "script/state_machine_object.h"
@@ -76,7 +77,13 @@ void AIObject::DestroyOwner(int delay) {
         Destroy();
     } else if (m_ownerKind == eAIOwnerEntity) {
         auto* entity = static_cast<GameEntity*>(m_owner);
-        if (entity->KindWord() & kDestroySelfKinds) entity->SetState(eEntityDead);
+        if (entity->KindWord() & kDestroySelfKinds) {
+            // A dead character's controller must not drive it on until it goes.
+            const ScriptNativeServices& s = GetScriptNativeServices();
+            if (AIData* controller = entity->GetAIController(); controller && s.aiSetControl)
+                s.aiSetControl(controller, 0);
+            entity->SetState(eEntityDead);
+        }
         GameEntity::Destroy(entity, delay);
     }
 }

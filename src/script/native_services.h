@@ -63,6 +63,8 @@ struct ScriptNativeServices {
     // its match-orientation mode turns to.
     void (*aiSetGoalPoint)(AIData* controller, const RwV3d* point, float radius) = nullptr;
     void (*aiSetMatchOrientation)(AIData* controller, const RwV3d* direction) = nullptr;
+    // The AI controller's control switch (off: nothing drives the character).
+    void (*aiSetControl)(AIData* controller, int on) = nullptr;
     // Queues a console message.
     void (*addConsoleMessage)(const char* text, int level, int flag) = nullptr;
     // The text of the level's checkpoint message; none without one.

@@ -108,6 +108,7 @@ int DogEntity::Setup(Trigger* trigger) {
 
     AddToList(this, Side() == 2 ? eListSoldiersSide2 : eListSoldiers);
     if (s.aiCreateController) m_ai = s.aiCreateController(this);
+    StepAI(m_ai, eAIActivate, 0.0f);
     m_hitTestMode = 1;
     if (Flag2(kFlag2HitBoxesBuilt))
         SetFlag2(kFlag2HitBoxesBuilt, true);

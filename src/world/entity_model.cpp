@@ -25,7 +25,6 @@ constexpr float kProxySphereFactor = 1.8f;
 constexpr float kModelAtomicSphereFactor = 5.0f;
 constexpr std::uint8_t kProxyCollisionFlags = 1;
 constexpr std::uint8_t kEntityCollisionFlags = 4;
-constexpr std::uint64_t kTriggerFlagCollisionSize = 1ull << 48;
 
 RwFrame* CountChildWithObjects(RwFrame* child, void* data) {
     auto* found = static_cast<std::pair<int, RwFrame*>*>(data);
@@ -183,10 +182,9 @@ int GameEntity::CreateModel(GodClump* asset, int noCollision, int* sized) {
         }
     }
 
-    const float* size = trigger && (triggerFlags & kTriggerFlagCollisionSize) && s.triggerCollisionSize
-                            ? s.triggerCollisionSize(trigger)
-                            : nullptr;
-    if (size) {
+    float size[6];
+    if (trigger && (triggerFlags & kTriggerFlagCollisionSize) && s.triggerCollisionSize &&
+        s.triggerCollisionSize(trigger, size)) {
         m_radius = size[0];
         m_halfHeight = size[1];
         m_stepHeight = size[2];

@@ -61,11 +61,11 @@ struct EntityServices {
     float (*triggerRange)(const Trigger* trigger) = nullptr;
     // The creating trigger's render-sort byte, its placement matrix (none
     // for an identity placement) and its collision-size record (radius,
-    // half height, step height, centre offset x, y, z) when it has one
-    // (flag bit 48), else none.
+    // half height, step height, centre offset x, y, z): false, out
+    // untouched, when it has none (read only with kTriggerFlagCollisionSize).
     int (*triggerRenderSort)(const Trigger* trigger) = nullptr;
     const RwMatrix* (*triggerPlacement)(const Trigger* trigger) = nullptr;
-    const float* (*triggerCollisionSize)(const Trigger* trigger) = nullptr;
+    bool (*triggerCollisionSize)(const Trigger* trigger, float out[6]) = nullptr;
     // The renderer's entity draw: the entity's atomic set-up, and a clump's
     // atomics (without it the engine's default draw of the clump).
     void (*renderEntityAtomic)(RpAtomic* atomic, GameEntity* entity, int mode) = nullptr;
@@ -88,8 +88,8 @@ struct EntityServices {
     // object the target).
     void (*sendMessageList)(Trigger* trigger, int list, GameEntity* entity) = nullptr;
     // The AI controller of the world's AI-driven classes: made for the
-    // entity and attached to it (registering its checks), stepped, and
-    // detached and freed.
+    // entity, stepped (the activation step attaches it and registers its
+    // checks once the entity hands it out), and detached and freed.
     AIData* (*aiCreateController)(GameEntity* entity) = nullptr;
     void (*aiDestroyController)(AIData* controller) = nullptr;
     void (*aiControllerStep)(AIData* controller, int step, float dt) = nullptr;
@@ -141,6 +141,7 @@ enum EntityAIStep : int {
     eAISelectModeDistance = 0,  // before the entity's update
     eAIUpdate = 1,              // after it
     eAILatchTarget = 2,         // after the post-update
+    eAIActivate = 3,            // once, when the entity holds its new controller
 };
 
 void SetEntityServices(const EntityServices& services);
@@ -150,3 +151,5 @@ const EntityServices& GetEntityServices();
 constexpr std::uint64_t kTriggerFlagNoEntityPass = 0x200;
 constexpr std::uint64_t kTriggerFlagEvictionPenalty = 1ull << 18;
 constexpr std::uint64_t kTriggerFlagEvictable = 1ull << 19;
+// The trigger carries a collision-size record for the entity it creates.
+constexpr std::uint64_t kTriggerFlagCollisionSize = 0x10000;
