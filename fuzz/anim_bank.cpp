@@ -4,6 +4,7 @@
 // walked. Nothing may read outside the bank or the input.
 
 #include "god/god_memory_stream.h"
+#include "input_balance.h"
 #include "platform/rw/rw_matrix.h"
 #include "world/anim_bank.h"
 #include "world/anim_interpolator.h"
@@ -58,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)started;
+    const InputBalance balance;
     GodMemoryStream heapIn(data, size);
     if (AnimBank* bank = AnimBankParse(heapIn, nullptr, 0)) {
         Walk walk{bank};

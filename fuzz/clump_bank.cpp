@@ -1,8 +1,7 @@
 // A clump bank file of arbitrary bytes read into the clump bank's window,
 // its models looked at, and unloaded as a whole: nothing is left behind.
 
-#include "engine_objects.h"
-#include "heap_balance.h"
+#include "input_balance.h"
 #include "model_engine.h"
 #include "platform/rw/rw_stream.h"
 #include "world/god_clump.h"
@@ -13,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool started = StartModelEngine();
     if (!started) return 0;
-    const HeapBalance heap;
+    const InputBalance balance;
     {
         ModelInput input;
         RwMemory memory{const_cast<std::uint8_t*>(data), static_cast<RwUInt32>(size)};
@@ -31,7 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         ClumpBanks::Unload();
     }
-    CheckNoEngineObjectsAlive();
-    heap.Check();
     return 0;
 }

@@ -3,6 +3,7 @@
 // Byte 0: bit 0 set: the receiver hosts (else it is joining the console at
 // source 0); then records {source 0 to 3, length, that many bytes}.
 
+#include "input_balance.h"
 #include "tnet/net_warn.h"
 #include "tnet/udp_net_game.h"
 #include "tnet/udp_setup.h"
@@ -12,6 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
+    const InputBalance balance;
     NetWarnSetEnabled(false);
     cUdpNetGame game;
     game.reset();
