@@ -1,10 +1,14 @@
 // An animation bank from a file: parsed on the heap and into a small slot
 // buffer, then every clip found is played through an interpolator and an
 // animation object, its pose written into local matrices and its events
-// walked. Nothing may read outside the bank or the input.
+// walked; parsed again from a stream that does not know its length. Nothing
+// may read outside the bank or the input.
 
+#include "framework/game_data_command.h"
 #include "god/god_memory_stream.h"
+#include "input_balance.h"
 #include "platform/rw/rw_matrix.h"
+#include "platform/rw/rw_stream.h"
 #include "world/anim_bank.h"
 #include "world/anim_interpolator.h"
 #include "world/anim_object.h"
@@ -58,11 +62,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)started;
+    const InputBalance balance;
     GodMemoryStream heapIn(data, size);
     if (AnimBank* bank = AnimBankParse(heapIn, nullptr, 0)) {
         Walk walk{bank};
         AnimBankForAllEntries(bank, Play, &walk);
         AnimBankFree(bank);
+    }
+    // The game reads banks from files through streams of unknown length.
+    RwMemory memory{const_cast<std::uint8_t*>(data), static_cast<RwUInt32>(size)};
+    if (RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory)) {
+        RwGodStream fileIn(stream, static_cast<std::size_t>(-1));
+        if (AnimBank* bank = AnimBankParse(fileIn, nullptr, 0)) AnimBankFree(bank);
+        RwStreamClose(stream, nullptr);
     }
     // A slot buffer keeps what was complete even when the parse fails.
     alignas(16) static std::uint8_t slot[6000];

@@ -4,6 +4,7 @@
 // from the body's own bytes.
 
 #include "god/god_memory_stream.h"
+#include "input_balance.h"
 #include "world/anim_maps.h"
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
+    const InputBalance balance;
     GodMemoryStream in(data + 1, size - 1);
     std::uint8_t query[12] = {};
     for (std::size_t i = 0; i < 12 && i + 1 < size; ++i) query[i] = data[size - 1 - i];

@@ -7,7 +7,7 @@
 #include "framework/behavior.h"
 #include "framework/behavior_registry.h"
 #include "framework/cevent.h"
-#include "heap_balance.h"
+#include "input_balance.h"
 #include "platform/rw/rw_matrix.h"
 
 #include <cstddef>
@@ -47,7 +47,7 @@ const bool kRegistered = RegisterBehaviorClassOf<FuzzObject>("FuzzObject", 64);
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!kRegistered || size > 0xFFFFFFFFu) return 0;
-    const HeapBalance heap;
+    const InputBalance balance;
     const std::vector<std::uint8_t> bytes(data, data + size);
     const AttributePacket packet{bytes.data(), static_cast<std::uint32_t>(bytes.size())};
     const char* reason = nullptr;
@@ -64,6 +64,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         object->HandleAttributes(packet);
         delete object;
     }
-    heap.Check();
     return 0;
 }

@@ -2,6 +2,7 @@
 // peer stays inside them, and ranged reads stay in their range.
 
 #include "core/bit_stream.h"
+#include "input_balance.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
+    const InputBalance balance;
     // The first byte chooses the reads, the rest is the message.
     const std::uint8_t plan = data[0];
     std::vector<std::uint8_t> message(data + 1, data + size);

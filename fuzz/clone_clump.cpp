@@ -1,6 +1,7 @@
 // The clone clump (level record 15) on arbitrary bytes: read as the
 // record, then drawn from a table naming every clone id once.
 
+#include "input_balance.h"
 #include "platform/rw/rw_stream.h"
 #include "render/world_render.h"
 #include "render_engine.h"
@@ -33,6 +34,7 @@ RwCamera* Setup() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static RwCamera* camera = Setup();
+    const InputBalance balance;
     WorldRenderInit();
     RwMemory table{g_table.data(), static_cast<RwUInt32>(g_table.size())};
     RwStream* t = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &table);

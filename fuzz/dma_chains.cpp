@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "input_balance.h"
 #include "platform/gs/dma_vif1_walker.h"
 #include "platform/gs/vu1_memory.h"
 
@@ -18,6 +19,7 @@ void CountProgram(std::uint32_t, void* user) { ++*static_cast<int*>(user); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const InputBalance balance;
     // An exact copy, so that a read past the input is a read past the block.
     const std::size_t bytes = size & ~std::size_t{15};
     std::vector<std::uint8_t> chain(data, data + bytes);

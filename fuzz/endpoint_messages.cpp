@@ -4,6 +4,7 @@
 // byte 1: the bits unused in the last byte (low 3 bits); then the message.
 
 #include "core/bit_stream.h"
+#include "input_balance.h"
 #include "tnet/net_game.h"
 #include "tnet/net_game_ep.h"
 #include "tnet/net_game_session_management.h"
@@ -57,6 +58,7 @@ void ReadAs(const std::vector<std::uint8_t>& bytes, std::uint32_t bits) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3 || size > 1100) return 0;
+    const InputBalance balance;
     NetWarnSetEnabled(false);
     std::vector<std::uint8_t> message(data + 2, data + size);
     auto bits = static_cast<std::uint32_t>(message.size() * 8 - (data[1] & 7));

@@ -4,6 +4,7 @@
 // game message, its 6-bit id first.
 
 #include "core/bit_stream.h"
+#include "input_balance.h"
 #include "multiplayer/net_game_hooks.h"
 #include "multiplayer/net_player_state.h"
 #include "multiplayer/placeholder_net_game.h"
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)made;
+    const InputBalance balance;
     std::vector<std::uint8_t> message(data + 1, data + size);
     cBitStream s(message.data(), static_cast<std::uint32_t>(message.size()));
     messenger.receive(static_cast<std::uint32_t>(size), data[0] & 0x0F, s, static_cast<std::uint32_t>(message.size() * 8),

@@ -22,7 +22,7 @@
 #include "god/god_level_surface_table.h"
 #include "god/god_memory_stream.h"
 #include "god/god_record_header.h"
-#include "heap_balance.h"
+#include "input_balance.h"
 #include "platform/rw/rp_random.h"
 
 #include <cstddef>
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    const HeapBalance heap;
+    const InputBalance balance;
     ProfileDefaults();
     RunState = 0;
     PendingLoadSteps = 0;
@@ -118,6 +118,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AudioStream::ResetAll();
     AudioStopAllVoices();
     PendingLoadSteps = 0;
-    heap.Check();
     return 0;
 }

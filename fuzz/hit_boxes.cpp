@@ -2,6 +2,7 @@
 // skeleton, in each mode, against segments and boxes.
 
 #include "core/host_log.h"
+#include "input_balance.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_collision.h"
 #include "platform/rw/rp_hanim.h"
@@ -49,6 +50,7 @@ void Pose(RpHAnimHierarchy* h) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = Setup();
     if (!ready) return 0;
+    const InputBalance balance;
     RwMemory memory{const_cast<RwUInt8*>(data), static_cast<RwUInt32>(size)};
     RwStream* s = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
     RwUInt32 length = 0;

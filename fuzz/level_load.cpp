@@ -8,7 +8,6 @@
 
 #include "core/settings_record.h"
 #include "disctool/demo_level.h"
-#include "engine_objects.h"
 #include "framework/framework_clock.h"
 #include "framework/level_load.h"
 #include "framework/level_sections.h"
@@ -21,7 +20,7 @@
 #include "game/game_main.h"
 #include "game/level_start.h"
 #include "god/god_database.h"
-#include "heap_balance.h"
+#include "input_balance.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/rw/rp_random.h"
 
@@ -108,9 +107,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    const HeapBalance heap;
+    const InputBalance balance;
     LoadLevelWith(data[0] % DemoFiles().size(), data + 1, size - 1);
-    CheckNoEngineObjectsAlive();
-    heap.Check();
     return 0;
 }

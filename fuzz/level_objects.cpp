@@ -8,8 +8,10 @@
 #include "framework/attribute_packet.h"
 #include "framework/behavior.h"
 #include "framework/behavior_registry.h"
+#include "framework/cevent.h"
 #include "framework/instance_registry.h"
 #include "god/god_database.h"
+#include "input_balance.h"
 #include "levelobjects/level_object_catalogue.h"
 #include "levelobjects/trigger_services.h"
 #include "script/handle_table.h"
@@ -43,6 +45,7 @@ bool Ready() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!Ready() || size > 0x10000) return 0;
+    const InputBalance balance;
     const std::vector<std::uint8_t> bytes(data, data + size);
     const AttributePacket packet{bytes.data(), static_cast<std::uint32_t>(bytes.size())};
     const char* reason = nullptr;
@@ -64,5 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GodAssetPoolsInit();
     ProximityShutdown();
     ProximityInit();
+    // Event records and links live until the level ends, with their lists.
+    CEventDestroyFreeLists();
     return 0;
 }

@@ -7,7 +7,6 @@
 // dictionary and slot the records filled.
 
 #include "core/settings_record.h"
-#include "engine_objects.h"
 #include "framework/anim_textures.h"
 #include "framework/game_data_command.h"
 #include "framework/level_record_stream.h"
@@ -16,7 +15,7 @@
 #include "framework/tex_dict_list.h"
 #include "game/engine_start.h"
 #include "god/god_database.h"
-#include "heap_balance.h"
+#include "input_balance.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_stream.h"
@@ -72,7 +71,7 @@ void StopModules() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > 0xFFFFFFFFu) return 0;
-    const HeapBalance heap;
+    const InputBalance balance;
     StartModules();
     if (data[0] & kLevelMemoryFirst) {
         if (!SetupLevelMemory()) std::abort();
@@ -93,7 +92,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // materials of the worlds they brought.
     for (int frame = 0; frame < kAnimationFrames; ++frame) AnimTexturesUpdate();
     StopModules();
-    CheckNoEngineObjectsAlive();
-    heap.Check();
     return 0;
 }

@@ -5,7 +5,7 @@
 #include "core/loc_tables.h"
 #include "core/loc_text.h"
 #include "fuzz_disc.h"
-#include "heap_balance.h"
+#include "input_balance.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,7 @@ constexpr int kMaxKeysLookedUp = 64;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const HeapBalance heap;
+    const InputBalance balance;
     for (const char* file : kFiles) FuzzDiscWrite(file, data, size);
     LocSetLanguage(eLocEnglish);
     for (int g = 0; g < eLocGroupCount; ++g) LocLoadGroup(g);
@@ -41,6 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     LocText("NO_SUCH_KEY", eLocGroupIngame);
     for (int g = 0; g < eLocGroupCount; ++g) LocUnloadGroup(g);
-    heap.Check();
     return 0;
 }

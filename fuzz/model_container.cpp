@@ -2,6 +2,7 @@
 // translations and value list, then every attach point looked up, with the
 // clump's own hierarchy and through a clone.
 
+#include "input_balance.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_collision.h"
 #include "platform/rw/rp_hanim.h"
@@ -47,6 +48,7 @@ void LookUp(RpClump* clump, const ModelExtData* d) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool started = StartEngine();
     if (!started) return 0;
+    const InputBalance balance;
     RwMemory memory{const_cast<std::uint8_t*>(data), static_cast<RwUInt32>(size)};
     RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
     if (!stream) return 0;

@@ -5,7 +5,7 @@
 #include "core/file_in.h"
 #include "core/pack_file.h"
 #include "fuzz_disc.h"
-#include "heap_balance.h"
+#include "input_balance.h"
 #include "platform/rw/rw_stream.h"
 
 #include <cstddef>
@@ -38,7 +38,7 @@ void ReadAround(RwFileFunctions& t, RwFileHandle h) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const HeapBalance heap;
+    const InputBalance balance;
     FuzzDiscWrite(kPackFileName, data, size);
     RwFileFunctions before = *RwOsGetFileInterface();
     if (PackOpen() == 1) {
@@ -77,6 +77,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PackClose();
     }
     if (RwOsGetFileInterface()->rwfopen != before.rwfopen) std::abort();
-    heap.Check();
     return 0;
 }

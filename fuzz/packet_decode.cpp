@@ -3,6 +3,7 @@
 // (low 4 bits); then one datagram.
 
 #include "core/bit_stream.h"
+#include "input_balance.h"
 #include "tnet/net_game.h"
 #include "tnet/net_game_session_management.h"
 #include "tnet/net_receivers.h"
@@ -55,6 +56,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
+    const InputBalance balance;
     NetWarnSetEnabled(false);
     static FuzzGame game;
     game.reset();

@@ -5,7 +5,7 @@
 #include "core/parsed_file.h"
 #include "fuzz_disc.h"
 #include "fuzzseeds/parsed_seed_schema.h"
-#include "heap_balance.h"
+#include "input_balance.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,7 +42,7 @@ std::size_t Walk(const cParsedFileNode* node, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const HeapBalance heap;
+    const InputBalance balance;
     FuzzDiscWrite("UI/PAGE.BIN", data, size);
     cParsedFile* file = nullptr;
     cParsedFile::Load("ui\\page.bin", TheSchema().root, file);
@@ -54,6 +54,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (const char* s = strings->Get(i)) (void)std::strlen(s);
         delete file;
     }
-    heap.Check();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "ai/astar_requests.h"
 #include "ai/path_graph.h"
 #include "god/god_database.h"
+#include "input_balance.h"
 #include "platform/rw/rw_stream.h"
 
 #include <cstddef>
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)started;
+    const InputBalance balance;
     if (size > 1 << 20) return 0;
     std::vector<std::uint8_t> bytes(data, data + size);
     RwMemory memory{bytes.data(), static_cast<RwUInt32>(bytes.size())};
@@ -66,5 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PathGraph::BlockNodesNear(&PathGraph::GetNode(1)->position, 500.0f, 30);
     }
     PathGraph::Restart();
+    PathGraph::Free();
     return 0;
 }

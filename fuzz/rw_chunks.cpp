@@ -4,7 +4,7 @@
 // dictionaries into a memory block), the rest is the stream. No reader
 // leaves its chunk or the stream, and what a read makes is destroyed whole.
 
-#include "engine_objects.h"
+#include "input_balance.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_collision.h"
@@ -136,6 +136,7 @@ void Read(int reader, bool useBlock, RwStream* stream) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > 0xFFFFFFFFu) return 0;
+    const InputBalance balance;
     const RwEngineOpenParams params{0};
     if (!RwEngineInit(nullptr, 0, 0x10000) || !RpCollisionPluginAttach() || !RpHAnimPluginAttach() ||
         !RpSkinPluginAttach() || !RpUserDataPluginAttach() || !RpMatFXPluginAttach() || !RpUVAnimPluginAttach() ||
@@ -149,7 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Read(data[0] % eReaderCount, (data[0] & kUseBlock) != 0, stream);
     if (RwStreamGetPosition(stream) > bytes.size()) std::abort();
     RwStreamClose(stream, nullptr);
-    CheckNoEngineObjectsAlive();
 
     RwEngineStop();
     RwEngineClose();

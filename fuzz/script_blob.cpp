@@ -3,6 +3,8 @@
 // its code is run by the VM from every entry point.
 
 #include "core/heap_layer.h"
+#include "fuzz_script_object.h"
+#include "input_balance.h"
 #include "script/handle_table.h"
 #include "script/script_blobs.h"
 #include "script/script_vm.h"
@@ -11,30 +13,6 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-class FuzzObject : public ScriptObject {
-public:
-    explicit FuzzObject(const ScriptBlob& blob) : m_blob(blob) {}
-    ScriptCodeSpan GetCodeSpan() const override { return m_blob.Code(); }
-    ScriptCellSpan GetStackSpan() const override { return {const_cast<ScriptCell*>(stack), 32}; }
-    ScriptCellSpan GetDataRecord() const override { return m_blob.TaskData(); }
-
-    void RunFrom(const std::uint32_t* ip) {
-        SetIP(ip);
-        SetStackPointer(stack);
-        SetFrame(stack);
-        RunScript(this);
-    }
-
-    ScriptCell stack[32] = {};
-
-private:
-    const ScriptBlob& m_blob;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static bool started = [] {
         HandleTableStart();
@@ -42,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)started;
+    const InputBalance balance;
     if (size > 1 << 20) return 0;
     void* block = MemAllocRaw(size ? size : 1);
     if (!block) return 0;
@@ -49,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScriptBlob blob;
     if (RelocateScriptBlob(blob, block, static_cast<std::uint32_t>(size))) {
         RelocateScriptBlob(blob, block, static_cast<std::uint32_t>(size));
-        FuzzObject object(blob);
+        FuzzScriptObject object(blob.Code(), blob.TaskData());
         for (int i = 0; i < blob.stateCount; ++i) {
             const ScriptStateRecord& s = blob.states[i];
             for (const ScriptStateRecord* p = s.parent; p; p = p->parent) {

@@ -3,6 +3,8 @@
 // declared cells on the stack.
 
 #include "core/heap_layer.h"
+#include "fuzz_script_object.h"
+#include "input_balance.h"
 #include "script/handle_table.h"
 #include "script/script_image.h"
 #include "script/script_instructions.h"
@@ -12,20 +14,6 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-class FuzzObject : public ScriptObject {
-public:
-    ScriptCodeSpan GetCodeSpan() const override { return {code, 2}; }
-    ScriptCellSpan GetStackSpan() const override { return {const_cast<ScriptCell*>(stack), kCells}; }
-
-    static constexpr std::uint32_t kCells = 300;
-    std::uint32_t code[2] = {};
-    ScriptCell stack[kCells] = {};
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static bool started = [] {
         HandleTableStart();
@@ -33,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)started;
+    const InputBalance balance;
     if (size > 1 << 20) return 0;
     void* block = MemAllocRaw(size ? size : 1);
     if (!block) return 0;
@@ -40,13 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (LoadScriptImage(block, static_cast<std::uint32_t>(size))) {
         for (int i = 0; i < ScriptNativeCount() && i < 64; ++i) {
             const ScriptNativeRecord* native = GetScriptNative(i);
-            FuzzObject object;
-            object.code[0] = static_cast<std::uint32_t>(eOpCallNative) | static_cast<std::uint32_t>(i) << 16;
-            object.code[1] = eOpStop;
-            object.SetIP(object.code);
-            object.SetFrame(object.stack);
-            object.SetStackPointer(object.stack + native->argCount);
-            RunScript(&object);
+            const std::uint32_t code[2] = {
+                static_cast<std::uint32_t>(eOpCallNative) | static_cast<std::uint32_t>(i) << 16, eOpStop};
+            FuzzScriptObject object({code, 2});
+            object.RunFrom(code, static_cast<std::uint32_t>(native->argCount));
         }
         for (int i = 0; i < ScriptMessageCount(); ++i) {
             const ScriptMessageDef* m = GetScriptMessageDef(i);

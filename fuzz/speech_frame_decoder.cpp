@@ -1,6 +1,7 @@
 // Arbitrary bytes as speech frames: decoded alone by one decoder and, four
 // rings at a time, mixed by four others. Every bit pattern is a frame.
 
+#include "input_balance.h"
 #include "voice/speech_codec.h"
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 8) return 0;
+    const InputBalance balance;
     SpeechCodecHandle* h[5] = {};
     for (SpeechCodecHandle*& d : h) SpeechDecoderCreate(&d);
     std::uint8_t ring[4][8];

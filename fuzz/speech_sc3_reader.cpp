@@ -1,6 +1,7 @@
 // The speech tool's .sc3 reader on arbitrary bytes; the frames it accepts
 // are decoded.
 
+#include "input_balance.h"
 #include "speechcodec/sc3_file.h"
 #include "voice/speech_codec.h"
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const InputBalance balance;
     std::vector<std::uint8_t> frames;
     std::string error;
     if (!Sc3Parse(data, size, frames, error)) return 0;

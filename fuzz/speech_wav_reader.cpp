@@ -1,6 +1,7 @@
 // The speech tool's WAV reader on arbitrary bytes; what it accepts goes
 // through the encoder for a few frames.
 
+#include "input_balance.h"
 #include "speechcodec/wav_file.h"
 #include "voice/speech_codec.h"
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const InputBalance balance;
     std::vector<std::int16_t> samples;
     std::string error;
     if (!WavParse(data, size, samples, error)) return 0;

@@ -4,9 +4,8 @@
 
 #include "core/loaded_texture.h"
 #include "core/texture_dictionary_file.h"
-#include "engine_objects.h"
 #include "fuzz_disc.h"
-#include "heap_balance.h"
+#include "input_balance.h"
 #include "platform/rw/rw_debug.h"
 #include "platform/rw/rw_engine.h"
 
@@ -32,10 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!started) return 0;
     FuzzDiscWrite("ui/image.txd", data, size);
     const RwFileFunctions before = *RwOsGetFileInterface();
-    const HeapBalance heap;
+    const InputBalance balance;
     LoadedTexture::Destroy(LoadTextureDictionaryFile("ui/image.txd"));
     if (TxdFileInterfaceHooked() || RwOsGetFileInterface()->rwfread != before.rwfread) std::abort();
-    CheckNoEngineObjectsAlive();
-    heap.Check();
     return 0;
 }

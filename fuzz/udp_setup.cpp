@@ -8,6 +8,7 @@
 // secret it cannot know; bit 3: the record is a packet and gets the tag of
 // that source's connection (its secret as last seen) appended.
 
+#include "input_balance.h"
 #include "tnet/net_warn.h"
 #include "tnet/udp_net_game.h"
 #include "tnet/udp_packet_tag.h"
@@ -48,6 +49,7 @@ struct Source {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
+    const InputBalance balance;
     NetWarnSetEnabled(false);
     Source sources[4];
     sUdpAddress at[4];

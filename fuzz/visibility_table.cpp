@@ -3,6 +3,7 @@
 // software path, with two section slots loaded.
 
 #include "framework/level_sections.h"
+#include "input_balance.h"
 #include "platform/rw/rw_stream.h"
 #include "render/world_render.h"
 #include "render_engine.h"
@@ -34,6 +35,7 @@ RwCamera* Setup() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static RwCamera* camera = Setup();
+    const InputBalance balance;
     RwMemory memory{const_cast<RwUInt8*>(data), static_cast<RwUInt32>(size)};
     RwStream* s = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
     ReadVisibilityTable(s, static_cast<std::uint32_t>(size));

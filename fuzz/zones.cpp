@@ -2,6 +2,7 @@
 // listed in the sectors of a small world and asked about points.
 
 #include "core/host_log.h"
+#include "input_balance.h"
 #include "platform/rw/rp_collision.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_debug.h"
@@ -43,6 +44,7 @@ RpWorld* Setup() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static RpWorld* world = Setup();
     if (!world) return 0;
+    const InputBalance balance;
     RwMemory memory{const_cast<RwUInt8*>(data), static_cast<RwUInt32>(size)};
     RwStream* s = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
     ZoneData zones;

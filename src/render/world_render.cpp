@@ -1,5 +1,6 @@
 #include "render/world_render.h"
 
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -24,6 +25,7 @@ constexpr std::uint32_t kEntryBytes = 64;
 constexpr std::uint32_t kDmaChainVersion = 0x10001;
 constexpr std::uint32_t kItemVersion = 0x10002;
 constexpr std::uint32_t kItemHeaderBytes = 32;
+constexpr std::uint32_t kDmaChainBytes = 3888;  // one version 0x10001 item
 constexpr std::uint32_t kMaxItemQuadwords = 256;  // one unpack
 constexpr RwUInt32 kClumpChunk = 16;
 
@@ -81,8 +83,9 @@ RpAtomic* RegisterOne(RpAtomic* atomic, void*) {
                     kCloneSlots - 1);
             continue;
         }
+        // A second model of an id takes its slot; the slot is counted once.
+        if (g_clones[id] == nullptr) ++g_cloneCount;
         g_clones[id] = atomic;
-        ++g_cloneCount;
         if (RwFrame* frame = RpAtomicGetFrame(atomic)) {
             RwMatrixSetIdentity(RwFrameGetMatrix(frame));
             RwFrameUpdateObjects(frame);
@@ -118,8 +121,11 @@ bool DrawItems(RpAtomic* atomic, std::uint32_t list) {
     if (!Fits(list, 16)) return false;
     const std::uint32_t count = Word(list);
     if (g_table.version == kDmaChainVersion) {
+        // The programs follow the list one after another, inside the record.
+        if (!Fits(std::uint64_t{list} + 16, std::uint64_t{count} * kDmaChainBytes)) return false;
         if (count > 0) {
-            g_stats.itemsSkipped += static_cast<int>(count);
+            const auto room = static_cast<std::uint32_t>(INT_MAX - g_stats.itemsSkipped);
+            g_stats.itemsSkipped += static_cast<int>(count < room ? count : room);
             if (!g_dmaChainsLogged) {
                 HostLog("clones: the visibility table's items are console DMA programs (version 0x10001); "
                         "they are not drawn\n");

@@ -1,8 +1,10 @@
 #include "script/script_action_queue.h"
 
+#include "core/host_log.h"
 #include "framework/level_load.h"
 #include "script/message_inbox.h"
 #include "script/script_image.h"
+#include "script/state_machine_object.h"
 #include "script/tavimessman.h"
 
 namespace {
@@ -20,6 +22,16 @@ Queue g_queue;
 // Counts DiscardAll runs, so that a drain whose delivery emptied the queue
 // stops at once.
 std::uint32_t g_discardEpoch = 0;
+std::uint32_t g_frame = 0;
+// Said once while passes keep meeting their bound.
+bool g_passBoundLogged = false;
+
+// A post of a state machine's past the frame's allowance waits for the next frame.
+bool PostWaitsForNextFrame(ObjectHandle sender) {
+    ScriptObject* object = sender ? ResolveScriptObject(sender, eHandleStateMachine) : nullptr;
+    StateMachineObject* machine = object ? object->AsStateMachine() : nullptr;
+    return machine && !machine->TakeFramePost();
+}
 
 void Remove(ScriptAction* entry) {
     tavimessman::FreeMessage(entry->message);
@@ -32,12 +44,15 @@ void ScriptActionQueue::Start() {
     g_actionPool.Create(1000, sizeof(ScriptAction), "m_actionPool", 8, false);
     g_queue = Queue{};
     ++g_discardEpoch;
+    g_passBoundLogged = false;
+    StateMachineObject::ForgetCarriedStates();
 }
 
 void ScriptActionQueue::Clear() { DiscardAll(); }
 
 void ScriptActionQueue::Stop() {
     DiscardAll();
+    StateMachineObject::ForgetCarriedStates();
     g_actionPool.Destroy(true);
 }
 
@@ -65,6 +80,7 @@ bool ScriptActionQueue::Enqueue(ObjectHandle sender, std::uint32_t kind, ObjectH
         return false;
     }
     *e = ScriptAction{kind, sender, message, nullptr};
+    if (PostWaitsForNextFrame(sender)) inCurrentPass = atFront = false;
     Queue& q = g_queue;
     if (q.draining && inCurrentPass && atFront) {
         // Delivered next.
@@ -95,6 +111,8 @@ bool ScriptActionQueue::Enqueue(ObjectHandle sender, std::uint32_t kind, ObjectH
 }
 
 void ScriptActionQueue::Tick(float frameTime) {
+    ++g_frame;
+    StateMachineObject::ProcessCarriedStates();
     MessageInbox::PostWaiting();
     if (LevelRunning) {
         ScriptCell frame = FloatToCell(frameTime);
@@ -106,6 +124,13 @@ void ScriptActionQueue::Tick(float frameTime) {
     q.current = q.head;
     q.passEnd = q.tail;
     std::uint32_t epoch = g_discardEpoch;
+    int began = 0;
+    for (const ScriptAction* e = q.head; e; e = e->next) {
+        ++began;
+        if (e == q.passEnd) break;
+    }
+    int delivered = 0;
+    bool bounded = false;
     for (;;) {
         ScriptAction* e = q.current;
         ObjectHandle message = e->message;
@@ -123,8 +148,18 @@ void ScriptActionQueue::Tick(float frameTime) {
         if (q.tail == e) q.tail = nullptr;
         g_actionPool.Free(e);
         if (last || !next) break;
+        if (++delivered - began >= kPassExtra) {
+            // The rest of the pass stays at the head, first in the next one.
+            bounded = true;
+            if (!g_passBoundLogged)
+                HostLog("script: a message pass delivered %d messages beyond the %d it began with; the rest wait for "
+                        "the next frame\n",
+                        kPassExtra, began);
+            break;
+        }
         q.current = next;
     }
+    g_passBoundLogged = bounded;
     q.draining = false;
     q.current = nullptr;
     q.passEnd = nullptr;
@@ -153,6 +188,8 @@ void ScriptActionQueue::PurgeForObject(AIObject* aiObject, int messageIndex) {
         e = next;
     }
 }
+
+std::uint32_t ScriptActionQueue::Frame() { return g_frame; }
 
 bool ScriptActionQueue::Draining() { return g_queue.draining; }
 

@@ -3,8 +3,10 @@
 // the frame drains the queue once. A message posted while the queue drains
 // goes into the same pass or the next, as its poster asks: inCurrentPass
 // and atFront, right after the entry being delivered; inCurrentPass alone,
-// at the end of the pass; otherwise at the tail, for the next frame.
-// Main thread only.
+// at the end of the pass; otherwise at the tail, for the next frame. A pass
+// delivers at most kPassExtra messages beyond those it began with, and a
+// state machine's posts past its frame's allowance go to the tail: what is
+// left waits for the next frame. Main thread only.
 
 #include "core/fixed_pool.h"
 #include "script/handle_table.h"
@@ -26,6 +28,10 @@ struct ScriptAction {
 
 class ScriptActionQueue {
 public:
+    // Far more than a frame's events post into their own pass: a handler
+    // that posts its own message there would never let the pass end.
+    static constexpr int kPassExtra = 1000;
+
     // Module start hook: the pool of 1000 actions, an empty queue.
     static void Start();
     // Module clear hook: discards every queued message.
@@ -46,6 +52,8 @@ public:
     // object (after the entry being delivered, while the queue drains).
     static void PurgeForObject(AIObject* aiObject, int messageIndex);
 
+    // Counts the frames, one a Tick.
+    static std::uint32_t Frame();
     static bool Draining();
     static int QueuedCount();
     static const ScriptAction* Head();

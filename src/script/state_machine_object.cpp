@@ -2,6 +2,7 @@
 
 #include "core/host_log.h"
 #include "script/ai_object.h"
+#include "script/script_action_queue.h"
 #include "script/message_trigger_services.h"
 #include "script/script_image.h"
 #include "script/script_message.h"
@@ -20,9 +21,18 @@ ScriptCell* SharedStateMachineStack::frame = SharedStateMachineStack::cells;
 namespace {
 
 constexpr std::uint16_t kNoCode = 0xFFFF;
-// Far more state changes than a script makes in answer to one event: a
-// pair of states that keep entering each other would never end.
-constexpr int kStateChangeCap = 1000;
+
+// Machines with a state change waiting for the next frame.
+ObjectHandle g_carried[StateMachineObject::kCarriedMachines];
+int g_carriedCount = 0;
+
+bool Carry(ObjectHandle machine) {
+    for (int i = 0; i < g_carriedCount; ++i)
+        if (g_carried[i] == machine) return true;
+    if (g_carriedCount == StateMachineObject::kCarriedMachines) return false;
+    g_carried[g_carriedCount++] = machine;
+    return true;
+}
 
 struct HandlerEntry {
     std::uint16_t message;
@@ -90,6 +100,49 @@ void StateMachineObject::InitKind(int kind, std::int32_t serial) {
     m_serial = serial;
     m_handle = 0;
     m_currentState = nullptr;
+    m_budgetFrame = ScriptActionQueue::Frame();
+    m_frameChanges = m_framePosts = 0;
+    m_overran = m_overrunLogged = false;
+}
+
+void StateMachineObject::RefreshFrameBudget() {
+    const std::uint32_t frame = ScriptActionQueue::Frame();
+    if (frame == m_budgetFrame) return;
+    // A frame within the bounds between two overruns: the next one is told.
+    if (!m_overran || frame != m_budgetFrame + 1) m_overrunLogged = false;
+    m_budgetFrame = frame;
+    m_frameChanges = m_framePosts = 0;
+    m_overran = false;
+}
+
+void StateMachineObject::NoteOverrun(const char* what, int bound) {
+    m_overran = true;
+    if (m_overrunLogged) return;
+    m_overrunLogged = true;
+    HostLog("script: state machine %08x made %d %s in one frame; the rest wait for the next frame\n", m_handle, bound,
+            what);
+}
+
+bool StateMachineObject::TakeFramePost() {
+    RefreshFrameBudget();
+    if (m_framePosts >= kFramePosts) {
+        NoteOverrun("posts", kFramePosts);
+        return false;
+    }
+    ++m_framePosts;
+    return true;
+}
+
+void StateMachineObject::ForgetCarriedStates() { g_carriedCount = 0; }
+
+void StateMachineObject::ProcessCarriedStates() {
+    ObjectHandle carried[kCarriedMachines];
+    const int n = g_carriedCount;
+    for (int i = 0; i < n; ++i) carried[i] = g_carried[i];
+    g_carriedCount = 0;
+    for (int i = 0; i < n; ++i) {
+        if (StateMachineObject* m = Machine(carried[i])) m->ProcessPendingStates();
+    }
 }
 
 AIObject* StateMachineObject::GetAIObject() const { return AIObject::Resolve(m_aiObject); }
@@ -227,13 +280,18 @@ int StateMachineObject::CallFunction(const ScriptFunctionDef* function, const Sc
 
 void StateMachineObject::ProcessPendingStates() {
     ScriptRunGuard guard;
-    for (int changes = 0; m_pendingState != -1 && !Released(); ++changes) {
-        if (changes == kStateChangeCap) {
-            HostLog("script: state machine %08x changed state %d times at once; it stays in state %d\n", m_handle,
-                    kStateChangeCap, m_currentIndex);
-            m_pendingState = -1;
+    while (m_pendingState != -1 && !Released()) {
+        RefreshFrameBudget();
+        if (m_frameChanges >= kFrameStateChanges) {
+            NoteOverrun("state changes", kFrameStateChanges);
+            if (!Carry(m_handle)) {
+                HostLog("script: state machine %08x: no room to carry its change to state %d; it stays in state %d\n",
+                        m_handle, m_pendingState, m_currentIndex);
+                m_pendingState = -1;
+            }
             break;
         }
+        ++m_frameChanges;
         int t = m_pendingState;
         m_pendingState = -1;
         if (!m_blob || t < 0 || t >= m_blob->stateCount) {

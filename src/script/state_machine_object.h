@@ -32,6 +32,14 @@ public:
 
 class StateMachineObject final : public ScriptObject {
 public:
+    // What one machine may do in a frame, far beyond what a script does in
+    // answer to a frame's events: the state changes past it wait for the
+    // next frame, and so do its posts into the pass being drained.
+    static constexpr int kFrameStateChanges = 256;
+    static constexpr int kFramePosts = 256;
+    // Machines whose state change waits for the next frame.
+    static constexpr int kCarriedMachines = 64;
+
     StateMachineObject();
 
     // ScriptObject.
@@ -61,7 +69,15 @@ public:
     int CallFunction(const ScriptFunctionDef* function, const ScriptCell* argTop);
 
     void SetPendingState(int index) { m_pendingState = static_cast<std::int16_t>(index); }
+    // Runs the pending state changes while the frame's allowance lasts; the
+    // one left waits for the next frame.
     void ProcessPendingStates();
+    // Frame start: the state changes carried from the frame before.
+    static void ProcessCarriedStates();
+    // The queue's start and stop: nothing is carried.
+    static void ForgetCarriedStates();
+    // Counts one of the machine's posts; false once the frame's are spent.
+    bool TakeFramePost();
     // Refuses an index outside the state table.
     void ChangeState(int index);
     void RunExitCode(int targetIndex);
@@ -98,6 +114,10 @@ private:
     int IndexOf(const ScriptStateRecord* state) const;
     bool Released() const { return m_serial == -1; }
     void RunAt(const ScriptStateRecord* state, int offset);
+    void RefreshFrameBudget();
+    // One log line when the machine meets a bound, none while it keeps
+    // meeting it frame after frame.
+    void NoteOverrun(const char* what, int bound);
 
     const ScriptStateRecord* m_currentState = nullptr;
     std::int32_t m_serial = -1;
@@ -113,4 +133,9 @@ private:
     std::uint32_t m_classId = 0;
     std::uint8_t m_threadKey = 0;
     std::int16_t m_activeHandlers = -1;
+    std::uint32_t m_budgetFrame = 0;
+    std::uint16_t m_frameChanges = 0;
+    std::uint16_t m_framePosts = 0;
+    bool m_overran = false;        // met a bound in m_budgetFrame
+    bool m_overrunLogged = false;  // said so, in that frame or the ones before it
 };

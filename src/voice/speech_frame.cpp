@@ -88,7 +88,24 @@ int SetOfLevel(float level) { return level > kSpeechVoicedLevel ? kSpeechVoicedS
 }  // namespace
 
 void SpeechPackFrame(const SpeechFrameIndices& frame, SpeechStream& stream) {
-    for (int i = 0; i < kSpeechFieldCount; ++i) WriteField(stream, frame.field[i], kSpeechFieldWidth[i]);
+    if (stream.length != kSpeechFrameBytes || stream.writeBit == 0) {
+        for (int i = 0; i < kSpeechFieldCount; ++i) WriteField(stream, frame.field[i], kSpeechFieldWidth[i]);
+        return;
+    }
+    // A ring of exactly one frame, written from inside a byte: the frame's
+    // end meets its start in one byte, where a field's spill would clear the
+    // first field. It is packed from bit 0 and turned into place whole; the
+    // cursor comes round to where it was.
+    std::uint8_t packed[kSpeechFrameBytes] = {};
+    SpeechStream local{};
+    local.bytes = packed;
+    local.length = kSpeechFrameBytes;
+    for (int i = 0; i < kSpeechFieldCount; ++i) WriteField(local, frame.field[i], kSpeechFieldWidth[i]);
+    std::uint64_t bits = 0;
+    for (int b = 0; b < kSpeechFrameBytes; ++b) bits |= static_cast<std::uint64_t>(packed[b]) << (8 * b);
+    const unsigned shift = 8u * stream.writePos + stream.writeBit;
+    bits = bits << shift | bits >> (64u - shift);
+    for (int b = 0; b < kSpeechFrameBytes; ++b) stream.bytes[b] = static_cast<std::uint8_t>(bits >> (8 * b));
 }
 
 void SpeechUnpackFrame(SpeechStream& stream, SpeechFrameIndices& frame) {

@@ -19,6 +19,9 @@ constexpr std::uint32_t kHeapBankFirstRoom = 4096;
 // Offsets keep bit 31 free for shared-track references.
 constexpr std::uint64_t kHeapBankLimit = 0x40000000;
 constexpr std::uint32_t kClipAllocExtra = sizeof(AnimClip) + 12;  // record and 16-byte alignment
+// The largest key frame block a clip's room can be had for: checked before
+// the size is rounded, which would wrap the sizes just below 2^32.
+constexpr std::uint32_t kMaxKeyBlockBytes = static_cast<std::uint32_t>(kHeapBankLimit) - kClipAllocExtra - 3;
 constexpr std::uint32_t kFileEventBytes = 20;
 constexpr float kEventTicksPerSecond = 120.0f;
 
@@ -119,6 +122,7 @@ private:
         }
         char name[kAnimNameBytes];
         const std::uint32_t hash = AnimBankNameHash(rawName, sizeof rawName, name);
+        if (blockSize > kMaxKeyBlockBytes) return OutOfRoom(i);
         if (blockSize > m_in.Remaining()) return Truncated(i);
         if (!(duration > 0.0f)) {
             LogRefused(name, "its duration is not above 0");

@@ -31,6 +31,12 @@ bool ReadModel(GodStream& window, const Entry& entry, const BankFileTarget& targ
         ++result.refused;
         return false;
     }
+    if (header.id.IsNone()) {
+        HostLog("%s: the model of entry (%x,%x) has the id (0,0), which no table can note; passed over by its length\n",
+                target.name, entry.id.first, entry.id.second);
+        ++result.refused;
+        return false;
+    }
     GodRefEntry body[GodClump::kBodyEntries];
     {
         GodBodyStream entries(window, header.BodyLength());

@@ -5,6 +5,7 @@
 #include "world/entity_pools.h"
 #include "world/god_clump.h"
 #include "world/god_dff_clump.h"
+#include "world/god_model_record.h"
 #include "world/god_tex_dictionary.h"
 
 #include <initializer_list>
@@ -22,6 +23,8 @@ int BankRecordTable::FreeCount() const {
 }
 
 bool BankRecordTable::Add(GodID id, std::uint32_t type) {
+    // (0, 0) marks a free entry: a record of that id could not be released.
+    if (id.IsNone()) return false;
     const int i = FindFree();
     if (i < 0) return false;
     m_entries[i] = BankRecordEntry{id, type};
@@ -34,7 +37,7 @@ void BankRecordTable::Clear() {
 
 int BankRecordTable::ReleaseAll(bool destroyEntities) {
     int released = 0;
-    for (int type : {GodDffClump::kType, GodTexDictionary::kType, GodClump::kType}) {
+    for (int type : {GodDffClump::kType, GodTexDictionary::kType, GodClump::kType, GodModelRecord::kType}) {
         for (int i = 0; i < m_capacity; ++i) {
             BankRecordEntry& e = m_entries[i];
             if (e.type != static_cast<std::uint32_t>(type) || e.id.IsNone()) continue;

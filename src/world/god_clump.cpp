@@ -112,11 +112,15 @@ void GodClump::ReadBankParts(GodStream& stream, const GodRefEntry (&body)[kBodyE
         if (h.id.IsNone()) continue;
         GodAsset* record = nullptr;
         bool loaded = false;
+        bool ownRecord = false;
         {
             GodAssetSemaphoreLock lock;
             loaded = GodAssetLookup(h.id) != nullptr;
-            // The model record is not noted: it goes with the model.
-            const bool noted = loaded || part == 0 || !subRecordCallback || subRecordCallback(subRecordUser, h.id, type);
+            // The model record its kind-6 entry names goes with the model and
+            // is not noted; one made under another id is noted as the others.
+            ownRecord = part == 0 && h.id == modelRecordEntry.id;
+            const bool noted =
+                loaded || ownRecord || !subRecordCallback || subRecordCallback(subRecordUser, h.id, type);
             if (!loaded && !noted) {
                 HostLog("god: bank model (%x,%x): no room in its bank's table for its %s (%x,%x); passed over\n",
                         id.first, id.second, kPartNames[part], h.id.first, h.id.second);
@@ -148,6 +152,7 @@ void GodClump::ReadBankParts(GodStream& stream, const GodRefEntry (&body)[kBodyE
                 GodAssetFreeRecord(record);
                 record = nullptr;
             }
+            if (record && ownRecord) madeModelRecord = true;
         }
         if (GodTexDictionary* dict = GodAsTexDictionary(record)) {
             dict->geometryEntry = geometryEntry;
@@ -162,7 +167,11 @@ void GodClump::ReadBankParts(GodStream& stream, const GodRefEntry (&body)[kBodyE
 }
 
 void GodClump::Release() {
-    if (GodAssetLookup(modelRecordEntry.id)) GodAssetRelease(modelRecordEntry.id);
+    // A bank model releases only the model record it made: one loaded
+    // before it belongs to whoever made it.
+    const bool owned = !memoryWindow || madeModelRecord;
+    if (owned && GodAssetLookup(modelRecordEntry.id)) GodAssetRelease(modelRecordEntry.id);
+    madeModelRecord = false;
     modelRecordEntry.id = GodID{};
 }
 

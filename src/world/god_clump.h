@@ -26,7 +26,8 @@ public:
     explicit GodClump(GodID assetId) : GodAsset(assetId) {}
 
     int Read(GodStream& stream, const GodRecordHeader& header) override;
-    // Unloads the model record the model named.
+    // Unloads the model record the model named (a bank model's only when
+    // it made it).
     void Release() override;
     int GetType() const override { return kType; }
 
@@ -45,7 +46,9 @@ public:
     const RwSphere* GetCollision() const;
     RtDict* GetUVAnimDictionary() const;
 
-    BankWindow* memoryWindow = nullptr;
+    BankWindow* memoryWindow = nullptr;  // set: a bank model
+    // A bank model made the model record its kind-6 entry names.
+    bool madeModelRecord = false;
     std::uintptr_t subRecordUser = 0;
     SubRecordCallback subRecordCallback = nullptr;
     GodRefEntry geometryEntry;     // kind 1

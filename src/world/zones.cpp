@@ -135,6 +135,28 @@ void AddZoneLights(ZoneLightList* out, const ZoneRecord* zone, float weight) {
     }
 }
 
+// Reads bytes from the stream into a block that grows only as they arrive:
+// a size word larger than the stream never has its size allocated (a file
+// stream may not know its length). None when the stream ends first.
+void* ReadBlock(RwStream* stream, std::uint32_t bytes) {
+    constexpr std::uint32_t kFirstPiece = 4096;
+    std::uint32_t room = bytes < kFirstPiece ? bytes : kFirstPiece;
+    void* block = MemAllocArray(room);
+    std::uint32_t have = 0;
+    while (block) {
+        have += RwStreamRead(stream, static_cast<std::uint8_t*>(block) + have, room - have);
+        if (have < room) break;
+        if (have == bytes) return block;
+        const std::uint32_t next = room > bytes / 2 ? bytes : room * 2;
+        void* grown = MemReallocRaw(block, next);
+        if (!grown) break;
+        block = grown;
+        room = next;
+    }
+    if (block) MemFreeArray(block);
+    return nullptr;
+}
+
 }  // namespace
 
 bool ZonesRead(ZoneData* zones, RwStream* stream) {
@@ -150,11 +172,9 @@ bool ZonesRead(ZoneData* zones, RwStream* stream) {
     // The offset table is one word a zone; the record size's top bits are
     // not part of it.
     const std::uint32_t tableBytes = count * 4;
-    void* offsets = tableBytes ? MemAllocArray(tableBytes) : nullptr;
-    void* records = recordBytes ? MemAllocArray(recordBytes) : nullptr;
-    if ((tableBytes && !offsets) || (recordBytes && !records) ||
-        (tableBytes && RwStreamRead(stream, offsets, tableBytes) != tableBytes) ||
-        (recordBytes && RwStreamRead(stream, records, recordBytes) != recordBytes)) {
+    void* offsets = tableBytes ? ReadBlock(stream, tableBytes) : nullptr;
+    void* records = recordBytes && (offsets || !tableBytes) ? ReadBlock(stream, recordBytes) : nullptr;
+    if ((tableBytes && !offsets) || (recordBytes && !records)) {
         HostLog("zones: the zone record is shorter than its %u zones and %u bytes of zone data; no zones\n", count,
                 recordBytes);
         if (offsets) MemFreeArray(offsets);

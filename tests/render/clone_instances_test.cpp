@@ -253,6 +253,43 @@ TEST_F(CloneTest, ConsoleDmaProgramItemsAreSkippedAndLoggedOnce) {
     EXPECT_EQ(text.find("console DMA programs", first + 1), std::string::npos);
 }
 
+TEST_F(CloneTest, ADmaProgramCountIsCheckedAgainstTheRecordBeforeItCounts) {
+    LoadTwoClones();
+    VisibilityTableDesc table;
+    table.version = rwwriter::kVisibilityDmaChains;
+    // The same item list behind many entries: each counts what the record holds.
+    table.lists = {{Lit(2, {100.0f, 50.0f}), Batch(1, 1)}};
+    VisibilityLayout layout;
+    const std::vector<std::uint8_t> good = rwwriter::WriteVisibilityTable(table, &layout);
+    const std::uint32_t list = layout.entries[0][0].dataOffset;
+    for (std::uint32_t count : {2u, 3u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(count);
+        BatchRecorder::Clear();
+        std::vector<std::uint8_t> bytes = good;
+        Put(bytes, list, count);
+        ASSERT_TRUE(LoadBytes(bytes));
+        RenderClones();
+        const bool fits = count == 2;
+        EXPECT_EQ(LastCloneDrawStats().itemsSkipped, fits ? 2 : 0);
+        EXPECT_EQ(LastCloneDrawStats().listsCut, fits ? 0 : 1);
+        EXPECT_EQ(RunPipelines(), fits ? std::vector<int>{eMeshBatchPipeInside} : std::vector<int>{});
+    }
+}
+
+TEST_F(CloneTest, ModelsOfOneCloneIdCountOnce) {
+    rwwriter::CloneModelDesc twice{12, rwwriter::BoxGeometry(1.0f)};
+    rwwriter::UserDataDesc again;
+    again.name = "CloneID";
+    again.format = 1;
+    again.ints = {12};
+    twice.geometry.userData.push_back(again);
+    ASSERT_NE(LoadClones({twice, rwwriter::CloneModelDesc{12, rwwriter::BoxGeometry(2.0f)},
+                          rwwriter::CloneModelDesc{3, rwwriter::BoxGeometry(1.0f)}}),
+              nullptr);
+    EXPECT_EQ(CloneCount(), 2) << "ids 12 and 3";
+    EXPECT_NE(CloneSlot(12), nullptr);
+}
+
 // One long-form table, one field broken at a time.
 TEST_F(CloneTest, AFieldPastTheRecordEndsItsListAndABackwardLinkEndsTheWalk) {
     LoadTwoClones();

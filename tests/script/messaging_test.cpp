@@ -4,9 +4,11 @@
 #include "script/script_action_queue.h"
 #include "script/script_image.h"
 #include "script/tavimessman.h"
+#include "support/framework_fixture.h"
 #include "world/game_entity.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -561,3 +563,42 @@ TEST_F(MessageTest, AMessageOfAReplacedImageIsDeliveredOnlyIfTheNewImageHasIt) {
 }
 
 }  // namespace
+
+// A handler that posts its own message into the pass being drained would
+// keep the pass going for ever: a pass delivers a bounded number beyond
+// those it began with, the rest first in the next frame, with one log line.
+// A cascade of ordinary length ends in its own pass.
+TEST_F(MessageTest, APassDeliversABoundedNumberBeyondWhatItBeganWith) {
+    FakeCallback ping{"ping"};
+    ping.Register(kPing);
+    int chain = 40;
+    ping.onMessage = [&](ScriptMessage*) {
+        if (chain-- > 0) Post(kPing);
+    };
+    LogCapture log;
+    Post(kPing);
+    ScriptActionQueue::Tick(1.0f);
+    EXPECT_EQ(ping.calls, 41) << "the whole cascade in one pass";
+    EXPECT_EQ(ScriptActionQueue::QueuedCount(), 0);
+
+    ping.calls = 0;
+    ping.onMessage = [&](ScriptMessage*) { Post(kPing); };
+    Post(kPing);
+    Post(kHello);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        ping.calls = 0;
+        ScriptActionQueue::Tick(1.0f);
+        EXPECT_EQ(ping.calls, ScriptActionQueue::kPassExtra + 1) << "what the pass began with, and the bound";
+        EXPECT_EQ(ScriptActionQueue::QueuedCount(), 1) << "the one it posted last waits";
+        EXPECT_FALSE(ScriptActionQueue::Draining());
+    }
+    const std::string text = log.Text();
+    const auto first = text.find("beyond the 2 it began with");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find("a message pass delivered", first + 1), std::string::npos) << "said once";
+    ping.onMessage = nullptr;
+    ScriptActionQueue::Tick(1.0f);
+    EXPECT_EQ(ScriptActionQueue::QueuedCount(), 0);
+    EXPECT_EQ(ScriptActionQueue::ActionPool().InUseCount(), 0);
+}

@@ -1,9 +1,12 @@
+#include "script/script_action_queue.h"
 #include "script/script_objects.h"
 #include "script/state_machine_object.h"
 #include "script/tavimessman.h"
 #include "script/tavitimer.h"
 #include "script_objects_fixture.h"
+#include "support/framework_fixture.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -395,21 +398,104 @@ TEST_F(StateMachineTest, ReplacingTheMachineEndsItsTimersAndHandlers) {
 }
 
 // Two states entering each other for ever are stopped with a log line.
-TEST_F(StateMachineTest, StatesThatKeepEnteringEachOtherAreStopped) {
+// States that keep entering each other make a bounded number of changes a
+// frame; the change left waits for the next frame, with one log line.
+TEST_F(StateMachineTest, StatesThatKeepEnteringEachOtherChangeABoundedNumberOfTimesAFrame) {
     Register(R"(blob class id=13
 state 0
   entry to1
 state 1
   entry to0
 to1:
+  push 1
+  call Print
   gotostate 1
 to0:
+  push 0
+  call Print
   gotostate 0
 )");
+    LogCapture log;
     AIObject* ai = NewAIObject();
     ai->SetStateMachine(13, false);
-    EXPECT_NE(ai->GetStateMachine(), nullptr);
-    EXPECT_EQ(ai->GetStateMachine()->PendingState(), -1);
+    StateMachineObject* machine = MachineOf(ai);
+    ASSERT_NE(machine, nullptr);
+    constexpr auto kBound = static_cast<std::size_t>(StateMachineObject::kFrameStateChanges);
+    EXPECT_EQ(Printed().size(), 1 + kBound) << "state 0's entry, then the frame's changes";
+    EXPECT_NE(machine->PendingState(), -1) << "the next change waits";
+    for (int frame = 0; frame < 3; ++frame) {
+        Printed().clear();
+        Tick();
+        EXPECT_EQ(Printed().size(), kBound) << frame;
+    }
+    const std::string text = log.Text();
+    const auto first = text.find("256 state changes in one frame");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find("256 state changes in one frame", first + 1), std::string::npos) << "said once";
+}
+
+// A state whose entry goes to itself and whose exit posts a message it
+// handles fanned out: each change posted, and each delivery made as many
+// changes again. One machine's changes and posts are bounded a frame.
+TEST_F(StateMachineTest, AStateThatReentersItselfAndPostsOnExitStaysWithinItsFrame) {
+    Register(R"(blob class id=14
+state 0
+  entry again
+  exit leave
+  handler Ping again
+again:
+  gotostate 0
+leave:
+  push 1
+  call Print
+  call GetMyAIObject
+  post Ping current
+  stop
+)");
+    AIObject* ai = NewAIObject();
+    ai->SetStateMachine(14, false);
+    ASSERT_NE(MachineOf(ai), nullptr);
+    constexpr auto kBound = static_cast<std::size_t>(StateMachineObject::kFrameStateChanges);
+    EXPECT_EQ(Printed().size(), kBound);
+    for (int frame = 0; frame < 4; ++frame) {
+        Printed().clear();
+        Tick();
+        EXPECT_EQ(Printed().size(), kBound) << "exits in frame " << frame;
+        EXPECT_LE(ScriptActionQueue::QueuedCount(), StateMachineObject::kFramePosts + 1) << frame;
+    }
+}
+
+// The bounds are far beyond a script's own: a machine that answers each of
+// a frame's messages with a change and a post meets none of them.
+TEST_F(StateMachineTest, AWellBehavedMachineNeverMeetsTheFrameBounds) {
+    Register(R"(blob class id=15
+state 0
+  handler Ping toOne
+state 1
+  entry pong
+  handler Ping toZero
+toOne:
+  gotostate 1
+toZero:
+  gotostate 0
+pong:
+  push 7
+  call GetMyAIObject
+  post Pong current
+  stop
+)");
+    LogCapture log;
+    AIObject* ai = NewAIObject();
+    ai->SetStateMachine(15, false);
+    for (int i = 0; i < 100; ++i) {
+        ObjectHandle h = tavimessman::BuildMessage(kMsgPing, ai->m_handle, 0, -1, 0, false, nullptr, 0);
+        ASSERT_TRUE(ScriptActionQueue::Enqueue(0, eActionDeliverMessage, h, true, false));
+    }
+    Tick();
+    EXPECT_EQ(MachineOf(ai)->CurrentIndex(), 0) << "a hundred changes, in this frame";
+    EXPECT_EQ(MachineOf(ai)->PendingState(), -1);
+    EXPECT_EQ(ScriptActionQueue::QueuedCount(), 0) << "its posts went in the same pass";
+    EXPECT_FALSE(log.Contains("wait for the next")) << log.Text();
 }
 
 }  // namespace

@@ -262,3 +262,26 @@ TEST(SpeechCodebooks, TrainerIsDeterministicAndInBounds) {
         EXPECT_LE(a.shared[0].first[i][1], kSpeechFirstStageReach);
     }
 }
+
+TEST(SpeechFramePacking, AFramePackedIntoARingOfOneFrameAtAnyBitLeavesItsOwnStart) {
+    // Its end meets its start inside one byte: a frame written at bit b of
+    // byte p reads back whole, from the same place, in the same ring.
+    for (std::uint16_t pos = 0; pos < kSpeechFrameBytes; ++pos) {
+        for (std::uint8_t bit = 0; bit < 8; ++bit) {
+            SCOPED_TRACE(testing::Message() << "byte " << pos << " bit " << int(bit));
+            std::uint8_t ring[kSpeechFrameBytes];
+            std::memset(ring, 0xA5, sizeof ring);  // stale bits of an older frame
+            SpeechStream s = Ring(ring, kSpeechFrameBytes);
+            s.writePos = s.readPos = pos;
+            s.writeBit = s.readBit = bit;
+            SpeechPackFrame(kExample, s);
+            EXPECT_EQ(s.writePos, pos);
+            EXPECT_EQ(s.writeBit, bit);
+            SpeechFrameIndices back;
+            SpeechUnpackFrame(s, back);
+            for (int i = 0; i < kSpeechFieldCount; ++i) EXPECT_EQ(back.field[i], kExample.field[i]) << "field " << i;
+            EXPECT_EQ(s.readPos, pos);
+            EXPECT_EQ(s.readBit, bit);
+        }
+    }
+}

@@ -1,4 +1,6 @@
 #include "anim_fixture.h"
+#include "framework/game_data_command.h"
+#include "platform/rw/rw_stream.h"
 #include "world/anim_bank.h"
 #include "world/anim_banks.h"
 #include "world/anim_interpolator.h"
@@ -135,6 +137,30 @@ TEST_F(AnimBankTest, EntriesOfOtherTypesAndBadFilesAndHiddenNames) {
     ASSERT_NE(Find(two, "SAME"), nullptr);
     EXPECT_EQ(Find(two, "SAME")->duration, 2.0f);
     EXPECT_EQ(AnimClipBankBase(Find(two, "SAME")), reinterpret_cast<const std::uint8_t*>(two));
+}
+
+TEST_F(AnimBankTest, AKeyBlockSizeNoBankCanHoldFailsTheParseWhateverTheStreamsLength) {
+    // A stream of unknown length bounds nothing; sizes just below 2^32
+    // would round up to a few bytes.
+    for (std::uint32_t size : {0xFFFFFFFDu, 0xFFFFFFFEu, 0xFFFFFFFFu, 0x40000000u}) {
+        SCOPED_TRACE(size);
+        Clip huge = TurningClip("HUGE", 1.0f);
+        huge.blockSizeWord = size;
+        const Bytes bytes = WriteBank(BankOf({Of(TurningClip("FIRST", 1.0f)), Of(huge)}));
+        RwMemory memory{const_cast<std::uint8_t*>(bytes.data()), static_cast<RwUInt32>(bytes.size())};
+        for (bool heap : {true, false}) {
+            RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+            RwGodStream in(stream, static_cast<std::size_t>(-1));
+            alignas(16) static std::uint8_t buffer[8192];
+            AnimBank* bank = AnimBankParse(in, heap ? nullptr : buffer, heap ? 0 : sizeof buffer);
+            RwStreamClose(stream, nullptr);
+            EXPECT_EQ(bank, nullptr);
+            EXPECT_STREQ(AnimBankLastParseError(), "entry 1 does not fit the bank's room");
+            if (!heap) {
+                EXPECT_NE(Find(reinterpret_cast<AnimBank*>(buffer), "FIRST"), nullptr) << "what came before stays";
+            }
+        }
+    }
 }
 
 TEST_F(AnimBankTest, ClipsThatCannotPlayAreLeftOutAndGiveTheirRoomBack) {

@@ -21,15 +21,19 @@
 #include "platform/rw/rw_tex_dictionary.h"
 #include "platform/rw/rw_texture.h"
 #include "support/framework_fixture.h"
+#include "god/god_asset_factory.h"
 #include "world/bank_memory.h"
+#include "world/bank_record_table.h"
 #include "world/bank_window.h"
 #include "world/clump_banks.h"
+#include "world/god_model_record.h"
 #include "world/god_tex_dictionary.h"
 #include "world/weapon_banks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -294,6 +298,78 @@ TEST_F(BanksTest, ASkippedDictionaryComesFromTheModelsDictionaryEntry) {
     ASSERT_NE(model, nullptr);
     ASSERT_NE(model->GetClump(), nullptr);
     EXPECT_EQ(FirstTextureName(model), nullptr);
+}
+
+// A model whose model record plays a UV animation out of the window.
+ModelDesc Animated(const std::string& key) {
+    ModelDesc m = Box(key);
+    m.uvAnims.push_back(rwwriter::UvAnimDesc{"flow", 1.0f, {{0, 1, 1, 0, 0, 0}, {1, 1, 1, 0, 0.5f, 0}}});
+    return m;
+}
+
+TEST_F(BanksTest, AModelRecordGoesWithItsBankWhateverTheModelsEntryNames) {
+    GiveBankMemory(64, 192);
+    LogCapture log;
+    const struct {
+        const char* name;
+        std::optional<GodID> entry;  // what the model's kind-6 entry names
+    } cases[] = {{"its own record", std::nullopt}, {"no record", GodID{}}, {"another record", GodKey("Elsewhere")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelDesc m = Animated(std::string("Owned+") + c.name);
+        m.modelRecordEntry = c.entry;
+        ModelDesc other = Animated(std::string("Next+") + c.name);
+        ReadClumpBank(WriteBankFile({m}), 3);
+        ASSERT_TRUE(Loaded(PartId(m, kModelRecordPart)));
+        ClumpBanks::Unload();
+        EXPECT_FALSE(Loaded(ModelId(m)));
+        EXPECT_FALSE(Loaded(PartId(m, kModelRecordPart))) << "the record made goes with the bank";
+        EXPECT_EQ(UsedEntries(ClumpBanks::Table()), 0);
+        // The next bank's bytes take the window the record's dictionary lay in.
+        ReadClumpBank(WriteBankFile({other}), 4);
+        ClumpBanks::Unload();
+        // Weapon banks share the reader.
+        ReadWeaponBank(WriteBankFile({m}), 1, 5);
+        EXPECT_TRUE(Loaded(PartId(m, kModelRecordPart)));
+        WeaponBanks::UnloadSlot(1);
+        EXPECT_FALSE(Loaded(PartId(m, kModelRecordPart)));
+        EXPECT_EQ(WeaponBanks::FindFreeEntry(1), 0);
+    }
+    // One loaded before the bank belongs to whoever made it.
+    ModelDesc late = Animated("Owned+Late");
+    const GodID before = PartId(late, kModelRecordPart);
+    GodAsset* record = GodAssetCreate(before, GodModelRecord::kType);
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(GodAssetRegister(record));
+    ReadClumpBank(WriteBankFile({late}), 6);
+    ClumpBanks::Unload();
+    EXPECT_FALSE(Loaded(ModelId(late)));
+    EXPECT_EQ(GodAssetFind(before), record) << "the bank did not make it";
+    GodAssetRelease(before);
+}
+
+TEST_F(BanksTest, AModelOfIdNoneIsRefusedAndTheSameBytesReadTheSameInEverySlot) {
+    GiveBankMemory(0, 192);
+    LogCapture log;
+    ModelDesc none = Box("None+A");
+    none.id = GodID{};
+    const ModelDesc b = Box("None+B");
+    const Bytes bank = WriteBankFile({none, b});
+    for (int slot = 0; slot < kWeaponBankSlots; ++slot) {
+        SCOPED_TRACE(slot);
+        ReadWeaponBank(bank, slot, 7);
+        EXPECT_EQ(GodAssetFind(GodID{}), nullptr);
+        EXPECT_FALSE(Loaded(PartId(none, kGeometryPart))) << "nothing of it is made";
+        EXPECT_TRUE(Loaded(ModelId(b))) << "read as in the slot before";
+        EXPECT_EQ(WeaponBanks::FindFreeEntry(slot), 3) << "B's model, dictionary and DFF";
+        WeaponBanks::UnloadSlot(slot);
+        EXPECT_FALSE(Loaded(ModelId(b)));
+    }
+    EXPECT_TRUE(log.Contains("has the id (0,0)")) << log.Text();
+    BankRecordEntry entries[2];
+    BankRecordTable table(entries, 2);
+    EXPECT_FALSE(table.Add(GodID{}, GodClump::kType)) << "(0,0) is a free entry";
+    EXPECT_EQ(table.FreeCount(), 2);
 }
 
 TEST_F(BanksTest, WeaponBankRequestsLocksAndPaths) {

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "collision_fixture.h"
+#include "core/general_heap.h"
 #include "framework/framework_hooks.h"
 #include "framework/game_clock.h"
 #include "framework/level_record_stream.h"
 #include "framework/level_sections.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_world.h"
+#include "platform/rw/rw_file_functions.h"
 #include "platform/rw/rw_frame.h"
 #include "rwwriter/zone_writer.h"
 #include "support/framework_fixture.h"
@@ -143,6 +146,52 @@ TEST_F(ZoneTest, TheOffsetTableIsOneWordAZoneWhateverTheSizeOfTheZoneData) {
     ASSERT_NE(ZoneAt(data, 0), nullptr);
     EXPECT_TRUE(ZoneContainsPoint(ZoneAt(data, 0), &origin));
     EXPECT_FALSE(ZoneContainsPoint(ZoneAt(data, 0), &outside));
+}
+
+namespace {
+
+// A file that cannot tell its length, as a file table without rwftell
+// gives: each read notes the heap layer's bytes in use.
+std::vector<std::uint8_t> g_file;
+std::size_t g_fileAt = 0;
+std::size_t g_peakInUse = 0;
+
+std::size_t ReadFile(void* buffer, std::size_t size, std::size_t count, RwFileHandle) {
+    g_peakInUse = std::max(g_peakInUse, GeneralHeapBytesInUse());
+    const std::size_t n = std::min(size * count, g_file.size() - g_fileAt);
+    std::memcpy(buffer, g_file.data() + g_fileAt, n);
+    g_fileAt += n;
+    return size ? n / size : 0;
+}
+
+}  // namespace
+
+TEST_F(ZoneTest, ASizeWordPastTheStreamAllocatesOnlyWhatArrives) {
+    std::vector<std::uint8_t> bytes = rwwriter::WriteZoneRecord({BoxZone({-1, -1, -1}, {1, 1, 1})});
+    const std::uint32_t word = 1u << 24 | 0xFFFFFFu;  // 16 MiB of zone data claimed
+    std::memcpy(bytes.data(), &word, 4);
+    g_file = bytes;
+    g_fileAt = 0;
+    RwFileFunctions& files = *RwOsGetFileInterface();
+    const RwFileFunctions saved = files;
+    files = RwFileFunctions{};
+    files.rwfopen = [](const char*, const char*) -> RwFileHandle { return 0; };
+    files.rwfclose = [](RwFileHandle) { return 0; };
+    files.rwfread = ReadFile;
+    const RwFileHandle handle = 1;
+    RwStream* s = RwStreamOpen(rwSTREAMFILE, rwSTREAMREAD, &handle);
+    ASSERT_NE(s, nullptr);
+    const std::size_t before = GeneralHeapBytesInUse();
+    g_peakInUse = before;
+    LogCapture log;
+    ZoneData z;
+    EXPECT_FALSE(ZonesRead(&z, s));
+    RwStreamClose(s, nullptr);
+    files = saved;
+    EXPECT_LT(g_peakInUse - before, 64u * 1024) << "the block grew past what the file held";
+    EXPECT_EQ(GeneralHeapBytesInUse(), before);
+    EXPECT_TRUE(log.Contains("shorter than its 1 zones")) << log.Text();
+    EXPECT_EQ(ZoneAt(&z, 0), nullptr);
 }
 
 TEST_F(ZoneTest, ZonesAreListedInTheSectorsTheyOverlap) {

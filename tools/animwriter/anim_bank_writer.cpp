@@ -136,7 +136,7 @@ Bytes WriteBank(const Bank& bank) {
         w.U32(c.version);
         w.U32(c.scheme);
         w.U32(keys);
-        w.U32(static_cast<std::uint32_t>(block.size()));
+        w.U32(c.blockSizeWord.value_or(static_cast<std::uint32_t>(block.size())));
         w.U32(0);
         w.U32(c.flags);
         w.F32(c.duration);

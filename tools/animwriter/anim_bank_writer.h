@@ -77,6 +77,8 @@ struct Clip {
     KeyBlock keys;
     // Bytes written as the key frame block instead of `keys`.
     std::optional<Bytes> rawBlock;
+    // The key frame block size word written instead of the block's size.
+    std::optional<std::uint32_t> blockSizeWord;
     std::vector<Event> events;
     // The event count word written instead of the number of events.
     std::optional<std::uint32_t> eventCountWord;

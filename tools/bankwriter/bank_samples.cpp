@@ -16,6 +16,17 @@ std::vector<ModelDesc> SmallModels() {
     return {plain, bare, animated};
 }
 
+// Models whose model record is not the one their kind-6 entry names (none,
+// or another), and a model of the id (0, 0).
+std::vector<ModelDesc> RecordsApart() {
+    std::vector<ModelDesc> models = SmallModels();
+    models[0].id = GodID{};
+    models[1].modelRecordEntry = GodID{};
+    models[2].modelRecordEntry = GodKey("Seed+Elsewhere");
+    models[1].uvAnims = models[2].uvAnims;
+    return models;
+}
+
 std::vector<SampleFile> BankSeeds() {
     const std::vector<ModelDesc> models = SmallModels();
     BankFileDesc cut{{models[0]}, 3u, {}};
@@ -24,6 +35,7 @@ std::vector<SampleFile> BankSeeds() {
         {"three.bin", WriteBankFile(models)},
         {"count-past-file.bin", WriteBankFile(cut)},
         {"empty.bin", WriteBankFile(std::vector<ModelDesc>{})},
+        {"records-apart.bin", WriteBankFile(RecordsApart())},
     };
 }
 

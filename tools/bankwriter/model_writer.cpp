@@ -24,7 +24,7 @@ Bytes ClumpChunk(const ModelDesc& model, const rwwriter::ClumpDesc& clump, bool 
 
 }  // namespace
 
-GodID ModelId(const ModelDesc& model) { return GodKey(model.key); }
+GodID ModelId(const ModelDesc& model) { return model.id.value_or(GodKey(model.key)); }
 
 GodID PartId(const ModelDesc& model, ModelPart part) {
     if (part == kTexturesPart && !model.textures) return GodID{};
@@ -42,7 +42,7 @@ Bytes ModelBody(const ModelDesc& model) {
                             {3, Value3Id(model)},
                             {4, PartId(model, kCollisionPart)},
                             {5, Value5RefId(model)},
-                            {6, PartId(model, kModelRecordPart)}});
+                            {6, model.modelRecordEntry.value_or(PartId(model, kModelRecordPart))}});
 }
 
 Bytes PartBody(const ModelDesc& model, ModelPart part) {

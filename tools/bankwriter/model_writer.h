@@ -44,6 +44,10 @@ struct ModelDesc {
     // same key and length.
     std::uint32_t geometryFileKey = 0;
     std::uint32_t collisionFileKey = 0;
+    // Written instead of the key's id (for malformed files).
+    std::optional<GodID> id;
+    // What the kind-6 entry names instead of the model record part.
+    std::optional<GodID> modelRecordEntry;
 };
 
 GodID ModelId(const ModelDesc& model);
