@@ -8,13 +8,29 @@
 #include "tnet/packet_engine.h"
 #include "tnet/time_keeper.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
 
 NetHostEndedHandler g_hostEnded = nullptr;
 
-bool Past(std::int32_t now, std::int32_t deadline) { return static_cast<std::int32_t>(now - deadline) > 0; }
+// Net time wraps: deadlines are reckoned in wrapping 32-bit arithmetic.
+bool Past(std::int32_t now, std::int32_t deadline) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(deadline)) > 0;
+}
+std::int32_t After(std::int32_t now, std::int32_t ms) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) + static_cast<std::uint32_t>(ms));
+}
+std::int32_t Elapsed(std::int32_t now, std::int32_t since) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(since));
+}
+// Time in session saturates instead of overflowing.
+std::int32_t AddTime(std::int32_t total, std::int32_t elapsed) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{total} + elapsed, INT32_MIN, INT32_MAX));
+}
 
 // The one client-to-host name a player has until its details arrive.
 constexpr char kWaitingName[] = "~";
@@ -56,9 +72,9 @@ void cNetGameSessionManagement::clear() {
 
 void cNetGameSessionManagement::update(std::int32_t now) {
     if (!m_owner) return;
-    std::int32_t elapsed = m_lastUpdate == 0 ? 1 : now - m_lastUpdate;
+    std::int32_t elapsed = m_lastUpdate == 0 ? 1 : Elapsed(now, m_lastUpdate);
     m_lastUpdate = now;
-    for (int i = 0; i < kNetMaxPlayers; ++i) m_timeInSession[i] = (m_players & PlayerBit(i)) ? m_timeInSession[i] + elapsed : 0;
+    for (int i = 0; i < kNetMaxPlayers; ++i) m_timeInSession[i] = (m_players & PlayerBit(i)) ? AddTime(m_timeInSession[i], elapsed) : 0;
     int clientStageAtStart = mServerConnectionStage;
     int hostStageAtStart = m_hostStage;
     if (m_localIndex == m_hostIndex) {
@@ -82,7 +98,7 @@ void cNetGameSessionManagement::update(std::int32_t now) {
 
 void cNetGameSessionManagement::hostHandshake(std::int32_t now) {
     handlePossibleDisconnections();
-    if (m_waitingPlayers && now - m_lastPleaseWait > kPleaseWaitMs) {
+    if (m_waitingPlayers && Elapsed(now, m_lastPleaseWait) > kPleaseWaitMs) {
         m_lastPleaseWait = now;
         for (int i = 0; i < kNetMaxPlayers; ++i) {
             if (m_waitingPlayers & PlayerBit(i)) sNetGameEP::send(sNetGameEP::JoinBeginPleaseWait{}, *m_owner, PlayerBit(i), nullptr);
@@ -105,13 +121,13 @@ void cNetGameSessionManagement::hostHandshake(std::int32_t now) {
             }
             m_hostWaitSeq = seq;
             m_hostStage = 2;
-            m_hostDeadline = now + kStageTimeoutMs;
+            m_hostDeadline = After(now, kStageTimeoutMs);
             break;
         }
         case 2:
             if (m_owner->packetEngine()->pendingMaskOf(m_hostWaitSeq) == 0) {
                 m_hostStage = 3;
-                m_hostDeadline = now + kStageTimeoutMs;
+                m_hostDeadline = After(now, kStageTimeoutMs);
             } else if (Past(now, m_hostDeadline)) {
                 dropJoiner();
             }
@@ -151,7 +167,7 @@ void cNetGameSessionManagement::hostHandshake(std::int32_t now) {
             }
             m_hostWaitSeq = seq;
             m_hostStage = 5;
-            m_hostDeadline = now + kStageTimeoutMs;
+            m_hostDeadline = After(now, kStageTimeoutMs);
             break;
         }
         case 5:
@@ -181,14 +197,14 @@ void cNetGameSessionManagement::hostHandshake(std::int32_t now) {
             break;
         }
         case 7:
-            if (entering) m_hostDeadline = now + kStageTimeoutMs;
+            if (entering) m_hostDeadline = After(now, kStageTimeoutMs);
             if (!m_peersPending)
                 m_hostStage = 8;
             else if (Past(now, m_hostDeadline))
                 kickJoiner();
             break;
         case 8: {
-            if (entering) m_hostDeadline = now + kPeerTimeoutMs;
+            if (entering) m_hostDeadline = After(now, kPeerTimeoutMs);
             if (m_peersFailed) {
                 // Kicks of the peers it could not reach clear their bits.
                 if (Past(now, m_hostDeadline)) kickJoiner();
@@ -237,7 +253,7 @@ void cNetGameSessionManagement::clientHandshake(std::int32_t now) {
     switch (mServerConnectionStage) {
         case eWaitingJoinBegin:
             if (entering)
-                m_clientDeadline = now + kStageTimeoutMs;
+                m_clientDeadline = After(now, kStageTimeoutMs);
             else if (Past(now, m_clientDeadline))
                 return clientFailure(4);
             m_owner->isPeerReady(m_hostIndex);
@@ -254,17 +270,17 @@ void cNetGameSessionManagement::clientHandshake(std::int32_t now) {
         }
         case eWaitingDetailsAck:
             if (m_prevClientStage == eSendDetails)
-                m_clientDeadline = now + kStageTimeoutMs;
+                m_clientDeadline = After(now, kStageTimeoutMs);
             else if (Past(now, m_clientDeadline))
                 return clientFailure(4);
             if (m_owner->packetEngine()->pendingMaskOf(m_clientWaitSeq) == 0) {
                 mServerConnectionStage = eWaitingPeerDetails;
-                m_clientDeadline = now + kStageTimeoutMs;
+                m_clientDeadline = After(now, kStageTimeoutMs);
             }
             break;
         case eWaitingPeerDetails:
             if (m_prevClientStage == eWaitingDetailsAck)
-                m_clientDeadline = now + kStageTimeoutMs;
+                m_clientDeadline = After(now, kStageTimeoutMs);
             else if (Past(now, m_clientDeadline))
                 return clientFailure(4);
             break;
@@ -275,7 +291,7 @@ void cNetGameSessionManagement::clientHandshake(std::int32_t now) {
             }
             break;
         case eWaitingPeerKicks:
-            if (m_prevClientStage == eWaitingPeerConnections) m_clientDeadline = now + kPeerTimeoutMs;
+            if (m_prevClientStage == eWaitingPeerConnections) m_clientDeadline = After(now, kPeerTimeoutMs);
             if (!m_peersFailed)
                 mServerConnectionStage = eWaitingJoinDone;
             else if (Past(now, m_clientDeadline))
@@ -283,7 +299,7 @@ void cNetGameSessionManagement::clientHandshake(std::int32_t now) {
             break;
         case eWaitingJoinDone:
             if (m_prevClientStage == eWaitingPeerKicks)
-                m_clientDeadline = now + kStageTimeoutMs;
+                m_clientDeadline = After(now, kStageTimeoutMs);
             else if (Past(now, m_clientDeadline))
                 return clientFailure(4);
             break;
@@ -645,7 +661,7 @@ void cNetGameSessionManagement::handlePossibleDisconnections() {
     std::uint16_t lost = 0;
     for (int i = 0; i < kNetMaxPlayers; ++i) {
         if (!(m_players & PlayerBit(i)) || i == m_localIndex) continue;
-        bool silent = static_cast<std::int32_t>(m_owner->packetEngine()->lastReceiveTime(i) - (now - kSilenceMs)) < 0 &&
+        bool silent = Elapsed(m_owner->packetEngine()->lastReceiveTime(i), After(now, -kSilenceMs)) < 0 &&
                       m_timeInSession[i] > kSilenceMs;
         if (!silent) continue;
         if (!client || m_timeInSession[m_hostIndex] >= kHostGraceMs)

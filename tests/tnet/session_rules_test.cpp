@@ -131,3 +131,26 @@ TEST_F(SessionRules, AMessageThatDoesNotReadChangesNothing) {
     Give(client, 0, add);
     EXPECT_EQ(client.session()->players(), 0);
 }
+
+namespace {
+
+// The net clock wraps: a stage begun just before the wrap still times out
+// 40 s later, across it, and no deadline sum overflows on the way.
+TEST_F(SessionRules, AStageBegunBeforeTheNetClockWrapsTimesOutAcrossIt) {
+    const std::uint8_t address[4] = {127, 0, 0, 1};
+    host.enterState(eNetStateHosting);
+    host.session()->addWaitingPlayer(1, address, 2000);
+    const std::int32_t begun = INT32_MAX - 100;
+    host.session()->update(begun);
+    ASSERT_EQ(host.session()->hostStage(), 2) << "the join began";
+    ASSERT_EQ(host.session()->joiner(), 1);
+    const auto later = [&](std::int32_t ms) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(begun) + static_cast<std::uint32_t>(ms));
+    };
+    host.session()->update(later(SM::kStageTimeoutMs - 1000));
+    EXPECT_EQ(host.session()->joiner(), 1) << "not yet past its deadline, though the clock has wrapped";
+    host.session()->update(later(SM::kStageTimeoutMs + 1000));
+    EXPECT_NE(host.session()->joiner(), 1) << "past it: the silent joiner is dropped";
+}
+
+}  // namespace
