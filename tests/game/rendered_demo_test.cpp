@@ -6,6 +6,7 @@
 #include "core/settings_record.h"
 #include "disctool/demo_level.h"
 #include "framework/framework_clock.h"
+#include "framework/game_clock.h"
 #include "framework/level_camera.h"
 #include "framework/level_load.h"
 #include "framework/level_sections.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 namespace {
@@ -55,6 +57,7 @@ std::uint64_t FrameHash(const Framebuffer& fb) {
 
 struct DemoRun {
     std::vector<std::uint64_t> hashes;  // one a frame
+    std::vector<float> gameTimes;       // the game clock after each frame
     int loadedAt = -1;                  // the first frame with every section in
     int drawnFrom = -1;                 // the first frame the renderer presented (0-based)
     std::vector<GsRgba> last;           // the last frame's pixels
@@ -102,6 +105,7 @@ DemoRun PlayDemo(bool inlineLoading, int frames = kFrames, float fadeSeconds = 0
         }
         LoaderPoll(false);
         run.hashes.push_back(FrameHash(GsFramebuffer()));
+        run.gameTimes.push_back(GameTime);
         if (run.drawnFrom < 0 && GsPresentedFrames() != presented) run.drawnFrom = frame - 1;
         // The level starts its fade-in as it starts running.
         if (!fadeReplaced && LevelRunning) {
@@ -163,6 +167,25 @@ TEST(DemoFrames, AreTheSameOverTwoRunsAndWithInlineOrThreadedLoading) {
               std::vector<std::uint64_t>(from(inlined), from(inlined) + compared))
         << "inline loading draws the same frames";
     EXPECT_NE(first.hashes[static_cast<std::size_t>(first.drawnFrom)], first.hashes.back()) << "the pictures move on";
+}
+
+// A one-second fade-in makes the first frame after it measure the whole
+// fade, and
+// the frame pacing turns the flip wait off: under the virtual clock every
+// frame is still one sixtieth, so game time, the animated water and the
+// picture go on.
+TEST(DemoFrames, TheLevelGoesOnAfterItsFadeInUnderTheVirtualClock) {
+    constexpr int kPlayed = 110;
+    const DemoRun run = PlayDemo(true, kPlayed, 1.0f);
+    ASSERT_EQ(run.gameTimes.size(), static_cast<std::size_t>(kPlayed));
+    std::set<std::uint64_t> pictures;
+    for (int frame = 80; frame + 1 < kPlayed; ++frame) {
+        const auto i = static_cast<std::size_t>(frame);
+        // Game time counts sixtieths, taken from a millisecond clock.
+        EXPECT_NEAR(run.gameTimes[i + 1] - run.gameTimes[i], 1.0f, 0.05f) << "frame " << frame;
+        pictures.insert(run.hashes[i]);
+    }
+    EXPECT_GT(pictures.size(), 1u) << "the water tiles go on animating after the fade";
 }
 
 TEST(DemoFrames, AFrameAfterTheFadeInShowsTheSkyAboveTheWalls) {
