@@ -1,6 +1,7 @@
 #include "script/script_blobs.h"
 
 #include "god/god_database.h"
+#include "script/god_script_file.h"
 #include "script/script_resources.h"
 #include "script_fixture.h"
 #include "support/framework_fixture.h"
@@ -19,11 +20,13 @@ class ScriptBlobsTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        ModelRegisterGodRecords();  // dependencies may be models
+        ScriptRegisterGodRecords();  // dependencies are scripts and tasks
+        ModelRegisterGodRecords();   // or models
         GodAssetPoolsInit();
     }
     void TearDown() override {
         GodAssetPoolsShutdown();
+        ForgetGodMakers();
         ScriptTest::TearDown();
     }
 };
