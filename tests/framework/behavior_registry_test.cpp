@@ -48,6 +48,8 @@ protected:
     void TearDown() override {
         InstanceRegistryClear();
         FrameworkStop();
+        // The classes a test registers go with it; LoggedObject is the program's own.
+        for (const char* name : {"SizedA", "SizedB", "Unsized"}) UnregisterBehaviorClass(name);
     }
 };
 

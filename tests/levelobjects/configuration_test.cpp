@@ -141,9 +141,15 @@ struct Cramped : public CBehavior {
 
 CBehavior* NoCreate(const AttributePacket&) { return nullptr; }
 
-TEST(LevelObjectCatalogue, AClassWithoutRoomForItsHostObjectIsRefusedByName) {
+class LevelObjectCatalogue : public ::testing::Test {
+protected:
+    void TearDown() override { UnregisterBehaviorClass(Cramped::kClassName); }
+};
+
+TEST_F(LevelObjectCatalogue, AClassWithoutRoomForItsHostObjectIsRefusedByName) {
     ASSERT_TRUE(RegisterBehaviorClass(Cramped::kClassName, NoCreate, 64, true));
     EXPECT_FALSE(RegisterLevelObjectClass<Cramped>());
+    EXPECT_EQ(BehaviorClassSize(Cramped::kClassName), 64u) << "the smaller class keeps the name";
 }
 
 }  // namespace
