@@ -59,6 +59,9 @@ protected:
         SetModuleHookObserver(nullptr);
         StopSystem();
         ResetControllerState();
+        // A test that stops while paused leaves no pause for the next.
+        ClearPauseClockWords();
+        if (cNetDebugConsole::get().isVisible()) cNetDebugConsole::get().toggle();
         RunState = 0;
         PendingLoadSteps = 0;
     }
