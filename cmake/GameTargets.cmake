@@ -102,5 +102,6 @@ function(game_test name)
   target_compile_definitions(${exe} PRIVATE GAME_BINARY_DIR="${PROJECT_BINARY_DIR}"
                                             GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  # The label picks the GoogleTest programs for the shuffled pass of scripts/test.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS gtest)
 endfunction()

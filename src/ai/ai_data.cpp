@@ -603,9 +603,12 @@ const AIData::ModeHandler AIData::kModeHandlers[kAIModeCount] = {
     &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 46, 47
 };
 
+std::uint32_t AIData::sm_modeHandlersRun = 0;
+
 int AIData::RunModeHandler(int mode, float dt) {
     // Negative numbers and 48 and above name no mode.
     if (mode < 0 || mode >= kAIModeCount) return 0;
+    ++sm_modeHandlersRun;
     return (this->*kModeHandlers[mode])(dt);
 }
 

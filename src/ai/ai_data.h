@@ -152,6 +152,9 @@ public:
     void Update(float dt);
     // The handler of a mode; none outside 0..47.
     int RunModeHandler(int mode, float dt);
+    // Handlers run so far, by all AI (the handlers of the modes come later and
+    // do nothing yet, so this is how a run is seen).
+    static std::uint32_t sm_modeHandlersRun;
 
     // --- Operations of the later AI (placeholders keep their contracts) ---
     // Path following: the named record becomes the followed path.

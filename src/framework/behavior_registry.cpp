@@ -52,6 +52,15 @@ bool RegisterBehaviorClass(const char* name, BehaviorCreateFunction create, std:
     return true;
 }
 
+void UnregisterBehaviorClass(const char* name) {
+    if (!name) return;
+    ClassTable& t = Classes();
+    ClassEntry* at = Lower(t, name);
+    if (at == t.entries + t.count || std::strcmp(at->name, name) != 0) return;
+    std::move(at + 1, t.entries + t.count, at);
+    --t.count;
+}
+
 const BehaviorClassInfo* FindBehaviorClass(const char* name) {
     if (!name) return nullptr;
     ClassTable& t = Classes();

@@ -27,6 +27,8 @@ bool RegisterBehaviorClass(const char* name, BehaviorCreateFunction create, std:
 CBehavior* CreateBehaviorByName(const char* name, const AttributePacket& packet);
 // The registered size, 0 for a class that is not registered.
 std::uint32_t BehaviorClassSize(const char* name);
+// Forgets a registration (a program's own variant, or a test's class).
+void UnregisterBehaviorClass(const char* name);
 const BehaviorClassInfo* FindBehaviorClass(const char* name);
 int BehaviorClassCount();
 

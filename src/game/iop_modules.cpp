@@ -89,6 +89,9 @@ int RebootIop(const char* image) {
     while (!sceSifSyncIop()) {
     }
     sceFsReset();
+    // The reboot leaves no module loaded, those of the list included.
+    cIrxModuleList& list = GetIrxModuleList();
+    for (int i = 0; i < cIrxModuleList::kModules; ++i) list.at(i).MarkNotLoaded();
     return 1;
 }
 

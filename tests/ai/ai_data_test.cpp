@@ -151,16 +151,28 @@ TEST_F(AIDataTest, SetAIModeDistancesAndHandlers) {
         EXPECT_EQ(me->ai.m_modeDistance, c.distance) << c.mode;
         EXPECT_EQ(me->ai.m_modeDistanceActive, c.active) << c.mode;
     }
+    // Modes 0..47 run their handler, once per call and once per update.
+    for (int mode : {0, 13, 47}) {
+        me->ai.m_aiMode = mode;
+        const std::uint32_t before = AIData::sm_modeHandlersRun;
+        me->ai.RunModeHandler(mode, 1.0f);
+        EXPECT_EQ(AIData::sm_modeHandlersRun, before + 1) << mode;
+        me->ai.Update(1.0f);
+        EXPECT_EQ(AIData::sm_modeHandlersRun, before + 2) << mode;
+    }
     // Modes outside 0..47, negative ones too, run nothing and change nothing.
     for (int mode : {-1, -1000, 48, 1000}) {
         me->ai.m_modeDistance = 200.0f;
         me->ai.m_aiMode = mode;
         me->ai.SelectModeDistance();
         EXPECT_EQ(me->ai.m_modeDistance, 200.0f) << mode;
+        const std::uint32_t before = AIData::sm_modeHandlersRun;
         EXPECT_EQ(me->ai.RunModeHandler(mode, 1.0f), 0) << mode;
         me->ai.Update(1.0f);
+        EXPECT_EQ(AIData::sm_modeHandlersRun, before) << "no handler ran for mode " << mode;
         me->ai.SetAIMode(mode);
         EXPECT_EQ(me->ai.m_aiMode, mode);
+        EXPECT_EQ(AIData::sm_modeHandlersRun, before) << mode;
     }
 }
 

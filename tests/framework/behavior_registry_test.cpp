@@ -48,6 +48,8 @@ protected:
     void TearDown() override {
         InstanceRegistryClear();
         FrameworkStop();
+        // The classes a test registers go with it; LoggedObject is the program's own.
+        for (const char* name : {"SizedA", "SizedB", "Unsized"}) UnregisterBehaviorClass(name);
     }
 };
 
@@ -65,6 +67,11 @@ TEST_F(BehaviorRegistryTest, ClassesRegisterOnceWithTheirSizeRoundedTo64) {
     EXPECT_EQ(BehaviorClassSize("Unsized"), 0u);
     EXPECT_EQ(BehaviorClassSize("loggedobject"), 0u) << "names compare case-sensitively";
     EXPECT_EQ(BehaviorClassSize("Nobody"), 0u);
+    UnregisterBehaviorClass("SizedA");
+    EXPECT_EQ(FindBehaviorClass("SizedA"), nullptr);
+    EXPECT_EQ(BehaviorClassSize("SizedB"), 128u) << "its neighbours stay";
+    EXPECT_TRUE(RegisterBehaviorClass("SizedA", &CreateBehaviorInstance<LoggedObject>, 200, true));
+    EXPECT_EQ(BehaviorClassSize("SizedA"), 256u);
 }
 
 TEST_F(BehaviorRegistryTest, CreateHandsTheClassItsOwnSectionsInPacketOrder) {

@@ -18,6 +18,7 @@
 #include "platform/pad/pad_device.h"
 #include "render/fade.h"
 #include "shell/display_manager.h"
+#include "controller_state.h"
 #include "support/framework_fixture.h"
 #include "support/pad_script_fixture.h"
 #include "ui/ingame_page_stack.h"
@@ -45,7 +46,7 @@ protected:
         ClockSourceSetMode(ClockMode::Virtual);
         ClockInterruptStart();
         ProfileDefaults();
-        PadStandInReset();
+        ResetControllerState();
         g_controllerInput.Reset();
         WriteDemoLevelFiles(disc, false);
         SetCurrentLevel(1);
@@ -57,8 +58,10 @@ protected:
         ClockInterruptStop();
         SetModuleHookObserver(nullptr);
         StopSystem();
-        g_controllerInput.Shutdown();
-        PadStandInReset();
+        ResetControllerState();
+        // A test that stops while paused leaves no pause for the next.
+        ClearPauseClockWords();
+        if (cNetDebugConsole::get().isVisible()) cNetDebugConsole::get().toggle();
         RunState = 0;
         PendingLoadSteps = 0;
     }

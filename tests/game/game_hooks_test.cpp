@@ -44,6 +44,7 @@ TEST(GameHooks, LowerLayersSeeTheGameThroughTheInstalledHooks) {
     RunState = 0;
 
     const float gameTime = GameTime;
+    const float frameTime = FrameTime;
     const std::uint32_t frames = FrameCount;
     GameTime = 12.5f;
     FrameTime = 2.0f;
@@ -52,6 +53,7 @@ TEST(GameHooks, LowerLayersSeeTheGameThroughTheInstalledHooks) {
     EXPECT_EQ(InputFrameTime(), 2.0f);
     EXPECT_EQ(InputFrameCount(), 77u);
     GameTime = gameTime;
+    FrameTime = frameTime;
     FrameCount = frames;
 
     RwV3d at{1, 2, 3};

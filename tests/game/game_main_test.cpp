@@ -13,6 +13,7 @@
 #include "platform/kernel/clock_source.h"
 #include "render/fade.h"
 
+#include "controller_state.h"
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
 
@@ -45,6 +46,7 @@ void RunWith(std::function<void(unsigned)> onFrame) {
 
 struct RunLoopTest : ::testing::Test {
     void SetUp() override {
+        ResetControllerState();
         ClockSourceSetMode(ClockMode::Virtual);
         ClockInterruptStart();
         ProfileDefaults();
@@ -65,6 +67,8 @@ struct RunLoopTest : ::testing::Test {
         ClockInterruptStop();
         StopSystem();
         PendingLoadSteps = 0;
+        RunState = 0;
+        ResetControllerState();
     }
     TempDisc disc;
 };

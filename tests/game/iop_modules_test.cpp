@@ -61,6 +61,18 @@ TEST_F(IopFixture, StartUpOrder) {
     EXPECT_TRUE(GetIrxModuleList().Find("USBD.IRX")->IsLoaded());
 }
 
+TEST_F(IopFixture, TheRebootForgetsTheListModulesSoASecondStartLoadsThemAgain) {
+    ASSERT_EQ(StartIop(), 1);
+    StopIop();
+    ASSERT_TRUE(GetIrxModuleList().Find("USBD.IRX")->IsLoaded()) << "the stop leaves the list modules";
+    IopClearCallLog();
+    ASSERT_EQ(StartIop(), 1);
+    const std::vector<std::string> loads = Loads();
+    ASSERT_GE(loads.size(), 3u);
+    EXPECT_EQ(loads[1], "load cdrom0:\\TNETMODS\\USBD.IRX;1 args 44");
+    EXPECT_EQ(loads[2], "load cdrom0:\\TNETMODS\\DEV9.IRX;1");
+}
+
 TEST_F(IopFixture, MissingModuleIsSkippedAndStopUnloadsInLoadOrder) {
     std::filesystem::remove(disc.HostPath("PADMAN.IRX"));
     DiscSetRoot(disc.Root());

@@ -241,9 +241,15 @@ TEST(GradientNoise, ZeroAtIntegersAndASmoothBlendBetween) {
     }
 }
 
-TEST(GradientNoise, FractalFollowsTheGameClock) {
+// The fractal reads the game's frame count through input's services.
+class GradientNoiseClock : public ::testing::Test {
+protected:
+    void SetUp() override { InstallGameStandIn(); }
+    void TearDown() override { InstallGameStandIn(); }
+};
+
+TEST_F(GradientNoiseClock, FractalFollowsTheGameClock) {
     NoiseGenerator g{-1.0f, 2, 3.0f, 0.5f};
-    g_game.frameCount = 0;
     const float a = NoiseFractal(&g);
     EXPECT_GE(g.phase, 0.0f);  // an out-of-range phase is replaced
     EXPECT_LT(g.phase, 16384.0f);
@@ -253,7 +259,6 @@ TEST(GradientNoise, FractalFollowsTheGameClock) {
     const float t = 7.0f / 60.0f;
     const float base = t * 3.0f + g.phase;
     EXPECT_FLOAT_EQ(b, 0.5f * (Noise1D(base) + 0.5f * Noise1D(2.0f * base)));
-    g_game.frameCount = 0;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "level_object_fixture.h"
 
 #include "framework/behavior_registry.h"
+#include "framework/cevent.h"
+#include "framework/framework_start.h"
 #include "framework/instance_registry.h"
 #include "framework/level_sections.h"
 #include "levelobjects/cpool_sizes.h"
@@ -18,6 +20,8 @@
 #include "levelobjects/stream_clump_trigger.h"
 #include "script/script_objects.h"
 #include "support/framework_fixture.h"
+#include "world/entity_pools.h"
+#include "world/game_entity_pool.h"
 #include "world/level_globals.h"
 
 #include <cmath>
@@ -105,6 +109,25 @@ TEST_F(ConfigurationTest, PoolSizesAreClampedAndAppliedWhenTheSystemStarts) {
     EXPECT_EQ(sizes->Counts()[0], 25);
     EXPECT_EQ(CPoolSizes::TaskPoolCount(), 60);
     EXPECT_EQ(CPoolSizes::InputListsPerTask(), 2);
+
+    // The entity pools are made with the counts when the system starts.
+    EntitySystemShutdown();
+    CEvent& startSystem = FrameworkEventHandle(eFwStartSystem);
+    ASSERT_TRUE(startSystem.HasLinks()) << "the object waits for the start";
+    startSystem.Send(0);
+    ASSERT_TRUE(EntitySystemStarted());
+    const std::uint32_t made[kEntityPoolCount] = {25, 30, 30, 5, 4, 1, 33, 0, 30};
+    for (int i = 0; i < kEntityPoolCount; ++i) {
+        EXPECT_EQ(GetGameEntityPool(i).m_recordCount, made[i]) << "pool " << i;
+        EXPECT_EQ(GetGameEntityPool(i).m_recordSize, static_cast<std::uint32_t>(kEntityPoolRecordSizes[i])) << i;
+    }
+    EXPECT_FALSE(startSystem.HasLinks()) << "once started the object lets go of the event";
+    // So a later start makes no pools of its own.
+    EntitySystemShutdown();
+    startSystem.Send(0);
+    EXPECT_FALSE(EntitySystemStarted());
+    GameEntityPoolsInit();
+
     ScriptObjectsStop();
     ScriptObjectsStart();
     ScriptObjectsSetTaskPoolSizes(CPoolSizes::TaskPoolCount(), 2.0f);
@@ -141,9 +164,15 @@ struct Cramped : public CBehavior {
 
 CBehavior* NoCreate(const AttributePacket&) { return nullptr; }
 
-TEST(LevelObjectCatalogue, AClassWithoutRoomForItsHostObjectIsRefusedByName) {
+class LevelObjectCatalogue : public ::testing::Test {
+protected:
+    void TearDown() override { UnregisterBehaviorClass(Cramped::kClassName); }
+};
+
+TEST_F(LevelObjectCatalogue, AClassWithoutRoomForItsHostObjectIsRefusedByName) {
     ASSERT_TRUE(RegisterBehaviorClass(Cramped::kClassName, NoCreate, 64, true));
     EXPECT_FALSE(RegisterLevelObjectClass<Cramped>());
+    EXPECT_EQ(BehaviorClassSize(Cramped::kClassName), 64u) << "the smaller class keeps the name";
 }
 
 }  // namespace

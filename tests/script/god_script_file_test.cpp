@@ -18,6 +18,7 @@ protected:
     }
     void TearDown() override {
         GodAssetPoolsShutdown();
+        ForgetGodMakers();
         ScriptTest::TearDown();
     }
 

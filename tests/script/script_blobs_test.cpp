@@ -20,12 +20,13 @@ class ScriptBlobsTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        ModelRegisterGodRecords();  // dependencies may be models
-        ScriptRegisterGodRecords();  // and scripts, tasks
+        ScriptRegisterGodRecords();  // dependencies are scripts and tasks
+        ModelRegisterGodRecords();   // or models
         GodAssetPoolsInit();
     }
     void TearDown() override {
         GodAssetPoolsShutdown();
+        ForgetGodMakers();
         ScriptTest::TearDown();
     }
 };

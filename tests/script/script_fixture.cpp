@@ -1,6 +1,7 @@
 #include "script_fixture.h"
 
 #include "core/heap_layer.h"
+#include "god/god_asset_factory.h"
 #include "script/handle_table.h"
 #include "script/script_image.h"
 #include "script/script_resources.h"
@@ -56,6 +57,10 @@ std::uint32_t TestScriptObject::Label(const std::string& name) const {
     auto it = assembled.blobLayout.labels.find(name);
     EXPECT_NE(it, assembled.blobLayout.labels.end()) << name;
     return it == assembled.blobLayout.labels.end() ? 0 : (it->second - 4) / 4;
+}
+
+void ForgetGodMakers() {
+    for (int type = 1; type < kGodAssetTypeCount; ++type) GodAssetUnregisterType(type);
 }
 
 void ScriptTest::SetUp() {

@@ -74,6 +74,10 @@ private:
     BlobBlock* m_block;
 };
 
+// Forgets every registered record maker of the database, so that a suite
+// that registers makers leaves none behind for the next.
+void ForgetGodMakers();
+
 // Handle table, VM and resource tables started, log lines kept.
 class ScriptTest : public ::testing::Test {
 protected:

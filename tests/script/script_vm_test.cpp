@@ -14,7 +14,22 @@ namespace {
 ScriptCell I(std::int32_t v) { return IntToCell(v); }
 ScriptCell F(float v) { return FloatToCell(v); }
 
-class ScriptVMTest : public ScriptTest {};
+// A native that runs another object in the middle of a run.
+TestScriptObject* g_inner = nullptr;
+int g_innerRuns = 0;
+
+class ScriptVMTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        g_inner = nullptr;
+        g_innerRuns = 0;
+    }
+    void TearDown() override {
+        g_inner = nullptr;  // the inner object lived in the test's frame
+        ScriptTest::TearDown();
+    }
+};
 
 std::string Cells(const std::vector<ScriptCell>& cells) {
     std::string s;
@@ -161,9 +176,6 @@ TEST_F(ScriptVMTest, AStopStaysOnItsInstruction) {
     EXPECT_EQ(object.Depth(), 1);
 }
 
-// A native that runs another object in the middle of a run.
-TestScriptObject* g_inner = nullptr;
-int g_innerRuns = 0;
 void RunInner(ObjectHandle, const ScriptNativeRecord* record) {
     ++g_innerRuns;
     RunScript(g_inner);

@@ -237,6 +237,9 @@ TEST_F(Messages, ReplicatedRecordsGoWhenDirtyAndDueAndSomeoneIsThere) {
     sender.addReplicatedRecord(&clean);
     EXPECT_EQ(sender.recordCount(), 3u);
     a.session()->setLocalIndex(2);  // alone in its session
+    // The network clock runs from the program's start: past the interval
+    // here whatever ran before, so that the record is due.
+    AdvanceMs(others.interval + 1);
     std::int32_t now = NowMs();
     sender.update(now);
     EXPECT_EQ(others.dirty, 1) << "target 0 with nobody else stays dirty";

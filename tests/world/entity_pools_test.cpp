@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "entity_fixture.h"
+#include "support/framework_fixture.h"
 #include "world/entity_class_sizes.h"
 #include "world/entity_handle.h"
 #include "world/entity_list.h"
@@ -305,6 +307,56 @@ TEST_F(EntityPoolsTest, DestroysAskedForInTheDeferredPassAreKept) {
     DestroyAllEntities();
     EXPECT_EQ(GetGameEntityPool(0).m_liveCount, 0);
     EXPECT_EQ(DeferredDestroyHead(), nullptr);
+}
+
+TEST_F(EntityPoolsTest, AForcedPassRunsUntilNoDestroyIsAskedForOrAtMost64Rounds) {
+    // Each entity's destructor makes the next of a chain and asks for its
+    // destroy, so every release pass finds one more.
+    int released = 0;
+    int chainLength = 0;
+    std::function<void()> next = [&] {
+        ++released;
+        if (released >= chainLength) return;
+        TestEntity* e = TestEntity::Create();
+        ASSERT_NE(e, nullptr);
+        e->m_onDestroy = next;
+        GameEntity::Destroy(e, 2);
+    };
+    auto startChain = [&](int length) {
+        released = 0;
+        chainLength = length;
+        TestEntity* first = TestEntity::Create();
+        first->m_onDestroy = next;
+        GameEntity::Destroy(first, 2);
+    };
+
+    startChain(10);
+    {
+        LogCapture log;
+        GameEntity::ProcessDeferredDeletes(1);
+        EXPECT_EQ(released, 10) << "one pass for each link of the chain";
+        EXPECT_FALSE(log.Contains("release passes"));
+    }
+    EXPECT_EQ(DeferredDestroyHead(), nullptr);
+    EXPECT_EQ(GetGameEntityPool(0).m_liveCount, 0);
+
+    startChain(1000);
+    {
+        LogCapture log;
+        GameEntity::ProcessDeferredDeletes(1);
+        EXPECT_EQ(released, 64) << "the pass gives up after 64 rounds";
+        EXPECT_TRUE(log.Contains("destroys still asked for after 64 release passes; the rest waits"));
+    }
+    GameEntity* waiting = DeferredDestroyHead();
+    ASSERT_NE(waiting, nullptr) << "the one asked for last waits in the list, not lost";
+    EXPECT_EQ(waiting->m_destroyNext, nullptr);
+    EXPECT_TRUE(waiting->HasState(eEntityDestroyPending));
+    EXPECT_EQ(GetGameEntityPool(0).m_liveCount, 1);
+    chainLength = 65;  // the next pass releases it and the chain ends
+    GameEntity::ProcessDeferredDeletes(1);
+    EXPECT_EQ(released, 65);
+    EXPECT_EQ(DeferredDestroyHead(), nullptr);
+    EXPECT_EQ(GetGameEntityPool(0).m_liveCount, 0);
 }
 
 TEST_F(EntityPoolsTest, EvictionSparesTheEntityBeingUpdatedAndTheWalkGoesOn) {

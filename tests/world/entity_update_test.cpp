@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "collision_fixture.h"
 #include "framework/game_clock.h"
@@ -306,6 +307,25 @@ TEST_F(EntityUpdateTest, TheAnimationRootTurnsWithTheEntityOrStays) {
         e->m_anim = nullptr;
         GameEntity::DestroyNow(e);
     }
+}
+
+TEST_F(EntityUpdateTest, AnAnimationRootWhoseHeightIsNotANumberKeepsItsMatrices) {
+    // No range test catches a NaN; the turn must still leave the root as it was.
+    AnimPlaySlot slots[4];
+    AnimObject anim(0, 4, slots);
+    TestEntity* e = Mover({0, 0, 0});
+    e->m_anim = &anim;
+    anim.m_reference[0].pos = {0, std::numeric_limits<float>::quiet_NaN(), 10};
+    e->m_move.m_extraRotation = {0, 90, 0};
+    e->ResolveMove(&e->m_move, e->GetRootFrame(), 1.0f);
+    EXPECT_TRUE(std::isnan(anim.m_reference[0].pos.y));
+    EXPECT_EQ(anim.m_reference[0].pos.x, 0.0f) << "not turned";
+    EXPECT_EQ(anim.m_reference[0].pos.z, 10.0f);
+    ExpectNear(anim.m_reference[1].right, {1, 0, 0});
+    ExpectNear(anim.m_reference[1].at, {0, 0, 1});
+    EXPECT_NEAR(e->GetForward()->x, 1.0f, 1e-4f) << "the entity itself turns";
+    e->m_anim = nullptr;
+    GameEntity::DestroyNow(e);
 }
 
 TEST_F(EntityUpdateTest, TheFollowPointTrailsBy500Units) {

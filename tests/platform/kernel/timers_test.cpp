@@ -47,6 +47,9 @@ TEST(Timers, FramesOfTimerInterruptsAllocateNothing) {
     EnableIntc(INTC_TIM0);
     TimerWriteCount(0, 0);
     TimerWriteMode(0, 0x282);  // bus clock / 256: an overflow about every seventh frame
+    // The calling thread becomes a kernel thread at its first kernel call:
+    // once per thread, not per frame, and not counted here.
+    GetThreadId();
     const std::size_t before = HeapAllocationCount();
     for (int frame = 0; frame < 120; ++frame) {
         ClockSourceWaitVBlank();
