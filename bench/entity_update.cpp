@@ -16,11 +16,11 @@
 #include "framework/rw_object_plugins.h"
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_frame.h"
-#include "world/entity_class_sizes.h"
-#include "world/entity_list.h"
-#include "world/entity_pools.h"
-#include "world/entity_update.h"
-#include "world/game_entity.h"
+#include "world/entity/entity_class_sizes.h"
+#include "world/entity/entity_list.h"
+#include "world/entity/entity_pools.h"
+#include "world/entity/entity_update.h"
+#include "world/entity/game_entity.h"
 
 namespace {
 

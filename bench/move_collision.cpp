@@ -23,13 +23,13 @@
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_stream.h"
-#include "world/collision_programs.h"
-#include "world/entity_class_sizes.h"
-#include "world/entity_move_collision.h"
-#include "world/entity_pools.h"
-#include "world/game_entity.h"
-#include "world/triangle_tests.h"
-#include "world/world_line_query.h"
+#include "world/collision/collision_programs.h"
+#include "world/entity/entity_class_sizes.h"
+#include "world/collision/entity_move_collision.h"
+#include "world/entity/entity_pools.h"
+#include "world/entity/game_entity.h"
+#include "world/collision/triangle_tests.h"
+#include "world/collision/world_line_query.h"
 
 namespace {
 

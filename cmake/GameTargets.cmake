@@ -34,7 +34,7 @@ set(GAME_SELF_REGISTERING "" CACHE INTERNAL "")
 # The library of the folder this is called from.
 function(game_area name)
   cmake_parse_arguments(A "SELF_REGISTERING" "" "DEPENDS;LIBS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     message(FATAL_ERROR "area ${name} has no sources")
   endif()

@@ -9,12 +9,12 @@
 #include "input_balance.h"
 #include "platform/rw/rw_matrix.h"
 #include "platform/rw/rw_stream.h"
-#include "world/anim_bank.h"
-#include "world/anim_interpolator.h"
-#include "world/anim_object.h"
-#include "world/anim_scheme.h"
-#include "world/anim_system.h"
-#include "world/game_anim_scheme.h"
+#include "world/animation/anim_bank.h"
+#include "world/animation/anim_interpolator.h"
+#include "world/animation/anim_object.h"
+#include "world/animation/anim_scheme.h"
+#include "world/animation/anim_system.h"
+#include "world/animation/game_anim_scheme.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include "god/god_memory_stream.h"
 #include "input_balance.h"
-#include "world/anim_maps.h"
+#include "world/animation/anim_maps.h"
 
 #include <cstddef>
 #include <cstdint>

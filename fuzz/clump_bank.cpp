@@ -7,7 +7,7 @@
 #include "input_balance.h"
 #include "model_engine.h"
 #include "platform/rw/rw_stream.h"
-#include "world/god_clump.h"
+#include "world/banks/god_clump.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_stream.h"
-#include "world/hit_boxes.h"
+#include "world/collision/hit_boxes.h"
 
 #include <cstddef>
 #include <cstdint>

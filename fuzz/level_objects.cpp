@@ -17,7 +17,7 @@
 #include "script/handle_table.h"
 #include "script/script_objects.h"
 #include "script/tavimessman.h"
-#include "world/proximity.h"
+#include "world/proximity/proximity.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,10 +12,10 @@
 #include "platform/rw/rw_debug.h"
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_stream.h"
-#include "world/anim_clump_hierarchy.h"
-#include "world/attach_points.h"
-#include "world/model_ext_plugin.h"
-#include "world/model_helpers.h"
+#include "world/animation/anim_clump_hierarchy.h"
+#include "world/animation/attach_points.h"
+#include "world/banks/model_ext_plugin.h"
+#include "world/banks/model_helpers.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -21,11 +21,11 @@
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_memory.h"
 #include "platform/rw/rw_tex_dictionary.h"
-#include "world/bank_memory.h"
-#include "world/clump_banks.h"
-#include "world/model_ext_plugin.h"
-#include "world/model_records.h"
-#include "world/weapon_banks.h"
+#include "world/banks/bank_memory.h"
+#include "world/banks/clump_banks.h"
+#include "world/banks/model_ext_plugin.h"
+#include "world/banks/model_records.h"
+#include "world/banks/weapon_banks.h"
 
 #include <cstdint>
 #include <vector>

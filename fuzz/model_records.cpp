@@ -9,7 +9,7 @@
 #include "god/god_record_header.h"
 #include "input_balance.h"
 #include "model_engine.h"
-#include "world/god_clump.h"
+#include "world/banks/god_clump.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "platform/rw/rw_stream.h"
 #include "rwwriter/world_shapes.h"
 #include "rwwriter/world_writer.h"
-#include "world/zones.h"
+#include "world/collision/zones.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "ai/astar_requests.h"
 #include "script/ai_object.h"
 #include "script/script_object.h"
-#include "world/game_entity.h"
+#include "world/entity/game_entity.h"
 
 namespace {
 

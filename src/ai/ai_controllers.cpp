@@ -9,8 +9,8 @@
 #include "core/host_log.h"
 #include "script/ai_object.h"
 #include "script/state_machine_object.h"
-#include "world/entity_services.h"
-#include "world/game_entity.h"
+#include "world/entity/entity_services.h"
+#include "world/entity/game_entity.h"
 
 #include <new>
 

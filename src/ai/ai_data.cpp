@@ -9,8 +9,8 @@
 #include "framework/game_clock.h"
 #include "platform/rw/rp_random.h"
 #include "script/tavimessman.h"
-#include "world/entity_handle.h"
-#include "world/game_entity.h"
+#include "world/entity/entity_handle.h"
+#include "world/entity/game_entity.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include "ai/vehicle_cover_ref.h"
 #include "platform/rw/rw_matrix.h"
 #include "platform/rw/rw_v3d.h"
-#include "world/entity_handle.h"
+#include "world/entity/entity_handle.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // free when its handle no longer resolves, so a destroyed AI's slot is
 // handed out again without any release.
 
-#include "world/entity_handle.h"
+#include "world/entity/entity_handle.h"
 
 class GameEntity;
 

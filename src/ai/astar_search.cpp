@@ -5,7 +5,7 @@
 #include "core/math_routines.h"
 #include "framework/game_clock.h"
 #include "script/tavimessman.h"
-#include "world/game_entity.h"
+#include "world/entity/game_entity.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,7 +6,7 @@
 // whole cost of the path so far, so penalties compound along a path.
 
 #include "ai/path_graph_node.h"
-#include "world/entity_handle.h"
+#include "world/entity/entity_handle.h"
 
 #include <cstdint>
 

@@ -12,7 +12,7 @@
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "platform/rw/rw_stream.h"
-#include "world/world_collision_query.h"
+#include "world/collision/world_collision_query.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 // holds a pointer.
 
 #include "ai/path_graph_node.h"
-#include "world/entity_handle.h"
+#include "world/entity/entity_handle.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "ai/ai_data.h"
 #include "core/math_routines.h"
 #include "framework/game_clock.h"
-#include "world/game_entity.h"
+#include "world/entity/game_entity.h"
 
 #include <cmath>
 

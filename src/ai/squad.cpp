@@ -1,7 +1,7 @@
 #include "ai/squad.h"
 
 #include "ai/ai_data.h"
-#include "world/game_entity.h"
+#include "world/entity/game_entity.h"
 
 #include <new>
 

@@ -5,7 +5,7 @@
 // keeps its members and its contact clock.
 
 #include "core/fixed_pool.h"
-#include "world/entity_handle.h"
+#include "world/entity/entity_handle.h"
 
 #include <cstdint>
 

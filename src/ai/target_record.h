@@ -2,7 +2,7 @@
 // What an AI knows about one other AI entity (one record per AI slot).
 
 #include "platform/rw/rw_v3d.h"
-#include "world/entity_handle.h"
+#include "world/entity/entity_handle.h"
 
 #include <cstdint>
 

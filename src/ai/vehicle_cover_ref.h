@@ -2,7 +2,7 @@
 // A reference to one cover point of a vehicle: the vehicle and the point's
 // index among its cover points.
 
-#include "world/entity_handle.h"
+#include "world/entity/entity_handle.h"
 
 #include <cstdint>
 

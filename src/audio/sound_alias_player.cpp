@@ -12,8 +12,8 @@
 #include "god/god_index_sound_alias.h"
 #include "god/god_sequence_sound_alias.h"
 #include "god/god_stream_sound_alias.h"
-#include "world/entity_handle.h"
-#include "world/level_globals.h"
+#include "world/entity/entity_handle.h"
+#include "world/entity/level_globals.h"
 
 #include <cstdio>
 

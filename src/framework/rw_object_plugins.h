@@ -4,7 +4,7 @@
 // WorldLinkData on worlds (0x42B5), and MaterialSurfaceData on materials
 // (1959, also streamed inside materials). The accessors are one addition to
 // the object's address; before the attach they give null. The owning
-// entities are set and found through world/rw_object_owners.h.
+// entities are set and found through world/entity/rw_object_owners.h.
 
 #include <cstdint>
 

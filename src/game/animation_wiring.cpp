@@ -6,13 +6,13 @@
 #include "levelobjects/level_sound.h"
 #include "script/performance_services.h"
 #include "script/pobject.h"
-#include "world/anim_bank.h"
-#include "world/anim_banks.h"
-#include "world/anim_maps.h"
-#include "world/anim_object.h"
-#include "world/animated_bg_entity.h"
-#include "world/entity_anim_services.h"
-#include "world/game_entity.h"
+#include "world/animation/anim_bank.h"
+#include "world/animation/anim_banks.h"
+#include "world/animation/anim_maps.h"
+#include "world/animation/anim_object.h"
+#include "world/classes/animated_bg_entity.h"
+#include "world/animation/entity_anim_services.h"
+#include "world/entity/game_entity.h"
 
 #include <cstring>
 

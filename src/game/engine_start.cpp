@@ -24,8 +24,8 @@
 #include "platform/rw/rw_matrix.h"
 #include "platform/rw/rw_plugin_attach.h"
 #include "render/render_plugins.h"
-#include "world/anim_scheme.h"
-#include "world/model_ext_plugin.h"
+#include "world/animation/anim_scheme.h"
+#include "world/banks/model_ext_plugin.h"
 
 namespace {
 

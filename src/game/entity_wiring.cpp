@@ -5,12 +5,12 @@
 #include "ai/path_graph.h"
 #include "core/settings_record.h"
 #include "levelobjects/trigger.h"
-#include "script/native_services.h"
-#include "world/entity_anim_services.h"
-#include "world/entity_handle.h"
-#include "world/entity_services.h"
-#include "world/game_entity.h"
-#include "world/mesh_swap_destructable_entity.h"
+#include "script/natives/native_services.h"
+#include "world/animation/entity_anim_services.h"
+#include "world/entity/entity_handle.h"
+#include "world/entity/entity_services.h"
+#include "world/entity/game_entity.h"
+#include "world/classes/mesh_swap_destructable_entity.h"
 
 namespace {
 

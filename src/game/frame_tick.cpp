@@ -35,10 +35,10 @@
 #include "script/tavitimer.h"
 #include "shell/display_manager.h"
 #include "shell/menus.h"
-#include "world/clump_banks.h"
-#include "world/collision_stats.h"
-#include "world/entity_update.h"
-#include "world/game_entity.h"
+#include "world/banks/clump_banks.h"
+#include "world/collision/collision_stats.h"
+#include "world/entity/entity_update.h"
+#include "world/entity/game_entity.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "script/script_objects.h"
 #include "shell/display_manager.h"
 #include "shell/movies.h"
-#include "world/entity_pools.h"
-#include "world/proximity.h"
+#include "world/entity/entity_pools.h"
+#include "world/proximity/proximity.h"
 
 bool LoadLevel() {
     DisplayManager::Get().ShowLoadScreen();

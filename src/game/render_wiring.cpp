@@ -4,7 +4,7 @@
 #include "framework/level_sections.h"
 #include "render/entity_pipeline.h"
 #include "render/mesh_batch.h"
-#include "world/entity_services.h"
+#include "world/entity/entity_services.h"
 
 void InstallRenderWiring() {
     // The entity pass's lights: the level's ambient light and the renderer's

@@ -1,7 +1,7 @@
 #include "levelobjects/canim_bank_info.h"
 
 #include "framework/framework_start.h"
-#include "world/anim_banks.h"
+#include "world/animation/anim_banks.h"
 
 namespace {
 

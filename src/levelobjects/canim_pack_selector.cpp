@@ -6,7 +6,7 @@
 #include "god/god_database.h"
 #include "god/god_string.h"
 #include "levelobjects/payload_words.h"
-#include "world/anim_banks.h"
+#include "world/animation/anim_banks.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "levelobjects/cpool_sizes.h"
 
 #include "script/script_objects.h"
-#include "world/entity_pools.h"
+#include "world/entity/entity_pools.h"
 
 namespace {
 

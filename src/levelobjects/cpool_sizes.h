@@ -6,7 +6,7 @@
 
 #include "framework/behavior.h"
 #include "framework/cevent.h"
-#include "world/entity_class_sizes.h"
+#include "world/entity/entity_class_sizes.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 #include "framework/framework_hooks.h"
 #include "framework/level_load.h"
 #include "framework/level_sections.h"
-#include "world/clump_banks.h"
-#include "world/weapon_banks.h"
+#include "world/banks/clump_banks.h"
+#include "world/banks/weapon_banks.h"
 
 namespace {
 

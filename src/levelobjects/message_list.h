@@ -5,7 +5,7 @@
 // situation (see Trigger). Both records come from the proximity system's
 // pools.
 
-#include "world/proximity_records.h"
+#include "world/proximity/proximity_records.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 
 #include "god/god_named_object.h"
 #include "levelobjects/trigger.h"
-#include "script/native_services.h"
-#include "world/proximity.h"
+#include "script/natives/native_services.h"
+#include "world/proximity/proximity.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "levelobjects/play_sound_trigger.h"
 
 #include "levelobjects/level_sound.h"
-#include "world/game_entity.h"
-#include "world/level_globals.h"
+#include "world/entity/game_entity.h"
+#include "world/entity/level_globals.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include "script/pobject.h"
 #include "script/god_script_file.h"
 #include "script/tavimessman.h"
-#include "world/animated_bg_entity.h"
+#include "world/classes/animated_bg_entity.h"
 
 #include <cstring>
 

@@ -12,7 +12,7 @@
 
 #include "god/god_id.h"
 #include "levelobjects/trigger.h"
-#include "world/entity_handle.h"
+#include "world/entity/entity_handle.h"
 
 #include <cstdint>
 

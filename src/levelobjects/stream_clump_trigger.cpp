@@ -1,8 +1,8 @@
 #include "levelobjects/stream_clump_trigger.h"
 
 #include "levelobjects/trigger_services.h"
-#include "world/clump_banks.h"
-#include "world/level_globals.h"
+#include "world/banks/clump_banks.h"
+#include "world/entity/level_globals.h"
 
 void StreamClumpTrigger::HandleAttributes(const AttributePacket& packet) {
     Trigger::HandleAttributes(packet);

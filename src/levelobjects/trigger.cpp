@@ -8,8 +8,8 @@
 #include "god/god_value.h"
 #include "levelobjects/ccess_pool_manager.h"
 #include "levelobjects/payload_words.h"
-#include "world/proximity.h"
-#include "world/proximity_trigger_services.h"
+#include "world/proximity/proximity.h"
+#include "world/proximity/proximity_trigger_services.h"
 #include "levelobjects/trigger_services.h"
 #include "platform/rw/rp_random.h"
 #include "platform/rw/rw_v3d_ops.h"
@@ -18,8 +18,8 @@
 #include "script/god_script_file.h"
 #include "script/script_image.h"
 #include "script/tavimessman.h"
-#include "world/game_entity.h"
-#include "world/trigger_ref.h"
+#include "world/entity/game_entity.h"
+#include "world/proximity/trigger_ref.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,7 +18,7 @@
 #include "levelobjects/message_list.h"
 #include "platform/rw/rw_matrix.h"
 #include "platform/rw/rw_v3d.h"
-#include "world/trigger_volume.h"
+#include "world/proximity/trigger_volume.h"
 
 #include <cstdint>
 

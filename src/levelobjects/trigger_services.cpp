@@ -2,10 +2,10 @@
 
 #include "levelobjects/section_info.h"
 #include "levelobjects/trigger.h"
-#include "world/proximity.h"
-#include "world/proximity_trigger_services.h"
+#include "world/proximity/proximity.h"
+#include "world/proximity/proximity_trigger_services.h"
 #include "script/message_trigger_services.h"
-#include "world/entity_services.h"
+#include "world/entity/entity_services.h"
 
 namespace {
 TriggerServices g_services;

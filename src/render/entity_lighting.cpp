@@ -12,9 +12,9 @@
 #include "render/entity_pipeline.h"
 #include "render/renderer_hooks.h"
 #include "render/vu1_uploads.h"
-#include "world/game_entity.h"
-#include "world/rw_object_owners.h"
-#include "world/zones.h"
+#include "world/entity/game_entity.h"
+#include "world/entity/rw_object_owners.h"
+#include "world/collision/zones.h"
 
 
 namespace {

@@ -26,7 +26,7 @@
 #include "render/renderer_hooks.h"
 #include "render/sorted_entity_pass.h"
 #include "render/world_render.h"
-#include "world/level_globals.h"
+#include "world/entity/level_globals.h"
 
 #include <cmath>
 

@@ -11,9 +11,9 @@
 #include "render/camera_passes.h"
 #include "render/entity_lighting.h"
 #include "render/render_settings.h"
-#include "world/entity_render.h"
-#include "world/game_entity.h"
-#include "world/rw_object_owners.h"
+#include "world/entity/entity_render.h"
+#include "world/entity/game_entity.h"
+#include "world/entity/rw_object_owners.h"
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
 #include "script/ai_object.h"
 
 #include "script/message_trigger_services.h"
-#include "script/native_services.h"
+#include "script/natives/native_services.h"
 #include "script/script_objects.h"
 #include "script/script_resources.h"
 #include "script/state_machine_object.h"
 #include "script/task_object.h"
 #include "script/tavimessman.h"
-#include "world/game_entity.h"
+#include "world/entity/game_entity.h"
 
 #include <new>
 

@@ -3,9 +3,9 @@
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/god_named_point.h"
-#include "script/native_services.h"
-#include "world/entity_handle.h"
-#include "world/game_entity.h"
+#include "script/natives/native_services.h"
+#include "world/entity/entity_handle.h"
+#include "world/entity/game_entity.h"
 
 namespace {
 

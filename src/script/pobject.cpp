@@ -5,7 +5,7 @@
 #include "script/script_resources.h"
 #include "script/script_vm.h"
 #include "script/tavimessman.h"
-#include "world/game_entity.h"
+#include "world/entity/game_entity.h"
 
 #include <cmath>
 #include <cstring>

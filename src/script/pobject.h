@@ -12,7 +12,7 @@
 #include "script/performance_services.h"
 #include "script/script_blobs.h"
 #include "script/script_object.h"
-#include "world/entity_handle.h"
+#include "world/entity/entity_handle.h"
 
 #include <cstdint>
 

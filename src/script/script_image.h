@@ -6,7 +6,7 @@
 // it, bound and put in index order, so that every call, post and function
 // call at run time is a direct index.
 
-#include "script/script_natives.h"
+#include "script/natives/script_natives.h"
 
 #include <cstdint>
 

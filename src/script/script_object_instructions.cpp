@@ -9,11 +9,11 @@
 #include "script/script_objects.h"
 #include "script/script_op_support.h"
 #include "script/script_resources.h"
-#include "script/script_sound_services.h"
+#include "script/natives/script_sound_services.h"
 #include "script/state_machine_object.h"
 #include "script/task_object.h"
-#include "world/game_entity.h"
-#include "world/level_globals.h"
+#include "world/entity/game_entity.h"
+#include "world/entity/level_globals.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "ai/ai_controllers.h"
 #include "ai/ai_entity_table.h"
-#include "world/entity_services.h"
+#include "world/entity/entity_services.h"
 
 #include <vector>
 

@@ -10,7 +10,7 @@
 #include "platform/rw/rw_stream.h"
 #include "rwwriter/world_shapes.h"
 #include "rwwriter/world_writer.h"
-#include "world/entity_handle.h"
+#include "world/entity/entity_handle.h"
 
 bool LoadGraphBytes(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint8_t> copy = bytes;

@@ -8,7 +8,7 @@
 #include "ai/path_graph.h"
 #include "pathgraph/path_graph_writer.h"
 #include "support/rw_engine_fixture.h"
-#include "world/game_entity.h"
+#include "world/entity/game_entity.h"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 #include "script/handle_table.h"
 #include "script/message_trigger_services.h"
 #include "script/script_action_queue.h"
-#include "script/script_core_natives.h"
+#include "script/natives/script_core_natives.h"
 #include "script/script_image.h"
 #include "script/script_objects.h"
 #include "script/script_resources.h"

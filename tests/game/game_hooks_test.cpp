@@ -14,9 +14,9 @@
 #include "levelobjects/spline_path.h"
 #include "script/handle_table.h"
 #include "script/script_objects.h"
-#include "script/native_services.h"
+#include "script/natives/native_services.h"
 #include "ui/ingame_page_stack.h"
-#include "world/entity_services.h"
+#include "world/entity/entity_services.h"
 
 #include <gtest/gtest.h>
 

@@ -44,9 +44,9 @@
 #include "script/script_resources.h"
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
-#include "world/clump_banks.h"
-#include "world/level_globals.h"
-#include "world/weapon_banks.h"
+#include "world/banks/clump_banks.h"
+#include "world/entity/level_globals.h"
+#include "world/banks/weapon_banks.h"
 
 #include <gtest/gtest.h>
 

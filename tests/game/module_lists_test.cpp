@@ -22,7 +22,7 @@
 #include "shell/display_manager.h"
 #include "shell/memory_card.h"
 #include "support/framework_fixture.h"
-#include "world/zones.h"
+#include "world/collision/zones.h"
 
 #include <gtest/gtest.h>
 

@@ -38,7 +38,7 @@
 #include "rwwriter/clump_writer.h"
 #include "support/framework_fixture.h"
 #include "support/rw_engine_fixture.h"
-#include "world/entity_services.h"
+#include "world/entity/entity_services.h"
 #include "support/temp_disc.h"
 
 #include <gtest/gtest.h>

@@ -14,11 +14,11 @@
 #include "god/god_ref.h"
 #include "god/god_sound_set.h"
 #include "god/god_weapon_data.h"
-#include "world/god_character_def.h"
-#include "world/god_clump.h"
-#include "world/god_vehicle_def.h"
-#include "world/god_weapon_def.h"
-#include "world/weapon_banks.h"
+#include "world/banks/god_character_def.h"
+#include "world/banks/god_clump.h"
+#include "world/banks/god_vehicle_def.h"
+#include "world/banks/god_weapon_def.h"
+#include "world/banks/weapon_banks.h"
 
 namespace {
 

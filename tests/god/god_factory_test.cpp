@@ -2,8 +2,8 @@
 
 #include "god/god_asset_factory.h"
 #include "god/god_value.h"
-#include "world/anim_records.h"
-#include "world/god_anim_bank.h"
+#include "world/animation/anim_records.h"
+#include "world/animation/god_anim_bank.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "script/god_script_file.h"
 #include "script/script_resources.h"
 #include "shell/hud_messages.h"
-#include "world/anim_records.h"
-#include "world/model_records.h"
+#include "world/animation/anim_records.h"
+#include "world/banks/model_records.h"
 
 void GodTest::SetUp() {
     // What the game installs at start-up: the record types of the animation

@@ -11,12 +11,12 @@
 #include "levelobjects/trigger.h"
 #include "script/god_script_file.h"
 #include "scriptasm/script_assembler.h"
-#include "world/anim_maps.h"
-#include "world/god_anim_bank.h"
-#include "world/god_hit_death_map.h"
-#include "world/god_performance_map.h"
-#include "world/god_scene_map.h"
-#include "world/god_transition_map.h"
+#include "world/animation/anim_maps.h"
+#include "world/animation/god_anim_bank.h"
+#include "world/animation/god_hit_death_map.h"
+#include "world/animation/god_performance_map.h"
+#include "world/animation/god_scene_map.h"
+#include "world/animation/god_transition_map.h"
 
 namespace {
 

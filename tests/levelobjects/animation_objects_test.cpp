@@ -15,8 +15,8 @@
 #include "levelobjects/canim_bank_info.h"
 #include "levelobjects/canim_pack_selector.h"
 #include "support/temp_disc.h"
-#include "world/anim_banks.h"
-#include "world/anim_system.h"
+#include "world/animation/anim_banks.h"
+#include "world/animation/anim_system.h"
 
 #include <vector>
 

@@ -20,9 +20,9 @@
 #include "levelobjects/stream_clump_trigger.h"
 #include "script/script_objects.h"
 #include "support/framework_fixture.h"
-#include "world/entity_pools.h"
-#include "world/game_entity_pool.h"
-#include "world/level_globals.h"
+#include "world/entity/entity_pools.h"
+#include "world/entity/game_entity_pool.h"
+#include "world/entity/level_globals.h"
 
 #include <cmath>
 #include <limits>

@@ -13,8 +13,8 @@
 #include "platform/rw/rw_memory.h"
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
-#include "world/clump_banks.h"
-#include "world/weapon_banks.h"
+#include "world/banks/clump_banks.h"
+#include "world/banks/weapon_banks.h"
 
 #include <gtest/gtest.h>
 

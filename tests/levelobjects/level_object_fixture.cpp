@@ -10,8 +10,8 @@
 #include "god/god_database.h"
 #include "levelobjects/level_object_catalogue.h"
 #include "levelobjects/trigger.h"
-#include "world/proximity.h"
-#include "world/proximity_trigger_services.h"
+#include "world/proximity/proximity.h"
+#include "world/proximity/proximity_trigger_services.h"
 #include "levelobjects/trigger_services.h"
 #include "script/handle_table.h"
 #include "script/message_trigger_services.h"
@@ -24,8 +24,8 @@
 #include "script/tavimessman.h"
 #include "scriptasm/script_assembler.h"
 #include "support/framework_fixture.h"
-#include "world/entity_pools.h"
-#include "world/entity_services.h"
+#include "world/entity/entity_pools.h"
+#include "world/entity/entity_services.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include "framework/behavior.h"
 #include "script/ai_object.h"
 #include "support/rw_engine_fixture.h"
-#include "world/game_entity.h"
+#include "world/entity/game_entity.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "levelobjects/trigger.h"
-#include "script/native_services.h"
+#include "script/natives/native_services.h"
 #include "levelobjects/native_trigger_binding.h"
 
 #include <new>

@@ -14,7 +14,7 @@
 #include "levelobjects/stop_sound_stream_trigger.h"
 #include "levelobjects/stream_trigger.h"
 #include "levelobjects/stream_volume.h"
-#include "world/level_globals.h"
+#include "world/entity/level_globals.h"
 
 #include <cfloat>
 

@@ -16,7 +16,7 @@
 #include "platform/rw/rw_frame.h"
 #include "rwwriter/object_writers.h"
 #include "support/framework_fixture.h"
-#include "world/proximity.h"
+#include "world/proximity/proximity.h"
 
 #include <algorithm>
 

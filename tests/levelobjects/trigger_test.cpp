@@ -8,14 +8,14 @@
 #include "framework/flow_events.h"
 #include "framework/instance_registry.h"
 #include "levelobjects/trigger.h"
-#include "world/proximity.h"
+#include "world/proximity/proximity.h"
 #include "script/filter_list.h"
 #include "script/script_blobs.h"
 #include "script/script_resources.h"
 #include "scriptasm/script_assembler.h"
 #include "script/tavimessman.h"
 #include "support/framework_fixture.h"
-#include "world/trigger_ref.h"
+#include "world/proximity/trigger_ref.h"
 
 #include <cmath>
 

@@ -19,7 +19,7 @@
 #include "render/render_plugins.h"
 #include "render/render_settings.h"
 #include "render/renderer_hooks.h"
-#include "world/level_globals.h"
+#include "world/entity/level_globals.h"
 
 #include <cmath>
 #include <cstdint>

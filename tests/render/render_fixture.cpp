@@ -17,8 +17,8 @@
 #include "render/renderer_hooks.h"
 #include "rwwriter/world_shapes.h"
 #include "rwwriter/world_writer.h"
-#include "world/entity_handle.h"
-#include "world/rw_object_owners.h"
+#include "world/entity/entity_handle.h"
+#include "world/entity/rw_object_owners.h"
 
 #include <map>
 #include <new>

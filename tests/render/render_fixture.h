@@ -10,7 +10,7 @@
 
 #include "platform/rw/rw_v3d.h"
 #include "support/rw_engine_fixture.h"
-#include "world/game_entity.h"
+#include "world/entity/game_entity.h"
 
 struct RpAtomic;
 struct RpWorld;

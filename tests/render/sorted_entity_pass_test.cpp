@@ -20,8 +20,8 @@
 #include "render/render_settings.h"
 #include "render/renderer_hooks.h"
 #include "render/sorted_entity_pass.h"
-#include "world/game_entity.h"
-#include "world/zones.h"
+#include "world/entity/game_entity.h"
+#include "world/collision/zones.h"
 
 #include <cstring>
 #include <map>

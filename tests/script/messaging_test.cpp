@@ -5,7 +5,7 @@
 #include "script/script_image.h"
 #include "script/tavimessman.h"
 #include "support/framework_fixture.h"
-#include "world/game_entity.h"
+#include "world/entity/game_entity.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // message, keeps what came with it in a global register and ends the level.
 #include "framework/run_state.h"
 #include "natives_fixture.h"
-#include "script/native_services.h"
+#include "script/natives/native_services.h"
 #include "script/script_global_registers.h"
 #include "script/script_objects.h"
 #include "script/tavitimer.h"

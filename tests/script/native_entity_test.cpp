@@ -1,6 +1,6 @@
 // The hit point, damage, movement, collision and trigger-volume natives.
 #include "natives_fixture.h"
-#include "world/entity_list.h"
+#include "world/entity/entity_list.h"
 
 namespace {
 

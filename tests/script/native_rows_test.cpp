@@ -6,8 +6,8 @@
 #include "framework/level_sections.h"
 #include "framework/run_state.h"
 #include "natives_fixture.h"
-#include "script/script_natives.h"
-#include "world/entity_list.h"
+#include "script/natives/script_natives.h"
+#include "world/entity/entity_list.h"
 
 #include <map>
 

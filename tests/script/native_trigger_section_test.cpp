@@ -8,7 +8,7 @@
 #include "script/script_objects.h"
 #include "script/state_machine_object.h"
 #include "support/temp_disc.h"
-#include "world/clump_banks.h"
+#include "world/banks/clump_banks.h"
 
 #include <cmath>
 

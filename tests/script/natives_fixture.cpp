@@ -9,7 +9,7 @@
 #include "platform/rw/rw_matrix.h"
 #include "platform/rw/rw_frame.h"
 #include "script/message_trigger_services.h"
-#include "script/native_services.h"
+#include "script/natives/native_services.h"
 #include "script/script_action_queue.h"
 #include "script/script_image.h"
 #include "script/script_objects.h"
@@ -17,8 +17,8 @@
 #include "script/script_vm.h"
 #include "script/tavimessman.h"
 #include "script/tavitimer.h"
-#include "world/entity_handle.h"
-#include "world/entity_services.h"
+#include "world/entity/entity_handle.h"
+#include "world/entity/entity_services.h"
 
 #include <cmath>
 #include <cstdio>

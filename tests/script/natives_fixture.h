@@ -10,8 +10,8 @@
 #include "script/script_message.h"
 #include "script_fixture.h"
 #include "support/rw_engine_fixture.h"
-#include "world/entity_list.h"
-#include "world/game_entity.h"
+#include "world/entity/entity_list.h"
+#include "world/entity/game_entity.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 #include "script/pobject.h"
 #include "script/script_objects.h"
 #include "script_objects_fixture.h"
-#include "world/entity_handle.h"
-#include "world/game_entity.h"
+#include "world/entity/entity_handle.h"
+#include "world/entity/game_entity.h"
 
 #include <cstdint>
 #include <vector>

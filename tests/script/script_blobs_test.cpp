@@ -5,7 +5,7 @@
 #include "script/script_resources.h"
 #include "script_fixture.h"
 #include "support/framework_fixture.h"
-#include "world/model_records.h"
+#include "world/banks/model_records.h"
 
 #include <cstring>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "script/script_natives.h"
+#include "script/natives/script_natives.h"
 
-#include "script/script_core_natives.h"
+#include "script/natives/script_core_natives.h"
 #include "script/script_image.h"
 #include "script/script_vm.h"
 #include "script_fixture.h"

@@ -3,8 +3,8 @@
 #include "script/state_machine_object.h"
 #include "script/tavimessman.h"
 #include "script_objects_fixture.h"
-#include "world/entity_handle.h"
-#include "world/game_entity.h"
+#include "world/entity/entity_handle.h"
+#include "world/entity/game_entity.h"
 
 #include <vector>
 

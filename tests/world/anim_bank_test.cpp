@@ -1,10 +1,10 @@
 #include "anim_fixture.h"
 #include "framework/game_data_command.h"
 #include "platform/rw/rw_stream.h"
-#include "world/anim_bank.h"
-#include "world/anim_banks.h"
-#include "world/anim_interpolator.h"
-#include "world/anim_keys.h"
+#include "world/animation/anim_bank.h"
+#include "world/animation/anim_banks.h"
+#include "world/animation/anim_interpolator.h"
+#include "world/animation/anim_keys.h"
 
 #include <gtest/gtest.h>
 

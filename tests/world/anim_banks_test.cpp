@@ -9,11 +9,11 @@
 #include "platform/rw/rw_stream.h"
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
-#include "world/anim_bank.h"
-#include "world/anim_banks.h"
-#include "world/anim_object.h"
-#include "world/anim_system.h"
-#include "world/god_anim_bank.h"
+#include "world/animation/anim_bank.h"
+#include "world/animation/anim_banks.h"
+#include "world/animation/anim_object.h"
+#include "world/animation/anim_system.h"
+#include "world/animation/god_anim_bank.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_hanim.h"
 #include "platform/rw/rw_stream.h"
-#include "world/anim_banks.h"
-#include "world/anim_clump_hierarchy.h"
-#include "world/anim_scheme.h"
-#include "world/anim_system.h"
-#include "world/model_ext_plugin.h"
-#include "world/model_helpers.h"
+#include "world/animation/anim_banks.h"
+#include "world/animation/anim_clump_hierarchy.h"
+#include "world/animation/anim_scheme.h"
+#include "world/animation/anim_system.h"
+#include "world/banks/model_ext_plugin.h"
+#include "world/banks/model_helpers.h"
 
 void AnimTest::AttachPlugins() {
     EntityTest::AttachPlugins();

@@ -7,7 +7,7 @@
 #include "animwriter/model_container_writer.h"
 #include "entity_fixture.h"
 #include "god/god_memory_stream.h"
-#include "world/anim_bank.h"
+#include "world/animation/anim_bank.h"
 
 #include <cstdint>
 #include <string>

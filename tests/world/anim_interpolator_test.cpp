@@ -1,9 +1,9 @@
 #include "anim_fixture.h"
-#include "world/anim_bank.h"
-#include "world/anim_interpolator.h"
-#include "world/anim_pose.h"
-#include "world/anim_scheme.h"
-#include "world/game_anim_scheme.h"
+#include "world/animation/anim_bank.h"
+#include "world/animation/anim_interpolator.h"
+#include "world/animation/anim_pose.h"
+#include "world/animation/anim_scheme.h"
+#include "world/animation/game_anim_scheme.h"
 
 #include <gtest/gtest.h>
 

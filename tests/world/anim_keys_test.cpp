@@ -1,5 +1,5 @@
 #include "animwriter/anim_bank_writer.h"
-#include "world/anim_keys.h"
+#include "world/animation/anim_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "animwriter/anim_map_writer.h"
 #include "god/god_memory_stream.h"
 #include "platform/rw/rp_random.h"
-#include "world/anim_maps.h"
-#include "world/bullet_hit_record.h"
-#include "world/explosion_record.h"
-#include "world/game_entity.h"
+#include "world/animation/anim_maps.h"
+#include "world/collision/bullet_hit_record.h"
+#include "world/collision/explosion_record.h"
+#include "world/entity/game_entity.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "anim_fixture.h"
 #include "platform/rw/rp_hanim.h"
 #include "platform/rw/rw_frame.h"
-#include "world/anim_bank.h"
-#include "world/anim_clump_hierarchy.h"
-#include "world/anim_interpolator.h"
-#include "world/anim_object.h"
-#include "world/anim_system.h"
+#include "world/animation/anim_bank.h"
+#include "world/animation/anim_clump_hierarchy.h"
+#include "world/animation/anim_interpolator.h"
+#include "world/animation/anim_object.h"
+#include "world/animation/anim_system.h"
 
 #include <gtest/gtest.h>
 

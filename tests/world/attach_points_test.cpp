@@ -2,9 +2,9 @@
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_hanim.h"
 #include "platform/rw/rw_frame.h"
-#include "world/anim_clump_hierarchy.h"
-#include "world/attach_points.h"
-#include "world/model_ext_plugin.h"
+#include "world/animation/anim_clump_hierarchy.h"
+#include "world/animation/attach_points.h"
+#include "world/banks/model_ext_plugin.h"
 
 #include <gtest/gtest.h>
 

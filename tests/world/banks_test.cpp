@@ -22,13 +22,13 @@
 #include "platform/rw/rw_texture.h"
 #include "support/framework_fixture.h"
 #include "god/god_asset_factory.h"
-#include "world/bank_memory.h"
-#include "world/bank_record_table.h"
-#include "world/bank_window.h"
-#include "world/clump_banks.h"
-#include "world/god_model_record.h"
-#include "world/god_tex_dictionary.h"
-#include "world/weapon_banks.h"
+#include "world/banks/bank_memory.h"
+#include "world/banks/bank_record_table.h"
+#include "world/banks/bank_window.h"
+#include "world/banks/clump_banks.h"
+#include "world/banks/god_model_record.h"
+#include "world/banks/god_tex_dictionary.h"
+#include "world/banks/weapon_banks.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "world/collision_fifo.h"
-#include "world/collision_job.h"
-#include "world/collision_programs.h"
-#include "world/collision_stats.h"
+#include "world/collision/collision_fifo.h"
+#include "world/collision/collision_job.h"
+#include "world/collision/collision_programs.h"
+#include "world/collision/collision_stats.h"
 
 namespace {
 

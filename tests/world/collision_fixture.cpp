@@ -6,9 +6,9 @@
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
-#include "world/entity_pools.h"
-#include "world/rw_object_owners.h"
-#include "world/world_collision_query.h"
+#include "world/entity/entity_pools.h"
+#include "world/entity/rw_object_owners.h"
+#include "world/collision/world_collision_query.h"
 
 namespace {
 

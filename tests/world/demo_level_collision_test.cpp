@@ -4,9 +4,9 @@
 #include "disctool/demo_level.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_world.h"
-#include "world/entity_move_collision.h"
-#include "world/world_line_query.h"
-#include "world/zones.h"
+#include "world/collision/entity_move_collision.h"
+#include "world/collision/world_line_query.h"
+#include "world/collision/zones.h"
 
 namespace {
 

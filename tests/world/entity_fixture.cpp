@@ -1,9 +1,9 @@
 #include "entity_fixture.h"
 
-#include "world/collision_stats.h"
-#include "world/entity_pools.h"
-#include "world/entity_services.h"
-#include "world/level_globals.h"
+#include "world/collision/collision_stats.h"
+#include "world/entity/entity_pools.h"
+#include "world/entity/entity_services.h"
+#include "world/entity/level_globals.h"
 
 namespace {
 

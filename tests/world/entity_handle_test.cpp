@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "entity_fixture.h"
-#include "world/entity_handle.h"
-#include "world/entity_list.h"
-#include "world/entity_pools.h"
-#include "world/entity_update.h"
-#include "world/game_entity_pool.h"
+#include "world/entity/entity_handle.h"
+#include "world/entity/entity_list.h"
+#include "world/entity/entity_pools.h"
+#include "world/entity/entity_update.h"
+#include "world/entity/game_entity_pool.h"
 
 namespace {
 

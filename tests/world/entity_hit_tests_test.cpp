@@ -10,9 +10,9 @@
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
 #include "probe_entity.h"
-#include "world/entity_hit_tests.h"
-#include "world/entity_move_collision.h"
-#include "world/shot_record.h"
+#include "world/collision/entity_hit_tests.h"
+#include "world/collision/entity_move_collision.h"
+#include "world/collision/shot_record.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "platform/rw/rp_material.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_texture.h"
-#include "world/entity_pools.h"
-#include "world/entity_render.h"
-#include "world/entity_services.h"
-#include "world/rw_object_owners.h"
+#include "world/entity/entity_pools.h"
+#include "world/entity/entity_render.h"
+#include "world/entity/entity_services.h"
+#include "world/entity/rw_object_owners.h"
 
 namespace {
 

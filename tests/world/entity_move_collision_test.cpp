@@ -7,12 +7,12 @@
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
 #include "probe_entity.h"
-#include "world/collision_fifo.h"
-#include "world/collision_job.h"
-#include "world/contact_triangle_list.h"
-#include "world/entity_move_collision.h"
-#include "world/world_collision_query.h"
-#include "world/world_line_query.h"
+#include "world/collision/collision_fifo.h"
+#include "world/collision/collision_job.h"
+#include "world/collision/contact_triangle_list.h"
+#include "world/collision/entity_move_collision.h"
+#include "world/collision/world_collision_query.h"
+#include "world/collision/world_line_query.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 
 #include "entity_fixture.h"
 #include "support/framework_fixture.h"
-#include "world/entity_class_sizes.h"
-#include "world/entity_handle.h"
-#include "world/entity_list.h"
-#include "world/entity_pools.h"
-#include "world/entity_services.h"
-#include "world/entity_update.h"
-#include "world/game_entity_pool.h"
-#include "world/level_globals.h"
-#include "world/topple_records.h"
+#include "world/entity/entity_class_sizes.h"
+#include "world/entity/entity_handle.h"
+#include "world/entity/entity_list.h"
+#include "world/entity/entity_pools.h"
+#include "world/entity/entity_services.h"
+#include "world/entity/entity_update.h"
+#include "world/entity/game_entity_pool.h"
+#include "world/entity/level_globals.h"
+#include "world/entity/topple_records.h"
 
 namespace {
 

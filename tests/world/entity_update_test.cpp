@@ -6,9 +6,9 @@
 #include "collision_fixture.h"
 #include "framework/game_clock.h"
 #include "platform/rw/rw_frame.h"
-#include "world/anim_object.h"
-#include "world/collision_stats.h"
-#include "world/entity_update.h"
+#include "world/animation/anim_object.h"
+#include "world/collision/collision_stats.h"
+#include "world/entity/entity_update.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "platform/rw/rp_mat_fx.h"
 #include "platform/rw/rp_material.h"
 #include "platform/rw/rp_uv_anim.h"
-#include "world/entity_pools.h"
-#include "world/game_entity.h"
+#include "world/entity/entity_pools.h"
+#include "world/entity/game_entity.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "entity_fixture.h"
 #include "platform/rw/rw_frame.h"
-#include "world/entity_pools.h"
-#include "world/level_globals.h"
+#include "world/entity/entity_pools.h"
+#include "world/entity/level_globals.h"
 
 namespace {
 

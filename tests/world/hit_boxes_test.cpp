@@ -5,7 +5,7 @@
 #include "platform/rw/rp_hanim.h"
 #include "rwwriter/skeleton_writer.h"
 #include "support/rw_engine_fixture.h"
-#include "world/hit_boxes.h"
+#include "world/collision/hit_boxes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "entity_fixture.h"
 #include "god/god_database.h"
 #include "support/temp_disc.h"
-#include "world/god_clump.h"
+#include "world/banks/god_clump.h"
 
 #include <memory>
 #include <string>

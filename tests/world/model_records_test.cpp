@@ -19,12 +19,12 @@
 #include "platform/rw/rt_dict.h"
 #include "platform/rw/rw_tex_dictionary.h"
 #include "platform/rw/rw_texture.h"
-#include "world/bank_window.h"
-#include "world/god_dff_clump.h"
-#include "world/god_model_record.h"
-#include "world/god_tex_dictionary.h"
-#include "world/god_weapon_def.h"
-#include "world/model_ext_plugin.h"
+#include "world/banks/bank_window.h"
+#include "world/banks/god_dff_clump.h"
+#include "world/banks/god_model_record.h"
+#include "world/banks/god_tex_dictionary.h"
+#include "world/banks/god_weapon_def.h"
+#include "world/banks/model_ext_plugin.h"
 
 #include <gtest/gtest.h>
 

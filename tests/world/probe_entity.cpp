@@ -1,7 +1,7 @@
 #include "probe_entity.h"
 
-#include "world/entity_class_sizes.h"
-#include "world/entity_services.h"
+#include "world/entity/entity_class_sizes.h"
+#include "world/entity/entity_services.h"
 
 #include <new>
 

@@ -7,7 +7,7 @@
 #include "test_entity.h"
 
 #include <functional>
-#include "world/entity_move_collision.h"
+#include "world/collision/entity_move_collision.h"
 
 struct FakeController {
     std::uint32_t target = 0;

@@ -3,9 +3,9 @@
 #include <map>
 
 #include "platform/rw/rw_frame.h"
-#include "world/proximity.h"
-#include "world/proximity_state.h"
-#include "world/proximity_trigger_services.h"
+#include "world/proximity/proximity.h"
+#include "world/proximity/proximity_state.h"
+#include "world/proximity/proximity_trigger_services.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "entity_fixture.h"
-#include "world/proximity_records.h"
-#include "world/trigger_volume.h"
+#include "world/proximity/proximity_records.h"
+#include "world/proximity/trigger_volume.h"
 
 struct FakeProximityTrigger {
     int type = 11;

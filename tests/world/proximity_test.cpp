@@ -9,9 +9,9 @@
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_frame.h"
 #include "proximity_fixture.h"
-#include "world/proximity.h"
-#include "world/proximity_state.h"
-#include "world/trigger_grid.h"
+#include "world/proximity/proximity.h"
+#include "world/proximity/proximity_state.h"
+#include "world/proximity/trigger_grid.h"
 
 namespace {
 

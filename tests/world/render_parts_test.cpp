@@ -12,8 +12,8 @@
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_tex_dictionary.h"
-#include "world/model_helpers.h"
-#include "world/render_parts.h"
+#include "world/banks/model_helpers.h"
+#include "world/banks/render_parts.h"
 #include "world_engine_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "test_entity.h"
 
 #include "platform/rw/rw_frame.h"
-#include "world/entity_class_sizes.h"
+#include "world/entity/entity_class_sizes.h"
 
 #include <new>
 #include <utility>

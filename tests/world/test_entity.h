@@ -4,8 +4,8 @@
 // creation), records what happens to it and can run a test's action in its
 // update or its destructor.
 
-#include "world/entity_list.h"
-#include "world/game_entity.h"
+#include "world/entity/entity_list.h"
+#include "world/entity/game_entity.h"
 
 #include <functional>
 

@@ -11,11 +11,11 @@
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_memory.h"
-#include "world/atomic_ref.h"
-#include "world/clump_ref.h"
-#include "world/frame_ref.h"
-#include "world/light_ref.h"
-#include "world/rw_object_owners.h"
+#include "world/entity/atomic_ref.h"
+#include "world/entity/clump_ref.h"
+#include "world/entity/frame_ref.h"
+#include "world/entity/light_ref.h"
+#include "world/entity/rw_object_owners.h"
 #include "world_engine_fixture.h"
 
 namespace {

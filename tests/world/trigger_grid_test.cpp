@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "proximity_fixture.h"
-#include "world/proximity.h"
-#include "world/trigger_grid.h"
+#include "world/proximity/proximity.h"
+#include "world/proximity/trigger_grid.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
 #include "probe_entity.h"
-#include "world/collision_fifo.h"
-#include "world/rw_object_owners.h"
-#include "world/world_collision_query.h"
+#include "world/collision/collision_fifo.h"
+#include "world/entity/rw_object_owners.h"
+#include "world/collision/world_collision_query.h"
 
 namespace {
 

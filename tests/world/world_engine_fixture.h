@@ -9,7 +9,7 @@
 #include "rwwriter/clump_writer.h"
 #include "support/rw_engine_fixture.h"
 #include "test_entity.h"
-#include "world/entity_handle.h"
+#include "world/entity/entity_handle.h"
 
 class WorldEngineTest : public RwEngineTest {
 protected:

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "collision_fixture.h"
-#include "world/collision_stats.h"
-#include "world/world_collision_query.h"
-#include "world/world_line_query.h"
+#include "world/collision/collision_stats.h"
+#include "world/collision/world_collision_query.h"
+#include "world/collision/world_line_query.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/rw/rw_frame.h"
 #include "rwwriter/zone_writer.h"
 #include "support/framework_fixture.h"
-#include "world/zones.h"
+#include "world/collision/zones.h"
 
 namespace {
 

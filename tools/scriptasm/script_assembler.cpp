@@ -2,7 +2,7 @@
 
 #include "god/god_id.h"
 #include "script/script_instructions.h"
-#include "script/script_natives.h"
+#include "script/natives/script_natives.h"
 
 #include <algorithm>
 #include <cctype>

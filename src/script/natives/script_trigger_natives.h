@@ -1,0 +1,17 @@
+#pragma once
+// The natives through which a script reaches the trigger that owns it
+// (slot, volume, orientation, action icon, position) and the spawning
+// triggers, and turns an entity's name into its handle.
+
+#include "script/natives/script_natives.h"
+
+void NativeGetEntityHandle(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeCreateMyChild(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeCreateSoldier(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeCreateTank(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetMyTriggerPointer(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetMyTriggerMetric(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetMyTriggerVectorComponent(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeSetMyTriggerActionIcon(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeSetMyTriggerPosition(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeRestoreMyTriggerPosition(ObjectHandle owner, const ScriptNativeRecord* record);

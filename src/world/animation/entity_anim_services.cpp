@@ -1,0 +1,11 @@
+#include "world/animation/entity_anim_services.h"
+
+namespace {
+
+EntityAnimServices g_services;
+
+}  // namespace
+
+void SetEntityAnimServices(const EntityAnimServices& services) { g_services = services; }
+
+const EntityAnimServices& GetEntityAnimServices() { return g_services; }

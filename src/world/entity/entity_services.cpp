@@ -1,0 +1,9 @@
+#include "world/entity/entity_services.h"
+
+namespace {
+EntityServices g_services;
+}  // namespace
+
+void SetEntityServices(const EntityServices& services) { g_services = services; }
+
+const EntityServices& GetEntityServices() { return g_services; }

@@ -1,9 +1,0 @@
-#include "world/entity_services.h"
-
-namespace {
-EntityServices g_services;
-}  // namespace
-
-void SetEntityServices(const EntityServices& services) { g_services = services; }
-
-const EntityServices& GetEntityServices() { return g_services; }

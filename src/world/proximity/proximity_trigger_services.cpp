@@ -1,0 +1,9 @@
+#include "world/proximity/proximity_trigger_services.h"
+
+namespace {
+ProximityTriggerServices g_services;
+}  // namespace
+
+void SetProximityTriggerServices(const ProximityTriggerServices& services) { g_services = services; }
+
+const ProximityTriggerServices& GetProximityTriggerServices() { return g_services; }
