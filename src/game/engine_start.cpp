@@ -42,7 +42,8 @@ void* RawCalloc(std::size_t count, std::size_t size, RwUInt32) {
     return MemCallocRaw(count, size);
 }
 
-const RwMemoryFunctions kHeapLayerFunctions{RawMalloc, RawFree, RawRealloc, RawCalloc};
+const RwMemoryFunctions kHeapLayerFunctions{
+    .rwmalloc = RawMalloc, .rwfree = RawFree, .rwrealloc = RawRealloc, .rwcalloc = RawCalloc};
 
 constexpr RwUInt32 kDmaPacketBytes = 2097152;
 constexpr RwUInt32 kDmaPackets = 6144;

@@ -205,7 +205,7 @@ const MeshBatchBackend& MeshBatchGetBackend() {
     return g_backend;
 }
 
-void MeshBatchSetEntityLights(RpLight* (*ambient)(), RpLight* (*slot0)()) {
+void MeshBatchSetEntityLights(MeshBatchLightSource ambient, MeshBatchLightSource slot0) {
     g_entityAmbient = ambient;
     g_entitySlot0 = slot0;
 }

@@ -74,7 +74,8 @@ void MeshBatchDestroyPipelines();
 
 // Where a lit batch takes the lights it was not given: the entity ambient
 // light and entity light slot 0 (none: black, and the default light).
-void MeshBatchSetEntityLights(RpLight* (*ambient)(), RpLight* (*slot0)());
+using MeshBatchLightSource = RpLight* (*)();
+void MeshBatchSetEntityLights(MeshBatchLightSource ambient, MeshBatchLightSource slot0);
 
 // tint, ambient, lightColour: four floats; lightDirection: three.
 void MeshBatchBegin(RpAtomic* atomic, int mode, const float* tint, const float* ambient, const float* lightColour,

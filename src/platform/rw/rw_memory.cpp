@@ -20,7 +20,8 @@ void* HostCalloc(std::size_t count, std::size_t size, RwUInt32) {
     return std::calloc(count, size);
 }
 
-constexpr RwMemoryFunctions kHostFunctions{HostMalloc, HostFree, HostRealloc, HostCalloc};
+constexpr RwMemoryFunctions kHostFunctions{
+    .rwmalloc = HostMalloc, .rwfree = HostFree, .rwrealloc = HostRealloc, .rwcalloc = HostCalloc};
 
 RwMemoryFunctions g_functions = kHostFunctions;
 RwMemoryBlock* g_block = nullptr;

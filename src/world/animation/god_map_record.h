@@ -11,7 +11,8 @@
 
 #include <new>
 
-template <typename Map, void (*SetCurrent)(Map*)>
+// SetCurrent: void (Map*), the kind's setter of its current map.
+template <typename Map, auto SetCurrent>
 class GodMapRecord : public GodAsset {
 public:
     explicit GodMapRecord(GodID assetId) : GodAsset(assetId) {}
