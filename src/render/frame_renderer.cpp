@@ -1,4 +1,5 @@
 #include "render/frame_renderer.h"
+#include "render/frame_renderer_testing.h"
 
 #include "framework/camera_setup.h"
 #include "framework/framework_clock.h"

@@ -53,10 +53,3 @@ void ScaleDictionaryMipK(int degrees);
 int LastMipKDegrees();
 // Whole degrees of a view-window field of view (the tangent of half the angle).
 int FieldOfViewDegrees(float viewWindow);
-
-// The frame draws through the renderer's own texture-sorted sectors and
-// clones. A test that watches a frame's order may stand in for the sorted
-// sectors' open and close (the sectors are then drawn one by one as they
-// come) and for the clones; null puts each module back.
-void SetFrameRendererStandIns(void (*openSortedSectors)(RwCamera* camera), void (*closeSortedSectors)(),
-                              void (*renderClones)());

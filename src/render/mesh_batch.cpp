@@ -1,4 +1,5 @@
 #include "render/mesh_batch.h"
+#include "render/mesh_batch_testing.h"
 
 #include <cmath>
 #include <cstring>

@@ -53,9 +53,9 @@ constexpr int MeshBatchBlockQuadwords(int n) { return 5 * n + 5; }
 // Where batches go: the lit header into the driver's open packet, instance
 // blocks and reference packets handed to the DMA chain (a reference tag's
 // address is an offset into base; the caller has checked each run against
-// its block), then a pipeline run (0, 1, 2; -1 the atomic's own pipeline). The default is the vector-unit path:
-// the open packet, the DMA walker and the batch pipelines; tests install
-// their own.
+// its block), then a pipeline run (0, 1, 2; -1 the atomic's own pipeline):
+// the vector-unit path, the open packet, the DMA walker and the batch
+// pipelines (render/mesh_batch_testing.h lets a test stand in for it).
 struct MeshBatchBackend {
     void (*openPacket)(const std::uint8_t* qwords, int count) = nullptr;
     void (*kick)(const std::uint8_t* chain, int qwords, std::uint32_t flags, const std::uint8_t* base) = nullptr;
@@ -65,9 +65,6 @@ struct MeshBatchBackend {
     void (*createPipelines)() = nullptr;
     void (*destroyPipelines)() = nullptr;
 };
-void MeshBatchSetBackend(const MeshBatchBackend& backend);
-// Back to the vector-unit path.
-void MeshBatchResetBackend();
 const MeshBatchBackend& MeshBatchGetBackend();
 void MeshBatchCreatePipelines();
 void MeshBatchDestroyPipelines();

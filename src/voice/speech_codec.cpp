@@ -3,6 +3,7 @@
 #include "platform/gs/vu0_memory.h"
 #include "voice/speech_decoder.h"
 #include "voice/speech_encoder.h"
+#include "voice/speech_frame.h"
 #include "voice/speech_memory.h"
 #include "voice/speech_vad.h"
 
@@ -53,10 +54,14 @@ int CheckStream(const SpeechStream* s) {
     if (!s) return eSpeechErrNullArgument;
     if (!s->bytes) return eSpeechErrNoBytes;
     if (!s->samples) return eSpeechErrNoSamples;
-    if (s->readPos >= s->length) return eSpeechErrBadReadPos;
+    // A ring shorter than a frame has no position a whole frame starts from:
+    // each frame would overwrite its own beginning.
+    if (s->readPos >= s->length || s->length < kSpeechFrameBytes) return eSpeechErrBadReadPos;
     if (s->writePos >= s->length) return eSpeechErrBadWritePos;
     if (s->readBit > 7) return eSpeechErrBadReadBit;
-    if (s->writeBit > 7) return eSpeechErrBadWriteBit;
+    // A frame written from inside a byte spans nine bytes: a ring of one
+    // frame would take its last bits over its first byte.
+    if (s->writeBit > 7 || (s->writeBit != 0 && s->length == kSpeechFrameBytes)) return eSpeechErrBadWriteBit;
     return eSpeechOk;
 }
 

@@ -84,6 +84,9 @@ int SpeechEncoderDestroy(SpeechCodecHandle** handleVar);
 // Leaves the caller's variable as it was: the caller clears it.
 int SpeechDecoderDestroy(SpeechCodecHandle** handleVar);
 
+// The stream is checked first (a ring shorter than a frame counts as a bad
+// read position, a write bit inside a byte of a one-frame ring as a bad
+// write bit: either frame would overwrite itself).
 int SpeechEncode(SpeechCodecHandle* handle, SpeechStream* stream);
 
 int SpeechDecode(SpeechCodecHandle* handle, SpeechStream* stream);

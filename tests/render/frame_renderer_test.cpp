@@ -15,6 +15,7 @@
 #include "render/camera_passes.h"
 #include "render/fade.h"
 #include "render/frame_renderer.h"
+#include "render/frame_renderer_testing.h"
 #include "render/host_view.h"
 #include "render/render_plugins.h"
 #include "render/render_settings.h"

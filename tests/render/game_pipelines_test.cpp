@@ -25,6 +25,7 @@
 #include "render/entity_lighting.h"
 #include "render/entity_pipeline.h"
 #include "render/mesh_batch.h"
+#include "render/mesh_batch_testing.h"
 #include "render/mesh_batch_pipelines.h"
 #include "render/pds_pipes.h"
 #include "render/render_plugins.h"

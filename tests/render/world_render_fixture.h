@@ -17,6 +17,7 @@
 #include "platform/rw/rw_raster.h"
 #include "platform/rw/rw_render_state.h"
 #include "render/mesh_batch.h"
+#include "render/mesh_batch_testing.h"
 #include "render/render_plugins.h"
 #include "render/world_render.h"
 #include "rwwriter/clone_clump_writer.h"

@@ -61,6 +61,10 @@ TEST_F(Codec, StreamChecksComeInOrder) {
         {"read bit", [](SpeechStream& s) { s.readBit = 8; s.writeBit = 8; }, eSpeechErrBadReadBit},
         {"write bit", [](SpeechStream& s) { s.writeBit = 8; }, eSpeechErrBadWriteBit},
         {"empty ring", [](SpeechStream& s) { s.length = 0; }, eSpeechErrBadReadPos},
+        // Rings too small for a frame to leave its own first bits alone.
+        {"ring shorter than a frame", [](SpeechStream& s) { s.length = 7; }, eSpeechErrBadReadPos},
+        {"one-frame ring, write inside a byte", [](SpeechStream& s) { s.length = 8; s.writeBit = 3; },
+         eSpeechErrBadWriteBit},
     };
     for (const Case& c : cases) {
         SpeechStream s = Stream();
@@ -79,6 +83,46 @@ TEST_F(Codec, StreamChecksComeInOrder) {
     EXPECT_EQ(SpeechDecodeEx(nullptr, &bad, nullptr), eSpeechErrBadHandle);
     EXPECT_EQ(SpeechEncode(dec, &stream), eSpeechErrNotEncoder);
     EXPECT_EQ(SpeechDecode(enc, &stream), eSpeechErrWrongKind);
+}
+
+// The smallest rings the checks let through hold a whole frame: the bits a
+// fresh encoder writes are those of a roomy ring, and the bits around the
+// frame stay as they were.
+TEST_F(Codec, TheSmallestRingsThatPassHoldTheWholeFrame) {
+    auto encodeFresh = [this](std::uint8_t* ring, std::uint16_t length, std::uint8_t bit) {
+        SpeechCodecHandle* fresh = nullptr;
+        EXPECT_EQ(SpeechEncoderCreate(&fresh), eSpeechOk);
+        SpeechStream s{samples, 0, ring, length, 0, bit, 0, bit};
+        EXPECT_EQ(SpeechEncode(fresh, &s), eSpeechOk);
+        SpeechEncoderDestroy(&fresh);
+        return s;
+    };
+    auto bitsFrom = [](const std::uint8_t* ring, int bit) {
+        std::uint64_t v = 0;
+        for (int i = 0; i < 64; ++i) {
+            const int at = bit + i;
+            v |= static_cast<std::uint64_t>((ring[at / 8] >> (at % 8)) & 1u) << i;
+        }
+        return v;
+    };
+    std::uint8_t roomy[16] = {};
+    encodeFresh(roomy, sizeof roomy, 0);
+    const std::uint64_t frame = bitsFrom(roomy, 0);
+
+    std::uint8_t one[8];
+    std::memset(one, 0xA5, sizeof one);
+    const SpeechStream wrapped = encodeFresh(one, sizeof one, 0);
+    EXPECT_EQ(bitsFrom(one, 0), frame);
+    EXPECT_EQ(wrapped.writePos, 0);
+    EXPECT_EQ(wrapped.writeBit, 0);
+
+    std::uint8_t nine[9];
+    std::memset(nine, 0xA5, sizeof nine);
+    const SpeechStream shifted = encodeFresh(nine, sizeof nine, 3);
+    EXPECT_EQ(bitsFrom(nine, 3), frame) << "the frame's last bits do not reach its first byte";
+    EXPECT_EQ(nine[0] & 7, 0xA5 & 7) << "the bits before the frame are kept";
+    EXPECT_EQ(shifted.writePos, 8);
+    EXPECT_EQ(shifted.writeBit, 3);
 }
 
 TEST_F(Codec, DeadForeignAndNullHandlesAreRefusedUnread) {

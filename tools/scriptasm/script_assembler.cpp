@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <set>
+#include <span>
 #include <sstream>
 
 namespace scriptasm {
@@ -583,47 +584,73 @@ private:
         return bits;
     }
 
+    // The operand words of an instruction line, read and range-checked.
+    class Operands {
+    public:
+        Operands(const Assembler& assembler, const Line& line) : m_assembler(assembler), m_line(line) {}
+        const std::string& Arg(std::size_t i) const {
+            if (i >= m_line.words.size()) Throw(m_line.number, "'" + m_line.words[0] + "' needs more operands");
+            return m_line.words[i];
+        }
+        int S16(std::size_t i) const { return Read(i, -32768, 32767, "an operand"); }
+        int U16(std::size_t i) const { return Read(i, 0, 65535, "an operand"); }
+        int S8(std::size_t i) const { return Read(i, -128, 127, "a byte operand"); }
+        int U8(std::size_t i) const { return Read(i, 0, 255, "a byte operand"); }
+
+    private:
+        int Read(std::size_t i, std::int64_t lo, std::int64_t hi, const char* what) const {
+            return static_cast<int>(Ranged(m_line, m_assembler.Value(m_line, Arg(i)), lo, hi, what));
+        }
+        const Assembler& m_assembler;
+        const Line& m_line;
+    };
+
+    // Two signed bytes as one operand.
+    static int Bytes(int b2, int b3) { return (b2 & 0xFF) | (b3 & 0xFF) << 8; }
+
+    // A word that a number or a label gives, a label counted from the word at 'from'.
+    void EmitDistanceWord(const Line& line, const std::string& target, std::size_t from) {
+        std::int64_t v;
+        if (ParseInteger(target, v)) {
+            Emit(static_cast<std::uint32_t>(v));
+            return;
+        }
+        m_fixups.push_back(Fixup{line.number, m_code.size(), target, false, from});
+        Emit(0);
+    }
+
     // The instructions of performance players, state machines and tasks.
-    bool ObjectInstruction(const Line& line) {
+    bool ObjectInstruction(const Line& line, const Operands& ops) {
         const std::string& m = line.words[0];
-        auto arg = [&](std::size_t i) -> const std::string& {
-            if (i >= line.words.size()) Throw(line.number, "'" + m + "' needs more operands");
-            return line.words[i];
-        };
-        auto s16 = [&](std::size_t i) { return static_cast<int>(Ranged(line, Value(line, arg(i)), -32768, 32767, "an operand")); };
-        auto u16 = [&](std::size_t i) { return static_cast<int>(Ranged(line, Value(line, arg(i)), 0, 65535, "an operand")); };
-        auto s8 = [&](std::size_t i) { return static_cast<int>(Ranged(line, Value(line, arg(i)), -128, 127, "a byte operand")); };
-        auto u8 = [&](std::size_t i) { return static_cast<int>(Ranged(line, Value(line, arg(i)), 0, 255, "a byte operand")); };
-        auto bytes = [](int b2, int b3) { return (b2 & 0xFF) | (b3 & 0xFF) << 8; };
         if (m == "gotostate") {
             Extra(line, 2);
-            Emit(Encode(eOpGotoState, 0, s16(1)));
+            Emit(Encode(eOpGotoState, 0, ops.S16(1)));
         } else if (m == "sendto") {
             // sendto FUNCTION [machine]: the handle below the arguments names
             // an AI object, or with machine the state machine itself.
             int flags = Flags(line, 2, {"machine"});
-            Emit(Encode(eOpSendToObject, flags, s16(1)));
+            Emit(Encode(eOpSendToObject, flags, ops.S16(1)));
         } else if (m == "storeobjvar" || m == "loadobjvar") {
             Extra(line, 2);
-            Emit(Encode(m == "storeobjvar" ? eOpStoreObjectVar : eOpLoadObjectVar, 0, s16(1)));
+            Emit(Encode(m == "storeobjvar" ? eOpStoreObjectVar : eOpLoadObjectVar, 0, ops.S16(1)));
         } else if (m == "taskreturn") {
             Extra(line, 1);
             Emit(Encode(eOpReturn, 2, 0));
         } else if (m == "wait") {
             // wait message|interrupt|suspend [new] [MATCH [FILTER]]: the
             // message index from the stack top (not for suspend).
-            const std::string& how = arg(1);
+            const std::string& how = ops.Arg(1);
             int flags = how == "message" ? 1 : how == "interrupt" ? 2 : how == "suspend" ? 0 : -1;
             if (flags < 0) Throw(line.number, "wait message|interrupt|suspend [new] [MATCH [FILTER]]");
             int next;
             if (Flags(line, 2, {"new"}, &next)) flags |= 4;
-            int match = static_cast<std::size_t>(next) < line.words.size() ? u8(next) : 0;
-            int filter = static_cast<std::size_t>(next) + 1 < line.words.size() ? u8(next + 1) : 0;
+            int match = static_cast<std::size_t>(next) < line.words.size() ? ops.U8(next) : 0;
+            int filter = static_cast<std::size_t>(next) + 1 < line.words.size() ? ops.U8(next + 1) : 0;
             Extra(line, next + 2);
-            Emit(Encode(eOpTaskWait, flags, bytes(match, filter)));
+            Emit(Encode(eOpTaskWait, flags, Bytes(match, filter)));
         } else if (m == "yield") {
             int any = Flags(line, 1, {"any"});
-            Emit(Encode(eOpTaskYield, 0, bytes(any, 0)));
+            Emit(Encode(eOpTaskYield, 0, Bytes(any, 0)));
         } else if (m == "resumetask") {
             Extra(line, 1);
             Emit(Encode(eOpResumeTask, 0, 0));
@@ -631,27 +658,27 @@ private:
             // starttask ID|stack [object] [child] [first]: the id in the second
             // word or from the stack top; with object an AI object's handle
             // below it names whose tree.
-            bool fromStack = arg(1) == "stack";
+            bool fromStack = ops.Arg(1) == "stack";
             int bits = Flags(line, 2, {"object", "child", "first"});
             int flags = (bits & 1 ? 1 : 0) | (bits & 2 ? 2 : 0) | (bits & 4 ? 4 : 0) | (fromStack ? 8 : 0);
             Emit(Encode(eOpStartTask, flags, 0));
-            Emit(fromStack ? 0 : Cell(line, arg(1)));
+            Emit(fromStack ? 0 : Cell(line, ops.Arg(1)));
         } else if (m == "stoptask") {
             Emit(Encode(eOpStopTask, Flags(line, 1, {"object"}), 0));
         } else if (m == "replacetask") {
             int object = Flags(line, 2, {"object"});
-            Emit(Encode(eOpReplaceTask, object, u16(1)));
+            Emit(Encode(eOpReplaceTask, object, ops.U16(1)));
         } else if (m == "interrupt") {
             // interrupt [any] [COUNT]: the interrupt's code follows the jump
             // after it.
             int next;
             int any = Flags(line, 1, {"any"}, &next);
-            int count = static_cast<std::size_t>(next) < line.words.size() ? u8(next) : 0;
+            int count = static_cast<std::size_t>(next) < line.words.size() ? ops.U8(next) : 0;
             Extra(line, next + 1);
-            Emit(Encode(eOpTaskInterrupt, 0, bytes(any, count)));
+            Emit(Encode(eOpTaskInterrupt, 0, Bytes(any, count)));
         } else if (m == "playloop" || m == "playlist") {
             // playloop|playlist FLAGS ID...: the animation ids follow.
-            int flags = u16(1);
+            int flags = ops.U16(1);
             std::vector<std::uint32_t> ids;
             for (std::size_t i = 2; i < line.words.size(); ++i) ids.push_back(Cell(line, line.words[i]));
             bool loop = m == "playloop";
@@ -662,51 +689,51 @@ private:
             for (std::uint32_t id : ids) Emit(id);
         } else if (m == "play") {
             Extra(line, 2);
-            Emit(Encode(eOpPlayPerformance, 0, s16(1)));
+            Emit(Encode(eOpPlayPerformance, 0, ops.S16(1)));
         } else if (m == "endperf") {
             Extra(line, 2);
-            const std::string& how = arg(1);
-            int type = how == "finish" ? 1 : how == "reset" ? 2 : s8(1);
+            const std::string& how = ops.Arg(1);
+            int type = how == "finish" ? 1 : how == "reset" ? 2 : ops.S8(1);
             Emit(Encode(eOpEndPerformance, type, 0));
         } else if (m == "choose") {
             Extra(line, 3);
-            Emit(Encode(eOpChoose, s8(1), bytes(s8(2), 0)));
+            Emit(Encode(eOpChoose, ops.S8(1), Bytes(ops.S8(2), 0)));
         } else if (m == "repeat") {
             // repeat COUNTER LO HI LABEL: jumps to the label while the
             // counter, drawn from LO..HI, lasts.
             Extra(line, 5);
             std::size_t from = m_code.size();
-            Emit(Encode(eOpRepeatRandom, s8(1), bytes(s8(2), s8(3))));
-            std::int64_t v;
-            if (ParseInteger(arg(4), v)) {
-                Emit(static_cast<std::uint32_t>(v));
-            } else {
-                m_fixups.push_back(Fixup{line.number, m_code.size(), arg(4), false, from});
-                Emit(0);
-            }
+            Emit(Encode(eOpRepeatRandom, ops.S8(1), Bytes(ops.S8(2), ops.S8(3))));
+            EmitDistanceWord(line, ops.Arg(4), from);
         } else if (m == "playsound") {
             // playsound self|player FIRST SECOND: a sound alias by its id.
             Extra(line, 4);
-            const std::string& who = arg(1);
+            const std::string& who = ops.Arg(1);
             if (who != "self" && who != "player") Throw(line.number, "playsound self|player FIRST SECOND");
             Emit(Encode(eOpPlaySound, who == "self" ? 2 : 0, 0));
-            Emit(Cell(line, arg(2)));
-            Emit(Cell(line, arg(3)));
+            Emit(Cell(line, ops.Arg(2)));
+            Emit(Cell(line, ops.Arg(3)));
         } else {
             return false;
         }
         return true;
     }
 
+    // One instruction line: the code words it stands for.
     void Instruction(const Line& line) {
         if (!line.options.empty()) Throw(line.number, "an instruction takes no 'key=value' options (" + line.options.begin()->first + ")");
+        const Operands ops(*this, line);
+        if (TableInstruction(line, ops) || ValueInstruction(line, ops) || FlowInstruction(line, ops) ||
+            ObjectInstruction(line, ops) || RawInstruction(line, ops)) {
+            return;
+        }
+        Throw(line.number, "'" + line.words[0] + "' is not an instruction or a blob line");
+    }
+
+    // The instructions whose form a table gives: no operand, a type code,
+    // or a count and an offset.
+    bool TableInstruction(const Line& line, const Operands& ops) {
         const std::string& m = line.words[0];
-        auto arg = [&](std::size_t i) -> const std::string& {
-            if (i >= line.words.size()) Throw(line.number, "'" + m + "' needs more operands");
-            return line.words[i];
-        };
-        auto s16 = [&](std::size_t i) { return static_cast<int>(Ranged(line, Value(line, arg(i)), -32768, 32767, "an operand")); };
-        auto s8 = [&](std::size_t i) { return static_cast<int>(Ranged(line, Value(line, arg(i)), -128, 127, "a byte operand")); };
         struct Simple {
             const char* name;
             int opcode;
@@ -716,22 +743,20 @@ private:
         for (const Simple& s : kPlain) {
             if (m == s.name) {
                 Extra(line, 1);
-                return Emit(Encode(s.opcode, 0, 0));
+                Emit(Encode(s.opcode, 0, 0));
+                return true;
             }
         }
         static const Simple kTyped[] = {{"add", eOpAdd}, {"sub", eOpSub}, {"mul", eOpMul}, {"div", eOpDiv}};
-        for (const Simple& s : kTyped) {
-            if (m == s.name) {
-                Extra(line, 2);
-                return Emit(Encode(s.opcode, line.words.size() > 1 ? TypeCode(line, arg(1), false) : 0, 0));
-            }
-        }
         static const Simple kLogical[] = {{"and", eOpAnd}, {"or", eOpOr}, {"less", eOpLess}, {"greater", eOpGreater},
                                           {"lessequal", eOpLessEqual}, {"greaterequal", eOpGreaterEqual}};
-        for (const Simple& s : kLogical) {
-            if (m == s.name) {
-                Extra(line, 2);
-                return Emit(Encode(s.opcode, line.words.size() > 1 ? TypeCode(line, arg(1), true) : 0, 0));
+        for (bool logical : {false, true}) {
+            for (const Simple& s : logical ? std::span<const Simple>(kLogical) : std::span<const Simple>(kTyped)) {
+                if (m == s.name) {
+                    Extra(line, 2);
+                    Emit(Encode(s.opcode, line.words.size() > 1 ? TypeCode(line, ops.Arg(1), logical) : 0, 0));
+                    return true;
+                }
             }
         }
         static const Simple kCounted[] = {{"loadframe", eOpLoadFrame}, {"storeframe", eOpStoreFrame},
@@ -740,114 +765,134 @@ private:
             if (m == s.name) {
                 // COUNT OFFSET, or OFFSET alone for one cell.
                 Extra(line, 3);
-                if (line.words.size() == 2) return Emit(Encode(s.opcode, 1, s16(1)));
-                return Emit(Encode(s.opcode, s8(1), s16(2)));
+                if (line.words.size() == 2) Emit(Encode(s.opcode, 1, ops.S16(1)));
+                else Emit(Encode(s.opcode, ops.S8(1), ops.S16(2)));
+                return true;
             }
         }
+        return false;
+    }
+
+    // The instructions that put values on the stack, take them off or
+    // convert them.
+    bool ValueInstruction(const Line& line, const Operands& ops) {
+        const std::string& m = line.words[0];
         if (m == "push") {
-            // push VALUE... [reserve N]: the values, and N cells in all.
-            std::vector<std::uint32_t> cells;
-            int reserve = -1;
-            for (std::size_t i = 1; i < line.words.size(); ++i) {
-                if (line.words[i] == "reserve") {
-                    reserve = s16(i + 1);
-                    Extra(line, i + 2);
-                    break;
-                }
-                cells.push_back(Cell(line, line.words[i]));
-            }
-            if (cells.size() > 127) Throw(line.number, "a push has at most 127 values");
-            int count = static_cast<int>(cells.size());
-            Emit(Encode(eOpPush, count, reserve < 0 ? count : reserve));
-            for (std::uint32_t c : cells) Emit(c);
-            return;
-        }
-        if (m == "convert") {
+            Push(line, ops);
+        } else if (m == "convert") {
             Extra(line, 2);
-            const std::string& how = arg(1);
-            int type = how == "itof" ? 1 : how == "ftoi" ? 2 : s8(1);
-            return Emit(Encode(eOpConvert, type, 0));
+            const std::string& how = ops.Arg(1);
+            int type = how == "itof" ? 1 : how == "ftoi" ? 2 : ops.S8(1);
+            Emit(Encode(eOpConvert, type, 0));
+        } else if (m == "pushrandom") {
+            Extra(line, 3);
+            int lo = ops.S8(1), hi = ops.S8(2);
+            Emit(Encode(eOpPushRandom, 0, Bytes(lo, hi)));
+        } else if (m == "pop") {
+            Extra(line, 2);
+            Emit(Encode(eOpPop, 0, line.words.size() > 1 ? ops.S16(1) : 1));
+        } else {
+            return false;
         }
+        return true;
+    }
+
+    // push VALUE... [reserve N]: the values, and N cells in all.
+    void Push(const Line& line, const Operands& ops) {
+        std::vector<std::uint32_t> cells;
+        int reserve = -1;
+        for (std::size_t i = 1; i < line.words.size(); ++i) {
+            if (line.words[i] == "reserve") {
+                reserve = ops.S16(i + 1);
+                Extra(line, i + 2);
+                break;
+            }
+            cells.push_back(Cell(line, line.words[i]));
+        }
+        if (cells.size() > 127) Throw(line.number, "a push has at most 127 values");
+        int count = static_cast<int>(cells.size());
+        Emit(Encode(eOpPush, count, reserve < 0 ? count : reserve));
+        for (std::uint32_t c : cells) Emit(c);
+    }
+
+    // The instructions that go elsewhere: jumps, switches, calls, returns,
+    // messages and skips.
+    bool FlowInstruction(const Line& line, const Operands& ops) {
+        const std::string& m = line.words[0];
         if (m == "jump" || m == "jumpiffalse") {
             Extra(line, 2);
-            return EmitJump(line, m == "jump" ? eOpJump : eOpJumpIfFalse, 0, arg(1));
-        }
-        if (m == "switch") {
-            // switch VALUE:LABEL ... default:LABEL
-            std::vector<std::pair<std::string, std::string>> cases;
-            for (std::size_t i = 1; i < line.words.size(); ++i) {
-                std::size_t colon = line.words[i].rfind(':');
-                if (colon == std::string::npos || colon == 0) Throw(line.number, "a switch case is VALUE:LABEL or default:LABEL");
-                cases.emplace_back(line.words[i].substr(0, colon), line.words[i].substr(colon + 1));
-            }
-            if (cases.empty() || cases.back().first != "default") Throw(line.number, "a switch ends with default:LABEL");
-            for (std::size_t i = 0; i + 1 < cases.size(); ++i) {
-                if (cases[i].first == "default") Throw(line.number, "only the last case is the default");
-            }
-            if (cases.size() > 127) Throw(line.number, "a switch has at most 127 pairs");
-            std::size_t from = m_code.size();
-            Emit(Encode(eOpSwitch, static_cast<int>(cases.size()), 0));
-            for (const auto& c : cases) {
-                Emit(c.first == "default" ? 0 : Cell(line, c.first));
-                std::int64_t v;
-                if (ParseInteger(c.second, v)) {
-                    Emit(static_cast<std::uint32_t>(v));
-                } else {
-                    m_fixups.push_back(Fixup{line.number, m_code.size(), c.second, false, from});
-                    Emit(0);
-                }
-            }
-            return;
-        }
-        if (m == "call") {
+            EmitJump(line, m == "jump" ? eOpJump : eOpJumpIfFalse, 0, ops.Arg(1));
+        } else if (m == "switch") {
+            Switch(line);
+        } else if (m == "call") {
             Extra(line, 2);
-            return Emit(Encode(eOpCallNative, 0, s16(1)));
-        }
-        if (m == "pushrandom") {
-            Extra(line, 3);
-            int lo = s8(1), hi = s8(2);
-            return Emit(Encode(eOpPushRandom, 0, (lo & 0xFF) | (hi & 0xFF) << 8));
-        }
-        if (m == "return") {
+            Emit(Encode(eOpCallNative, 0, ops.S16(1)));
+        } else if (m == "return") {
             // return: end a function without results; return FUNCTION: with them.
             Extra(line, 2);
-            if (line.words.size() == 1) return Emit(Encode(eOpReturn, 0, 0));
-            return Emit(Encode(eOpReturn, 1, s16(1)));
-        }
-        if (m == "pop") {
-            Extra(line, 2);
-            return Emit(Encode(eOpPop, 0, line.words.size() > 1 ? s16(1) : 1));
-        }
-        if (m == "post") {
-            // post INDEX|stack [broadcast] [current]: the message index in the
-            // second word or from the stack top; a target handle below it
-            // unless broadcast; into the current pass with current.
-            int flags = 0, broadcast = 0;
-            for (std::size_t i = 2; i < line.words.size(); ++i) {
-                if (line.words[i] == "broadcast" && !broadcast)
-                    broadcast = 1;
-                else if (line.words[i] == "current" && !(flags & 1))
-                    flags |= 1;
-                else
-                    Throw(line.number, "'" + line.words[i] + "' is not expected here (post INDEX|stack [broadcast] [current])");
-            }
-            bool fromStack = arg(1) == "stack";
-            if (fromStack) flags |= 2;
-            Emit(Encode(eOpPostMessage, flags, broadcast));
-            return Emit(fromStack ? 0 : static_cast<std::uint32_t>(Ranged(line, Value(line, arg(1)), 0, 1349, "a message index")));
-        }
-        if (m == "skip") {
+            if (line.words.size() == 1) Emit(Encode(eOpReturn, 0, 0));
+            else Emit(Encode(eOpReturn, 1, ops.S16(1)));
+        } else if (m == "post") {
+            Post(line, ops);
+        } else if (m == "skip") {
             Extra(line, 2);
             Emit(Encode(eOpSkip, 0, 0));
-            return Emit(Cell(line, arg(1)));
+            Emit(Cell(line, ops.Arg(1)));
+        } else {
+            return false;
         }
-        if (ObjectInstruction(line)) return;
+        return true;
+    }
+
+    // switch VALUE:LABEL ... default:LABEL
+    void Switch(const Line& line) {
+        std::vector<std::pair<std::string, std::string>> cases;
+        for (std::size_t i = 1; i < line.words.size(); ++i) {
+            std::size_t colon = line.words[i].rfind(':');
+            if (colon == std::string::npos || colon == 0) Throw(line.number, "a switch case is VALUE:LABEL or default:LABEL");
+            cases.emplace_back(line.words[i].substr(0, colon), line.words[i].substr(colon + 1));
+        }
+        if (cases.empty() || cases.back().first != "default") Throw(line.number, "a switch ends with default:LABEL");
+        for (std::size_t i = 0; i + 1 < cases.size(); ++i) {
+            if (cases[i].first == "default") Throw(line.number, "only the last case is the default");
+        }
+        if (cases.size() > 127) Throw(line.number, "a switch has at most 127 pairs");
+        std::size_t from = m_code.size();
+        Emit(Encode(eOpSwitch, static_cast<int>(cases.size()), 0));
+        for (const auto& c : cases) {
+            Emit(c.first == "default" ? 0 : Cell(line, c.first));
+            EmitDistanceWord(line, c.second, from);
+        }
+    }
+
+    // post INDEX|stack [broadcast] [current]: the message index in the second
+    // word or from the stack top; a target handle below it unless broadcast;
+    // into the current pass with current.
+    void Post(const Line& line, const Operands& ops) {
+        int flags = 0, broadcast = 0;
+        for (std::size_t i = 2; i < line.words.size(); ++i) {
+            if (line.words[i] == "broadcast" && !broadcast)
+                broadcast = 1;
+            else if (line.words[i] == "current" && !(flags & 1))
+                flags |= 1;
+            else
+                Throw(line.number, "'" + line.words[i] + "' is not expected here (post INDEX|stack [broadcast] [current])");
+        }
+        bool fromStack = ops.Arg(1) == "stack";
+        if (fromStack) flags |= 2;
+        Emit(Encode(eOpPostMessage, flags, broadcast));
+        Emit(fromStack ? 0 : static_cast<std::uint32_t>(Ranged(line, Value(line, ops.Arg(1)), 0, 1349, "a message index")));
+    }
+
+    // Words as they stand: an instruction word from its fields, or cells.
+    bool RawInstruction(const Line& line, const Operands& ops) {
+        const std::string& m = line.words[0];
         if (m == "op") {
             // op OPCODE TYPE OPERAND [WORD...]: any instruction word as it stands;
             // OPERAND may be B2:B3 for the two signed bytes.
-            int opcode = static_cast<int>(Ranged(line, Value(line, arg(1)), -128, 255, "an opcode"));
-            int type = static_cast<int>(Ranged(line, Value(line, arg(2)), -128, 255, "a type"));
-            std::string operandText = arg(3);
+            int opcode = static_cast<int>(Ranged(line, Value(line, ops.Arg(1)), -128, 255, "an opcode"));
+            int type = static_cast<int>(Ranged(line, Value(line, ops.Arg(2)), -128, 255, "a type"));
+            std::string operandText = ops.Arg(3);
             int operand;
             std::size_t colon = operandText.find(':');
             if (colon != std::string::npos) {
@@ -859,13 +904,13 @@ private:
             }
             Emit(Encode(opcode, type, operand));
             for (std::size_t i = 4; i < line.words.size(); ++i) Emit(Cell(line, line.words[i]));
-            return;
+            return true;
         }
         if (m == "word") {
             for (std::size_t i = 1; i < line.words.size(); ++i) Emit(Cell(line, line.words[i]));
-            return;
+            return true;
         }
-        Throw(line.number, "'" + m + "' is not an instruction or a blob line");
+        return false;
     }
 
     std::size_t Label(const Ref& ref) const {

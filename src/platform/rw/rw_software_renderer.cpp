@@ -71,186 +71,272 @@ RwInt64 FloorDiv(RwInt64 a, RwInt64 b) {
 struct PixelStates {
     bool zTest;
     bool zWrite;
+    bool textured;
     bool blend;
+    bool alphaBlend;
     RwInt32 srcBlend;
     RwInt32 dstBlend;
     std::uintptr_t alphaFunction;
     RwInt32 alphaRef;
 };
 
-void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b, const RwSoftwareVertex* c,
-          const RwSoftwareTexture& texture) {
+// The colour target and, when it covers the target, the depth buffer.
+struct FillTargets {
+    RwRaster* colour;
+    RwRaster* depth;
+};
+
+// A triangle snapped to sub-pixel positions, wound so that its area is positive.
+struct SnappedTriangle {
+    RwInt64 x[3];
+    RwInt64 y[3];
+    const RwSoftwareVertex* v[3];
+    RwInt64 area;
+};
+
+// The pixels of the target that the triangle's bounds touch.
+struct PixelBox {
+    RwInt64 x0;
+    RwInt64 x1;
+    RwInt64 y0;
+    RwInt64 y1;
+};
+
+// Attributes divided by depth, so that their screen-linear blend divided by
+// the blended 1/depth gives the perspective-correct value.
+constexpr int kAttrs = 7;  // z, u, v, r, g, b, a
+struct Interpolants {
+    RwReal q[3];
+    RwReal attr[3][kAttrs];
+    double invArea;
+};
+
+// Edge k runs from corner k+1 to corner k+2 and weighs corner k: its value at
+// the first pixel centre of the current row, its steps, and the top-left bias.
+struct EdgeWalk {
+    RwInt64 row[3];
+    RwInt64 stepX[3];
+    RwInt64 stepY[3];
+    RwInt64 bias[3];
+};
+
+bool FindTargets(RwCamera* camera, FillTargets* out) {
     RwRaster* target = camera != nullptr ? RwCameraGetRaster(camera) : nullptr;
     if (target == nullptr || target->pixels == nullptr || target->width <= 0 || target->height <= 0) {
-        return;
+        return false;
     }
     RwRaster* depth = RwCameraGetZRaster(camera);
     if (depth != nullptr && (depth->pixels == nullptr || depth->width < target->width ||
                              depth->height < target->height)) {
         depth = nullptr;
     }
+    *out = FillTargets{target, depth};
+    return true;
+}
+
+// Snaps the corners, refuses a degenerate, culled or off-range triangle and
+// winds the rest one way.
+bool SnapTriangle(const RwSoftwareVertex* a, const RwSoftwareVertex* b, const RwSoftwareVertex* c,
+                  SnappedTriangle* t) {
     for (const RwSoftwareVertex* v : {a, b, c}) {
         if (!(std::fabs(v->x) < kMaxScreen) || !(std::fabs(v->y) < kMaxScreen)) {
-            return;
+            return false;
         }
     }
-    RwInt64 X[3] = {std::llround(a->x * kSub), std::llround(b->x * kSub), std::llround(c->x * kSub)};
-    RwInt64 Y[3] = {std::llround(a->y * kSub), std::llround(b->y * kSub), std::llround(c->y * kSub)};
-    const RwSoftwareVertex* v[3] = {a, b, c};
-    RwInt64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
-    if (area == 0) {
-        return;
+    *t = SnappedTriangle{{std::llround(a->x * kSub), std::llround(b->x * kSub), std::llround(c->x * kSub)},
+                         {std::llround(a->y * kSub), std::llround(b->y * kSub), std::llround(c->y * kSub)},
+                         {a, b, c},
+                         0};
+    t->area = (t->x[1] - t->x[0]) * (t->y[2] - t->y[0]) - (t->y[1] - t->y[0]) * (t->x[2] - t->x[0]);
+    if (t->area == 0) {
+        return false;
     }
     const std::uintptr_t cull = RwRenderStateValue(rwRENDERSTATECULLMODE);
-    if ((cull == rwCULLMODECULLBACK && area > 0) || (cull == rwCULLMODECULLFRONT && area < 0)) {
-        return;
+    if ((cull == rwCULLMODECULLBACK && t->area > 0) || (cull == rwCULLMODECULLFRONT && t->area < 0)) {
+        return false;
     }
-    if (area < 0) {
-        std::swap(X[1], X[2]);
-        std::swap(Y[1], Y[2]);
-        std::swap(v[1], v[2]);
-        area = -area;
+    if (t->area < 0) {
+        std::swap(t->x[1], t->x[2]);
+        std::swap(t->y[1], t->y[2]);
+        std::swap(t->v[1], t->v[2]);
+        t->area = -t->area;
     }
-    // Edge k runs from corner k+1 to corner k+2 and weighs corner k.
-    RwInt64 bias[3];
-    for (int k = 0; k < 3; ++k) {
-        const int i = (k + 1) % 3;
-        const int j = (k + 2) % 3;
-        const RwInt64 dx = X[j] - X[i];
-        const RwInt64 dy = Y[j] - Y[i];
-        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        bias[k] = topLeft ? 0 : -1;
-    }
-    const RwInt64 minX = std::min({X[0], X[1], X[2]});
-    const RwInt64 maxX = std::max({X[0], X[1], X[2]});
-    const RwInt64 minY = std::min({Y[0], Y[1], Y[2]});
-    const RwInt64 maxY = std::max({Y[0], Y[1], Y[2]});
-    const RwInt64 px0 = std::max<RwInt64>(0, FloorDiv(minX - kSub / 2 + kSub - 1, kSub));
-    const RwInt64 px1 = std::min<RwInt64>(target->width - 1, FloorDiv(maxX - kSub / 2, kSub));
-    const RwInt64 py0 = std::max<RwInt64>(0, FloorDiv(minY - kSub / 2 + kSub - 1, kSub));
-    const RwInt64 py1 = std::min<RwInt64>(target->height - 1, FloorDiv(maxY - kSub / 2, kSub));
-    if (px0 > px1 || py0 > py1) {
-        return;
-    }
+    return true;
+}
 
+// The pixel centres inside the triangle's bounds, clipped to the target.
+bool BoxPixels(const SnappedTriangle& t, const RwRaster& target, PixelBox* box) {
+    const RwInt64 minX = std::min({t.x[0], t.x[1], t.x[2]});
+    const RwInt64 maxX = std::max({t.x[0], t.x[1], t.x[2]});
+    const RwInt64 minY = std::min({t.y[0], t.y[1], t.y[2]});
+    const RwInt64 maxY = std::max({t.y[0], t.y[1], t.y[2]});
+    box->x0 = std::max<RwInt64>(0, FloorDiv(minX - kSub / 2 + kSub - 1, kSub));
+    box->x1 = std::min<RwInt64>(target.width - 1, FloorDiv(maxX - kSub / 2, kSub));
+    box->y0 = std::max<RwInt64>(0, FloorDiv(minY - kSub / 2 + kSub - 1, kSub));
+    box->y1 = std::min<RwInt64>(target.height - 1, FloorDiv(maxY - kSub / 2, kSub));
+    return box->x0 <= box->x1 && box->y0 <= box->y1;
+}
+
+PixelStates ReadPixelStates(const RwSoftwareTexture& texture) {
     PixelStates s{};
     s.zTest = RwRenderStateValue(rwRENDERSTATEZTESTENABLE) != 0;
     s.zWrite = RwRenderStateValue(rwRENDERSTATEZWRITEENABLE) != 0;
-    const bool textured = RwSoftwareTextureUsable(texture);
-    s.blend = RwRenderStateValue(rwRENDERSTATEVERTEXALPHAENABLE) != 0 || textured;
+    s.textured = RwSoftwareTextureUsable(texture);
+    s.blend = RwRenderStateValue(rwRENDERSTATEVERTEXALPHAENABLE) != 0 || s.textured;
     s.srcBlend = static_cast<RwInt32>(RwRenderStateValue(rwRENDERSTATESRCBLEND));
     s.dstBlend = static_cast<RwInt32>(RwRenderStateValue(rwRENDERSTATEDESTBLEND));
+    s.alphaBlend = s.srcBlend == rwBLENDSRCALPHA && s.dstBlend == rwBLENDINVSRCALPHA;
     s.alphaFunction = RwRenderStateValue(rwRENDERSTATEALPHATESTFUNCTION);
     s.alphaRef = static_cast<RwInt32>(RwRenderStateValue(rwRENDERSTATEALPHATESTFUNCTIONREF) & 0xFFu);
+    return s;
+}
 
-    // Attributes divided by depth, so that their screen-linear blend divided
-    // by the blended 1/depth gives the perspective-correct value.
-    constexpr int kAttrs = 7;  // z, u, v, r, g, b, a
-    RwReal q[3];
-    RwReal attr[3][kAttrs];
+Interpolants PrepareInterpolants(const SnappedTriangle& t) {
+    Interpolants in{};
     for (int k = 0; k < 3; ++k) {
-        q[k] = v[k]->q > 0.0f && std::isfinite(v[k]->q) ? v[k]->q : 1.0f;
-        const RwReal values[kAttrs] = {v[k]->z, v[k]->u, v[k]->v, v[k]->r, v[k]->g, v[k]->b, v[k]->a};
-        for (int n = 0; n < kAttrs; ++n) attr[k][n] = values[n] * q[k];
+        const RwSoftwareVertex* v = t.v[k];
+        in.q[k] = v->q > 0.0f && std::isfinite(v->q) ? v->q : 1.0f;
+        const RwReal values[kAttrs] = {v->z, v->u, v->v, v->r, v->g, v->b, v->a};
+        for (int n = 0; n < kAttrs; ++n) in.attr[k][n] = values[n] * in.q[k];
     }
-    const double invArea = 1.0 / static_cast<double>(area);
+    in.invArea = 1.0 / static_cast<double>(t.area);
+    return in;
+}
 
-    // Edge values at the first pixel centre of the box and their steps.
-    RwInt64 rowE[3];
-    RwInt64 stepX[3];
-    RwInt64 stepY[3];
-    const RwInt64 startX = px0 * kSub + kSub / 2;
-    const RwInt64 startY = py0 * kSub + kSub / 2;
+// Edge values at the box's first pixel centre, their steps, and the bias that
+// gives a pixel centre on a shared edge to one of the two triangles only.
+EdgeWalk StartEdgeWalk(const SnappedTriangle& t, const PixelBox& box) {
+    EdgeWalk w{};
+    const RwInt64 startX = box.x0 * kSub + kSub / 2;
+    const RwInt64 startY = box.y0 * kSub + kSub / 2;
     for (int k = 0; k < 3; ++k) {
         const int i = (k + 1) % 3;
         const int j = (k + 2) % 3;
-        rowE[k] = (X[j] - X[i]) * (startY - Y[i]) - (Y[j] - Y[i]) * (startX - X[i]);
-        stepX[k] = -(Y[j] - Y[i]) * kSub;
-        stepY[k] = (X[j] - X[i]) * kSub;
+        const RwInt64 dx = t.x[j] - t.x[i];
+        const RwInt64 dy = t.y[j] - t.y[i];
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        w.bias[k] = topLeft ? 0 : -1;
+        w.row[k] = dx * (startY - t.y[i]) - dy * (startX - t.x[i]);
+        w.stepX[k] = -dy * kSub;
+        w.stepY[k] = dx * kSub;
     }
+    return w;
+}
 
-    const bool alphaBlend = s.srcBlend == rwBLENDSRCALPHA && s.dstBlend == rwBLENDINVSRCALPHA;
-    for (RwInt64 py = py0; py <= py1; ++py) {
-        RwUInt8* row = target->pixels + py * target->stride;
-        auto* zrow = depth != nullptr ? reinterpret_cast<RwReal*>(depth->pixels + py * depth->stride) : nullptr;
-        // The run of pixels of this row inside all three edges, solved
-        // exactly from the edge values: e + bias + step * n >= 0.
+// The run [lo, hi] of pixels of the current row (offsets from the box's left
+// column) inside all three edges, solved exactly from the edge values:
+// e + bias + step * n >= 0. Empty when lo > hi.
+void RowSpan(const EdgeWalk& w, RwInt64 width, RwInt64* lo, RwInt64* hi) {
+    *lo = 0;
+    *hi = width;
+    for (int k = 0; k < 3 && *lo <= *hi; ++k) {
+        const RwInt64 value = w.row[k] + w.bias[k];
+        if (w.stepX[k] > 0) {
+            *lo = std::max(*lo, FloorDiv(-value + w.stepX[k] - 1, w.stepX[k]));
+        } else if (w.stepX[k] < 0) {
+            *hi = std::min(*hi, FloorDiv(value, -w.stepX[k]));
+        } else if (value < 0) {
+            *hi = -1;
+        }
+    }
+}
+
+// The vertex colour at the pixel, times the texel when textured (r, g, b, a in 0..1).
+void SourceColour(const RwReal* at, const PixelStates& s, const RwSoftwareTexture& texture, RwReal* colour) {
+    colour[0] = at[3] / 255.0f;
+    colour[1] = at[4] / 255.0f;
+    colour[2] = at[5] / 255.0f;
+    colour[3] = at[6] / 255.0f;
+    if (s.textured) {
+        RwReal texel[4];
+        RwSoftwareSample(texture, at[1], at[2], texel);
+        for (int n = 0; n < 4; ++n) colour[n] *= texel[n];
+    }
+}
+
+// Blends the source colour over the pixel's present one as the states ask.
+void BlendColour(const PixelStates& s, const RwUInt8* pixel, RwReal* colour) {
+    if (!s.blend) {
+        return;
+    }
+    RwReal& sa = colour[3];
+    if (s.alphaBlend) {
+        // The usual blend, without the general factor look-up.
+        const RwReal take = sa;
+        const RwReal keep = 1.0f - sa;
+        for (int n = 0; n < 3; ++n) colour[n] = colour[n] * take + pixel[n] / 255.0f * keep;
+        sa = std::fmax(sa, pixel[3] / 255.0f);
+        return;
+    }
+    const RwReal da = pixel[3] / 255.0f;
+    for (int n = 0; n < 3; ++n) {
+        const RwReal d = pixel[n] / 255.0f;
+        const RwReal c = colour[n];
+        colour[n] = c * Factor(s.srcBlend, c, sa, d, da) + d * Factor(s.dstBlend, c, sa, d, da);
+    }
+    sa = std::fmax(sa, da);
+}
+
+// Shades one pixel from its edge values: depth test, colour, alpha test,
+// blend, and the writes.
+void ShadePixel(const RwInt64* e, const Interpolants& in, const PixelStates& s, const RwSoftwareTexture& texture,
+                RwUInt8* pixel, RwReal* depth) {
+    const RwReal l0 = static_cast<RwReal>(static_cast<double>(e[0]) * in.invArea);
+    const RwReal l1 = static_cast<RwReal>(static_cast<double>(e[1]) * in.invArea);
+    const RwReal l2 = 1.0f - l0 - l1;
+    const RwReal qq = l0 * in.q[0] + l1 * in.q[1] + l2 * in.q[2];
+    const RwReal inv = qq != 0.0f ? 1.0f / qq : 0.0f;
+    // Depth first: a hidden pixel needs nothing else.
+    const RwReal z = (l0 * in.attr[0][0] + l1 * in.attr[1][0] + l2 * in.attr[2][0]) * inv;
+    if (depth != nullptr && s.zTest && z > *depth) {
+        return;
+    }
+    RwReal at[kAttrs];
+    for (int n = 1; n < kAttrs; ++n) {
+        at[n] = (l0 * in.attr[0][n] + l1 * in.attr[1][n] + l2 * in.attr[2][n]) * inv;
+    }
+    RwReal colour[4];
+    SourceColour(at, s, texture, colour);
+    const RwInt32 alpha255 = static_cast<RwInt32>(std::clamp(colour[3], 0.0f, 1.0f) * 255.0f + 0.5f);
+    if (!AlphaPasses(s.alphaFunction, alpha255, s.alphaRef)) {
+        return;
+    }
+    BlendColour(s, pixel, colour);
+    for (int n = 0; n < 4; ++n) {
+        pixel[n] = static_cast<RwUInt8>(std::clamp(colour[n], 0.0f, 1.0f) * 255.0f + 0.5f);
+    }
+    if (depth != nullptr && s.zWrite) {
+        *depth = z;
+    }
+}
+
+void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b, const RwSoftwareVertex* c,
+          const RwSoftwareTexture& texture) {
+    FillTargets targets{};
+    SnappedTriangle t{};
+    PixelBox box{};
+    if (!FindTargets(camera, &targets) || !SnapTriangle(a, b, c, &t) || !BoxPixels(t, *targets.colour, &box)) {
+        return;
+    }
+    const PixelStates s = ReadPixelStates(texture);
+    const Interpolants in = PrepareInterpolants(t);
+    EdgeWalk w = StartEdgeWalk(t, box);
+    const RwRaster* target = targets.colour;
+    const RwRaster* depth = targets.depth;
+    for (RwInt64 py = box.y0; py <= box.y1; ++py) {
         RwInt64 lo = 0;
-        RwInt64 hi = px1 - px0;
-        for (int k = 0; k < 3 && lo <= hi; ++k) {
-            const RwInt64 value = rowE[k] + bias[k];
-            if (stepX[k] > 0) {
-                lo = std::max(lo, FloorDiv(-value + stepX[k] - 1, stepX[k]));
-            } else if (stepX[k] < 0) {
-                hi = std::min(hi, FloorDiv(value, -stepX[k]));
-            } else if (value < 0) {
-                hi = -1;
+        RwInt64 hi = 0;
+        RowSpan(w, box.x1 - box.x0, &lo, &hi);
+        if (lo <= hi) {
+            RwUInt8* row = target->pixels + py * target->stride;
+            auto* zrow = depth != nullptr ? reinterpret_cast<RwReal*>(depth->pixels + py * depth->stride) : nullptr;
+            RwInt64 e[3] = {w.row[0] + w.stepX[0] * lo, w.row[1] + w.stepX[1] * lo, w.row[2] + w.stepX[2] * lo};
+            for (RwInt64 px = box.x0 + lo; px <= box.x0 + hi; ++px) {
+                ShadePixel(e, in, s, texture, row + px * 4, zrow != nullptr ? zrow + px : nullptr);
+                for (int k = 0; k < 3; ++k) e[k] += w.stepX[k];
             }
         }
-        for (int k = 0; k < 3; ++k) rowE[k] += stepY[k];
-        if (lo > hi) {
-            continue;
-        }
-        RwInt64 e[3] = {rowE[0] - stepY[0] + stepX[0] * lo, rowE[1] - stepY[1] + stepX[1] * lo,
-                        rowE[2] - stepY[2] + stepX[2] * lo};
-        for (RwInt64 px = px0 + lo; px <= px0 + hi; ++px, e[0] += stepX[0], e[1] += stepX[1], e[2] += stepX[2]) {
-            const RwReal l0 = static_cast<RwReal>(static_cast<double>(e[0]) * invArea);
-            const RwReal l1 = static_cast<RwReal>(static_cast<double>(e[1]) * invArea);
-            const RwReal l2 = 1.0f - l0 - l1;
-            const RwReal qq = l0 * q[0] + l1 * q[1] + l2 * q[2];
-            const RwReal inv = qq != 0.0f ? 1.0f / qq : 0.0f;
-            // Depth first: a hidden pixel needs nothing else.
-            const RwReal z = (l0 * attr[0][0] + l1 * attr[1][0] + l2 * attr[2][0]) * inv;
-            if (zrow != nullptr && s.zTest && z > zrow[px]) {
-                continue;
-            }
-            RwReal at[kAttrs];
-            for (int n = 1; n < kAttrs; ++n) {
-                at[n] = (l0 * attr[0][n] + l1 * attr[1][n] + l2 * attr[2][n]) * inv;
-            }
-            RwReal sr = at[3] / 255.0f;
-            RwReal sg = at[4] / 255.0f;
-            RwReal sb = at[5] / 255.0f;
-            RwReal sa = at[6] / 255.0f;
-            if (textured) {
-                RwReal texel[4];
-                RwSoftwareSample(texture, at[1], at[2], texel);
-                sr *= texel[0];
-                sg *= texel[1];
-                sb *= texel[2];
-                sa *= texel[3];
-            }
-            const RwInt32 alpha255 = static_cast<RwInt32>(std::clamp(sa, 0.0f, 1.0f) * 255.0f + 0.5f);
-            if (!AlphaPasses(s.alphaFunction, alpha255, s.alphaRef)) {
-                continue;
-            }
-            RwUInt8* pixel = row + px * 4;
-            if (s.blend && alphaBlend) {
-                // The usual blend, without the general factor look-up.
-                const RwReal take = sa;
-                const RwReal keep = 1.0f - sa;
-                sr = sr * take + pixel[0] / 255.0f * keep;
-                sg = sg * take + pixel[1] / 255.0f * keep;
-                sb = sb * take + pixel[2] / 255.0f * keep;
-                sa = std::fmax(sa, pixel[3] / 255.0f);
-            } else if (s.blend) {
-                const RwReal dr = pixel[0] / 255.0f;
-                const RwReal dg = pixel[1] / 255.0f;
-                const RwReal db = pixel[2] / 255.0f;
-                const RwReal da = pixel[3] / 255.0f;
-                sr = sr * Factor(s.srcBlend, sr, sa, dr, da) + dr * Factor(s.dstBlend, sr, sa, dr, da);
-                sg = sg * Factor(s.srcBlend, sg, sa, dg, da) + dg * Factor(s.dstBlend, sg, sa, dg, da);
-                sb = sb * Factor(s.srcBlend, sb, sa, db, da) + db * Factor(s.dstBlend, sb, sa, db, da);
-                sa = std::fmax(sa, da);
-            }
-            pixel[0] = static_cast<RwUInt8>(std::clamp(sr, 0.0f, 1.0f) * 255.0f + 0.5f);
-            pixel[1] = static_cast<RwUInt8>(std::clamp(sg, 0.0f, 1.0f) * 255.0f + 0.5f);
-            pixel[2] = static_cast<RwUInt8>(std::clamp(sb, 0.0f, 1.0f) * 255.0f + 0.5f);
-            pixel[3] = static_cast<RwUInt8>(std::clamp(sa, 0.0f, 1.0f) * 255.0f + 0.5f);
-            if (zrow != nullptr && s.zWrite) {
-                zrow[px] = z;
-            }
-        }
+        for (int k = 0; k < 3; ++k) w.row[k] += w.stepY[k];
     }
 }
 
