@@ -192,8 +192,8 @@ int FieldOfViewDegrees(float viewWindow) {
 
 int LastMipKDegrees() { return g_mipKDegrees; }
 
-void SetFrameRendererStandIns(void (*openSortedSectors)(RwCamera*), void (*closeSortedSectors)(),
-                              void (*renderClones)()) {
+void SetFrameRendererStandIns(FrameCameraStandIn openSortedSectors, FrameStandIn closeSortedSectors,
+                              FrameStandIn renderClones) {
     g_openSectorsStandIn = openSortedSectors;
     g_closeSectorsStandIn = closeSortedSectors;
     g_clonesStandIn = renderClones;

@@ -8,5 +8,7 @@ struct RwCamera;
 // clones. A stand-in may take the sorted sectors' open and close (the
 // sectors are then drawn one by one as they come) and the clones; null puts
 // each module back.
-void SetFrameRendererStandIns(void (*openSortedSectors)(RwCamera* camera), void (*closeSortedSectors)(),
-                              void (*renderClones)());
+using FrameCameraStandIn = void (*)(RwCamera* camera);
+using FrameStandIn = void (*)();
+void SetFrameRendererStandIns(FrameCameraStandIn openSortedSectors, FrameStandIn closeSortedSectors,
+                              FrameStandIn renderClones);
