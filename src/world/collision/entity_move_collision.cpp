@@ -19,6 +19,7 @@
 #include "world/entity/game_entity.h"
 #include "world/entity/rw_object_owners.h"
 #include "world/collision/triangle_tests.h"
+#include "world/collision/unstamped_atomics.h"
 #include "world/collision/world_collision_query.h"
 
 #include <algorithm>
@@ -436,26 +437,6 @@ bool BoxesMeet(const RwBBox& a, const RwBBox& b) {
            a.inf.z <= b.sup.z && b.inf.z <= a.sup.z;
 }
 
-template <typename Visit>
-void ForEachUnstampedAtomic(RpWorldSector* sector, RwUInt32 stamp, const RpAtomic* excluded, Visit visit) {
-    // A few at a time, each stamped when taken, so a callback that moves
-    // atomics between sectors cannot leave the walk on a stale link.
-    constexpr int kBatch = 32;
-    for (;;) {
-        RpAtomic* batch[kBatch];
-        int n = 0;
-        for (RpTie* tie = sector->tieFirst; tie && n < kBatch; tie = tie->sectorNext) {
-            RpAtomic* atomic = tie->atomic;
-            if (RpAtomicGetCollisionStamp(atomic) == stamp) continue;
-            if ((RpAtomicGetFlags(atomic) & rpATOMICCOLLISIONTEST) == 0 || atomic == excluded) continue;
-            RpAtomicSetCollisionStamp(atomic, stamp);
-            batch[n++] = atomic;
-        }
-        if (n == 0) return;
-        for (int i = 0; i < n; ++i) visit(batch[i]);
-    }
-}
-
 }  // namespace
 
 void SphereQueryCollected(RpIntersection* intersection, RpIntersectionCallBackAtomic atomicCallback,
@@ -482,8 +463,9 @@ void SphereQueryCollected(RpIntersection* intersection, RpIntersectionCallBackAt
             const RwV3d& centre = intersection->t.sphere.center;
             const float d2 = Length2(s.center - centre);
             const float reach = intersection->t.sphere.radius + s.radius;
-            if (d2 > reach * reach) return;
+            if (d2 > reach * reach) return true;
             atomicCallback(intersection, sector, atomic, reach > 0.0f ? std::sqrt(d2 / (reach * reach)) : 0.0f, context);
+            return true;
         });
     }
     // Pass 2: the triangles of the sectors.
@@ -835,6 +817,31 @@ void ResolveContactTriangles(MoveContext* context, const RwSphere* sphere, float
     }
 }
 
+namespace {
+
+// The ellipsoid moves' common sweep: the contact record made ready, the
+// sectors and the shadow triangles gathered, the query run with the move's
+// callbacks, and its contact and ground answers and the record's final centre
+// handed out.
+void SweepEllipsoid(MoveContext& c, GameEntity* entity, RwFrame* frame, const RwV3d* centreOffset, int* stepFlag,
+                    const RwV3d& radii, float stepHeight, ContactRecord* contactRecord, float queryRadius,
+                    RpIntersectionCallBackAtomic atomicCallback, RpIntersectionCallBackWorldTriangle triangleCallback,
+                    int* contact, int* ground) {
+    if (contactRecord) {
+        PrepareRecord(contactRecord, radii, frame, false);
+        queryRadius += kNearSkin;
+    }
+    PrepareContext(c, entity, frame, centreOffset, stepFlag, radii, stepHeight, contactRecord, queryRadius);
+    GatherSectors(c.sphere.t.sphere);
+    if (CentreInView(Centre(c))) GatherShadowTriangles(&c.sphere.t.sphere, &c);
+    SphereQueryCollected(&c.sphere, atomicCallback, triangleCallback, &c);
+    if (contact) *contact = c.anyContact;
+    if (ground) *ground = c.groundContact;
+    if (contactRecord) contactRecord->finalCentre = Centre(c);
+}
+
+}  // namespace
+
 // --- The moves ---
 
 void MoveEllipsoid(GameEntity* entity, RwFrame* frame, const RwV3d* centreOffset, int* stepFlag, const RwV3d* radii,
@@ -845,19 +852,10 @@ void MoveEllipsoid(GameEntity* entity, RwFrame* frame, const RwV3d* centreOffset
     ResetLists();
     if (contact) *contact = 0;
     float queryRadius = std::max({radii->x, radii->y, radii->z});
-    if (contactRecord) {
-        PrepareRecord(contactRecord, *radii, frame, false);
-        queryRadius += kNearSkin;
-    }
     MoveContext c;
-    PrepareContext(c, entity, frame, centreOffset, stepFlag, *radii, stepHeight, contactRecord, queryRadius);
-    GatherSectors(c.sphere.t.sphere);
-    if (CentreInView(Centre(c))) GatherShadowTriangles(&c.sphere.t.sphere, &c);
-    SphereQueryCollected(&c.sphere, EntityAtomicCallback, EllipsoidTriangleCallback, &c);
-    if (contact) *contact = c.anyContact;
-    if (ground) *ground = c.groundContact;
+    SweepEllipsoid(c, entity, frame, centreOffset, stepFlag, *radii, stepHeight, contactRecord, queryRadius,
+                   EntityAtomicCallback, EllipsoidTriangleCallback, contact, ground);
     if (wall) *wall = c.wallContact;
-    if (contactRecord) contactRecord->finalCentre = Centre(c);
     GroundProbe probe;
     if (entity && (entity->m_queryMask & kQueryWorld)) {
         const RwV3d& centre = Centre(c);
@@ -879,18 +877,9 @@ void MoveEllipsoidRiding(GameEntity* entity, RwFrame* frame, const RwV3d* centre
     if (groundHeight) *groundHeight = 1e37f;
     if (groundFound) *groundFound = 0;
     float queryRadius = std::max({radii->x, radii->y, radii->z, kRecordQueryRadius});
-    if (contactRecord) {
-        PrepareRecord(contactRecord, *radii, frame, false);
-        queryRadius += kNearSkin;
-    }
     MoveContext c;
-    PrepareContext(c, entity, frame, centreOffset, stepFlag, *radii, stepHeight, contactRecord, queryRadius);
-    GatherSectors(c.sphere.t.sphere);
-    if (CentreInView(Centre(c))) GatherShadowTriangles(&c.sphere.t.sphere, &c);
-    SphereQueryCollected(&c.sphere, EntityAtomicCallbackRiding, EllipsoidTriangleCallbackRiding, &c);
-    if (contact) *contact = c.anyContact;
-    if (ground) *ground = c.groundContact;
-    if (contactRecord) contactRecord->finalCentre = Centre(c);
+    SweepEllipsoid(c, entity, frame, centreOffset, stepFlag, *radii, stepHeight, contactRecord, queryRadius,
+                   EntityAtomicCallbackRiding, EllipsoidTriangleCallbackRiding, contact, ground);
     // Standing on what it already rides keeps the rider where it is.
     const bool rides = RideOn(frame, c.standingOnAtomic);
     if (rides || (stepFlag && *stepFlag)) {
