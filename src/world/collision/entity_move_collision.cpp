@@ -437,27 +437,42 @@ bool BoxesMeet(const RwBBox& a, const RwBBox& b) {
            a.inf.z <= b.sup.z && b.inf.z <= a.sup.z;
 }
 
-}  // namespace
+RwBBox BoxAround(const RwV3d& c, float r) { return RwBBox{{c.x + r, c.y + r, c.z + r}, {c.x - r, c.y - r, c.z - r}}; }
 
-void SphereQueryCollected(RpIntersection* intersection, RpIntersectionCallBackAtomic atomicCallback,
-                          RpIntersectionCallBackWorldTriangle triangleCallback, MoveContext* context) {
-    if (!intersection || !context) return;
-    const RwSphere& sphere = intersection->t.sphere;
-    const RwV3d c0 = sphere.center;
-    const float r = sphere.radius;
-    const RwBBox box{{c0.x + r, c0.y + r, c0.z + r}, {c0.x - r, c0.y - r, c0.z - r}};
-    const RpAtomic* excluded = intersection->type == rpINTERSECTATOMIC ? intersection->t.object : nullptr;
-    const RwUInt32 stamp = RpCollisionIncrementQueryCounter();
+// The walkable sector's collision tree when its root box meets box; null otherwise.
+const RpCollTree* TreeMeeting(const RpWorldSector* sector, const RwBBox& box) {
+    const RpCollTree* tree = RpCollisionWorldSectorGetCollTree(sector);
+    return tree->numNodes > 0 && BoxesMeet(tree->nodes[0].box, box) ? tree : nullptr;
+}
+
+// Visits each sector and world pair of the collision fifo, putting it back
+// so that a later pass reads it again; returns how many pairs there were.
+template <typename Visit>
+int ForEachGatheredSector(Visit visit) {
     CollisionFifo& fifo = CurrentCollisionFifo();
     const int pairs = fifo.Count() >> 1;
-    // Pass 1: the collision atomics of the sectors.
     for (int p = 0; p < pairs; ++p) {
         auto* sector = static_cast<RpWorldSector*>(fifo.Pop());
         auto* world = static_cast<RpWorld*>(fifo.Pop());
         fifo.Push(sector);
         fifo.Push(world);
+        visit(sector, world);
+    }
+    return pairs;
+}
+
+}  // namespace
+
+void SphereQueryCollected(RpIntersection* intersection, RpIntersectionCallBackAtomic atomicCallback,
+                          RpIntersectionCallBackWorldTriangle triangleCallback, MoveContext* context) {
+    if (!intersection || !context) return;
+    const RwBBox box = BoxAround(intersection->t.sphere.center, intersection->t.sphere.radius);
+    const RpAtomic* excluded = intersection->type == rpINTERSECTATOMIC ? intersection->t.object : nullptr;
+    const RwUInt32 stamp = RpCollisionIncrementQueryCounter();
+    // Pass 1: the collision atomics of the sectors.
+    const int pairs = ForEachGatheredSector([&](RpWorldSector* sector, RpWorld* world) {
         context->world = world;
-        if (!sector || !atomicCallback) continue;
+        if (!sector || !atomicCallback) return;
         ForEachUnstampedAtomic(sector, stamp, excluded, [&](RpAtomic* atomic) {
             const RwSphere& s = *RpAtomicGetWorldBoundingSphere(atomic);
             const RwV3d& centre = intersection->t.sphere.center;
@@ -467,15 +482,16 @@ void SphereQueryCollected(RpIntersection* intersection, RpIntersectionCallBackAt
             atomicCallback(intersection, sector, atomic, reach > 0.0f ? std::sqrt(d2 / (reach * reach)) : 0.0f, context);
             return true;
         });
-    }
+    });
     // Pass 2: the triangles of the sectors.
+    CollisionFifo& fifo = CurrentCollisionFifo();
     for (int p = 0; p < pairs; ++p) {
         auto* sector = static_cast<RpWorldSector*>(fifo.Pop());
         auto* world = static_cast<RpWorld*>(fifo.Pop());
         if (!sector || !triangleCallback || !SectorWalkable(sector)) continue;
         context->world = world;
-        const RpCollTree* tree = RpCollisionWorldSectorGetCollTree(sector);
-        if (tree->numNodes <= 0 || !BoxesMeet(tree->nodes[0].box, box)) continue;
+        const RpCollTree* tree = TreeMeeting(sector, box);
+        if (!tree) continue;
         LeafWalk walk{intersection, sector, triangleCallback, context, false, box};
         RpCollTreeForAllBoxLeaves(tree, &box, VisitLeaf, &walk);
     }
@@ -483,22 +499,15 @@ void SphereQueryCollected(RpIntersection* intersection, RpIntersectionCallBackAt
 
 void GatherShadowTriangles(const RwSphere* sphere, MoveContext*) {
     if (!sphere) return;
-    const RwV3d c{sphere->center.x, sphere->center.y - 100.0f, sphere->center.z};
-    const float r = sphere->radius;
-    const RwBBox box{{c.x + r, c.y + r, c.z + r}, {c.x - r, c.y - r, c.z - r}};
-    CollisionFifo& fifo = CurrentCollisionFifo();
-    const int pairs = fifo.Count() >> 1;
-    for (int p = 0; p < pairs; ++p) {
-        auto* sector = static_cast<RpWorldSector*>(fifo.Pop());
-        auto* world = static_cast<RpWorld*>(fifo.Pop());
-        fifo.Push(sector);
-        fifo.Push(world);
-        if (!sector || !SectorWalkable(sector)) continue;
-        const RpCollTree* tree = RpCollisionWorldSectorGetCollTree(sector);
-        if (tree->numNodes <= 0 || !BoxesMeet(tree->nodes[0].box, box)) continue;
+    const RwBBox box =
+        BoxAround(RwV3d{sphere->center.x, sphere->center.y - 100.0f, sphere->center.z}, sphere->radius);
+    ForEachGatheredSector([&](RpWorldSector* sector, RpWorld*) {
+        if (!sector || !SectorWalkable(sector)) return;
+        const RpCollTree* tree = TreeMeeting(sector, box);
+        if (!tree) return;
         LeafWalk walk{nullptr, sector, nullptr, nullptr, true, box};
         RpCollTreeForAllBoxLeaves(tree, &box, VisitLeaf, &walk);
-    }
+    });
 }
 
 // --- Callbacks ---
