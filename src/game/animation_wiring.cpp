@@ -6,8 +6,7 @@
 #include "levelobjects/level_sound.h"
 #include "script/performance_services.h"
 #include "script/pobject.h"
-#include "world/animation/anim_bank.h"
-#include "world/animation/anim_banks.h"
+#include "script/root_motion.h"
 #include "world/animation/anim_maps.h"
 #include "world/animation/anim_object.h"
 #include "world/classes/animated_bg_entity.h"
@@ -67,23 +66,6 @@ PerformanceTransition Choose(int posture, int weaponClass, int key) {
     return FromRecord(TransitionMapChoose(CurrentTransitionMap(), posture, weaponClass, key));
 }
 
-// An animation's first translation (event 3) and rotation (event 4).
-bool RootMotion(std::uint32_t id, RwV3d* translation, float rotation[4], bool* hasTranslation, bool* hasRotation) {
-    const AnimClip* clip = nullptr;
-    const AnimEventList* events = nullptr;
-    *hasTranslation = *hasRotation = false;
-    if (!FindAnimation(id, &clip, &events)) return false;
-    if (const AnimEvent* t = AnimEventFind(events, eAnimEventMotion, 0.0f)) {
-        std::memcpy(translation, t->data, sizeof(float) * 3);
-        *hasTranslation = true;
-    }
-    if (const AnimEvent* r = AnimEventFind(events, eAnimEventRotation, 0.0f)) {
-        std::memcpy(rotation, r->data, sizeof(float) * 4);
-        *hasRotation = true;
-    }
-    return true;
-}
-
 void InstallEntityAnimation() {
     EntityAnimServices s = GetEntityAnimServices();
     // The locked bit of the finished animation stops the performance.
@@ -131,7 +113,7 @@ void InstallPerformances() {
         if (AIData* ai = entity->GetAIController()) ai->m_orientToCover = 1;
     };
     s.setPerformanceByte = [](GameEntity* entity, int value) { entity->SetPerformancePosture(value); };
-    s.rootMotion = RootMotion;
+    s.rootMotion = FindRootMotion;
     SetPerformanceServices(s);
 }
 

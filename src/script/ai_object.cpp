@@ -15,7 +15,7 @@ namespace {
 
 // Kind bits whose entities lose their AI when the script destroys them:
 // soldiers, vehicles and tanks (bits 37, 39 and 50 of the flags).
-constexpr std::uint32_t kDestroySelfKinds = 0x20 | 0x80 | 0x40000;
+constexpr std::uint32_t kDestroySelfKinds = eKindSoldier | eKindVehicle | eKindTank;
 
 }  // namespace
 

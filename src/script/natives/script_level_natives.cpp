@@ -7,25 +7,20 @@
 #include "script/natives/native_owner.h"
 #include "script/natives/native_services.h"
 #include "script/pobject.h"
+#include "script/root_motion.h"
 #include "script/script_debug.h"
-#include "world/animation/anim_bank.h"
-#include "world/animation/anim_banks.h"
 #include "world/animation/anim_maps.h"
 #include "world/entity/entity_list.h"
 #include "world/entity/game_entity.h"
 #include "world/animation/scene_map.h"
 #include "world/animation/transition_map.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace {
 
 constexpr int kEndLevelTriggerType = 36;
 constexpr float kNoTransitionDistance = 300.0f;
-constexpr float kTransitionDistanceExtra = 33.0f;
-constexpr std::int32_t kEventTranslation = 3;
-constexpr std::int32_t kEventRotation = 4;
 
 struct SceneLookup {
     std::int16_t scene = -1;
@@ -46,27 +41,6 @@ SceneLookup LookUpScene(GameEntity* entity, std::int32_t first, std::int32_t sec
     return out;
 }
 
-void Quaternion(float out[4], const std::uint32_t data[4]) {
-    for (int i = 0; i < 4; ++i) std::memcpy(&out[i], &data[i], sizeof(float));
-}
-
-// v turned by the unit quaternion q (x, y, z, w).
-RwV3d Rotate(const float q[4], const RwV3d& v) {
-    const float x = q[0], y = q[1], z = q[2], w = q[3];
-    // t = 2 q.xyz x v; v' = v + w t + q.xyz x t
-    const float tx = 2.0f * (y * v.z - z * v.y), ty = 2.0f * (z * v.x - x * v.z), tz = 2.0f * (x * v.y - y * v.x);
-    return {v.x + w * tx + (y * tz - z * ty), v.y + w * ty + (z * tx - x * tz), v.z + w * tz + (x * ty - y * tx)};
-}
-
-void Compose(float out[4], const float q[4], const float r[4]) {
-    const float qx = q[0], qy = q[1], qz = q[2], qw = q[3];
-    const float rx = r[0], ry = r[1], rz = r[2], rw = r[3];
-    out[3] = qw * rw - (qx * rx + qy * ry + qz * rz);
-    out[0] = qy * rz - qz * ry + rx * qw + qx * rw;
-    out[1] = qz * rx - qx * rz + ry * qw + qy * rw;
-    out[2] = qx * ry - qy * rx + rz * qw + qz * rw;
-}
-
 }  // namespace
 
 float TransitionRootDistance(const std::uint32_t* record, std::uint32_t words) {
@@ -74,34 +48,9 @@ float TransitionRootDistance(const std::uint32_t* record, std::uint32_t words) {
     int count = static_cast<std::int8_t>(record[0] & 0xFF);
     if (count < 0) count = 0;
     if (static_cast<std::uint32_t>(count) > words - 1) count = static_cast<int>(words - 1);
-    float q[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    RwV3d offset{0.0f, 0.0f, 0.0f};
-    bool complete = true;
-    for (int i = 0; i < count; ++i) {
-        const AnimClip* clip = nullptr;
-        const AnimEventList* events = nullptr;
-        const AnimEvent* move = FindAnimation(record[1 + i], &clip, &events) ? AnimEventFind(events, kEventTranslation, 0.0f)
-                                                                            : nullptr;
-        if (!move) {
-            complete = false;
-            continue;
-        }
-        RwV3d v;
-        std::memcpy(&v.x, &move->data[0], sizeof(float));
-        std::memcpy(&v.y, &move->data[1], sizeof(float));
-        std::memcpy(&v.z, &move->data[2], sizeof(float));
-        const RwV3d turned = Rotate(q, v);
-        offset.x += turned.x, offset.y += turned.y, offset.z += turned.z;
-        // An animation that moves without turning keeps the rotation as it is.
-        float r[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        if (const AnimEvent* turn = AnimEventFind(events, kEventRotation, 0.0f)) Quaternion(r, turn->data);
-        float next[4];
-        Compose(next, q, r);
-        std::memcpy(q, next, sizeof q);
-    }
-    if (!complete) return 0.0f;
-    const float d = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
-    return d > 0.0f ? d + kTransitionDistanceExtra : 0.0f;
+    RwV3d offset;
+    if (!SumRootMotion(record + 1, count, FindRootMotion, &offset)) return 0.0f;
+    return TransitionDistance(offset);
 }
 
 void NativeRestartLevel(ObjectHandle, const ScriptNativeRecord* record) {

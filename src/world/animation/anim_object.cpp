@@ -178,11 +178,10 @@ bool AnimObject::PushLayer(float blendSeconds) {
     return true;
 }
 
-PlayHandle AnimObject::Play(const AnimClip* clip, std::uint32_t key, int mirrored, const AnimEventList* events,
-                            float startSeconds, float weight, float speed) {
+AnimPlaySlot* AnimObject::OpenSlot(std::uint16_t flags) {
     int index = 0;
     while (index < m_slotCount && m_slots[index].layer != -1) ++index;
-    if (index == m_slotCount) return kNoFreePlaySlot;
+    if (index == m_slotCount) return nullptr;
     // A play before any layer would land in a layer that is not live.
     if (m_layerCount == 0) PushLayer(0.0f);
     AnimPlaySlot& slot = m_slots[index];
@@ -193,18 +192,27 @@ PlayHandle AnimObject::Play(const AnimClip* clip, std::uint32_t key, int mirrore
                                           ((AnimNextPlaySerial() << 8) & 0x7FFFFF00u));
     slot.layer = static_cast<std::int16_t>(NewestLayer());
     AnimLayer& layer = m_layers[slot.layer];
-    std::uint16_t flags = 0;
+    // The first play of a layer is its primary one.
     if ((layer.flags & kAnimLayerSlotMask) == 0) flags |= eAnimPlayPrimary;
+    slot.flags = flags;
+    ++layer.flags;
+    return &slot;
+}
+
+PlayHandle AnimObject::Play(const AnimClip* clip, std::uint32_t key, int mirrored, const AnimEventList* events,
+                            float startSeconds, float weight, float speed) {
+    std::uint16_t flags = 0;
     if (AnimEventFind(events, eAnimEventMotion, 0.0f) && !(m_flags & 1)) flags |= eAnimPlayRootFollowsMotion;
     if (mirrored) flags |= eAnimPlayMirrored;
-    slot.flags = flags;
+    AnimPlaySlot* open = OpenSlot(flags);
+    if (!open) return kNoFreePlaySlot;
+    AnimPlaySlot& slot = *open;
     slot.clip = clip;
     slot.events = events;
     slot.key = key;
     slot.weight = weight;
     slot.speed = speed;
     slot.start = Ticks(startSeconds);
-    ++layer.flags;
     if (m_hierarchy) {
         if (auto* h = static_cast<AnimInterpolator*>(RpHAnimHierarchyGetInterpolator(m_hierarchy)))
             h->SetSource(AnimClipKeyBlock(clip), clip ? clip->keyBlockSize : 0, clip ? AnimClipBankBase(clip) : nullptr);
@@ -216,24 +224,12 @@ PlayHandle AnimObject::Play(const AnimClip* clip, std::uint32_t key, int mirrore
 }
 
 PlayHandle AnimObject::PlayProcedural(AnimProceduralCallback callback, float weight, float speed) {
-    int index = 0;
-    while (index < m_slotCount && m_slots[index].layer != -1) ++index;
-    if (index == m_slotCount || !callback) return kNoPlayHandle;
-    if (m_layerCount == 0) PushLayer(0.0f);
-    AnimPlaySlot& slot = m_slots[index];
-    AnimInterpolatorFree(slot.interpolator);
-    slot = AnimPlaySlot{};
-    slot.object = this;
-    slot.handle = static_cast<PlayHandle>(static_cast<std::uint32_t>(index) | 0x80000000u |
-                                          ((AnimNextPlaySerial() << 8) & 0x7FFFFF00u));
-    slot.layer = static_cast<std::int16_t>(NewestLayer());
-    AnimLayer& layer = m_layers[slot.layer];
-    slot.flags = eAnimPlayProcedural;
-    if ((layer.flags & kAnimLayerSlotMask) == 0) slot.flags |= eAnimPlayPrimary;
+    AnimPlaySlot* open = callback ? OpenSlot(eAnimPlayProcedural) : nullptr;
+    if (!open) return kNoPlayHandle;
+    AnimPlaySlot& slot = *open;
     slot.procedural = callback;
     slot.weight = weight;
     slot.speed = speed;
-    ++layer.flags;
     slot.interpolator = AnimInterpolatorCreate(false, 0);
     if (slot.interpolator) {
         slot.interpolator->ApplyScheme(kGameAnimSchemeId);

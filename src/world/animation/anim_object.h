@@ -174,6 +174,9 @@ private:
     AnimPlaySlot* SlotOf(PlayHandle handle);
     void FreeSlot(AnimPlaySlot& slot);
     void DropHeadLayer();
+    // A free slot made ready for a play in the newest layer (a layer is
+    // opened when there is none) and counted in it; null when all are taken.
+    AnimPlaySlot* OpenSlot(std::uint16_t flags);
     void UpdateSlot(AnimPlaySlot& slot, bool newest, int rootNode, bool rootOnly, float dt);
 
     std::uint16_t m_kind;

@@ -19,6 +19,7 @@
 #include "world/entity/game_entity.h"
 #include "world/entity/rw_object_owners.h"
 #include "world/collision/triangle_tests.h"
+#include "world/collision/unstamped_atomics.h"
 #include "world/collision/world_collision_query.h"
 
 #include <algorithm>
@@ -436,24 +437,28 @@ bool BoxesMeet(const RwBBox& a, const RwBBox& b) {
            a.inf.z <= b.sup.z && b.inf.z <= a.sup.z;
 }
 
+RwBBox BoxAround(const RwV3d& c, float r) { return RwBBox{{c.x + r, c.y + r, c.z + r}, {c.x - r, c.y - r, c.z - r}}; }
+
+// The walkable sector's collision tree when its root box meets box; null otherwise.
+const RpCollTree* TreeMeeting(const RpWorldSector* sector, const RwBBox& box) {
+    const RpCollTree* tree = RpCollisionWorldSectorGetCollTree(sector);
+    return tree->numNodes > 0 && BoxesMeet(tree->nodes[0].box, box) ? tree : nullptr;
+}
+
+// Visits each sector and world pair of the collision fifo, putting it back
+// so that a later pass reads it again; returns how many pairs there were.
 template <typename Visit>
-void ForEachUnstampedAtomic(RpWorldSector* sector, RwUInt32 stamp, const RpAtomic* excluded, Visit visit) {
-    // A few at a time, each stamped when taken, so a callback that moves
-    // atomics between sectors cannot leave the walk on a stale link.
-    constexpr int kBatch = 32;
-    for (;;) {
-        RpAtomic* batch[kBatch];
-        int n = 0;
-        for (RpTie* tie = sector->tieFirst; tie && n < kBatch; tie = tie->sectorNext) {
-            RpAtomic* atomic = tie->atomic;
-            if (RpAtomicGetCollisionStamp(atomic) == stamp) continue;
-            if ((RpAtomicGetFlags(atomic) & rpATOMICCOLLISIONTEST) == 0 || atomic == excluded) continue;
-            RpAtomicSetCollisionStamp(atomic, stamp);
-            batch[n++] = atomic;
-        }
-        if (n == 0) return;
-        for (int i = 0; i < n; ++i) visit(batch[i]);
+int ForEachGatheredSector(Visit visit) {
+    CollisionFifo& fifo = CurrentCollisionFifo();
+    const int pairs = fifo.Count() >> 1;
+    for (int p = 0; p < pairs; ++p) {
+        auto* sector = static_cast<RpWorldSector*>(fifo.Pop());
+        auto* world = static_cast<RpWorld*>(fifo.Pop());
+        fifo.Push(sector);
+        fifo.Push(world);
+        visit(sector, world);
     }
+    return pairs;
 }
 
 }  // namespace
@@ -461,39 +466,32 @@ void ForEachUnstampedAtomic(RpWorldSector* sector, RwUInt32 stamp, const RpAtomi
 void SphereQueryCollected(RpIntersection* intersection, RpIntersectionCallBackAtomic atomicCallback,
                           RpIntersectionCallBackWorldTriangle triangleCallback, MoveContext* context) {
     if (!intersection || !context) return;
-    const RwSphere& sphere = intersection->t.sphere;
-    const RwV3d c0 = sphere.center;
-    const float r = sphere.radius;
-    const RwBBox box{{c0.x + r, c0.y + r, c0.z + r}, {c0.x - r, c0.y - r, c0.z - r}};
+    const RwBBox box = BoxAround(intersection->t.sphere.center, intersection->t.sphere.radius);
     const RpAtomic* excluded = intersection->type == rpINTERSECTATOMIC ? intersection->t.object : nullptr;
     const RwUInt32 stamp = RpCollisionIncrementQueryCounter();
-    CollisionFifo& fifo = CurrentCollisionFifo();
-    const int pairs = fifo.Count() >> 1;
     // Pass 1: the collision atomics of the sectors.
-    for (int p = 0; p < pairs; ++p) {
-        auto* sector = static_cast<RpWorldSector*>(fifo.Pop());
-        auto* world = static_cast<RpWorld*>(fifo.Pop());
-        fifo.Push(sector);
-        fifo.Push(world);
+    const int pairs = ForEachGatheredSector([&](RpWorldSector* sector, RpWorld* world) {
         context->world = world;
-        if (!sector || !atomicCallback) continue;
+        if (!sector || !atomicCallback) return;
         ForEachUnstampedAtomic(sector, stamp, excluded, [&](RpAtomic* atomic) {
             const RwSphere& s = *RpAtomicGetWorldBoundingSphere(atomic);
             const RwV3d& centre = intersection->t.sphere.center;
             const float d2 = Length2(s.center - centre);
             const float reach = intersection->t.sphere.radius + s.radius;
-            if (d2 > reach * reach) return;
+            if (d2 > reach * reach) return true;
             atomicCallback(intersection, sector, atomic, reach > 0.0f ? std::sqrt(d2 / (reach * reach)) : 0.0f, context);
+            return true;
         });
-    }
+    });
     // Pass 2: the triangles of the sectors.
+    CollisionFifo& fifo = CurrentCollisionFifo();
     for (int p = 0; p < pairs; ++p) {
         auto* sector = static_cast<RpWorldSector*>(fifo.Pop());
         auto* world = static_cast<RpWorld*>(fifo.Pop());
         if (!sector || !triangleCallback || !SectorWalkable(sector)) continue;
         context->world = world;
-        const RpCollTree* tree = RpCollisionWorldSectorGetCollTree(sector);
-        if (tree->numNodes <= 0 || !BoxesMeet(tree->nodes[0].box, box)) continue;
+        const RpCollTree* tree = TreeMeeting(sector, box);
+        if (!tree) continue;
         LeafWalk walk{intersection, sector, triangleCallback, context, false, box};
         RpCollTreeForAllBoxLeaves(tree, &box, VisitLeaf, &walk);
     }
@@ -501,22 +499,15 @@ void SphereQueryCollected(RpIntersection* intersection, RpIntersectionCallBackAt
 
 void GatherShadowTriangles(const RwSphere* sphere, MoveContext*) {
     if (!sphere) return;
-    const RwV3d c{sphere->center.x, sphere->center.y - 100.0f, sphere->center.z};
-    const float r = sphere->radius;
-    const RwBBox box{{c.x + r, c.y + r, c.z + r}, {c.x - r, c.y - r, c.z - r}};
-    CollisionFifo& fifo = CurrentCollisionFifo();
-    const int pairs = fifo.Count() >> 1;
-    for (int p = 0; p < pairs; ++p) {
-        auto* sector = static_cast<RpWorldSector*>(fifo.Pop());
-        auto* world = static_cast<RpWorld*>(fifo.Pop());
-        fifo.Push(sector);
-        fifo.Push(world);
-        if (!sector || !SectorWalkable(sector)) continue;
-        const RpCollTree* tree = RpCollisionWorldSectorGetCollTree(sector);
-        if (tree->numNodes <= 0 || !BoxesMeet(tree->nodes[0].box, box)) continue;
+    const RwBBox box =
+        BoxAround(RwV3d{sphere->center.x, sphere->center.y - 100.0f, sphere->center.z}, sphere->radius);
+    ForEachGatheredSector([&](RpWorldSector* sector, RpWorld*) {
+        if (!sector || !SectorWalkable(sector)) return;
+        const RpCollTree* tree = TreeMeeting(sector, box);
+        if (!tree) return;
         LeafWalk walk{nullptr, sector, nullptr, nullptr, true, box};
         RpCollTreeForAllBoxLeaves(tree, &box, VisitLeaf, &walk);
-    }
+    });
 }
 
 // --- Callbacks ---
@@ -835,6 +826,31 @@ void ResolveContactTriangles(MoveContext* context, const RwSphere* sphere, float
     }
 }
 
+namespace {
+
+// The ellipsoid moves' common sweep: the contact record made ready, the
+// sectors and the shadow triangles gathered, the query run with the move's
+// callbacks, and its contact and ground answers and the record's final centre
+// handed out.
+void SweepEllipsoid(MoveContext& c, GameEntity* entity, RwFrame* frame, const RwV3d* centreOffset, int* stepFlag,
+                    const RwV3d& radii, float stepHeight, ContactRecord* contactRecord, float queryRadius,
+                    RpIntersectionCallBackAtomic atomicCallback, RpIntersectionCallBackWorldTriangle triangleCallback,
+                    int* contact, int* ground) {
+    if (contactRecord) {
+        PrepareRecord(contactRecord, radii, frame, false);
+        queryRadius += kNearSkin;
+    }
+    PrepareContext(c, entity, frame, centreOffset, stepFlag, radii, stepHeight, contactRecord, queryRadius);
+    GatherSectors(c.sphere.t.sphere);
+    if (CentreInView(Centre(c))) GatherShadowTriangles(&c.sphere.t.sphere, &c);
+    SphereQueryCollected(&c.sphere, atomicCallback, triangleCallback, &c);
+    if (contact) *contact = c.anyContact;
+    if (ground) *ground = c.groundContact;
+    if (contactRecord) contactRecord->finalCentre = Centre(c);
+}
+
+}  // namespace
+
 // --- The moves ---
 
 void MoveEllipsoid(GameEntity* entity, RwFrame* frame, const RwV3d* centreOffset, int* stepFlag, const RwV3d* radii,
@@ -845,19 +861,10 @@ void MoveEllipsoid(GameEntity* entity, RwFrame* frame, const RwV3d* centreOffset
     ResetLists();
     if (contact) *contact = 0;
     float queryRadius = std::max({radii->x, radii->y, radii->z});
-    if (contactRecord) {
-        PrepareRecord(contactRecord, *radii, frame, false);
-        queryRadius += kNearSkin;
-    }
     MoveContext c;
-    PrepareContext(c, entity, frame, centreOffset, stepFlag, *radii, stepHeight, contactRecord, queryRadius);
-    GatherSectors(c.sphere.t.sphere);
-    if (CentreInView(Centre(c))) GatherShadowTriangles(&c.sphere.t.sphere, &c);
-    SphereQueryCollected(&c.sphere, EntityAtomicCallback, EllipsoidTriangleCallback, &c);
-    if (contact) *contact = c.anyContact;
-    if (ground) *ground = c.groundContact;
+    SweepEllipsoid(c, entity, frame, centreOffset, stepFlag, *radii, stepHeight, contactRecord, queryRadius,
+                   EntityAtomicCallback, EllipsoidTriangleCallback, contact, ground);
     if (wall) *wall = c.wallContact;
-    if (contactRecord) contactRecord->finalCentre = Centre(c);
     GroundProbe probe;
     if (entity && (entity->m_queryMask & kQueryWorld)) {
         const RwV3d& centre = Centre(c);
@@ -879,18 +886,9 @@ void MoveEllipsoidRiding(GameEntity* entity, RwFrame* frame, const RwV3d* centre
     if (groundHeight) *groundHeight = 1e37f;
     if (groundFound) *groundFound = 0;
     float queryRadius = std::max({radii->x, radii->y, radii->z, kRecordQueryRadius});
-    if (contactRecord) {
-        PrepareRecord(contactRecord, *radii, frame, false);
-        queryRadius += kNearSkin;
-    }
     MoveContext c;
-    PrepareContext(c, entity, frame, centreOffset, stepFlag, *radii, stepHeight, contactRecord, queryRadius);
-    GatherSectors(c.sphere.t.sphere);
-    if (CentreInView(Centre(c))) GatherShadowTriangles(&c.sphere.t.sphere, &c);
-    SphereQueryCollected(&c.sphere, EntityAtomicCallbackRiding, EllipsoidTriangleCallbackRiding, &c);
-    if (contact) *contact = c.anyContact;
-    if (ground) *ground = c.groundContact;
-    if (contactRecord) contactRecord->finalCentre = Centre(c);
+    SweepEllipsoid(c, entity, frame, centreOffset, stepFlag, *radii, stepHeight, contactRecord, queryRadius,
+                   EntityAtomicCallbackRiding, EllipsoidTriangleCallbackRiding, contact, ground);
     // Standing on what it already rides keeps the rider where it is.
     const bool rides = RideOn(frame, c.standingOnAtomic);
     if (rides || (stepFlag && *stepFlag)) {

@@ -11,6 +11,7 @@
 #include "world/collision/collision_fifo.h"
 #include "world/collision/collision_job.h"
 #include "world/collision/collision_stats.h"
+#include "world/collision/unstamped_atomics.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/rw_object_owners.h"
 
@@ -103,30 +104,6 @@ bool WalkSectorTree(RpWorldSector* sector, const RwLine* segment, float* best, i
         }
     }
     return accepted;
-}
-
-// The atomics of a sector that no walk of this query has tested yet, a few
-// at a time: each is stamped when taken, so the sector's list is read afresh
-// for every batch and a callback that moves atomics between sectors cannot
-// leave the walk holding a stale link.
-template <typename Visit>
-void ForEachUnstampedAtomic(RpWorldSector* sector, RwUInt32 stamp, const RpAtomic* excluded, Visit visit) {
-    constexpr int kBatch = 32;
-    for (;;) {
-        RpAtomic* batch[kBatch];
-        int n = 0;
-        for (RpTie* tie = sector->tieFirst; tie && n < kBatch; tie = tie->sectorNext) {
-            RpAtomic* atomic = tie->atomic;
-            if (RpAtomicGetCollisionStamp(atomic) == stamp) continue;
-            if ((RpAtomicGetFlags(atomic) & rpATOMICCOLLISIONTEST) == 0 || atomic == excluded) continue;
-            RpAtomicSetCollisionStamp(atomic, stamp);
-            batch[n++] = atomic;
-        }
-        if (n == 0) return;
-        for (int i = 0; i < n; ++i) {
-            if (!visit(batch[i])) return;
-        }
-    }
 }
 
 }  // namespace

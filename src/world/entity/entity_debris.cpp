@@ -28,7 +28,8 @@ float Spread(float w) { return Unit() * 2.0f * w - w; }
 // No tumble for characters, vehicles and the other self-moving classes.
 bool IsTumblingClass(std::uint32_t kind) {
     switch (kind & 0x3FFFFF0u) {
-        case 0x20: case 0x80: case 0x40000: case 0x200000: case 0x800000: case 0x1000000: case 0x2000000:
+        case eKindSoldier: case eKindVehicle: case eKindTank: case 0x200000: case eKindShrimp: case eKindGimpVehicle:
+        case 0x2000000:
             return false;
         default: return true;
     }

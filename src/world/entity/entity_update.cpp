@@ -31,6 +31,9 @@ constexpr float kRotationThreshold = 0.001f;
 constexpr float kAnimRootLimit = 100000000.0f;
 constexpr float kFollowSpacing = 500.0f;
 constexpr float kPlayerEyeOffset = 120.0f;
+// The blob shadow is cast from this far above the entity's origin, and its size.
+constexpr float kShadowRise = 50.0f;
+constexpr float kShadowSize = 100.0f;
 constexpr std::uint32_t kAIContactRecordStates = 0x840001;
 
 bool IsCharacter(const GameEntity* e) { return (e->KindWord() & eKindSoldier) != 0; }
@@ -378,9 +381,9 @@ void GameEntity::HandleWorldCollision(float dt) {
     if (HasState(eEntityBlobShadow) && GetEntityServices().queueShadow) {
         const RwMatrix* ltm = RwFrameGetLTM(frame);
         const RwV3d at = ltm->pos;
-        const RwV3d position{at.x, at.y + 50.0f, at.z};
+        const RwV3d position{at.x, at.y + kShadowRise, at.z};
         const RwV3d down{0.0f, -1.0f, 0.0f};
-        GetEntityServices().queueShadow(&position, &down, &ltm->at, 100.0f, 100.0f, ground && sweep ? 1 : 0);
+        GetEntityServices().queueShadow(&position, &down, &ltm->at, kShadowSize, kShadowSize, ground && sweep ? 1 : 0);
     }
 
     RwV3d end = RwFrameGetLTM(frame)->pos;
@@ -527,7 +530,7 @@ void GameEntity::UpdateFollowPoint() {
             RwV3d v{m_move.m_velocity.x, 0.0f, m_move.m_velocity.z};
             RwV3d direction;
             if (std::sqrt(LengthSquared(v)) > 2.0f) {
-                if ((KindWord() & (eKindVehicle | 0x40000)) == 0) RwV3dTransformVector(&v, &v, GetRootLTM());
+                if ((KindWord() & kVehicleBits) == 0) RwV3dTransformVector(&v, &v, GetRootLTM());
                 RwV3dNormalize(&direction, &v);
             } else {
                 direction = *GetForward();

@@ -100,12 +100,13 @@ enum EntityKindBit : std::uint32_t {
     eKindSimpleMechanic = 0x2000,
     eKindCustomTrigger = 0x10000,
     eKindDog = 0x20000,
+    eKindTank = 0x40000,
     eKindMountedWeapon = 0x80000,
     eKindShrimp = 0x800000,
     eKindGimpVehicle = 0x1000000,
 };
-// What strikes as a vehicle: the vehicle bit and the tank class (0x40000).
-constexpr std::uint32_t kVehicleBits = eKindVehicle | 0x40000;
+// What strikes as a vehicle: the vehicle bit and the tank class.
+constexpr std::uint32_t kVehicleBits = eKindVehicle | eKindTank;
 
 // Bits of m_flags2 (bits 0-31 hold the float scale).
 enum EntityFlag2Bit : int {
