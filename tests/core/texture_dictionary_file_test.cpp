@@ -7,6 +7,7 @@
 #include "core/file_in.h"
 #include "core/loaded_texture.h"
 #include "core/texture_dictionary_file.h"
+#include "platform/rw/rw_memory.h"
 #include "platform/rw/rw_stream.h"
 #include "platform/rw/rw_tex_dictionary.h"
 #include "platform/rw/rw_texture.h"
@@ -144,6 +145,35 @@ TEST_F(TxdFileTest, TheHookedStreamKnowsItsFilesLengthSoASkipPastTheEndReadsNoth
     RwStreamClose(stream, nullptr);
     EXPECT_TRUE(UnhookTxdFileInterface());
     delete file;
+}
+
+// The largest allocation the engine's memory table serves meanwhile.
+std::size_t g_largest = 0;
+RwMemoryFunctions g_memory{};
+void* CountingCalloc(std::size_t count, std::size_t size, RwUInt32 hint) {
+    g_largest = std::max(g_largest, count * size);
+    return g_memory.rwcalloc(count, size, hint);
+}
+void* CountingMalloc(std::size_t size, RwUInt32 hint) {
+    g_largest = std::max(g_largest, size);
+    return g_memory.rwmalloc(size, hint);
+}
+
+TEST_F(TxdFileTest, PixelsClaimedPastTheFilesEndAreRefusedBeforeTheirMemoryIsTaken) {
+    // A 512 by 512 texture asks for 1 MiB of pixels; the file is cut after
+    // its fixed fields.
+    std::vector<std::uint8_t> bytes = WriteTxdFile({rwwriter::SolidTexture("big", 512, 512, 9, 9, 9)});
+    bytes.resize(300);
+    Write("ui/big.txd", bytes);
+    g_memory = *RwOsGetMemoryInterface();
+    g_largest = 0;
+    RwOsGetMemoryInterface()->rwcalloc = CountingCalloc;
+    RwOsGetMemoryInterface()->rwmalloc = CountingMalloc;
+    const int before = RwTextureGetRegistry().LiveObjects();
+    EXPECT_EQ(LoadTextureDictionaryFile("ui/big.txd"), nullptr);
+    *RwOsGetMemoryInterface() = g_memory;
+    EXPECT_LT(g_largest, std::size_t{64} << 10) << "no room for the claimed pixels";
+    EXPECT_EQ(RwTextureGetRegistry().LiveObjects(), before);
 }
 
 TEST_F(TxdFileTest, MissingShortAndEmptyFilesGiveNone) {
