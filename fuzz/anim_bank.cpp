@@ -69,10 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         AnimBankForAllEntries(bank, Play, &walk);
         AnimBankFree(bank);
     }
-    // The game reads banks from files through streams of unknown length.
+    // The game reads banks through engine streams, bounded by what they hold.
     RwMemory memory{const_cast<std::uint8_t*>(data), static_cast<RwUInt32>(size)};
     if (RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory)) {
-        RwGodStream fileIn(stream, static_cast<std::size_t>(-1));
+        RwGodStream fileIn(stream, "animation bank");
         if (AnimBank* bank = AnimBankParse(fileIn, nullptr, 0)) AnimBankFree(bank);
         RwStreamClose(stream, nullptr);
     }

@@ -1,7 +1,8 @@
 // The path graph loader on outside bytes: the block is checked and, when it
 // loads, searched the ways the AI searches it: nearest nodes through every
 // filter, an A* search from the first node to the last, corner partners,
-// occupancy, blocking and a restart.
+// occupancy, blocking and a restart; after the load and after each of the
+// run-time writes every link still names a node of the table.
 
 #include "ai/astar_requests.h"
 #include "ai/path_graph.h"
@@ -9,9 +10,50 @@
 #include "input_balance.h"
 #include "platform/rw/rw_stream.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+namespace {
+
+// A loaded graph's node records (head and link list through its ending
+// word) share no byte, and its links, of nodes and cell lists, name only
+// nodes of its table, whatever the run-time writes did to the nodes since.
+void CheckLinks(const char* when) {
+    struct Extent {
+        std::uintptr_t begin, end;
+        int index;
+    };
+    std::vector<Extent> extents;
+    for (int i = 1; i < PathGraph::NodeCount(); ++i) {
+        const PathGraphNode* node = PathGraph::GetNode(i);
+        int links = 0;
+        ForEachPathNodeLink(node->Links(), [&](const PathNodeLink&) { return ++links, true; });
+        const std::uint32_t* end = node->Links() + links / 2 + 1;
+        extents.push_back({reinterpret_cast<std::uintptr_t>(node), reinterpret_cast<std::uintptr_t>(end), i});
+    }
+    std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.begin < b.begin; });
+    for (std::size_t k = 1; k < extents.size(); ++k) {
+        if (extents[k].begin >= extents[k - 1].end) continue;
+        std::fprintf(stderr, "path graph: %s, node %d shares bytes with node %d\n", when, extents[k].index,
+                     extents[k - 1].index);
+        std::abort();
+    }
+
+    auto check = [when](const PathNodeLink& link) {
+        if (PathGraph::GetNode(link.index)) return true;
+        std::fprintf(stderr, "path graph: %s, a link names node %d of %d\n", when, link.index, PathGraph::NodeCount());
+        std::abort();
+    };
+    for (int i = 1; i < PathGraph::NodeCount(); ++i) ForEachPathNodeLink(PathGraph::GetNode(i)->Links(), check);
+    for (std::uint32_t k = 0; k < PathGraph::Header().cellListCount; ++k)
+        ForEachPathNodeLink(PathGraph::CellList(static_cast<int>(k)), check);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static bool started = [] {
@@ -29,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool loaded = PathGraph::Load(stream);
     RwStreamClose(stream, nullptr);
     if (!loaded) return 0;
+    CheckLinks("after the load");
 
     const int count = PathGraph::NodeCount();
     NodeHit hits[25];
@@ -67,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (int frame = 0; frame < 12; ++frame) AStarRequests::Tick();
         PathGraph::BlockNodesNear(&PathGraph::GetNode(1)->position, 500.0f, 30);
     }
+    CheckLinks("after the searches, occupancy and blocking");
     PathGraph::Restart();
+    CheckLinks("after a restart");
     PathGraph::Free();
     return 0;
 }

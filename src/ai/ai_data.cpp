@@ -23,6 +23,10 @@ constexpr std::uint32_t kFlagTimedActions = 0x10;
 constexpr std::uint32_t kFlagStrafe = 0x8000;
 constexpr std::uint32_t kFlagTankReverse = 0x10000;
 constexpr std::uint32_t kEntityDead = 0x200;
+// Mode timers, in frames: how long a tank or gun pauses between attacks,
+// and how long a tank looks out.
+constexpr float kAttackPauseTime = 30.0f;
+constexpr float kTankLookOutTime = 60.0f;
 
 void PostToOwner(GameEntity* owner, const char* name) {
     if (!owner) return;
@@ -348,7 +352,17 @@ void AIData::SetUpSplineDrive(float step, bool walk) {
     if (!walk) m_aiFlags &= ~kFlagTankReverse;
 }
 
+// A mode change: the common reset, then the set-up of the mode's family
+// (each mode belongs to at most one), then the number and its clock.
 int AIData::SetAIMode(int mode) {
+    ResetForModeChange();
+    int result = 0;
+    if (!EnterPathMode(mode, &result) && !EnterFacingMode(mode)) EnterVehicleMode(&mode);
+    CommitMode(mode);
+    return result;
+}
+
+void AIData::ResetForModeChange() {
     m_turnTargetVelocity = RwV3d{0.0f, 0.0f, 0.0f};
     if (m_owner) {
         if (const RwV3d* at = m_owner->GetPosition()) m_modeStartPos = *at;
@@ -358,107 +372,88 @@ int AIData::SetAIMode(int mode) {
     m_modeDistanceActive = 0;
     SetTurnLocation(nullptr);
     m_keepPath = 0;
+}
 
-    int result = 0;
-    auto follow = [&](PathRequest* record, int flag) {
-        StartFollowingPath(record, flag);
-        m_moveGoal = m_activePath.endPoint;
-    };
+void AIData::FollowPathRecord(PathRequest* record, int flag) {
+    StartFollowingPath(record, flag);
+    m_moveGoal = m_activePath.endPoint;
+}
+
+// The modes on foot (and the soft-skinned vehicles' ones) that follow a
+// path record; a few run their handler at once, whose answer some return.
+bool AIData::EnterPathMode(int mode, int* result) {
     switch (mode) {
         case AIMODE_FOLLOW_ENTITY_PATH:
             m_pathCheckTimer = 0.0f;
-            follow(&m_goalPath, 1);
+            FollowPathRecord(&m_goalPath, 1);
             RunModeHandler(mode, FrameTime);
-            break;
+            return true;
         case AIMODE_GO_TO_POINT:
         case AIMODE_GO_TO_DEFEND_AREA:
             m_orientToCover = 0;
             m_pathCheckTimer = 0.0f;
-            follow(&m_goalPath, mode == AIMODE_GO_TO_DEFEND_AREA ? 1 : 0);
-            result = RunModeHandler(mode, FrameTime);
-            break;
+            FollowPathRecord(&m_goalPath, mode == AIMODE_GO_TO_DEFEND_AREA ? 1 : 0);
+            *result = RunModeHandler(mode, FrameTime);
+            return true;
+        case AIMODE_GO_TO_COVER:
+        case AIMODE_GO_TO_DEFEND_COVER:
+        case AIMODE_GO_TO_COVER_FOLLOWING: EnterCoverApproach(mode); return true;
+        case AIMODE_PURSUE:
+        case AIMODE_VEHICLE_PURSUE:
+            m_pathCheckTimer = 0.0f;
+            FollowPathRecord(&m_pursuePath, 0);
+            return true;
+        case AIMODE_VEHICLE_GO_TO_POINT:
+            m_orientToCover = 0;
+            FollowPathRecord(&m_goalPath, 0);
+            return true;
+        case AIMODE_VEHICLE_FOLLOW_ENTITY:
+            m_pathCheckTimer = 0.0f;
+            FollowPathRecord(&m_goalPath, 0);
+            return true;
+        case AIMODE_WALK_PATH:
+        case AIMODE_GO_TO_POINT_2:
+            m_orientToCover = 0;
+            FollowPathRecord(mode == AIMODE_WALK_PATH ? &m_goalPath : &m_secondGoalPath, 0);
+            return true;
+        case AIMODE_PATH_TO_VEHICLE_COVER:
+            m_pathCheckTimer = 0.0f;
+            StartFollowingPath(&m_vehicleCoverPath, 1);
+            return true;
+        case AIMODE_GO_TO_FOUND_POINT:
+            m_orientToCover = 0;
+            FollowPathRecord(&m_wanderPath, 0);
+            *result = RunModeHandler(mode, FrameTime);
+            return true;
+        default: return false;
+    }
+}
+
+void AIData::EnterCoverApproach(int mode) {
+    if (IsCoverApproach(m_aiMode)) {
+        // The approach in progress keeps its path.
+        m_modeDistanceActive = 1;
+        m_keepPath = 1;
+        return;
+    }
+    m_orientToCover = 0;
+    FollowPathRecord(&m_coverPath, mode == AIMODE_GO_TO_COVER ? 0 : 1);
+    m_activePath.skipEarlyEnd = 1;
+}
+
+// The modes that turn toward something or walk straight at a point,
+// without a path record.
+bool AIData::EnterFacingMode(int mode) {
+    switch (mode) {
         case AIMODE_FACE_TARGET:
             if (GameEntity* target = GetTarget()) {
                 SetTurnLocation(target);
                 UpdateTurnDirection();
             }
-            break;
-        case AIMODE_GO_TO_COVER:
-        case AIMODE_GO_TO_DEFEND_COVER:
-        case AIMODE_GO_TO_COVER_FOLLOWING:
-            if (IsCoverApproach(m_aiMode)) {
-                // The approach in progress keeps its path.
-                m_modeDistanceActive = 1;
-                m_keepPath = 1;
-            } else {
-                m_orientToCover = 0;
-                follow(&m_coverPath, mode == AIMODE_GO_TO_COVER ? 0 : 1);
-                m_activePath.skipEarlyEnd = 1;
-            }
-            break;
-        case AIMODE_PURSUE:
-        case AIMODE_VEHICLE_PURSUE:
-            m_pathCheckTimer = 0.0f;
-            follow(&m_pursuePath, 0);
-            break;
-        case AIMODE_VEHICLE_GO_TO_POINT:
-            m_orientToCover = 0;
-            follow(&m_goalPath, 0);
-            break;
-        case AIMODE_VEHICLE_FOLLOW_ENTITY:
-            m_pathCheckTimer = 0.0f;
-            follow(&m_goalPath, 0);
-            break;
-        case AIMODE_VEHICLE_SPLINE:
-        case AIMODE_TANK_SPLINE: SetUpSplineDrive(0.1f, false); break;
+            return true;
         case AIMODE_FACE_ENTITY:
             if (GameEntity* faced = EntityFromHandleValue(m_faceEntity)) SetTurnLocation(faced);
-            break;
-        case AIMODE_WALK_PATH:
-        case AIMODE_GO_TO_POINT_2:
-            m_orientToCover = 0;
-            follow(mode == AIMODE_WALK_PATH ? &m_goalPath : &m_secondGoalPath, 0);
-            break;
-        case AIMODE_TANK_ATTACK_PAUSE:
-        case AIMODE_STATIONARY_ATTACK_PAUSE:
-            m_attackPauseSide = 0;
-            m_modeTimer = 30.0f;
-            if (m_owner && m_owner->AsFlakVehicleEntity()) mode = AIMODE_STATIONARY_ATTACK_PAUSE;
-            break;
-        case AIMODE_TANK_LOOK_OUT: m_modeTimer = 60.0f; break;
-        case AIMODE_TANK_GO_TO_POINT:
-            m_orientToCover = 0;
-            m_aiFlags &= ~kFlagTankReverse;
-            follow(&m_goalPath, 0);
-            break;
-        case AIMODE_TANK_PURSUE:
-            m_pathCheckTimer = 0.0f;
-            m_aiFlags &= ~kFlagTankReverse;
-            follow(&m_goalPath, 0);
-            break;
-        case AIMODE_TANK_FOLLOW_PATH:
-            m_pathCheckTimer = 0.0f;
-            m_orientToCover = 0;
-            m_aiFlags &= ~kFlagTankReverse;
-            follow(&m_goalPath, 0);
-            break;
-        case AIMODE_TANK_DRIVE_TO_GOAL:
-            m_modeTimer = 0.0f;
-            m_aiFlags &= ~kFlagTankReverse;
-            break;
-        case AIMODE_TANK_FLANK:
-        case AIMODE_STATIONARY_FLANK:
-            m_activePath.cursor = 0;
-            m_flankPointFound = 0;
-            m_aiFlags &= ~kFlagTankReverse;
-            if (m_owner && m_owner->AsFlakVehicleEntity()) mode = AIMODE_STATIONARY_FLANK;
-            break;
-        case AIMODE_TANK_FLANK_PATH: follow(&m_goalPath, 0); break;
-        case AIMODE_TANK_ATTACK_FROM_COVER:
-            m_aiFlags &= ~kFlagTankReverse;
-            follow(&m_coverPath, 0);
-            break;
-        case AIMODE_FOLLOW_SPLINE: SetUpSplineDrive(0.25f, true); break;
+            return true;
         case AIMODE_GO_TO_VEHICLE_COVER:
             if (GameEntity* vehicle = EntityFromHandleValue(m_currentVehicleCover.vehicle)) {
                 // The vehicle's cover point comes with the vehicles; its
@@ -471,11 +466,7 @@ int AIData::SetAIMode(int mode) {
                 m_modeDistanceActive = 1;
                 UpdateTurnDirection();
             }
-            break;
-        case AIMODE_PATH_TO_VEHICLE_COVER:
-            m_pathCheckTimer = 0.0f;
-            StartFollowingPath(&m_vehicleCoverPath, 1);
-            break;
+            return true;
         case AIMODE_WALK_TO_GOAL:
             m_movePoint = m_goalPoint;
             if (m_owner) {
@@ -485,24 +476,71 @@ int AIData::SetAIMode(int mode) {
                 }
             }
             UpdateTurnDirection();
-            break;
-        case AIMODE_CHASE_TARGET: m_modeDistanceActive = 0; break;
-        case AIMODE_GO_TO_FOUND_POINT:
-            m_orientToCover = 0;
-            follow(&m_wanderPath, 0);
-            result = RunModeHandler(mode, FrameTime);
-            break;
+            return true;
+        case AIMODE_CHASE_TARGET: m_modeDistanceActive = 0; return true;
         case AIMODE_ESCAPE_GRENADE:
             // The threatening grenade comes with the soldiers; without one
             // only the mode is set.
-            break;
-        default: break;
+            return true;
+        default: return false;
     }
-    if (mode != m_aiMode) {
-        m_aiMode = mode;
-        m_aiModeTime = 0.0f;
+}
+
+// The tank, anti-aircraft gun and spline-driving modes. An anti-aircraft
+// gun cannot drive: its pause and flank become the stationary ones.
+bool AIData::EnterVehicleMode(int* mode) {
+    switch (*mode) {
+        case AIMODE_VEHICLE_SPLINE:
+        case AIMODE_TANK_SPLINE: SetUpSplineDrive(0.1f, false); return true;
+        case AIMODE_FOLLOW_SPLINE: SetUpSplineDrive(0.25f, true); return true;
+        case AIMODE_TANK_ATTACK_PAUSE:
+        case AIMODE_STATIONARY_ATTACK_PAUSE:
+            m_attackPauseSide = 0;
+            m_modeTimer = kAttackPauseTime;
+            if (m_owner && m_owner->AsFlakVehicleEntity()) *mode = AIMODE_STATIONARY_ATTACK_PAUSE;
+            return true;
+        case AIMODE_TANK_LOOK_OUT: m_modeTimer = kTankLookOutTime; return true;
+        case AIMODE_TANK_GO_TO_POINT:
+            m_orientToCover = 0;
+            m_aiFlags &= ~kFlagTankReverse;
+            FollowPathRecord(&m_goalPath, 0);
+            return true;
+        case AIMODE_TANK_PURSUE:
+            m_pathCheckTimer = 0.0f;
+            m_aiFlags &= ~kFlagTankReverse;
+            FollowPathRecord(&m_goalPath, 0);
+            return true;
+        case AIMODE_TANK_FOLLOW_PATH:
+            m_pathCheckTimer = 0.0f;
+            m_orientToCover = 0;
+            m_aiFlags &= ~kFlagTankReverse;
+            FollowPathRecord(&m_goalPath, 0);
+            return true;
+        case AIMODE_TANK_DRIVE_TO_GOAL:
+            m_modeTimer = 0.0f;
+            m_aiFlags &= ~kFlagTankReverse;
+            return true;
+        case AIMODE_TANK_FLANK:
+        case AIMODE_STATIONARY_FLANK:
+            m_activePath.cursor = 0;
+            m_flankPointFound = 0;
+            m_aiFlags &= ~kFlagTankReverse;
+            if (m_owner && m_owner->AsFlakVehicleEntity()) *mode = AIMODE_STATIONARY_FLANK;
+            return true;
+        case AIMODE_TANK_FLANK_PATH: FollowPathRecord(&m_goalPath, 0); return true;
+        case AIMODE_TANK_ATTACK_FROM_COVER:
+            m_aiFlags &= ~kFlagTankReverse;
+            FollowPathRecord(&m_coverPath, 0);
+            return true;
+        default: return false;
     }
-    return result;
+}
+
+// A new number starts its clock; the same number again keeps it.
+void AIData::CommitMode(int mode) {
+    if (mode == m_aiMode) return;
+    m_aiMode = mode;
+    m_aiModeTime = 0.0f;
 }
 
 void AIData::SelectModeDistance() {

@@ -353,4 +353,14 @@ private:
     int NoModeHandler(float dt);
     int PlaceholderModeHandler(float dt);
     void SetUpSplineDrive(float step, bool walk);
+    // The steps of SetAIMode. The Enter functions answer whether the mode
+    // is of their family; the vehicle one may turn it into its stationary
+    // form.
+    void ResetForModeChange();
+    void FollowPathRecord(PathRequest* record, int flag);
+    bool EnterPathMode(int mode, int* result);
+    void EnterCoverApproach(int mode);
+    bool EnterFacingMode(int mode);
+    bool EnterVehicleMode(int* mode);
+    void CommitMode(int mode);
 };

@@ -124,14 +124,19 @@ bool ReadChunk(RwStream* stream, int number, const std::uint64_t* expected, void
 }
 
 // A link-word list from byte `offset` of a buffer: it must end inside the
-// buffer and name only nodes below nodeCount.
-bool CheckLinkList(const std::uint8_t* buffer, std::uint32_t bytes, std::uint64_t offset, std::uint32_t nodeCount) {
+// buffer and name only nodes below nodeCount. `end`, when given, receives
+// the byte after the word that holds the terminator.
+bool CheckLinkList(const std::uint8_t* buffer, std::uint32_t bytes, std::uint64_t offset, std::uint32_t nodeCount,
+                   std::uint64_t* end = nullptr) {
     for (std::uint64_t at = offset; at + 4 <= bytes; at += 4) {
         std::uint32_t word;
         std::memcpy(&word, buffer + at, 4);
         for (int half = 0; half < 2; ++half) {
             const PathNodeLink link = PathNodeLink::Read(&word, half);
-            if (link.index == 0) return true;
+            if (link.index == 0) {
+                if (end) *end = at + 4;
+                return true;
+            }
             if (static_cast<std::uint32_t>(link.index) >= nodeCount) return false;
         }
     }
@@ -160,25 +165,65 @@ bool CheckHeader(const PathGraphHeader& h) {
     return true;
 }
 
+// The bytes of one node's record: its head and its link list through the
+// word that ends it.
+struct NodeExtent {
+    std::uint32_t begin, end, index;
+};
+
+// No two records may share a byte: the load's fix-ups and the run-time
+// writes (block times, flags, door types) go into a node's head, and in a
+// shared byte they would change another node's flags or links after the
+// links were checked.
+bool CheckNoOverlap(NodeExtent* extents, std::uint32_t count) {
+    std::sort(extents, extents + count, [](const NodeExtent& a, const NodeExtent& b) { return a.begin < b.begin; });
+    for (std::uint32_t k = 1; k < count; ++k) {
+        const NodeExtent& before = extents[k - 1];
+        const NodeExtent& after = extents[k];
+        if (after.begin < before.end) {
+            HostLog("path graph: node %u at byte %u overlaps node %u at bytes %u to %u\n",
+                    static_cast<unsigned>(after.index), static_cast<unsigned>(after.begin),
+                    static_cast<unsigned>(before.index), static_cast<unsigned>(before.begin),
+                    static_cast<unsigned>(before.end));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CheckNodes(const std::uint32_t* offsets, const PathGraphHeader& h) {
-    for (std::uint32_t i = 1; i < h.nodeCount; ++i) {
+    const std::uint32_t records = h.nodeCount - 1;
+    auto* extents = static_cast<NodeExtent*>(MemAllocRaw(sizeof(NodeExtent) * (records ? records : 1)));
+    if (!extents) {
+        HostLog("path graph: no memory to check %u node records\n", static_cast<unsigned>(records));
+        return false;
+    }
+    bool ok = true;
+    for (std::uint32_t i = 1; ok && i < h.nodeCount; ++i) {
         const std::uint64_t off = offsets[i];
         if (off % 4 != 0 || off + kPathNodeHeadBytes > g.nodeDataBytes) {
             HostLog("path graph: node %u at byte %llu lies outside the node data of %u bytes\n",
                     static_cast<unsigned>(i), static_cast<unsigned long long>(off),
                     static_cast<unsigned>(g.nodeDataBytes));
-            return false;
+            ok = false;
+            break;
         }
         std::uint32_t flags;
         std::memcpy(&flags, g.nodeData + off, 4);
         const std::uint64_t links = off + ((flags & NODE_ORIENTED) ? kPathNodeOrientedHeadBytes : kPathNodeHeadBytes);
-        if (!CheckLinkList(g.nodeData, g.nodeDataBytes, links, h.nodeCount)) {
+        std::uint64_t end = 0;
+        if (!CheckLinkList(g.nodeData, g.nodeDataBytes, links, h.nodeCount, &end)) {
             HostLog("path graph: the link list of node %u runs past the node data or names a node not below %u\n",
                     static_cast<unsigned>(i), static_cast<unsigned>(h.nodeCount));
-            return false;
+            ok = false;
+            break;
         }
+        // Both lie within the node data, whose size fits 32 bits.
+        extents[i - 1] = NodeExtent{static_cast<std::uint32_t>(off), static_cast<std::uint32_t>(end), i};
     }
-    return true;
+    if (ok) ok = CheckNoOverlap(extents, records);
+    MemFreeRaw(extents);
+    return ok;
 }
 
 bool CheckCells(const PathGraphHeader& h) {

@@ -3,7 +3,9 @@
 // buffer: a 28-byte head (flags, type, run-time block time, position), then
 // the orientation quaternion when NODE_ORIENTED is set, then the link words.
 // Records are 4-byte aligned; the loader checks that every record and link
-// list lies inside the buffer before anything reads them.
+// list lies inside the buffer, and that no two records share a byte (the
+// run-time writes to one node's head must not reach another's flags or
+// links), before anything reads them.
 
 #include "platform/rw/rw_v3d.h"
 

@@ -3,6 +3,7 @@
 #include "core/assert_check.h"
 #include "core/heap_layer.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -76,6 +77,16 @@ bool cFileIn::ReadString(char* out, std::size_t maxBytes) {
         out[stored++] = c;
         if (c == '\0') return true;
     }
+}
+
+long cFileIn::Size() {
+    RwFileFunctions* table = Table();
+    if (!table->rwftell || !table->rwfseek) return -1;
+    const long here = table->rwftell(m_handle);
+    if (here < 0 || table->rwfseek(m_handle, 0, SEEK_END) != 0) return -1;
+    const long end = table->rwftell(m_handle);
+    if (table->rwfseek(m_handle, here, SEEK_SET) != 0) return -1;
+    return end >= 0 ? end : -1;
 }
 
 bool cFileIn::IsEof() {

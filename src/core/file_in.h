@@ -26,6 +26,9 @@ public:
     // Reads a NUL-terminated string of at most maxBytes bytes, the NUL included.
     bool ReadString(char* out, std::size_t maxBytes);
     bool IsEof();
+    // The file's size in bytes through the table's seek and tell, the
+    // reading place left as it was; -1 when the table cannot say.
+    long Size();
 
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
     static void operator delete(void* p);

@@ -15,10 +15,13 @@ RwTexture* LoadTextureDictionaryFile(const char* name);
 
 // Saves the whole file-function table and installs the hook's entries,
 // which answer for names containing the extension; false (and nothing
-// changes) when the hook is in already.
+// changes) when the hook is in already. The hooked file reads forward
+// only, and tells its place and (through seek to its end) its size, so
+// that the engine's stream over it knows its length and bounds every read.
 bool HookTxdFileInterface(const char* extension);
 // Puts the saved table back; false when the hook is not in.
 bool UnhookTxdFileInterface();
 bool TxdFileInterfaceHooked();
-// The file the hooked entries read from (the load in progress sets it).
+// The file the hooked entries read from (the load in progress sets it),
+// read from its start; its size is learned through its own table.
 void TxdFileInterfaceSetFile(class cFileIn* file);

@@ -173,6 +173,15 @@ void DeliverAnimBank(RwStream* stream, const GodRecordHeader& h, std::uint32_t b
 
 RwGodStream::RwGodStream(RwStream* stream, std::size_t limit) : m_stream(stream), m_limit(limit) {}
 
+RwGodStream::RwGodStream(RwStream* stream, const char* what) : m_stream(stream), m_limit(0) {
+    if (!stream) return;
+    const bool known = stream->type == rwSTREAMMEMORY || stream->lengthKnown;
+    if (known)
+        m_limit = StreamRemaining(stream);
+    else
+        HostLog("%s: the stream's length cannot be learned; nothing of it is read\n", what ? what : "stream");
+}
+
 std::size_t RwGodStream::Remaining() const {
     const std::size_t rest = StreamRemaining(m_stream);
     const std::size_t left = m_limit - m_done;
@@ -246,7 +255,7 @@ void GameDataCommand(const RwChunkHeaderInfo* chunk, RwStream* stream) {
         case eGameDataRecord:
         case eGameDataRecordB: {
             // The nested records follow outside the chunk's size.
-            RwGodStream in(stream, static_cast<std::size_t>(-1));
+            RwGodStream in(stream, "game data");
             GodAssetReadRecords(in, h);
             SystemCommandReadPastPayload();
             break;

@@ -42,6 +42,11 @@ constexpr std::uint32_t kMaxMapNameLength = 63;
 class RwGodStream final : public GodStream {
 public:
     RwGodStream(RwStream* stream, std::size_t limit);
+    // Limited to what the stream holds from now: a memory stream's rest, a
+    // file's rest by its length. A stream whose length cannot be learned
+    // holds nothing here (with a log line naming `what`), so that no reader
+    // takes a size word on trust.
+    RwGodStream(RwStream* stream, const char* what);
     std::size_t Read(void* out, std::size_t size) override;
     std::size_t Skip(std::size_t size) override;
     std::size_t Position() const override { return m_done; }

@@ -9,6 +9,7 @@
 #include "platform/rw/rw_stream.h"
 #include "support/framework_fixture.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -125,6 +126,90 @@ name 1 Level+Nodes+A
         EXPECT_EQ(PathGraph::GetNode(1), nullptr) << pathgraph::BreakName(b);
         EXPECT_TRUE(log.Contains("path graph: the block is refused")) << pathgraph::BreakName(b);
     }
+}
+
+// The node table sits after the header chunk and chunk 2's header.
+constexpr std::size_t kNodeTableAt = 12 + sizeof(PathGraphHeader) + 12;
+
+std::uint32_t NodeOffset(const std::vector<std::uint8_t>& block, int node) {
+    std::uint32_t v;
+    std::memcpy(&v, block.data() + kNodeTableAt + 4 * node, 4);
+    return v;
+}
+void SetNodeOffset(std::vector<std::uint8_t>& block, int node, std::uint32_t offset) {
+    std::memcpy(block.data() + kNodeTableAt + 4 * node, &offset, 4);
+}
+
+// Every link of every node and cell list names a node of the table.
+void ExpectEveryLinkNamesANode(const char* what) {
+    for (int i = 1; i < PathGraph::NodeCount(); ++i)
+        for (const PathNodeLink& l : LinksOf(PathGraph::GetNode(i)))
+            EXPECT_NE(PathGraph::GetNode(l.index), nullptr) << what << ": node " << i << " links " << l.index;
+    for (std::uint32_t k = 0; k < PathGraph::Header().cellListCount; ++k)
+        ForEachPathNodeLink(PathGraph::CellList(static_cast<int>(k)), [&](const PathNodeLink& l) {
+            EXPECT_NE(PathGraph::GetNode(l.index), nullptr) << what << ": cell list " << k << " names " << l.index;
+            return true;
+        });
+}
+
+// Node 2 faces somewhere and has two links; node 3's record, moved 8 bytes
+// before node 2's, would put its block time on node 2's flags, and the
+// load's clearing of it would take NODE_ORIENTED away after the links
+// were checked.
+const char* const kOverlapGraph = R"(
+cellsize 100
+node 1 50 0 50
+node 2 150 0 50 flags cover orient 0 0.38 0 0.92
+node 3 150 0 150
+link 1 2
+link 2 3
+)";
+
+TEST_F(PathGraphLoadTest, NodeRecordsThatShareBytesAreRefused) {
+    const std::vector<std::uint8_t> good = pathgraph::WriteBlock(ParsedGraph(kOverlapGraph));
+    const std::uint32_t at2 = NodeOffset(good, 2);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> block;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"node 3 starts 8 bytes before node 2 (the writer's break)",
+                     pathgraph::WriteBlock(ParsedGraph(kOverlapGraph), pathgraph::Break::NodeOverlap)});
+    cases.push_back({"node 1's link list ends in node 2's head",
+                     pathgraph::WriteBlock(ParsedGraph(kOverlapGraph), pathgraph::Break::LinkIntoNext)});
+    cases.push_back({"node 3 is node 2's record again", good});
+    SetNodeOffset(cases.back().block, 3, at2);
+    cases.push_back({"node 1 starts 8 bytes into node 2, which lies before it", good});
+    SetNodeOffset(cases.back().block, 1, at2 + 8);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(LoadGraphBytes(good)) << c.what;
+        LogCapture log;
+        EXPECT_FALSE(LoadGraphBytes(c.block)) << c.what;
+        EXPECT_FALSE(PathGraph::IsLoaded()) << c.what;
+        EXPECT_TRUE(log.Contains("overlaps node")) << c.what;
+    }
+    ASSERT_TRUE(LoadGraphBytes(good));
+    EXPECT_TRUE(PathGraph::GetNode(2)->Has(NODE_ORIENTED)) << "the good block keeps its facing";
+}
+
+TEST_F(PathGraphLoadTest, RecordsInAnyOrderWithGapsLoadAndTheirLinksNameNodesAfterRunTimeWrites) {
+    std::vector<std::uint8_t> block = pathgraph::WriteBlock(ParsedGraph(kOverlapGraph));
+    // Nodes 1 and 3 trade records (their links then name each other's
+    // neighbours, all still nodes of the table).
+    const std::uint32_t at1 = NodeOffset(block, 1), at3 = NodeOffset(block, 3);
+    SetNodeOffset(block, 1, at3);
+    SetNodeOffset(block, 3, at1);
+    ASSERT_TRUE(LoadGraphBytes(block));
+    EXPECT_EQ(PathGraph::GetNode(1)->position.z, 150.0f);
+    ExpectEveryLinkNamesANode("after the load");
+
+    // The run-time writes stay in each node's own head.
+    PathGraph::BlockNodesNear(&PathGraph::GetNode(2)->position, 1000.0f, 30);
+    for (int i = 1; i < PathGraph::NodeCount(); ++i) PathGraph::SetNodeOccupant(nullptr, PathGraph::GetNode(i), 1);
+    PathGraph::Restart();
+    EXPECT_TRUE(PathGraph::GetNode(2)->Has(NODE_ORIENTED));
+    EXPECT_EQ(LinksOf(PathGraph::GetNode(2)).size(), 2u);
+    ExpectEveryLinkNamesANode("after blocking, occupying and a restart");
 }
 
 TEST_F(PathGraphLoadTest, ANamedNodeOutsideTheTableIsSkipped) {

@@ -1,10 +1,14 @@
 // Single texture dictionary files: the first texture comes out and its
 // dictionary keeps the others, the hook of the file-function table for the
-// one load, its seek by reading, and files that are missing or short.
+// one load, its seek by reading, the length its stream learns, and files
+// that are missing or short.
 
 #include "bankwriter/bank_file_writer.h"
+#include "core/file_in.h"
 #include "core/loaded_texture.h"
 #include "core/texture_dictionary_file.h"
+#include "platform/rw/rw_memory.h"
+#include "platform/rw/rw_stream.h"
 #include "platform/rw/rw_tex_dictionary.h"
 #include "platform/rw/rw_texture.h"
 #include "support/rw_engine_fixture.h"
@@ -94,9 +98,8 @@ TEST_F(TxdFileTest, TheHookGoesInOnceAndAnswersOnlyForItsExtension) {
     EXPECT_EQ(t.rwfgets, nullptr);
     EXPECT_EQ(t.rwfputs, nullptr);
     EXPECT_EQ(t.rwfflush, nullptr);
-    EXPECT_EQ(t.rwfseek(1, 600, SEEK_SET), 0) << "a seek answers 0, even with no file to read";
-    EXPECT_EQ(t.rwfseek(1, -4, SEEK_CUR), 0);
-    EXPECT_EQ(t.rwftell, nullptr);
+    EXPECT_EQ(t.rwfseek(1, 600, SEEK_SET), -1) << "no file to seek in";
+    EXPECT_EQ(t.rwftell(1), -1);
     char byte = 0;
     EXPECT_EQ(t.rwfread(&byte, 1, 1, 1), 0u) << "no file to read from";
     EXPECT_TRUE(UnhookTxdFileInterface());
@@ -116,6 +119,63 @@ TEST_F(TxdFileTest, ASeekReadsAndDropsThePassedBytesInPiecesOf256) {
     EXPECT_TRUE(found) << "256, 256 and 88 bytes";
 }
 
+TEST_F(TxdFileTest, TheHookedStreamKnowsItsFilesLengthSoASkipPastTheEndReadsNothing) {
+    const std::vector<std::uint8_t> bytes = WriteTxdFile(Three());
+    Write("ui/flags.txd", bytes);
+    cFileIn* file = nullptr;
+    cFileIn::Open("ui/flags.txd", file);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(HookTxdFileInterface(".txd"));
+    TxdFileInterfaceSetFile(file);
+    RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, "ui/flags.txd");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(stream->lengthKnown);
+    EXPECT_EQ(stream->fileLength, bytes.size());
+    g_reads.clear();
+    EXPECT_EQ(RwStreamSkip(stream, static_cast<RwUInt32>(bytes.size()) + 1), nullptr);
+    EXPECT_TRUE(g_reads.empty()) << "refused by the length, before a byte is read";
+
+    RwChunkHeaderInfo header{};
+    ASSERT_TRUE(RwStreamReadChunkHeaderInfo(stream, &header));
+    const RwFileFunctions& t = *RwOsGetFileInterface();
+    EXPECT_EQ(t.rwftell(1), 12);
+    EXPECT_EQ(t.rwfseek(1, 0, SEEK_SET), -1) << "it reads forward only";
+    EXPECT_EQ(t.rwfseek(1, 1, SEEK_END), -1) << "nor past its end";
+    EXPECT_EQ(t.rwftell(1), 12);
+    RwStreamClose(stream, nullptr);
+    EXPECT_TRUE(UnhookTxdFileInterface());
+    delete file;
+}
+
+// The largest allocation the engine's memory table serves meanwhile.
+std::size_t g_largest = 0;
+RwMemoryFunctions g_memory{};
+void* CountingCalloc(std::size_t count, std::size_t size, RwUInt32 hint) {
+    g_largest = std::max(g_largest, count * size);
+    return g_memory.rwcalloc(count, size, hint);
+}
+void* CountingMalloc(std::size_t size, RwUInt32 hint) {
+    g_largest = std::max(g_largest, size);
+    return g_memory.rwmalloc(size, hint);
+}
+
+TEST_F(TxdFileTest, PixelsClaimedPastTheFilesEndAreRefusedBeforeTheirMemoryIsTaken) {
+    // A 512 by 512 texture asks for 1 MiB of pixels; the file is cut after
+    // its fixed fields.
+    std::vector<std::uint8_t> bytes = WriteTxdFile({rwwriter::SolidTexture("big", 512, 512, 9, 9, 9)});
+    bytes.resize(300);
+    Write("ui/big.txd", bytes);
+    g_memory = *RwOsGetMemoryInterface();
+    g_largest = 0;
+    RwOsGetMemoryInterface()->rwcalloc = CountingCalloc;
+    RwOsGetMemoryInterface()->rwmalloc = CountingMalloc;
+    const int before = RwTextureGetRegistry().LiveObjects();
+    EXPECT_EQ(LoadTextureDictionaryFile("ui/big.txd"), nullptr);
+    *RwOsGetMemoryInterface() = g_memory;
+    EXPECT_LT(g_largest, std::size_t{64} << 10) << "no room for the claimed pixels";
+    EXPECT_EQ(RwTextureGetRegistry().LiveObjects(), before);
+}
+
 TEST_F(TxdFileTest, MissingShortAndEmptyFilesGiveNone) {
     EXPECT_EQ(LoadTextureDictionaryFile("ui/none.txd"), nullptr);
     EXPECT_TRUE(g_reads.empty()) << "nothing is read before the file opens";
@@ -129,9 +189,9 @@ TEST_F(TxdFileTest, MissingShortAndEmptyFilesGiveNone) {
     cut.resize(300);
     Write("ui/cut.txd", cut);
     g_reads.clear();
-    EXPECT_EQ(LoadTextureDictionaryFile("ui/cut.txd"), nullptr) << "the read after a seek past the end fails";
-    EXPECT_EQ(std::count(g_reads.begin(), g_reads.end(), std::size_t{88}), 0)
-        << "the seek stops at the file's end: its last piece is never asked for";
+    EXPECT_EQ(LoadTextureDictionaryFile("ui/cut.txd"), nullptr) << "a skip past the file's end fails";
+    EXPECT_EQ(std::count(g_reads.begin(), g_reads.end(), std::size_t{256}), 0)
+        << "the stream knows the file's length: nothing of the skip is read";
     EXPECT_EQ(RwTextureGetRegistry().LiveObjects(), before) << "nothing is left behind";
 }
 

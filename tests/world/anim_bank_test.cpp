@@ -1,4 +1,7 @@
 #include "anim_fixture.h"
+#include "stream_length_probe.h"
+#include "support/framework_fixture.h"
+#include "support/temp_disc.h"
 #include "framework/game_data_command.h"
 #include "platform/rw/rw_stream.h"
 #include "world/animation/anim_bank.h"
@@ -9,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -159,6 +165,35 @@ TEST_F(AnimBankTest, AKeyBlockSizeNoBankCanHoldFailsTheParseWhateverTheStreamsLe
             if (!heap) {
                 EXPECT_NE(Find(reinterpret_cast<AnimBank*>(buffer), "FIRST"), nullptr) << "what came before stays";
             }
+        }
+    }
+}
+
+// A clip's key block of 16 MB in a file of a few hundred bytes: over a file
+// stream its length refuses the clip before the bank's room is taken for
+// it, and a stream whose length cannot be learned is not read at all.
+TEST_F(AnimBankTest, AKeyBlockSizePastTheFileIsRefusedByTheFilesLength) {
+    Clip big = TurningClip("BIG", 1.0f);
+    big.blockSizeWord = 16u << 20;
+    const Bytes bytes = WriteBank(BankOf({Of(TurningClip("FIRST", 1.0f)), Of(big)}));
+    TempDisc disc;
+    disc.Write("ANIMGRPS/BIG", std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    for (bool tells : {true, false}) {
+        SCOPED_TRACE(tells ? "a file whose length is known" : "a file table without tell");
+        std::optional<NoFileTell> noTell;
+        if (!tells) noTell.emplace();
+        RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, "ANIMGRPS\\BIG");
+        ASSERT_NE(stream, nullptr);
+        LogCapture log;
+        RwGodStream in(stream, "the big bank");
+        alignas(16) static std::uint8_t buffer[8192];
+        EXPECT_EQ(AnimBankParse(in, tells ? nullptr : buffer, tells ? 0 : sizeof buffer), nullptr);
+        RwStreamClose(stream, nullptr);
+        if (tells) {
+            EXPECT_STREQ(AnimBankLastParseError(), "entry 1 is cut short") << "before its room is asked for";
+        } else {
+            EXPECT_TRUE(log.Contains("the big bank: the stream's length cannot be learned")) << log.Text();
+            EXPECT_STREQ(AnimBankLastParseError(), "the file does not start with an animation bank chunk");
         }
     }
 }

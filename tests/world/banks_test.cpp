@@ -14,10 +14,12 @@
 #include "framework/loader_thread.h"
 #include "framework/system_commands.h"
 #include "model_fixture.h"
+#include "stream_length_probe.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_geometry.h"
 #include "platform/rw/rp_material.h"
 #include "platform/rw/rw_memory.h"
+#include "platform/rw/rw_stream.h"
 #include "platform/rw/rw_tex_dictionary.h"
 #include "platform/rw/rw_texture.h"
 #include "support/framework_fixture.h"
@@ -259,6 +261,39 @@ TEST_F(BanksTest, TheModelCountIsBoundedByTheFile) {
     EXPECT_TRUE(ClumpBanks::IsLoaded(2));
     // The bogus entries after the real one name models that are not there.
     EXPECT_FALSE(Loaded(ModelId(crate))) << "the model's data is read as entries";
+}
+
+// The model count of 100000 asks for 1.6 MB of entries: a file stream
+// bounds it by the file's length, and a stream whose length cannot be
+// learned is not read at all, before any memory is taken for it.
+TEST_F(BanksTest, ACountPastTheFileIsBoundedByItsLengthBeforeMemoryIsTaken) {
+    GiveBankMemory(64, 0);
+    const ModelDesc crate = Box("Streamed+Crate");
+    const Bytes bank = WriteBankFile(BankFileDesc{{crate}, 100000u, {}});
+    Disc().Write("LEVELS/L_NULL/" + ClumpBankFileName(2), bank);
+    char path[256];
+    ASSERT_TRUE(ClumpBankPath(path, sizeof path, 2));
+    for (bool tells : {true, false}) {
+        SCOPED_TRACE(tells ? "a file whose length is known" : "a file table without tell");
+        std::optional<NoFileTell> noTell;
+        if (!tells) noTell.emplace();
+        RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path);
+        ASSERT_NE(stream, nullptr);
+        LogCapture log;
+        std::size_t largest = 0;
+        {
+            LargestAllocation probe;
+            ClumpBanks::Read(stream, 2);
+            largest = probe.Bytes();
+        }
+        RwStreamClose(stream, nullptr);
+        EXPECT_LT(largest, bank.size()) << "no allocation beyond what the file holds";
+        if (tells)
+            EXPECT_TRUE(log.Contains("the header counts 100000 models; the file holds entries for")) << log.Text();
+        else
+            EXPECT_TRUE(log.Contains("clump bank 2: the stream's length cannot be learned")) << log.Text();
+        ClumpBanks::Unload();
+    }
 }
 
 TEST_F(BanksTest, ABankOfLoadedModelsMakesNothingAndEndsAtItsEnd) {

@@ -77,6 +77,8 @@ const std::vector<std::pair<Break, const char*>>& BreakTable() {
         {Break::NodeOffsetAlign, "node-offset-align"},
         {Break::LinkUnterminated, "link-unterminated"},
         {Break::LinkIndex, "link-index"},
+        {Break::LinkIntoNext, "link-into-next"},
+        {Break::NodeOverlap, "node-overlap"},
         {Break::GridSize, "grid-size"},
         {Break::GridValue, "grid-value"},
         {Break::CellTableSize, "cell-table-size"},
@@ -320,7 +322,16 @@ std::vector<std::uint8_t> WriteBlock(const GraphDesc& graph, Break b) {
             // The last word loses its terminator: both halves name node 1.
             Set32(words, words.size() - 4, 1u | (1u << 12));
         }
+        if (b == Break::LinkIntoNext && i == 0 && graph.nodes.size() > 1) Set32(words, words.size() - 4, 1u | (1u << 12));
         nodeData.insert(nodeData.end(), words.begin(), words.end());
+    }
+    if (b == Break::NodeOverlap && graph.nodes.size() >= 3) {
+        const std::size_t last = nodeTable.size() - 4;
+        const std::uint32_t before = static_cast<std::uint32_t>(nodeTable[last - 4]) |
+                                     static_cast<std::uint32_t>(nodeTable[last - 3]) << 8 |
+                                     static_cast<std::uint32_t>(nodeTable[last - 2]) << 16 |
+                                     static_cast<std::uint32_t>(nodeTable[last - 1]) << 24;
+        Set32(nodeTable, last, before - 8);
     }
     if (b == Break::NodeOffset && nodeTable.size() >= 8) Set32(nodeTable, 4, static_cast<std::uint32_t>(nodeData.size()));
     if (b == Break::NodeOffsetAlign && nodeTable.size() >= 8) Set32(nodeTable, 4, 2);
@@ -417,6 +428,10 @@ link 5 6 oneway
 name 1 Level+Nodes+Corner
 name 5 0x12345678 0x9abcdef0
 )";
+    // Node 3's record moved onto node 2's flags: loaded, its clearing would
+    // take node 2's facing away after the links were checked.
+    const char* const facing =
+        "node 1 50 0 50\nnode 2 150 0 50 flags cover orient 0 0.38 0 0.92\nnode 3 150 0 150\nlink 1 2\nlink 2 3\n";
     const char* const lonely = "cellsize 1000\ngrid 3 3\norigin -1000 0 -1000\nnode 1 0 0 0\n";
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> seeds;
     GraphDesc g;
@@ -425,8 +440,11 @@ name 5 0x12345678 0x9abcdef0
         seeds.push_back({"plain.bin", WriteBlock(g)});
         seeds.push_back({"link-index.bin", WriteBlock(g, Break::LinkIndex)});
         seeds.push_back({"cell-unterminated.bin", WriteBlock(g, Break::CellUnterminated)});
+        seeds.push_back({"node-overlap.bin", WriteBlock(g, Break::NodeOverlap)});
+        seeds.push_back({"link-into-next.bin", WriteBlock(g, Break::LinkIntoNext)});
     }
     if (ParseGraph(rich, g, error)) seeds.push_back({"rich.bin", WriteBlock(g)});
+    if (ParseGraph(facing, g, error)) seeds.push_back({"facing-overlap.bin", WriteBlock(g, Break::NodeOverlap)});
     if (ParseGraph(lonely, g, error)) seeds.push_back({"lonely.bin", WriteBlock(g)});
     return seeds;
 }

@@ -64,6 +64,9 @@ enum class Break {
     NodeOffsetAlign,    // node 1 starts at an odd byte
     LinkUnterminated,   // the last node's link list runs off the node data
     LinkIndex,          // a link names node nodeCount
+    LinkIntoNext,       // node 1's link list loses its terminator and ends in node 2's head
+    NodeOverlap,        // the last node's record starts 8 bytes before the one before it,
+                        // so its block time lies on that node's flags (needs three nodes)
     GridSize,           // chunk 4 one cell short
     GridValue,          // a grid cell names cell list cellListCount
     CellTableSize,      // chunk 5 one entry short

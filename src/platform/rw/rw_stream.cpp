@@ -270,6 +270,20 @@ RwUInt32 RwStreamGetPosition(const RwStream* stream) {
     return stream != nullptr ? stream->position : 0;
 }
 
+bool RwStreamHolds(const RwStream* stream, RwUInt64 bytes) {
+    if (stream == nullptr) {
+        return bytes == 0;
+    }
+    if (stream->type == rwSTREAMMEMORY) {
+        return bytes <= static_cast<RwUInt64>(stream->memoryLength - stream->position);
+    }
+    if (stream->lengthKnown) {
+        const RwUInt32 left = stream->fileLength > stream->position ? stream->fileLength - stream->position : 0;
+        return bytes <= left;
+    }
+    return true;
+}
+
 RwStream* RwStreamReadInt32(RwStream* stream, RwInt32* out, RwUInt32 numBytes) {
     return ReadLittleEndian(stream, out, numBytes);
 }

@@ -92,6 +92,10 @@ RwStream* RwStreamWrite(RwStream* stream, const void* buffer, RwUInt32 length);
 RwStream* RwStreamSkip(RwStream* stream, RwUInt32 offset);
 bool RwStreamIsAtEnd(RwStream* stream);
 RwUInt32 RwStreamGetPosition(const RwStream* stream);
+// False when the stream is known to hold fewer than `bytes` from now (a
+// memory stream, or a file whose length the table could tell); a reader
+// asks before it takes memory for what a size word claims.
+bool RwStreamHolds(const RwStream* stream, RwUInt64 bytes);
 
 // Little-endian arrays: numBytes is the byte count (a multiple of the element
 // size); null when the stream holds fewer bytes.

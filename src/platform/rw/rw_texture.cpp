@@ -149,6 +149,10 @@ RwTexture* RwTextureStreamReadNative(RwStream* stream, RwUInt32 chunkLength) {
                    fixed.height, header.length);
         return nullptr;
     }
+    if (!RwStreamHolds(stream, fixed.pixelBytes)) {
+        RwLogError("native texture: %u pixel bytes run past the end of the stream", fixed.pixelBytes);
+        return nullptr;
+    }
     RwRaster* raster = RwRasterCreate(fixed.width, fixed.height, fixed.depth, rwRASTERTYPETEXTURE);
     if (raster == nullptr) {
         return nullptr;

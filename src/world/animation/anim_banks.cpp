@@ -168,7 +168,7 @@ bool LoadAnimBank(const char* name, GodID id, int slot) {
         HostLog("animation banks: %s\n", g_error);
         return true;
     }
-    RwGodStream in(stream, static_cast<std::size_t>(-1));
+    RwGodStream in(stream, path);
     AnimBankRequest request;
     request.slot = slot;
     request.bankId = id;
@@ -247,7 +247,7 @@ bool AnimBankParseIntoSlot(GodStream* stream, const AnimBankRequest& request) {
 
 bool AnimBankParseGameData(RwStream* stream, int slot, GodID bankId) {
     if (!stream) return AnimBankParseIntoSlot(nullptr, AnimBankRequest{slot, bankId, "AnimDataSet Request"});
-    RwGodStream in(stream, static_cast<std::size_t>(-1));
+    RwGodStream in(stream, "AnimDataSet Request");
     return AnimBankParseIntoSlot(&in, AnimBankRequest{slot, bankId, "AnimDataSet Request"});
 }
 

@@ -109,7 +109,7 @@ int ClumpBanks::RequestLoad(int bank) {
 void ClumpBanks::Read(RwStream* stream, int bank) {
     char name[32];
     std::snprintf(name, sizeof name, "clump bank %d", bank);
-    RwGodStream in(stream, static_cast<std::size_t>(-1));
+    RwGodStream in(stream, name);
     BankFileTarget target;
     target.table = &g_table;
     target.window = &sm_window;

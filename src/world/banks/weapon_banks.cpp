@@ -154,7 +154,7 @@ void WeaponBanks::Read(RwStream* stream, int slot, int bank) {
     char name[48];
     std::snprintf(name, sizeof name, "weapon bank %d (slot %d)", bank, slot);
     BankRecordTable table = TableOf(s);
-    RwGodStream in(stream, static_cast<std::size_t>(-1));
+    RwGodStream in(stream, name);
     BankFileTarget target;
     target.table = &table;
     target.window = &s.window;
