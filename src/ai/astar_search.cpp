@@ -31,6 +31,57 @@ void PushClosed(AStarSlot* slot, AStarNode* n) {
     n->flags = (n->flags & ~eAStarOpen) | eAStarClosed;
 }
 
+// Pops first: the smaller f; for equal f the later order, which is the
+// nearer the list's front.
+inline bool Before(const AStarOpenEntry& a, const AStarOpenEntry& b) {
+    return a.f < b.f || (!(b.f < a.f) && a.order > b.order);
+}
+
+inline void Place(AStarSlot* slot, int at, const AStarOpenEntry& e) {
+    slot->open[at] = e;
+    e.node->openAt = at;
+}
+
+void SiftUp(AStarSlot* slot, int at) {
+    const AStarOpenEntry e = slot->open[at];
+    while (at > 0) {
+        const int up = (at - 1) >> 1;
+        if (!Before(e, slot->open[up])) break;
+        Place(slot, at, slot->open[up]);
+        at = up;
+    }
+    Place(slot, at, e);
+}
+
+void SiftDown(AStarSlot* slot, int at) {
+    const int count = slot->openCount;
+    const AStarOpenEntry e = slot->open[at];
+    for (;;) {
+        int child = 2 * at + 1;
+        if (child >= count) break;
+        if (child + 1 < count && Before(slot->open[child + 1], slot->open[child])) ++child;
+        if (!Before(slot->open[child], e)) break;
+        Place(slot, at, slot->open[child]);
+        at = child;
+    }
+    Place(slot, at, e);
+}
+
+inline void SyncHead(AStarSlot* slot) { slot->openHead = slot->openCount > 0 ? slot->open[0].node : nullptr; }
+
+// Takes the entry at a place out of the heap.
+void TakeOut(AStarSlot* slot, int at) {
+    const int last = --slot->openCount;
+    if (at != last) {
+        Place(slot, at, slot->open[last]);
+        if (at > 0 && Before(slot->open[at], slot->open[(at - 1) >> 1]))
+            SiftUp(slot, at);
+        else
+            SiftDown(slot, at);
+    }
+    SyncHead(slot);
+}
+
 void Post(GameEntity* requester, const char* name) {
     if (AIObject* ai = requester->GetAIObject())
         tavimessman::PostMessage(name, ai, nullptr, nullptr, nullptr, 0, true, false);
@@ -45,6 +96,8 @@ void AStarSearch::ResetLists(AStarSlot* slot) {
     slot->current = nullptr;
     slot->openHead = nullptr;
     slot->closedHead = nullptr;
+    slot->openCount = 0;
+    slot->openOrder = 0;
     if (slot->hash) std::memset(slot->hash, 0, sizeof(AStarNode*) * kAStarHashBuckets);
 }
 
@@ -61,6 +114,7 @@ AStarNode* AStarSearch::NewNode(AStarSlot* slot, int index) {
     n->hashNext = bucket;
     bucket = n;
     n->next = n->prev = n->parent = nullptr;
+    n->openAt = -1;
     n->flags = 0;
     n->index = static_cast<std::int16_t>(index);
     n->node = nullptr;
@@ -75,31 +129,36 @@ AStarNode* AStarSearch::FindNode(AStarSlot* slot, int index) {
 }
 
 void AStarSearch::AddOpen(AStarSlot* slot, AStarNode* n) {
+    if (n->flags & eAStarOpen) RemoveOpen(slot, n);
     n->flags = (n->flags | eAStarOpen) & ~eAStarClosed;
-    AStarNode* head = slot->openHead;
-    if (!head) {
-        n->next = n->prev = nullptr;
-        slot->openHead = n;
-    } else if (head->f < n->f) {
-        // Behind the head: only the head is kept ordered.
-        n->prev = head;
-        n->next = head->next;
-        if (head->next) head->next->prev = n;
-        head->next = n;
-    } else {
-        n->prev = nullptr;
-        n->next = head;
-        head->prev = n;
-        slot->openHead = n;
-    }
+    if (slot->openCount >= kAStarNodesPerSlot) return;
+    // Behind the head when dearer than it; otherwise in front of it, so the
+    // head steps back to second place.
+    if (slot->openCount > 0 && !(slot->open[0].f < n->f)) slot->open[0].order = ++slot->openOrder;
+    const int at = slot->openCount++;
+    Place(slot, at, AStarOpenEntry{n->f, ++slot->openOrder, n});
+    SiftUp(slot, at);
+    SyncHead(slot);
 }
 
 void AStarSearch::RemoveOpen(AStarSlot* slot, AStarNode* n) {
-    if (n->prev) n->prev->next = n->next;
-    if (n->next) n->next->prev = n->prev;
-    if (slot->openHead == n) slot->openHead = n->next;
+    if ((n->flags & eAStarOpen) && n->openAt >= 0 && n->openAt < slot->openCount && slot->open[n->openAt].node == n)
+        TakeOut(slot, n->openAt);
     n->next = n->prev = nullptr;
+    n->openAt = -1;
     n->flags &= ~eAStarOpen;
+}
+
+void AStarSearch::ReopenCheaper(AStarSlot* slot, AStarNode* n) {
+    const int at = n->openAt;
+    if (at == 0 && slot->openCount > 0 && slot->open[0].node == n) {
+        // Out and in again at the front: the head stays the head, and the
+        // order behind it is as it was.
+        slot->open[0].f = n->f;
+        return;
+    }
+    RemoveOpen(slot, n);
+    AddOpen(slot, n);
 }
 
 int AStarSearch::Begin(AStarSlot* slot, AStarRequest* request) {
@@ -220,24 +279,10 @@ int AStarSearch::Step(AStarSlot* slot) {
 }
 
 int AStarSearch::PopBest(AStarSlot* slot, AStarRequest* copy) {
-    AStarNode* current = slot->openHead;
-    if (!current) return -1;
-    slot->openHead = current->next;
-    if (AStarNode* head = slot->openHead) {
-        head->prev = nullptr;
-        // The earliest in list order wins ties.
-        AStarNode* best = head;
-        for (AStarNode* n = head->next; n; n = n->next)
-            if (n->f < best->f) best = n;
-        if (best != head) {
-            RemoveOpen(slot, best);
-            best->flags |= eAStarOpen;
-            best->prev = nullptr;
-            best->next = slot->openHead;
-            slot->openHead->prev = best;
-            slot->openHead = best;
-        }
-    }
+    if (slot->openCount <= 0) return -1;
+    AStarNode* current = slot->open[0].node;
+    TakeOut(slot, 0);
+    current->openAt = -1;
     slot->current = current;
     PushClosed(slot, current);
     if (SameIndex(current->index, slot->endIndex)) return 1;
@@ -267,10 +312,7 @@ int AStarSearch::Expand(AStarSlot* slot, AStarNode* node, AStarRequest* copy) {
                     found->parent = node;
                     found->extra = extra;
                     found->f = g + found->h;
-                    if (found->flags & eAStarOpen) {
-                        RemoveOpen(slot, found);
-                        AddOpen(slot, found);
-                    }
+                    if (found->flags & eAStarOpen) ReopenCheaper(slot, found);
                 }
             } else if (AStarNode* n = NewNode(slot, link.index)) {
                 n->g = g;

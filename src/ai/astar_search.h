@@ -56,10 +56,21 @@ struct AStarNode {
     float extra;  // cost type 2: squared distance since the last covering point
     float h;
     float f;
-    AStarNode* next;
+    AStarNode* next;  // the closed list's links
     AStarNode* prev;
     AStarNode* parent;
     AStarNode* hashNext;
+    std::int32_t openAt;  // place in the slot's open heap while open
+};
+
+// An open node with its key: f, and for equal f the later order first. The
+// orders make the heap pop exactly what an open list whose head alone is kept
+// cheapest would: new nodes enter at its front or right behind its head, and
+// among equal costs the one nearest the front wins.
+struct AStarOpenEntry {
+    float f;
+    std::uint32_t order;
+    AStarNode* node;
 };
 
 constexpr int kAStarNodesPerSlot = 1024;
@@ -76,7 +87,7 @@ struct AStarSlot {
     PathGraphNode* startNode = nullptr;
     PathGraphNode* endNode = nullptr;
     AStarNode* current = nullptr;
-    AStarNode* openHead = nullptr;    // always the cheapest open node
+    AStarNode* openHead = nullptr;    // always the cheapest open node (the heap's top)
     AStarNode* closedHead = nullptr;  // most recent first
     AStarNode** hash = nullptr;       // kAStarHashBuckets
     AStarNode* pool = nullptr;        // kAStarNodesPerSlot
@@ -85,6 +96,9 @@ struct AStarSlot {
     std::int32_t busy = 0;
     std::int32_t key = 0;
     std::int32_t typeMask = 0;
+    std::int32_t openCount = 0;
+    std::uint32_t openOrder = 0;
+    AStarOpenEntry open[kAStarNodesPerSlot] = {};  // a binary heap, cheapest first
 };
 
 class AStarSearch {
@@ -97,6 +111,8 @@ public:
     static int Expand(AStarSlot* slot, AStarNode* node, AStarRequest* copy);
     static void AddOpen(AStarSlot* slot, AStarNode* node);
     static void RemoveOpen(AStarSlot* slot, AStarNode* node);
+    // A cheaper way found to an open node: its f has been lowered.
+    static void ReopenCheaper(AStarSlot* slot, AStarNode* node);
     static AStarNode* NewNode(AStarSlot* slot, int index);
     static AStarNode* FindNode(AStarSlot* slot, int index);
     static void ResetLists(AStarSlot* slot);

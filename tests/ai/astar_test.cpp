@@ -100,7 +100,6 @@ TEST_F(AStarTest, OpenListKeepsItsHeadCheapestAndEqualsGoFirst) {
     EXPECT_EQ(slot.openHead, b) << "an equal f goes before the head";
     AStarNode* c = add(3, 9.0f);
     EXPECT_EQ(slot.openHead, b);
-    EXPECT_EQ(b->next, c) << "a dearer node goes right behind the head";
     AStarNode* d = add(4, 1.0f);
     EXPECT_EQ(slot.openHead, d);
     // Sharing bucket 1 (1025 AND 0x3FF): both are found.
@@ -111,6 +110,16 @@ TEST_F(AStarTest, OpenListKeepsItsHeadCheapestAndEqualsGoFirst) {
     AStarSearch::RemoveOpen(&slot, d);
     EXPECT_EQ(slot.openHead, b);
     EXPECT_FALSE(d->flags & eAStarOpen);
+    // The list now runs b, a, c; an equal f in front of the head makes b
+    // second, still before a, the earlier of the equals.
+    AStarNode* f = add(6, 5.0f);
+    EXPECT_EQ(slot.openHead, f);
+    std::vector<AStarNode*> popped;
+    for (AStarNode* head; (head = slot.openHead) != nullptr;) {
+        popped.push_back(head);
+        AStarSearch::RemoveOpen(&slot, head);
+    }
+    EXPECT_EQ(popped, (std::vector<AStarNode*>{f, b, a, c}));
     AStarSearch::ResetLists(&slot);
 }
 
