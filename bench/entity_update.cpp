@@ -1,21 +1,29 @@
-// One frame of the entity system with 700 entities: the scan of the lists
-// and the update walk, with every entity's update steps and movement
-// (gravity, damping, turning, limited-mode friction), the world-collision
-// step with its move collision (no section holds a world, so it finds
-// nothing and the entities hang unsupported), and the deferred-destroy pass.
-// The move collision against level geometry is measured by
-// bench_move_collision.
+// One frame of the entity system with 700 entities standing in the demo
+// level's three sections (the collision worlds the level streams in, built
+// with the demo level's writer): the scan of the lists and the update walk,
+// with every entity's update steps and movement (gravity, damping, turning,
+// limited-mode friction), the world-collision step with its move collision
+// against the floors, crates, steps, ramps and walls, and the
+// deferred-destroy pass. The move collision alone, beside a test of every
+// triangle, is measured by bench_move_collision.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <new>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "disctool/demo_level.h"
 #include "framework/game_clock.h"
+#include "framework/level_sections.h"
 #include "framework/rw_object_plugins.h"
+#include "platform/rw/rp_collision.h"
+#include "platform/rw/rp_world.h"
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_frame.h"
+#include "platform/rw/rw_stream.h"
 #include "world/entity/entity_class_sizes.h"
 #include "world/entity/entity_list.h"
 #include "world/entity/entity_pools.h"
@@ -36,20 +44,47 @@ constexpr int kEntities = 700;
 struct Fixture {
     Fixture() {
         RwEngineInit(nullptr, 0, 0);
+        RpCollisionPluginAttach();
         FrameLinkPluginAttach();
+        AtomicLinkPluginAttach();
+        MaterialSurfacePluginAttach();
         const RwEngineOpenParams params{0};
         RwEngineOpen(&params);
         RwEngineStart();
+        // The sections' collision worlds in their slots, as the level's
+        // streaming leaves them.
+        for (const DemoLevelFile& f : BuildDemoLevel()) {
+            if (f.path.find("SECTIONS") == std::string::npos) continue;
+            const std::vector<std::uint8_t> world = LevelRecordPayloads(f.bytes, 2).at(0);
+            RwMemory memory{const_cast<RwUInt8*>(world.data()), static_cast<RwUInt32>(world.size())};
+            RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+            RwUInt32 length = 0;
+            RwStreamFindChunk(stream, rwID_WORLD, &length, nullptr);
+            RpWorld* w = RpWorldStreamRead(stream, nullptr, length);
+            RwStreamClose(stream, nullptr);
+            if (w == nullptr) continue;
+            SectionSlot& slot = GetSectionSlot(sections++);
+            slot.collision = w;
+            slot.loaded = 1;
+        }
         const std::int32_t counts[kEntityPoolCount] = {kEntities, 0, 0, 0, 0, 0, 0, 0, 0};
         GameEntityPoolsInit(counts);
 
         std::mt19937 random(7);
-        std::uniform_real_distribution<float> coord(-5000.0f, 5000.0f);
+        // Over the sections (400 units square each, side by side along x),
+        // just above their floors.
+        const float width = 400.0f * static_cast<float>(sections > 0 ? sections : 1);
+        std::uniform_real_distribution<float> x(20.0f, width - 20.0f), z(20.0f, 380.0f), y(0.0f, 10.0f);
         std::uniform_real_distribution<float> speed(-3.0f, 3.0f);
         for (int i = 0; i < kEntities; ++i) {
             auto* e = new (GameEntity::Allocate(976, 0, 0)) BenchEntity();
+            // A character's volume: radius 30, half height 90, centre 90 up.
+            e->m_radius = 30.0f;
+            e->m_halfHeight = 90.0f;
+            e->m_centreOffset = RwV3d{0.0f, 90.0f, 0.0f};
+            e->m_queryMask = 0xFFFFFFFF;
             RwFrame* frame = RwFrameCreate();
-            const RwV3d at{coord(random), 0.0f, coord(random)};
+            const RwV3d at{x(random), y(random), z(random)};
             RwFrameTranslate(frame, &at, rwCOMBINEREPLACE);
             e->m_rootFrameRef.Set(frame);
             // Soldiers, vehicles and scenery of both sides in their lists.
@@ -70,14 +105,21 @@ struct Fixture {
             GameEntity::AddToList(e, lists[kind]);
         }
     }
-    // Everything goes back: the entities (with their frames), the pools and
-    // the engine.
+    // Everything goes back: the entities (with their frames), the pools, the
+    // worlds and the engine.
     ~Fixture() {
         EntitySystemShutdown();
+        for (int i = 0; i < sections; ++i) {
+            SectionSlot& slot = GetSectionSlot(i);
+            RpWorldDestroy(slot.collision);
+            slot.collision = nullptr;
+            slot.loaded = 0;
+        }
         RwEngineStop();
         RwEngineClose();
         RwEngineTerm();
     }
+    int sections = 0;
     Fixture(const Fixture&) = delete;
     Fixture& operator=(const Fixture&) = delete;
 };
@@ -94,6 +136,8 @@ void BM_EntityFrame700(benchmark::State& state) {
         ++FrameCount;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    if (fixture.sections == 0) state.SkipWithError("the demo level's sections did not load");
+    state.counters["sections"] = fixture.sections;
     // The console's frame is a sixtieth of a second.
     state.counters["frame_share_percent"] = seconds / static_cast<double>(state.iterations()) / (1.0 / 60.0) * 100.0;
 }
