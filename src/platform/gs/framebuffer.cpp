@@ -56,9 +56,11 @@ bool Framebuffer::WritePng(const char* path) const {
     // so the picture is written opaque (the rows' fourth byte is dropped).
     png_set_IHDR(png, info, static_cast<png_uint_32>(m_width), static_cast<png_uint_32>(m_height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Fastest deflate: a shot a frame must keep up with the frame rate; the
-    // pixels are the same, the files a little larger.
+    // Fastest deflate and one row filter (no trial of all five per row): a
+    // shot a frame must keep up with the frame rate; the pixels are the same,
+    // the files a little larger.
     png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_SUB);
     png_write_info(png, info);
     png_set_filler(png, 0, PNG_FILLER_AFTER);
     for (int y = 0; y < m_height; ++y) {
