@@ -216,6 +216,41 @@ TEST(BitStream, BlocksAreCopiedBitForBit) {
     EXPECT_EQ(odd[1], 0xFF);
 }
 
+// Block copies go by words and bytes; against the bit-at-a-time definition
+// at every start bit and many lengths, with the bits around the field kept
+// and a buffer that ends exactly with the field.
+TEST(BitStream, BlockCopiesByWordsMatchTheBitForm) {
+    std::uint8_t source[40];
+    for (int i = 0; i < 40; ++i) source[i] = static_cast<std::uint8_t>(i * 73 + 29);
+    auto bit = [](const std::uint8_t* b, std::uint32_t i) { return (b[i / 8] >> (7 - i % 8)) & 1; };
+    for (std::uint32_t start = 0; start < 8; ++start) {
+        for (std::uint32_t bits = 0; bits <= 300; bits += (bits < 80 ? 1 : 13)) {
+            const std::uint32_t size = (start + bits + 7) / 8;
+            std::uint8_t out[48];
+            std::memset(out, 0xA5, sizeof out);
+            cBitStream w(out, size, start);
+            w.WriteBytes(source, bits);
+            ASSERT_FALSE(w.Overflowed());
+            ASSERT_EQ(w.Position(), start + bits);
+            for (std::uint32_t i = 0; i < sizeof out * 8; ++i) {
+                bool inField = i >= start && i < start + bits;
+                int want = inField ? bit(source, i - start) : bit(std::array<std::uint8_t, 1>{0xA5}.data(), i % 8);
+                ASSERT_EQ(bit(out, i), want) << start << " " << bits << " bit " << i;
+            }
+            std::uint8_t back[40];
+            std::memset(back, 0x5A, sizeof back);
+            cBitStream r(out, size, start);
+            r.ReadBytes(back, bits);
+            ASSERT_FALSE(r.Overflowed());
+            ASSERT_EQ(r.Position(), start + bits);
+            for (std::uint32_t i = 0; i < sizeof back * 8; ++i) {
+                int want = i < bits ? bit(source, i) : bit(std::array<std::uint8_t, 1>{0x5A}.data(), i % 8);
+                ASSERT_EQ(bit(back, i), want) << start << " " << bits << " bit " << i;
+            }
+        }
+    }
+}
+
 TEST(BitStream, RunningPastTheCapacitySetsTheOverflowFlag) {
     std::array<std::uint8_t, 4> b{};
     cBitStream s(b.data(), 2);
