@@ -303,19 +303,30 @@ std::uint32_t cPacketEngine::addPacket(std::uint16_t players, const void* data, 
     return record->seq;
 }
 
-void cPacketEngine::rebuildCandidates() {
-    for (Player* p : m_players) {
+void cPacketEngine::rebuildCandidates(std::uint16_t due) {
+    for (int i = 0; i < kNetMaxPlayers; ++i) {
+        Player* p = m_players[i];
         if (p) p->unguaranteedCount = p->guaranteedCount = p->ackCount = p->streamCount = 0;
+        if (!p) due = static_cast<std::uint16_t>(due & ~PlayerBit(i));
     }
     // Each record of a queue becomes a candidate of every player it is for,
-    // while that player's candidate table has room.
-    auto scan = [this]<typename Record, std::uint32_t N>(cList& list, Record* (Player::*candidates)[N],
-                                                          std::uint32_t Player::*count) {
-        for (cList::Node* n = list.Head(); n; n = n->next) {
+    // while that player's candidate table has room. Only the players that
+    // may get a packet now are served, and the walk ends once all their
+    // tables are full.
+    auto scan = [this, due]<typename Record, std::uint32_t N>(cList& list, Record* (Player::*candidates)[N],
+                                                               std::uint32_t Player::*count) {
+        std::uint16_t open = due;
+        for (cList::Node* n = list.Head(); n && open; n = n->next) {
             auto* r = ValueOf<Record>(n);
-            for (int i = r->lowest; r->players && i <= r->highest; ++i) {
+            std::uint16_t wanted = static_cast<std::uint16_t>(r->players & open);
+            if (!wanted) continue;
+            for (int i = LowestBitIndex16(wanted); wanted; ++i) {
+                std::uint16_t bit = PlayerBit(i);
+                if (!(wanted & bit)) continue;
+                wanted = static_cast<std::uint16_t>(wanted & ~bit);
                 Player* p = m_players[i];
-                if ((r->players & PlayerBit(i)) && p && p->*count < N) (p->*candidates)[(p->*count)++] = r;
+                (p->*candidates)[(p->*count)++] = r;
+                if (p->*count == N) open = static_cast<std::uint16_t>(open & ~bit);
             }
         }
     };
@@ -325,11 +336,27 @@ void cPacketEngine::rebuildCandidates() {
     scan(m_stream, &Player::streamCandidates, &Player::streamCount);
 }
 
+std::uint16_t cPacketEngine::mayBeDue(std::int32_t now) const {
+    // Without stream data a player gets nothing within the minimum gap
+    // unless its send-now bit is set: those need no candidates.
+    if (m_stream.Count()) return kAllPlayersMask;
+    std::uint16_t due = m_sendNow;
+    for (int i = 0; i < kNetMaxPlayers; ++i) {
+        if (m_players[i] && now - m_players[i]->lastSend >= kMinPacketGapMs) due = static_cast<std::uint16_t>(due | PlayerBit(i));
+    }
+    return due;
+}
+
 void cPacketEngine::update(std::int32_t now) {
     if (!m_started) return;
     if (m_sendBuffer) {
-        rebuildCandidates();
-        for (int p = 0; p < kNetMaxPlayers; ++p) sendDue(p, now);
+        std::uint16_t due = mayBeDue(now);
+        if (due) {
+            rebuildCandidates(due);
+            for (int p = 0; p < kNetMaxPlayers; ++p) {
+                if (due & PlayerBit(p)) sendDue(p, now);
+            }
+        }
     }
     if (m_outOfMemory && m_owner) m_owner->packetEngineHasRunOutOfRam();
 }

@@ -111,7 +111,9 @@ private:
     struct Player;
 
     cList& queue(int queue);
-    void rebuildCandidates();
+    // The players that may get a packet at now: the rest need no candidates.
+    std::uint16_t mayBeDue(std::int32_t now) const;
+    void rebuildCandidates(std::uint16_t due);
     void sendDue(int player, std::int32_t now);
     void buildAndSend(Player& p, int player, std::int32_t now, bool streamDue, std::uint32_t selected);
     void removeRecord(cList& list, cPacketRecord* record);
