@@ -202,6 +202,7 @@ void cPacketEngine::reset() {
         ValueOf<cStreamRecord>(n)->~cStreamRecord();
     }
     m_stream.Clear();
+    for (std::uint32_t& n : m_queued) n = 0;
     for (int q = 0; q < 4; ++q) queue(q).ReleaseSpare();
     GetNetPool0()->Free(m_sendBuffer);
     m_sendBuffer = nullptr;
@@ -277,6 +278,7 @@ std::uint32_t cPacketEngine::addPacket(std::uint16_t players, const void* data, 
     }
     record->queued = now;
     record->setPlayers(players);
+    countQueued(players, 1);
 
     if (deliveryClass == eDeliveryUnguaranteed) {
         record->seq = m_nextSeq[eDeliveryUnguaranteed]++;
@@ -338,11 +340,14 @@ void cPacketEngine::rebuildCandidates(std::uint16_t due) {
 
 std::uint16_t cPacketEngine::mayBeDue(std::int32_t now) const {
     // Without stream data a player gets nothing within the minimum gap
-    // unless its send-now bit is set: those need no candidates.
+    // unless its send-now bit is set: such players need no candidates.
     if (m_stream.Count()) return kAllPlayersMask;
-    std::uint16_t due = m_sendNow;
+    // Nor does a player nothing is queued for.
+    std::uint16_t due = 0;
     for (int i = 0; i < kNetMaxPlayers; ++i) {
-        if (m_players[i] && now - m_players[i]->lastSend >= kMinPacketGapMs) due = static_cast<std::uint16_t>(due | PlayerBit(i));
+        if (!m_players[i] || !m_queued[i]) continue;
+        if ((m_sendNow & PlayerBit(i)) || now - m_players[i]->lastSend >= kMinPacketGapMs)
+            due = static_cast<std::uint16_t>(due | PlayerBit(i));
     }
     return due;
 }
@@ -437,7 +442,7 @@ void cPacketEngine::buildAndSend(Player& p, int player, std::int32_t now, bool s
         w.WriteVarUInt(u->bits - 1);
         w.WriteBytes(u->copy, u->bits);
         m_traffic.bitsSent[player][eDeliveryUnguaranteed] += u->bits;
-        if (u->clearPlayers(PlayerBit(player))) removeRecord(m_unguaranteed, u);
+        if (clearRecordPlayers(u, PlayerBit(player))) removeRecord(m_unguaranteed, u);
     }
     w.WriteBool(false);
 
@@ -451,7 +456,7 @@ void cPacketEngine::buildAndSend(Player& p, int player, std::int32_t now, bool s
             cStreamRecord* s = p.streamCandidates[i];
             if (!stream.Write(*s, s->prev[player])) break;
             m_traffic.bitsSent[player][eDeliveryStream] += s->bits;
-            if (s->clearPlayers(PlayerBit(player))) removeRecord(m_stream, s);
+            if (clearRecordPlayers(s, PlayerBit(player))) removeRecord(m_stream, s);
         }
         stream.End();
     }
@@ -469,7 +474,17 @@ void cPacketEngine::buildAndSend(Player& p, int player, std::int32_t now, bool s
     m_owner->sendPacket(player, m_sendBuffer, length, 0, 0);
 }
 
+void cPacketEngine::countQueued(std::uint16_t mask, int step) {
+    for (; mask; mask = static_cast<std::uint16_t>(mask & (mask - 1))) m_queued[LowestBitIndex16(mask)] += step;
+}
+
+bool cPacketEngine::clearRecordPlayers(cPacketRecord* record, std::uint16_t mask) {
+    countQueued(static_cast<std::uint16_t>(record->players & mask), -1);
+    return record->clearPlayers(mask);
+}
+
 void cPacketEngine::removeRecord(cList& list, cPacketRecord* record) {
+    countQueued(record->players, -1);
     record->freeCopy();
     record->~cPacketRecord();
     list.SetCursor(NodeOf(record));
@@ -479,6 +494,7 @@ void cPacketEngine::removeRecord(cList& list, cPacketRecord* record) {
 void cPacketEngine::removeAck(cAckRecord* ack) {
     int player = ack->lowest;
     if (IsPlayerIndex(player) && m_players[player] && m_players[player]->acks) --m_players[player]->acks;
+    countQueued(ack->players, -1);
     m_acks.SetCursor(NodeOf(ack));
     m_acks.RemoveAtCursor();
 }
@@ -712,6 +728,7 @@ void cPacketEngine::acknowledge(std::uint32_t seq, int player, std::int32_t now)
     }
     auto index = static_cast<std::uint8_t>(player);
     new (slot) cAckRecord{seq, now, now + kAckLifeMs, PlayerBit(player), index, index};
+    countQueued(PlayerBit(player), 1);
     ++p->acks;
 }
 
@@ -723,6 +740,7 @@ void cPacketEngine::receiveAck(std::uint32_t seq, int player) {
     for (cList::Node* n = m_guaranteed.Head(); n; n = n->next) {
         cGuaranteedRecord* g = ValueOf<cGuaranteedRecord>(n);
         if (g->seq != seq) continue;
+        countQueued(static_cast<std::uint16_t>(g->players & PlayerBit(player)), -1);
         g->players = static_cast<std::uint16_t>(g->players & ~PlayerBit(player));
         if (!g->players) removeRecord(m_guaranteed, g);
         return;
@@ -735,7 +753,7 @@ void cPacketEngine::removePlayer(std::uint16_t players) {
         for (cList::Node* n = list->Head(); n;) {
             cList::Node* next = n->next;
             auto* r = ValueOf<cPacketRecord>(n);
-            if (r->clearPlayers(players)) removeRecord(*list, r);
+            if (clearRecordPlayers(r, players)) removeRecord(*list, r);
             n = next;
         }
     }

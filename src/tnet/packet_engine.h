@@ -117,6 +117,10 @@ private:
     void sendDue(int player, std::int32_t now);
     void buildAndSend(Player& p, int player, std::int32_t now, bool streamDue, std::uint32_t selected);
     void removeRecord(cList& list, cPacketRecord* record);
+    // Every change to a queued record's players goes through these, so the
+    // per-player counts of queued records stay true.
+    void countQueued(std::uint16_t mask, int step);
+    bool clearRecordPlayers(cPacketRecord* record, std::uint16_t mask);
     void removeAck(cAckRecord* ack);
     bool receiveInOrder(std::uint32_t seq, std::uint32_t prev, int player, const cBitStream& stream,
                         std::uint32_t bits);
@@ -138,6 +142,8 @@ private:
     Player* m_players[kNetMaxPlayers] = {};
     std::uint8_t* m_sendBuffer = nullptr;
     std::uint32_t m_nextSeq[kDeliveryClassCount] = {};
+    // Records in the four queues addressed to each player.
+    std::uint32_t m_queued[kNetMaxPlayers] = {};
     Traffic m_traffic;
     bool m_outOfMemory = false;
     bool m_started = false;
