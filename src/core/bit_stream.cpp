@@ -62,6 +62,31 @@ bool cBitStream::Fits(std::uint32_t n) {
     return true;
 }
 
+namespace {
+
+// A field of up to 57 bits in one pass over its bytes, as PutBits.
+void PutWide(std::uint8_t* buffer, std::uint32_t position, std::uint64_t value, std::uint32_t n) {
+    std::uint32_t first = position / 8;
+    std::uint32_t last = (position + n - 1) / 8;
+    std::uint32_t trailing = (last + 1) * 8 - (position + n);
+    std::uint64_t low = (std::uint64_t{1} << n) - 1;
+    std::uint64_t mask = low << trailing;
+    std::uint64_t bits = (value & low) << trailing;
+    for (std::uint32_t i = last + 1; i-- > first;) {
+        auto m = static_cast<std::uint8_t>(mask);
+        buffer[i] = static_cast<std::uint8_t>((buffer[i] & ~m) | (static_cast<std::uint8_t>(bits) & m));
+        mask >>= 8;
+        bits >>= 8;
+    }
+}
+
+std::uint32_t VarGroups(std::uint32_t value) {
+    std::uint32_t groups = (BitWidth(value) + 3) / 4;
+    return groups ? groups : 1;
+}
+
+}  // namespace
+
 void cBitStream::WriteBits(std::uint32_t value, std::uint32_t n) {
     if (n > 32 || !Fits(n)) {
         m_overflow = true;
@@ -163,11 +188,12 @@ std::int32_t cBitStream::ReadRanged(std::int32_t min, std::int32_t max) {
 }
 
 void cBitStream::WriteVarUInt(std::uint32_t value) {
-    std::uint32_t groups = (BitWidth(value) + 3) / 4;
-    if (groups == 0) groups = 1;
-    if (!Fits(3 + 4 * groups)) return;
-    WriteBits(groups - 1, 3);
-    WriteBits(value, 4 * groups);
+    // The group count and the value in one field.
+    const std::uint32_t groups = VarGroups(value);
+    const std::uint32_t n = 3 + 4 * groups;
+    if (!Fits(n)) return;
+    PutWide(m_buffer, m_position, static_cast<std::uint64_t>(groups - 1) << (4 * groups) | value, n);
+    m_position += n;
 }
 
 std::uint32_t cBitStream::ReadVarUInt() {
@@ -179,11 +205,13 @@ std::uint32_t cBitStream::ReadVarUInt() {
 void cBitStream::WriteVarInt(std::int32_t value) {
     bool negative = value < 0;
     std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    std::uint32_t groups = (BitWidth(magnitude) + 3) / 4;
-    if (groups == 0) groups = 1;
-    if (!Fits(1 + 3 + 4 * groups)) return;
-    WriteBool(negative);
-    WriteVarUInt(magnitude);
+    const std::uint32_t groups = VarGroups(magnitude);
+    const std::uint32_t n = 1 + 3 + 4 * groups;
+    if (!Fits(n)) return;
+    std::uint64_t field = static_cast<std::uint64_t>(negative) << (3 + 4 * groups) |
+                          static_cast<std::uint64_t>(groups - 1) << (4 * groups) | magnitude;
+    PutWide(m_buffer, m_position, field, n);
+    m_position += n;
 }
 
 std::int32_t cBitStream::ReadVarInt() {

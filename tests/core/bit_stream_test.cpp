@@ -251,6 +251,51 @@ TEST(BitStream, BlockCopiesByWordsMatchTheBitForm) {
     }
 }
 
+// Variable-length numbers go out as one field; against their definition
+// (sign bit, group count in 3 bits, the value in 4 bits a group) at every
+// start bit, with the bits around them kept.
+TEST(BitStream, VariableLengthNumbersMatchTheirFieldByField) {
+    const std::int32_t values[] = {0, 1, -1, 15, -16, 16, 255, 256, -4095, 65535, 0x7FFFFFFF, -0x7FFFFFFF - 1};
+    for (std::uint32_t start = 0; start < 8; ++start) {
+        for (std::int32_t v : values) {
+            auto magnitude = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+            std::uint32_t groups = (BitWidth(magnitude) + 3) / 4;
+            if (groups == 0) groups = 1;
+            std::array<std::uint8_t, 8> want{};
+            want.fill(0x96);
+            cBitStream d(want.data(), want.size(), start);
+            d.WriteBits(v < 0, 1);
+            d.WriteBits(groups - 1, 3);
+            d.WriteBits(magnitude, 4 * groups);
+            std::array<std::uint8_t, 8> got{};
+            got.fill(0x96);
+            cBitStream w(got.data(), got.size(), start);
+            w.WriteVarInt(v);
+            EXPECT_EQ(w.Position(), d.Position()) << v;
+            EXPECT_EQ(got, want) << start << " " << v;
+            cBitStream r(got.data(), got.size(), start);
+            EXPECT_EQ(r.ReadVarInt(), v);
+
+            std::array<std::uint8_t, 8> wantU{};
+            wantU.fill(0x69);
+            cBitStream du(wantU.data(), wantU.size(), start);
+            du.WriteBits(groups - 1, 3);
+            du.WriteBits(magnitude, 4 * groups);
+            std::array<std::uint8_t, 8> gotU{};
+            gotU.fill(0x69);
+            cBitStream wu(gotU.data(), gotU.size(), start);
+            wu.WriteVarUInt(magnitude);
+            EXPECT_EQ(gotU, wantU) << start << " " << magnitude;
+        }
+    }
+    std::array<std::uint8_t, 2> tight{};
+    cBitStream t(tight.data(), tight.size(), 5);
+    t.WriteVarUInt(0xFFF);  // 15 bits past bit 5 of 16
+    EXPECT_TRUE(t.Overflowed());
+    EXPECT_EQ(t.Position(), 5u);
+    EXPECT_EQ(tight[0], 0) << "a refused number writes nothing";
+}
+
 TEST(BitStream, RunningPastTheCapacitySetsTheOverflowFlag) {
     std::array<std::uint8_t, 4> b{};
     cBitStream s(b.data(), 2);
