@@ -102,6 +102,9 @@ struct cPacketEngine::Player {
     std::int32_t unorderedMark = kNothingYet;
     std::uint32_t heldBytes = 0;
     std::uint32_t acks = 0;
+    // No acknowledgement queued for this player has a higher sequence
+    // number (valid while acks > 0): a message beyond it has none to refresh.
+    std::uint32_t highestAcked = 0;
     SeqWindow unguaranteedSeen;
     SeqWindow streamSeen;
     // Counts removals, so an upcall that removed the player is noticed.
@@ -707,7 +710,9 @@ bool cPacketEngine::receiveUnordered(std::uint32_t seq, std::uint32_t prev, int 
 }
 
 void cPacketEngine::acknowledge(std::uint32_t seq, int player, std::int32_t now) {
-    for (cList::Node* n = m_acks.Head(); n; n = n->next) {
+    Player* p = m_players[player];
+    bool mayBeQueued = p->acks > 0 && seq <= p->highestAcked;
+    for (cList::Node* n = mayBeQueued ? m_acks.Head() : nullptr; n; n = n->next) {
         cAckRecord* a = ValueOf<cAckRecord>(n);
         if (a->seq == seq && a->players == PlayerBit(player)) {
             a->expiry = now + kAckLifeMs;
@@ -715,7 +720,6 @@ void cPacketEngine::acknowledge(std::uint32_t seq, int player, std::int32_t now)
             return;
         }
     }
-    Player* p = m_players[player];
     // Like a lost acknowledgement: the message comes again and is answered then.
     if (p->acks >= kMaxAcksPerPlayer) {
         ++m_traffic.refused;
@@ -729,6 +733,7 @@ void cPacketEngine::acknowledge(std::uint32_t seq, int player, std::int32_t now)
     auto index = static_cast<std::uint8_t>(player);
     new (slot) cAckRecord{seq, now, now + kAckLifeMs, PlayerBit(player), index, index};
     countQueued(PlayerBit(player), 1);
+    if (p->acks == 0 || seq > p->highestAcked) p->highestAcked = seq;
     ++p->acks;
 }
 
