@@ -124,6 +124,11 @@ struct cPacketEngine::Player {
     std::uint32_t lastStream = 0;
     std::int32_t lastSend = 0;
     std::int32_t lastReceive = 0;
+    // After an update that found nothing due: before quietUntil nothing
+    // becomes due while the queues stay as they were (quietStamp).
+    bool quiet = false;
+    std::uint32_t quietStamp = 0;
+    std::int32_t quietUntil = 0;
 };
 
 bool cPacketEngine::SeqWindow::fresh(std::uint32_t seq) {
@@ -192,6 +197,7 @@ void cPacketEngine::start(cNetGame* owner) {
     }
     m_traffic = Traffic{};
     m_sendNow = PlayerBit(0);
+    ++m_queueStamp;
     m_started = true;
     ++m_epoch;
 }
@@ -345,10 +351,13 @@ std::uint16_t cPacketEngine::mayBeDue(std::int32_t now) const {
     // Without stream data a player gets nothing within the minimum gap
     // unless its send-now bit is set: such players need no candidates.
     if (m_stream.Count()) return kAllPlayersMask;
-    // Nor does a player nothing is queued for.
+    // Nor does a player nothing is queued for, or one whose candidates
+    // were found not due and will not be for a while.
     std::uint16_t due = 0;
     for (int i = 0; i < kNetMaxPlayers; ++i) {
-        if (!m_players[i] || !m_queued[i]) continue;
+        const Player* p = m_players[i];
+        if (!p || !m_queued[i]) continue;
+        if (p->quiet && p->quietStamp == m_queueStamp && now - p->quietUntil < 0) continue;
         if ((m_sendNow & PlayerBit(i)) || now - m_players[i]->lastSend >= kMinPacketGapMs)
             due = static_cast<std::uint16_t>(due | PlayerBit(i));
     }
@@ -392,10 +401,30 @@ void cPacketEngine::sendDue(int player, std::int32_t now) {
         for (std::uint32_t i = 0; !ackDue && i < p.ackCount; ++i) ackDue = p.ackCandidates[i]->due < now;
     }
     if (!forced && unguaranteedDue && !selected && !ackDue && !streamDue && gap < kUnguaranteedOnlyGapMs) return;
-    if (!unguaranteedDue && !selected && !ackDue && !streamDue) return;
+    if (!unguaranteedDue && !selected && !ackDue && !streamDue) {
+        noteQuiet(p, player, now);
+        return;
+    }
+    p.quiet = false;
     buildAndSend(p, player, now, streamDue, selected);
     p.lastSend = now;
     m_sendNow = static_cast<std::uint16_t>(m_sendNow & ~PlayerBit(player));
+}
+
+void cPacketEngine::noteQuiet(Player& p, int player, std::int32_t now) {
+    // The first moment one of the reasons for a packet can hold: the newest
+    // unguaranteed record, a guaranteed record or an acknowledgement
+    // falling due (each is due once its time is before the update's).
+    std::int32_t until = now + kResendMs;
+    auto earlier = [&](std::int32_t t) {
+        if (t + 1 - until < 0) until = t + 1;
+    };
+    if (p.unguaranteedCount) earlier(p.unguaranteedCandidates[p.unguaranteedCount - 1]->queued);
+    for (std::uint32_t i = 0; i < p.guaranteedCount; ++i) earlier(p.guaranteedCandidates[i]->nextSend[player]);
+    for (std::uint32_t i = 0; i < p.ackCount; ++i) earlier(p.ackCandidates[i]->due);
+    p.quiet = true;
+    p.quietStamp = m_queueStamp;
+    p.quietUntil = until;
 }
 
 void cPacketEngine::buildAndSend(Player& p, int player, std::int32_t now, bool streamDue, std::uint32_t selected) {
@@ -478,6 +507,7 @@ void cPacketEngine::buildAndSend(Player& p, int player, std::int32_t now, bool s
 }
 
 void cPacketEngine::countQueued(std::uint16_t mask, int step) {
+    if (mask) ++m_queueStamp;
     for (; mask; mask = static_cast<std::uint16_t>(mask & (mask - 1))) m_queued[LowestBitIndex16(mask)] += step;
 }
 
@@ -717,6 +747,7 @@ void cPacketEngine::acknowledge(std::uint32_t seq, int player, std::int32_t now)
         if (a->seq == seq && a->players == PlayerBit(player)) {
             a->expiry = now + kAckLifeMs;
             a->due = now;
+            ++m_queueStamp;
             return;
         }
     }

@@ -114,6 +114,8 @@ private:
     // The players that may get a packet at now: the rest need no candidates.
     std::uint16_t mayBeDue(std::int32_t now) const;
     void rebuildCandidates(std::uint16_t due);
+    // Records when the player's candidates, found not due, can next be.
+    void noteQuiet(Player& p, int player, std::int32_t now);
     void sendDue(int player, std::int32_t now);
     void buildAndSend(Player& p, int player, std::int32_t now, bool streamDue, std::uint32_t selected);
     void removeRecord(cList& list, cPacketRecord* record);
@@ -144,6 +146,8 @@ private:
     std::uint32_t m_nextSeq[kDeliveryClassCount] = {};
     // Records in the four queues addressed to each player.
     std::uint32_t m_queued[kNetMaxPlayers] = {};
+    // Changes with every change to the queues' records and their players.
+    std::uint32_t m_queueStamp = 0;
     Traffic m_traffic;
     bool m_outOfMemory = false;
     bool m_started = false;
