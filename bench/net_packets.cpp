@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #ifdef GAME_HAVE_ENET
@@ -114,6 +115,13 @@ void PacketDecode(benchmark::State& state) {
 BENCHMARK(PacketDecode);
 
 constexpr int kTransferMessages = 20000;
+
+// This thread's CPU time (user and system), in seconds.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 constexpr int kTransferBytes = 64;
 
 class CountingReceiver : public cNetMessageReceiver {
@@ -133,6 +141,7 @@ void LoopbackTransferOurs(benchmark::State& state) {
     std::uint8_t message[kTransferBytes];
     for (int i = 0; i < kTransferBytes; ++i) message[i] = static_cast<std::uint8_t>(i);
     double networkSeconds = 0;
+    double cpuSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         cUdpNetGame host;
@@ -163,6 +172,7 @@ void LoopbackTransferOurs(benchmark::State& state) {
         while (client.session()->clientStage() != cNetGameSessionManagement::eJoined) step();
         for (int i = 0; i < 100; ++i) step();
         std::uint32_t start = GetNetTimeMs();
+        double cpuStart = ThreadCpuSeconds();
         state.ResumeTiming();
 
         int queued = 0;
@@ -179,6 +189,7 @@ void LoopbackTransferOurs(benchmark::State& state) {
             }
         }
         state.PauseTiming();
+        cpuSeconds += ThreadCpuSeconds() - cpuStart;
         networkSeconds = (GetNetTimeMs() - start) / 1000.0;
         host.close();
         client.close();
@@ -186,6 +197,7 @@ void LoopbackTransferOurs(benchmark::State& state) {
     }
     state.counters["network_s"] = networkSeconds;
     state.counters["msgs_per_network_s"] = kTransferMessages / networkSeconds;
+    state.counters["cpu_us_per_msg"] = cpuSeconds * 1e6 / (static_cast<double>(state.iterations()) * kTransferMessages);
     state.SetItemsProcessed(state.iterations() * kTransferMessages);
 }
 BENCHMARK(LoopbackTransferOurs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -203,6 +215,7 @@ void LoopbackTransferEnet(benchmark::State& state) {
     std::uint8_t message[kTransferBytes];
     for (int i = 0; i < kTransferBytes; ++i) message[i] = static_cast<std::uint8_t>(i);
     double seconds = 0;
+    double cpuSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ENetAddress address{};
@@ -230,6 +243,7 @@ void LoopbackTransferEnet(benchmark::State& state) {
             break;
         }
         auto begin = std::chrono::steady_clock::now();
+        double cpuStart = ThreadCpuSeconds();
         state.ResumeTiming();
         int sentCount = 0;
         int received = 0;
@@ -248,6 +262,7 @@ void LoopbackTransferEnet(benchmark::State& state) {
             }
         }
         state.PauseTiming();
+        cpuSeconds += ThreadCpuSeconds() - cpuStart;
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         enet_peer_reset(peer);
         enet_host_destroy(clientHost);
@@ -255,6 +270,7 @@ void LoopbackTransferEnet(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["wall_s"] = seconds;
+    state.counters["cpu_us_per_msg"] = cpuSeconds * 1e6 / (static_cast<double>(state.iterations()) * kTransferMessages);
     state.SetItemsProcessed(state.iterations() * kTransferMessages);
 }
 BENCHMARK(LoopbackTransferEnet)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -1,5 +1,6 @@
 #include "core/bit_stream.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -60,6 +61,31 @@ bool cBitStream::Fits(std::uint32_t n) {
     }
     return true;
 }
+
+namespace {
+
+// A field of up to 57 bits in one pass over its bytes, as PutBits.
+void PutWide(std::uint8_t* buffer, std::uint32_t position, std::uint64_t value, std::uint32_t n) {
+    std::uint32_t first = position / 8;
+    std::uint32_t last = (position + n - 1) / 8;
+    std::uint32_t trailing = (last + 1) * 8 - (position + n);
+    std::uint64_t low = (std::uint64_t{1} << n) - 1;
+    std::uint64_t mask = low << trailing;
+    std::uint64_t bits = (value & low) << trailing;
+    for (std::uint32_t i = last + 1; i-- > first;) {
+        auto m = static_cast<std::uint8_t>(mask);
+        buffer[i] = static_cast<std::uint8_t>((buffer[i] & ~m) | (static_cast<std::uint8_t>(bits) & m));
+        mask >>= 8;
+        bits >>= 8;
+    }
+}
+
+std::uint32_t VarGroups(std::uint32_t value) {
+    std::uint32_t groups = (BitWidth(value) + 3) / 4;
+    return groups ? groups : 1;
+}
+
+}  // namespace
 
 void cBitStream::WriteBits(std::uint32_t value, std::uint32_t n) {
     if (n > 32 || !Fits(n)) {
@@ -162,11 +188,12 @@ std::int32_t cBitStream::ReadRanged(std::int32_t min, std::int32_t max) {
 }
 
 void cBitStream::WriteVarUInt(std::uint32_t value) {
-    std::uint32_t groups = (BitWidth(value) + 3) / 4;
-    if (groups == 0) groups = 1;
-    if (!Fits(3 + 4 * groups)) return;
-    WriteBits(groups - 1, 3);
-    WriteBits(value, 4 * groups);
+    // The group count and the value in one field.
+    const std::uint32_t groups = VarGroups(value);
+    const std::uint32_t n = 3 + 4 * groups;
+    if (!Fits(n)) return;
+    PutWide(m_buffer, m_position, static_cast<std::uint64_t>(groups - 1) << (4 * groups) | value, n);
+    m_position += n;
 }
 
 std::uint32_t cBitStream::ReadVarUInt() {
@@ -178,11 +205,13 @@ std::uint32_t cBitStream::ReadVarUInt() {
 void cBitStream::WriteVarInt(std::int32_t value) {
     bool negative = value < 0;
     std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    std::uint32_t groups = (BitWidth(magnitude) + 3) / 4;
-    if (groups == 0) groups = 1;
-    if (!Fits(1 + 3 + 4 * groups)) return;
-    WriteBool(negative);
-    WriteVarUInt(magnitude);
+    const std::uint32_t groups = VarGroups(magnitude);
+    const std::uint32_t n = 1 + 3 + 4 * groups;
+    if (!Fits(n)) return;
+    std::uint64_t field = static_cast<std::uint64_t>(negative) << (3 + 4 * groups) |
+                          static_cast<std::uint64_t>(groups - 1) << (4 * groups) | magnitude;
+    PutWide(m_buffer, m_position, field, n);
+    m_position += n;
 }
 
 std::int32_t cBitStream::ReadVarInt() {
@@ -192,14 +221,59 @@ std::int32_t cBitStream::ReadVarInt() {
     return static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
 }
 
+namespace {
+
+std::uint64_t LoadBig64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
+
+void StoreBig64(std::uint8_t* p, std::uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    std::memcpy(p, &v, sizeof v);
+}
+
+}  // namespace
+
 void cBitStream::WriteBytes(const void* buffer, std::uint32_t bits) {
     if (!Fits(bits)) return;
     auto* src = static_cast<const std::uint8_t*>(buffer);
-    std::uint32_t done = 0;
-    while (done < bits) {
-        std::uint32_t piece = bits - done < 32 ? bits - done : 32;
-        WriteBits(GetBits(src, done, piece), piece);
-        done += piece;
+    std::uint8_t* dst = m_buffer + m_position / 8;
+    const std::uint32_t shift = m_position % 8;
+    const std::uint32_t whole = bits / 8;
+    std::uint32_t i = 0;
+    if (shift == 0) {
+        std::memcpy(dst, src, whole);
+        i = whole;
+    } else {
+        // Whole source words, each ending in a byte the field fills; the
+        // source's low bits wait in carry for the next destination byte.
+        std::uint32_t carry = dst[0] & (0xFFu << (8 - shift)) & 0xFFu;
+        std::uint32_t d = 0;
+        for (; i + 8 <= whole; i += 8, d += 8) {
+            std::uint64_t v = LoadBig64(src + i);
+            StoreBig64(dst + d, (static_cast<std::uint64_t>(carry) << 56) | (v >> shift));
+            carry = static_cast<std::uint32_t>(v << (8 - shift)) & 0xFFu;
+        }
+        for (; i < whole; ++i, ++d) {
+            dst[d] = static_cast<std::uint8_t>(carry | (src[i] >> shift));
+            carry = (static_cast<std::uint32_t>(src[i]) << (8 - shift)) & 0xFFu;
+        }
+        // The carried bits go back through the tail below.
+        m_position += i * 8;
+        std::uint32_t tail = bits - i * 8;
+        std::uint32_t tailBits = tail ? src[i] >> (8 - tail) : 0;
+        std::uint32_t at = m_position - shift;
+        PutBits(m_buffer, at, (carry >> (8 - shift)) << tail | tailBits, shift + tail);
+        m_position += tail;
+        return;
+    }
+    m_position += i * 8;
+    if (std::uint32_t tail = bits - i * 8) {
+        PutBits(m_buffer, m_position, src[i] >> (8 - tail), tail);
+        m_position += tail;
     }
 }
 
@@ -207,10 +281,25 @@ void cBitStream::ReadBytes(void* buffer, std::uint32_t bits) {
     // Past the data the destination is left alone: its length may be as bad as the data.
     if (!Fits(bits)) return;
     auto* dst = static_cast<std::uint8_t*>(buffer);
-    std::uint32_t done = 0;
-    while (done < bits) {
-        std::uint32_t piece = bits - done < 32 ? bits - done : 32;
-        PutBits(dst, done, ReadBits(piece), piece);
-        done += piece;
+    const std::uint8_t* src = m_buffer + m_position / 8;
+    const std::uint32_t shift = m_position % 8;
+    const std::uint32_t whole = bits / 8;
+    std::uint32_t i = 0;
+    if (shift == 0) {
+        std::memcpy(dst, src, whole);
+        i = whole;
+    } else {
+        // Every byte read holds bits of the field: the ninth byte of a word
+        // holds its last shift bits.
+        for (; i + 8 <= whole; i += 8) {
+            std::uint64_t v = LoadBig64(src + i) << shift | src[i + 8] >> (8 - shift);
+            StoreBig64(dst + i, v);
+        }
+        for (; i < whole; ++i) dst[i] = static_cast<std::uint8_t>(src[i] << shift | src[i + 1] >> (8 - shift));
+    }
+    m_position += i * 8;
+    if (std::uint32_t tail = bits - i * 8) {
+        PutBits(dst, i * 8, GetBits(m_buffer, m_position, tail), tail);
+        m_position += tail;
     }
 }

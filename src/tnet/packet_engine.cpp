@@ -102,6 +102,9 @@ struct cPacketEngine::Player {
     std::int32_t unorderedMark = kNothingYet;
     std::uint32_t heldBytes = 0;
     std::uint32_t acks = 0;
+    // No acknowledgement queued for this player has a higher sequence
+    // number (valid while acks > 0): a message beyond it has none to refresh.
+    std::uint32_t highestAcked = 0;
     SeqWindow unguaranteedSeen;
     SeqWindow streamSeen;
     // Counts removals, so an upcall that removed the player is noticed.
@@ -121,6 +124,11 @@ struct cPacketEngine::Player {
     std::uint32_t lastStream = 0;
     std::int32_t lastSend = 0;
     std::int32_t lastReceive = 0;
+    // After an update that found nothing due: before quietUntil nothing
+    // becomes due while the queues stay as they were (quietStamp).
+    bool quiet = false;
+    std::uint32_t quietStamp = 0;
+    std::int32_t quietUntil = 0;
 };
 
 bool cPacketEngine::SeqWindow::fresh(std::uint32_t seq) {
@@ -189,6 +197,7 @@ void cPacketEngine::start(cNetGame* owner) {
     }
     m_traffic = Traffic{};
     m_sendNow = PlayerBit(0);
+    ++m_queueStamp;
     m_started = true;
     ++m_epoch;
 }
@@ -202,6 +211,7 @@ void cPacketEngine::reset() {
         ValueOf<cStreamRecord>(n)->~cStreamRecord();
     }
     m_stream.Clear();
+    for (std::uint32_t& n : m_queued) n = 0;
     for (int q = 0; q < 4; ++q) queue(q).ReleaseSpare();
     GetNetPool0()->Free(m_sendBuffer);
     m_sendBuffer = nullptr;
@@ -277,6 +287,7 @@ std::uint32_t cPacketEngine::addPacket(std::uint16_t players, const void* data, 
     }
     record->queued = now;
     record->setPlayers(players);
+    countQueued(players, 1);
 
     if (deliveryClass == eDeliveryUnguaranteed) {
         record->seq = m_nextSeq[eDeliveryUnguaranteed]++;
@@ -303,19 +314,30 @@ std::uint32_t cPacketEngine::addPacket(std::uint16_t players, const void* data, 
     return record->seq;
 }
 
-void cPacketEngine::rebuildCandidates() {
-    for (Player* p : m_players) {
+void cPacketEngine::rebuildCandidates(std::uint16_t due) {
+    for (int i = 0; i < kNetMaxPlayers; ++i) {
+        Player* p = m_players[i];
         if (p) p->unguaranteedCount = p->guaranteedCount = p->ackCount = p->streamCount = 0;
+        if (!p) due = static_cast<std::uint16_t>(due & ~PlayerBit(i));
     }
     // Each record of a queue becomes a candidate of every player it is for,
-    // while that player's candidate table has room.
-    auto scan = [this]<typename Record, std::uint32_t N>(cList& list, Record* (Player::*candidates)[N],
-                                                          std::uint32_t Player::*count) {
-        for (cList::Node* n = list.Head(); n; n = n->next) {
+    // while that player's candidate table has room. Only the players that
+    // may get a packet now are served, and the walk ends once all their
+    // tables are full.
+    auto scan = [this, due]<typename Record, std::uint32_t N>(cList& list, Record* (Player::*candidates)[N],
+                                                               std::uint32_t Player::*count) {
+        std::uint16_t open = due;
+        for (cList::Node* n = list.Head(); n && open; n = n->next) {
             auto* r = ValueOf<Record>(n);
-            for (int i = r->lowest; r->players && i <= r->highest; ++i) {
+            std::uint16_t wanted = static_cast<std::uint16_t>(r->players & open);
+            if (!wanted) continue;
+            for (int i = LowestBitIndex16(wanted); wanted; ++i) {
+                std::uint16_t bit = PlayerBit(i);
+                if (!(wanted & bit)) continue;
+                wanted = static_cast<std::uint16_t>(wanted & ~bit);
                 Player* p = m_players[i];
-                if ((r->players & PlayerBit(i)) && p && p->*count < N) (p->*candidates)[(p->*count)++] = r;
+                (p->*candidates)[(p->*count)++] = r;
+                if (p->*count == N) open = static_cast<std::uint16_t>(open & ~bit);
             }
         }
     };
@@ -325,11 +347,33 @@ void cPacketEngine::rebuildCandidates() {
     scan(m_stream, &Player::streamCandidates, &Player::streamCount);
 }
 
+std::uint16_t cPacketEngine::mayBeDue(std::int32_t now) const {
+    // Without stream data a player gets nothing within the minimum gap
+    // unless its send-now bit is set: such players need no candidates.
+    if (m_stream.Count()) return kAllPlayersMask;
+    // Nor does a player nothing is queued for, or one whose candidates
+    // were found not due and will not be for a while.
+    std::uint16_t due = 0;
+    for (int i = 0; i < kNetMaxPlayers; ++i) {
+        const Player* p = m_players[i];
+        if (!p || !m_queued[i]) continue;
+        if (p->quiet && p->quietStamp == m_queueStamp && now - p->quietUntil < 0) continue;
+        if ((m_sendNow & PlayerBit(i)) || now - m_players[i]->lastSend >= kMinPacketGapMs)
+            due = static_cast<std::uint16_t>(due | PlayerBit(i));
+    }
+    return due;
+}
+
 void cPacketEngine::update(std::int32_t now) {
     if (!m_started) return;
     if (m_sendBuffer) {
-        rebuildCandidates();
-        for (int p = 0; p < kNetMaxPlayers; ++p) sendDue(p, now);
+        std::uint16_t due = mayBeDue(now);
+        if (due) {
+            rebuildCandidates(due);
+            for (int p = 0; p < kNetMaxPlayers; ++p) {
+                if (due & PlayerBit(p)) sendDue(p, now);
+            }
+        }
     }
     if (m_outOfMemory && m_owner) m_owner->packetEngineHasRunOutOfRam();
 }
@@ -357,10 +401,30 @@ void cPacketEngine::sendDue(int player, std::int32_t now) {
         for (std::uint32_t i = 0; !ackDue && i < p.ackCount; ++i) ackDue = p.ackCandidates[i]->due < now;
     }
     if (!forced && unguaranteedDue && !selected && !ackDue && !streamDue && gap < kUnguaranteedOnlyGapMs) return;
-    if (!unguaranteedDue && !selected && !ackDue && !streamDue) return;
+    if (!unguaranteedDue && !selected && !ackDue && !streamDue) {
+        noteQuiet(p, player, now);
+        return;
+    }
+    p.quiet = false;
     buildAndSend(p, player, now, streamDue, selected);
     p.lastSend = now;
     m_sendNow = static_cast<std::uint16_t>(m_sendNow & ~PlayerBit(player));
+}
+
+void cPacketEngine::noteQuiet(Player& p, int player, std::int32_t now) {
+    // The first moment one of the reasons for a packet can hold: the newest
+    // unguaranteed record, a guaranteed record or an acknowledgement
+    // falling due (each is due once its time is before the update's).
+    std::int32_t until = now + kResendMs;
+    auto earlier = [&](std::int32_t t) {
+        if (t + 1 - until < 0) until = t + 1;
+    };
+    if (p.unguaranteedCount) earlier(p.unguaranteedCandidates[p.unguaranteedCount - 1]->queued);
+    for (std::uint32_t i = 0; i < p.guaranteedCount; ++i) earlier(p.guaranteedCandidates[i]->nextSend[player]);
+    for (std::uint32_t i = 0; i < p.ackCount; ++i) earlier(p.ackCandidates[i]->due);
+    p.quiet = true;
+    p.quietStamp = m_queueStamp;
+    p.quietUntil = until;
 }
 
 void cPacketEngine::buildAndSend(Player& p, int player, std::int32_t now, bool streamDue, std::uint32_t selected) {
@@ -410,7 +474,7 @@ void cPacketEngine::buildAndSend(Player& p, int player, std::int32_t now, bool s
         w.WriteVarUInt(u->bits - 1);
         w.WriteBytes(u->copy, u->bits);
         m_traffic.bitsSent[player][eDeliveryUnguaranteed] += u->bits;
-        if (u->clearPlayers(PlayerBit(player))) removeRecord(m_unguaranteed, u);
+        if (clearRecordPlayers(u, PlayerBit(player))) removeRecord(m_unguaranteed, u);
     }
     w.WriteBool(false);
 
@@ -424,7 +488,7 @@ void cPacketEngine::buildAndSend(Player& p, int player, std::int32_t now, bool s
             cStreamRecord* s = p.streamCandidates[i];
             if (!stream.Write(*s, s->prev[player])) break;
             m_traffic.bitsSent[player][eDeliveryStream] += s->bits;
-            if (s->clearPlayers(PlayerBit(player))) removeRecord(m_stream, s);
+            if (clearRecordPlayers(s, PlayerBit(player))) removeRecord(m_stream, s);
         }
         stream.End();
     }
@@ -442,7 +506,18 @@ void cPacketEngine::buildAndSend(Player& p, int player, std::int32_t now, bool s
     m_owner->sendPacket(player, m_sendBuffer, length, 0, 0);
 }
 
+void cPacketEngine::countQueued(std::uint16_t mask, int step) {
+    if (mask) ++m_queueStamp;
+    for (; mask; mask = static_cast<std::uint16_t>(mask & (mask - 1))) m_queued[LowestBitIndex16(mask)] += step;
+}
+
+bool cPacketEngine::clearRecordPlayers(cPacketRecord* record, std::uint16_t mask) {
+    countQueued(static_cast<std::uint16_t>(record->players & mask), -1);
+    return record->clearPlayers(mask);
+}
+
 void cPacketEngine::removeRecord(cList& list, cPacketRecord* record) {
+    countQueued(record->players, -1);
     record->freeCopy();
     record->~cPacketRecord();
     list.SetCursor(NodeOf(record));
@@ -452,6 +527,7 @@ void cPacketEngine::removeRecord(cList& list, cPacketRecord* record) {
 void cPacketEngine::removeAck(cAckRecord* ack) {
     int player = ack->lowest;
     if (IsPlayerIndex(player) && m_players[player] && m_players[player]->acks) --m_players[player]->acks;
+    countQueued(ack->players, -1);
     m_acks.SetCursor(NodeOf(ack));
     m_acks.RemoveAtCursor();
 }
@@ -664,15 +740,17 @@ bool cPacketEngine::receiveUnordered(std::uint32_t seq, std::uint32_t prev, int 
 }
 
 void cPacketEngine::acknowledge(std::uint32_t seq, int player, std::int32_t now) {
-    for (cList::Node* n = m_acks.Head(); n; n = n->next) {
+    Player* p = m_players[player];
+    bool mayBeQueued = p->acks > 0 && seq <= p->highestAcked;
+    for (cList::Node* n = mayBeQueued ? m_acks.Head() : nullptr; n; n = n->next) {
         cAckRecord* a = ValueOf<cAckRecord>(n);
         if (a->seq == seq && a->players == PlayerBit(player)) {
             a->expiry = now + kAckLifeMs;
             a->due = now;
+            ++m_queueStamp;
             return;
         }
     }
-    Player* p = m_players[player];
     // Like a lost acknowledgement: the message comes again and is answered then.
     if (p->acks >= kMaxAcksPerPlayer) {
         ++m_traffic.refused;
@@ -685,6 +763,8 @@ void cPacketEngine::acknowledge(std::uint32_t seq, int player, std::int32_t now)
     }
     auto index = static_cast<std::uint8_t>(player);
     new (slot) cAckRecord{seq, now, now + kAckLifeMs, PlayerBit(player), index, index};
+    countQueued(PlayerBit(player), 1);
+    if (p->acks == 0 || seq > p->highestAcked) p->highestAcked = seq;
     ++p->acks;
 }
 
@@ -696,6 +776,7 @@ void cPacketEngine::receiveAck(std::uint32_t seq, int player) {
     for (cList::Node* n = m_guaranteed.Head(); n; n = n->next) {
         cGuaranteedRecord* g = ValueOf<cGuaranteedRecord>(n);
         if (g->seq != seq) continue;
+        countQueued(static_cast<std::uint16_t>(g->players & PlayerBit(player)), -1);
         g->players = static_cast<std::uint16_t>(g->players & ~PlayerBit(player));
         if (!g->players) removeRecord(m_guaranteed, g);
         return;
@@ -708,7 +789,7 @@ void cPacketEngine::removePlayer(std::uint16_t players) {
         for (cList::Node* n = list->Head(); n;) {
             cList::Node* next = n->next;
             auto* r = ValueOf<cPacketRecord>(n);
-            if (r->clearPlayers(players)) removeRecord(*list, r);
+            if (clearRecordPlayers(r, players)) removeRecord(*list, r);
             n = next;
         }
     }

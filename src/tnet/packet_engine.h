@@ -111,10 +111,18 @@ private:
     struct Player;
 
     cList& queue(int queue);
-    void rebuildCandidates();
+    // The players that may get a packet at now: the rest need no candidates.
+    std::uint16_t mayBeDue(std::int32_t now) const;
+    void rebuildCandidates(std::uint16_t due);
+    // Records when the player's candidates, found not due, can next be.
+    void noteQuiet(Player& p, int player, std::int32_t now);
     void sendDue(int player, std::int32_t now);
     void buildAndSend(Player& p, int player, std::int32_t now, bool streamDue, std::uint32_t selected);
     void removeRecord(cList& list, cPacketRecord* record);
+    // Every change to a queued record's players goes through these, so the
+    // per-player counts of queued records stay true.
+    void countQueued(std::uint16_t mask, int step);
+    bool clearRecordPlayers(cPacketRecord* record, std::uint16_t mask);
     void removeAck(cAckRecord* ack);
     bool receiveInOrder(std::uint32_t seq, std::uint32_t prev, int player, const cBitStream& stream,
                         std::uint32_t bits);
@@ -136,6 +144,10 @@ private:
     Player* m_players[kNetMaxPlayers] = {};
     std::uint8_t* m_sendBuffer = nullptr;
     std::uint32_t m_nextSeq[kDeliveryClassCount] = {};
+    // Records in the four queues addressed to each player.
+    std::uint32_t m_queued[kNetMaxPlayers] = {};
+    // Changes with every change to the queues' records and their players.
+    std::uint32_t m_queueStamp = 0;
     Traffic m_traffic;
     bool m_outOfMemory = false;
     bool m_started = false;

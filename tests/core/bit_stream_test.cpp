@@ -216,6 +216,86 @@ TEST(BitStream, BlocksAreCopiedBitForBit) {
     EXPECT_EQ(odd[1], 0xFF);
 }
 
+// Block copies go by words and bytes; against the bit-at-a-time definition
+// at every start bit and many lengths, with the bits around the field kept
+// and a buffer that ends exactly with the field.
+TEST(BitStream, BlockCopiesByWordsMatchTheBitForm) {
+    std::uint8_t source[40];
+    for (int i = 0; i < 40; ++i) source[i] = static_cast<std::uint8_t>(i * 73 + 29);
+    auto bit = [](const std::uint8_t* b, std::uint32_t i) { return (b[i / 8] >> (7 - i % 8)) & 1; };
+    for (std::uint32_t start = 0; start < 8; ++start) {
+        for (std::uint32_t bits = 0; bits <= 300; bits += (bits < 80 ? 1 : 13)) {
+            const std::uint32_t size = (start + bits + 7) / 8;
+            std::uint8_t out[48];
+            std::memset(out, 0xA5, sizeof out);
+            cBitStream w(out, size, start);
+            w.WriteBytes(source, bits);
+            ASSERT_FALSE(w.Overflowed());
+            ASSERT_EQ(w.Position(), start + bits);
+            for (std::uint32_t i = 0; i < sizeof out * 8; ++i) {
+                bool inField = i >= start && i < start + bits;
+                int want = inField ? bit(source, i - start) : bit(std::array<std::uint8_t, 1>{0xA5}.data(), i % 8);
+                ASSERT_EQ(bit(out, i), want) << start << " " << bits << " bit " << i;
+            }
+            std::uint8_t back[40];
+            std::memset(back, 0x5A, sizeof back);
+            cBitStream r(out, size, start);
+            r.ReadBytes(back, bits);
+            ASSERT_FALSE(r.Overflowed());
+            ASSERT_EQ(r.Position(), start + bits);
+            for (std::uint32_t i = 0; i < sizeof back * 8; ++i) {
+                int want = i < bits ? bit(source, i) : bit(std::array<std::uint8_t, 1>{0x5A}.data(), i % 8);
+                ASSERT_EQ(bit(back, i), want) << start << " " << bits << " bit " << i;
+            }
+        }
+    }
+}
+
+// Variable-length numbers go out as one field; against their definition
+// (sign bit, group count in 3 bits, the value in 4 bits a group) at every
+// start bit, with the bits around them kept.
+TEST(BitStream, VariableLengthNumbersMatchTheirFieldByField) {
+    const std::int32_t values[] = {0, 1, -1, 15, -16, 16, 255, 256, -4095, 65535, 0x7FFFFFFF, -0x7FFFFFFF - 1};
+    for (std::uint32_t start = 0; start < 8; ++start) {
+        for (std::int32_t v : values) {
+            auto magnitude = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+            std::uint32_t groups = (BitWidth(magnitude) + 3) / 4;
+            if (groups == 0) groups = 1;
+            std::array<std::uint8_t, 8> want{};
+            want.fill(0x96);
+            cBitStream d(want.data(), want.size(), start);
+            d.WriteBits(v < 0, 1);
+            d.WriteBits(groups - 1, 3);
+            d.WriteBits(magnitude, 4 * groups);
+            std::array<std::uint8_t, 8> got{};
+            got.fill(0x96);
+            cBitStream w(got.data(), got.size(), start);
+            w.WriteVarInt(v);
+            EXPECT_EQ(w.Position(), d.Position()) << v;
+            EXPECT_EQ(got, want) << start << " " << v;
+            cBitStream r(got.data(), got.size(), start);
+            EXPECT_EQ(r.ReadVarInt(), v);
+
+            std::array<std::uint8_t, 8> wantU{};
+            wantU.fill(0x69);
+            cBitStream du(wantU.data(), wantU.size(), start);
+            du.WriteBits(groups - 1, 3);
+            du.WriteBits(magnitude, 4 * groups);
+            std::array<std::uint8_t, 8> gotU{};
+            gotU.fill(0x69);
+            cBitStream wu(gotU.data(), gotU.size(), start);
+            wu.WriteVarUInt(magnitude);
+            EXPECT_EQ(gotU, wantU) << start << " " << magnitude;
+        }
+    }
+    std::array<std::uint8_t, 2> tight{};
+    cBitStream t(tight.data(), tight.size(), 5);
+    t.WriteVarUInt(0xFFF);  // 15 bits past bit 5 of 16
+    EXPECT_TRUE(t.Overflowed());
+    EXPECT_EQ(t.Position(), 5u);
+    EXPECT_EQ(tight[0], 0) << "a refused number writes nothing";
+}
+
 TEST(BitStream, RunningPastTheCapacitySetsTheOverflowFlag) {
     std::array<std::uint8_t, 4> b{};
     cBitStream s(b.data(), 2);

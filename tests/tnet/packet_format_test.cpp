@@ -44,6 +44,26 @@ TEST(PacketPrimitives, CheckFieldCrcStartsAtZeroWithoutFinalInversion) {
     EXPECT_EQ(NetCrc32(&zero, 1), 0u);
 }
 
+// The word-at-a-time CRC against the byte-at-a-time definition, at every
+// length and start around the eight-byte steps.
+TEST(PacketPrimitives, CheckFieldCrcByWordsMatchesTheByteForm) {
+    std::uint8_t data[1200];
+    std::uint32_t x = 12345;
+    for (auto& b : data) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(x >> 23);
+    }
+    auto byByte = [](const std::uint8_t* p, std::size_t n) {
+        std::uint32_t crc = 0;
+        for (std::size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ NetCrcTableEntry(static_cast<int>((crc ^ p[i]) & 0xFF));
+        return crc;
+    };
+    for (std::size_t start = 0; start < 9; ++start) {
+        for (std::size_t n = 0; n <= 40; ++n) EXPECT_EQ(NetCrc32(data + start, n), byByte(data + start, n)) << start << " " << n;
+    }
+    EXPECT_EQ(NetCrc32(data, sizeof data), byByte(data, sizeof data));
+}
+
 TEST(PacketPrimitives, PlayerMasks) {
     EXPECT_EQ(HighestBitIndex16(0x8001), 15);
     EXPECT_EQ(LowestBitIndex16(0x8001), 0);

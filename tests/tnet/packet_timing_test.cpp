@@ -139,3 +139,38 @@ TEST(PacketTiming, AcknowledgementsRepeatEvery100MsUntil166MsAfterTheLastCopy) {
     for (const Delivery& d : receiver.delivered) delivered += d.what == 'g';
     EXPECT_EQ(delivered, 1) << "acknowledged twice, delivered once";
 }
+
+// Only 100 guaranteed records are looked at for a player. When the
+// acknowledgements of those come in while nothing is due (the next resend
+// is 250 ms away), the 101st, due since it was queued, goes with the next
+// update.
+TEST(PacketTiming, ARecordBeyondTheCandidatesGoesOnceTheOnesBeforeItAreAcknowledged) {
+    TestNetGame g;
+    TestNetGame peer;
+    g.reset();
+    peer.reset();
+    AdvanceMs(100);
+    std::int32_t t = NowMs();
+    for (int i = 0; i < 101; ++i) g.sendGuaranteedInOrder(2, kData, 16);
+    std::vector<std::int32_t> times;
+    std::vector<Bytes> acks;
+    for (int ms = 1; ms <= 120; ++ms) {
+        AdvanceMs(1);
+        g.step();
+        for (const SentPacket& p : g.take(1)) {
+            times.push_back(p.time - t);
+            peer.deliver(0, p.bytes);
+        }
+        peer.step();
+        for (const SentPacket& p : peer.take(0)) acks.push_back(p.bytes);
+        // The acknowledgements come in at 70 ms, as if late.
+        if (ms >= 70) {
+            for (const Bytes& a : acks) g.deliver(1, a);
+            acks.clear();
+        }
+    }
+    EXPECT_EQ(times, (std::vector<std::int32_t>{1, 71}));
+    std::size_t got = 0;
+    for (const Delivery& d : peer.delivered) got += d.what == 'g';
+    EXPECT_EQ(got, 101u);
+}
