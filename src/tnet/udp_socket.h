@@ -1,9 +1,5 @@
 #pragma once
-// One non-blocking UDP socket (IPv4). Where the system allows it, a
-// receive is kept posted on the socket (an io_uring multishot receive into
-// a ring of buffers), so looking for the next datagram reads memory the
-// kernel fills as datagrams arrive, with no system call while none waits;
-// elsewhere each look is a receive call.
+// One non-blocking UDP socket (IPv4).
 
 #include <cstdint>
 
@@ -32,16 +28,7 @@ public:
     // capacity: the rest is cut off), or -1 when none waits.
     int receiveFrom(sUdpAddress& from, std::uint8_t* buffer, std::uint32_t capacity);
 
-    // Whether receives go through the posted ring.
-    bool receivesPosted() const { return m_ring != nullptr; }
-
 private:
-    struct Ring;
-    bool openRing();
-    void closeRing();
-    int receivePosted(sUdpAddress& from, std::uint8_t* buffer, std::uint32_t capacity);
-
     int m_fd = -1;
     sUdpAddress m_local;
-    Ring* m_ring = nullptr;
 };
