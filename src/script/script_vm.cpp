@@ -179,6 +179,14 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
     } while (0)
 #define ARITHMETIC(intExpr, floatExpr)                                                      \
     do {                                                                                    \
+        if ((word & 0xFF00) == 0) {                                                         \
+            if (sp < stackLo + 2) FAIL(eScriptFaultStackUnderflow, "");                    \
+            ScriptCell r = sp[-1], l = sp[-2];                                              \
+            sp[-2] = (intExpr);                                                             \
+            --sp;                                                                           \
+            ++ip;                                                                           \
+            DISPATCH();                                                                     \
+        }                                                                                   \
         int type = TYPE();                                                                  \
         if (type < 0 || type > 3) FAIL(eScriptFaultOperand, "an arithmetic type code outside 0-3"); \
         NEED_POP(2);                                                                        \
@@ -219,6 +227,13 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
     } while (0)
 #define ORDERING(op)                                                                           \
     do {                                                                                       \
+        if ((word & 0xFF00) == 0) {                                                            \
+            if (sp < stackLo + 2) FAIL(eScriptFaultStackUnderflow, "");                       \
+            sp[-2] = CellToInt(sp[-2]) op CellToInt(sp[-1]) ? 1 : 0;                           \
+            --sp;                                                                              \
+            ++ip;                                                                              \
+            DISPATCH();                                                                        \
+        }                                                                                      \
         PAIR(lf, rf);                                                                          \
         ScriptCell r = sp[-1], l = sp[-2];                                                     \
         bool result;                                                                           \
