@@ -112,6 +112,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
     FRAME_BOUNDS();
     std::uint32_t budget = kScriptRunInstructionCap;
     std::uint32_t word = 0;
+    bool truth = false;
     ScriptFault fault = eScriptFaultNone;
     const char* what = "";
 
@@ -185,7 +186,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
             sp[-2] = (intExpr);                                                             \
             --sp;                                                                           \
             ++ip;                                                                           \
-            DISPATCH();                                                                     \
+            goto stored_top;                                                                \
         }                                                                                   \
         int type = TYPE();                                                                  \
         if (type < 0 || type > 3) FAIL(eScriptFaultOperand, "an arithmetic type code outside 0-3"); \
@@ -229,10 +230,10 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
     do {                                                                                       \
         if ((word & 0xFF00) == 0) {                                                            \
             if (sp < stackLo + 2) FAIL(eScriptFaultStackUnderflow, "");                       \
-            sp[-2] = CellToInt(sp[-2]) op CellToInt(sp[-1]) ? 1 : 0;                           \
-            --sp;                                                                              \
+            truth = CellToInt(sp[-2]) op CellToInt(sp[-1]);                                    \
+            sp -= 2;                                                                           \
             ++ip;                                                                              \
-            DISPATCH();                                                                        \
+            goto compared;                                                                     \
         }                                                                                      \
         PAIR(lf, rf);                                                                          \
         ScriptCell r = sp[-1], l = sp[-2];                                                     \
@@ -250,6 +251,32 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         DISPATCH();                                                                            \
     } while (0)
 
+        DISPATCH();
+
+    // A result just left on top: a store of one frame cell after it takes
+    // it at once, when that cell lies inside the frame.
+    stored_top:
+        if (ip < end) {
+            word = *ip;
+            if ((word & 0xFFFF) == (eOpStoreFrame | 1u << 8)) {
+                std::int64_t k = OPERAND();
+                if (BELOW(k - frameMin, frameCount)) {
+                    frame[k] = *--sp;
+                    ++ip;
+                }
+            }
+        }
+        DISPATCH();
+    // A comparison's truth, its operands popped: a conditional jump after
+    // it takes it at once.
+    compared:
+        if (ip < end && (*ip & 0xFF) == eOpJumpIfFalse) {
+            word = *ip;
+            if (!truth) JUMP_BY(OPERAND());
+            ++ip;
+            DISPATCH();
+        }
+        *sp++ = truth ? 1 : 0;
         DISPATCH();
 
     op_nop:
@@ -273,7 +300,22 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         if (count == 1 && reserve == 1) {
             if (end - ip < 2) FAIL(eScriptFaultInstructionPointer, "the instruction's words run past its blob");
             if (sp >= stackHi) FAIL(eScriptFaultStackOverflow, "");
-            *sp++ = ip[1];
+            ScriptCell k = ip[1];
+            // A constant as the right operand of the integer instruction
+            // after it, when that one has its left operand and its word.
+            if (end - ip > 2 && sp > stackLo && (ip[2] & 0xFF00) == 0) {
+                switch (ip[2] & 0xFF) {
+                    case eOpAdd: sp[-1] += k; ip += 3; goto stored_top;
+                    case eOpSub: sp[-1] -= k; ip += 3; goto stored_top;
+                    case eOpMul: sp[-1] *= k; ip += 3; goto stored_top;
+                    case eOpLess: truth = CellToInt(sp[-1]) < CellToInt(k); --sp; ip += 3; goto compared;
+                    case eOpGreater: truth = CellToInt(sp[-1]) > CellToInt(k); --sp; ip += 3; goto compared;
+                    case eOpLessEqual: truth = CellToInt(sp[-1]) <= CellToInt(k); --sp; ip += 3; goto compared;
+                    case eOpGreaterEqual: truth = CellToInt(sp[-1]) >= CellToInt(k); --sp; ip += 3; goto compared;
+                    default: break;
+                }
+            }
+            *sp++ = k;
             ip += 2;
             DISPATCH();
         }
@@ -295,6 +337,14 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
             if (sp >= stackHi) FAIL(eScriptFaultStackOverflow, "");
             *sp++ = frame[k];
             ++ip;
+            // Loads and constants mostly follow a load: a direct branch to
+            // them spares the table.
+            if (ip < end) {
+                word = *ip;
+                if ((word & 0xFF) == eOpLoadFrame) goto op_loadframe;
+                if ((word & 0xFF) == eOpPush) goto op_push;
+                goto* kLabels[word & 0xFF];
+            }
             DISPATCH();
         }
         NEED_PUSH(count);
