@@ -155,8 +155,17 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         word = *ip;                                                   \
         goto* kLabels[word & 0xFF];                                   \
     } while (0)
+// Loads mostly follow a store, a jump and a branch not taken: a direct
+// branch to them spares the table.
+#define DISPATCH_TO_LOAD()                                                      \
+    do {                                                                        \
+        if (ip >= end) FAIL(eScriptFaultInstructionPointer, "");                \
+        word = *ip;                                                             \
+        if ((word & 0xFF) == eOpLoadFrame) goto op_loadframe;                   \
+        goto* kLabels[word & 0xFF];                                             \
+    } while (0)
 #define TYPE() static_cast<std::int8_t>(word >> 8)
-#define OPERAND() static_cast<std::int16_t>(word >> 16)
+#define OPERAND() (static_cast<std::int32_t>(word) >> 16)
 #define NEED_POP(n) \
     if (sp - stackLo < (n)) FAIL(eScriptFaultStackUnderflow, "")
 // k lies in 0 .. limit-1.
@@ -176,7 +185,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         if (at_ < 0 || at_ >= end - begin) FAIL(eScriptFaultInstructionPointer, "a jump outside its blob"); \
         ip += d_;                                                                                \
         if (d_ <= 0 && --budget == 0) FAIL(eScriptFaultInstructionCap, "");                      \
-        DISPATCH();                                                                              \
+        DISPATCH_TO_LOAD();                                                                      \
     } while (0)
 #define ARITHMETIC(intExpr, floatExpr)                                                      \
     do {                                                                                    \
@@ -263,6 +272,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
                 if (BELOW(k - frameMin, frameCount)) {
                     frame[k] = *--sp;
                     ++ip;
+                    DISPATCH_TO_LOAD();
                 }
             }
         }
@@ -274,7 +284,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
             word = *ip;
             if (!truth) JUMP_BY(OPERAND());
             ++ip;
-            DISPATCH();
+            DISPATCH_TO_LOAD();
         }
         *sp++ = truth ? 1 : 0;
         DISPATCH();
@@ -295,30 +305,51 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         ARITHMETIC(r == 0 ? 0u : CellToInt(r) == -1 ? 0u - l : IntToCell(CellToInt(l) / CellToInt(r)),
                    r == 0 ? 0.0f : fl / fr);
     op_push: {
-        int count = TYPE();
-        int reserve = OPERAND();
-        if (count == 1 && reserve == 1) {
+        if ((word & 0xFFFFFF00) == 0x10100) {
             if (end - ip < 2) FAIL(eScriptFaultInstructionPointer, "the instruction's words run past its blob");
             if (sp >= stackHi) FAIL(eScriptFaultStackOverflow, "");
             ScriptCell k = ip[1];
             // A constant as the right operand of the integer instruction
             // after it, when that one has its left operand and its word.
             if (end - ip > 2 && sp > stackLo && (ip[2] & 0xFF00) == 0) {
-                switch (ip[2] & 0xFF) {
-                    case eOpAdd: sp[-1] += k; ip += 3; goto stored_top;
-                    case eOpSub: sp[-1] -= k; ip += 3; goto stored_top;
-                    case eOpMul: sp[-1] *= k; ip += 3; goto stored_top;
-                    case eOpLess: truth = CellToInt(sp[-1]) < CellToInt(k); --sp; ip += 3; goto compared;
-                    case eOpGreater: truth = CellToInt(sp[-1]) > CellToInt(k); --sp; ip += 3; goto compared;
-                    case eOpLessEqual: truth = CellToInt(sp[-1]) <= CellToInt(k); --sp; ip += 3; goto compared;
-                    case eOpGreaterEqual: truth = CellToInt(sp[-1]) >= CellToInt(k); --sp; ip += 3; goto compared;
-                    default: break;
+                // Conditional branches, not a table: each site keeps its
+                // own prediction.
+                std::uint32_t op = ip[2] & 0xFF;
+                if (op == eOpAdd) {
+                    sp[-1] += k;
+                    ip += 3;
+                    goto stored_top;
+                }
+                if (op == eOpLess) {
+                    truth = CellToInt(sp[-1]) < CellToInt(k);
+                    --sp;
+                    ip += 3;
+                    goto compared;
+                }
+                if (op == eOpMul) {
+                    sp[-1] *= k;
+                    ip += 3;
+                    goto stored_top;
+                }
+                if (op == eOpSub) {
+                    sp[-1] -= k;
+                    ip += 3;
+                    goto stored_top;
+                }
+                if (op >= eOpGreater && op <= eOpGreaterEqual) {
+                    std::int32_t l = CellToInt(sp[-1]), r = CellToInt(k);
+                    truth = op == eOpGreater ? l > r : op == eOpLessEqual ? l <= r : l >= r;
+                    --sp;
+                    ip += 3;
+                    goto compared;
                 }
             }
             *sp++ = k;
             ip += 2;
             DISPATCH();
         }
+        int count = TYPE();
+        int reserve = OPERAND();
         if (count < 0 || reserve < 0) FAIL(eScriptFaultOperand, "a negative push count");
         if (end - ip < 1 + count) FAIL(eScriptFaultInstructionPointer, "the instruction's words run past its blob");
         NEED_PUSH(count);
@@ -329,11 +360,9 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         DISPATCH();
     }
     op_loadframe: {
-        int count = TYPE();
-        std::int64_t k = OPERAND();
-        if (count < 0) FAIL(eScriptFaultOperand, "a negative cell count");
-        FRAME_CELLS(k, count);
-        if (count == 1) {
+        if ((word & 0xFF00) == 0x100) {
+            std::int64_t k = OPERAND();
+            if (!BELOW(k - frameMin, frameCount)) FAIL(eScriptFaultOperand, "frame cells outside the frame");
             if (sp >= stackHi) FAIL(eScriptFaultStackOverflow, "");
             *sp++ = frame[k];
             ++ip;
@@ -347,6 +376,10 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
             }
             DISPATCH();
         }
+        int count = TYPE();
+        std::int64_t k = OPERAND();
+        if (count < 0) FAIL(eScriptFaultOperand, "a negative cell count");
+        FRAME_CELLS(k, count);
         NEED_PUSH(count);
         const ScriptCell* from = frame + k;
         for (int i = 0; i < count; ++i) *sp++ = from[i];
@@ -354,16 +387,18 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         DISPATCH();
     }
     op_storeframe: {
+        if ((word & 0xFF00) == 0x100) {
+            std::int64_t k = OPERAND();
+            if (!BELOW(k - frameMin, frameCount)) FAIL(eScriptFaultOperand, "frame cells outside the frame");
+            if (sp <= stackLo) FAIL(eScriptFaultStackUnderflow, "");
+            frame[k] = *--sp;
+            ++ip;
+            DISPATCH_TO_LOAD();
+        }
         int count = TYPE();
         std::int64_t k = OPERAND();
         if (count < 0) FAIL(eScriptFaultOperand, "a negative cell count");
         FRAME_CELLS(k, count);
-        if (count == 1) {
-            if (sp <= stackLo) FAIL(eScriptFaultStackUnderflow, "");
-            frame[k] = *--sp;
-            ++ip;
-            DISPATCH();
-        }
         NEED_POP(count);
         ScriptCell* to = frame + k;
         sp -= count;
@@ -432,6 +467,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
             sp = base + results;
             if (VM::stop) goto done;
             if (--budget == 0) FAIL(eScriptFaultInstructionCap, "");
+            if (results > 0) goto stored_top;
             DISPATCH();
         }
         ++ip;
@@ -493,6 +529,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
     }
 #undef FAIL
 #undef DISPATCH
+#undef DISPATCH_TO_LOAD
 #undef TYPE
 #undef OPERAND
 #undef NEED_POP
