@@ -93,6 +93,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
     ScriptCell* frame = VM::frame;
     const std::uint32_t* const begin = VM::code.words;
     const std::uint32_t* const end = begin + VM::code.count;
+    const std::uintptr_t codeBytes = std::uintptr_t{VM::code.count} * 4;
     ScriptCell* const stackLo = VM::stack.cells;
     ScriptCell* const stackHi = stackLo + VM::stack.count;
     ScriptCell* const dataCells = VM::data.cells;
@@ -181,15 +182,16 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
 #define JUMP_BY(distance)                                                                        \
     do {                                                                                         \
         std::int64_t d_ = (distance);                                                            \
-        std::int64_t at_ = (ip - begin) + d_;                                                    \
-        if (at_ < 0 || at_ >= end - begin) FAIL(eScriptFaultInstructionPointer, "a jump outside its blob"); \
+        std::uintptr_t at_ = reinterpret_cast<std::uintptr_t>(ip) + static_cast<std::uintptr_t>(d_) * 4 - \
+                             reinterpret_cast<std::uintptr_t>(begin);                            \
+        if (at_ >= codeBytes) FAIL(eScriptFaultInstructionPointer, "a jump outside its blob");   \
         ip += d_;                                                                                \
         if (d_ <= 0 && --budget == 0) FAIL(eScriptFaultInstructionCap, "");                      \
         DISPATCH_TO_LOAD();                                                                      \
     } while (0)
 #define ARITHMETIC(intExpr, floatExpr)                                                      \
     do {                                                                                    \
-        if ((word & 0xFF00) == 0) {                                                         \
+        if (__builtin_expect((word & 0xFF00) == 0, 1)) {                                    \
             if (sp < stackLo + 2) FAIL(eScriptFaultStackUnderflow, "");                    \
             ScriptCell r = sp[-1], l = sp[-2];                                              \
             sp[-2] = (intExpr);                                                             \
@@ -237,7 +239,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
     } while (0)
 #define ORDERING(op)                                                                           \
     do {                                                                                       \
-        if ((word & 0xFF00) == 0) {                                                            \
+        if (__builtin_expect((word & 0xFF00) == 0, 1)) {                                       \
             if (sp < stackLo + 2) FAIL(eScriptFaultStackUnderflow, "");                       \
             truth = CellToInt(sp[-2]) op CellToInt(sp[-1]);                                    \
             sp -= 2;                                                                           \
@@ -305,7 +307,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         ARITHMETIC(r == 0 ? 0u : CellToInt(r) == -1 ? 0u - l : IntToCell(CellToInt(l) / CellToInt(r)),
                    r == 0 ? 0.0f : fl / fr);
     op_push: {
-        if ((word & 0xFFFFFF00) == 0x10100) {
+        if (__builtin_expect((word & 0xFFFFFF00) == 0x10100, 1)) {
             if (end - ip < 2) FAIL(eScriptFaultInstructionPointer, "the instruction's words run past its blob");
             if (sp >= stackHi) FAIL(eScriptFaultStackOverflow, "");
             ScriptCell k = ip[1];
@@ -360,7 +362,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         DISPATCH();
     }
     op_loadframe: {
-        if ((word & 0xFF00) == 0x100) {
+        if (__builtin_expect((word & 0xFF00) == 0x100, 1)) {
             std::int64_t k = OPERAND();
             if (!BELOW(k - frameMin, frameCount)) FAIL(eScriptFaultOperand, "frame cells outside the frame");
             if (sp >= stackHi) FAIL(eScriptFaultStackOverflow, "");
@@ -387,7 +389,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         DISPATCH();
     }
     op_storeframe: {
-        if ((word & 0xFF00) == 0x100) {
+        if (__builtin_expect((word & 0xFF00) == 0x100, 1)) {
             std::int64_t k = OPERAND();
             if (!BELOW(k - frameMin, frameCount)) FAIL(eScriptFaultOperand, "frame cells outside the frame");
             if (sp <= stackLo) FAIL(eScriptFaultStackUnderflow, "");
