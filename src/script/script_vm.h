@@ -6,9 +6,9 @@
 //
 // Every run is kept inside its bounds: an invalid opcode, an operand out of
 // range, an instruction pointer outside the blob, a stack overflow or
-// underflow, or more instructions than any compiled script runs at once,
-// stops the run with a report; the object keeps the registers it had
-// before the run.
+// underflow, or more backward jumps, calls and table instructions than any
+// compiled script runs at once, stops the run with a report; the object
+// keeps the registers it had before the run.
 
 #include "script/script_cell.h"
 #include "script/script_object.h"
@@ -29,7 +29,8 @@ using ScriptOpHandler = void (*)();
 
 constexpr int kScriptOpcodeCount = 49;
 constexpr int kScriptReturnCells = 4;
-// Far above what a compiled script runs without stopping.
+// Backward jumps, calls and table instructions in one run: far above what
+// a compiled script runs without stopping.
 constexpr std::uint32_t kScriptRunInstructionCap = 1u << 20;
 
 class ScriptVM {

@@ -93,6 +93,16 @@ TEST_F(ScriptVMTest, GeneralInstructionsLeaveExactStacks) {
         {"pushrandom 5 4\nstop", {I(5)}},
         {"push 42\nstorestatic 1 2\nloadstatic 2 1\nstop", {0, I(42)}},
         {"push 7\nfindclass\nstop", {0}},
+        // Instructions the loop takes together keep their own effects.
+        {"push 5\npush 3\nsub\nstop", {I(2)}},
+        {"push 5\npush 3\nless\nstop", {I(0)}},
+        {"push 5\npush 7\nless\njumpiffalse over\npush 1\nover: stop", {I(1)}},
+        {"push 9\npush 7\nless\njumpiffalse over\npush 1\nover: stop", {}},
+        {"push 9 7\ngreaterequal\njumpiffalse over\npush 1\nover: stop", {I(1)}},
+        {"push 2\npush 3\nadd\nstoreframe 1 0\nloadframe 1 0\nstop", {I(5)}},
+        {"push 4\npush 6\npush 2\nmul\nstoreframe 1 0\nstop", {I(12)}},
+        {"push 1 2\nloadframe 1 0\nloadframe 1 1\npush 3\nstop", {I(1), I(2), I(1), I(2), I(3)}},
+        {"push 1.5\npush 1\nadd fi\nstop", {F(2.5f)}},
     };
     for (const auto& c : cases) {
         TestScriptObject object(c.code);
@@ -152,6 +162,15 @@ TEST_F(ScriptVMTest, FaultsStopTheRunAndKeepTheObjectAsItWas) {
         {"convert ftoi", eScriptFaultStackUnderflow},
         {"again: jump again", eScriptFaultInstructionCap},
         {"again: nop\njump again", eScriptFaultInstructionCap},
+        // The second of two instructions the loop takes together faults as
+        // it would alone.
+        {"push 1\nadd", eScriptFaultStackUnderflow},
+        {"push 1\npush 2\nop 1 4 0", eScriptFaultOperand},
+        {"push 1\npush 2\nadd\nstoreframe 1 16", eScriptFaultOperand},
+        {"push 1\npush 2\nless\njumpiffalse 100", eScriptFaultInstructionPointer},
+        {"loadframe 1 0\nloadframe 1 16", eScriptFaultOperand},
+        {"push 0 reserve 15\npush 1\npush 2", eScriptFaultStackOverflow},
+        {"again: push 1\npush 1\npush 2\nless\njumpiffalse again\njump again", eScriptFaultStackOverflow},
     };
     for (const auto& c : cases) {
         TestScriptObject object(c.code);
