@@ -241,72 +241,130 @@ void RowSpan(const EdgeWalk& w, RwInt64 width, RwInt64* lo, RwInt64* hi) {
     }
 }
 
-// The vertex colour at the pixel, times the texel when textured (r, g, b, a in 0..1).
-void SourceColour(const RwReal* at, const PixelStates& s, const RwSoftwareTexture& texture, RwReal* colour) {
-    colour[0] = at[3] / 255.0f;
-    colour[1] = at[4] / 255.0f;
-    colour[2] = at[5] / 255.0f;
-    colour[3] = at[6] / 255.0f;
-    if (s.textured) {
-        RwReal texel[4];
-        RwSoftwareSample(texture, at[1], at[2], texel);
-        for (int n = 0; n < 4; ++n) colour[n] *= texel[n];
+// How a span's pixels are drawn, chosen once per triangle.
+enum class TexelMode { None, Nearest, Linear };
+enum class BlendMode { Opaque, Alpha, General };
+
+// The per-pixel steps of the attributes over depth (index 0 is q), and what
+// the span loop needs of the states and the texture.
+struct SpanSetup {
+    RwReal step[kAttrs + 1];
+    const PixelStates* states;
+    RwSoftwareTexels texels;
+    bool zTest;
+    bool zWrite;
+};
+
+RwUInt8 Channel(RwReal value) {
+    // value in 0..255 scale; NaN falls to 0 as the clamp below it did.
+    if (!(value > 0.0f)) return 0;
+    if (value >= 255.0f) return 255;
+    return static_cast<RwUInt8>(value + 0.5f);
+}
+
+// One run of pixels of a row: attributes stepped by constant amounts, one
+// divide per pixel for perspective, the texel in integers, and the screen
+// read only where the blend needs it.
+template <TexelMode T, BlendMode B, bool AlphaTest, bool Depth>
+void DrawSpan(const SpanSetup& setup, RwReal* a, RwInt64 count, RwUInt8* pixel, RwReal* depth) {
+    const PixelStates& s = *setup.states;
+    for (RwInt64 n = 0; n < count; ++n, pixel += 4) {
+        const RwReal inv = a[0] != 0.0f ? 1.0f / a[0] : 0.0f;
+        const RwReal z = a[1] * inv;
+        bool draw = true;
+        if constexpr (Depth) {
+            draw = !(setup.zTest && z > depth[n]);
+        }
+        if (draw) {
+            RwReal colour[4] = {a[4] * inv, a[5] * inv, a[6] * inv, a[7] * inv};
+            if constexpr (T != TexelMode::None) {
+                RwUInt8 texel[4];
+                if constexpr (T == TexelMode::Linear) {
+                    RwSoftwareFetchLinear(setup.texels, a[2] * inv, a[3] * inv, texel);
+                } else {
+                    RwSoftwareFetchNearest(setup.texels, a[2] * inv, a[3] * inv, texel);
+                }
+                for (int k = 0; k < 4; ++k) colour[k] *= texel[k] * (1.0f / 255.0f);
+            }
+            const RwUInt8 alpha = Channel(colour[3]);
+            bool pass = true;
+            if constexpr (AlphaTest) {
+                pass = AlphaPasses(s.alphaFunction, alpha, s.alphaRef);
+            }
+            if (pass) {
+                if constexpr (B == BlendMode::Opaque) {
+                    for (int k = 0; k < 3; ++k) pixel[k] = Channel(colour[k]);
+                    pixel[3] = alpha;
+                } else if constexpr (B == BlendMode::Alpha) {
+                    if (alpha == 255) {
+                        // Covers the screen: nothing of it to read.
+                        for (int k = 0; k < 3; ++k) pixel[k] = Channel(colour[k]);
+                        pixel[3] = 255;
+                    } else if (alpha != 0) {
+                        const RwUInt32 keep = 255u - alpha;
+                        for (int k = 0; k < 3; ++k) {
+                            pixel[k] = static_cast<RwUInt8>((Channel(colour[k]) * RwUInt32{alpha} +
+                                                             pixel[k] * keep + 127u) / 255u);
+                        }
+                        pixel[3] = std::max(alpha, pixel[3]);
+                    }
+                } else {
+                    const RwReal sa = alpha / 255.0f;
+                    const RwReal da = pixel[3] / 255.0f;
+                    for (int k = 0; k < 3; ++k) {
+                        const RwReal d = pixel[k] / 255.0f;
+                        const RwReal c = std::clamp(colour[k] / 255.0f, 0.0f, 1.0f);
+                        pixel[k] = Channel(
+                            (c * Factor(s.srcBlend, c, sa, d, da) + d * Factor(s.dstBlend, c, sa, d, da)) * 255.0f);
+                    }
+                    pixel[3] = Channel(std::fmax(sa, da) * 255.0f);
+                }
+                if constexpr (Depth) {
+                    if (setup.zWrite) depth[n] = z;
+                }
+            }
+        }
+        for (int k = 0; k <= kAttrs; ++k) a[k] += setup.step[k];
     }
 }
 
-// Blends the source colour over the pixel's present one as the states ask.
-void BlendColour(const PixelStates& s, const RwUInt8* pixel, RwReal* colour) {
-    if (!s.blend) {
-        return;
-    }
-    RwReal& sa = colour[3];
-    if (s.alphaBlend) {
-        // The usual blend, without the general factor look-up.
-        const RwReal take = sa;
-        const RwReal keep = 1.0f - sa;
-        for (int n = 0; n < 3; ++n) colour[n] = colour[n] * take + pixel[n] / 255.0f * keep;
-        sa = std::fmax(sa, pixel[3] / 255.0f);
-        return;
-    }
-    const RwReal da = pixel[3] / 255.0f;
-    for (int n = 0; n < 3; ++n) {
-        const RwReal d = pixel[n] / 255.0f;
-        const RwReal c = colour[n];
-        colour[n] = c * Factor(s.srcBlend, c, sa, d, da) + d * Factor(s.dstBlend, c, sa, d, da);
-    }
-    sa = std::fmax(sa, da);
+using SpanFunction = void (*)(const SpanSetup&, RwReal*, RwInt64, RwUInt8*, RwReal*);
+
+template <TexelMode T, BlendMode B, bool AlphaTest>
+SpanFunction ChooseByDepth(bool zTest) {
+    return zTest ? &DrawSpan<T, B, AlphaTest, true> : &DrawSpan<T, B, AlphaTest, false>;
 }
 
-// Shades one pixel from its edge values: depth test, colour, alpha test,
-// blend, and the writes.
-void ShadePixel(const RwInt64* e, const Interpolants& in, const PixelStates& s, const RwSoftwareTexture& texture,
-                RwUInt8* pixel, RwReal* depth) {
-    const RwReal l0 = static_cast<RwReal>(static_cast<double>(e[0]) * in.invArea);
-    const RwReal l1 = static_cast<RwReal>(static_cast<double>(e[1]) * in.invArea);
-    const RwReal l2 = 1.0f - l0 - l1;
-    const RwReal qq = l0 * in.q[0] + l1 * in.q[1] + l2 * in.q[2];
-    const RwReal inv = qq != 0.0f ? 1.0f / qq : 0.0f;
-    // Depth first: a hidden pixel needs nothing else.
-    const RwReal z = (l0 * in.attr[0][0] + l1 * in.attr[1][0] + l2 * in.attr[2][0]) * inv;
-    if (depth != nullptr && s.zTest && z > *depth) {
-        return;
+template <TexelMode T, BlendMode B>
+SpanFunction ChooseByAlphaTest(bool alphaTest, bool zTest) {
+    return alphaTest ? ChooseByDepth<T, B, true>(zTest) : ChooseByDepth<T, B, false>(zTest);
+}
+
+template <TexelMode T>
+SpanFunction ChooseByBlend(BlendMode blend, bool alphaTest, bool zTest) {
+    switch (blend) {
+        case BlendMode::Opaque: return ChooseByAlphaTest<T, BlendMode::Opaque>(alphaTest, zTest);
+        case BlendMode::Alpha: return ChooseByAlphaTest<T, BlendMode::Alpha>(alphaTest, zTest);
+        default: return ChooseByAlphaTest<T, BlendMode::General>(alphaTest, zTest);
     }
-    RwReal at[kAttrs];
-    for (int n = 1; n < kAttrs; ++n) {
-        at[n] = (l0 * in.attr[0][n] + l1 * in.attr[1][n] + l2 * in.attr[2][n]) * inv;
+}
+
+SpanFunction ChooseSpan(TexelMode texels, BlendMode blend, bool alphaTest, bool zTest) {
+    switch (texels) {
+        case TexelMode::None: return ChooseByBlend<TexelMode::None>(blend, alphaTest, zTest);
+        case TexelMode::Nearest: return ChooseByBlend<TexelMode::Nearest>(blend, alphaTest, zTest);
+        default: return ChooseByBlend<TexelMode::Linear>(blend, alphaTest, zTest);
     }
-    RwReal colour[4];
-    SourceColour(at, s, texture, colour);
-    const RwInt32 alpha255 = static_cast<RwInt32>(std::clamp(colour[3], 0.0f, 1.0f) * 255.0f + 0.5f);
-    if (!AlphaPasses(s.alphaFunction, alpha255, s.alphaRef)) {
-        return;
-    }
-    BlendColour(s, pixel, colour);
-    for (int n = 0; n < 4; ++n) {
-        pixel[n] = static_cast<RwUInt8>(std::clamp(colour[n], 0.0f, 1.0f) * 255.0f + 0.5f);
-    }
-    if (depth != nullptr && s.zWrite) {
-        *depth = z;
+}
+
+// The attributes over depth at a pixel whose edge values are e (0 is q).
+void AttributesAt(const RwInt64* e, const Interpolants& in, RwReal* a) {
+    const double l0 = static_cast<double>(e[0]) * in.invArea;
+    const double l1 = static_cast<double>(e[1]) * in.invArea;
+    const double l2 = 1.0 - l0 - l1;
+    a[0] = static_cast<RwReal>(l0 * in.q[0] + l1 * in.q[1] + l2 * in.q[2]);
+    for (int n = 0; n < kAttrs; ++n) {
+        a[n + 1] = static_cast<RwReal>(l0 * in.attr[0][n] + l1 * in.attr[1][n] + l2 * in.attr[2][n]);
     }
 }
 
@@ -323,6 +381,30 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
     EdgeWalk w = StartEdgeWalk(t, box);
     const RwRaster* target = targets.colour;
     const RwRaster* depth = targets.depth;
+    // The depth buffer is read or written: the test and the write then go by
+    // the states, which stay the same along the triangle.
+    const bool zTest = depth != nullptr && (s.zTest || s.zWrite);
+    SpanSetup setup{};
+    setup.states = &s;
+    setup.zTest = s.zTest;
+    setup.zWrite = s.zWrite;
+    TexelMode mode = TexelMode::None;
+    if (s.textured) {
+        setup.texels = RwSoftwarePrepareTexels(texture);
+        mode = RwSoftwareFilterIsLinear(texture.filter) ? TexelMode::Linear : TexelMode::Nearest;
+    }
+    const BlendMode blend = !s.blend ? BlendMode::Opaque : s.alphaBlend ? BlendMode::Alpha : BlendMode::General;
+    const bool alphaTest = s.alphaFunction != 0 && s.alphaFunction != rwALPHATESTFUNCTIONALWAYS;
+    const SpanFunction span = ChooseSpan(mode, blend, alphaTest, zTest);
+    {
+        const double dl0 = static_cast<double>(w.stepX[0]) * in.invArea;
+        const double dl1 = static_cast<double>(w.stepX[1]) * in.invArea;
+        setup.step[0] = static_cast<RwReal>(dl0 * (in.q[0] - in.q[2]) + dl1 * (in.q[1] - in.q[2]));
+        for (int n = 0; n < kAttrs; ++n) {
+            setup.step[n + 1] = static_cast<RwReal>(dl0 * (in.attr[0][n] - in.attr[2][n]) +
+                                                    dl1 * (in.attr[1][n] - in.attr[2][n]));
+        }
+    }
     for (RwInt64 py = box.y0; py <= box.y1; ++py) {
         RwInt64 lo = 0;
         RwInt64 hi = 0;
@@ -330,11 +412,12 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
         if (lo <= hi) {
             RwUInt8* row = target->pixels + py * target->stride;
             auto* zrow = depth != nullptr ? reinterpret_cast<RwReal*>(depth->pixels + py * depth->stride) : nullptr;
-            RwInt64 e[3] = {w.row[0] + w.stepX[0] * lo, w.row[1] + w.stepX[1] * lo, w.row[2] + w.stepX[2] * lo};
-            for (RwInt64 px = box.x0 + lo; px <= box.x0 + hi; ++px) {
-                ShadePixel(e, in, s, texture, row + px * 4, zrow != nullptr ? zrow + px : nullptr);
-                for (int k = 0; k < 3; ++k) e[k] += w.stepX[k];
-            }
+            const RwInt64 e[3] = {w.row[0] + w.stepX[0] * lo, w.row[1] + w.stepX[1] * lo,
+                                  w.row[2] + w.stepX[2] * lo};
+            RwReal attrs[kAttrs + 1];
+            AttributesAt(e, in, attrs);
+            const RwInt64 x = box.x0 + lo;
+            span(setup, attrs, hi - lo + 1, row + x * 4, zrow != nullptr ? zrow + x : nullptr);
         }
         for (int k = 0; k < 3; ++k) w.row[k] += w.stepY[k];
     }

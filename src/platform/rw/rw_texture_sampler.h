@@ -2,7 +2,11 @@
 // Texel look-up for the software renderer: a texture raster read at (u, v)
 // by a filter mode and the two address modes. Mip-mapped modes read the base
 // level (the rasters of this stand-in hold no smaller levels): the nearest
-// ones point-sample it, the linear ones filter it bilinearly.
+// ones point-sample it, the linear ones filter it bilinearly. Addressing and
+// filtering are in integers: texel positions in 1/256 of a texel, bilinear
+// weights in 1/256 steps, so a filtered channel is exact to one step.
+
+#include <cstdint>
 
 #include "platform/rw/rw_types.h"
 
@@ -15,9 +19,80 @@ struct RwSoftwareTexture {
     RwUInt32 addressV;
 };
 
+// A usable texture made ready for many look-ups: its pixels, sizes and
+// whether both axes wrap a power-of-two size (a mask then folds them).
+struct RwSoftwareTexels {
+    const RwUInt8* pixels;
+    std::ptrdiff_t stride;
+    RwInt32 width;
+    RwInt32 height;
+    RwUInt32 addressU;
+    RwUInt32 addressV;
+    RwReal scaleU;  // width * 256
+    RwReal scaleV;  // height * 256
+    bool maskWrap;
+};
+
 // True when the filter mode reads the texture bilinearly (2, 4 and 6).
 bool RwSoftwareFilterIsLinear(RwUInt32 filter);
 // True when the raster has pixels to sample.
 bool RwSoftwareTextureUsable(const RwSoftwareTexture& texture);
+// The look-up set-up of a usable texture.
+RwSoftwareTexels RwSoftwarePrepareTexels(const RwSoftwareTexture& texture);
+// Folds a texel index into 0..size-1 by an address mode.
+RwInt32 RwSoftwareAddress(RwInt32 i, RwInt32 size, RwUInt32 mode);
+
+namespace rw_sampler_detail {
+// A coordinate in 1/256 texel, floored, kept where the address modes fold it
+// without overflow (a texel index within +-1e9).
+inline std::int64_t Fixed(RwReal t) {
+    constexpr RwReal kLimit = 256.0e9f;
+    if (!(t > -kLimit)) t = -kLimit;
+    if (!(t < kLimit)) t = kLimit;
+    std::int64_t i = static_cast<std::int64_t>(t);
+    if (static_cast<RwReal>(i) > t) --i;
+    return i;
+}
+inline RwInt32 Fold(std::int64_t i, RwInt32 size, RwUInt32 mode, bool mask) {
+    return mask ? static_cast<RwInt32>(i & (size - 1)) : RwSoftwareAddress(static_cast<RwInt32>(i), size, mode);
+}
+inline const RwUInt8* At(const RwSoftwareTexels& t, RwInt32 x, RwInt32 y) {
+    return t.pixels + y * t.stride + static_cast<std::ptrdiff_t>(x) * 4;
+}
+}  // namespace rw_sampler_detail
+
+// The texel at (u, v), nearest.
+inline void RwSoftwareFetchNearest(const RwSoftwareTexels& t, RwReal u, RwReal v, RwUInt8 out[4]) {
+    using namespace rw_sampler_detail;
+    const RwInt32 x = Fold(Fixed(u * t.scaleU) >> 8, t.width, t.addressU, t.maskWrap);
+    const RwInt32 y = Fold(Fixed(v * t.scaleV) >> 8, t.height, t.addressV, t.maskWrap);
+    const RwUInt8* p = At(t, x, y);
+    for (int k = 0; k < 4; ++k) out[k] = p[k];
+}
+
+// The four texel centres around (u, v), weighed in 1/256 steps.
+inline void RwSoftwareFetchLinear(const RwSoftwareTexels& t, RwReal u, RwReal v, RwUInt8 out[4]) {
+    using namespace rw_sampler_detail;
+    const std::int64_t fu = Fixed(u * t.scaleU) - 128;
+    const std::int64_t fv = Fixed(v * t.scaleV) - 128;
+    const RwUInt32 wu = static_cast<RwUInt32>(fu & 255);
+    const RwUInt32 wv = static_cast<RwUInt32>(fv & 255);
+    const RwInt32 x0 = Fold(fu >> 8, t.width, t.addressU, t.maskWrap);
+    const RwInt32 x1 = Fold((fu >> 8) + 1, t.width, t.addressU, t.maskWrap);
+    const RwInt32 y0 = Fold(fv >> 8, t.height, t.addressV, t.maskWrap);
+    const RwInt32 y1 = Fold((fv >> 8) + 1, t.height, t.addressV, t.maskWrap);
+    const RwUInt8* t00 = At(t, x0, y0);
+    const RwUInt8* t10 = At(t, x1, y0);
+    const RwUInt8* t01 = At(t, x0, y1);
+    const RwUInt8* t11 = At(t, x1, y1);
+    const RwUInt32 w00 = (256 - wu) * (256 - wv);
+    const RwUInt32 w10 = wu * (256 - wv);
+    const RwUInt32 w01 = (256 - wu) * wv;
+    const RwUInt32 w11 = wu * wv;
+    for (int k = 0; k < 4; ++k) {
+        out[k] = static_cast<RwUInt8>((t00[k] * w00 + t10[k] * w10 + t01[k] * w01 + t11[k] * w11 + 32768u) >> 16);
+    }
+}
+
 // Writes the texel colour at (u, v) as four channels 0..1 into rgba.
 void RwSoftwareSample(const RwSoftwareTexture& texture, RwReal u, RwReal v, RwReal rgba[4]);
