@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/rw/rp_atomic.h"
@@ -255,76 +256,92 @@ struct SpanSetup {
     bool zWrite;
 };
 
-RwUInt8 Channel(RwReal value) {
-    // value in 0..255 scale; NaN falls to 0 as the clamp below it did.
-    if (!(value > 0.0f)) return 0;
-    if (value >= 255.0f) return 255;
-    return static_cast<RwUInt8>(value + 0.5f);
+RwUInt32 Channel(RwReal value) {
+    // value in 0..255 scale; NaN falls to 0.
+    const RwReal c = std::max(0.0f, std::min(value, 255.0f));
+    return static_cast<RwUInt32>(c + 0.5f);
 }
 
 // One run of pixels of a row: attributes stepped by constant amounts, one
 // divide per pixel for perspective, the texel in integers, and the screen
-// read only where the blend needs it.
+// read only where the blend needs it. Everything the loop uses is held in
+// locals: the byte writes to the screen could otherwise alias it.
 template <TexelMode T, BlendMode B, bool AlphaTest, bool Depth>
-void DrawSpan(const SpanSetup& setup, RwReal* a, RwInt64 count, RwUInt8* pixel, RwReal* depth) {
-    const PixelStates& s = *setup.states;
-    for (RwInt64 n = 0; n < count; ++n, pixel += 4) {
+void DrawSpan(const SpanSetup& setup, RwReal* start, RwInt64 count, RwUInt8* screen, RwReal* depth) {
+    const PixelStates s = *setup.states;
+    const RwSoftwareTexels texels = setup.texels;
+    const bool zTest = setup.zTest;
+    const bool zWrite = setup.zWrite;
+    RwReal a[kAttrs + 1];
+    RwReal step[kAttrs + 1];
+    for (int k = 0; k <= kAttrs; ++k) {
+        a[k] = start[k];
+        step[k] = setup.step[k];
+    }
+    for (RwInt64 n = 0; n < count; ++n) {
         const RwReal inv = a[0] != 0.0f ? 1.0f / a[0] : 0.0f;
         const RwReal z = a[1] * inv;
         bool draw = true;
         if constexpr (Depth) {
-            draw = !(setup.zTest && z > depth[n]);
+            draw = !(zTest && z > depth[n]);
         }
         if (draw) {
             RwReal colour[4] = {a[4] * inv, a[5] * inv, a[6] * inv, a[7] * inv};
             if constexpr (T != TexelMode::None) {
                 RwUInt8 texel[4];
                 if constexpr (T == TexelMode::Linear) {
-                    RwSoftwareFetchLinear(setup.texels, a[2] * inv, a[3] * inv, texel);
+                    RwSoftwareFetchLinear(texels, a[2] * inv, a[3] * inv, texel);
                 } else {
-                    RwSoftwareFetchNearest(setup.texels, a[2] * inv, a[3] * inv, texel);
+                    RwSoftwareFetchNearest(texels, a[2] * inv, a[3] * inv, texel);
                 }
-                for (int k = 0; k < 4; ++k) colour[k] *= texel[k] * (1.0f / 255.0f);
+                for (int k = 0; k < 4; ++k) colour[k] *= static_cast<RwReal>(texel[k]) * (1.0f / 255.0f);
             }
-            const RwUInt8 alpha = Channel(colour[3]);
+            const RwUInt32 alpha = Channel(colour[3]);
             bool pass = true;
             if constexpr (AlphaTest) {
-                pass = AlphaPasses(s.alphaFunction, alpha, s.alphaRef);
+                pass = AlphaPasses(s.alphaFunction, static_cast<RwInt32>(alpha), s.alphaRef);
             }
             if (pass) {
+                RwUInt8* pixel = screen + n * 4;
+                RwUInt32 out = 0;
+                bool write = true;
                 if constexpr (B == BlendMode::Opaque) {
-                    for (int k = 0; k < 3; ++k) pixel[k] = Channel(colour[k]);
-                    pixel[3] = alpha;
+                    out = Channel(colour[0]) | Channel(colour[1]) << 8 | Channel(colour[2]) << 16 | alpha << 24;
                 } else if constexpr (B == BlendMode::Alpha) {
                     if (alpha == 255) {
                         // Covers the screen: nothing of it to read.
-                        for (int k = 0; k < 3; ++k) pixel[k] = Channel(colour[k]);
-                        pixel[3] = 255;
+                        out = Channel(colour[0]) | Channel(colour[1]) << 8 | Channel(colour[2]) << 16 | 255u << 24;
                     } else if (alpha != 0) {
+                        RwUInt32 present = 0;
+                        std::memcpy(&present, pixel, 4);
                         const RwUInt32 keep = 255u - alpha;
                         for (int k = 0; k < 3; ++k) {
-                            pixel[k] = static_cast<RwUInt8>((Channel(colour[k]) * RwUInt32{alpha} +
-                                                             pixel[k] * keep + 127u) / 255u);
+                            const RwUInt32 d = (present >> (8 * k)) & 0xFFu;
+                            out |= ((Channel(colour[k]) * alpha + d * keep + 127u) / 255u) << (8 * k);
                         }
-                        pixel[3] = std::max(alpha, pixel[3]);
+                        out |= std::max(alpha, present >> 24) << 24;
+                    } else {
+                        write = false;
                     }
                 } else {
-                    const RwReal sa = alpha / 255.0f;
+                    const RwReal sa = static_cast<RwReal>(alpha) / 255.0f;
                     const RwReal da = pixel[3] / 255.0f;
                     for (int k = 0; k < 3; ++k) {
                         const RwReal d = pixel[k] / 255.0f;
                         const RwReal c = std::clamp(colour[k] / 255.0f, 0.0f, 1.0f);
-                        pixel[k] = Channel(
-                            (c * Factor(s.srcBlend, c, sa, d, da) + d * Factor(s.dstBlend, c, sa, d, da)) * 255.0f);
+                        out |= Channel((c * Factor(s.srcBlend, c, sa, d, da) + d * Factor(s.dstBlend, c, sa, d, da)) *
+                                       255.0f)
+                               << (8 * k);
                     }
-                    pixel[3] = Channel(std::fmax(sa, da) * 255.0f);
+                    out |= Channel(std::fmax(sa, da) * 255.0f) << 24;
                 }
+                if (write) std::memcpy(pixel, &out, 4);
                 if constexpr (Depth) {
-                    if (setup.zWrite) depth[n] = z;
+                    if (zWrite) depth[n] = z;
                 }
             }
         }
-        for (int k = 0; k <= kAttrs; ++k) a[k] += setup.step[k];
+        for (int k = 0; k <= kAttrs; ++k) a[k] += step[k];
     }
 }
 

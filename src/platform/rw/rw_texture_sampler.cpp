@@ -31,8 +31,10 @@ bool RwSoftwareTextureUsable(const RwSoftwareTexture& texture) {
 
 RwSoftwareTexels RwSoftwarePrepareTexels(const RwSoftwareTexture& texture) {
     const RwRaster* r = texture.raster;
-    auto wraps = [](RwInt32 size, RwUInt32 mode) {
-        return mode != rwTEXTUREADDRESSCLAMP && mode != rwTEXTUREADDRESSMIRROR && (size & (size - 1)) == 0;
+    auto fold = [](RwInt32 size, RwUInt32 mode) {
+        if (mode == rwTEXTUREADDRESSCLAMP) return RwSoftwareFold::Clamp;
+        if (mode != rwTEXTUREADDRESSMIRROR && (size & (size - 1)) == 0) return RwSoftwareFold::Mask;
+        return RwSoftwareFold::General;
     };
     return RwSoftwareTexels{r->pixels,
                             static_cast<std::ptrdiff_t>(r->stride),
@@ -42,7 +44,7 @@ RwSoftwareTexels RwSoftwarePrepareTexels(const RwSoftwareTexture& texture) {
                             texture.addressV,
                             static_cast<RwReal>(r->width) * 256.0f,
                             static_cast<RwReal>(r->height) * 256.0f,
-                            wraps(r->width, texture.addressU) && wraps(r->height, texture.addressV)};
+                            fold(r->width, texture.addressU), fold(r->height, texture.addressV)};
 }
 
 void RwSoftwareSample(const RwSoftwareTexture& texture, RwReal u, RwReal v, RwReal rgba[4]) {

@@ -19,8 +19,12 @@ struct RwSoftwareTexture {
     RwUInt32 addressV;
 };
 
-// A usable texture made ready for many look-ups: its pixels, sizes and
-// whether both axes wrap a power-of-two size (a mask then folds them).
+// How an axis folds a texel index: a mask (a wrapped power-of-two size), a
+// clamp, or the general address mode.
+enum class RwSoftwareFold : RwUInt8 { Mask, Clamp, General };
+
+// A usable texture made ready for many look-ups: its pixels, sizes and how
+// each axis folds.
 struct RwSoftwareTexels {
     const RwUInt8* pixels;
     std::ptrdiff_t stride;
@@ -30,7 +34,8 @@ struct RwSoftwareTexels {
     RwUInt32 addressV;
     RwReal scaleU;  // width * 256
     RwReal scaleV;  // height * 256
-    bool maskWrap;
+    RwSoftwareFold foldU;
+    RwSoftwareFold foldV;
 };
 
 // True when the filter mode reads the texture bilinearly (2, 4 and 6).
@@ -53,8 +58,10 @@ inline std::int64_t Fixed(RwReal t) {
     if (static_cast<RwReal>(i) > t) --i;
     return i;
 }
-inline RwInt32 Fold(std::int64_t i, RwInt32 size, RwUInt32 mode, bool mask) {
-    return mask ? static_cast<RwInt32>(i & (size - 1)) : RwSoftwareAddress(static_cast<RwInt32>(i), size, mode);
+inline RwInt32 Fold(std::int64_t i, RwInt32 size, RwUInt32 mode, RwSoftwareFold fold) {
+    if (fold == RwSoftwareFold::Mask) return static_cast<RwInt32>(i & (size - 1));
+    if (fold == RwSoftwareFold::Clamp) return static_cast<RwInt32>(i < 0 ? 0 : i >= size ? size - 1 : i);
+    return RwSoftwareAddress(static_cast<RwInt32>(i), size, mode);
 }
 inline const RwUInt8* At(const RwSoftwareTexels& t, RwInt32 x, RwInt32 y) {
     return t.pixels + y * t.stride + static_cast<std::ptrdiff_t>(x) * 4;
@@ -64,8 +71,8 @@ inline const RwUInt8* At(const RwSoftwareTexels& t, RwInt32 x, RwInt32 y) {
 // The texel at (u, v), nearest.
 inline void RwSoftwareFetchNearest(const RwSoftwareTexels& t, RwReal u, RwReal v, RwUInt8 out[4]) {
     using namespace rw_sampler_detail;
-    const RwInt32 x = Fold(Fixed(u * t.scaleU) >> 8, t.width, t.addressU, t.maskWrap);
-    const RwInt32 y = Fold(Fixed(v * t.scaleV) >> 8, t.height, t.addressV, t.maskWrap);
+    const RwInt32 x = Fold(Fixed(u * t.scaleU) >> 8, t.width, t.addressU, t.foldU);
+    const RwInt32 y = Fold(Fixed(v * t.scaleV) >> 8, t.height, t.addressV, t.foldV);
     const RwUInt8* p = At(t, x, y);
     for (int k = 0; k < 4; ++k) out[k] = p[k];
 }
@@ -77,10 +84,10 @@ inline void RwSoftwareFetchLinear(const RwSoftwareTexels& t, RwReal u, RwReal v,
     const std::int64_t fv = Fixed(v * t.scaleV) - 128;
     const RwUInt32 wu = static_cast<RwUInt32>(fu & 255);
     const RwUInt32 wv = static_cast<RwUInt32>(fv & 255);
-    const RwInt32 x0 = Fold(fu >> 8, t.width, t.addressU, t.maskWrap);
-    const RwInt32 x1 = Fold((fu >> 8) + 1, t.width, t.addressU, t.maskWrap);
-    const RwInt32 y0 = Fold(fv >> 8, t.height, t.addressV, t.maskWrap);
-    const RwInt32 y1 = Fold((fv >> 8) + 1, t.height, t.addressV, t.maskWrap);
+    const RwInt32 x0 = Fold(fu >> 8, t.width, t.addressU, t.foldU);
+    const RwInt32 x1 = Fold((fu >> 8) + 1, t.width, t.addressU, t.foldU);
+    const RwInt32 y0 = Fold(fv >> 8, t.height, t.addressV, t.foldV);
+    const RwInt32 y1 = Fold((fv >> 8) + 1, t.height, t.addressV, t.foldV);
     const RwUInt8* t00 = At(t, x0, y0);
     const RwUInt8* t10 = At(t, x1, y0);
     const RwUInt8* t01 = At(t, x0, y1);
