@@ -262,12 +262,39 @@ RwUInt32 Channel(RwReal value) {
     return static_cast<RwUInt32>(c + 0.5f);
 }
 
-// One run of pixels of a row: attributes stepped by constant amounts, one
-// divide per pixel for perspective, the texel in integers, and the screen
-// read only where the blend needs it. Everything the loop uses is held in
-// locals: the byte writes to the screen could otherwise alias it.
+// Pixels between two exact perspective divides: within a run, texture
+// positions and colours step linearly in fixed point.
+constexpr RwInt64 kRun = 8;
+
+// The perspective-correct texture position (1/65536 texel) and colours
+// (1/65536 step) at a point of the span.
+struct RunPoint {
+    std::int64_t u;
+    std::int64_t v;
+    RwInt32 c[4];
+};
+
+RunPoint PointAt(const RwReal* a, const RwSoftwareTexels& texels, bool textured) {
+    const RwReal inv = a[0] != 0.0f ? 1.0f / a[0] : 0.0f;
+    RunPoint p{};
+    if (textured) {
+        p.u = RwSoftwareTexelFixed(a[2] * inv, texels.scaleU);
+        p.v = RwSoftwareTexelFixed(a[3] * inv, texels.scaleV);
+    }
+    for (int k = 0; k < 4; ++k) {
+        const RwReal c = std::max(0.0f, std::min(a[4 + k] * inv, 255.0f));
+        p.c[k] = static_cast<RwInt32>(c * 65536.0f);
+    }
+    return p;
+}
+
+// One span of a row. Depth is divided out at every pixel, texture position
+// and colours at every kRun pixels; the texel is read in integers, and the
+// screen only where the blend needs it. Everything the loop uses is held in
+// locals: the writes to the screen could otherwise alias it.
 template <TexelMode T, BlendMode B, bool AlphaTest, bool Depth>
 void DrawSpan(const SpanSetup& setup, RwReal* start, RwInt64 count, RwUInt8* screen, RwReal* depth) {
+    constexpr bool kTextured = T != TexelMode::None;
     const PixelStates s = *setup.states;
     const RwSoftwareTexels texels = setup.texels;
     const bool zTest = setup.zTest;
@@ -278,70 +305,96 @@ void DrawSpan(const SpanSetup& setup, RwReal* start, RwInt64 count, RwUInt8* scr
         a[k] = start[k];
         step[k] = setup.step[k];
     }
-    for (RwInt64 n = 0; n < count; ++n) {
-        const RwReal inv = a[0] != 0.0f ? 1.0f / a[0] : 0.0f;
-        const RwReal z = a[1] * inv;
-        bool draw = true;
-        if constexpr (Depth) {
-            draw = !(zTest && z > depth[n]);
+    RunPoint from = PointAt(a, texels, kTextured);
+    for (RwInt64 n = 0; n < count;) {
+        const RwInt64 len = std::min(kRun, count - n);
+        RwReal q = a[0];
+        RwReal zq = a[1];
+        for (int k = 0; k <= kAttrs; ++k) a[k] += step[k] * static_cast<RwReal>(len);
+        const RunPoint to = PointAt(a, texels, kTextured);
+        std::int64_t u = from.u;
+        std::int64_t v = from.v;
+        const std::int64_t du = (to.u - from.u) / len;
+        const std::int64_t dv = (to.v - from.v) / len;
+        RwInt32 c[4];
+        RwInt32 dc[4];
+        for (int k = 0; k < 4; ++k) {
+            c[k] = from.c[k];
+            dc[k] = (to.c[k] - from.c[k]) / static_cast<RwInt32>(len);
         }
-        if (draw) {
-            RwReal colour[4] = {a[4] * inv, a[5] * inv, a[6] * inv, a[7] * inv};
-            if constexpr (T != TexelMode::None) {
-                RwUInt8 texel[4];
-                if constexpr (T == TexelMode::Linear) {
-                    RwSoftwareFetchLinear(texels, a[2] * inv, a[3] * inv, texel);
+        for (RwInt64 end = n + len; n < end; ++n) {
+            bool draw = true;
+            RwReal z = 0.0f;
+            if constexpr (Depth) {
+                z = q != 0.0f ? zq / q : 0.0f;
+                draw = !(zTest && z > depth[n]);
+            }
+            if (draw) {
+                // Channels in 1/256 steps, then times the texel.
+                RwUInt32 colour[4];
+                for (int k = 0; k < 4; ++k) colour[k] = static_cast<RwUInt32>(c[k]) >> 8;
+                if constexpr (kTextured) {
+                    const RwUInt32 texel = T == TexelMode::Linear ? RwSoftwareFetchLinear(texels, u, v)
+                                                                  : RwSoftwareFetchNearest(texels, u, v);
+                    for (int k = 0; k < 4; ++k) {
+                        colour[k] = (colour[k] * ((texel >> (8 * k)) & 255u) + 32640u) / 65280u;
+                    }
                 } else {
-                    RwSoftwareFetchNearest(texels, a[2] * inv, a[3] * inv, texel);
+                    for (int k = 0; k < 4; ++k) colour[k] = (colour[k] + 128u) >> 8;
                 }
-                for (int k = 0; k < 4; ++k) colour[k] *= static_cast<RwReal>(texel[k]) * (1.0f / 255.0f);
-            }
-            const RwUInt32 alpha = Channel(colour[3]);
-            bool pass = true;
-            if constexpr (AlphaTest) {
-                pass = AlphaPasses(s.alphaFunction, static_cast<RwInt32>(alpha), s.alphaRef);
-            }
-            if (pass) {
-                RwUInt8* pixel = screen + n * 4;
-                RwUInt32 out = 0;
-                bool write = true;
-                if constexpr (B == BlendMode::Opaque) {
-                    out = Channel(colour[0]) | Channel(colour[1]) << 8 | Channel(colour[2]) << 16 | alpha << 24;
-                } else if constexpr (B == BlendMode::Alpha) {
-                    if (alpha == 255) {
-                        // Covers the screen: nothing of it to read.
-                        out = Channel(colour[0]) | Channel(colour[1]) << 8 | Channel(colour[2]) << 16 | 255u << 24;
-                    } else if (alpha != 0) {
-                        RwUInt32 present = 0;
-                        std::memcpy(&present, pixel, 4);
-                        const RwUInt32 keep = 255u - alpha;
-                        for (int k = 0; k < 3; ++k) {
-                            const RwUInt32 d = (present >> (8 * k)) & 0xFFu;
-                            out |= ((Channel(colour[k]) * alpha + d * keep + 127u) / 255u) << (8 * k);
+                const RwUInt32 alpha = colour[3];
+                bool pass = true;
+                if constexpr (AlphaTest) {
+                    pass = AlphaPasses(s.alphaFunction, static_cast<RwInt32>(alpha), s.alphaRef);
+                }
+                if (pass) {
+                    RwUInt8* pixel = screen + n * 4;
+                    RwUInt32 out = 0;
+                    bool write = true;
+                    if constexpr (B == BlendMode::Opaque) {
+                        out = colour[0] | colour[1] << 8 | colour[2] << 16 | alpha << 24;
+                    } else if constexpr (B == BlendMode::Alpha) {
+                        if (alpha == 255) {
+                            // Covers the screen: nothing of it to read.
+                            out = colour[0] | colour[1] << 8 | colour[2] << 16 | 255u << 24;
+                        } else if (alpha != 0) {
+                            RwUInt32 present = 0;
+                            std::memcpy(&present, pixel, 4);
+                            const RwUInt32 keep = 255u - alpha;
+                            for (int k = 0; k < 3; ++k) {
+                                const RwUInt32 d = (present >> (8 * k)) & 0xFFu;
+                                out |= ((colour[k] * alpha + d * keep + 127u) / 255u) << (8 * k);
+                            }
+                            out |= std::max(alpha, present >> 24) << 24;
+                        } else {
+                            write = false;
                         }
-                        out |= std::max(alpha, present >> 24) << 24;
                     } else {
-                        write = false;
+                        const RwReal sa = static_cast<RwReal>(alpha) / 255.0f;
+                        const RwReal da = pixel[3] / 255.0f;
+                        for (int k = 0; k < 3; ++k) {
+                            const RwReal d = pixel[k] / 255.0f;
+                            const RwReal cf = static_cast<RwReal>(colour[k]) / 255.0f;
+                            out |= Channel((cf * Factor(s.srcBlend, cf, sa, d, da) +
+                                            d * Factor(s.dstBlend, cf, sa, d, da)) *
+                                           255.0f)
+                                   << (8 * k);
+                        }
+                        out |= Channel(std::fmax(sa, da) * 255.0f) << 24;
                     }
-                } else {
-                    const RwReal sa = static_cast<RwReal>(alpha) / 255.0f;
-                    const RwReal da = pixel[3] / 255.0f;
-                    for (int k = 0; k < 3; ++k) {
-                        const RwReal d = pixel[k] / 255.0f;
-                        const RwReal c = std::clamp(colour[k] / 255.0f, 0.0f, 1.0f);
-                        out |= Channel((c * Factor(s.srcBlend, c, sa, d, da) + d * Factor(s.dstBlend, c, sa, d, da)) *
-                                       255.0f)
-                               << (8 * k);
+                    if (write) std::memcpy(pixel, &out, 4);
+                    if constexpr (Depth) {
+                        if (zWrite) depth[n] = z;
                     }
-                    out |= Channel(std::fmax(sa, da) * 255.0f) << 24;
-                }
-                if (write) std::memcpy(pixel, &out, 4);
-                if constexpr (Depth) {
-                    if (zWrite) depth[n] = z;
                 }
             }
+            q += step[0];
+            zq += step[1];
+            u += du;
+            v += dv;
+            for (int k = 0; k < 4; ++k) c[k] += dc[k];
         }
-        for (int k = 0; k <= kAttrs; ++k) a[k] += step[k];
+        from = to;
     }
 }
 

@@ -42,18 +42,16 @@ RwSoftwareTexels RwSoftwarePrepareTexels(const RwSoftwareTexture& texture) {
                             r->height,
                             texture.addressU,
                             texture.addressV,
-                            static_cast<RwReal>(r->width) * 256.0f,
-                            static_cast<RwReal>(r->height) * 256.0f,
+                            static_cast<RwReal>(r->width) * 65536.0f,
+                            static_cast<RwReal>(r->height) * 65536.0f,
                             fold(r->width, texture.addressU), fold(r->height, texture.addressV)};
 }
 
 void RwSoftwareSample(const RwSoftwareTexture& texture, RwReal u, RwReal v, RwReal rgba[4]) {
     const RwSoftwareTexels texels = RwSoftwarePrepareTexels(texture);
-    RwUInt8 texel[4];
-    if (RwSoftwareFilterIsLinear(texture.filter)) {
-        RwSoftwareFetchLinear(texels, u, v, texel);
-    } else {
-        RwSoftwareFetchNearest(texels, u, v, texel);
-    }
-    for (int k = 0; k < 4; ++k) rgba[k] = texel[k] / 255.0f;
+    const std::int64_t fu = RwSoftwareTexelFixed(u, texels.scaleU);
+    const std::int64_t fv = RwSoftwareTexelFixed(v, texels.scaleV);
+    const RwUInt32 texel = RwSoftwareFilterIsLinear(texture.filter) ? RwSoftwareFetchLinear(texels, fu, fv)
+                                                                    : RwSoftwareFetchNearest(texels, fu, fv);
+    for (int k = 0; k < 4; ++k) rgba[k] = static_cast<RwReal>((texel >> (8 * k)) & 255u) / 255.0f;
 }

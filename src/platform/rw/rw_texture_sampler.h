@@ -3,10 +3,11 @@
 // by a filter mode and the two address modes. Mip-mapped modes read the base
 // level (the rasters of this stand-in hold no smaller levels): the nearest
 // ones point-sample it, the linear ones filter it bilinearly. Addressing and
-// filtering are in integers: texel positions in 1/256 of a texel, bilinear
+// filtering are in integers: texel positions in 1/65536 of a texel, bilinear
 // weights in 1/256 steps, so a filtered channel is exact to one step.
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/rw/rw_types.h"
 
@@ -32,8 +33,8 @@ struct RwSoftwareTexels {
     RwInt32 height;
     RwUInt32 addressU;
     RwUInt32 addressV;
-    RwReal scaleU;  // width * 256
-    RwReal scaleV;  // height * 256
+    RwReal scaleU;  // width * 65536
+    RwReal scaleV;  // height * 65536
     RwSoftwareFold foldU;
     RwSoftwareFold foldV;
 };
@@ -47,58 +48,65 @@ RwSoftwareTexels RwSoftwarePrepareTexels(const RwSoftwareTexture& texture);
 // Folds a texel index into 0..size-1 by an address mode.
 RwInt32 RwSoftwareAddress(RwInt32 i, RwInt32 size, RwUInt32 mode);
 
-namespace rw_sampler_detail {
-// A coordinate in 1/256 texel, floored, kept where the address modes fold it
-// without overflow (a texel index within +-1e9).
-inline std::int64_t Fixed(RwReal t) {
-    constexpr RwReal kLimit = 256.0e9f;
-    if (!(t > -kLimit)) t = -kLimit;
-    if (!(t < kLimit)) t = kLimit;
-    std::int64_t i = static_cast<std::int64_t>(t);
-    if (static_cast<RwReal>(i) > t) --i;
+// A texture coordinate (0..1 across the texture) as a texel position in
+// 1/65536 texel, floored, kept where the address modes fold it without
+// overflow (a texel index within +-1e9).
+inline std::int64_t RwSoftwareTexelFixed(RwReal t, RwReal scale) {
+    constexpr RwReal kLimit = 65536.0e9f;
+    RwReal f = t * scale;
+    if (!(f > -kLimit)) f = -kLimit;
+    if (!(f < kLimit)) f = kLimit;
+    std::int64_t i = static_cast<std::int64_t>(f);
+    if (static_cast<RwReal>(i) > f) --i;
     return i;
 }
+
+namespace rw_sampler_detail {
 inline RwInt32 Fold(std::int64_t i, RwInt32 size, RwUInt32 mode, RwSoftwareFold fold) {
     if (fold == RwSoftwareFold::Mask) return static_cast<RwInt32>(i & (size - 1));
     if (fold == RwSoftwareFold::Clamp) return static_cast<RwInt32>(i < 0 ? 0 : i >= size ? size - 1 : i);
     return RwSoftwareAddress(static_cast<RwInt32>(i), size, mode);
 }
-inline const RwUInt8* At(const RwSoftwareTexels& t, RwInt32 x, RwInt32 y) {
-    return t.pixels + y * t.stride + static_cast<std::ptrdiff_t>(x) * 4;
+inline RwUInt32 At(const RwSoftwareTexels& t, RwInt32 x, RwInt32 y) {
+    RwUInt32 texel = 0;
+    std::memcpy(&texel, t.pixels + y * t.stride + static_cast<std::ptrdiff_t>(x) * 4, 4);
+    return texel;
 }
 }  // namespace rw_sampler_detail
 
-// The texel at (u, v), nearest.
-inline void RwSoftwareFetchNearest(const RwSoftwareTexels& t, RwReal u, RwReal v, RwUInt8 out[4]) {
+// The texel (r, g, b, a from the low byte up) at a position in 1/65536
+// texel (RwSoftwareTexelFixed), nearest.
+inline RwUInt32 RwSoftwareFetchNearest(const RwSoftwareTexels& t, std::int64_t u, std::int64_t v) {
     using namespace rw_sampler_detail;
-    const RwInt32 x = Fold(Fixed(u * t.scaleU) >> 8, t.width, t.addressU, t.foldU);
-    const RwInt32 y = Fold(Fixed(v * t.scaleV) >> 8, t.height, t.addressV, t.foldV);
-    const RwUInt8* p = At(t, x, y);
-    for (int k = 0; k < 4; ++k) out[k] = p[k];
+    return At(t, Fold(u >> 16, t.width, t.addressU, t.foldU), Fold(v >> 16, t.height, t.addressV, t.foldV));
 }
 
-// The four texel centres around (u, v), weighed in 1/256 steps.
-inline void RwSoftwareFetchLinear(const RwSoftwareTexels& t, RwReal u, RwReal v, RwUInt8 out[4]) {
+// The four texel centres around the position, weighed in 1/256 steps.
+inline RwUInt32 RwSoftwareFetchLinear(const RwSoftwareTexels& t, std::int64_t u, std::int64_t v) {
     using namespace rw_sampler_detail;
-    const std::int64_t fu = Fixed(u * t.scaleU) - 128;
-    const std::int64_t fv = Fixed(v * t.scaleV) - 128;
-    const RwUInt32 wu = static_cast<RwUInt32>(fu & 255);
-    const RwUInt32 wv = static_cast<RwUInt32>(fv & 255);
-    const RwInt32 x0 = Fold(fu >> 8, t.width, t.addressU, t.foldU);
-    const RwInt32 x1 = Fold((fu >> 8) + 1, t.width, t.addressU, t.foldU);
-    const RwInt32 y0 = Fold(fv >> 8, t.height, t.addressV, t.foldV);
-    const RwInt32 y1 = Fold((fv >> 8) + 1, t.height, t.addressV, t.foldV);
-    const RwUInt8* t00 = At(t, x0, y0);
-    const RwUInt8* t10 = At(t, x1, y0);
-    const RwUInt8* t01 = At(t, x0, y1);
-    const RwUInt8* t11 = At(t, x1, y1);
+    const std::int64_t fu = u - 32768;
+    const std::int64_t fv = v - 32768;
+    const RwUInt32 wu = static_cast<RwUInt32>((fu >> 8) & 255);
+    const RwUInt32 wv = static_cast<RwUInt32>((fv >> 8) & 255);
+    const RwInt32 x0 = Fold(fu >> 16, t.width, t.addressU, t.foldU);
+    const RwInt32 x1 = Fold((fu >> 16) + 1, t.width, t.addressU, t.foldU);
+    const RwInt32 y0 = Fold(fv >> 16, t.height, t.addressV, t.foldV);
+    const RwInt32 y1 = Fold((fv >> 16) + 1, t.height, t.addressV, t.foldV);
+    const RwUInt32 t00 = At(t, x0, y0);
+    const RwUInt32 t10 = At(t, x1, y0);
+    const RwUInt32 t01 = At(t, x0, y1);
+    const RwUInt32 t11 = At(t, x1, y1);
     const RwUInt32 w00 = (256 - wu) * (256 - wv);
     const RwUInt32 w10 = wu * (256 - wv);
     const RwUInt32 w01 = (256 - wu) * wv;
     const RwUInt32 w11 = wu * wv;
-    for (int k = 0; k < 4; ++k) {
-        out[k] = static_cast<RwUInt8>((t00[k] * w00 + t10[k] * w10 + t01[k] * w01 + t11[k] * w11 + 32768u) >> 16);
+    RwUInt32 out = 0;
+    for (int k = 0; k < 32; k += 8) {
+        const RwUInt32 c = ((t00 >> k) & 255u) * w00 + ((t10 >> k) & 255u) * w10 + ((t01 >> k) & 255u) * w01 +
+                           ((t11 >> k) & 255u) * w11;
+        out |= ((c + 32768u) >> 16) << k;
     }
+    return out;
 }
 
 // Writes the texel colour at (u, v) as four channels 0..1 into rgba.
