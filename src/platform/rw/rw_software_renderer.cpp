@@ -31,6 +31,7 @@ constexpr RwInt64 kSub = 16;
 constexpr RwReal kMaxScreen = 1.0e6f;
 
 RwSoftwareAtomicLightsSelect g_lightsSelect = nullptr;
+RwSoftwareFillObserver g_fillObserver = nullptr;
 
 RwReal Factor(RwInt32 blend, RwReal src, RwReal srcA, RwReal dst, RwReal dstA) {
     switch (blend) {
@@ -446,6 +447,10 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
     if (!FindTargets(camera, &targets) || !SnapTriangle(a, b, c, &t) || !BoxPixels(t, *targets.colour, &box)) {
         return;
     }
+    if (g_fillObserver != nullptr) {
+        const RwSoftwareVertex* const corners[3] = {a, b, c};
+        g_fillObserver(corners, texture);
+    }
     const PixelStates s = ReadPixelStates(texture);
     const Interpolants in = PrepareInterpolants(t);
     EdgeWalk w = StartEdgeWalk(t, box);
@@ -732,6 +737,10 @@ void RwSoftwareRenderAtomicLit(RpAtomic* atomic, const RwSoftwareLights* lights)
     draw.lights = lights;
     draw.record = atomic;
     RwSoftwareRenderGeometry(draw);
+}
+
+void RwSoftwareSetFillObserver(RwSoftwareFillObserver observer) {
+    g_fillObserver = observer;
 }
 
 void RwSoftwareSetAtomicLightsSelect(RwSoftwareAtomicLightsSelect select) {

@@ -71,6 +71,13 @@ void RwSoftwareDrawCameraTriangle(RwCamera* camera, const RwSoftwareCameraVertex
 // The state-driven texture set-up of immediate-mode drawing.
 RwSoftwareTexture RwSoftwareTextureFromStates(const RwRaster* raster);
 
+// An observer of the fill, for measuring: it sees every triangle that
+// reaches the pixels (three screen corners as given, after clipping and
+// culling) with its texture, while the render states it is drawn with are
+// current. Null (the default) for none.
+using RwSoftwareFillObserver = void (*)(const RwSoftwareVertex* const corners[3], const RwSoftwareTexture& texture);
+void RwSoftwareSetFillObserver(RwSoftwareFillObserver observer);
+
 // Atomics lit by the lights of their world (or the camera's), or by a given
 // light set (the game's pipelines hand theirs in); sectors by their world's.
 // A selector installed by a higher layer may name the light set of an atomic
