@@ -265,7 +265,8 @@ RwUInt32 Channel(RwReal value) {
 
 // Pixels between two exact perspective divides: within a run, texture
 // positions and colours step linearly in fixed point.
-constexpr RwInt64 kRun = 8;
+constexpr int kRunShift = 3;
+constexpr RwInt64 kRun = RwInt64{1} << kRunShift;
 
 // The perspective-correct texture position (1/65536 texel) and colours
 // (1/65536 step) at a point of the span.
@@ -275,7 +276,7 @@ struct RunPoint {
     RwInt32 c[4];
 };
 
-RunPoint PointAt(const RwReal* a, const RwSoftwareTexels& texels, bool textured) {
+inline RunPoint PointAt(const RwReal* a, const RwSoftwareTexels& texels, bool textured) {
     const RwReal inv = a[0] != 0.0f ? 1.0f / a[0] : 0.0f;
     RunPoint p{};
     if (textured) {
@@ -315,14 +316,21 @@ void DrawSpan(const SpanSetup& setup, RwReal* start, RwInt64 count, RwUInt8* scr
         const RunPoint to = PointAt(a, texels, kTextured);
         std::int64_t u = from.u;
         std::int64_t v = from.v;
-        const std::int64_t du = (to.u - from.u) / len;
-        const std::int64_t dv = (to.v - from.v) / len;
+        // Whole runs step by a shift; only a span's last run divides.
+        std::int64_t du = 0;
+        std::int64_t dv = 0;
         RwInt32 c[4];
         RwInt32 dc[4];
-        for (int k = 0; k < 4; ++k) {
-            c[k] = from.c[k];
-            dc[k] = (to.c[k] - from.c[k]) / static_cast<RwInt32>(len);
+        if (len == kRun) {
+            du = (to.u - from.u) >> kRunShift;
+            dv = (to.v - from.v) >> kRunShift;
+            for (int k = 0; k < 4; ++k) dc[k] = (to.c[k] - from.c[k]) >> kRunShift;
+        } else {
+            du = (to.u - from.u) / len;
+            dv = (to.v - from.v) / len;
+            for (int k = 0; k < 4; ++k) dc[k] = (to.c[k] - from.c[k]) / static_cast<RwInt32>(len);
         }
+        for (int k = 0; k < 4; ++k) c[k] = from.c[k];
         for (RwInt64 end = n + len; n < end; ++n) {
             bool draw = true;
             RwReal z = 0.0f;

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/rw/rw_types.h"
 
@@ -96,17 +99,31 @@ inline RwUInt32 RwSoftwareFetchLinear(const RwSoftwareTexels& t, std::int64_t u,
     const RwUInt32 t10 = At(t, x1, y0);
     const RwUInt32 t01 = At(t, x0, y1);
     const RwUInt32 t11 = At(t, x1, y1);
-    const RwUInt32 w00 = (256 - wu) * (256 - wv);
-    const RwUInt32 w10 = wu * (256 - wv);
-    const RwUInt32 w01 = (256 - wu) * wv;
-    const RwUInt32 w11 = wu * wv;
+    // Across in 1/256 steps (each sum at most 65280), halved so that the
+    // second, downward step fits signed 16-bit products.
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(t00)),
+                                          _mm_cvtsi32_si128(static_cast<int>(t10)));
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(t01)),
+                                             _mm_cvtsi32_si128(static_cast<int>(t11)));
+    const __m128i across = _mm_set1_epi32(static_cast<int>((wu << 16) | (256 - wu)));
+    const __m128i rowTop = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(top, zero), across), 1);
+    const __m128i rowBottom = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(bottom, zero), across), 1);
+    const __m128i down = _mm_set1_epi32(static_cast<int>((wv << 16) | (256 - wv)));
+    const __m128i rows = _mm_unpacklo_epi16(_mm_packs_epi32(rowTop, zero), _mm_packs_epi32(rowBottom, zero));
+    __m128i sum = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(rows, down), _mm_set1_epi32(16384)), 15);
+    sum = _mm_packs_epi32(sum, zero);
+    return static_cast<RwUInt32>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+#else
     RwUInt32 out = 0;
     for (int k = 0; k < 32; k += 8) {
-        const RwUInt32 c = ((t00 >> k) & 255u) * w00 + ((t10 >> k) & 255u) * w10 + ((t01 >> k) & 255u) * w01 +
-                           ((t11 >> k) & 255u) * w11;
-        out |= ((c + 32768u) >> 16) << k;
+        const RwUInt32 top = (((t00 >> k) & 255u) * (256 - wu) + ((t10 >> k) & 255u) * wu) >> 1;
+        const RwUInt32 bottom = (((t01 >> k) & 255u) * (256 - wu) + ((t11 >> k) & 255u) * wu) >> 1;
+        out |= ((top * (256 - wv) + bottom * wv + 16384u) >> 15) << k;
     }
     return out;
+#endif
 }
 
 // Writes the texel colour at (u, v) as four channels 0..1 into rgba.
