@@ -4,7 +4,8 @@
 // around the view (split, never dropped whole while a part is in view), then
 // filled with a fixed top-left rule: a pixel whose centre lies on an edge
 // shared by two triangles is drawn by exactly one of them. Colours, texture
-// coordinates and depth are interpolated perspective-correctly. Each pixel
+// coordinates and depth are interpolated perspective-correctly (depth at
+// every pixel, texture and colour at every eighth of a span). Each pixel
 // goes through the texture (by its filter and address modes), the alpha test,
 // the z test and write against the camera's z raster and the blend of the
 // render states, into the current camera's raster. Fog states are kept but
