@@ -35,6 +35,10 @@
 #include "render/frame_renderer.h"
 #include "render/host_view.h"
 
+#ifdef GAME_HAVE_OSMESA
+#include "mesa_reference.h"
+#endif
+
 namespace {
 
 // The fixed view (scripts/play's): above the middle section's near edge,
@@ -174,6 +178,34 @@ void BM_DemoPlainWorldRender(benchmark::State& state) {
     }
     FramesPerSecond(state);
 }
+
+#ifdef GAME_HAVE_OSMESA
+void BM_DemoMesaFrame(benchmark::State& state) {
+    DemoScene& scene = Scene();
+    if (!scene.ready) {
+        state.SkipWithError("the demo level is not loaded");
+        return;
+    }
+    MesaReferenceCaptureBegin();
+    RenderFrame(0);
+    MesaReferenceCaptureEnd();
+    const bool prepared = MesaReferencePrepare();
+    if (!prepared) {
+        state.SkipWithError("no OSMesa context");
+        return;
+    }
+    for (auto _ : state) {
+        MesaReferenceDrawFrame();
+        benchmark::ClobberMemory();
+    }
+    FramesPerSecond(state);
+    state.counters["triangles"] = static_cast<double>(MesaReferenceTriangles());
+    state.counters["lit_pixels"] = static_cast<double>(MesaReferenceLitPixels());
+    state.SetLabel(MesaReferenceRenderer());
+    MesaReferenceShutdown();
+}
+BENCHMARK(BM_DemoMesaFrame)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 

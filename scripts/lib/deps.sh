@@ -24,6 +24,12 @@ ensure_build_deps() {
     libcodec2-dev liblua5.4-dev libenet-dev
 }
 
+# What scripts/bench needs beyond the build: the references some benchmarks
+# run beside (OSMesa for the rasteriser's).
+ensure_bench_deps() {
+  install_missing libosmesa6-dev
+}
+
 # What scripts/fuzz needs beyond the build: clang with its libFuzzer and
 # sanitizer run-times.
 ensure_fuzz_deps() {

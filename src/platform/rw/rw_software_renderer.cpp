@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/rw/rp_atomic.h"
@@ -30,6 +31,7 @@ constexpr RwInt64 kSub = 16;
 constexpr RwReal kMaxScreen = 1.0e6f;
 
 RwSoftwareAtomicLightsSelect g_lightsSelect = nullptr;
+RwSoftwareFillObserver g_fillObserver = nullptr;
 
 RwReal Factor(RwInt32 blend, RwReal src, RwReal srcA, RwReal dst, RwReal dstA) {
     switch (blend) {
@@ -241,72 +243,207 @@ void RowSpan(const EdgeWalk& w, RwInt64 width, RwInt64* lo, RwInt64* hi) {
     }
 }
 
-// The vertex colour at the pixel, times the texel when textured (r, g, b, a in 0..1).
-void SourceColour(const RwReal* at, const PixelStates& s, const RwSoftwareTexture& texture, RwReal* colour) {
-    colour[0] = at[3] / 255.0f;
-    colour[1] = at[4] / 255.0f;
-    colour[2] = at[5] / 255.0f;
-    colour[3] = at[6] / 255.0f;
-    if (s.textured) {
-        RwReal texel[4];
-        RwSoftwareSample(texture, at[1], at[2], texel);
-        for (int n = 0; n < 4; ++n) colour[n] *= texel[n];
+// How a span's pixels are drawn, chosen once per triangle.
+enum class TexelMode { None, Nearest, Linear };
+enum class BlendMode { Opaque, Alpha, General };
+
+// The per-pixel steps of the attributes over depth (index 0 is q), and what
+// the span loop needs of the states and the texture.
+struct SpanSetup {
+    RwReal step[kAttrs + 1];
+    const PixelStates* states;
+    RwSoftwareTexels texels;
+    bool zTest;
+    bool zWrite;
+};
+
+RwUInt32 Channel(RwReal value) {
+    // value in 0..255 scale; NaN falls to 0.
+    const RwReal c = std::max(0.0f, std::min(value, 255.0f));
+    return static_cast<RwUInt32>(c + 0.5f);
+}
+
+// Pixels between two exact perspective divides: within a run, texture
+// positions and colours step linearly in fixed point.
+constexpr int kRunShift = 3;
+constexpr RwInt64 kRun = RwInt64{1} << kRunShift;
+
+// The perspective-correct texture position (1/65536 texel) and colours
+// (1/65536 step) at a point of the span.
+struct RunPoint {
+    std::int64_t u;
+    std::int64_t v;
+    RwInt32 c[4];
+};
+
+inline RunPoint PointAt(const RwReal* a, const RwSoftwareTexels& texels, bool textured) {
+    const RwReal inv = a[0] != 0.0f ? 1.0f / a[0] : 0.0f;
+    RunPoint p{};
+    if (textured) {
+        p.u = RwSoftwareTexelFixed(a[2] * inv, texels.scaleU);
+        p.v = RwSoftwareTexelFixed(a[3] * inv, texels.scaleV);
+    }
+    for (int k = 0; k < 4; ++k) {
+        const RwReal c = std::max(0.0f, std::min(a[4 + k] * inv, 255.0f));
+        p.c[k] = static_cast<RwInt32>(c * 65536.0f);
+    }
+    return p;
+}
+
+// One span of a row. Depth is divided out at every pixel, texture position
+// and colours at every kRun pixels; the texel is read in integers, and the
+// screen only where the blend needs it. Everything the loop uses is held in
+// locals: the writes to the screen could otherwise alias it.
+template <TexelMode T, BlendMode B, bool AlphaTest, bool Depth>
+void DrawSpan(const SpanSetup& setup, RwReal* start, RwInt64 count, RwUInt8* screen, RwReal* depth) {
+    constexpr bool kTextured = T != TexelMode::None;
+    const PixelStates s = *setup.states;
+    const RwSoftwareTexels texels = setup.texels;
+    const bool zTest = setup.zTest;
+    const bool zWrite = setup.zWrite;
+    RwReal a[kAttrs + 1];
+    RwReal step[kAttrs + 1];
+    for (int k = 0; k <= kAttrs; ++k) {
+        a[k] = start[k];
+        step[k] = setup.step[k];
+    }
+    RunPoint from = PointAt(a, texels, kTextured);
+    for (RwInt64 n = 0; n < count;) {
+        const RwInt64 len = std::min(kRun, count - n);
+        RwReal q = a[0];
+        RwReal zq = a[1];
+        for (int k = 0; k <= kAttrs; ++k) a[k] += step[k] * static_cast<RwReal>(len);
+        const RunPoint to = PointAt(a, texels, kTextured);
+        std::int64_t u = from.u;
+        std::int64_t v = from.v;
+        // Whole runs step by a shift; only a span's last run divides.
+        std::int64_t du = 0;
+        std::int64_t dv = 0;
+        RwInt32 c[4];
+        RwInt32 dc[4];
+        if (len == kRun) {
+            du = (to.u - from.u) >> kRunShift;
+            dv = (to.v - from.v) >> kRunShift;
+            for (int k = 0; k < 4; ++k) dc[k] = (to.c[k] - from.c[k]) >> kRunShift;
+        } else {
+            du = (to.u - from.u) / len;
+            dv = (to.v - from.v) / len;
+            for (int k = 0; k < 4; ++k) dc[k] = (to.c[k] - from.c[k]) / static_cast<RwInt32>(len);
+        }
+        for (int k = 0; k < 4; ++k) c[k] = from.c[k];
+        for (RwInt64 end = n + len; n < end; ++n) {
+            bool draw = true;
+            RwReal z = 0.0f;
+            if constexpr (Depth) {
+                z = q != 0.0f ? zq / q : 0.0f;
+                draw = !(zTest && z > depth[n]);
+            }
+            if (draw) {
+                // Channels in 1/256 steps, then times the texel.
+                RwUInt32 colour[4];
+                for (int k = 0; k < 4; ++k) colour[k] = static_cast<RwUInt32>(c[k]) >> 8;
+                if constexpr (kTextured) {
+                    const RwUInt32 texel = T == TexelMode::Linear ? RwSoftwareFetchLinear(texels, u, v)
+                                                                  : RwSoftwareFetchNearest(texels, u, v);
+                    for (int k = 0; k < 4; ++k) {
+                        colour[k] = (colour[k] * ((texel >> (8 * k)) & 255u) + 32640u) / 65280u;
+                    }
+                } else {
+                    for (int k = 0; k < 4; ++k) colour[k] = (colour[k] + 128u) >> 8;
+                }
+                const RwUInt32 alpha = colour[3];
+                bool pass = true;
+                if constexpr (AlphaTest) {
+                    pass = AlphaPasses(s.alphaFunction, static_cast<RwInt32>(alpha), s.alphaRef);
+                }
+                if (pass) {
+                    RwUInt8* pixel = screen + n * 4;
+                    RwUInt32 out = 0;
+                    bool write = true;
+                    if constexpr (B == BlendMode::Opaque) {
+                        out = colour[0] | colour[1] << 8 | colour[2] << 16 | alpha << 24;
+                    } else if constexpr (B == BlendMode::Alpha) {
+                        if (alpha == 255) {
+                            // Covers the screen: nothing of it to read.
+                            out = colour[0] | colour[1] << 8 | colour[2] << 16 | 255u << 24;
+                        } else if (alpha != 0) {
+                            RwUInt32 present = 0;
+                            std::memcpy(&present, pixel, 4);
+                            const RwUInt32 keep = 255u - alpha;
+                            for (int k = 0; k < 3; ++k) {
+                                const RwUInt32 d = (present >> (8 * k)) & 0xFFu;
+                                out |= ((colour[k] * alpha + d * keep + 127u) / 255u) << (8 * k);
+                            }
+                            out |= std::max(alpha, present >> 24) << 24;
+                        } else {
+                            write = false;
+                        }
+                    } else {
+                        const RwReal sa = static_cast<RwReal>(alpha) / 255.0f;
+                        const RwReal da = pixel[3] / 255.0f;
+                        for (int k = 0; k < 3; ++k) {
+                            const RwReal d = pixel[k] / 255.0f;
+                            const RwReal cf = static_cast<RwReal>(colour[k]) / 255.0f;
+                            out |= Channel((cf * Factor(s.srcBlend, cf, sa, d, da) +
+                                            d * Factor(s.dstBlend, cf, sa, d, da)) *
+                                           255.0f)
+                                   << (8 * k);
+                        }
+                        out |= Channel(std::fmax(sa, da) * 255.0f) << 24;
+                    }
+                    if (write) std::memcpy(pixel, &out, 4);
+                    if constexpr (Depth) {
+                        if (zWrite) depth[n] = z;
+                    }
+                }
+            }
+            q += step[0];
+            zq += step[1];
+            u += du;
+            v += dv;
+            for (int k = 0; k < 4; ++k) c[k] += dc[k];
+        }
+        from = to;
     }
 }
 
-// Blends the source colour over the pixel's present one as the states ask.
-void BlendColour(const PixelStates& s, const RwUInt8* pixel, RwReal* colour) {
-    if (!s.blend) {
-        return;
-    }
-    RwReal& sa = colour[3];
-    if (s.alphaBlend) {
-        // The usual blend, without the general factor look-up.
-        const RwReal take = sa;
-        const RwReal keep = 1.0f - sa;
-        for (int n = 0; n < 3; ++n) colour[n] = colour[n] * take + pixel[n] / 255.0f * keep;
-        sa = std::fmax(sa, pixel[3] / 255.0f);
-        return;
-    }
-    const RwReal da = pixel[3] / 255.0f;
-    for (int n = 0; n < 3; ++n) {
-        const RwReal d = pixel[n] / 255.0f;
-        const RwReal c = colour[n];
-        colour[n] = c * Factor(s.srcBlend, c, sa, d, da) + d * Factor(s.dstBlend, c, sa, d, da);
-    }
-    sa = std::fmax(sa, da);
+using SpanFunction = void (*)(const SpanSetup&, RwReal*, RwInt64, RwUInt8*, RwReal*);
+
+template <TexelMode T, BlendMode B, bool AlphaTest>
+SpanFunction ChooseByDepth(bool zTest) {
+    return zTest ? &DrawSpan<T, B, AlphaTest, true> : &DrawSpan<T, B, AlphaTest, false>;
 }
 
-// Shades one pixel from its edge values: depth test, colour, alpha test,
-// blend, and the writes.
-void ShadePixel(const RwInt64* e, const Interpolants& in, const PixelStates& s, const RwSoftwareTexture& texture,
-                RwUInt8* pixel, RwReal* depth) {
-    const RwReal l0 = static_cast<RwReal>(static_cast<double>(e[0]) * in.invArea);
-    const RwReal l1 = static_cast<RwReal>(static_cast<double>(e[1]) * in.invArea);
-    const RwReal l2 = 1.0f - l0 - l1;
-    const RwReal qq = l0 * in.q[0] + l1 * in.q[1] + l2 * in.q[2];
-    const RwReal inv = qq != 0.0f ? 1.0f / qq : 0.0f;
-    // Depth first: a hidden pixel needs nothing else.
-    const RwReal z = (l0 * in.attr[0][0] + l1 * in.attr[1][0] + l2 * in.attr[2][0]) * inv;
-    if (depth != nullptr && s.zTest && z > *depth) {
-        return;
+template <TexelMode T, BlendMode B>
+SpanFunction ChooseByAlphaTest(bool alphaTest, bool zTest) {
+    return alphaTest ? ChooseByDepth<T, B, true>(zTest) : ChooseByDepth<T, B, false>(zTest);
+}
+
+template <TexelMode T>
+SpanFunction ChooseByBlend(BlendMode blend, bool alphaTest, bool zTest) {
+    switch (blend) {
+        case BlendMode::Opaque: return ChooseByAlphaTest<T, BlendMode::Opaque>(alphaTest, zTest);
+        case BlendMode::Alpha: return ChooseByAlphaTest<T, BlendMode::Alpha>(alphaTest, zTest);
+        default: return ChooseByAlphaTest<T, BlendMode::General>(alphaTest, zTest);
     }
-    RwReal at[kAttrs];
-    for (int n = 1; n < kAttrs; ++n) {
-        at[n] = (l0 * in.attr[0][n] + l1 * in.attr[1][n] + l2 * in.attr[2][n]) * inv;
+}
+
+SpanFunction ChooseSpan(TexelMode texels, BlendMode blend, bool alphaTest, bool zTest) {
+    switch (texels) {
+        case TexelMode::None: return ChooseByBlend<TexelMode::None>(blend, alphaTest, zTest);
+        case TexelMode::Nearest: return ChooseByBlend<TexelMode::Nearest>(blend, alphaTest, zTest);
+        default: return ChooseByBlend<TexelMode::Linear>(blend, alphaTest, zTest);
     }
-    RwReal colour[4];
-    SourceColour(at, s, texture, colour);
-    const RwInt32 alpha255 = static_cast<RwInt32>(std::clamp(colour[3], 0.0f, 1.0f) * 255.0f + 0.5f);
-    if (!AlphaPasses(s.alphaFunction, alpha255, s.alphaRef)) {
-        return;
-    }
-    BlendColour(s, pixel, colour);
-    for (int n = 0; n < 4; ++n) {
-        pixel[n] = static_cast<RwUInt8>(std::clamp(colour[n], 0.0f, 1.0f) * 255.0f + 0.5f);
-    }
-    if (depth != nullptr && s.zWrite) {
-        *depth = z;
+}
+
+// The attributes over depth at a pixel whose edge values are e (0 is q).
+void AttributesAt(const RwInt64* e, const Interpolants& in, RwReal* a) {
+    const double l0 = static_cast<double>(e[0]) * in.invArea;
+    const double l1 = static_cast<double>(e[1]) * in.invArea;
+    const double l2 = 1.0 - l0 - l1;
+    a[0] = static_cast<RwReal>(l0 * in.q[0] + l1 * in.q[1] + l2 * in.q[2]);
+    for (int n = 0; n < kAttrs; ++n) {
+        a[n + 1] = static_cast<RwReal>(l0 * in.attr[0][n] + l1 * in.attr[1][n] + l2 * in.attr[2][n]);
     }
 }
 
@@ -318,11 +455,39 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
     if (!FindTargets(camera, &targets) || !SnapTriangle(a, b, c, &t) || !BoxPixels(t, *targets.colour, &box)) {
         return;
     }
+    if (g_fillObserver != nullptr) {
+        const RwSoftwareVertex* const corners[3] = {a, b, c};
+        g_fillObserver(corners, texture);
+    }
     const PixelStates s = ReadPixelStates(texture);
     const Interpolants in = PrepareInterpolants(t);
     EdgeWalk w = StartEdgeWalk(t, box);
     const RwRaster* target = targets.colour;
     const RwRaster* depth = targets.depth;
+    // The depth buffer is read or written: the test and the write then go by
+    // the states, which stay the same along the triangle.
+    const bool zTest = depth != nullptr && (s.zTest || s.zWrite);
+    SpanSetup setup{};
+    setup.states = &s;
+    setup.zTest = s.zTest;
+    setup.zWrite = s.zWrite;
+    TexelMode mode = TexelMode::None;
+    if (s.textured) {
+        setup.texels = RwSoftwarePrepareTexels(texture);
+        mode = RwSoftwareFilterIsLinear(texture.filter) ? TexelMode::Linear : TexelMode::Nearest;
+    }
+    const BlendMode blend = !s.blend ? BlendMode::Opaque : s.alphaBlend ? BlendMode::Alpha : BlendMode::General;
+    const bool alphaTest = s.alphaFunction != 0 && s.alphaFunction != rwALPHATESTFUNCTIONALWAYS;
+    const SpanFunction span = ChooseSpan(mode, blend, alphaTest, zTest);
+    {
+        const double dl0 = static_cast<double>(w.stepX[0]) * in.invArea;
+        const double dl1 = static_cast<double>(w.stepX[1]) * in.invArea;
+        setup.step[0] = static_cast<RwReal>(dl0 * (in.q[0] - in.q[2]) + dl1 * (in.q[1] - in.q[2]));
+        for (int n = 0; n < kAttrs; ++n) {
+            setup.step[n + 1] = static_cast<RwReal>(dl0 * (in.attr[0][n] - in.attr[2][n]) +
+                                                    dl1 * (in.attr[1][n] - in.attr[2][n]));
+        }
+    }
     for (RwInt64 py = box.y0; py <= box.y1; ++py) {
         RwInt64 lo = 0;
         RwInt64 hi = 0;
@@ -330,11 +495,12 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
         if (lo <= hi) {
             RwUInt8* row = target->pixels + py * target->stride;
             auto* zrow = depth != nullptr ? reinterpret_cast<RwReal*>(depth->pixels + py * depth->stride) : nullptr;
-            RwInt64 e[3] = {w.row[0] + w.stepX[0] * lo, w.row[1] + w.stepX[1] * lo, w.row[2] + w.stepX[2] * lo};
-            for (RwInt64 px = box.x0 + lo; px <= box.x0 + hi; ++px) {
-                ShadePixel(e, in, s, texture, row + px * 4, zrow != nullptr ? zrow + px : nullptr);
-                for (int k = 0; k < 3; ++k) e[k] += w.stepX[k];
-            }
+            const RwInt64 e[3] = {w.row[0] + w.stepX[0] * lo, w.row[1] + w.stepX[1] * lo,
+                                  w.row[2] + w.stepX[2] * lo};
+            RwReal attrs[kAttrs + 1];
+            AttributesAt(e, in, attrs);
+            const RwInt64 x = box.x0 + lo;
+            span(setup, attrs, hi - lo + 1, row + x * 4, zrow != nullptr ? zrow + x : nullptr);
         }
         for (int k = 0; k < 3; ++k) w.row[k] += w.stepY[k];
     }
@@ -579,6 +745,10 @@ void RwSoftwareRenderAtomicLit(RpAtomic* atomic, const RwSoftwareLights* lights)
     draw.lights = lights;
     draw.record = atomic;
     RwSoftwareRenderGeometry(draw);
+}
+
+void RwSoftwareSetFillObserver(RwSoftwareFillObserver observer) {
+    g_fillObserver = observer;
 }
 
 void RwSoftwareSetAtomicLightsSelect(RwSoftwareAtomicLightsSelect select) {

@@ -4,7 +4,8 @@
 // around the view (split, never dropped whole while a part is in view), then
 // filled with a fixed top-left rule: a pixel whose centre lies on an edge
 // shared by two triangles is drawn by exactly one of them. Colours, texture
-// coordinates and depth are interpolated perspective-correctly. Each pixel
+// coordinates and depth are interpolated perspective-correctly (depth at
+// every pixel, texture and colour at every eighth of a span). Each pixel
 // goes through the texture (by its filter and address modes), the alpha test,
 // the z test and write against the camera's z raster and the blend of the
 // render states, into the current camera's raster. Fog states are kept but
@@ -70,6 +71,13 @@ void RwSoftwareDrawCameraTriangle(RwCamera* camera, const RwSoftwareCameraVertex
                                   const RwSoftwareTexture& texture);
 // The state-driven texture set-up of immediate-mode drawing.
 RwSoftwareTexture RwSoftwareTextureFromStates(const RwRaster* raster);
+
+// An observer of the fill, for measuring: it sees every triangle that
+// reaches the pixels (three screen corners as given, after clipping and
+// culling) with its texture, while the render states it is drawn with are
+// current. Null (the default) for none.
+using RwSoftwareFillObserver = void (*)(const RwSoftwareVertex* const corners[3], const RwSoftwareTexture& texture);
+void RwSoftwareSetFillObserver(RwSoftwareFillObserver observer);
 
 // Atomics lit by the lights of their world (or the camera's), or by a given
 // light set (the game's pipelines hand theirs in); sectors by their world's.
