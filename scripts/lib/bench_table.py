@@ -98,7 +98,10 @@ def rows_of(file, results, pairs, problems, warnings):
             rows.append((f"{file} {name}", cell(name, ns, err), "-", "-"))
             continue
         matched.add(pair)
-        reference = pair[1] + args if pair[1] + args in by_name else pair[1]
+        # The same arguments, else the same run settings (iterations:3,
+        # real_time) without the arguments, else the bare name.
+        settings = "".join("/" + a for a in args.split("/")[1:] if ":" in a or not a[:1].isdigit())
+        reference = next((r for r in (pair[1] + args, pair[1] + settings) if r in by_name), pair[1])
         if reference not in by_name:
             rows.append((f"{file} {name}", cell(name, ns, err), f"{reference}: did not run", "-"))
             warnings.append(f"{file}: reference {reference} of {name} did not run")
