@@ -87,6 +87,51 @@ function(game_tool name)
   endif()
 endfunction()
 
+# Test code (the test programs and their fixture libraries) shares one
+# precompiled header of GoogleTest and the standard headers most tests
+# include, made once by the target test_pch: parsing them took a fifth to a
+# half of a test file's compile. Macros a target adds stay out of the
+# header, so the one header fits every test target. In optimised builds the
+# test code is compiled with -O1, as in the sanitizer build: what it tests is
+# still built as configured, and -O3 on the tests' own assertions and
+# fixtures only slowed the build.
+set(GAME_TEST_PCH_HEADERS
+    <gtest/gtest.h> <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
+    <functional> <limits> <map> <memory> <new> <optional> <random> <set> <sstream> <string> <utility> <vector>)
+
+function(game_test_pch_target)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/test_pch.cpp CONTENT "// The precompiled header's own object.\n")
+  add_library(test_pch OBJECT ${CMAKE_CURRENT_BINARY_DIR}/test_pch.cpp)
+  target_link_libraries(test_pch PRIVATE GTest::gtest)
+  target_precompile_headers(test_pch PRIVATE ${GAME_TEST_PCH_HEADERS})
+  game_test_code_flags(test_pch)
+endfunction()
+
+# The test code's optimisation, and ccache told that a precompiled header's
+# macros and times may be trusted (without that it takes no compile that
+# uses one).
+function(game_test_code_flags target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+  # GCC 12 with a precompiled header reports the standard library's own
+  # string copies that it has inlined (bounds, overflow, overlap), which it
+  # keeps quiet without one; the code under test keeps these warnings.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
+  endif()
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+endfunction()
+
+# Makes the target test code: the shared precompiled header and the flags.
+function(game_test_code target)
+  if(TARGET test_pch)
+    target_precompile_headers(${target} REUSE_FROM test_pch)
+    game_test_code_flags(${target})
+  endif()
+endfunction()
+
 # game_test(NAME [LINKS library...])
 # The test program of the folder this is called from (every .cpp in it),
 # run by CTest as NAME.
@@ -99,6 +144,7 @@ function(game_test name)
                                             ${PROJECT_SOURCE_DIR}/tests)
   game_link(${exe} ${T_LINKS})
   target_link_libraries(${exe} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  game_test_code(${exe})
   target_compile_definitions(${exe} PRIVATE GAME_BINARY_DIR="${PROJECT_BINARY_DIR}"
                                             GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1)
