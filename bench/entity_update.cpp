@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_section_worlds.h"
 #include "disctool/demo_level.h"
 #include "framework/game_clock.h"
 #include "framework/level_sections.h"
@@ -43,30 +44,8 @@ constexpr int kEntities = 700;
 
 struct Fixture {
     Fixture() {
-        RwEngineInit(nullptr, 0, 0);
-        RpCollisionPluginAttach();
-        FrameLinkPluginAttach();
-        AtomicLinkPluginAttach();
-        MaterialSurfacePluginAttach();
-        const RwEngineOpenParams params{0};
-        RwEngineOpen(&params);
-        RwEngineStart();
-        // The sections' collision worlds in their slots, as the level's
-        // streaming leaves them.
-        for (const DemoLevelFile& f : BuildDemoLevel()) {
-            if (f.path.find("SECTIONS") == std::string::npos) continue;
-            const std::vector<std::uint8_t> world = LevelRecordPayloads(f.bytes, 2).at(0);
-            RwMemory memory{const_cast<RwUInt8*>(world.data()), static_cast<RwUInt32>(world.size())};
-            RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
-            RwUInt32 length = 0;
-            RwStreamFindChunk(stream, rwID_WORLD, &length, nullptr);
-            RpWorld* w = RpWorldStreamRead(stream, nullptr, length);
-            RwStreamClose(stream, nullptr);
-            if (w == nullptr) continue;
-            SectionSlot& slot = GetSectionSlot(sections++);
-            slot.collision = w;
-            slot.loaded = 1;
-        }
+        StartCollisionEngine();
+        sections = static_cast<int>(LoadDemoSectionWorlds().size());
         const std::int32_t counts[kEntityPoolCount] = {kEntities, 0, 0, 0, 0, 0, 0, 0, 0};
         GameEntityPoolsInit(counts);
 

@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "demo_section_worlds.h"
 #include "disctool/demo_level.h"
 #include "framework/level_sections.h"
 #include "framework/rw_object_plugins.h"
@@ -56,26 +57,9 @@ struct Fixture {
     int sections = 0;
 
     Fixture() {
-        RwEngineInit(nullptr, 0, 0);
-        RpCollisionPluginAttach();
-        FrameLinkPluginAttach();
-        AtomicLinkPluginAttach();
-        MaterialSurfacePluginAttach();
-        const RwEngineOpenParams params{0};
-        RwEngineOpen(&params);
-        RwEngineStart();
-        for (const DemoLevelFile& f : BuildDemoLevel()) {
-            if (f.path.find("SECTIONS") == std::string::npos) continue;
-            const std::vector<std::uint8_t> world = LevelRecordPayloads(f.bytes, 2).at(0);
-            RwMemory memory{const_cast<RwUInt8*>(world.data()), static_cast<RwUInt32>(world.size())};
-            RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
-            RwUInt32 length = 0;
-            RwStreamFindChunk(stream, rwID_WORLD, &length, nullptr);
-            RpWorld* w = RpWorldStreamRead(stream, nullptr, length);
-            RwStreamClose(stream, nullptr);
-            SectionSlot& slot = GetSectionSlot(sections++);
-            slot.collision = w;
-            slot.loaded = 1;
+        StartCollisionEngine();
+        for (RpWorld* w : LoadDemoSectionWorlds()) {
+            ++sections;
             for (RwInt32 s = 0; s < w->numWorldSectors; ++s) {
                 const RpWorldSector* sector = w->sectors[s];
                 for (RwInt32 t = 0; t < sector->numTriangles; ++t) {
