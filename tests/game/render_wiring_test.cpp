@@ -3,6 +3,8 @@
 // the renderer's entity light slot 0, so what that slot shines on is lit;
 // an entity setting the renderer's clump flag has its bones uploaded again.
 
+#include "demo_level_session.h"
+
 #include "core/settings_record.h"
 #include "disctool/demo_level.h"
 #include "framework/framework_clock.h"
@@ -45,10 +47,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
-constexpr HostView kDemoView{600, 180, -150, 0, -18};
 constexpr int kStoneBlockClone = 2;
 
 // The demo level started as the program starts it, with inline loading,
@@ -56,24 +58,8 @@ constexpr int kStoneBlockClone = 2;
 class RunningDemoTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (const DemoLevelFile& f : BuildDemoLevel(DemoLevelOptions{}))
-            m_disc.Write(f.path, std::vector<unsigned char>(f.bytes.begin(), f.bytes.end()));
-        ClockSourceSetMode(ClockMode::Virtual);
-        ClockInterruptStart();
-        ProfileDefaults();
-        SetCurrentLevel(1);
-        LoaderSetInlineMode(true);
-        PlatformSettings& video = GetPlatformSettings();
-        m_video = video;
-        video.videoWidth = 512;
-        video.videoHeight = 448;
-        video.colourDepth = 32;
-        video.videoModeFlags = 0x203;
-        video.cameraRasterDepth = 32;
-        CreateStartUpSemaphores();
-        ASSERT_TRUE(EngineStartup(512, 448, 32, 0x203));
-        SetHostView(&kDemoView);
-        ASSERT_EQ(StartSystem(), 1);
+        m_session.emplace(true);
+        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
         for (int frame = 0; frame < 40 && !(IsSectionLoaded(1) && IsSectionLoaded(2) && IsSectionLoaded(3)); ++frame) {
             if (PlatformFrameBegin()) {
                 GameFrameTick();
@@ -81,7 +67,7 @@ protected:
             }
             LoaderPoll(false);
         }
-        ASSERT_TRUE(IsSectionLoaded(1) && IsSectionLoaded(2) && IsSectionLoaded(3)) << m_log.Text();
+        ASSERT_TRUE(IsSectionLoaded(1) && IsSectionLoaded(2) && IsSectionLoaded(3)) << m_session->Log().Text();
         // The level's ambient light, as a world light of the level data would list it.
         m_ambient = RpLightCreate(rpLIGHTAMBIENT);
         ASSERT_NE(m_ambient, nullptr);
@@ -95,14 +81,7 @@ protected:
             LevelLightRemove(m_ambient);
             RpLightDestroy(m_ambient);
         }
-        StopSystem();
-        SetHostView(nullptr);
-        EngineShutdown();
-        DeleteStartUpSemaphores();
-        ClockInterruptStop();
-        LoaderSetInlineMode(false);
-        GetPlatformSettings() = m_video;
-        PendingLoadSteps = 0;
+        m_session.reset();
     }
 
     // Slot 0 of the entity lights shining along the camera's view with the
@@ -159,10 +138,8 @@ protected:
         return sum;
     }
 
-    TempDisc m_disc;
-    LogCapture m_log;
+    std::optional<DemoLevelSession> m_session;
     RpLight* m_ambient = nullptr;
-    PlatformSettings m_video;
     bool m_saved = false;
     RwRGBAReal m_savedColour{};
     RwMatrix m_savedMatrix{};

@@ -3,6 +3,8 @@
 // thread, and once the fade-in is over a frame shows the sky above the
 // section walls.
 
+#include "demo_level_session.h"
+
 #include "core/settings_record.h"
 #include "disctool/demo_level.h"
 #include "framework/framework_clock.h"
@@ -40,9 +42,6 @@
 namespace {
 
 constexpr int kFrames = 45;
-// The demo's view (scripts/play's): above the middle section's near edge,
-// looking over the sections and a little down.
-constexpr HostView kDemoView{600, 180, -150, 0, -18};
 
 std::uint64_t FrameHash(const Framebuffer& fb) {
     std::uint64_t h = 0xcbf29ce484222325ull;
@@ -72,28 +71,8 @@ struct DemoRun {
 DemoRun PlayDemo(bool inlineLoading, int frames = kFrames, float fadeSeconds = 0,
                  const DemoLevelOptions& options = {}) {
     DemoRun run;
-    TempDisc disc;
-    LogCapture log;
-    for (const DemoLevelFile& f : BuildDemoLevel(options))
-        disc.Write(f.path, std::vector<unsigned char>(f.bytes.begin(), f.bytes.end()));
-    ClockSourceSetMode(ClockMode::Virtual);
-    ClockInterruptStart();
-    ProfileDefaults();
-    SetCurrentLevel(1);
-    LoaderSetInlineMode(inlineLoading);
-    // The video mode, as the program's entry sets it.
-    PlatformSettings& video = GetPlatformSettings();
-    const PlatformSettings before = video;
-    video.videoWidth = 512;
-    video.videoHeight = 448;
-    video.colourDepth = 32;
-    video.videoModeFlags = 0x203;
-    video.cameraRasterDepth = 32;
-    CreateStartUpSemaphores();
-    EXPECT_TRUE(EngineStartup(512, 448, 32, 0x203));
-    SetHostView(&kDemoView);
-    EXPECT_EQ(StartSystem(), 1);
-    EXPECT_EQ(RunState & eRunRunning, static_cast<std::uint32_t>(eRunRunning)) << log.Text();
+    const DemoLevelSession session(inlineLoading, options);
+    EXPECT_TRUE(session.Started()) << session.Log().Text();
     bool fadeReplaced = fadeSeconds <= 0;
     // What an earlier run left on the display is not this run's.
     GsFramebuffer().Clear(GsRgba{0, 0, 0, 0});
@@ -121,14 +100,6 @@ DemoRun PlayDemo(bool inlineLoading, int frames = kFrames, float fadeSeconds = 0
         run.planksMipK = RpSkyTextureGetMipmapK(planks);
     const Framebuffer& fb = GsFramebuffer();
     run.last.assign(fb.Data(), fb.Data() + static_cast<std::ptrdiff_t>(fb.Width()) * fb.Height());
-    StopSystem();
-    SetHostView(nullptr);
-    EngineShutdown();
-    DeleteStartUpSemaphores();
-    ClockInterruptStop();
-    LoaderSetInlineMode(false);
-    video = before;
-    PendingLoadSteps = 0;
     return run;
 }
 

@@ -1,38 +1,22 @@
 // Host options that would be misread or dropped are refused before the
 // console program starts, with a message and status 2.
 
+#include "support/run_command.h"
 #include "support/temp_disc.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct RunOutput {
-    int status;
-    std::string out;  // standard output and error
-};
-
-RunOutput MpGame(const std::string& args) {
-    const std::string cmd = std::string(GAME_BINARY_DIR) + "/bin/mpgame " + args + " 2>&1";
-    RunOutput r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+// Standard error joins the output.
+CommandResult MpGame(const std::string& args) { return RunBuiltProgram("mpgame", args); }
 
 TEST(HostOptionRefusals, MisplacedOrUnknownArgumentsAndBadFoldersAreRefused) {
     // An empty disc: options that pass lead to a start-up that fails (1).
@@ -65,7 +49,7 @@ TEST(HostOptionRefusals, MisplacedOrUnknownArgumentsAndBadFoldersAreRefused) {
         {d + " --heap-mb 15", 2, "--heap-mb takes a size from 16 to 8192 megabytes"},
     };
     for (const auto& c : cases) {
-        const RunOutput r = MpGame(c.args);
+        const CommandResult r = MpGame(c.args);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.said), std::string::npos) << c.args << "\n" << r.out;
         EXPECT_EQ(r.out.find("exec:"), std::string::npos) << c.args;
@@ -81,7 +65,7 @@ TEST(HostOptionRefusals, AShotsFolderThatCannotBeWrittenIsRefused) {
     const std::string shots = disc.HostPath("locked");
     std::filesystem::create_directories(shots);
     ASSERT_EQ(chmod(shots.c_str(), 0555), 0);
-    const RunOutput r = MpGame("--disc " + disc.Root() + " --shots " + shots);
+    const CommandResult r = MpGame("--disc " + disc.Root() + " --shots " + shots);
     chmod(shots.c_str(), 0755);
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_NE(r.out.find("cannot write into the shots folder " + shots), std::string::npos) << r.out;

@@ -1,10 +1,10 @@
 #include "core/pack_file.h"
 #include "packtool/pack_tool.h"
 #include "support/temp_disc.h"
+#include "support/run_command.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,23 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CommandResult {
-    int status;
-    std::string out;
-};
-
 // Runs the command in a folder of its own; standard error joins the output.
 CommandResult Packtool(const std::string& args, const std::string& folder) {
-    std::string command = "cd '" + folder + "' && '" GAME_BINARY_DIR "/bin/packtool' " + args + " 2>&1";
-    CommandResult r{-1, ""};
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return RunBuiltProgram("packtool", args, folder);
 }
 
 void WriteHostFile(const fs::path& p, const std::string& bytes) {

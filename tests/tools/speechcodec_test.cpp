@@ -2,25 +2,19 @@
 #include "speechcodec/speech_codec_tool.h"
 #include "speechcodec/wav_file.h"
 #include "speechsignal/speech_signal.h"
+#include "support/run_command.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CommandResult {
-    int status;
-    std::string out;
-};
 
 class SpeechcodecCommand : public testing::Test {
 protected:
@@ -31,18 +25,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    CommandResult Run(const std::string& args) {
-        const std::string command = "cd '" + dir.string() + "' && '" GAME_BINARY_DIR "/bin/speechcodec' " + args + " 2>&1";
-        CommandResult r{-1, ""};
-        FILE* p = popen(command.c_str(), "r");
-        if (!p) return r;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-        const int status = pclose(p);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
-    }
+    CommandResult Run(const std::string& args) { return RunBuiltProgram("speechcodec", args, dir.string()); }
     void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         std::string error;
         ASSERT_TRUE(SpeechToolWriteFile((dir / name).string(), bytes, error)) << error;

@@ -3,25 +3,19 @@
 
 #include "cmdstream/command_stream_writer.h"
 #include "godwriter/god_writer.h"
+#include "support/run_command.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CommandResult {
-    int status;
-    std::string out;
-};
 
 class ToolCommands : public ::testing::Test {
 protected:
@@ -34,17 +28,7 @@ protected:
 
     // Runs a tool in the test's folder; standard error joins the output.
     CommandResult Run(const std::string& tool, const std::string& args) const {
-        const std::string command =
-            "cd '" + m_dir.string() + "' && '" GAME_BINARY_DIR "/bin/" + tool + "' " + args + " 2>&1";
-        CommandResult r{-1, ""};
-        FILE* p = popen(command.c_str(), "r");
-        if (!p) return r;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-        const int status = pclose(p);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
+        return RunBuiltProgram(tool, args, m_dir.string());
     }
     void Write(const std::string& name, const std::string& bytes) const {
         std::ofstream(m_dir / name, std::ios::binary) << bytes;

@@ -1,0 +1,45 @@
+#include "demo_level_session.h"
+
+#include "core/settings_record.h"
+#include "framework/framework_clock.h"
+#include "framework/level_load.h"
+#include "framework/loader_thread.h"
+#include "framework/run_state.h"
+#include "game/engine_start.h"
+#include "game/game_main.h"
+#include "god/god_database.h"
+#include "platform/kernel/clock_source.h"
+
+#include <vector>
+
+DemoLevelSession::DemoLevelSession(bool inlineLoading, const DemoLevelOptions& options) {
+    for (const DemoLevelFile& f : BuildDemoLevel(options))
+        m_disc.Write(f.path, std::vector<unsigned char>(f.bytes.begin(), f.bytes.end()));
+    ClockSourceSetMode(ClockMode::Virtual);
+    ClockInterruptStart();
+    ProfileDefaults();
+    SetCurrentLevel(1);
+    LoaderSetInlineMode(inlineLoading);
+    PlatformSettings& video = GetPlatformSettings();
+    m_video = video;
+    video.videoWidth = 512;
+    video.videoHeight = 448;
+    video.colourDepth = 32;
+    video.videoModeFlags = 0x203;
+    video.cameraRasterDepth = 32;
+    CreateStartUpSemaphores();
+    m_engineStarted = EngineStartup(512, 448, 32, 0x203);
+    SetHostView(&kDemoView);
+    m_systemStarted = StartSystem() == 1 && (RunState & eRunRunning) == eRunRunning;
+}
+
+DemoLevelSession::~DemoLevelSession() {
+    StopSystem();
+    SetHostView(nullptr);
+    EngineShutdown();
+    DeleteStartUpSemaphores();
+    ClockInterruptStop();
+    LoaderSetInlineMode(false);
+    GetPlatformSettings() = m_video;
+    PendingLoadSteps = 0;
+}
