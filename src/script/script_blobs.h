@@ -67,6 +67,8 @@ struct ScriptBlob {
 
     // Every type but raw: where its code lies (task, performance).
     const std::uint32_t* code = nullptr;
+    // The checked kinds of the blob's words (script_code_check.h).
+    std::uint32_t* kinds = nullptr;
 
     // Performance definitions.
     std::uint8_t rowCount = 0;

@@ -13,6 +13,7 @@
 #include "script/script_cell.h"
 #include "script/script_object.h"
 
+#include <cstddef>
 #include <cstdint>
 
 enum ScriptFault {
@@ -58,6 +59,10 @@ public:
     static ScriptFault LastFault();
     static int FaultCount();
 };
+
+// Cells of the running object's data record were written: where they lie in
+// the code it runs, the code's checked kinds are worked out again.
+void ScriptVMCodeWritten(const void* at, std::size_t bytes);
 
 // Runs the object until an instruction stops it.
 void RunScript(ScriptObject* object);
