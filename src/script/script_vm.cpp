@@ -422,13 +422,15 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
     // A comparison's truth, its operands popped: a conditional jump after
     // it takes it at once.
     compared:
+        // The truth's cell holds it, popped or not.
+        *sp = truth ? 1 : 0;
         if (ip < end && (*ip & 0xFF) == eOpJumpIfFalse) {
             word = *ip;
             if (!truth) JUMP_BY(OPERAND());
             ++ip;
             DISPATCH_TO_LOAD();
         }
-        *sp++ = truth ? 1 : 0;
+        ++sp;
         DISPATCH();
 
     op_nop:
@@ -455,8 +457,10 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
             // after it, when that one has its left operand and its word.
             if (end - ip > 2 && sp > stackLo && (ip[2] & 0xFF00) == 0) {
                 // Conditional branches, not a table: each site keeps its
-                // own prediction.
+                // own prediction. The constant's cell keeps it, as the
+                // push alone leaves it.
                 std::uint32_t op = ip[2] & 0xFF;
+                sp[0] = k;
                 if (op == eOpAdd) {
                     sp[-1] += k;
                     ip += 3;
