@@ -9,6 +9,10 @@
 // underflow, or more backward jumps, calls and table instructions than any
 // compiled script runs at once, stops the run with a report; the object
 // keeps the registers it had before the run.
+//
+// Code whose span carries checked kinds (blobs get them when relocated, see
+// script_code_check.h) runs what the check proved without checking it
+// again; every fault stays the same fault at the same word.
 
 #include "script/script_cell.h"
 #include "script/script_object.h"
