@@ -122,6 +122,8 @@ struct PlainCosts {
         float cost = current->g + SquaredDistance(current->node->position, neighbour->position);
         if (neighbourIndex == endIndex) return cost;
         if (neighbour->IsBlocked(GameTime)) cost *= 4.0f;
+        // Most nodes have none of the penalties: one test for them.
+        if (!neighbour->Has(NODE_OCCUPIED | NODE_VEHICLE | NODE_COVER | NODE_CORNER)) return cost;
         if (neighbour->Has(NODE_OCCUPIED)) cost *= 30.0f;
         if (neighbour->Has(NODE_VEHICLE)) cost *= 1.5f;
         if (neighbour->Has(NODE_COVER | NODE_CORNER)) cost *= 4.0f;
@@ -140,6 +142,9 @@ int ExpandWith(AStarSlot* slot, AStarNode* node, AStarRequest* copy) {
     PathGraphNode* const* const nodes = PathGraph::NodeTable();
     const int nodeCount = PathGraph::NodeCount();
     const int endIndex = slot->endIndex;
+    const int budget = AStarSearch::sm_linkBudget;
+    // The slot's count of visits, kept here and stored when the node is done.
+    int visits = slot->visitsThisFrame;
     int result = 0;
     ForEachPathNodeLink(from->Links(), [&](const PathNodeLink& link) {
         // PathGraph::GetNode.
@@ -182,12 +187,13 @@ int ExpandWith(AStarSlot* slot, AStarNode* node, AStarRequest* copy) {
             }
         }
         // The node stays closed; links past the budget are not visited later.
-        if (++slot->visitsThisFrame > AStarSearch::sm_linkBudget) {
+        if (++visits > budget) {
             result = -1;
             return false;
         }
         return true;
     });
+    slot->visitsThisFrame = visits;
     return result;
 }
 
