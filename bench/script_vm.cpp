@@ -3,6 +3,7 @@
 
 #include "core/heap_layer.h"
 #include "script/handle_table.h"
+#include "script/script_code_check.h"
 #include "script/script_image.h"
 #include "script/script_vm.h"
 #include "scriptasm/script_assembler.h"
@@ -101,11 +102,14 @@ public:
     explicit BenchObject(const char* source) : m_bytes(Assemble(source)) {
         m_words = static_cast<std::uint32_t*>(std::malloc(m_bytes.size()));
         std::memcpy(m_words, m_bytes.data(), m_bytes.size());
+        // Checked as the blob loader checks the code it relocates.
+        m_kinds = ScriptCheckCode(m_words + 1, WordCount());
     }
-    ~BenchObject() override { std::free(m_words); }
-    ScriptCodeSpan GetCodeSpan() const override {
-        return {m_words + 1, static_cast<std::uint32_t>(m_bytes.size() / 4 - 1)};
+    ~BenchObject() override {
+        ScriptFreeCodeKinds(m_kinds);
+        std::free(m_words);
     }
+    ScriptCodeSpan GetCodeSpan() const override { return {m_words + 1, WordCount(), m_kinds}; }
     ScriptCellSpan GetStackSpan() const override { return {const_cast<ScriptCell*>(m_stack), 16}; }
     void Run() {
         SetIP(m_words + 1);
@@ -116,8 +120,11 @@ public:
     std::int32_t Sum() const { return static_cast<std::int32_t>(m_stack[1]); }
 
 private:
+    std::uint32_t WordCount() const { return static_cast<std::uint32_t>(m_bytes.size() / 4 - 1); }
+
     std::vector<std::uint8_t> m_bytes;
     std::uint32_t* m_words;
+    std::uint32_t* m_kinds = nullptr;
     ScriptCell m_stack[16] = {};
 };
 

@@ -24,6 +24,8 @@ public:
         RunScript(this);
     }
 
+    const ScriptCell* Stack() const { return m_stack; }
+
 private:
     ScriptCodeSpan m_code;
     ScriptCellSpan m_data;

@@ -82,6 +82,121 @@ void TakeOut(AStarSlot* slot, int at) {
     SyncHead(slot);
 }
 
+// A node that is not open yet enters the open heap.
+inline void AddNewOpen(AStarSlot* slot, AStarNode* n) {
+    n->flags = (n->flags | eAStarOpen) & ~eAStarClosed;
+    if (slot->openCount >= kAStarNodesPerSlot) return;
+    // Behind the head when dearer than it; otherwise in front of it, so the
+    // head steps back to second place.
+    if (slot->openCount > 0 && !(slot->open[0].f < n->f)) slot->open[0].order = ++slot->openOrder;
+    const int at = slot->openCount++;
+    Place(slot, at, AStarOpenEntry{n->f, ++slot->openOrder, n});
+    SiftUp(slot, at);
+    SyncHead(slot);
+}
+
+inline float SquaredDistance(const RwV3d& a, const RwV3d& b) {
+    // As DistanceSquared works it out, term by term.
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// The costs of a search: those the request names, called through it, or
+// the plain cost and heuristic with no filter, worked out in the loop.
+struct RequestCosts {
+    static bool Refused(PathGraphNode* node, AStarRequest* copy) { return copy->filterFn && !copy->filterFn(node, copy); }
+    static float Cost(AStarNode* current, PathGraphNode* neighbour, int neighbourIndex, int endIndex, AStarRequest* copy,
+                      float* extra) {
+        return copy->costFn(current, neighbour, neighbourIndex, endIndex, copy, extra);
+    }
+    static float Heuristic(PathGraphNode* node, int index, PathGraphNode* endNode, int endIndex, AStarRequest* copy) {
+        return copy->heuristicFn(node, index, endNode, endIndex);
+    }
+};
+
+struct PlainCosts {
+    static bool Refused(PathGraphNode*, AStarRequest*) { return false; }
+    // AStarSearch::NodeCost.
+    static float Cost(AStarNode* current, PathGraphNode* neighbour, int neighbourIndex, int endIndex, AStarRequest*,
+                      float*) {
+        float cost = current->g + SquaredDistance(current->node->position, neighbour->position);
+        if (neighbourIndex == endIndex) return cost;
+        if (neighbour->IsBlocked(GameTime)) cost *= 4.0f;
+        // Most nodes have none of the penalties: one test for them.
+        if (!neighbour->Has(NODE_OCCUPIED | NODE_VEHICLE | NODE_COVER | NODE_CORNER)) return cost;
+        if (neighbour->Has(NODE_OCCUPIED)) cost *= 30.0f;
+        if (neighbour->Has(NODE_VEHICLE)) cost *= 1.5f;
+        if (neighbour->Has(NODE_COVER | NODE_CORNER)) cost *= 4.0f;
+        return cost;
+    }
+    // AStarSearch::Heuristic, for a node that is there.
+    static float Heuristic(PathGraphNode* node, int, PathGraphNode* endNode, int, AStarRequest*) {
+        return endNode ? SquaredDistance(node->position, endNode->position) : 0.0f;
+    }
+};
+
+template <class Costs>
+int ExpandWith(AStarSlot* slot, AStarNode* node, AStarRequest* copy) {
+    const PathGraphNode* from = node->node;
+    const PathGraphNode* parentNode = node->parent ? node->parent->node : nullptr;
+    PathGraphNode* const* const nodes = PathGraph::NodeTable();
+    const int nodeCount = PathGraph::NodeCount();
+    const int endIndex = slot->endIndex;
+    const int budget = AStarSearch::sm_linkBudget;
+    // The slot's count of visits, kept here and stored when the node is done.
+    int visits = slot->visitsThisFrame;
+    int result = 0;
+    ForEachPathNodeLink(from->Links(), [&](const PathNodeLink& link) {
+        // PathGraph::GetNode.
+        PathGraphNode* neighbour = nodes && link.index > 0 && link.index < nodeCount ? nodes[link.index] : nullptr;
+        bool skip = link.flagged || !neighbour || neighbour->Has(NODE_DISABLED) || neighbour == parentNode ||
+                    Costs::Refused(neighbour, copy);
+        if (!skip && std::fabs(neighbour->position.y - from->position.y) >= 150.0f) {
+            const bool climb = (neighbour->type == ePathNodeClimbA && from->type == ePathNodeClimbA) ||
+                               (neighbour->type == ePathNodeClimbB && from->type == ePathNodeClimbB);
+            skip = !climb;
+        }
+        if (!skip) {
+            float extra = 0.0f;
+            const float g = Costs::Cost(node, neighbour, link.index, endIndex, copy, &extra);
+            if (AStarNode* found = AStarSearch::FindNode(slot, link.index)) {
+                if (!(found->flags & eAStarClosed) && g < found->g) {
+                    found->g = g;
+                    found->parent = node;
+                    found->extra = extra;
+                    found->f = g + found->h;
+                    if (found->flags & eAStarOpen) AStarSearch::ReopenCheaper(slot, found);
+                }
+            } else if (AStarNode* n = AStarSearch::NewNode(slot, link.index)) {
+                n->g = g;
+                n->node = neighbour;
+                n->parent = node;
+                n->extra = extra;
+                if (SameIndex(link.index, endIndex)) {
+                    PushClosed(slot, n);
+                    n->h = 0.0f;
+                    n->f = g;
+                    n->flags = eAStarClosed;
+                    result = 1;
+                    return false;
+                }
+                n->h = Costs::Heuristic(neighbour, link.index, slot->endNode, endIndex, copy);
+                n->f = g + n->h;
+                AddNewOpen(slot, n);
+                slot->openAdded += 1;
+            }
+        }
+        // The node stays closed; links past the budget are not visited later.
+        if (++visits > budget) {
+            result = -1;
+            return false;
+        }
+        return true;
+    });
+    slot->visitsThisFrame = visits;
+    return result;
+}
+
 void Post(GameEntity* requester, const char* name) {
     if (AIObject* ai = requester->GetAIObject())
         tavimessman::PostMessage(name, ai, nullptr, nullptr, nullptr, 0, true, false);
@@ -130,15 +245,7 @@ AStarNode* AStarSearch::FindNode(AStarSlot* slot, int index) {
 
 void AStarSearch::AddOpen(AStarSlot* slot, AStarNode* n) {
     if (n->flags & eAStarOpen) RemoveOpen(slot, n);
-    n->flags = (n->flags | eAStarOpen) & ~eAStarClosed;
-    if (slot->openCount >= kAStarNodesPerSlot) return;
-    // Behind the head when dearer than it; otherwise in front of it, so the
-    // head steps back to second place.
-    if (slot->openCount > 0 && !(slot->open[0].f < n->f)) slot->open[0].order = ++slot->openOrder;
-    const int at = slot->openCount++;
-    Place(slot, at, AStarOpenEntry{n->f, ++slot->openOrder, n});
-    SiftUp(slot, at);
-    SyncHead(slot);
+    AddNewOpen(slot, n);
 }
 
 void AStarSearch::RemoveOpen(AStarSlot* slot, AStarNode* n) {
@@ -290,58 +397,12 @@ int AStarSearch::PopBest(AStarSlot* slot, AStarRequest* copy) {
 }
 
 int AStarSearch::Expand(AStarSlot* slot, AStarNode* node, AStarRequest* copy) {
-    const PathGraphNode* from = node->node;
-    if (!from) return 0;
-    const PathGraphNode* parentNode = node->parent ? node->parent->node : nullptr;
-    int result = 0;
-    ForEachPathNodeLink(from->Links(), [&](const PathNodeLink& link) {
-        PathGraphNode* neighbour = PathGraph::GetNode(link.index);
-        bool skip = link.flagged || !neighbour || neighbour->Has(NODE_DISABLED) || neighbour == parentNode ||
-                    (copy->filterFn && !copy->filterFn(neighbour, copy));
-        if (!skip && std::fabs(neighbour->position.y - from->position.y) >= 150.0f) {
-            const bool climb = (neighbour->type == ePathNodeClimbA && from->type == ePathNodeClimbA) ||
-                               (neighbour->type == ePathNodeClimbB && from->type == ePathNodeClimbB);
-            skip = !climb;
-        }
-        if (!skip) {
-            float extra = 0.0f;
-            const float g = copy->costFn(node, neighbour, link.index, slot->endIndex, copy, &extra);
-            if (AStarNode* found = FindNode(slot, link.index)) {
-                if (!(found->flags & eAStarClosed) && g < found->g) {
-                    found->g = g;
-                    found->parent = node;
-                    found->extra = extra;
-                    found->f = g + found->h;
-                    if (found->flags & eAStarOpen) ReopenCheaper(slot, found);
-                }
-            } else if (AStarNode* n = NewNode(slot, link.index)) {
-                n->g = g;
-                n->node = neighbour;
-                n->parent = node;
-                n->extra = extra;
-                if (SameIndex(link.index, slot->endIndex)) {
-                    PushClosed(slot, n);
-                    n->h = 0.0f;
-                    n->f = g;
-                    n->flags = eAStarClosed;
-                    result = 1;
-                    return false;
-                }
-                n->h = copy->heuristicFn(neighbour, link.index, slot->endNode, slot->endIndex);
-                n->f = g + n->h;
-                AddOpen(slot, n);
-                slot->openAdded += 1;
-            }
-        }
-        // The node stays closed; links past the budget are not visited later.
-        if (++slot->visitsThisFrame > sm_linkBudget) {
-            result = -1;
-            return false;
-        }
-        return true;
-    });
-    return result;
+    if (!node->node) return 0;
+    if (copy->costFn == NodeCost && copy->heuristicFn == Heuristic && !copy->filterFn)
+        return ExpandWith<PlainCosts>(slot, node, copy);
+    return ExpandWith<RequestCosts>(slot, node, copy);
 }
+
 
 float AStarSearch::NodeCost(AStarNode* current, PathGraphNode* neighbour, int neighbourIndex, int endIndex,
                             AStarRequest*, float*) {

@@ -403,6 +403,8 @@ bool PathGraph::IsStarted() { return g.started; }
 const PathGraphHeader& PathGraph::Header() { return g.header; }
 int PathGraph::NodeCount() { return g.loaded ? static_cast<int>(g.header.nodeCount) : 0; }
 
+PathGraphNode* const* PathGraph::NodeTable() { return g.loaded ? g.nodes : nullptr; }
+
 PathGraphNode* PathGraph::GetNode(int index) {
     if (!g.loaded || index <= 0 || static_cast<std::uint32_t>(index) >= g.header.nodeCount) return nullptr;
     return g.nodes[index];

@@ -106,6 +106,9 @@ public:
     // -1 for null or an unknown node.
     static int GetNodeIndex(const PathGraphNode* node);
     static int NodeCount();
+    // The node of each index below NodeCount() (entry 0 none); null when no
+    // graph is loaded. For loops that look up many nodes.
+    static PathGraphNode* const* NodeTable();
     // The cell (column + row x columns) of a point, or -1 when cellSize is 0,
     // the point lies off the grid or a coordinate is NaN or too large for a
     // cell number. Both outs are always written (saturated for huge values).

@@ -3,6 +3,7 @@
 #include "core/heap_layer.h"
 #include "core/host_log.h"
 #include "script/script_block_reader.h"
+#include "script/script_code_check.h"
 
 #include <cstring>
 
@@ -189,7 +190,7 @@ void RelocateTask(const ScriptBlockReader& in, ScriptBlob& blob, ScriptBlockVerd
 
 ScriptCodeSpan ScriptBlob::Code() const {
     if (!relocated || type == eScriptBlobRaw) return {};
-    return ScriptCodeSpan{static_cast<const std::uint32_t*>(block), size / 4};
+    return ScriptCodeSpan{static_cast<const std::uint32_t*>(block), size / 4, kinds};
 }
 
 ScriptCellSpan ScriptBlob::TaskData() const {
@@ -233,12 +234,17 @@ bool RelocateScriptBlob(ScriptBlob& blob, void* block, std::uint32_t size, const
         ReleaseScriptBlob(blob);
         return false;
     }
-    if (blob.type != eScriptBlobRaw) blob.payload = static_cast<const unsigned char*>(block) + kScriptBlobHeaderSize;
+    if (blob.type != eScriptBlobRaw) {
+        blob.payload = static_cast<const unsigned char*>(block) + kScriptBlobHeaderSize;
+        // Without memory for the kinds the code runs checked.
+        blob.kinds = ScriptCheckCode(static_cast<const std::uint32_t*>(block), size / 4);
+    }
     blob.relocated = true;
     return true;
 }
 
 void ReleaseScriptBlob(ScriptBlob& blob) {
     MemFreeRaw(blob.states);
+    ScriptFreeCodeKinds(blob.kinds);
     blob = ScriptBlob{};
 }

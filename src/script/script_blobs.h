@@ -3,8 +3,9 @@
 // data files, task definitions): blocks read whole from level data with
 // offsets in place of pointers. The block stays as read; relocation checks
 // every offset, count and code position against the block's size and
-// builds a host-side view of it, once. A blob that fails a check gets no
-// view and is not registered.
+// builds a host-side view of it, once, with the checked kinds of its code
+// words (script_code_check.h). A blob that fails a check gets no view and
+// is not registered.
 
 #include "script/script_object.h"
 
@@ -67,6 +68,8 @@ struct ScriptBlob {
 
     // Every type but raw: where its code lies (task, performance).
     const std::uint32_t* code = nullptr;
+    // The checked kinds of the blob's words (script_code_check.h).
+    std::uint32_t* kinds = nullptr;
 
     // Performance definitions.
     std::uint8_t rowCount = 0;

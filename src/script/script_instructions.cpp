@@ -230,6 +230,7 @@ void ScriptOpStoreStatic() {
     if (!to || !CanPop(count)) return;
     VM::sp -= count;
     for (int i = 0; i < count; ++i) to[i] = VM::sp[i];
+    if (count > 0) ScriptVMCodeWritten(to, static_cast<std::size_t>(count) * sizeof(ScriptCell));
     Next();
 }
 

@@ -24,6 +24,9 @@ struct ScriptMessage;
 struct ScriptCodeSpan {
     const std::uint32_t* words = nullptr;
     std::uint32_t count = 0;
+    // The code's checked kinds (script_code_check.h), count + 1 of them;
+    // null for code that has not been through the check.
+    std::uint32_t* kinds = nullptr;
 };
 
 struct ScriptCellSpan {

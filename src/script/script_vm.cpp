@@ -1,6 +1,7 @@
 #include "script/script_vm.h"
 
 #include "core/host_log.h"
+#include "script/script_code_check.h"
 #include "script/script_debug.h"
 #include "script/script_image.h"
 #include "script/script_instructions.h"
@@ -81,6 +82,13 @@ void RestoreVMRegisters(const SavedRun& saved) {
 // and the table's handlers), which bounds every run as an instruction
 // count would.
 //
+// Code that has been through the check (script_code_check.h) dispatches on
+// its words' kinds: a kind's instructions were checked when the code was
+// loaded (their words, type codes and jump targets), so it keeps only the
+// frame and stack bounds, as compares, and the cap. A kind whose bounds do
+// not hold, and every word of kind 0, runs the checked instruction at the
+// same ip, which faults exactly as it did.
+//
 // GCC's label addresses give each instruction its own indirect jump.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
@@ -93,6 +101,9 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
     ScriptCell* frame = VM::frame;
     const std::uint32_t* const begin = VM::code.words;
     const std::uint32_t* const end = begin + VM::code.count;
+    const std::uint32_t* const kinds = VM::code.kinds;
+    // A word's kind lies as many bytes from kinds as the word from begin.
+    const std::uintptr_t kindDelta = reinterpret_cast<std::uintptr_t>(kinds) - reinterpret_cast<std::uintptr_t>(begin);
     const std::uintptr_t codeBytes = std::uintptr_t{VM::code.count} * 4;
     ScriptCell* const stackLo = VM::stack.cells;
     ScriptCell* const stackHi = stackLo + VM::stack.count;
@@ -143,6 +154,16 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         };
 #undef OP_LABELS_8
         static_assert(sizeof kLabels / sizeof kLabels[0] == 256);
+        static const void* const kKinds[eCodeKindCount] = {
+            &&checked_at,
+            &&k_loadframe, &&k_storeframe, &&k_push, &&k_jump, &&k_jumpiffalse,
+            &&k_add, &&k_sub, &&k_mul,
+            &&k_add_store, &&k_sub_store, &&k_mul_store,
+            &&k_frame_add, &&k_frame_sub, &&k_frame_mul,
+            &&k_frame_add_store, &&k_frame_sub_store, &&k_frame_mul_store,
+            &&k_frame_less_branch, &&k_frame_greater_branch, &&k_frame_lessequal_branch,
+            &&k_frame_greaterequal_branch, &&k_frame_equal_branch, &&k_frame_notequal_branch,
+        };
 
 #define FAIL(kind, text)         \
     do {                         \
@@ -150,9 +171,19 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         what = text;             \
         goto faulted;            \
     } while (0)
+#define KIND_AT(p) (*reinterpret_cast<const std::uint32_t*>(reinterpret_cast<std::uintptr_t>(p) + kindDelta))
+// ip within the code or one past its end.
+#define DISPATCH_KIND() goto* kKinds[KIND_AT(ip)]
+// ip on a word of the code: its checked instruction.
+#define RUN_CHECKED()               \
+    do {                            \
+        word = *ip;                 \
+        goto* kLabels[word & 0xFF]; \
+    } while (0)
 #define DISPATCH()                                                    \
     do {                                                              \
         if (ip >= end) FAIL(eScriptFaultInstructionPointer, "");      \
+        if (kinds) DISPATCH_KIND();                                   \
         word = *ip;                                                   \
         goto* kLabels[word & 0xFF];                                   \
     } while (0)
@@ -161,6 +192,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
 #define DISPATCH_TO_LOAD()                                                      \
     do {                                                                        \
         if (ip >= end) FAIL(eScriptFaultInstructionPointer, "");                \
+        if (kinds) DISPATCH_KIND();                                             \
         word = *ip;                                                             \
         if ((word & 0xFF) == eOpLoadFrame) goto op_loadframe;                   \
         goto* kLabels[word & 0xFF];                                             \
@@ -264,6 +296,114 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
 
         DISPATCH();
 
+
+    // The checked kinds. Every kind tests its bounds before it changes
+    // anything, so a failing one leaves the checked instruction to run.
+#define OPERAND_OF(w) (static_cast<std::int32_t>(w) >> 16)
+#define FRAME_OK(k) BELOW((k) - frameMin, frameCount)
+#define KIND_JUMP(at, distance)                                                \
+    do {                                                                       \
+        std::int32_t d_ = (distance);                                          \
+        ip = (at) + d_;                                                        \
+        if (d_ <= 0 && --budget == 0) FAIL(eScriptFaultInstructionCap, "");    \
+        DISPATCH_KIND();                                                       \
+    } while (0)
+#define KIND_ARITH(name, expr)                     \
+    k_##name: {                                    \
+        if (sp - stackLo < 2) RUN_CHECKED();       \
+        ScriptCell r = sp[-1], l = sp[-2];         \
+        sp[-2] = (expr);                           \
+        --sp;                                      \
+        ++ip;                                      \
+        DISPATCH_KIND();                           \
+    }                                              \
+    k_##name##_store: {                            \
+        std::int64_t c = OPERAND_OF(ip[1]);        \
+        if (sp - stackLo < 2 || !FRAME_OK(c)) RUN_CHECKED(); \
+        ScriptCell r = sp[-1], l = sp[-2];         \
+        ScriptCell v = (expr);                     \
+        sp[-2] = v;                                \
+        sp -= 2;                                   \
+        frame[c] = v;                              \
+        ip += 2;                                   \
+        DISPATCH_KIND();                           \
+    }                                              \
+    k_frame_##name: {                              \
+        std::int64_t a = OPERAND_OF(*ip);          \
+        if (!FRAME_OK(a) || stackHi - sp < 2) RUN_CHECKED(); \
+        ScriptCell l = frame[a], r = ip[2];        \
+        sp[1] = r;                                 \
+        sp[0] = (expr);                            \
+        ++sp;                                      \
+        ip += 4;                                   \
+        DISPATCH_KIND();                           \
+    }                                              \
+    k_frame_##name##_store: {                      \
+        std::int64_t a = OPERAND_OF(*ip), c = OPERAND_OF(ip[4]);            \
+        if (!FRAME_OK(a) || stackHi - sp < 2 || !FRAME_OK(c)) RUN_CHECKED(); \
+        ScriptCell l = frame[a], r = ip[2];        \
+        ScriptCell v = (expr);                     \
+        sp[1] = r;                                 \
+        sp[0] = v;                                 \
+        frame[c] = v;                              \
+        ip += 5;                                   \
+        DISPATCH_KIND();                           \
+    }
+#define KIND_BRANCH(name, test)                                     \
+    k_frame_##name##_branch: {                                      \
+        std::int64_t a = OPERAND_OF(*ip);                           \
+        if (!FRAME_OK(a) || stackHi - sp < 2) RUN_CHECKED();        \
+        ScriptCell l = frame[a], r = ip[2];                         \
+        bool t = (test);                                            \
+        sp[1] = r;                                                  \
+        sp[0] = t ? 1 : 0;                                          \
+        if (!t) KIND_JUMP(ip + 4, OPERAND_OF(ip[4]));               \
+        ip += 5;                                                    \
+        DISPATCH_KIND();                                            \
+    }
+
+    checked_at:
+        if (ip >= end) FAIL(eScriptFaultInstructionPointer, "");
+        RUN_CHECKED();
+    k_loadframe: {
+        std::int64_t k = OPERAND_OF(*ip);
+        if (!FRAME_OK(k) || sp >= stackHi) RUN_CHECKED();
+        *sp++ = frame[k];
+        ++ip;
+        DISPATCH_KIND();
+    }
+    k_storeframe: {
+        std::int64_t k = OPERAND_OF(*ip);
+        if (!FRAME_OK(k) || sp <= stackLo) RUN_CHECKED();
+        frame[k] = *--sp;
+        ++ip;
+        DISPATCH_KIND();
+    }
+    k_push:
+        if (sp >= stackHi) RUN_CHECKED();
+        *sp++ = ip[1];
+        ip += 2;
+        DISPATCH_KIND();
+    k_jump:
+        KIND_JUMP(ip, OPERAND_OF(*ip));
+    k_jumpiffalse:
+        if (sp <= stackLo) RUN_CHECKED();
+        if (*--sp == 0) KIND_JUMP(ip, OPERAND_OF(*ip));
+        ++ip;
+        DISPATCH_KIND();
+    KIND_ARITH(add, l + r)
+    KIND_ARITH(sub, l - r)
+    KIND_ARITH(mul, l * r)
+    KIND_BRANCH(less, CellToInt(l) < CellToInt(r))
+    KIND_BRANCH(greater, CellToInt(l) > CellToInt(r))
+    KIND_BRANCH(lessequal, CellToInt(l) <= CellToInt(r))
+    KIND_BRANCH(greaterequal, CellToInt(l) >= CellToInt(r))
+    KIND_BRANCH(equal, l == r)
+    KIND_BRANCH(notequal, l != r)
+#undef KIND_JUMP
+#undef KIND_ARITH
+#undef KIND_BRANCH
+
     // A result just left on top: a store of one frame cell after it takes
     // it at once, when that cell lies inside the frame.
     stored_top:
@@ -282,13 +422,15 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
     // A comparison's truth, its operands popped: a conditional jump after
     // it takes it at once.
     compared:
+        // The truth's cell holds it, popped or not.
+        *sp = truth ? 1 : 0;
         if (ip < end && (*ip & 0xFF) == eOpJumpIfFalse) {
             word = *ip;
             if (!truth) JUMP_BY(OPERAND());
             ++ip;
             DISPATCH_TO_LOAD();
         }
-        *sp++ = truth ? 1 : 0;
+        ++sp;
         DISPATCH();
 
     op_nop:
@@ -315,8 +457,10 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
             // after it, when that one has its left operand and its word.
             if (end - ip > 2 && sp > stackLo && (ip[2] & 0xFF00) == 0) {
                 // Conditional branches, not a table: each site keeps its
-                // own prediction.
+                // own prediction. The constant's cell keeps it, as the
+                // push alone leaves it.
                 std::uint32_t op = ip[2] & 0xFF;
+                sp[0] = k;
                 if (op == eOpAdd) {
                     sp[-1] += k;
                     ip += 3;
@@ -371,6 +515,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
             // Loads and constants mostly follow a load: a direct branch to
             // them spares the table.
             if (ip < end) {
+                if (kinds) DISPATCH_KIND();
                 word = *ip;
                 if ((word & 0xFF) == eOpLoadFrame) goto op_loadframe;
                 if ((word & 0xFF) == eOpPush) goto op_push;
@@ -483,6 +628,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         NEED_POP(count);
         sp -= count;
         for (int i = 0; i < count; ++i) dataCells[k + i] = sp[i];
+        if (count > 0) ScriptVMCodeWritten(dataCells + k, static_cast<std::size_t>(count) * sizeof(ScriptCell));
         ++ip;
         DISPATCH();
     }
@@ -530,6 +676,11 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         FAIL(eScriptFaultOpcode, "");
     }
 #undef FAIL
+#undef KIND_AT
+#undef DISPATCH_KIND
+#undef RUN_CHECKED
+#undef OPERAND_OF
+#undef FRAME_OK
 #undef DISPATCH
 #undef DISPATCH_TO_LOAD
 #undef TYPE
@@ -574,6 +725,19 @@ void ScriptVM::Fault(ScriptFault fault, const char* what) {
 }
 
 ScriptFault ScriptVM::LastFault() { return g_lastFault; }
+
+void ScriptVMCodeWritten(const void* at, std::size_t bytes) {
+    const ScriptCodeSpan& code = ScriptVM::code;
+    if (!code.kinds || bytes == 0) return;
+    const auto lo = reinterpret_cast<std::uintptr_t>(at);
+    const auto base = reinterpret_cast<std::uintptr_t>(code.words);
+    const std::uintptr_t codeBytes = std::uintptr_t{code.count} * 4;
+    if (lo + bytes <= base || lo >= base + codeBytes) return;
+    const std::uintptr_t first = lo > base ? (lo - base) / 4 : 0;
+    const std::uintptr_t last = lo + bytes - 1 - base < codeBytes ? (lo + bytes - 1 - base) / 4 : code.count - 1;
+    ScriptRecheckCode(code.words, code.count, code.kinds, static_cast<std::uint32_t>(first),
+                      static_cast<std::uint32_t>(last));
+}
 int ScriptVM::FaultCount() { return g_faultCount; }
 
 void RunScript(ScriptObject* object) {

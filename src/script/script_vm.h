@@ -9,10 +9,15 @@
 // underflow, or more backward jumps, calls and table instructions than any
 // compiled script runs at once, stops the run with a report; the object
 // keeps the registers it had before the run.
+//
+// Code whose span carries checked kinds (blobs get them when relocated, see
+// script_code_check.h) runs what the check proved without checking it
+// again; every fault stays the same fault at the same word.
 
 #include "script/script_cell.h"
 #include "script/script_object.h"
 
+#include <cstddef>
 #include <cstdint>
 
 enum ScriptFault {
@@ -58,6 +63,10 @@ public:
     static ScriptFault LastFault();
     static int FaultCount();
 };
+
+// Cells of the running object's data record were written: where they lie in
+// the code it runs, the code's checked kinds are worked out again.
+void ScriptVMCodeWritten(const void* at, std::size_t bytes);
 
 // Runs the object until an instruction stops it.
 void RunScript(ScriptObject* object);

@@ -164,6 +164,7 @@ private:
 
 // A grid with jittered rows, diagonal and long links, flagged links, steps,
 // disabled and penalised nodes: on whole coordinates many costs are equal.
+// The test blocks some nodes after the load.
 pathgraph::GraphDesc RandomGraph(std::mt19937& random, int side) {
     pathgraph::GraphDesc g;
     g.cellSize = 200;
@@ -200,11 +201,20 @@ pathgraph::GraphDesc RandomGraph(std::mt19937& random, int side) {
 
 class AStarOrderTest : public AITest {
 protected:
+    void SetUp() override {
+        AITest::SetUp();
+        m_gameTime = GameTime;
+        GameTime = 50.0f;  // nodes blocked until 100 are blocked
+    }
     void TearDown() override {
+        GameTime = m_gameTime;
         AStarSearch::sm_linkBudget = 400;
         AStarSearch::sm_stepLimit = 10;
         AITest::TearDown();
     }
+
+private:
+    float m_gameTime = 0.0f;
 };
 
 TEST_F(AStarOrderTest, HeapPopsAsTheHeadOrderedListDoes) {
@@ -215,6 +225,11 @@ TEST_F(AStarOrderTest, HeapPopsAsTheHeadOrderedListDoes) {
         const int side = 8 + graph * 2;  // up to 30 x 30 = 900 nodes
         ASSERT_TRUE(LoadGraphBytes(pathgraph::WriteBlock(RandomGraph(random, side))));
         const int count = side * side;
+        // A tenth of the nodes blocked for now (a draw of their own, so the
+        // graphs stay as they were).
+        std::mt19937 blocking(static_cast<unsigned>(graph));
+        for (int i = 1; i <= count; ++i)
+            if (blocking() % 10 == 0) PathGraph::GetNode(i)->blockedUntil = 100;
         std::uniform_int_distribution<int> node(1, count), type(0, 2), budget(10, 600);
         for (int trip = 0; trip < 40; ++trip) {
             AStarRequest r;

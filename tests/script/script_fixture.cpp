@@ -3,6 +3,7 @@
 #include "core/heap_layer.h"
 #include "god/god_asset_factory.h"
 #include "script/handle_table.h"
+#include "script/script_code_check.h"
 #include "script/script_image.h"
 #include "script/script_resources.h"
 #include "script/script_vm.h"
@@ -31,20 +32,27 @@ BlobBlock::BlobBlock(const std::vector<std::uint8_t>& bytes)
 
 BlobBlock::~BlobBlock() { MemFreeRaw(m_block); }
 
-TestScriptObject::TestScriptObject(const std::string& code) {
+TestScriptObject::TestScriptObject(const std::string& code, bool checked) {
     assembled = Assembled("blob raw\n" + code);
     m_block = new BlobBlock(assembled.bytes);
     m_kind = 3;
+    if (checked) {
+        ScriptCodeSpan span = GetCodeSpan();
+        m_kinds = ScriptCheckCode(span.words, span.count);
+    }
     Restart();
 }
 
-TestScriptObject::~TestScriptObject() { delete m_block; }
+TestScriptObject::~TestScriptObject() {
+    ScriptFreeCodeKinds(m_kinds);
+    delete m_block;
+}
 
 ScriptCodeSpan TestScriptObject::GetCodeSpan() const {
     // The raw blob's words after its 4-byte header.
     const auto* words = static_cast<const std::uint32_t*>(m_block->data());
     if (m_block->size() < 8) return {};
-    return ScriptCodeSpan{words + 1, m_block->size() / 4 - 1};
+    return ScriptCodeSpan{words + 1, m_block->size() / 4 - 1, m_kinds};
 }
 
 void TestScriptObject::Restart() {

@@ -48,10 +48,11 @@ struct RegisteredBlob {
 };
 
 // A script object running the code of a raw blob: a 16-cell stack, a
-// 4-cell data record.
+// 4-cell data record. With checked, its code goes through the load-time
+// check as a relocated blob's does.
 class TestScriptObject : public ScriptObject {
 public:
-    explicit TestScriptObject(const std::string& code);
+    explicit TestScriptObject(const std::string& code, bool checked = false);
     ~TestScriptObject() override;
 
     ScriptCodeSpan GetCodeSpan() const override;
@@ -72,6 +73,7 @@ public:
 
 private:
     BlobBlock* m_block;
+    std::uint32_t* m_kinds = nullptr;
 };
 
 // Forgets every registered record maker of the database, so that a suite

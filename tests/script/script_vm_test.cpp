@@ -103,12 +103,38 @@ TEST_F(ScriptVMTest, GeneralInstructionsLeaveExactStacks) {
         {"push 4\npush 6\npush 2\nmul\nstoreframe 1 0\nstop", {I(12)}},
         {"push 1 2\nloadframe 1 0\nloadframe 1 1\npush 3\nstop", {I(1), I(2), I(1), I(2), I(3)}},
         {"push 1.5\npush 1\nadd fi\nstop", {F(2.5f)}},
+        // Sequences checked code runs as one.
+        {"push 0 0\nloop: loadframe 1 0\npush 10\nless\njumpiffalse done\nloadframe 1 1\nloadframe 1 0\npush 3\n"
+         "mul\nadd\nstoreframe 1 1\nloadframe 1 0\npush 1\nadd\nstoreframe 1 0\njump loop\ndone: stop",
+         {I(10), I(135)}},
+        {"push 4\nloadframe 1 0\npush 9\nsub\nstop", {I(4), I(-5)}},
+        {"push 4\nloadframe 1 0\npush -3\nmul\nstoreframe 1 0\nstop", {I(-12)}},
+        {"push 4 6\nloadframe 1 1\npush 2\nsub\nstoreframe 1 0\nstop", {I(4), I(6)}},
+        {"push 0\npush 4 6\nsub\nstoreframe 1 0\npush 5 7\nmul\nstoreframe 1 0\nstop", {I(35)}},
+        {"push 5\nloadframe 1 0\npush 5\ngreater\njumpiffalse no\npush 1\nno: stop", {I(5)}},
+        {"push 5\nloadframe 1 0\npush 5\nlessequal\njumpiffalse no\npush 1\nno: stop", {I(5), I(1)}},
+        {"push 5\nloadframe 1 0\npush 6\ngreaterequal\njumpiffalse no\npush 1\nno: stop", {I(5)}},
+        {"push 5\nloadframe 1 0\npush 5\nequal\njumpiffalse no\npush 1\nno: stop", {I(5), I(1)}},
+        {"push 5\nloadframe 1 0\npush 5\nnotequal\njumpiffalse no\npush 1\nno: stop", {I(5)}},
+        {"push -1\nloadframe 1 0\npush 1\nless\njumpiffalse no\npush 1\nno: stop", {I(-1), I(1)}},
+        // A jump into the middle of a sequence runs from there.
+        {"push 0 2\njump mid\nloadframe 1 1\nmid: push 7\nadd\nstoreframe 1 0\nstop", {I(9)}},
+        // The cells above the top keep what the instructions one by one
+        // leave there.
+        {"push 1\npush 0 reserve 3\npop 3\nloadframe 1 0\npush 8\nadd\npop -1\nstop", {I(1), I(9), I(8)}},
+        {"push 1\nloadframe 1 0\npush 8\nadd\nstoreframe 1 0\npop -2\nstop", {I(9), I(9), I(8)}},
+        {"push 1\nloadframe 1 0\npush 8\nless\njumpiffalse no\nno: pop -2\nstop", {I(1), I(1), I(8)}},
+        {"push 1 1\npush 8\ngreater\njumpiffalse no\nno: pop -2\nstop", {I(1), I(0), I(8)}},
+        {"push 1 1 8\nlessequal\njumpiffalse no\nno: pop -2\nstop", {I(1), I(1), I(8)}},
     };
-    for (const auto& c : cases) {
-        TestScriptObject object(c.code);
-        RunScript(&object);
-        EXPECT_EQ(ScriptVM::LastFault(), eScriptFaultNone) << c.code;
-        EXPECT_EQ(Stack(object), c.stack) << c.code << "\n got " << Cells(Stack(object));
+    for (bool checked : {false, true}) {
+        for (const auto& c : cases) {
+            TestScriptObject object(c.code, checked);
+            RunScript(&object);
+            EXPECT_EQ(ScriptVM::LastFault(), eScriptFaultNone) << c.code << (checked ? "\n(checked code)" : "");
+            EXPECT_EQ(Stack(object), c.stack)
+                << c.code << (checked ? "\n(checked code)" : "") << "\n got " << Cells(Stack(object));
+        }
     }
 }
 
@@ -171,17 +197,40 @@ TEST_F(ScriptVMTest, FaultsStopTheRunAndKeepTheObjectAsItWas) {
         {"loadframe 1 0\nloadframe 1 16", eScriptFaultOperand},
         {"push 0 reserve 15\npush 1\npush 2", eScriptFaultStackOverflow},
         {"again: push 1\npush 1\npush 2\nless\njumpiffalse again\njump again", eScriptFaultStackOverflow},
+        // Each instruction of a sequence checked code runs as one faults as
+        // it would alone.
+        {"loadframe 1 16\npush 1\nless\njumpiffalse end\nend: stop", eScriptFaultOperand},
+        {"push 0 reserve 15\nloadframe 1 0\npush 1\nless\njumpiffalse end\nend: stop", eScriptFaultStackOverflow},
+        {"push 0 reserve 16\nloadframe 1 0\npush 1\nadd\nstop", eScriptFaultStackOverflow},
+        {"push 0 reserve 15\nloadframe 1 0\npush 1\nadd\nstoreframe 1 0\nstop", eScriptFaultStackOverflow},
+        {"loadframe 1 0\npush 1\nadd\nstoreframe 1 16\nstop", eScriptFaultOperand},
+        {"loadframe 1 0\npush 1\nmul\nstoreframe 1 -1\nstop", eScriptFaultOperand},
+        {"loadframe 1 -1\npush 1\nsub\nstop", eScriptFaultOperand},
+        {"loadframe 1 0\npush 1\nless\njumpiffalse 100", eScriptFaultInstructionPointer},
+        {"loadframe 1 0\npush 1\nequal\njumpiffalse -5", eScriptFaultInstructionPointer},
+        {"push 1\nsub\nstoreframe 1 0", eScriptFaultStackUnderflow},
+        {"push 1 2\nmul\nstoreframe 1 16", eScriptFaultOperand},
+        {"storeframe 1 0", eScriptFaultStackUnderflow},
+        {"push 0 reserve 16\nloadframe 1 0", eScriptFaultStackOverflow},
+        {"push 0 reserve 16\npush 1", eScriptFaultStackOverflow},
+        {"loadframe 1 0\npush 1", eScriptFaultInstructionPointer},
+        {"loadframe 1 0", eScriptFaultInstructionPointer},
+        {"push 5\nagain: loadframe 1 0\npush 1\nless\njumpiffalse again\nstop", eScriptFaultInstructionCap},
+        {"push 1\nagain: push 0\njumpiffalse again", eScriptFaultInstructionCap},
     };
-    for (const auto& c : cases) {
-        TestScriptObject object(c.code);
-        const std::uint32_t* ip = object.GetIP();
-        LogCapture log;
-        RunScript(&object);
-        EXPECT_EQ(ScriptVM::LastFault(), c.fault) << c.code;
-        EXPECT_EQ(object.GetIP(), ip) << c.code;
-        EXPECT_EQ(object.Depth(), 0) << c.code;
-        EXPECT_TRUE(log.Contains("script: run of object")) << c.code;
-        ScriptVMStart();  // forget the fault
+    for (bool checked : {false, true}) {
+        for (const auto& c : cases) {
+            TestScriptObject object(c.code, checked);
+            const std::uint32_t* ip = object.GetIP();
+            LogCapture log;
+            RunScript(&object);
+            const char* mode = checked ? "\n(checked code)" : "";
+            EXPECT_EQ(ScriptVM::LastFault(), c.fault) << c.code << mode;
+            EXPECT_EQ(object.GetIP(), ip) << c.code << mode;
+            EXPECT_EQ(object.Depth(), 0) << c.code << mode;
+            EXPECT_TRUE(log.Contains("script: run of object")) << c.code << mode;
+            ScriptVMStart();  // forget the fault
+        }
     }
 }
 
