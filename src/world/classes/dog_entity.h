@@ -44,7 +44,7 @@ public:
     int Render(RwCamera* camera) override;
     int UsesAsset(GodID asset) override;
     int OnEntityImpact(GameEntity* other) override;
-    int OnHitByBullet(const BulletHitRecord* hit) override;
+    int OnHitByBullet(const HitRecord* hit) override;
     int OnHitByExplosion(const ExplosionRecord* explosion) override;
     int IntersectGeometry(RpAtomic* atomic, RpIntersection* intersection, MoveContext* context) override;
     void BuildHitBoxes() override;

@@ -282,7 +282,7 @@ int GameEntity::GetTargetPoint(RwV3d* out) {
     return 1;
 }
 
-int GameEntity::NotifyTargetHit(GameEntity* target, GameEntity* shooter, const BulletHitRecord* hit) {
+int GameEntity::NotifyTargetHit(GameEntity* target, GameEntity* shooter, const HitRecord* hit) {
     if (!shooter) return 0;
     const EntityServices& s = GetEntityServices();
     AIData* controller = shooter->GetAIController();
