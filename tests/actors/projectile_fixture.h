@@ -46,6 +46,11 @@ public:
         return 1;
     }
     int IsInTurretView() override { return turretView; }
+    SoldierEntity* AsSoldierEntity() override { return soldier ? reinterpret_cast<SoldierEntity*>(this) : nullptr; }
+    float GetSpreadYaw() override { return spreadYaw; }
+    float GetSpreadPitch() override { return spreadPitch; }
+    std::int32_t GetShotUserValue() override { return 77; }
+    void SetFiring(int on) override { firingSwitch = on; }
     int TraceRay(int, const RwLine*, float* t, float) override {
         if (t) *t = answerT;
         return answer;
@@ -70,6 +75,9 @@ public:
     int suppressed = 0;
     GameEntity* lastSuppressor = nullptr;
     int turretView = 0;
+    bool soldier = false;
+    float spreadYaw = 0.0f, spreadPitch = 0.0f;
+    int firingSwitch = -1;
     int answer = 1;
     float answerT = 0.5f;
     int answerBox = 3;
