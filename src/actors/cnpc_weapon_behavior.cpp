@@ -1,6 +1,7 @@
 #include "actors/cnpc_weapon_behavior.h"
 
 #include "actors/npc_weapon_defs.h"
+#include "core/host_log.h"
 #include "framework/flow_events.h"
 #include "levelobjects/payload_words.h"
 #include "actors/weapon_def_attributes.h"
@@ -106,7 +107,11 @@ CNPCWeaponBehavior::~CNPCWeaponBehavior() {
 
 void CNPCWeaponBehavior::HandleEvents(const CEventMessage& message) {
     if (!m_linked || !m_startSystem.Is(message)) return;
-    if (NPCWeaponDef* def = GetNPCWeaponDef(defIndex)) def->SetInUse();
+    if (NPCWeaponDef* def = GetNPCWeaponDef(defIndex)) {
+        def->SetInUse();
+        HostLog("weapons: NPC weapon %d in use: damage %.0f, speed %.1f, clip %d\n", static_cast<int>(defIndex),
+                static_cast<double>(def->projectile.damage), static_cast<double>(def->projectileSpeed), def->clipSize);
+    }
     UnlinkAll(m_startSystem);
     m_linked = false;
 }

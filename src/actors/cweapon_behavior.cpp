@@ -1,6 +1,7 @@
 #include "actors/cweapon_behavior.h"
 
 #include "actors/player_weapon_defs.h"
+#include "core/host_log.h"
 #include "framework/flow_events.h"
 #include "levelobjects/payload_words.h"
 #include "actors/weapon_def_attributes.h"
@@ -250,6 +251,9 @@ CWeaponBehavior::~CWeaponBehavior() {
 void CWeaponBehavior::HandleEvents(const CEventMessage& message) {
     if (!m_linked || !m_startGame.Is(message)) return;
     started = 1;
+    if (const PlayerWeaponDef* def = Record())
+        HostLog("weapons: player weapon type %d ready: damage %u, clip %d\n", static_cast<int>(defIndex), def->damage,
+                def->clipSize);
     UnlinkAll(m_startGame);
     m_linked = false;
 }

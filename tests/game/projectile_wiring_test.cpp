@@ -1,11 +1,20 @@
-// The projectiles as the game wires them, in the running demo level: the
+// The projectiles and weapon definitions as the game wires them, in the
+// running demo level: the disc's definitions are filled and in use, the
 // cheat word the platform settings point at turns bullets off the ground,
-// and the frame renderer draws the tracers of live bullets.
+// friendly fire is the session's switch, and the frame renderer draws the
+// tracers of live bullets.
 
 #include "demo_level_session.h"
 
 #include "actors/projectile.h"
+#include "actors/npc_weapon_defs.h"
+#include "actors/player_weapon_defs.h"
 #include "actors/projectile_manager.h"
+#include "actors/projectile_services.h"
+#include "disctool/demo_weapons.h"
+#include "godwriter/god_writer.h"
+#include "multiplayer/net_game_session.h"
+#include "tnet/net_game.h"
 #include "framework/framework_clock.h"
 #include "framework/level_camera.h"
 #include "framework/level_sections.h"
@@ -24,7 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -126,6 +137,48 @@ TEST_F(RunningProjectilesTest, TheFrameRendererDrawsTracers) {
     for (int i = 0; i < 6; ++i) Frame();
     EXPECT_EQ(ProjectileManager::LiveCount(0), 1);
     EXPECT_EQ(ProjectileManager::TracersDrawn(0), 1);
+}
+
+TEST_F(RunningProjectilesTest, TheDiscsWeaponDefinitionsAreFilledAndInUseOnceTheGameStarts) {
+    const NPCWeaponDef* rifle = GetNPCWeaponDef(kDemoNPCRifle);
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_EQ(rifle->inUse, 1);
+    EXPECT_FLOAT_EQ(rifle->projectile.damage, 25.0f);
+    EXPECT_FLOAT_EQ(rifle->projectileSpeed, 60.0f);
+    EXPECT_EQ(rifle->clipSize, 8);
+    EXPECT_FLOAT_EQ(rifle->shotInterval, 12.0f);
+    EXPECT_FLOAT_EQ(rifle->minLongRange, 2000.0f);
+    EXPECT_EQ(FindNPCWeaponDefById(GodKey(kDemoNPCRifleDataKey)), kDemoNPCRifle);
+
+    const NPCWeaponDef* grenade = GetNPCWeaponDef(kDemoNPCGrenade);
+    EXPECT_EQ(grenade->inUse, 1);
+    EXPECT_EQ(GetNPCWeaponGroupType(kDemoNPCGrenade), kNPCWeaponGroupGrenade);
+    EXPECT_FLOAT_EQ(grenade->projectile.gravity, -0.4f);
+    EXPECT_FLOAT_EQ(grenade->projectile.fuseTime, 180.0f);
+    EXPECT_FLOAT_EQ(grenade->projectile.blastRadius, 400.0f);
+    EXPECT_FLOAT_EQ(grenade->projectile.blastDamage, 100.0f);
+
+    const PlayerWeaponDef* player = GetPlayerWeaponDef(kDemoPlayerRifle);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->weaponAssetId, GodKey(kDemoPlayerRifleKey));
+    EXPECT_EQ(player->damage, 34u);
+    EXPECT_EQ(player->clipSize, 5);
+    EXPECT_FLOAT_EQ(player->fireInterval, 9.0f);
+    EXPECT_NEAR(player->zoomFovTan, std::tan(20.0f * 3.14159265f / 180.0f), 1e-5f);
+    EXPECT_FLOAT_EQ(player->zoomMagnification[0], 2.0f);
+    EXPECT_TRUE(m_session->Log().Text().find("weapons: NPC weapon 0 in use") != std::string::npos);
+}
+
+TEST_F(RunningProjectilesTest, FriendlyFireIsTheSessionsSwitch) {
+    EXPECT_EQ(ProjectileFriendlyFire(), 0) << "no network game";
+    cNetGameSession& session = GetNetGameSession();
+    session.hostPlaceholderGame();
+    ASSERT_NE(session.netGame(), nullptr);
+    session.netGame()->setGameParameters(0, 0, 0, 0, 1);
+    EXPECT_EQ(ProjectileFriendlyFire(), 1);
+    session.netGame()->setGameParameters(0, 0, 0, 0, 0);
+    EXPECT_EQ(ProjectileFriendlyFire(), 0);
+    session.disconnect();
 }
 
 }  // namespace
