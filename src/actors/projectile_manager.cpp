@@ -174,6 +174,7 @@ int ProjectileManager::Release(int kind, Projectile* projectile, bool forced) {
 }
 
 void ProjectileManager::ReleaseAll() {
+    for (int& n : g_tracersDrawn) n = 0;
     for (ProjectilePool& p : g_pools) {
         for (Projectile* pr = p.head; pr;) {
             Projectile* next = pr->next;
