@@ -281,7 +281,7 @@ void NPCWeapon::GetAimPoint(RwV3d* out) {
     GameEntity* h = Holder();
     AIData* ai = h ? h->GetAIController() : nullptr;
     GameEntity* target = ai ? ai->GetTarget() : nullptr;
-    if (aimAtTarget && target && target->GetTargetPoint(out)) {
+    if (aimAtTarget && target && target->GetTargetPoint(out, h)) {
         out->y += aimOffset;
         return;
     }

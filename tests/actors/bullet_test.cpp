@@ -263,6 +263,7 @@ class BulletModeTest : public BulletTest, public testing::WithParamInterface<Mod
 
 TEST_P(BulletModeTest, HitModes) {
     const ModeCase& c = GetParam();
+    float hitNormalZ = 0.0f;
     AddWalls({{300.0f, 5}});
     ShotTarget* target = Target({0, 0, 100}, 20, kSoldier2);
     target->m_hitTestMode = c.mode;
@@ -274,6 +275,11 @@ TEST_P(BulletModeTest, HitModes) {
     ASSERT_EQ(static_cast<int>(target->hits.size()), c.hits);
     if (c.hits) {
         EXPECT_EQ(target->hits[0].hitBox, c.hitBox);
+        if (c.mode == 0) {
+            // Nothing answered a normal: the record carries the reversed flight.
+            hitNormalZ = target->hitNormal.z;
+            EXPECT_NEAR(hitNormalZ, -1.0f, 1e-5f);
+        }
     }
     target->ClearState(eEntityDestroyPending);  // the entity system's shutdown still ends it
 }

@@ -27,11 +27,14 @@
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_tex_dictionary.h"
 #include "projectile_fixture.h"
+#include "render/particles.h"
 #include "world/banks/model_ext_plugin.h"
 #include "world/banks/model_records.h"
 
 #include <cmath>
+#include <limits>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -108,6 +111,12 @@ protected:
         holder->ClearState(eEntityCollision);
         m_weapon = std::make_unique<NPCWeapon>();
         m_weapon->Equip(holder, index);
+        // The holder keeps the model in its hand.
+        if (RpClump* model = m_weapon->model.Get()) {
+            const RwV3d hand{0, 0, -300};
+            RwFrameTranslate(RpClumpGetFrame(model), &hand, rwCOMBINEREPLACE);
+            RwFrameUpdateObjects(RpClumpGetFrame(model));
+        }
         if (holderOut) *holderOut = holder;
         return *m_weapon;
     }
@@ -317,11 +326,91 @@ TEST_F(NPCWeaponTest, BurstsFromADefinitionReachATargetWithItsDamage) {
     EXPECT_EQ(enemy->hits[0].shooter, holder);
     EXPECT_EQ(w.rounds, 30 - static_cast<int>(ProjectileManager::LiveCount(0) + enemy->hits.size()));
 
-    // Stopping ends the order: the model leaves the world, the holder's firing goes off.
+    // Stopping ends the order: the model leaves the world, the holder's
+    // script hears it and the holder's firing goes off.
+    Posted().clear();
     EXPECT_EQ(w.StopFiring(), 1);
     EXPECT_EQ(w.inWorld, 0);
     EXPECT_EQ(holder->firingSwitch, 0);
+    ASSERT_EQ(Posted().size(), 1u);
+    EXPECT_EQ(Posted()[0].name, "AllBurstsFinished");
     EXPECT_EQ(w.StopFiring(), 0);
+    EXPECT_EQ(Posted().size(), 1u) << "once out of the world, nothing more";
+    Posted().clear();
+}
+
+TEST_F(NPCWeaponTest, CountsAndAnglesAreDrawnIn64BitsBetweenEitherBound) {
+    NPCWeaponDef* d = Define(kRifle);
+    NPCWeapon& w = Arm(kRifle);
+    d->shotsMin = std::numeric_limits<std::int32_t>::max();
+    d->shotsMax = std::numeric_limits<std::int32_t>::min();
+    for (int i = 0; i < 20; ++i) {
+        w.burstsLeft = 2;
+        w.UpdateBursts(0);
+        EXPECT_GE(w.shotsLeft, 1) << "a full range draws without overflow";
+    }
+    d->shotsMin = d->shotsMax = std::numeric_limits<std::int32_t>::max();
+    d->shotsAdjust[eBandShort] = 0;
+    w.burstsLeft = 2;
+    w.UpdateBursts(0);
+    EXPECT_EQ(w.shotsLeft, std::numeric_limits<std::int32_t>::max());
+}
+
+TEST_F(NPCWeaponTest, ThrowEdgeCases) {
+    NPCWeaponDef* d = Define(kGrenade);
+    d->projectile.gravity = -0.5f;
+    NPCWeapon& w = Arm(kGrenade);
+    // A target straight above the muzzle: no horizontal way, elevation and speed 0.
+    const RwV3d above{0, 500, -300.01f};
+    ASSERT_EQ(w.ThrowGrenadeAt(&above, 10, 20, 1000.0f, 0.0f, -1.0f), 0);
+    EXPECT_FLOAT_EQ(d->projectileSpeed, 0.0f);
+    // Bounds in either order.
+    const RwV3d far{0, 0, 500};
+    ASSERT_EQ(w.ThrowGrenadeAt(&far, 45, 45, 1000.0f, 0.0f, -1.0f), 0);
+    const float at45 = d->projectileSpeed;
+    ASSERT_EQ(w.ThrowGrenadeAt(&far, 45, 45, 1000.0f, 0.0f, -1.0f), 0);
+    EXPECT_FLOAT_EQ(d->projectileSpeed, at45);
+    // q below 0 gives the speed -q, kept as written: a target above the launch line.
+    const ThrowSolution steep = SolveThrow(100.0f, 200.0f, 10, -0.5f);
+    const float u = std::cos(10.0f * 3.14159265f / 180.0f), v = std::sin(10.0f * 3.14159265f / 180.0f);
+    const float q = 0.5f * -0.5f * 100.0f * 100.0f / (u * (200.0f * u - 100.0f * v));
+    ASSERT_LT(q, 0.0f);
+    EXPECT_NEAR(steep.speed, -q, 1e-3f);
+}
+
+TEST_F(NPCWeaponTest, AZeroAimDirectionFiresAlongTheModel) {
+    Define(kRifle);
+    NPCWeapon& w = Arm(kRifle);
+    RwV3d muzzle;
+    ASSERT_TRUE(w.GetMuzzlePosition(&muzzle));
+    w.Fire(&muzzle);
+    ASSERT_NE(w.LastProjectile(), nullptr);
+    const RwV3d& v = w.LastProjectile()->velocity;
+    EXPECT_NEAR(v.z, 50.0f, 1e-3f) << "the model's at-axis (+z)";
+    EXPECT_FALSE(std::isnan(v.x));
+}
+
+TEST_F(NPCWeaponTest, AFullPoolStillSpendsTheRoundAndUnequipStopsTheMuzzleSystems) {
+    Define(kRifle);
+    NPCWeapon& w = Arm(kRifle);
+    std::vector<Projectile*> keep;
+    for (int i = 0; i < 768; ++i) {
+        RwMatrix m;
+        RwMatrixSetIdentity(&m);
+        const RwV3d v{0, 0, 1};
+        ProjectileParams* p = &GetNPCWeaponDef(kRifle)->projectile;
+        keep.push_back(ProjectileManager::Spawn(0x202, nullptr, &m, &v, 0, p, nullptr));
+    }
+    const RwV3d ahead{0, 0, 0};
+    w.Fire(&ahead);
+    EXPECT_EQ(w.LastProjectile(), nullptr) << "the shot is lost";
+    EXPECT_EQ(w.rounds, 29) << "but the round is spent";
+    w.muzzleHandles[0] = 41;
+    w.muzzleHandles[2] = 43;
+    EffectRequestLog().clear();
+    w.Unequip();
+    EXPECT_EQ(EffectRequestLog(), (std::vector<std::string>{"stop 41", "stop 43"}));
+    EXPECT_EQ(w.muzzleHandles[0], 0u);
 }
 
 }  // namespace

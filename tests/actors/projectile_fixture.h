@@ -37,6 +37,7 @@ public:
 
     int OnHitByBullet(const HitRecord* hit) override {
         hits.push_back(*hit);
+        if (hit->surfaceNormal) hitNormal = *hit->surfaceNormal;
         damage += hit->damage;
         return 1;
     }
@@ -69,6 +70,7 @@ public:
     }
 
     HitList hits;
+    RwV3d hitNormal{0.0f, 0.0f, 0.0f};  // the last hit's surface normal (its record's points die with it)
     ExplosionRecord lastBlast;
     int blasts = 0;
     float damage = 0.0f;

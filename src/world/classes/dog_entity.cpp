@@ -302,7 +302,7 @@ float DogEntity::GetVisionDistance() {
     return m_ai && s.aiVisionSelector && s.aiVisionSelector(m_ai) ? m_alertVisionDistance : m_visionDistance;
 }
 
-int DogEntity::GetTargetPoint(RwV3d* out) {
+int DogEntity::GetTargetPoint(RwV3d* out, GameEntity*) {
     RwMatrix m;
     if (NodeMatrix(kNodeTarget, &m)) {
         *out = m.pos;

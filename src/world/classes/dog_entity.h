@@ -71,7 +71,7 @@ public:
     void GetHeadMatrix(RwMatrix* out) override;
     void GetHeadPosition(RwV3d* out) override;
     float GetVisionDistance() override;
-    int GetTargetPoint(RwV3d* out) override;
+    int GetTargetPoint(RwV3d* out, GameEntity* aimer = nullptr) override;
     float GetPreferredAttackRange() override { return m_alertVisionDistance * m_attackFactor; }
     GameEntity* GetNextAIEntity() override;
     void SetNextAIEntity(GameEntity* entity) override;

@@ -268,7 +268,7 @@ int GameEntity::TestHitFrom(const ShotRecord* shot, GameEntity* shooter, int* bl
     return result;
 }
 
-int GameEntity::GetTargetPoint(RwV3d* out) {
+int GameEntity::GetTargetPoint(RwV3d* out, GameEntity*) {
     RwFrame* root = GetRootFrame();
     if (!out || !root) return 0;
     LastSphere last;

@@ -213,7 +213,8 @@ public:
     virtual void GetHeadMatrix(RwMatrix* out);
     virtual void GetHeadPosition(RwV3d* out);
     virtual float GetVisionDistance() { return 0.0f; }
-    virtual int GetTargetPoint(RwV3d* out);
+    // The point an aimer shoots at (the aimer may choose among several).
+    virtual int GetTargetPoint(RwV3d* out, GameEntity* aimer = nullptr);
     virtual float GetPreferredAttackRange() { return 0.0f; }
     virtual GameEntity* GetNextAIEntity() { return nullptr; }
     virtual void SetNextAIEntity(GameEntity*) {}
