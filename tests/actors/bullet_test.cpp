@@ -13,6 +13,7 @@
 #include "platform/rw/rw_matrix.h"
 #include "projectile_fixture.h"
 #include "render/particles.h"
+#include "rwwriter/shot_fixture_world.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST_F(BulletTest, SoldiersOfTheOtherSideNearThePathAreSuppressedThoughTheWallIs
 }
 
 TEST_F(BulletTest, MaterialFiftySixAndSurfaceFiftySixLetTheBulletThrough) {
-    AddWalls({{100.0f, 56}, {300.0f, 5}});
+    AddWorld(rwwriter::ShotFixtureWorld(), 0);  // a pane of 56 at z 100, a wall of 5 at z 300
     ShotTarget* glass = Target({0, 0, 200}, 20, kSoldier2);
     glass->m_surfaceId = 56;
     Fire({0, 0, 0}, 40.0f);
