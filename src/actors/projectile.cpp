@@ -326,7 +326,7 @@ int Projectile::Update(float dt) {
             grenade->ShortenFuse();
         } else {
             RwMatrix matrix;
-            if (!(best <= 1.0f)) {  // expired with a surface effect
+            if (expired && ExplodesOnExpiry()) {  // its end, along its flight
                 const RwV3d along = Unit(velocity);
                 MatrixFromAtVector(&matrix, &end, &along);
                 hitPoint = end;

@@ -106,9 +106,13 @@ void RenderKind(ProjectilePool& p, RwCamera* camera) {
             RwV3dScale(&m.up, &m.up, pr->tracerHeightScale);
             RwV3dScale(&m.at, &m.at, pr->tracerLength);
             RwV3dIncrementScaled(&m.pos, &m.at, -50.0f);
+            m.flags &= ~static_cast<RwUInt32>(rwMATRIXTYPEORTHONORMAL);  // scaled rows
             if (pr->tracerFadeDistance > 0.0f && depth > 0.0f) {
+                // The faded colour holds for this tracer and those after it;
+                // the ones added before keep theirs.
                 std::copy(pr->tracerColour, pr->tracerColour + 4, colour);
                 colour[3] = std::max(0.0f, colour[3] * (1.0f - depth / pr->tracerFadeDistance));
+                MeshBatchFlush();
                 MeshBatchBegin(mesh, eMeshBatchTinted, colour, nullptr, nullptr, nullptr);
             }
             MeshBatchAdd(&m, 1);
