@@ -272,6 +272,24 @@ bool NPCWeapon::GetMuzzlePosition(RwV3d* out) {
     return true;
 }
 
+bool NPCWeapon::GetMuzzleMatrix(RwMatrix* out) {
+    const RwMatrix* m = ModelMatrix();
+    if (!out || !m) return false;
+    *out = *m;
+    return GetMuzzlePosition(&out->pos);
+}
+
+bool FollowMuzzleParticle(EntityHandle holder, std::uint32_t system, RwMatrix* out) {
+    WeaponHolder* h = system ? WeaponHolderOf(EntityFromHandleValue(holder)) : nullptr;
+    for (int hand = 0; h && hand < 2; ++hand) {
+        NPCWeapon* w = h->HeldWeapon(hand);
+        if (!w) continue;
+        for (std::uint32_t m : w->muzzleHandles)
+            if (m == system) return w->GetMuzzleMatrix(out);
+    }
+    return false;
+}
+
 void NPCWeapon::GetAimPoint(RwV3d* out) {
     if (!out) return;
     if (hasShotLocation) {
@@ -424,8 +442,9 @@ void NPCWeapon::UpdateFireSound() {
 
 void NPCWeapon::AttachMuzzleParticle(int slot, std::uint32_t system) {
     if (slot < 0 || slot >= 3) return;
-    // The system follows the 'FIRE' point while it lives; its follower
-    // finds this weapon through the holder's handle.
+    // The system follows the 'FIRE' point while it lives
+    // (FollowMuzzleParticle with the holder's handle: never a pointer to
+    // this weapon, which may be gone before the system).
     muzzleHandles[slot] = system;
 }
 

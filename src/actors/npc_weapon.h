@@ -43,6 +43,12 @@ struct ThrowSolution {
 // h, the drawn angle and gravity g (negative down): the pitch and speed.
 ThrowSolution SolveThrow(float e, float h, int drawnAngle, float g);
 
+// Where a muzzle particle system of a held weapon stands: the 'FIRE' point
+// of the weapon (found through the holder's handle) whose muzzle slot holds
+// the system. False once the holder or the weapon is gone, or the system
+// is not one of its muzzles'.
+bool FollowMuzzleParticle(EntityHandle holder, std::uint32_t system, RwMatrix* out);
+
 class NPCWeapon {
 public:
     NPCWeapon();
@@ -67,6 +73,8 @@ public:
     void ResetShotTimer(int immediate);
     void GetAimPoint(RwV3d* out);
     bool GetMuzzlePosition(RwV3d* out);
+    // The muzzle's world matrix: the model's orientation at the muzzle.
+    bool GetMuzzleMatrix(RwMatrix* out);
     void UpdateFireSound();
     void AttachMuzzleParticle(int slot, std::uint32_t system);
 

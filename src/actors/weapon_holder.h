@@ -7,6 +7,7 @@
 #include "platform/rw/rw_types.h"
 
 class GameEntity;
+class NPCWeapon;
 
 class WeaponHolder {
 public:
@@ -15,6 +16,8 @@ public:
     virtual void Suppress(GameEntity* shooter) = 0;
     // The point a weapon's shot leaves from; false when the holder has none.
     virtual bool ShotPoint(RwV3d* out) = 0;
+    // The weapon it holds in a hand (0 firing, 1 the grenade), none.
+    virtual NPCWeapon* HeldWeapon(int) { return nullptr; }
 };
 
 constexpr int kWeaponHolderEntries = 64;

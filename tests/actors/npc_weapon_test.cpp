@@ -413,4 +413,19 @@ TEST_F(NPCWeaponTest, AFullPoolStillSpendsTheRoundAndUnequipStopsTheMuzzleSystem
     EXPECT_EQ(w.muzzleHandles[0], 0u);
 }
 
+TEST_F(NPCWeaponTest, TheMuzzleFollowerFindsItsWeaponThroughTheHoldersHandle) {
+    Define(kRifle);
+    ShotTarget* holder = nullptr;
+    NPCWeapon& w = Arm(kRifle, &holder);
+    holder->held = &w;
+    w.AttachMuzzleParticle(1, 9);
+    const EntityHandle handle = holder->GetHandle();
+    RwMatrix at;
+    ASSERT_TRUE(FollowMuzzleParticle(handle, 9, &at));
+    EXPECT_FLOAT_EQ(at.pos.z, -300.0f) << "the model's muzzle, in the hand";
+    EXPECT_FALSE(FollowMuzzleParticle(handle, 8, &at)) << "not one of its muzzles";
+    GameEntity::DestroyNow(holder);
+    EXPECT_FALSE(FollowMuzzleParticle(handle, 9, &at)) << "the holder is gone";
+}
+
 }  // namespace

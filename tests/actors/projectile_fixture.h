@@ -27,6 +27,8 @@ struct HitList {
     const HitRecord& operator[](std::size_t i) const { return at(i); }
 };
 
+class NPCWeapon;
+
 class ShotTarget : public TestEntity, public WeaponHolder {
 public:
     static constexpr int kConsoleSize = 1040;
@@ -64,6 +66,7 @@ public:
         ++suppressed;
         lastSuppressor = shooter;
     }
+    NPCWeapon* HeldWeapon(int hand) override { return hand == 0 ? held : nullptr; }
     bool ShotPoint(RwV3d* out) override {
         if (out) *out = *GetPosition();
         return true;
@@ -80,6 +83,7 @@ public:
     bool soldier = false;
     float spreadYaw = 0.0f, spreadPitch = 0.0f;
     int firingSwitch = -1;
+    NPCWeapon* held = nullptr;
     int answer = 1;
     float answerT = 0.5f;
     int answerBox = 3;
