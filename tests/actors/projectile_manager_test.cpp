@@ -20,6 +20,7 @@
 #include "world/collision/world_collision_query.h"
 
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -93,6 +94,48 @@ TEST_F(ProjectileManagerTest, TheLastFreeGrenadeEntryDetonatesTheOldestButNeverT
     for (int i = 0; i < 19; ++i) EXPECT_EQ(grenades[i]->detonationRequested, i == 7 ? 1u : 0u) << i;
     EXPECT_EQ(last->detonationRequested, 0u);
     EXPECT_EQ(SpawnKind(6), nullptr);
+}
+
+// A projectile that refuses its release while told to, built over a live
+// kind-2 entry (the manager keeps its links).
+class RefusingProjectile final : public Projectile {
+public:
+    int Update(float) override {
+        ++updates;
+        return 1;
+    }
+    int OnRelease() override {
+        ++offers;
+        return refuse ? 0 : 1;
+    }
+    int refuse = 1;
+    int updates = 0;
+    int offers = 0;
+};
+static_assert(sizeof(RefusingProjectile) <= sizeof(GrenadeProjectile), "it fits a kind-2 entry");
+
+TEST_F(ProjectileManagerTest, ARefusedReleaseKeepsTheProjectileLinkedAndUnupdatedUntilARestart) {
+    Projectile* older = SpawnKind(2);
+    Projectile* entry = SpawnKind(2);
+    ASSERT_NE(entry, nullptr);
+    Projectile* const next = entry->next;
+    auto* r = new (entry) RefusingProjectile();
+    r->kind = 2;
+    r->next = next;
+    (void)older;
+    Fly(1);
+    EXPECT_EQ(r->updates, 1);
+    EXPECT_EQ(r->offers, 1);
+    EXPECT_EQ(r->finished, 1u);
+    EXPECT_EQ(ProjectileManager::LiveCount(2), 1) << "the other one went; the refusing one stays";
+    EXPECT_EQ(ProjectileManager::Head(2), r);
+    Fly(2);
+    EXPECT_EQ(r->updates, 1) << "never updated again";
+    EXPECT_EQ(r->offers, 3) << "offered every frame";
+    ProjectilesLevelStart();
+    EXPECT_EQ(r->offers, 4);
+    EXPECT_EQ(ProjectileManager::LiveCount(2), 0) << "a restart releases it regardless";
+    EXPECT_EQ(ProjectileManager::FreeCount(2), kProjectilePoolEntries[2]);
 }
 
 TEST_F(ProjectileManagerTest, TheDefaultStyleAndTheColourRange) {
