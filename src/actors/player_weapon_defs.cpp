@@ -1,5 +1,49 @@
 #include "actors/player_weapon_defs.h"
 
-void PlayerWeaponDefsInit() {}
+#include <cstring>
+
+namespace {
+
+// Zero-filled static storage, then the constructors' defaults of the
+// embedded records.
+struct Table {
+    PlayerWeaponDef defs[kPlayerWeaponDefs];
+    Table() {
+        for (PlayerWeaponDef& d : defs) {
+            std::memset(static_cast<void*>(&d), 0, sizeof d);
+            d.weaponAssetId = GodID{};
+            d.fireSoundId = GodID{};
+            d.fireEndSoundId = GodID{};
+        }
+    }
+};
+
+Table g_table;
+std::uint32_t g_serial = 0;
+PlayerDeathAnims g_deathAnims{};
+
+}  // namespace
+
+PlayerWeaponDef* GetPlayerWeaponDef(int type) {
+    return static_cast<unsigned>(type) < static_cast<unsigned>(kPlayerWeaponDefs) ? &g_table.defs[type] : nullptr;
+}
+
+std::uint32_t PlayerWeaponDefsSerial() { return g_serial; }
+
+PlayerDeathAnims& GetPlayerDeathAnims() { return g_deathAnims; }
+
+void PlayerWeaponDefsInit() {
+    ++g_serial;
+    for (PlayerWeaponDef& d : g_table.defs) {
+        d.weaponAssetId = GodID{};
+        d.fireSoundId = GodID{};
+        d.fireEndSoundId = GodID{};
+        d.blastParamsB[1] = 0.0f;
+        d.spareValue = 0;
+        d.weaponBank = -1;
+    }
+    g_deathAnims = PlayerDeathAnims{};
+}
+
 void PlayerWeaponDefsLevelStart() {}
 void PlayerWeaponDefsLevelEnd() {}

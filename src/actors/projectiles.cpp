@@ -1,6 +1,9 @@
 #include "actors/projectiles.h"
 
-void ProjectilesInit() {}
-void ProjectilesLevelStart() {}
-void ProjectilesLevelEnd() {}
-void ProjectilesUpdate(float frameTime) {}
+#include "actors/projectile_manager.h"
+
+void ProjectilesInit() { ProjectileManager::Init(); }
+void ProjectilesLevelStart() { ProjectileManager::LevelStart(); }
+void ProjectilesLevelEnd() { ProjectileManager::LevelEnd(); }
+void ProjectilesUpdate(float frameTime) { ProjectileManager::Update(frameTime); }
+void ProjectilesRender(RwCamera* camera) { ProjectileManager::Render(camera); }

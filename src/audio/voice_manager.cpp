@@ -26,6 +26,10 @@ AUDIO::VoiceManager* AudioGlobalVoiceManager() { return &g_globalVoices; }
 
 void AudioDuckForAlias() { DuckActive = 1; }
 
+void StopVoice(AUDIO::Voice* voice) {
+    if (voice) voice->playing = false;
+}
+
 void AudioStopAllVoices() {
     for (AUDIO::Voice& v : g_voices) v = AUDIO::Voice{};
     g_nextVoice = 0;

@@ -35,5 +35,7 @@ AUDIO::VoiceManager* AudioGlobalVoiceManager();
 // Ducks the other sounds while a ducking alias plays.
 void AudioDuckForAlias();
 extern int DuckActive;
+// Stops one voice (none does nothing).
+void StopVoice(AUDIO::Voice* voice);
 // Stops every placeholder voice (tests, level end).
 void AudioStopAllVoices();

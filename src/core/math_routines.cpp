@@ -241,6 +241,36 @@ void MatrixFromUpVector(RwMatrix* matrix, const RwV3d* position, const RwV3d* di
     matrix->pos = *position;
 }
 
+void MatrixFromAtVector(RwMatrix* matrix, const RwV3d* position, const RwV3d* direction) {
+    const float length2 = Dot(*direction, *direction);
+    if (!(length2 > 0.0f)) {
+        MatrixIdentity(matrix, position);
+        return;
+    }
+    const RwV3d at = Normalised(*direction);
+    const RwV3d reference = std::fabs(at.z) > 0.999f ? RwV3d{0.0f, 1.0f, 0.0f} : RwV3d{0.0f, 0.0f, 1.0f};
+    const RwV3d right = Normalised(Cross(reference, at));
+    matrix->right = right;
+    matrix->up = Normalised(Cross(at, right));
+    matrix->at = at;
+    matrix->pos = *position;
+}
+
+void MatrixLookAlong(RwMatrix* matrix, const RwV3d* direction) {
+    const RwV3d pos = matrix->pos;
+    if (!(Dot(*direction, *direction) >= 0.01f)) {
+        MatrixIdentity(matrix, &pos);
+        return;
+    }
+    const RwV3d at = Normalised(*direction);
+    const RwV3d reference = std::fabs(at.y) >= 0.9f ? RwV3d{1.0f, 0.0f, 0.0f} : RwV3d{0.0f, 1.0f, 0.0f};
+    const RwV3d right = Normalised(Cross(reference, at));
+    matrix->right = right;
+    matrix->up = Normalised(Cross(at, right));
+    matrix->at = at;
+    matrix->pos = pos;
+}
+
 void MatrixTransposeNegatePos(RwMatrix* out, const RwMatrix* in) {
     const RwMatrix src = *in;
     out->right = {src.right.x, src.up.x, src.at.x};

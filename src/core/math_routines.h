@@ -48,6 +48,14 @@ void MatrixIdentity(RwMatrix* matrix, const RwV3d* position);
 void MatrixFromEuler(Matrix44* out, const RwV3d* radians, const RwV3d* position);
 void MatrixLookAt(RwMatrix* matrix, const RwV3d* position, const RwV3d* direction);
 void MatrixFromUpVector(RwMatrix* matrix, const RwV3d* position, const RwV3d* direction);
+// At the position with the unit direction as at-axis; Z is the reference
+// axis (Y when the direction is nearly parallel to Z). A zero direction
+// gives the identity rotation.
+void MatrixFromAtVector(RwMatrix* matrix, const RwV3d* position, const RwV3d* direction);
+// The rotation looking along the direction (position untouched): the
+// identity below a squared length of 0.01; reference Y, or X when
+// |y| >= 0.9 of the unit direction.
+void MatrixLookAlong(RwMatrix* matrix, const RwV3d* direction);
 void MatrixTransposeNegatePos(RwMatrix* out, const RwMatrix* in);
 
 RwV3d* TransformVector(RwV3d* out, const RwV3d* in, const RwMatrix* matrix);

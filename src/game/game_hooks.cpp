@@ -18,6 +18,7 @@
 #include "game/entity_wiring.h"
 #include "game/game_main.h"
 #include "game/module_lists.h"
+#include "game/projectile_wiring.h"
 #include "game/render_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
@@ -254,4 +255,5 @@ void InstallGameHooks() {
     InstallAnimationWiring();
     InstallRenderWiring();
     InstallEntityWiring();
+    InstallProjectileWiring();
 }

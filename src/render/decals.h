@@ -6,3 +6,8 @@ void DecalsInit();
 void DecalsLevelStart();
 void DecalsLevelEnd();
 void DecalsUpdate();
+
+struct RwMatrix;
+// Recording stand-in until the decals are built: "decal D at X,Y,Z" in the
+// effect request log (render/particles.h); a negative id does nothing.
+void AddDecal(const RwMatrix* matrix, int decal, int option);

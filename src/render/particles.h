@@ -11,3 +11,26 @@ void ParticlesLevelEnd();
 void UpdateParticles();
 const FixedPool& ParticleSystemPool();
 const FixedPool& ParticlePrioritySystemPool();
+
+// Recording stand-ins for the effect requests until the effects are built:
+// each request appends a line to one log (at most 512 kept), so that tests
+// and the demo can see what was asked.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RpAtomic;
+struct RwMatrix;
+
+std::vector<std::string>& EffectRequestLog();
+void EffectRequestLogAdd(const std::string& line);
+// "particle ID at X,Y,Z kind K": a handle (never 0) the caller may stop.
+std::uint32_t SpawnParticleSystem(std::uint32_t id, const RwMatrix* matrix, int kind, int option, int a, int b);
+// "stop H"; 0 does nothing.
+void StopParticleSystem(std::uint32_t handle);
+// The particle mesh models by name, compared case-insensitively with ".rp2"
+// appended (50 at most); none when not there.
+RpAtomic* FindParticleMesh(const char* name);
+// A name of at most 19 characters with its ".rp2"; false when full or too long.
+bool AddParticleMesh(const char* fileName, RpAtomic* atomic);
+void ClearParticleMeshes();

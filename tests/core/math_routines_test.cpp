@@ -192,6 +192,40 @@ TEST(MathRoutines, MatrixLookAt) {
     ExpectVec(m.pos, 1, 2, 3, 0);
 }
 
+TEST(MathRoutines, MatrixFromAtVectorAndLookAlong) {
+    RwMatrix m{};
+    const RwV3d pos{4, 5, 6};
+    const RwV3d along{3, 0, 4};
+    MatrixFromAtVector(&m, &pos, &along);
+    ExpectOrthonormal(m);
+    ExpectVec(m.at, 0.6f, 0, 0.8f);
+    ExpectVec(m.pos, 4, 5, 6);
+    // Along Z the reference turns to Y; no direction gives the identity.
+    const RwV3d z{0, 0, -2};
+    MatrixFromAtVector(&m, &pos, &z);
+    ExpectOrthonormal(m);
+    ExpectVec(m.at, 0, 0, -1);
+    const RwV3d none{0, 0, 0};
+    MatrixFromAtVector(&m, &pos, &none);
+    ExpectVec(m.at, 0, 0, 1);
+
+    // Looking along keeps the position; below a squared length of 0.01 the
+    // identity; near vertical the reference is X.
+    m.pos = RwV3d{7, 8, 9};
+    MatrixLookAlong(&m, &along);
+    ExpectOrthonormal(m);
+    ExpectVec(m.at, 0.6f, 0, 0.8f);
+    ExpectVec(m.pos, 7, 8, 9);
+    const RwV3d tiny{0.05f, 0, 0.05f};
+    MatrixLookAlong(&m, &tiny);
+    ExpectVec(m.at, 0, 0, 1);
+    ExpectVec(m.right, 1, 0, 0);
+    const RwV3d steep{0.1f, 1, 0};
+    MatrixLookAlong(&m, &steep);
+    ExpectOrthonormal(m);
+    EXPECT_NEAR(m.at.y, 1.0f / std::sqrt(1.01f), 1e-5f);
+}
+
 TEST(MathRoutines, MatrixFromUpVector) {
     RwMatrix m{};
     const RwV3d pos{0, 0, 0};

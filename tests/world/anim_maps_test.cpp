@@ -2,7 +2,7 @@
 #include "god/god_memory_stream.h"
 #include "platform/rw/rp_random.h"
 #include "world/animation/anim_maps.h"
-#include "world/collision/bullet_hit_record.h"
+#include "world/collision/hit_record.h"
 #include "world/collision/explosion_record.h"
 #include "world/entity/game_entity.h"
 
@@ -70,7 +70,7 @@ TEST(AnimMaps, HitDeathEntriesMatchFixedBytesOrGroupsAndRetryWithoutByteZero) {
 
 TEST(AnimMaps, ReactionLevelsFromDamageDistanceAndChance) {
     RpRandomSeed(5);
-    BulletHitRecord hit;
+    HitRecord hit;
     hit.damage = 100.0f;
     int levels[3] = {};
     for (int i = 0; i < 60; ++i) {

@@ -16,7 +16,7 @@
 #include "world/animation/anim_interpolator.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_system.h"
-#include "world/collision/bullet_hit_record.h"
+#include "world/collision/hit_record.h"
 #include "world/animation/entity_anim_services.h"
 #include "world/animation/entity_animation.h"
 #include "world/banks/model_ext_plugin.h"
@@ -95,11 +95,11 @@ EntityAnimServices Recording() {
 // An entity that keeps the hits it takes.
 class Target : public TestEntity {
 public:
-    int OnHitByBullet(const BulletHitRecord* hit) override {
+    int OnHitByBullet(const HitRecord* hit) override {
         hits.push_back(*hit);
         return 1;
     }
-    std::vector<BulletHitRecord> hits;
+    std::vector<HitRecord> hits;
 };
 
 class EntityAnimationTest : public AnimTest {
@@ -384,11 +384,11 @@ TEST_F(EntityAnimationTest, TheMeleeStrikeHitsTheNearestHostileInFront) {
     EXPECT_EQ(self->MeleeStrike(), 1);
     ASSERT_EQ(targets[0]->hits.size(), 1u);
     EXPECT_TRUE(targets[1]->hits.empty()) << "outside the cone";
-    const BulletHitRecord& hit = targets[0]->hits[0];
-    EXPECT_EQ(hit.kind, 0x201u);
-    EXPECT_EQ(hit.field1, 1);
+    const HitRecord& hit = targets[0]->hits[0];
+    EXPECT_EQ(hit.flags, 0x201u);
+    EXPECT_EQ(hit.melee, 1);
     EXPECT_EQ(hit.shooter, self);
-    EXPECT_EQ(hit.shooterKind, 0x21u);
+    EXPECT_EQ(hit.shooterTeam, 0x21u);
     EXPECT_EQ(g_calls.back(), "sound 57");
 
     // Standing inside the target's bounds (r over d beyond 1) still strikes.

@@ -37,7 +37,7 @@ public:
         return 1;
     }
     int OnEntityImpact(GameEntity*) override { return ++m_impacts; }
-    void OnTargetHit(GameEntity*, const BulletHitRecord*) override { ++m_targetHits; }
+    void OnTargetHit(GameEntity*, const HitRecord*) override { ++m_targetHits; }
     int TraceRay(int mode, const RwLine* segment, float* t, float scale) override {
         ++m_traceRays;
         return GameEntity::TraceRay(mode, segment, t, scale);

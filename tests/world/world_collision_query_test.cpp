@@ -9,6 +9,7 @@
 #include "platform/rw/rw_frame.h"
 #include "probe_entity.h"
 #include "world/collision/collision_fifo.h"
+#include "world/collision/explosion_record.h"
 #include "world/entity/rw_object_owners.h"
 #include "world/collision/world_collision_query.h"
 
@@ -264,15 +265,17 @@ TEST_F(WorldQueryTest, TheSphereQueryNotifiesEachEntityOfItsClassesOnce) {
     RpWorldAddClump(GetLevelSlot().collision, c);
 
     RwFrame* at = TestFrameAt({10, 0, 0});
-    SphereQueryRecord record;
-    record.classWord = 0x100;
-    record.frame = at;
-    record.radii = {10, 80, 20};
+    ExplosionRecord record;
+    record.flags = 0x100;
+    record.matrix = RwFrameGetLTM(at);
+    record.radiusX = 10;
+    record.radiusY = 80;
+    record.radiusZ = 20;
     SphereQuerySections(&record);
     EXPECT_EQ(target->m_explosions, 1);
     EXPECT_EQ(other->m_explosions, 0);  // not of the record's classes
     EXPECT_EQ(target->m_queryStamp, record.queryId);
-    record.classWord = 0x120;
+    record.flags = 0x120;
     SphereQuerySections(&record);
     EXPECT_EQ(target->m_explosions, 2);
     EXPECT_EQ(other->m_explosions, 1);  // the level slot's world is searched too

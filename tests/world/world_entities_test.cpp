@@ -19,7 +19,7 @@
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_system.h"
 #include "world/classes/animated_bg_entity.h"
-#include "world/collision/bullet_hit_record.h"
+#include "world/collision/hit_record.h"
 #include "world/classes/custom_trigger_entity.h"
 #include "world/classes/dog_entity.h"
 #include "world/entity/entity_handle.h"
@@ -114,12 +114,12 @@ protected:
         EntityTest::Posted().clear();
         return out;
     }
-    static BulletHitRecord Bullet(GameEntity* shooter, float damage, int zone = 1) {
-        BulletHitRecord hit;
+    static HitRecord Bullet(GameEntity* shooter, float damage, int zone = 1) {
+        HitRecord hit;
         hit.shooter = shooter;
-        hit.shooterKind = shooter ? shooter->KindWord() : 0;
+        hit.shooterTeam = shooter ? shooter->KindWord() : 0;
         hit.damage = damage;
-        hit.hitZone = zone;
+        hit.hitBox = zone;
         return hit;
     }
     static float Arg(const PostedMessage& m, int k) { return std::bit_cast<float>(m.args.at(k)); }
@@ -174,7 +174,7 @@ TEST_F(WorldEntityTest, CustomTriggerPropsChooseTheirModelAndHearThePlayersBulle
     TestEntity::Options soldierOptions;
     soldierOptions.kind = 0x22;
     TestEntity* soldier = TestEntity::Create(soldierOptions);
-    const BulletHitRecord bySoldier = Bullet(soldier, 10.0f), harmless = Bullet(player, 0.0f),
+    const HitRecord bySoldier = Bullet(soldier, 10.0f), harmless = Bullet(player, 0.0f),
                           byPlayer = Bullet(player, 10.0f);
     prop->OnHitByBullet(&bySoldier);
     prop->OnHitByBullet(&harmless);
@@ -205,11 +205,11 @@ TEST_F(WorldEntityTest, MeshSwapObjectsCountHitsAndSwapWhenTheScriptSays) {
 
     TestEntity::Options o;
     o.kind = 0x22;  // side 2: refused
-    const BulletHitRecord refused = Bullet(TestEntity::Create(o), 40.0f);
+    const HitRecord refused = Bullet(TestEntity::Create(o), 40.0f);
     barrel->OnHitByBullet(&refused);
     EXPECT_EQ(barrel->GetHitPoints(), 50);
     o.kind = 0x21;
-    const BulletHitRecord hit = Bullet(TestEntity::Create(o), 40.0f);
+    const HitRecord hit = Bullet(TestEntity::Create(o), 40.0f);
     barrel->OnHitByBullet(&hit);
     barrel->OnHitByBullet(&hit);
     EXPECT_EQ(barrel->GetHitPoints(), -30);
@@ -271,7 +271,7 @@ TEST_F(WorldEntityTest, ADogsLifeFromCreationToDeath) {
     EXPECT_EQ(dog->GetSceneActionMessage(1), 13);
     EXPECT_EQ(dog->GetSceneActionMessage(7), -1) << "out of range";
 
-    const BulletHitRecord miss = Bullet(nullptr, 50.0f, -1), bite = Bullet(nullptr, 30.7f);
+    const HitRecord miss = Bullet(nullptr, 50.0f, -1), bite = Bullet(nullptr, 30.7f);
     dog->OnHitByBullet(&miss);
     EXPECT_EQ(dog->GetHitPoints(), 100);
     EXPECT_TRUE(Posted().empty());
@@ -399,13 +399,13 @@ TEST_F(WorldEntityTest, AnimatedObjectsTakeDamageAndSwapOnce) {
 
     TestEntity::Options o;
     o.kind = 0x21;
-    const BulletHitRecord refused = Bullet(TestEntity::Create(o), 8.0f);
+    const HitRecord refused = Bullet(TestEntity::Create(o), 8.0f);
     tower->OnHitByBullet(&refused);
     EXPECT_EQ(tower->GetHitPoints(), 10);
     EXPECT_TRUE(Posted().empty());
 
     o.kind = 0x22;
-    const BulletHitRecord hit = Bullet(TestEntity::Create(o), 8.0f);
+    const HitRecord hit = Bullet(TestEntity::Create(o), 8.0f);
     tower->OnHitByBullet(&hit);
     EXPECT_EQ(Posted(), (Names{"HitByBullet", "HitByBulletRWS"}));
     tower->OnHitByBullet(&hit);
@@ -422,7 +422,7 @@ TEST_F(WorldEntityTest, AnimatedObjectsTakeDamageAndSwapOnce) {
     AnimatedBGEntity* shed = AnimatedBGEntity::Create(nullptr, data);
     ExplosionRecord blast;
     blast.damage = 50.0f;
-    blast.value = 7;
+    blast.radiusX = 7.0f;
     shed->OnHitByExplosion(&blast);
     EXPECT_EQ(Posted(), (Names{"HitByExplosion", "HitByExplosionRWS"}));
     EXPECT_EQ(shed->m_destroyed, 1);

@@ -62,6 +62,22 @@ void LevelObjectWriter::Enter(const std::string& section) {
     m_section = section;
 }
 
+LevelObjectWriter& LevelObjectWriter::In(const std::string& section, std::uint32_t number, const CmdBytes& payload) {
+    Enter(section);
+    m_packet.Attribute(number, payload);
+    return *this;
+}
+LevelObjectWriter& LevelObjectWriter::InU32(const std::string& section, std::uint32_t number, std::uint32_t value) {
+    CmdBytes b;
+    CmdPut32(b, value);
+    return In(section, number, b);
+}
+LevelObjectWriter& LevelObjectWriter::InFloat(const std::string& section, std::uint32_t number, float value) {
+    CmdBytes b;
+    CmdPutFloat(b, value);
+    return In(section, number, b);
+}
+
 LevelObjectWriter& LevelObjectWriter::Own(std::uint32_t number, const CmdBytes& payload) {
     Enter(m_className);
     m_packet.Attribute(number, payload);

@@ -53,6 +53,11 @@ public:
     LevelObjectWriter& OwnVec3(std::uint32_t number, float x, float y, float z);
     LevelObjectWriter& OwnString(std::uint32_t number, const std::string& text);
 
+    // A base class's section (after the object's own first one).
+    LevelObjectWriter& In(const std::string& section, std::uint32_t number, const CmdBytes& payload);
+    LevelObjectWriter& InU32(const std::string& section, std::uint32_t number, std::uint32_t value);
+    LevelObjectWriter& InFloat(const std::string& section, std::uint32_t number, float value);
+
     // The "Trigger" section.
     LevelObjectWriter& Trigger(std::uint32_t number, const CmdBytes& payload);
     LevelObjectWriter& TriggerU32(std::uint32_t number, std::uint32_t value);

@@ -1,4 +1,5 @@
 #include "disctool/demo_level.h"
+#include "disctool/demo_weapons.h"
 
 #include "animwriter/anim_bank_writer.h"
 #include "animwriter/anim_map_writer.h"
@@ -484,6 +485,7 @@ Bytes GodDataDff() {
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+SceneData+Filename"), {}));
     // The name of the performer's animation pack.
     DatabaseRecord(w, GodRecords::String(GodKey(kDemoPerformerPackKey), kDemoPerformerPack));
+    AddDemoWeaponRecords(w);
     // The six record sets, empty in the demo.
     for (std::uint32_t kind = 20; kind <= 25; ++kind) {
         Bytes count;
@@ -545,6 +547,7 @@ Bytes LevelDff() {
                                 .Attribute(5, idBytes(kDemoBowPerformanceKey))
                                 .U32(6, static_cast<std::uint32_t>(kDemoStartPerformanceId))
                                 .Bytes());
+    AddDemoWeaponObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

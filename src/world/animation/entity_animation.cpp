@@ -13,7 +13,7 @@
 #include "world/animation/anim_banks.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/attach_points.h"
-#include "world/collision/bullet_hit_record.h"
+#include "world/collision/hit_record.h"
 #include "world/animation/entity_anim_services.h"
 #include "world/entity/entity_list.h"
 #include "world/entity/entity_services.h"
@@ -317,16 +317,16 @@ int GameEntity::MeleeStrike() {
     }
     GameEntity* target = search.best;
     if (!target) return 0;
-    BulletHitRecord hit;
-    hit.field0 = 0;
-    hit.field1 = 1;
-    hit.word1 = 0;
-    hit.kind = Side() == 2 ? 0x202 : 0x201;
+    HitRecord hit;
+    hit.projectileKind = 0;
+    hit.melee = 1;
+    hit.projectile = nullptr;
+    hit.flags = Side() == 2 ? 0x202 : 0x201;
     hit.shooter = this;
-    hit.shooterKind = KindWord();
-    hit.hitZone = target->TestHitBoxes(2, &query.t.sphere, nullptr, nullptr);
+    hit.shooterTeam = KindWord();
+    hit.hitBox = target->TestHitBoxes(2, &query.t.sphere, nullptr, nullptr);
     hit.damage = GetWeaponDamageValue();
-    hit.secondDamage = GetWeaponSecondDamageValue();
+    hit.damage2 = GetWeaponSecondDamageValue();
     target->OnHitByBullet(&hit);
     const EntityAnimServices& s = Services();
     if (s.strikeSoundAlias && s.playSound) {

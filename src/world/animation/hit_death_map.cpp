@@ -3,7 +3,7 @@
 #include "core/heap_layer.h"
 #include "core/host_log.h"
 #include "platform/rw/rp_random.h"
-#include "world/collision/bullet_hit_record.h"
+#include "world/collision/hit_record.h"
 #include "world/collision/explosion_record.h"
 #include "world/entity/game_entity.h"
 
@@ -111,7 +111,7 @@ std::int16_t HitDeathMapLookup(const HitDeathMap* map, const std::uint8_t query[
     return -1;
 }
 
-int HitDeathPickVariant(const BulletHitRecord* hit, float distance) {
+int HitDeathPickVariant(const HitRecord* hit, float distance) {
     if (!hit) return 0;
     if (hit->shooter && hit->shooter->GetWeaponGroup() == 4) return 3;
     return Level(hit->damage, distance);

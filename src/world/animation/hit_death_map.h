@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class GameEntity;
-struct BulletHitRecord;
+struct HitRecord;
 struct ExplosionRecord;
 
 struct HitDeathEntry {
@@ -35,5 +35,5 @@ public:
 // cared for; failing that, the same without caring for byte 0; -1 for none.
 std::int16_t HitDeathMapLookup(const HitDeathMap* map, const std::uint8_t query[12], int type, int flag);
 // The reaction level of a bullet hit (0 to 3) and of an explosion (0 to 2).
-int HitDeathPickVariant(const BulletHitRecord* hit, float distance);
+int HitDeathPickVariant(const HitRecord* hit, float distance);
 int HitDeathPickExplosionVariant(const ExplosionRecord* hit, float distance);

@@ -2,7 +2,7 @@
 
 #include "framework/game_clock.h"
 #include "platform/rw/rw_frame.h"
-#include "world/collision/bullet_hit_record.h"
+#include "world/collision/hit_record.h"
 #include "world/animation/attach_points.h"
 #include "world/entity/entity_class_sizes.h"
 #include "world/entity/entity_handle.h"
@@ -10,6 +10,7 @@
 #include "world/collision/entity_move_collision.h"
 #include "world/entity/entity_services.h"
 #include "world/collision/explosion_record.h"
+#include "world/collision/shot_record.h"
 #include "world/banks/god_clump.h"
 #include "world/banks/render_parts.h"
 #include "world/entity/topple_records.h"
@@ -195,9 +196,9 @@ int AnimatedBGEntity::SetSplineSpeed(float speed) {
 
 // --- Hits ---
 
-int AnimatedBGEntity::OnHitByBullet(const BulletHitRecord* hit) {
+int AnimatedBGEntity::OnHitByBullet(const HitRecord* hit) {
     if (!hit || !m_data.bulletDamage) return 0;
-    if (RefusesSide(hit->shooter ? hit->shooter->KindWord() : hit->shooterKind, m_data.side1Hits, m_data.side2Hits))
+    if (RefusesSide(hit->shooter ? hit->shooter->KindWord() : hit->shooterTeam, m_data.side1Hits, m_data.side2Hits))
         return 0;
     m_hitPoints -= static_cast<std::int32_t>(hit->damage);
     PostBulletHit(this);
@@ -211,10 +212,11 @@ int AnimatedBGEntity::OnHitByBullet(const BulletHitRecord* hit) {
 
 int AnimatedBGEntity::OnHitByExplosion(const ExplosionRecord* x) {
     if (!x || x->damage <= 0.0f) return 0;
-    GameEntity* owner = EntityFromHandle(&x->owner);
-    if (!TestHitFrom(static_cast<const ShotRecord*>(x->shot), owner, nullptr) || !m_data.explosionDamage) return 0;
+    GameEntity* owner = EntityFromHandle(&x->shooterHandle);
+    const ShotRecord shot{x->projectile, x->radiusX};
+    if (!TestHitFrom(&shot, owner, nullptr) || !m_data.explosionDamage) return 0;
     m_hitPoints -= static_cast<std::int32_t>(x->damage);
-    PostExplosionHit(this, x->matrix.pos, x->value);
+    PostExplosionHit(this, x->Centre(), FloatArgument(x->radiusX));
     NotifyTargetHit(this, owner, nullptr);
     if (GetHitPoints() <= 0 && !m_destroyed) SwapToDestroyed();
     return 0;

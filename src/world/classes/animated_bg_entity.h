@@ -53,7 +53,7 @@ public:
     void PostUpdate(float dt) override;
     int UsesAsset(GodID asset) override;
     int OnEntityImpact(GameEntity* other) override { return OnCollisionByEntity(other); }
-    int OnHitByBullet(const BulletHitRecord* hit) override;
+    int OnHitByBullet(const HitRecord* hit) override;
     int OnHitByExplosion(const ExplosionRecord* explosion) override;
     int OnCollisionByEntity(GameEntity* other) override;
     PObject* GetPObject() override;

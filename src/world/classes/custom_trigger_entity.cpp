@@ -1,6 +1,6 @@
 #include "world/classes/custom_trigger_entity.h"
 
-#include "world/collision/bullet_hit_record.h"
+#include "world/collision/hit_record.h"
 #include "world/entity/entity_class_sizes.h"
 #include "world/entity/entity_list.h"
 #include "world/entity/entity_services.h"
@@ -53,7 +53,7 @@ int CustomTriggerEntity::UsesAsset(GodID asset) {
     return !asset.IsNone() && (asset == m_data.staticModels[0] || asset == m_data.staticModels[1]) ? 1 : 0;
 }
 
-int CustomTriggerEntity::OnHitByBullet(const BulletHitRecord* hit) {
+int CustomTriggerEntity::OnHitByBullet(const HitRecord* hit) {
     if (!hit || hit->damage <= 0.0f || !hit->shooter) return 0;
     if ((hit->shooter->KindWord() & 0x3FFFFF0u) != kPlayerClass) return 0;
     PostBulletHit(this);

@@ -30,7 +30,7 @@ public:
 
     int UsesAsset(GodID asset) override;
     int OnEntityImpact(GameEntity*) override { return 0; }
-    int OnHitByBullet(const BulletHitRecord* hit) override;
+    int OnHitByBullet(const HitRecord* hit) override;
     int OnHitByExplosion(const ExplosionRecord*) override { return 0; }
     PObject* GetPObject() override;
     void SetPObjectHandle(std::uint32_t handle) override { m_pObjectHandle = handle; }

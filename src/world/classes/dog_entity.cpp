@@ -6,13 +6,14 @@
 #include "platform/rw/rp_hanim.h"
 #include "platform/rw/rp_random.h"
 #include "platform/rw/rw_frame.h"
-#include "world/collision/bullet_hit_record.h"
+#include "world/collision/hit_record.h"
 #include "world/entity/entity_class_sizes.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/entity_list.h"
 #include "world/collision/entity_move_collision.h"
 #include "world/entity/entity_services.h"
 #include "world/collision/explosion_record.h"
+#include "world/collision/shot_record.h"
 #include "world/banks/god_clump.h"
 #include "world/collision/hit_boxes.h"
 #include "world/banks/model_helpers.h"
@@ -167,8 +168,8 @@ void DogEntity::RecordHit(std::uint8_t severity, std::uint8_t variant) {
     std::memset(m_lastHit + 6, 1, 6);
 }
 
-int DogEntity::OnHitByBullet(const BulletHitRecord* hit) {
-    if (!hit || hit->hitZone == -1) return 0;
+int DogEntity::OnHitByBullet(const HitRecord* hit) {
+    if (!hit || hit->hitBox == -1) return 0;
     RecordHit(25, 1);
     m_hitPoints -= static_cast<std::int32_t>(hit->damage);
     PostToEntity(this, "HitByBullet", nullptr, 0);
@@ -178,12 +179,13 @@ int DogEntity::OnHitByBullet(const BulletHitRecord* hit) {
 
 int DogEntity::OnHitByExplosion(const ExplosionRecord* x) {
     if (!x || x->damage == 0.0f) return 0;
-    GameEntity* owner = EntityFromHandle(&x->owner);
-    if (!TestHitFrom(static_cast<const ShotRecord*>(x->shot), owner, nullptr)) return 0;
+    GameEntity* owner = EntityFromHandle(&x->shooterHandle);
+    const ShotRecord shot{x->projectile, x->radiusX};
+    if (!TestHitFrom(&shot, owner, nullptr)) return 0;
     RecordHit(25, 1);
     m_hitPoints -= static_cast<std::int32_t>(x->damage);
-    const RwV3d& p = x->matrix.pos;
-    std::uint32_t args[5] = {FloatArgument(p.x), FloatArgument(p.y), FloatArgument(p.z), x->value, 0};
+    const RwV3d p = x->Centre();
+    std::uint32_t args[5] = {FloatArgument(p.x), FloatArgument(p.y), FloatArgument(p.z), FloatArgument(x->radiusX), 0};
     if (const RwV3d* at = GetPosition()) {
         const RwV3d* f = GetForward();
         const RwV3d d{at->x - p.x, at->y - p.y, at->z - p.z};
@@ -300,7 +302,7 @@ float DogEntity::GetVisionDistance() {
     return m_ai && s.aiVisionSelector && s.aiVisionSelector(m_ai) ? m_alertVisionDistance : m_visionDistance;
 }
 
-int DogEntity::GetTargetPoint(RwV3d* out) {
+int DogEntity::GetTargetPoint(RwV3d* out, GameEntity*) {
     RwMatrix m;
     if (NodeMatrix(kNodeTarget, &m)) {
         *out = m.pos;

@@ -44,7 +44,7 @@ public:
     int Render(RwCamera* camera) override;
     int UsesAsset(GodID asset) override;
     int OnEntityImpact(GameEntity* other) override;
-    int OnHitByBullet(const BulletHitRecord* hit) override;
+    int OnHitByBullet(const HitRecord* hit) override;
     int OnHitByExplosion(const ExplosionRecord* explosion) override;
     int IntersectGeometry(RpAtomic* atomic, RpIntersection* intersection, MoveContext* context) override;
     void BuildHitBoxes() override;
@@ -71,7 +71,7 @@ public:
     void GetHeadMatrix(RwMatrix* out) override;
     void GetHeadPosition(RwV3d* out) override;
     float GetVisionDistance() override;
-    int GetTargetPoint(RwV3d* out) override;
+    int GetTargetPoint(RwV3d* out, GameEntity* aimer = nullptr) override;
     float GetPreferredAttackRange() override { return m_alertVisionDistance * m_attackFactor; }
     GameEntity* GetNextAIEntity() override;
     void SetNextAIEntity(GameEntity* entity) override;

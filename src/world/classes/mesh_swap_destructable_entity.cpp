@@ -1,11 +1,12 @@
 #include "world/classes/mesh_swap_destructable_entity.h"
 
-#include "world/collision/bullet_hit_record.h"
+#include "world/collision/hit_record.h"
 #include "world/entity/entity_class_sizes.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/entity_list.h"
 #include "world/entity/entity_services.h"
 #include "world/collision/explosion_record.h"
+#include "world/collision/shot_record.h"
 #include "world/banks/god_clump.h"
 #include "world/entity/world_entity_support.h"
 
@@ -58,9 +59,9 @@ int MeshSwapDestructableEntity::UsesAsset(GodID asset) {
     return !asset.IsNone() && (asset == m_data.model || asset == m_data.destroyedModel) ? 1 : 0;
 }
 
-int MeshSwapDestructableEntity::OnHitByBullet(const BulletHitRecord* hit) {
+int MeshSwapDestructableEntity::OnHitByBullet(const HitRecord* hit) {
     if (!hit || !m_data.bulletDamage) return 0;
-    if (RefusesSide(hit->shooter ? hit->shooter->KindWord() : hit->shooterKind, m_data.side1Hits, m_data.side2Hits))
+    if (RefusesSide(hit->shooter ? hit->shooter->KindWord() : hit->shooterTeam, m_data.side1Hits, m_data.side2Hits))
         return 0;
     m_hitPoints -= static_cast<std::int32_t>(hit->damage);
     PostBulletHit(this);
@@ -70,10 +71,11 @@ int MeshSwapDestructableEntity::OnHitByBullet(const BulletHitRecord* hit) {
 
 int MeshSwapDestructableEntity::OnHitByExplosion(const ExplosionRecord* x) {
     if (!x || x->damage <= 0.0f) return 0;
-    GameEntity* owner = EntityFromHandle(&x->owner);
-    if (!TestHitFrom(static_cast<const ShotRecord*>(x->shot), owner, nullptr) || !m_data.explosionDamage) return 0;
+    GameEntity* owner = EntityFromHandle(&x->shooterHandle);
+    const ShotRecord shot{x->projectile, x->radiusX};
+    if (!TestHitFrom(&shot, owner, nullptr) || !m_data.explosionDamage) return 0;
     m_hitPoints -= static_cast<std::int32_t>(x->damage);
-    PostExplosionHit(this, x->matrix.pos, x->value);
+    PostExplosionHit(this, x->Centre(), FloatArgument(x->radiusX));
     NotifyTargetHit(this, owner, nullptr);
     return 0;
 }

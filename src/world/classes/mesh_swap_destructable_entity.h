@@ -34,7 +34,7 @@ public:
     MeshSwapDestructableEntity* AsMeshSwapDestructableEntity() override { return this; }
     int UsesAsset(GodID asset) override;
     int OnEntityImpact(GameEntity* other) override;
-    int OnHitByBullet(const BulletHitRecord* hit) override;
+    int OnHitByBullet(const HitRecord* hit) override;
     int OnHitByExplosion(const ExplosionRecord* explosion) override;
     AIObject* GetAIObject() override;
     std::uint32_t GetAIObjectHandle() override { return m_aiObjectHandle; }

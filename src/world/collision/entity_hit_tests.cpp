@@ -268,7 +268,7 @@ int GameEntity::TestHitFrom(const ShotRecord* shot, GameEntity* shooter, int* bl
     return result;
 }
 
-int GameEntity::GetTargetPoint(RwV3d* out) {
+int GameEntity::GetTargetPoint(RwV3d* out, GameEntity*) {
     RwFrame* root = GetRootFrame();
     if (!out || !root) return 0;
     LastSphere last;
@@ -282,7 +282,7 @@ int GameEntity::GetTargetPoint(RwV3d* out) {
     return 1;
 }
 
-int GameEntity::NotifyTargetHit(GameEntity* target, GameEntity* shooter, const BulletHitRecord* hit) {
+int GameEntity::NotifyTargetHit(GameEntity* target, GameEntity* shooter, const HitRecord* hit) {
     if (!shooter) return 0;
     const EntityServices& s = GetEntityServices();
     AIData* controller = shooter->GetAIController();

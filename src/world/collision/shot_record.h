@@ -12,6 +12,8 @@ public:
     // The weapons' kind of the source (3, 4 and 6 are blasts that reach
     // whatever lies within half their range).
     virtual int ShotKind() const = 0;
+    // Its velocity, world units per frame (none for a source that does not fly).
+    virtual const RwV3d* ShotVelocity() const { return nullptr; }
 };
 
 struct ShotRecord {

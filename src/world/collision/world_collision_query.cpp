@@ -9,6 +9,7 @@
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_v3d_ops.h"
 #include "world/collision/collision_fifo.h"
+#include "world/collision/explosion_record.h"
 #include "world/collision/collision_job.h"
 #include "world/collision/collision_stats.h"
 #include "world/collision/unstamped_atomics.h"
@@ -321,29 +322,28 @@ std::uint32_t EntityCollisionMask(const GameEntity* entity) {
 namespace {
 
 struct SphereQueryWalk {
-    SphereQueryRecord* record;
+    ExplosionRecord* record;
 };
 
 RpAtomic* SphereQueryAtomicCallback(RpIntersection*, RpWorldSector*, RpAtomic* atomic, RwReal, void* data) {
-    SphereQueryRecord* record = static_cast<SphereQueryWalk*>(data)->record;
+    ExplosionRecord* record = static_cast<SphereQueryWalk*>(data)->record;
     if (AtomicGetCollisionFlags(atomic) & kAtomicNoQueries) return atomic;
     GameEntity* entity = AtomicGetOwnerEntity(atomic);
     if (!entity || entity->m_queryStamp == record->queryId || !entity->HasState(eEntityCollision)) return atomic;
-    if ((record->classWord & kClassBits & entity->KindWord()) == 0) return atomic;
-    // The explosion records of the weapons begin with the query record.
-    entity->OnHitByExplosion(reinterpret_cast<const ExplosionRecord*>(record));
+    if ((record->flags & kClassBits & entity->KindWord()) == 0) return atomic;
+    entity->OnHitByExplosion(record);
     entity->m_queryStamp = record->queryId;
     return atomic;
 }
 
 }  // namespace
 
-void SphereQuerySections(SphereQueryRecord* record) {
-    if (!record || !record->frame) return;
+void SphereQuerySections(ExplosionRecord* record) {
+    if (!record || !record->matrix) return;
     RpIntersection in{};
     in.type = rpINTERSECTSPHERE;
-    in.t.sphere.center = RwFrameGetLTM(record->frame)->pos + record->offset;
-    in.t.sphere.radius = std::max({record->radii.x, record->radii.y, record->radii.z});
+    in.t.sphere.center = record->Centre();
+    in.t.sphere.radius = std::max({record->radiusX, record->radiusY, record->radiusZ});
     record->queryId = CollisionQueryId();
     SphereQueryWalk walk{record};
     for (int slot = 0; slot <= kQueryLevelSlot; ++slot) {

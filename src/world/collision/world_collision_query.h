@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class GameEntity;
+struct ExplosionRecord;
 struct RpAtomic;
 struct RpMaterial;
 struct RpTriangle;
@@ -59,15 +60,6 @@ struct CollectedSegmentResult {
     std::uint32_t surface = kNoSurface;
 };
 
-// The head of an explosion's record: the sphere query reads these fields and
-// hands the record to every entity it touches as its explosion record.
-struct SphereQueryRecord {
-    std::uint32_t classWord = 0;  // bits 4 to 25: the entity classes to notify
-    RwFrame* frame = nullptr;
-    RwV3d radii{0.0f, 0.0f, 0.0f};
-    RwV3d offset{0.0f, 0.0f, 0.0f};
-    std::int32_t queryId = 0;
-};
 
 struct GroundHeightResult {
     const RpTriangle* triangle = nullptr;
@@ -125,9 +117,11 @@ bool SegmentIntersect(const RwV3d* centre, const RwV3d* inverseSquaredRadii, con
 // The collision mask bits whose triangles the entity's moves pass through.
 std::uint32_t EntityCollisionMask(const GameEntity* entity);
 
-// Every entity of the record's classes whose atomics the sphere touches,
-// each once, gets OnHitByExplosion with the record.
-void SphereQuerySections(SphereQueryRecord* record);
+// Every entity of the record's classes (its flags' bits 4 to 25) whose
+// atomics the sphere around the record's centre (the largest radius)
+// touches, each once, gets OnHitByExplosion with the record. Nothing
+// without a matrix.
+void SphereQuerySections(ExplosionRecord* record);
 
 // Strict containment tests.
 bool CylinderContains(const RwV3d* point, const RwV3d* centre, float radius, float halfHeight);

@@ -48,7 +48,7 @@ class SplinePath;
 class TankEntity;
 class Trigger;
 class VehicleEntity;
-struct BulletHitRecord;
+struct HitRecord;
 struct ContactRecord;
 struct DebrisRecord;
 struct ExplosionRecord;
@@ -164,7 +164,7 @@ public:
     virtual int UsesAsset(GodID asset) = 0;
     virtual int ClearFirstProp();
     virtual int OnEntityImpact(GameEntity*) { return 1; }
-    virtual int OnHitByBullet(const BulletHitRecord*) { return 1; }
+    virtual int OnHitByBullet(const HitRecord*) { return 1; }
     virtual int OnHitByExplosion(const ExplosionRecord*) { return 1; }
     virtual int OnCollisionByEntity(GameEntity*) { return 1; }
     virtual int TestHitFrom(const ShotRecord* shot, GameEntity* shooter, int* blocked);
@@ -213,7 +213,8 @@ public:
     virtual void GetHeadMatrix(RwMatrix* out);
     virtual void GetHeadPosition(RwV3d* out);
     virtual float GetVisionDistance() { return 0.0f; }
-    virtual int GetTargetPoint(RwV3d* out);
+    // The point an aimer shoots at (the aimer may choose among several).
+    virtual int GetTargetPoint(RwV3d* out, GameEntity* aimer = nullptr);
     virtual float GetPreferredAttackRange() { return 0.0f; }
     virtual GameEntity* GetNextAIEntity() { return nullptr; }
     virtual void SetNextAIEntity(GameEntity*) {}
@@ -285,11 +286,18 @@ public:
     virtual int ResolveMove(MoveState* rec, RwFrame* frame, float dt);
     virtual void SpareHook() {}
     virtual int UpdateAnimation(float dt);
-    virtual void OnTargetHit(GameEntity*, const BulletHitRecord*) {}
+    virtual void OnTargetHit(GameEntity*, const HitRecord*) {}
     virtual int CreateModel(GodClump* asset, int noCollision, int* sized);
     virtual int DestroyModel();
     virtual int Init();
     virtual void Shutdown();
+    // What a carried weapon asks of its holder: extra spread in degrees, the
+    // value its shots carry, and whether the player looks through a tank's
+    // turret (which makes it hittable without the collision flag).
+    virtual float GetSpreadYaw() { return 0.0f; }
+    virtual float GetSpreadPitch() { return 0.0f; }
+    virtual std::int32_t GetShotUserValue() { return 0; }
+    virtual int IsInTurretView() { return 0; }
 
     // --- Construction and lifetime ---
     void ResetState();
@@ -325,7 +333,7 @@ public:
                         int nearest, std::uint32_t acceptedMask, int entities, int world, std::uint32_t worldMask,
                         int worldMode, std::uint32_t requiredMask);
     // After a shot counted: the shooter's AI hears of it when it asked to.
-    static int NotifyTargetHit(GameEntity* target, GameEntity* shooter, const BulletHitRecord* hit);
+    static int NotifyTargetHit(GameEntity* target, GameEntity* shooter, const HitRecord* hit);
 
     // --- Root frame (none without one) ---
     RwFrame* GetRootFrame() const { return m_rootFrameRef.Get(); }

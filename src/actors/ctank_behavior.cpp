@@ -1,0 +1,1 @@
+#include "actors/ctank_behavior.h"

@@ -1,0 +1,93 @@
+#include "disctool/demo_weapons.h"
+
+#include "bankwriter/model_writer.h"
+#include "cmdstream/weapon_def_writer.h"
+#include "disctool/demo_level.h"
+#include "godwriter/god_records.h"
+#include "godwriter/weapon_records.h"
+#include "rwwriter/particle_mesh_writer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+CmdGodId Id(const char* key) {
+    const GodID id = GodKey(key);
+    return CmdGodId{id.first, id.second};
+}
+
+// A database record group as a kind 8 command record (the nested records
+// follow the chunk that holds the first).
+void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
+    tree.kind = 8;
+    Bytes bytes;
+    GodWriteRecord(tree, bytes);
+    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
+}
+
+GodRecordTree WeaponWithModel(const char* dataKey, const std::string& modelKey, float half) {
+    bankwriter::ModelDesc model;
+    model.key = modelKey;
+    model.geometry.geometries.push_back(rwwriter::BoxGeometry(half));
+    model.geometry.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x04});
+    GodRecordTree data = GodRecords::WeaponData(GodKey(dataKey), bankwriter::ModelId(model));
+    data.nested.push_back(bankwriter::ModelRecords(model));
+    return data;
+}
+
+}  // namespace
+
+void AddDemoWeaponObjects(CommandStreamWriter& w) {
+    w.Preallocate({{"CNPCWeaponBehavior", 2}, {"CWeaponBehavior", 1}});
+    LevelObjectWriter rifle = NPCWeaponDefObject({0x61, 0, 0, 1}, kDemoNPCRifle);
+    rifle.OwnId(1, Id(kDemoNPCRifleDataKey))
+        .OwnFloat(25, 60.0f)   // muzzle speed, units per frame
+        .OwnU32(26, 25)        // damage of each bullet
+        .OwnU32(30, 8)         // clip
+        .OwnU32(42, 1)         // automatic
+        .OwnFloat(43, 0.2f)    // seconds between shots
+        .OwnFloat(44, 0.5f)
+        .OwnFloat(45, 1.5f)    // pause after a burst
+        .OwnU32(46, 2)
+        .OwnU32(47, 4)         // shots per burst
+        .OwnU32(48, 1)
+        .OwnU32(49, 3)         // bursts per order
+        .OwnFloat(59, 0.5f)    // aim settle time
+        .OwnFloat(60, 4.0f)
+        .OwnFloat(61, 2.0f)    // aim rise and fall
+        .OwnU32(65, 25)
+        .OwnU32(66, 10)
+        .OwnFloat(68, 5.0f)
+        .OwnFloat(69, 20.0f);  // medium and long range, metres
+    w.CreateInstance(false, rifle.Bytes());
+    LevelObjectWriter grenade = NPCWeaponDefObject({0x61, 0, 0, 2}, kDemoNPCGrenade);
+    grenade.OwnId(1, Id(kDemoNPCGrenadeDataKey))
+        .OwnFloat(27, 100.0f)  // blast damage
+        .OwnFloat(32, 0.4f)    // gravity, stored downward
+        .OwnFloat(33, 0.3f)
+        .OwnFloat(34, 0.8f)
+        .OwnFloat(35, 3.0f)    // fuse, seconds
+        .OwnFloat(37, 4.0f)    // blast radius, metres
+        .OwnU32(30, 1);
+    w.CreateInstance(false, grenade.Bytes());
+    LevelObjectWriter player = PlayerWeaponDefObject("CWeaponBehavior", {0x61, 0, 0, 3}, kDemoPlayerRifle);
+    player.In("CWeaponBehavior", 1, GodIdPayload(Id(kDemoPlayerRifleKey)))
+        .InFloat("CWeaponBehavior", 2, 40.0f)   // zoomed field of view, degrees
+        .InFloat("CWeaponBehavior", 4, 80.0f)   // muzzle speed
+        .InFloat("CWeaponBehavior", 5, 0.15f)   // seconds between shots
+        .InU32("CWeaponBehavior", 6, 34)        // damage
+        .InU32("CWeaponBehavior", 66, 5)        // clip
+        .InU32("CWeaponBehavior", 67, 1)        // uses ammunition
+        .InU32("CWeaponBehavior", 153, 1)       // can zoom
+        .InFloat("CWeaponBehavior", 154, 2.0f); // standing magnification
+    w.CreateInstance(false, player.Bytes());
+}
+
+void AddDemoWeaponRecords(CommandStreamWriter& w) {
+    DatabaseRecord(w, WeaponWithModel(kDemoNPCRifleDataKey, "Demo+Weapons+Rifle+Model", 4.0f));
+    DatabaseRecord(w, WeaponWithModel(kDemoNPCGrenadeDataKey, "Demo+Weapons+Grenade+Model", 2.0f));
+    w.GameData(GameDataRecord(26, 0, rwwriter::WriteParticleMeshes({rwwriter::TracerMesh()})));
+}
