@@ -72,6 +72,15 @@ void RwSoftwareDrawCameraTriangle(RwCamera* camera, const RwSoftwareCameraVertex
 // The state-driven texture set-up of immediate-mode drawing.
 RwSoftwareTexture RwSoftwareTextureFromStates(const RwRaster* raster);
 
+// How the fill works. Spans are shaded four pixels at a time where the
+// processor has the instructions for it; the pixel-at-a-time path gives the
+// very same pixels (turning quads off is for comparing the two).
+struct RwSoftwareRendererSettings {
+    bool quadSpans = true;
+};
+void RwSoftwareSetRendererSettings(const RwSoftwareRendererSettings& settings);
+RwSoftwareRendererSettings RwSoftwareGetRendererSettings();
+
 // An observer of the fill, for measuring: it sees every triangle that
 // reaches the pixels (three screen corners as given, after clipping and
 // culling) with its texture, while the render states it is drawn with are
