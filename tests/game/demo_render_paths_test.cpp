@@ -1,5 +1,6 @@
-// The demo level's frames are the same whichever way the fill shades its
-// spans: four pixels at a time or one at a time.
+// The demo level's frames are the same whichever way the fill draws them:
+// spans four pixels at a time or one at a time, on one thread or in bands on
+// worker threads.
 
 #include "demo_level_session.h"
 
@@ -60,15 +61,18 @@ std::vector<std::uint64_t> PlayWith(const RwSoftwareRendererSettings& settings, 
 
 }  // namespace
 
-TEST(DemoRenderPaths, QuadSpansDrawTheFramesOfThePixelLoop) {
+TEST(DemoRenderPaths, QuadsAndBandsDrawTheFramesOfThePixelLoop) {
     constexpr int kFrames = 40;
     RwSoftwareRendererSettings single;
     single.quadSpans = false;
     RwSoftwareRendererSettings quads;
     quads.quadSpans = true;
+    RwSoftwareRendererSettings bands;
+    bands.threads = 4;
     const std::vector<std::uint64_t> a = PlayWith(single, kFrames);
-    const std::vector<std::uint64_t> b = PlayWith(quads, kFrames);
     ASSERT_EQ(a.size(), static_cast<std::size_t>(kFrames));
-    EXPECT_EQ(a, b);
+    EXPECT_EQ(PlayWith(quads, kFrames), a) << "quads";
+    EXPECT_EQ(PlayWith(bands, kFrames), a) << "four threads";
+    EXPECT_EQ(RwSoftwareGetRendererSettings().threads, 1) << "the default comes back";
     EXPECT_NE(a[10], a.back()) << "the frames show the level, not one picture";
 }

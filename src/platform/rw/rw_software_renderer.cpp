@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_geometry.h"
 #include "platform/rw/rp_material.h"
 #include "platform/rw/rp_uv_anim.h"
 #include "platform/rw/rp_world.h"
+#include "platform/rw/rw_band_workers.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_frame.h"
@@ -278,7 +280,7 @@ struct RunPoint {
     RwInt32 c[4];
 };
 
-inline RunPoint PointAt(const RwReal* a, const RwSoftwareTexels& texels, bool textured) {
+[[gnu::always_inline]] inline RunPoint PointAt(const RwReal* a, const RwSoftwareTexels& texels, bool textured) {
     const RwReal inv = a[0] != 0.0f ? 1.0f / a[0] : 0.0f;
     RunPoint p{};
     if (textured) {
@@ -295,7 +297,7 @@ inline RunPoint PointAt(const RwReal* a, const RwSoftwareTexels& texels, bool te
 // x / len, truncated, for a span's last run (shorter than kRun): by
 // constants, which need no division instruction.
 template <typename I>
-inline I DivideByRun(I x, RwInt64 len) {
+[[gnu::always_inline]] inline I DivideByRun(I x, RwInt64 len) {
     static_assert(kRun == 8);
     switch (len) {
         case 1: return x;
@@ -672,6 +674,79 @@ void AttributesAt(const RwInt64* e, const Interpolants& in, RwReal* a) {
     }
 }
 
+// A triangle made ready for its rows, everything by value, so that its rows
+// can be drawn later and band by band.
+struct FillJob {
+    PixelStates states;
+    SpanSetup setup;
+    Interpolants in;
+    EdgeWalk walk;  // at the box's first row
+    PixelBox box;
+    SpanFunction span;
+    RwUInt8* colour;
+    std::ptrdiff_t colourStride;
+    RwInt64 width;
+    RwUInt8* depth;  // null: no depth buffer
+    std::ptrdiff_t depthStride;
+};
+
+// Rows go to bands in strips of this many, dealt out in turn.
+constexpr RwInt64 kBandStrip = 8;
+
+// The job's rows that fall in band `band` of `bands`; band 0 of 1 is every
+// row. A row's span depends on nothing but its own edge values, so the
+// bands draw exactly the pixels one pass does.
+void DrawRows(const FillJob& job, int band, int bands) {
+    const PixelBox& box = job.box;
+    SpanSetup setup = job.setup;
+    setup.states = &job.states;
+    EdgeWalk w = job.walk;
+    const RwInt64 strip = bands > 1 ? kBandStrip : box.y1 - box.y0 + 1;
+    const RwInt64 period = strip * bands;
+    // The band's first strip at or after the box's first row.
+    RwInt64 first = box.y0 / strip * strip;
+    first += ((band - (first / strip) % bands) + bands) % bands * strip;
+    for (RwInt64 y = first; y <= box.y1; y += period) {
+        const RwInt64 from = std::max(y, box.y0);
+        const RwInt64 to = std::min(y + strip - 1, box.y1);
+        for (int k = 0; k < 3; ++k) w.row[k] = job.walk.row[k] + job.walk.stepY[k] * (from - box.y0);
+        for (RwInt64 py = from; py <= to; ++py) {
+            RwInt64 lo = 0;
+            RwInt64 hi = 0;
+            RowSpan(w, box.x1 - box.x0, &lo, &hi);
+            if (lo <= hi) {
+                RwUInt8* row = job.colour + py * job.colourStride;
+                auto* zrow = job.depth != nullptr ? reinterpret_cast<RwReal*>(job.depth + py * job.depthStride) : nullptr;
+                const RwInt64 e[3] = {w.row[0] + w.stepX[0] * lo, w.row[1] + w.stepX[1] * lo,
+                                      w.row[2] + w.stepX[2] * lo};
+                RwReal attrs[kAttrs + 1];
+                AttributesAt(e, job.in, attrs);
+                const RwInt64 x = box.x0 + lo;
+                job.span(setup, attrs, hi - lo + 1, job.width - x, row + x * 4, zrow != nullptr ? zrow + x : nullptr);
+            }
+            for (int k = 0; k < 3; ++k) w.row[k] += w.stepY[k];
+        }
+    }
+}
+
+// Triangles waiting for the band workers, in drawing order. Held only while
+// the renderer draws in bands; flushed before anything else touches the
+// pixels, and when full.
+constexpr std::size_t kPendingJobs = 2048;
+std::vector<FillJob> g_pending;
+std::size_t g_pendingCount = 0;
+
+void DrawPendingBand(void* data, int band, int bands) {
+    const auto* jobs = static_cast<const FillJob*>(data);
+    for (std::size_t i = 0; i < g_pendingCount; ++i) DrawRows(jobs[i], band, bands);
+}
+
+void FlushPending() {
+    if (g_pendingCount == 0) return;
+    RwBandWorkersRun(&DrawPendingBand, g_pending.data());
+    g_pendingCount = 0;
+}
+
 void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b, const RwSoftwareVertex* c,
           const RwSoftwareTexture& texture) {
     FillTargets targets{};
@@ -684,15 +759,28 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
         const RwSoftwareVertex* const corners[3] = {a, b, c};
         g_fillObserver(corners, texture);
     }
-    const PixelStates s = ReadPixelStates(texture);
-    const Interpolants in = PrepareInterpolants(t);
-    EdgeWalk w = StartEdgeWalk(t, box);
+    const bool banded = RwBandWorkersCount() > 0;
+    FillJob single;
+    FillJob& job = banded ? g_pending[g_pendingCount] : single;
+    job.states = ReadPixelStates(texture);
+    const PixelStates& s = job.states;
+    job.in = PrepareInterpolants(t);
+    const Interpolants& in = job.in;
+    job.walk = StartEdgeWalk(t, box);
+    const EdgeWalk& w = job.walk;
+    job.box = box;
     const RwRaster* target = targets.colour;
     const RwRaster* depth = targets.depth;
+    job.colour = target->pixels;
+    job.colourStride = target->stride;
+    job.width = target->width;
+    job.depth = depth != nullptr ? depth->pixels : nullptr;
+    job.depthStride = depth != nullptr ? depth->stride : 0;
     // The depth buffer is read or written: the test and the write then go by
     // the states, which stay the same along the triangle.
     const bool zTest = depth != nullptr && (s.zTest || s.zWrite);
-    SpanSetup setup{};
+    SpanSetup& setup = job.setup;
+    setup = SpanSetup{};
     setup.states = &s;
     setup.zTest = s.zTest;
     setup.zWrite = s.zWrite;
@@ -704,7 +792,7 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
     setup.quads = g_settings.quadSpans && (!s.textured || RwSoftwareQuadTexels(setup.texels));
     const BlendMode blend = !s.blend ? BlendMode::Opaque : s.alphaBlend ? BlendMode::Alpha : BlendMode::General;
     const bool alphaTest = s.alphaFunction != 0 && s.alphaFunction != rwALPHATESTFUNCTIONALWAYS;
-    const SpanFunction span = ChooseSpan(mode, blend, alphaTest, zTest);
+    job.span = ChooseSpan(mode, blend, alphaTest, zTest);
     {
         const double dl0 = static_cast<double>(w.stepX[0]) * in.invArea;
         const double dl1 = static_cast<double>(w.stepX[1]) * in.invArea;
@@ -714,22 +802,11 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
                                                     dl1 * (in.attr[1][n] - in.attr[2][n]));
         }
     }
-    for (RwInt64 py = box.y0; py <= box.y1; ++py) {
-        RwInt64 lo = 0;
-        RwInt64 hi = 0;
-        RowSpan(w, box.x1 - box.x0, &lo, &hi);
-        if (lo <= hi) {
-            RwUInt8* row = target->pixels + py * target->stride;
-            auto* zrow = depth != nullptr ? reinterpret_cast<RwReal*>(depth->pixels + py * depth->stride) : nullptr;
-            const RwInt64 e[3] = {w.row[0] + w.stepX[0] * lo, w.row[1] + w.stepX[1] * lo,
-                                  w.row[2] + w.stepX[2] * lo};
-            RwReal attrs[kAttrs + 1];
-            AttributesAt(e, in, attrs);
-            const RwInt64 x = box.x0 + lo;
-            span(setup, attrs, hi - lo + 1, target->width - x, row + x * 4, zrow != nullptr ? zrow + x : nullptr);
-        }
-        for (int k = 0; k < 3; ++k) w.row[k] += w.stepY[k];
+    if (!banded) {
+        DrawRows(job, 0, 1);
+        return;
     }
+    if (++g_pendingCount == g_pending.size()) FlushPending();
 }
 
 // Signed distance inside clip plane p (0 near, 1 far, 2..5 guard band).
@@ -974,7 +1051,19 @@ void RwSoftwareRenderAtomicLit(RpAtomic* atomic, const RwSoftwareLights* lights)
 }
 
 void RwSoftwareSetRendererSettings(const RwSoftwareRendererSettings& settings) {
+    FlushPending();
     g_settings = settings;
+    g_settings.threads = std::clamp(settings.threads, 1, rwSOFTWAREMAXTHREADS);
+    RwBandWorkersSetCount(g_settings.threads);
+    if (g_settings.threads > 1) {
+        g_pending.resize(kPendingJobs);
+    } else {
+        g_pending = std::vector<FillJob>();
+    }
+}
+
+void RwSoftwareFlush() {
+    FlushPending();
 }
 
 RwSoftwareRendererSettings RwSoftwareGetRendererSettings() {

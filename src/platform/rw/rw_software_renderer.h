@@ -74,12 +74,21 @@ RwSoftwareTexture RwSoftwareTextureFromStates(const RwRaster* raster);
 
 // How the fill works. Spans are shaded four pixels at a time where the
 // processor has the instructions for it; the pixel-at-a-time path gives the
-// very same pixels (turning quads off is for comparing the two).
+// very same pixels (turning quads off is for comparing the two). With more
+// than one thread, triangles are queued and drawn in horizontal bands by
+// worker threads, each band in drawing order, which gives the pixels of one
+// thread; the queue is drawn before the camera's update ends, before a
+// clear or a show of a raster, before a raster goes or takes new pixels, and
+// when it is full. One thread (the default) draws every triangle at once.
+constexpr int rwSOFTWAREMAXTHREADS = 16;
 struct RwSoftwareRendererSettings {
     bool quadSpans = true;
+    int threads = 1;  // 1..rwSOFTWAREMAXTHREADS
 };
 void RwSoftwareSetRendererSettings(const RwSoftwareRendererSettings& settings);
 RwSoftwareRendererSettings RwSoftwareGetRendererSettings();
+// Draws the queued triangles (nothing to do with one thread).
+void RwSoftwareFlush();
 
 // An observer of the fill, for measuring: it sees every triangle that
 // reaches the pixels (three screen corners as given, after clipping and

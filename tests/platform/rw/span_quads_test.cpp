@@ -1,6 +1,6 @@
-// Spans shaded four pixels at a time give the very pixels and depths of the
-// pixel-at-a-time path, over every draw state and texture kind the fill
-// chooses between.
+// Spans shaded four pixels at a time, and triangles drawn in bands by worker
+// threads, give the very pixels and depths of the pixel-at-a-time path on
+// one thread, over every draw state and texture kind the fill chooses between.
 
 #include <gtest/gtest.h>
 
@@ -62,9 +62,10 @@ protected:
     }
 
     // The same seeded mix of triangles and states, drawn with quads on or off.
-    Picture Draw(bool quads, unsigned seed, RwReal uvReach) {
+    Picture Draw(bool quads, unsigned seed, RwReal uvReach, int threads = 1) {
         RwSoftwareRendererSettings settings = saved;
         settings.quadSpans = quads;
+        settings.threads = threads;
         RwSoftwareSetRendererSettings(settings);
         RwRenderStateReset();
         const RwRGBA grey{90, 60, 30, 128};
@@ -150,4 +151,46 @@ TEST_F(SpanQuadsTest, GiveThePixelsAndDepthsOfThePixelLoop) {
             EXPECT_NE(std::vector<RwUInt8>(single.colour.size(), single.colour[0]), single.colour);
         }
     }
+}
+
+TEST_F(SpanQuadsTest, BandsOnWorkerThreadsGiveThePixelsOfOneThread) {
+    for (const int threads : {2, 3}) {
+        for (const bool quads : {false, true}) {
+            const Picture one = Draw(quads, 5, 3.0f);
+            const Picture bands = Draw(quads, 5, 3.0f, threads);
+            EXPECT_EQ(FirstDifference(one.colour, bands.colour, testCamera.raster->stride), "")
+                << "colour, threads " << threads << " quads " << quads;
+            EXPECT_EQ(FirstDifference(one.depth, bands.depth, testCamera.zRaster->stride), "")
+                << "depth, threads " << threads << " quads " << quads;
+        }
+    }
+    EXPECT_EQ(RwSoftwareGetRendererSettings().threads, 3);
+    RwSoftwareRendererSettings settings = saved;
+    settings.threads = 1000;
+    RwSoftwareSetRendererSettings(settings);
+    EXPECT_EQ(RwSoftwareGetRendererSettings().threads, rwSOFTWAREMAXTHREADS) << "a thread count is bounded";
+}
+
+// A queued triangle lands before a clear, so the clear wins, and before a
+// raster it reads goes.
+TEST_F(SpanQuadsTest, QueuedTrianglesDrawBeforeAClearOrTheirTextureGoes) {
+    RwSoftwareRendererSettings settings = saved;
+    settings.threads = 2;
+    RwSoftwareSetRendererSettings(settings);
+    RwRaster* texture = RwRasterCreate(2, 2, 32, rwRASTERTYPETEXTURE);
+    for (int i = 0; i < 4; ++i) std::memcpy(texture->pixels + (i / 2) * texture->stride + (i % 2) * 4, "\xc8\xc8\xc8\xff", 4);
+    RwRenderStateSet(rwRENDERSTATEZTESTENABLE, Word(0));
+    const RwSoftwareTexture set{texture, rwFILTERNEAREST, rwTEXTUREADDRESSWRAP, rwTEXTUREADDRESSWRAP};
+    const auto corner = [](RwReal x, RwReal y) { return RwSoftwareVertex{x, y, 0.5f, 0, 0, 255, 255, 255, 255, 1}; };
+    const RwUInt8* centre = testCamera.raster->pixels + 20 * testCamera.raster->stride + 20 * 4;
+    RwCameraBeginUpdate(testCamera.camera);
+    RwSoftwareDrawTriangleTextured(testCamera.camera, corner(0, 0), corner(61, 0), corner(0, 47), set);
+    RwSoftwareDrawTriangleTextured(testCamera.camera, corner(61, 0), corner(61, 47), corner(0, 47), set);
+    RwRasterDestroy(texture);
+    EXPECT_EQ(centre[0], 200) << "drawn before its texture went";
+    RwSoftwareDrawTriangle(testCamera.camera, corner(0, 0), corner(61, 0), corner(0, 47), nullptr);
+    const RwRGBA black{0, 0, 0, 0};
+    RwCameraClear(testCamera.camera, &black, rwCAMERACLEARIMAGE);
+    RwCameraEndUpdate(testCamera.camera);
+    EXPECT_EQ(centre[0], 0) << "the clear comes after the queued triangle";
 }
