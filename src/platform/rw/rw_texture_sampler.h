@@ -188,6 +188,25 @@ inline __m128i SpreadHi(__m128i w) {
 inline __m128i DownQuad(__m128i rows, __m128i weights) {
     return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(rows, weights), _mm_set1_epi32(16384)), 15);
 }
+// One row's two neighbours, side by side in memory, across in 1/256 steps
+// and halved: four 32-bit channels.
+inline __m128i PairAcross(const RwUInt8* at, __m128i across) {
+    const __m128i both = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), _mm_setzero_si128());
+    const __m128i pairs = _mm_unpacklo_epi16(both, _mm_srli_si128(both, 8));
+    return _mm_srli_epi32(_mm_madd_epi16(pairs, across), 1);
+}
+// Pixel I of four whose right-hand neighbours follow their left-hand ones.
+template <int I>
+inline __m128i PairPixel(const RwSoftwareTexels& t, const RwInt32* xs, const RwInt32* ys0, const RwInt32* ys1,
+                         __m128i across, __m128i down) {
+    constexpr int kLane = I * 0x55;
+    const __m128i a = _mm_shuffle_epi32(across, kLane);
+    const RwUInt8* column = t.pixels + static_cast<std::ptrdiff_t>(xs[I]) * 4;
+    const __m128i top = PairAcross(column + ys0[I] * t.stride, a);
+    const __m128i bottom = PairAcross(column + ys1[I] * t.stride, a);
+    const __m128i both = _mm_packs_epi32(top, bottom);
+    return DownQuad(_mm_unpacklo_epi16(both, _mm_srli_si128(both, 8)), _mm_shuffle_epi32(down, kLane));
+}
 }  // namespace rw_sampler_detail
 
 [[gnu::always_inline]] inline RwSoftwareTexelQuad RwSoftwareFetchNearest4(const RwSoftwareTexels& t, __m128i u, __m128i v) {
@@ -214,6 +233,24 @@ inline __m128i DownQuad(__m128i rows, __m128i weights) {
     const __m128i x1 = FoldQuad(_mm_add_epi32(iu, one), t.width, t.foldU);
     const __m128i y0 = FoldQuad(iv, t.height, t.foldV);
     const __m128i y1 = FoldQuad(_mm_add_epi32(iv, one), t.height, t.foldV);
+    // Each pixel's pairs (256 - w, w), in a 32-bit lane of its own.
+    const __m128i full = _mm_set1_epi32(256);
+    const __m128i down = _mm_or_si128(_mm_slli_epi32(wv, 16), _mm_sub_epi32(full, wv));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(x1, _mm_add_epi32(x0, one))) == 0xFFFF) {
+        // No lane wraps or clamps between its columns: a row's two texels
+        // are one 8-byte read.
+        const __m128i across = _mm_or_si128(_mm_slli_epi32(wu, 16), _mm_sub_epi32(full, wu));
+        alignas(16) RwInt32 xs[4];
+        alignas(16) RwInt32 ys0[4];
+        alignas(16) RwInt32 ys1[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(xs), x0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ys0), y0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ys1), y1);
+        return RwSoftwareTexelQuad{_mm_packs_epi32(PairPixel<0>(t, xs, ys0, ys1, across, down),
+                                                   PairPixel<1>(t, xs, ys0, ys1, across, down)),
+                                   _mm_packs_epi32(PairPixel<2>(t, xs, ys0, ys1, across, down),
+                                                   PairPixel<3>(t, xs, ys0, ys1, across, down))};
+    }
     const __m128i zero = _mm_setzero_si128();
     const __m128i t00 = GatherQuad(t, x0, y0);
     const __m128i t10 = GatherQuad(t, x1, y0);
@@ -225,8 +262,6 @@ inline __m128i DownQuad(__m128i rows, __m128i weights) {
     const __m128i topHi = AcrossQuad(_mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t10, zero), wuHi);
     const __m128i bottomLo = AcrossQuad(_mm_unpacklo_epi8(t01, zero), _mm_unpacklo_epi8(t11, zero), wuLo);
     const __m128i bottomHi = AcrossQuad(_mm_unpackhi_epi8(t01, zero), _mm_unpackhi_epi8(t11, zero), wuHi);
-    // Each pixel's pair (256 - wv, wv), in a 32-bit lane of its own.
-    const __m128i down = _mm_or_si128(_mm_slli_epi32(wv, 16), _mm_sub_epi32(_mm_set1_epi32(256), wv));
     const __m128i p0 = DownQuad(_mm_unpacklo_epi16(topLo, bottomLo), _mm_shuffle_epi32(down, 0x00));
     const __m128i p1 = DownQuad(_mm_unpackhi_epi16(topLo, bottomLo), _mm_shuffle_epi32(down, 0x55));
     const __m128i p2 = DownQuad(_mm_unpacklo_epi16(topHi, bottomHi), _mm_shuffle_epi32(down, 0xAA));
