@@ -583,7 +583,8 @@ inline void ShadeQuads(const PixelStates& s, const RwSoftwareTexels& texels, boo
 // they can, else one at a time, with the same figures. Everything the loop
 // uses is held in locals: the writes to the screen could otherwise alias it.
 template <TexelMode T, BlendMode B, bool AlphaTest, bool Depth>
-void DrawSpan(const SpanSetup& setup, RwReal* start, RwInt64 count, RwInt64 room, RwUInt8* screen, RwReal* depth) {
+void DrawSpan(const SpanSetup& setup, RwReal* start, RwInt64 count, [[maybe_unused]] RwInt64 room, RwUInt8* screen,
+              RwReal* depth) {
     constexpr bool kTextured = T != TexelMode::None;
     const PixelStates s = *setup.states;
     const RwSoftwareTexels texels = setup.texels;
