@@ -287,10 +287,18 @@ struct RunPoint {
         p.u = RwSoftwareTexelFixed(a[2] * inv, texels.scaleU);
         p.v = RwSoftwareTexelFixed(a[3] * inv, texels.scaleV);
     }
+#if defined(__SSE2__)
+    // The same clamps lane by lane, NaN included: min(255, x) keeps a NaN as
+    // std::min(x, 255) does, and max(y, 0) turns it to 0 as std::max(0, y).
+    const __m128 c = _mm_mul_ps(_mm_loadu_ps(a + 4), _mm_set1_ps(inv));
+    const __m128 clamped = _mm_max_ps(_mm_min_ps(_mm_set1_ps(255.0f), c), _mm_setzero_ps());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p.c), _mm_cvttps_epi32(_mm_mul_ps(clamped, _mm_set1_ps(65536.0f))));
+#else
     for (int k = 0; k < 4; ++k) {
         const RwReal c = std::max(0.0f, std::min(a[4 + k] * inv, 255.0f));
         p.c[k] = static_cast<RwInt32>(c * 65536.0f);
     }
+#endif
     return p;
 }
 
