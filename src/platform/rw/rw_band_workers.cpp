@@ -1,19 +1,35 @@
 #include "platform/rw/rw_band_workers.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
+// Batches of one frame follow each other within a fraction of a
+// millisecond: a worker or a waiting caller looks this many times before it
+// sleeps, so that a batch does not wait for a thread to be woken.
+constexpr int kSpins = 20000;
+
+inline void Pause() {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
 class BandWorkers {
 public:
-    ~BandWorkers() { SetCount(1); }
+    ~BandWorkers() { SetCount(0); }
 
     void SetCount(int n) {
-        const int workers = n > 1 ? n - 1 : 0;
+        const int workers = n > 0 ? n : 0;
+        Wait();
         if (workers == static_cast<int>(m_threads.size())) return;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -23,16 +39,21 @@ public:
         for (std::thread& t : m_threads) t.join();
         m_threads.clear();
         m_stop = false;
-        // New workers wait for the next run, not the last one.
-        const std::uint64_t now = m_generation;
-        for (int i = 0; i < workers; ++i) m_threads.emplace_back([this, i, now] { Work(i + 1, now); });
+        // New workers wait for the next batch, not the last one.
+        std::uint64_t now = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            now = m_generation.load();
+        }
+        for (int i = 0; i < workers; ++i) m_threads.emplace_back([this, i, now] { Work(i, now); });
     }
 
     int Count() const { return static_cast<int>(m_threads.size()); }
 
-    void Run(RwBandFunction fn, void* data) {
-        const int bands = Count() + 1;
-        if (bands == 1) {
+    void Start(RwBandFunction fn, void* data) {
+        Wait();
+        const int bands = Count();
+        if (bands == 0) {
             fn(data, 0, 1);
             return;
         }
@@ -40,14 +61,17 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_fn = fn;
             m_data = data;
-            m_left = bands - 1;
             m_bands = bands;
-            ++m_generation;
+            m_left.store(bands, std::memory_order_release);
+            m_generation.fetch_add(1, std::memory_order_release);
         }
         m_go.notify_all();
-        fn(data, 0, bands);
+    }
+
+    void Wait() {
+        for (int i = 0; i < kSpins && m_left.load(std::memory_order_acquire) != 0; ++i) Pause();
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_left == 0; });
+        m_done.wait(lock, [this] { return m_left.load(std::memory_order_acquire) == 0; });
     }
 
 private:
@@ -56,11 +80,12 @@ private:
             RwBandFunction fn = nullptr;
             void* data = nullptr;
             int bands = 0;
+            for (int i = 0; i < kSpins && m_generation.load(std::memory_order_acquire) == seen; ++i) Pause();
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_go.wait(lock, [this, seen] { return m_stop || m_generation != seen; });
+                m_go.wait(lock, [this, seen] { return m_stop || m_generation.load(std::memory_order_acquire) != seen; });
                 if (m_stop) return;
-                seen = m_generation;
+                seen = m_generation.load(std::memory_order_acquire);
                 fn = m_fn;
                 data = m_data;
                 bands = m_bands;
@@ -69,9 +94,9 @@ private:
             bool last = false;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                last = --m_left == 0;
+                last = m_left.fetch_sub(1, std::memory_order_acq_rel) == 1;
             }
-            if (last) m_done.notify_one();
+            if (last) m_done.notify_all();
         }
     }
 
@@ -79,9 +104,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_go;
     std::condition_variable m_done;
-    std::uint64_t m_generation = 0;
-    int m_left = 0;
-    int m_bands = 1;
+    std::atomic<std::uint64_t> m_generation{0};
+    std::atomic<int> m_left{0};
+    int m_bands = 0;
     bool m_stop = false;
     RwBandFunction m_fn = nullptr;
     void* m_data = nullptr;
@@ -102,6 +127,10 @@ int RwBandWorkersCount() {
     return Workers().Count();
 }
 
-void RwBandWorkersRun(RwBandFunction fn, void* data) {
-    Workers().Run(fn, data);
+void RwBandWorkersStart(RwBandFunction fn, void* data) {
+    Workers().Start(fn, data);
+}
+
+void RwBandWorkersWait() {
+    Workers().Wait();
 }

@@ -1,12 +1,16 @@
 #pragma once
-// Worker threads for the software renderer's horizontal bands: a run hands
-// band 0 to the calling thread and bands 1..n-1 to the workers, and returns
-// when every band is done. The workers only draw; they never run game code.
+// Worker threads for the software renderer's horizontal bands: a batch hands
+// band k of n to worker k (n workers), and the caller goes on with its own
+// work until it waits for the batch. The workers only draw; they never run
+// game code.
 
 using RwBandFunction = void (*)(void* data, int band, int bands);
 
-// Keeps n - 1 workers (n of 1 or less: none, runs stay on the caller).
+// Keeps n workers (0: none). Waits for a batch in flight first.
 void RwBandWorkersSetCount(int n);
 int RwBandWorkersCount();
-// Calls fn(data, band, n) for every band of n = RwBandWorkersCount() + 1.
-void RwBandWorkersRun(RwBandFunction fn, void* data);
+// Starts fn(data, band, n) on every worker, after the batch before it has
+// ended; with no workers, runs fn(data, 0, 1) at once.
+void RwBandWorkersStart(RwBandFunction fn, void* data);
+// Returns when the batch in flight (if any) has ended.
+void RwBandWorkersWait();

@@ -1,6 +1,7 @@
 #include "platform/rw/rw_software_renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -699,61 +700,85 @@ struct FillJob {
     std::ptrdiff_t depthStride;
 };
 
-// Rows go to bands in strips of this many, dealt out in turn.
-constexpr RwInt64 kBandStrip = 8;
-
-// The job's rows that fall in band `band` of `bands`; band 0 of 1 is every
-// row. A row's span depends on nothing but its own edge values, so the
-// bands draw exactly the pixels one pass does.
-void DrawRows(const FillJob& job, int band, int bands) {
+// The job's rows from `top` to `bottom` (inclusive, clipped to its box). A
+// row's span depends on nothing but its own edge values, so rows drawn in
+// any split give exactly the pixels of one pass.
+void DrawRows(const FillJob& job, RwInt64 top, RwInt64 bottom) {
     const PixelBox& box = job.box;
+    const RwInt64 from = std::max(top, box.y0);
+    const RwInt64 to = std::min(bottom, box.y1);
+    if (from > to) return;
     SpanSetup setup = job.setup;
     setup.states = &job.states;
     EdgeWalk w = job.walk;
-    const RwInt64 strip = bands > 1 ? kBandStrip : box.y1 - box.y0 + 1;
-    const RwInt64 period = strip * bands;
-    // The band's first strip at or after the box's first row.
-    RwInt64 first = box.y0 / strip * strip;
-    first += ((band - (first / strip) % bands) + bands) % bands * strip;
-    for (RwInt64 y = first; y <= box.y1; y += period) {
-        const RwInt64 from = std::max(y, box.y0);
-        const RwInt64 to = std::min(y + strip - 1, box.y1);
-        for (int k = 0; k < 3; ++k) w.row[k] = job.walk.row[k] + job.walk.stepY[k] * (from - box.y0);
-        for (RwInt64 py = from; py <= to; ++py) {
-            RwInt64 lo = 0;
-            RwInt64 hi = 0;
-            RowSpan(w, box.x1 - box.x0, &lo, &hi);
-            if (lo <= hi) {
-                RwUInt8* row = job.colour + py * job.colourStride;
-                auto* zrow = job.depth != nullptr ? reinterpret_cast<RwReal*>(job.depth + py * job.depthStride) : nullptr;
-                const RwInt64 e[3] = {w.row[0] + w.stepX[0] * lo, w.row[1] + w.stepX[1] * lo,
-                                      w.row[2] + w.stepX[2] * lo};
-                RwReal attrs[kAttrs + 1];
-                AttributesAt(e, job.in, attrs);
-                const RwInt64 x = box.x0 + lo;
-                job.span(setup, attrs, hi - lo + 1, job.width - x, row + x * 4, zrow != nullptr ? zrow + x : nullptr);
-            }
-            for (int k = 0; k < 3; ++k) w.row[k] += w.stepY[k];
+    for (int k = 0; k < 3; ++k) w.row[k] = job.walk.row[k] + job.walk.stepY[k] * (from - box.y0);
+    for (RwInt64 py = from; py <= to; ++py) {
+        RwInt64 lo = 0;
+        RwInt64 hi = 0;
+        RowSpan(w, box.x1 - box.x0, &lo, &hi);
+        if (lo <= hi) {
+            RwUInt8* row = job.colour + py * job.colourStride;
+            auto* zrow = job.depth != nullptr ? reinterpret_cast<RwReal*>(job.depth + py * job.depthStride) : nullptr;
+            const RwInt64 e[3] = {w.row[0] + w.stepX[0] * lo, w.row[1] + w.stepX[1] * lo,
+                                  w.row[2] + w.stepX[2] * lo};
+            RwReal attrs[kAttrs + 1];
+            AttributesAt(e, job.in, attrs);
+            const RwInt64 x = box.x0 + lo;
+            job.span(setup, attrs, hi - lo + 1, job.width - x, row + x * 4, zrow != nullptr ? zrow + x : nullptr);
         }
+        for (int k = 0; k < 3; ++k) w.row[k] += w.stepY[k];
     }
 }
 
-// Triangles waiting for the band workers, in drawing order. Held only while
-// the renderer draws in bands; flushed before anything else touches the
-// pixels, and when full.
-constexpr std::size_t kPendingJobs = 2048;
-std::vector<FillJob> g_pending;
-std::size_t g_pendingCount = 0;
+// Triangles for the band workers, in drawing order, in two halves: the
+// workers draw one batch while the next fills the other half. Held only
+// while the renderer draws in bands; a full half goes to the workers, and
+// everything is drawn before anything else touches the pixels.
+constexpr std::size_t kBatchJobs = 512;
+std::vector<FillJob> g_pending;  // 2 * kBatchJobs while in bands
+std::size_t g_fillBase = 0;      // the half being filled
+std::size_t g_pendingCount = 0;  // its triangles
+RwInt64 g_pendingRows = 0;       // one past the lowest row they reach
 
-void DrawPendingBand(void* data, int band, int bands) {
-    const auto* jobs = static_cast<const FillJob*>(data);
-    for (std::size_t i = 0; i < g_pendingCount; ++i) DrawRows(jobs[i], band, bands);
+// Bands are strips of this many rows, taken by whichever worker is free
+// next, so that a worker slowed by another program holds no one up.
+constexpr RwInt64 kBandStrip = 16;
+
+// The batch the workers draw, untouched by the caller until they are done.
+struct Batch {
+    const FillJob* jobs;
+    std::size_t count;
+    RwInt64 strips;
+    std::atomic<RwInt64> next;  // the next strip to take
+};
+Batch g_inFlight{nullptr, 0, 0, {0}};
+
+void DrawBatchStrips(void* data, int, int) {
+    Batch& batch = *static_cast<Batch*>(data);
+    for (RwInt64 strip = batch.next++; strip < batch.strips; strip = batch.next++) {
+        const RwInt64 top = strip * kBandStrip;
+        for (std::size_t i = 0; i < batch.count; ++i) DrawRows(batch.jobs[i], top, top + kBandStrip - 1);
+    }
+}
+
+// Hands the half being filled to the workers (after the batch before it)
+// and goes on in the other half.
+void StartBatch() {
+    if (g_pendingCount == 0) return;
+    RwBandWorkersWait();
+    g_inFlight.jobs = g_pending.data() + g_fillBase;
+    g_inFlight.count = g_pendingCount;
+    g_inFlight.strips = (g_pendingRows + kBandStrip - 1) / kBandStrip;
+    g_inFlight.next = 0;
+    RwBandWorkersStart(&DrawBatchStrips, &g_inFlight);
+    g_fillBase = g_fillBase == 0 ? kBatchJobs : 0;
+    g_pendingCount = 0;
+    g_pendingRows = 0;
 }
 
 void FlushPending() {
-    if (g_pendingCount == 0) return;
-    RwBandWorkersRun(&DrawPendingBand, g_pending.data());
-    g_pendingCount = 0;
+    StartBatch();
+    RwBandWorkersWait();
 }
 
 void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b, const RwSoftwareVertex* c,
@@ -770,7 +795,7 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
     }
     const bool banded = RwBandWorkersCount() > 0;
     FillJob single;
-    FillJob& job = banded ? g_pending[g_pendingCount] : single;
+    FillJob& job = banded ? g_pending[g_fillBase + g_pendingCount] : single;
     job.states = ReadPixelStates(texture);
     const PixelStates& s = job.states;
     job.in = PrepareInterpolants(t);
@@ -812,10 +837,11 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
         }
     }
     if (!banded) {
-        DrawRows(job, 0, 1);
+        DrawRows(job, box.y0, box.y1);
         return;
     }
-    if (++g_pendingCount == g_pending.size()) FlushPending();
+    g_pendingRows = std::max(g_pendingRows, box.y1 + 1);
+    if (++g_pendingCount == kBatchJobs) StartBatch();
 }
 
 // Signed distance inside clip plane p (0 near, 1 far, 2..5 guard band).
@@ -1063,9 +1089,14 @@ void RwSoftwareSetRendererSettings(const RwSoftwareRendererSettings& settings) {
     FlushPending();
     g_settings = settings;
     g_settings.threads = std::clamp(settings.threads, 1, rwSOFTWAREMAXTHREADS);
-    RwBandWorkersSetCount(g_settings.threads);
+    // Threads beyond the first draw the bands; the first goes on with the
+    // frame meanwhile.
+    RwBandWorkersSetCount(g_settings.threads > 1 ? g_settings.threads : 0);
+    g_fillBase = 0;
+    g_pendingCount = 0;
+    g_pendingRows = 0;
     if (g_settings.threads > 1) {
-        g_pending.resize(kPendingJobs);
+        g_pending.resize(2 * kBatchJobs);
     } else {
         g_pending = std::vector<FillJob>();
     }

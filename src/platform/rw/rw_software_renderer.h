@@ -75,11 +75,13 @@ RwSoftwareTexture RwSoftwareTextureFromStates(const RwRaster* raster);
 // How the fill works. Spans are shaded four pixels at a time where the
 // processor has the instructions for it; the pixel-at-a-time path gives the
 // very same pixels (turning quads off is for comparing the two). With more
-// than one thread, triangles are queued and drawn in horizontal bands by
-// worker threads, each band in drawing order, which gives the pixels of one
-// thread; the queue is drawn before the camera's update ends, before a
-// clear or a show of a raster, before a raster goes or takes new pixels, and
-// when it is full. One thread (the default) draws every triangle at once.
+// than one thread, that many worker threads draw the triangles in
+// horizontal bands, each band in drawing order, which gives the pixels of
+// one thread, while the caller goes on: triangles are queued in batches, a
+// full batch goes to the workers, and everything queued is drawn before the
+// camera's update ends, before a clear or a show of a raster, and before a
+// raster goes or takes new pixels. One thread (the default) draws every
+// triangle at once.
 constexpr int rwSOFTWAREMAXTHREADS = 16;
 struct RwSoftwareRendererSettings {
     bool quadSpans = true;

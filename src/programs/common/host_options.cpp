@@ -176,7 +176,7 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
     s += " (default: 256);\n"
          "                     a level whose memory block does not fit does not load\n"
          "  --net-port N       UDP port a hosting console binds, 0: any free one (default: 2000)\n"
-         "  --render-threads N draw frames in N horizontal bands on threads of their own, 1 to ";
+         "  --render-threads N draw frames in horizontal bands on N threads of their own, 1 to ";
     s += std::to_string(rwSOFTWAREMAXTHREADS);
     s += "\n"
          "                     (default: 1; the pictures are the same)\n"

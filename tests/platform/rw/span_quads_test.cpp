@@ -84,7 +84,8 @@ protected:
         const RwUInt32 filters[] = {rwFILTERNEAREST, rwFILTERLINEAR, rwFILTERMIPNEAREST, rwFILTERLINEARMIPLINEAR};
         RwCameraBeginUpdate(testCamera.camera);
         RwSoftwareCameraVertex v[3] = {};
-        for (int n = 0; n < 300; ++n) {
+        // More triangles than a batch of the band workers.
+        for (int n = 0; n < 700; ++n) {
             RwRenderStateSet(rwRENDERSTATEZTESTENABLE, Word(pick(4) != 0));
             RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, Word(pick(4) != 0));
             RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, Word(pick(2)));
