@@ -32,6 +32,7 @@
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_file_functions.h"
 #include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_software_renderer.h"
 #include "render/frame_renderer.h"
 #include "render/host_view.h"
 
@@ -160,6 +161,26 @@ void BM_DemoRenderFrame(benchmark::State& state) {
     FramesPerSecond(state);
 }
 
+// The same frame drawn in horizontal bands by the renderer's worker threads
+// (the argument: threads in all), which give the pixels of one thread.
+void BM_DemoRenderFrameBands(benchmark::State& state) {
+    DemoScene& scene = Scene();
+    if (!scene.ready) {
+        state.SkipWithError("the demo level is not loaded");
+        return;
+    }
+    const RwSoftwareRendererSettings saved = RwSoftwareGetRendererSettings();
+    RwSoftwareRendererSettings banded = saved;
+    banded.threads = static_cast<int>(state.range(0));
+    RwSoftwareSetRendererSettings(banded);
+    for (auto _ : state) {
+        RenderFrame(0);
+        benchmark::ClobberMemory();
+    }
+    RwSoftwareSetRendererSettings(saved);
+    FramesPerSecond(state);
+}
+
 void BM_DemoPlainWorldRender(benchmark::State& state) {
     DemoScene& scene = Scene();
     if (!scene.ready) {
@@ -211,3 +232,4 @@ BENCHMARK(BM_DemoMesaFrame)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_DemoPlainWorldRender)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoRenderFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoRenderFrameBands)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();

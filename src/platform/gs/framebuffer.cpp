@@ -25,6 +25,17 @@ void Framebuffer::SetPixel(int x, int y, GsRgba colour) {
     m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)] = colour;
 }
 
+static_assert(sizeof(GsRgba) == 4, "rows are copied as bytes");
+
+void Framebuffer::SetRow(int y, const std::uint8_t* rgba, int count) {
+    if (y < 0 || y >= m_height || count <= 0) {
+        return;
+    }
+    const int n = count < m_width ? count : m_width;
+    std::memcpy(&m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width)], rgba,
+                static_cast<std::size_t>(n) * sizeof(GsRgba));
+}
+
 void Framebuffer::Clear(GsRgba colour) {
     for (GsRgba& p : m_pixels) {
         p = colour;

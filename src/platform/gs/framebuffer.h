@@ -25,6 +25,9 @@ public:
     // Outside the frame, reads give transparent black and writes do nothing.
     GsRgba Pixel(int x, int y) const;
     void SetPixel(int x, int y, GsRgba colour);
+    // Writes count RGBA pixels (4 bytes each) into row y from column 0, as
+    // far as the row reaches.
+    void SetRow(int y, const std::uint8_t* rgba, int count);
     void Clear(GsRgba colour);
     const GsRgba* Data() const { return m_pixels.data(); }
 

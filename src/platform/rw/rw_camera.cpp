@@ -174,6 +174,7 @@ RwCamera* RwCameraSetProjection(RwCamera* camera, RwCameraProjection projection)
 }
 
 RwCamera* RwCameraClear(RwCamera* camera, const RwRGBA* colour, RwInt32 clearMode) {
+    RwSoftwareFlush();  // triangles queued for the band workers land first
     RwDrawRecordAdd(RwDrawRecord{rwDRAWCLEAR, clearMode, 0, camera, nullptr});
     RwRaster* image = camera->frameBuffer;
     if ((clearMode & rwCAMERACLEARIMAGE) != 0 && image != nullptr && image->pixels != nullptr && colour != nullptr) {
@@ -213,6 +214,7 @@ RwCamera* RwCameraBeginUpdate(RwCamera* camera) {
 }
 
 RwCamera* RwCameraEndUpdate(RwCamera* camera) {
+    RwSoftwareFlush();
     if (camera == nullptr || !camera->inUpdate) {
         return nullptr;
     }
@@ -225,6 +227,7 @@ RwCamera* RwCameraEndUpdate(RwCamera* camera) {
 }
 
 RwCamera* RwCameraShowRaster(RwCamera* camera, void*, RwUInt32 flags) {
+    RwSoftwareFlush();
     if (camera == nullptr) {
         return nullptr;
     }
@@ -246,10 +249,7 @@ RwCamera* RwCameraShowRaster(RwCamera* camera, void*, RwUInt32 flags) {
     const RwInt32 w = raster->width < display.Width() ? raster->width : display.Width();
     const RwInt32 h = raster->height < display.Height() ? raster->height : display.Height();
     for (RwInt32 y = 0; y < h; ++y) {
-        const RwUInt8* row = raster->pixels + y * raster->stride;
-        for (RwInt32 x = 0; x < w; ++x) {
-            display.SetPixel(x, y, GsRgba{row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]});
-        }
+        display.SetRow(y, raster->pixels + y * raster->stride, w);
     }
     RwDrawRecordAdd(RwDrawRecord{rwDRAWSHOWRASTER, static_cast<RwInt32>(flags), 0, camera, nullptr});
     flip();

@@ -5,6 +5,7 @@
 
 #include "platform/rw/rw_image.h"
 #include "platform/rw/rw_memory.h"
+#include "platform/rw/rw_software_renderer.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ RwRaster* RwRasterCreate(RwInt32 width, RwInt32 height, RwInt32 depth, RwInt32 f
 }
 
 bool RwRasterDestroy(RwRaster* raster) {
+    RwSoftwareFlush();  // no queued triangle may draw into or read from it afterwards
     if (raster == nullptr) {
         return false;
     }
@@ -80,6 +82,7 @@ RwRaster* RwRasterSubRaster(RwRaster* raster, RwRaster* parent, const RwRect* re
 }
 
 RwRaster* RwRasterSetFromImage(RwRaster* raster, const RwImage* image) {
+    RwSoftwareFlush();
     if (raster == nullptr || image == nullptr || raster->pixels == nullptr || image->pixels == nullptr) {
         return nullptr;
     }

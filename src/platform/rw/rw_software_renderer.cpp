@@ -1,16 +1,19 @@
 #include "platform/rw/rw_software_renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_geometry.h"
 #include "platform/rw/rp_material.h"
 #include "platform/rw/rp_uv_anim.h"
 #include "platform/rw/rp_world.h"
+#include "platform/rw/rw_band_workers.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_frame.h"
@@ -32,6 +35,7 @@ constexpr RwReal kMaxScreen = 1.0e6f;
 
 RwSoftwareAtomicLightsSelect g_lightsSelect = nullptr;
 RwSoftwareFillObserver g_fillObserver = nullptr;
+RwSoftwareRendererSettings g_settings;
 
 RwReal Factor(RwInt32 blend, RwReal src, RwReal srcA, RwReal dst, RwReal dstA) {
     switch (blend) {
@@ -255,6 +259,7 @@ struct SpanSetup {
     RwSoftwareTexels texels;
     bool zTest;
     bool zWrite;
+    bool quads;  // runs may be shaded four pixels at a time
 };
 
 RwUInt32 Channel(RwReal value) {
@@ -276,31 +281,325 @@ struct RunPoint {
     RwInt32 c[4];
 };
 
-inline RunPoint PointAt(const RwReal* a, const RwSoftwareTexels& texels, bool textured) {
+[[gnu::always_inline]] inline RunPoint PointAt(const RwReal* a, const RwSoftwareTexels& texels, bool textured) {
     const RwReal inv = a[0] != 0.0f ? 1.0f / a[0] : 0.0f;
     RunPoint p{};
     if (textured) {
         p.u = RwSoftwareTexelFixed(a[2] * inv, texels.scaleU);
         p.v = RwSoftwareTexelFixed(a[3] * inv, texels.scaleV);
     }
+#if defined(__SSE2__)
+    // The same clamps lane by lane, NaN included: min(255, x) keeps a NaN as
+    // std::min(x, 255) does, and max(y, 0) turns it to 0 as std::max(0, y).
+    const __m128 c = _mm_mul_ps(_mm_loadu_ps(a + 4), _mm_set1_ps(inv));
+    const __m128 clamped = _mm_max_ps(_mm_min_ps(_mm_set1_ps(255.0f), c), _mm_setzero_ps());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p.c), _mm_cvttps_epi32(_mm_mul_ps(clamped, _mm_set1_ps(65536.0f))));
+#else
     for (int k = 0; k < 4; ++k) {
         const RwReal c = std::max(0.0f, std::min(a[4 + k] * inv, 255.0f));
         p.c[k] = static_cast<RwInt32>(c * 65536.0f);
     }
+#endif
     return p;
 }
 
+// x / len, truncated, for a span's last run (shorter than kRun): by
+// constants, which need no division instruction.
+template <typename I>
+[[gnu::always_inline]] inline I DivideByRun(I x, RwInt64 len) {
+    static_assert(kRun == 8);
+    switch (len) {
+        case 1: return x;
+        case 2: return x / 2;
+        case 3: return x / 3;
+        case 4: return x / 4;
+        case 5: return x / 5;
+        case 6: return x / 6;
+        case 7: return x / 7;
+        default: return x / static_cast<I>(len);
+    }
+}
+
+// A run's stepping: texture position, colours, 1/depth and z/depth at its
+// first pixel, and their steps a pixel.
+struct RunSteps {
+    std::int64_t u;
+    std::int64_t v;
+    std::int64_t du;
+    std::int64_t dv;
+    RwInt32 c[4];
+    RwInt32 dc[4];
+    RwReal q;
+    RwReal zq;
+    RwReal dq;
+    RwReal dzq;
+};
+
+// Pixels [n, end) of a span, one at a time.
+template <TexelMode T, BlendMode B, bool AlphaTest, bool Depth>
+inline void ShadePixels(const PixelStates& s, const RwSoftwareTexels& texels, bool zTest, bool zWrite, RunSteps& r,
+                        RwInt64 n, RwInt64 end, RwUInt8* screen, RwReal* depth) {
+    constexpr bool kTextured = T != TexelMode::None;
+    for (; n < end; ++n) {
+        bool draw = true;
+        RwReal z = 0.0f;
+        if constexpr (Depth) {
+            z = r.q != 0.0f ? r.zq / r.q : 0.0f;
+            draw = !(zTest && z > depth[n]);
+        }
+        if (draw) {
+            // Channels in 1/256 steps, then times the texel.
+            RwUInt32 colour[4];
+            for (int k = 0; k < 4; ++k) colour[k] = static_cast<RwUInt32>(r.c[k]) >> 8;
+            if constexpr (kTextured) {
+                const RwUInt32 texel = T == TexelMode::Linear ? RwSoftwareFetchLinear(texels, r.u, r.v)
+                                                              : RwSoftwareFetchNearest(texels, r.u, r.v);
+                for (int k = 0; k < 4; ++k) {
+                    colour[k] = (colour[k] * ((texel >> (8 * k)) & 255u) + 32640u) / 65280u;
+                }
+            } else {
+                for (int k = 0; k < 4; ++k) colour[k] = (colour[k] + 128u) >> 8;
+            }
+            const RwUInt32 alpha = colour[3];
+            bool pass = true;
+            if constexpr (AlphaTest) {
+                pass = AlphaPasses(s.alphaFunction, static_cast<RwInt32>(alpha), s.alphaRef);
+            }
+            if (pass) {
+                RwUInt8* pixel = screen + n * 4;
+                RwUInt32 out = 0;
+                bool write = true;
+                if constexpr (B == BlendMode::Opaque) {
+                    out = colour[0] | colour[1] << 8 | colour[2] << 16 | alpha << 24;
+                } else if constexpr (B == BlendMode::Alpha) {
+                    if (alpha == 255) {
+                        // Covers the screen: nothing of it to read.
+                        out = colour[0] | colour[1] << 8 | colour[2] << 16 | 255u << 24;
+                    } else if (alpha != 0) {
+                        RwUInt32 present = 0;
+                        std::memcpy(&present, pixel, 4);
+                        const RwUInt32 keep = 255u - alpha;
+                        for (int k = 0; k < 3; ++k) {
+                            const RwUInt32 d = (present >> (8 * k)) & 0xFFu;
+                            out |= ((colour[k] * alpha + d * keep + 127u) / 255u) << (8 * k);
+                        }
+                        out |= std::max(alpha, present >> 24) << 24;
+                    } else {
+                        write = false;
+                    }
+                } else {
+                    const RwReal sa = static_cast<RwReal>(alpha) / 255.0f;
+                    const RwReal da = pixel[3] / 255.0f;
+                    for (int k = 0; k < 3; ++k) {
+                        const RwReal d = pixel[k] / 255.0f;
+                        const RwReal cf = static_cast<RwReal>(colour[k]) / 255.0f;
+                        out |= Channel((cf * Factor(s.srcBlend, cf, sa, d, da) + d * Factor(s.dstBlend, cf, sa, d, da)) *
+                                       255.0f)
+                               << (8 * k);
+                    }
+                    out |= Channel(std::fmax(sa, da) * 255.0f) << 24;
+                }
+                if (write) std::memcpy(pixel, &out, 4);
+                if constexpr (Depth) {
+                    if (zWrite) depth[n] = z;
+                }
+            }
+        }
+        r.q += r.dq;
+        r.zq += r.dzq;
+        r.u += r.du;
+        r.v += r.dv;
+        for (int k = 0; k < 4; ++k) r.c[k] += r.dc[k];
+    }
+}
+
+#if defined(__SSE2__)
+// Four pixels at a time, with the very figures of ShadePixels: the integer
+// steps are exact in any order, and depth comes from the same float sums
+// divided lane by lane. Channels are 16-bit lanes, two pixels a register.
+namespace quad {
+
+// y / 255 for y in 0..65535.
+inline __m128i Div255(__m128i y) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(y, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// (colour * texel + 32640) / 65280 for colour 0..65280 and texel 0..255:
+// divided by 256 first, with colour split into its high and low bytes so
+// that every sum fits 16 bits.
+inline __m128i Modulate(__m128i colour, __m128i texel) {
+    const __m128i high = _mm_srli_epi16(colour, 8);
+    const __m128i low = _mm_and_si128(colour, _mm_set1_epi16(255));
+    const __m128i lowPart = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(texel, low), _mm_set1_epi16(128)), 8);
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(texel, high), lowPart), _mm_set1_epi16(127));
+    return Div255(sum);
+}
+
+// Two pixels' colours (1/65536 steps, below 2^24) as 16-bit channels in 1/256 steps.
+inline __m128i Channels(__m128i a, __m128i b) {
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 8), 16), _mm_srai_epi32(_mm_slli_epi32(b, 8), 16));
+}
+
+// The source over the screen by its alpha, two pixels: alpha 255 gives the
+// source and alpha 0 the screen, as the per-pixel blend does; the alpha
+// channel keeps the larger of the two.
+inline __m128i Over(__m128i source, __m128i present) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, 0xFF), 0xFF);
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(source, alpha), _mm_mullo_epi16(present, keep)),
+                                      _mm_set1_epi16(127));
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    return _mm_or_si128(_mm_andnot_si128(alphaLanes, Div255(sum)),
+                        _mm_and_si128(alphaLanes, _mm_max_epi16(alpha, present)));
+}
+
+// Lanes whose alpha (0..255, a 32-bit lane a pixel) passes the test.
+inline __m128i AlphaPasses(std::uintptr_t function, __m128i alpha, __m128i ref) {
+    const __m128i all = _mm_set1_epi32(-1);
+    switch (function) {
+        case rwALPHATESTFUNCTIONNEVER: return _mm_setzero_si128();
+        case rwALPHATESTFUNCTIONLESS: return _mm_cmplt_epi32(alpha, ref);
+        case rwALPHATESTFUNCTIONEQUAL: return _mm_cmpeq_epi32(alpha, ref);
+        case rwALPHATESTFUNCTIONLESSEQUAL: return _mm_xor_si128(_mm_cmpgt_epi32(alpha, ref), all);
+        case rwALPHATESTFUNCTIONGREATER: return _mm_cmpgt_epi32(alpha, ref);
+        case rwALPHATESTFUNCTIONNOTEQUAL: return _mm_xor_si128(_mm_cmpeq_epi32(alpha, ref), all);
+        case rwALPHATESTFUNCTIONGREATEREQUAL: return _mm_xor_si128(_mm_cmplt_epi32(alpha, ref), all);
+        default: return all;
+    }
+}
+
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+inline __m128i Lanes(std::uint32_t first, std::uint32_t step) {
+    return _mm_setr_epi32(static_cast<int>(first), static_cast<int>(first + step), static_cast<int>(first + 2 * step),
+                          static_cast<int>(first + 3 * step));
+}
+
+}  // namespace quad
+
+// True when a run can be shaded four pixels at a time: every blend but the
+// general one, and texture positions that 32-bit lanes hold exactly.
+template <TexelMode T, BlendMode B>
+inline bool QuadRun(bool quads, const RwSoftwareTexels& texels, const RunSteps& r) {
+    if constexpr (B == BlendMode::General) {
+        return false;
+    } else if constexpr (T == TexelMode::None) {
+        return quads;
+    } else {
+        return quads && RwSoftwareQuadFits(texels.foldU, r.u, r.du) && RwSoftwareQuadFits(texels.foldV, r.v, r.dv);
+    }
+}
+
+// One run (len pixels, at most kRun) at screen and depth, four at a time.
+// The last group may reach past the run, never past the row: its lanes
+// beyond the run read the screen and depth and write them back as they were.
+template <TexelMode T, BlendMode B, bool AlphaTest, bool Depth>
+inline void ShadeQuads(const PixelStates& s, const RwSoftwareTexels& texels, bool zTest, bool zWrite,
+                       const RunSteps& r, RwInt64 len, RwUInt8* pixels, RwReal* depths) {
+    // The same float sums as the pixel loop's, one a pixel.
+    __m128 qs[2] = {};
+    __m128 zqs[2] = {};
+    if constexpr (Depth) {
+        RwReal q[kRun];
+        RwReal zq[kRun];
+        q[0] = r.q;
+        zq[0] = r.zq;
+        for (int i = 1; i < kRun; ++i) {
+            q[i] = q[i - 1] + r.dq;
+            zq[i] = zq[i - 1] + r.dzq;
+        }
+        qs[0] = _mm_setr_ps(q[0], q[1], q[2], q[3]);
+        qs[1] = _mm_setr_ps(q[4], q[5], q[6], q[7]);
+        zqs[0] = _mm_setr_ps(zq[0], zq[1], zq[2], zq[3]);
+        zqs[1] = _mm_setr_ps(zq[4], zq[5], zq[6], zq[7]);
+    }
+    const auto du = static_cast<std::uint32_t>(r.du);
+    const auto dv = static_cast<std::uint32_t>(r.dv);
+    __m128i u = quad::Lanes(static_cast<std::uint32_t>(r.u), du);
+    __m128i v = quad::Lanes(static_cast<std::uint32_t>(r.v), dv);
+    const __m128i du4 = _mm_set1_epi32(static_cast<int>(4 * du));
+    const __m128i dv4 = _mm_set1_epi32(static_cast<int>(4 * dv));
+    __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.c));
+    const __m128i dc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.dc));
+    const __m128i ref = _mm_set1_epi32(s.alphaRef);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    for (RwInt64 g = 0; g < len; g += 4) {
+        // The lanes of the run.
+        __m128i mask = _mm_cmplt_epi32(lane, _mm_set1_epi32(static_cast<int>(len - g)));
+        __m128 z = _mm_setzero_ps();
+        if constexpr (Depth) {
+            const __m128 q = qs[g / 4];
+            z = _mm_and_ps(_mm_div_ps(zqs[g / 4], q), _mm_cmpneq_ps(q, _mm_setzero_ps()));
+            if (zTest) mask = _mm_and_si128(mask, _mm_castps_si128(_mm_cmpngt_ps(z, _mm_loadu_ps(depths + g))));
+        }
+        const __m128i c1 = _mm_add_epi32(colour, dc);
+        const __m128i c2 = _mm_add_epi32(c1, dc);
+        const __m128i c3 = _mm_add_epi32(c2, dc);
+        const __m128i lo = quad::Channels(colour, c1);
+        const __m128i hi = quad::Channels(c2, c3);
+        colour = _mm_add_epi32(c3, dc);
+        __m128i shadedLo;
+        __m128i shadedHi;
+        if constexpr (T == TexelMode::None) {
+            const __m128i half = _mm_set1_epi16(128);
+            shadedLo = _mm_srli_epi16(_mm_add_epi16(lo, half), 8);
+            shadedHi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
+        } else {
+            const RwSoftwareTexelQuad texel = T == TexelMode::Linear ? RwSoftwareFetchLinear4(texels, u, v)
+                                                                     : RwSoftwareFetchNearest4(texels, u, v);
+            shadedLo = quad::Modulate(lo, texel.lo);
+            shadedHi = quad::Modulate(hi, texel.hi);
+            u = _mm_add_epi32(u, du4);
+            v = _mm_add_epi32(v, dv4);
+        }
+        __m128i out = _mm_packus_epi16(shadedLo, shadedHi);
+        if constexpr (AlphaTest) {
+            mask = _mm_and_si128(mask, quad::AlphaPasses(s.alphaFunction, _mm_srli_epi32(out, 24), ref));
+        }
+        auto* at = reinterpret_cast<__m128i*>(pixels + g * 4);
+        bool whole = _mm_movemask_epi8(mask) == 0xFFFF;
+        if constexpr (B == BlendMode::Alpha) {
+            // Covering pixels do not read the screen.
+            whole = whole && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(out, opaque), opaque)) == 0xFFFF;
+        }
+        if (whole) {
+            _mm_storeu_si128(at, out);
+        } else {
+            const __m128i present = _mm_loadu_si128(at);
+            if constexpr (B == BlendMode::Alpha) {
+                const __m128i zero = _mm_setzero_si128();
+                out = _mm_packus_epi16(quad::Over(shadedLo, _mm_unpacklo_epi8(present, zero)),
+                                       quad::Over(shadedHi, _mm_unpackhi_epi8(present, zero)));
+            }
+            _mm_storeu_si128(at, quad::Select(mask, out, present));
+        }
+        if constexpr (Depth) {
+            if (zWrite) {
+                const __m128 m = _mm_castsi128_ps(mask);
+                _mm_storeu_ps(depths + g, _mm_or_ps(_mm_and_ps(m, z), _mm_andnot_ps(m, _mm_loadu_ps(depths + g))));
+            }
+        }
+    }
+}
+#endif
+
 // One span of a row. Depth is divided out at every pixel, texture position
 // and colours at every kRun pixels; the texel is read in integers, and the
-// screen only where the blend needs it. Everything the loop uses is held in
-// locals: the writes to the screen could otherwise alias it.
+// screen only where the blend needs it. Runs go four pixels at a time where
+// they can, else one at a time, with the same figures. Everything the loop
+// uses is held in locals: the writes to the screen could otherwise alias it.
 template <TexelMode T, BlendMode B, bool AlphaTest, bool Depth>
-void DrawSpan(const SpanSetup& setup, RwReal* start, RwInt64 count, RwUInt8* screen, RwReal* depth) {
+void DrawSpan(const SpanSetup& setup, RwReal* start, RwInt64 count, [[maybe_unused]] RwInt64 room, RwUInt8* screen,
+              RwReal* depth) {
     constexpr bool kTextured = T != TexelMode::None;
     const PixelStates s = *setup.states;
     const RwSoftwareTexels texels = setup.texels;
     const bool zTest = setup.zTest;
     const bool zWrite = setup.zWrite;
+    [[maybe_unused]] const bool quads = setup.quads;
     RwReal a[kAttrs + 1];
     RwReal step[kAttrs + 1];
     for (int k = 0; k <= kAttrs; ++k) {
@@ -310,104 +609,42 @@ void DrawSpan(const SpanSetup& setup, RwReal* start, RwInt64 count, RwUInt8* scr
     RunPoint from = PointAt(a, texels, kTextured);
     for (RwInt64 n = 0; n < count;) {
         const RwInt64 len = std::min(kRun, count - n);
-        RwReal q = a[0];
-        RwReal zq = a[1];
+        RunSteps r{};
+        r.q = a[0];
+        r.zq = a[1];
+        r.dq = step[0];
+        r.dzq = step[1];
         for (int k = 0; k <= kAttrs; ++k) a[k] += step[k] * static_cast<RwReal>(len);
         const RunPoint to = PointAt(a, texels, kTextured);
-        std::int64_t u = from.u;
-        std::int64_t v = from.v;
+        r.u = from.u;
+        r.v = from.v;
         // Whole runs step by a shift; only a span's last run divides.
-        std::int64_t du = 0;
-        std::int64_t dv = 0;
-        RwInt32 c[4];
-        RwInt32 dc[4];
         if (len == kRun) {
-            du = (to.u - from.u) >> kRunShift;
-            dv = (to.v - from.v) >> kRunShift;
-            for (int k = 0; k < 4; ++k) dc[k] = (to.c[k] - from.c[k]) >> kRunShift;
+            r.du = (to.u - from.u) >> kRunShift;
+            r.dv = (to.v - from.v) >> kRunShift;
+            for (int k = 0; k < 4; ++k) r.dc[k] = (to.c[k] - from.c[k]) >> kRunShift;
         } else {
-            du = (to.u - from.u) / len;
-            dv = (to.v - from.v) / len;
-            for (int k = 0; k < 4; ++k) dc[k] = (to.c[k] - from.c[k]) / static_cast<RwInt32>(len);
+            r.du = DivideByRun(to.u - from.u, len);
+            r.dv = DivideByRun(to.v - from.v, len);
+            for (int k = 0; k < 4; ++k) r.dc[k] = DivideByRun(to.c[k] - from.c[k], len);
         }
-        for (int k = 0; k < 4; ++k) c[k] = from.c[k];
-        for (RwInt64 end = n + len; n < end; ++n) {
-            bool draw = true;
-            RwReal z = 0.0f;
-            if constexpr (Depth) {
-                z = q != 0.0f ? zq / q : 0.0f;
-                draw = !(zTest && z > depth[n]);
-            }
-            if (draw) {
-                // Channels in 1/256 steps, then times the texel.
-                RwUInt32 colour[4];
-                for (int k = 0; k < 4; ++k) colour[k] = static_cast<RwUInt32>(c[k]) >> 8;
-                if constexpr (kTextured) {
-                    const RwUInt32 texel = T == TexelMode::Linear ? RwSoftwareFetchLinear(texels, u, v)
-                                                                  : RwSoftwareFetchNearest(texels, u, v);
-                    for (int k = 0; k < 4; ++k) {
-                        colour[k] = (colour[k] * ((texel >> (8 * k)) & 255u) + 32640u) / 65280u;
-                    }
-                } else {
-                    for (int k = 0; k < 4; ++k) colour[k] = (colour[k] + 128u) >> 8;
-                }
-                const RwUInt32 alpha = colour[3];
-                bool pass = true;
-                if constexpr (AlphaTest) {
-                    pass = AlphaPasses(s.alphaFunction, static_cast<RwInt32>(alpha), s.alphaRef);
-                }
-                if (pass) {
-                    RwUInt8* pixel = screen + n * 4;
-                    RwUInt32 out = 0;
-                    bool write = true;
-                    if constexpr (B == BlendMode::Opaque) {
-                        out = colour[0] | colour[1] << 8 | colour[2] << 16 | alpha << 24;
-                    } else if constexpr (B == BlendMode::Alpha) {
-                        if (alpha == 255) {
-                            // Covers the screen: nothing of it to read.
-                            out = colour[0] | colour[1] << 8 | colour[2] << 16 | 255u << 24;
-                        } else if (alpha != 0) {
-                            RwUInt32 present = 0;
-                            std::memcpy(&present, pixel, 4);
-                            const RwUInt32 keep = 255u - alpha;
-                            for (int k = 0; k < 3; ++k) {
-                                const RwUInt32 d = (present >> (8 * k)) & 0xFFu;
-                                out |= ((colour[k] * alpha + d * keep + 127u) / 255u) << (8 * k);
-                            }
-                            out |= std::max(alpha, present >> 24) << 24;
-                        } else {
-                            write = false;
-                        }
-                    } else {
-                        const RwReal sa = static_cast<RwReal>(alpha) / 255.0f;
-                        const RwReal da = pixel[3] / 255.0f;
-                        for (int k = 0; k < 3; ++k) {
-                            const RwReal d = pixel[k] / 255.0f;
-                            const RwReal cf = static_cast<RwReal>(colour[k]) / 255.0f;
-                            out |= Channel((cf * Factor(s.srcBlend, cf, sa, d, da) +
-                                            d * Factor(s.dstBlend, cf, sa, d, da)) *
-                                           255.0f)
-                                   << (8 * k);
-                        }
-                        out |= Channel(std::fmax(sa, da) * 255.0f) << 24;
-                    }
-                    if (write) std::memcpy(pixel, &out, 4);
-                    if constexpr (Depth) {
-                        if (zWrite) depth[n] = z;
-                    }
-                }
-            }
-            q += step[0];
-            zq += step[1];
-            u += du;
-            v += dv;
-            for (int k = 0; k < 4; ++k) c[k] += dc[k];
+        for (int k = 0; k < 4; ++k) r.c[k] = from.c[k];
+#if defined(__SSE2__)
+        if (n + ((len + 3) & ~RwInt64{3}) <= room && QuadRun<T, B>(quads, texels, r)) {
+            ShadeQuads<T, B, AlphaTest, Depth>(s, texels, zTest, zWrite, r, len, screen + n * 4,
+                                               Depth ? depth + n : nullptr);
+            n += len;
+            from = to;
+            continue;
         }
+#endif
+        ShadePixels<T, B, AlphaTest, Depth>(s, texels, zTest, zWrite, r, n, n + len, screen, depth);
+        n += len;
         from = to;
     }
 }
 
-using SpanFunction = void (*)(const SpanSetup&, RwReal*, RwInt64, RwUInt8*, RwReal*);
+using SpanFunction = void (*)(const SpanSetup&, RwReal*, RwInt64, RwInt64, RwUInt8*, RwReal*);
 
 template <TexelMode T, BlendMode B, bool AlphaTest>
 SpanFunction ChooseByDepth(bool zTest) {
@@ -447,6 +684,103 @@ void AttributesAt(const RwInt64* e, const Interpolants& in, RwReal* a) {
     }
 }
 
+// A triangle made ready for its rows, everything by value, so that its rows
+// can be drawn later and band by band.
+struct FillJob {
+    PixelStates states;
+    SpanSetup setup;
+    Interpolants in;
+    EdgeWalk walk;  // at the box's first row
+    PixelBox box;
+    SpanFunction span;
+    RwUInt8* colour;
+    std::ptrdiff_t colourStride;
+    RwInt64 width;
+    RwUInt8* depth;  // null: no depth buffer
+    std::ptrdiff_t depthStride;
+};
+
+// The job's rows from `top` to `bottom` (inclusive, clipped to its box). A
+// row's span depends on nothing but its own edge values, so rows drawn in
+// any split give exactly the pixels of one pass.
+void DrawRows(const FillJob& job, RwInt64 top, RwInt64 bottom) {
+    const PixelBox& box = job.box;
+    const RwInt64 from = std::max(top, box.y0);
+    const RwInt64 to = std::min(bottom, box.y1);
+    if (from > to) return;
+    SpanSetup setup = job.setup;
+    setup.states = &job.states;
+    EdgeWalk w = job.walk;
+    for (int k = 0; k < 3; ++k) w.row[k] = job.walk.row[k] + job.walk.stepY[k] * (from - box.y0);
+    for (RwInt64 py = from; py <= to; ++py) {
+        RwInt64 lo = 0;
+        RwInt64 hi = 0;
+        RowSpan(w, box.x1 - box.x0, &lo, &hi);
+        if (lo <= hi) {
+            RwUInt8* row = job.colour + py * job.colourStride;
+            auto* zrow = job.depth != nullptr ? reinterpret_cast<RwReal*>(job.depth + py * job.depthStride) : nullptr;
+            const RwInt64 e[3] = {w.row[0] + w.stepX[0] * lo, w.row[1] + w.stepX[1] * lo,
+                                  w.row[2] + w.stepX[2] * lo};
+            RwReal attrs[kAttrs + 1];
+            AttributesAt(e, job.in, attrs);
+            const RwInt64 x = box.x0 + lo;
+            job.span(setup, attrs, hi - lo + 1, job.width - x, row + x * 4, zrow != nullptr ? zrow + x : nullptr);
+        }
+        for (int k = 0; k < 3; ++k) w.row[k] += w.stepY[k];
+    }
+}
+
+// Triangles for the band workers, in drawing order, in two halves: the
+// workers draw one batch while the next fills the other half. Held only
+// while the renderer draws in bands; a full half goes to the workers, and
+// everything is drawn before anything else touches the pixels.
+constexpr std::size_t kBatchJobs = 512;
+std::vector<FillJob> g_pending;  // 2 * kBatchJobs while in bands
+std::size_t g_fillBase = 0;      // the half being filled
+std::size_t g_pendingCount = 0;  // its triangles
+RwInt64 g_pendingRows = 0;       // one past the lowest row they reach
+
+// Bands are strips of this many rows, taken by whichever worker is free
+// next, so that a worker slowed by another program holds no one up.
+constexpr RwInt64 kBandStrip = 16;
+
+// The batch the workers draw, untouched by the caller until they are done.
+struct Batch {
+    const FillJob* jobs;
+    std::size_t count;
+    RwInt64 strips;
+    std::atomic<RwInt64> next;  // the next strip to take
+};
+Batch g_inFlight{nullptr, 0, 0, {0}};
+
+void DrawBatchStrips(void* data, int, int) {
+    Batch& batch = *static_cast<Batch*>(data);
+    for (RwInt64 strip = batch.next++; strip < batch.strips; strip = batch.next++) {
+        const RwInt64 top = strip * kBandStrip;
+        for (std::size_t i = 0; i < batch.count; ++i) DrawRows(batch.jobs[i], top, top + kBandStrip - 1);
+    }
+}
+
+// Hands the half being filled to the workers (after the batch before it)
+// and goes on in the other half.
+void StartBatch() {
+    if (g_pendingCount == 0) return;
+    RwBandWorkersWait();
+    g_inFlight.jobs = g_pending.data() + g_fillBase;
+    g_inFlight.count = g_pendingCount;
+    g_inFlight.strips = (g_pendingRows + kBandStrip - 1) / kBandStrip;
+    g_inFlight.next = 0;
+    RwBandWorkersStart(&DrawBatchStrips, &g_inFlight);
+    g_fillBase = g_fillBase == 0 ? kBatchJobs : 0;
+    g_pendingCount = 0;
+    g_pendingRows = 0;
+}
+
+void FlushPending() {
+    StartBatch();
+    RwBandWorkersWait();
+}
+
 void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b, const RwSoftwareVertex* c,
           const RwSoftwareTexture& texture) {
     FillTargets targets{};
@@ -459,15 +793,28 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
         const RwSoftwareVertex* const corners[3] = {a, b, c};
         g_fillObserver(corners, texture);
     }
-    const PixelStates s = ReadPixelStates(texture);
-    const Interpolants in = PrepareInterpolants(t);
-    EdgeWalk w = StartEdgeWalk(t, box);
+    const bool banded = RwBandWorkersCount() > 0;
+    FillJob single;
+    FillJob& job = banded ? g_pending[g_fillBase + g_pendingCount] : single;
+    job.states = ReadPixelStates(texture);
+    const PixelStates& s = job.states;
+    job.in = PrepareInterpolants(t);
+    const Interpolants& in = job.in;
+    job.walk = StartEdgeWalk(t, box);
+    const EdgeWalk& w = job.walk;
+    job.box = box;
     const RwRaster* target = targets.colour;
     const RwRaster* depth = targets.depth;
+    job.colour = target->pixels;
+    job.colourStride = target->stride;
+    job.width = target->width;
+    job.depth = depth != nullptr ? depth->pixels : nullptr;
+    job.depthStride = depth != nullptr ? depth->stride : 0;
     // The depth buffer is read or written: the test and the write then go by
     // the states, which stay the same along the triangle.
     const bool zTest = depth != nullptr && (s.zTest || s.zWrite);
-    SpanSetup setup{};
+    SpanSetup& setup = job.setup;
+    setup = SpanSetup{};
     setup.states = &s;
     setup.zTest = s.zTest;
     setup.zWrite = s.zWrite;
@@ -476,9 +823,10 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
         setup.texels = RwSoftwarePrepareTexels(texture);
         mode = RwSoftwareFilterIsLinear(texture.filter) ? TexelMode::Linear : TexelMode::Nearest;
     }
+    setup.quads = g_settings.quadSpans && (!s.textured || RwSoftwareQuadTexels(setup.texels));
     const BlendMode blend = !s.blend ? BlendMode::Opaque : s.alphaBlend ? BlendMode::Alpha : BlendMode::General;
     const bool alphaTest = s.alphaFunction != 0 && s.alphaFunction != rwALPHATESTFUNCTIONALWAYS;
-    const SpanFunction span = ChooseSpan(mode, blend, alphaTest, zTest);
+    job.span = ChooseSpan(mode, blend, alphaTest, zTest);
     {
         const double dl0 = static_cast<double>(w.stepX[0]) * in.invArea;
         const double dl1 = static_cast<double>(w.stepX[1]) * in.invArea;
@@ -488,22 +836,12 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
                                                     dl1 * (in.attr[1][n] - in.attr[2][n]));
         }
     }
-    for (RwInt64 py = box.y0; py <= box.y1; ++py) {
-        RwInt64 lo = 0;
-        RwInt64 hi = 0;
-        RowSpan(w, box.x1 - box.x0, &lo, &hi);
-        if (lo <= hi) {
-            RwUInt8* row = target->pixels + py * target->stride;
-            auto* zrow = depth != nullptr ? reinterpret_cast<RwReal*>(depth->pixels + py * depth->stride) : nullptr;
-            const RwInt64 e[3] = {w.row[0] + w.stepX[0] * lo, w.row[1] + w.stepX[1] * lo,
-                                  w.row[2] + w.stepX[2] * lo};
-            RwReal attrs[kAttrs + 1];
-            AttributesAt(e, in, attrs);
-            const RwInt64 x = box.x0 + lo;
-            span(setup, attrs, hi - lo + 1, row + x * 4, zrow != nullptr ? zrow + x : nullptr);
-        }
-        for (int k = 0; k < 3; ++k) w.row[k] += w.stepY[k];
+    if (!banded) {
+        DrawRows(job, box.y0, box.y1);
+        return;
     }
+    g_pendingRows = std::max(g_pendingRows, box.y1 + 1);
+    if (++g_pendingCount == kBatchJobs) StartBatch();
 }
 
 // Signed distance inside clip plane p (0 near, 1 far, 2..5 guard band).
@@ -745,6 +1083,31 @@ void RwSoftwareRenderAtomicLit(RpAtomic* atomic, const RwSoftwareLights* lights)
     draw.lights = lights;
     draw.record = atomic;
     RwSoftwareRenderGeometry(draw);
+}
+
+void RwSoftwareSetRendererSettings(const RwSoftwareRendererSettings& settings) {
+    FlushPending();
+    g_settings = settings;
+    g_settings.threads = std::clamp(settings.threads, 1, rwSOFTWAREMAXTHREADS);
+    // Threads beyond the first draw the bands; the first goes on with the
+    // frame meanwhile.
+    RwBandWorkersSetCount(g_settings.threads > 1 ? g_settings.threads : 0);
+    g_fillBase = 0;
+    g_pendingCount = 0;
+    g_pendingRows = 0;
+    if (g_settings.threads > 1) {
+        g_pending.resize(2 * kBatchJobs);
+    } else {
+        g_pending = std::vector<FillJob>();
+    }
+}
+
+void RwSoftwareFlush() {
+    FlushPending();
+}
+
+RwSoftwareRendererSettings RwSoftwareGetRendererSettings() {
+    return g_settings;
 }
 
 void RwSoftwareSetFillObserver(RwSoftwareFillObserver observer) {

@@ -72,6 +72,26 @@ void RwSoftwareDrawCameraTriangle(RwCamera* camera, const RwSoftwareCameraVertex
 // The state-driven texture set-up of immediate-mode drawing.
 RwSoftwareTexture RwSoftwareTextureFromStates(const RwRaster* raster);
 
+// How the fill works. Spans are shaded four pixels at a time where the
+// processor has the instructions for it; the pixel-at-a-time path gives the
+// very same pixels (turning quads off is for comparing the two). With more
+// than one thread, that many worker threads draw the triangles in
+// horizontal bands, each band in drawing order, which gives the pixels of
+// one thread, while the caller goes on: triangles are queued in batches, a
+// full batch goes to the workers, and everything queued is drawn before the
+// camera's update ends, before a clear or a show of a raster, and before a
+// raster goes or takes new pixels. One thread (the default) draws every
+// triangle at once.
+constexpr int rwSOFTWAREMAXTHREADS = 16;
+struct RwSoftwareRendererSettings {
+    bool quadSpans = true;
+    int threads = 1;  // 1..rwSOFTWAREMAXTHREADS
+};
+void RwSoftwareSetRendererSettings(const RwSoftwareRendererSettings& settings);
+RwSoftwareRendererSettings RwSoftwareGetRendererSettings();
+// Draws the queued triangles (nothing to do with one thread).
+void RwSoftwareFlush();
+
 // An observer of the fill, for measuring: it sees every triangle that
 // reaches the pixels (three screen corners as given, after clipping and
 // culling) with its texture, while the render states it is drawn with are

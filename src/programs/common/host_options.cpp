@@ -1,5 +1,7 @@
 #include "programs/common/host_options.h"
 
+#include "platform/rw/rw_software_renderer.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -111,6 +113,15 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
                 return false;
             }
             out.netPort = n;
+        } else if (a == "--render-threads") {
+            long n;
+            if (!value("--render-threads", v)) return false;
+            if (!ParseNumber(v, 1, rwSOFTWAREMAXTHREADS, n)) {
+                error = "--render-threads takes a count from 1 to " + std::to_string(rwSOFTWAREMAXTHREADS) + ", not '" +
+                        v + "'";
+                return false;
+            }
+            out.renderThreads = static_cast<int>(n);
         } else if (a == "--view") {
             if (!value("--view", v)) return false;
             if (!ParseViewOption(v, out.view)) {
@@ -165,6 +176,10 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
     s += " (default: 256);\n"
          "                     a level whose memory block does not fit does not load\n"
          "  --net-port N       UDP port a hosting console binds, 0: any free one (default: 2000)\n"
+         "  --render-threads N draw frames in horizontal bands on N threads of their own, 1 to ";
+    s += std::to_string(rwSOFTWAREMAXTHREADS);
+    s += "\n"
+         "                     (default: 1; the pictures are the same)\n"
          "  --view X,Y,Z,YAW,PITCH  place the level camera there until a player moves it\n"
          "                     (yaw about the vertical, 0 looking along +z; pitch upward; degrees)\n"
          "  --help             print this text\n"

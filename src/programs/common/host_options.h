@@ -18,6 +18,7 @@ struct HostOptions {
     std::string log;
     std::size_t heapMegabytes = 256;
     long netPort = -1;  // -1: the network library's default
+    int renderThreads = 1;  // --render-threads: the rasteriser's bands
     // --view X,Y,Z,YAW,PITCH: where the level camera stands until a player
     // moves it (degrees).
     bool viewGiven = false;

@@ -10,6 +10,7 @@
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
 #include "platform/rw/rp_random.h"
+#include "platform/rw/rw_software_renderer.h"
 #include "render/host_view.h"
 #include "tnet/udp_net_game.h"
 
@@ -84,6 +85,9 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
     MoreCoreSetRegionSize(o.heapMegabytes << 20);
     if (o.netPort >= 0) SetNetHostPort(static_cast<std::uint16_t>(o.netPort));
     RpRandomSeed(o.seed);
+    RwSoftwareRendererSettings render = RwSoftwareGetRendererSettings();
+    render.threads = o.renderThreads;
+    RwSoftwareSetRendererSettings(render);
     if (o.viewGiven) {
         const HostView view{o.view[0], o.view[1], o.view[2], o.view[3], o.view[4]};
         SetHostView(&view);
