@@ -52,6 +52,11 @@ bool cUdpSocket::open(const sUdpAddress& local) {
     return true;
 }
 
+bool cUdpSocket::enableBroadcast() {
+    int on = 1;
+    return m_fd >= 0 && ::setsockopt(m_fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0;
+}
+
 void cUdpSocket::close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;

@@ -21,6 +21,8 @@ public:
     bool open(const sUdpAddress& local);
     void close();
     bool isOpen() const { return m_fd >= 0; }
+    // Lets datagrams go to the broadcast address (LAN queries).
+    bool enableBroadcast();
     // The address and port actually bound.
     const sUdpAddress& local() const { return m_local; }
     bool sendTo(const sUdpAddress& to, const std::uint8_t* bytes, std::uint32_t length);
