@@ -70,8 +70,11 @@ void Take(ServerBrowser sb, const sMmMessage& m, const sUdpAddress& publicAddres
         s.hasPrivate = (m.flags & 1) != 0;
         s.direct = (m.flags & 2) != 0;
     }
-    s.pairCount = m.pairCount;
-    for (int i = 0; i < m.pairCount; ++i) s.pairs[i] = m.pairs[i];
+    for (int i = 0; i < m.pairCount && s.keyCount < kSbMaxKeys; ++i) {
+        MmCopyText(s.keys[s.keyCount].key, sizeof s.keys[s.keyCount].key, m.pairs[i].key);
+        MmCopyText(s.keys[s.keyCount].value, sizeof s.keys[s.keyCount].value, m.pairs[i].value);
+        ++s.keyCount;
+    }
     Report(sb, known ? sbc_serverupdated : sbc_serveradded, &s);
 }
 
@@ -254,5 +257,5 @@ SBBool SBServerDirectConnect(SBServer s) { return s && s->direct; }
 
 void SBServerEnumKeys(SBServer s, SBServerKeyEnumFn callback, void* instance) {
     if (!s || !callback) return;
-    for (int i = 0; i < s->pairCount && i < kMmMaxPairs; ++i) callback(s->pairs[i].key, s->pairs[i].value, instance);
+    for (int i = 0; i < s->keyCount && i < kSbMaxKeys; ++i) callback(s->keys[i].key, s->keys[i].value, instance);
 }

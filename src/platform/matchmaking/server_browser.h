@@ -31,13 +31,19 @@ enum SBError {
 enum SBState { sb_disconnected = 0, sb_listing = 1, sb_querying = 2 };
 
 // One listed session (the program reads it through the functions below).
+// Its keys are kept short: the list lives in the kit's arena.
+constexpr int kSbMaxKeys = 12;
+struct sSbKey {
+    char key[16] = {};
+    char value[32] = {};
+};
 struct _SBServer {
     sUdpAddress publicAddress;
     sUdpAddress privateAddress;
     bool hasPrivate = false;
     bool direct = false;
-    int pairCount = 0;
-    sMmPair pairs[kMmMaxPairs];
+    int keyCount = 0;
+    sSbKey keys[kSbMaxKeys];
 };
 using SBServer = _SBServer*;
 
@@ -47,7 +53,7 @@ using ServerBrowser = _ServerBrowser*;
 using ServerBrowserCallback = void (*)(ServerBrowser sb, SBCallbackReason reason, SBServer server, void* instance);
 using SBServerKeyEnumFn = void (*)(const char* key, const char* value, void* instance);
 
-constexpr int kSbMaxServers = 1024;
+constexpr int kSbMaxServers = 560;
 constexpr int kSbMaxLanPorts = 256;
 constexpr std::uint32_t kSbListTimeoutMs = 5000;
 constexpr std::uint32_t kSbRetryMs = 1000;
