@@ -138,7 +138,8 @@ void cGameSpyCore::open(cGameSpyNetGame* owner) {
 void cGameSpyCore::shutdown() {
     m_availability = eAvailIdle;
     if (m_socket) {
-        qr2_shutdown(nullptr);
+        // The kit's one reporting instance is this core's only while it reports.
+        if (m_reporting) qr2_shutdown(nullptr);
         gt2CloseSocket(m_socket);
         m_socket = nullptr;
         m_socketOpen = 0;

@@ -1,5 +1,6 @@
 #include "tnet/game_spy_net_game.h"
 
+#include "platform/netstack/net_secret.h"
 #include "platform/netstack/net_stack.h"
 #include "tnet/net_connection.h"
 #include "tnet/net_game_session_management.h"
@@ -38,6 +39,11 @@ void cGameSpyNetGame::reset() {
     m_core.open(this);
     cNetGame::reset();
     m_browseRequested = 0;
+    // The session cookie pairs negotiations and proves a console to its
+    // peers: drawn, not made from the clock and an address (consoles of
+    // one host share the adapter stand-in's address).
+    while (m_localCookie == 0 && FillNetSecret(&m_localCookie, sizeof m_localCookie)) {
+    }
 }
 
 void cGameSpyNetGame::close() {

@@ -242,8 +242,10 @@ void cMmService::onNegotiate(const sUdpAddress& from, const sMmMessage& m) {
         sMmMessage peer;
         peer.kind = eMmNegotiatePeer;
         peer.cookie = m.cookie;
+        peer.role = m.role;
         peer.publicAddress = n.from;
         send(from, peer);
+        peer.role = n.role;
         peer.publicAddress = from;
         send(n.from, peer);
         ++m_counters.pairings;

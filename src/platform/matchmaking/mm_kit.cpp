@@ -41,7 +41,7 @@ bool ParsePort(const char* text, std::uint16_t& out) {
         if (*p < '0' || *p > '9' || p - text >= 5) return false;
         value = value * 10 + static_cast<unsigned>(*p - '0');
     }
-    if (value == 0 || value > 65535) return false;
+    if (value > 65535) return false;
     out = static_cast<std::uint16_t>(value);
     return true;
 }
@@ -76,7 +76,7 @@ bool MmParseHostPort(const char* text, sUdpAddress& out) {
     } else if (!ParseDotted(text, length, a.address)) {
         return false;
     }
-    if (!ParsePort(colon + 1, a.port)) return false;
+    if (!ParsePort(colon + 1, a.port) || a.port == 0) return false;
     out = a;
     return true;
 }

@@ -190,6 +190,7 @@ void WriteBody(cWriter& w, const sMmMessage& m) {
             break;
         case eMmNegotiatePeer:
             w.u32(m.cookie);
+            w.u8(m.role);
             w.address(m.publicAddress);
             break;
         case eMmAvailableRequest:
@@ -268,6 +269,8 @@ void ReadBody(cReader& r, sMmMessage& m) {
             break;
         case eMmNegotiatePeer:
             m.cookie = r.u32();
+            m.role = r.u8();
+            if (m.role > 1) r.fail();
             r.address(m.publicAddress);
             break;
         case eMmAvailableRequest:

@@ -27,7 +27,7 @@ enum eMmKind : std::uint8_t {
     eMmListEnd = 7,            // service to browser: count, status, the browser's own address
     eMmNatCookieRequest = 8,   // browser to service: host, cookie, proof
     eMmNegotiateInit = 9,      // game socket to service: cookie, role
-    eMmNegotiatePeer = 10,     // service to game socket (magic): cookie, the peer's address
+    eMmNegotiatePeer = 10,     // service to game socket (magic): cookie, the receiver's role, the peer's address
     eMmAvailableRequest = 11,  // to service: game name
     eMmAvailableAnswer = 12,   // service to asker: the answer
     eMmLanQuery = 13,          // browser to game socket (FE FD): nonce, token (0: none yet)

@@ -79,7 +79,7 @@ void NNProcessData(const std::uint8_t* data, int len, const sUdpAddress& from) {
     sMmMessage m;
     if (!MmRead(data, static_cast<std::uint32_t>(len), m) || m.kind != eMmNegotiatePeer) return;
     for (Negotiation& n : g_list) {
-        if (!n.used || n.cookie != m.cookie) continue;
+        if (!n.used || n.cookie != m.cookie || n.role != m.role) continue;
         sUdpAddress peer = m.publicAddress;
         Complete(n, peer.port ? nr_success : nr_failed, peer.port ? &peer : nullptr);
         return;
