@@ -24,6 +24,7 @@ struct Control {
     int upAfter = 2;
     int providerError = 0;
     bool statusFails = false;
+    bool stuck = false;
     const ezNetCtlTextTable* errors = nullptr;
     const ezNetCtlTextTable* events = nullptr;
     const ezNetCtlTextTable* states = &kBuiltIn;
@@ -92,7 +93,7 @@ int ezNetCtlGetStatus(ezNetCtlStatus* status, char* text, int bytes) {
     if (c.state == eEzNetCtlConnecting && c.upAfter >= 0 && ++c.queries >= c.upAfter && NetStackLinkUp() &&
         !c.providerError)
         c.state = eEzNetCtlConnected;
-    else if (c.state == eEzNetCtlDisconnecting)
+    else if (c.state == eEzNetCtlDisconnecting && !c.stuck)
         c.state = eEzNetCtlDisconnected;
     status->state = c.state;
     status->link = NetStackLinkUp() ? 1 : 0;
@@ -118,3 +119,4 @@ void ezNetCtlSetLanguage(const ezNetCtlTextTable* errors, const ezNetCtlTextTabl
 void ezNetCtlSetUpAfterQueries(int queries) { g_control.upAfter = queries; }
 void ezNetCtlSetProviderError(int code) { g_control.providerError = code; }
 void ezNetCtlSetStatusFails(bool fails) { g_control.statusFails = fails; }
+void ezNetCtlSetStuckDisconnecting(bool stuck) { g_control.stuck = stuck; }

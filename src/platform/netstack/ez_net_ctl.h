@@ -60,3 +60,5 @@ void ezNetCtlSetLanguage(const ezNetCtlTextTable* errors, const ezNetCtlTextTabl
 void ezNetCtlSetUpAfterQueries(int queries);
 void ezNetCtlSetProviderError(int code);
 void ezNetCtlSetStatusFails(bool fails);
+// An interface that stays disconnecting.
+void ezNetCtlSetStuckDisconnecting(bool stuck);
