@@ -1,5 +1,7 @@
 #include "programs/common/host_options.h"
 
+#include "platform/matchmaking/mm_kit.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -111,6 +113,26 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
                 return false;
             }
             out.netPort = n;
+        } else if (a == "--net-address") {
+            if (!value("--net-address", v)) return false;
+            sUdpAddress parsed;
+            if (!MmParseAddress(v.c_str(), parsed) || v.find(':') != std::string::npos) {
+                error = "--net-address takes a dotted IPv4 address (A.B.C.D), not '" + v + "'";
+                return false;
+            }
+            std::memcpy(out.netAddress, parsed.address, 4);
+            out.netAddressGiven = true;
+        } else if (a == "--mm-service") {
+            if (!value("--mm-service", v)) return false;
+            sUdpAddress parsed;
+            if (!MmParseHostPort(v.c_str(), parsed)) {
+                error = "--mm-service takes HOST:PORT (a dotted address or localhost, a port from 1 to 65535), not '" +
+                        v + "'";
+                return false;
+            }
+            std::memcpy(out.mmServiceAddress, parsed.address, 4);
+            out.mmServicePort = parsed.port;
+            out.mmServiceGiven = true;
         } else if (a == "--view") {
             if (!value("--view", v)) return false;
             if (!ParseViewOption(v, out.view)) {
@@ -165,6 +187,8 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
     s += " (default: 256);\n"
          "                     a level whose memory block does not fit does not load\n"
          "  --net-port N       UDP port a hosting console binds, 0: any free one (default: 2000)\n"
+         "  --net-address A    address the network interface comes up with (default: 127.0.0.1)\n"
+         "  --mm-service H:P   the matchmaking service (default: none; LAN play only)\n"
          "  --view X,Y,Z,YAW,PITCH  place the level camera there until a player moves it\n"
          "                     (yaw about the vertical, 0 looking along +z; pitch upward; degrees)\n"
          "  --help             print this text\n"
