@@ -33,7 +33,9 @@ TEST(NetAddressOption, AddressAndServiceAreCheckedAndApplied) {
         HostOptions o;
         std::string error;
         EXPECT_EQ(ParseHostOptions(static_cast<int>(c.args.size()), c.args.data(), o, error), c.ok) << c.args[2];
-        if (!c.ok) EXPECT_NE(error.find(c.option), std::string::npos) << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find(c.option), std::string::npos) << error;
+        }
     }
     HostOptions o;
     std::string error;
