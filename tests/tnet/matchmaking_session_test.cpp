@@ -7,6 +7,7 @@
 
 #include "platform/matchmaking/gt2.h"
 #include "platform/matchmaking/mm_kit.h"
+#include "platform/matchmaking/mm_wire.h"
 #include "platform/netstack/udp_setup.h"
 #include "tnet/net_game_session_management.h"
 #include "tnet/net_warn.h"
@@ -73,6 +74,9 @@ TEST_F(Matchmaking, HostTakesThreeOfFourAndRefusesTheFifthWithZero) {
     }
     EXPECT_EQ(h.players(), 0b1111);
     EXPECT_EQ(c[2]->players(), 0b1111) << "the third joined its peers too";
+    // Joining a host at 127.0.0.1 binds 127.0.0.1, the port left to the system.
+    EXPECT_EQ(gt2GetLocalIP(c[0]->game.core().socket()), Gt2IpOf(Gt2AddressOf(0x0100007F, 0)));
+    EXPECT_NE(gt2GetLocalPort(c[0]->game.core().socket()), 0);
     net.join(*c[3], net.directRecord(h), false);
     ASSERT_TRUE(net.runUntil([&] { return c[3]->game.state() == eNetStateIdle; }, 5000));
     EXPECT_EQ(c[3]->game.error(), eErrorCouldNotConnectToSocket);
@@ -328,6 +332,37 @@ TEST_F(Matchmaking, GuardsHoldAgainstSpoofedAndUnverifiedDatagrams) {
     net.run(100);
     EXPECT_EQ(h.players(), 0b111);
     EXPECT_GT(gt2GetCounters(h.game.core().socket()).unproven + gt2GetCounters(h.game.core().socket()).strangers, 0u);
+}
+
+TEST_F(Matchmaking, ShortDataAndNegotiationFromOthersAreNotTaken) {
+    MmConsoles net;
+    MmConsole& h = net.add("Host");
+    net.host(h, 0, true, 8);
+    cGameSpyCore& core = h.game.core();
+    const std::uint8_t fe[1] = {0xFE};
+    const std::uint8_t magic[5] = {0xFD, 0xFC, 0x1E, 0x66, 0x6A};
+    EXPECT_FALSE(core.unrecognizedMessageCallback(core.socket(), 0x0100007F, 9, fe, 1));
+    EXPECT_FALSE(core.unrecognizedMessageCallback(core.socket(), 0x0100007F, 9, magic, 5));
+    // A negotiation under way takes its peer only from the service.
+    int calls = 0;
+    auto done = [](bool, const std::uint8_t*, std::uint16_t, int, void* data) { ++*static_cast<int*>(data); };
+    const std::uint8_t none[4] = {};
+    ASSERT_EQ(core.queueNatNegotiation(77, 1, 0, none, 0, done, &calls), 1);
+    net.step(10);
+    sMmMessage peer;
+    peer.kind = eMmNegotiatePeer;
+    peer.cookie = 77;
+    peer.role = 1;
+    peer.publicAddress.address[0] = 127;
+    peer.publicAddress.address[3] = 1;
+    peer.publicAddress.port = 4444;
+    std::uint8_t bytes[64];
+    std::uint32_t n = MmWrite(peer, nullptr, bytes, sizeof bytes);
+    Raw raw;
+    raw.send(h.game.gameInfo().port, bytes, n);
+    net.run(100);
+    EXPECT_EQ(calls, 0) << "not from the service's address";
+    core.cancelNatNegotiations();
 }
 
 TEST_F(Matchmaking, RandomAndMutatedDatagramsChangeNothing) {
