@@ -155,8 +155,24 @@ void cGameSpyCore::shutdown() {
     clearConnections();
 }
 
+void cGameSpyCore::expireDeferred() {
+    std::int32_t now = Now();
+    for (int i = 0; i < kNetMaxPlayers; ++i) {
+        GT2Connection c = m_deferred[i];
+        if (!c) continue;
+        if (!gt2IsPending(c)) {
+            m_deferred[i] = nullptr;
+        } else if (now - m_deferredAt[i] >= kDeferMs) {
+            // Never told of: refused as any other unannounced peer.
+            m_deferred[i] = nullptr;
+            gt2Reject(c, &kRejectFull, 1);
+        }
+    }
+}
+
 void cGameSpyCore::update() {
     updateAvailability();
+    expireDeferred();
     if (m_socketOpen && m_socket) {
         gt2Think(m_socket);
         if (m_reporting && m_socket) updateReporting();
@@ -167,6 +183,7 @@ void cGameSpyCore::update() {
 
 void cGameSpyCore::clearConnections() {
     for (GT2Connection& c : m_connections) c = nullptr;
+    for (GT2Connection& c : m_deferred) c = nullptr;
 }
 
 bool cGameSpyCore::createSocket(const char* localAddress) {
@@ -297,7 +314,24 @@ void cGameSpyCore::peerCompleteConnectToNewPlayer(bool success, const std::uint8
     }
 }
 
+void cGameSpyCore::acceptDeferred(int player, const sNetPlayerRecord& record) {
+    if (!IsPlayerIndex(player)) return;
+    GT2Connection c = m_deferred[player];
+    m_deferred[player] = nullptr;
+    if (!c || !gt2IsPending(c)) return;
+    std::uint8_t address[4];
+    AddressOfIp(gt2GetRemoteIP(c), address);
+    if (std::memcmp(address, record.address, 4) != 0 || gt2GetRemotePort(c) != record.port ||
+        (m_connectedMask & PlayerBit(player))) {
+        gt2Reject(c, &kRejectFull, 1);
+        return;
+    }
+    acceptAs(player, c);
+    m_owner->session()->peerConnectionCompleted(player, true);
+}
+
 int cGameSpyCore::startPeerNatNegotiation(int player, const sNetPlayerRecord& record) {
+    acceptDeferred(player, record);
     if (!needsNatNegotiation()) return 0;
     auto cookie = static_cast<std::int32_t>(m_owner->getLocalCookie() ^ record.cookie);
     return queueNatNegotiation(cookie, 1, player, record.address, record.port, peerNatNegCompleted, this);
@@ -362,11 +396,18 @@ void cGameSpyCore::connectionAttempt(GT2Socket, GT2Connection connection, unsign
     if (message && length == 1 && message[0] < kNetMaxPlayers && !(m_connectedMask & PlayerBit(message[0]))) {
         int player = message[0];
         const sNetPlayerRecord& r = m_owner->session()->record(player);
-        if ((m_owner->session()->players() & PlayerBit(player)) && std::memcmp(r.address, address, 4) == 0 &&
-            r.port == port) {
-            acceptAs(player, connection);
-            // The session waits for each peer's connection; this is it.
-            m_owner->session()->peerConnectionCompleted(player, true);
+        if (m_owner->session()->players() & PlayerBit(player)) {
+            if (std::memcmp(r.address, address, 4) == 0 && r.port == port) {
+                acceptAs(player, connection);
+                // The session waits for each peer's connection; this is it.
+                m_owner->session()->peerConnectionCompleted(player, true);
+                return;
+            }
+        } else if (!m_deferred[player] || !gt2IsPending(m_deferred[player])) {
+            // The host has not told of this peer yet: it waits (the transport
+            // drops it after a while) until the host does.
+            m_deferred[player] = connection;
+            m_deferredAt[player] = Now();
             return;
         }
     }

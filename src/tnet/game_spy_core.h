@@ -149,6 +149,7 @@ private:
     void clearConnections();
     int findPlayerOfConnection(GT2Connection connection) const;
     void acceptAs(int player, GT2Connection connection);
+    void acceptDeferred(int player, const sNetPlayerRecord& record);
     void natNegUpdate();
     void scrollNatQueue();
     void removeNatHead();
@@ -179,4 +180,10 @@ private:
     cBlockedAddressList m_blocked;
     std::int32_t m_availability = eAvailIdle;
     std::int32_t m_stateChangesSent = 0;
+    // Peers' connections that came before the host told of the peer: they
+    // wait (in the transport) until it does.
+    GT2Connection m_deferred[16] = {};
+    std::int32_t m_deferredAt[16] = {};
+    static constexpr std::int32_t kDeferMs = 2000;
+    void expireDeferred();
 };

@@ -138,7 +138,8 @@ TEST_F(Matchmaking, ClientRefusesPeerConnectionsThatAreNotTheAnnouncedOnes) {
                              GT2False),
                   GT2Success);
         gt2SetConnectionData(c, &seen);
-        for (int i = 0; i < 50 && !seen.done; ++i) {
+        // An index the host has not told of waits a while for it first.
+        for (int i = 0; i < 300 && !seen.done; ++i) {
             net.step(10);
             gt2Think(peer);
         }
@@ -148,6 +149,44 @@ TEST_F(Matchmaking, ClientRefusesPeerConnectionsThatAreNotTheAnnouncedOnes) {
         gt2CloseSocket(peer);
     }
     EXPECT_EQ(a.players(), 0b11);
+}
+
+TEST_F(Matchmaking, APeerConnectionBeforeTheHostsWordWaitsForIt) {
+    MmConsoles net;
+    MmConsole& h = net.add("Host");
+    MmConsole& a = net.add("Ann");
+    net.host(h, 0, false, 8);
+    net.join(a, net.directRecord(h), false);
+    ASSERT_TRUE(net.runUntil([&] { return Joined(a); }, 5000));
+    GT2Socket peer = nullptr;
+    ASSERT_EQ(gt2CreateSocket(&peer, "127.0.0.1:0", 1024, 1024, nullptr), GT2Success);
+    static bool accepted = false;
+    accepted = false;
+    GT2ConnectionCallbacks callbacks;
+    callbacks.connected = [](GT2Connection, GT2Result result, std::uint8_t*, int) { accepted = result == GT2Success; };
+    GT2Connection c = nullptr;
+    char to[24];
+    std::snprintf(to, sizeof to, "127.0.0.1:%u", gt2GetLocalPort(a.game.core().socket()));
+    const std::uint8_t index = 2;
+    ASSERT_EQ(gt2Connect(peer, &c, to, &index, 1, 5000, &callbacks, GT2False), GT2Success);
+    for (int i = 0; i < 30; ++i) {
+        net.step(10);
+        gt2Think(peer);
+    }
+    EXPECT_FALSE(accepted) << "not yet told of player 2";
+    // The host's word comes: player 2 at the peer's address.
+    sNetPlayerRecord record{};
+    record.address[0] = 127;
+    record.address[3] = 1;
+    record.port = gt2GetLocalPort(peer);
+    a.game.startPeerConnection(2, record);
+    for (int i = 0; i < 30 && !accepted; ++i) {
+        net.step(10);
+        gt2Think(peer);
+    }
+    EXPECT_TRUE(accepted);
+    EXPECT_NE(a.game.core().connectedMask() & 0b100, 0);
+    gt2CloseSocket(peer);
 }
 
 TEST_F(Matchmaking, JoinFailuresGiveTheirReasons) {

@@ -407,6 +407,8 @@ unsigned short gt2GetRemotePort(GT2Connection c) { return c ? c->remote.port : 0
 GT2Socket gt2GetConnectionSocket(GT2Connection c) {
     return c && c->state != State::Free && !c->socket->closing ? c->socket : nullptr;
 }
+GT2Bool gt2IsPending(GT2Connection c) { return c && c->state == State::Pending && !c->socket->closing; }
+
 const GT2Counters& gt2GetCounters(GT2Socket s) {
     static const GT2Counters none;
     return s ? s->counters : none;

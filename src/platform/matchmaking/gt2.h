@@ -105,6 +105,9 @@ unsigned int gt2GetLocalIP(GT2Socket socket);
 unsigned int gt2GetRemoteIP(GT2Connection connection);
 unsigned short gt2GetRemotePort(GT2Connection connection);
 GT2Socket gt2GetConnectionSocket(GT2Connection connection);
+// A connect the program has neither accepted nor rejected yet (it waits
+// up to kGt2PendingMs).
+GT2Bool gt2IsPending(GT2Connection connection);
 const GT2Counters& gt2GetCounters(GT2Socket socket);
 // Sends on the socket as the kit's other parts do (reporting, negotiation).
 bool gt2SendRaw(GT2Socket socket, const sUdpAddress& to, const std::uint8_t* bytes, std::uint32_t length);
