@@ -287,6 +287,23 @@ TEST_F(Matchmaking, LanAndInternetListsAndAJoinThroughNegotiation) {
     for (const std::string& line : net.serviceLog) EXPECT_EQ(line.find(kTestSecretKey), std::string::npos) << line;
 }
 
+TEST_F(Matchmaking, TheServiceKeepsAReportingSessionAndForgetsASilentOne) {
+    MmConsoles net;
+    MmConsole& h = net.add("Host");
+    net.host(h, 0, true, 8);
+    net.run(90000, 500);
+    EXPECT_EQ(net.service.sessionCount(), 1) << "heartbeats keep it";
+    h.frozen = true;
+    // Heard from at most 20 s before it went silent: kept for 40 s at least.
+    net.run(39000, 500);
+    EXPECT_EQ(net.service.sessionCount(), 1);
+    net.run(22000, 500);
+    EXPECT_EQ(net.service.sessionCount(), 0) << "60 s without a word";
+    h.frozen = false;
+    net.run(21000, 500);
+    EXPECT_EQ(net.service.sessionCount(), 1) << "the next heartbeat registers it again";
+}
+
 TEST_F(Matchmaking, AWrongKeyIsRefusedAndNoKeyStopsInternetPlay) {
     MmConsoles net;
     MmConsole& h = net.add("Host", "Zq9wX");
