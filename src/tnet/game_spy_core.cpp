@@ -140,13 +140,13 @@ void cGameSpyCore::shutdown() {
     if (m_socket) {
         // The kit's one reporting instance is this core's only while it reports.
         if (m_reporting) qr2_shutdown(nullptr);
+        NNFreeNegotiationsOf(gt2GetSocketSOCKET(m_socket));
         gt2CloseSocket(m_socket);
         m_socket = nullptr;
         m_socketOpen = 0;
     }
     m_reporting = 0;
     cancelNatNegotiations();
-    NNFreeNegotiateList();
     if (m_browser) {
         ServerBrowserHalt(m_browser);
         freeBrowser();
@@ -199,7 +199,13 @@ bool cGameSpyCore::createSocket(const char* localAddress) {
 
 void cGameSpyCore::closeSocket() {
     if (m_reporting) qr2_shutdown(nullptr);
-    if (m_socket) gt2CloseSocket(m_socket);
+    if (m_socket) {
+        // Nothing of the kit may go on using the socket: a negotiation under
+        // way on it ends, and the queue's head is failed at the next update.
+        NNFreeNegotiationsOf(gt2GetSocketSOCKET(m_socket));
+        m_natRunning = 0;
+        gt2CloseSocket(m_socket);
+    }
     m_socket = nullptr;
     m_socketOpen = 0;
     clearConnections();

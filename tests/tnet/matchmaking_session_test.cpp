@@ -421,6 +421,28 @@ TEST_F(Matchmaking, ShortDataAndNegotiationFromOthersAreNotTaken) {
     core.cancelNatNegotiations();
 }
 
+TEST_F(Matchmaking, ASocketErrorEndsTheNegotiationsOnIt) {
+    MmConsoles net;
+    MmConsole& h = net.add("Host");
+    net.host(h, 0, true, 8);
+    cGameSpyCore& core = h.game.core();
+    int failed = 0;
+    auto done = [](bool success, const std::uint8_t*, std::uint16_t, int, void* data) {
+        if (!success) ++*static_cast<int*>(data);
+    };
+    const std::uint8_t none[4] = {};
+    ASSERT_EQ(core.queueNatNegotiation(91, 1, 0, none, 0, done, &failed), 1);
+    ASSERT_EQ(core.queueNatNegotiation(92, 1, 0, none, 0, done, &failed), 1);
+    net.step(10);
+    ASSERT_EQ(NNActiveCount(), 1) << "the head runs on the game socket";
+    core.socketErrorCallback(core.socket());
+    EXPECT_EQ(h.game.error(), eErrorUnexpectedTermination);
+    EXPECT_EQ(h.game.reason(), 8);
+    EXPECT_EQ(NNActiveCount(), 0) << "nothing goes on using the closed socket";
+    net.run(200);
+    EXPECT_EQ(failed, 2) << "the queue fails without a socket";
+}
+
 TEST_F(Matchmaking, RandomAndMutatedDatagramsChangeNothing) {
     MmConsoles net;
     MmConsole& h = net.add("Host");

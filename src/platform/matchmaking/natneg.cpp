@@ -96,6 +96,12 @@ void NNFreeNegotiateList() {
     for (Negotiation& n : g_list) n = Negotiation{};
 }
 
+void NNFreeNegotiationsOf(SOCKET gamesocket) {
+    for (Negotiation& n : g_list) {
+        if (n.used && n.socket == gamesocket) n = Negotiation{};
+    }
+}
+
 int NNActiveCount() {
     int count = 0;
     for (const Negotiation& n : g_list) count += n.used;

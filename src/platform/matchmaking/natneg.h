@@ -27,4 +27,6 @@ void NNThink();
 void NNProcessData(const std::uint8_t* data, int len, const sUdpAddress& from);
 void NNCancel(int cookie);
 void NNFreeNegotiateList();
+// Drops, without callbacks, the negotiations on a socket about to close.
+void NNFreeNegotiationsOf(SOCKET gamesocket);
 int NNActiveCount();
