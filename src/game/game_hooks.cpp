@@ -16,6 +16,7 @@
 #include "framework/run_state.h"
 #include "game/animation_wiring.h"
 #include "game/entity_wiring.h"
+#include "game/matchmaking_wiring.h"
 #include "game/game_main.h"
 #include "game/module_lists.h"
 #include "game/projectile_wiring.h"
@@ -256,4 +257,5 @@ void InstallGameHooks() {
     InstallRenderWiring();
     InstallEntityWiring();
     InstallProjectileWiring();
+    InstallMatchmakingWiring();
 }

@@ -3,6 +3,7 @@
 // matchmaking service: player records, the game information, the host and
 // join settings, the listed session and the session search filter.
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kNetNameBytes = 24;
@@ -66,8 +67,15 @@ struct ServerRecord {
     std::uint8_t friendlyFire = 0;
     std::int32_t averagePing = 0;
     std::uint8_t versionMatch = 0;
+    std::uint8_t versionPad[3] = {};
     std::uint8_t natClass = 0;
+    std::uint8_t natPad[3] = {};
 };
+// The record's size is part of the interface: a caller's byte count over 60
+// is its capacity (32768 bytes hold 546).
+constexpr std::uint32_t kServerRecordBytes = 60;
+static_assert(sizeof(ServerRecord) == kServerRecordBytes);
+static_assert(offsetof(ServerRecord, natClass) == 56);
 
 // The filter of a session search; -1 means any.
 struct BrowseFilter {

@@ -27,13 +27,13 @@ bool NetKitHeapCreate() {
     // Each reset of the network game takes a new block; one left over from
     // a reset without its close would otherwise be lost.
     NetKitHeapRelease();
-    g_block = std::malloc(kNetKitHeapBytes);
+    g_block = std::malloc(kNetKitHeapHostBytes);
     if (!g_block) {
-        HostLog("tnet: no %zu bytes for the matchmaking kit; it has no memory\n", kNetKitHeapBytes);
+        HostLog("tnet: no %zu bytes for the matchmaking kit; it has no memory\n", kNetKitHeapHostBytes);
         return false;
     }
     g_current = HeapCurrentArena();
-    g_arena = HeapArenaCreate(g_block, kNetKitHeapBytes);
+    g_arena = HeapArenaCreate(g_block, kNetKitHeapHostBytes);
     if (!g_arena) {
         std::free(g_block);
         g_block = nullptr;

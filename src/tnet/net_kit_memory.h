@@ -5,7 +5,12 @@
 
 #include <cstddef>
 
+#include "tnet/net_pools.h"
+
 constexpr std::size_t kNetKitHeapBytes = 262144;
+// The block on this host: the kit's records hold 64-bit pointers and our
+// server list keeps each session's keys, so it grows as the pools do.
+constexpr std::size_t kNetKitHeapHostBytes = kNetKitHeapBytes * kNetPoolHostFactor;
 
 // Takes the block and makes it the kit's arena (and the current one). A
 // block still held from an earlier call is released first. False when the

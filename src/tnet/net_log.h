@@ -8,6 +8,5 @@ NetLogHandler GetNetLogHandler();
 // Sends one text to the log handler, when one is set.
 void NetLog(const char* text);
 
-// Languages 0 to 5 are supported; any other index is reported and ignored.
-void SetNetStatusLanguage(int language);
-int GetNetStatusLanguage();
+// The status-text language lives with its texts.
+#include "tnet/net_status_texts.h"

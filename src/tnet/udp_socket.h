@@ -1,34 +1,3 @@
 #pragma once
-// One non-blocking UDP socket (IPv4).
-
-#include <cstdint>
-
-struct sUdpAddress {
-    std::uint8_t address[4] = {};  // in dotted order
-    std::uint16_t port = 0;
-    bool operator==(const sUdpAddress& other) const;
-};
-
-class cUdpSocket {
-public:
-    cUdpSocket() = default;
-    ~cUdpSocket() { close(); }
-    cUdpSocket(const cUdpSocket&) = delete;
-    cUdpSocket& operator=(const cUdpSocket&) = delete;
-
-    // Binds to the address (0.0.0.0: every interface) and port (0: the
-    // system chooses). False, with a log line, when that fails.
-    bool open(const sUdpAddress& local);
-    void close();
-    bool isOpen() const { return m_fd >= 0; }
-    // The address and port actually bound.
-    const sUdpAddress& local() const { return m_local; }
-    bool sendTo(const sUdpAddress& to, const std::uint8_t* bytes, std::uint32_t length);
-    // The next waiting datagram: its full length (which may be more than
-    // capacity: the rest is cut off), or -1 when none waits.
-    int receiveFrom(sUdpAddress& from, std::uint8_t* buffer, std::uint32_t capacity);
-
-private:
-    int m_fd = -1;
-    sUdpAddress m_local;
-};
+// Lives with the network stack, which the matchmaking kit shares.
+#include "platform/netstack/udp_socket.h"

@@ -177,7 +177,7 @@ TEST(NetKitMemory, EveryHookWorksInTheKitsArena) {
     p = NetKitRealloc(p, 5000);
     ASSERT_NE(p, nullptr);
     NetKitFree(p);
-    EXPECT_EQ(NetKitAlloc(kNetKitHeapBytes), nullptr) << "no more than the block";
+    EXPECT_EQ(NetKitAlloc(kNetKitHeapHostBytes), nullptr) << "no more than the block";
     NetKitHeapRelease();
     EXPECT_FALSE(NetKitHeapExists());
     EXPECT_EQ(*HeapCurrentArena(), nullptr) << "the heap does not go on in a freed block";

@@ -1,5 +1,7 @@
 #include "disctool/startup_files.h"
 
+#include "disctool/net_module_files.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -25,5 +27,5 @@ bool WriteStartupFiles(const std::string& root, std::string& error) {
             return false;
         }
     }
-    return true;
+    return WriteNetModuleFiles(root, error);
 }

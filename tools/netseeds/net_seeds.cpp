@@ -1,5 +1,7 @@
 #include "netseeds/net_seeds.h"
 
+#include "netseeds/mm_seeds.h"
+
 #include "core/bit_stream.h"
 #include "tnet/net_game.h"
 #include "tnet/net_game_ep.h"
@@ -254,7 +256,8 @@ bool WriteNetSeeds(const std::string& root, std::string& error) {
     Harness all[] = {{"packet_decode", PacketDecodeSeeds()},
                      {"endpoint_messages", EndpointMessageSeeds()},
                      {"udp_setup", UdpSetupSeeds()},
-                     {"game_message_dispatch", GameMessageSeeds()}};
+                     {"game_message_dispatch", GameMessageSeeds()},
+                     {"mm_transport", MmTransportSeeds()}, {"mm_service", MmServiceSeeds()}, {"net_config", NetConfigSeeds()}};
     if (!MakeFolder(root)) {
         error = "cannot make the folder " + root;
         return false;

@@ -1,6 +1,7 @@
 #include "programs/common/host_options.h"
 
 #include "platform/rw/rw_software_renderer.h"
+#include "platform/matchmaking/mm_kit.h"
 
 #include <cctype>
 #include <cerrno>
@@ -122,6 +123,26 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
                 return false;
             }
             out.renderThreads = static_cast<int>(n);
+        } else if (a == "--net-address") {
+            if (!value("--net-address", v)) return false;
+            sUdpAddress parsed;
+            if (!MmParseAddress(v.c_str(), parsed) || v.find(':') != std::string::npos) {
+                error = "--net-address takes a dotted IPv4 address (A.B.C.D), not '" + v + "'";
+                return false;
+            }
+            std::memcpy(out.netAddress, parsed.address, 4);
+            out.netAddressGiven = true;
+        } else if (a == "--mm-service") {
+            if (!value("--mm-service", v)) return false;
+            sUdpAddress parsed;
+            if (!MmParseHostPort(v.c_str(), parsed)) {
+                error = "--mm-service takes HOST:PORT (a dotted address or localhost, a port from 1 to 65535), not '" +
+                        v + "'";
+                return false;
+            }
+            std::memcpy(out.mmServiceAddress, parsed.address, 4);
+            out.mmServicePort = parsed.port;
+            out.mmServiceGiven = true;
         } else if (a == "--view") {
             if (!value("--view", v)) return false;
             if (!ParseViewOption(v, out.view)) {
@@ -180,6 +201,8 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
     s += std::to_string(rwSOFTWAREMAXTHREADS);
     s += "\n"
          "                     (default: 1; the pictures are the same)\n"
+         "  --net-address A    address the network interface comes up with (default: 127.0.0.1)\n"
+         "  --mm-service H:P   the matchmaking service (default: none; LAN play only)\n"
          "  --view X,Y,Z,YAW,PITCH  place the level camera there until a player moves it\n"
          "                     (yaw about the vertical, 0 looking along +z; pitch upward; degrees)\n"
          "  --help             print this text\n"

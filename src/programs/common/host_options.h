@@ -19,6 +19,13 @@ struct HostOptions {
     std::size_t heapMegabytes = 256;
     long netPort = -1;  // -1: the network library's default
     int renderThreads = 1;  // --render-threads: the rasteriser's bands
+    // --net-address A: the address the network interface comes up with.
+    bool netAddressGiven = false;
+    std::uint8_t netAddress[4] = {};
+    // --mm-service HOST:PORT: where the matchmaking service is.
+    bool mmServiceGiven = false;
+    std::uint8_t mmServiceAddress[4] = {};
+    std::uint16_t mmServicePort = 0;
     // --view X,Y,Z,YAW,PITCH: where the level camera stands until a player
     // moves it (degrees).
     bool viewGiven = false;

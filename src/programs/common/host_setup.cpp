@@ -7,6 +7,9 @@
 #include "platform/disc/disc_root.h"
 #include "platform/gs/gs_display.h"
 #include "platform/kernel/clock_source.h"
+#include "platform/matchmaking/mm_kit.h"
+#include "platform/netstack/ez_net_cnf.h"
+#include "platform/netstack/net_stack.h"
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
 #include "platform/rw/rp_random.h"
@@ -84,6 +87,14 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
     ClockSourceSetMode(o.realClock ? ClockMode::Real : ClockMode::Virtual);
     MoreCoreSetRegionSize(o.heapMegabytes << 20);
     if (o.netPort >= 0) SetNetHostPort(static_cast<std::uint16_t>(o.netPort));
+    if (o.netAddressGiven) NetStackSetAddress(o.netAddress);
+    if (o.mmServiceGiven) {
+        sUdpAddress service;
+        std::memcpy(service.address, o.mmServiceAddress, 4);
+        service.port = o.mmServicePort;
+        MmSetServiceAddress(service);
+    }
+    ezNetCnfSetCardFolder(o.card.c_str());
     RpRandomSeed(o.seed);
     RwSoftwareRendererSettings render = RwSoftwareGetRendererSettings();
     render.threads = o.renderThreads;

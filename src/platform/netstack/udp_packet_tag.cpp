@@ -1,6 +1,6 @@
-#include "tnet/udp_packet_tag.h"
+#include "platform/netstack/udp_packet_tag.h"
 
-#include "tnet/sip_hash.h"
+#include "platform/netstack/sip_hash.h"
 
 std::uint64_t UdpPacketTag(std::uint64_t secret, bool byInitiator, const std::uint8_t* packet, std::uint32_t length) {
     // The key: the secret, then its complement with the direction in the

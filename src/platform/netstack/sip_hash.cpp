@@ -1,4 +1,4 @@
-#include "tnet/sip_hash.h"
+#include "platform/netstack/sip_hash.h"
 
 #include <bit>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "tnet/udp_setup_token.h"
+#include "platform/netstack/udp_setup_token.h"
 
-#include "tnet/net_secret.h"
-#include "tnet/sip_hash.h"
+#include "platform/netstack/net_secret.h"
+#include "platform/netstack/sip_hash.h"
 
 namespace {
 

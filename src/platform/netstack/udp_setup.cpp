@@ -1,6 +1,4 @@
-#include "tnet/udp_setup.h"
-
-#include "tnet/player_mask.h"
+#include "platform/netstack/udp_setup.h"
 
 namespace {
 
@@ -71,7 +69,7 @@ bool ReadUdpSetup(const std::uint8_t* bytes, std::uint32_t length, sUdpSetup& ou
     if (m.secret == 0) return false;
     if (HasIndex(kind)) {
         m.index = bytes[3];
-        if (!IsPlayerIndex(m.index)) return false;
+        if (m.index >= kUdpMaxIndex) return false;
     } else if (kind == eSetupReject) {
         m.reason = bytes[3];
     } else if (bytes[3] != 0) {

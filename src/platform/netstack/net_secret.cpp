@@ -1,6 +1,6 @@
-#include "tnet/net_secret.h"
+#include "platform/netstack/net_secret.h"
 
-#include "tnet/net_warn.h"
+#include "platform/netstack/stack_log.h"
 
 #include <cerrno>
 #include <sys/random.h>
@@ -11,7 +11,7 @@ bool FillNetSecret(void* out, std::size_t bytes) {
         ssize_t n = getrandom(p, bytes, 0);
         if (n < 0) {
             if (errno == EINTR) continue;
-            NetWarn("the system's random source failed (errno %d); no network secret", errno);
+            StackWarn("the system's random source failed (errno %d); no network secret", errno);
             return false;
         }
         p += n;

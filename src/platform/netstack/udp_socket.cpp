@@ -1,6 +1,6 @@
-#include "tnet/udp_socket.h"
+#include "platform/netstack/udp_socket.h"
 
-#include "tnet/net_warn.h"
+#include "platform/netstack/stack_log.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -37,12 +37,12 @@ bool cUdpSocket::open(const sUdpAddress& local) {
     close();
     m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (m_fd < 0) {
-        NetWarn("no UDP socket: %s", std::strerror(errno));
+        StackWarn("no UDP socket: %s", std::strerror(errno));
         return false;
     }
     sockaddr_in s = ToSockaddr(local);
     if (::bind(m_fd, reinterpret_cast<sockaddr*>(&s), sizeof s) != 0) {
-        NetWarn("cannot bind UDP port %u: %s", local.port, std::strerror(errno));
+        StackWarn("cannot bind UDP port %u: %s", local.port, std::strerror(errno));
         close();
         return false;
     }
@@ -50,6 +50,11 @@ bool cUdpSocket::open(const sUdpAddress& local) {
     ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&s), &size);
     m_local = FromSockaddr(s);
     return true;
+}
+
+bool cUdpSocket::enableBroadcast() {
+    int on = 1;
+    return m_fd >= 0 && ::setsockopt(m_fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0;
 }
 
 void cUdpSocket::close() {
