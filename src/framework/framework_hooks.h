@@ -56,6 +56,8 @@ struct FrameworkHooks {
     void (*readVisibilityTable)(RwStream* stream, std::uint32_t size) = nullptr;
     void (*readVisibilityEnd)() = nullptr;
     void (*readCloneClump)(RwStream* stream) = nullptr;
+    // The particle mesh models (game data kind 26).
+    void (*readParticleMeshes)(RwStream* stream) = nullptr;
     void (*levelTextureLoaded)(RwTexture* texture) = nullptr;
 };
 

@@ -290,7 +290,10 @@ void GameDataCommand(const RwChunkHeaderInfo* chunk, RwStream* stream) {
             break;
         case eGameDataUvAnimDictionary: withBody([&](RwStream* s) { MergeUvAnimDictionary(s); }); break;
         case eGameDataParticleMeshes:
-            RwStreamSkip(stream, body);
+            if (auto read = GetFrameworkHooks().readParticleMeshes)
+                withBody([&](RwStream* s) { read(s); });
+            else
+                RwStreamSkip(stream, body);
             Step(12);
             break;
         case eGameDataMapName: ReadMapName(stream, body); break;

@@ -1,9 +1,11 @@
 #include "game/render_wiring.h"
 
+#include "framework/framework_hooks.h"
 #include "framework/level_lights.h"
 #include "framework/level_sections.h"
 #include "render/entity_pipeline.h"
 #include "render/mesh_batch.h"
+#include "render/particles.h"
 #include "world/entity/entity_services.h"
 
 void InstallRenderWiring() {
@@ -19,4 +21,9 @@ void InstallRenderWiring() {
         if (value != 0) SetEntityBonesDirty();
     };
     SetEntityServices(entities);
+
+    // The level's particle mesh models, which tracers and mesh particles draw.
+    FrameworkHooks framework = GetFrameworkHooks();
+    framework.readParticleMeshes = ReadParticleMeshes;
+    SetFrameworkHooks(framework);
 }

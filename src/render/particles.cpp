@@ -12,6 +12,7 @@ void ParticlesInit() {
 
 void ParticlesLevelStart() {}
 void ParticlesLevelEnd() {
+    ClearParticleMeshes();
     g_dppSystemFreeList.Destroy(false);
     g_dppSystemFreeListPriority.Destroy(false);
 }
@@ -20,7 +21,12 @@ void UpdateParticles() {}
 const FixedPool& ParticleSystemPool() { return g_dppSystemFreeList; }
 const FixedPool& ParticlePrioritySystemPool() { return g_dppSystemFreeListPriority; }
 
+#include "core/host_log.h"
+#include "platform/rw/rp_atomic.h"
+#include "platform/rw/rp_clump.h"
+#include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
+#include "platform/rw/rw_stream.h"
 
 #include <cstdio>
 #include <cstring>
@@ -34,6 +40,9 @@ std::uint32_t g_nextParticleHandle = 1;
 struct ParticleMesh {
     char name[20];
     RpAtomic* atomic;
+    // Owned when the level data brought the model.
+    RpClump* clump;
+    RwFrame* frame;
 };
 constexpr int kParticleMeshes = 50;
 ParticleMesh g_meshes[kParticleMeshes] = {};
@@ -85,6 +94,62 @@ bool AddParticleMesh(const char* fileName, RpAtomic* atomic) {
 }
 
 void ClearParticleMeshes() {
-    for (ParticleMesh& m : g_meshes) m = ParticleMesh{};
+    for (ParticleMesh& m : g_meshes) {
+        if (m.clump) RpClumpDestroy(m.clump);
+        if (m.frame) RwFrameDestroy(m.frame);
+        m = ParticleMesh{};
+    }
     g_meshCount = 0;
+}
+
+namespace {
+
+RpAtomic* FirstAtomic(RpAtomic* atomic, void* data) {
+    auto** first = static_cast<RpAtomic**>(data);
+    if (*first == nullptr) *first = atomic;
+    return atomic;
+}
+
+}  // namespace
+
+void ReadParticleMeshes(RwStream* stream) {
+    constexpr RwUInt32 kNameBytes = 44;
+    RwUInt32 count = 0;
+    if (!RwStreamReadUInt32(stream, &count, 4) || !RwStreamHolds(stream, std::uint64_t{count} * kNameBytes)) {
+        HostLog("particle meshes: the name table runs past its block; no meshes read\n");
+        return;
+    }
+    std::vector<char> names(std::size_t{count} * kNameBytes);
+    if (count && RwStreamRead(stream, names.data(), static_cast<RwUInt32>(names.size())) != names.size()) return;
+    RwUInt32 next = 0;
+    for (RwUInt32 i = 0; i < count; ++i) {
+        RwUInt32 length = 0;
+        if (!RwStreamFindChunk(stream, rwID_CLUMP, &length, nullptr)) break;
+        // A name is taken only when its model is there.
+        const char* name = &names[std::size_t{next++} * kNameBytes];
+        const std::size_t nameLength = strnlen(name, kNameBytes);
+        RpClump* clump = RpClumpStreamRead(stream, length);
+        if (!clump) {
+            HostLog("particle meshes: a model does not read; the rest are skipped\n");
+            break;
+        }
+        RpAtomic* atomic = nullptr;
+        RpClumpForAllAtomics(clump, FirstAtomic, &atomic);
+        RwFrame* frame = atomic ? RwFrameCreate() : nullptr;
+        if (!frame || nameLength >= sizeof(ParticleMesh::name) || g_meshCount >= kParticleMeshes) {
+            HostLog("particle meshes: model %u has no atomic, a name of %u characters or no room; dropped\n",
+                    static_cast<unsigned>(i), static_cast<unsigned>(nameLength));
+            if (frame) RwFrameDestroy(frame);
+            RpClumpDestroy(clump);
+            continue;
+        }
+        RwFrameSetIdentity(frame);
+        RpAtomicSetFrame(atomic, frame);
+        ParticleMesh& m = g_meshes[g_meshCount++];
+        std::memcpy(m.name, name, nameLength);
+        m.name[nameLength] = '\0';
+        m.atomic = atomic;
+        m.clump = clump;
+        m.frame = frame;
+    }
 }

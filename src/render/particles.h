@@ -33,4 +33,10 @@ void StopParticleSystem(std::uint32_t handle);
 RpAtomic* FindParticleMesh(const char* name);
 // A name of at most 19 characters with its ".rp2"; false when full or too long.
 bool AddParticleMesh(const char* fileName, RpAtomic* atomic);
+// Destroys the models the level data brought; also at level end.
 void ClearParticleMeshes();
+// The level's particle meshes block: a count, that many 44-byte names, then
+// the models as clump chunks; a name is taken only when its model reads.
+// Names of 20 characters or more and models past the 50th are dropped.
+struct RwStream;
+void ReadParticleMeshes(RwStream* stream);

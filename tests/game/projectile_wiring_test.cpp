@@ -22,13 +22,10 @@
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
 #include "game/platform_settings.h"
-#include "platform/rw/rp_clump.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
 #include "render/particles.h"
-#include "rwwriter/clump_writer.h"
-#include "support/rw_engine_fixture.h"
 #include "world/collision/world_collision_query.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +48,6 @@ protected:
     void TearDown() override {
         GetPlatformSettings().cheatFlags = nullptr;
         ClearParticleMeshes();
-        if (m_mesh) RpClumpDestroy(m_mesh);
         m_session.reset();
     }
     static void Frame() {
@@ -86,7 +82,6 @@ protected:
 
     std::optional<DemoLevelSession> m_session;
     ProjectileParams m_params;
-    RpClump* m_mesh = nullptr;
 };
 
 TEST_F(RunningProjectilesTest, TheCheatWordTurnsBulletsOffTheGround) {
@@ -111,21 +106,8 @@ TEST_F(RunningProjectilesTest, TheCheatWordTurnsBulletsOffTheGround) {
 }
 
 TEST_F(RunningProjectilesTest, TheFrameRendererDrawsTracers) {
-    rwwriter::ClumpDesc desc;
-    desc.geometries.push_back(rwwriter::BoxGeometry(1.0f));
-    desc.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x05});
-    const std::vector<std::uint8_t> bytes = rwwriter::WriteClump(desc);
-    m_mesh = ReadChunk(bytes, rwID_CLUMP, [](RwStream* s, RwUInt32 length) { return RpClumpStreamRead(s, length); });
-    ASSERT_NE(m_mesh, nullptr);
-    RpAtomic* atomic = nullptr;
-    RpClumpForAllAtomics(
-        m_mesh,
-        [](RpAtomic* a, void* data) -> RpAtomic* {
-            *static_cast<RpAtomic**>(data) = a;
-            return nullptr;
-        },
-        &atomic);
-    ASSERT_TRUE(AddParticleMesh("tracer.rp2", atomic));
+    // The tracer model comes with the level's particle meshes.
+    ASSERT_NE(FindParticleMesh("TRACER"), nullptr);
 
     const RwMatrix* view = RwFrameGetLTM(RwCameraGetFrame(GetLevelCamera()));
     const RwV3d ahead{view->pos.x + view->at.x * 300.0f, view->pos.y + view->at.y * 300.0f,

@@ -19,6 +19,7 @@
 #include "parsedwriter/parsed_writer.h"
 #include "rwwriter/chunk_writer.h"
 #include "rwwriter/clone_clump_writer.h"
+#include "rwwriter/particle_mesh_writer.h"
 #include "rwwriter/clump_writer.h"
 #include "rwwriter/dma_chain_writer.h"
 #include "rwwriter/object_writers.h"
@@ -495,6 +496,16 @@ Seeds CloneClumpSeeds() {
             {"outside.clones", WriteCloneClump({{500, BoxGeometry(1.0f)}, {0, BoxGeometry(1.0f)}})}};
 }
 
+Seeds ParticleMeshSeeds() {
+    using namespace rwwriter;
+    ParticleMeshDesc shell = TracerMesh();
+    shell.name = "shell.rp2";
+    ParticleMeshDesc tooLong = TracerMesh();
+    tooLong.name = "abcdefghijklmnop.rp2";
+    return {{"two.meshes", WriteParticleMeshes({TracerMesh(), shell})},
+            {"long_name.meshes", WriteParticleMeshes({tooLong, TracerMesh()})}};
+}
+
 struct Harness {
     const char* name;
     std::function<Seeds()> seeds;
@@ -519,6 +530,7 @@ const std::vector<Harness>& Harnesses() {
         {"dma_chains", DmaChainSeeds},
         {"visibility_table", VisibilityTableSeeds},
         {"clone_clump", CloneClumpSeeds},
+        {"particle_meshes", ParticleMeshSeeds},
     };
     return list;
 }
