@@ -16,6 +16,7 @@
 #include "framework/run_state.h"
 #include "game/animation_wiring.h"
 #include "game/entity_wiring.h"
+#include "game/sound_wiring.h"
 #include "game/game_main.h"
 #include "game/module_lists.h"
 #include "game/render_wiring.h"
@@ -254,4 +255,5 @@ void InstallGameHooks() {
     InstallAnimationWiring();
     InstallRenderWiring();
     InstallEntityWiring();
+    InstallSoundWiring();
 }

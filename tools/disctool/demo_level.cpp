@@ -4,6 +4,7 @@
 #include "animwriter/anim_map_writer.h"
 #include "animwriter/anim_samples.h"
 #include "disctool/demo_geometry.h"
+#include "disctool/demo_sounds.h"
 #include "disctool/demo_textures.h"
 #include "bankwriter/bank_samples.h"
 #include "cmdstream/command_stream_writer.h"
@@ -571,6 +572,7 @@ Bytes LevelDff() {
     AttributePacketWriter banks;
     banks.Section(kBankParamClass).InstanceId({0x42, 0x414E4B, 0, 1}).U32(1, kDemoClumpBankKilobytes).U32(2, 0).U32(0, 0);
     w.CreateInstance(false, banks.Bytes());
+    AddDemoSoundObjects(w);
     return w.Bytes();
 }
 
@@ -627,6 +629,7 @@ std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options) {
     files.push_back({std::string("ANIMGRPS/MP_1B/") + kDemoPerformerPack, animwriter::WriteBank(PerformerBank())});
     // Its clump bank 0, which the level loads when it starts.
     for (const bankwriter::SampleFile& f : bankwriter::DemoFiles()) files.push_back({f.path, f.bytes});
+    AddDemoSoundFiles(files);
     return files;
 }
 

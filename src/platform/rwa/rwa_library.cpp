@@ -1,6 +1,7 @@
 #include "platform/rwa/rwa_library.h"
 
 #include "platform/rwa/rwa_mixer.h"
+#include "platform/rwa/rwa_stream.h"
 #include "platform/rwa/rwa_voice.h"
 #include "platform/rwa/rwa_wav_sink.h"
 
@@ -36,6 +37,7 @@ bool RwaVoiceLayerClose() {
 }
 void RwaClose() {
     RwaVirtualVoicesReset();
+    RwaStreamsReset();
     g_open = g_voiceLayer = g_outputLayer = false;
     g_replies = 0;
     g_transferBuffer = nullptr;
@@ -103,11 +105,15 @@ std::uint32_t RwaIopFileSystemValue() { return g_fileSystemValue; }
 int RwaReplySemaCount() { return g_replies; }
 void RwaPostReply() { ++g_replies; }
 
-void RwaService() { g_replies = 0; }
+void RwaService() {
+    g_replies = 0;
+    RwaStreamsService();
+}
 
 void RwaRenderFrame() {
     RwaMixFrame(g_frame, nullptr);
     RwaSinkWrite(g_frame, kRwaFrameSamples);
     ++g_framesRendered;
+    RwaPostReply();  // the driver's reply for the frame's transfer
 }
 int RwaFramesRendered() { return g_framesRendered; }
