@@ -37,7 +37,10 @@ std::uint32_t Word(const std::uint8_t* at) {
            (static_cast<std::uint32_t>(at[3]) << 24);
 }
 
-void PostLoaded() { tavimessman::PostMessage("SoundBankLoaded", nullptr, nullptr, nullptr, nullptr, 0, true, false); }
+void PostLoaded(const SoundBankRef& ref) {
+    HostLog("sound banks: bank %d in slot %d: SoundBankLoaded\n", ref.bank, ref.slot);
+    tavimessman::PostMessage("SoundBankLoaded", nullptr, nullptr, nullptr, nullptr, 0, true, false);
+}
 
 void BuildRequestPaths(SoundBankRequest& r) {
     if (r.ref.bank >= 0) BuildSoundBankPaths(r.aliasPath, r.wavePath, r.ref.bank);
@@ -144,8 +147,9 @@ void AudioUpdateBankQueue() {
             }
             if (slot->aliases || slot->waves) {
                 if (slot->ref.id == head.ref.id) {
+                    const SoundBankRef held = head.ref;
                     AudioPopBankQueue();
-                    PostLoaded();
+                    PostLoaded(held);
                     break;
                 }
                 AudioUnloadSoundBank(head.ref.slot);
@@ -156,10 +160,12 @@ void AudioUpdateBankQueue() {
             QueueLoadRequest(eLoadSoundBank, head.wavePath, 0);
             head.state = SoundBankRequest::eLoading;
             break;
-        case SoundBankRequest::eLoaded:
+        case SoundBankRequest::eLoaded: {
+            const SoundBankRef loaded = head.ref;
             AudioPopBankQueue();
-            PostLoaded();
+            PostLoaded(loaded);
             break;
+        }
         default:  // 3 to 6: the loader thread has it
             break;
     }

@@ -8,6 +8,7 @@
 #include "audio/play_sound_alias.h"
 #include "audio/sound_layer.h"
 #include "audio/voice_manager.h"
+#include "core/file_in.h"
 #include "core/file_system.h"
 #include "core/host_log.h"
 #include "core/settings_record.h"
@@ -15,12 +16,14 @@
 #include "framework/loader_thread.h"
 #include "god/god_basic_sound_alias.h"
 #include "platform/rwa/rwa_library.h"
+#include "platform/rwa/rwa_stream.h"
 #include "platform/rwa/rwa_voice.h"
 #include "platform/rwa/rwa_wav_sink.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,21 @@ RwaVirtualVoice* g_hardwareVoices[kRwaHardwareVoices];
 void* g_transferBuffer = nullptr;
 std::string g_wavPath;
 bool g_started = false;
+
+// Stream containers come through the file system (the pack first).
+bool ReadContainer(const char* path, std::vector<std::uint8_t>* out) {
+    cFileIn* in = nullptr;
+    cFileIn::Open(path, in);
+    if (!in) return false;
+    long size = in->Size();
+    bool ok = size > 0 && size <= (256L << 20);
+    if (ok) {
+        out->resize(static_cast<std::size_t>(size));
+        ok = in->ReadBytes(out->data(), out->size());
+    }
+    delete in;
+    return ok;
+}
 
 bool Waited(unsigned steps, std::uint32_t start) {
     return ReadClock() - start >= kAudioStreamWaitMs || steps * kAudioWaitStepMs >= kAudioStreamWaitMs;
@@ -87,6 +105,7 @@ bool AudioStartup() {
     RwaSetTransferBuffer(g_transferBuffer, g_transferBuffer ? kTransferBufferSize : 0);
     for (RwaVirtualVoice*& v : g_hardwareVoices) v = nullptr;  // the stand-in mixes virtual voices itself
     if (!g_wavPath.empty() && !RwaSinkOpenWav(g_wavPath)) HostLog("sound: %s cannot be written\n", g_wavPath.c_str());
+    RwaSetFileReader(ReadContainer);
     g_started = true;
     return RwaOutputSetVoicePool(output, kRwaHardwareVoices);
 }

@@ -8,6 +8,7 @@
 #include "platform/rwa/rwa_library.h"
 #include "script/tavimessman.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -157,6 +158,16 @@ void AudioStream::Unduck(float time) {
 }
 
 void AudioStream::SetPitch(float pitch) { RwaStreamSetPitch(stream, pitch); }
+
+void AudioStream::FadeSubstream(int substream, float target, int frames) {
+    if (substream < 0 || substream >= kStreamGains) return;
+    float g = target;
+    if (request) g *= static_cast<float>(request->volume) / 100.0f;
+    g = std::isfinite(g) ? Clamp01(g) : 0.0f;
+    gains.target[substream] = g;
+    gains.saved[substream] = g;
+    gains.step[substream] = StepOver(static_cast<float>(frames));
+}
 
 void AudioStream::StepGains() {
     for (int i = 0; i < kStreamGains; ++i) {

@@ -61,6 +61,9 @@ public:
     void Unduck(float time);
     void Update();
     void SetPitch(float pitch);
+    // Sub-stream 0 to 7 toward target x the request's volume (within 0..1,
+    // not finite: 0), its saved target too; frames of 0 or less jump at once.
+    void FadeSubstream(int substream, float target, int frames);
     bool StatusPlaying() const { return status == eRwaStreamPlaying; }
     bool PlaysMaster() const;
 

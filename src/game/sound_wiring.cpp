@@ -11,7 +11,9 @@
 #include "framework/loader_thread.h"
 #include "god/god_database.h"
 #include "god/god_stream_sound_alias.h"
+#include "levelobjects/canim_pack_selector.h"
 #include "levelobjects/level_sound.h"
+#include "platform/rwa/rwa_voice.h"
 #include "script/natives/script_sound_services.h"
 #include "shell/hud_messages.h"
 #include "world/entity/entity_services.h"
@@ -72,9 +74,55 @@ int VoiceEntryOf(GameEntity* entity) {
     return 6;
 }
 
+// A play handle for a script cell: a voice handle with a generation, -1
+// for a stream, 0 for nothing.
+std::int32_t Handle(SoundPlayResult r) {
+    if (r.IsStream()) return -1;
+    return r.GetVoice() ? RwaVirtualVoiceHandle(r.GetVoice()) : 0;
+}
+
+void InstallScriptSound() {
+    ScriptSoundServices s;
+    s.queueSoundBank = [](GodID bank, int variant, int number) {
+        SoundBankRef ref;
+        ref.id = bank;
+        ref.slot = number;
+        ref.bank = static_cast<std::int16_t>(variant);
+        AudioQueueSoundBank(ref);
+    };
+    s.globalVoices = AudioGlobalVoiceManager;
+    s.playSound = [](AUDIO::VoiceManager* voices, GodID alias, GameEntity* source, const RwV3d* position, int option) {
+        return Handle(PlaySoundAlias(voices, alias, source, 0, position, option, 0));
+    };
+    s.playSoundIndexed = [](AUDIO::VoiceManager* voices, GodID alias, std::uint32_t key, GameEntity* source,
+                            const RwV3d* position, int option) {
+        return Handle(PlaySoundAliasIndexed(voices, alias, key, source, 0, position, option, 0));
+    };
+    s.handlePlaying = [](std::int32_t handle) { return RwaVirtualVoiceIsPlaying(RwaVirtualVoiceFromHandle(handle)); };
+    s.primeStream = [](int channel) {
+        if (AudioStream* c = AudioStream::Get(channel)) c->prime = 1;
+    };
+    s.startPrimedStream = [](int channel) {
+        if (AudioStream* c = AudioStream::Get(channel)) c->state = AudioStream::kStatePlayPrimed;
+    };
+    s.fadeSubstream = [](int channel, int substream, float target, int frames) {
+        if (AudioStream* c = AudioStream::Get(channel)) c->FadeSubstream(substream, target, frames);
+    };
+    s.reportsOn = [] {
+        const GlobalSoundSettings& g = AudioGlobalSoundSettings();
+        return g.diagnostics[0] != 0 || g.diagnostics[1] != 0;
+    };
+    s.missingTagWarningOn = [] { return AudioGlobalSoundSettings().untaggedSurfaceWarning != 0; };
+    s.requestRestartAnimPack = [](int slot, GodID pack) {
+        if (CAnimPackSelector* selector = CAnimPackSelector::Current()) selector->RequestAnimPack(slot, pack);
+    };
+    SetScriptSoundServices(s);
+}
+
 }  // namespace
 
 void InstallSoundWiring() {
+    InstallScriptSound();
     SetLevelSound(&g_levelSound);
     GetLoaderServices().loadNextSoundBank = AudioLoadHeadSoundBank;
     EntityServices entities = GetEntityServices();

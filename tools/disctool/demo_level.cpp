@@ -334,12 +334,16 @@ native Modulo index=0
 native TimeToTicks index=1
 native PrintInt index=2
 native CreateThread index=3
+native PrimeAudioStream index=4
+native StartPrimedAudioStream index=5
+native LoadSoundBank index=6
 message Tick index=0
 message LevelStarted index=1
 message Ping index=2
 message Initialize index=3
 message PerformanceFinished index=4
 message PlayAction index=5
+message StreamPrimedAndReady index=6
 )";
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -347,16 +351,27 @@ state 0
   entry start
   handler 0 none
   handler 2 ping
+  handler 6 primed
 start:
   push 1.5
   call 1
   push 7
   call 0
   storeframe 1 0
+  push 0x53545231 1
+  call 4
+  push 0xB0 1
+  push 1
+  push 0
+  call 6
   stop
 ping:
   push 3
   call 2
+  stop
+primed:
+  push 0
+  call 5
   stop
 )";
 
@@ -485,12 +500,13 @@ Bytes GodDataDff() {
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+SceneData+Filename"), {}));
     // The name of the performer's animation pack.
     DatabaseRecord(w, GodRecords::String(GodKey(kDemoPerformerPackKey), kDemoPerformerPack));
-    // The six record sets, empty in the demo.
-    for (std::uint32_t kind = 20; kind <= 25; ++kind) {
+    // The six record sets: empty in the demo but for its stream alias.
+    for (std::uint32_t kind = 20; kind <= 24; ++kind) {
         Bytes count;
         Put32(count, 0);
         w.GameData(GameDataRecord(kind, 0, count));
     }
+    w.GameData(GameDataRecord(25, 0, DemoStreamAliasSet()));
     return w.Bytes();
 }
 

@@ -1,5 +1,6 @@
 #include "disctool/demo_sounds.h"
 
+#include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
 #include "soundtool/sound_files.h"
 
@@ -46,6 +47,18 @@ void AddDemoSoundObjects(CommandStreamWriter& w) {
     for (int i = 0; i < 4; ++i) Put32(list, 0);
     w.CreateInstance(false,
                      AttributePacketWriter().Section("CSoundBankSelector").InstanceId({0x61, 0, 0, 1}).Attribute(0, list).Bytes());
+}
+
+Bytes DemoStreamAliasSet() {
+    // loop, duck percent, master, channel, volume, variants - 1, stream number, two more
+    const std::uint32_t words[9] = {0, 0, 0, 0, 100, 0, static_cast<std::uint32_t>(kDemoStream), 0, 0};
+    GodRecordTree tree(kDemoStreamAliasId, GodBodies::StreamAliasSet(words));
+    tree.Nest(GodRecordTree(GodID{kDemoStreamAliasId.first, 2}, Bytes(8, 0)));
+    Bytes set;
+    Put32(set, 1);
+    Bytes records = GodWriteRecords({tree});
+    set.insert(set.end(), records.begin(), records.end());
+    return set;
 }
 
 void AddDemoSoundFiles(std::vector<DemoLevelFile>& files) {

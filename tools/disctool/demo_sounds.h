@@ -17,8 +17,12 @@ constexpr const char* kDemoLoopAliasKey = "Demo+Sounds+Hum";
 constexpr double kDemoLoopHz = 440.0;
 constexpr int kDemoStream = 1;
 constexpr double kDemoStreamHz = 880.0;
+// The stream alias of stream 0001 on channel 0, which the level's script primes.
+constexpr GodID kDemoStreamAliasId{0x53545231, 1};
 
 // The level objects, into LEVEL.DFF.
 void AddDemoSoundObjects(CommandStreamWriter& w);
+// The game data set of stream aliases (kind 25) with the demo's one.
+std::vector<std::uint8_t> DemoStreamAliasSet();
 // The bank's files, the locate table and the container.
 void AddDemoSoundFiles(std::vector<DemoLevelFile>& files);

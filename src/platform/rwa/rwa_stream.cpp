@@ -20,16 +20,24 @@ constexpr std::int32_t kMaxRate = 192000;
 
 RwaStream g_streams[kRwaMaxStreams];
 
+bool ReadDiscFile(const char* path, std::vector<std::uint8_t>* out) {
+    std::optional<std::string> host = DiscResolve(path);
+    if (!host) return false;
+    std::ifstream in(*host, std::ios::binary);
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return static_cast<bool>(in) || in.eof();
+}
+
+RwaFileReader g_reader = ReadDiscFile;
+
 std::uint32_t Word(const std::uint8_t* at) {
     return at[0] | (static_cast<std::uint32_t>(at[1]) << 8) | (static_cast<std::uint32_t>(at[2]) << 16) |
            (static_cast<std::uint32_t>(at[3]) << 24);
 }
 
 bool Open(RwaStream& s) {
-    std::optional<std::string> host = DiscResolve(s.path);
-    if (!host) return false;
-    std::ifstream in(*host, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes;
+    if (!g_reader(s.path, &bytes)) return false;
     s.samples.clear();
     s.cursor = 0.0;
     return RwaReadStreamContainer(bytes.data(), bytes.size(), s.subStream, &s.rate, &s.channels, &s.samples);
@@ -204,6 +212,8 @@ void RwaStreamsMix(float* accum, int samples) {
         }
     }
 }
+
+void RwaSetFileReader(RwaFileReader reader) { g_reader = reader ? reader : ReadDiscFile; }
 
 void RwaStreamsReset() {
     for (RwaStream& s : g_streams) s = RwaStream{};

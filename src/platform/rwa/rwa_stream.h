@@ -71,6 +71,10 @@ int RwaStreamSourceKind(const RwaStream* stream, int source);
 bool RwaReadStreamContainer(const std::uint8_t* data, std::size_t size, const char* name, std::int32_t* rate,
                             std::int32_t* channels, std::vector<std::int16_t>* samples);
 
+// How a container's bytes are read; the default reads the disc folder.
+using RwaFileReader = bool (*)(const char* path, std::vector<std::uint8_t>* out);
+void RwaSetFileReader(RwaFileReader reader);
+
 // Applies the pending changes of every stream (the library's service).
 void RwaStreamsService();
 // Mixes the playing streams into an accumulator of interleaved pairs.

@@ -73,4 +73,14 @@ void RwaSinkWrite(const std::int16_t* samples, int frames) {
         samples += 2 * n;
         frames -= n;
     }
+    // The sizes stay right after every write, so a program that exits
+    // without closing the sink still leaves a whole file.
+    std::uint8_t size[4];
+    Put32(size, 36 + g_dataBytes);
+    std::fseek(g_file, 4, SEEK_SET);
+    std::fwrite(size, 1, 4, g_file);
+    Put32(size, g_dataBytes);
+    std::fseek(g_file, 40, SEEK_SET);
+    std::fwrite(size, 1, 4, g_file);
+    std::fseek(g_file, 0, SEEK_END);
 }
