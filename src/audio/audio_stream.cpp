@@ -194,6 +194,8 @@ void AudioStream::ApplyGains() {
         if (sourceKinds[j] == 2) {
             RwaStreamSetRoute(stream, 0, 0, g);
             RwaStreamSetRoute(stream, 1, 1, g);
+            RwaStreamSetRoute(stream, 1, 0, 0.0f);
+            RwaStreamSetRoute(stream, 0, 1, 0.0f);
         } else if (sourceKinds[j] == 1) {
             RwaStreamSetRoute(stream, 0, 0, g);
             RwaStreamSetRoute(stream, 0, 1, g);

@@ -198,15 +198,17 @@ void RwaStreamsMix(float* accum, int samples) {
             auto at = static_cast<std::size_t>(s.cursor);
             double frac = s.cursor - static_cast<double>(at);
             std::size_t next = at + 1 < frames ? at + 1 : (s.loop ? 0 : at);
+            float v[2];
             for (int c = 0; c < s.channels; ++c) {
-                float v = static_cast<float>(s.samples[at * s.channels + c] * (1.0 - frac) +
-                                             s.samples[next * s.channels + c] * frac);
-                if (s.channels == 1) {
-                    accum[2 * i] += v * s.route[0][0];
-                    accum[2 * i + 1] += v * s.route[0][1];
-                } else {
-                    accum[2 * i + c] += v * s.route[0][c];
-                }
+                v[c] = static_cast<float>(s.samples[at * s.channels + c] * (1.0 - frac) +
+                                          s.samples[next * s.channels + c] * frac);
+            }
+            if (s.channels == 1) {
+                accum[2 * i] += v[0] * s.route[0][0];
+                accum[2 * i + 1] += v[0] * s.route[0][1];
+            } else {  // a stereo pair: sides 0 and 1 to either output
+                accum[2 * i] += v[0] * s.route[0][0] + v[1] * s.route[1][0];
+                accum[2 * i + 1] += v[0] * s.route[0][1] + v[1] * s.route[1][1];
             }
             s.cursor += step;
         }

@@ -46,7 +46,8 @@ struct RwaStream {
     std::int32_t channels = 0;
     std::vector<std::int16_t> samples;
     double cursor = 0.0;
-    // Route gains of source channel j to outputs 0 and 1.
+    // Route gains to outputs 0 and 1: of the mono source (row 0), or of a
+    // stereo source's sides 0 and 1.
     float route[kRwaStreamSources][2] = {};
     bool inUse = false;
 };
@@ -59,8 +60,8 @@ void RwaStreamCommand(RwaStream* stream, int command);
 void RwaStreamDisconnect(RwaStream* stream);
 void RwaStreamSetLoop(RwaStream* stream, bool loop);
 void RwaStreamSetPitch(RwaStream* stream, float pitch);
-// Source channel j's gain on output `to` (0 left, 1 right); -1 for either
-// index sets every route of that side.
+// The gain of source side `from` on output `to` (0 left, 1 right); -1 for
+// either index sets every route of that side.
 void RwaStreamSetRoute(RwaStream* stream, int from, int to, float gain);
 // One source channel: kind 1 (mono to both sides) or 2 (a stereo pair).
 int RwaStreamSourceChannels(const RwaStream* stream);

@@ -1,5 +1,6 @@
 #include "platform/rwa/rwa_library.h"
 #include "platform/rwa/rwa_mixer.h"
+#include "platform/rwa/rwa_stream.h"
 #include "platform/rwa/rwa_voice.h"
 #include "platform/rwa/rwa_wave_dict.h"
 #include "soundtool/sound_files.h"
@@ -177,6 +178,35 @@ TEST(RwaLibraryTest, OutputListenerAndReplies) {
     RwaOutputLayerClose();
     RwaVoiceLayerClose();
     RwaClose();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RwaStreamContainerTest, FindsItsSubStreamAndRefusesBrokenFields) {
+    const SoundBytes good = WriteStreamContainer({{"0001", 48000, 1, std::vector<std::int16_t>(10, 7)},
+                                                  {"0002", 22050, 2, std::vector<std::int16_t>(8, -3)}});
+    std::int32_t rate = 0, channels = 0;
+    std::vector<std::int16_t> samples;
+    ASSERT_TRUE(RwaReadStreamContainer(good.data(), good.size(), "0002", &rate, &channels, &samples));
+    EXPECT_EQ(rate, 22050);
+    EXPECT_EQ(channels, 2);
+    EXPECT_EQ(samples.size(), 8u);
+    EXPECT_FALSE(RwaReadStreamContainer(good.data(), good.size(), "0003", &rate, &channels, &samples)) << "no such";
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        std::uint8_t value;
+    };
+    // header 12, count 4, then name 8, rate 4, channels 4, frames 4
+    const Case cases[] = {{"chunk type", 0, 0x01}, {"chunk size", 4, 0x03}, {"count", 12, 3},
+                          {"channels", 28, 3},     {"frames", 32, 11},      {"rate", 24 + 3, 0x7F}};
+    for (const Case& c : cases) {
+        SoundBytes bad = good;
+        bad[c.offset] = c.value;
+        EXPECT_FALSE(RwaReadStreamContainer(bad.data(), bad.size(), "0001", &rate, &channels, &samples)) << c.what;
+    }
 }
 
 }  // namespace
