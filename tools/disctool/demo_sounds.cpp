@@ -41,7 +41,6 @@ void AddDemoSoundObjects(CommandStreamWriter& w) {
     for (int i = 0; i < 4; ++i) Put32(list, 0);
     Put32(list, 0);                                       // slot
     Put32(list, static_cast<std::uint32_t>(kDemoSoundBank));  // bank number (16 bits)
-    Put32(list, 0);
     Put32(list, loop.first);
     Put32(list, loop.second);
     for (int i = 0; i < 4; ++i) Put32(list, 0);
