@@ -30,7 +30,6 @@ namespace {
 constexpr std::size_t kTransferBufferSize = 65536;
 constexpr int kGlobalVoicesEntry = 8;
 
-RwaVirtualVoice* g_hardwareVoices[kRwaHardwareVoices];
 void* g_transferBuffer = nullptr;
 std::string g_wavPath;
 bool g_started = false;
@@ -103,10 +102,10 @@ bool AudioStartup() {
     AudioSetOutput(output, listener);
     g_transferBuffer = std::aligned_alloc(64, kTransferBufferSize);
     RwaSetTransferBuffer(g_transferBuffer, g_transferBuffer ? kTransferBufferSize : 0);
-    for (RwaVirtualVoice*& v : g_hardwareVoices) v = nullptr;  // the stand-in mixes virtual voices itself
     if (!g_wavPath.empty() && !RwaSinkOpenWav(g_wavPath)) HostLog("sound: %s cannot be written\n", g_wavPath.c_str());
     RwaSetFileReader(ReadContainer);
     g_started = true;
+    // The engine maps its virtual voices onto these itself.
     return RwaOutputSetVoicePool(output, kRwaHardwareVoices);
 }
 

@@ -31,8 +31,8 @@ void Upper(char* s) {
     }
 }
 
+// The first slot holding the voice (none: the first free slot), or -1.
 int SlotOf(const AUDIO::Voice* voice) {
-    if (!voice) return -1;
     for (int i = 0; i < kMasterVoiceSlots; ++i) {
         if (g_masterVoices[i] == voice) return i;
     }
@@ -87,27 +87,25 @@ void AudioMasterListReset() {
     }
 }
 
-int AudioFindFreeVoiceSlot() { return SlotOf(nullptr) >= 0 ? 0 : -1; }
+int AudioFindFreeVoiceSlot() { return SlotOf(nullptr); }
 
 bool AudioEnterVoice(AUDIO::Voice* voice) {
-    for (int i = 0; i < kMasterVoiceSlots; ++i) {
-        if (g_masterVoices[i]) continue;
-        g_masterVoices[i] = voice;
-        g_masterAliases[i] = nullptr;
-        return true;
-    }
-    return false;
+    const int slot = AudioFindFreeVoiceSlot();
+    if (slot < 0) return false;  // the voice still plays, outside fades, ducking and unloads
+    g_masterVoices[slot] = voice;
+    g_masterAliases[slot] = nullptr;
+    return true;
 }
 
 void AudioForgetVoice(AUDIO::Voice* voice) {
-    int slot = SlotOf(voice);
+    int slot = voice ? SlotOf(voice) : -1;
     if (slot < 0) return;
     g_masterVoices[slot] = nullptr;
     g_masterAliases[slot] = nullptr;
 }
 
 void AudioSetVoiceAlias(GodBasicSoundAlias* alias, AUDIO::Voice* voice) {
-    int slot = SlotOf(voice);
+    int slot = voice ? SlotOf(voice) : -1;
     if (slot >= 0) g_masterAliases[slot] = alias;
 }
 
@@ -116,7 +114,7 @@ GodBasicSoundAlias* AudioMasterAlias(int slot) {
     return slot >= 0 && slot < kMasterVoiceSlots ? g_masterAliases[slot] : nullptr;
 }
 GodBasicSoundAlias* AudioVoiceAlias(const AUDIO::Voice* voice) {
-    int slot = SlotOf(voice);
+    int slot = voice ? SlotOf(voice) : -1;
     return slot >= 0 ? g_masterAliases[slot] : nullptr;
 }
 

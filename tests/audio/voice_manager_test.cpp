@@ -221,3 +221,22 @@ TEST_F(VoiceManagerTest, SetPositionMovesThePlayingVoices) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VoiceManagerTest, AFullMasterListLeavesNewVoicesOut) {
+    AUDIO::VoiceManager* m = Manager({1000});
+    EXPECT_EQ(AudioFindFreeVoiceSlot(), -1);
+    AUDIO::VoiceManager extra;
+    const std::int32_t counts[AUDIO::kCategories] = {1};
+    extra.SetupCounts(counts);
+    AUDIO::Voice* outside = Play(&extra, Looping(1));
+    ASSERT_NE(outside, nullptr) << "it still plays";
+    EXPECT_EQ(AudioVoiceAlias(outside), nullptr) << "but the list does not hold it";
+    extra.ReleaseVoices();
+    StopVoice(m->VoiceAt(0, 0));
+    m->ReleaseVoices();
+    EXPECT_EQ(AudioFindFreeVoiceSlot(), 0);
+}
+
+}  // namespace

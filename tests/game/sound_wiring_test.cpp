@@ -13,6 +13,8 @@
 #include "audio/play_sound_alias.h"
 #include "audio/sound_layer.h"
 #include "audio/voice_manager.h"
+#include "core/profile_block.h"
+#include "core/settings_record.h"
 #include "disctool/demo_sounds.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
@@ -32,6 +34,7 @@
 #include "script/natives/script_natives.h"
 #include "script/natives/script_sound_services.h"
 #include "script/ai_object.h"
+#include "shell/player_profile.h"
 #include "script/script_image.h"
 #include "script/state_machine_object.h"
 #include "script/script_vm.h"
@@ -256,6 +259,21 @@ TEST_F(SoundWiringTest, SoundNatives) {
     EXPECT_TRUE(AudioBankQueue()[0].IsEmpty());
     CallNative("PrimeAudioStream", owner, {0x99u, 0x99u});
     EXPECT_TRUE(session->Log().Contains("PrimeAudioStream: God Asset is not valid! 0x99, 0x99"));
+}
+
+// The start list's profile hook takes the record's difficulty while the
+// game's is unset, and keeps the game's afterwards.
+TEST(ProfileStartTest, TheFirstLevelTakesTheRecordsDifficulty) {
+    ProfileDefaults();
+    SetGameDifficulty(-1);
+    GetSettingsRecord()->difficulty = 2;
+    ProfileInit();
+    EXPECT_EQ(GameDifficulty(), 2);
+    GetSettingsRecord()->difficulty = 0;
+    ProfileInit();
+    EXPECT_EQ(GameDifficulty(), 2);
+    SetGameDifficulty(-1);
+    ProfileDefaults();
 }
 
 // Goertzel power of one frequency over the samples.
