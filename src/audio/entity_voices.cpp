@@ -43,6 +43,13 @@ void AudioMoveEntityVoices(GameEntity* entity, const RwV3d* position) {
     e->manager.SetPosition(*position);
 }
 
+void AudioReleaseEntityVoicesOf(GameEntity* entity) {
+    EntityVoices* e = SlotOf(entity);
+    if (!e || e->handle != entity->GetHandle()) return;
+    e->manager.ReleaseVoices();
+    e->handle = 0;
+}
+
 void AudioReleaseEntityVoices() {
     for (EntityVoices& e : g_entities) {
         e.manager.ReleaseVoices();

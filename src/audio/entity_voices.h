@@ -21,5 +21,7 @@ void SetEntityVoiceEntryQuery(EntityVoiceEntryQuery query);
 AUDIO::VoiceManager* AudioEntityVoices(GameEntity* entity);
 // The entity's update: its voices follow it (nothing before first use).
 void AudioMoveEntityVoices(GameEntity* entity, const RwV3d* position);
+// The entity goes: its manager's voices stop and are given back.
+void AudioReleaseEntityVoicesOf(GameEntity* entity);
 // Level end: every entity manager released.
 void AudioReleaseEntityVoices();

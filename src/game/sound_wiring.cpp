@@ -127,6 +127,7 @@ void InstallSoundWiring() {
     GetLoaderServices().loadNextSoundBank = AudioLoadHeadSoundBank;
     EntityServices entities = GetEntityServices();
     entities.moveVoices = AudioMoveEntityVoices;
+    entities.releaseVoices = AudioReleaseEntityVoicesOf;
     SetEntityServices(entities);
     SetEntityVoiceEntryQuery(VoiceEntryOf);
     SetScriptEntityVoices(AudioEntityVoices);

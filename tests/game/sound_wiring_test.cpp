@@ -172,6 +172,12 @@ TEST_F(SoundWiringTest, QueuedBanksLoadThroughTheLoaderAndEntitiesMoveTheirVoice
     EXPECT_FLOAT_EQ(v->position[0], performer->GetPosition()->x);
     EXPECT_FLOAT_EQ(v->position[2], performer->GetPosition()->z);
     AudioVoiceCounts(2)[0] = 0;
+
+    // Its voices go with it.
+    const int before = RwaVirtualVoicesInUse();
+    GameEntity::DestroyNow(performer);
+    EXPECT_FALSE(IsVoicePlaying(v));
+    EXPECT_EQ(RwaVirtualVoicesInUse(), before - 1);
 }
 
 TEST_F(SoundWiringTest, SoundNatives) {
