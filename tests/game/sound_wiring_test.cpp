@@ -18,6 +18,7 @@
 #include "disctool/demo_sounds.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
+#include "game/game_hooks.h"
 #include "god/god_asset_factory.h"
 #include "god/god_basic_sound_alias.h"
 #include "god/god_database.h"
@@ -110,6 +111,7 @@ ScriptCell I(std::int32_t v) { return IntToCell(v); }
 class SoundWiringTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        InstallGameHooks();  // as the program's start does (another suite may have cleared some)
         session.emplace(true);
         ASSERT_TRUE(session->Started()) << session->Log().Text();
         Frames(5);
@@ -304,6 +306,7 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
 TEST(SoundWiringDemoTest, TheDemoSoundsItsLoopAndStreamIntoTheWavFile) {
     const std::string dir = (std::filesystem::temp_directory_path() / ("sound-wiring-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir);
+    InstallGameHooks();
     std::vector<std::uint8_t> files[2];
     std::string log;
     for (int run = 0; run < 2; ++run) {
