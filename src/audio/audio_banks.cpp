@@ -268,10 +268,16 @@ int AudioUnloadSoundBank(int slotNumber) {
     if (emptyId && !slot->aliases && !slot->waves) return 1;
     for (SoundBankAliasNode* node = slot->aliases; node;) {
         SoundBankAliasNode* next = node->next;
-        if (node->alias->bankCount > 0) --node->alias->bankCount;
-        if (node->alias->bankCount == 0) {
-            AudioForgetAlias(node->alias);
-            GodAssetRelease(node->id);
+        // Only an alias the database still holds under the node's id (it may
+        // have been released without the bank).
+        GodAsset* held = GodAssetLookup(node->id);
+        if (!held) held = GodAssetFindPending(node->id);
+        if (held == node->alias) {
+            if (node->alias->bankCount > 0) --node->alias->bankCount;
+            if (node->alias->bankCount == 0) {
+                AudioForgetAlias(node->alias);
+                GodAssetRelease(node->id);
+            }
         }
         MemFree(node);
         node = next;

@@ -262,3 +262,16 @@ TEST_F(AudioBanksTest, LocateTableAndLevelEndWithABankLoading) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AudioBanksTest, AnAliasReleasedWithoutItsBankIsLeftAlone) {
+    WriteSimpleBank(7, {Record(kShout)});
+    AudioLoadSoundBank(Ref(kBankA, 0, 7), 0);
+    ASSERT_NE(Basic(kShout), nullptr);
+    GodAssetRelease(kShout);
+    EXPECT_EQ(AudioUnloadSoundBank(0), 1) << "the slot's node names an alias that is gone";
+    EXPECT_EQ(AudioBankSlot(0)->aliases, nullptr);
+}
+
+}  // namespace
