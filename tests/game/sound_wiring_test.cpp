@@ -29,6 +29,7 @@
 #include "god/god_stream_sound_alias.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
+#include "levelobjects/canim_pack_selector.h"
 #include "levelobjects/level_sound.h"
 #include "platform/rwa/rwa_voice.h"
 #include "script/natives/native_owner.h"
@@ -265,6 +266,12 @@ TEST_F(SoundWiringTest, SoundNatives) {
     EXPECT_TRUE(session->Log().Contains("StartPrimedAudioStream: Invalid Stream Voice Type :3"));
     CallNative("LoadSoundBank", owner, {0xB2u, 1u, I(1), I(-1)});
     EXPECT_TRUE(AudioBankQueue()[0].IsEmpty());
+    CallNative("LoadSoundBank", owner, {0xB2u, 1u, I(1), I(2)});
+    EXPECT_EQ(AudioBankQueue()[0].ref.slot, 2) << "bank number 1 into slot 2";
+    EXPECT_EQ(AudioBankQueue()[0].ref.bank, 1);
+    ASSERT_NE(CAnimPackSelector::Current(), nullptr);
+    CallNative("SetRestartAnimGroup", owner, {0xA9u, 3u, I(2)});
+    EXPECT_EQ(CAnimPackSelector::Current()->GetAnimPackId(1), (GodID{0xA9, 3}));
     CallNative("PrimeAudioStream", owner, {0x99u, 0x99u});
     EXPECT_TRUE(session->Log().Contains("PrimeAudioStream: God Asset is not valid! 0x99, 0x99"));
 }
