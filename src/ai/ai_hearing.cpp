@@ -43,6 +43,10 @@ void AIHearing::AddLongSound(GameEntity* source, AUDIO::Voice* voice, int kind, 
     sm_lastLongSound = Report{sm_lastLongSound.count + 1, source, nullptr, voice, kind, range};
 }
 
+void AIHearing::RemoveLongSoundsOf(const AUDIO::Voice* voice) {
+    if (voice && sm_lastLongSound.voice == voice) sm_lastLongSound.voice = nullptr;
+}
+
 void AIHearing::AddListener(GameEntity* entity) {
     if (!entity) return;
     void* memory = g_freeHearingParams.Alloc();

@@ -9,8 +9,9 @@
 
 class GameEntity;
 
+struct RwaVirtualVoice;
 namespace AUDIO {
-struct Voice;
+using Voice = ::RwaVirtualVoice;
 }
 
 class AIHearing {
@@ -44,6 +45,8 @@ public:
     static void MakeNoise(GameEntity* source, const RwV3d* position, int kind, float range);
     // A noise that lasts while the voice plays.
     static void AddLongSound(GameEntity* source, AUDIO::Voice* voice, int kind, float range);
+    // The voice stops or goes away: the long sounds tied to it end.
+    static void RemoveLongSoundsOf(const AUDIO::Voice* voice);
 
     static Report sm_lastNoise;
     static Report sm_lastLongSound;

@@ -1,6 +1,8 @@
 #include "audio/alias_sequence.h"
 
+#include "audio/play_sound_alias.h"
 #include "core/heap_layer.h"
+#include "platform/rwa/rwa_voice.h"
 
 #include <new>
 
@@ -35,5 +37,27 @@ void AliasSequencesReset() {
     for (AliasSequence& s : g_sequences) {
         AliasSequenceNode::Free(s.head);
         s = AliasSequence{};
+    }
+}
+
+void AliasSequencesService(float frameTime) {
+    for (AliasSequence& s : g_sequences) {
+        if (!s.head) continue;
+        s.elapsed += frameTime * 16.666666f * 0.001f;
+        if (s.elapsed < s.head->time * 0.1f) continue;
+        if (!s.owner) {
+            AliasSequenceNode::Free(s.head);
+            s.head = nullptr;
+            s.elapsed = 0.0f;
+            continue;
+        }
+        AliasSequenceNode* node = s.head;
+        SoundPlayResult r = PlaySoundAlias(s.owner, node->alias, nullptr, 128, &s.position, 0, 0);
+        if (r.GetVoice() && s.owner) RwaVirtualVoiceSetPosition(r.GetVoice(), s.position.x, s.position.y, s.position.z);
+        // The play may have emptied the sequence (its owner released).
+        if (s.head == node) {
+            s.head = node->next;
+            MemFree(node);
+        }
     }
 }

@@ -1,7 +1,5 @@
 #pragma once
 // The 20 timed alias sequences that the sound layer plays out over time.
-// (The per-frame service that plays the nodes belongs to the sound layer's
-// update, which is not built yet.)
 
 #include "god/god_id.h"
 #include "platform/rw/rw_v3d.h"
@@ -35,3 +33,7 @@ AliasSequence* AliasSequenceTable();
 void AliasSequenceInsert(AliasSequence* sequence, GodID alias, float time);
 // Empties every sequence.
 void AliasSequencesReset();
+// The frame's service: each sequence's clock advances, and its head node
+// plays once its time has come (one node a frame); a sequence without an
+// owner is emptied without playing.
+void AliasSequencesService(float frameTime);

@@ -1,11 +1,13 @@
 #pragma once
-// The sound layer's hooks. (Placeholder: no sound yet; the shutdown still
-// stops the file system, as the sound layer owns that step.)
+// The sound layer's life: the audio engine opened and started with the
+// program's engine, each level's start and end, the frame's update, the
+// paused frame's service and the global loops.
 
-void AudioStartup();
-void AudioOpen();
+bool AudioOpen();
+bool AudioStartup();
 void AudioShutdown();
 void AudioLevelInit();
+// Level end and start, keeping the three global loops.
 void AudioRestart();
 void AudioLevelEnd();
 void AudioStartLevelLoops();
@@ -14,4 +16,16 @@ void AudioUpdate(int flags, float frameTime);
 void AudioPostUpdate(float frameTime);
 void AudioPauseBegin();
 void AudioPauseEnd();
+// Runs the audio engine's service when a reply waits.
 void AudioService();
+// The file system's asynchronous manager, when there is one (there is none).
+void AudioPollFileSystem();
+// The paused frame: the streams' service and one mixed frame.
+void AudioPausedService();
+void AudioSetupGlobalVoices();
+void AudioReleaseGlobalVoices();
+// Returns when the three channels are idle (at most 10 s of clock).
+void AudioWaitStreamsIdle();
+// Where mixed frames go: a WAV file, none for the null sink. Set before
+// the engine starts (false when the file cannot be made).
+bool AudioSetWavOutput(const char* path);

@@ -4,11 +4,12 @@
 #include "god/god_database.h"
 #include "god/god_index_sound_alias.h"
 #include "god/god_sound_alias.h"
+#include "platform/rwa/rwa_voice.h"
 
 namespace {
 
 SoundPlayResult Placed(SoundPlayResult result, const RwV3d* position) {
-    if (result.GetVoice() && position) result.GetVoice()->position = *position;
+    if (result.GetVoice() && position) RwaVirtualVoiceSetPosition(result.GetVoice(), position->x, position->y, position->z);
     return result;
 }
 

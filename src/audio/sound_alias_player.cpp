@@ -21,6 +21,7 @@ namespace {
 
 AudioSoundAliasPlayer g_player;
 SubtitleHook g_subtitleHook = nullptr;
+SubtitleHook g_subtitleRepeatHook = nullptr;
 GamePausedQuery g_pausedQuery = nullptr;
 
 constexpr const char* kContainerNames[] = {
@@ -57,6 +58,10 @@ AliasSequence* TakeSequence() {
 
 AudioSoundAliasPlayer& GetAudioSoundAliasPlayer() { return g_player; }
 void SetSubtitleHook(SubtitleHook hook) { g_subtitleHook = hook; }
+void SetSubtitleRepeatHook(SubtitleHook hook) { g_subtitleRepeatHook = hook; }
+void AudioRepeatSubtitle(const char* text) {
+    if (g_subtitleRepeatHook) g_subtitleRepeatHook(text);
+}
 void SetSoundPausedQuery(GamePausedQuery query) { g_pausedQuery = query; }
 
 bool AudioIsReducedVolumeBank(GodID bank) {
@@ -67,8 +72,8 @@ bool AudioIsReducedVolumeBank(GodID bank) {
     return false;
 }
 
-void AudioAddAliasBank(GodBasicSoundAlias* alias, GodID bank, std::int32_t slot) {
-    if (alias) alias->AddBank(bank, slot, AudioIsReducedVolumeBank(bank));
+void AudioAddAliasBank(GodBasicSoundAlias* alias, GodID bank, std::int32_t wave) {
+    if (alias) alias->AddBank(bank, wave, AudioIsReducedVolumeBank(bank));
 }
 
 SoundPlayResult AudioSoundAliasPlayer::PlayBasic(GodBasicSoundAlias& alias, AUDIO::VoiceManager* manager,
@@ -97,8 +102,7 @@ SoundPlayResult AudioSoundAliasPlayer::PlayStream(GodStreamSoundAlias& alias) {
     AudioStream* s = AudioStream::Get(static_cast<int>(alias.streamSlot));
     if (!s || alias.streamNumber < 0 || alias.streamNumber >= kStreamLocateCount) return SoundPlayResult::None();
     std::int32_t container = StreamLocateTable()[alias.streamNumber];
-    if (container < 0 || container >= kContainerCount) return SoundPlayResult::None();
-    std::int32_t last = s->lastStarted ? s->lastStarted->streamNumber : -1;
+    if (container < 1 || container >= kContainerCount) return SoundPlayResult::None();
 
     char folder[kAudioPathSize];
     AudioBuildLocatePaths(nullptr, folder);
@@ -107,7 +111,7 @@ SoundPlayResult AudioSoundAliasPlayer::PlayStream(GodStreamSoundAlias& alias) {
         return SoundPlayResult::None();
     }
 
-    if (last == alias.streamNumber) {
+    if (s->request && s->request->streamNumber == alias.streamNumber) {
         bool primed = s->state == AudioStream::kStatePriming || s->state == AudioStream::kStatePrimed;
         if (s->prime != 0) {
             if (primed) {
@@ -122,9 +126,12 @@ SoundPlayResult AudioSoundAliasPlayer::PlayStream(GodStreamSoundAlias& alias) {
         }
     }
     s->Start();
-    s->lastStarted = &alias;
+    s->request = &alias;
+    s->gains.alias = alias.id;
+    s->gains.hasAlias = true;
+    s->gains.aliasVolumePercent = static_cast<std::int32_t>(alias.volume);
     if (alias.duck) AudioDuckForAlias();
-    s->gain[0] = s->gain[1] = static_cast<float>(alias.volume) / 100.0f;
+    s->gains.target[0] = s->gains.current[0] = static_cast<float>(alias.volume) / 100.0f;
     return SoundPlayResult::StreamStarted();
 }
 
@@ -153,10 +160,12 @@ SoundPlayResult AudioSoundAliasPlayer::PlaySequence(GodSequenceSoundAlias& alias
 }
 
 void AudioSoundAliasPlayer::PlayIndexFallback() {
-    if (!AudioGlobalSoundSettings().indexFallbackSound) return;
+    if (!AudioGlobalSoundSettings().missingEntryWarning) return;
     GameEntity* player = LevelGlobalGet(0);
     PlaySoundAlias(AudioGlobalVoiceManager(), GodIndexSoundAlias::kFallbackAlias, nullptr, 0,
                    player ? EntityWorldPosition(player) : nullptr, 0, 0);
 }
 
 void AudioSoundAliasPlayer::StreamAliasReleased(const GodStreamSoundAlias& alias) { AudioStream::ForgetAlias(&alias); }
+
+void AudioSoundAliasPlayer::BasicAliasReleased(const GodBasicSoundAlias& alias) { AudioForgetAlias(&alias); }

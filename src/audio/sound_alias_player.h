@@ -16,6 +16,7 @@ public:
                                  const RwV3d* position) override;
     void PlayIndexFallback() override;
     void StreamAliasReleased(const GodStreamSoundAlias& alias) override;
+    void BasicAliasReleased(const GodBasicSoundAlias& alias) override;
 };
 
 // The player the game installs at start-up.
@@ -25,6 +26,10 @@ AudioSoundAliasPlayer& GetAudioSoundAliasPlayer();
 // its scroll); none drops it. Installed at start-up.
 using SubtitleHook = void (*)(const char* text);
 void SetSubtitleHook(SubtitleHook hook);
+// Where a subtitle goes again each frame while its voice plays (the HUD
+// shows it); none drops it. Installed at start-up.
+void SetSubtitleRepeatHook(SubtitleHook hook);
+void AudioRepeatSubtitle(const char* text);
 
 // Whether the game is paused (a paused game makes no noise for the AI);
 // none counts as running. Installed at start-up.
@@ -33,5 +38,5 @@ void SetSoundPausedQuery(GamePausedQuery query);
 
 // Whether the bank is on the reduced-volume list: its aliases play softer.
 bool AudioIsReducedVolumeBank(GodID bank);
-// The bank loader's record of a bank that lists the alias.
-void AudioAddAliasBank(GodBasicSoundAlias* alias, GodID bank, std::int32_t slot);
+// The bank loader's record of a bank that lists the alias at a wave index.
+void AudioAddAliasBank(GodBasicSoundAlias* alias, GodID bank, std::int32_t wave);

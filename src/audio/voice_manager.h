@@ -1,41 +1,67 @@
 #pragma once
-// Voice managers: the voices an owner plays its sound aliases on.
-// (Placeholder: there is no audio engine yet. A voice only records what it
-// was asked to play; one small ring of voices serves every manager.)
+// Voice managers: the virtual voices an owner plays its sound aliases on,
+// in 8 categories sized from the voice-count table. A full category steals
+// its voices in turn; ducking aliases lower every other sound.
 
+#include "core/fixed_pool.h"
 #include "god/god_id.h"
 #include "platform/rw/rw_v3d.h"
 
+#include <cstdint>
+
 class GodBasicSoundAlias;
-struct AudioWave;
+struct RwaVirtualVoice;
+struct RwaWave;
 
 namespace AUDIO {
 
-struct Voice {
-    GodID alias;
-    int category = 0;
-    RwV3d position{0.0f, 0.0f, 0.0f};
-    bool playing = false;
-};
+using Voice = ::RwaVirtualVoice;
+
+constexpr int kCategories = 8;
+constexpr int kMaxManagerVoices = 1000;
 
 class VoiceManager {
 public:
-    // Starts the alias's wave on a voice of the category; none when there
-    // is no wave or no voice.
-    Voice* PlayAlias(GodBasicSoundAlias* alias, AudioWave* wave, int category, int steal, int noFade);
+    VoiceManager() = default;
+    ~VoiceManager();
+    VoiceManager(const VoiceManager&) = delete;
+    VoiceManager& operator=(const VoiceManager&) = delete;
+
+    // Sizes the manager from voice-count entry 0 to 9 and creates its
+    // voices (a released manager first).
+    void Setup(int entry);
+    // Sizes from the given counts (negative counts are 0, at most 1000 in all).
+    void SetupCounts(const std::int32_t counts[kCategories]);
+    void ReleaseVoices();
+    void SetPosition(const RwV3d& position);
+    Voice* GetVoice(int category, int steal);
+    Voice* PlayAlias(GodBasicSoundAlias* alias, RwaWave* wave, int category, int steal, int noFade);
+
+    int Count(int category) const { return category >= 0 && category < kCategories ? m_counts[category] : 0; }
+    Voice* VoiceAt(int category, int index) const;
+    int Total() const;
 
     // The voice of the last alias with a subtitle that started here.
     Voice* m_subtitleVoice = nullptr;
+
+private:
+    Voice** m_voices[kCategories] = {};
+    FixedPool m_pool;
+    bool m_poolMade = false;
+    std::int32_t m_counts[kCategories] = {};
+    std::int32_t m_cursors[kCategories] = {};
 };
 
 }  // namespace AUDIO
 
 // The manager of level-wide sounds without an owner.
 AUDIO::VoiceManager* AudioGlobalVoiceManager();
-// Ducks the other sounds while a ducking alias plays.
-void AudioDuckForAlias();
-extern int DuckActive;
-// Stops one voice (none does nothing).
+// Drops the voice's AI long sound and stops it.
 void StopVoice(AUDIO::Voice* voice);
-// Stops every placeholder voice (tests, level end).
+bool IsVoicePlaying(const AUDIO::Voice* voice);
+// Ducks every playing voice and the stream channels for a ducking alias.
+void AudioDuckForAlias();
+// Keeps the manager's subtitle on screen while its voice plays.
+void AudioShowVoiceSubtitle(AUDIO::VoiceManager* manager);
+// Stops every voice of the master list (tests, level end).
 void AudioStopAllVoices();

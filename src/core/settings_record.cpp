@@ -1,5 +1,7 @@
 #include "core/settings_record.h"
 
+#include "core/profile_block.h"
+
 #include <cstring>
 
 namespace {
@@ -36,7 +38,7 @@ void ProfileDefaults() {
     r.subtitles = 1;
     r.difficulty = 1;
     r.hintMessages = 1;
-    r.saveTime.value = -1;
+    r.saveTime = SaveTime::Cleared();
     r.progressLevel = 1;
     DefaultCarryOver(r.carriedState);
     r.friendlyFireBlock = 1;
@@ -45,6 +47,7 @@ void ProfileDefaults() {
     g_record = &r;
     g_currentLevel = r.levelIndex;
     g_noDamage = 0;
+    MC_FillSaveBlock(r.lastProfileBlock);
 }
 
 SettingsRecord* GetSettingsRecord() { return g_record; }

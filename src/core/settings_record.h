@@ -18,9 +18,20 @@ struct CarryOverState {
 };
 static_assert(sizeof(CarryOverState) == 92);
 
+// A save's card date-time and the card's free bytes. Kept a plain record
+// (the settings record is filled bytewise); Cleared() is its constructed
+// state: no date-time, value -1.
 struct SaveTime {
     std::uint8_t dateTime[8];
     std::int32_t value;
+
+    static SaveTime Cleared() { return SaveTime{{0, 0, 0, 0, 0, 0, 0, 0}, -1}; }
+    bool operator==(const SaveTime& other) const {
+        for (int i = 0; i < 8; ++i) {
+            if (dateTime[i] != other.dateTime[i]) return false;
+        }
+        return value == other.value;
+    }
 };
 static_assert(sizeof(SaveTime) == 12);
 

@@ -88,7 +88,7 @@ const FrameHook kReducedFrame[] = {
     {"AudioStream::Update 0", [](float) { AudioStream::Get(0)->Update(); }},
     {"AudioStream::Update 1", [](float) { AudioStream::Get(1)->Update(); }},
     {"AudioStream::Update 2", [](float) { AudioStream::Get(2)->Update(); }},
-    {"AudioService", [](float) { AudioService(); }},
+    {"AudioService", [](float) { AudioPausedService(); }},
     {"CollisionStatsEndFrame", [](float) { CollisionStatsEndFrame(); }},
     {"RenderFrame", [](float) { RenderFrame(0); }},
     {"ResetCollisionCounters", [](float) { ResetCollisionCounters(); }},

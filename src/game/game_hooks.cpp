@@ -17,6 +17,7 @@
 #include "game/animation_wiring.h"
 #include "game/entity_wiring.h"
 #include "game/matchmaking_wiring.h"
+#include "game/sound_wiring.h"
 #include "game/game_main.h"
 #include "game/module_lists.h"
 #include "game/projectile_wiring.h"
@@ -258,4 +259,5 @@ void InstallGameHooks() {
     InstallEntityWiring();
     InstallProjectileWiring();
     InstallMatchmakingWiring();
+    InstallSoundWiring();
 }

@@ -4,6 +4,7 @@
 #include "god/sound_alias_player.h"
 
 void GodBasicSoundAlias::Release() {
+    if (SoundAliasPlayer* player = GetSoundAliasPlayer()) player->BasicAliasReleased(*this);
     GodAssetStringFree(subtitle);
     subtitle = nullptr;
 }
@@ -14,14 +15,14 @@ SoundPlayResult GodBasicSoundAlias::Play(AUDIO::VoiceManager* manager, GameEntit
     return player ? player->PlayBasic(*this, manager, source, position, steal, noFade) : SoundPlayResult::None();
 }
 
-void GodBasicSoundAlias::AddBank(GodID bankId, std::int32_t bankSlot, bool reducedVolumeBank) {
+void GodBasicSoundAlias::AddBank(GodID bankId, std::int32_t waveIndex, bool reducedVolumeBank) {
     for (const BankEntry& b : banks) {
         if (b.bank == bankId) return;
     }
     // A third bank is not recorded (the console only formatted a debug text).
     for (BankEntry& b : banks) {
-        if (b.slot < 0) {
-            b = BankEntry{bankId, bankSlot};
+        if (b.wave < 0) {
+            b = BankEntry{bankId, waveIndex};
             break;
         }
     }

@@ -14,7 +14,7 @@ public:
 
     struct BankEntry {
         GodID bank = kNoBank;
-        std::int32_t slot = -1;  // -1: the entry is free
+        std::int32_t wave = -1;  // index in the bank's wave dictionary; -1: the entry is free
     };
 
     explicit GodBasicSoundAlias(GodID assetId) : GodSoundAlias(assetId) {}
@@ -26,7 +26,7 @@ public:
                          int steal, int noFade) override;
     // Records a bank that lists the alias (at most two are kept); a bank of
     // the sound layer's reduced-volume list turns the volume down.
-    virtual void AddBank(GodID bankId, std::int32_t bankSlot, bool reducedVolumeBank);
+    virtual void AddBank(GodID bankId, std::int32_t waveIndex, bool reducedVolumeBank);
 
     // Read by the sound layer.
     std::uint8_t volumeVariation = 0;

@@ -32,6 +32,8 @@ public:
     virtual void PlayIndexFallback() = 0;
     // The stream channel that last started the alias lets go of it.
     virtual void StreamAliasReleased(const GodStreamSoundAlias& alias) = 0;
+    // A basic alias goes away: nothing may keep it as a voice's alias.
+    virtual void BasicAliasReleased(const GodBasicSoundAlias& alias) = 0;
 
 protected:
     ~SoundAliasPlayer() = default;

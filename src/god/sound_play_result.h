@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
+struct RwaVirtualVoice;
 namespace AUDIO {
-struct Voice;
+using Voice = ::RwaVirtualVoice;
 }
 
 class SoundPlayResult {

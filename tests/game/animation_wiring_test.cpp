@@ -7,6 +7,7 @@
 #include "audio/sound_alias_player.h"
 #include "audio/sound_layer.h"
 #include "audio/voice_manager.h"
+#include "platform/rwa/rwa_voice.h"
 #include "core/name_hash.h"
 #include "core/settings_record.h"
 #include "animwriter/anim_map_writer.h"
@@ -111,6 +112,7 @@ protected:
     static GodBasicSoundAlias* Alias(GodID id, const char* line) {
         auto* alias = static_cast<GodBasicSoundAlias*>(GodAssetCreate(id, GodBasicSoundAlias::kType));
         alias->volume = 100;
+        alias->playChance = 100;
         alias->subtitle = GodAssetStringAlloc();
         std::snprintf(alias->subtitle, 32, "%s", line);
         AudioAddAliasBank(alias, GodID{0xB0, 1}, 0);
@@ -178,9 +180,9 @@ TEST_F(AnimationWiringTest, SoundEventsPlayThroughTheSoundLayer) {
     voices->m_subtitleVoice = nullptr;
     for (int frame = 0; frame < 60 && !voices->m_subtitleVoice; ++frame) Frames(1);
     ASSERT_NE(voices->m_subtitleVoice, nullptr) << "the bow's event 1100 played nothing";
-    EXPECT_EQ(voices->m_subtitleVoice->alias, bow->id);
+    EXPECT_EQ(AudioVoiceAlias(voices->m_subtitleVoice), bow);
     EXPECT_STREQ(SubtitleText, "bow");
-    EXPECT_FLOAT_EQ(voices->m_subtitleVoice->position.x, performer->GetPosition()->x);
+    EXPECT_FLOAT_EQ(voices->m_subtitleVoice->position[0], performer->GetPosition()->x);
 
     GlobalSoundSetup& globals = GetLevelSound().Globals();
     const std::int32_t warning = globals.untaggedSurfaceWarning;
@@ -213,7 +215,7 @@ TEST_F(AnimationWiringTest, SoundEventsPlayThroughTheSoundLayer) {
     voices->m_subtitleVoice = nullptr;
     Event(performer, eEntityEventSound, footsteps.first, footsteps.second, 1);
     ASSERT_NE(voices->m_subtitleVoice, nullptr);
-    EXPECT_EQ(voices->m_subtitleVoice->alias, step->id);
+    EXPECT_EQ(AudioVoiceAlias(voices->m_subtitleVoice), step);
     row->value2 = key;
 
     // The melee strike sounds the global sounds' attribute 53.

@@ -21,6 +21,16 @@
 #include "shell/hud_messages.h"
 #include "world/animation/anim_records.h"
 #include "world/banks/model_records.h"
+#include "platform/rwa/rwa_voice.h"
+#include "platform/rwa/rwa_wave_dict.h"
+#include "soundtool/sound_files.h"
+
+namespace {
+
+// Bank slot 0 holds the tests' bank: two short waves.
+RwaWaveDict* g_testWaves = nullptr;
+
+}  // namespace
 
 void GodTest::SetUp() {
     // What the game installs at start-up: the record types of the animation
@@ -55,6 +65,13 @@ void GodTest::SetUp() {
     AIHearing::sm_lastLongSound = AIHearing::Report{};
     ScriptResourcesStart();
     GodAssetPoolsInit();
+    SoundBytes waves = WriteWaveDict({SoundTone(440.0, 22050, 2205), SoundTone(880.0, 22050, 2205)});
+    int status = 0;
+    g_testWaves = RwaWaveDict::Read(waves.data(), waves.size(), &status);
+    AudioBankSlot(0)->waves = g_testWaves;
+    AudioBankSlot(0)->ref.id = GodID{0xB0, 1};
+    for (int c = 0; c < 8; ++c) AudioVoiceCounts(8)[c] = 4;
+    AudioGlobalVoiceManager()->Setup(8);
 }
 
 void GodTest::TearDown() {
@@ -64,6 +81,14 @@ void GodTest::TearDown() {
     AliasSequencesReset();
     AudioStream::ResetAll();
     AudioStopAllVoices();
+    AudioGlobalVoiceManager()->ReleaseVoices();
+    for (int c = 0; c < 8; ++c) AudioVoiceCounts(8)[c] = 0;
+    AudioBankSlot(0)->waves = nullptr;
+    AudioBankSlot(0)->ref.Clear();
+    RwaWaveDict::Destroy(g_testWaves);
+    g_testWaves = nullptr;
+    AudioMasterListReset();
+    RwaVirtualVoicesReset();
 }
 
 int Deliver(const GodBytes& bytes) {

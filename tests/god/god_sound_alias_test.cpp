@@ -19,6 +19,7 @@
 #include "god/god_uniform_sound_alias.h"
 #include "god/god_weighted_sound_alias.h"
 #include "platform/rw/rp_random.h"
+#include "platform/rwa/rwa_voice.h"
 #include "shell/hud_messages.h"
 
 #include <cstring>
@@ -33,6 +34,7 @@ const GodID kBank{0xB0, 1};
 GodBasicSoundAlias* Basic(const std::string& key) {
     auto* alias = static_cast<GodBasicSoundAlias*>(GodAssetCreate(GodKey(key), GodBasicSoundAlias::kType));
     alias->volume = 100;
+    alias->playChance = 100;
     AudioAddAliasBank(alias, kBank, 0);
     EXPECT_TRUE(GodAssetRegister(alias));
     return alias;
@@ -53,7 +55,10 @@ Alias* FromSet(const std::string& key, const GodBytes& body) {
     return static_cast<Alias*>(record);
 }
 
-GodID Played(SoundPlayResult r) { return r.GetVoice() ? r.GetVoice()->alias : GodID{}; }
+GodID Played(SoundPlayResult r) {
+    GodBasicSoundAlias* alias = r.GetVoice() ? AudioVoiceAlias(r.GetVoice()) : nullptr;
+    return alias ? alias->id : GodID{};
+}
 
 AUDIO::VoiceManager* Voices() { return AudioGlobalVoiceManager(); }
 
@@ -74,7 +79,7 @@ TEST_F(GodSoundAliasTest, BasicAliasPlaysItsWaveWithSubtitleAndNoise) {
     int messages = HudMessageCount();
     r = PlaySoundAlias(Voices(), alias->id, nullptr, 0, &where, 0, 0);
     ASSERT_NE(r.GetVoice(), nullptr);
-    EXPECT_EQ(r.GetVoice()->position.z, 3.0f) << "placed at the position";
+    EXPECT_EQ(r.GetVoice()->position[2], 3.0f) << "placed at the position";
     EXPECT_STREQ(SubtitleText, "Get down!");
     EXPECT_EQ(HudMessageCount(), messages + 1);
     EXPECT_EQ(HudLastMessageKind(), kHudMessageSubtitle);
@@ -103,15 +108,15 @@ TEST_F(GodSoundAliasTest, BasicAliasPlaysItsWaveWithSubtitleAndNoise) {
 TEST_F(GodSoundAliasTest, AddBankKeepsTwoBanksAndReducesVolume) {
     auto* alias = static_cast<GodBasicSoundAlias*>(GodAssetCreate(GodKey("A"), GodBasicSoundAlias::kType));
     EXPECT_EQ(alias->banks[0].bank, GodBasicSoundAlias::kNoBank);
-    EXPECT_EQ(alias->banks[1].slot, -1);
+    EXPECT_EQ(alias->banks[1].wave, -1);
     AudioAddAliasBank(alias, GodID{1, 10}, 2);
     AudioAddAliasBank(alias, GodID{1, 10}, 4);  // already held: nothing changes
     AudioAddAliasBank(alias, GodID{1, 11}, 3);
     AudioAddAliasBank(alias, GodID{1, 12}, 5);  // a third bank is not recorded
     EXPECT_EQ(alias->banks[0].bank, (GodID{1, 10}));
-    EXPECT_EQ(alias->banks[0].slot, 2);
+    EXPECT_EQ(alias->banks[0].wave, 2);
     EXPECT_EQ(alias->banks[1].bank, (GodID{1, 11}));
-    EXPECT_EQ(alias->banks[1].slot, 3);
+    EXPECT_EQ(alias->banks[1].wave, 3);
 
     AudioReducedVolumeBankList()[4].id = GodID{2, 20};
     alias->volume = 50;
@@ -188,18 +193,21 @@ TEST_F(GodSoundAliasTest, IndexAliasPlaysByKey) {
 
     // The level's fallback plays for a key without a match.
     auto* fallback = static_cast<GodBasicSoundAlias*>(GodAssetCreate(GodIndexSoundAlias::kFallbackAlias, 25));
+    fallback->playChance = 100;
     AudioAddAliasBank(fallback, kBank, 1);
     GodAssetRegister(fallback);
-    AUDIO::Voice* before = nullptr;
+    auto fallbackVoices = [fallback] {
+        int n = 0;
+        for (int i = 0; i < kMasterVoiceSlots; ++i) {
+            if (AudioMasterAlias(i) == fallback && IsVoicePlaying(AudioMasterVoice(i))) ++n;
+        }
+        return n;
+    };
     EXPECT_TRUE(alias->PlayIndexed(Voices(), 6, nullptr, 0, nullptr, 0, 0).IsNone());
-    AudioGlobalSoundSettings().indexFallbackSound = 1;
-    SoundPlayResult probe = PlaySoundAlias(Voices(), third->id, nullptr, 0, nullptr, 0, 0);
-    before = probe.GetVoice();
+    EXPECT_EQ(fallbackVoices(), 0);
+    AudioGlobalSoundSettings().missingEntryWarning = 1;
     EXPECT_TRUE(alias->PlayIndexed(Voices(), 6, nullptr, 0, nullptr, 0, 0).IsNone());
-    SoundPlayResult next = PlaySoundAlias(Voices(), third->id, nullptr, 0, nullptr, 0, 0);
-    // The ring of voices moved on by two: the fallback took one in between.
-    EXPECT_EQ(next.GetVoice() - before, 2);
-    EXPECT_EQ((before + 1)->alias, GodIndexSoundAlias::kFallbackAlias);
+    EXPECT_EQ(fallbackVoices(), 1) << "the fallback plays on a voice of its own";
 }
 
 TEST_F(GodSoundAliasTest, SequenceStartsOncePerFrame) {
@@ -269,8 +277,10 @@ TEST_F(GodSoundAliasTest, StreamAlias) {
     EXPECT_TRUE(PlaySoundAlias(Voices(), alias->id, nullptr, 0, nullptr, 0, 0).IsStream());
     EXPECT_STREQ(channel->path, "AUDIO\\ENGLISH\\PS2_1s2.rws");
     EXPECT_EQ(channel->state, AudioStream::kStateStart);
-    EXPECT_EQ(channel->lastStarted, alias);
-    EXPECT_EQ(channel->gain[0], 0.8f);
+    EXPECT_EQ(channel->request, alias);
+    EXPECT_EQ(channel->gains.target[0], 0.8f);
+    EXPECT_EQ(channel->gains.current[0], 0.8f);
+    EXPECT_TRUE(channel->gains.hasAlias);
     EXPECT_EQ(DuckActive, 1);
 
     // Again while it plays: nothing; while primed: played.
@@ -295,7 +305,7 @@ TEST_F(GodSoundAliasTest, StreamAlias) {
     EXPECT_TRUE(alias->Play(Voices(), nullptr, 0, nullptr, 0, 0).IsNone());
 
     GodAssetRelease(alias->id);
-    EXPECT_EQ(channel->lastStarted, nullptr) << "the channel lets go of a released alias";
+    EXPECT_EQ(channel->request, nullptr) << "the channel lets go of a released alias";
 }
 
 TEST_F(GodSoundAliasTest, SetCountsAreBoundedByTheBody) {

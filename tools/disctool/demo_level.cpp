@@ -5,6 +5,7 @@
 #include "animwriter/anim_map_writer.h"
 #include "animwriter/anim_samples.h"
 #include "disctool/demo_geometry.h"
+#include "disctool/demo_sounds.h"
 #include "disctool/demo_textures.h"
 #include "bankwriter/bank_samples.h"
 #include "cmdstream/command_stream_writer.h"
@@ -334,12 +335,16 @@ native Modulo index=0
 native TimeToTicks index=1
 native PrintInt index=2
 native CreateThread index=3
+native PrimeAudioStream index=4
+native StartPrimedAudioStream index=5
+native LoadSoundBank index=6
 message Tick index=0
 message LevelStarted index=1
 message Ping index=2
 message Initialize index=3
 message PerformanceFinished index=4
 message PlayAction index=5
+message StreamPrimedAndReady index=6
 )";
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -347,16 +352,27 @@ state 0
   entry start
   handler 0 none
   handler 2 ping
+  handler 6 primed
 start:
   push 1.5
   call 1
   push 7
   call 0
   storeframe 1 0
+  push 0x53545231 1
+  call 4
+  push 0xB0 1
+  push 1
+  push 0
+  call 6
   stop
 ping:
   push 3
   call 2
+  stop
+primed:
+  push 0
+  call 5
   stop
 )";
 
@@ -486,12 +502,13 @@ Bytes GodDataDff() {
     // The name of the performer's animation pack.
     DatabaseRecord(w, GodRecords::String(GodKey(kDemoPerformerPackKey), kDemoPerformerPack));
     AddDemoWeaponRecords(w);
-    // The six record sets, empty in the demo.
-    for (std::uint32_t kind = 20; kind <= 25; ++kind) {
+    // The six record sets: empty in the demo but for its stream alias.
+    for (std::uint32_t kind = 20; kind <= 24; ++kind) {
         Bytes count;
         Put32(count, 0);
         w.GameData(GameDataRecord(kind, 0, count));
     }
+    w.GameData(GameDataRecord(25, 0, DemoStreamAliasSet()));
     return w.Bytes();
 }
 
@@ -574,6 +591,7 @@ Bytes LevelDff() {
     AttributePacketWriter banks;
     banks.Section(kBankParamClass).InstanceId({0x42, 0x414E4B, 0, 1}).U32(1, kDemoClumpBankKilobytes).U32(2, 0).U32(0, 0);
     w.CreateInstance(false, banks.Bytes());
+    AddDemoSoundObjects(w);
     return w.Bytes();
 }
 
@@ -630,6 +648,7 @@ std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options) {
     files.push_back({std::string("ANIMGRPS/MP_1B/") + kDemoPerformerPack, animwriter::WriteBank(PerformerBank())});
     // Its clump bank 0, which the level loads when it starts.
     for (const bankwriter::SampleFile& f : bankwriter::DemoFiles()) files.push_back({f.path, f.bytes});
+    AddDemoSoundFiles(files);
     return files;
 }
 

@@ -78,6 +78,8 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
             if (!value("--pad", out.pad)) return false;
         } else if (a == "--shots") {
             if (!value("--shots", out.shots)) return false;
+        } else if (a == "--wav") {
+            if (!value("--wav", out.wav)) return false;
         } else if (a == "--log") {
             if (!value("--log", out.log)) return false;
         } else if (a == "--frames") {
@@ -191,6 +193,7 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "  --clock real|virtual  real time, or exactly 1/60 s per frame (default: virtual)\n"
          "  --seed N           seed of the random sources (default: 1)\n"
          "  --shots DIR        write every presented frame as a PNG file into DIR\n"
+         "  --wav FILE         write the mixed sound (48000 Hz, 16-bit stereo) into FILE\n"
          "  --log FILE         write diagnostic lines to FILE instead of standard error\n"
          "  --heap-mb N        size of the general heap in megabytes, ";
     s += std::to_string(kHostHeapMinMegabytes) + " to " + std::to_string(kHostHeapMaxMegabytes);

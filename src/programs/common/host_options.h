@@ -15,6 +15,7 @@ struct HostOptions {
     std::uint32_t seed = 1;
     bool seedGiven = false;
     std::string shots;
+    std::string wav;
     std::string log;
     std::size_t heapMegabytes = 256;
     long netPort = -1;  // -1: the network library's default

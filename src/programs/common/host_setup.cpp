@@ -1,5 +1,6 @@
 #include "programs/common/host_setup.h"
 
+#include "audio/audio_layer.h"
 #include "core/host_log.h"
 #include "core/more_core.h"
 #include "framework/run_state.h"
@@ -124,6 +125,15 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
             return false;
         }
         GsSetShotFolder(o.shots);
+    }
+    if (!o.wav.empty()) {
+        std::error_code made;
+        const std::filesystem::path parent = std::filesystem::path(o.wav).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, made);
+    }
+    if (!o.wav.empty() && !AudioSetWavOutput(o.wav.c_str())) {
+        error = "cannot write the sound file " + o.wav;
+        return false;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "script/natives/script_name_natives.h"
 #include "script/natives/script_object_natives.h"
 #include "script/natives/script_section_natives.h"
+#include "script/natives/script_sound_natives.h"
 #include "script/natives/script_timer_natives.h"
 #include "script/natives/script_trigger_natives.h"
 
@@ -439,22 +440,22 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"SetGimpVehicleRotSpeed", "i", "", nullptr},
     {"GetWeaponType", "", "i", nullptr},
     // Sound, stream and facial-animation natives
-    {"LoadSoundBank", "gii", "", nullptr},
-    {"LoadAnimGroup", "gi", "", nullptr},
-    {"SetRestartAnimGroup", "gi", "", nullptr},
-    {"PlayFacialAnimation", "i", "", nullptr},
-    {"PlayFacialAnimationOnNamedEntity", "ig", "", nullptr},
-    {"StartPrimedAudioStream", "i", "", nullptr},
-    {"PrimeAudioStream", "g", "", nullptr},
-    {"EfuncPlaySound", "gii", "p", nullptr},
-    {"EfuncPlaySoundAndFacialAnim", "giii", "p", nullptr},
-    {"EfuncPlaySoundOnNamedEntity", "ggi", "p", nullptr},
-    {"EfuncPlaySoundAndFacialAnimOnNamedEntity", "ggii", "p", nullptr},
-    {"EfuncPlayIndexSound", "giii", "p", nullptr},
-    {"EfuncPlayIndexSoundOnNamedEntity", "ggii", "p", nullptr},
-    {"FadeSubstreamVolume", "iiiii", "", nullptr},
-    {"SoundStillPlaying", "p", "b", nullptr},
-    {"DisableAnimBlending", "", "", nullptr},
+    {"LoadSoundBank", "gii", "", NativeLoadSoundBank},
+    {"LoadAnimGroup", "gi", "", NativeLoadAnimGroup},
+    {"SetRestartAnimGroup", "gi", "", NativeSetRestartAnimGroup},
+    {"PlayFacialAnimation", "i", "", NativePlayFacialAnimation},
+    {"PlayFacialAnimationOnNamedEntity", "ig", "", NativePlayFacialAnimationOnNamedEntity},
+    {"StartPrimedAudioStream", "i", "", NativeStartPrimedAudioStream},
+    {"PrimeAudioStream", "g", "", NativePrimeAudioStream},
+    {"EfuncPlaySound", "gii", "p", NativeEfuncPlaySound},
+    {"EfuncPlaySoundAndFacialAnim", "giii", "p", NativeEfuncPlaySoundAndFacialAnim},
+    {"EfuncPlaySoundOnNamedEntity", "ggi", "p", NativeEfuncPlaySoundOnNamedEntity},
+    {"EfuncPlaySoundAndFacialAnimOnNamedEntity", "ggii", "p", NativeEfuncPlaySoundAndFacialAnimOnNamedEntity},
+    {"EfuncPlayIndexSound", "giii", "p", NativeEfuncPlayIndexSound},
+    {"EfuncPlayIndexSoundOnNamedEntity", "ggii", "p", NativeEfuncPlayIndexSoundOnNamedEntity},
+    {"FadeSubstreamVolume", "iiiii", "", NativeFadeSubstreamVolume},
+    {"SoundStillPlaying", "p", "b", NativeSoundStillPlaying},
+    {"DisableAnimBlending", "", "", NativeDisableAnimBlending},
     // Spline-path and offset-matrix natives
     {"HasDefaultSplinePath", "", "b", nullptr},
     {"DivorceSplinePath", "", "", nullptr},

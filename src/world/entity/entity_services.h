@@ -49,6 +49,8 @@ struct EntityServices {
     void (*killParticleSpawners)(GameEntity* entity) = nullptr;
     // Moves the entity's voices to its position.
     void (*moveVoices)(GameEntity* entity, const RwV3d* position) = nullptr;
+    // The entity goes: its voices stop and are given back.
+    void (*releaseVoices)(GameEntity* entity) = nullptr;
     // Queues a blob-shadow sprite of the given size.
     void (*queueShadow)(const RwV3d* position, const RwV3d* direction, const RwV3d* orientation, float width,
                         float height, int flag) = nullptr;

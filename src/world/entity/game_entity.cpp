@@ -41,6 +41,7 @@ GameEntity::GameEntity() {
 }
 
 GameEntity::~GameEntity() {
+    if (GetEntityServices().releaseVoices) GetEntityServices().releaseVoices(this);
     GameEntity::Shutdown();
     // A collision clone hangs on the drawn clump's frame: it lets go of it
     // first, so that the drawn clump alone takes the frames down.

@@ -1,0 +1,90 @@
+#include "platform/rwa/rwa_mixer.h"
+
+#include "platform/rwa/rwa_voice.h"
+#include "platform/rwa/rwa_wave_dict.h"
+
+#include <cmath>
+
+namespace {
+
+float g_listener[3] = {0.0f, 0.0f, 0.0f};
+int g_speakerConfig = 1;
+RwaStreamMixHook g_streamHook = nullptr;
+float g_accum[2 * kRwaFrameSamples];
+RwaVirtualVoice* g_ended[kRwaHardwareVoices];
+
+// Adds the voice's next frame to the accumulator; false when a one-shot
+// wave ran out.
+bool MixVoice(RwaVirtualVoice& v, float gain) {
+    const RwaWave& w = *v.wave;
+    const double step = static_cast<double>(v.freq) / kRwaMixRate;
+    const bool loop = (v.state & kRwaVoiceLoop) != 0;
+    const double length = static_cast<double>(w.frames);
+    double cursor = v.cursor;
+    for (int i = 0; i < kRwaFrameSamples; ++i) {
+        if (cursor >= length) {
+            if (!loop) {
+                v.cursor = cursor;
+                return false;
+            }
+            cursor = std::fmod(cursor, length);
+        }
+        auto at = static_cast<std::uint32_t>(cursor);
+        double frac = cursor - at;
+        std::uint32_t next = at + 1 < w.frames ? at + 1 : (loop ? 0 : at);
+        float s = static_cast<float>(w.samples[at] * (1.0 - frac) + w.samples[next] * frac) * gain;
+        g_accum[2 * i] += s;
+        g_accum[2 * i + 1] += s;
+        cursor += step;
+    }
+    v.cursor = cursor;
+    return true;
+}
+
+}  // namespace
+
+float RwaFallOff(float distance, float nearDistance, float farDistance) {
+    if (!(distance > nearDistance)) return 1.0f;  // NaN counts as near
+    if (distance >= farDistance) return 0.0f;
+    return (farDistance - distance) / (farDistance - nearDistance);
+}
+
+void RwaMixFrame(std::int16_t* out, RwaMixStats* stats) {
+    for (float& a : g_accum) a = 0.0f;
+    int mixed = 0, ended = 0;
+    const int playing = RwaPlayingVoiceCount();
+    for (int order = 0; order < playing && mixed < kRwaHardwareVoices; ++order) {
+        RwaVirtualVoice& v = *RwaPlayingVoice(order);
+        if (!v.wave || v.wave->frames == 0) continue;
+        ++mixed;
+        // A frequency of 0 or less, or not finite, holds the voice still.
+        if (!(v.freq > 0.0f) || !std::isfinite(v.freq)) continue;
+        float dx = v.position[0] - g_listener[0], dy = v.position[1] - g_listener[1], dz = v.position[2] - g_listener[2];
+        float gain = v.gain * RwaFallOff(std::sqrt(dx * dx + dy * dy + dz * dz), v.nearDistance, v.farDistance);
+        if (!std::isfinite(gain)) gain = 0.0f;
+        if (!MixVoice(v, gain)) g_ended[ended++] = &v;
+    }
+    for (int i = 0; i < ended; ++i) RwaVirtualVoiceStop(g_ended[i]);
+    if (g_streamHook) g_streamHook(g_accum, kRwaFrameSamples);
+    for (int i = 0; i < kRwaFrameSamples; ++i) {
+        float l = g_accum[2 * i], r = g_accum[2 * i + 1];
+        if (g_speakerConfig == 2) l = r = 0.5f * (l + r);
+        l = l > 32767.0f ? 32767.0f : (l < -32768.0f ? -32768.0f : l);
+        r = r > 32767.0f ? 32767.0f : (r < -32768.0f ? -32768.0f : r);
+        out[2 * i] = static_cast<std::int16_t>(std::lrint(l));
+        out[2 * i + 1] = static_cast<std::int16_t>(std::lrint(r));
+    }
+    if (stats) {
+        stats->mixed = mixed;
+        stats->unmixed = playing - mixed > 0 ? playing - mixed : 0;
+    }
+}
+
+void RwaMixerSetListener(float x, float y, float z) {
+    g_listener[0] = x;
+    g_listener[1] = y;
+    g_listener[2] = z;
+}
+
+void RwaMixerSetSpeakerConfig(int config) { g_speakerConfig = config; }
+void RwaMixerSetStreamHook(RwaStreamMixHook hook) { g_streamHook = hook; }

@@ -1,0 +1,84 @@
+#include "disctool/demo_sounds.h"
+
+#include "godwriter/god_records.h"
+#include "godwriter/god_writer.h"
+#include "soundtool/sound_files.h"
+
+#include <string>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put32(Bytes& b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+std::string Slashes(std::string path) {
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    return path;
+}
+
+}  // namespace
+
+void AddDemoSoundObjects(CommandStreamWriter& w) {
+    const GodID loop = GodKey(kDemoLoopAliasKey);
+    // Voice-count entry 8 (the global voices): two voices a category; the stream trace on.
+    w.Preallocate({{"CGlobalSounds", 1}});
+    AttributePacketWriter globals;
+    globals.Section("CGlobalSounds").InstanceId({0x60, 0, 0, 1});
+    for (std::uint32_t a = 122; a <= 129; ++a) globals.U32(a, 2);
+    globals.U32(147, 1);
+    w.CreateInstance(false, globals.Bytes());
+    // Bank 1 in slot 0, and the hum as global loop 0.
+    w.Preallocate({{"CSoundBankSelector", 1}});
+    Bytes list;
+    Put32(list, 1);
+    Put32(list, kDemoSoundBankId.first);
+    Put32(list, kDemoSoundBankId.second);
+    for (int i = 0; i < 4; ++i) Put32(list, 0);
+    Put32(list, 0);                                       // slot
+    Put32(list, static_cast<std::uint32_t>(kDemoSoundBank));  // bank number (16 bits)
+    Put32(list, loop.first);
+    Put32(list, loop.second);
+    for (int i = 0; i < 4; ++i) Put32(list, 0);
+    w.CreateInstance(false,
+                     AttributePacketWriter().Section("CSoundBankSelector").InstanceId({0x61, 0, 0, 1}).Attribute(0, list).Bytes());
+}
+
+Bytes DemoStreamAliasSet() {
+    // loop, duck percent, master, channel, volume, variants - 1, stream number, two more
+    const std::uint32_t words[9] = {0, 0, 0, 0, 100, 0, static_cast<std::uint32_t>(kDemoStream), 0, 0};
+    GodRecordTree tree(kDemoStreamAliasId, GodBodies::StreamAliasSet(words));
+    tree.Nest(GodRecordTree(GodID{kDemoStreamAliasId.first, 2}, Bytes(8, 0)));
+    Bytes set;
+    Put32(set, 1);
+    Bytes records = GodWriteRecords({tree});
+    set.insert(set.end(), records.begin(), records.end());
+    return set;
+}
+
+void AddDemoSoundFiles(std::vector<DemoLevelFile>& files) {
+    const GodID loop = GodKey(kDemoLoopAliasKey);
+    SoundAliasRecord hum;
+    hum.id[0] = loop.first;
+    hum.id[1] = loop.second;
+    hum.baseFrequency = 22050;
+    hum.volume = 50;
+    hum.loop = 1;
+    hum.chance = 100;
+    hum.category = 0;
+    hum.nearDistance = 10;
+    hum.farDistance = 100;
+    hum.waveIndex = 0;
+    // One second of 440 Hz at 22050 Hz: 440 whole periods, so the loop is seamless.
+    files.push_back({Slashes(SoundBankWavePath(kDemoSoundBank)), WriteWaveDict({SoundTone(kDemoLoopHz, 22050, 22050)})});
+    files.push_back({Slashes(SoundBankAliasPath(kDemoSoundBank)), WriteAliasFile({hum})});
+    std::vector<std::int32_t> locate(270, 0);
+    locate[kDemoStream] = 1;  // PS2_1m1.rws
+    files.push_back({"AUDIO/ENGLISH/ASLOCATE.AGD", WriteLocateTable(locate)});
+    SoundWave tone = SoundTone(kDemoStreamHz, 48000, 48000, 8000.0);
+    files.push_back({"AUDIO/ENGLISH/PS2_1M1.RWS", WriteStreamContainer({{"0001", 48000, 1, tone.samples}})});
+}
