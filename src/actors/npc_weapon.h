@@ -18,8 +18,9 @@ class GameEntity;
 class GodAsset;
 class Projectile;
 struct NPCWeaponDef;
+struct RwaVirtualVoice;
 namespace AUDIO {
-struct Voice;
+using Voice = ::RwaVirtualVoice;
 }
 
 // The throw parameters every weapon shares, written by ThrowGrenadeAt.

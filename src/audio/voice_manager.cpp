@@ -232,10 +232,6 @@ void AudioShowVoiceSubtitle(AUDIO::VoiceManager* manager) {
         manager->m_subtitleVoice = nullptr;
 }
 
-void StopVoice(AUDIO::Voice* voice) {
-    if (voice) voice->playing = false;
-}
-
 void AudioStopAllVoices() {
     for (int i = 0; i < kMasterVoiceSlots; ++i) {
         if (AUDIO::Voice* v = AudioMasterVoice(i)) RwaVirtualVoiceStop(v);
