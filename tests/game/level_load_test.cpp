@@ -91,6 +91,7 @@ int Loop(const Bytes& bytes, int section, bool* failed = nullptr) {
 struct SectionsTest : ::testing::Test {
     void SetUp() override {
         ClockSourceSetMode(ClockMode::Virtual);
+        m_loaderServices = GetLoaderServices();
         // The engine with every plug-in, without the services around it.
         ASSERT_TRUE(RwEngineInit(nullptr, 0, 0x10000));
         ASSERT_TRUE(AttachRwPlugins());
@@ -119,13 +120,15 @@ struct SectionsTest : ::testing::Test {
         TexDictListShutdown();
         LoaderThreadStop();
         DeleteStartUpSemaphores();
-        GetLoaderServices() = LoaderServices{};
+        // The hooks the program installed stay for the suites after this one.
+        GetLoaderServices() = m_loaderServices;
         LoaderSetInlineMode(false);
         RwEngineStop();
         RwEngineClose();
         RwEngineTerm();
         PendingLoadSteps = 0;
     }
+    LoaderServices m_loaderServices;
     // A level memory block split evenly, as LEVEL.RWS makes it.
     void LevelMemory() {
         ASSERT_TRUE(SetupLevelMemory());
