@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 std::vector<std::string> StartupFilePaths() {
     return {
@@ -16,7 +17,9 @@ std::vector<std::string> StartupFilePaths() {
 
 bool WriteStartupFiles(const std::string& root, std::string& error) {
     namespace fs = std::filesystem;
-    for (const std::string& rel : StartupFilePaths()) {
+    std::vector<std::string> paths = StartupFilePaths();
+    for (std::string& rel : NetModuleFilePaths()) paths.push_back(std::move(rel));
+    for (const std::string& rel : paths) {
         fs::path p = fs::path(root) / rel;
         std::error_code ec;
         fs::create_directories(p.parent_path(), ec);
@@ -27,5 +30,5 @@ bool WriteStartupFiles(const std::string& root, std::string& error) {
             return false;
         }
     }
-    return WriteNetModuleFiles(root, error);
+    return true;
 }
