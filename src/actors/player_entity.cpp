@@ -44,7 +44,7 @@ bool IsAmmoForWeapon(int pickupType, int weaponType) {
     // Type 0 never matches, as it always did.
     if (weaponType < 1 || weaponType > 38) return false;
     for (int i = 0; i < 3; ++i)
-        if (kAmmoPickups[weaponType][i] == pickupType) return true;
+        if (kAmmoPickups[weaponType][i] >= 0 && kAmmoPickups[weaponType][i] == pickupType) return true;
     return false;
 }
 
@@ -118,6 +118,7 @@ void PlayerEntity::Init(PlayerTrigger* trigger) {
     m_carried[0] = m_carried[1] = -1;
     std::fill(std::begin(m_inventory), std::end(m_inventory), 0);
 
+    if (t) ApplyTriggerSettings();
     const SettingsRecord* settings = GetSettingsRecord();
     if (t && t->m_carryOver && settings) {
         static constexpr int kCarried[] = {0, 1, 3, 4, 6};
@@ -131,7 +132,8 @@ void PlayerEntity::Init(PlayerTrigger* trigger) {
         m_maxHitPoints = settings->carriedState.maxHealth;
         m_health = settings->carriedState.healthFraction;
     } else {
-        m_maxHitPoints = 100;
+        // The trigger's hit points (100 unless level data says otherwise).
+        m_maxHitPoints = t ? t->m_maxHitPoints : 100;
         m_health = 1.0f;
     }
     m_fallStart = kFallStartNone;
@@ -158,7 +160,6 @@ void PlayerEntity::Init(PlayerTrigger* trigger) {
     m_lastFireInput = 1.0f;
     m_fireHeldLatch = 0;
     if (t && settings) t->m_aimTuning[0] = settings->aimAssist;
-    if (t) ApplyTriggerSettings();
 }
 
 void PlayerEntity::ApplyTriggerSettings() {
@@ -294,6 +295,12 @@ int PlayerEntity::GetFirstAction() const {
 int PlayerEntity::GetTriggeredAction() {
     if (!m_actionArmed || ReadInput(eInputAction) <= 0.0f) return 19;
     return GetFirstAction();
+}
+
+int PlayerEntity::TakeTriggeredAction() {
+    const int action = GetTriggeredAction();
+    if (action != 19) m_actionArmed = 0;
+    return action;
 }
 
 int PlayerEntity::GetWeaponGroup() {

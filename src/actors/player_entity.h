@@ -116,6 +116,9 @@ public:
     int SetActionAvailable(int index, int on);
     int GetFirstAction() const;
     int GetTriggeredAction();
+    // The triggered action, carried out: the action input must be let go
+    // before the next one (19 none).
+    int TakeTriggeredAction();
     void PlayWeaponAnim(PlayerWeapon* weapon, int stance, int alternate);
     // Plays a view-model animation; false for none.
     bool PlayViewAnim(std::uint32_t key, float blend);

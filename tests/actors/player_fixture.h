@@ -29,6 +29,7 @@ protected:
         RunState = 0;
         GameInputBlock = 0;
         ClearInputs();
+        g_controllerInput.SetDeadZone(0.0f);
         RecordingShell().Reset();
         RpRandomSeed(5);
         trigger = new (std::nothrow) PlayerTrigger();
@@ -74,6 +75,7 @@ protected:
         RwFrameUpdateObjects(player->GetRootFrame());
         return player;
     }
+    void MoveTo(const RwV3d& p) { player->SetPosition(&p); }
     // One frame of the entity steps.
     void Step(float dt = 1.0f) {
         player->PreUpdate(dt);
