@@ -3,6 +3,7 @@
 #include "actors/game_input_block.h"
 #include "actors/player_weapon.h"
 #include "actors/player_weapon_defs.h"
+#include "core/host_log.h"
 #include "core/settings_record.h"
 #include "framework/run_state.h"
 #include "input/controller_input.h"
@@ -453,4 +454,14 @@ void PlayerEntity::PostUpdate(float dt) {
     m_eyeHeight = height;
     m_lookScale = 1.0f;
     if (m_state == eOnLadder) CheckLadderExit(dt);
+    // The log line of each change of state or stance.
+    if (m_state != m_loggedState || m_stance != m_loggedStance) {
+        m_loggedState = m_state;
+        m_loggedStance = m_stance;
+        const RwV3d* p = GetPosition();
+        HostLog("player %d: state %d stance %d health %.3f at %.1f,%.1f,%.1f\n", m_playerIndex,
+                static_cast<int>(m_state), static_cast<int>(m_stance), static_cast<double>(m_health),
+                p ? static_cast<double>(p->x) : 0.0, p ? static_cast<double>(p->y) : 0.0,
+                p ? static_cast<double>(p->z) : 0.0);
+    }
 }

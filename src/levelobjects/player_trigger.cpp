@@ -450,6 +450,16 @@ void PlayerTrigger::DestroyPlayer() {
     if (player) GameEntity::DestroyNow(player);
 }
 
+void PlayerTrigger::StartPlayer() {
+    GameEntity* player = Player();
+    if (!player && g_services.createPlayer) {
+        player = g_services.createPlayer(this);
+        if (player) m_player = player->GetHandle();
+    }
+    if (player && g_services.setupPlayer) g_services.setupPlayer(player);
+    PlacePlayer();
+}
+
 void PlayerTrigger::HandleEvents(const CEventMessage& message) {
     Trigger::HandleEvents(message);
     if (m_events[kEventStartSystem].Is(message)) {
@@ -460,20 +470,17 @@ void PlayerTrigger::HandleEvents(const CEventMessage& message) {
         UnlinkAll(m_events[kEventDravoStartSystem]);
         m_linked[kEventDravoStartSystem] = false;
     } else if (IsEvent(message, eFlowStartGame)) {
+        // The first game start of a level sends no restart event: the player
+        // is made and set up here, once the level's objects exist.
         if (!m_weaponDefsBound) BindWeaponDefs();
+        if (!Player()) StartPlayer();
     } else if (m_events[kEventRestartStartGame].Is(message)) {
         if (m_loadoutPending) {
             m_loadoutPending = 0;
             RebuildLoadout();
         }
         BindWeaponDefs();
-        GameEntity* player = Player();
-        if (!player && g_services.createPlayer) {
-            player = g_services.createPlayer(this);
-            if (player) m_player = player->GetHandle();
-        }
-        if (player && g_services.setupPlayer) g_services.setupPlayer(player);
-        PlacePlayer();
+        StartPlayer();
     } else if (IsRestartBegin(message)) {
         DestroyPlayer();
     }

@@ -165,6 +165,8 @@ private:
     void SetFieldOfView(float degrees);
     void RequestLoadoutAssets();
     void DestroyPlayer();
+    // Makes the player when there is none, sets it up and places it.
+    void StartPlayer();
 
     // iMsgStartSystem, iMsgDravoStartSystem, iMsgDravoRestartStartGame.
     CEvent m_events[3];
