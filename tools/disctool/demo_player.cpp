@@ -55,7 +55,7 @@ void AddDemoPlayerObjects(CommandStreamWriter& w) {
     w.Preallocate({{"PlayerTrigger", 1}});
     LevelObjectWriter player("PlayerTrigger", {0x62, 0, 0, 1});
     player.OwnU32(2, 0)                                        // the local player
-        .Own(5, Words({999, 2, 90, 999, 0, 0, 1, 19, 2}))     // rifle with 90 rounds, two grenades
+        .Own(5, Words({999, kDemoPlayerRifleType, 90, 999, 0, 0, 1, 19, 2}))  // rifle, 90 rounds; two grenades
         .OwnFloat(13, kDemoPlayerEye)                         // eye heights
         .OwnFloat(14, 50.0f)
         .OwnFloat(15, 15.0f)

@@ -12,6 +12,7 @@
 // Where the player starts: the eye above the crate's middle.
 constexpr float kDemoPlayerStart[3] = {530.0f, 60.0f + 100.0f, 130.0f};
 constexpr float kDemoPlayerEye = 100.0f;
+constexpr int kDemoPlayerRifleType = 2;
 constexpr float kDemoSafeFall = 30.0f;
 constexpr float kDemoLethalFall = 300.0f;
 
