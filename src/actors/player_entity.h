@@ -239,6 +239,7 @@ public:
     float m_headRoom = 0.0f;
     std::int32_t m_confinedArea = 0;
     std::int32_t m_loggedState = -1, m_loggedStance = -1;
+    std::int32_t m_deathVariant = 1;
     std::int32_t m_streamSlot = 2;
     std::int32_t m_canStream = 1;
 

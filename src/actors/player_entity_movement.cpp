@@ -480,8 +480,8 @@ void PlayerEntity::UpdateOnSpline(float dt) {
         if (len > 0.0f) advance = 0.001f / len;
     }
     m_splineParam += advance;
-    const float end = std::min(m_splineEndParam > m_splineParam - advance ? m_splineEndParam : 1.0f, 1.0f);
-    if (m_splineParam >= end) {
+    // The ride ends at its end parameter, and at the path's end in any case.
+    if (m_splineParam >= m_splineEndParam || m_splineParam >= 1.0f) {
         SetPosition(&m_splineEnd);
         m_state = eOnFoot;
         SetState(0x3C);

@@ -5,8 +5,10 @@
 #include "actors/player_thrown_weapon.h"
 #include "actors/player_vehicle_gun.h"
 #include "actors/projectile_manager.h"
+#include "framework/run_state.h"
 #include "levelobjects/level_shell.h"
 #include "platform/rw/rp_random.h"
+#include "render/fade.h"
 #include "world/collision/world_line_query.h"
 
 #include <algorithm>
@@ -412,11 +414,40 @@ void PlayerWeapon::ResetRecoil(int zoomed) {
     recoilActive = 0;
 }
 
+namespace {
+
+void RespawnAfterFade() {
+    SetFadeCallback(nullptr, 1);
+    if (GetPlayerWeaponServices().respawnLocalPlayer) GetPlayerWeaponServices().respawnLocalPlayer();
+}
+
+}  // namespace
+
 void PlayerWeapon::HandleDeath() {
-    if (!def) return;
+    if (!def || !owner) return;
+    const PlayerDeathAnims& shared = GetPlayerDeathAnims();
+    const int stance = Stance();
     switch (deathStep) {
-        case 0: PlayAnim(def->deathAnim, 0.0f); deathStep = 1; break;
-        case 1: deathStep = 2; break;
+        case 0:
+            if (GamePaused()) return;
+            PlayAnim(def->deathAnim ? def->deathAnim : shared.ids[0], 0.0f);
+            owner->m_deathVariant = 1 + static_cast<int>(RpRandom() & 1);
+            deathStep = 1;
+            break;
+        case 1:
+            PlayAnim(stance == 0 ? shared.ids[owner->m_deathVariant == 2 ? 2 : 1] : shared.ids[stance == 1 ? 3 : 4], 0.0f);
+            deathStep = 2;
+            break;
+        case 2:
+            // A game that ends already keeps its own fade.
+            if (!(RunState & eRunLevelEnd)) {
+                SetFadeCallback(RespawnAfterFade, 1);
+                StartFade(1, 2.0f);
+            }
+            PlayAnim(stance == 0 ? shared.ids[owner->m_deathVariant == 2 ? 7 : 6] : shared.ids[stance == 1 ? 8 : 9],
+                     kAnimBlend);
+            deathStep = 3;
+            break;
         default: break;
     }
 }
@@ -442,8 +473,12 @@ void PlayerWeapon::AnimEnded() {
             reloadStep = 2;
             ready = 0;
         } else if (reloadStep == 2) {
-            rounds += 1;
-            reserve -= 1;
+            // An insert with nothing left in reserve (taken meanwhile) adds
+            // nothing and ends the reload.
+            if (reserve > 0) {
+                rounds += 1;
+                reserve -= 1;
+            }
             ShowAmmo();
             if (reserve > 0 && rounds < def->clipSize) {
                 PlayAnim(def->reloadInsertAnim, kAnimBlend);

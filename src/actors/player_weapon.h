@@ -149,5 +149,8 @@ struct PlayerThrowReport {
 };
 struct PlayerWeaponServices {
     void (*reportThrow)(const PlayerThrowReport& report) = nullptr;
+    // The fade-out after the death sequence is over: the local player comes
+    // back through the multiplayer session.
+    void (*respawnLocalPlayer)() = nullptr;
 };
 PlayerWeaponServices& GetPlayerWeaponServices();

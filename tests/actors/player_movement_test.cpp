@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "levelobjects/spline_path.h"
+#include "platform/rw/rp_spline.h"
+
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -231,6 +235,56 @@ TEST_F(PlayerMovementTest, JumpAndItsCooldown) {
     }
     EXPECT_GE(waited, 19);
     EXPECT_LE(waited, 21);
+}
+
+TEST_F(PlayerMovementTest, ASplineRideLastsAsManyUpdatesAsItsLength) {
+    Stand();
+    // Collinear control points: a straight path along z at the eye height.
+    const RwV3d points[5] = {{0, 120, 0}, {0, 120, 100}, {0, 120, 200}, {0, 120, 300}, {0, 120, 400}};
+    RpSpline* curve = RpSplineCreate(5, rpSPLINETYPEOPENLOOPBSPLINE, points);
+    ASSERT_NE(curve, nullptr);
+    SplinePath* path = new (std::nothrow) SplinePath();
+    path->UseSpline(curve);
+    RwV3d start, end;
+    ASSERT_TRUE(path->GetPointAt(&start, nullptr, 0.2f));
+    ASSERT_TRUE(path->GetPointAt(&end, nullptr, 0.8f));
+    MoveTo(start);
+    player->StartSplinePath(path, &end);
+    ASSERT_EQ(player->m_state, PlayerEntity::eOnSpline);
+    // The ride runs between the parameters nearest the two points.
+    RwV3d from, to;
+    ASSERT_TRUE(path->GetPointAt(&from, nullptr, player->m_splineParam));
+    ASSERT_TRUE(path->GetPointAt(&to, nullptr, player->m_splineEndParam));
+    int updates = 0;
+    while (player->m_state == PlayerEntity::eOnSpline && updates < 2000) {
+        Step();
+        ++updates;
+    }
+    const float length = std::fabs(to.z - from.z);
+    EXPECT_NEAR(static_cast<float>(updates), length, 0.02f * length + 2.0f);
+    ExpectNear(*player->GetPosition(), end, 1e-3f);
+
+    // A ride whose end lies behind it ends at once at its end point; a path
+    // of no length moves on by the step itself and ends at its end.
+    MoveTo(end);
+    player->StartSplinePath(path, &start);
+    Step();
+    EXPECT_EQ(player->m_state, PlayerEntity::eOnFoot);
+    const RwV3d dot[2] = {{5, 120, 5}, {5, 120, 5}};
+    RpSpline* point = RpSplineCreate(2, rpSPLINETYPEOPENLOOPBSPLINE, dot);
+    path->UseSpline(point);
+    player->StartSplinePath(path, &dot[0]);
+    player->m_splineParam = 0.0f;
+    player->m_splineEndParam = 2.0f;
+    updates = 0;
+    while (player->m_state == PlayerEntity::eOnSpline && updates < 2000) {
+        Step();
+        ++updates;
+    }
+    EXPECT_NEAR(updates, 1000, 1) << "0.001 a step, ended at the path's end";
+    delete path;
+    RpSplineDestroy(curve);
+    RpSplineDestroy(point);
 }
 
 TEST_F(PlayerMovementTest, WalkingMovesAlongTheFacing) {

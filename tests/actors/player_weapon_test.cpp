@@ -6,6 +6,7 @@
 #include "player_fixture.h"
 
 #include "actors/player_thrown_weapon.h"
+#include "render/fade.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,16 @@ TEST_F(PlayerWeaponTest, ASingleRoundReloadWithOneInReserveInsertsOneThenEnds) {
     EXPECT_EQ(rifle->reloading, 0);
     EXPECT_EQ(rifle->ready, 1);
     EXPECT_EQ(rifle->StartReload(), 0) << "nothing in reserve";
+
+    // The reserve emptied while the insert ran: no round, the end follows.
+    rifle->reserve = 2;
+    ASSERT_EQ(rifle->StartReload(), 1);
+    rifle->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0);
+    rifle->reserve = 0;
+    rifle->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0);
+    EXPECT_EQ(rifle->rounds, 3);
+    EXPECT_EQ(rifle->reserve, 0);
+    EXPECT_EQ(rifle->reloadStep, 3);
 }
 
 TEST_F(PlayerWeaponTest, AKickAboveTheCapLeavesTheOffsetAsItWas) {
@@ -279,6 +290,32 @@ TEST_F(PlayerWeaponTest, ViewModelEventsShorterThanTheirDataAreIgnored) {
     EXPECT_EQ(rifle->effects, effects);
     rifle->HandleAnimEvent(PlayerWeapon::eEventShellCase, reinterpret_cast<const std::uint8_t*>(shell), 12);
     EXPECT_EQ(rifle->effects, effects + 1);
+}
+
+TEST_F(PlayerWeaponTest, TheDeathSequenceStepsByAnimationEndsAndFadesOut) {
+    static int respawns = 0;
+    respawns = 0;
+    GetPlayerWeaponServices().respawnLocalPlayer = [] { ++respawns; };
+    ResetFades();
+    player->m_health = 0.0f;
+    player->Update(1.0f);
+    EXPECT_EQ(player->m_state, PlayerEntity::eDead);
+    EXPECT_EQ(rifle->deathStep, 1);
+    rifle->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0);
+    EXPECT_EQ(rifle->deathStep, 2);
+    EXPECT_EQ(GetFadeState().active, 0);
+    rifle->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0);
+    EXPECT_EQ(rifle->deathStep, 3);
+    EXPECT_EQ(GetFadeState().active, 1);
+    EXPECT_EQ(GetFadeState().kind, 1);
+    ASSERT_NE(GetFadeState().fadeOutDone, nullptr);
+    GetFadeState().fadeOutDone();
+    EXPECT_EQ(respawns, 1);
+    rifle->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0);
+    EXPECT_EQ(rifle->deathStep, 3) << "the sequence ends with the freeze";
+    GetPlayerWeaponServices() = PlayerWeaponServices{};
+    SetFadeCallback(nullptr, 1);
+    ResetFades();
 }
 
 }  // namespace
