@@ -5,6 +5,7 @@
 #include "actors/player_weapon_defs.h"
 #include "core/host_log.h"
 #include "core/settings_record.h"
+#include "framework/rw_object_plugins.h"
 #include "framework/run_state.h"
 #include "input/controller_input.h"
 #include "levelobjects/level_shell.h"
@@ -143,9 +144,15 @@ void PlayerEntity::Init(PlayerTrigger* trigger) {
     m_stance = m_previousStance = 0;
     m_weaponEnabled = m_crosshairOn = 1;
 
+    // An engine without the frames' game data (a partial start) gives the
+    // player no frame: it then stays where it is.
     if (RwFrame* frame = RwFrameCreate()) {
-        m_rootFrameRef.Set(frame);
-        m_rootFrameRef.SetOwner(this);
+        if (FrameGameData(frame)) {
+            m_rootFrameRef.Set(frame);
+            m_rootFrameRef.SetOwner(this);
+        } else {
+            RwFrameDestroy(frame);
+        }
     }
     AddToList(this, eListPlayers);
     m_currentWeapon = 0;
@@ -353,7 +360,8 @@ void PlayerEntity::SetStance(int stance) {
 
 void PlayerEntity::GetHeadPosition(RwV3d* out) {
     if (!out) return;
-    *out = *GetPosition();
+    const RwV3d* p = GetPosition();
+    *out = p ? *p : RwV3d{0.0f, 0.0f, 0.0f};
     if (m_stance == 2) out->y += 10.0f;
 }
 
