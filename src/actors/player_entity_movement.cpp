@@ -314,7 +314,8 @@ void PlayerEntity::HandleWorldCollision(float dt) {
     const bool found = WorldLineQuery(&down0, &down1, &ground, nullptr, 0, 0, 1) != 0 && m_verticalSpeed <= 0.0f;
 
     if (!found) {
-        m_fallStart = std::max(m_fallStart, m_feetHeight);
+        // The highest point of the fall, counted from where the feet left.
+        m_fallStart = std::max(m_fallStart, std::max(m_previousFeet, m_feetHeight));
         if (m_state >= eJumping && m_state <= eLanding) {
             m_fallClock += step;
             if (m_fallClock > kLongestFall) Kill();

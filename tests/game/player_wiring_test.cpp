@@ -105,7 +105,7 @@ TEST_F(RunningPlayerTest, ThePadScriptWalksOffTheCrateThroughTheStancesAndJumps)
     EXPECT_GT(p->GetPosition()->z, startZ + 30.0f) << "walked forward";
     EXPECT_NEAR(p->GetPosition()->y, kDemoPlayerEye, 0.5f) << "down on the floor";
     const float expected = 1.0f - (60.0f - kDemoSafeFall) / (kDemoLethalFall - kDemoSafeFall);
-    EXPECT_NEAR(p->m_health, expected, 0.02f) << "the drop hurt";
+    EXPECT_NEAR(p->m_health, expected, 0.005f) << "the drop of the crate's height hurt";
     until(kDemoPadCrouch + 3);
     EXPECT_EQ(p->m_stance, 1);
     until(kDemoPadProne + 3);
@@ -119,7 +119,7 @@ TEST_F(RunningPlayerTest, ThePadScriptWalksOffTheCrateThroughTheStancesAndJumps)
     EXPECT_GT(p->GetPosition()->y, kDemoPlayerEye + 5.0f);
     until(kDemoPadJump + 40);
     EXPECT_EQ(p->m_state, PlayerEntity::eOnFoot);
-    EXPECT_NEAR(p->m_health, expected, 0.02f) << "a jump below the safe height";
+    EXPECT_NEAR(p->m_health, expected, 0.005f) << "a jump below the safe height";
 }
 
 }  // namespace
