@@ -6,7 +6,9 @@
 //   BM_PlayerPadScript: the player's 600 frames;
 //   BM_BaseEntityAlongPath: the base GameEntity steps (update, move, world
 //     collision) of the test entity over the same 600 frames.
-// Each reports the time of one frame and its share of a 60 Hz frame.
+// Each reports the time of one frame (us_per_frame, in microseconds) and its
+// share of a 60 Hz frame (pct_of_16.67ms, in per cent); the benchmark library
+// prints both with a time suffix, which they do not have.
 
 #include <benchmark/benchmark.h>
 
