@@ -391,6 +391,10 @@ void PlayerEntity::Update(float dt) {
     if (!Trigger()) return;
     PlayerWeapon* weapon = CurrentWeapon();
     if (weapon && !weapon->equipped) weapon->Equip(1, 1);
+    if (Trigger()->m_freeFlight) {
+        UpdateFreeFlight(dt);
+        return;
+    }
 
     if (!m_dead && m_health <= 0.0f && !(RunState & eRunQuitRequested)) {
         m_state = eDead;
@@ -408,6 +412,24 @@ void PlayerEntity::Update(float dt) {
         if (ReadInput(eInputAction) <= 0.0f) m_actionArmed = 1;
         UpdateWeaponInputs(dt);
     }
+}
+
+void PlayerEntity::UpdateFreeFlight(float dt) {
+    PlayerTrigger* t = Trigger();
+    ClearState(0x2C);
+    SetState(eEntityMoving);
+    m_verticalSpeed *= 0.5f;
+    m_move.m_damping = m_move.m_angularDamping = RwV3d{-0.5f, -0.5f, -0.5f};
+    m_onGround = 0;
+    ClearState(eEntityOnGround);
+    const int s = std::clamp(m_stance, 0, 2);
+    const float forward = ReadInput(eInputMove);
+    m_localVelocity.z = forward * (forward > 0.0f ? t->m_forwardSpeed[s] : t->m_backwardSpeed[s]);
+    m_localVelocity.y = (ReadInput(eInputFire) - ReadInput(12)) * t->m_forwardSpeed[s];
+    m_localVelocity.x = ReadInput(eInputStrafe) * t->m_strafeSpeed[s];
+    m_pitch = std::clamp(m_pitch + t->m_pitchRate * ReadInput(eInputLook), -90.0f, 90.0f);
+    m_yawRate = 4.0f * t->m_turnRate * ReadInput(eInputTurn);
+    (void)dt;
 }
 
 void PlayerEntity::RunStateHandler(float dt) {

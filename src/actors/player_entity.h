@@ -246,6 +246,7 @@ public:
 private:
     void Init(PlayerTrigger* trigger);
     void RunStateHandler(float dt);
+    void UpdateFreeFlight(float dt);
     void UpdateOnFoot(float dt);
     void UpdateAirborne(float dt, bool jumping);
     void UpdateLanding(float dt);

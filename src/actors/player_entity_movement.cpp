@@ -271,6 +271,13 @@ void PlayerEntity::Move(float dt) {
         m_feetHeight += m_verticalSpeed;
         m_proposed = RwV3d{m->pos.x + world.x, m_feetHeight + m_eyeHeight, m->pos.z + world.z};
     }
+    // In free flight nothing collides: the frame goes straight there.
+    if (PlayerTrigger* t = Trigger(); t && t->m_freeFlight) {
+        m->pos = m_proposed;
+        m_verticalSpeed = 0.0f;
+        m_feetHeight = m_proposed.y - m_eyeHeight;
+        RwFrameUpdateObjects(frame);
+    }
     if (m_yawRate != 0.0f) {
         const RwV3d pos = m->pos;
         const RwV3d up{0.0f, 1.0f, 0.0f};

@@ -287,6 +287,22 @@ TEST_F(PlayerMovementTest, ASplineRideLastsAsManyUpdatesAsItsLength) {
     RpSplineDestroy(point);
 }
 
+TEST_F(PlayerMovementTest, FreeFlightFliesThroughTheWorldWithoutFalling) {
+    Stand();
+    trigger->m_freeFlight = 1;
+    SetInput(PlayerEntity::eInputFire, 1.0f);
+    for (int i = 0; i < 10; ++i) Step();
+    EXPECT_GT(player->GetPosition()->y, 130.0f) << "the fire input climbs";
+    EXPECT_EQ(player->HasState(eEntityGravity), false);
+    SetInput(PlayerEntity::eInputFire, 0.0f);
+    const float height = player->GetPosition()->y;
+    SetInput(PlayerEntity::eInputMove, 1.0f);
+    for (int i = 0; i < 10; ++i) Step();
+    EXPECT_NEAR(player->GetPosition()->y, height, 1e-3f) << "no gravity";
+    EXPECT_NEAR(player->GetPosition()->z, 20.0f, 0.5f);
+    EXPECT_EQ(player->m_state, PlayerEntity::eOnFoot) << "no state handler runs";
+}
+
 TEST_F(PlayerMovementTest, WalkingMovesAlongTheFacing) {
     Stand();
     SetInput(PlayerEntity::eInputMove, 1.0f);
