@@ -21,6 +21,9 @@
 #include "script/natives/native_services.h"
 #include "world/entity/entity_services.h"
 #include "world/entity/level_globals.h"
+#include "world/proximity/proximity_trigger_services.h"
+#include "input/controller_input.h"
+#include "actors/player_weapon_defs.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +83,33 @@ TEST_F(RunningPlayerTest, TheNativesReachThePlayerAndAnEmptySlotChangesNothing) 
     EXPECT_EQ(p->m_state, 8);
     natives.setPlayerState(p, PlayerEntity::eOnFoot);
     EXPECT_EQ(LevelGlobalGet(3), nullptr);
+    ASSERT_NE(natives.lockPlayerMovement, nullptr);
+    natives.lockPlayerMovement(p, 1);
+    EXPECT_EQ(g_controllerInput.Port(p->m_padPort).inputs[42].flags, kInputMasked);
+    natives.lockPlayerMovement(p, 0);
+    EXPECT_EQ(g_controllerInput.Port(p->m_padPort).inputs[42].flags, 0);
+}
+
+TEST_F(RunningPlayerTest, TheWorldsHooksCarryAndConfineThePlayer) {
+    PlayerEntity* p = Player();
+    const EntityServices& world = GetEntityServices();
+    world.playerHeadRoom(p, 8.0f);
+    world.playerHeadRoom(p, 30.0f);
+    EXPECT_FLOAT_EQ(p->m_headRoom, 20.0f) << "at most 20";
+    world.playerRide(p, p, 0, 0, 1);
+    EXPECT_EQ(p->m_state, PlayerEntity::eAttached);
+    EXPECT_EQ(world.playerState(p), PlayerEntity::eAttached);
+    world.playerRide(p, nullptr, 0, 0, 0);
+    EXPECT_EQ(p->m_state, PlayerEntity::eOnFoot);
+    GetProximityTriggerServices().setConfinedArea(p, 3);
+    EXPECT_EQ(p->m_confinedArea, 3);
+    // The trigger's hooks: the definition's bank, a ride on no path.
+    const PlayerTriggerServices& trigger = GetPlayerTriggerServices();
+    EXPECT_EQ(trigger.weaponBank(2), GetPlayerWeaponDef(2)->weaponBank);
+    EXPECT_EQ(trigger.weaponBank(40), -1);
+    const RwV3d end{0.0f, 0.0f, 0.0f};
+    trigger.startSplinePath(p, nullptr, &end);
+    EXPECT_EQ(p->m_state, PlayerEntity::eOnFoot);
 }
 
 TEST_F(RunningPlayerTest, AThrowReachesTheGrenadeMessage) {
