@@ -232,6 +232,8 @@ const WeaponAttr kAttrs[] = {
     {217, eAttrNumber, F(muzzleSmokeParticle), 1},
     {218, eAttrFloat, F(zoomSway[4]), 1},
     {219, eAttrFloat, F(zoomSway[5]), 1},
+    // Ours: the most rounds the reserve may hold (unlimited without it).
+    {1000, eAttrInt, F(maxAmmo), 1},
 };
 
 #undef F

@@ -14,6 +14,7 @@ struct Table {
             d.weaponAssetId = GodID{};
             d.fireSoundId = GodID{};
             d.fireEndSoundId = GodID{};
+            d.maxAmmo = -1;
         }
     }
 };
@@ -41,6 +42,7 @@ void PlayerWeaponDefsInit() {
         d.blastParamsB[1] = 0.0f;
         d.spareValue = 0;
         d.weaponBank = -1;
+        d.maxAmmo = -1;
     }
     g_deathAnims = PlayerDeathAnims{};
 }

@@ -101,6 +101,8 @@ struct PlayerWeaponDef {
     TracerStyle tracerStyle;
     ProjectileTrail trail[2];
     std::uint32_t muzzleFlashParticle, muzzleSmokeParticle;
+    // The most rounds the reserve may hold; -1 unlimited (our own attribute).
+    std::int32_t maxAmmo;
 };
 
 // None for a type above 38 (and so for a negative one).

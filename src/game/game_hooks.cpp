@@ -21,6 +21,7 @@
 #include "game/game_main.h"
 #include "game/module_lists.h"
 #include "game/projectile_wiring.h"
+#include "game/player_wiring.h"
 #include "game/render_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
@@ -260,4 +261,5 @@ void InstallGameHooks() {
     InstallProjectileWiring();
     InstallMatchmakingWiring();
     InstallSoundWiring();
+    InstallPlayerWiring();
 }

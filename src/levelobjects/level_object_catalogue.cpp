@@ -13,6 +13,7 @@
 #include "levelobjects/level_object_create.h"
 #include "levelobjects/path_node.h"
 #include "levelobjects/play_sound_trigger.h"
+#include "levelobjects/player_trigger.h"
 #include "levelobjects/ps2_pad_map.h"
 #include "levelobjects/section_info.h"
 #include "levelobjects/section_trigger.h"
@@ -48,6 +49,6 @@ bool RegisterLevelObjectClasses() {
     const bool ok = RegisterAll<Trigger, SplinePath, SectionInfo, StartingSections, LevelInfo, CPoolSizes, PS2PadMap, PathNode,
                                 SectionTrigger, StreamClumpTrigger, LevelClumpBankParamTrigger, CSoundBankSelector,
                                 CGlobalSounds, CAnimBankInfo, CAnimPackSelector, SoundBankTrigger, PlaySoundTrigger, StreamTrigger, StreamVolume,
-                                StopSoundStreamTrigger, CShellBehaviorClass, CShellLevelBehaviorClass>();
+                                StopSoundStreamTrigger, CShellBehaviorClass, CShellLevelBehaviorClass, PlayerTrigger>();
     return ok;
 }

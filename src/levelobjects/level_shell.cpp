@@ -59,4 +59,12 @@ void RecordingLevelShell::SetElementPivot(int e, float x, float y, float z) { Lo
 
 void RecordingLevelShell::SetMovieA(GodID id) { movieA = id.first && id.second ? id : GodID{}; }
 void RecordingLevelShell::SetMovieB(GodID id) { movieB = id.first && id.second ? id : GodID{}; }
+void RecordingLevelShell::HudShowMessage(const char* text, int kind, float time) {
+    Log("hudmsg %d %g %s", kind, time, text ? text : "");
+}
+void RecordingLevelShell::SetWeaponClass(int weaponType) { Log("weapon %d", weaponType); }
+void RecordingLevelShell::FlashAmmo(int rounds, int clipSize) { Log("ammo %d/%d", rounds, clipSize); }
+void RecordingLevelShell::SetCrosshairMode(int mode) { Log("crosshair %d", mode); }
+void RecordingLevelShell::SetActionIcon(int icon) { Log("icon %d", icon); }
+void RecordingLevelShell::EnterVehicleMode(int on) { Log("vehicle %d", on); }
 void RecordingLevelShell::AddMessage(const char* text, int level, int) { Log("message %d %s", level, text); }

@@ -111,6 +111,14 @@ public:
     virtual void SetMovieB(GodID id) = 0;
     // A console message of a level (1 for end-of-level and objective texts).
     virtual void AddMessage(const char* text, int level, int flag) = 0;
+
+    // The HUD calls of the player.
+    virtual void HudShowMessage(const char* text, int kind, float time) = 0;
+    virtual void SetWeaponClass(int weaponType) = 0;
+    virtual void FlashAmmo(int rounds, int clipSize) = 0;
+    virtual void SetCrosshairMode(int mode) = 0;
+    virtual void SetActionIcon(int icon) = 0;
+    virtual void EnterVehicleMode(int on) = 0;
 };
 
 LevelShell& GetLevelShell();
@@ -140,12 +148,19 @@ public:
     void SetMovieA(GodID id) override;
     void SetMovieB(GodID id) override;
     void AddMessage(const char* text, int level, int flag) override;
+    void HudShowMessage(const char* text, int kind, float time) override;
+    void SetWeaponClass(int weaponType) override;
+    void FlashAmmo(int rounds, int clipSize) override;
+    void SetCrosshairMode(int mode) override;
+    void SetActionIcon(int icon) override;
+    void EnterVehicleMode(int on) override;
 
     bool hud = true;
     GodID movieA, movieB;
     // "font NAME", "pos E X,Y", "size E W,H", "colour E R,G,B,A",
     // "gradient E ...", "rotate E D", "depth E Z", "user E W", "quad E A",
-    // "pivot E X,Y,Z", "message L TEXT" (at most 2048 entries).
+    // "pivot E X,Y,Z", "message L TEXT", "hudmsg K T TEXT", "weapon T",
+    // "ammo R/C", "crosshair M", "icon I", "vehicle ON" (at most 2048 entries).
     std::vector<std::string> log;
 
 private:

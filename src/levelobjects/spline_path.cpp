@@ -105,8 +105,13 @@ void SplinePath::SetSpline(const ResourceId& id) {
         return;
     }
     if (!type || std::strcmp(type, kSplineResourceType) != 0) return;
+    UseSpline(static_cast<RpSpline*>(object));
+}
+
+void SplinePath::UseSpline(RpSpline* spline) {
     m_length = 0.0f;
-    m_spline = static_cast<RpSpline*>(object);
+    m_spline = spline;
+    if (!m_spline) return;
     const int n = RpSplineGetNumControlPoints(m_spline);
     if (n < 2) return;
     // A hundred samples per control-point interval.

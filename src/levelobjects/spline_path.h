@@ -37,6 +37,8 @@ public:
     virtual void HandleSystemCommands(const AttributePacket& packet);
     // Takes the spline of a loaded resource and measures it.
     virtual void SetSpline(const ResourceId& id);
+    // Takes a spline that outlives the path (none clears it) and measures it.
+    void UseSpline(RpSpline* spline);
 
     // The smooth path's point at t (clamped into 0..1, NaN as 0), through
     // the matrix when one is given; false when out is none or there is no

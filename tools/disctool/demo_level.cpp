@@ -1,4 +1,5 @@
 #include "disctool/demo_level.h"
+#include "disctool/demo_player.h"
 #include "disctool/demo_weapons.h"
 
 #include "animwriter/anim_bank_writer.h"
@@ -483,6 +484,7 @@ Bytes GodDataDff() {
     CommandStreamWriter w;
     // The assets every level asks for before its objects start.
     DatabaseRecord(w, GodRecordTree(GodKey("Scripts+TaskList+ScriptedSequence+Filename"), {}));
+    AddDemoPlayerRecords(w);
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_EnemyWeaponProjectiles+PanzerFaustBullet"), {}));
     DatabaseRecord(w, GodRecordTree(GodKey("Scripts+ClassList+PlayerClass+Filename"), {}));
     // The test trigger's script class.
@@ -565,6 +567,7 @@ Bytes LevelDff() {
                                 .U32(6, static_cast<std::uint32_t>(kDemoStartPerformanceId))
                                 .Bytes());
     AddDemoWeaponObjects(w);
+    AddDemoPlayerObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

@@ -2,8 +2,10 @@
 //   disctool startup DIR   writes the start-up files (IOP image and modules) into DIR
 //   disctool texts DIR     writes the demo's localised text tables below DIR (to be packed)
 //   disctool demo DIR      writes the demo level MP_1 below DIR (to be packed)
+//   disctool pad FILE      writes the demo player's pad script
 
 #include "disctool/demo_level.h"
+#include "disctool/demo_player.h"
 #include "disctool/demo_texts.h"
 #include "disctool/startup_files.h"
 
@@ -12,6 +14,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "pad") == 0) return WriteDemoPadScript(argv[2]) ? 0 : 1;
     const char* step = argc == 3 ? argv[1] : "";
     const bool startup = std::strcmp(step, "startup") == 0;
     const bool texts = std::strcmp(step, "texts") == 0;

@@ -72,6 +72,10 @@ struct ScriptNativeServices {
     // The game flow's level end: quit (run-state 0x40 and a fade-out), or
     // quit and go on to the next level (0x80).
     void (*requestQuitLevel)() = nullptr;
+    // The player entity's movement lock and control state (none without a
+    // player).
+    void (*lockPlayerMovement)(GameEntity* player, int lock) = nullptr;
+    void (*setPlayerState)(GameEntity* player, int state) = nullptr;
     void (*requestQuitAndLoadNextLevel)(int nextLevel) = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "script/natives/script_level_natives.h"
 #include "script/natives/script_name_natives.h"
 #include "script/natives/script_object_natives.h"
+#include "script/natives/script_player_natives.h"
 #include "script/natives/script_section_natives.h"
 #include "script/natives/script_sound_natives.h"
 #include "script/natives/script_timer_natives.h"
@@ -405,8 +406,8 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"PlaySound", "", "", NativeNoEffect},
     {"DropPickup", "", "", NativeNoEffect},
     {"SetPickup", "ii", "", nullptr},
-    {"LockPlayerMovement", "ii", "", nullptr},
-    {"SetPlayerState", "ii", "", nullptr},
+    {"LockPlayerMovement", "ii", "", NativeLockPlayerMovement},
+    {"SetPlayerState", "ii", "", NativeSetPlayerState},
     {"SetPlayerBuddy", "ob", "", nullptr},
     {"SetBuddyHealthType", "i", "", nullptr},
     {"Custom_GetStartMessage", "", "i", nullptr},

@@ -1,0 +1,258 @@
+#pragma once
+// The character a person controls: it reads one controller port, walks,
+// crouches, goes prone, jumps, falls, climbs ladders and rides splines with
+// its own character controller, carries 39 player weapons of which two are
+// carried and one is in hand, offers context actions, and takes every
+// setting from its PlayerTrigger. The multiplayer avatars derive from it.
+
+#include "ai/ai_data.h"
+#include "platform/rw/rw_matrix.h"
+#include "world/entity/game_entity.h"
+
+#include <cstdint>
+
+class PlayerTrigger;
+class PlayerWeapon;
+class SplinePath;
+
+// The level's ladder volume as the player sees it.
+class PlayerLadder {
+public:
+    virtual ~PlayerLadder() = default;
+    virtual RwV3d Top() const = 0;
+    virtual RwV3d Bottom() const = 0;
+    // 0 free, 1 up only, 2 down only, 3 no climbing.
+    virtual int DirectionMode() const = 0;
+    virtual bool Contains(const RwV3d& point) const = 0;
+};
+
+// Numeric helpers of the movement.
+void SpringStep(float* position, float* velocity, float target, float k, float damping, float limit);
+void SpringStepTimed(float* position, float* velocity, float target, float k, float damping, float limit,
+                     float frameTime);
+float SmoothStepLerp(float a, float b, float t);
+float StepWrappedAngle(float* phase, float ampMin, float ampMax, float rateMin, float rateMax, float m, float step);
+// Rescales an input outside the dead zone to sign x (|v| - d) / (1 - d);
+// a dead zone of 1 or more reads 0, a negative one counts as 0.
+float ApplyDeadZone(float value, float deadZone);
+
+// The player weapon type tables.
+bool IsAmmoForWeapon(int pickupType, int weaponType);
+int WeaponTypeToPickupType(int weaponType);
+int PickupTypeToWeaponType(int pickupType);
+// The inventory item of a thrown weapon type, -1 for others.
+int InventoryItemOfWeapon(int weaponType);
+
+class PlayerEntity : public GameEntity {
+public:
+    static constexpr int kConsoleSize = 8768;
+    static constexpr int kWeaponCount = 39;
+    static constexpr int kActionCount = 20;
+    static constexpr int kInventoryItems = 13;
+    enum State {
+        eOnFoot = 0, eJumping = 1, eFalling = 2, eLanding = 3, eInVehicle = 5, ePassenger = 6, eMountedWeapon = 7,
+        eDying = 9, eDead = 10, eOnSpline = 11, eAttached = 12, eOnLadder = 13, eScriptedWalk = 14,
+        eState16 = 16, eState17 = 17,
+    };
+    enum Input {
+        eInputMove = 0, eInputTurn = 1, eInputStrafe = 2, eInputFire = 3, eInputJump = 4, eInputLook = 5,
+        eInputAim = 6, eInputReload = 7, eInputStanceUp = 9, eInputStanceDown = 10, eInputAction = 15,
+    };
+    // Movement constants.
+    static constexpr float kJumpCooldown = 10.0f;
+    static constexpr float kLongestFall = 120.0f;
+    static constexpr float kTerminalSpeed = 60.0f;
+    static constexpr float kFallStartNone = -1000000.0f;
+
+    // Memory from the player pool and the constructor with Init; none when
+    // the pool is full.
+    static PlayerEntity* Create(PlayerTrigger* trigger);
+
+    explicit PlayerEntity(PlayerTrigger* trigger);
+    ~PlayerEntity() override;
+
+    // --- GameEntity operations ---
+    PlayerEntity* AsPlayerEntity() override { return this; }
+    void PreUpdate(float dt) override;
+    void Update(float dt) override;
+    void Move(float dt) override;
+    void HandleWorldCollision(float dt) override;
+    void PostUpdate(float dt) override;
+    int Render(RwCamera*) override { return 0; }
+    int UsesAsset(GodID) override { return 0; }
+    std::uint32_t GetAIObjectHandle() override { return m_aiObject; }
+    void SetAIObjectHandle(std::uint32_t handle) override { m_aiObject = handle; }
+    int GetPosture() override { return m_stance == 1 ? 18 : m_stance == 2 ? 8 : 0; }
+    int GetStance() override { return m_stance; }
+    void SetPosition(const RwV3d* p) override;
+    float GetHorizontalViewCos() override { return m_horizontalViewCos; }
+    float GetVerticalViewCos() override { return m_verticalViewCos; }
+    void GetHeadPosition(RwV3d* out) override;
+    AIData* GetAIController() override { return &m_ai; }
+    std::int32_t GetShotUserValue() override { return m_shotUserValue; }
+    int GetWeaponGroup() override;
+    int OnAnimationEvent(int event, const std::uint32_t data[4], std::uint32_t key) override;
+    int GetHitPoints() override { return static_cast<int>(m_health * static_cast<float>(m_maxHitPoints)); }
+    void SetHitPoints(int n) override { m_health = static_cast<float>(n) / 100.0f; }
+    float GetHealthFraction() override { return m_health; }
+    void AddHitPoints(int n) override { m_health += static_cast<float>(n) / 100.0f; }
+    int IsInTurretView() override { return m_state == eInVehicle && m_vehicleView == 1; }
+    void Shutdown() override;
+
+    // --- The player's own operations ---
+    virtual void StartSplinePath(SplinePath* spline, const RwV3d* end);
+    virtual void SetStance(int stance);
+    virtual void SetHealthFraction(float value) { m_health = value; }
+    virtual void HandleState16(float) {}
+    virtual void HandleState17(float) {}
+    // The length in seconds of a view-model animation (0 unknown); the
+    // view-model layer answers once it exists.
+    virtual float StanceAnimLength(std::uint32_t) { return 0.0f; }
+
+    void SetupFromTrigger();
+    void ApplyTriggerSettings();
+    void SetPlayerState(int state) { m_state = state; }
+    void LockMovement(int on);
+    int SetActionAvailable(int index, int on);
+    int GetFirstAction() const;
+    int GetTriggeredAction();
+    // The triggered action, carried out: the action input must be let go
+    // before the next one (19 none).
+    int TakeTriggeredAction();
+    void PlayWeaponAnim(PlayerWeapon* weapon, int stance, int alternate);
+    // Plays a view-model animation; false for none.
+    bool PlayViewAnim(std::uint32_t key, float blend);
+    PlayerWeapon* CurrentWeapon() const;
+    PlayerWeapon* Weapon(int type) const;
+    void CreateWeapons();
+    PlayerTrigger* Trigger() const;
+    // The eye: the entity frame at the eye height.
+    void ViewMatrix(RwMatrix* out);
+    float ReadInput(int input) const;
+    bool IsSpaceBlocked(const RwV3d& point, float radius) const;
+
+    // Movement steps.
+    void ChangeStance(float up, float down);
+    void MoveForward(float forwardSpeed, float backwardSpeed, float dt);
+    void Strafe(float speed);
+    void Turn(float speed, float dt);
+    void Look(float speed, float dt);
+    void MountLadder(PlayerLadder* ladder);
+    void CheckLadderExit(float dt);
+    void UpdateStanceBlend(float dt);
+    // A landing after a drop; deals the fall damage.
+    void Land(float landingHeight, float landingSpeed);
+    void Kill();
+
+    // --- Members (public: the weapons, the natives and the tests read them) ---
+    std::int32_t m_playerIndex = -1;
+    std::int32_t m_padPort = 0;
+    std::int32_t m_controlSet = 0;
+    float m_stanceTimer = 90.0f;
+    float m_turnRate = 0.0f, m_turnVelocity = 0.0f;
+    float m_pitchRate = 0.0f, m_pitchVelocity = 0.0f;
+    RwV3d m_lastSafePosition[2] = {};
+    std::int32_t m_vehicleView = 0;
+    float m_fallStart = kFallStartNone;
+    float m_fallClock = 0.0f;
+    float m_jumpCooldown = 0.0f;
+    std::int32_t m_landings = 0;
+    float m_viewDip = 0.0f;
+    float m_hitIndicatorTimer = 0.0f;
+    float m_pitch = 0.0f;
+    float m_fov = 0.0f;
+    float m_zoomFactor = 1.0f;
+    float m_horizontalViewCos = 0.0f, m_verticalViewCos = 0.0f;
+    std::uint32_t m_aiObject = 0;
+    AIData m_ai;
+    std::int32_t m_state = eOnFoot;
+    std::int32_t m_airFrames = 0;
+    std::int32_t m_crawlAnim = 0;
+    float m_health = 1.0f;
+    std::int32_t m_maxHitPoints = 100;
+    float m_hitSlowTime = 0.0f, m_hitSlowForwardTime = 0.0f;
+    float m_hitTimer = 0.0f, m_hitForwardTimer = 0.0f;
+    std::int32_t m_dead = 0;
+    std::int32_t m_invulnerable = 0;
+    std::int16_t m_groundIsLethal = 0;
+    float m_eyeHeight = 120.0f;
+    std::int32_t m_stance = 0, m_previousStance = 0;
+    std::int32_t m_stanceChanging = 0;
+    float m_stanceBlend = 0.0f;
+    float m_stanceBlendRate = 0.0f;
+    std::int32_t m_stanceMode = 0;
+    float m_aimAssistStrength[3] = {};
+    float m_lookScale = 1.0f;
+    float m_assistFactor = 0.0f;
+    PlayerWeapon* m_weapons[kWeaponCount] = {};
+    std::int32_t m_currentWeapon = 0;
+    std::int32_t m_activeCarried = 0;
+    std::int32_t m_weaponBeforeVehicle = 0;
+    std::int32_t m_previousWeapon = 0;
+    float m_bobPhase = 0.0f;
+    std::int32_t m_zoomed = 0, m_unzooming = 0, m_zoomChanging = 0;
+    std::int32_t m_zoomOffRequest = 0;
+    std::int32_t m_zoomToFire = 0;
+    std::int32_t m_fired = 0, m_firing = 0, m_shotThisFrame = 0, m_shotCount = 0;
+    std::int32_t m_onMountedWeapon = 0;
+    std::int32_t m_tempWeapon = 0;
+    std::int32_t m_throwing = 0;  // the throw flag (a wind-up runs)
+    std::int32_t m_busy = 0;
+    std::int32_t m_carried[2] = {-1, -1};
+    std::int32_t m_shotUserValue = 0;
+    std::int32_t m_weaponEnabled = 1;
+    std::int32_t m_crosshairOn = 1;
+    float m_lastFireInput = 1.0f;
+    std::int32_t m_fireHeldLatch = 0;
+    std::int32_t m_pendingWeapon = -1;
+    RwV3d m_splineEnd{0.0f, 0.0f, 0.0f};
+    SplinePath* m_spline = nullptr;
+    float m_splineParam = 0.0f, m_splineEndParam = 0.0f;
+    float m_scriptedControl = 0.0f;
+    PlayerLadder* m_ladder = nullptr;
+    EntityHandle m_vehicle = 0;
+    float m_hitHeight[3] = {75.0f, 45.0f, 25.0f};
+    float m_hitCentre[3] = {-45.0f, -15.0f, 20.0f};
+    std::int32_t m_inventory[kInventoryItems] = {};
+    std::int32_t m_currentItem = -1;
+    std::int32_t m_actions[kActionCount] = {};
+    std::int32_t m_actionArmed = 1;
+    std::int32_t m_itemLock = 0;
+    std::int32_t m_stealth = 0;
+    std::int32_t m_alive = 0;
+    // The controller's movement words of this frame: local velocity
+    // (sideways, vertical, forward) and the yaw rate.
+    RwV3d m_localVelocity{0.0f, 0.0f, 0.0f};
+    float m_yawRate = 0.0f;
+    float m_verticalSpeed = 0.0f;
+    float m_feetHeight = 0.0f;
+    float m_previousFeet = 0.0f;
+    RwV3d m_proposed{0.0f, 0.0f, 0.0f};
+    float m_keptHeight = 0.0f, m_keptVelocity = 0.0f;
+    float m_collisionDrop = 38.0f;
+    std::int32_t m_framesSinceMove = 3;
+    std::int32_t m_onGround = 0;
+    // The bank-slot of a weapon stream, and whether the weapon bank may be
+    // asked for.
+    // The head room a ceiling took this frame, and the confined area the
+    // proximity system gave.
+    float m_headRoom = 0.0f;
+    std::int32_t m_confinedArea = 0;
+    std::int32_t m_loggedState = -1, m_loggedStance = -1;
+    std::int32_t m_deathVariant = 1;
+    std::int32_t m_streamSlot = 2;
+    std::int32_t m_canStream = 1;
+
+private:
+    void Init(PlayerTrigger* trigger);
+    void RunStateHandler(float dt);
+    void UpdateFreeFlight(float dt);
+    void UpdateOnFoot(float dt);
+    void UpdateAirborne(float dt, bool jumping);
+    void UpdateLanding(float dt);
+    void UpdateOnSpline(float dt);
+    void UpdateOnLadder(float dt);
+    void UpdateFrozenVehicle(float dt);
+    void UpdateWeaponInputs(float dt);
+    void ApplyLoadout();
+};

@@ -1,0 +1,13 @@
+#pragma once
+// The tank guns: a shell from the muzzle (or the vehicle fires in the
+// turret and chase views); never reloaded.
+
+#include "actors/player_weapon.h"
+
+class PlayerVehicleGun : public PlayerWeapon {
+public:
+    void Init(PlayerEntity* player, RpClump* body, int type, int inLoadout) override;
+    int NeedsReload() override { return 0; }
+    int CanReload() override { return 0; }
+    int Fire() override;
+};

@@ -1,0 +1,156 @@
+#pragma once
+// One of the player's 39 weapons (one per player weapon type): clip and
+// reserve, reloads whole or a round at a time, the recoil and spread model
+// per stance, the shot through the projectile manager, the melee blow and
+// the view-model animation events. The subclasses fire rockets, vehicle
+// shells and thrown items. Every value comes from the type's definition.
+
+#include "actors/player_weapon_defs.h"
+#include "actors/projectile_params.h"
+#include "platform/rw/rw_matrix.h"
+
+#include <cstdint>
+
+class PlayerEntity;
+struct RpClump;
+
+class PlayerWeapon {
+public:
+    enum WeaponClass { eClassBase = 1, eClassThrown = 2, eClassRocket = 3, eClassVehicleGun = 4 };
+    enum SwitchState { eSwitchNone = 0, eSwitchHolstering = 1, eSwitchHolstered = 2, eSwitchDrawing = 3 };
+    enum AnimEvent {
+        eEventAnimEnd = 1,
+        eEventSound = 1100,
+        eEventParticleLocal = 1300,
+        eEventParticleWorld = 1301,
+        eEventMuzzleFlash = 1302,
+        eEventMelee = 1700,
+        eEventThrowRelease = 1900,
+        eEventRoundsIn = 2400,
+        eEventShellCase = 3000,
+    };
+    static constexpr float kAnimBlend = 1.0f / 15.0f;
+
+    // The class code that a weapon type gets.
+    static int ClassOfType(int type);
+    // An object of the type's class, initialised; none for a type outside
+    // 0..38.
+    static PlayerWeapon* Create(PlayerEntity* player, RpClump* body, int type, int inLoadout);
+
+    PlayerWeapon();
+    virtual ~PlayerWeapon();
+    virtual void Init(PlayerEntity* player, RpClump* body, int type, int inLoadout);
+    virtual int LoadModel();
+    virtual void UnloadModel();
+    virtual int NeedsReload();
+    virtual int CanReload();
+    virtual int Fire();
+    virtual void PlayFireAnim();
+    virtual int StartReload();
+    virtual void FinishReload();
+    virtual void FrameHook() {}
+    // Events shorter than their data are ignored.
+    virtual void HandleAnimEvent(int eventId, const std::uint8_t* data, std::uint32_t size);
+
+    int Equip(int updateHud, int playIdle);
+    void Unequip();
+    void Deactivate();
+    int CanFire() const;
+    int CanMelee() const;
+    int CanChangeStance() const;
+    void StartMelee();
+    void MeleeStrike();
+    void SetSpreadLevel(float fraction);
+    float GetSpreadFraction() const;
+    void ResetRecoil(int zoomed);
+    void AdvanceClock(float dt) { timeSinceShot += dt; }
+    // The player's death sequence, one step per animation end.
+    void HandleDeath();
+
+    // How much of the recoil rotation a shot keeps and whether it leaves
+    // from the muzzle matrix: t = 1 outside the obstruction band, falling
+    // to 0 at its far edge. A band of no width gives 1.
+    static float ObstructionT(float h, float obstructMin, float obstructMax, bool* obstructed);
+    // The nearest world hit along the view within 3 x obstructMax (that
+    // length + 1 when nothing, or when the test length is 0 or less).
+    float ObstructionDistance(const RwMatrix& view) const;
+
+    // --- State, in the order of the record ---
+    std::int32_t atRest = 1;
+    std::int32_t meleeActive = 0;
+    std::int32_t reloading = 0;
+    std::int32_t ready = 1;
+    std::int32_t deathStep = 0;
+    float spreadLevel = 0.0f;
+    float recoilYaw = 0.0f, recoilPitch = 0.0f;
+    float kickHistory[6] = {};
+    std::int32_t recoilActive = 0;
+    std::int32_t burstShots = 0;
+    std::int32_t shotFired = 0;
+    std::int32_t fireAnimActive = 0;
+    std::int32_t fireSoundPlaying = 0;
+    std::int32_t fireMode = 0;
+    std::int32_t reloadInterrupted = 0;
+    float drumAngle = 0.0f, drumStep = 0.0f;
+    std::int32_t reloadStep = 0;
+    float lastKickYaw = 0.0f;
+    float timeSinceShot = 10000.0f;
+    std::int32_t switchState = 0;
+    std::int32_t altModeOn = 0, altModeOff = 0, altMode = 0;
+    std::int32_t stanceAnimPending = 0;
+    RwV3d viewOffsets[kStances] = {};
+    RwV3d zoomViewOffsets[kStances] = {};
+    float zoomClock = 0.0f;
+    ProjectileParams bulletParams;
+    ProjectileParams shellParams;
+    ProjectileParams throwParams;
+    std::int32_t rounds = 0;
+    std::int32_t reserve = 0;
+    std::int32_t equipped = 0;
+    std::int32_t active = 0;
+    std::int32_t modelLoaded = 0;
+    PlayerEntity* owner = nullptr;
+    RpClump* bodyModel = nullptr;
+    PlayerWeaponDef* def = nullptr;
+    float flashTwistNow = 1.0f, flashScaleNow = 1.0f;
+    std::int32_t weaponType = 0;
+    std::int32_t weaponClass = eClassBase;
+    PlayerWeapon* partner = nullptr;
+    std::int32_t isSecondary = 0;
+    std::int32_t flashThisShot = 0;
+    std::int32_t rapidShots = 0;
+    // Host bookkeeping: the last view-model animation asked for (0 none)
+    // and the particles and sounds the events asked for, for the log.
+    std::uint32_t lastAnim = 0;
+    std::int32_t effects = 0;
+
+protected:
+    // Steps 1, 3 and 4 of every shot: 0 too early or an empty click.
+    int BeginShot(bool emptyClickTest);
+    bool PlayAnim(std::uint32_t key, float blend);
+    int Stance() const;
+    bool Zoomed() const;
+    std::uint32_t TeamBit() const;
+    void ShowAmmo();
+    void ViewMatrix(RwMatrix* out) const;
+    // The muzzle point's matrix (the view model's 'FIRE'); the view without
+    // a view model.
+    void FireMatrix(RwMatrix* out) const;
+    void FillBlastParams(ProjectileParams* p, int kind) const;
+    void AnimEnded();
+};
+
+// The throw report to the other players (the game installs it).
+struct PlayerThrowReport {
+    RwV3d start;
+    RwV3d velocity;
+    std::int32_t normalThrow;
+    std::int32_t weaponType;
+};
+struct PlayerWeaponServices {
+    void (*reportThrow)(const PlayerThrowReport& report) = nullptr;
+    // The fade-out after the death sequence is over: the local player comes
+    // back through the multiplayer session.
+    void (*respawnLocalPlayer)() = nullptr;
+};
+PlayerWeaponServices& GetPlayerWeaponServices();

@@ -1,0 +1,91 @@
+#include "game/player_wiring.h"
+
+#include "actors/player_entity.h"
+#include "actors/player_weapon.h"
+#include "actors/player_weapon_defs.h"
+#include "levelobjects/player_trigger.h"
+#include "multiplayer/net_game_messages.h"
+#include "multiplayer/net_game_session.h"
+#include "script/natives/native_services.h"
+#include "tnet/net_messenger.h"
+#include "world/entity/entity_services.h"
+#include "world/proximity/proximity_trigger_services.h"
+
+#include <algorithm>
+
+namespace {
+
+int g_throwsReported = 0;
+
+PlayerEntity* AsPlayer(GameEntity* entity) { return entity ? entity->AsPlayerEntity() : nullptr; }
+
+}  // namespace
+
+int PlayerWiringThrowsReported() { return g_throwsReported; }
+
+void InstallPlayerWiring() {
+    PlayerTriggerServices& trigger = GetPlayerTriggerServices();
+    trigger.createPlayer = [](PlayerTrigger* t) -> GameEntity* { return PlayerEntity::Create(t); };
+    trigger.setupPlayer = [](GameEntity* e) {
+        if (PlayerEntity* p = AsPlayer(e)) p->SetupFromTrigger();
+    };
+    trigger.applySettings = [](PlayerTrigger*, GameEntity* e) {
+        if (PlayerEntity* p = AsPlayer(e)) p->ApplyTriggerSettings();
+    };
+    trigger.weaponBank = [](int type) {
+        const PlayerWeaponDef* d = GetPlayerWeaponDef(type);
+        return d ? static_cast<int>(d->weaponBank) : -1;
+    };
+    trigger.startSplinePath = [](GameEntity* e, SplinePath* spline, const RwV3d* end) {
+        if (PlayerEntity* p = AsPlayer(e)) p->StartSplinePath(spline, end);
+    };
+
+    // The throw goes to the other players as the grenade message.
+    GetPlayerWeaponServices().reportThrow = [](const PlayerThrowReport&) {
+        ++g_throwsReported;
+        static sNetGrenadeThrown message;
+        if (cNetMessenger* messenger = GetNetGameSession().messenger()) messenger->sendGuaranteedUnordered(&message, 0xFFFF);
+    };
+
+    ScriptNativeServices natives = GetScriptNativeServices();
+    natives.lockPlayerMovement = [](GameEntity* e, int lock) {
+        if (PlayerEntity* p = AsPlayer(e)) p->LockMovement(lock);
+    };
+    natives.setPlayerState = [](GameEntity* e, int state) {
+        if (PlayerEntity* p = AsPlayer(e)) p->SetPlayerState(state);
+    };
+    SetScriptNativeServices(natives);
+
+    EntityServices entity = GetEntityServices();
+    entity.playerState = [](GameEntity* e) {
+        PlayerEntity* p = AsPlayer(e);
+        return p ? static_cast<int>(p->m_state) : 0;
+    };
+    entity.playerHeadRoom = [](GameEntity* e, float amount) {
+        PlayerEntity* p = AsPlayer(e);
+        if (p && p->m_state == PlayerEntity::eOnFoot) p->m_headRoom = std::min(20.0f, p->m_headRoom + amount);
+    };
+    entity.playerTriggerHeight = [](GameEntity* e) {
+        PlayerEntity* p = AsPlayer(e);
+        PlayerTrigger* t = p ? p->Trigger() : nullptr;
+        return t ? t->m_eyeHeights[1] : 0.0f;
+    };
+    entity.playerRide = [](GameEntity* e, GameEntity* carrier, std::uint32_t, int, int) {
+        PlayerEntity* p = AsPlayer(e);
+        if (!p) return;
+        if (carrier) {
+            StoreEntityHandle(&p->m_vehicle, carrier);
+            p->m_state = PlayerEntity::eAttached;
+        } else if (p->m_state == PlayerEntity::eAttached) {
+            p->m_vehicle = 0;
+            p->m_state = PlayerEntity::eOnFoot;
+        }
+    };
+    SetEntityServices(entity);
+
+    ProximityTriggerServices proximity = GetProximityTriggerServices();
+    proximity.setConfinedArea = [](GameEntity* e, int value) {
+        if (PlayerEntity* p = AsPlayer(e)) p->m_confinedArea = value;
+    };
+    SetProximityTriggerServices(proximity);
+}

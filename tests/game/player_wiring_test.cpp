@@ -1,0 +1,155 @@
+// The player as the game wires it, in the running demo level: the trigger's
+// restart creates a plain player in its level-globals slot, standing on the
+// crate with its loadout; the natives reach it; a throw reaches the grenade
+// message; and the demo's pad script walks it off the crate (hurt by the
+// drop), through the stances and into a jump.
+
+#include "demo_level_session.h"
+
+#include "actors/player_entity.h"
+#include "actors/player_thrown_weapon.h"
+#include "actors/player_weapon.h"
+#include "disctool/demo_player.h"
+#include "framework/level_sections.h"
+#include "framework/loader_thread.h"
+#include "game/frame_tick.h"
+#include "game/platform_hooks.h"
+#include "game/player_wiring.h"
+#include "levelobjects/player_trigger.h"
+#include "platform/pad/pad_device.h"
+#include "platform/pad/pad_script.h"
+#include "script/natives/native_services.h"
+#include "world/entity/entity_services.h"
+#include "world/entity/level_globals.h"
+#include "world/proximity/proximity_trigger_services.h"
+#include "input/controller_input.h"
+#include "actors/player_weapon_defs.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+class RunningPlayerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_session.emplace(true);
+        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        for (int frame = 0; frame < 60 && !Player(); ++frame) Frame();
+        ASSERT_NE(Player(), nullptr) << m_session->Log().Text() << "\nframe " << PadStandInFrame();
+        for (int frame = 0; frame < 20; ++frame) Frame();
+    }
+    void TearDown() override {
+        PadStandInSetSchedule({});
+        m_session.reset();
+    }
+    static void Frame() {
+        if (PlatformFrameBegin()) {
+            GameFrameTick();
+            PlatformFrameEnd();
+        }
+        LoaderPoll(false);
+    }
+    static PlayerEntity* Player() {
+        GameEntity* e = LevelGlobalGet(0);
+        return e ? e->AsPlayerEntity() : nullptr;
+    }
+    std::optional<DemoLevelSession> m_session;
+};
+
+TEST_F(RunningPlayerTest, TheTriggersRestartMakesThePlayerInItsSlotOnTheCrate) {
+    PlayerEntity* p = Player();
+    PlayerTrigger* t = p->Trigger();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Player(), p);
+    EXPECT_EQ(p->m_currentWeapon, 2);
+    EXPECT_EQ(p->m_inventory[10], 2) << "two grenades";
+    EXPECT_EQ(p->m_state, PlayerEntity::eOnFoot);
+    EXPECT_EQ(p->m_onGround, 1);
+    EXPECT_NEAR(p->GetPosition()->y, 60.0f + kDemoPlayerEye, 0.5f) << "on the crate";
+    EXPECT_FLOAT_EQ(p->m_health, 1.0f) << "the first landing is harmless";
+    // The world's hooks read it.
+    EXPECT_EQ(GetEntityServices().playerState(p), PlayerEntity::eOnFoot);
+    EXPECT_FLOAT_EQ(GetEntityServices().playerTriggerHeight(p), 50.0f);
+}
+
+TEST_F(RunningPlayerTest, TheNativesReachThePlayerAndAnEmptySlotChangesNothing) {
+    PlayerEntity* p = Player();
+    const ScriptNativeServices& natives = GetScriptNativeServices();
+    ASSERT_NE(natives.setPlayerState, nullptr);
+    natives.setPlayerState(p, 8);
+    EXPECT_EQ(p->m_state, 8);
+    natives.setPlayerState(p, PlayerEntity::eOnFoot);
+    EXPECT_EQ(LevelGlobalGet(3), nullptr);
+    ASSERT_NE(natives.lockPlayerMovement, nullptr);
+    natives.lockPlayerMovement(p, 1);
+    EXPECT_EQ(g_controllerInput.Port(p->m_padPort).inputs[42].flags, kInputMasked);
+    natives.lockPlayerMovement(p, 0);
+    EXPECT_EQ(g_controllerInput.Port(p->m_padPort).inputs[42].flags, 0);
+}
+
+TEST_F(RunningPlayerTest, TheWorldsHooksCarryAndConfineThePlayer) {
+    PlayerEntity* p = Player();
+    const EntityServices& world = GetEntityServices();
+    world.playerHeadRoom(p, 8.0f);
+    world.playerHeadRoom(p, 30.0f);
+    EXPECT_FLOAT_EQ(p->m_headRoom, 20.0f) << "at most 20";
+    world.playerRide(p, p, 0, 0, 1);
+    EXPECT_EQ(p->m_state, PlayerEntity::eAttached);
+    EXPECT_EQ(world.playerState(p), PlayerEntity::eAttached);
+    world.playerRide(p, nullptr, 0, 0, 0);
+    EXPECT_EQ(p->m_state, PlayerEntity::eOnFoot);
+    GetProximityTriggerServices().setConfinedArea(p, 3);
+    EXPECT_EQ(p->m_confinedArea, 3);
+    // The trigger's hooks: the definition's bank, a ride on no path.
+    const PlayerTriggerServices& trigger = GetPlayerTriggerServices();
+    EXPECT_EQ(trigger.weaponBank(2), GetPlayerWeaponDef(2)->weaponBank);
+    EXPECT_EQ(trigger.weaponBank(40), -1);
+    const RwV3d end{0.0f, 0.0f, 0.0f};
+    trigger.startSplinePath(p, nullptr, &end);
+    EXPECT_EQ(p->m_state, PlayerEntity::eOnFoot);
+}
+
+TEST_F(RunningPlayerTest, AThrowReachesTheGrenadeMessage) {
+    auto* grenade = static_cast<PlayerThrownWeapon*>(Player()->Weapon(19));
+    ASSERT_NE(grenade, nullptr);
+    const int before = PlayerWiringThrowsReported();
+    grenade->HandleAnimEvent(PlayerWeapon::eEventThrowRelease, nullptr, 0);
+    EXPECT_EQ(PlayerWiringThrowsReported(), before + 1);
+}
+
+TEST_F(RunningPlayerTest, ThePadScriptWalksOffTheCrateThroughTheStancesAndJumps) {
+    const std::uint32_t start = PadStandInFrame() + 1;
+    std::vector<PadDeviceChange> changes;
+    std::string error;
+    ASSERT_TRUE(PadScriptParse(DemoPadScript(start), &changes, &error)) << error;
+    PadStandInSetSchedule(std::move(changes));
+    PlayerEntity* p = Player();
+    auto until = [&](std::uint32_t frame) {
+        while (PadStandInFrame() < start + frame) Frame();
+    };
+    const float startZ = p->GetPosition()->z;
+    until(kDemoPadWalkTo + 20);
+    EXPECT_GT(p->GetPosition()->z, startZ + 30.0f) << "walked forward";
+    EXPECT_NEAR(p->GetPosition()->y, kDemoPlayerEye, 0.5f) << "down on the floor";
+    const float expected = 1.0f - (60.0f - kDemoSafeFall) / (kDemoLethalFall - kDemoSafeFall);
+    EXPECT_NEAR(p->m_health, expected, 0.005f) << "the drop of the crate's height hurt";
+    until(kDemoPadCrouch + 3);
+    EXPECT_EQ(p->m_stance, 1);
+    until(kDemoPadProne + 3);
+    EXPECT_EQ(p->m_stance, 2);
+    until(kDemoPadRise + 3);
+    EXPECT_EQ(p->m_stance, 1);
+    until(kDemoPadStand + 3);
+    EXPECT_EQ(p->m_stance, 0);
+    until(kDemoPadJump + 3);
+    EXPECT_EQ(p->m_state, PlayerEntity::eJumping);
+    EXPECT_GT(p->GetPosition()->y, kDemoPlayerEye + 5.0f);
+    until(kDemoPadJump + 40);
+    EXPECT_EQ(p->m_state, PlayerEntity::eOnFoot);
+    EXPECT_NEAR(p->m_health, expected, 0.005f) << "a jump below the safe height";
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "disctool/demo_player.h"
+
+#include "cmdstream/level_object_writer.h"
+#include "godwriter/god_writer.h"
+#include "pad_script/pad_script_writer.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+CmdBytes Words(std::initializer_list<std::int32_t> words) {
+    CmdBytes out;
+    for (std::int32_t w : words) {
+        std::uint32_t u;
+        std::memcpy(&u, &w, 4);
+        CmdPut32(out, u);
+    }
+    return out;
+}
+
+}  // namespace
+
+void AddDemoPlayerRecords(CommandStreamWriter& w) {
+    // The shared death and freeze animations and the death model that the
+    // player trigger asks for as the level starts: empty records, so that
+    // the level does not wait for them.
+    static constexpr const char* kNames[] = {
+        "GameWeapons+DeathAnims+PPSH_Hit",       "GameWeapons+DeathAnims+Stand_Death_A",
+        "GameWeapons+DeathAnims+Stand_Death_B",  "GameWeapons+DeathAnims+Crouch_Death",
+        "GameWeapons+DeathAnims+Prone_Death",    "GameWeapons+DeathAnims+Bipod_Death",
+        "GameWeapons+DeathAnims+Stand_Freeze_A", "GameWeapons+DeathAnims+Stand_Freeze_B",
+        "GameWeapons+DeathAnims+Crouch_Freeze",  "GameWeapons+DeathAnims+Prone_Freeze",
+        "GameWeapons+DeathAnims+Bipod_Freeze",
+    };
+    std::vector<GodRecordTree> trees;
+    for (const char* name : kNames) {
+        GodRecordTree tree;
+        tree.id = GodKey(name);
+        trees.push_back(tree);
+    }
+    GodRecordTree model;
+    model.id = GodID{0x66970600u, 0x5621b158u};
+    trees.push_back(model);
+    for (GodRecordTree& tree : trees) {
+        tree.kind = 8;
+        GodBytes bytes;
+        GodWriteRecord(tree, bytes);
+        const std::uint32_t first = 28 + static_cast<std::uint32_t>(tree.body.size());
+        w.ChunkWithSize(1817, first, bytes);
+    }
+}
+
+void AddDemoPlayerObjects(CommandStreamWriter& w) {
+    w.Preallocate({{"PlayerTrigger", 1}});
+    LevelObjectWriter player("PlayerTrigger", {0x62, 0, 0, 1});
+    player.OwnU32(2, 0)                                        // the local player
+        .Own(5, Words({999, kDemoPlayerRifleType, 90, 999, 0, 0, 1, 19, 2}))  // rifle, 90 rounds; two grenades
+        .OwnFloat(13, kDemoPlayerEye)                         // eye heights
+        .OwnFloat(14, 50.0f)
+        .OwnFloat(15, 15.0f)
+        .OwnFloat(30, 90.0f)                                  // collision height
+        .OwnFloat(31, 20.0f)                                  // step height
+        .OwnFloat(32, 20.0f)                                  // radius
+        .OwnFloat(62, 8.0f)                                   // jump speed
+        .OwnFloat(66, kDemoSafeFall / 100.0f)
+        .OwnFloat(67, kDemoLethalFall / 100.0f)
+        .Volume(0, 50.0f, 50.0f, 50.0f)
+        .At(kDemoPlayerStart[0], kDemoPlayerStart[1], kDemoPlayerStart[2]);
+    w.CreateInstance(false, player.Bytes());
+}
+
+std::string DemoPadScript(std::uint32_t start) {
+    PadScriptWriter pad;
+    pad.Comment("the demo player: off the crate, crouch, prone, stand, jump");
+    pad.State(start + kDemoPadWalkFrom, 0, "-", 128, 0);
+    pad.State(start + kDemoPadWalkTo, 0, "-");
+    pad.State(start + kDemoPadCrouch, 0, "circle").State(start + kDemoPadCrouch + 1, 0, "-");
+    pad.State(start + kDemoPadProne, 0, "circle").State(start + kDemoPadProne + 1, 0, "-");
+    pad.State(start + kDemoPadRise, 0, "triangle").State(start + kDemoPadRise + 1, 0, "-");
+    pad.State(start + kDemoPadStand, 0, "triangle").State(start + kDemoPadStand + 1, 0, "-");
+    pad.State(start + kDemoPadJump, 0, "triangle").State(start + kDemoPadJump + 1, 0, "-");
+    return pad.Text();
+}
+
+bool WriteDemoPadScript(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) {
+        std::fprintf(stderr, "disctool: cannot write %s\n", path.c_str());
+        return false;
+    }
+    const std::string text = DemoPadScript();
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    std::fclose(f);
+    if (ok) std::printf("disctool: wrote the demo pad script %s\n", path.c_str());
+    return ok;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The demo level's player: a player trigger on the middle section's crate
+// with a rifle loadout, a small body, a low safe fall height (so that the
+// drop off the crate hurts) and a jump that stays below it; and the pad
+// script that walks it off the crate, crouches, goes prone, stands up and
+// jumps.
+
+#include "cmdstream/command_stream_writer.h"
+
+#include <string>
+
+// Where the player starts: the eye above the crate's middle.
+constexpr float kDemoPlayerStart[3] = {530.0f, 60.0f + 100.0f, 130.0f};
+constexpr float kDemoPlayerEye = 100.0f;
+constexpr int kDemoPlayerRifleType = 2;
+constexpr float kDemoSafeFall = 30.0f;
+constexpr float kDemoLethalFall = 300.0f;
+
+// Frames of the pad script's steps, after its start frame (scripts/play
+// starts it at frame 100, once the level runs).
+constexpr std::uint32_t kDemoPadStart = 100;
+constexpr std::uint32_t kDemoPadWalkFrom = 40;
+constexpr std::uint32_t kDemoPadWalkTo = 70;
+constexpr std::uint32_t kDemoPadCrouch = 100;
+constexpr std::uint32_t kDemoPadProne = 110;
+constexpr std::uint32_t kDemoPadRise = 130;
+constexpr std::uint32_t kDemoPadStand = 140;
+constexpr std::uint32_t kDemoPadJump = 170;
+
+// The records the player trigger asks for, into the database command stream.
+void AddDemoPlayerRecords(CommandStreamWriter& w);
+// The player trigger, into the level's command stream.
+void AddDemoPlayerObjects(CommandStreamWriter& w);
+// The pad script's text.
+std::string DemoPadScript(std::uint32_t start = kDemoPadStart);
+// Writes it to the file; false with a message on standard error.
+bool WriteDemoPadScript(const std::string& path);
