@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -152,4 +153,36 @@ TEST(DisctoolDemo, TheTexturesLookLikeWhatTheyAreNamed) {
     // The same every time: the disc does not change between builds.
     EXPECT_EQ(tex::Brick("a", 32).pixels, tex::Brick("b", 32).pixels);
     EXPECT_EQ(tex::Planks("planks", 64).filterAddressing & 0xFF, 4u) << "mip-linear";
+}
+
+// Two level objects of one instance id are one object to the level: the
+// second takes the first's place. Every object the demo creates has its own.
+TEST(DisctoolDemo, EveryLevelObjectHasAnInstanceIdOfItsOwn) {
+    constexpr std::uint32_t kCreateInstance = 1796;
+    constexpr std::uint32_t kCreateInstanceB = 1819;
+    constexpr std::uint32_t kInstanceIdRecord = 0x40000000u;
+    constexpr std::uint32_t kVersionStamp = (0x36003u << 14) | 1u;
+    std::vector<std::array<std::uint32_t, 4>> ids;
+    for (const DemoLevelFile& f : BuildDemoLevel()) {
+        const std::vector<std::uint8_t>& b = f.bytes;
+        for (std::size_t at = 0; at + 16 <= b.size(); ++at) {
+            const std::uint32_t chunk = Word(b, at);
+            if ((chunk != kCreateInstance && chunk != kCreateInstanceB) || Word(b, at + 8) != kVersionStamp) continue;
+            const std::size_t end = std::min(b.size(), at + 12 + Word(b, at + 4));
+            // The persistence word, then the packet's records.
+            for (std::size_t r = at + 16; r + 8 <= end;) {
+                const std::uint32_t size = Word(b, r);
+                if (size < 8) break;
+                if (Word(b, r + 4) == kInstanceIdRecord && r + 24 <= end)
+                    ids.push_back({Word(b, r + 8), Word(b, r + 12), Word(b, r + 16), Word(b, r + 20)});
+                r += size;
+            }
+            at = end - 1;
+        }
+    }
+    ASSERT_GT(ids.size(), 5u);
+    std::sort(ids.begin(), ids.end());
+    const auto twice = std::adjacent_find(ids.begin(), ids.end());
+    EXPECT_EQ(twice, ids.end()) << "instance id " << std::hex << (*twice)[0] << "," << (*twice)[1] << ","
+                                << (*twice)[2] << "," << (*twice)[3] << " is given twice";
 }

@@ -45,7 +45,7 @@ void AddDemoSoundObjects(CommandStreamWriter& w) {
     Put32(list, loop.second);
     for (int i = 0; i < 4; ++i) Put32(list, 0);
     w.CreateInstance(false,
-                     AttributePacketWriter().Section("CSoundBankSelector").InstanceId({0x62, 0, 0, 1}).Attribute(0, list).Bytes());
+                     AttributePacketWriter().Section("CSoundBankSelector").InstanceId({0x63, 0, 0, 1}).Attribute(0, list).Bytes());
 }
 
 Bytes DemoStreamAliasSet() {
