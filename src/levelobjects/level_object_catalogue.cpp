@@ -3,6 +3,7 @@
 #include "core/host_log.h"
 #include "levelobjects/canim_bank_info.h"
 #include "levelobjects/canim_pack_selector.h"
+#include "levelobjects/ccess_pool_trigger.h"
 #include "levelobjects/cglobal_sounds.h"
 #include "levelobjects/cpool_sizes.h"
 #include "levelobjects/cshell_behavior_class.h"
@@ -48,6 +49,6 @@ bool RegisterLevelObjectClasses() {
     const bool ok = RegisterAll<Trigger, SplinePath, SectionInfo, StartingSections, LevelInfo, CPoolSizes, PS2PadMap, PathNode,
                                 SectionTrigger, StreamClumpTrigger, LevelClumpBankParamTrigger, CSoundBankSelector,
                                 CGlobalSounds, CAnimBankInfo, CAnimPackSelector, SoundBankTrigger, PlaySoundTrigger, StreamTrigger, StreamVolume,
-                                StopSoundStreamTrigger, CShellBehaviorClass, CShellLevelBehaviorClass>();
+                                StopSoundStreamTrigger, CShellBehaviorClass, CShellLevelBehaviorClass, CCESSPoolTrigger>();
     return ok;
 }

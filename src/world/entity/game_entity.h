@@ -111,12 +111,14 @@ constexpr std::uint32_t kVehicleBits = eKindVehicle | eKindTank;
 // Bits of m_flags2 (bits 0-31 hold the float scale).
 enum EntityFlag2Bit : int {
     eFlag2AnimTextures = 40,
+    eFlag2HitBoxesBuilt = 41,
     eFlag2PositionChanged = 42,
     eFlag2SweepStep = 43,
     eFlag2SweepGroundFound = 44,
     eFlag2SweepContact = 45,
     eFlag2SweepGround = 46,
     eFlag2SweepWall = 47,
+    eFlag2PoolSpawned = 48,
     eFlag2Animate = 49,
     eFlag2RangeCheck = 50,
     eFlag2ThrobUp = 51,
