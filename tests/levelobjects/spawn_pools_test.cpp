@@ -17,6 +17,19 @@
 
 namespace {
 
+// A plain entity with room for its host object.
+class PoolEntity : public GameEntity {
+public:
+    static PoolEntity* Create(std::uint32_t kind) {
+        void* memory = GameEntity::Allocate(static_cast<int>(sizeof(PoolEntity)), 0, 0);
+        if (!memory) return nullptr;
+        auto* e = new (memory) PoolEntity();
+        e->SetKindWord(kind);
+        return e;
+    }
+    int UsesAsset(GodID) override { return 0; }
+};
+
 // A trigger of a chosen side, slot and limit that makes plain entities.
 class PoolSource : public Trigger {
 public:
@@ -28,7 +41,7 @@ public:
     int GetMaxPoolCount() const override { return maxCount; }
     GameEntity* CreateEntity() override {
         if (fail) return nullptr;
-        KindEntity* e = KindEntity::Create(0x20 | static_cast<std::uint32_t>(bank == 2 ? 2 : bank == 1 ? 1 : 4));
+        PoolEntity* e = PoolEntity::Create(0x20 | static_cast<std::uint32_t>(bank == 2 ? 2 : bank == 1 ? 1 : 4));
         if (!e) return nullptr;
         e->BindToTrigger(this);
         made.push_back(e);
