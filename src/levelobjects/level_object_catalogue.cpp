@@ -17,6 +17,7 @@
 #include "levelobjects/ps2_pad_map.h"
 #include "levelobjects/section_info.h"
 #include "levelobjects/section_trigger.h"
+#include "levelobjects/soldier_trigger.h"
 #include "levelobjects/sound_bank_trigger.h"
 #include "levelobjects/starting_sections.h"
 #include "levelobjects/stop_sound_stream_trigger.h"
@@ -49,6 +50,6 @@ bool RegisterLevelObjectClasses() {
     const bool ok = RegisterAll<Trigger, SplinePath, SectionInfo, StartingSections, LevelInfo, CPoolSizes, PS2PadMap, PathNode,
                                 SectionTrigger, StreamClumpTrigger, LevelClumpBankParamTrigger, CSoundBankSelector,
                                 CGlobalSounds, CAnimBankInfo, CAnimPackSelector, SoundBankTrigger, PlaySoundTrigger, StreamTrigger, StreamVolume,
-                                StopSoundStreamTrigger, CShellBehaviorClass, CShellLevelBehaviorClass, CCESSPoolTrigger>();
+                                StopSoundStreamTrigger, CShellBehaviorClass, CShellLevelBehaviorClass, CCESSPoolTrigger, SoldierTrigger>();
     return ok;
 }

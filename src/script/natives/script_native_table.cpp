@@ -5,6 +5,7 @@
 #include "script/natives/script_level_natives.h"
 #include "script/natives/script_name_natives.h"
 #include "script/natives/script_object_natives.h"
+#include "script/natives/script_pool_natives.h"
 #include "script/natives/script_section_natives.h"
 #include "script/natives/script_timer_natives.h"
 #include "script/natives/script_trigger_natives.h"
@@ -63,7 +64,7 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"SetFadeLevel", "f", "", nullptr},
     {"SetMyWidthHeight", "ff", "", nullptr},
     {"SetStarStatus", "i", "", nullptr},
-    {"EnableWeaponRender", "ib", "", nullptr},
+    {"EnableWeaponRender", "ib", "", NativeEnableWeaponRender},
     {"SetRenderPartState", "ib", "", nullptr},
     {"GetRenderPartState", "i", "b", nullptr},
     {"SetRenderPartStateByName", "gb", "", nullptr},
@@ -185,8 +186,8 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"GetCheckPointRegister", "", "i", NativeGetCheckPointRegister},
     {"SetStartingSections", "iiii", "", NativeSetStartingSections},
     {"TakeCheckpointSnapshot", "", "", NativeTakeCheckpointSnapshot},
-    {"SpecialCCESSPoolCreation", "", "o", nullptr},
-    {"ClearCCESSPoolTriggers", "i", "", nullptr},
+    {"SpecialCCESSPoolCreation", "", "o", NativeSpecialCCESSPoolCreation},
+    {"ClearCCESSPoolTriggers", "i", "", NativeClearCCESSPoolTriggers},
     // Target, follow, firing and posture natives
     {"GetMyTarget", "", "o", nullptr},
     {"SetMyTarget", "o", "", nullptr},
@@ -396,14 +397,14 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"RandRangeFloat", "ff", "f", NativeRandRangeFloat},
     {"RegisterTimer", "fii", "i", NativeRegisterTimer},
     {"UnregisterTimerByMessage", "i", "", NativeUnregisterTimerByMessage},
-    {"ToggleCCESSPoolCreation", "b", "", nullptr},
-    {"SetCCESSPoolManager", "b", "", nullptr},
-    {"SetCCESSPoolManagerState", "i", "", nullptr},
-    {"ChangeCCESSPoolSize", "iii", "", nullptr},
-    {"SetNumSpawnableEntities", "bi", "", nullptr},
+    {"ToggleCCESSPoolCreation", "b", "", NativeToggleCCESSPoolCreation},
+    {"SetCCESSPoolManager", "b", "", NativeSetCCESSPoolManager},
+    {"SetCCESSPoolManagerState", "i", "", NativeSetCCESSPoolManagerState},
+    {"ChangeCCESSPoolSize", "iii", "", NativeChangeCCESSPoolSize},
+    {"SetNumSpawnableEntities", "bi", "", NativeSetNumSpawnableEntities},
     {"PlaySound", "", "", NativeNoEffect},
     {"DropPickup", "", "", NativeNoEffect},
-    {"SetPickup", "ii", "", nullptr},
+    {"SetPickup", "ii", "", NativeSetPickup},
     {"LockPlayerMovement", "ii", "", nullptr},
     {"SetPlayerState", "ii", "", nullptr},
     {"SetPlayerBuddy", "ob", "", nullptr},
@@ -413,8 +414,8 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"Custom_SendMessages", "", "", nullptr},
     {"Custom_SetObject", "i", "", nullptr},
     {"Custom_SetAnimatedObject", "i", "", nullptr},
-    {"GetStartState", "", "i", nullptr},
-    {"EnableColorCodedName", "i", "", nullptr},
+    {"GetStartState", "", "i", NativeGetStartState},
+    {"EnableColorCodedName", "i", "", NativeEnableColorCodedName},
     // Vehicle, crew and tank natives
     {"FlakVehicle_SetCrewMember", "ie", "", nullptr},
     {"FlakVehicle_GetCrewMember", "ie", "o", nullptr},

@@ -1,0 +1,38 @@
+#pragma once
+// What the spawn-pool and soldier natives ask of the level objects and the
+// soldiers: the spawn pools' manager, a trigger's spawn count, and a
+// soldier's own settings. The game installs them; one left out does
+// nothing and answers none or 0.
+
+class GameEntity;
+class SoldierEntity;
+class Trigger;
+
+struct SpawnPoolNativeServices {
+    // on: enrol the trigger in its side's pool; off: withdraw it.
+    void (*toggle)(Trigger* trigger, int on) = nullptr;
+    void (*setManager)(Trigger* trigger, int on) = nullptr;
+    void (*setManagerState)(int state) = nullptr;
+    void (*changePoolSize)(int slot, int bank, int size) = nullptr;
+    void (*clearTriggers)(int slot) = nullptr;
+    GameEntity* (*specialCreation)(Trigger* trigger) = nullptr;
+    // add: remaining += count unless unlimited; set: remaining = count, a
+    // negative count unlimited.
+    void (*setNumSpawnable)(Trigger* trigger, int add, int count) = nullptr;
+};
+
+struct SoldierNativeServices {
+    // The pickup the soldier drops at death; a type outside 0..109 (or 107)
+    // clears it.
+    void (*setPickup)(SoldierEntity* soldier, int type, int count) = nullptr;
+    // The start-state attribute of the soldier's trigger.
+    int (*startState)(SoldierEntity* soldier) = nullptr;
+    void (*enableColorCodedName)(SoldierEntity* soldier, int on) = nullptr;
+    // which 0 the weapon, 1 the grenade.
+    void (*enableWeaponRender)(SoldierEntity* soldier, int which, int on) = nullptr;
+};
+
+void SetSpawnPoolNativeServices(const SpawnPoolNativeServices& services);
+const SpawnPoolNativeServices& GetSpawnPoolNativeServices();
+void SetSoldierNativeServices(const SoldierNativeServices& services);
+const SoldierNativeServices& GetSoldierNativeServices();
