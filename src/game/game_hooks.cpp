@@ -19,6 +19,7 @@
 #include "game/game_main.h"
 #include "game/module_lists.h"
 #include "game/projectile_wiring.h"
+#include "game/soldier_wiring.h"
 #include "game/render_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
@@ -256,4 +257,5 @@ void InstallGameHooks() {
     InstallRenderWiring();
     InstallEntityWiring();
     InstallProjectileWiring();
+    InstallSoldierWiring();
 }

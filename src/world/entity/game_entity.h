@@ -300,6 +300,17 @@ public:
     virtual float GetSpreadPitch() { return 0.0f; }
     virtual std::int32_t GetShotUserValue() { return 0; }
     virtual int IsInTurretView() { return 0; }
+    // What AI characters answer (soldiers): the class of their posture (0
+    // standing, 1 crouched, 2 prone), the posture byte held from their
+    // performance, firing with no target, dropping their weapon, how far
+    // they hear, and switching their physics.
+    virtual int GetPostureClass() { return 0; }
+    virtual void LatchHeldPosture() {}
+    virtual void SetHeldPosture(int) {}
+    virtual void SetFireWithoutTarget(int) {}
+    virtual void DropWeapon(int) {}
+    virtual float GetHearingDistance() { return 0.0f; }
+    virtual void SetPhysicsActive(int on) { SetStateBit(eEntityGravity, on); }
 
     // --- Construction and lifetime ---
     void ResetState();

@@ -1,0 +1,173 @@
+// The soldier's frame: its timers, the fate of the entity it rides, its AI
+// controller, holding its weapons; and its weapon operations (firing modes,
+// weapon switching and drawing, the shot point and dropping its weapon).
+
+#include "actors/pickup_spawn_services.h"
+#include "actors/soldier_entity.h"
+#include "platform/rw/rw_frame.h"
+#include "platform/rw/rw_matrix.h"
+#include "platform/rw/rp_clump.h"
+#include "world/banks/render_parts.h"
+#include "world/collision/hit_record.h"
+#include "world/entity/entity_handle.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+constexpr int kFirstBlankDefinition = 128;
+constexpr float kDropRaise = 20.0f;
+
+void MatrixCopy(RwMatrix* to, const RwMatrix* from) { *to = *from; }
+
+}  // namespace
+
+void SoldierEntity::PreUpdate(float) {
+    m_ai.SelectModeDistance();
+}
+
+void SoldierEntity::Update(float dt) {
+    if (m_suppressedTimer > 0.0f) m_suppressedTimer -= dt;
+    if (m_suppressionCooldown > 0.0f) m_suppressionCooldown -= dt;
+    if (m_immunityTimer > 0.0f) m_immunityTimer -= dt;
+    m_grenadeTimer += dt;  // nothing here resets it
+    for (Dodge& d : m_dodge)
+        if (d.cooldown > 0.0f) d.cooldown -= dt;
+    m_performance[0].values[5] = 0;
+    m_performance[1].values[5] = 0;
+
+    // Riding an entity that is destroyed: the soldier shares its fate.
+    if (GameEntity* carrier = EntityFromHandleValue(m_attachEntity);
+        carrier && (carrier->StateFlags() & (eEntityDead | eEntityDestroyPending))) {
+        HitRecord hit;
+        hit.flags = 0x200u | (Side() == 2 ? 2u : 1u);
+        hit.shooter = carrier;
+        hit.shooterTeam = carrier->KindWord();
+        hit.hitBox = 1;
+        hit.damage = hit.damage2 = static_cast<float>(m_hitPoints);
+        m_immunityTimer = 0.0f;
+        OnHitByBullet(&hit);
+    }
+    GameEntity::Update(dt);
+    if (m_attached && !EntityFromHandleValue(m_attachEntity)) m_attached = 0;
+    if (HasState(eEntityDead) && !m_weaponDropped) {
+        SoldierTrigger* t = CreatingTrigger();
+        const bool due = (t && t->DropPickupCount() != 0 && t->DropPickupType() != -1) ||
+                         (m_dropPickupType != -1 && m_dropPickupCount != 0);
+        if (due) {
+            m_restTime += dt;
+            // Lying still for more than 8 frames, the weapon falls.
+            if (m_restTime > 8.0f) DropWeapon(1);
+        }
+    }
+    m_ai.Update(dt);
+}
+
+void SoldierEntity::PostUpdate(float dt) {
+    GameEntity::PostUpdate(dt);
+    RwMatrix* root = GetRootLTM();
+    for (NPCWeapon* w : {&m_weapon, &m_grenade}) {
+        if (!w->inWorld) continue;
+        if (RpClump* clump = w->model.Get(); clump && root) {
+            if (RwFrame* f = RpClumpGetFrame(clump)) {
+                RwMatrix hold = *root;
+                const float lift = GetPostureClass() == 0 ? 2.0f : GetPostureClass() == 1 ? 1.0f : 0.5f;
+                hold.pos.y += m_halfHeight * lift * 0.6f;
+                MatrixCopy(RwFrameGetMatrix(f), &hold);
+                RwFrameUpdateObjects(f);
+            }
+        }
+        w->UpdateFiring(dt);
+    }
+    m_ai.LatchTarget();
+}
+
+// --- Weapons ---
+
+void SoldierEntity::StopWeapon() {
+    if (m_weapon.defIndex < 0 || m_weapon.defIndex >= kFirstBlankDefinition) return;
+    m_weapon.StopFiring();
+    m_weapon.Unequip();
+}
+
+void SoldierEntity::SwitchWeapon(int index) {
+    if (index == m_weapon.defIndex) return;
+    StopWeapon();
+    m_weapon.Equip(this, index);
+    m_weapon.AddModelToWorld();
+}
+
+void SoldierEntity::SetFiring(int value) {
+    m_ai.m_fireWord = value;
+    m_weapon.SetReady(value, nullptr);
+}
+
+void SoldierEntity::SetFireWithoutTarget(int allow) {
+    m_ai.m_fireWord = allow;
+    if (allow == 0) m_weapon.SetReady(0, nullptr);
+}
+
+int SoldierEntity::FireAtNoTarget(int on) {
+    m_weapon.fireAtNoTarget = on;
+    m_weapon.aimAtTarget = on == 0;
+    SetFireWithoutTarget(1);
+    m_fireAtNoTarget = 1;
+    return 1;
+}
+
+void SoldierEntity::CancelFireAtNoTarget() {
+    if (!m_fireAtNoTarget) return;
+    SetFireWithoutTarget(0);
+    m_weapon.aimAtTarget = 1;
+    m_weapon.fireAtNoTarget = 0;
+    m_fireAtNoTarget = 0;
+}
+
+int SoldierEntity::EnableWeaponRender(int which, int on) {
+    NPCWeapon& w = which == 1 ? m_grenade : m_weapon;
+    if (RpClump* clump = w.model.Get()) ClumpSetRenderPartState(clump, on ? 0xFFFFFFFFu : 0u);
+    m_weaponHidden[which == 1 ? 1 : 0] = on ? 0 : 1;
+    return 1;
+}
+
+bool SoldierEntity::ShotPoint(RwV3d* out) {
+    if (!out) return false;
+    if (m_weapon.hasShotLocation) {
+        *out = m_weapon.shotLocation;
+        return true;
+    }
+    if (GameEntity* target = m_ai.GetTarget()) {
+        target->GetTargetPoint(out, this);
+        return true;
+    }
+    if (m_weapon.fireAtNoTarget) {
+        m_weapon.GetAimPoint(out);
+        return true;
+    }
+    return false;
+}
+
+void SoldierEntity::DropWeapon(int raised) {
+    if (m_weaponDropped) return;
+    SoldierTrigger* t = CreatingTrigger();
+    int type = t ? t->DropPickupType() : -1;
+    int count = t ? t->DropPickupCount() : 0;
+    if (m_dropPickupType != -1 && m_dropPickupCount != 0) {
+        type = m_dropPickupType;
+        count = m_dropPickupCount;
+    }
+    if (!t || count == 0 || type == -1) {
+        m_weaponDropped = 1;
+        return;
+    }
+    RwMatrix at{};
+    RwMatrixSetIdentity(&at);
+    if (RwMatrix* root = GetRootLTM()) at.pos = root->pos;
+    if (RpClump* clump = m_weapon.model.Get()) {
+        if (RwFrame* f = RpClumpGetFrame(clump)) at.pos = RwFrameGetLTM(f)->pos;
+    }
+    if (GetPickupSpawnServices().spawn) GetPickupSpawnServices().spawn(type, count, &at, raised ? kDropRaise : -1.0f);
+    m_weapon.Unequip();
+    m_weaponDropped = 1;
+}
