@@ -125,7 +125,7 @@ int SoldierEntity::OnHitByBullet(const HitRecord* hit) {
         if (m_hitPoints <= 0) m_hitPoints = 1;
         m_immunityTimer = 60.0f * (kImmunityHiSeconds * Random01Float());
     }
-    PostBulletHit(this);
+    Post("HitByBullet");
     GameEntity::NotifyTargetHit(this, shooter, hit);
     return 0;
 }
@@ -182,7 +182,13 @@ int SoldierEntity::OnHitByExplosion(const ExplosionRecord* e) {
     const int level = HitDeathPickExplosionVariant(e, dist);
     FillLastHit(m_heldPosture, m_posture, CrtRand() % 9, level);
     if (m_ai.StateBit(kAICannotDie) && m_hitPoints < 1) m_hitPoints = 1;
-    PostExplosionHit(this, centre, FloatArgument(e->radiusY));
+    const RwV3d* forward = GetForward();
+    const float along = forward ? (at.x - centre.x) * forward->x + (at.y - centre.y) * forward->y +
+                                      (at.z - centre.z) * forward->z
+                                : 0.0f;
+    const std::uint32_t args[5] = {FloatArgument(centre.x), FloatArgument(centre.y), FloatArgument(centre.z),
+                                   FloatArgument(e->radiusY), along <= 0.0f ? 1u : 0u};
+    Post("HitByExplosion", args, 5);
     GameEntity::NotifyTargetHit(this, shooter, nullptr);
     return 0;
 }

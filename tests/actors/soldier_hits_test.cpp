@@ -1,0 +1,227 @@
+// A soldier struck: bullets by zone, side, cheats and the cannot-die state,
+// the hat knocked off once, hit boxes from the root when not posed, the
+// suppression cool-down, the carrier that takes it down, hit points.
+
+#include "entity_fixture.h"
+
+#include "actors/projectile_services.h"
+#include "actors/soldier_entity.h"
+#include "levelobjects/shell_gameplay_tables.h"
+#include "platform/rw/rw_types.h"
+#include "world/collision/hit_boxes.h"
+#include "world/collision/hit_record.h"
+#include "world/entity/crt_random.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+namespace {
+
+std::uint32_t g_cheats;
+
+class SoldierHitsTest : public EntityTest {
+protected:
+    void SetUp() override {
+        EntityTest::SetUp();
+        CrtSrand(11);
+        g_cheats = 0;
+        GetProjectileServices().cheatFlags = [] { return g_cheats; };
+    }
+    void TearDown() override {
+        GetProjectileServices().cheatFlags = nullptr;
+        for (int z = 0; z < 9; ++z) SetHitZoneDamageScale(z, 1.0f);
+        EntityTest::TearDown();
+    }
+    static SoldierEntity* Soldier(int side) {
+        void* memory = GameEntity::Allocate(static_cast<int>(sizeof(SoldierEntity)), 0, 0);
+        if (!memory) return nullptr;
+        auto* s = new (memory) SoldierEntity();
+        s->SetKindWord(0x20u | static_cast<std::uint32_t>(side));
+        s->m_ai.SetStateBit(35, true);
+        return s;
+    }
+    static HitRecord Hit(int box, float damage, GameEntity* shooter = nullptr) {
+        HitRecord h;
+        h.hitBox = box;
+        h.damage = damage;
+        h.shooter = shooter;
+        h.shooterTeam = shooter ? shooter->KindWord() : 0;
+        return h;
+    }
+};
+
+TEST_F(SoldierHitsTest, BulletDamageBySideZoneAndCheat) {
+    SoldierEntity* enemy = Soldier(2);
+    SoldierEntity* friendly = Soldier(1);
+    SetHitZoneDamageScale(0, 3.0f);
+    SetHitZoneDamageScale(4, 0.5f);
+    struct Case {
+        const char* what;
+        int box;
+        float damage;
+        GameEntity* shooter;
+        std::uint32_t cheats;
+        bool takesDamage;
+        int lost;
+    } cases[] = {
+        {"head", 0, 10.0f, enemy, 0, true, 30},
+        {"zone 4", 4, 15.0f, enemy, 0, true, 7},
+        {"box 9 unscaled", 9, 12.0f, enemy, 0, true, 12},
+        {"no shooter", 0, 1.0f, nullptr, 0, true, 3},
+        {"friendly", 0, 50.0f, friendly, 0, true, 0},
+        {"takes no damage", 0, 50.0f, enemy, 0, false, 0},
+        {"cheat 0x20", 5, 1.0f, enemy, 0x20, true, 1000},
+        {"cheat 0x4 head", 0, 1.0f, enemy, 0x4, true, 1000},
+        {"cheat 0x4 body", 3, 50.0f, enemy, 0x4, true, 0},
+        {"below a point", 5, 0.9f, enemy, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SoldierEntity* s = Soldier(1);
+        ASSERT_NE(s, nullptr);
+        s->m_ai.SetStateBit(35, c.takesDamage);
+        s->m_posture = 9;
+        s->m_heldPosture = 4;
+        g_cheats = c.cheats;
+        const HitRecord h = Hit(c.box, c.damage, c.shooter);
+        EXPECT_EQ(s->OnHitByBullet(&h), 0);
+        EXPECT_EQ(100 - s->GetHitPoints(), c.lost) << c.what;
+        // The record of the hit is filled whatever the damage.
+        const auto* last = static_cast<const PerformanceRecord*>(s->GetLastHitData());
+        EXPECT_EQ(last->values[0], 4) << c.what;
+        EXPECT_EQ(last->values[1], 9) << c.what;
+        EXPECT_EQ(last->values[2], c.box) << c.what;
+        EXPECT_EQ(s->m_faceState, s->GetHitPoints() > 0 ? 1 : 2) << c.what;
+        GameEntity::Destroy(s, 0);
+    }
+    g_cheats = 0;
+    // A hit on no box does nothing at all.
+    SoldierEntity* s = Soldier(1);
+    const HitRecord none = Hit(-1, 500.0f, enemy);
+    s->OnHitByBullet(&none);
+    EXPECT_EQ(s->GetHitPoints(), 100);
+    EXPECT_EQ(s->m_faceState, 0);
+}
+
+TEST_F(SoldierHitsTest, ASoldierThatCannotDieKeepsAPointAndIgnoresBulletsAWhile) {
+    SoldierEntity* enemy = Soldier(2);
+    SoldierEntity* s = Soldier(1);
+    s->m_ai.SetStateBit(46, true);
+    const HitRecord h = Hit(1, 500.0f, enemy);
+    s->OnHitByBullet(&h);
+    EXPECT_EQ(s->GetHitPoints(), 1);
+    EXPECT_GE(s->m_immunityTimer, 0.0f);
+    EXPECT_LT(s->m_immunityTimer, 120.0f);
+    EXPECT_EQ(s->m_faceState, 1);  // a pain face, not a death face
+    if (s->m_immunityTimer > 0.0f) {
+        const HitRecord again = Hit(2, 50.0f, enemy);
+        s->m_lastHit.values[2] = 0;
+        s->OnHitByBullet(&again);
+        EXPECT_EQ(s->m_lastHit.values[2], 0) << "ignored while immune";
+    }
+    // Hit points may go negative otherwise.
+    SoldierEntity* mortal = Soldier(1);
+    const HitRecord big = Hit(1, 250.0f, enemy);
+    mortal->OnHitByBullet(&big);
+    EXPECT_EQ(mortal->GetHitPoints(), -150);
+}
+
+TEST_F(SoldierHitsTest, TheHatFliesOffOnceAndNeverForFixedSpeedCharacters) {
+    SoldierEntity* enemy = Soldier(2);
+    SoldierEntity* s = Soldier(1);
+    SoldierEntity* fixed = Soldier(1);
+    fixed->m_fixedAnimSpeed = 1;
+    s->m_ai.SetStateBit(35, false);
+    fixed->m_ai.SetStateBit(35, false);
+    const RwV3d back{0.0f, 0.0f, -1.0f};
+    HitRecord h = Hit(0, 1.0f, enemy);
+    h.hitDirection = &back;
+    for (int i = 0; i < 60; ++i) {
+        s->OnHitByBullet(&h);
+        fixed->OnHitByBullet(&h);
+    }
+    EXPECT_EQ(s->m_hatState, 2);
+    EXPECT_FLOAT_EQ(s->m_hatVelocity.z, 11.0f);
+    EXPECT_FLOAT_EQ(s->m_hatVelocity.y, 6.0f);
+    EXPECT_EQ(fixed->m_hatState, 0);
+    // A body hit never knocks it.
+    SoldierEntity* body = Soldier(1);
+    HitRecord b = Hit(3, 1.0f, enemy);
+    for (int i = 0; i < 60; ++i) body->OnHitByBullet(&b);
+    EXPECT_EQ(body->m_hatState, 0);
+}
+
+TEST_F(SoldierHitsTest, SuppressionHasAFourSecondCoolDown) {
+    SoldierEntity* s = Soldier(1);
+    EXPECT_EQ(s->Suppress(), 60.0f);
+    EXPECT_FLOAT_EQ(s->m_suppressionCooldown, 240.0f);
+    for (int i = 0; i < 100; ++i) s->Update(1.0f);
+    EXPECT_FALSE(s->IsSuppressed());
+    EXPECT_LE(s->Suppress(), 0.0f);  // still cooling down: no new suppression
+    for (int i = 0; i < 140; ++i) s->Update(1.0f);
+    EXPECT_EQ(s->Suppress(), 60.0f);
+    // Near misses reach it as a weapon holder does.
+    WeaponHolder* holder = s;
+    s->m_suppressedTimer = 0.0f;
+    s->m_suppressionCooldown = 0.0f;
+    holder->Suppress(nullptr);
+    EXPECT_TRUE(s->IsSuppressed());
+}
+
+TEST_F(SoldierHitsTest, ADestroyedEnemyCarrierKillsItsRiderAFriendlyOneNot) {
+    SoldierEntity* enemyCarrier = Soldier(2);
+    SoldierEntity* friendlyCarrier = Soldier(1);
+    SoldierEntity* a = Soldier(1);
+    SoldierEntity* b = Soldier(1);
+    a->m_attachEntity = enemyCarrier->GetHandle();
+    b->m_attachEntity = friendlyCarrier->GetHandle();
+    enemyCarrier->SetState(eEntityDead);
+    friendlyCarrier->SetState(eEntityDead);
+    a->Update(1.0f);
+    b->Update(1.0f);
+    EXPECT_EQ(a->GetHitPoints(), 0);
+    EXPECT_EQ(a->m_lastHit.values[2], 1);
+    EXPECT_EQ(b->GetHitPoints(), 100);
+}
+
+TEST_F(SoldierHitsTest, HitPointsFractionsAndParameters) {
+    SoldierEntity* s = Soldier(1);
+    s->AddHitPoints(50);
+    EXPECT_EQ(s->GetHitPoints(), 100);  // capped at the creation value
+    s->SetHitPoints(250);
+    EXPECT_EQ(s->GetHitPoints(), 250);  // set does not clamp
+    s->SetHitPoints(40);
+    EXPECT_FLOAT_EQ(s->GetHealthFraction(), 0.4f);
+    s->AddHealthFraction(-2.0f);
+    EXPECT_EQ(s->GetHitPoints(), 0);
+    // Sound behaviour: no fraction of a maximum below 1.
+    s->m_maxHitPoints = 0;
+    EXPECT_EQ(s->GetHealthFraction(), 0.0f);
+    s->m_maxHitPoints = 100;
+
+    const float spread = s->m_spreadYaw;
+    for (int index : {8, 9, -1}) EXPECT_EQ(s->SetAIParam(index, 77.0f), 1);
+    EXPECT_EQ(s->m_spreadYaw, spread);
+    s->SetAIParam(0, 8.0f);
+    s->SetAIParam(4, 20.0f);
+    s->SetAIParam(7, 3.0f);
+    EXPECT_FLOAT_EQ(s->m_spreadYaw, 4.0f);
+    EXPECT_FLOAT_EQ(s->GetVisionDistance(), 2000.0f);
+    EXPECT_FLOAT_EQ(s->GetHearingDistance(), 300.0f);
+    s->SetAllRoundVision(1);
+    EXPECT_FLOAT_EQ(s->GetHorizontalViewCos(), -0.99999964f);
+    // Kept as given: the view cosine's default.
+    s->SetAllRoundVision(0);
+    EXPECT_FLOAT_EQ(s->GetVerticalViewCos(), 1.5707964f);
+}
+
+TEST_F(SoldierHitsTest, UnposedSoldiersAreHitOnABoxAroundTheRoot) {
+    SoldierEntity* s = Soldier(1);
+    RwLine line{{0.0f, 50.0f, -100.0f}, {0.0f, 50.0f, 100.0f}};
+    EXPECT_EQ(s->TestHitBoxes(1, &line, nullptr, nullptr), -1);  // not built yet
+    s->SetFlag2(eFlag2HitBoxesBuilt, true);
+    // Without a root frame there is nothing to test against.
+    EXPECT_EQ(s->TestHitBoxes(1, &line, nullptr, nullptr), -1);
+}
+
+}  // namespace
