@@ -46,6 +46,8 @@ public:
     int UsesAsset(GodID asset) override;
     int OnHitByBullet(const HitRecord* hit) override;
     int OnHitByExplosion(const ExplosionRecord* record) override;
+    int OnEntityImpact(GameEntity* other) override;
+    int OnCollisionByEntity(GameEntity* other) override;
     int TestHitBoxes(int kind, const void* query, float* t, void* result) override;
     void BuildHitBoxes() override;
     void SelectPerformanceSet(int set) override { m_performanceSet = set; }
@@ -131,6 +133,17 @@ public:
     int EnableWeaponRender(int which, int on);
     // A type outside 0..109 (or 107) clears the pickup.
     void SetPickup(int type, int count);
+    // 1 when the soldier throws a grenade at its target now (situation 1,
+    // 2 or other, as the script asks).
+    int ShouldIThrowAGrenade(int situation);
+    // 1 when its target may be struck in melee (range is the script's).
+    int ShouldIMeleeAttack();
+    // The base chance in 10000 of a grenade mode and situation, and the
+    // weight of the enemies (e) and others (f) near the target.
+    static int GrenadeChance(int mode, int situation);
+    static float GrenadeWeight(int enemies, int others);
+    // The game difficulty the grenade chance scales by.
+    static int s_difficulty;
     void EnableColorCodedName(int on) { m_colorCodedName = on; }
     // The start mode of the creating trigger; 0 without one.
     int StartState() const;
@@ -222,4 +235,7 @@ private:
     int InitFromTrigger(SoldierTrigger* trigger);
     void Post(const char* name, const std::uint32_t* args = nullptr, int count = 0);
     void FillLastHit(int held, int posture, int location, int level);
+    // Killed by a running-over vehicle or a lethal piece: the last hit
+    // names front or back, damage (its hit points when -1) and "HitByBullet".
+    void KilledBy(GameEntity* other, int level, int damage = -1);
 };

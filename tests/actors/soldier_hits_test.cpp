@@ -11,6 +11,7 @@
 #include "world/collision/hit_boxes.h"
 #include "world/collision/hit_record.h"
 #include "world/entity/crt_random.h"
+#include "world/entity/entity_list.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@ protected:
         auto* s = new (memory) SoldierEntity();
         s->SetKindWord(0x20u | static_cast<std::uint32_t>(side));
         s->m_ai.SetStateBit(35, true);
+        // Listed, so that the entity system's end destroys it with its frame.
+        GameEntity::AddToList(s, eListSoldiers);
         return s;
     }
     static HitRecord Hit(int box, float damage, GameEntity* shooter = nullptr) {
@@ -222,6 +225,123 @@ TEST_F(SoldierHitsTest, UnposedSoldiersAreHitOnABoxAroundTheRoot) {
     s->SetFlag2(eFlag2HitBoxesBuilt, true);
     // Without a root frame there is nothing to test against.
     EXPECT_EQ(s->TestHitBoxes(1, &line, nullptr, nullptr), -1);
+}
+
+}  // namespace
+
+namespace {
+
+class SoldierDecisionsTest : public SoldierHitsTest {
+protected:
+    void TearDown() override {
+        SoldierEntity::s_difficulty = 1;
+        SoldierHitsTest::TearDown();
+    }
+    static SoldierEntity* Placed(int side, const RwV3d& at) {
+        SoldierEntity* s = Soldier(side);
+        s->m_rootFrameRef.Set(TestFrameAt(at));
+        return s;
+    }
+    static TestEntity* Other(std::uint32_t kind, const RwV3d& at) {
+        TestEntity::Options o;
+        o.kind = kind;
+        o.withFrame = true;
+        o.position = at;
+        return TestEntity::Create(o);
+    }
+    // The target known at the distance.
+    static void Aim(SoldierEntity* s, GameEntity* target, float distance) {
+        s->m_ai.m_target = target->GetHandle();
+        s->m_ai.m_targetMemory[0].entity = target->GetHandle();
+        s->m_ai.m_targetMemory[0].distance = distance;
+    }
+};
+
+TEST_F(SoldierDecisionsTest, GrenadesOnlyAtTheirRangeAfterTheTimer) {
+    SoldierEntity::s_difficulty = 3;  // scale 1
+    SoldierEntity* s = Placed(1, {0.0f, 0.0f, 0.0f});
+    SoldierEntity* target = Placed(2, {0.0f, 0.0f, 1000.0f});
+    s->m_hasGrenades = 1;
+    s->m_grenadeTimer = 200.0f;
+    struct Case {
+        float distance;
+        bool possible;
+    } cases[] = {{650.0f, false}, {699.0f, false}, {700.0f, true}, {3000.0f, true}, {3001.0f, false}};
+    for (const Case& c : cases) {
+        Aim(s, target, c.distance);
+        int thrown = 0;
+        for (int i = 0; i < 200; ++i) thrown += s->ShouldIThrowAGrenade(3);
+        EXPECT_EQ(thrown > 0, c.possible) << c.distance;
+    }
+    // Not before 120 frames, nor without grenades.
+    Aim(s, target, 1000.0f);
+    s->m_grenadeTimer = 119.0f;
+    int thrown = 0;
+    for (int i = 0; i < 200; ++i) thrown += s->ShouldIThrowAGrenade(3);
+    EXPECT_EQ(thrown, 0);
+    // Mode 1 (no trigger), situation 3, weight 1: 2500 chances in 10000.
+    s->m_grenadeTimer = 500.0f;
+    CrtSrand(5);
+    thrown = 0;
+    for (int i = 0; i < 20000; ++i) thrown += s->ShouldIThrowAGrenade(3);
+    EXPECT_NEAR(thrown / 20000.0, 0.25, 0.015);
+}
+
+TEST_F(SoldierDecisionsTest, GrenadeChancesAndWeights) {
+    EXPECT_EQ(SoldierEntity::GrenadeChance(0, 1), 10);
+    EXPECT_EQ(SoldierEntity::GrenadeChance(0, 3), 1000);
+    EXPECT_EQ(SoldierEntity::GrenadeChance(2, 1), 120);
+    EXPECT_EQ(SoldierEntity::GrenadeChance(2, 2), 50);
+    EXPECT_EQ(SoldierEntity::GrenadeChance(2, 9), 5000);
+    EXPECT_EQ(SoldierEntity::GrenadeChance(1, 1), 40);
+    EXPECT_EQ(SoldierEntity::GrenadeChance(7, 2), 20);
+    EXPECT_EQ(SoldierEntity::GrenadeChance(1, 3), 2500);
+    struct Case {
+        int e, f;
+        float w;
+    } cases[] = {{0, 0, 1.0f}, {1, 0, 1.3f}, {2, 0, 2.0f}, {5, 0, 2.0f}, {0, 1, 0.4f}, {1, 2, 0.7f}, {2, 1, 1.4f}};
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(SoldierEntity::GrenadeWeight(c.e, c.f), c.w) << c.e << "," << c.f;
+}
+
+TEST_F(SoldierDecisionsTest, MeleeOnlyWithinTheHeightBand) {
+    SoldierEntity* s = Placed(1, {0.0f, 0.0f, 0.0f});
+    for (auto [y, ok] : {std::pair{119.0f, 1}, std::pair{-119.0f, 1}, std::pair{120.0f, 0}, std::pair{130.0f, 0},
+                         std::pair{-130.0f, 0}}) {
+        SoldierEntity* target = Placed(2, {0.0f, y, 80.0f});
+        Aim(s, target, 80.0f);
+        EXPECT_EQ(s->ShouldIMeleeAttack(), ok) << y;
+    }
+    s->m_ai.m_target = 0;
+    EXPECT_EQ(s->ShouldIMeleeAttack(), 0);
+}
+
+TEST_F(SoldierDecisionsTest, EnemyVehiclesRunSoldiersOver) {
+    struct Case {
+        float speed, height;
+        int side;
+        bool killed;
+        int level;
+    } cases[] = {{3.0f, 0.0f, 2, true, 0}, {6.0f, 0.0f, 2, true, 1}, {0.5f, 0.0f, 2, false, 0},
+                 {6.0f, 181.0f, 2, false, 0}, {6.0f, 0.0f, 1, false, 0}};
+    for (const Case& c : cases) {
+        SoldierEntity* s = Placed(1, {0.0f, 0.0f, 0.0f});
+        TestEntity* vehicle = Other(0x80u | static_cast<std::uint32_t>(c.side), {0.0f, c.height, -200.0f});
+        ASSERT_NE(vehicle, nullptr);
+        vehicle->GetVelocity()->z = c.speed;  // straight at the soldier
+        s->OnEntityImpact(vehicle);
+        EXPECT_EQ(s->GetHitPoints() <= 0, c.killed) << c.speed << " " << c.height << " " << c.side;
+        if (c.killed) {
+            EXPECT_EQ(s->m_lastHit.values[4], c.level) << c.speed;
+        }
+        GameEntity::Destroy(s, 0);
+        GameEntity::Destroy(vehicle, 0);
+    }
+    // Driving away from it does nothing.
+    SoldierEntity* s = Placed(1, {0.0f, 0.0f, 0.0f});
+    TestEntity* away = Other(0x82u, {0.0f, 0.0f, -200.0f});
+    away->GetVelocity()->z = -6.0f;
+    s->OnEntityImpact(away);
+    EXPECT_EQ(s->GetHitPoints(), 100);
 }
 
 }  // namespace
