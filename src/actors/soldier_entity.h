@@ -141,6 +141,14 @@ public:
     // The base chance in 10000 of a grenade mode and situation, and the
     // weight of the enemies (e) and others (f) near the target.
     static int GrenadeChance(int mode, int situation);
+    // The muzzle height of a weapon group in a posture class (-1: the
+    // weapon cannot be used so) and its sideways offset; groups outside
+    // 0..8 and classes outside 0..2 are -1 and 0.
+    static float MuzzleHeight(int group, int postureClass);
+    static float MuzzleOffsetX(int group, int postureClass);
+    // The group the muzzle table reads: the primary weapon's, except that
+    // definitions 6, 8 and 15 and a weapon not in the world count as 0.
+    int MuzzleGroup() const;
     static float GrenadeWeight(int enemies, int others);
     // The game difficulty the grenade chance scales by.
     static int s_difficulty;

@@ -21,6 +21,19 @@ constexpr float kDropRaise = 20.0f;
 
 void MatrixCopy(RwMatrix* to, const RwMatrix* from) { *to = *from; }
 
+constexpr float kMuzzleHeights[27] = {
+    109.382f, 80.8947f, 33.7339f,  // 0
+    135.664f, 86.2867f, 27.3132f,  // 1
+    142.068f, 80.8947f, 33.7339f,  // 2
+    149.804f, 103.199f, -1.0f,     // 3
+    147.068f, 80.8947f, 33.7339f,  // 4
+    106.422f, -1.0f,    28.8886f,  // 5
+    87.6591f, -1.0f,    -1.0f,     // 6
+    -1.0f,    -1.0f,    -1.0f,     // 7
+    -1.0f,    -1.0f,    -1.0f,     // 8
+};
+constexpr float kMuzzleOffsetsX[9] = {-25.0f, 0.0f, -25.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+
 }  // namespace
 
 void SoldierEntity::PreUpdate(float) {
@@ -71,9 +84,15 @@ void SoldierEntity::PostUpdate(float dt) {
         if (!w->inWorld) continue;
         if (RpClump* clump = w->model.Get(); clump && root) {
             if (RwFrame* f = RpClumpGetFrame(clump)) {
+                // Not posed: the root lifted to the muzzle table's height.
                 RwMatrix hold = *root;
-                const float lift = GetPostureClass() == 0 ? 2.0f : GetPostureClass() == 1 ? 1.0f : 0.5f;
-                hold.pos.y += m_halfHeight * lift * 0.6f;
+                const int posture = GetPostureClass();
+                const float height = MuzzleHeight(MuzzleGroup(), posture);
+                const float dx = MuzzleOffsetX(MuzzleGroup(), posture);
+                const float lift = height < 0.0f ? 2.0f * m_halfHeight : height;
+                hold.pos = RwV3d{hold.pos.x + hold.up.x * lift + hold.right.x * dx,
+                                 hold.pos.y + hold.up.y * lift + hold.right.y * dx,
+                                 hold.pos.z + hold.up.z * lift + hold.right.z * dx};
                 MatrixCopy(RwFrameGetMatrix(f), &hold);
                 RwFrameUpdateObjects(f);
             }
@@ -84,6 +103,22 @@ void SoldierEntity::PostUpdate(float dt) {
 }
 
 // --- Weapons ---
+
+float SoldierEntity::MuzzleHeight(int group, int postureClass) {
+    if (group < 0 || group > 8 || postureClass < 0 || postureClass > 2) return -1.0f;
+    return kMuzzleHeights[group * 3 + postureClass];
+}
+
+float SoldierEntity::MuzzleOffsetX(int group, int postureClass) {
+    if (group < 0 || group > 8 || postureClass != 0) return 0.0f;
+    return kMuzzleOffsetsX[group];
+}
+
+int SoldierEntity::MuzzleGroup() const {
+    const int def = m_weapon.defIndex;
+    if (!m_weapon.inWorld || def == 6 || def == 8 || def == 15) return 0;
+    return m_weapon.GetWeaponGroupType();
+}
 
 void SoldierEntity::StopWeapon() {
     if (m_weapon.defIndex < 0 || m_weapon.defIndex >= kFirstBlankDefinition) return;

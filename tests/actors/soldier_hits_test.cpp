@@ -345,3 +345,19 @@ TEST_F(SoldierDecisionsTest, EnemyVehiclesRunSoldiersOver) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoldierHitsTest, DefinitionsSixEightAndFifteenHoldAsGroupZero) {
+    SoldierEntity* s = Soldier(1);
+    EXPECT_EQ(s->MuzzleGroup(), 0);  // no weapon in the world
+    s->m_weapon.inWorld = 1;
+    for (int def : {6, 8, 15}) {
+        s->m_weapon.defIndex = def;
+        EXPECT_EQ(s->MuzzleGroup(), 0) << def;
+    }
+    s->m_weapon.inWorld = 0;
+    s->m_weapon.defIndex = -1;
+}
+
+}  // namespace

@@ -144,3 +144,21 @@ TEST(SoldierRules, DropTypesOutsideTheTableAreNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sound behaviour: muzzle-height groups outside 0..8 are -1.
+TEST(SoldierRules, MuzzleHeightsByGroupAndPosture) {
+    struct Case {
+        int group, posture;
+        float height, dx;
+    } cases[] = {{0, 0, 109.382f, -25.0f}, {0, 2, 33.7339f, 0.0f}, {3, 2, -1.0f, 0.0f}, {5, 1, -1.0f, 0.0f},
+                 {6, 0, 87.6591f, 0.0f},   {7, 0, -1.0f, 0.0f},     {8, 1, -1.0f, 0.0f},  {9, 0, -1.0f, 0.0f},
+                 {-1, 0, -1.0f, 0.0f},     {2, 3, -1.0f, 0.0f},     {2, 0, 142.068f, -25.0f}};
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(SoldierEntity::MuzzleHeight(c.group, c.posture), c.height) << c.group << "," << c.posture;
+        EXPECT_FLOAT_EQ(SoldierEntity::MuzzleOffsetX(c.group, c.posture), c.dx) << c.group << "," << c.posture;
+    }
+}
+
+}  // namespace
