@@ -118,6 +118,25 @@ void BM_SoldierFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SoldierFrame)->Unit(benchmark::kMicrosecond);
 
+// The frame's hit-box tests alone, the same work as the reference's.
+void BM_SoldierHits(benchmark::State& state) {
+    Fixture f;
+    double seconds = 0.0;
+    int hits = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const RwLine& line : f.bullets)
+            for (SoldierEntity* s : f.soldiers) {
+                float t;
+                if (s->TestHitBoxes(1, &line, &t, nullptr) >= 0) ++hits;
+            }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["frame_share_percent"] = Share(seconds, state);
+}
+BENCHMARK(BM_SoldierHits)->Unit(benchmark::kMicrosecond);
+
 // The reference: the same frame's bullets, each against every box of every
 // soldier (the standing box around each root) by the plain slab test, with
 // no shortcut.

@@ -274,8 +274,11 @@ int SoldierEntity::TestHitBoxes(int kind, const void* query, float* t, void* res
     if (!Flag2(eFlag2HitBoxesBuilt) || !query) return -1;
     HitBoxHit local;
     HitBoxHit* hit = result ? static_cast<HitBoxHit*>(result) : &local;
-    RpHAnimHierarchy* h = m_renderClump.Get() ? ClumpGetAnimHierarchy(m_renderClump.Get()) : nullptr;
-    if (HasState(eEntityScanned) && h) {
+    // Only a soldier the frame scan accepted has a posed skeleton to test.
+    RpHAnimHierarchy* h = HasState(eEntityScanned) && m_renderClump.Get()
+                              ? ClumpGetAnimHierarchy(m_renderClump.Get())
+                              : nullptr;
+    if (h) {
         const int zone = kind == 1 ? HitBoxesIntersectSegment(kSkeletonBoxes, h, static_cast<const RwLine*>(query),
                                                               kHitBoxModeCharacter, hit)
                                    : HitBoxesIntersectVolume(kSkeletonBoxes, h, static_cast<const RwBBox*>(query),
