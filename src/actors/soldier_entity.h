@@ -138,6 +138,10 @@ public:
     int ShouldIThrowAGrenade(int situation);
     // 1 when its target may be struck in melee (range is the script's).
     int ShouldIMeleeAttack();
+    // The grenade throw point: space 0 the world, 1 the soldier's frame
+    // (unchanged without one), other its cover point (none yet: unchanged).
+    void SetGrenadeThrowPoint(const RwV3d& point, int space);
+    void CancelGrenadeThrowPoint() { m_throwPointSet = 0; }
     // The base chance in 10000 of a grenade mode and situation, and the
     // weight of the enemies (e) and others (f) near the target.
     static int GrenadeChance(int mode, int situation);
@@ -236,7 +240,9 @@ public:
     } m_dodge[4];
     std::int32_t m_alive = 0;
     std::int32_t m_holderRegistered = 0;
-    float m_restTime = 0.0f;  // frames the dead soldier's weapon has lain still
+    float m_restTime = 0.0f;
+    RwV3d m_throwPoint{0.0f, 0.0f, 0.0f};
+    std::int32_t m_throwPointSet = 0;  // frames the dead soldier's weapon has lain still
     std::int32_t m_weaponHidden[2] = {0, 0};
 
 private:

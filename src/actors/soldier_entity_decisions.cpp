@@ -135,3 +135,16 @@ void SoldierEntity::KilledBy(GameEntity* other, int level, int damage) {
     m_move.m_gravity = 0.0f;
     Post("HitByBullet");
 }
+
+void SoldierEntity::SetGrenadeThrowPoint(const RwV3d& point, int space) {
+    RwV3d p = point;
+    if (space == 1) {
+        if (const RwMatrix* m = GetRootLTM()) {
+            p = RwV3d{m->pos.x + point.x * m->right.x + point.y * m->up.x + point.z * m->at.x,
+                      m->pos.y + point.x * m->right.y + point.y * m->up.y + point.z * m->at.y,
+                      m->pos.z + point.x * m->right.z + point.y * m->up.z + point.z * m->at.z};
+        }
+    }
+    m_throwPoint = p;
+    m_throwPointSet = 1;
+}

@@ -2,6 +2,7 @@
 
 #include "actors/npc_weapon_defs.h"
 #include "actors/soldier_entity.h"
+#include "ai/ai_data.h"
 #include "levelobjects/ccess_pool_manager.h"
 #include "levelobjects/soldier_trigger.h"
 #include "script/natives/native_services.h"
@@ -62,6 +63,23 @@ void InstallSoldierWiring() {
     soldiers.startState = [](SoldierEntity* s) { return s->StartState(); };
     soldiers.enableColorCodedName = [](SoldierEntity* s, int on) { s->EnableColorCodedName(on); };
     soldiers.enableWeaponRender = [](SoldierEntity* s, int which, int on) { s->EnableWeaponRender(which, on); };
+    soldiers.aiTarget = [](GameEntity* e, bool* hasAI, unsigned* flags) -> GameEntity* {
+        AIData* ai = e->GetAIController();
+        *hasAI = ai != nullptr;
+        *flags = ai ? ai->m_aiFlags : 0u;
+        return ai ? ai->GetTarget() : nullptr;
+    };
+    soldiers.shouldThrowGrenade = [](SoldierEntity* s, int situation) { return s->ShouldIThrowAGrenade(situation); };
+    soldiers.shouldMelee = [](SoldierEntity* s) { return s->ShouldIMeleeAttack(); };
+    soldiers.grenadeCount = [](SoldierEntity* s) { return s->m_hasGrenades; };
+    soldiers.grenadeInHand = [](SoldierEntity* s) {
+        return s->m_weapon.Def() && s->m_weapon.GetWeaponGroupType() == kNPCWeaponGroupGrenade ? 1 : 0;
+    };
+    soldiers.overrideGrenadeFuse = [](SoldierEntity* s, float frames) { s->m_grenadeFuseOverride = frames; };
+    soldiers.setThrowPoint = [](SoldierEntity* s, float x, float y, float z, int space) {
+        s->SetGrenadeThrowPoint(RwV3d{x, y, z}, space);
+    };
+    soldiers.cancelThrowPoint = [](SoldierEntity* s) { s->CancelGrenadeThrowPoint(); };
     SetSoldierNativeServices(soldiers);
 
     PerformanceServices performance = GetPerformanceServices();

@@ -293,6 +293,25 @@ TEST_F(SoldierWiringTest, TheScriptsHooksReachTheSoldier) {
     soldier.enableColorCodedName(s, 0);
     EXPECT_EQ(s->m_colorCodedName, 0);
 
+    // The weapon and grenade natives' reach.
+    ASSERT_TRUE(soldier.aiTarget && soldier.shouldThrowGrenade && soldier.shouldMelee && soldier.grenadeCount &&
+                soldier.grenadeInHand && soldier.overrideGrenadeFuse && soldier.setThrowPoint && soldier.cancelThrowPoint);
+    bool hasAI = false;
+    unsigned flags = 1;
+    EXPECT_EQ(soldier.aiTarget(s, &hasAI, &flags), nullptr);  // no target: melee ranges are 0
+    EXPECT_TRUE(hasAI);
+    EXPECT_EQ(soldier.shouldThrowGrenade(s, 3), 0);
+    EXPECT_EQ(soldier.shouldMelee(s), 0);
+    EXPECT_EQ(soldier.grenadeCount(s), 0);
+    EXPECT_EQ(soldier.grenadeInHand(s), 0);
+    soldier.overrideGrenadeFuse(s, 90.0f);
+    EXPECT_EQ(s->m_grenadeFuseOverride, 90.0f);
+    soldier.setThrowPoint(s, 0.0f, 0.0f, 10.0f, 1);
+    EXPECT_EQ(s->m_throwPointSet, 1);
+    EXPECT_FLOAT_EQ(s->m_throwPoint.x, s->GetPosition()->x + s->GetForward()->x * 10.0f);
+    soldier.cancelThrowPoint(s);
+    EXPECT_EQ(s->m_throwPointSet, 0);
+
     // A new performance ends firing without a target.
     const PerformanceServices& perf = GetPerformanceServices();
     ASSERT_TRUE(perf.weaponAnimClass && perf.stopSoldierPerformance && perf.cancelFireAtNoTarget);

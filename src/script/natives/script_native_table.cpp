@@ -9,6 +9,7 @@
 #include "script/natives/script_section_natives.h"
 #include "script/natives/script_timer_natives.h"
 #include "script/natives/script_trigger_natives.h"
+#include "script/natives/script_weapon_natives.h"
 
 // Every native the scripts may call, by family. A null handler is a native
 // whose area has not been built yet.
@@ -128,27 +129,27 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"AttachPropEx", "gf", "", nullptr},
     {"DetachProp", "", "", nullptr},
     // Weapon range and grenade natives
-    {"GetVisionRange", "", "f", nullptr},
-    {"GetWeaponsMinMediumRange", "", "f", nullptr},
-    {"GetWeaponsMinLongRange", "", "f", nullptr},
-    {"GetWeaponsTooCloseForComfortRange", "", "f", nullptr},
-    {"GetWeaponsStandMeleeRange", "", "f", nullptr},
-    {"GetWeaponsLungeMeleeRange", "", "f", nullptr},
-    {"GetWeaponsRunMeleeRange", "", "f", nullptr},
-    {"GetWeaponIsBoltActionRifle", "", "b", nullptr},
-    {"GetMyWeaponGroupType", "", "i", nullptr},
-    {"IsMyWeaponOutOfAmmo", "", "b", nullptr},
-    {"ForceMyWeaponToReload", "", "", nullptr},
+    {"GetVisionRange", "", "f", NativeGetVisionRange},
+    {"GetWeaponsMinMediumRange", "", "f", NativeGetWeaponsMinMediumRange},
+    {"GetWeaponsMinLongRange", "", "f", NativeGetWeaponsMinLongRange},
+    {"GetWeaponsTooCloseForComfortRange", "", "f", NativeGetWeaponsTooCloseForComfortRange},
+    {"GetWeaponsStandMeleeRange", "", "f", NativeGetWeaponsStandMeleeRange},
+    {"GetWeaponsLungeMeleeRange", "", "f", NativeGetWeaponsLungeMeleeRange},
+    {"GetWeaponsRunMeleeRange", "", "f", NativeGetWeaponsRunMeleeRange},
+    {"GetWeaponIsBoltActionRifle", "", "b", NativeGetWeaponIsBoltActionRifle},
+    {"GetMyWeaponGroupType", "", "i", NativeGetMyWeaponGroupType},
+    {"IsMyWeaponOutOfAmmo", "", "b", NativeIsMyWeaponOutOfAmmo},
+    {"ForceMyWeaponToReload", "", "", NativeForceMyWeaponToReload},
     {"SetAdvancedShotLocation", "i", "i", nullptr},
-    {"DoIHaveGrenades", "", "i", nullptr},
-    {"DoIHaveAGrenadeInHand", "", "b", nullptr},
+    {"DoIHaveGrenades", "", "i", NativeDoIHaveGrenades},
+    {"DoIHaveAGrenadeInHand", "", "b", NativeDoIHaveAGrenadeInHand},
     {"DropGrenade", "", "", nullptr},
-    {"ShouldIThrowAGrenade", "i", "b", nullptr},
-    {"ShouldIMeleeAttack", "i", "b", nullptr},
-    {"ShouldIDoTheAssaultWalk", "", "b", nullptr},
-    {"OverrideNPCGrenadeTimer", "s", "", nullptr},
-    {"SetGrenadeThrowPoint", "fffi", "", nullptr},
-    {"CancelGrenadeThrowPoint", "", "", nullptr},
+    {"ShouldIThrowAGrenade", "i", "b", NativeShouldIThrowAGrenade},
+    {"ShouldIMeleeAttack", "i", "b", NativeShouldIMeleeAttack},
+    {"ShouldIDoTheAssaultWalk", "", "b", NativeShouldIDoTheAssaultWalk},
+    {"OverrideNPCGrenadeTimer", "s", "", NativeOverrideNPCGrenadeTimer},
+    {"SetGrenadeThrowPoint", "fffi", "", NativeSetGrenadeThrowPoint},
+    {"CancelGrenadeThrowPoint", "", "", NativeCancelGrenadeThrowPoint},
     {"DropGrenadeAtLocationXYZ", "iffffs", "", nullptr},
     // Player weapon and inventory natives
     {"TurnPlayerWeaponOnorOff", "ii", "", nullptr},

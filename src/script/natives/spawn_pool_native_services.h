@@ -30,6 +30,20 @@ struct SoldierNativeServices {
     void (*enableColorCodedName)(SoldierEntity* soldier, int on) = nullptr;
     // which 0 the weapon, 1 the grenade.
     void (*enableWeaponRender)(SoldierEntity* soldier, int which, int on) = nullptr;
+    // The target of an entity's AI controller; none without one. hasAI
+    // tells whether the entity has a controller; aiFlags its flag word.
+    GameEntity* (*aiTarget)(GameEntity* entity, bool* hasAI, unsigned* aiFlags) = nullptr;
+    // The soldier's grenade and melee decisions.
+    int (*shouldThrowGrenade)(SoldierEntity* soldier, int situation) = nullptr;
+    int (*shouldMelee)(SoldierEntity* soldier) = nullptr;
+    // Grenades carried (0 or 1) and whether the held weapon is a grenade.
+    int (*grenadeCount)(SoldierEntity* soldier) = nullptr;
+    int (*grenadeInHand)(SoldierEntity* soldier) = nullptr;
+    void (*overrideGrenadeFuse)(SoldierEntity* soldier, float frames) = nullptr;
+    // The grenade throw point in the given space (0 world, 1 the soldier's
+    // frame, other its cover point), and its clearing.
+    void (*setThrowPoint)(SoldierEntity* soldier, float x, float y, float z, int space) = nullptr;
+    void (*cancelThrowPoint)(SoldierEntity* soldier) = nullptr;
 };
 
 void SetSpawnPoolNativeServices(const SpawnPoolNativeServices& services);
