@@ -21,6 +21,7 @@
 #include "god/god_record_header.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
+#include "actors/pickup_spawn_services.h"
 #include "actors/soldier_entity.h"
 #include "levelobjects/ccess_pool_manager.h"
 #include "levelobjects/ccess_pool_trigger.h"
@@ -358,6 +359,52 @@ TEST_F(SoldierWiringTest, AFailedSoldierIsAccountedForByItsCreatorOnly) {
     GameEntity::Destroy(made, 0);
     EXPECT_EQ(CCESSPoolManager::Live(0, 0), 0);
     EXPECT_EQ(CCESSPoolManager::SpecialCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct DroppedPickup {
+    int type, count;
+    float height;
+};
+std::vector<DroppedPickup> g_dropped;
+
+TEST_F(SoldierWiringTest, ADeadSoldiersWeaponDropsOnceItLiesStill) {
+    // Pickups are not built: a recording stand-in takes what is dropped.
+    g_dropped.clear();
+    PickupSpawnServices pickups;
+    pickups.spawn = [](int type, int count, const RwMatrix*, float height) { g_dropped.push_back({type, count, height}); };
+    SetPickupSpawnServices(pickups);
+    LevelObjectWriter w("SoldierTrigger", {0x5F, 0, 0, 5});
+    w.At(0, 0, 0).Volume(0, 50, 0, 0).OwnId(3, {m_character.first, m_character.second}).OwnU32(42, 5).OwnU32(43, 2);
+    SoldierTrigger* t = Make<SoldierTrigger>(5, w);
+    ASSERT_NE(t, nullptr);
+    SoldierEntity* s = SoldierEntity::CreateFromTrigger(t);
+    ASSERT_NE(s, nullptr);
+    s->SetState(eEntityDead);
+    for (int i = 0; i < 8; ++i) s->Update(1.0f);
+    EXPECT_TRUE(g_dropped.empty()) << "not before 8 frames";
+    s->Update(1.0f);
+    ASSERT_EQ(g_dropped.size(), 1u);
+    EXPECT_EQ(g_dropped[0].type, 5);
+    EXPECT_EQ(g_dropped[0].count, 2);
+    EXPECT_EQ(g_dropped[0].height, 20.0f);
+    for (int i = 0; i < 20; ++i) s->Update(1.0f);
+    EXPECT_EQ(g_dropped.size(), 1u) << "dropped once";
+
+    // A trigger of no drop count and no script pickup drops nothing, ever.
+    LevelObjectWriter v("SoldierTrigger", {0x5F, 0, 0, 6});
+    v.At(0, 0, 0).Volume(0, 50, 0, 0).OwnId(3, {m_character.first, m_character.second}).OwnU32(42, 5);
+    SoldierEntity* none = SoldierEntity::CreateFromTrigger(Make<SoldierTrigger>(6, v));
+    ASSERT_NE(none, nullptr);
+    none->SetState(eEntityDead);
+    for (int i = 0; i < 30; ++i) none->Update(1.0f);
+    none->DropWeapon(1);
+    EXPECT_EQ(g_dropped.size(), 1u);
+    EXPECT_EQ(none->m_weaponDropped, 1);
+    SetPickupSpawnServices(PickupSpawnServices{});
 }
 
 }  // namespace
