@@ -80,6 +80,14 @@ void InstallSoldierWiring() {
         s->SetGrenadeThrowPoint(RwV3d{x, y, z}, space);
     };
     soldiers.cancelThrowPoint = [](SoldierEntity* s) { s->CancelGrenadeThrowPoint(); };
+    // Soldiers keep both sets; other characters answer their one record.
+    soldiers.performanceRecord = [](GameEntity* e, int set) -> std::uint8_t* {
+        if (SoldierEntity* s = AsSoldier(e)) return set == 1 ? s->m_performance[1].values : s->m_performance[0].values;
+        return set == 0 ? static_cast<std::uint8_t*>(const_cast<void*>(e->GetPerformanceData())) : nullptr;
+    };
+    soldiers.lastHitRecord = [](GameEntity* e) {
+        return static_cast<std::uint8_t*>(const_cast<void*>(e->GetLastHitData()));
+    };
     SetSoldierNativeServices(soldiers);
 
     PerformanceServices performance = GetPerformanceServices();

@@ -61,11 +61,16 @@ using Bytes = std::vector<std::uint8_t>;
 const char* const kImage = R"(image
 native PrintInt index=0
 native DestroySelf index=1
+native SetPerformanceValue index=2
+native GetLastHitLocation index=3
+native SetPickup index=4
+native GetPerformanceValue index=5
 message HitByBullet index=0
 message Die index=1
 message SetDeletionDelay index=2 args=1
 message StartSuppression index=3
 message ContinuedSuppression index=4
+message Perf index=5
 )";
 
 // Prints 1 for each "HitByBullet", 3 and 4 for the suppression messages;
@@ -77,7 +82,13 @@ define HitByBullet 0
 define Die 1
 define StartSuppression 3
 define ContinuedSuppression 4
+define SetPerformanceValue 2
+define GetLastHitLocation 3
+define SetPickup 4
+define GetPerformanceValue 5
+define Perf 5
 state 0
+  handler Perf perf
   handler HitByBullet hit
   handler Die die
   handler StartSuppression start
@@ -97,6 +108,17 @@ more:
 die:
   push 0
   call DestroySelf
+  stop
+perf:
+  push 3 300
+  call SetPerformanceValue
+  push 3
+  call GetPerformanceValue
+  call PrintInt
+  call GetLastHitLocation
+  call PrintInt
+  push 110 1
+  call SetPickup
   stop
 )";
 
@@ -312,6 +334,17 @@ TEST_F(SoldierWiringTest, TheScriptsHooksReachTheSoldier) {
     EXPECT_FLOAT_EQ(s->m_throwPoint.x, s->GetPosition()->x + s->GetForward()->x * 10.0f);
     soldier.cancelThrowPoint(s);
     EXPECT_EQ(s->m_throwPointSet, 0);
+
+    // The performance natives through the soldier's own script.
+    s->m_lastHit.values[2] = 7;
+    s->m_dropPickupType = 4;
+    s->m_dropPickupCount = 1;
+    Drain();
+    tavimessman::PostMessage("Perf", s->GetAIObject(), nullptr, nullptr, nullptr, 0, true, false);
+    EXPECT_EQ(Drain(), (std::vector<int>{44, 7}));
+    EXPECT_EQ(s->m_performance[0].values[3], 44);
+    EXPECT_EQ(s->m_dropPickupType, -1);  // SetPickup(110, 1) clears it
+    EXPECT_EQ(s->m_dropPickupCount, 0);
 
     // A new performance ends firing without a target.
     const PerformanceServices& perf = GetPerformanceServices();

@@ -5,6 +5,7 @@
 #include "script/natives/script_level_natives.h"
 #include "script/natives/script_name_natives.h"
 #include "script/natives/script_object_natives.h"
+#include "script/natives/script_performance_natives.h"
 #include "script/natives/script_pool_natives.h"
 #include "script/natives/script_section_natives.h"
 #include "script/natives/script_timer_natives.h"
@@ -79,12 +80,12 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"PlayParticleSystemAtXYZ", "ifff", "", nullptr},
     {"CreateExplosionZone", "ifffff", "", nullptr},
     // Performance natives
-    {"SetPerformanceValue", "ii", "", nullptr},
-    {"SetSpecialIdlePerformanceValue", "ii", "", nullptr},
-    {"GetPerformanceValue", "i", "i", nullptr},
-    {"SetHitDeathValue", "ii", "", nullptr},
-    {"SetupAssassinationValues", "", "", nullptr},
-    {"GetLastHitLocation", "", "i", nullptr},
+    {"SetPerformanceValue", "ii", "", NativeSetPerformanceValue},
+    {"SetSpecialIdlePerformanceValue", "ii", "", NativeSetSpecialIdlePerformanceValue},
+    {"GetPerformanceValue", "i", "i", NativeGetPerformanceValue},
+    {"SetHitDeathValue", "ii", "", NativeSetHitDeathValue},
+    {"SetupAssassinationValues", "", "", NativeSetupAssassinationValues},
+    {"GetLastHitLocation", "", "i", NativeGetLastHitLocation},
     {"SetPerformanceMap", "t", "", nullptr},
     {"SetPerformanceID", "i", "", nullptr},
     {"PlayHitDeathAnim", "t", "b", nullptr},
@@ -97,7 +98,7 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"GotoPointUsingRegistration", "fff", "", nullptr},
     {"WillTransitionPlay", "i", "i", nullptr},
     {"StopCurrentPerformance", "", "", nullptr},
-    {"DisablePerformances", "i", "", nullptr},
+    {"DisablePerformances", "i", "", NativeDisablePerformances},
     {"GetPrimaryAnimationDuration", "", "f", nullptr},
     // Scene, blending and turning natives
     {"SetSceneMap", "t", "", nullptr},

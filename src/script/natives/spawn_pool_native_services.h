@@ -4,6 +4,8 @@
 // soldier's own settings. The game installs them; one left out does
 // nothing and answers none or 0.
 
+#include <cstdint>
+
 class GameEntity;
 class SoldierEntity;
 class Trigger;
@@ -44,6 +46,10 @@ struct SoldierNativeServices {
     // frame, other its cover point), and its clearing.
     void (*setThrowPoint)(SoldierEntity* soldier, float x, float y, float z, int space) = nullptr;
     void (*cancelThrowPoint)(SoldierEntity* soldier) = nullptr;
+    // The 12 bytes of a character's performance record of a set (0 normal,
+    // 1 special idle) and of its last hit; none for entities without.
+    std::uint8_t* (*performanceRecord)(GameEntity* entity, int set) = nullptr;
+    std::uint8_t* (*lastHitRecord)(GameEntity* entity) = nullptr;
 };
 
 void SetSpawnPoolNativeServices(const SpawnPoolNativeServices& services);
