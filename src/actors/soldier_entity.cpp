@@ -349,3 +349,30 @@ void SoldierEntity::SetPickup(int type, int count) {
     m_dropPickupType = kept;
     m_dropPickupCount = kept == -1 ? 0 : count;
 }
+
+int SoldierEntity::GetSceneActionMessage(int index) {
+    const SoldierTrigger* t = CreatingTrigger();
+    return t ? t->SceneMessage(index) : -1;
+}
+
+int SoldierEntity::GetSceneActionCount() {
+    const SoldierTrigger* t = CreatingTrigger();
+    int n = 0;
+    while (t && n < 5 && t->SceneMessage(n) != -1) ++n;
+    return n;
+}
+
+void SoldierEntity::SetSceneValue(int index, int value) {
+    if (index == 0) m_sceneData.zero = static_cast<std::uint16_t>(value);
+    if (index == 1) m_sceneData.value = static_cast<std::uint16_t>(value);
+}
+
+void SoldierEntity::EnableFiveWayBlend(int on) {
+    m_blendFlags = on ? (m_blendFlags | 1u) : (m_blendFlags & ~1u);
+    m_blendALayer = -1;
+}
+
+void SoldierEntity::EnableFiveWayBlendAlt(int on) {
+    m_blendFlags = on ? (m_blendFlags | 2u) : (m_blendFlags & ~2u);
+    m_blendBLayer = -1;
+}

@@ -68,6 +68,9 @@ public:
     void LatchHeldPosture() override { m_heldPosture = m_performance[0].values[3]; }
     void SetHeldPosture(int posture) override { m_heldPosture = posture; }
     const void* GetSceneMapData() override { return &m_sceneData; }
+    int GetSceneActionMessage(int index) override;
+    int GetSceneActionCount() override;
+    void SetSceneValue(int index, int value) override;
     const void* GetLastHitData() override { return &m_lastHit; }
     float GetHorizontalViewCos() override { return m_allRoundVision ? kAllRoundCos : m_horizontalViewCos; }
     float GetVerticalViewCos() override { return m_allRoundVision ? kAllRoundCos : m_verticalViewCos; }
@@ -124,6 +127,10 @@ public:
     void AddHealthFraction(float fraction);
     void ApplyDamage(int amount);
     void SendFlying(const RwV3d* origin, float force);
+    // The five-way aim (A) and movement (B) blends: on sets their bit and
+    // waits for their animations (start layer -1); off clears it.
+    void EnableFiveWayBlend(int on);
+    void EnableFiveWayBlendAlt(int on);
     void StopWeapon();
     // A new performance replaces the running one: the five-way blends that
     // ran on its animation stop.
@@ -241,6 +248,8 @@ public:
     std::int32_t m_alive = 0;
     std::int32_t m_holderRegistered = 0;
     float m_restTime = 0.0f;
+    std::int16_t m_blendALayer = 0;
+    std::int16_t m_blendBLayer = 0;
     RwV3d m_throwPoint{0.0f, 0.0f, 0.0f};
     std::int32_t m_throwPointSet = 0;  // frames the dead soldier's weapon has lain still
     std::int32_t m_weaponHidden[2] = {0, 0};

@@ -88,6 +88,12 @@ void InstallSoldierWiring() {
     soldiers.lastHitRecord = [](GameEntity* e) {
         return static_cast<std::uint8_t*>(const_cast<void*>(e->GetLastHitData()));
     };
+    soldiers.enableFiveWayBlend = [](SoldierEntity* s, int which, int on) {
+        if (which == 0)
+            s->EnableFiveWayBlend(on);
+        else
+            s->EnableFiveWayBlendAlt(on);
+    };
     SetSoldierNativeServices(soldiers);
 
     PerformanceServices performance = GetPerformanceServices();

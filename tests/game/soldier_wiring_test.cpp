@@ -65,6 +65,7 @@ native SetPerformanceValue index=2
 native GetLastHitLocation index=3
 native SetPickup index=4
 native GetPerformanceValue index=5
+native SetFiveWayBlend index=6
 message HitByBullet index=0
 message Die index=1
 message SetDeletionDelay index=2 args=1
@@ -86,6 +87,7 @@ define SetPerformanceValue 2
 define GetLastHitLocation 3
 define SetPickup 4
 define GetPerformanceValue 5
+define SetFiveWayBlend 6
 define Perf 5
 state 0
   handler Perf perf
@@ -119,6 +121,10 @@ perf:
   call PrintInt
   push 110 1
   call SetPickup
+  push 1 3
+  call SetFiveWayBlend
+  push 1 1
+  call SetFiveWayBlend
   stop
 )";
 
@@ -345,6 +351,7 @@ TEST_F(SoldierWiringTest, TheScriptsHooksReachTheSoldier) {
     EXPECT_EQ(s->m_performance[0].values[3], 44);
     EXPECT_EQ(s->m_dropPickupType, -1);  // SetPickup(110, 1) clears it
     EXPECT_EQ(s->m_dropPickupCount, 0);
+    EXPECT_EQ(s->m_blendFlags, 2u);  // which 3 did nothing, which 1 the movement blend
 
     // A new performance ends firing without a target.
     const PerformanceServices& perf = GetPerformanceServices();

@@ -7,6 +7,7 @@
 #include "script/natives/script_object_natives.h"
 #include "script/natives/script_performance_natives.h"
 #include "script/natives/script_pool_natives.h"
+#include "script/natives/script_scene_natives.h"
 #include "script/natives/script_section_natives.h"
 #include "script/natives/script_timer_natives.h"
 #include "script/natives/script_trigger_natives.h"
@@ -104,14 +105,14 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"SetSceneMap", "t", "", nullptr},
     {"PlayCurrentScene", "", "", nullptr},
     {"PlayCurrentSceneAtNamedPoint", "g", "", nullptr},
-    {"GetSceneActionMsg", "i", "i", nullptr},
-    {"GetSceneActionCount", "", "i", nullptr},
-    {"SetSceneValue", "ii", "", nullptr},
-    {"SetFiveWayBlend", "bi", "", nullptr},
+    {"GetSceneActionMsg", "i", "i", NativeGetSceneActionMsg},
+    {"GetSceneActionCount", "", "i", NativeGetSceneActionCount},
+    {"SetSceneValue", "ii", "", NativeSetSceneValue},
+    {"SetFiveWayBlend", "bi", "", NativeSetFiveWayBlend},
     {"SetHeadTrack", "bf", "", nullptr},
     {"SetTurnMode", "*", "", nullptr},
     {"GetTurnAmount", "", "i", nullptr},
-    {"GetTerrainAngle", "", "i", nullptr},
+    {"GetTerrainAngle", "", "i", NativeGetTerrainAngle},
     // Mounted weapon and prop natives
     {"AttachToMountedWeapon", "e", "", nullptr},
     {"DetachFromMountedWeapon", "", "", nullptr},

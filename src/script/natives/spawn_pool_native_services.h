@@ -50,6 +50,8 @@ struct SoldierNativeServices {
     // 1 special idle) and of its last hit; none for entities without.
     std::uint8_t* (*performanceRecord)(GameEntity* entity, int set) = nullptr;
     std::uint8_t* (*lastHitRecord)(GameEntity* entity) = nullptr;
+    // which 0 the aim blend, 1 the movement blend.
+    void (*enableFiveWayBlend)(SoldierEntity* soldier, int which, int on) = nullptr;
 };
 
 void SetSpawnPoolNativeServices(const SpawnPoolNativeServices& services);
