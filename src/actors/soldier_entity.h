@@ -130,6 +130,11 @@ public:
     // The five-way aim (A) and movement (B) blends: on sets their bit and
     // waits for their animations (start layer -1); off clears it.
     void EnableFiveWayBlend(int on);
+    // Head tracking on (exactly bit 2, with hold also bit 3; the five-way
+    // blends stop) or fading out, over seconds; 0 or less snaps.
+    void SetHeadTrack(int on, int hold, float seconds);
+    // Its weight this frame (from PreUpdate); off once a fade reaches 0.
+    void UpdateHeadTrack(float dt);
     void EnableFiveWayBlendAlt(int on);
     void StopWeapon();
     // A new performance replaces the running one: the five-way blends that
@@ -248,6 +253,9 @@ public:
     std::int32_t m_alive = 0;
     std::int32_t m_holderRegistered = 0;
     float m_restTime = 0.0f;
+    float m_headTrackElapsed = 0.0f;  // frames since head tracking was switched
+    float m_headTrackTime = 0.0f;     // its blend time in frames
+    float m_headTrackWeight = 0.0f;
     std::int16_t m_blendALayer = 0;
     std::int16_t m_blendBLayer = 0;
     RwV3d m_throwPoint{0.0f, 0.0f, 0.0f};

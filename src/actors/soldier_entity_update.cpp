@@ -36,8 +36,31 @@ constexpr float kMuzzleOffsetsX[9] = {-25.0f, 0.0f, -25.0f, 0.0f, 0.0f, 0.0f, 0.
 
 }  // namespace
 
-void SoldierEntity::PreUpdate(float) {
+void SoldierEntity::PreUpdate(float dt) {
     m_ai.SelectModeDistance();
+    UpdateHeadTrack(dt);
+}
+
+void SoldierEntity::SetHeadTrack(int on, int hold, float seconds) {
+    if (on)
+        m_blendFlags = hold ? 12u : 4u;
+    else
+        m_blendFlags |= 16u;
+    m_headTrackElapsed = 0.0f;
+    m_headTrackTime = seconds * 60.0f;
+}
+
+void SoldierEntity::UpdateHeadTrack(float dt) {
+    if (!(m_blendFlags & 4u)) return;
+    m_headTrackElapsed += dt;
+    // A blend time that is not positive snaps at once.
+    const float t = m_headTrackTime > 0.0f ? std::fmin(m_headTrackElapsed / m_headTrackTime, 1.0f) : 1.0f;
+    const bool fading = (m_blendFlags & 16u) != 0;
+    m_headTrackWeight = fading ? 1.0f - t : t;
+    if (fading && m_headTrackWeight <= 0.0f) {
+        m_headTrackWeight = 0.0f;
+        m_blendFlags &= ~0x1Cu;
+    }
 }
 
 void SoldierEntity::Update(float dt) {

@@ -8,6 +8,7 @@
 #include "script/natives/native_services.h"
 #include "script/natives/spawn_pool_native_services.h"
 #include "script/performance_services.h"
+#include "world/animation/entity_anim_services.h"
 #include "world/entity/entity_services.h"
 
 namespace {
@@ -94,7 +95,13 @@ void InstallSoldierWiring() {
         else
             s->EnableFiveWayBlendAlt(on);
     };
+    soldiers.setHeadTrack = [](SoldierEntity* s, int on, float seconds) { s->SetHeadTrack(on, 1, seconds); };
     SetSoldierNativeServices(soldiers);
+
+    // Animation event 2300 switches head tracking.
+    EntityAnimServices anim = GetEntityAnimServices();
+    anim.setHeadTrack = [](SoldierEntity* s, int on, int mode, float seconds) { s->SetHeadTrack(on, mode, seconds); };
+    SetEntityAnimServices(anim);
 
     PerformanceServices performance = GetPerformanceServices();
     performance.weaponAnimClass = [](GameEntity* e) {

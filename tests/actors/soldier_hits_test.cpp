@@ -361,3 +361,36 @@ TEST_F(SoldierHitsTest, DefinitionsSixEightAndFifteenHoldAsGroupZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sound behaviour: a head-track blend time of 0 or less snaps on and off.
+TEST_F(SoldierHitsTest, HeadTrackingBlendsInAndOutAndStopsTheFiveWayBlends) {
+    SoldierEntity* s = Soldier(1);
+    s->EnableFiveWayBlend(1);
+    s->EnableFiveWayBlendAlt(1);
+    EXPECT_EQ(s->m_blendFlags & 3u, 3u);
+    s->SetHeadTrack(1, 0, 0.5f);  // 30 frames
+    EXPECT_EQ(s->m_blendFlags, 4u) << "switching it on stops both blends";
+    for (int i = 0; i < 15; ++i) s->UpdateHeadTrack(1.0f);
+    EXPECT_FLOAT_EQ(s->m_headTrackWeight, 0.5f);
+    for (int i = 0; i < 30; ++i) s->UpdateHeadTrack(1.0f);
+    EXPECT_FLOAT_EQ(s->m_headTrackWeight, 1.0f);
+    s->SetHeadTrack(0, 0, 0.5f);
+    for (int i = 0; i < 29; ++i) s->UpdateHeadTrack(1.0f);
+    EXPECT_NE(s->m_blendFlags & 4u, 0u);
+    s->UpdateHeadTrack(1.0f);
+    EXPECT_EQ(s->m_blendFlags & 0x1Cu, 0u) << "faded out";
+
+    for (float seconds : {0.0f, -1.0f}) {
+        s->SetHeadTrack(1, 1, seconds);
+        EXPECT_EQ(s->m_blendFlags, 12u);
+        s->UpdateHeadTrack(1.0f);
+        EXPECT_FLOAT_EQ(s->m_headTrackWeight, 1.0f) << seconds;
+        s->SetHeadTrack(0, 0, seconds);
+        s->UpdateHeadTrack(1.0f);
+        EXPECT_EQ(s->m_blendFlags & 0x1Cu, 0u) << seconds;
+    }
+}
+
+}  // namespace

@@ -40,6 +40,8 @@
 #include "scriptasm/script_assembler.h"
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
+#include "world/animation/anim_system.h"
+#include "world/animation/entity_anim_services.h"
 #include "world/banks/god_character_def.h"
 #include "world/banks/god_clump.h"
 #include "world/collision/hit_record.h"
@@ -322,6 +324,11 @@ TEST_F(SoldierWiringTest, TheScriptsHooksReachTheSoldier) {
     soldier.enableColorCodedName(s, 0);
     EXPECT_EQ(s->m_colorCodedName, 0);
 
+    // Animation event 2300's head tracking reaches the soldier.
+    ASSERT_NE(GetEntityAnimServices().setHeadTrack, nullptr);
+    GetEntityAnimServices().setHeadTrack(s, 1, 0, 0.5f);
+    EXPECT_EQ(s->m_blendFlags, 4u);
+
     // The weapon and grenade natives' reach.
     ASSERT_TRUE(soldier.aiTarget && soldier.shouldThrowGrenade && soldier.shouldMelee && soldier.grenadeCount &&
                 soldier.grenadeInHand && soldier.overrideGrenadeFuse && soldier.setThrowPoint && soldier.cancelThrowPoint);
@@ -351,7 +358,7 @@ TEST_F(SoldierWiringTest, TheScriptsHooksReachTheSoldier) {
     EXPECT_EQ(s->m_performance[0].values[3], 44);
     EXPECT_EQ(s->m_dropPickupType, -1);  // SetPickup(110, 1) clears it
     EXPECT_EQ(s->m_dropPickupCount, 0);
-    EXPECT_EQ(s->m_blendFlags, 2u);  // which 3 did nothing, which 1 the movement blend
+    EXPECT_EQ(s->m_blendFlags & 3u, 2u);  // which 3 did nothing, which 1 the movement blend
 
     // A new performance ends firing without a target.
     const PerformanceServices& perf = GetPerformanceServices();
@@ -445,6 +452,24 @@ TEST_F(SoldierWiringTest, ADeadSoldiersWeaponDropsOnceItLiesStill) {
     EXPECT_EQ(g_dropped.size(), 1u);
     EXPECT_EQ(none->m_weaponDropped, 1);
     SetPickupSpawnServices(PickupSpawnServices{});
+}
+
+}  // namespace
+
+namespace {
+
+// Sound behaviour: no free character controller fails the creation like a
+// missing asset, and the trigger asks for none.
+TEST_F(SoldierWiringTest, NoFreeCharacterControllerMakesNoSoldier) {
+    SoldierTrigger* t = MakeSoldierTrigger(7);
+    ASSERT_NE(t, nullptr);
+    std::vector<AnimObjectHandle> taken;
+    while (AnimObjectPoolFree(2) > 0) taken.push_back(AnimObjectCreate(2));
+    EXPECT_EQ(t->CreateEntity(), nullptr);
+    EXPECT_EQ(SoldierEntity::CreateFromTrigger(t), nullptr);
+    EXPECT_TRUE(Soldiers().empty());
+    for (AnimObjectHandle h : taken) AnimObjectRelease(h);
+    EXPECT_NE(t->CreateEntity(), nullptr);
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"GetSceneActionCount", "", "i", NativeGetSceneActionCount},
     {"SetSceneValue", "ii", "", NativeSetSceneValue},
     {"SetFiveWayBlend", "bi", "", NativeSetFiveWayBlend},
-    {"SetHeadTrack", "bf", "", nullptr},
+    {"SetHeadTrack", "bf", "", NativeSetHeadTrack},
     {"SetTurnMode", "*", "", nullptr},
     {"GetTurnAmount", "", "i", nullptr},
     {"GetTerrainAngle", "", "i", NativeGetTerrainAngle},

@@ -70,3 +70,14 @@ void NativeGetTerrainAngle(ObjectHandle owner, const ScriptNativeRecord* record)
     }
     call.ReturnInt(result);
 }
+
+void NativeSetHeadTrack(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    const int on = call.Int(0);
+    const float seconds = call.Float(1);
+    call.Return();
+    GameEntity* entity = NativeOwnerEntity(owner);
+    SoldierEntity* soldier = entity ? entity->AsSoldierEntity() : nullptr;
+    const SoldierNativeServices& s = GetSoldierNativeServices();
+    if (soldier && s.setHeadTrack) s.setHeadTrack(soldier, on != 0, seconds);
+}

@@ -11,6 +11,8 @@ void NativeGetSceneActionCount(ObjectHandle owner, const ScriptNativeRecord* rec
 void NativeSetSceneValue(ObjectHandle owner, const ScriptNativeRecord* record);
 // which 0 and 1 a soldier's aim and movement blends; others do nothing.
 void NativeSetFiveWayBlend(ObjectHandle owner, const ScriptNativeRecord* record);
+// A soldier's head tracking on or off over the time.
+void NativeSetHeadTrack(ObjectHandle owner, const ScriptNativeRecord* record);
 // The ground's slope along the character's facing in whole degrees,
 // 0..359; 0 without ground.
 void NativeGetTerrainAngle(ObjectHandle owner, const ScriptNativeRecord* record);

@@ -52,6 +52,7 @@ struct SoldierNativeServices {
     std::uint8_t* (*lastHitRecord)(GameEntity* entity) = nullptr;
     // which 0 the aim blend, 1 the movement blend.
     void (*enableFiveWayBlend)(SoldierEntity* soldier, int which, int on) = nullptr;
+    void (*setHeadTrack)(SoldierEntity* soldier, int on, float seconds) = nullptr;
 };
 
 void SetSpawnPoolNativeServices(const SpawnPoolNativeServices& services);
