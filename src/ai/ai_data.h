@@ -343,6 +343,25 @@ public:
     };
     PeekCacheEntry m_peekCache[3];
 
+    // The character's AI state word (bit 35 takes damage, 44 follows a
+    // named object, 45 and 53 are pushed aside by vehicles, 46 cannot die),
+    // the fire word its character's firing writes, and whether it starts in
+    // cover.
+    std::uint64_t m_stateBits = 0;
+    std::int32_t m_fireWord = 0;
+    std::int32_t m_startInCover = 0;
+    EntityHandle m_followObjectEntity = 0;
+    bool StateBit(int bit) const { return ((m_stateBits >> bit) & 1u) != 0; }
+    void SetStateBit(int bit, bool on) {
+        if (on)
+            m_stateBits |= 1ull << bit;
+        else
+            m_stateBits &= ~(1ull << bit);
+    }
+    // Places the character at a free starting cover point; 0 when none
+    // was found (no cover nodes exist yet).
+    int PlaceAtStartCoverPoint() { return 0; }
+
     // The path records, in the order their searches are cancelled.
     PathRequest* PathRecords(int i);
     static constexpr int kPathRecords = 7;

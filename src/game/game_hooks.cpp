@@ -22,6 +22,7 @@
 #include "game/module_lists.h"
 #include "game/projectile_wiring.h"
 #include "game/player_wiring.h"
+#include "game/soldier_wiring.h"
 #include "game/render_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
@@ -262,4 +263,5 @@ void InstallGameHooks() {
     InstallMatchmakingWiring();
     InstallSoundWiring();
     InstallPlayerWiring();
+    InstallSoldierWiring();
 }

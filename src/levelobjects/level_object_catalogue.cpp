@@ -3,6 +3,7 @@
 #include "core/host_log.h"
 #include "levelobjects/canim_bank_info.h"
 #include "levelobjects/canim_pack_selector.h"
+#include "levelobjects/ccess_pool_trigger.h"
 #include "levelobjects/cglobal_sounds.h"
 #include "levelobjects/cpool_sizes.h"
 #include "levelobjects/cshell_behavior_class.h"
@@ -17,6 +18,7 @@
 #include "levelobjects/ps2_pad_map.h"
 #include "levelobjects/section_info.h"
 #include "levelobjects/section_trigger.h"
+#include "levelobjects/soldier_trigger.h"
 #include "levelobjects/sound_bank_trigger.h"
 #include "levelobjects/starting_sections.h"
 #include "levelobjects/stop_sound_stream_trigger.h"
@@ -49,6 +51,7 @@ bool RegisterLevelObjectClasses() {
     const bool ok = RegisterAll<Trigger, SplinePath, SectionInfo, StartingSections, LevelInfo, CPoolSizes, PS2PadMap, PathNode,
                                 SectionTrigger, StreamClumpTrigger, LevelClumpBankParamTrigger, CSoundBankSelector,
                                 CGlobalSounds, CAnimBankInfo, CAnimPackSelector, SoundBankTrigger, PlaySoundTrigger, StreamTrigger, StreamVolume,
-                                StopSoundStreamTrigger, CShellBehaviorClass, CShellLevelBehaviorClass, PlayerTrigger>();
+                                StopSoundStreamTrigger, CShellBehaviorClass, CShellLevelBehaviorClass, PlayerTrigger,
+                                CCESSPoolTrigger, SoldierTrigger>();
     return ok;
 }

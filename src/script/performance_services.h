@@ -37,6 +37,8 @@ struct PerformanceServices {
     int (*weaponAnimClass)(GameEntity* soldier) = nullptr;
     // Cancels the soldier's performance animation.
     void (*stopSoldierPerformance)(GameEntity* soldier) = nullptr;
+    // Ends the soldier's firing without a target (each new performance does).
+    void (*cancelFireAtNoTarget)(GameEntity* soldier) = nullptr;
     // Clears bit 0 of the animation object's flags (a performance without place).
     void (*clearAnimPlaceFlag)(GameEntity* entity) = nullptr;
     // Aligns the animation hierarchy toward a position and direction.

@@ -107,6 +107,7 @@ void PObject::RequestPerformance(std::int32_t id, const RwV3d* position, const R
     if (entity && entity->AsSoldierEntity() && Services().stopSoldierPerformance) {
         Services().stopSoldierPerformance(entity);
     }
+    if (entity && entity->AsSoldierEntity() && Services().cancelFireAtNoTarget) Services().cancelFireAtNoTarget(entity);
     m_requestFlags = 0;
     if (noTransition) m_requestFlags |= ePerfRequestNoTransition;
     if (restart) m_requestFlags |= ePerfRequestAlign;

@@ -28,8 +28,8 @@ const Row kRows[] = {
     // sections, clump banks, checkpoints; the spawn-pool rows wait
     {"IsLevelSectionLoaded", true}, {"RequestClumpBankLoad", true}, {"IsClumpBankLoaded", true},
     {"SetDefaultClumpBank", true}, {"SetCheckPointRegister", true}, {"GetCheckPointRegister", true},
-    {"SetStartingSections", true}, {"TakeCheckpointSnapshot", true}, {"SpecialCCESSPoolCreation", false},
-    {"ClearCCESSPoolTriggers", false},
+    {"SetStartingSections", true}, {"TakeCheckpointSnapshot", true}, {"SpecialCCESSPoolCreation", true},
+    {"ClearCCESSPoolTriggers", true},
     // hit points, damage, movement, collision, trigger volumes
     {"GetHitPoints", true}, {"SetHitPoints", true}, {"IncrementHitPoints", true}, {"GetDamageLevel", true},
     {"SetDamageLevel", true}, {"GetDestructionID", true}, {"SetGravity", true}, {"SetNoFallThroughWorld", true},
@@ -56,13 +56,13 @@ const Row kRows[] = {
     {"CompareGodalls", true}, {"ReturnNegGodID", true},
     // timers and random numbers are built; spawn pools, players, custom triggers wait
     {"GetUniqueNumber", true}, {"RandRange", true}, {"RandRangeFloat", true}, {"RegisterTimer", true},
-    {"UnregisterTimerByMessage", true}, {"ToggleCCESSPoolCreation", false}, {"SetCCESSPoolManager", false},
-    {"SetCCESSPoolManagerState", false}, {"ChangeCCESSPoolSize", false}, {"SetNumSpawnableEntities", false},
-    {"PlaySound", true}, {"DropPickup", true}, {"SetPickup", false}, {"LockPlayerMovement", true},
+    {"UnregisterTimerByMessage", true}, {"ToggleCCESSPoolCreation", true}, {"SetCCESSPoolManager", true},
+    {"SetCCESSPoolManagerState", true}, {"ChangeCCESSPoolSize", true}, {"SetNumSpawnableEntities", true},
+    {"PlaySound", true}, {"DropPickup", true}, {"SetPickup", true}, {"LockPlayerMovement", true},
     {"SetPlayerState", true}, {"SetPlayerBuddy", false}, {"SetBuddyHealthType", false},
     {"Custom_GetStartMessage", false}, {"Custom_GetSceneID", false}, {"Custom_SendMessages", false},
-    {"Custom_SetObject", false}, {"Custom_SetAnimatedObject", false}, {"GetStartState", false},
-    {"EnableColorCodedName", false},
+    {"Custom_SetObject", false}, {"Custom_SetAnimatedObject", false}, {"GetStartState", true},
+    {"EnableColorCodedName", true},
     // level flow, scenes, global registers, hooks
     {"RequestSaveGame", true}, {"RestartLevel", true}, {"QuitLevel", true}, {"QuitAndLoadNextLevel", true},
     {"GetGameFrame", true}, {"GetNumberOfRestarts", true}, {"GetGameDifficulty", true},

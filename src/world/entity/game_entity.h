@@ -111,12 +111,14 @@ constexpr std::uint32_t kVehicleBits = eKindVehicle | eKindTank;
 // Bits of m_flags2 (bits 0-31 hold the float scale).
 enum EntityFlag2Bit : int {
     eFlag2AnimTextures = 40,
+    eFlag2HitBoxesBuilt = 41,
     eFlag2PositionChanged = 42,
     eFlag2SweepStep = 43,
     eFlag2SweepGroundFound = 44,
     eFlag2SweepContact = 45,
     eFlag2SweepGround = 46,
     eFlag2SweepWall = 47,
+    eFlag2PoolSpawned = 48,
     eFlag2Animate = 49,
     eFlag2RangeCheck = 50,
     eFlag2ThrobUp = 51,
@@ -298,6 +300,17 @@ public:
     virtual float GetSpreadPitch() { return 0.0f; }
     virtual std::int32_t GetShotUserValue() { return 0; }
     virtual int IsInTurretView() { return 0; }
+    // What AI characters answer (soldiers): the class of their posture (0
+    // standing, 1 crouched, 2 prone), the posture byte held from their
+    // performance, firing with no target, dropping their weapon, how far
+    // they hear, and switching their physics.
+    virtual int GetPostureClass() { return 0; }
+    virtual void LatchHeldPosture() {}
+    virtual void SetHeldPosture(int) {}
+    virtual void SetFireWithoutTarget(int) {}
+    virtual void DropWeapon(int) {}
+    virtual float GetHearingDistance() { return 0.0f; }
+    virtual void SetPhysicsActive(int on) { SetStateBit(eEntityGravity, on); }
 
     // --- Construction and lifetime ---
     void ResetState();

@@ -1,0 +1,314 @@
+// The soldier's hit reactions: bullets and blows, explosions, near misses,
+// being blown through the air and landing, and its hit boxes.
+
+#include "actors/projectile_params.h"
+#include "actors/projectile_services.h"
+#include "actors/soldier_entity.h"
+#include "levelobjects/shell_gameplay_tables.h"
+#include "platform/rw/rp_hanim.h"
+#include "world/animation/hit_death_map.h"
+#include "world/banks/model_helpers.h"
+#include "world/collision/explosion_record.h"
+#include "world/collision/hit_boxes.h"
+#include "world/collision/hit_record.h"
+#include "world/entity/crt_random.h"
+#include "world/entity/world_entity_support.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kAITakesDamage = 35;
+constexpr int kAICannotDie = 46;
+constexpr std::uint32_t kCheatBulletsKill = 0x20;
+constexpr std::uint32_t kCheatHeadshotsOnly = 0x4;
+constexpr std::uint32_t kCheatSlowWithHealth = 0x10;
+constexpr int kSkeletonBoxes = 13;
+constexpr int kHitBoxModeCharacter = 1;
+constexpr float kImmunityHiSeconds = 2.0f;
+constexpr float kSuppressionFrames = 60.0f;
+constexpr float kSuppressionCooldownFrames = 4.0f * 60.0f;
+
+bool Enemies(int a, int b) { return a != b && a != 0 && b != 0 && a != 4 && b != 4; }
+
+float Length(const RwV3d& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// A segment against an axis-aligned box: the entry parameter, or -1.
+float SegmentBox(const RwLine& line, const RwBBox& box) {
+    float t0 = 0.0f, t1 = 1.0f;
+    const float s[3] = {line.start.x, line.start.y, line.start.z};
+    const float d[3] = {line.end.x - line.start.x, line.end.y - line.start.y, line.end.z - line.start.z};
+    const float lo[3] = {box.inf.x, box.inf.y, box.inf.z};
+    const float hi[3] = {box.sup.x, box.sup.y, box.sup.z};
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (s[i] < lo[i] || s[i] > hi[i]) return -1.0f;
+            continue;
+        }
+        float a = (lo[i] - s[i]) / d[i], b = (hi[i] - s[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return -1.0f;
+    }
+    return t0;
+}
+
+}  // namespace
+
+void SoldierEntity::ApplyDamage(int amount) {
+    const long long left = static_cast<long long>(m_hitPoints) - amount;
+    m_hitPoints = static_cast<std::int32_t>(std::clamp<long long>(left, INT32_MIN, INT32_MAX));
+    if (m_faceState == 1 || m_faceState == 2) return;
+    m_faceState = (m_hitPoints > 0 || m_ai.StateBit(kAICannotDie)) ? 1 : 2;
+    if ((ProjectileCheatFlags() & kCheatSlowWithHealth) && m_maxHitPoints > 0) {
+        m_bodyAnimSpeed = std::max(0.33f, 0.33f + 0.67f * static_cast<float>(m_hitPoints) /
+                                                      static_cast<float>(m_maxHitPoints));
+    }
+}
+
+void SoldierEntity::FillLastHit(int held, int posture, int location, int level) {
+    const int values[6] = {held, posture, location, m_weapon.GetAnimClass(), level, level};
+    for (int i = 0; i < 6; ++i) {
+        m_lastHit.values[i] = static_cast<std::uint8_t>(values[i]);
+        m_lastHit.flags[i] = 1;
+    }
+}
+
+int SoldierEntity::OnHitByBullet(const HitRecord* hit) {
+    if (!hit || hit->hitBox == -1) return 0;
+    int level = 0;
+    GameEntity* shooter = hit->shooter;
+    if (shooter) {
+        const RwV3d* a = GetPosition();
+        const RwV3d* b = shooter->GetPosition();
+        float distance = 0.0f;
+        if (a && b) distance = Length(RwV3d{a->x - b->x, a->y - b->y, a->z - b->z});
+        level = HitDeathPickVariant(hit, distance);
+        m_ai.SetLastAttacker(shooter);
+    }
+    if (m_ai.StateBit(kAICannotDie) && m_immunityTimer > 0.0f) return 0;
+    FillLastHit(m_heldPosture, m_posture, hit->hitBox, level);
+
+    int damage = 0;
+    const int shooterSide = shooter ? static_cast<int>(hit->shooterTeam & 7u) : 0;
+    if (m_ai.StateBit(kAITakesDamage) && (!shooter || Enemies(shooterSide, Side()))) {
+        const std::uint32_t cheats = ProjectileCheatFlags();
+        if (cheats & kCheatBulletsKill)
+            damage = 1000;
+        else if (cheats & kCheatHeadshotsOnly)
+            damage = hit->hitBox == 0 ? 1000 : 0;
+        else {
+            const float scale = hit->hitBox >= 0 && hit->hitBox <= 8 ? HitZoneDamageScale(hit->hitBox) : 1.0f;
+            damage = DamagePoints(hit->damage * scale);
+        }
+    }
+    ApplyDamage(damage);
+
+    if (m_hatState == 0 && hit->hitBox == 0 && CrtRand() % 101 > 70 && !m_fixedAnimSpeed) {
+        RwV3d axis{0.0f, 0.0f, 0.0f};
+        if (hit->hitDirection) {
+            // The flight runs opposite to the direction back along it.
+            const RwV3d v{-hit->hitDirection->x, -hit->hitDirection->y, -hit->hitDirection->z};
+            const float l2 = v.x * v.x + v.y * v.y + v.z * v.z;
+            if (l2 > 0.0001f) {
+                const float l = std::sqrt(l2);
+                axis = RwV3d{v.x / l, v.y / l, v.z / l};
+            }
+        }
+        m_hatSpinAxis = axis;
+        m_hatVelocity = RwV3d{axis.x * 11.0f, axis.y * 11.0f + 6.0f, axis.z * 11.0f};
+        m_hatState = 2;
+    }
+    if (m_ai.StateBit(kAICannotDie)) {
+        if (m_hitPoints <= 0) m_hitPoints = 1;
+        m_immunityTimer = 60.0f * (kImmunityHiSeconds * Random01Float());
+    }
+    Post("HitByBullet");
+    GameEntity::NotifyTargetHit(this, shooter, hit);
+    return 0;
+}
+
+float SoldierEntity::Random01Float() { return static_cast<float>(CrtRand()) * (1.0f / 2147483648.0f); }
+
+int SoldierEntity::ExplosionDamage(const ExplosionRecord& e, float dist, float heightAbove, int postureClass,
+                                   int* damage) {
+    const float radius = e.radiusX;
+    if (dist > radius) return 1;
+    const auto* params = static_cast<const ProjectileParams*>(e.params);
+    float amount;
+    if (params) {
+        const float* v = params->explosionValues;
+        const float inner = v[4];
+        const int u = heightAbove > 145.0f ? 2 : (heightAbove > 90.0f && postureClass == 0) ? 1 : postureClass;
+        // A band of no width gives full damage rather than a division by 0.
+        auto falloff = [&](float outer, float full) {
+            const float band = outer - inner;
+            return band > 0.0f ? (1.0f - (dist - inner) / band) * full : full;
+        };
+        if (dist < inner)
+            amount = e.damage;
+        else if (u == 0)
+            amount = falloff(radius, e.damage);
+        else if (u == 1) {
+            if (!(dist < v[0])) return 1;
+            amount = falloff(v[0], v[2]);
+        } else {
+            if (!(dist < v[1])) return 1;
+            amount = falloff(v[1], v[3]);
+        }
+    } else {
+        amount = radius > 0.0f ? (1.0f - dist / radius) * e.damage : e.damage;
+    }
+    *damage = DamagePoints(amount);
+    return 0;
+}
+
+int SoldierEntity::OnHitByExplosion(const ExplosionRecord* e) {
+    if (!e || e->damage == 0.0f) return 0;
+    int blocked = 0;
+    GameEntity* shooter = EntityFromHandleValue(e->shooterHandle);
+    if (!TestHitFrom(nullptr, shooter, &blocked)) return 0;
+    const RwV3d centre = e->Centre();
+    const RwV3d* p = GetPosition();
+    const RwV3d at = p ? *p : RwV3d{0.0f, 0.0f, 0.0f};
+    const float dist = Length(RwV3d{at.x - centre.x, at.y - centre.y, at.z - centre.z});
+    if (m_ai.StateBit(kAITakesDamage)) {
+        int damage = 0;
+        if (ExplosionDamage(*e, dist, centre.y - at.y, GetPostureClass(), &damage)) return 1;
+        ApplyDamage(damage);
+    }
+    const int level = HitDeathPickExplosionVariant(e, dist);
+    FillLastHit(m_heldPosture, m_posture, CrtRand() % 9, level);
+    if (m_ai.StateBit(kAICannotDie) && m_hitPoints < 1) m_hitPoints = 1;
+    const RwV3d* forward = GetForward();
+    const float along = forward ? (at.x - centre.x) * forward->x + (at.y - centre.y) * forward->y +
+                                      (at.z - centre.z) * forward->z
+                                : 0.0f;
+    const std::uint32_t args[5] = {FloatArgument(centre.x), FloatArgument(centre.y), FloatArgument(centre.z),
+                                   FloatArgument(e->radiusY), along <= 0.0f ? 1u : 0u};
+    Post("HitByExplosion", args, 5);
+    GameEntity::NotifyTargetHit(this, shooter, nullptr);
+    return 0;
+}
+
+float SoldierEntity::Suppress() {
+    if (m_suppressionCooldown <= 0.0f) {
+        m_suppressedTimer = kSuppressionFrames;
+        m_suppressionCooldown = kSuppressionCooldownFrames;
+        Post("StartSuppression");
+    }
+    Post("ContinuedSuppression");
+    return m_suppressedTimer;
+}
+
+void SoldierEntity::FlightVelocity(const RwV3d& position, const RwV3d& origin, float force, RwV3d* direction,
+                                   float* speed) {
+    // A force that is no number counts as the least.
+    if (!(force >= 200.0f)) force = 200.0f;
+    const float e = std::min(force, 1000.0f);
+    RwV3d d{position.x - origin.x, position.y - origin.y, position.z - origin.z};
+    const float h = Length(d);
+    const float l = std::sqrt(d.x * d.x + d.z * d.z);
+    if (l > 0.001f) {
+        const float elevation = 45.0f + (e * 0.75f - l) / e * (20.0f / 0.75f);
+        const float c = std::cos(elevation * 3.14159265f / 180.0f);
+        // Straight up (or down) where the tangent has no value.
+        if (std::fabs(c) < 1e-6f) {
+            d = RwV3d{0.0f, 1.0f, 0.0f};
+        } else {
+            d.y = std::tan(elevation * 3.14159265f / 180.0f) * l;
+            const float n = Length(d);
+            d = RwV3d{d.x / n, d.y / n, d.z / n};
+        }
+    } else {
+        d = RwV3d{0.0f, 1.0f, 0.0f};
+    }
+    const float k = e <= 450.0f ? 0.04125f : 0.03f;
+    *direction = d;
+    *speed = k * (e - 150.0f) + 0.0075f * (e - h);
+}
+
+void SoldierEntity::SendFlying(const RwV3d* origin, float force) {
+    if (m_airState == 1) return;
+    m_airState = 1;
+    m_queryMask |= 0x40;
+    SetPhysicsActive(1);
+    SetState(eEntityMoving | eEntityWorldCollision);
+    if (force == 0.0f || !origin) {
+        m_move.m_limited = 1;
+        return;
+    }
+    const RwV3d* p = GetPosition();
+    RwV3d d;
+    float speed;
+    FlightVelocity(p ? *p : RwV3d{0.0f, 0.0f, 0.0f}, *origin, force, &d, &speed);
+    RwV3d v{d.x * speed, d.y * speed, d.z * speed};
+    if (RwMatrix* m = GetRootLTM()) {
+        // Into the soldier's own frame.
+        v = RwV3d{v.x * m->right.x + v.y * m->right.y + v.z * m->right.z,
+                  v.x * m->up.x + v.y * m->up.y + v.z * m->up.z, v.x * m->at.x + v.y * m->at.y + v.z * m->at.z};
+    }
+    SetVelocity(&v);
+    m_move.m_damping = RwV3d{0.0f, 0.0f, 0.0f};
+    m_move.m_limited = 1;
+}
+
+void SoldierEntity::OnHitGroundOrWall(int ground) {
+    if (m_airState == 0) return;
+    if (ground) {
+        m_move.m_limited = 0;
+        m_move.m_damping = RwV3d{-1.0f, -1.0f, -1.0f};
+        m_airState = 0;
+        Post("HitGround");
+    } else if (m_airState == 1) {
+        m_move.m_damping = RwV3d{-1.0f, 0.0f, -1.0f};
+        m_airState = 2;
+        m_move.m_velocity.y = 0.0f;
+        Post("HitWall");
+    }
+}
+
+int SoldierEntity::TestHitBoxes(int kind, const void* query, float* t, void* result) {
+    if (!Flag2(eFlag2HitBoxesBuilt) || !query) return -1;
+    HitBoxHit local;
+    HitBoxHit* hit = result ? static_cast<HitBoxHit*>(result) : &local;
+    // Only a soldier the frame scan accepted has a posed skeleton to test.
+    RpHAnimHierarchy* h = HasState(eEntityScanned) && m_renderClump.Get()
+                              ? ClumpGetAnimHierarchy(m_renderClump.Get())
+                              : nullptr;
+    if (h) {
+        const int zone = kind == 1 ? HitBoxesIntersectSegment(kSkeletonBoxes, h, static_cast<const RwLine*>(query),
+                                                              kHitBoxModeCharacter, hit)
+                                   : HitBoxesIntersectVolume(kSkeletonBoxes, h, static_cast<const RwBBox*>(query),
+                                                             kHitBoxModeCharacter, hit);
+        if (t) *t = hit->t;
+        return zone;
+    }
+    // Not posed this frame: one box around the root stands for the body.
+    const RwV3d* p = GetPosition();
+    if (!p) return -1;
+    const float heights[3] = {2.0f * m_halfHeight, m_halfHeight, 0.5f * m_halfHeight};
+    const RwBBox box{{p->x + m_radius / 2, p->y + heights[GetPostureClass()], p->z + m_radius / 2},
+                     {p->x - m_radius / 2, p->y, p->z - m_radius / 2}};
+    if (kind == 1) {
+        const float at = SegmentBox(*static_cast<const RwLine*>(query), box);
+        if (at < 0.0f) return -1;
+        hit->box = 0;
+        hit->zone = 0;
+        hit->t = at;
+        if (t) *t = at;
+        return 0;
+    }
+    const RwBBox* other = static_cast<const RwBBox*>(query);
+    if (!AabbOverlap(&box, other)) return -1;
+    hit->box = 0;
+    hit->zone = 0;
+    return 0;
+}
+
+void SoldierEntity::BuildHitBoxes() {
+    if (RpHAnimHierarchy* h = m_renderClump.Get() ? ClumpGetAnimHierarchy(m_renderClump.Get()) : nullptr)
+        ::BuildHitBoxes(h, kHitBoxModeCharacter);
+}
