@@ -17,6 +17,7 @@
 #include "game/animation_wiring.h"
 #include "game/entity_wiring.h"
 #include "game/matchmaking_wiring.h"
+#include "game/hud_wiring.h"
 #include "game/sound_wiring.h"
 #include "game/game_main.h"
 #include "game/module_lists.h"
@@ -260,4 +261,5 @@ void InstallGameHooks() {
     InstallProjectileWiring();
     InstallMatchmakingWiring();
     InstallSoundWiring();
+    InstallHudWiring();
 }

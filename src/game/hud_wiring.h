@@ -1,0 +1,5 @@
+#pragma once
+// What draws over the 3-D frame reaches the renderer: the display manager
+// (console now; the HUD as it is built). Called once by InstallGameHooks.
+
+void InstallHudWiring();
