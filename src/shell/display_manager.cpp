@@ -22,6 +22,8 @@
 
 namespace {
 
+bool g_presentStillFrames = false;
+
 RwTexture* KeepFirst(RwTexture* texture, void* data) {
     *static_cast<RwTexture**>(data) = texture;
     return nullptr;  // stop at the first
@@ -68,6 +70,10 @@ void DisplayManager::LevelEnd() {
         m_flags &= ~4;
     }
     m_hudTexturesLoaded = false;
+    // The camera goes with the level (the game destroys it next); a load
+    // step or a print after this draws nothing rather than into a freed camera.
+    if (Rt2dDeviceGetCamera() == m_camera) Rt2dDeviceSetCamera(nullptr);
+    m_camera = nullptr;
 }
 
 void DisplayManager::Update(float frameTime) {
@@ -109,12 +115,14 @@ void DisplayManager::ShowLoadScreen() {
         if (!RwCameraBeginUpdate(m_camera)) break;
         if (texture) DrawScreenQuad(RwTextureGetRaster(texture), 255, m_camera, 0, 0, 0, 0);
         RwCameraEndUpdate(m_camera);
-        ShowRaster(m_camera);
+        if (g_presentStillFrames) ShowRaster(m_camera);
     }
     if (dict) RwTexDictionaryDestroy(dict);
 }
 
 void DisplayManager::Hook() {}
+
+void DisplayManager::SetPresentStillFrames(bool on) { g_presentStillFrames = on; }
 
 float DisplayManager::LoadingStepSize(int kind) {
     static const float kSteps[21] = {0.0f,  0.04f, 0.06f, 0.07f, 0.04f, 0.01f, 0.12f, 0.03f, 0.04f, 0.03f, 0.02f,
@@ -164,7 +172,7 @@ void DisplayManager::DrawLoadingBar() {
     RwIm2DRenderPrimitive(rwPRIMTYPETRIFAN, v, 4);
     for (int i = 0; i < kCount; ++i) RwRenderStateSet(kStates[i], reinterpret_cast<void*>(saved[i]));
     RwCameraEndUpdate(m_camera);
-    RwCameraShowRaster(m_camera, nullptr, 0);
+    if (g_presentStillFrames) RwCameraShowRaster(m_camera, nullptr, 0);
 }
 
 void DisplayManager::ShowLoadingBanner(RwCamera* camera) {
@@ -174,7 +182,7 @@ void DisplayManager::ShowLoadingBanner(RwCamera* camera) {
         if (!RwCameraBeginUpdate(camera)) break;
         if (banner) DrawScreenQuad(RwTextureGetRaster(banner), 255, camera, 0, 0, 0, 0);
         RwCameraEndUpdate(camera);
-        RwCameraShowRaster(camera, nullptr, rwRASTERFLIPWAITVSYNC);
+        if (g_presentStillFrames) RwCameraShowRaster(camera, nullptr, rwRASTERFLIPWAITVSYNC);
     }
     if (dict) RwTexDictionaryDestroy(dict);
 }

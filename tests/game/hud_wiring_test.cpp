@@ -2,7 +2,8 @@
 // load fills the loading bar by the step table, the console takes its font
 // from the demo disc when the HUD textures load, and a queued message is
 // typed by the frame tick and drawn by the frame renderer through the
-// display manager. Everything goes through the game's own start and hooks.
+// display manager; the script's console messages are queued there.
+// Everything goes through the game's own start and hooks.
 
 #include "demo_level_session.h"
 
@@ -13,6 +14,7 @@
 #include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_im2d.h"
 #include "render/renderer_hooks.h"
+#include "script/natives/native_services.h"
 #include "shell/display_manager.h"
 #include "shell/text_manager.h"
 
@@ -77,6 +79,18 @@ TEST_F(HudWiringTest, TheLoadFillsTheBarAndTheConsoleTypesAndDraws) {
     ASSERT_NE(textmanager::Line(0), nullptr);
     EXPECT_STREQ(textmanager::Line(0)->text, "Hold the bridge");
     EXPECT_GT(GlyphBatchesInAFrame(), before);
+}
+
+TEST_F(HudWiringTest, ScriptConsoleMessagesReachTheConsole) {
+    const ScriptNativeServices& natives = GetScriptNativeServices();
+    ASSERT_NE(natives.addConsoleMessage, nullptr);
+    natives.addConsoleMessage("Checkpoint reached", 2, 1);
+    ASSERT_EQ(textmanager::QueuedCount(), 1);
+    EXPECT_STREQ(textmanager::Queued(0)->text, "Checkpoint reached");
+    EXPECT_EQ(textmanager::Queued(0)->level, 2);
+    EXPECT_EQ(textmanager::Queued(0)->lifetime, 3000.0f);
+    natives.addConsoleMessage("refused", 3, 0);  // no such level
+    EXPECT_EQ(textmanager::QueuedCount(), 1);
 }
 
 }  // namespace
