@@ -7,7 +7,7 @@
 #include "framework/instance_commands.h"
 #include "framework/instance_registry.h"
 #include "framework/pending_engine.h"
-#include "framework/pending_services.h"
+#include "platform/rw/rt2d_device.h"
 #include "framework/pre_clump_destroy_event.h"
 #include "framework/render_events.h"
 #include "framework/resource_registry.h"

@@ -17,6 +17,7 @@
 #include "game/animation_wiring.h"
 #include "game/entity_wiring.h"
 #include "game/matchmaking_wiring.h"
+#include "game/hud_wiring.h"
 #include "game/sound_wiring.h"
 #include "game/game_main.h"
 #include "game/module_lists.h"
@@ -264,4 +265,5 @@ void InstallGameHooks() {
     InstallSoundWiring();
     InstallPlayerWiring();
     InstallSoldierWiring();
+    InstallHudWiring();
 }

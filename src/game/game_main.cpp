@@ -10,7 +10,7 @@
 #include "framework/game_clock.h"
 #include "framework/level_load.h"
 #include "framework/loader_thread.h"
-#include "framework/pending_services.h"
+#include "platform/rw/rt2d_device.h"
 #include "framework/run_state.h"
 #include "framework/rw_utilities.h"
 #include "game/engine_start.h"
@@ -138,7 +138,7 @@ int RunFrontEnd() {
     Rt2dOpen(camera);
     Rt2dSetLayerDepth(RwCameraGetNearClipPlane(camera) + 0.1f);
 
-    DisplayManager::ShowLoadingBanner();
+    DisplayManager::ShowLoadingBanner(camera);
     DisplayManager& dm = DisplayManager::Get();
     dm.Init(1, camera);
     ClockReset();

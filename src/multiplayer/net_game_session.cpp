@@ -27,6 +27,7 @@ void Prepare(bool host) {
     sNetGameSettings settings;
     settings.playerName = "Player";
     settings.maxPlayers = 16;
+    settings.gameType = 1;  // deathmatch, the session start's default
     if (host)
         game.host(settings);
     else

@@ -1,32 +1,61 @@
 #pragma once
-// The display manager: HUD, console text, loading bar and load screens.
-// (Placeholder: keeps its mode and loading bar; draws nothing yet.)
+// The display manager: what the game flow draws over the 3-D frame goes
+// through it - the HUD it owns, the 2D toolkit and font folder, the level's
+// load screen and the loading bar while a level loads.
 
 #include "shell/hud.h"
+#include "shell/text_manager.h"
 
+struct Font;
 struct RwCamera;
 
 class DisplayManager {
 public:
     static DisplayManager& Get();
-    void Init(int flags, RwCamera* camera);
+    // Flag 1 the front end's display, 4 a display with a HUD.
+    int Init(int flags, RwCamera* camera);
     void LevelStart();
     void LevelEnd();
+    // frameTime in 60 Hz frames.
     void Update(float frameTime);
+    // The HUD and the console over the frame; nothing without flag 4.
+    void Render();
     void LoadHudTextures();
+    // The level's load screen, from SHELL\LOAD\ by level and game type.
     void ShowLoadScreen();
     void Hook();
+    // One finished load step of a kind 1..20: the bar grows and is drawn.
     void LoadingStep(int stepKind);
-    static void ShowLoadingBanner();
+    static void ShowLoadingBanner(RwCamera* camera);
+    // Whether the banner, load-screen and loading-bar frames are shown
+    // (presented) as well as drawn. Off for now: the running program's frame
+    // pacing still counts one presented frame a game frame.
+    static void SetPresentStillFrames(bool on);
 
     // The HUD, none unless initialised with flag 4 (until the level end).
     Hud* GetHud() { return (m_flags & 4) ? &m_hud : nullptr; }
     int flags() const { return m_flags; }
     float loadingBar() const { return m_loadingBar; }
+    bool hudTexturesLoaded() const { return m_hudTexturesLoaded; }
+    const char* fontPath() const { return m_fontPath; }
+    // The console's position, level colours and typing delay (level data).
+    ConsoleSettings& consoleSettings() { return m_console; }
+
+    // The load-screen file of a level folder name and game type.
+    static void LoadScreenPath(char* buffer, int size, const char* level, int gameType);
+    // The progress a load step of the kind adds (0 outside 1..20).
+    static float LoadingStepSize(int kind);
 
 private:
+    void DrawLoadingBar();
+
     int m_flags = 0;
     RwCamera* m_camera = nullptr;
     float m_loadingBar = 0;
+    float m_compassRange = 5.0f;
+    bool m_hudTexturesLoaded = false;
+    Font* m_consoleFont = nullptr;  // "t12", made once a load; nothing draws with it
+    ConsoleSettings m_console;
+    char m_fontPath[128] = {};
     Hud m_hud;
 };

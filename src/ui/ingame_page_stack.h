@@ -16,6 +16,8 @@ public:
     void setPauseOpen(bool open);
     int isPauseOpen() const;
     bool isOverlayOpen() const;
+    // Any page of the stack open (the console and HUD freeze then).
+    bool isAnyOpen() const { return m_pauseOpen || m_overlayOpen; }
     // Stands for the overlay pages opening and closing.
     void setOverlayOpen(bool open);
 

@@ -1,4 +1,5 @@
 #include "disctool/demo_level.h"
+#include "disctool/demo_hud_files.h"
 #include "disctool/demo_player.h"
 #include "disctool/demo_weapons.h"
 
@@ -652,6 +653,7 @@ std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options) {
     // Its clump bank 0, which the level loads when it starts.
     for (const bankwriter::SampleFile& f : bankwriter::DemoFiles()) files.push_back({f.path, f.bytes});
     AddDemoSoundFiles(files);
+    AddDemoHudFiles(files);
     return files;
 }
 

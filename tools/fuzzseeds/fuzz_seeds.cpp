@@ -4,6 +4,7 @@
 #include "cmdstream/level_object_writer.h"
 #include "core/bit_stream.h"
 #include "disctool/demo_level.h"
+#include "fonttool/font_writer.h"
 #include "fuzzseeds/parsed_seed_schema.h"
 #include "god/god_named_point.h"
 #include "god/god_ref.h"
@@ -506,6 +507,13 @@ Seeds ParticleMeshSeeds() {
             {"long_name.meshes", WriteParticleMeshes({tooLong, TracerMesh()})}};
 }
 
+Seeds Rt2dFontSeeds() {
+    fonttool::FontDesc wide = fonttool::DesignFont(12.0f, true);
+    wide.extendedFirst = 0xC0;
+    wide.extended = {0, static_cast<std::uint16_t>(wide.map['E']), 3};
+    return {{"t10.fnt", fonttool::WriteFont(fonttool::DesignFont(10.0f))}, {"wide.fnt", fonttool::WriteFont(wide)}};
+}
+
 struct Harness {
     const char* name;
     std::function<Seeds()> seeds;
@@ -531,6 +539,7 @@ const std::vector<Harness>& Harnesses() {
         {"visibility_table", VisibilityTableSeeds},
         {"clone_clump", CloneClumpSeeds},
         {"particle_meshes", ParticleMeshSeeds},
+        {"rt2d_font", Rt2dFontSeeds},
     };
     return list;
 }

@@ -1,5 +1,0 @@
-#include "framework/pending_services.h"
-
-bool Rt2dOpen(RwCamera*) { return true; }
-void Rt2dClose() {}
-void Rt2dSetLayerDepth(float) {}
