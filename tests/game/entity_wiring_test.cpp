@@ -4,6 +4,7 @@
 // "TargetDestroyed" and reach the controller and the model through their
 // natives. Everything goes through the game's own start and hooks.
 
+#include "test_level_assets.h"
 #include "ai/ai_controllers.h"
 #include "ai/ai_data.h"
 #include "ai/ai_vision.h"
@@ -136,29 +137,9 @@ constexpr const char* kClassKey = "Scripts+ClassList+WiringTest+Filename";
 
 std::vector<int> g_printed;
 
-Bytes Assemble(const char* source) {
-    scriptasm::Output out;
-    std::string error;
-    EXPECT_TRUE(scriptasm::Assemble(source, out, error)) << error;
-    return out.bytes;
-}
-
-void Deliver(const GodRecordTree& tree) {
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    GodMemoryStream stream(bytes.data(), bytes.size());
-    GodRecordHeader header;
-    while (GodReadRecordHeader(stream, &header))
-        if (!GodAssetReadRecords(stream, header)) break;
-}
-
-GodID LoadModel(const std::string& key, float half) {
-    const bankwriter::ModelDesc model = bankwriter::BoxModel(key, half, "planks");
-    GodAssetRequest(bankwriter::ModelId(model), GodClump::kType, nullptr, nullptr, nullptr);
-    Deliver(bankwriter::ModelRecords(model));
-    EXPECT_NE(GodAsClump(GodAssetFind(bankwriter::ModelId(model))), nullptr) << key;
-    return bankwriter::ModelId(model);
-}
+Bytes Assemble(const char* source) { return AssembleTestScript(source); }
+void Deliver(const GodRecordTree& tree) { DeliverTestRecords(tree); }
+GodID LoadModel(const std::string& key, float half) { return LoadTestBoxModel(key, half, "planks"); }
 
 RpGeometry* FirstGeometry(RpClump* clump) {
     RpGeometry* geometry = nullptr;

@@ -4,6 +4,7 @@
 // "HitByBullet", and when its script destroys it the pool replaces it; the
 // script's soldier natives and the performance player reach the soldier.
 
+#include "test_level_assets.h"
 #include "ai/ai_data.h"
 #include "bankwriter/model_writer.h"
 #include "cmdstream/level_object_writer.h"
@@ -134,28 +135,9 @@ constexpr const char* kClassKey = "Scripts+ClassList+SoldierWiring+Filename";
 
 std::vector<int> g_printed;
 
-Bytes Assemble(const char* source) {
-    scriptasm::Output out;
-    std::string error;
-    EXPECT_TRUE(scriptasm::Assemble(source, out, error)) << error;
-    return out.bytes;
-}
-
-void Deliver(const GodRecordTree& tree) {
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    GodMemoryStream stream(bytes.data(), bytes.size());
-    GodRecordHeader header;
-    while (GodReadRecordHeader(stream, &header))
-        if (!GodAssetReadRecords(stream, header)) break;
-}
-
-GodID LoadModel(const std::string& key, float half) {
-    const bankwriter::ModelDesc model = bankwriter::BoxModel(key, half, "cloth");
-    GodAssetRequest(bankwriter::ModelId(model), GodClump::kType, nullptr, nullptr, nullptr);
-    Deliver(bankwriter::ModelRecords(model));
-    return bankwriter::ModelId(model);
-}
+Bytes Assemble(const char* source) { return AssembleTestScript(source); }
+void Deliver(const GodRecordTree& tree) { DeliverTestRecords(tree); }
+GodID LoadModel(const std::string& key, float half) { return LoadTestBoxModel(key, half, "cloth"); }
 
 // A character definition of body and head models and the side value.
 GodID LoadCharacter(const std::string& key, std::uint32_t kind) {
