@@ -118,7 +118,7 @@ TEST_F(MatchmakingCore, BrowseRecordsTakeKeysClampedAndClassified) {
     key("numplayers", "12abc");
     key("maxplayers", "abc");
     key("MAP_INDEX", "999");
-    key("hostname", "a very long host name that goes on\x01");
+    key("hostname", "a very\x01long host name that goes on\x01");
     key("gamever", "TNET_RC10");
     key("AVG_PING", "99999999999999");
     cGameSpyCore::serverBrowserCallback(c.game.core().browser(), sbc_serveradded, &server, &c.game.core());
@@ -130,6 +130,7 @@ TEST_F(MatchmakingCore, BrowseRecordsTakeKeysClampedAndClassified) {
     EXPECT_EQ(list[0].mapIndex, 255) << "clamped to its u8 field";
     EXPECT_EQ(list[0].averagePing, 2147483647);
     EXPECT_EQ(std::strlen(list[0].hostName), 23u);
+    EXPECT_STREQ(list[0].hostName, "a very?long host name t") << "control bytes are replaced";
     EXPECT_EQ(list[0].versionMatch, 1);
     EXPECT_EQ(list[0].natClass, 0) << "direct";
     EXPECT_EQ(list[0].size, 60u);
