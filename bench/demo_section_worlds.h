@@ -46,3 +46,16 @@ inline std::vector<RpWorld*> LoadDemoSectionWorlds() {
     }
     return worlds;
 }
+
+// Destroys the first `sections` slots' worlds and closes the engine.
+inline void StopDemoSectionWorlds(int sections) {
+    for (int i = 0; i < sections; ++i) {
+        SectionSlot& slot = GetSectionSlot(i);
+        RpWorldDestroy(slot.collision);
+        slot.collision = nullptr;
+        slot.loaded = 0;
+    }
+    RwEngineStop();
+    RwEngineClose();
+    RwEngineTerm();
+}

@@ -88,15 +88,7 @@ struct Fixture {
     // worlds and the engine.
     ~Fixture() {
         EntitySystemShutdown();
-        for (int i = 0; i < sections; ++i) {
-            SectionSlot& slot = GetSectionSlot(i);
-            RpWorldDestroy(slot.collision);
-            slot.collision = nullptr;
-            slot.loaded = 0;
-        }
-        RwEngineStop();
-        RwEngineClose();
-        RwEngineTerm();
+        StopDemoSectionWorlds(sections);
     }
     int sections = 0;
     Fixture(const Fixture&) = delete;

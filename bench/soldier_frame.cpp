@@ -70,15 +70,7 @@ struct Fixture {
         soldiers.clear();
         EntitySystemShutdown();
         AIData::Shutdown();
-        for (int i = 0; i < sections; ++i) {
-            SectionSlot& slot = GetSectionSlot(i);
-            RpWorldDestroy(slot.collision);
-            slot.collision = nullptr;
-            slot.loaded = 0;
-        }
-        RwEngineStop();
-        RwEngineClose();
-        RwEngineTerm();
+        StopDemoSectionWorlds(sections);
     }
     int sections = 0;
     std::vector<SoldierEntity*> soldiers;

@@ -9,6 +9,7 @@
 // that source's connection (its secret as last seen) appended.
 
 #include "input_balance.h"
+#include "udp_setup_source.h"
 #include "tnet/net_warn.h"
 #include "tnet/udp_net_game.h"
 #include "tnet/udp_packet_tag.h"
@@ -24,26 +25,7 @@ namespace {
 constexpr std::uint8_t kSpliceBit = 0x04;
 constexpr std::uint8_t kTagBit = 0x08;
 
-struct Source {
-    cUdpSocket socket;
-    std::uint8_t lastSetup[kUdpSetupMaxBytes] = {};  // from the game, zero beyond its length
-
-    std::uint64_t secret() const {
-        std::uint64_t v = 0;
-        for (std::uint32_t i = 0; i < 8; ++i) v = v << 8 | lastSetup[kUdpSetupSecretAt + i];
-        return v;
-    }
-    void drain() {
-        std::uint8_t buffer[2048];
-        sUdpAddress from;
-        for (int n; (n = socket.receiveFrom(from, buffer, sizeof buffer)) >= 0;) {
-            auto length = static_cast<std::uint32_t>(n);
-            if (!IsUdpSetup(buffer, length) || length > kUdpSetupMaxBytes) continue;
-            std::memset(lastSetup, 0, sizeof lastSetup);
-            std::memcpy(lastSetup, buffer, length);
-        }
-    }
-};
+using Source = UdpSetupSource;
 
 }  // namespace
 

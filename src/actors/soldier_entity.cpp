@@ -35,6 +35,7 @@
 #include "world/entity/world_entity_support.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <initializer_list>
 #include <cstring>
@@ -87,7 +88,7 @@ SoldierEntity* SoldierEntity::CreateFromTrigger(SoldierTrigger* trigger) {
 
 int SoldierEntity::InitFromTrigger(SoldierTrigger* t) {
     if (!t->ObjectId().IsNone()) BindNamedObject(t->ObjectId(), this, 6);
-    std::strncpy(m_name, t->Name(), sizeof m_name - 1);
+    std::snprintf(m_name, sizeof m_name, "%s", t->Name());
     m_colorCodedName = 1;
     m_alive = 1;
     SetFlag2(eFlag2Secondary21, false);

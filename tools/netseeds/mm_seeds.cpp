@@ -3,6 +3,7 @@
 #include "platform/matchmaking/mm_wire.h"
 #include "platform/netstack/udp_setup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -35,8 +36,10 @@ Bytes Unsigned(const sMmMessage& m) {
 }
 
 Bytes Text(std::uint8_t which, const std::string& text) {
-    Bytes b{which};
-    b.insert(b.end(), text.begin(), text.end());
+    // Sized at once: growing a one-byte vector here trips a false g++ 12 warning.
+    Bytes b(1 + text.size());
+    b[0] = which;
+    std::copy(text.begin(), text.end(), b.begin() + 1);
     return b;
 }
 
