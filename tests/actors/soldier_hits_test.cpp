@@ -25,15 +25,21 @@ class SoldierHitsTest : public EntityTest {
 protected:
     void SetUp() override {
         EntityTest::SetUp();
+        // The zone scales are the level data's; each test starts from 1.0.
+        for (int z = 0; z < 9; ++z) {
+            m_zoneScales[z] = HitZoneDamageScale(z);
+            SetHitZoneDamageScale(z, 1.0f);
+        }
         CrtSrand(11);
         g_cheats = 0;
         GetProjectileServices().cheatFlags = [] { return g_cheats; };
     }
     void TearDown() override {
         GetProjectileServices().cheatFlags = nullptr;
-        for (int z = 0; z < 9; ++z) SetHitZoneDamageScale(z, 1.0f);
+        for (int z = 0; z < 9; ++z) SetHitZoneDamageScale(z, m_zoneScales[z]);
         EntityTest::TearDown();
     }
+    float m_zoneScales[9] = {};
     static SoldierEntity* Soldier(int side) {
         void* memory = GameEntity::Allocate(static_cast<int>(sizeof(SoldierEntity)), 0, 0);
         if (!memory) return nullptr;

@@ -258,6 +258,7 @@ TEST_F(SoldierWiringTest, AnEnrolledTriggerKeepsItsSlotPopulatedAndReplacesTheDe
 
     // A head shot takes the zone's damage and tells the script.
     s->m_ai.SetStateBit(35, true);
+    const float headScale = HitZoneDamageScale(0);
     SetHitZoneDamageScale(0, 2.5f);
     HitRecord hit;
     hit.hitBox = 0;
@@ -265,7 +266,7 @@ TEST_F(SoldierWiringTest, AnEnrolledTriggerKeepsItsSlotPopulatedAndReplacesTheDe
     s->OnHitByBullet(&hit);
     EXPECT_EQ(s->GetHitPoints(), 25);
     EXPECT_EQ(Drain(), (std::vector<int>{1}));
-    SetHitZoneDamageScale(0, 1.0f);
+    SetHitZoneDamageScale(0, headScale);
 
     // Its script destroys it: its place in the slot is free, and refilled.
     tavimessman::PostMessage("Die", s->GetAIObject(), nullptr, nullptr, nullptr, 0, true, false);
