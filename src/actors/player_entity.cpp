@@ -154,6 +154,7 @@ void PlayerEntity::Init(PlayerTrigger* trigger) {
             RwFrameDestroy(frame);
         }
     }
+    CreateCollisionAtomic();
     AddToList(this, eListPlayers);
     m_currentWeapon = 0;
     m_ai.Attach(this);
@@ -237,8 +238,10 @@ void PlayerEntity::ApplyLoadout() {
 void PlayerEntity::SetupFromTrigger() {
     PlayerTrigger* t = Trigger();
     if (!t) return;
+    CreateCamera();
     m_carried[0] = t->m_carried[0];
     m_carried[1] = t->m_carried[1];
+    BindModel();
     m_currentWeapon = std::clamp(t->m_startWeapon, 0, kWeaponCount - 1);
     m_activeCarried = m_carried[0] == m_currentWeapon ? 0 : 1;
     CreateWeapons();
@@ -248,6 +251,7 @@ void PlayerEntity::SetupFromTrigger() {
     m_aimAssistStrength[0] = t->m_assistStrength[0];
     m_aimAssistStrength[1] = t->m_assistStrength[1];
     m_aimAssistStrength[2] = t->m_assistStrength3;
+    BindScriptObject();
     LevelGlobalSet(this, m_playerIndex);
     SetState(kSetupDone);
     char text[16];
@@ -258,10 +262,15 @@ void PlayerEntity::SetupFromTrigger() {
 void PlayerEntity::Shutdown() {
     if (!m_alive) return;
     m_ai.Detach();
+    ReleaseScriptObject();
     for (PlayerWeapon*& w : m_weapons) {
         delete w;
         w = nullptr;
     }
+    m_body.Release(true);
+    if (m_cameraEntity && GetPlayerEntityServices().destroyCamera) GetPlayerEntityServices().destroyCamera(m_cameraEntity);
+    m_cameraEntity = nullptr;
+    m_collisionAtomic.Release();
     m_rootFrameRef.Release();
     m_alive = 0;
     LevelGlobalClearIf(this, m_playerIndex);
@@ -285,6 +294,13 @@ void PlayerEntity::LockMovement(int on) {
 
 float PlayerEntity::ReadInput(int input) const {
     if (RunState & eRunQuitRequested) return 0.0f;
+    // A scripted walk steers, moves and looks in place of the controller.
+    if (m_scriptedControl != 0.0f) {
+        if (input == eInputTurn) return m_scriptedTurn;
+        if (input == eInputMove) return m_scriptedForward;
+        if (input == eInputLook) return m_scriptedLook;
+        if (input == eInputStrafe) return 0.0f;
+    }
     return g_controllerInput.GetInput(m_padPort, input);
 }
 
@@ -395,22 +411,27 @@ void PlayerEntity::Update(float dt) {
         UpdateFreeFlight(dt);
         return;
     }
+    UpdateAudioListener();
 
     if (!m_dead && m_health <= 0.0f && !(RunState & eRunQuitRequested)) {
         m_state = eDead;
         m_dead = 1;
         if (weapon) weapon->fireAnimActive = 0;
+        if (m_cameraEntity) m_cameraEntity->ClearContact();
         GameInputBlock = 1;
         if (weapon) weapon->HandleDeath();
     }
     RunStateHandler(dt);
+    if ((m_state == eOnFoot && m_onGround) || m_state == eOnLadder || m_state == eScriptedWalk) UpdateFootsteps(dt);
     if (weapon) {
         weapon->AdvanceClock(dt);
         if (weapon->partner) weapon->partner->AdvanceClock(dt);
     }
+    UpdateVehicleActions();
     if (!GamePaused()) {
         if (ReadInput(eInputAction) <= 0.0f) m_actionArmed = 1;
         UpdateWeaponInputs(dt);
+        UpdateZoomInput(dt);
     }
 }
 
@@ -448,7 +469,7 @@ void PlayerEntity::RunStateHandler(float dt) {
         case eDead: m_dead = 1; m_localVelocity = RwV3d{0, 0, 0}; break;
         case eOnSpline: UpdateOnSpline(dt); break;
         case eOnLadder: UpdateOnLadder(dt); break;
-        case eScriptedWalk: UpdateLanding(dt); break;
+        case eScriptedWalk: UpdateScriptedWalk(dt); break;
         case eState16: HandleState16(dt); break;
         case eState17: HandleState17(dt); break;
         default: break;  // 4, 8, 15 and others: frozen
@@ -477,11 +498,18 @@ void PlayerEntity::UpdateWeaponInputs(float dt) {
 void PlayerEntity::PostUpdate(float dt) {
     PlayerTrigger* t = Trigger();
     if (!t) return;
+    // Rounding creeps into the frame's axes; every 64th frame they are
+    // made square again.
+    if ((++m_frameCounter & 63u) == 63u) {
+        if (RwFrame* frame = GetRootFrame()) RwFrameOrthoNormalize(frame);
+    }
     m_stanceTimer += dt;
     float height = t->m_eyeHeights[std::clamp(m_stance, 0, 2)];
     if (m_stanceChanging)
         height = SmoothStepLerp(t->m_eyeHeights[std::clamp(m_previousStance, 0, 2)], height, m_stanceBlend);
     m_eyeHeight = height;
+    UpdateReachActions();
+    m_ai.LatchTarget();
     m_lookScale = 1.0f;
     if (m_state == eOnLadder) CheckLadderExit(dt);
     // The log line of each change of state or stance.

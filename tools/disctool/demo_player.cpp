@@ -1,5 +1,7 @@
 #include "disctool/demo_player.h"
 
+#include "disctool/demo_weapons.h"
+
 #include "cmdstream/level_object_writer.h"
 #include "godwriter/god_writer.h"
 #include "pad_script/pad_script_writer.h"
@@ -42,6 +44,11 @@ void AddDemoPlayerRecords(CommandStreamWriter& w) {
     GodRecordTree model;
     model.id = GodID{0x66970600u, 0x5621b158u};
     trees.push_back(model);
+    // The player rifle's weapon asset, asked for with the loadout: no models
+    // and no bank of its own.
+    GodRecordTree rifle;
+    rifle.id = GodKey(kDemoPlayerRifleKey);
+    trees.push_back(rifle);
     for (GodRecordTree& tree : trees) {
         tree.kind = 8;
         GodBytes bytes;
