@@ -79,13 +79,14 @@ void AddDemoPlayerObjects(CommandStreamWriter& w) {
 
 std::string DemoPadScript(std::uint32_t start) {
     PadScriptWriter pad;
-    pad.Comment("the demo player: off the crate, crouch, prone, stand, jump");
+    pad.Comment("the demo player: off the crate, crouch, prone, stand, aim, jump");
     pad.State(start + kDemoPadWalkFrom, 0, "-", 128, 0);
     pad.State(start + kDemoPadWalkTo, 0, "-");
     pad.State(start + kDemoPadCrouch, 0, "circle").State(start + kDemoPadCrouch + 1, 0, "-");
     pad.State(start + kDemoPadProne, 0, "circle").State(start + kDemoPadProne + 1, 0, "-");
     pad.State(start + kDemoPadRise, 0, "triangle").State(start + kDemoPadRise + 1, 0, "-");
     pad.State(start + kDemoPadStand, 0, "triangle").State(start + kDemoPadStand + 1, 0, "-");
+    pad.State(start + kDemoPadZoom, 0, "l1").State(start + kDemoPadZoomEnd, 0, "-");
     pad.State(start + kDemoPadJump, 0, "triangle").State(start + kDemoPadJump + 1, 0, "-");
     return pad.Text();
 }
