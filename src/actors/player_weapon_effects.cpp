@@ -33,7 +33,8 @@ constexpr std::uint32_t Tag(const char (&s)[5]) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(s[3]));
 }
 
-constexpr std::uint32_t kTagTop = Tag("TOP\0");
+// A three-character tag sits in the low three bytes.
+constexpr std::uint32_t kTagTop = 0x544F50u;
 constexpr std::uint32_t kTagShell = Tag("SHLL");
 constexpr std::uint32_t kStanceTags[6] = {Tag("ST01"), Tag("ST02"), Tag("CR01"), Tag("CR02"), Tag("PR01"), Tag("PR02")};
 

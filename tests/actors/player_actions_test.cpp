@@ -6,11 +6,15 @@
 #include "actors/player_rocket_weapon.h"
 #include "actors/projectile_kinds.h"
 #include "actors/projectile_services.h"
+#include "audio/sound_layer.h"
 #include "input/camera_shaker.h"
+#include "platform/rwa/rwa_library.h"
 #include "levelobjects/level_sound.h"
 #include "render/particles.h"
 #include "world/banks/weapon_banks.h"
 #include "world/entity/entity_services.h"
+#include "world/proximity/proximity.h"
+#include "world/proximity/trigger_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +291,71 @@ TEST_F(PlayerActionsTest, MountedWeaponsAndActionItemsInReach) {
 
     GameEntity::DestroyNow(gun);
     SetEntityServices(saved);
+}
+
+struct TestLevelExit final : Trigger, PlayerLevelExit {
+    int GetTriggerType() const override { return 36; }
+    bool Enabled() const override { return enabled; }
+    void EndLevel() override { ++ended; }
+    bool enabled = false;
+    int ended = 0;
+};
+
+TEST_F(PlayerActionsTest, AnEnabledLevelExitAndAnIconTriggerOfferTheirActions) {
+    TestLevelExit exit;
+    Trigger icon;
+    icon.SetActionIcon(3);
+    const int exitSlot = ProximityTriggerSlot(&exit), iconSlot = ProximityTriggerSlot(&icon);
+    ASSERT_GE(exitSlot, 0);
+    ASSERT_GE(iconSlot, 0);
+    // The player stands in both.
+    TriggerCellNode node{static_cast<std::int16_t>(exitSlot), static_cast<std::int16_t>(iconSlot), nullptr};
+    player->m_proximity.cell = &node;
+    player->m_proximity.mask = 3;
+
+    player->UpdateReachActions();
+    EXPECT_EQ(player->m_actions[0], 0) << "a disabled exit offers nothing";
+    EXPECT_EQ(RecordingShell().log.empty() ? std::string() : RecordingShell().log.back(), "icon 3");
+    exit.enabled = true;
+    player->UpdateReachActions();
+    EXPECT_EQ(player->m_actions[0], 1);
+    SetInput(PlayerEntity::eInputAction, 1.0f);
+    player->UpdateReachActions();
+    EXPECT_EQ(exit.ended, 1);
+    player->UpdateReachActions();
+    EXPECT_EQ(exit.ended, 1) << "one press, one end";
+    player->m_proximity = ProximityState{};
+}
+
+TEST_F(PlayerActionsTest, TheListenerTakesTheCameraHeadBoneInItsBoneMode) {
+    struct Camera final : PlayerCamera {
+        void Shake(float, float, float) override {}
+        bool HeadBone(RwMatrix* out) override {
+            if (!boneMode) return false;
+            RwMatrixSetIdentity(out);
+            out->pos = RwV3d{10.0f, 20.0f, 30.0f};
+            return true;
+        }
+        int Mode() const override { return boneMode ? 1 : 0; }
+        void SetFieldOfView(float) override {}
+        void ClearContact() override {}
+        bool boneMode = true;
+    } camera;
+    RwaListener listener;
+    RwaListener* saved = AudioListener();
+    AudioSetOutput(AudioOutput(), &listener);
+    player->m_cameraEntity = &camera;
+    player->UpdateAudioListener();
+    EXPECT_FLOAT_EQ(listener.position[0], 10.0f);
+    EXPECT_FLOAT_EQ(listener.position[2], 27.0f) << "3 behind the bone along its view";
+    EXPECT_FALSE(player->CanZoom()) << "no zoom while the camera plays its own animation";
+    camera.boneMode = false;
+    player->UpdateAudioListener();
+    const RwMatrix* m = RwFrameGetLTM(player->GetRootFrame());
+    EXPECT_FLOAT_EQ(listener.position[1], m->pos.y - 3.0f * m->at.y);
+    EXPECT_FLOAT_EQ(listener.position[2], m->pos.z - 3.0f * m->at.z);
+    player->m_cameraEntity = nullptr;
+    AudioSetOutput(AudioOutput(), saved);
 }
 
 TEST_F(PlayerActionsTest, TheZoomNarrowsTheViewOverItsTimeAndBack) {
