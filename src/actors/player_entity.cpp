@@ -428,11 +428,14 @@ void PlayerEntity::Update(float dt) {
         if (weapon->partner) weapon->partner->AdvanceClock(dt);
     }
     UpdateVehicleActions();
+    if (HasState(0x10) && HasState(0x20)) UpdateBounds();
+    m_ai.Update(dt);
     if (!GamePaused()) {
         if (ReadInput(eInputAction) <= 0.0f) m_actionArmed = 1;
         UpdateWeaponInputs(dt);
         UpdateZoomInput(dt);
     }
+    UpdateFollowTimer();
 }
 
 void PlayerEntity::UpdateFreeFlight(float dt) {
@@ -510,6 +513,7 @@ void PlayerEntity::PostUpdate(float dt) {
     m_eyeHeight = height;
     UpdateReachActions();
     m_ai.LatchTarget();
+    BlockNodesNear();
     m_lookScale = 1.0f;
     if (m_state == eOnLadder) CheckLadderExit(dt);
     // The log line of each change of state or stance.
