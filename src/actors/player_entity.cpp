@@ -511,6 +511,7 @@ void PlayerEntity::PostUpdate(float dt) {
     if (m_stanceChanging)
         height = SmoothStepLerp(t->m_eyeHeights[std::clamp(m_previousStance, 0, 2)], height, m_stanceBlend);
     m_eyeHeight = height;
+    BoundViewModels();
     UpdateReachActions();
     m_ai.LatchTarget();
     BlockNodesNear();

@@ -192,6 +192,8 @@ public:
     // Context actions and the per-frame services of the update.
     void SetVehicleInProximity(PlayerVehicleTrigger* trigger);
     void UpdateAudioListener();
+    // The one bounding sphere of the body and the view weapon.
+    void BoundViewModels();
     void UpdateVehicleActions();
     void UpdateReachActions();
     void UpdateFootsteps(float dt);

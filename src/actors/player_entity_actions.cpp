@@ -13,6 +13,8 @@
 #include "levelobjects/level_sound.h"
 #include "levelobjects/player_trigger.h"
 #include "levelobjects/trigger.h"
+#include "platform/rw/rp_atomic.h"
+#include "platform/rw/rp_clump.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rwa/rwa_library.h"
 #include "script/ai_object.h"
@@ -59,7 +61,22 @@ void ForEachTriggerInside(const ProximityState& state, F&& f) {
     }
 }
 
+// Every atomic of the clump takes the bounding sphere.
+RpAtomic* SetAtomicSphere(RpAtomic* atomic, void* data) {
+    RpAtomicSetBoundingSphere(atomic, static_cast<const RwSphere*>(data));
+    return atomic;
+}
+
 }  // namespace
+
+void PlayerEntity::BoundViewModels() {
+    // The body and the view weapon are culled by one sphere around the head
+    // rather than by their own bounds, which the view moves about.
+    RwSphere sphere{RwV3d{0.0f, 50.0f, 0.0f}, 100.0f};
+    if (RpClump* body = m_body.Get()) RpClumpForAllAtomics(body, SetAtomicSphere, &sphere);
+    if (PlayerWeapon* w = CurrentWeapon(); w && w->ViewModel())
+        RpClumpForAllAtomics(w->ViewModel(), SetAtomicSphere, &sphere);
+}
 
 void PlayerEntity::UpdateAudioListener() {
     RwMatrix m;

@@ -132,6 +132,19 @@ TEST_F(PlayerViewModelTest, TheViewModelHangsOnThePlayerWithItsMuzzleAndAnchors)
     rifle->HandleAnimEvent(PlayerWeapon::eEventShellCase, reinterpret_cast<const std::uint8_t*>(shell), 12);
     EXPECT_TRUE(EffectRequestLog().empty());
 
+    // After the update the view weapon is bounded by the sphere around the
+    // head.
+    player->PostUpdate(1.0f);
+    RpClumpForAllAtomics(
+        model,
+        [](RpAtomic* a, void*) {
+            const RwSphere* sphere = RpAtomicGetBoundingSphere(a);
+            EXPECT_FLOAT_EQ(sphere->radius, 100.0f);
+            EXPECT_FLOAT_EQ(sphere->center.y, 50.0f);
+            return a;
+        },
+        nullptr);
+
     // Unloading lets the copy go.
     rifle->UnloadModel();
     EXPECT_EQ(rifle->ViewModel(), nullptr);
