@@ -14,6 +14,7 @@
 #include "world/entity/entity_class_sizes.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/entity_list.h"
+#include "world/entity/entity_services.h"
 #include "world/entity/level_globals.h"
 #include "world/entity/world_entity_support.h"
 
@@ -251,6 +252,7 @@ void PlayerEntity::SetupFromTrigger() {
     m_aimAssistStrength[0] = t->m_assistStrength[0];
     m_aimAssistStrength[1] = t->m_assistStrength[1];
     m_aimAssistStrength[2] = t->m_assistStrength3;
+    BindPlayerAsset(true);
     BindScriptObject();
     LevelGlobalSet(this, m_playerIndex);
     SetState(kSetupDone);
@@ -261,6 +263,12 @@ void PlayerEntity::SetupFromTrigger() {
 
 void PlayerEntity::Shutdown() {
     if (!m_alive) return;
+    // Off the mounted weapon first.
+    if (m_state == eMountedWeapon) {
+        const EntityServices& services = GetEntityServices();
+        if (GameEntity* mounted = EntityFromHandle(&m_mountedWeapon); mounted && services.mountedWeaponLeave)
+            services.mountedWeaponLeave(mounted, this);
+    }
     m_ai.Detach();
     ReleaseScriptObject();
     for (PlayerWeapon*& w : m_weapons) {
@@ -268,6 +276,7 @@ void PlayerEntity::Shutdown() {
         w = nullptr;
     }
     m_body.Release(true);
+    BindPlayerAsset(false);
     if (m_cameraEntity && GetPlayerEntityServices().destroyCamera) GetPlayerEntityServices().destroyCamera(m_cameraEntity);
     m_cameraEntity = nullptr;
     m_collisionAtomic.Release();

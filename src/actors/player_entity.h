@@ -181,6 +181,10 @@ public:
     void CreateCollisionAtomic();
     void BindScriptObject();
     void ReleaseScriptObject();
+    // The trigger's player asset stands for this player (an entity handle,
+    // state word 10) until the player goes.
+    static constexpr std::uint32_t kPlayerAssetFlags = 10;
+    void BindPlayerAsset(bool bind);
     // Weapon banks: -1 when the type's bank is in a slot, the request state
     // when it is asked for, else whether the load was asked for now.
     int RequestWeaponStream(int type);

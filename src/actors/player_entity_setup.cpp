@@ -11,6 +11,8 @@
 #include "framework/level_sections.h"
 #include "framework/rw_object_plugins.h"
 #include "god/god_database.h"
+#include "god/god_named_object.h"
+#include "god/god_set.h"
 #include "levelobjects/player_trigger.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
@@ -96,6 +98,28 @@ void PlayerEntity::ReleaseScriptObject() {
         AIVision::Unregister(sm);
     }
     DestroyEntityAIObject(&m_aiObject);
+}
+
+namespace {
+
+// The trigger's player asset, when it names one that stands for something.
+GodNamedObject* PlayerAsset(PlayerTrigger* t) {
+    GodAsset* asset = t ? GodAssetFind(t->m_playerObjectId) : nullptr;
+    if (!asset || (asset->GetType() != GodNamedObject::kType && asset->GetType() != GodSet::kType)) return nullptr;
+    return static_cast<GodNamedObject*>(asset);
+}
+
+}  // namespace
+
+void PlayerEntity::BindPlayerAsset(bool bind) {
+    GodNamedObject* named = PlayerAsset(Trigger());
+    if (!named) return;
+    if (bind) {
+        named->target = GetHandle();
+        named->flags = kPlayerAssetFlags;
+    } else {
+        named->target = 0;
+    }
 }
 
 int PlayerEntity::GetFreeWeaponSlot() const {

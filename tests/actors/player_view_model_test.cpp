@@ -10,6 +10,8 @@
 #include "framework/tex_dict_list.h"
 #include "god/god_database.h"
 #include "god/god_memory_stream.h"
+#include "god/god_named_object.h"
+#include "godwriter/god_records.h"
 #include "god/god_record_header.h"
 #include "godwriter/weapon_records.h"
 #include "platform/rw/rp_atomic.h"
@@ -161,6 +163,26 @@ TEST_F(PlayerViewModelTest, AWeaponWithoutAssetKeepsNoViewModelAndFiresFromTheEy
     EXPECT_EQ(rifle->modelLoaded, 1);
     RwMatrix m;
     EXPECT_FALSE(rifle->ViewModelPoint(Tag("FIRE"), &m));
+}
+
+TEST_F(PlayerViewModelTest, ThePlayerAssetStandsForThePlayerUntilItGoes) {
+    const GodID id{0x9A5E7, 0x11};
+    GodAssetRequest(id, GodNamedObject::kType, nullptr, nullptr, nullptr);
+    std::vector<std::uint8_t> bytes;
+    GodWriteRecord(GodRecordTree(id, GodBodies::Refs({})), bytes);
+    GodMemoryStream stream(bytes.data(), bytes.size());
+    GodRecordHeader header;
+    ASSERT_TRUE(GodReadRecordHeader(stream, &header));
+    ASSERT_TRUE(GodAssetReadRecords(stream, header));
+    auto* named = static_cast<GodNamedObject*>(GodAssetFind(id));
+    ASSERT_NE(named, nullptr);
+    trigger->m_playerObjectId = id;
+    ASSERT_NE(MakePlayer(), nullptr);
+    EXPECT_EQ(named->target, player->GetHandle());
+    EXPECT_EQ(named->flags, 10u);
+    GameEntity::DestroyNow(player);
+    player = nullptr;
+    EXPECT_EQ(named->target, 0u);
 }
 
 }  // namespace
