@@ -5,6 +5,7 @@
 #include "actors/player_weapon_defs.h"
 #include "core/host_log.h"
 #include "core/settings_record.h"
+#include "framework/game_clock.h"
 #include "framework/rw_object_plugins.h"
 #include "framework/run_state.h"
 #include "input/controller_input.h"
@@ -445,6 +446,19 @@ void PlayerEntity::Update(float dt) {
         UpdateZoomInput(dt);
     }
     UpdateFollowTimer();
+    ApplySlowMotion(dt);
+}
+
+void PlayerEntity::ApplySlowMotion(float dt) {
+    // The clock's slow motion (mode 2) slows the fall by one movement step
+    // as each slow-motion period begins; the move that follows carries it.
+    if (GameClockMode != 2) {
+        m_slowMotionApplied = 0;
+        return;
+    }
+    if (m_slowMotionApplied) return;
+    m_slowMotionApplied = 1;
+    m_verticalSpeed *= std::clamp(dt * 0.5f, 0.5f, 4.0f);
 }
 
 void PlayerEntity::UpdateFreeFlight(float dt) {

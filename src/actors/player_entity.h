@@ -198,6 +198,7 @@ public:
     void UpdateAudioListener();
     // The one bounding sphere of the body and the view weapon.
     void BoundViewModels();
+    void ApplySlowMotion(float dt);
     void UpdateVehicleActions();
     void UpdateReachActions();
     void UpdateFootsteps(float dt);
@@ -337,6 +338,7 @@ public:
     float m_scriptedTurn = 0.0f, m_scriptedForward = 0.0f, m_scriptedLook = 0.0f, m_scriptedTime = 0.0f;
     float m_zoomBlend = 0.0f;
     std::int32_t m_loggedZoom = 0;
+    std::int32_t m_slowMotionApplied = 0;
 
 private:
     void Init(PlayerTrigger* trigger);

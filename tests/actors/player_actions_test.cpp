@@ -7,6 +7,7 @@
 #include "actors/projectile_kinds.h"
 #include "actors/projectile_services.h"
 #include "audio/sound_layer.h"
+#include "framework/game_clock.h"
 #include "input/camera_shaker.h"
 #include "platform/rwa/rwa_library.h"
 #include "levelobjects/level_sound.h"
@@ -478,6 +479,28 @@ TEST_F(PlayerActionsTest, TheScriptedWalkSteersThenWalksAndGivesUp) {
     EXPECT_EQ(player->m_weaponEnabled, 1);
     SetInput(PlayerEntity::eInputMove, 0.25f);
     EXPECT_FLOAT_EQ(player->ReadInput(PlayerEntity::eInputMove), 0.25f);
+}
+
+TEST_F(PlayerActionsTest, SlowMotionSlowsTheFallOnceAPeriod) {
+    const std::int32_t mode = GameClockMode;
+    struct Step {
+        std::int32_t mode;
+        float dt;
+        float before, after;
+    };
+    const Step steps[] = {
+        {2, 1.0f, -10.0f, -5.0f},   // the period begins: one step of 0.5
+        {2, 1.0f, -10.0f, -10.0f},  // and only once
+        {0, 1.0f, -10.0f, -10.0f},  // normal time
+        {2, 6.0f, -2.0f, -6.0f},    // a new period with a long frame: a step of 3
+    };
+    for (const Step& s : steps) {
+        GameClockMode = s.mode;
+        player->m_verticalSpeed = s.before;
+        player->ApplySlowMotion(s.dt);
+        EXPECT_FLOAT_EQ(player->m_verticalSpeed, s.after) << "mode " << s.mode << " dt " << s.dt;
+    }
+    GameClockMode = mode;
 }
 
 }  // namespace
