@@ -5,6 +5,7 @@
 #include "actors/player_weapon_defs.h"
 #include "core/host_log.h"
 #include "core/settings_record.h"
+#include "framework/game_clock.h"
 #include "framework/rw_object_plugins.h"
 #include "framework/run_state.h"
 #include "input/controller_input.h"
@@ -14,6 +15,7 @@
 #include "world/entity/entity_class_sizes.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/entity_list.h"
+#include "world/entity/entity_services.h"
 #include "world/entity/level_globals.h"
 #include "world/entity/world_entity_support.h"
 
@@ -154,6 +156,7 @@ void PlayerEntity::Init(PlayerTrigger* trigger) {
             RwFrameDestroy(frame);
         }
     }
+    CreateCollisionAtomic();
     AddToList(this, eListPlayers);
     m_currentWeapon = 0;
     m_ai.Attach(this);
@@ -237,8 +240,10 @@ void PlayerEntity::ApplyLoadout() {
 void PlayerEntity::SetupFromTrigger() {
     PlayerTrigger* t = Trigger();
     if (!t) return;
+    CreateCamera();
     m_carried[0] = t->m_carried[0];
     m_carried[1] = t->m_carried[1];
+    BindModel();
     m_currentWeapon = std::clamp(t->m_startWeapon, 0, kWeaponCount - 1);
     m_activeCarried = m_carried[0] == m_currentWeapon ? 0 : 1;
     CreateWeapons();
@@ -248,6 +253,8 @@ void PlayerEntity::SetupFromTrigger() {
     m_aimAssistStrength[0] = t->m_assistStrength[0];
     m_aimAssistStrength[1] = t->m_assistStrength[1];
     m_aimAssistStrength[2] = t->m_assistStrength3;
+    BindPlayerAsset(true);
+    BindScriptObject();
     LevelGlobalSet(this, m_playerIndex);
     SetState(kSetupDone);
     char text[16];
@@ -257,11 +264,23 @@ void PlayerEntity::SetupFromTrigger() {
 
 void PlayerEntity::Shutdown() {
     if (!m_alive) return;
+    // Off the mounted weapon first.
+    if (m_state == eMountedWeapon) {
+        const EntityServices& services = GetEntityServices();
+        if (GameEntity* mounted = EntityFromHandle(&m_mountedWeapon); mounted && services.mountedWeaponLeave)
+            services.mountedWeaponLeave(mounted, this);
+    }
     m_ai.Detach();
+    ReleaseScriptObject();
     for (PlayerWeapon*& w : m_weapons) {
         delete w;
         w = nullptr;
     }
+    m_body.Release(true);
+    BindPlayerAsset(false);
+    if (m_cameraEntity && GetPlayerEntityServices().destroyCamera) GetPlayerEntityServices().destroyCamera(m_cameraEntity);
+    m_cameraEntity = nullptr;
+    m_collisionAtomic.Release();
     m_rootFrameRef.Release();
     m_alive = 0;
     LevelGlobalClearIf(this, m_playerIndex);
@@ -285,6 +304,13 @@ void PlayerEntity::LockMovement(int on) {
 
 float PlayerEntity::ReadInput(int input) const {
     if (RunState & eRunQuitRequested) return 0.0f;
+    // A scripted walk steers, moves and looks in place of the controller.
+    if (m_scriptedControl != 0.0f) {
+        if (input == eInputTurn) return m_scriptedTurn;
+        if (input == eInputMove) return m_scriptedForward;
+        if (input == eInputLook) return m_scriptedLook;
+        if (input == eInputStrafe) return 0.0f;
+    }
     return g_controllerInput.GetInput(m_padPort, input);
 }
 
@@ -395,23 +421,44 @@ void PlayerEntity::Update(float dt) {
         UpdateFreeFlight(dt);
         return;
     }
+    UpdateAudioListener();
 
     if (!m_dead && m_health <= 0.0f && !(RunState & eRunQuitRequested)) {
         m_state = eDead;
         m_dead = 1;
         if (weapon) weapon->fireAnimActive = 0;
+        if (m_cameraEntity) m_cameraEntity->ClearContact();
         GameInputBlock = 1;
         if (weapon) weapon->HandleDeath();
     }
     RunStateHandler(dt);
+    if ((m_state == eOnFoot && m_onGround) || m_state == eOnLadder || m_state == eScriptedWalk) UpdateFootsteps(dt);
     if (weapon) {
         weapon->AdvanceClock(dt);
         if (weapon->partner) weapon->partner->AdvanceClock(dt);
     }
+    UpdateVehicleActions();
+    if (HasState(0x10) && HasState(0x20)) UpdateBounds();
+    m_ai.Update(dt);
     if (!GamePaused()) {
         if (ReadInput(eInputAction) <= 0.0f) m_actionArmed = 1;
         UpdateWeaponInputs(dt);
+        UpdateZoomInput(dt);
     }
+    UpdateFollowTimer();
+    ApplySlowMotion(dt);
+}
+
+void PlayerEntity::ApplySlowMotion(float dt) {
+    // The clock's slow motion (mode 2) slows the fall by one movement step
+    // as each slow-motion period begins; the move that follows carries it.
+    if (GameClockMode != 2) {
+        m_slowMotionApplied = 0;
+        return;
+    }
+    if (m_slowMotionApplied) return;
+    m_slowMotionApplied = 1;
+    m_verticalSpeed *= std::clamp(dt * 0.5f, 0.5f, 4.0f);
 }
 
 void PlayerEntity::UpdateFreeFlight(float dt) {
@@ -448,7 +495,7 @@ void PlayerEntity::RunStateHandler(float dt) {
         case eDead: m_dead = 1; m_localVelocity = RwV3d{0, 0, 0}; break;
         case eOnSpline: UpdateOnSpline(dt); break;
         case eOnLadder: UpdateOnLadder(dt); break;
-        case eScriptedWalk: UpdateLanding(dt); break;
+        case eScriptedWalk: UpdateScriptedWalk(dt); break;
         case eState16: HandleState16(dt); break;
         case eState17: HandleState17(dt); break;
         default: break;  // 4, 8, 15 and others: frozen
@@ -477,11 +524,20 @@ void PlayerEntity::UpdateWeaponInputs(float dt) {
 void PlayerEntity::PostUpdate(float dt) {
     PlayerTrigger* t = Trigger();
     if (!t) return;
+    // Rounding creeps into the frame's axes; every 64th frame they are
+    // made square again.
+    if ((++m_frameCounter & 63u) == 63u) {
+        if (RwFrame* frame = GetRootFrame()) RwFrameOrthoNormalize(frame);
+    }
     m_stanceTimer += dt;
     float height = t->m_eyeHeights[std::clamp(m_stance, 0, 2)];
     if (m_stanceChanging)
         height = SmoothStepLerp(t->m_eyeHeights[std::clamp(m_previousStance, 0, 2)], height, m_stanceBlend);
     m_eyeHeight = height;
+    BoundViewModels();
+    UpdateReachActions();
+    m_ai.LatchTarget();
+    BlockNodesNear();
     m_lookScale = 1.0f;
     if (m_state == eOnLadder) CheckLadderExit(dt);
     // The log line of each change of state or stance.

@@ -7,13 +7,56 @@
 
 #include "ai/ai_data.h"
 #include "platform/rw/rw_matrix.h"
+#include "world/entity/clump_ref.h"
 #include "world/entity/game_entity.h"
 
 #include <cstdint>
 
+class PlayerEntity;
 class PlayerTrigger;
 class PlayerWeapon;
 class SplinePath;
+class Trigger;
+struct RpAtomic;
+
+// A vehicle's enter/exit trigger as the player sees it.
+class PlayerVehicleTrigger {
+public:
+    virtual ~PlayerVehicleTrigger() = default;
+    virtual bool CanUse(PlayerEntity* player) = 0;
+    // Seats the player (or lets it out of the vehicle it rides).
+    virtual void AttachEntity(PlayerEntity* player) = 0;
+};
+
+// An end-of-level trigger as the player sees it (trigger type 36).
+class PlayerLevelExit {
+public:
+    virtual ~PlayerLevelExit() = default;
+    virtual bool Enabled() const = 0;
+    virtual void EndLevel() = 0;
+};
+
+// The player's first-person camera entity as the player uses it.
+class PlayerCamera {
+public:
+    virtual ~PlayerCamera() = default;
+    virtual void Shake(float amplitude, float time, float decay) = 0;
+    // True, with the head bone's matrix, while the camera plays its own
+    // animation.
+    virtual bool HeadBone(RwMatrix* out) = 0;
+    virtual int Mode() const = 0;
+    virtual void SetFieldOfView(float fov) = 0;
+    virtual void ClearContact() = 0;
+};
+
+// What the player asks of the areas above it.
+struct PlayerEntityServices {
+    // The camera entity at the point with the collision radius, owned by the
+    // player; none when it cannot be had.
+    PlayerCamera* (*createCamera)(PlayerEntity* owner, const RwV3d& at, float radius) = nullptr;
+    void (*destroyCamera)(PlayerCamera* camera) = nullptr;
+};
+PlayerEntityServices& GetPlayerEntityServices();
 
 // The level's ladder volume as the player sees it.
 class PlayerLadder {
@@ -97,6 +140,7 @@ public:
     float GetHealthFraction() override { return m_health; }
     void AddHitPoints(int n) override { m_health += static_cast<float>(n) / 100.0f; }
     int IsInTurretView() override { return m_state == eInVehicle && m_vehicleView == 1; }
+    AIObject* GetAIObject() override;
     void Shutdown() override;
 
     // --- The player's own operations ---
@@ -130,6 +174,41 @@ public:
     void ViewMatrix(RwMatrix* out);
     float ReadInput(int input) const;
     bool IsSpaceBlocked(const RwV3d& point, float radius) const;
+
+    // Setup steps.
+    void CreateCamera();
+    void BindModel();
+    void CreateCollisionAtomic();
+    void BindScriptObject();
+    void ReleaseScriptObject();
+    // The trigger's player asset stands for this player (an entity handle,
+    // state word 10) until the player goes.
+    static constexpr std::uint32_t kPlayerAssetFlags = 10;
+    void BindPlayerAsset(bool bind);
+    // Weapon banks: -1 when the type's bank is in a slot, the request state
+    // when it is asked for, else whether the load was asked for now.
+    int RequestWeaponStream(int type);
+    bool IsWeaponStreamed(int type) const;
+    int GetFreeWeaponSlot() const;
+    // The camera entity's shake, when there is one.
+    void ShakeCamera(float amplitude, float time, float decay);
+
+    // Context actions and the per-frame services of the update.
+    void SetVehicleInProximity(PlayerVehicleTrigger* trigger);
+    void UpdateAudioListener();
+    // The one bounding sphere of the body and the view weapon.
+    void BoundViewModels();
+    void ApplySlowMotion(float dt);
+    void UpdateVehicleActions();
+    void UpdateReachActions();
+    void UpdateFootsteps(float dt);
+    void UpdateZoom(float dt);
+    void UpdateZoomInput(float dt);
+    void EndZoom();
+    bool CanZoom() const;
+    // The scripted walk to the point (state 14) and its end.
+    void StartScriptedWalk(const RwV3d& target);
+    void StopScriptedWalk();
 
     // Movement steps.
     void ChangeStance(float up, float down);
@@ -242,6 +321,24 @@ public:
     std::int32_t m_deathVariant = 1;
     std::int32_t m_streamSlot = 2;
     std::int32_t m_canStream = 1;
+    // What the setup and the context actions keep.
+    PlayerCamera* m_cameraEntity = nullptr;
+    ClumpRef m_body;
+    PlayerVehicleTrigger* m_vehicleTrigger = nullptr;
+    EntityHandle m_pickupInReach = 0;
+    EntityHandle m_mountedWeapon = 0;
+    EntityHandle m_actionItem = 0;
+    std::int32_t m_bankMarkForEntering = -1;
+    std::uint32_t m_frameCounter = 0;
+    float m_footstepDistance = 0.0f;
+    std::uintptr_t m_footstepVoice = 0;
+    std::int32_t m_footstepSurface = 0;
+    std::int32_t m_footsteps = 0;
+    RwV3d m_walkTarget{0.0f, 0.0f, 0.0f};
+    float m_scriptedTurn = 0.0f, m_scriptedForward = 0.0f, m_scriptedLook = 0.0f, m_scriptedTime = 0.0f;
+    float m_zoomBlend = 0.0f;
+    std::int32_t m_loggedZoom = 0;
+    std::int32_t m_slowMotionApplied = 0;
 
 private:
     void Init(PlayerTrigger* trigger);
@@ -253,6 +350,7 @@ private:
     void UpdateOnSpline(float dt);
     void UpdateOnLadder(float dt);
     void UpdateFrozenVehicle(float dt);
+    void UpdateScriptedWalk(float dt);
     void UpdateWeaponInputs(float dt);
     void ApplyLoadout();
 };

@@ -1,6 +1,7 @@
 #include "actors/player_rocket_weapon.h"
 
 #include "actors/player_entity.h"
+#include "actors/projectile_kinds.h"
 #include "actors/projectile_manager.h"
 
 #include <cmath>
@@ -35,8 +36,17 @@ int PlayerRocketWeapon::Fire() {
     if (d.usesAmmo) rounds -= 1;
     const RwV3d velocity = TowardScaled(launch.pos, target, d.muzzleSpeed);
     FillBlastParams(&shellParams, 4);
-    ProjectileManager::Spawn(kShotClassHeavy | TeamBit(), owner, &launch, &velocity,
-                             owner ? owner->GetShotUserValue() : 0, &shellParams, nullptr);
+    Projectile* rocket = ProjectileManager::Spawn(kShotClassHeavy | TeamBit(), owner, &launch, &velocity,
+                                                  owner ? owner->GetShotUserValue() : 0, &shellParams, nullptr);
+    // The trail starts at the launch point, unturned, and goes with the
+    // rocket.
+    RwMatrix trailAt;
+    RwMatrixSetIdentity(&trailAt);
+    trailAt.pos = launch.pos;
+    const std::uint32_t trail = rocket ? SpawnEffect(d.rocketTrailParticle, trailAt) : 0;
+    if (rocket && rocket->GetProjectileClass() == eProjectileAntiTank)
+        static_cast<AntiTankProjectile*>(rocket)->trailSystem = trail;
+    if (owner) owner->ShakeCamera(6.0f, 8.0f, 5.0f);
     if (PlayAnim(d.fireAnim, kAnimBlend)) {
         atRest = 0;
         fireAnimActive = 1;

@@ -2,6 +2,7 @@
 
 #include "actors/player_entity.h"
 #include "actors/projectile_manager.h"
+#include "input/camera_shaker.h"
 
 #include <cmath>
 
@@ -30,6 +31,9 @@ int PlayerVehicleGun::Fire() {
     FillBlastParams(&shellParams, 3);
     ProjectileManager::Spawn(kShotClassHeavy | TeamBit(), owner, &launch, &v, owner ? owner->GetShotUserValue() : 0,
                              &shellParams, nullptr);
+    // The vehicle's push and lighting wait for the vehicles; the level
+    // camera shakes.
+    g_cameraShaker.Trigger(4, nullptr, 1.0f);
     if (PlayAnim(d.fireAnim, kAnimBlend)) atRest = 0;
     return 1;
 }

@@ -113,17 +113,6 @@ void PlayerWeapon::Init(PlayerEntity* player, RpClump* body, int type, int inLoa
     fireMode = def ? def->fireMode : 0;
 }
 
-// Without a view-model layer the model is only marked; the frame renderer
-// draws the view weapon once the view exists.
-int PlayerWeapon::LoadModel() {
-    if (modelLoaded) return 1;
-    if (!def) return 0;
-    modelLoaded = 1;
-    return 1;
-}
-
-void PlayerWeapon::UnloadModel() { modelLoaded = 0; }
-
 void PlayerWeapon::Deactivate() {
     UnloadModel();
     active = 0;
@@ -153,12 +142,11 @@ void PlayerWeapon::ViewMatrix(RwMatrix* out) const {
     RwMatrixSetIdentity(out);
 }
 
-void PlayerWeapon::FireMatrix(RwMatrix* out) const { ViewMatrix(out); }
-
 int PlayerWeapon::Equip(int updateHud, int playIdle) {
     equipped = 1;
     if (partner) partner->equipped = 1;
     if (playIdle && def) PlayAnim(def->idleAnim, 0.0f);
+    if (def && def->hasStanceAnchors) CacheStanceAnchors();
     zoomClock = 0.0f;
     if (owner) owner->m_zoomed = 0;
     ready = 1;
@@ -242,7 +230,10 @@ int PlayerWeapon::BeginShot(bool emptyClickTest) {
     timeSinceShot = 0.0f;
     if (emptyClickTest && rounds == 0 && def->usesAmmo) {
         fireMode = 1;
-        ++effects;  // the empty click
+        ++effects;  // the empty click, at the head
+        RwV3d head{0.0f, 0.0f, 0.0f};
+        if (owner) owner->GetHeadPosition(&head);
+        PlayGlobalSound(42, &head, owner);
         return 0;
     }
     return 1;
@@ -273,7 +264,12 @@ int PlayerWeapon::Fire() {
     const PlayerWeaponDef& d = *def;
     const int s = Stance();
     const bool zoomed = Zoomed();
+    ShakeForShot();
     fireMode = d.fireMode;
+    if (!fireSoundPlaying && d.fireSoundLoops && !isSecondary) {
+        fireVoice = PlayAtPlayer(d.fireSoundId);
+        fireSoundPlaying = 1;
+    }
 
     // Recoil.
     if (burstShots >= d.recoilFreeShots[s]) {
@@ -334,6 +330,11 @@ int PlayerWeapon::Fire() {
     bulletParams.damage = static_cast<float>(d.damage);
     ProjectileManager::Spawn(flags, owner, &m, &velocity, owner ? owner->GetShotUserValue() : 0, &bulletParams,
                              isSecondary ? &d.tracerStyle : nullptr);
+    if (isSecondary) {
+        PlayGlobalSound(37, owner ? owner->GetPosition() : nullptr, owner);
+        SpawnEffect(d.muzzleFlashParticle, m);
+        SpawnEffect(d.muzzleSmokeParticle, m);
+    }
 
     if (!isSecondary && atRest) {
         const bool skip = (weaponType == 0 || weaponType == 13 || weaponType == 17 || weaponType == 18) &&
@@ -355,6 +356,7 @@ int PlayerWeapon::Fire() {
 }
 
 int PlayerWeapon::StartReload() {
+    EndFireSound();
     if (owner && owner->m_zoomed && !altMode) owner->m_zoomOffRequest = 1;
     if (reserve == 0 || !def) return 0;
     fireMode = def->fireMode;
@@ -389,10 +391,6 @@ void PlayerWeapon::StartMelee() {
         reloading = 0;
         reloadInterrupted = 1;
     }
-}
-
-void PlayerWeapon::MeleeStrike() {
-    if (owner) owner->GameEntity::MeleeStrike();
 }
 
 void PlayerWeapon::SetSpreadLevel(float fraction) {
@@ -514,15 +512,9 @@ void PlayerWeapon::HandleAnimEvent(int eventId, const std::uint8_t* data, std::u
     switch (eventId) {
         case eEventAnimEnd: AnimEnded(); break;
         case eEventSound:
-            if (size >= 9) ++effects;
-            break;
         case eEventParticleLocal:
         case eEventParticleWorld:
-            if (size >= 16) ++effects;
-            break;
-        case eEventMuzzleFlash:
-            if (size >= 8 && flashThisShot) ++effects;
-            break;
+        case eEventMuzzleFlash: EventEffect(eventId, data, size); break;
         case eEventMelee: MeleeStrike(); break;
         case eEventRoundsIn: {
             std::int32_t kind = 0;
@@ -531,13 +523,7 @@ void PlayerWeapon::HandleAnimEvent(int eventId, const std::uint8_t* data, std::u
             if (kind == 6 && reloading) FinishReload();
             break;
         }
-        case eEventShellCase: {
-            std::int32_t kind = 0;
-            if (size < 12) break;
-            std::memcpy(&kind, data, 4);
-            if (kind == 1 && rounds == 0) ++effects;
-            break;
-        }
+        case eEventShellCase: EventEffect(eventId, data, size); break;
         default: break;
     }
 }

@@ -7,10 +7,13 @@
 
 #include "actors/player_weapon_defs.h"
 #include "actors/projectile_params.h"
+#include "god/god_id.h"
 #include "platform/rw/rw_matrix.h"
+#include "world/entity/clump_ref.h"
 
 #include <cstdint>
 
+class GameEntity;
 class PlayerEntity;
 struct RpClump;
 
@@ -64,6 +67,16 @@ public:
     float GetSpreadFraction() const;
     void ResetRecoil(int zoomed);
     void AdvanceClock(float dt) { timeSinceShot += dt; }
+    // The six stance anchors from the view model's 'ST01' .. 'PR02' points,
+    // relative to its 'TOP' point.
+    void CacheStanceAnchors();
+    // The view model (none until its weapon asset gives one).
+    RpClump* ViewModel() const { return viewModel.Get(); }
+    // The matrix of an attach point of the view model; false without the
+    // model or the point.
+    bool ViewModelPoint(std::uint32_t tag, RwMatrix* out) const;
+    // Stops the looping fire sound with its end sound.
+    void EndFireSound();
     // The player's death sequence, one step per animation end.
     void HandleDeath();
 
@@ -123,6 +136,11 @@ public:
     // and the particles and sounds the events asked for, for the log.
     std::uint32_t lastAnim = 0;
     std::int32_t effects = 0;
+    RwV3d stanceAnchors[6] = {};
+    std::uintptr_t fireVoice = 0;
+    ClumpRef viewModel;
+    // The particle system of the last muzzle flash (0 none).
+    std::uint32_t flashSystem = 0;
 
 protected:
     // Steps 1, 3 and 4 of every shot: 0 too early or an empty click.
@@ -138,6 +156,16 @@ protected:
     void FireMatrix(RwMatrix* out) const;
     void FillBlastParams(ProjectileParams* p, int kind) const;
     void AnimEnded();
+    // Effects: an alias played at the player through its voices, a global
+    // sound of the level by its attribute number, a particle system.
+    std::uintptr_t PlayAtPlayer(GodID alias, const RwV3d* at = nullptr) const;
+    void PlayGlobalSound(int attribute, const RwV3d* at, GameEntity* source) const;
+    std::uint32_t SpawnEffect(std::uint32_t particle, const RwMatrix& at);
+    // The effects of the view-model events 1100, 1300, 1301, 1302, 3000.
+    void EventEffect(int eventId, const std::uint8_t* data, std::uint32_t size);
+    // The shakes of a shot: the level camera's shaker presets and the
+    // player's camera entity.
+    void ShakeForShot() const;
 };
 
 // The throw report to the other players (the game installs it).

@@ -54,4 +54,7 @@ class AntiTankProjectile final : public Projectile {
 public:
     int Update(float) override { return 1; }
     int GetProjectileClass() const override { return eProjectileAntiTank; }
+
+    // The particle system that trails the rocket (0 none).
+    std::uint32_t trailSystem = 0;
 };

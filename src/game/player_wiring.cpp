@@ -4,6 +4,7 @@
 #include "actors/player_weapon.h"
 #include "actors/player_weapon_defs.h"
 #include "levelobjects/player_trigger.h"
+#include "levelobjects/trigger_services.h"
 #include "multiplayer/net_game_messages.h"
 #include "multiplayer/net_game_session.h"
 #include "script/natives/native_services.h"
@@ -35,6 +36,12 @@ void InstallPlayerWiring() {
     trigger.weaponBank = [](int type) {
         const PlayerWeaponDef* d = GetPlayerWeaponDef(type);
         return d ? static_cast<int>(d->weaponBank) : -1;
+    };
+    trigger.weaponAsset = [](int type, GodID* asset) {
+        const PlayerWeaponDef* d = GetPlayerWeaponDef(type);
+        if (!d || !asset) return false;
+        *asset = d->weaponAssetId;
+        return true;
     };
     trigger.startSplinePath = [](GameEntity* e, SplinePath* spline, const RwV3d* end) {
         if (PlayerEntity* p = AsPlayer(e)) p->StartSplinePath(spline, end);
@@ -82,6 +89,13 @@ void InstallPlayerWiring() {
         }
     };
     SetEntityServices(entity);
+
+    // A stream trigger asks the player for a weapon's bank.
+    TriggerServices triggers = GetTriggerServices();
+    triggers.requestWeaponStream = [](GameEntity* e, int type) {
+        if (PlayerEntity* p = AsPlayer(e)) p->RequestWeaponStream(type);
+    };
+    SetTriggerServices(triggers);
 
     ProximityTriggerServices proximity = GetProximityTriggerServices();
     proximity.setConfinedArea = [](GameEntity* e, int value) {

@@ -9,6 +9,7 @@
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_raster.h"
+#include "world/banks/god_weapon_def.h"
 #include "world/banks/weapon_banks.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
@@ -188,8 +189,26 @@ void PlayerTrigger::PlacePlayer() {
     RwFrameUpdateObjects(frame);
 }
 
-void PlayerTrigger::GiveWeapon(int type) {
+namespace {
+
+// The type's weapon asset record, asked for; none without a definition or
+// asset.
+GodWeaponDef* RequestWeaponAsset(int type) {
+    GodID asset;
+    const PlayerTriggerServices& s = GetPlayerTriggerServices();
+    if (!s.weaponAsset || !s.weaponAsset(type, &asset)) return nullptr;
+    GodAsset* record = GodAssetRequest(asset, GodWeaponDef::kType, nullptr, nullptr, nullptr);
+    return record && record->GetType() == GodWeaponDef::kType ? static_cast<GodWeaponDef*>(record) : nullptr;
+}
+
+}  // namespace
+
+void PlayerTrigger::GiveWeapon(int type, int slot) {
     if (!ValidType(type)) return;
+    if (GodWeaponDef* record = RequestWeaponAsset(type)) {
+        record->state = 2;
+        if (slot >= 0) record->bankSlot = slot;
+    }
     m_inLoadout[type] = 1;
 }
 
@@ -302,8 +321,13 @@ void PlayerTrigger::ReadLoadout(const std::uint8_t* payload, std::uint32_t size)
 }
 
 void PlayerTrigger::RequestLoadoutAssets() {
-    for (int i = 0; i < 2; ++i)
-        if (m_carried[i] != -1) GiveWeapon(m_carried[i]);
+    // Every defined type's asset: in full for the loadout, as a reference
+    // (collision only) for the rest; the carried ones take their slots.
+    for (int type = 0; type < kPlayerWeaponTypes; ++type) {
+        if (GodWeaponDef* record = RequestWeaponAsset(type)) record->state = m_inLoadout[type] ? 0 : 1;
+        for (int slot = 0; slot < 2; ++slot)
+            if (m_carried[slot] == type) GiveWeapon(type, slot);
+    }
 }
 
 void PlayerTrigger::ReadAttribute(std::uint32_t id, const std::uint8_t* payload, std::uint32_t size) {

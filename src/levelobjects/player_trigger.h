@@ -33,6 +33,9 @@ struct PlayerTriggerServices {
     void (*startSplinePath)(GameEntity* player, SplinePath* spline, const RwV3d* end) = nullptr;
     // The weapon bank of a player weapon type's definition (-1 none).
     int (*weaponBank)(int weaponType) = nullptr;
+    // The weapon asset of a player weapon type's definition; false when the
+    // type has no definition.
+    bool (*weaponAsset)(int weaponType, GodID* asset) = nullptr;
 };
 PlayerTriggerServices& GetPlayerTriggerServices();
 
@@ -58,7 +61,9 @@ public:
     void ApplySettingsToPlayer();
     void ApplyTurnSpeedOption();
     void PlacePlayer();
-    void GiveWeapon(int type);
+    // Marks the type as carried and asks for its weapon asset in full
+    // (models and bank), into the carried slot given (-1 none).
+    void GiveWeapon(int type, int slot = -1);
     void BindWeaponDefs();
     void LoadDeathAnims();
     void RebuildLoadout();

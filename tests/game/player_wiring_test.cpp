@@ -24,6 +24,15 @@
 #include "world/proximity/proximity_trigger_services.h"
 #include "input/controller_input.h"
 #include "actors/player_weapon_defs.h"
+#include "audio/sound_layer.h"
+#include "disctool/demo_weapons.h"
+#include "god/god_database.h"
+#include "godwriter/god_writer.h"
+#include "levelobjects/trigger_services.h"
+#include "platform/rw/rw_frame.h"
+#include "platform/rwa/rwa_library.h"
+#include "world/banks/god_weapon_def.h"
+#include "world/banks/weapon_banks.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +121,39 @@ TEST_F(RunningPlayerTest, TheWorldsHooksCarryAndConfineThePlayer) {
     EXPECT_EQ(p->m_state, PlayerEntity::eOnFoot);
 }
 
+TEST_F(RunningPlayerTest, TheLoadoutAsksForItsWeaponAssetsAndAStreamTriggerForABank) {
+    // The carried rifle's weapon asset came in full, for carried slot 0.
+    GodAsset* asset = GodAssetFind(GodKey(kDemoPlayerRifleKey));
+    ASSERT_NE(asset, nullptr);
+    ASSERT_EQ(asset->GetType(), GodWeaponDef::kType);
+    EXPECT_EQ(asset->state, 2);
+    EXPECT_EQ(static_cast<GodWeaponDef*>(asset)->bankSlot, 0);
+
+    // A weapon stream trigger reaches the player's bank request.
+    PlayerEntity* p = Player();
+    PlayerWeaponDef* d = GetPlayerWeaponDef(10);
+    const std::int32_t bank = d->weaponBank;
+    d->weaponBank = 9;
+    ASSERT_NE(GetTriggerServices().requestWeaponStream, nullptr);
+    GetTriggerServices().requestWeaponStream(p, 10);
+    EXPECT_TRUE(WeaponBanks::IsRequested(9) || WeaponBanks::FindSlotOfBank(9) >= 0);
+    d->weaponBank = bank;
+}
+
+TEST_F(RunningPlayerTest, TheListenerFollowsThePlayersEarsAndItHasAScriptObject) {
+    PlayerEntity* p = Player();
+    Frame();
+    RwaListener* listener = AudioListener();
+    ASSERT_NE(listener, nullptr);
+    const RwMatrix* m = RwFrameGetLTM(p->GetRootFrame());
+    EXPECT_NEAR(listener->position[0], m->pos.x - 3.0f * m->at.x, 0.01f);
+    EXPECT_NEAR(listener->position[1], m->pos.y - 3.0f * m->at.y, 0.01f);
+    EXPECT_NEAR(listener->position[2], m->pos.z - 3.0f * m->at.z, 0.01f);
+    EXPECT_NE(p->m_aiObject, 0u);
+    EXPECT_NE(p->GetAIObject(), nullptr);
+    EXPECT_NE(p->m_collisionAtomic.Get(), nullptr);
+}
+
 TEST_F(RunningPlayerTest, AThrowReachesTheGrenadeMessage) {
     auto* grenade = static_cast<PlayerThrownWeapon*>(Player()->Weapon(19));
     ASSERT_NE(grenade, nullptr);
@@ -133,6 +175,7 @@ TEST_F(RunningPlayerTest, ThePadScriptWalksOffTheCrateThroughTheStancesAndJumps)
     const float startZ = p->GetPosition()->z;
     until(kDemoPadWalkTo + 20);
     EXPECT_GT(p->GetPosition()->z, startZ + 30.0f) << "walked forward";
+    EXPECT_GE(p->m_footsteps, 1) << "with footsteps";
     EXPECT_NEAR(p->GetPosition()->y, kDemoPlayerEye, 0.5f) << "down on the floor";
     const float expected = 1.0f - (60.0f - kDemoSafeFall) / (kDemoLethalFall - kDemoSafeFall);
     EXPECT_NEAR(p->m_health, expected, 0.005f) << "the drop of the crate's height hurt";
@@ -144,6 +187,13 @@ TEST_F(RunningPlayerTest, ThePadScriptWalksOffTheCrateThroughTheStancesAndJumps)
     EXPECT_EQ(p->m_stance, 1);
     until(kDemoPadStand + 3);
     EXPECT_EQ(p->m_stance, 0);
+    const float fov = p->m_fov;
+    until(kDemoPadZoom + 3);
+    EXPECT_EQ(p->m_zoomed, 1);
+    EXPECT_NEAR(p->m_fov, fov / 2.0f, 1e-4f) << "the rifle's magnification";
+    until(kDemoPadZoomEnd + 3);
+    EXPECT_EQ(p->m_zoomed, 0);
+    EXPECT_FLOAT_EQ(p->m_fov, fov);
     until(kDemoPadJump + 3);
     EXPECT_EQ(p->m_state, PlayerEntity::eJumping);
     EXPECT_GT(p->GetPosition()->y, kDemoPlayerEye + 5.0f);

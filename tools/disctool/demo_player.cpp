@@ -1,5 +1,7 @@
 #include "disctool/demo_player.h"
 
+#include "disctool/demo_weapons.h"
+
 #include "cmdstream/level_object_writer.h"
 #include "godwriter/god_writer.h"
 #include "pad_script/pad_script_writer.h"
@@ -42,6 +44,11 @@ void AddDemoPlayerRecords(CommandStreamWriter& w) {
     GodRecordTree model;
     model.id = GodID{0x66970600u, 0x5621b158u};
     trees.push_back(model);
+    // The player rifle's weapon asset, asked for with the loadout: no models
+    // and no bank of its own.
+    GodRecordTree rifle;
+    rifle.id = GodKey(kDemoPlayerRifleKey);
+    trees.push_back(rifle);
     for (GodRecordTree& tree : trees) {
         tree.kind = 8;
         GodBytes bytes;
@@ -72,13 +79,14 @@ void AddDemoPlayerObjects(CommandStreamWriter& w) {
 
 std::string DemoPadScript(std::uint32_t start) {
     PadScriptWriter pad;
-    pad.Comment("the demo player: off the crate, crouch, prone, stand, jump");
+    pad.Comment("the demo player: off the crate, crouch, prone, stand, aim, jump");
     pad.State(start + kDemoPadWalkFrom, 0, "-", 128, 0);
     pad.State(start + kDemoPadWalkTo, 0, "-");
     pad.State(start + kDemoPadCrouch, 0, "circle").State(start + kDemoPadCrouch + 1, 0, "-");
     pad.State(start + kDemoPadProne, 0, "circle").State(start + kDemoPadProne + 1, 0, "-");
     pad.State(start + kDemoPadRise, 0, "triangle").State(start + kDemoPadRise + 1, 0, "-");
     pad.State(start + kDemoPadStand, 0, "triangle").State(start + kDemoPadStand + 1, 0, "-");
+    pad.State(start + kDemoPadZoom, 0, "l1").State(start + kDemoPadZoomEnd, 0, "-");
     pad.State(start + kDemoPadJump, 0, "triangle").State(start + kDemoPadJump + 1, 0, "-");
     return pad.Text();
 }

@@ -25,6 +25,8 @@ constexpr std::uint32_t kDemoPadCrouch = 100;
 constexpr std::uint32_t kDemoPadProne = 110;
 constexpr std::uint32_t kDemoPadRise = 130;
 constexpr std::uint32_t kDemoPadStand = 140;
+constexpr std::uint32_t kDemoPadZoom = 150;
+constexpr std::uint32_t kDemoPadZoomEnd = 160;
 constexpr std::uint32_t kDemoPadJump = 170;
 
 // The records the player trigger asks for, into the database command stream.

@@ -31,6 +31,14 @@ void AddDemoSoundObjects(CommandStreamWriter& w) {
     globals.Section("CGlobalSounds").InstanceId({0x60, 0, 0, 1});
     for (std::uint32_t a = 122; a <= 129; ++a) globals.U32(a, 2);
     globals.U32(147, 1);
+    // Footsteps: an alias the banks do not hold (the log shows the steps),
+    // every 150 ms of full-speed walking standing, 300 crouching.
+    const GodID step = GodKey("Demo+Sounds+Footstep");
+    Bytes stepId;
+    Put32(stepId, step.first);
+    Put32(stepId, step.second);
+    globals.Attribute(155, stepId).Attribute(156, stepId);
+    globals.Float(158, 150.0f).Float(159, 300.0f);
     w.CreateInstance(false, globals.Bytes());
     // Bank 1 in slot 0, and the hum as global loop 0.
     w.Preallocate({{"CSoundBankSelector", 1}});
