@@ -5,6 +5,7 @@
 #include "core/math_routines.h"
 #include "core/settings_record.h"
 #include "framework/camera_setup.h"
+#include "input/controller_input.h"
 #include "platform/rw/rt2d_device.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_frame.h"
@@ -13,6 +14,7 @@
 #include "platform/rw/rw_tex_dictionary.h"
 #include "platform/rw/rw_texture.h"
 #include "shell/font.h"
+#include "shell/hud_services.h"
 #include "shell/screen_quad.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
@@ -33,7 +35,6 @@ constexpr float kWideTextPosition = 1.3613f;
 constexpr float kFrameMs = 16.6667f;
 constexpr float kPi = 3.14159265f;
 
-HudMotionBlurStarter g_blurStarter = nullptr;
 bool g_aspectRequest = false;
 
 bool Wide() { return CameraWideScreen(); }
@@ -70,7 +71,6 @@ void SetState(RwRenderState state, std::uintptr_t value) { RwRenderStateSet(stat
 
 }  // namespace
 
-void Hud::SetMotionBlurStarter(HudMotionBlurStarter starter) { g_blurStarter = starter; }
 void Hud::RequestAspectSwitch() { g_aspectRequest = true; }
 
 Hud::Hud() = default;
@@ -738,6 +738,7 @@ void Hud::RotateHitArrow(int slot) {
 void Hud::ShowHitIndicator(GameEntity* attacker, const RwV3d* position) {
     m_flash.active = true;
     m_flash.elapsed = 0.0f;
+    if (attacker || position) g_controllerInput.SetVibration(0, 0, 185, 1);
     std::copy(m_level.flashColour, m_level.flashColour + 3, m_flash.colour);
     m_flash.peak = Finite(m_level.flashColour[3]);
     m_flash.duration = Finite(m_level.flashSeconds);
@@ -769,7 +770,7 @@ void Hud::ShowHitIndicator(GameEntity* attacker, const RwV3d* position) {
 }
 
 void Hud::StartBlur(int alpha, int duration, int fade) {
-    if (g_blurStarter) g_blurStarter(alpha, duration, fade);
+    if (const auto start = GetHudServices().startMotionBlur) start(alpha, duration, fade);
 }
 
 void Hud::MoveLayout(int mode) {
@@ -843,13 +844,30 @@ void Hud::PreUpdate() {
     RebuildGeometry(kHudRoot);
 }
 
+bool Hud::UnderFadingGroup(int index) const {
+    for (int a = m_elements[index].parent; a >= 0; a = m_elements[a].parent)
+        if (m_elements[a].fades) return true;
+    return false;
+}
+
+void Hud::ShowAtAlpha(int index, float alpha) {
+    m_elements[index].alpha = alpha;
+    SetQuadColours(index, Cut(alpha * 255.0f));
+}
+
 void Hud::FadeElements(float dt) {
     const float bright = BrightAlpha(), resting = RestingAlpha();
     for (int i = 0; i < kHudElements; ++i) {
         HudElement& e = m_elements[i];
         if (!e.inUse) continue;
-        if (!e.fades || m_paused) {
-            SetElementAlpha(i, bright);
+        if (m_paused) {
+            if (e.fades) SetElementAlpha(i, bright);
+            else if (!UnderFadingGroup(i)) ShowAtAlpha(i, bright);
+            continue;
+        }
+        if (!e.fades) {
+            // Members of a fading group follow the group.
+            if (!UnderFadingGroup(i)) ShowAtAlpha(i, bright);
             continue;
         }
         if (e.flash) {

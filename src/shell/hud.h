@@ -47,9 +47,6 @@ enum HudElementIndex : int {
     kHudBuddyHealth = 144,
 };
 
-// What a started motion blur asks for: alpha 0..255, frames held, frames of fade.
-using HudMotionBlurStarter = void (*)(int alpha, int duration, int fadeTime);
-
 class Hud {
 public:
     Hud();
@@ -142,7 +139,6 @@ public:
     // The level's HUD record (layout positions, flash, colour words).
     HudLevelSettings& LevelSettings() { return m_level; }
 
-    static void SetMotionBlurStarter(HudMotionBlurStarter starter);
     // Raises the 4:3 / 16:9 switch that the next PreUpdate applies.
     static void RequestAspectSwitch();
 
@@ -198,6 +194,9 @@ private:
     void DrawScreenFlash(float sw, float sh);
     void RotateHitArrow(int slot);
     void FadeElements(float dt);
+    bool UnderFadingGroup(int index) const;
+    // The element's own alpha and vertices, not its children's.
+    void ShowAtAlpha(int index, float alpha);
     void StartBlur(int alpha, int duration, int fade);
     void MoveLayout(int mode);
     float FlashHoldMs() const;

@@ -9,6 +9,7 @@
 #include "core/settings_record.h"
 #include "fonttool/font_writer.h"
 #include "framework/camera_setup.h"
+#include "input/controller_input.h"
 #include "platform/rw/rt2d_device.h"
 #include "platform/rw/rt2d_font.h"
 #include "platform/rw/rw_camera.h"
@@ -59,6 +60,7 @@ protected:
         Rt2dFontSetPath("SHELL\\FONTS\\");
         RwRenderStateReset();
         m_wide = CameraWideScreen();
+        m_vibration = g_controllerInput.Ports()[0].vibration;
         CameraSetWideScreen(false);
         settings.defaultHudAlpha = 0.25f;  // resting
         settings.levelHudWord4 = 255;      // bright: 1.0
@@ -75,6 +77,7 @@ protected:
         EXPECT_EQ(FontLiveHandles(), 0);
         EXPECT_EQ(cUiFontSet::liveSets(), 0);
         CameraSetWideScreen(m_wide);
+        g_controllerInput.Ports()[0].vibration = m_vibration;
         Rt2dFontSetPath("");
         Rt2dClose();
         cam.Destroy();
@@ -122,6 +125,7 @@ protected:
     DisplayShellSettings settings{};
     std::optional<Hud> hud;
     bool m_wide = false;
+    VibrationRecord m_vibration{};
 };
 
 TEST_F(HudTest, CreationLinksTheTreeWithItsDepthsAndFirstSettings) {
@@ -298,6 +302,9 @@ TEST_F(HudTest, ChangedHealthFlashesHoldsThenFadesToResting) {
     EXPECT_NEAR(hud->Element(4).alpha, 0.9f, 1e-4f) << "dt / 100 a frame";
     for (int i = 0; i < 200; ++i) hud->Update(1.0f);
     EXPECT_FLOAT_EQ(hud->Element(4).alpha, 0.25f) << "resting";
+    EXPECT_FLOAT_EQ(hud->Element(5).vertices[0].a, 63.0f) << "the group's quads fade with it";
+    EXPECT_FLOAT_EQ(hud->Element(14).alpha, 0.25f);
+    EXPECT_FLOAT_EQ(hud->Element(15).alpha, 0.25f) << "and its texts";
     EXPECT_FLOAT_EQ(hud->Element(3).alpha, 1.0f) << "elements that do not fade stay bright";
 
     // A non-finite health counts as 0; the bar scales to the clamped value.
@@ -347,7 +354,14 @@ TEST_F(HudTest, ActionsIconsWeaponClassesAndCrosshairModes) {
 
 TEST_F(HudTest, HitArrowsTakeFiveSlotsFadeAndFreezeWhilePaused) {
     const RwV3d from[6] = {{100, 0, 0}, {0, 0, 100}, {-100, 0, 0}, {0, 0, -100}, {50, 0, 50}, {9, 0, 9}};
+    SettingsRecord* savedRecord = GetSettingsRecord();
+    SettingsRecord record{};
+    record.vibration = 1;
+    SetSettingsRecord(&record);
+    g_controllerInput.Ports()[0].vibration = VibrationRecord{};
     for (const RwV3d& p : from) hud->ShowHitIndicator(nullptr, &p);
+    EXPECT_EQ(g_controllerInput.Port(0).vibration.level, 185) << "a hit shakes the first pad";
+    SetSettingsRecord(savedRecord);
     for (int i = 139; i <= 143; ++i) EXPECT_TRUE(hud->IsElementVisible(i)) << i;
     EXPECT_FLOAT_EQ(hud->HitTimeLeft(4), 1000.0f);
     EXPECT_TRUE(hud->FlashActive());
