@@ -119,6 +119,8 @@ int Hud::Init(RwCamera* camera, const DisplayShellSettings* settings) {
     m_flash = ScreenFlash{};
     for (HitSlot& slot : m_hits) slot = HitSlot{};
     m_crosshairMode = 0;
+    m_level = HudLevelSettings{};
+    for (auto& scale : m_level.postureScale) scale[0] = scale[1] = 1.0f;
     const SettingsRecord* record = GetSettingsRecord();
     m_friendlyFireBlock = record && record->friendlyFireBlock;
     m_pages.reset();

@@ -24,6 +24,8 @@
 #include "support/rw_engine_fixture.h"
 #include "support/temp_disc.h"
 #include "ui/ui_font.h"
+#include "world/entity/entity_handle.h"
+#include "world/entity/game_entity.h"
 
 namespace {
 
@@ -445,6 +447,29 @@ TEST_F(HudTest, TheSubtitleIsACopyShownOnlyOnTheFrameThatSetIt) {
     EXPECT_EQ(std::strlen(hud->Subtitle()), 255u);
 }
 
+TEST_F(HudTest, ALongSubtitleScrollsByItsTimePerLine) {
+    SettingsRecord* saved = GetSettingsRecord();
+    SettingsRecord record{};
+    record.subtitles = 1;
+    SetSettingsRecord(&record);
+    const float h = FontGetHeight(hud->HudFont()) / 448.0f;
+    settings.subtitleBox[0] = 1.0f;
+    settings.subtitleBox[1] = 2.0f * h;  // two lines of five
+    hud->Update(1.0f);
+    struct Case {
+        float perLine, scrollTime, offset;
+    };
+    for (const Case& c : {Case{1.0f, 0.0f, 0.0f}, Case{1.0f, 3.0f, h}, Case{0.5f, 2.0f, 2.0f * h},
+                          Case{0.0f, 3.0f, 0.0f}, Case{-1.0f, 3.0f, 0.0f}, Case{std::nanf(""), 3.0f, 0.0f}}) {
+        settings.subtitleScroll = c.perLine;
+        hud->SetSubtitle("A\nB\nC\nD\nE");
+        hud->SetSubtitleScrollTime(c.scrollTime);
+        Render();
+        EXPECT_NEAR(hud->SubtitleOffset(), c.offset, 1e-5f) << c.perLine << " " << c.scrollTime;
+    }
+    SetSettingsRecord(saved);
+}
+
 TEST_F(HudTest, AFontChangeKeepsTheHandleOthersHold) {
     Font* before = hud->HudFont();
     ASSERT_NE(before, nullptr);
@@ -464,6 +489,35 @@ TEST_F(HudTest, VehicleModeNeedsAVehicleAndKindsTwoAndThreeTurnNothing) {
         const float turned = i == 92 ? 180.0f : i == 93 ? 270.0f : i == 94 ? 90.0f : 0.0f;
         EXPECT_EQ(hud->Element(i).rotation, turned) << i;
     }
+}
+
+// An attacker that stands where the test puts it.
+class Attacker : public GameEntity {
+public:
+    explicit Attacker(RwV3d at) : m_at(at) {}
+    RwV3d* GetWorldPosition() override { return &m_at; }
+    int UsesAsset(GodID) override { return 0; }
+
+private:
+    RwV3d m_at;
+};
+
+TEST_F(HudTest, AnAttackerAlreadyShownRefreshesNothing) {
+    EntityHandleTableClear();
+    Attacker first({100, 0, 0}), second({0, 0, 100});
+    EntityHandleAllocate(&first);
+    EntityHandleAllocate(&second);
+    hud->ShowHitIndicator(&first, nullptr);
+    EXPECT_EQ(hud->HitSlotOf(&first), 0);
+    hud->Update(6.0f);
+    hud->ShowHitIndicator(&first, nullptr);
+    EXPECT_NEAR(hud->HitTimeLeft(0), 900.0f, 0.01f) << "the arrow keeps its time";
+    EXPECT_FALSE(hud->IsElementVisible(140)) << "and no second arrow";
+    hud->ShowHitIndicator(&second, nullptr);
+    EXPECT_EQ(hud->HitSlotOf(&second), 1);
+    EXPECT_TRUE(hud->FlashActive()) << "every hit flashes";
+    hud->LevelStart();
+    EntityHandleTableClear();
 }
 
 class HudMessageTest : public HudTest {};

@@ -149,7 +149,23 @@ void AddDemoHudObjects(CommandStreamWriter& w) {
         .OwnU32(117, 0xFFFFFFFFu)
         .OwnFloat(118, 2.0f)
         .OwnFloat(97, 0.3f)                // hit flash
-        .OwnU32(96, 0x80C00000u);
+        .OwnU32(96, 0x80C00000u)
+        // The match's top bar: the player's score in its border on the
+        // left, the two team frames in the middle (texts: wide positions,
+        // screen pixels from the top).
+        .OwnVec3(219, 0.07f, 0.05f, 0.0f)
+        .OwnVec3(220, 0.056f, 0.06f, 0.0f)
+        .OwnVec3(221, 0.5f, 0.05f, 0.0f)
+        .OwnVec3(222, -0.04f, 0.0f, 0.0f)
+        .OwnVec3(225, 0.04f, 0.0f, 0.0f)
+        .OwnVec3(223, 0.37f, 0.11f, 0.0f)
+        .OwnVec3(226, 0.43f, 0.11f, 0.0f)
+        .OwnVec3(224, -1.0f, -1.0f, 0.0f)  // flag icons: flag games only
+        .OwnVec3(227, -1.0f, -1.0f, 0.0f)  // the enemy flag blinks only in a flag game
+        .OwnVec3(207, -1.0f, -1.0f, 0.0f)  // a deathmatch has no bomb
+        .OwnVec3(215, 0.4f, 0.95f, 0.0f)   // round timer, bottom middle
+        .OwnVec3(216, 0.39f, 0.95f, 0.0f)
+        .OwnVec3(217, 0.41f, 0.95f, 0.0f);
     w.CreateInstance(false, shell.Bytes());
     LevelObjectWriter level("CShellLevelBehaviorClass", {0x90, 0, 0, 2});
     level.OwnFloat(2, 1.5f)        // flash hold, seconds
