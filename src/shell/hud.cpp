@@ -220,6 +220,10 @@ void Hud::CreateElements() {
     for (int i = 123; i <= 135; ++i) SetElementVisible(i, false);
     for (int i = 139; i <= 143; ++i) SetElementVisible(i, false);
     for (int i = 20; i <= 28; ++i) SetElementVisible(i, false);
+    // Fading groups start at rest (the level's default alpha, which its
+    // shell object set before the textures came).
+    for (int i = 0; i < kHudElements; ++i)
+        if (m_elements[i].inUse && m_elements[i].fades) SetElementAlpha(i, RestingAlpha());
     SetElementAlpha(129, 1.0f);
     SetElementAlpha(9, 1.0f);
     SetElementAlpha(144, RestingAlpha());
@@ -548,7 +552,8 @@ void Hud::DrawTexts(int index) {
         Rt2dCTMPop();
         return;
     }
-    if (!e.group) DrawQuad(e);
+    // Groups draw nothing of their own unless they have a texture.
+    if (!e.group || e.textured) DrawQuad(e);
 }
 
 void Hud::DrawSubtitle(HudElement& e) {
@@ -607,7 +612,7 @@ void Hud::RenderElementTree(int index) {
         SetState(rwRENDERSTATEZTESTENABLE, 1);
         return;
     }
-    if (!e.group) DrawQuad(e);
+    if (!e.group || e.textured) DrawQuad(e);
 }
 
 // ---- inputs ----
@@ -846,10 +851,10 @@ void Hud::PreUpdate() {
     RebuildGeometry(kHudRoot);
 }
 
-bool Hud::UnderFadingGroup(int index) const {
+int Hud::FadingGroupOf(int index) const {
     for (int a = m_elements[index].parent; a >= 0; a = m_elements[a].parent)
-        if (m_elements[a].fades) return true;
-    return false;
+        if (m_elements[a].fades) return a;
+    return -1;
 }
 
 void Hud::ShowAtAlpha(int index, float alpha) {
@@ -862,14 +867,18 @@ void Hud::FadeElements(float dt) {
     for (int i = 0; i < kHudElements; ++i) {
         HudElement& e = m_elements[i];
         if (!e.inUse) continue;
-        if (m_paused) {
-            if (e.fades) SetElementAlpha(i, bright);
-            else if (!UnderFadingGroup(i)) ShowAtAlpha(i, bright);
+        if (!e.fades) {
+            // Members of a fading group follow the group (whose alpha this
+            // walk has set already: parents come first).
+            const int group = FadingGroupOf(i);
+            if (group < 0)
+                ShowAtAlpha(i, bright);
+            else
+                e.alpha = m_elements[group].alpha;
             continue;
         }
-        if (!e.fades) {
-            // Members of a fading group follow the group.
-            if (!UnderFadingGroup(i)) ShowAtAlpha(i, bright);
+        if (m_paused) {
+            SetElementAlpha(i, bright);
             continue;
         }
         if (e.flash) {

@@ -194,7 +194,8 @@ private:
     void DrawScreenFlash(float sw, float sh);
     void RotateHitArrow(int slot);
     void FadeElements(float dt);
-    bool UnderFadingGroup(int index) const;
+    // The nearest fading ancestor, -1 for none.
+    int FadingGroupOf(int index) const;
     // The element's own alpha and vertices, not its children's.
     void ShowAtAlpha(int index, float alpha);
     void StartBlur(int alpha, int duration, int fade);

@@ -119,6 +119,10 @@ TEST_F(HudWiringTest, TheShellObjectsLayOutTheHudAndTheConsoleShowsInItsColours)
     EXPECT_NEAR(hud->Element(kHudHealth).x, 0.14f * 512.0f, 1e-3f);
     EXPECT_NEAR(hud->Element(kHudHealth).y, 0.80f * 448.0f, 1e-3f);
     EXPECT_FLOAT_EQ(hud->Element(kHudHealthBar).width, 60.0f) << "a size the level set before the textures came";
+    EXPECT_NEAR(hud->Element(69).x, 0.07f * 512.0f, 1e-3f) << "the score border";
+    EXPECT_TRUE(hud->Element(69).inUse);
+    EXPECT_FLOAT_EQ(hud->Element(65).alpha, 0.6f) << "fading groups start at rest";
+    EXPECT_FLOAT_EQ(hud->Element(70).alpha, 0.6f) << "and their members with them";
     // Its CShellLevelBehaviorClass: resting and bright alphas.
     EXPECT_FLOAT_EQ(hud->RestingAlpha(), 0.6f);
     EXPECT_FLOAT_EQ(hud->BrightAlpha(), 1.0f);
@@ -147,17 +151,19 @@ TEST_F(HudWiringTest, ThePlayerFeedsTheHudAndTheFrameDrawsIt) {
     RwDrawRecordEnable(true);
     Frames(1);
     RwDrawRecordEnable(false);
-    bool frame = false, crosshair = false;
+    bool frame = false, crosshair = false, border = false;
     for (int i = 0; i < RwDrawRecordGetCount(); ++i) {
         const RwDrawRecord* r = RwDrawRecordGet(i);
         if (r->primType != rwPRIMTYPETRISTRIP) continue;
         frame = frame || r->object == hud->Element(5).raster;
         crosshair = crosshair || r->object == hud->Element(91).raster;
+        border = border || r->object == hud->Element(69).raster;
     }
     RwDrawRecordSetKinds(rwDRAWRECORDALLKINDS);
     RwDrawRecordClear();
     EXPECT_TRUE(frame) << "the health frame";
     EXPECT_TRUE(crosshair);
+    EXPECT_TRUE(border) << "a textured group draws its quad";
 }
 
 }  // namespace

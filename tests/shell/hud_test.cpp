@@ -183,6 +183,7 @@ TEST_F(HudTest, OnlyElementsInUseUnderVisibleGroupsAreDrawn) {
         EXPECT_EQ(Drew(d, i), expected) << i;
     }
     EXPECT_FALSE(Drew(d, 123)) << "hidden";
+    EXPECT_TRUE(Drew(d, 73)) << "a textured group draws its quad";
     hud->SetElementVisible(14, false);  // the ammo group hides its members
     d = Render();
     EXPECT_FALSE(Drew(d, 19));
