@@ -47,7 +47,7 @@ const HudTexture kHudTextures[] = {
     {"Objective_soviet_flag", 8, 8, 220, 0, 0, 255},
     {"Objective_german_flag", 8, 8, 40, 40, 40, 255},
     {"hud_ctf_border", 40, 16, 60, 60, 60, 200},
-    {"hud_ctf_british", 24, 16, 200, 40, 40, 200},
+    {"hud_ctf_british", 24, 16, 150, 140, 90, 200},  // khaki, so no frame reads as brick
     {"hud_ctf_american", 24, 16, 40, 40, 200, 200},
     {"hud_ctf_soviet", 24, 16, 200, 0, 0, 200},
     {"hud_ctf_german", 24, 16, 50, 50, 50, 200},
