@@ -1,7 +1,9 @@
 #include "game/hud_wiring.h"
 
+#include "levelobjects/level_shell.h"
 #include "render/renderer_hooks.h"
 #include "script/natives/native_services.h"
+#include "shell/display_level_shell.h"
 #include "shell/display_manager.h"
 #include "shell/text_manager.h"
 
@@ -10,4 +12,7 @@ void InstallHudWiring() {
     ScriptNativeServices natives = GetScriptNativeServices();
     natives.addConsoleMessage = textmanager::AddMessage;
     SetScriptNativeServices(natives);
+    // The shell configuration objects reach the HUD, the display manager's
+    // settings and the console.
+    SetLevelShell(&GameLevelShell());
 }

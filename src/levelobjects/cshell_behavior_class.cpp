@@ -248,7 +248,7 @@ void ApplyDisplayRow(LevelShell& shell, std::uint32_t id, const Payload& v, floa
         case 85: if (word) d.consoleColour[0] = v.Colour(); break;
         case 87: if (word) d.consoleColour[1] = v.Colour(); break;
         case 86: if (word) d.consoleColour[2] = v.Colour(); break;
-        case 88: if (word) d.consoleLineLife = v.F(); break;
+        case 88: if (word) d.consoleTypingDelay = v.F(); break;
         case 104: if (word) d.time104Ms = v.F() * 1000.0f; break;
         case 105: if (word) d.time105Ms = v.F() * 1000.0f; break;
         case 26: if (word) d.colour26 = v.Colour(); break;

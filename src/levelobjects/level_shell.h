@@ -40,7 +40,7 @@ struct DisplayShellSettings {
     float compassNorth;
     float consolePos[2];
     ShellColour consoleColour[3];  // by message level 0, 1, 2
-    float consoleLineLife;
+    float consoleTypingDelay;  // seconds a typed step
     float time104Ms, time105Ms;
     float defaultHudAlpha;
     std::int32_t levelHudWord4;

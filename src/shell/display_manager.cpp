@@ -1,7 +1,9 @@
 #include "shell/display_manager.h"
 
 #include "core/settings_record.h"
+#include "framework/camera_setup.h"
 #include "framework/level_load.h"
+#include "levelobjects/help_message_queue.h"
 #include "multiplayer/net_game_session.h"
 #include "platform/rw/rt2d_device.h"
 #include "platform/rw/rt2d_font.h"
@@ -52,21 +54,40 @@ int DisplayManager::Init(int flags, RwCamera* camera) {
     BuildLevelPath(m_fontPath, sizeof m_fontPath, "SHELL\\FONTS\\");
     Rt2dFontSetPath(m_fontPath);
     textmanager::Reset();
+    m_shell = DisplayShellSettings{};
     m_console = ConsoleSettings{};
     m_compassRange = 5.0f;
-    m_hud = Hud{};
-    return 0;
+    m_hud.reset();
+    if (!(flags & 4)) return 0;
+    m_hud = std::make_unique<Hud>();
+    return m_hud->Init(camera, &m_shell);
 }
 
-void DisplayManager::LevelStart() { textmanager::Clear(); }
+void DisplayManager::LevelStart() {
+    if ((m_flags & 4) && m_hud) m_hud->LevelStart();
+    textmanager::Clear();
+}
+
+const ConsoleSettings& DisplayManager::consoleSettings() {
+    m_console.x = m_shell.consolePos[0];
+    m_console.y = m_shell.consolePos[1];
+    for (int i = 0; i < 3; ++i) {
+        const ShellColour& c = m_shell.consoleColour[i];
+        m_console.colour[i] = RwRGBA{c.r, c.g, c.b, c.a};
+    }
+    m_console.typingDelay = m_shell.consoleTypingDelay;
+    return m_console;
+}
 
 void DisplayManager::LevelEnd() {
     textmanager::Shutdown();
+    HelpMessageQueue::SetFont(nullptr);
     if (m_consoleFont) FontDestroy(m_consoleFont, 1);
     m_consoleFont = nullptr;
     m_flags &= ~1;
     if (m_flags & 4) {
-        m_hud = Hud{};
+        if (m_hud) m_hud->LevelEnd();
+        m_hud.reset();
         m_flags &= ~4;
     }
     m_hudTexturesLoaded = false;
@@ -77,25 +98,34 @@ void DisplayManager::LevelEnd() {
 }
 
 void DisplayManager::Update(float frameTime) {
-    if (!(m_flags & 4) || !m_hudTexturesLoaded) return;
-    if (m_hud.m_paused) return;
+    if (!(m_flags & 4) || !m_hud || !m_hudTexturesLoaded) return;
+    m_hud->PreUpdate();
+    m_hud->Update(frameTime);
+    if (m_hud->IsPaused()) return;
     const cIngamePageStack* pages = cIngamePageStack::get();
-    textmanager::Update(frameTime, m_console, pages && pages->isAnyOpen());
+    textmanager::Update(frameTime, consoleSettings(), pages && pages->isAnyOpen());
+    HelpMessageQueue::Update(frameTime);
 }
 
 void DisplayManager::Render() {
-    if (!(m_flags & 4) || !m_hudTexturesLoaded || m_hud.m_paused) return;
+    if (!(m_flags & 4) || !m_hud || !m_hudTexturesLoaded) return;
+    m_hud->Render(m_camera);
+    if (m_hud->IsPaused()) return;
     const cIngamePageStack* pages = cIngamePageStack::get();
-    if (pages && pages->isAnyOpen()) return;
-    textmanager::Render(m_camera, false);
+    // A help message on screen takes the console's place.
+    if (!(pages && pages->isAnyOpen()) && !HelpMessageQueue::GetCurrent())
+        textmanager::Render(m_camera, CameraWideScreen());
+    HelpMessageQueue::Draw(m_camera);
 }
 
 void DisplayManager::LoadHudTextures() {
     Rt2dFontSetPath(m_fontPath);
-    if (!(m_flags & 4)) return;
+    if (!(m_flags & 4) || !m_hud) return;
+    m_hud->LoadTextures("SHELL\\HUD\\INSTANCE\\SKY\\HUD_MP.TXD");
     m_hudTexturesLoaded = true;
     if (!m_consoleFont) m_consoleFont = FontCreate("t12");
-    textmanager::Init(nullptr, m_fontPath);
+    textmanager::Init(m_hud->HudFont(), m_fontPath);
+    HelpMessageQueue::SetFont(m_hud->HudFont());
 }
 
 void DisplayManager::LoadScreenPath(char* buffer, int size, const char* level, int gameType) {

@@ -3,8 +3,11 @@
 // through it - the HUD it owns, the 2D toolkit and font folder, the level's
 // load screen and the loading bar while a level loads.
 
+#include "levelobjects/level_shell.h"
 #include "shell/hud.h"
 #include "shell/text_manager.h"
+
+#include <memory>
 
 struct Font;
 struct RwCamera;
@@ -33,13 +36,18 @@ public:
     static void SetPresentStillFrames(bool on);
 
     // The HUD, none unless initialised with flag 4 (until the level end).
-    Hud* GetHud() { return (m_flags & 4) ? &m_hud : nullptr; }
+    Hud* GetHud() { return (m_flags & 4) ? m_hud.get() : nullptr; }
     int flags() const { return m_flags; }
     float loadingBar() const { return m_loadingBar; }
     bool hudTexturesLoaded() const { return m_hudTexturesLoaded; }
     const char* fontPath() const { return m_fontPath; }
-    // The console's position, level colours and typing delay (level data).
-    ConsoleSettings& consoleSettings() { return m_console; }
+    // The shell settings the level's configuration objects write and the
+    // HUD and the console read every frame.
+    DisplayShellSettings& shellSettings() { return m_shell; }
+    float compassRange() const { return m_compassRange; }
+    // The console's position, level colours and typing delay, as the
+    // console reads them this frame.
+    const ConsoleSettings& consoleSettings();
 
     // The load-screen file of a level folder name and game type.
     static void LoadScreenPath(char* buffer, int size, const char* level, int gameType);
@@ -55,7 +63,8 @@ private:
     float m_compassRange = 5.0f;
     bool m_hudTexturesLoaded = false;
     Font* m_consoleFont = nullptr;  // "t12", made once a load; nothing draws with it
+    DisplayShellSettings m_shell{};
     ConsoleSettings m_console;
     char m_fontPath[128] = {};
-    Hud m_hud;
+    std::unique_ptr<Hud> m_hud;
 };

@@ -382,19 +382,22 @@ float FontPrintWrapped(Font* font, const char* text, const FontBox& box, int jus
     CopyText(text);
     SetBrushColour(colour);
     const float maxWidth = height > 0.0f ? box.w / height : 0.0f;
-    float y = box.y + box.h - height + yOffset;
+    // Lines are placed by their tops, so the first one fits a box of one
+    // line's height exactly (a bottom plus a height can round past the top).
+    const float boxTop = box.y + box.h;
+    float lineTop = boxTop + yOffset;
     int at = 0;
     while (g_text[at] == ' ') ++at;
     while (g_text[at] != 0 && height > 0.0f) {
         const Break b = LineBreak(font->font, at, maxWidth);
         const float x = box.x + (maxWidth - b.width) * factor;
-        if (y + height <= box.y + box.h) ShowLine(font->font, at, b.end, RwV2d{x, y}, height);
+        if (lineTop <= boxTop) ShowLine(font->font, at, b.end, RwV2d{x, lineTop - height}, height);
         at = b.next;
-        y -= height;
-        if (y < box.y) break;
+        lineTop -= height;
+        if (lineTop - height < box.y) break;
         while (g_text[at] == ' ') ++at;
     }
-    return y;
+    return lineTop - height;
 }
 
 int FontLiveHandles() { return g_printer.handles; }

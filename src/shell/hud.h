@@ -1,15 +1,244 @@
 #pragma once
-// The in-game HUD. (Placeholder until the HUD, front end and saves are built.)
+// The in-game HUD: the fixed tree of 151 elements and the state behind it,
+// fed each frame from the local player and by the game's pushes (health,
+// posture, weapon class, crosshair, action icons, vehicle mode, hits,
+// pause). Positions, sizes and colours are level data, set through the
+// element operations by the level's HUD layout object.
+
+#include "levelobjects/level_shell.h"
+#include "shell/hud_element.h"
+#include "ui/ingame_page_stack.h"
+#include "ui/ui_font.h"
+#include "world/entity/entity_handle.h"
+
+#include <cstdint>
+#include <optional>
+
+class GameEntity;
+struct Font;
+struct RwCamera;
+struct RwTexDictionary;
+
+// Element indices the game and the tests name.
+enum HudElementIndex : int {
+    kHudRoot = 0,
+    kHudSubtitleText = 2,
+    kHudSoldierRoot = 3,
+    kHudHealth = 4,
+    kHudHealthBar = 6,
+    kHudHealthPack = 7,
+    kHudHealthPackText = 9,
+    kHudPosture = 10,
+    kHudAmmoRoot = 14,
+    kHudAmmoText = 15,
+    kHudClipText = 16,
+    kHudGrenadeText = 17,
+    kHudInventoryRoot = 20,
+    kHudInventoryText = 27,
+    kHudCompass = 29,
+    kHudCrosshair = 90,
+    kHudOverBuddy = 95,
+    kHudEnemyHit = 96,
+    kHudTankRoot = 97,
+    kHudActions = 122,
+    kHudActionText = 129,
+    kHudPauseRoot = 136,
+    kHudHitFirst = 139,
+    kHudBuddyHealth = 144,
+};
 
 class Hud {
 public:
-    // Shows or hides the crosshair elements by mode (2 on a mounted weapon, 0 normal).
-    void SetCrosshairMode(int mode) { m_crosshairMode = mode; }
-    // Shows the pause root.
-    void Pause() { m_paused = true; }
-    // Hides the pause root and clears the objective blink state.
-    void Unpause() { m_paused = false; }
+    Hud();
+    ~Hud();
+    Hud(const Hud&) = delete;
+    Hud& operator=(const Hud&) = delete;
 
-    int m_crosshairMode = 0;
+    // Life, from the display manager. The settings are the display
+    // manager's shell settings, read every frame.
+    int Init(RwCamera* camera, const DisplayShellSettings* settings);
+    void LoadTextures(const char* path);
+    void LoadFont(const char* name);
+    void LevelStart();
+    void LevelEnd();
+    void PreUpdate();
+    // dt in 60 Hz frames.
+    void Update(float dt);
+    void Render(RwCamera* camera);
+
+    // Element operations. Every one refuses an index outside 0..150.
+    void DefineElement(int index, const char* name, bool textured, bool group, bool text, bool fades, int storedA,
+                       int storedB);
+    // False for a 41st child or an index out of range.
+    bool LinkElement(int parent, int child);
+    bool SetElementTexture(int index, const char* name, bool force);
+    void SetElementVisible(int index, bool visible);
+    bool IsElementVisible(int index) const;
+    void SetElementPosition(int index, float x, float y);
+    void SetElementPositionRaw(int index, float x, float y);
+    void SetElementSize(int index, float width, float height);
+    void SetElementRotation(int index, float degrees);
+    void SetElementTransform(int index, float scaleX, float scaleY);
+    void SetElementDepth(int index, float depth);
+    void SetElementColour(int index, int r, int g, int b, int a);
+    void SetElementGradient(int index, const ShellColour corners[4]);
+    void SetQuadColours(int index, int alpha);
+    void SetElementAlpha(int index, float alpha);
+    void SetElementTint(int index, const float rgba[4]);
+    // 0 without a text, 2 for an index out of range, 1 for a text of 128
+    // characters or more (refused), otherwise 3 (set).
+    int SetElementText(int index, const char* text);
+    void SetElementUserValue(int index, std::uint64_t value);
+    void SetElementPivot(int index, float x, float y);
+    void FlashElement(int index);
+    void MarkDirty(int index);
+    void SetElementToolkit(int index, bool on);
+    void SetElementAlignment(int index, int align);
+    void SetElementLargeFont(int index, bool large);
+    void RebuildGeometry(int index);
+    void DrawTexts(int index);
+    void RenderElementTree(int index);
+
+    // Inputs.
+    void SetHealth(float fraction);
+    void SetPosture(int posture);
+    void SetBombProgress(float fraction);
+    void ShowBuddyHealth(bool on, GameEntity* buddy);
+    void SetBuddyHealthType(int kind);
+    void SetActionIcon(int kind);
+    void SetActionMode(int type);
+    // The icon kind of the player's first context action (1..19).
+    static int ActionIconKindOf(int action, int shownKind);
+    void FlashAmmo();
+    void FlashAmmoGroups();
+    void InventoryHook() {}
+    void SetWeaponClass(int weaponClass);
+    void SetCrosshairMode(int mode);
+    void ShowFriendlyCrosshair(bool on);
+    void ShowEnemyHit(bool on);
+    void ShowHitIndicator(GameEntity* attacker, const RwV3d* position);
+    void EnterVehicleMode(int kind, GameEntity* vehicle, int layout);
+    void LeaveVehicleMode();
+    void SetVehicleHealth(float fraction);
+    void SetVehicleArmor(float fraction);
+    void Pause();
+    void Unpause();
+    // The subtitle line: copied (at most 255 characters) and shown on the
+    // frame it was set; the speaker is the part before the first ':'.
+    void SetSubtitle(const char* text);
+    void SetSubtitleScrollTime(float seconds) { m_subtitleScroll = seconds; }
+
+    // The multiplayer displays and the compass: empty calls for now.
+    void UpdateNetDisplays(float) {}
+    void UpdateNameTags(float) {}
+    void RenderNameTags(RwCamera*) {}
+    void DrawMpMessages() {}
+    void DrawShades() {}
+    void UpdateCompass(float) {}
+
+    // The level's HUD record (layout positions, flash, colour words).
+    HudLevelSettings& LevelSettings() { return m_level; }
+
+    // Raises the 4:3 / 16:9 switch that the next PreUpdate applies.
+    static void RequestAspectSwitch();
+
+    // For the display manager and tests.
+    const HudElement& Element(int index) const { return m_elements[Clamp(index)]; }
+    bool TexturesLoaded() const { return m_texturesLoaded; }
+    bool IsPaused() const { return m_paused; }
+    bool InVehicleMode() const { return m_vehicleMode; }
+    int CrosshairMode() const { return m_crosshairMode; }
+    int CrosshairStyle() const { return m_crosshairStyle; }
+    int WeaponClass() const { return m_weaponClass; }
+    int ActionIconKind() const { return m_actionKind; }
+    float Health() const { return m_health; }
+    int PostureShown() const { return m_posture; }
+    const char* Subtitle() const { return m_subtitleSet ? m_subtitle : nullptr; }
+    const char* Speaker() const { return m_speaker; }
+    float SubtitleScrollTime() const { return m_subtitleScroll; }
+    float SubtitleOffset() const { return m_subtitleOffset; }
+    float FlashAlpha() const { return m_flash.alpha; }
+    bool FlashActive() const { return m_flash.active; }
+    int HitSlotOf(const GameEntity* attacker) const;
+    float HitTimeLeft(int slot) const { return slot >= 0 && slot < 5 ? m_hits[slot].timeLeft : 0.0f; }
+    Font* HudFont() const { return m_font; }
+    RwTexDictionary* Dictionary() const { return m_dictionary; }
+    float RestingAlpha() const;
+    float BrightAlpha() const;
+
+private:
+    struct HitSlot {
+        RwV3d direction{};
+        float timeLeft = 0.0f;
+        bool active = false;
+        EntityHandle attacker = 0;
+    };
+    struct ScreenFlash {
+        bool active = false;
+        float elapsed = 0.0f;
+        float colour[3] = {};
+        float peak = 0.0f;
+        float duration = 0.0f;
+        float alpha = 0.0f;
+    };
+
+    static int Clamp(int index) { return index >= 0 && index < kHudElements ? index : 0; }
+    static bool Valid(int index) { return index >= 0 && index < kHudElements; }
+    void CreateElements();
+    void ResetElements();
+    void ApplyAlpha(int index, float alpha);
+    void BuildCorners(HudElement& e);
+    void SetTexCoords(HudElement& e);
+    void DrawQuad(HudElement& e);
+    void DrawSubtitle(HudElement& e);
+    void DrawScreenFlash(float sw, float sh);
+    void RotateHitArrow(int slot);
+    void FadeElements(float dt);
+    // The nearest fading ancestor, -1 for none.
+    int FadingGroupOf(int index) const;
+    // The element's own alpha and vertices, not its children's.
+    void ShowAtAlpha(int index, float alpha);
+    void StartBlur(int alpha, int duration, int fade);
+    void MoveLayout(int mode);
+    float FlashHoldMs() const;
+
+    bool m_buddyShown = false;
     bool m_paused = false;
+    bool m_vehicleMode = false;
+    bool m_texturesLoaded = false;
+    bool m_enabled = false;
+    float m_teamFrameAlpha = 1.0f;
+    float m_bombProgress = -1.0f;
+    cRefPtr<cUiFontSet> m_largeFonts;
+    cRefPtr<cUiFontSet> m_normalFonts;
+    int m_hudMode = 0;
+    int m_followIndex = -666;
+    float m_health = -1.0f;
+    int m_posture = -1;
+    int m_actionKind = 0;
+    int m_crosshairStyle = 0;
+    int m_weaponClass = 0;
+    int m_actionMode = -1;
+    bool m_friendlyFireBlock = false;
+    HudElement m_elements[kHudElements];
+    RwTexDictionary* m_dictionary = nullptr;
+    Font* m_font = nullptr;
+    RwCamera* m_camera = nullptr;
+    const DisplayShellSettings* m_display = nullptr;
+    HudLevelSettings m_level{};
+    int m_vehicleKind = 0;
+    EntityHandle m_vehicle = 0;
+    float m_enemyHitTimer = 0.0f;
+    char m_subtitle[256] = {};
+    bool m_subtitleSet = false;
+    float m_subtitleScroll = 0.0f;
+    float m_subtitleOffset = 0.0f;
+    float m_lastDt = 0.0f;
+    char m_speaker[64] = {};
+    ScreenFlash m_flash;
+    int m_hitBlurAlpha = 0, m_hitBlurDuration = 0;
+    HitSlot m_hits[5];
+    int m_crosshairMode = 0;
+    std::optional<cIngamePageStack> m_pages;
+    char m_fontName[64] = "t10";
 };

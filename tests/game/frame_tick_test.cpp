@@ -168,7 +168,7 @@ TEST_F(FrameTickTest, ThePauseInputTogglesOncePerReadingAndTheFrameGoesOn) {
     EXPECT_TRUE(RunState & eRunPaused);
     EXPECT_EQ(GameClockMode, eClockPaused);
     ASSERT_NE(DisplayManager::Get().GetHud(), nullptr);
-    EXPECT_TRUE(DisplayManager::Get().GetHud()->m_paused);
+    EXPECT_TRUE(DisplayManager::Get().GetHud()->IsPaused());
     Names names = Tick();
     EXPECT_EQ(Count(names, kRunningFrameName), 32u) << "a paused game keeps running the full frame";
     EXPECT_EQ(PauseState, 1) << "one press, one toggle";
@@ -182,7 +182,7 @@ TEST_F(FrameTickTest, ThePauseInputTogglesOncePerReadingAndTheFrameGoesOn) {
     EXPECT_EQ(PauseState, 0);
     EXPECT_FALSE(RunState & eRunPaused);
     EXPECT_EQ(GameClockMode, eClockNormal) << "the clock mode saved at the pause comes back";
-    EXPECT_FALSE(DisplayManager::Get().GetHud()->m_paused);
+    EXPECT_FALSE(DisplayManager::Get().GetHud()->IsPaused());
 }
 
 TEST_F(FrameTickTest, ThePagesPauseThroughTheRequestWordAndOverlaysHideThePauseInput) {

@@ -89,7 +89,7 @@ TEST_F(ShellObjectsTest, ShortPayloadsAndUnterminatedFontsAreSkipped) {
     shell().hud = false;
     Apply(Shell(2).OwnString(0, "Other").OwnFloat(88, 4.0f).OwnFloat(184, 0.5f));
     EXPECT_EQ(shell().log.size(), 1u);
-    EXPECT_FLOAT_EQ(shell().Display().consoleLineLife, 4.0f);
+    EXPECT_FLOAT_EQ(shell().Display().consoleTypingDelay, 4.0f);
     EXPECT_FLOAT_EQ(HitZoneDamageScale(0), 0.5f);
 }
 

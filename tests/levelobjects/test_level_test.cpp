@@ -91,7 +91,7 @@ TEST_F(TestLevelTest, TheStreamCreatesEveryObjectByClassName) {
     EXPECT_EQ(SplinePath::AtIndex(path->Index()), path);
     EXPECT_EQ(dynamic_cast<CPoolSizes*>(Object(6))->Counts()[6], 33);
     EXPECT_EQ(RecordingSound().VoiceCategoryEntry(8)[0], 6);
-    EXPECT_FLOAT_EQ(RecordingShell().Display().consoleLineLife, 3.0f);
+    EXPECT_FLOAT_EQ(RecordingShell().Display().consoleTypingDelay, 3.0f);
 }
 
 TEST_F(TestLevelTest, APlayerWalkingThroughTheBoxDeliversItsListsAndTheSoundPlays) {

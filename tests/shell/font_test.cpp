@@ -163,6 +163,15 @@ TEST_F(FontTest, WrappedLinesStopBelowTheBoxAndSkipAboveIt) {
     const FontBox box{0.0f, 0.0f, 200.0f, 2 * kH};
     EXPECT_EQ(Record([&] { FontPrintWrapped(font, "A\nB\nC", box, 0, kWhite, 0.0f, kH); }).glyphs, 2);
     EXPECT_EQ(Record([&] { FontPrintWrapped(font, "A\nB", box, 0, kWhite, kH, kH); }).glyphs, 1);
+    // The first line fits a box whatever the rounding of its bottom plus its
+    // height: HUD boxes are fractions of the screen.
+    for (const float top : {0.1f, 0.08f, 0.3f, 0.7f}) {
+        for (const float height : {10.0f / 448.0f, 12.0f / 448.0f, 0.03f}) {
+            const FontBox small{0.0f, 0.0f, 0.8f, top};
+            EXPECT_EQ(Record([&] { FontPrintWrapped(font, "A", small, 0, kWhite, 0.0f, height); }).glyphs, 1)
+                << top << " " << height;
+        }
+    }
 }
 
 TEST_F(FontTest, JustificationPlacesTheFreeSpace) {

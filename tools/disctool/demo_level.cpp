@@ -596,6 +596,7 @@ Bytes LevelDff() {
     banks.Section(kBankParamClass).InstanceId({0x42, 0x414E4B, 0, 1}).U32(1, kDemoClumpBankKilobytes).U32(2, 0).U32(0, 0);
     w.CreateInstance(false, banks.Bytes());
     AddDemoSoundObjects(w);
+    AddDemoHudObjects(w);
     return w.Bytes();
 }
 

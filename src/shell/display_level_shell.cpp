@@ -1,0 +1,102 @@
+#include "shell/display_level_shell.h"
+
+#include "actors/player_entity.h"
+#include "shell/display_manager.h"
+#include "shell/hud.h"
+#include "shell/hud_messages.h"
+#include "shell/text_manager.h"
+#include "world/entity/level_globals.h"
+
+#include <cstdio>
+
+namespace {
+
+::Hud* TheHud() { return DisplayManager::Get().GetHud(); }
+
+}  // namespace
+
+DisplayLevelShell& GameLevelShell() {
+    static DisplayLevelShell shell;
+    return shell;
+}
+
+bool DisplayLevelShell::HasHud() const { return TheHud() != nullptr; }
+
+void DisplayLevelShell::LoadFont(const char* name) {
+    if (::Hud* hud = TheHud()) hud->LoadFont(name);
+}
+void DisplayLevelShell::SetElementPosition(int e, float x, float y) {
+    if (::Hud* hud = TheHud()) hud->SetElementPosition(e, x, y);
+}
+void DisplayLevelShell::SetElementSize(int e, float w, float h) {
+    if (::Hud* hud = TheHud()) hud->SetElementSize(e, w, h);
+}
+void DisplayLevelShell::SetElementColour(int e, int r, int g, int b, int a) {
+    if (::Hud* hud = TheHud()) hud->SetElementColour(e, r, g, b, a);
+}
+void DisplayLevelShell::SetElementGradient(int e, const ShellColour corners[4]) {
+    if (::Hud* hud = TheHud()) hud->SetElementGradient(e, corners);
+}
+void DisplayLevelShell::SetElementRotation(int e, float degrees) {
+    if (::Hud* hud = TheHud()) hud->SetElementRotation(e, degrees);
+}
+void DisplayLevelShell::SetElementDepth(int e, float z) {
+    if (::Hud* hud = TheHud()) hud->SetElementDepth(e, z);
+}
+void DisplayLevelShell::SetElementUserValue(int e, std::uint32_t word) {
+    if (::Hud* hud = TheHud()) hud->SetElementUserValue(e, word);
+}
+void DisplayLevelShell::SetQuadColours(int e, int alpha) {
+    if (::Hud* hud = TheHud()) hud->SetQuadColours(e, alpha);
+}
+void DisplayLevelShell::SetElementPivot(int e, float x, float y, float) {
+    if (::Hud* hud = TheHud()) hud->SetElementPivot(e, x, y);
+}
+
+HudLevelSettings& DisplayLevelShell::Hud() {
+    if (::Hud* hud = TheHud()) return hud->LevelSettings();
+    return m_spare;
+}
+
+DisplayShellSettings& DisplayLevelShell::Display() { return DisplayManager::Get().shellSettings(); }
+
+void DisplayLevelShell::SetMovieA(GodID id) { m_movieA = id.first && id.second ? id : GodID{}; }
+void DisplayLevelShell::SetMovieB(GodID id) { m_movieB = id.first && id.second ? id : GodID{}; }
+
+void DisplayLevelShell::AddMessage(const char* text, int level, int flag) { textmanager::AddMessage(text, level, flag); }
+
+void DisplayLevelShell::HudShowMessage(const char* text, int kind, float) { ::HudShowMessage(text, kind); }
+
+void DisplayLevelShell::SetWeaponClass(int weaponType) {
+    if (::Hud* hud = TheHud()) hud->SetWeaponClass(weaponType);
+}
+
+void DisplayLevelShell::FlashAmmo(int rounds, int) {
+    ::Hud* hud = TheHud();
+    if (!hud) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", rounds);
+    hud->SetElementText(kHudAmmoText, text);
+    hud->FlashAmmo();
+}
+
+void DisplayLevelShell::SetCrosshairMode(int mode) {
+    if (::Hud* hud = TheHud()) hud->SetCrosshairMode(mode);
+}
+
+void DisplayLevelShell::SetActionIcon(int icon) {
+    if (::Hud* hud = TheHud()) hud->SetActionIcon(icon);
+}
+
+void DisplayLevelShell::EnterVehicleMode(int on) {
+    ::Hud* hud = TheHud();
+    if (!hud) return;
+    if (!on) {
+        if (hud->InVehicleMode()) hud->LeaveVehicleMode();
+        return;
+    }
+    // The local player's vehicle, as a tank (the only kind with a display).
+    const PlayerEntity* player = dynamic_cast<const PlayerEntity*>(LevelGlobalGet(0));
+    GameEntity* vehicle = player ? EntityFromHandleValue(player->m_vehicle) : nullptr;
+    hud->EnterVehicleMode(1, vehicle, 1);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The shell configuration objects' view of the running game: their HUD
+// rows reach the display manager's HUD, their display rows its shell
+// settings, their console rows the console. The game installs it with
+// SetLevelShell.
+
+#include "levelobjects/level_shell.h"
+
+class DisplayLevelShell final : public LevelShell {
+public:
+    bool HasHud() const override;
+    int ScreenWidth() const override { return 512; }
+    int ScreenHeight() const override { return 448; }
+
+    void LoadFont(const char* name) override;
+    void SetElementPosition(int element, float x, float y) override;
+    void SetElementSize(int element, float width, float height) override;
+    void SetElementColour(int element, int r, int g, int b, int a) override;
+    void SetElementGradient(int element, const ShellColour corners[4]) override;
+    void SetElementRotation(int element, float degrees) override;
+    void SetElementDepth(int element, float z) override;
+    void SetElementUserValue(int element, std::uint32_t word) override;
+    void SetQuadColours(int element, int alpha) override;
+    void SetElementPivot(int element, float x, float y, float z) override;
+
+    // The HUD's record while there is a HUD (else a record nothing reads),
+    // and the display manager's.
+    HudLevelSettings& Hud() override;
+    DisplayShellSettings& Display() override;
+    // Kept until the menus read them.
+    MenuShellSettings& Menu() override { return m_menu; }
+
+    void SetMovieA(GodID id) override;
+    void SetMovieB(GodID id) override;
+    void AddMessage(const char* text, int level, int flag) override;
+
+    void HudShowMessage(const char* text, int kind, float time) override;
+    void SetWeaponClass(int weaponType) override;
+    void FlashAmmo(int rounds, int clipSize) override;
+    void SetCrosshairMode(int mode) override;
+    void SetActionIcon(int icon) override;
+    void EnterVehicleMode(int on) override;
+
+    GodID movieA() const { return m_movieA; }
+    GodID movieB() const { return m_movieB; }
+
+private:
+    HudLevelSettings m_spare{};
+    MenuShellSettings m_menu;
+    GodID m_movieA, m_movieB;
+};
+
+DisplayLevelShell& GameLevelShell();

@@ -1,0 +1,8 @@
+#include "shell/hud_services.h"
+
+namespace {
+HudServices g_services;
+}  // namespace
+
+const HudServices& GetHudServices() { return g_services; }
+void SetHudServices(const HudServices& services) { g_services = services; }
