@@ -484,6 +484,7 @@ void PlayerEntity::PostUpdate(float dt) {
     m_eyeHeight = height;
     m_lookScale = 1.0f;
     if (m_state == eOnLadder) CheckLadderExit(dt);
+    PlaceEyeCamera();
     // The log line of each change of state or stance.
     if (m_state != m_loggedState || m_stance != m_loggedStance) {
         m_loggedState = m_state;
