@@ -161,7 +161,7 @@ protected:
     SplinePath* NamedPath(bool delivered, std::uint32_t n = 9) {
         auto* path = CreateAs<SplinePath>(LevelObjectWriter("SplinePath", Id(n)).OwnId(0, kPathName));
         if (delivered) {
-            const GodBytes bytes = GodWriteRecords({GodRecords::Ref({kPathName.first, kPathName.second}, {0x61, 2})});
+            const GodBytes bytes = GodWriteRecords({GodRecords::Ref({kPathName[0], kPathName[1]}, {0x61, 2})});
             GodMemoryStream stream(bytes.data(), bytes.size());
             GodRecordHeader header;
             while (GodReadRecordHeader(stream, &header))
@@ -185,7 +185,7 @@ protected:
 
 TEST_F(PlayerRideTest, ARideAskedForAtLoadStartsOnceWhenThePlayerIsMade) {
     SplinePath* path = NamedPath(true);
-    ASSERT_EQ(SplinePath::FromNamedObject({kPathName.first, kPathName.second}), path);
+    ASSERT_EQ(SplinePath::FromNamedObject({kPathName[0], kPathName[1]}), path);
     PlayerTrigger* t = RideTrigger(1);
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(rides.empty()) << "no player yet";
@@ -221,7 +221,9 @@ TEST_F(PlayerRideTest, ARideStartsAtOnceForAPlayerThereAndNeverWithoutItsPathOrW
         PlayerTrigger* t = RideTrigger(c.ride, n++);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(rides.size(), c.atOnce);
-        if (c.atOnce) EXPECT_EQ(rides[0].player, there);
+        if (c.atOnce) {
+            EXPECT_EQ(rides[0].player, there);
+        }
         ClearLevelGlobals();
         rides.clear();
         SendFlow(eFlowStartGame);
