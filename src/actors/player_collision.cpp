@@ -183,10 +183,11 @@ void PlayerEntity::SearchGround(float part) {
 
     // Pushes move the feet with them: down from a ceiling, up over the edge
     // of a step.
-    m_feetHeight += m->pos.y - yBefore;
+    const float push = m->pos.y - yBefore;
+    m_feetHeight += push;
     if (!found) {
         // The highest point of the fall, counted from where the feet left.
-        m_fallStart = std::max(m_fallStart, std::max(feetBefore, m_feetHeight));
+        m_fallStart = std::max({m_fallStart, m_previousFeet, feetBefore, m_feetHeight});
         const bool falling = m_state == eFalling || m_state == eLanding || (m_state == eJumping && m_verticalSpeed < 0.0f);
         if (falling) {
             m_fallClock += step;
@@ -197,8 +198,8 @@ void PlayerEntity::SearchGround(float part) {
         if (m_state == eOnFoot) m_state = eFalling;
     } else {
         if (m_groundIsLethal) Kill();
-        // On the ground, unless the capsule stands higher on an edge.
-        const float feet = std::max(ground, m_feetHeight);
+        // On the ground, unless pushed up onto an edge above it.
+        const float feet = push > 0.0f ? std::max(ground, m_feetHeight) : ground;
         if (!wasOnGround) Land(feet, -m_verticalSpeed);
         m_feetHeight = feet;
         m_verticalSpeed = 0.0f;

@@ -87,6 +87,26 @@ TEST_F(PlayerCollisionTest, WalkingStopsAtWallsAndEntitiesAndRollsOverLowSteps) 
     }
 }
 
+TEST_F(PlayerCollisionTest, WalkingOffALedgeCountsTheWholeDrop) {
+    // A crate 60 high; safe falls to 30, lethal from 300.
+    trigger->m_safeFallHeight = 30.0f;
+    trigger->m_deadlyFallHeight = 300.0f;
+    Box({-30, 0, -30}, {30, 60, 30});
+    Stand(RwV3d{0.0f, 160.0f, 0.0f});
+    ASSERT_NEAR(Feet(), 60.0f, 0.5f);
+    player->m_landings = 1;  // the first landing behind it
+    SetInput(PlayerEntity::eInputMove, 1.0f);
+    float lowestOnTheCrate = Feet();
+    for (int i = 0; i < 60; ++i) {
+        Step();
+        if (player->m_onGround && player->GetPosition()->z < 40.0f) lowestOnTheCrate = std::min(lowestOnTheCrate, Feet());
+    }
+    EXPECT_NEAR(Feet(), 0.0f, 0.5f);
+    EXPECT_GT(player->GetPosition()->z, 60.0f);
+    EXPECT_NEAR(lowestOnTheCrate, 60.0f, 0.5f) << "no slide down the crate's edge";
+    EXPECT_NEAR(player->m_health, 1.0f - 30.0f / 270.0f, 0.005f);
+}
+
 TEST_F(PlayerCollisionTest, AFastFallLandsOnAThinFloorInsteadOfPassingIt) {
     // A plate 2 thick at height 500 over the floor; falling at the
     // terminal speed the feet pass 60 units a frame.
