@@ -97,11 +97,11 @@ void PlayerEntity::HandleWorldCollision(float dt) {
     if (!frame || m_state == eOnSpline || m_state == eOnLadder) return;
     RwMatrix* m = RwFrameGetMatrix(frame);
 
-    // The sweep runs at knee height (no higher than the ground search
-    // reaches back up): there it meets the walls the body walks into and the
-    // floors the feet pass in a fast fall, and stops short of them.
     // The move starts where the frame stands: the kept position, unless the
-    // frame was placed since.
+    // frame was placed since. Its sweep runs at knee height (no higher than
+    // the ground search reaches back up): there it meets the walls the body
+    // walks into and the floors the feet pass in a fast fall, and stops
+    // short of them.
     const RwV3d kept = m->pos;
     const float keptFeet = m_previousFeet;
     const float knee = std::max(0.0f, std::min(m_stepHeight, m_radius));
