@@ -253,6 +253,7 @@ void PlayerEntity::Move(float dt) {
     if (m_state == eOnSpline || m_state == eOnLadder || (m_state >= eInVehicle && m_state <= eMountedWeapon)) {
         m_verticalSpeed = 0.0f;
         m_proposed = m->pos;
+        m_previousFeet = m_feetHeight;
     } else {
         m_previousFeet = m_feetHeight;
         m_feetHeight += m_verticalSpeed;
