@@ -1,8 +1,9 @@
 // The player on the demo level's section worlds under the demo's pad script
 // (walk off the crate, crouch, prone, stand, jump), 600 frames of its
-// update, movement and world collision, beside the base entity movement of
-// a test entity of the player's size (radius 20, half height 90) driven
-// along the path the player took, in the same run:
+// update, movement and world collision (the knee sweep, the capsule move
+// with its ground probes, the step-up line) and eye, beside the base entity
+// movement of a test entity of the player's size (radius 20, half height 90)
+// driven along the path the player took, in the same run:
 //   BM_PlayerPadScript: the player's 600 frames;
 //   BM_BaseEntityAlongPath: the base GameEntity steps (update, move, world
 //     collision) of the test entity over the same 600 frames.

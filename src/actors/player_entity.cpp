@@ -540,6 +540,7 @@ void PlayerEntity::PostUpdate(float dt) {
     BlockNodesNear();
     m_lookScale = 1.0f;
     if (m_state == eOnLadder) CheckLadderExit(dt);
+    PlaceEyeCamera();
     // The log line of each change of state or stance.
     if (m_state != m_loggedState || m_stance != m_loggedStance) {
         m_loggedState = m_state;

@@ -174,6 +174,10 @@ public:
     void ViewMatrix(RwMatrix* out);
     float ReadInput(int input) const;
     bool IsSpaceBlocked(const RwV3d& point, float radius) const;
+    // The view with the smoothed eye height; the local player's eye carries
+    // the level camera.
+    void EyeMatrix(RwMatrix* out);
+    void PlaceEyeCamera();
 
     // Setup steps.
     void CreateCamera();
@@ -222,6 +226,8 @@ public:
     // A landing after a drop; deals the fall damage.
     void Land(float landingHeight, float landingSpeed);
     void Kill();
+    // One ground search of the world collision over part of the frame time.
+    void SearchGround(float part);
 
     // --- Members (public: the weapons, the natives and the tests read them) ---
     std::int32_t m_playerIndex = -1;

@@ -8,7 +8,6 @@
 #include "levelobjects/player_trigger.h"
 #include "levelobjects/spline_path.h"
 #include "platform/rw/rw_frame.h"
-#include "world/collision/world_line_query.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,18 +172,6 @@ void PlayerEntity::UpdateFrozenVehicle(float) {
     m_yawRate = 0.0f;
 }
 
-bool PlayerEntity::IsSpaceBlocked(const RwV3d& point, float radius) const {
-    // A cross of short segments through the sphere stands in for the
-    // sphere test.
-    const RwV3d axes[3] = {{radius, 0, 0}, {0, radius, 0}, {0, 0, radius}};
-    for (const RwV3d& a : axes) {
-        const RwV3d p{point.x - a.x, point.y - a.y, point.z - a.z};
-        const RwV3d q{point.x + a.x, point.y + a.y, point.z + a.z};
-        if (WorldLineQuery(&p, &q, nullptr, nullptr, 0, 0, 1)) return true;
-    }
-    return false;
-}
-
 void PlayerEntity::ChangeStance(float up, float down) {
     if (up <= 0.0f && down <= 0.0f) return;
     if (m_stanceMode == 2 || m_stanceChanging) return;
@@ -266,6 +253,7 @@ void PlayerEntity::Move(float dt) {
     if (m_state == eOnSpline || m_state == eOnLadder || (m_state >= eInVehicle && m_state <= eMountedWeapon)) {
         m_verticalSpeed = 0.0f;
         m_proposed = m->pos;
+        m_previousFeet = m_feetHeight;
     } else {
         m_previousFeet = m_feetHeight;
         m_feetHeight += m_verticalSpeed;
@@ -286,69 +274,6 @@ void PlayerEntity::Move(float dt) {
     }
     m_localVelocity = RwV3d{0.0f, 0.0f, 0.0f};
     m_yawRate = 0.0f;
-}
-
-void PlayerEntity::HandleWorldCollision(float dt) {
-    RwFrame* frame = GetRootFrame();
-    if (!frame || m_state == eOnSpline || m_state == eOnLadder) return;
-    RwMatrix* m = RwFrameGetMatrix(frame);
-    PlayerTrigger* t = Trigger();
-    const float step = MoveStep(dt);
-
-    // The horizontal sweep at knee height: a wall stops the move 10 units
-    // short.
-    const float knee = m_feetHeight + m_stepHeight;
-    RwV3d from{m->pos.x, knee, m->pos.z};
-    RwV3d to{m_proposed.x, knee, m_proposed.z};
-    const float dx = to.x - from.x, dz = to.z - from.z;
-    const float len = std::sqrt(dx * dx + dz * dz);
-    if (len > 0.0f) {
-        const RwV3d reach{to.x + dx / len * 10.0f, knee, to.z + dz / len * 10.0f};
-        RwV3d hit;
-        if (WorldLineQuery(&from, &reach, &hit, nullptr, 0, 0, 1)) {
-            const float hx = hit.x - from.x, hz = hit.z - from.z;
-            const float keep = std::max(0.0f, std::sqrt(hx * hx + hz * hz) - 10.0f);
-            m_proposed.x = from.x + dx / len * keep;
-            m_proposed.z = from.z + dz / len * keep;
-        }
-    }
-
-    // The ground below, from knee height down to the feet.
-    const bool wasOnGround = m_onGround != 0;
-    const RwV3d down0{m_proposed.x, std::max(m_previousFeet, m_feetHeight) + m_stepHeight, m_proposed.z};
-    const RwV3d down1{m_proposed.x, m_feetHeight - (wasOnGround ? m_stepHeight : 0.0f), m_proposed.z};
-    RwV3d ground;
-    const bool found = WorldLineQuery(&down0, &down1, &ground, nullptr, 0, 0, 1) != 0 && m_verticalSpeed <= 0.0f;
-
-    if (!found) {
-        // The highest point of the fall, counted from where the feet left.
-        m_fallStart = std::max(m_fallStart, std::max(m_previousFeet, m_feetHeight));
-        if (m_state >= eJumping && m_state <= eLanding) {
-            m_fallClock += step;
-            if (m_fallClock > kLongestFall) Kill();
-        }
-        m_onGround = 0;
-        ClearState(eEntityOnGround);
-        if (m_state == eOnFoot) m_state = eFalling;
-    } else {
-        if (m_groundIsLethal) Kill();
-        if (!wasOnGround) {
-            const float speed = -m_verticalSpeed;
-            Land(ground.y, speed);
-        }
-        m_feetHeight = ground.y;
-        m_verticalSpeed = 0.0f;
-        m_onGround = 1;
-        SetState(eEntityOnGround);
-        m_fallStart = kFallStartNone;
-        m_fallClock = 0.0f;
-    }
-    m_proposed.y = m_feetHeight + m_eyeHeight;
-    m->pos = m_proposed;
-    m_lastSafePosition[1] = m_lastSafePosition[0];
-    m_lastSafePosition[0] = m->pos;
-    RwFrameUpdateObjects(frame);
-    (void)t;
 }
 
 void PlayerEntity::Kill() {
@@ -394,6 +319,9 @@ void PlayerEntity::SetPosition(const RwV3d* p) {
     m->pos = *p;
     m_lastSafePosition[0] = m_lastSafePosition[1] = *p;
     m_proposed = *p;
+    m_previousFeet = m_feetHeight;
+    m_keptHeight = p->y;
+    m_keptVelocity = 0.0f;
     m_verticalSpeed = 0.0f;
     m_localVelocity = RwV3d{0.0f, 0.0f, 0.0f};
     RwFrameUpdateObjects(frame);

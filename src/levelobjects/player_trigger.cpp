@@ -1,5 +1,6 @@
 #include "levelobjects/player_trigger.h"
 
+#include "core/host_log.h"
 #include "core/settings_record.h"
 #include "framework/attribute_packet.h"
 #include "framework/flow_events.h"
@@ -429,11 +430,9 @@ void PlayerTrigger::ReadAttribute(std::uint32_t id, const std::uint8_t* payload,
         case 102: case 103: case 104: case 105: case 106: m_tracerStyle[id - 100] = Word(WholeUnsigned(f)); break;
         case 107: m_freeFlight = i; break;
         case 115:
-            if (i != 0) {
-                SplinePath* spline = SplinePath::FromNamedObject(m_splineId);
-                GameEntity* player = LevelGlobalGet(0);
-                if (spline && player && g_services.startSplinePath) g_services.startSplinePath(player, spline, &m_splineEnd);
-            }
+            // Level data asks for the ride while it loads, before the player
+            // is made: then the ride waits for the player.
+            m_ridePending = i != 0 && !StartRide(LevelGlobalGet(0)) ? 1 : 0;
             break;
         default: break;
     }
@@ -482,6 +481,17 @@ void PlayerTrigger::StartPlayer() {
     }
     if (player && g_services.setupPlayer) g_services.setupPlayer(player);
     PlacePlayer();
+    if (m_ridePending && player) {
+        m_ridePending = 0;
+        if (!StartRide(player)) HostLog("player trigger: the spline path to ride at start is not in the level\n");
+    }
+}
+
+bool PlayerTrigger::StartRide(GameEntity* player) {
+    SplinePath* spline = SplinePath::FromNamedObject(m_splineId);
+    if (!spline || !player || !g_services.startSplinePath) return false;
+    g_services.startSplinePath(player, spline, &m_splineEnd);
+    return true;
 }
 
 void PlayerTrigger::HandleEvents(const CEventMessage& message) {

@@ -154,6 +154,9 @@ public:
     std::uint32_t m_tracerStyle[7] = {};
     GodID m_splineId;
     RwV3d m_splineEnd{0.0f, 0.0f, 0.0f};
+    // A ride asked for before the player was made: it starts when the
+    // player is.
+    std::int32_t m_ridePending = 0;
     GodID m_cameraClassId;
     GodID m_cameraTaskId;
     GodID m_cameraObjectId;
@@ -172,6 +175,9 @@ private:
     void DestroyPlayer();
     // Makes the player when there is none, sets it up and places it.
     void StartPlayer();
+    // Starts the ride to m_splineEnd on m_splineId for the player; false
+    // when the path or the player is not there.
+    bool StartRide(GameEntity* player);
 
     // iMsgStartSystem, iMsgDravoStartSystem, iMsgDravoRestartStartGame.
     CEvent m_events[3];

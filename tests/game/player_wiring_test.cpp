@@ -1,6 +1,7 @@
 // The player as the game wires it, in the running demo level: the trigger's
-// restart creates a plain player in its level-globals slot, standing on the
-// crate with its loadout; the natives reach it; a throw reaches the grenade
+// restart creates a plain player in its level-globals slot, which rides the
+// trigger's spline over the crate and stands on it with its loadout, its eye
+// carrying the level camera from the host's view; the natives reach it; a throw reaches the grenade
 // message; and the demo's pad script walks it off the crate (hurt by the
 // drop), through the stances and into a jump.
 
@@ -33,21 +34,42 @@
 #include "platform/rwa/rwa_library.h"
 #include "world/banks/god_weapon_def.h"
 #include "world/banks/weapon_banks.h"
+#include "framework/level_camera.h"
+#include "platform/rw/rw_camera.h"
+#include "render/host_view.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
 namespace {
+
+void ExpectNear(const RwV3d& a, const RwV3d& b, float tolerance) {
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
 
 class RunningPlayerTest : public testing::Test {
 protected:
     void SetUp() override {
         m_session.emplace(true);
         ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
-        for (int frame = 0; frame < 60 && !Player(); ++frame) Frame();
+        for (int frame = 0; frame < 60 && !Player(); ++frame) {
+            Frame();
+            if (!Player()) m_hostViewHeld = HostViewActive();
+        }
         ASSERT_NE(Player(), nullptr) << m_session->Log().Text() << "\nframe " << PadStandInFrame();
+        // The trigger's ride, from the start.
+        m_rodeAtStart = Player()->m_state == PlayerEntity::eOnSpline;
+        m_rideTop = Player()->GetPosition()->y;
+        while (Player()->m_state == PlayerEntity::eOnSpline && m_rideFrames < 300) {
+            Frame();
+            ++m_rideFrames;
+            m_rideTop = std::max(m_rideTop, Player()->GetPosition()->y);
+        }
         for (int frame = 0; frame < 20; ++frame) Frame();
     }
     void TearDown() override {
@@ -66,7 +88,31 @@ protected:
         return e ? e->AsPlayerEntity() : nullptr;
     }
     std::optional<DemoLevelSession> m_session;
+    bool m_hostViewHeld = false;
+    bool m_rodeAtStart = false;
+    int m_rideFrames = 0;
+    float m_rideTop = 0.0f;
 };
+
+TEST_F(RunningPlayerTest, ThePlayerRidesTheTriggersSplineAtStartAndItsEyeTakesTheCameraFromTheHostsView) {
+    EXPECT_TRUE(m_hostViewHeld) << "before the player, the host's view holds the camera";
+    EXPECT_TRUE(m_rodeAtStart) << "the ride asked for at load starts with the player";
+    EXPECT_GT(m_rideFrames, 30);
+    EXPECT_LT(m_rideFrames, 120);
+    EXPECT_GT(m_rideTop, kDemoPlayerStart[1] + 10.0f) << "up over the crate";
+    PlayerEntity* p = Player();
+    EXPECT_EQ(p->m_state, PlayerEntity::eOnFoot);
+    ExpectNear(*p->GetPosition(), RwV3d{kDemoRideEnd[0], kDemoRideEnd[1], kDemoRideEnd[2]}, 1.5f);
+    EXPECT_EQ(p->m_onGround, 1) << "down on the crate";
+    EXPECT_FLOAT_EQ(p->m_health, 1.0f);
+    // The eye carries the level camera; the host's view has let it go.
+    EXPECT_FALSE(HostViewActive());
+    RwMatrix eye;
+    p->EyeMatrix(&eye);
+    const RwMatrix* camera = RwFrameGetLTM(RwCameraGetFrame(GetLevelCamera()));
+    ExpectNear(camera->pos, eye.pos, 0.01f);
+    ExpectNear(camera->at, eye.at, 1e-4f);
+}
 
 TEST_F(RunningPlayerTest, TheTriggersRestartMakesThePlayerInItsSlotOnTheCrate) {
     PlayerEntity* p = Player();
@@ -77,7 +123,7 @@ TEST_F(RunningPlayerTest, TheTriggersRestartMakesThePlayerInItsSlotOnTheCrate) {
     EXPECT_EQ(p->m_inventory[10], 2) << "two grenades";
     EXPECT_EQ(p->m_state, PlayerEntity::eOnFoot);
     EXPECT_EQ(p->m_onGround, 1);
-    EXPECT_NEAR(p->GetPosition()->y, 60.0f + kDemoPlayerEye, 0.5f) << "on the crate";
+    EXPECT_NEAR(p->GetPosition()->y, 60.0f + kDemoPlayerEye, 0.5f) << "on the crate, where the ride ended";
     EXPECT_FLOAT_EQ(p->m_health, 1.0f) << "the first landing is harmless";
     // The world's hooks read it.
     EXPECT_EQ(GetEntityServices().playerState(p), PlayerEntity::eOnFoot);

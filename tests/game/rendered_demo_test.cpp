@@ -1,7 +1,7 @@
-// The demo level as the player sees it: the frames it draws are the same
-// over two runs and whether its sections load inline or on the loader
-// thread, and once the fade-in is over a frame shows the sky above the
-// section walls.
+// The demo level from the host's view (without its player, whose eye would
+// take the camera): the frames it draws are the same over two runs and
+// whether its sections load inline or on the loader thread, and once the
+// fade-in is over a frame shows the sky above the section walls.
 
 #include "demo_level_session.h"
 
@@ -71,7 +71,11 @@ struct DemoRun {
 DemoRun PlayDemo(bool inlineLoading, int frames = kFrames, float fadeSeconds = 0,
                  const DemoLevelOptions& options = {}) {
     DemoRun run;
-    const DemoLevelSession session(inlineLoading, options);
+    // The level from the host's view, which holds without a player: the
+    // player's eye would take the camera once the game starts.
+    DemoLevelOptions level = options;
+    level.player = false;
+    const DemoLevelSession session(inlineLoading, level);
     EXPECT_TRUE(session.Started()) << session.Log().Text();
     bool fadeReplaced = fadeSeconds <= 0;
     // What an earlier run left on the display is not this run's.

@@ -7,8 +7,17 @@
 
 #include "core/settings_record.h"
 #include "framework/flow_events.h"
+#include "framework/level_camera.h"
+#include "god/god_database.h"
+#include "god/god_memory_stream.h"
+#include "godwriter/god_records.h"
 #include "levelobjects/player_trigger.h"
+#include "levelobjects/spline_path.h"
+#include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_frame.h"
+#include "platform/rw/rw_raster.h"
 #include "world/entity/entity_handle.h"
+#include "world/entity/level_globals.h"
 
 #include <cmath>
 #include <cstring>
@@ -104,6 +113,121 @@ TEST_F(PlayerTriggerTest, FieldOfViewAndItsRefusals) {
         SCOPED_TRACE(bad);
         EXPECT_FLOAT_EQ(u->m_fovTan, std::tan(35.0f * 3.14159265f / 180.0f));
         EXPECT_EQ(u->m_viewConeCosH, 0.0f);
+    }
+}
+
+TEST_F(PlayerTriggerTest, AViewAngleChangesNothingWithoutARasterWidth) {
+    RwCamera* camera = RwCameraCreate();
+    ASSERT_NE(camera, nullptr);
+    RwCameraSetFrame(camera, RwFrameCreate());
+    RwRaster* raster = RwRasterCreate(0, 448, 32, rwRASTERTYPECAMERA | rwRASTERDONTALLOCATE);
+    ASSERT_NE(raster, nullptr);
+    RwCameraSetRaster(camera, raster);
+    RwCamera* before = GetLevelCamera();
+    SetLevelCamera(camera);
+    auto* t = CreateAs<PlayerTrigger>(LevelObjectWriter("PlayerTrigger", Id(1)).OwnFloat(18, 90.0f));
+    SetLevelCamera(before);
+    RwFrame* frame = RwCameraGetFrame(camera);
+    RwCameraSetFrame(camera, nullptr);
+    RwFrameDestroy(frame);
+    RwCameraSetRaster(camera, nullptr);
+    RwRasterDestroy(raster);
+    RwCameraDestroy(camera);
+    ASSERT_NE(t, nullptr);
+    EXPECT_FLOAT_EQ(t->m_fovTan, std::tan(35.0f * 3.14159265f / 180.0f)) << "no division by a width of 0";
+    EXPECT_EQ(t->m_viewConeCosV, 0.0f);
+    EXPECT_EQ(t->m_viewConeCosH, 0.0f);
+}
+
+// The ride of attribute 115 arrives with the level, before the game start
+// makes the player: it waits for the player and starts once.
+class PlayerRideTest : public PlayerTriggerTest {
+protected:
+    static constexpr CmdGodId kPathName{0x60, 2};
+    void SetUp() override {
+        PlayerTriggerTest::SetUp();
+        rides.clear();
+        PlayerTriggerServices& s = GetPlayerTriggerServices();
+        s.createPlayer = [](PlayerTrigger*) -> GameEntity* { return KindEntity::Create(0x10 | 1); };
+        s.startSplinePath = [](GameEntity* player, SplinePath* spline, const RwV3d* end) {
+            rides.push_back(Ride{player, spline, *end});
+        };
+    }
+    void TearDown() override {
+        ClearLevelGlobals();
+        PlayerTriggerTest::TearDown();
+    }
+    // A path that its name stands for once the name's record is in.
+    SplinePath* NamedPath(bool delivered, std::uint32_t n = 9) {
+        auto* path = CreateAs<SplinePath>(LevelObjectWriter("SplinePath", Id(n)).OwnId(0, kPathName));
+        if (delivered) {
+            const GodBytes bytes = GodWriteRecords({GodRecords::Ref({kPathName[0], kPathName[1]}, {0x61, 2})});
+            GodMemoryStream stream(bytes.data(), bytes.size());
+            GodRecordHeader header;
+            while (GodReadRecordHeader(stream, &header))
+                if (!GodAssetReadRecords(stream, header)) break;
+        }
+        return path;
+    }
+    PlayerTrigger* RideTrigger(std::uint32_t ride, std::uint32_t n = 1) {
+        return CreateAs<PlayerTrigger>(LevelObjectWriter("PlayerTrigger", Id(n))
+                                           .OwnId(113, kPathName)
+                                           .OwnVec3(114, 10.0f, 20.0f, 30.0f)
+                                           .OwnU32(115, ride));
+    }
+    struct Ride {
+        GameEntity* player;
+        SplinePath* spline;
+        RwV3d end;
+    };
+    static inline std::vector<Ride> rides;
+};
+
+TEST_F(PlayerRideTest, ARideAskedForAtLoadStartsOnceWhenThePlayerIsMade) {
+    SplinePath* path = NamedPath(true);
+    ASSERT_EQ(SplinePath::FromNamedObject({kPathName[0], kPathName[1]}), path);
+    PlayerTrigger* t = RideTrigger(1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(rides.empty()) << "no player yet";
+    EXPECT_EQ(t->m_ridePending, 1);
+    SendFlow(eFlowStartGame);
+    ASSERT_NE(t->Player(), nullptr);
+    ASSERT_EQ(rides.size(), 1u);
+    EXPECT_EQ(rides[0].player, t->Player());
+    EXPECT_EQ(rides[0].spline, path);
+    EXPECT_FLOAT_EQ(rides[0].end.z, 30.0f);
+    EXPECT_EQ(t->m_ridePending, 0);
+    SendFlow(eFlowRestartSystemBegin);
+    SendFlow(eFlowRestartStartGame);
+    EXPECT_EQ(rides.size(), 1u) << "a restart's new player does not ride again";
+}
+
+TEST_F(PlayerRideTest, ARideStartsAtOnceForAPlayerThereAndNeverWithoutItsPathOrWhenOff) {
+    struct Case {
+        bool playerThere, pathNamed;
+        std::uint32_t ride;
+        std::size_t atOnce, atStart;
+    };
+    // The cases without the name's record come first: once in, it stays.
+    std::uint32_t n = 1;
+    for (const Case& c : {Case{false, false, 1, 0, 0}, Case{true, false, 1, 0, 0}, Case{true, true, 1, 1, 0},
+                          Case{false, true, 0, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "player " << c.playerThere << " path " << c.pathNamed << " ride " << c.ride);
+        rides.clear();
+        ClearLevelGlobals();
+        NamedPath(c.pathNamed, 10 + n);
+        KindEntity* there = c.playerThere ? KindEntity::Create(0x10 | 1) : nullptr;
+        if (there) LevelGlobalSet(there, 0);
+        PlayerTrigger* t = RideTrigger(c.ride, n++);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(rides.size(), c.atOnce);
+        if (c.atOnce) {
+            EXPECT_EQ(rides[0].player, there);
+        }
+        ClearLevelGlobals();
+        rides.clear();
+        SendFlow(eFlowStartGame);
+        EXPECT_EQ(rides.size(), c.atStart);
     }
 }
 

@@ -539,7 +539,7 @@ Bytes GlobalDff() {
     return w.Bytes();
 }
 
-Bytes LevelDff() {
+Bytes LevelDff(const DemoLevelOptions& options) {
     CommandStreamWriter w;
     // A test trigger that runs the level's script and posts Ping to it.
     const GodID trigger = GodKey(kDemoTriggerClassKey);
@@ -568,7 +568,7 @@ Bytes LevelDff() {
                                 .U32(6, static_cast<std::uint32_t>(kDemoStartPerformanceId))
                                 .Bytes());
     AddDemoWeaponObjects(w);
-    AddDemoPlayerObjects(w);
+    if (options.player) AddDemoPlayerObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;
@@ -641,7 +641,7 @@ std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options) {
     const std::string dir = "LEVELS/MP_1/";
     std::vector<DemoLevelFile> files{
         {dir + "GLOBAL.DFF", GlobalDff()},
-        {dir + "LEVEL.DFF", LevelDff()},
+        {dir + "LEVEL.DFF", LevelDff(options)},
         {dir + "LEVEL.RWS", LevelRws(o)},
         {dir + "GODDATA.DFF", GodDataDff()},
     };

@@ -23,6 +23,9 @@ struct DemoLevelOptions {
     float sectionWidth = 400;  // along x
     // The visibility table's form: 0 short, else the long form's version.
     std::uint32_t visibilityVersion = 0x10003;
+    // The player trigger (and its ride); without it nothing moves the
+    // level camera but the host's view.
+    bool player = true;
 };
 
 // The demo's performer: a crate placed by the level's test trigger that

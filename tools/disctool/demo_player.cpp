@@ -3,8 +3,10 @@
 #include "disctool/demo_weapons.h"
 
 #include "cmdstream/level_object_writer.h"
+#include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
 #include "pad_script/pad_script_writer.h"
+#include "rwwriter/object_writers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -49,6 +51,8 @@ void AddDemoPlayerRecords(CommandStreamWriter& w) {
     GodRecordTree rifle;
     rifle.id = GodKey(kDemoPlayerRifleKey);
     trees.push_back(rifle);
+    // The name the ride's spline path goes by.
+    trees.push_back(GodRecords::Ref(GodKey(kDemoRideName), GodKey("Demo+Splines+PlayerRide+Path")));
     for (GodRecordTree& tree : trees) {
         tree.kind = 8;
         GodBytes bytes;
@@ -59,6 +63,30 @@ void AddDemoPlayerRecords(CommandStreamWriter& w) {
 }
 
 void AddDemoPlayerObjects(CommandStreamWriter& w) {
+    // The ride's path: a hop on the crate, from the start toward its far
+    // edge.
+    constexpr CmdId16 kRideResource{0x80, 0, 0, 1};
+    rwwriter::SplineDesc ride;
+    ride.name = "player ride";
+    const float* a = kDemoPlayerStart;
+    const float* b = kDemoRideEnd;
+    ride.points = {{a[0], a[1], a[2]},
+                   {a[0], a[1] + 20.0f, a[2] + 2.0f},
+                   {a[0], a[1] + 26.0f, (a[2] + b[2]) / 2.0f},
+                   {b[0], b[1] + 20.0f, b[2] - 2.0f},
+                   {b[0], b[1], b[2]}};
+    ResourceHeaderSpec header;
+    header.name = ride.name;
+    header.id = kRideResource;
+    header.type = rwwriter::kSplineResourceTypeName;
+    w.LoadResourceStreamed(header, rwwriter::SplineResourceBytes(ride));
+    const GodID name = GodKey(kDemoRideName);
+    w.Preallocate({{"SplinePath", 1}});
+    w.CreateInstance(false, LevelObjectWriter("SplinePath", {0x80, 0, 0, 2})
+                                .OwnId(0, {name.first, name.second})
+                                .SplineResource(kRideResource)
+                                .Bytes());
+
     w.Preallocate({{"PlayerTrigger", 1}});
     LevelObjectWriter player("PlayerTrigger", {0x62, 0, 0, 1});
     player.OwnU32(2, 0)                                        // the local player
@@ -72,6 +100,9 @@ void AddDemoPlayerObjects(CommandStreamWriter& w) {
         .OwnFloat(62, 8.0f)                                   // jump speed
         .OwnFloat(66, kDemoSafeFall / 100.0f)
         .OwnFloat(67, kDemoLethalFall / 100.0f)
+        .OwnId(113, {name.first, name.second})                // the ride at start
+        .OwnVec3(114, kDemoRideEnd[0], kDemoRideEnd[1], kDemoRideEnd[2])
+        .OwnU32(115, 1)
         .Volume(0, 50.0f, 50.0f, 50.0f)
         .At(kDemoPlayerStart[0], kDemoPlayerStart[1], kDemoPlayerStart[2]);
     w.CreateInstance(false, player.Bytes());

@@ -1,9 +1,9 @@
 #pragma once
 // The demo level's player: a player trigger on the middle section's crate
 // with a rifle loadout, a small body, a low safe fall height (so that the
-// drop off the crate hurts) and a jump that stays below it; and the pad
-// script that walks it off the crate, crouches, goes prone, stands up and
-// jumps.
+// drop off the crate hurts), a jump that stays below it and a hop along a
+// spline path as the game starts; and the pad script that walks it off the
+// crate, crouches, goes prone, stands up and jumps.
 
 #include "cmdstream/command_stream_writer.h"
 
@@ -15,6 +15,10 @@ constexpr float kDemoPlayerEye = 100.0f;
 constexpr int kDemoPlayerRifleType = 2;
 constexpr float kDemoSafeFall = 30.0f;
 constexpr float kDemoLethalFall = 300.0f;
+// The start's ride: from where the player stands, a hop up and down to
+// this end on the crate (frame positions, at the eye).
+constexpr float kDemoRideEnd[3] = {530.0f, 160.0f, 140.0f};
+constexpr const char* kDemoRideName = "Demo+Splines+PlayerRide";
 
 // Frames of the pad script's steps, after its start frame (scripts/play
 // starts it at frame 100, once the level runs).
@@ -31,7 +35,8 @@ constexpr std::uint32_t kDemoPadJump = 170;
 
 // The records the player trigger asks for, into the database command stream.
 void AddDemoPlayerRecords(CommandStreamWriter& w);
-// The player trigger, into the level's command stream.
+// The player trigger and the spline path of its ride, into the level's
+// command stream.
 void AddDemoPlayerObjects(CommandStreamWriter& w);
 // The pad script's text.
 std::string DemoPadScript(std::uint32_t start = kDemoPadStart);
