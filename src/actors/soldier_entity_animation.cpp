@@ -457,6 +457,9 @@ void SoldierEntity::SetHeadTrack(int on, int hold, float seconds) {
     } else {
         m_blendFlags |= 16u;
     }
+    // The running play goes with its handle: forgotten, it would hold the
+    // head at its weight and keep a play slot until its layer ends.
+    if (m_anim && m_headTrackPlay != kNoPlayHandle) m_anim->Stop(m_headTrackPlay);
     m_headTrackPlay = kNoPlayHandle;
     m_headTrackElapsed = 0.0f;
     m_headTrackTime = seconds * 60.0f;
