@@ -787,7 +787,7 @@ int SoldierEntity::GetDodgeDirection(int direction, int posture, int needShot) {
     }
     if (needShot) {
         const RwV3d point{localEnd.x, 0.0f, localEnd.z};
-        if (!CheckPostureTransition(&point, m_ai.GetTarget(), 1, nullptr, nullptr, PostureClassOf(posture))) return 0;
+        if (!CheckPostureTransition(&point, m_ai.GetTarget(), 1, nullptr, nullptr, -1)) return 0;
     }
     return 1;
 }

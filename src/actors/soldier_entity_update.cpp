@@ -87,13 +87,18 @@ void SoldierEntity::PostUpdate(float dt) {
     const bool posed = HasState(eEntityScanned);
     RwMatrix* root = GetRootLTM();
     RwMatrix bone;
-    if (RpClump* head = m_headClump.Get(); head && root)
-        SetFrame(RpClumpGetFrame(head), posed && BoneMatrix(kBoneHeadMount, &bone) ? bone : *root);
+    // Posed, the head and the props follow their bones; else the props
+    // stand at the root.
+    if (RpClump* head = m_headClump.Get(); head && posed && BoneMatrix(kBoneHeadMount, &bone))
+        SetFrame(RpClumpGetFrame(head), bone);
     for (int i = 0; i < 2 && root; ++i) {
         GameEntity* prop = EntityFromHandleValue(m_propHandles[i]);
         if (!prop) continue;
         const int id = m_propAttachPoints[i];
-        SetFrame(prop->GetRootFrame(), posed && id > 0 && BoneMatrix(id, &bone) ? bone : *root);
+        if (!posed)
+            SetFrame(prop->GetRootFrame(), *root);
+        else if (id > 0 && BoneMatrix(id, &bone))
+            SetFrame(prop->GetRootFrame(), bone);
     }
     // The head plays on its own AnimObject: it advances here, takes the
     // head bone offsets and the body's head and neck, and poses its

@@ -10,13 +10,17 @@
 #include "actors/projectile_manager.h"
 #include "actors/projectiles.h"
 #include "actors/soldier_entity.h"
+#include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
+#include "platform/rw/rp_geometry.h"
+#include "platform/rw/rp_material.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
 #include "world/animation/anim_bank.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_system.h"
 #include "world/entity/entity_list.h"
+#include "world/entity/entity_services.h"
 #include "world/entity/world_entity_support.h"
 
 #include <gtest/gtest.h>
@@ -430,6 +434,13 @@ TEST_F(SoldierAnimTest, TheDodgeTestSweepsEachSideAndRestsThirtyFrames) {
     EXPECT_EQ(s->GetDodgeDirection(0, 0, 0), 0);
     s->m_ai.m_defendRadius = 500.0f;
     EXPECT_EQ(s->GetDodgeDirection(3, 0, 0), 1);
+    // With a shot wanted from there, it needs a target in its line of fire.
+    s->m_ai.m_aiFlags &= ~0x2000u;
+    for (SoldierEntity::Dodge& d : s->m_dodge) d = SoldierEntity::Dodge{};
+    EXPECT_EQ(s->GetDodgeDirection(0, 0, 1), 0) << "no target";
+    SoldierEntity* target = Soldier({-500, 0, 1000}, 2);
+    s->m_ai.m_target = target->GetHandle();
+    EXPECT_EQ(s->GetDodgeDirection(0, 0, 1), 1);
 }
 
 TEST_F(SoldierAnimTest, ThePostureLineOfFire) {
@@ -546,6 +557,69 @@ TEST_F(SoldierAnimTest, ADeadSoldiersWeaponFallingThroughTheFloorIsPutBackAndDro
         }
         EXPECT_EQ(s->m_weaponDropped, c.dropped) << c.what;
         EXPECT_NEAR(RwFrameGetLTM(f)->pos.y, c.restY, 1e-3f) << c.what;
+    }
+}
+
+std::vector<int> g_submitted;
+
+RpAtomic* FirstAlpha(RpAtomic* atomic, void* data) {
+    RpGeometry* g = RpAtomicGetGeometry(atomic);
+    if (g && RpGeometryGetNumMaterials(g) > 0 && *static_cast<int*>(data) < 0)
+        *static_cast<int*>(data) = RpMaterialGetColor(RpGeometryGetMaterial(g, 0))->alpha;
+    return atomic;
+}
+
+TEST_F(SoldierAnimTest, BodyHeadAndHatAreDrawnInTurnAtTheFadeAlpha) {
+    SoldierEntity* s = Soldier({0, 0, 0});
+    RpClump* clumps[3] = {BoxModel({0, 0, 0}, 10), BoxModel({0, 0, 0}, 5), BoxModel({0, 0, 0}, 2)};
+    s->m_renderClump.Set(clumps[0]);
+    s->m_headClump.Set(clumps[1]);
+    s->m_hatClump.Set(clumps[2]);
+    EntityServices saved = GetEntityServices();
+    EntityServices services = saved;
+    services.renderClumpAtomics = [](RpClump* clump, int) {
+        int alpha = -1;
+        RpClumpForAllAtomics(clump, FirstAlpha, &alpha);
+        g_submitted.push_back(alpha);
+    };
+    SetEntityServices(services);
+    g_submitted.clear();
+    EXPECT_EQ(s->Render(nullptr), 1);
+    EXPECT_EQ(g_submitted, (std::vector<int>{255, 255, 255}));
+    s->SetFadeLevel(0.5f);
+    g_submitted.clear();
+    s->Render(nullptr);
+    ASSERT_EQ(g_submitted.size(), 3u);
+    for (int alpha : g_submitted) EXPECT_EQ(alpha, 127);
+    // And back to opaque once drawn.
+    int after = -1;
+    RpClumpForAllAtomics(clumps[1], FirstAlpha, &after);
+    EXPECT_EQ(after, 255);
+    SetEntityServices(saved);
+    s->m_hatClump.Release(true);
+    s->m_headClump.Release(true);
+    s->m_renderClump.Release(true);
+}
+
+TEST_F(SoldierAnimTest, GravityFallsStraightDownAndAQuarterAsFastWhenBlownAway) {
+    SoldierEntity* s = Soldier({0, 0, 0});
+    struct Case {
+        std::uint32_t flags;
+        int air;
+        float dv;
+    } cases[] = {{eEntityGravity | eEntityWorldCollision, 0, -5.0f},
+                 {eEntityGravity | eEntityWorldCollision, 1, -1.25f},
+                 {eEntityGravity, 0, 0.0f},
+                 {eEntityGravity | eEntityWorldCollision | eEntityOnGround, 0, 0.0f},
+                 {eEntityGravity | eEntityWorldCollision | eEntityNoSupport, 0, 0.0f}};
+    for (const Case& c : cases) {
+        s->ClearState(eEntityGravity | eEntityWorldCollision | eEntityOnGround | eEntityNoSupport);
+        s->SetState(c.flags);
+        s->m_airState = c.air;
+        MoveState move = MoveStateReset();
+        move.m_gravity = -5.0f;
+        s->ApplyGravity(&move);
+        EXPECT_FLOAT_EQ(move.m_velocity.y, c.dv) << c.flags << " " << c.air;
     }
 }
 
