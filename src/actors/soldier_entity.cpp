@@ -155,11 +155,15 @@ int SoldierEntity::InitFromTrigger(SoldierTrigger* t) {
     }
     m_headAnimHandle = AnimObjectCreate(0);
     m_headAnim = AnimObjectFromHandle(m_headAnimHandle);
-    if (m_headAnim) {
-        m_headAnim->SetOwner(this);
-        if (RpClump* headClump = m_headClump.Get()) m_headAnim->AttachHierarchy(ClumpGetAnimHierarchy(headClump));
-        m_headAnim->m_flags |= 2;  // the head's face object
+    // Nor does one for the head.
+    if (!m_headAnim) {
+        SetState(eEntityCreationFailed);
+        m_aiObject = m_pObject = 0;
+        return 0;
     }
+    m_headAnim->SetOwner(this);
+    if (RpClump* headClump = m_headClump.Get()) m_headAnim->AttachHierarchy(ClumpGetAnimHierarchy(headClump));
+    m_headAnim->m_flags |= 2;  // the head's face object
 
     m_fixedAnimSpeed = 0;
     m_headAnimSpeed = 1.0f;

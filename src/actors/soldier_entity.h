@@ -9,6 +9,7 @@
 #include "actors/npc_weapon.h"
 #include "actors/weapon_holder.h"
 #include "ai/ai_data.h"
+#include "core/math_routines.h"
 #include "levelobjects/soldier_trigger.h"
 #include "world/entity/game_entity.h"
 
@@ -241,6 +242,10 @@ public:
     static void HeadBoneOffsets(int count, const RwV3d* skinBones, const RwV3d* reference, const int* parents,
                                 float (*out)[4]);
     static void HeadTrackCallback(AnimObject* object, AnimInterpolator* interpolator, GameEntity* owner, int init);
+    // The head's turn toward a direction in the neck's axes: at most 30
+    // degrees about the sideways axis, 75 about the vertical and 10 about
+    // the forward one, signs kept.
+    static Quat HeadTurn(const RwV3d& direction);
     // The five-way blends of this frame (from UpdateAnimation).
     void UpdateFiveWayBlendA();
     void UpdateFiveWayBlendB();

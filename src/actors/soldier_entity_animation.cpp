@@ -509,11 +509,15 @@ void SoldierEntity::HeadTrackCallback(AnimObject* object, AnimInterpolator* inte
     if (!self->BoneMatrix(kBoneNeck, &neck) || !self->BoneMatrix(kBoneHead, &bone)) return;
     // The look point seen from the head, in the neck's axes.
     const RwV3d d = Sub(self->m_headLookPoint, bone.pos);
-    const RwV3d local = Unit(RwV3d{Dot(d, neck.right), Dot(d, neck.up), Dot(d, neck.at)});
-    if (Length(local) == 0.0f) return;
-    RwV3d angles = AnglesOf(TurnForwardOnto(local));
-    angles = RwV3d{Limit(angles.x, 30.0f), Limit(angles.y, 75.0f), Limit(angles.z, 10.0f)};
-    pose.Rotation(head) = FromAngles(angles);
+    const RwV3d local{Dot(d, neck.right), Dot(d, neck.up), Dot(d, neck.at)};
+    pose.Rotation(head) = HeadTurn(local);
+}
+
+Quat SoldierEntity::HeadTurn(const RwV3d& direction) {
+    const RwV3d d = Unit(direction);
+    if (Length(d) == 0.0f) return Quat{0.0f, 0.0f, 0.0f, 1.0f};
+    const RwV3d a = AnglesOf(TurnForwardOnto(d));
+    return FromAngles(RwV3d{Limit(a.x, 30.0f), Limit(a.y, 75.0f), Limit(a.z, 10.0f)});
 }
 
 // --- Head skeleton, props, hat, attach point, the dead soldier's weapon ---

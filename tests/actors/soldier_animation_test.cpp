@@ -10,6 +10,7 @@
 #include "actors/projectile_manager.h"
 #include "actors/projectiles.h"
 #include "actors/soldier_entity.h"
+#include "core/math_routines.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_geometry.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -323,6 +325,33 @@ TEST(SoldierHeadBones, OffsetsSubtractTheirAncestorsOnly) {
     for (int i = 0; i < 5; ++i)
         for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(out[i][k], expected[i][k]) << i << " " << k;
     EXPECT_EQ(out[5][0], 99.0f) << "nothing past the count";
+}
+
+// Turns +z by the quaternion.
+RwV3d Turned(const Quat& q) {
+    RwMatrix m;
+    MatrixFromQuat(&m, &q);
+    return m.at;
+}
+
+TEST(SoldierHeadTurn, TheHeadTurnsTowardTheLookPointWithinItsLimits) {
+    const float deg = kPi / 180.0f;
+    struct Case {
+        const char* what;
+        RwV3d direction;
+        float yaw, pitch;  // of the turned forward axis, degrees
+    } cases[] = {{"ahead", {0, 0, 1}, 0, 0},
+                 {"40 to the side", {std::sin(40 * deg), 0, std::cos(40 * deg)}, 40, 0},
+                 {"behind and to the side: 75 at most", {1, 0, -1}, 75, 0},
+                 {"the other side", {-1, 0, -1}, -75, 0},
+                 {"20 down", {0, -std::sin(20 * deg), std::cos(20 * deg)}, 0, -20},
+                 {"60 up: 30 at most", {0, std::sin(60 * deg), std::cos(60 * deg)}, 0, 30},
+                 {"nowhere", {0, 0, 0}, 0, 0}};
+    for (const Case& c : cases) {
+        const RwV3d f = Turned(SoldierEntity::HeadTurn(c.direction));
+        EXPECT_NEAR(std::atan2(f.x, f.z) / deg, c.yaw, 0.5f) << c.what;
+        EXPECT_NEAR(std::asin(std::clamp(f.y, -1.0f, 1.0f)) / deg, c.pitch, 0.5f) << c.what;
+    }
 }
 
 TEST_F(SoldierAnimTest, AFlyingHatLandsOnFlatGroundAndBouncesOffSteepSlopes) {

@@ -488,6 +488,16 @@ TEST_F(SoldierWiringTest, NoFreeCharacterControllerMakesNoSoldier) {
     EXPECT_TRUE(Soldiers().empty());
     for (AnimObjectHandle h : taken) AnimObjectRelease(h);
     EXPECT_NE(t->CreateEntity(), nullptr);
+
+    // No free head controller either: no soldier, and its body's is given
+    // back.
+    taken.clear();
+    while (AnimObjectPoolFree(0) > 0) taken.push_back(AnimObjectCreate(0));
+    const int bodiesFree = AnimObjectPoolFree(2);
+    EXPECT_EQ(SoldierEntity::CreateFromTrigger(t), nullptr);
+    EXPECT_EQ(AnimObjectPoolFree(2), bodiesFree);
+    for (AnimObjectHandle h : taken) AnimObjectRelease(h);
+    EXPECT_NE(SoldierEntity::CreateFromTrigger(t), nullptr);
 }
 
 }  // namespace
