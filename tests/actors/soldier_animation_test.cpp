@@ -380,8 +380,12 @@ TEST_F(SoldierAnimTest, AFlyingHatLandsOnFlatGroundAndBouncesOffSteepSlopes) {
         s->UpdateHat(5.0f);
         EXPECT_EQ(s->m_hatState, c.state) << c.what;
         const RwV3d at = RwFrameGetMatrix(frame)->pos;
-        if (c.state == 3) EXPECT_NEAR(at.y, 0.0f, 1e-3f) << c.what;
-        if (std::strcmp(c.what, "off the slope") == 0) EXPECT_LT(s->m_hatVelocity.x, 0.0f) << "turned back";
+        if (c.state == 3) {
+            EXPECT_NEAR(at.y, 0.0f, 1e-3f) << c.what;
+        }
+        if (std::strcmp(c.what, "off the slope") == 0) {
+            EXPECT_LT(s->m_hatVelocity.x, 0.0f) << "turned back";
+        }
         if (std::strcmp(c.what, "in the air") == 0) {
             EXPECT_FLOAT_EQ(at.y, 505.0f);
             EXPECT_FLOAT_EQ(s->m_hatVelocity.y, -1.5f);
@@ -496,10 +500,11 @@ TEST_F(SoldierAnimTest, ThePostureLineOfFire) {
         EXPECT_EQ(inCover, 0);
         if (c.posture == 5) continue;  // no such posture class: nothing tested
         EXPECT_EQ(s->m_ai.m_clearShot, c.clear) << c.posture;
-        if (c.clear)
+        if (c.clear) {
             EXPECT_EQ(distance, 1e37f);
-        else
+        } else {
             EXPECT_NEAR(distance, 400.0f, 25.0f) << "to the wall";
+        }
     }
 }
 
