@@ -25,6 +25,7 @@
 #include "world/animation/hit_death_map.h"
 #include "world/banks/god_character_def.h"
 #include "world/banks/god_clump.h"
+#include "world/banks/model_helpers.h"
 #include "world/collision/explosion_record.h"
 #include "world/collision/hit_boxes.h"
 #include "world/collision/hit_record.h"
@@ -154,7 +155,15 @@ int SoldierEntity::InitFromTrigger(SoldierTrigger* t) {
     }
     m_headAnimHandle = AnimObjectCreate(0);
     m_headAnim = AnimObjectFromHandle(m_headAnimHandle);
-    if (m_headAnim) m_headAnim->SetOwner(this);
+    // Nor does one for the head.
+    if (!m_headAnim) {
+        SetState(eEntityCreationFailed);
+        m_aiObject = m_pObject = 0;
+        return 0;
+    }
+    m_headAnim->SetOwner(this);
+    if (RpClump* headClump = m_headClump.Get()) m_headAnim->AttachHierarchy(ClumpGetAnimHierarchy(headClump));
+    m_headAnim->m_flags |= 2;  // the head's face object
 
     m_fixedAnimSpeed = 0;
     m_headAnimSpeed = 1.0f;
@@ -321,18 +330,6 @@ void SoldierEntity::SetCollisionPriority(int value) {
     if (SoldierTrigger* t = CreatingTrigger()) t->SetCollisionPriority(value);
 }
 
-int SoldierEntity::PostureClassOf(int code) {
-    switch (code) {
-    case 7: case 9: case 10: case 13: case 16: case 18: case 19: case 20: case 41: case 42:
-    case 47: case 50: case 54: case 57: case 59: case 63: case 68:
-        return 1;
-    case 8: case 21: case 43: case 51: case 64: case 66: case 67: case 69: case 71: case 72:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
 int SoldierEntity::DamagePoints(float damage) {
     if (!(damage == damage)) return 0;
     if (damage >= 2147483520.0f) return std::numeric_limits<std::int32_t>::max();
@@ -366,14 +363,4 @@ int SoldierEntity::GetSceneActionCount() {
 void SoldierEntity::SetSceneValue(int index, int value) {
     if (index == 0) m_sceneData.zero = static_cast<std::uint16_t>(value);
     if (index == 1) m_sceneData.value = static_cast<std::uint16_t>(value);
-}
-
-void SoldierEntity::EnableFiveWayBlend(int on) {
-    m_blendFlags = on ? (m_blendFlags | 1u) : (m_blendFlags & ~1u);
-    m_blendALayer = -1;
-}
-
-void SoldierEntity::EnableFiveWayBlendAlt(int on) {
-    m_blendFlags = on ? (m_blendFlags | 2u) : (m_blendFlags & ~2u);
-    m_blendBLayer = -1;
 }

@@ -9,6 +9,7 @@
 #include "actors/npc_weapon.h"
 #include "actors/weapon_holder.h"
 #include "ai/ai_data.h"
+#include "core/math_routines.h"
 #include "levelobjects/soldier_trigger.h"
 #include "world/entity/game_entity.h"
 
@@ -16,6 +17,9 @@
 
 struct ExplosionRecord;
 struct HitRecord;
+class AnimInterpolator;
+struct PathGraphNode;
+struct RwCamera;
 
 // Six value bytes, then six flag bytes (a flag of 1 marks its value set).
 struct PerformanceRecord {
@@ -30,6 +34,16 @@ public:
     static constexpr int kAllRoundFlagOff = 0;
     static constexpr float kAllRoundCos = -0.99999964f;
     static constexpr std::uint64_t kTriggerFlagMayEvict = 1ull << 18;
+    // Posture codes by class, as bits of two words (codes 0-63, 64-127).
+    static constexpr std::uint64_t kCrouchedCodes[2] = {
+        (1ull << 7) | (1ull << 9) | (1ull << 10) | (1ull << 13) | (1ull << 16) | (1ull << 18) | (1ull << 19) |
+            (1ull << 20) | (1ull << 41) | (1ull << 42) | (1ull << 47) | (1ull << 50) | (1ull << 54) | (1ull << 57) |
+            (1ull << 59) | (1ull << 63),
+        1ull << (68 - 64)};
+    static constexpr std::uint64_t kProneCodes[2] = {
+        (1ull << 8) | (1ull << 21) | (1ull << 43) | (1ull << 51),
+        (1ull << (64 - 64)) | (1ull << (66 - 64)) | (1ull << (67 - 64)) | (1ull << (69 - 64)) | (1ull << (71 - 64)) |
+            (1ull << (72 - 64))};
 
     // The new soldier of the trigger, or none (no room, or its set-up
     // failed and it was destroyed at once).
@@ -88,6 +102,16 @@ public:
     void SetFireWithoutTarget(int allow) override;
     void OnHitGroundOrWall(int ground) override;
     void DropWeapon(int raised) override;
+    // The animation side (soldier_entity_animation.cpp).
+    void GetHeadMatrix(RwMatrix* out) override;
+    void GetHeadPosition(RwV3d* out) override;
+    int GetTargetPoint(RwV3d* out, GameEntity* shooter = nullptr) override { return GetTargetPoint(out, shooter, 0); }
+    int Render(RwCamera* camera) override;
+    int PlayAnim(std::uint32_t key, int mirrored, int newLayer, int lock, float blendSeconds, float weight,
+                 float speed) override;
+    int UpdateAnimation(float dt) override;
+    int ApplyGravity(MoveState* rec) override;
+    int OnAnimationEvent(int event, const std::uint32_t data[4], std::uint32_t key) override;
     float GetSpreadYaw() override { return m_spreadYaw; }
     float GetSpreadPitch() override { return m_spreadPitch; }
     std::int32_t GetShotUserValue() override { return m_shotUserValue; }
@@ -174,7 +198,16 @@ public:
     SoldierTrigger* CreatingTrigger() const;
 
     // Posture class of a posture code: 1 crouched, 2 prone, 0 standing.
-    static int PostureClassOf(int code);
+    // Inline, since every hit test of a soldier not posed reads it.
+    static int PostureClassOf(int code) {
+        if (code < 0 || code > 127) return 0;
+        const auto bit = [code](std::uint64_t lo, std::uint64_t hi) {
+            return ((code < 64 ? lo >> code : hi >> (code - 64)) & 1u) != 0;
+        };
+        if (bit(kCrouchedCodes[0], kCrouchedCodes[1])) return 1;
+        if (bit(kProneCodes[0], kProneCodes[1])) return 2;
+        return 0;
+    }
     // Whole points of a damage value: truncated, saturating, NaN 0.
     static int DamagePoints(float damage);
     // The take-off velocity SendFlying gives (before the turn into the
@@ -186,6 +219,61 @@ public:
     static float Random01Float();
     static void FlightVelocity(const RwV3d& position, const RwV3d& origin, float force, RwV3d* direction,
                                float* speed);
+
+    // --- Animation: aim and head points, blends, head, hat, events ---
+    // Where others aim: with inCover the peek point of the cover node it
+    // sits at (seen from the shooter's side), else the head or chest bone,
+    // else the root raised by posture.
+    int GetTargetPoint(RwV3d* out, GameEntity* shooter, int inCover);
+    // A body bone's matrix; false unless the skeleton was posed this frame.
+    bool BoneMatrix(int id, RwMatrix* out);
+    // The root raised by the half-height times a factor of the posture
+    // class (standing, crouched, prone).
+    RwV3d RootRaised(float standing, float crouched, float prone);
+    // The sector (0-3) of the aim blend's corners that the target direction
+    // falls in; corners are the four corner directions (x / z, y / z, 1).
+    static int FiveWayQuadrant(const RwV3d corners[4], const RwV3d& target);
+    // Wanted contributions w of five play slots, played as one sequence of
+    // blends, into slot weights, moved toward them by k.
+    static void ApplyFiveWayWeights(AnimObject* anim, const std::int32_t plays[5], const float w[5], float k);
+    // Head bone offsets: skin bone translations minus the reference
+    // positions and the offsets of their ancestors; a parent index not
+    // below its bone counts as none.
+    static void HeadBoneOffsets(int count, const RwV3d* skinBones, const RwV3d* reference, const int* parents,
+                                float (*out)[4]);
+    static void HeadTrackCallback(AnimObject* object, AnimInterpolator* interpolator, GameEntity* owner, int init);
+    // The head's turn toward a direction in the neck's axes: at most 30
+    // degrees about the sideways axis, 75 about the vertical and 10 about
+    // the forward one, signs kept.
+    static Quat HeadTurn(const RwV3d& direction);
+    // The five-way blends of this frame (from UpdateAnimation).
+    void UpdateFiveWayBlendA();
+    void UpdateFiveWayBlendB();
+    // The head skeleton from the body's, the attach point followed, the
+    // hat's flight and the weapon of a dead soldier (from Update and
+    // PostUpdate).
+    void UpdateHeadSkeleton();
+    void FollowAttachPoint();
+    void UpdateHat(float dt);
+    void UpdateDeadWeapon(float dt);
+    // 1 when the soldier may dodge that way (0 left, 1 right, 2 forward,
+    // 3 back) in the posture, with a clear shot from there when asked.
+    int GetDodgeDirection(int direction, int posture, int needShot);
+
+    // --- Aiming and grenades (soldier_entity_aim.cpp) ---
+    // Scatters the shot point around the line to the target: 1 when set or
+    // none was wanted, 0 after two blocked tries.
+    int SetAdvancedShotLocation(int enable);
+    // The aim point in the aim frame (depth 100), also the head's look point.
+    void GetAimPoint(RwV3d* out);
+    // 1 when the line of fire from the point (in the soldier's space) in the
+    // posture (-1: the current one) to the target is clear; 0 without one.
+    int CheckPostureTransition(const RwV3d* point, GameEntity* target, int twoRays, int* outTargetInCover,
+                               float* outDistance, int posture);
+    // Lets the held grenade fall at its feet.
+    void DropGrenade();
+    // The cover node its AI sits at; none.
+    const PathGraphNode* CoverNode() const { return m_ai.m_currentCover; }
 
     // --- Members (the soldier's own, after the GameEntity part) ---
     NPCWeapon m_weapon;
@@ -252,15 +340,27 @@ public:
     } m_dodge[4];
     std::int32_t m_alive = 0;
     std::int32_t m_holderRegistered = 0;
-    float m_restTime = 0.0f;
+    float m_restTime = 0.0f;  // frames the dead soldier's weapon has lain still
     float m_headTrackElapsed = 0.0f;  // frames since head tracking was switched
     float m_headTrackTime = 0.0f;     // its blend time in frames
     float m_headTrackWeight = 0.0f;
     std::int16_t m_blendALayer = 0;
     std::int16_t m_blendBLayer = 0;
     RwV3d m_throwPoint{0.0f, 0.0f, 0.0f};
-    std::int32_t m_throwPointSet = 0;  // frames the dead soldier's weapon has lain still
+    std::int32_t m_throwPointSet = 0;
     std::int32_t m_weaponHidden[2] = {0, 0};
+    // The five-way blends (A aim, B movement) and head tracking.
+    std::int32_t m_blendAPlays[5] = {-1, -1, -1, -1, -1};
+    std::int32_t m_blendBPlays[5] = {-1, -1, -1, -1, -1};
+    RwV3d m_aimOrigin{0.0f, 0.0f, 0.0f};
+    RwV3d m_blendADirections[5] = {};
+    std::int32_t m_blendACornerFlat[5] = {};  // corners of no depth
+    float m_blendAWeights[5] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    std::int32_t m_blendBRunning = 0;
+    float m_moveAngle = 0.0f;
+    std::int32_t m_headTrackPlay = -1;
+    RwV3d m_headLookPoint{0.0f, 0.0f, 0.0f};
+    float m_headBoneOffsets[64][4] = {};
 
 private:
     int InitFromTrigger(SoldierTrigger* trigger);

@@ -6,6 +6,7 @@
 #include "actors/soldier_entity.h"
 #include "levelobjects/shell_gameplay_tables.h"
 #include "platform/rw/rp_hanim.h"
+#include "platform/rw/rw_frame.h"
 #include "world/animation/hit_death_map.h"
 #include "world/banks/model_helpers.h"
 #include "world/collision/explosion_record.h"
@@ -34,25 +35,32 @@ bool Enemies(int a, int b) { return a != b && a != 0 && b != 0 && a != 4 && b !=
 
 float Length(const RwV3d& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-// A segment against an axis-aligned box: the entry parameter, or -1.
+// Both ends of a segment on one side of a box's span on an axis: no
+// meeting, whatever the other axes say. Bitwise, so that random bullets
+// cost no mispredicted branches.
+inline bool OutsideSpan(float a, float b, float lo, float hi) { return ((a > hi) & (b > hi)) | ((a < lo) & (b < lo)); }
+
+// A segment against an axis-aligned box: the entry parameter, or -1. Every
+// axis is taken (a miss on one only narrows the interval further), with
+// one test at the end.
 float SegmentBox(const RwLine& line, const RwBBox& box) {
     float t0 = 0.0f, t1 = 1.0f;
+    bool miss = false;
     const float s[3] = {line.start.x, line.start.y, line.start.z};
     const float d[3] = {line.end.x - line.start.x, line.end.y - line.start.y, line.end.z - line.start.z};
     const float lo[3] = {box.inf.x, box.inf.y, box.inf.z};
     const float hi[3] = {box.sup.x, box.sup.y, box.sup.z};
     for (int i = 0; i < 3; ++i) {
         if (std::fabs(d[i]) < 1e-12f) {
-            if (s[i] < lo[i] || s[i] > hi[i]) return -1.0f;
+            miss |= (s[i] < lo[i]) | (s[i] > hi[i]);
             continue;
         }
         float a = (lo[i] - s[i]) / d[i], b = (hi[i] - s[i]) / d[i];
         if (a > b) std::swap(a, b);
-        t0 = std::max(t0, a);
-        t1 = std::min(t1, b);
-        if (t0 > t1) return -1.0f;
+        t0 = t0 < a ? a : t0;
+        t1 = t1 > b ? b : t1;
     }
-    return t0;
+    return miss || t0 > t1 ? -1.0f : t0;
 }
 
 }  // namespace
@@ -270,41 +278,58 @@ void SoldierEntity::OnHitGroundOrWall(int ground) {
     }
 }
 
-int SoldierEntity::TestHitBoxes(int kind, const void* query, float* t, void* result) {
-    if (!Flag2(eFlag2HitBoxesBuilt) || !query) return -1;
+namespace {
+
+// The posed skeleton's boxes, apart from the root box's path so that the
+// latter stays a leaf.
+[[gnu::noinline]] int SkeletonHits(RpHAnimHierarchy* h, int kind, const void* query, float* t, void* result) {
     HitBoxHit local;
     HitBoxHit* hit = result ? static_cast<HitBoxHit*>(result) : &local;
+    const int zone = kind == 1 ? HitBoxesIntersectSegment(kSkeletonBoxes, h, static_cast<const RwLine*>(query),
+                                                          kHitBoxModeCharacter, hit)
+                               : HitBoxesIntersectVolume(kSkeletonBoxes, h, static_cast<const RwBBox*>(query),
+                                                         kHitBoxModeCharacter, hit);
+    if (t) *t = hit->t;
+    return zone;
+}
+
+}  // namespace
+
+int SoldierEntity::TestHitBoxes(int kind, const void* query, float* t, void* result) {
+    if (!Flag2(eFlag2HitBoxesBuilt) || !query) return -1;
     // Only a soldier the frame scan accepted has a posed skeleton to test.
-    RpHAnimHierarchy* h = HasState(eEntityScanned) && m_renderClump.Get()
-                              ? ClumpGetAnimHierarchy(m_renderClump.Get())
-                              : nullptr;
-    if (h) {
-        const int zone = kind == 1 ? HitBoxesIntersectSegment(kSkeletonBoxes, h, static_cast<const RwLine*>(query),
-                                                              kHitBoxModeCharacter, hit)
-                                   : HitBoxesIntersectVolume(kSkeletonBoxes, h, static_cast<const RwBBox*>(query),
-                                                             kHitBoxModeCharacter, hit);
-        if (t) *t = hit->t;
-        return zone;
+    if (HasState(eEntityScanned) && m_renderClump.Get()) {
+        if (RpHAnimHierarchy* h = ClumpGetAnimHierarchy(m_renderClump.Get())) return SkeletonHits(h, kind, query, t, result);
     }
     // Not posed this frame: one box around the root stands for the body.
-    const RwV3d* p = GetPosition();
-    if (!p) return -1;
-    const float heights[3] = {2.0f * m_halfHeight, m_halfHeight, 0.5f * m_halfHeight};
-    const RwBBox box{{p->x + m_radius / 2, p->y + heights[GetPostureClass()], p->z + m_radius / 2},
-                     {p->x - m_radius / 2, p->y, p->z - m_radius / 2}};
+    // This runs for every bullet against every soldier, so it reads the
+    // root frame and the posture once, directly, and turns a segment away
+    // by its bounds before the slab test divides.
+    RwFrame* root = GetRootFrame();
+    if (!root) return -1;
+    const RwV3d p = RwFrameGetLTM(root)->pos;
+    const int posture = PostureClassOf(m_posture);
+    const float height = posture == 0 ? 2.0f * m_halfHeight : posture == 1 ? m_halfHeight : 0.5f * m_halfHeight;
+    const float half = m_radius / 2;
+    const RwBBox box{{p.x + half, p.y + height, p.z + half}, {p.x - half, p.y, p.z - half}};
+    auto* hit = static_cast<HitBoxHit*>(result);
     if (kind == 1) {
-        const float at = SegmentBox(*static_cast<const RwLine*>(query), box);
+        const RwLine& line = *static_cast<const RwLine*>(query);
+        if (OutsideSpan(line.start.x, line.end.x, box.inf.x, box.sup.x) |
+            OutsideSpan(line.start.z, line.end.z, box.inf.z, box.sup.z) |
+            OutsideSpan(line.start.y, line.end.y, box.inf.y, box.sup.y))
+            return -1;
+        const float at = SegmentBox(line, box);
         if (at < 0.0f) return -1;
-        hit->box = 0;
-        hit->zone = 0;
-        hit->t = at;
+        if (hit) *hit = HitBoxHit{0, 0, at};
         if (t) *t = at;
         return 0;
     }
-    const RwBBox* other = static_cast<const RwBBox*>(query);
-    if (!AabbOverlap(&box, other)) return -1;
-    hit->box = 0;
-    hit->zone = 0;
+    if (!AabbOverlap(&box, static_cast<const RwBBox*>(query))) return -1;
+    if (hit) {
+        hit->box = 0;
+        hit->zone = 0;
+    }
     return 0;
 }
 

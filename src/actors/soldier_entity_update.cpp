@@ -3,6 +3,9 @@
 // weapon switching and drawing, the shot point and dropping its weapon).
 
 #include "actors/pickup_spawn_services.h"
+#include "actors/projectile_services.h"
+#include "framework/game_clock.h"
+#include "world/animation/anim_object.h"
 #include "actors/soldier_entity.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
@@ -20,6 +23,16 @@ constexpr int kFirstBlankDefinition = 128;
 constexpr float kDropRaise = 20.0f;
 
 void MatrixCopy(RwMatrix* to, const RwMatrix* from) { *to = *from; }
+
+void SetFrame(RwFrame* frame, const RwMatrix& m) {
+    if (!frame) return;
+    *RwFrameGetMatrix(frame) = m;
+    RwFrameUpdateObjects(frame);
+}
+
+constexpr int kBoneHeadMount = 452;
+constexpr int kBoneWeaponHand = 450;
+constexpr std::uint32_t kCheatDoubleHeadSpeed = 0x1;
 
 constexpr float kMuzzleHeights[27] = {
     109.382f, 80.8947f, 33.7339f,  // 0
@@ -39,28 +52,6 @@ constexpr float kMuzzleOffsetsX[9] = {-25.0f, 0.0f, -25.0f, 0.0f, 0.0f, 0.0f, 0.
 void SoldierEntity::PreUpdate(float dt) {
     m_ai.SelectModeDistance();
     UpdateHeadTrack(dt);
-}
-
-void SoldierEntity::SetHeadTrack(int on, int hold, float seconds) {
-    if (on)
-        m_blendFlags = hold ? 12u : 4u;
-    else
-        m_blendFlags |= 16u;
-    m_headTrackElapsed = 0.0f;
-    m_headTrackTime = seconds * 60.0f;
-}
-
-void SoldierEntity::UpdateHeadTrack(float dt) {
-    if (!(m_blendFlags & 4u)) return;
-    m_headTrackElapsed += dt;
-    // A blend time that is not positive snaps at once.
-    const float t = m_headTrackTime > 0.0f ? std::fmin(m_headTrackElapsed / m_headTrackTime, 1.0f) : 1.0f;
-    const bool fading = (m_blendFlags & 16u) != 0;
-    m_headTrackWeight = fading ? 1.0f - t : t;
-    if (fading && m_headTrackWeight <= 0.0f) {
-        m_headTrackWeight = 0.0f;
-        m_blendFlags &= ~0x1Cu;
-    }
 }
 
 void SoldierEntity::Update(float dt) {
@@ -86,43 +77,65 @@ void SoldierEntity::Update(float dt) {
         OnHitByBullet(&hit);
     }
     GameEntity::Update(dt);
-    if (m_attached && !EntityFromHandleValue(m_attachEntity)) m_attached = 0;
-    if (HasState(eEntityDead) && !m_weaponDropped) {
-        SoldierTrigger* t = CreatingTrigger();
-        const bool due = (t && t->DropPickupCount() != 0 && t->DropPickupType() != -1) ||
-                         (m_dropPickupType != -1 && m_dropPickupCount != 0);
-        if (due) {
-            m_restTime += dt;
-            // Lying still for more than 8 frames, the weapon falls.
-            if (m_restTime > 8.0f) DropWeapon(1);
-        }
-    }
+    FollowAttachPoint();
+    UpdateDeadWeapon(dt);
     m_ai.Update(dt);
 }
 
 void SoldierEntity::PostUpdate(float dt) {
     GameEntity::PostUpdate(dt);
+    const bool posed = HasState(eEntityScanned);
     RwMatrix* root = GetRootLTM();
+    RwMatrix bone;
+    // Posed, the head and the props follow their bones; else the props
+    // stand at the root.
+    if (RpClump* head = m_headClump.Get(); head && posed && BoneMatrix(kBoneHeadMount, &bone))
+        SetFrame(RpClumpGetFrame(head), bone);
+    for (int i = 0; i < 2 && root; ++i) {
+        GameEntity* prop = EntityFromHandleValue(m_propHandles[i]);
+        if (!prop) continue;
+        const int id = m_propAttachPoints[i];
+        if (!posed)
+            SetFrame(prop->GetRootFrame(), *root);
+        else if (id > 0 && BoneMatrix(id, &bone))
+            SetFrame(prop->GetRootFrame(), bone);
+    }
+    // The head plays on its own AnimObject: it advances here, takes the
+    // head bone offsets and the body's head and neck, and poses its
+    // skeleton, mirrored with the body.
+    if (m_headAnim) {
+        m_headAnim->SetAllSpeeds((ProjectileCheatFlags() & kCheatDoubleHeadSpeed) ? 2.0f : m_headAnimSpeed);
+        m_headAnim->Update(nullptr, posed ? 0 : 1, GameClock().rawFrameTime * kAnimSecondsPerFrame);
+        UpdateHeadSkeleton();
+        m_headAnim->Apply(m_anim && (m_anim->m_flags & 4u) ? 1 : 0);
+    }
+    UpdateHat(dt);
     for (NPCWeapon* w : {&m_weapon, &m_grenade}) {
         if (!w->inWorld) continue;
         if (RpClump* clump = w->model.Get(); clump && root) {
             if (RwFrame* f = RpClumpGetFrame(clump)) {
-                // Not posed: the root lifted to the muzzle table's height.
-                RwMatrix hold = *root;
-                const int posture = GetPostureClass();
-                const float height = MuzzleHeight(MuzzleGroup(), posture);
-                const float dx = MuzzleOffsetX(MuzzleGroup(), posture);
-                const float lift = height < 0.0f ? 2.0f * m_halfHeight : height;
-                hold.pos = RwV3d{hold.pos.x + hold.up.x * lift + hold.right.x * dx,
-                                 hold.pos.y + hold.up.y * lift + hold.right.y * dx,
-                                 hold.pos.z + hold.up.z * lift + hold.right.z * dx};
-                MatrixCopy(RwFrameGetMatrix(f), &hold);
+                const int id = w == &m_weapon ? kBoneWeaponHand : m_grenadeHandBone;
+                if (posed && BoneMatrix(id, &bone)) {
+                    MatrixCopy(RwFrameGetMatrix(f), &bone);
+                } else {
+                    // Not posed: the root lifted to the muzzle table's height.
+                    RwMatrix hold = *root;
+                    const int posture = GetPostureClass();
+                    const float height = MuzzleHeight(MuzzleGroup(), posture);
+                    const float dx = MuzzleOffsetX(MuzzleGroup(), posture);
+                    const float lift = height < 0.0f ? 2.0f * m_halfHeight : height;
+                    hold.pos = RwV3d{hold.pos.x + hold.up.x * lift + hold.right.x * dx,
+                                     hold.pos.y + hold.up.y * lift + hold.right.y * dx,
+                                     hold.pos.z + hold.up.z * lift + hold.right.z * dx};
+                    MatrixCopy(RwFrameGetMatrix(f), &hold);
+                }
                 RwFrameUpdateObjects(f);
             }
         }
         w->UpdateFiring(dt);
     }
     m_ai.LatchTarget();
+    BlockNodesNear();
 }
 
 // --- Weapons ---

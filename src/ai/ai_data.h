@@ -350,6 +350,10 @@ public:
     std::uint64_t m_stateBits = 0;
     std::int32_t m_fireWord = 0;
     std::int32_t m_startInCover = 0;
+    // The last line-of-fire sweep of the character's posture check: its free
+    // fraction and whether that makes a clear shot (above 0.9).
+    float m_lineOfFireFraction = 1.0f;
+    std::int32_t m_clearShot = 0;
     EntityHandle m_followObjectEntity = 0;
     bool StateBit(int bit) const { return ((m_stateBits >> bit) & 1u) != 0; }
     void SetStateBit(int bit, bool on) {

@@ -1,5 +1,6 @@
 #include "game/soldier_wiring.h"
 
+#include "actors/dropped_grenades.h"
 #include "actors/npc_weapon_defs.h"
 #include "actors/soldier_entity.h"
 #include "ai/ai_data.h"
@@ -96,6 +97,11 @@ void InstallSoldierWiring() {
             s->EnableFiveWayBlendAlt(on);
     };
     soldiers.setHeadTrack = [](SoldierEntity* s, int on, float seconds) { s->SetHeadTrack(on, 1, seconds); };
+    soldiers.setAdvancedShotLocation = [](SoldierEntity* s, int enable) { return s->SetAdvancedShotLocation(enable); };
+    soldiers.dropGrenade = [](SoldierEntity* s) { s->DropGrenade(); };
+    soldiers.dropGrenadeAt = [](int type, float x, float y, float z, float strength, float fuseFrames) {
+        DropGrenadeAtLocation(type, RwV3d{x, y, z}, strength, fuseFrames);
+    };
     SetSoldierNativeServices(soldiers);
 
     // Animation event 2300 switches head tracking.

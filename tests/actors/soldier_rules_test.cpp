@@ -19,6 +19,13 @@ TEST(SoldierRules, PostureCodesFallIntoTheirClasses) {
         int code, cls;
     } cases[] = {{8, 2}, {9, 1}, {11, 0}, {0, 0}, {7, 1}, {72, 2}, {68, 1}, {21, 2}, {22, 0}, {-1, 0}, {1000, 0}};
     for (const Case& c : cases) EXPECT_EQ(SoldierEntity::PostureClassOf(c.code), c.cls) << c.code;
+    // Every code of the two lists, and nothing else up to 127.
+    const int crouched[] = {7, 9, 10, 13, 16, 18, 19, 20, 41, 42, 47, 50, 54, 57, 59, 63, 68};
+    const int prone[] = {8, 21, 43, 51, 64, 66, 67, 69, 71, 72};
+    int expected[128] = {};
+    for (int code : crouched) expected[code] = 1;
+    for (int code : prone) expected[code] = 2;
+    for (int code = 0; code < 128; ++code) EXPECT_EQ(SoldierEntity::PostureClassOf(code), expected[code]) << code;
 }
 
 // Sound behaviour: the damage conversion saturates and a NaN counts 0.

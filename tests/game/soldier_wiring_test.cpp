@@ -23,6 +23,8 @@
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
 #include "actors/pickup_spawn_services.h"
+#include "actors/projectile.h"
+#include "actors/projectile_manager.h"
 #include "actors/soldier_entity.h"
 #include "levelobjects/ccess_pool_manager.h"
 #include "levelobjects/ccess_pool_trigger.h"
@@ -363,6 +365,39 @@ TEST_F(SoldierWiringTest, TheScriptsHooksReachTheSoldier) {
     EXPECT_FALSE(s->IsSuppressed());
 }
 
+// The shot-location and grenade-drop natives' services, as the game
+// installs them.
+TEST_F(SoldierWiringTest, TheShotLocationAndGrenadeDropsReachTheSoldiersAndTheProjectiles) {
+    const SoldierNativeServices& soldier = GetSoldierNativeServices();
+    ASSERT_TRUE(soldier.setAdvancedShotLocation && soldier.dropGrenade && soldier.dropGrenadeAt);
+    SoldierEntity* s = SoldierEntity::CreateFromTrigger(MakeSoldierTrigger(2));
+    SoldierEntity* target = SoldierEntity::CreateFromTrigger(MakeSoldierTrigger(3));
+    ASSERT_TRUE(s && target);
+    EXPECT_EQ(soldier.setAdvancedShotLocation(s, 1), 1) << "no target: none wanted";
+    EXPECT_EQ(s->m_weapon.hasShotLocation, 0);
+    s->m_ai.m_target = target->GetHandle();
+    s->m_spreadYaw = s->m_spreadPitch = 0.0f;
+    EXPECT_EQ(soldier.setAdvancedShotLocation(s, 1), 1);
+    ASSERT_EQ(s->m_weapon.hasShotLocation, 1);
+    RwV3d aim;
+    target->GetTargetPoint(&aim, s);
+    const RwV3d from = *s->GetPosition();
+    EXPECT_NEAR(s->m_weapon.shotLocation.x, from.x + 0.7f * (aim.x - from.x), 0.05f);
+    EXPECT_NEAR(s->m_weapon.shotLocation.y, from.y + 0.7f * (aim.y - from.y), 0.05f);
+    EXPECT_EQ(soldier.setAdvancedShotLocation(s, 0), 1);
+    EXPECT_EQ(s->m_weapon.hasShotLocation, 0);
+    soldier.dropGrenade(s);  // it carries none: nothing is thrown
+    EXPECT_EQ(ProjectileManager::LiveCount(2), 0);
+    // "DropGrenadeAtLocationXYZ" with type 1 drops the frag.
+    soldier.dropGrenadeAt(1, 10.0f, 20.0f, 30.0f, 120.0f, 180.0f);
+    ASSERT_EQ(ProjectileManager::LiveCount(2), 1);
+    const Projectile* p = ProjectileManager::Head(2);
+    EXPECT_EQ(p->flags & 0xFFFFu, 1025u);
+    EXPECT_FLOAT_EQ(p->position.x, 10.0f);
+    EXPECT_FLOAT_EQ(p->params->fuseTime, 180.0f);
+    EXPECT_FLOAT_EQ(p->params->damage, 120.0f);
+}
+
 // Sound behaviour: a soldier whose creation failed does not release a
 // slot; the special creation that asked for it gave its place back once.
 TEST_F(SoldierWiringTest, AFailedSoldierIsAccountedForByItsCreatorOnly) {
@@ -453,6 +488,16 @@ TEST_F(SoldierWiringTest, NoFreeCharacterControllerMakesNoSoldier) {
     EXPECT_TRUE(Soldiers().empty());
     for (AnimObjectHandle h : taken) AnimObjectRelease(h);
     EXPECT_NE(t->CreateEntity(), nullptr);
+
+    // No free head controller either: no soldier, and its body's is given
+    // back.
+    taken.clear();
+    while (AnimObjectPoolFree(0) > 0) taken.push_back(AnimObjectCreate(0));
+    const int bodiesFree = AnimObjectPoolFree(2);
+    EXPECT_EQ(SoldierEntity::CreateFromTrigger(t), nullptr);
+    EXPECT_EQ(AnimObjectPoolFree(2), bodiesFree);
+    for (AnimObjectHandle h : taken) AnimObjectRelease(h);
+    EXPECT_NE(SoldierEntity::CreateFromTrigger(t), nullptr);
 }
 
 }  // namespace

@@ -144,3 +144,25 @@ void NativeCancelGrenadeThrowPoint(ObjectHandle owner, const ScriptNativeRecord*
     SoldierEntity* s = OwnerSoldier(owner);
     if (s && Soldiers().cancelThrowPoint) Soldiers().cancelThrowPoint(s);
 }
+
+void NativeSetAdvancedShotLocation(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    const int choice = call.Int(0);
+    SoldierEntity* s = OwnerSoldier(owner);
+    call.ReturnInt(s && Soldiers().setAdvancedShotLocation ? Soldiers().setAdvancedShotLocation(s, choice) : 0);
+}
+
+void NativeDropGrenade(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall(record).Return();
+    SoldierEntity* s = OwnerSoldier(owner);
+    if (s && Soldiers().dropGrenade) Soldiers().dropGrenade(s);
+}
+
+void NativeDropGrenadeAtLocationXYZ(ObjectHandle, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    const int type = call.Int(0);
+    const float x = call.Float(1), y = call.Float(2), z = call.Float(3), strength = call.Float(4);
+    const float fuse = TimerDelayFrames(call.Float(5));
+    call.Return();
+    if (Soldiers().dropGrenadeAt) Soldiers().dropGrenadeAt(type, x, y, z, strength, fuse);
+}

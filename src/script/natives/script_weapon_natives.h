@@ -27,3 +27,6 @@ void NativeShouldIDoTheAssaultWalk(ObjectHandle owner, const ScriptNativeRecord*
 void NativeOverrideNPCGrenadeTimer(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetGrenadeThrowPoint(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeCancelGrenadeThrowPoint(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeSetAdvancedShotLocation(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeDropGrenade(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeDropGrenadeAtLocationXYZ(ObjectHandle owner, const ScriptNativeRecord* record);

@@ -53,6 +53,12 @@ struct SoldierNativeServices {
     // which 0 the aim blend, 1 the movement blend.
     void (*enableFiveWayBlend)(SoldierEntity* soldier, int which, int on) = nullptr;
     void (*setHeadTrack)(SoldierEntity* soldier, int on, float seconds) = nullptr;
+    // The scattered shot point (1 set or none wanted, 0 after two blocked
+    // tries), the grenade let fall at the soldier's feet, and a live
+    // grenade dropped anywhere (type 2 stick, other frag; fuse in frames).
+    int (*setAdvancedShotLocation)(SoldierEntity* soldier, int enable) = nullptr;
+    void (*dropGrenade)(SoldierEntity* soldier) = nullptr;
+    void (*dropGrenadeAt)(int type, float x, float y, float z, float strength, float fuseFrames) = nullptr;
 };
 
 void SetSpawnPoolNativeServices(const SpawnPoolNativeServices& services);

@@ -347,6 +347,12 @@ public:
                         int worldMode, std::uint32_t requiredMask);
     // After a shot counted: the shooter's AI hears of it when it asked to.
     static int NotifyTargetHit(GameEntity* target, GameEntity* shooter, const HitRecord* hit);
+    // 1 when a sphere swept from `from` to `to` meets the world or an entity
+    // of the mask's classes other than the entity and the ignored one; the
+    // free fraction of the way (1 when clear) goes to outFraction. Until the
+    // swept-volume query lands the sphere's centre line stands for it.
+    static int MovingSphereTest(GameEntity* entity, const RwV3d* from, const RwV3d* to, GameEntity* ignored,
+                                float* outFraction, std::uint32_t mask);
 
     // --- Root frame (none without one) ---
     RwFrame* GetRootFrame() const { return m_rootFrameRef.Get(); }
