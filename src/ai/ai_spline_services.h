@@ -13,6 +13,10 @@ struct AISplineServices {
     // The spline's point at t, through the matrix.
     void (*getPointAt)(SplinePath* spline, float t, RwV3d* out, const RwMatrix* transform) = nullptr;
     float (*length)(SplinePath* spline) = nullptr;
+    // The spline's control points, and its end mode (the low two bits of
+    // its flags: 0 stop, 1 loop, 2 back and forth).
+    int (*controlPoints)(SplinePath* spline) = nullptr;
+    int (*endMode)(SplinePath* spline) = nullptr;
 };
 
 void SetAISplineServices(const AISplineServices& services);
