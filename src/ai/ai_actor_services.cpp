@@ -52,4 +52,15 @@ bool InArc(GameEntity* weapon, const RwV3d* point) {
     return weapon && g_services.mountedWeaponInArc && g_services.mountedWeaponInArc(weapon, point);
 }
 
+GameEntity* PlayerTarget(GameEntity* player) {
+    return player && g_services.playerTarget ? g_services.playerTarget(player) : nullptr;
+}
+
+std::uint32_t TargetKindMask(GameEntity* entity) {
+    return entity && g_services.targetKindMask ? g_services.targetKindMask(entity) : 0x3fffff0u;
+}
+bool TargetableInVehicle(GameEntity* player) {
+    return !g_services.targetableInVehicle || g_services.targetableInVehicle(player);
+}
+
 }  // namespace AIActors

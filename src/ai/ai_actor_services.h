@@ -7,6 +7,8 @@
 #include "ai/vehicle_cover_ref.h"
 #include "platform/rw/rw_v3d.h"
 
+#include <cstdint>
+
 class GameEntity;
 
 struct AIVehicleCoverRecord {
@@ -34,6 +36,12 @@ struct AIActorServices {
     GameEntity* (*vehicleMountedWeapon)(GameEntity* vehicle) = nullptr;
     bool (*vehicleCanTarget)(GameEntity* tank, GameEntity* target) = nullptr;
     bool (*vehicleCoverPoint)(GameEntity* vehicle, const VehicleCoverRef* ref, AIVehicleCoverRecord* out) = nullptr;
+    // The kinds an entity may attack (kind bits), and whether a player in a
+    // vehicle may be targeted there.
+    std::uint32_t (*targetKindMask)(GameEntity* entity) = nullptr;
+    bool (*targetableInVehicle)(GameEntity* player) = nullptr;
+    // The entity a player targets; none when it targets nothing.
+    GameEntity* (*playerTarget)(GameEntity* player) = nullptr;
     // Whether a mounted gun's arc takes the point.
     bool (*mountedWeaponInArc)(GameEntity* weapon, const RwV3d* point) = nullptr;
 };
@@ -57,4 +65,7 @@ GameEntity* VehicleMountedWeapon(GameEntity* vehicle);
 bool CanTarget(GameEntity* tank, GameEntity* target);
 bool CoverPoint(GameEntity* vehicle, const VehicleCoverRef* ref, AIVehicleCoverRecord* out);
 bool InArc(GameEntity* weapon, const RwV3d* point);
+GameEntity* PlayerTarget(GameEntity* player);
+std::uint32_t TargetKindMask(GameEntity* entity);
+bool TargetableInVehicle(GameEntity* player);
 }  // namespace AIActors
