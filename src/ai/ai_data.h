@@ -218,6 +218,8 @@ public:
     // Set by the turning: the movement yaw of a soldier owner, radians in
     // its own frame.
     float m_movementYaw = 0.0f;
+    // The turn rate last given to the owner.
+    float m_turnRate = 0.0f;
 
     // --- Modes on foot ---
     void FaceEntity(GameEntity* e, float dt);

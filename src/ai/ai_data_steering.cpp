@@ -99,10 +99,15 @@ const ContactRecord* RecordOf(GameEntity* owner) { return owner ? owner->GetCont
 
 // --- Turn rate ---
 
+// The rate turns the owner in its next move: the move adds this frame's
+// share to its rotation about the up axis (characters damp away any
+// angular velocity of their own).
 void AIData::SetOwnerTurnRate(float rate) {
-    if (m_owner && std::isfinite(rate)) m_owner->m_move.m_angularVelocity.y = rate;
+    if (!m_owner || !std::isfinite(rate)) return;
+    m_turnRate = rate;
+    m_owner->m_move.m_extraRotation.y = rate * FrameTime;
 }
-float AIData::OwnerTurnRate() const { return m_owner ? m_owner->m_move.m_angularVelocity.y : 0.0f; }
+float AIData::OwnerTurnRate() const { return m_turnRate; }
 
 // --- Following a path ---
 

@@ -1,0 +1,57 @@
+#include "game/ai_movement_wiring.h"
+
+#include "actors/soldier_entity.h"
+#include "ai/ai_actor_services.h"
+#include "ai/ai_data.h"
+#include "ai/ai_spline_services.h"
+#include "levelobjects/spline_path.h"
+#include "platform/rw/rp_spline.h"
+#include "world/entity/entity_handle.h"
+#include "world/entity/entity_services.h"
+
+namespace {
+
+// Bit 51 of the AI state word asks for "TargetHit" notices.
+constexpr int kHitNoticeBit = 51;
+
+SoldierEntity* Soldier(GameEntity* e) { return e ? e->AsSoldierEntity() : nullptr; }
+
+}  // namespace
+
+void InstallAIMovementWiring() {
+    EntityServices s = GetEntityServices();
+    // A character that follows a path keeps its sweep settling, and counts
+    // contacts from further off while its path direction guides its probes.
+    s.aiSettleWord = [](const AIData* c) { return static_cast<std::uint32_t>(c->m_modeDistanceActive); };
+    s.aiContactRangeWord = [](const AIData* c) { return static_cast<std::uint32_t>(c->m_keepPath); };
+    s.aiWantsHitNotices = [](const AIData* c) { return c->StateBit(kHitNoticeBit); };
+    SetEntityServices(s);
+
+    AISplineServices splines = GetAISplineServices();
+    splines.controlPoints = [](SplinePath* spline) {
+        return spline && spline->Spline() ? static_cast<int>(RpSplineGetNumControlPoints(spline->Spline())) : 0;
+    };
+    splines.endMode = [](SplinePath* spline) { return spline ? static_cast<int>(spline->EndModeOf()) : 0; };
+    SetAISplineServices(splines);
+
+    AIActorServices actors = GetAIActorServices();
+    actors.soldierRidden = [](GameEntity* e) -> GameEntity* {
+        SoldierEntity* soldier = Soldier(e);
+        return soldier ? EntityFromHandleValue(soldier->m_attachEntity) : nullptr;
+    };
+    actors.soldierMountedWeapon = [](GameEntity* e) -> GameEntity* {
+        SoldierEntity* soldier = Soldier(e);
+        return soldier ? EntityFromHandleValue(soldier->m_mountedWeapon) : nullptr;
+    };
+    actors.soldierOnMountedWeapon = [](GameEntity* e) {
+        SoldierEntity* soldier = Soldier(e);
+        return soldier && soldier->m_onMountedWeapon != 0;
+    };
+    // The second weapon of group 8 (with a definition) keeps a soldier in
+    // its attacks whatever it sees.
+    actors.soldierHoldsGroup8 = [](GameEntity* e) {
+        SoldierEntity* soldier = Soldier(e);
+        return soldier && soldier->m_grenade.defIndex != 0 && soldier->m_grenade.GetWeaponGroupType() == 8;
+    };
+    SetAIActorServices(actors);
+}

@@ -1,0 +1,221 @@
+// The AI's movement on foot as the running game wires it: a soldier of a
+// level trigger, ordered to a point, walks its A* path over the level's
+// path graph, turned by its controller through the world's own moves, and
+// its script hears "AStar_ArrivedATDestination"; the world reads the
+// controller's words through the installed services.
+
+#include "test_level_assets.h"
+#include "actors/soldier_entity.h"
+#include "ai/ai_data.h"
+#include "ai/path_graph.h"
+#include "cmdstream/level_object_writer.h"
+#include "core/heap_layer.h"
+#include "core/settings_record.h"
+#include "framework/framework_clock.h"
+#include "framework/game_clock.h"
+#include "framework/instance_registry.h"
+#include "framework/level_load.h"
+#include "framework/loader_thread.h"
+#include "framework/run_state.h"
+#include "game/engine_start.h"
+#include "game/game_main.h"
+#include "god/god_database.h"
+#include "godwriter/god_records.h"
+#include "godwriter/god_writer.h"
+#include "levelobjects/soldier_trigger.h"
+#include "pathgraph/path_graph_writer.h"
+#include "platform/kernel/clock_source.h"
+#include "platform/rw/rw_stream.h"
+#include "script/natives/native_services.h"
+#include "script/natives/script_core_natives.h"
+#include "script/script_action_queue.h"
+#include "script/script_image.h"
+#include "script/script_objects.h"
+#include "support/framework_fixture.h"
+#include "support/temp_disc.h"
+#include "world/banks/god_character_def.h"
+#include "world/entity/entity_pools.h"
+#include "world/entity/entity_services.h"
+#include "world/entity/entity_update.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const char* const kImage = R"(image
+native PrintInt index=0
+message AStar_ArrivedATDestination index=0
+message AIAction_Turn index=1
+)";
+
+// Prints 1 on arrival.
+const char* const kClass = R"(blob class id=0x5739 name=AIMovementClass
+define PrintInt 0
+define AStar_ArrivedATDestination 0
+state 0
+  handler AStar_ArrivedATDestination arrived
+arrived:
+  push 1
+  call PrintInt
+  stop
+)";
+
+constexpr const char* kClassKey = "Scripts+ClassList+AIMovementWiring+Filename";
+
+// Nodes along an L from the soldier's trigger to the goal.
+constexpr const char* kGraph = R"(
+node 1 100 0 0
+node 2 700 0 0
+node 3 1300 0 0
+node 4 1300 0 600
+node 5 1300 0 1200
+link 1 2
+link 2 3
+link 3 4
+link 4 5
+)";
+
+std::vector<int> g_printed;
+
+GodID LoadCharacter(const std::string& key) {
+    const GodID body = LoadTestBoxModel(key + "+Body", 40.0f, "cloth");
+    const GodID head = LoadTestBoxModel(key + "+Head", 10.0f, "cloth");
+    const GodID id = GodKey(key);
+    GodAssetRequest(id, GodCharacterDef::kType, nullptr, nullptr, nullptr);
+    GodRecordTree tree(id, GodBodies::Refs({{2, GodKey(key + "+Ref1")}, {1, GodKey(key + "+Ref0")}, {7, GodKey(key + "+Kind")}}));
+    tree.Nest(GodRecordTree(GodKey(key + "+Ref0"), GodBodies::Refs({{1, body}})));
+    tree.Nest(GodRecordTree(GodKey(key + "+Ref1"), GodBodies::Refs({{1, head}})));
+    tree.Nest(GodRecords::Value(GodKey(key + "+Kind"), 1u));
+    DeliverTestRecords(tree);
+    return id;
+}
+
+bool LoadGraph(const char* text) {
+    pathgraph::GraphDesc graph;
+    std::string error;
+    if (!pathgraph::ParseGraph(text, graph, error)) return false;
+    Bytes bytes = pathgraph::WriteBlock(graph, pathgraph::Break::None);
+    RwMemory memory{bytes.data(), static_cast<RwUInt32>(bytes.size())};
+    RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+    if (!stream) return false;
+    const bool loaded = PathGraph::Load(stream);
+    RwStreamClose(stream, nullptr);
+    return loaded;
+}
+
+class AIMovementWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClockSourceSetMode(ClockMode::Virtual);
+        ClockInterruptStart();
+        ProfileDefaults();
+        SetCurrentLevel(1);
+        LoaderSetInlineMode(true);
+        CreateStartUpSemaphores();
+        ASSERT_TRUE(EngineStartup(512, 448, 32, 0x203));
+        ASSERT_EQ(StartSystem(), 1);
+        ScriptObjectsCreatePools();
+        GameEntityPoolsInit();
+        Replay(CommandStreamWriter().Preallocate({{"SoldierTrigger", 2}}));
+        const Bytes image = AssembleTestScript(kImage);
+        void* block = MemAllocRaw(image.size());
+        std::memcpy(block, image.data(), image.size());
+        ASSERT_TRUE(LoadScriptImage(block, static_cast<std::uint32_t>(image.size())));
+        g_printed.clear();
+        SetScriptPrintHook([](ObjectHandle, bool, ScriptCell value) { g_printed.push_back(CellToInt(value)); });
+        m_class = GodKey(kClassKey);
+        GodAssetRequest(m_class, 10, nullptr, nullptr, nullptr);
+        DeliverTestRecords(GodRecordTree(m_class, AssembleTestScript(kClass)));
+        m_character = LoadCharacter("Characters+Walker");
+        m_frameTime = FrameTime;
+        FrameTime = 1.0f;
+    }
+    void TearDown() override {
+        FrameTime = m_frameTime;
+        SetScriptPrintHook(nullptr);
+        StopSystem();
+        EngineShutdown();
+        DeleteStartUpSemaphores();
+        ClockInterruptStop();
+        LoaderSetInlineMode(false);
+        PendingLoadSteps = 0;
+        RunState = 0;
+        SetCurrentLevel(0);
+    }
+    SoldierEntity* MakeSoldier() {
+        LevelObjectWriter w("SoldierTrigger", {0x5F, 0, 0, 0xA8});
+        w.At(100.0f, 0.0f, 0.0f).Volume(0, 50, 0, 0);
+        w.OwnId(3, {m_character.first, m_character.second}).OwnId(7, {m_class.first, m_class.second});
+        w.OwnU32(22, 100).OwnU32(11, 0);
+        Replay(CommandStreamWriter().CreateInstance(false, w.Bytes()));
+        InstanceId id;
+        id.words[0] = 0x5F;
+        id.words[3] = 0xA8;
+        auto* trigger = dynamic_cast<SoldierTrigger*>(InstanceRegistryFind(id));
+        if (!trigger) return nullptr;
+        GameEntity* made = GetScriptNativeServices().createSoldier(trigger);
+        return made ? made->AsSoldierEntity() : nullptr;
+    }
+
+    TempDisc disc;
+    GodID m_class;
+    GodID m_character;
+    float m_frameTime = 0.0f;
+};
+
+TEST_F(AIMovementWiringTest, ASoldierOrderedToAPointWalksItsPathAndArrives) {
+    ASSERT_TRUE(LoadGraph(kGraph));
+    SoldierEntity* s = MakeSoldier();
+    ASSERT_NE(s, nullptr);
+    AIData* ai = s->GetAIController();
+    ASSERT_EQ(ai->GetOwner(), s);
+    s->SetGravity(0);
+    s->SetWorldCollision(0);
+
+    // The order: a path to the goal point, then the walking mode.
+    ai->m_goalPoint = RwV3d{1300.0f, 0.0f, 1200.0f};
+    ASSERT_EQ(ai->FindAStarPathToPoint(0, 0, 0, 0, 1, 2, &ai->m_goalPath, 1000.0f, 0.0f, 0, 0, 1, 0), 1);
+    EXPECT_GE(ai->m_goalPath.astar.pathLength, 4);
+    ai->SetAIMode(AIMODE_GO_TO_POINT);
+    ASSERT_GT(ai->m_activePath.cursor, 0);
+    ScriptActionQueue::Tick(1.0f);
+    g_printed.clear();
+
+    // The world's frames: the soldier's update runs its controller, whose
+    // turn rate the soldier's move applies; its walk carries it forward 8 a
+    // frame, as its walking animation's root motion would.
+    const EntityServices& services = GetEntityServices();
+    ASSERT_TRUE(services.aiSettleWord && services.aiContactRangeWord && services.aiWantsHitNotices);
+    EXPECT_EQ(services.aiSettleWord(ai), 1u) << "following a path";
+    float maxTurn = 0.0f;
+    int frames = 0;
+    for (; frames < 600 && g_printed.empty(); ++frames) {
+        const RwV3d still{0.0f, 0.0f, 0.0f};
+        s->SetVelocity(&still);
+        s->m_move.m_extraDisplacement = RwV3d{0.0f, 0.0f, 8.0f};
+        UpdateEntities();
+        maxTurn = std::fmax(maxTurn, std::fabs(ai->OwnerTurnRate()));
+        ScriptActionQueue::Tick(1.0f);
+    }
+    EXPECT_EQ(g_printed, (std::vector<int>{1})) << "after " << frames << " frames";
+    const RwV3d* at = s->GetPosition();
+    EXPECT_NEAR(at->x, 1300.0f, 150.0f);
+    EXPECT_NEAR(at->z, 1200.0f, 150.0f);
+    EXPECT_GT(maxTurn, 0.0f) << "it turned the corner";
+    EXPECT_LE(maxTurn, 6.0f) << "at most 6 degrees a frame";
+
+    // The hit-notice flag is the controller's state bit 51.
+    EXPECT_FALSE(services.aiWantsHitNotices(ai));
+    ai->SetStateBit(51, true);
+    EXPECT_TRUE(services.aiWantsHitNotices(ai));
+    GameEntity::Destroy(s, 0);
+}
+
+}  // namespace
