@@ -4,8 +4,11 @@
 #include "ai/ai_actor_services.h"
 #include "ai/ai_data.h"
 #include "ai/ai_spline_services.h"
+#include "ai/maneuver.h"
+#include "ai/squad.h"
 #include "levelobjects/spline_path.h"
 #include "platform/rw/rp_spline.h"
+#include "script/natives/ai_native_services.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/entity_services.h"
 
@@ -54,4 +57,33 @@ void InstallAIMovementWiring() {
         return soldier && soldier->m_grenade.defIndex != 0 && soldier->m_grenade.GetWeaponGroupType() == 8;
     };
     SetAIActorServices(actors);
+
+    AINativeServices natives = GetAINativeServices();
+    natives.setAIMode = [](AIData* c, int mode) { return c->SetAIMode(mode); };
+    natives.setAIFlags = [](AIData* c, std::uint32_t bits) { c->SetAIFlags(bits); };
+    natives.clearAIFlags = [](AIData* c, std::uint32_t bits) { c->ClearAIFlags(bits); };
+    natives.recordDistance = [](AIData* c, GameEntity* other, float* distance) {
+        const TargetRecord* r = c->GetTargetRecord(other);
+        if (r) *distance = r->distance;
+        return r != nullptr;
+    };
+    natives.squadLeader = [](AIData* c) { return c->GetSquadLeader(); };
+    natives.setSquadLeader = [](AIData* c, GameEntity* leader) {
+        if (c->m_squad) c->m_squad->SetLeader(leader);
+    };
+    natives.setManeuverType = [](AIData* c, GameEntity* owner, int type) {
+        if (c->m_squad) c->m_squad->SetManeuverType(owner, type);
+    };
+    natives.maneuverType = [](AIData* c) {
+        Maneuver* m = ResolveManeuverHandle(static_cast<std::uint32_t>(c->m_maneuverHandle));
+        return m ? static_cast<int>(m->GetType()) : -1;
+    };
+    natives.nearestRememberedEnemy = [](AIData* c, int which, int deadOrAlive) {
+        return c->FindNearestRememberedEnemy(which != 0, deadOrAlive != 0);
+    };
+    natives.localYawToPathPoint = [](AIData* c) { return c->GetLocalYawAngleToPathPoint(); };
+    natives.turnToTurnPoint = [](AIData* c) { c->SetTurnLocation(&AIData::m_turnPoint); };
+    natives.clearPursuePath = [](AIData* c) { c->ClearPursuePath(); };
+    natives.splineFromName = [](GodID name) { return SplinePath::FromNamedObject(name); };
+    SetAINativeServices(natives);
 }

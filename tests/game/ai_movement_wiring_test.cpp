@@ -28,6 +28,9 @@
 #include "platform/rw/rw_stream.h"
 #include "script/natives/native_services.h"
 #include "script/natives/script_core_natives.h"
+#include "script/tavimessman.h"
+#include "ai/maneuver.h"
+#include "script/ai_object.h"
 #include "script/script_action_queue.h"
 #include "script/script_image.h"
 #include "script/script_objects.h"
@@ -51,19 +54,114 @@ using Bytes = std::vector<std::uint8_t>;
 
 const char* const kImage = R"(image
 native PrintInt index=0
+native PrintFloat index=1
+native GetAIMode index=2
+native SetAIMode index=3
+native SetAIFlag index=4
+native GetAIFlag index=5
+native DistanceToTarget index=6
+native GetAngularYDiffToObj index=7
+native ShouldITurnToPos index=8
+native SetSplineEndPosition index=9
+native GetManeuverType index=10
+native DistanceToEnemy index=11
+native SetManeuverState index=12
 message AStar_ArrivedATDestination index=0
 message AIAction_Turn index=1
+message Query index=2
+message Order index=3
+message End0 index=4
+message End1 index=5
+message End2 index=6
+message End3 index=7
 )";
 
-// Prints 1 on arrival.
+// Prints 1 on arrival; "Query" prints what the natives answer, "Order"
+// switches on obstacle avoidance and the spline walk, "End0".."End3" set
+// the spline's end parameter to 1.5, -0.2, 0.4 and NaN.
 const char* const kClass = R"(blob class id=0x5739 name=AIMovementClass
 define PrintInt 0
+define PrintFloat 1
+define GetAIMode 2
+define SetAIMode 3
+define SetAIFlag 4
+define GetAIFlag 5
+define DistanceToTarget 6
+define GetAngularYDiffToObj 7
+define ShouldITurnToPos 8
+define SetSplineEndPosition 9
+define GetManeuverType 10
+define DistanceToEnemy 11
+define SetManeuverState 12
 define AStar_ArrivedATDestination 0
+define Query 2
+define Order 3
+define End0 4
+define End1 5
+define End2 6
+define End3 7
 state 0
   handler AStar_ArrivedATDestination arrived
+  handler Query query
+  handler Order order
+  handler End0 end0
+  handler End1 end1
+  handler End2 end2
+  handler End3 end3
 arrived:
   push 1
   call PrintInt
+  stop
+query:
+  call GetAIMode
+  call PrintInt
+  call DistanceToTarget
+  call PrintFloat
+  push 0
+  call GetAngularYDiffToObj
+  call PrintFloat
+  push 615.04 0.0 857.17
+  call ShouldITurnToPos
+  call PrintInt
+  push 584.81 0.0 874.62
+  call ShouldITurnToPos
+  call PrintInt
+  call GetManeuverType
+  call PrintInt
+  push 1
+  call DistanceToEnemy
+  call PrintFloat
+  push 100.0 0.0 0.0
+  call ShouldITurnToPos
+  call PrintInt
+  stop
+order:
+  push 1
+  call SetAIFlag
+  push 32
+  call SetAIMode
+  call PrintInt
+  push 0xFFFF
+  call GetAIFlag
+  call PrintInt
+  push 2
+  call SetManeuverState
+  stop
+end0:
+  push 1.5
+  call SetSplineEndPosition
+  stop
+end1:
+  push -0.2
+  call SetSplineEndPosition
+  stop
+end2:
+  push 0.4
+  call SetSplineEndPosition
+  stop
+end3:
+  push 0x7FC00000
+  call SetSplineEndPosition
   stop
 )";
 
@@ -82,7 +180,7 @@ link 3 4
 link 4 5
 )";
 
-std::vector<int> g_printed;
+std::vector<float> g_printed;
 
 GodID LoadCharacter(const std::string& key) {
     const GodID body = LoadTestBoxModel(key + "+Body", 40.0f, "cloth");
@@ -129,7 +227,9 @@ protected:
         std::memcpy(block, image.data(), image.size());
         ASSERT_TRUE(LoadScriptImage(block, static_cast<std::uint32_t>(image.size())));
         g_printed.clear();
-        SetScriptPrintHook([](ObjectHandle, bool, ScriptCell value) { g_printed.push_back(CellToInt(value)); });
+        SetScriptPrintHook([](ObjectHandle, bool isFloat, ScriptCell value) {
+            g_printed.push_back(isFloat ? static_cast<float>(CellToFloat(value)) : static_cast<float>(CellToInt(value)));
+        });
         m_class = GodKey(kClassKey);
         GodAssetRequest(m_class, 10, nullptr, nullptr, nullptr);
         DeliverTestRecords(GodRecordTree(m_class, AssembleTestScript(kClass)));
@@ -204,7 +304,7 @@ TEST_F(AIMovementWiringTest, ASoldierOrderedToAPointWalksItsPathAndArrives) {
         maxTurn = std::fmax(maxTurn, std::fabs(ai->OwnerTurnRate()));
         ScriptActionQueue::Tick(1.0f);
     }
-    EXPECT_EQ(g_printed, (std::vector<int>{1})) << "after " << frames << " frames";
+    EXPECT_EQ(g_printed, (std::vector<float>{1.0f})) << "after " << frames << " frames";
     const RwV3d* at = s->GetPosition();
     EXPECT_NEAR(at->x, 1300.0f, 150.0f);
     EXPECT_NEAR(at->z, 1200.0f, 150.0f);
@@ -215,6 +315,45 @@ TEST_F(AIMovementWiringTest, ASoldierOrderedToAPointWalksItsPathAndArrives) {
     EXPECT_FALSE(services.aiWantsHitNotices(ai));
     ai->SetStateBit(51, true);
     EXPECT_TRUE(services.aiWantsHitNotices(ai));
+    GameEntity::Destroy(s, 0);
+}
+
+// The AI natives answer through the running game's services.
+TEST_F(AIMovementWiringTest, TheAINativesReachTheSoldiersController) {
+    SoldierEntity* s = MakeSoldier();
+    ASSERT_NE(s, nullptr);
+    AIData* ai = s->GetAIController();
+    AIObject* object = s->GetAIObject();
+    ASSERT_NE(object, nullptr);
+    ASSERT_NEAR(s->GetForward()->z, 1.0f, 1e-5f) << "the soldier faces +z";
+    auto post = [&](const char* name, const ScriptCell* args = nullptr, int count = 0) {
+        tavimessman::PostMessage(name, object, nullptr, nullptr, args, count, true, false);
+        for (int i = 0; i < 4 && ScriptActionQueue::QueuedCount() > 0; ++i) ScriptActionQueue::Tick(1.0f);
+    };
+    g_printed.clear();
+    post("Query");
+    const std::vector<float> defaults{0.0f, 50.0f, 1e37f, 1.0f, 0.0f,
+                                      static_cast<float>(eManeuverGoGoGo), -1.0f, 0.0f};
+    EXPECT_EQ(g_printed, defaults) << "mode, no target 50, no object 1e37, 31 and 29 degrees off, "
+                                      "its maneuver, DistanceToEnemy(1), no turn toward its own place";
+
+    g_printed.clear();
+    ai->m_actionState = 1;
+    post("Order");
+    EXPECT_EQ(g_printed, (std::vector<float>{0.0f, 1.0f}));
+    EXPECT_EQ(ai->m_aiMode, AIMODE_FOLLOW_SPLINE);
+    EXPECT_EQ(ai->m_aiFlags & 1u, 1u);
+    EXPECT_EQ(ai->m_actionState, 2);
+
+    struct Case {
+        const char* message;
+        float stored;
+    };
+    const Case cases[] = {{"End0", 1.0f}, {"End1", 0.0f}, {"End2", 0.4f}, {"End3", 0.4f}};
+    for (const Case& c : cases) {
+        post(c.message);
+        EXPECT_FLOAT_EQ(ai->m_driveSplineEnd, c.stored) << c.message << ": a NaN end changes nothing";
+    }
     GameEntity::Destroy(s, 0);
 }
 
