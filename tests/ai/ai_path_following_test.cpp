@@ -4,6 +4,7 @@
 #include "ai_script_fixture.h"
 
 #include "ai/ai_actor_services.h"
+#include "ai/ai_cover_services.h"
 #include "ai/ai_spline_services.h"
 #include "ai/astar_requests.h"
 #include "core/math_routines.h"
@@ -484,6 +485,56 @@ TEST_F(PathFollowingTest, AimingAMountedWeaponTurnsTheTurretProportionallyOnlyWh
         EXPECT_NEAR(std::fabs(s_input), std::fabs(c.input), 1e-4f) << c.degrees;
         EXPECT_EQ(s_input > 0.0f, c.input > 0.0f) << c.degrees;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PathFollowingTest, AnAttackPositionOutsideTheDefendAreaChoosesNothing) {
+    ASSERT_TRUE(LoadGraph(R"(
+node 1 -200 0 0
+node 2 -300 0 100
+node 3 600 0 0
+link 1 2
+link 2 3
+)"));
+    static bool s_inside;
+    s_inside = false;
+    AICoverServices cover;
+    cover.insideDefendArea = [](const AIData*, const RwV3d*, float) { return s_inside; };
+    SetAICoverServices(cover);
+    AIEntity* me = NewScriptedEntity({0, 0, 0}, 1);
+    AIEntity* target = NewEntity({600, 0, 0}, 2);
+    me->ai.SetTarget(target);
+    me->preferredRange = 1000.0f;
+    me->ai.m_aiFlags |= 0x2000;
+    me->ai.m_goalPoint = RwV3d{-5, -5, -5};
+    EXPECT_EQ(me->ai.ChooseNextAttackPosition(), 0);
+    EXPECT_EQ(me->ai.m_goalPoint.x, -5.0f) << "no stale goal is taken";
+    s_inside = true;
+    me->ai.m_attackCandidateTarget = 0;
+    EXPECT_EQ(me->ai.ChooseNextAttackPosition(), 1) << "candidates behind the soldier";
+    EXPECT_NE(me->ai.m_goalPoint.x, -5.0f);
+    SetAICoverServices(AICoverServices{});
+}
+
+TEST_F(PathFollowingTest, ASplineSampleOnTheSteeringPointStepsByTheSegment) {
+    InstallLineSpline();
+    g_splineEndMode = 0;
+    g_splineControlPoints = 5;
+    AIEntity* me = NewScriptedEntity({0, 0, 0});
+    me->ai.m_driveSpline = kSpline;
+    me->ai.m_driveSplineT = 0.2f;
+    me->ai.m_driveSplineStep = 0.25f;
+    me->ai.m_driveSplineEnd = 1.0f;
+    // The sample at t + 0.01 lies on the steering point: no division by
+    // its zero distance.
+    me->ai.m_movePoint = RwV3d{210, 0, 0};
+    me->ai.m_moveDir = RwV3d{-1, 0, 0};
+    EXPECT_EQ(me->ai.FollowSpline(1.0f, 75.0f, 0.0f), 0);
+    EXPECT_NEAR(me->ai.m_driveSplineT, 0.2f + 0.25f * 0.25f, 1e-5f) << "one segment (1/4) times the step factor";
+    EXPECT_TRUE(std::isfinite(me->ai.m_movePoint.x));
 }
 
 }  // namespace

@@ -363,3 +363,17 @@ TEST_F(TargetScoreTest, EqualScoresGoToTheHigherSlot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SquadTest, AGoGoGoOrderWithoutItsCommandingPlayerEndsAtOnce) {
+    AIEntity* me = NewScriptedEntity({0, 0, 0}, 1);
+    Squad::AssignEntity(me);
+    auto* gogogo = static_cast<ManeuverGoGoGo*>(me->ai.m_squad->FindManeuver(eManeuverGoGoGo));
+    ASSERT_NE(gogogo, nullptr);
+    me->ai.m_goGoGoState = 0;
+    gogogo->UpdateGoGoGo(me, &me->ai.m_squad->m_knowledge);
+    EXPECT_EQ(me->ai.m_goGoGoState, -1) << "no player, no direction, no point";
+}
+
+}  // namespace
