@@ -3,6 +3,7 @@
 #include "actors/soldier_entity.h"
 #include "ai/ai_actor_services.h"
 #include "ai/ai_data.h"
+#include "ai/ai_distance_checks.h"
 #include "ai/ai_spline_services.h"
 #include "ai/maneuver.h"
 #include "ai/squad.h"
@@ -85,5 +86,22 @@ void InstallAIMovementWiring() {
     natives.turnToTurnPoint = [](AIData* c) { c->SetTurnLocation(&AIData::m_turnPoint); };
     natives.clearPursuePath = [](AIData* c) { c->ClearPursuePath(); };
     natives.splineFromName = [](GodID name) { return SplinePath::FromNamedObject(name); };
+    natives.splineLength = [](SplinePath* spline) { return spline->Length(); };
+    natives.splinePointAt = [](SplinePath* spline, float t, const RwMatrix* matrix, RwV3d* out) {
+        spline->GetPointAt(out, matrix, t);
+    };
+    natives.splineClosestParameter = [](SplinePath* spline, const RwV3d* point) {
+        return spline->FindClosestParameter(*point, 100.0f, 1.0f);
+    };
+    natives.registerDistanceCheck = [](ScriptObject* watcher, int type, int a, int b, ScriptObject* target,
+                                       int messageA, int messageB, float rangeA, float rangeB) -> std::uint32_t {
+        DistanceCheckEntry* e = AIDistanceChecks::Register(watcher, type, a, b, target, messageA, messageB, rangeA, rangeB);
+        return e && e->params ? e->params->handle : 0u;
+    };
+    natives.unregisterDistanceChecks = [](ScriptObject* watcher) { AIDistanceChecks::Unregister(watcher); };
+    natives.unregisterDistanceCheck = [](std::uint32_t handle) {
+        if (DistanceCheckEntry* e = AIDistanceChecks::FromHandle(handle)) AIDistanceChecks::UnregisterEntry(e);
+    };
+    natives.withinRange = IsEntityWithinRange;
     SetAINativeServices(natives);
 }

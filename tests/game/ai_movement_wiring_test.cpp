@@ -7,6 +7,7 @@
 #include "test_level_assets.h"
 #include "actors/soldier_entity.h"
 #include "ai/ai_data.h"
+#include "ai/ai_distance_checks.h"
 #include "ai/path_graph.h"
 #include "cmdstream/level_object_writer.h"
 #include "core/heap_layer.h"
@@ -66,6 +67,8 @@ native SetSplineEndPosition index=9
 native GetManeuverType index=10
 native DistanceToEnemy index=11
 native SetManeuverState index=12
+native RegisterDistanceCheck index=13
+native UnregisterDistanceCheck index=14
 message AStar_ArrivedATDestination index=0
 message AIAction_Turn index=1
 message Query index=2
@@ -74,6 +77,8 @@ message End0 index=4
 message End1 index=5
 message End2 index=6
 message End3 index=7
+message Check index=8
+message Unregister index=9
 )";
 
 // Prints 1 on arrival; "Query" prints what the natives answer, "Order"
@@ -93,6 +98,10 @@ define SetSplineEndPosition 9
 define GetManeuverType 10
 define DistanceToEnemy 11
 define SetManeuverState 12
+define RegisterDistanceCheck 13
+define UnregisterDistanceCheck 14
+define Check 8
+define Unregister 9
 define AStar_ArrivedATDestination 0
 define Query 2
 define Order 3
@@ -108,6 +117,8 @@ state 0
   handler End1 end1
   handler End2 end2
   handler End3 end3
+  handler Check check
+  handler Unregister unregister
 arrived:
   push 1
   call PrintInt
@@ -162,6 +173,14 @@ end2:
 end3:
   push 0x7FC00000
   call SetSplineEndPosition
+  stop
+check:
+  push 0 100.0 200.0 0 0 0
+  call RegisterDistanceCheck
+  call PrintInt
+  stop
+unregister:
+  call UnregisterDistanceCheck
   stop
 )";
 
@@ -354,6 +373,30 @@ TEST_F(AIMovementWiringTest, TheAINativesReachTheSoldiersController) {
         post(c.message);
         EXPECT_FLOAT_EQ(ai->m_driveSplineEnd, c.stored) << c.message << ": a NaN end changes nothing";
     }
+    GameEntity::Destroy(s, 0);
+}
+
+// A distance check is named by a handle of its own; a full list makes none.
+TEST_F(AIMovementWiringTest, DistanceChecksAreNamedByHandlesAndAFullListMakesNone) {
+    SoldierEntity* s = MakeSoldier();
+    ASSERT_NE(s, nullptr);
+    AIObject* object = s->GetAIObject();
+    ASSERT_NE(object, nullptr);
+    const int before = AIDistanceChecks::EntryCount();
+    g_printed.clear();
+    for (int i = 0; i < AIDistanceChecks::kFirstListCapacity + 4; ++i) {
+        tavimessman::PostMessage("Check", object, nullptr, nullptr, nullptr, 0, true, false);
+        ScriptActionQueue::Tick(1.0f);
+    }
+    ASSERT_EQ(g_printed.size(), static_cast<std::size_t>(AIDistanceChecks::kFirstListCapacity + 4));
+    int made = 0;
+    for (float h : g_printed) made += h != 0.0f ? 1 : 0;
+    EXPECT_EQ(made, AIDistanceChecks::EntryCount() - before);
+    EXPECT_EQ(g_printed.back(), 0.0f) << "the list is full: no handle";
+    EXPECT_GT(made, 0);
+    tavimessman::PostMessage("Unregister", object, nullptr, nullptr, nullptr, 0, true, false);
+    ScriptActionQueue::Tick(1.0f);
+    EXPECT_LT(AIDistanceChecks::EntryCount(), before + made) << "the script's checks are gone";
     GameEntity::Destroy(s, 0);
 }
 

@@ -4,10 +4,13 @@
 // left out answers as for a character without a controller.
 
 #include "god/god_id.h"
+#include "platform/rw/rw_matrix.h"
+#include "platform/rw/rw_v3d.h"
 
 #include <cstdint>
 
 class AIData;
+class ScriptObject;
 class GameEntity;
 class SplinePath;
 
@@ -35,6 +38,20 @@ struct AINativeServices {
     void (*clearPursuePath)(AIData* controller) = nullptr;
     // The spline a name's level object holds; none for other names.
     SplinePath* (*splineFromName)(GodID name) = nullptr;
+    // A spline's length, its point at t through the matrix, and the
+    // parameter of its point nearest a point.
+    float (*splineLength)(SplinePath* spline) = nullptr;
+    void (*splinePointAt)(SplinePath* spline, float t, const RwMatrix* matrix, RwV3d* out) = nullptr;
+    float (*splineClosestParameter)(SplinePath* spline, const RwV3d* point) = nullptr;
+    // A distance check of the watcher on the target; its handle, 0 when
+    // none was made. All of the watcher's checks, or the one a handle
+    // names, go.
+    std::uint32_t (*registerDistanceCheck)(ScriptObject* watcher, int type, int a, int b, ScriptObject* target,
+                                           int messageA, int messageB, float rangeA, float rangeB) = nullptr;
+    void (*unregisterDistanceChecks)(ScriptObject* watcher) = nullptr;
+    void (*unregisterDistanceCheck)(std::uint32_t handle) = nullptr;
+    // The windowed band test of two entities on squared ranges.
+    bool (*withinRange)(GameEntity* a, GameEntity* b, float min2, float max2) = nullptr;
 };
 
 void SetAINativeServices(const AINativeServices& services);

@@ -6,6 +6,7 @@
 #include "script/ai_object.h"
 #include "script/natives/ai_native_services.h"
 #include "script/natives/native_owner.h"
+#include "script/script_object.h"
 #include "script/tavimessman.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/game_entity.h"
@@ -102,9 +103,71 @@ void EnemyDistance(ObjectHandle owner, const ScriptNativeRecord* record, int dea
     call.ReturnFloat(a && b ? Distance(a, b) : -1.0f);
 }
 
+void RegisterCheck(ObjectHandle owner, NativeCall& call, int type, int messageA, int messageB, float rangeA,
+                   float rangeB, int a, int b, ObjectHandle target) {
+    ScriptObject* watcher = NativeOwnerObject(owner);
+    ScriptObject* on = target ? ResolveScriptObject(target) : nullptr;
+    const std::uint32_t made = watcher && S().registerDistanceCheck
+                                   ? S().registerDistanceCheck(watcher, type, a, b, on, messageA, messageB, rangeA, rangeB)
+                                   : 0u;
+    call.ReturnWord(made);
+}
+
+// The spline the owner follows: its controller's, else its own.
+SplinePath* OwnerSpline(ObjectHandle owner, const RwMatrix** matrix) {
+    GameEntity* e = NativeOwnerEntity(owner);
+    AIData* ai = e ? e->GetAIController() : nullptr;
+    if (matrix) *matrix = ai ? &ai->m_driveSplineMatrix : nullptr;
+    if (ai) return ai->m_driveSpline;
+    return e ? e->GetSplinePath() : nullptr;
+}
+
+void SplinePosition(ObjectHandle owner, const ScriptNativeRecord* record, int axis) {
+    NativeCall call(record);
+    const float t = call.Float(0);
+    const RwMatrix* matrix = nullptr;
+    SplinePath* spline = OwnerSpline(owner, &matrix);
+    RwV3d p{0.0f, 0.0f, 0.0f};
+    if (spline && S().splinePointAt && !std::isnan(t)) S().splinePointAt(spline, t, matrix, &p);
+    call.ReturnFloat(axis == 0 ? p.x : axis == 1 ? p.y : p.z);
+}
+
+void ClosestOnSpline(ObjectHandle owner, const ScriptNativeRecord* record, GameEntity* from) {
+    NativeCall call(record);
+    SplinePath* spline = OwnerSpline(owner, nullptr);
+    const RwV3d* at = from ? from->GetWorldPosition() : nullptr;
+    call.ReturnFloat(spline && at && S().splineClosestParameter ? S().splineClosestParameter(spline, at) : 0.0f);
+}
+
 }  // namespace
 
 // --- AI control ---
+
+void NativeRegisterDistanceCheck(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    RegisterCheck(owner, call, call.Int(0), -1, -1, call.Float(1), call.Float(2), call.Int(3), call.Int(4),
+                  call.Word(5));
+}
+
+void NativeRegisterDistanceCheckMsg(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    RegisterCheck(owner, call, call.Int(0), call.Int(1), call.Int(2), call.Float(3), call.Float(4), call.Int(5),
+                  call.Int(6), call.Word(7));
+}
+
+void NativeUnregisterDistanceCheck(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    call.Return();
+    ScriptObject* watcher = NativeOwnerObject(owner);
+    if (watcher && S().unregisterDistanceChecks) S().unregisterDistanceChecks(watcher);
+}
+
+void NativeUnregisterDistanceCheckPtr(ObjectHandle, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    const std::uint32_t handle = call.Word(0);
+    call.Return();
+    if (handle && S().unregisterDistanceCheck) S().unregisterDistanceCheck(handle);
+}
 
 void NativeDistanceToTarget(ObjectHandle owner, const ScriptNativeRecord* record) {
     NativeCall call(record);
@@ -246,6 +309,16 @@ void NativeGetDistanceFromObject(ObjectHandle owner, const ScriptNativeRecord* r
     const RwV3d* a = me ? me->GetPosition() : nullptr;
     const RwV3d* b = other ? other->GetPosition() : nullptr;
     call.ReturnFloat(a && b ? Distance(a, b) : 0.0f);
+}
+
+void NativeIsWithinRangeOfObject(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    GameEntity* other = ObjectEntity(call.Word(0));
+    const float minRange = call.Float(1), maxRange = call.Float(2);
+    GameEntity* me = NativeOwnerEntity(owner);
+    call.ReturnInt(me && other && S().withinRange && S().withinRange(me, other, minRange * minRange, maxRange * maxRange)
+                       ? 1
+                       : 0);
 }
 
 void NativeDistanceToDestination(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -444,3 +517,21 @@ void NativeSetSplineOffsetXYZIJK(ObjectHandle owner, const ScriptNativeRecord* r
     // (0, 1, 0) x at, left as it is.
     m.right = RwV3d{at.z, 0.0f, -at.x};
 }
+
+void NativeGetClosestPositionOnSpline(ObjectHandle owner, const ScriptNativeRecord* record) {
+    ClosestOnSpline(owner, record, NativeOwnerEntity(owner));
+}
+
+void NativeGetClosestPositionFromPlayerOnSpline(ObjectHandle owner, const ScriptNativeRecord* record) {
+    ClosestOnSpline(owner, record, LevelGlobalGet(0));
+}
+
+void NativeGetSplineLength(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    SplinePath* spline = OwnerSpline(owner, nullptr);
+    call.ReturnFloat(spline && S().splineLength ? S().splineLength(spline) : 0.0f);
+}
+
+void NativeGetSplinePositionX(ObjectHandle o, const ScriptNativeRecord* r) { SplinePosition(o, r, 0); }
+void NativeGetSplinePositionY(ObjectHandle o, const ScriptNativeRecord* r) { SplinePosition(o, r, 1); }
+void NativeGetSplinePositionZ(ObjectHandle o, const ScriptNativeRecord* r) { SplinePosition(o, r, 2); }

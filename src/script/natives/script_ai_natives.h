@@ -6,6 +6,10 @@
 #include "script/natives/script_natives.h"
 
 // AI control.
+void NativeRegisterDistanceCheck(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeRegisterDistanceCheckMsg(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeUnregisterDistanceCheck(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeUnregisterDistanceCheckPtr(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeDistanceToTarget(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeIHaveATarget(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetAIMode(ObjectHandle owner, const ScriptNativeRecord* record);
@@ -32,6 +36,7 @@ void NativeGetEntityType(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeIsValidAIObj(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeGetCollisionWidth(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeGetDistanceFromObject(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeIsWithinRangeOfObject(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeDistanceToDestination(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeDistanceToEnemy(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeDistanceToEnemyDeadOrAlive(ObjectHandle owner, const ScriptNativeRecord* record);
@@ -51,5 +56,11 @@ void NativeDivorceSplinePath(ObjectHandle owner, const ScriptNativeRecord* recor
 void NativeSetSplinePathFromName(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetSplineEndPosition(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetSplinePosition(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetClosestPositionOnSpline(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetClosestPositionFromPlayerOnSpline(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetSplineLength(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetSplinePositionX(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetSplinePositionY(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetSplinePositionZ(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetSplineOffsetXYZ(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetSplineOffsetXYZIJK(ObjectHandle owner, const ScriptNativeRecord* record);
