@@ -3,6 +3,8 @@
 // start-up; the AI knows a spline only by its pointer. With a service left
 // out, the spline modes set themselves up without it.
 
+#include "god/god_id.h"
+
 class SplinePath;
 struct RwMatrix;
 struct RwV3d;
@@ -17,6 +19,8 @@ struct AISplineServices {
     // its flags: 0 stop, 1 loop, 2 back and forth).
     int (*controlPoints)(SplinePath* spline) = nullptr;
     int (*endMode)(SplinePath* spline) = nullptr;
+    // The spline a name's level object holds; none for other names.
+    SplinePath* (*fromName)(GodID name) = nullptr;
 };
 
 void SetAISplineServices(const AISplineServices& services);

@@ -152,8 +152,10 @@ void SquadKnowledge::ResyncRemembered(int slot) {
 
 // --- Module ---
 
+static_assert(sizeof(Squad) <= Squad::kConsoleSize, "a squad fits the console's entry");
+
 void Squad::Start() {
-    g_freeSquadList.Create(kPoolEntries, static_cast<int>(sizeof(Squad)), "m_freeSquadList", 4, false);
+    g_freeSquadList.Create(kPoolEntries, kConsoleSize, "m_freeSquadList", 4, false);
     g_nextId = 1;
     g_squads = nullptr;
 }

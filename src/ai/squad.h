@@ -47,6 +47,8 @@ struct SquadKnowledge {
 
 class Squad {
 public:
+    // The pool's nominal entry size on the console.
+    static constexpr int kConsoleSize = 864;
     static constexpr int kPoolEntries = 25;
 
     // Module hooks: the pool m_freeSquadList (25 squads).

@@ -3,6 +3,7 @@
 #include "actors/soldier_entity.h"
 #include "ai/ai_actor_services.h"
 #include "ai/ai_data.h"
+#include "ai/ai_natives.h"
 #include "ai/ai_distance_checks.h"
 #include "ai/ai_spline_services.h"
 #include "ai/maneuver.h"
@@ -36,6 +37,7 @@ void InstallAIMovementWiring() {
         return spline && spline->Spline() ? static_cast<int>(RpSplineGetNumControlPoints(spline->Spline())) : 0;
     };
     splines.endMode = [](SplinePath* spline) { return spline ? static_cast<int>(spline->EndModeOf()) : 0; };
+    splines.fromName = [](GodID name) { return SplinePath::FromNamedObject(name); };
     SetAISplineServices(splines);
 
     AIActorServices actors = GetAIActorServices();
@@ -60,48 +62,59 @@ void InstallAIMovementWiring() {
     SetAIActorServices(actors);
 
     AINativeServices natives = GetAINativeServices();
-    natives.setAIMode = [](AIData* c, int mode) { return c->SetAIMode(mode); };
-    natives.setAIFlags = [](AIData* c, std::uint32_t bits) { c->SetAIFlags(bits); };
-    natives.clearAIFlags = [](AIData* c, std::uint32_t bits) { c->ClearAIFlags(bits); };
-    natives.recordDistance = [](AIData* c, GameEntity* other, float* distance) {
-        const TargetRecord* r = c->GetTargetRecord(other);
-        if (r) *distance = r->distance;
-        return r != nullptr;
-    };
-    natives.squadLeader = [](AIData* c) { return c->GetSquadLeader(); };
-    natives.setSquadLeader = [](AIData* c, GameEntity* leader) {
-        if (c->m_squad) c->m_squad->SetLeader(leader);
-    };
-    natives.setManeuverType = [](AIData* c, GameEntity* owner, int type) {
-        if (c->m_squad) c->m_squad->SetManeuverType(owner, type);
-    };
-    natives.maneuverType = [](AIData* c) {
-        Maneuver* m = ResolveManeuverHandle(static_cast<std::uint32_t>(c->m_maneuverHandle));
-        return m ? static_cast<int>(m->GetType()) : -1;
-    };
-    natives.nearestRememberedEnemy = [](AIData* c, int which, int deadOrAlive) {
-        return c->FindNearestRememberedEnemy(which != 0, deadOrAlive != 0);
-    };
-    natives.localYawToPathPoint = [](AIData* c) { return c->GetLocalYawAngleToPathPoint(); };
-    natives.turnToTurnPoint = [](AIData* c) { c->SetTurnLocation(&AIData::m_turnPoint); };
-    natives.clearPursuePath = [](AIData* c) { c->ClearPursuePath(); };
-    natives.splineFromName = [](GodID name) { return SplinePath::FromNamedObject(name); };
-    natives.splineLength = [](SplinePath* spline) { return spline->Length(); };
-    natives.splinePointAt = [](SplinePath* spline, float t, const RwMatrix* matrix, RwV3d* out) {
-        spline->GetPointAt(out, matrix, t);
-    };
-    natives.splineClosestParameter = [](SplinePath* spline, const RwV3d* point) {
-        return spline->FindClosestParameter(*point, 100.0f, 1.0f);
-    };
-    natives.registerDistanceCheck = [](ScriptObject* watcher, int type, int a, int b, ScriptObject* target,
-                                       int messageA, int messageB, float rangeA, float rangeB) -> std::uint32_t {
-        DistanceCheckEntry* e = AIDistanceChecks::Register(watcher, type, a, b, target, messageA, messageB, rangeA, rangeB);
-        return e && e->params ? e->params->handle : 0u;
-    };
-    natives.unregisterDistanceChecks = [](ScriptObject* watcher) { AIDistanceChecks::Unregister(watcher); };
-    natives.unregisterDistanceCheck = [](std::uint32_t handle) {
-        if (DistanceCheckEntry* e = AIDistanceChecks::FromHandle(handle)) AIDistanceChecks::UnregisterEntry(e);
-    };
-    natives.withinRange = IsEntityWithinRange;
+    natives.registerDistanceCheck = AINativeRegisterDistanceCheck;
+    natives.registerDistanceCheckMsg = AINativeRegisterDistanceCheckMsg;
+    natives.unregisterDistanceCheck = AINativeUnregisterDistanceCheck;
+    natives.unregisterDistanceCheckPtr = AINativeUnregisterDistanceCheckPtr;
+    natives.distanceToTarget = AINativeDistanceToTarget;
+    natives.iHaveATarget = AINativeIHaveATarget;
+    natives.setAIMode = AINativeSetAIMode;
+    natives.getAIMode = AINativeGetAIMode;
+    natives.setAIFlag = AINativeSetAIFlag;
+    natives.clearAIFlag = AINativeClearAIFlag;
+    natives.getAIFlag = AINativeGetAIFlag;
+    natives.setAIParam = AINativeSetAIParam;
+    natives.getSquadLeader = AINativeGetSquadLeader;
+    natives.setSquadLeader = AINativeSetSquadLeader;
+    natives.setManeuverType = AINativeSetManeuverType;
+    natives.getManeuverType = AINativeGetManeuverType;
+    natives.setManeuverState = AINativeSetManeuverState;
+    natives.getPositionXFromAIObj = AINativeGetPositionXFromAIObj;
+    natives.getPositionYFromAIObj = AINativeGetPositionYFromAIObj;
+    natives.getPositionZFromAIObj = AINativeGetPositionZFromAIObj;
+    natives.getOffsetPositionXFromAIObj = AINativeGetOffsetPositionXFromAIObj;
+    natives.getOffsetPositionYFromAIObj = AINativeGetOffsetPositionYFromAIObj;
+    natives.getOffsetPositionZFromAIObj = AINativeGetOffsetPositionZFromAIObj;
+    natives.getTeam = AINativeGetTeam;
+    natives.getEntityType = AINativeGetEntityType;
+    natives.isValidAIObj = AINativeIsValidAIObj;
+    natives.getCollisionWidth = AINativeGetCollisionWidth;
+    natives.getDistanceFromObject = AINativeGetDistanceFromObject;
+    natives.isWithinRangeOfObject = AINativeIsWithinRangeOfObject;
+    natives.distanceToDestination = AINativeDistanceToDestination;
+    natives.distanceToEnemy = AINativeDistanceToEnemy;
+    natives.distanceToEnemyDeadOrAlive = AINativeDistanceToEnemyDeadOrAlive;
+    natives.getLocalYawAngleToPathPoint = AINativeGetLocalYawAngleToPathPoint;
+    natives.getWorldYawAngleToTargetFrompPathPoint = AINativeGetWorldYawAngleToTargetFrompPathPoint;
+    natives.getAngularYDiffToObj = AINativeGetAngularYDiffToObj;
+    natives.setTurnLocationTo = AINativeSetTurnLocationTo;
+    natives.setTurnLocationOverrideTo = AINativeSetTurnLocationOverrideTo;
+    natives.shouldITurnToPos = AINativeShouldITurnToPos;
+    natives.shouldITurnToTurnLocation = AINativeShouldITurnToTurnLocation;
+    natives.shouldITurnToTarget = AINativeShouldITurnToTarget;
+    natives.shouldIContinueLeadingToPoint = AINativeShouldIContinueLeadingToPoint;
+    natives.hasDefaultSplinePath = AINativeHasDefaultSplinePath;
+    natives.divorceSplinePath = AINativeDivorceSplinePath;
+    natives.setSplinePathFromName = AINativeSetSplinePathFromName;
+    natives.setSplineEndPosition = AINativeSetSplineEndPosition;
+    natives.setSplinePosition = AINativeSetSplinePosition;
+    natives.getClosestPositionOnSpline = AINativeGetClosestPositionOnSpline;
+    natives.getClosestPositionFromPlayerOnSpline = AINativeGetClosestPositionFromPlayerOnSpline;
+    natives.getSplineLength = AINativeGetSplineLength;
+    natives.getSplinePositionX = AINativeGetSplinePositionX;
+    natives.getSplinePositionY = AINativeGetSplinePositionY;
+    natives.getSplinePositionZ = AINativeGetSplinePositionZ;
+    natives.setSplineOffsetXYZ = AINativeSetSplineOffsetXYZ;
+    natives.setSplineOffsetXYZIJK = AINativeSetSplineOffsetXYZIJK;
     SetAINativeServices(natives);
 }

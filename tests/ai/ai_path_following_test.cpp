@@ -122,7 +122,9 @@ TEST_F(PathFollowingTest, CheckTypesPickCostRadiusAndOutputRecord) {
         EXPECT_EQ(r.costType, c.cost) << "type " << c.type;
         EXPECT_EQ(r.searchRadius, c.radius) << "type " << c.type;
         EXPECT_EQ(r.filterType, c.cost & 1) << "type " << c.type;
-        if (c.type == 0 || c.type == 1 || c.type == 4) EXPECT_EQ(r.astar.postFound, 0) << "pursue checks post nothing";
+        if (c.type == 0 || c.type == 1 || c.type == 4) {
+            EXPECT_EQ(r.astar.postFound, 0) << "pursue checks post nothing";
+        }
     }
     me->ai.m_pursueChecks = 0;
     EXPECT_EQ(me->ai.RunAStarCheck(0, 0, 0.0f), -1) << "pursue checks wait for their marker";
@@ -427,8 +429,12 @@ TEST_F(PathFollowingTest, SplinesStopLoopOrTurnBackAtTheirEnds) {
         Drain();
         EXPECT_EQ(returned, c.returns) << "mode " << c.mode << " points " << c.controlPoints;
         EXPECT_EQ(CountPrinted("SplinePath_ArrivedATDestination"), c.messages) << "mode " << c.mode;
-        if (c.mode == 1) EXPECT_LT(lowest, 0.5f) << "a loop starts again at 0";
-        if (c.mode == 2) EXPECT_LT(me->ai.m_driveSplineStep, 0.3f);
+        if (c.mode == 1) {
+            EXPECT_LT(lowest, 0.5f) << "a loop starts again at 0";
+        }
+        if (c.mode == 2) {
+            EXPECT_LT(me->ai.m_driveSplineStep, 0.3f);
+        }
         me->ai.Detach();
     }
 }

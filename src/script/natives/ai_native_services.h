@@ -1,57 +1,65 @@
 #pragma once
-// What the AI control, AI-object query and spline natives ask of the AI
-// controller and the level's splines, installed by the game. A service
-// left out answers as for a character without a controller.
+// The handlers of the AI control, AI-object query and AI spline natives,
+// installed by the game from the AI. A handler left out takes the native's
+// arguments and leaves zeros.
 
-#include "god/god_id.h"
-#include "platform/rw/rw_matrix.h"
-#include "platform/rw/rw_v3d.h"
-
-#include <cstdint>
-
-class AIData;
-class ScriptObject;
-class GameEntity;
-class SplinePath;
+#include "script/natives/script_natives.h"
 
 struct AINativeServices {
-    // The mode change and its result; the flag bits set and cleared.
-    int (*setAIMode)(AIData* controller, int mode) = nullptr;
-    void (*setAIFlags)(AIData* controller, std::uint32_t bits) = nullptr;
-    void (*clearAIFlags)(AIData* controller, std::uint32_t bits) = nullptr;
-    // The controller's record of another entity's last measured distance:
-    // false when it keeps no record of it.
-    bool (*recordDistance)(AIData* controller, GameEntity* other, float* distance) = nullptr;
-    // The squad's leader, set as the leader, and the squad's maneuver the
-    // owner is put into; the type of the controller's maneuver (-1 none).
-    GameEntity* (*squadLeader)(AIData* controller) = nullptr;
-    void (*setSquadLeader)(AIData* controller, GameEntity* leader) = nullptr;
-    void (*setManeuverType)(AIData* controller, GameEntity* owner, int type) = nullptr;
-    int (*maneuverType)(AIData* controller) = nullptr;
-    // The nearest enemy the controller remembers (the two switches of its
-    // search), none when there is none.
-    GameEntity* (*nearestRememberedEnemy)(AIData* controller, int which, int deadOrAlive) = nullptr;
-    // The yaw (radians) to the path point in the owner's own frame; the
-    // controller turns toward its own turn point.
-    float (*localYawToPathPoint)(AIData* controller) = nullptr;
-    void (*turnToTurnPoint)(AIData* controller) = nullptr;
-    void (*clearPursuePath)(AIData* controller) = nullptr;
-    // The spline a name's level object holds; none for other names.
-    SplinePath* (*splineFromName)(GodID name) = nullptr;
-    // A spline's length, its point at t through the matrix, and the
-    // parameter of its point nearest a point.
-    float (*splineLength)(SplinePath* spline) = nullptr;
-    void (*splinePointAt)(SplinePath* spline, float t, const RwMatrix* matrix, RwV3d* out) = nullptr;
-    float (*splineClosestParameter)(SplinePath* spline, const RwV3d* point) = nullptr;
-    // A distance check of the watcher on the target; its handle, 0 when
-    // none was made. All of the watcher's checks, or the one a handle
-    // names, go.
-    std::uint32_t (*registerDistanceCheck)(ScriptObject* watcher, int type, int a, int b, ScriptObject* target,
-                                           int messageA, int messageB, float rangeA, float rangeB) = nullptr;
-    void (*unregisterDistanceChecks)(ScriptObject* watcher) = nullptr;
-    void (*unregisterDistanceCheck)(std::uint32_t handle) = nullptr;
-    // The windowed band test of two entities on squared ranges.
-    bool (*withinRange)(GameEntity* a, GameEntity* b, float min2, float max2) = nullptr;
+    void (*registerDistanceCheck)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*registerDistanceCheckMsg)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*unregisterDistanceCheck)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*unregisterDistanceCheckPtr)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*distanceToTarget)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*iHaveATarget)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setAIMode)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getAIMode)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setAIFlag)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*clearAIFlag)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getAIFlag)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setAIParam)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getSquadLeader)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setSquadLeader)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setManeuverType)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getManeuverType)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setManeuverState)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getPositionXFromAIObj)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getPositionYFromAIObj)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getPositionZFromAIObj)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getOffsetPositionXFromAIObj)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getOffsetPositionYFromAIObj)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getOffsetPositionZFromAIObj)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getTeam)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getEntityType)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*isValidAIObj)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getCollisionWidth)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getDistanceFromObject)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*isWithinRangeOfObject)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*distanceToDestination)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*distanceToEnemy)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*distanceToEnemyDeadOrAlive)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getLocalYawAngleToPathPoint)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getWorldYawAngleToTargetFrompPathPoint)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getAngularYDiffToObj)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setTurnLocationTo)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setTurnLocationOverrideTo)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*shouldITurnToPos)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*shouldITurnToTurnLocation)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*shouldITurnToTarget)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*shouldIContinueLeadingToPoint)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*hasDefaultSplinePath)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*divorceSplinePath)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setSplinePathFromName)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setSplineEndPosition)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setSplinePosition)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getClosestPositionOnSpline)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getClosestPositionFromPlayerOnSpline)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getSplineLength)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getSplinePositionX)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getSplinePositionY)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getSplinePositionZ)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setSplineOffsetXYZ)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setSplineOffsetXYZIJK)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
 };
 
 void SetAINativeServices(const AINativeServices& services);
