@@ -69,6 +69,9 @@ native DistanceToEnemy index=11
 native SetManeuverState index=12
 native RegisterDistanceCheck index=13
 native UnregisterDistanceCheck index=14
+native SetSplineOffsetXYZIJK index=15
+native SetSplinePathFromName index=16
+native ShouldIContinueLeadingToPoint index=17
 message AStar_ArrivedATDestination index=0
 message AIAction_Turn index=1
 message Query index=2
@@ -79,6 +82,7 @@ message End2 index=6
 message End3 index=7
 message Check index=8
 message Unregister index=9
+message Spline index=10
 )";
 
 // Prints 1 on arrival; "Query" prints what the natives answer, "Order"
@@ -102,6 +106,10 @@ define RegisterDistanceCheck 13
 define UnregisterDistanceCheck 14
 define Check 8
 define Unregister 9
+define SetSplineOffsetXYZIJK 15
+define SetSplinePathFromName 16
+define ShouldIContinueLeadingToPoint 17
+define Spline 10
 define AStar_ArrivedATDestination 0
 define Query 2
 define Order 3
@@ -119,6 +127,7 @@ state 0
   handler End3 end3
   handler Check check
   handler Unregister unregister
+  handler Spline spline
 arrived:
   push 1
   call PrintInt
@@ -181,6 +190,15 @@ check:
   stop
 unregister:
   call UnregisterDistanceCheck
+  stop
+spline:
+  push 1.0 2.0 3.0 0.0 0.0 0.0
+  call SetSplineOffsetXYZIJK
+  push 0x5739 0
+  call SetSplinePathFromName
+  push 0.0 0.0 0.0
+  call ShouldIContinueLeadingToPoint
+  call PrintInt
   stop
 )";
 
@@ -363,6 +381,17 @@ TEST_F(AIMovementWiringTest, TheAINativesReachTheSoldiersController) {
     EXPECT_EQ(ai->m_aiMode, AIMODE_FOLLOW_SPLINE);
     EXPECT_EQ(ai->m_aiFlags & 1u, 1u);
     EXPECT_EQ(ai->m_actionState, 2);
+
+    // A zero orientation keeps the forward axis; a name that is no
+    // spline's named object gives no spline; without a local player there
+    // is nobody to lead.
+    g_printed.clear();
+    post("Spline");
+    EXPECT_EQ(ai->m_driveSplineMatrix.at.z, 1.0f);
+    EXPECT_EQ(ai->m_driveSplineMatrix.at.x, 0.0f);
+    EXPECT_EQ(ai->m_driveSplineMatrix.pos.y, 2.0f);
+    EXPECT_EQ(ai->m_driveSpline, nullptr);
+    EXPECT_EQ(g_printed, (std::vector<float>{0.0f}));
 
     struct Case {
         const char* message;
