@@ -1,5 +1,6 @@
 #include "ai/ai_data.h"
 
+#include "ai/ai_actor_services.h"
 #include "ai/ai_entity_table.h"
 #include "ai/ai_spline_services.h"
 #include "ai/ai_vision.h"
@@ -60,7 +61,6 @@ void AIData::Restart() { sm_serialCounter = 0; }
 void AIData::Shutdown() { sm_serialCounter = 0; }
 void AIData::Tick(float) {}
 
-std::int32_t AIData::NextSerial() { return ++sm_serialCounter; }
 
 // --- Lifecycle ---
 
@@ -456,12 +456,11 @@ bool AIData::EnterFacingMode(int mode) {
             return true;
         case AIMODE_GO_TO_VEHICLE_COVER:
             if (GameEntity* vehicle = EntityFromHandleValue(m_currentVehicleCover.vehicle)) {
-                // The vehicle's cover point comes with the vehicles; its
-                // position stands in until then.
-                if (const RwV3d* at = vehicle->GetPosition()) {
-                    m_turnPoint = *at;
-                    m_movePoint = *at;
-                }
+                AIVehicleCoverRecord record;
+                record.position = vehicle->GetPosition() ? *vehicle->GetPosition() : RwV3d{0.0f, 0.0f, 0.0f};
+                AIActors::CoverPoint(vehicle, &m_currentVehicleCover, &record);
+                m_turnPoint = record.position;
+                m_movePoint = record.position;
                 SetTurnLocation(&AIData::m_turnPoint);
                 m_modeDistanceActive = 1;
                 UpdateTurnDirection();
@@ -615,30 +614,30 @@ void AIData::Update(float dt) {
 }
 
 const AIData::ModeHandler AIData::kModeHandlers[kAIModeCount] = {
-    &AIData::NoModeHandler,           &AIData::PlaceholderModeHandler,  // 0, 1
-    &AIData::PlaceholderModeHandler,  &AIData::NoModeHandler,           // 2, 3
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 4, 5
-    &AIData::NoModeHandler,           &AIData::PlaceholderModeHandler,  // 6, 7
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 8, 9
-    &AIData::NoModeHandler,           &AIData::PlaceholderModeHandler,  // 10 (empty), 11
-    &AIData::PlaceholderModeHandler,  &AIData::NoModeHandler,           // 12, 13 (empty)
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 14, 15
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 16, 17
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 18, 19
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 20, 21
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 22, 23
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 24, 25
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 26, 27
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 28, 29
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 30, 31
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 32, 33
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 34, 35
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 36, 37
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 38, 39
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 40, 41
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 42, 43
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 44, 45
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,  // 46, 47
+    &AIData::NoModeHandler,           &AIData::FollowEntityPathHandler,   // 0, 1
+    &AIData::WalkPathHandler,         &AIData::NoModeHandler,             // 2, 3
+    &AIData::FaceTargetHandler,       &AIData::WalkToCoverHandler,        // 4, 5
+    &AIData::NoModeHandler,           &AIData::FollowEntityPathHandler,   // 6, 7
+    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,    // 8, 9
+    &AIData::NoModeHandler,           &AIData::PlaceholderModeHandler,    // 10 (empty), 11
+    &AIData::PlaceholderModeHandler,  &AIData::NoModeHandler,             // 12, 13 (empty)
+    &AIData::FaceEntityHandler,       &AIData::WalkPathHandler,           // 14, 15
+    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,    // 16, 17
+    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,    // 18, 19
+    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,    // 20, 21
+    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,    // 22, 23
+    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,    // 24, 25
+    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,    // 26, 27
+    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,    // 28, 29
+    &AIData::MatchOrientationHandler, &AIData::WalkPathHandler,           // 30, 31
+    &AIData::WalkSplineHandler,       &AIData::PlaceholderModeHandler,    // 32, 33
+    &AIData::PlaceholderModeHandler,  &AIData::GoToVehicleCoverHandler,   // 34, 35
+    &AIData::PathToVehicleCoverHandler, &AIData::AtVehicleCoverHandler,   // 36, 37
+    &AIData::InCoverHandler,          &AIData::AimMountedWeaponHandler,   // 38, 39
+    &AIData::WalkToGoalHandler,       &AIData::WalkPathHandler,           // 40, 41
+    &AIData::InCoverHandler,          &AIData::WalkToCoverHandler,        // 42, 43
+    &AIData::WalkToCoverHandler,      &AIData::ChaseTargetHandler,        // 44, 45
+    &AIData::WalkPathHandler,         &AIData::WalkPathHandler,           // 46, 47
 };
 
 std::uint32_t AIData::sm_modeHandlersRun = 0;
@@ -652,26 +651,13 @@ int AIData::RunModeHandler(int mode, float dt) {
 
 int AIData::NoModeHandler(float) { return 0; }
 
-// The mode handlers on foot, of the vehicles and of the tanks come later;
-// until then a mode moves nothing and reports no arrival.
+// The mode handlers of the vehicles and of the tanks come later; until
+// then such a mode moves nothing and reports no arrival.
 int AIData::PlaceholderModeHandler(float) { return 0; }
 
 // --- Operations of the later AI ---
 
-void AIData::StartFollowingPath(PathRequest* record, int) {
-    if (record != &m_activePath) m_activePath = *record;
-    m_activePath.skipEarlyEnd = 0;
-    m_modeDistanceActive = 1;
-    m_keepPath = 1;
-}
 
-void AIData::UpdateTurnDirection() {
-    const RwV3d* at = m_owner ? m_owner->GetPosition() : nullptr;
-    const RwV3d* to = GetTurnLocation();
-    if (at && to) FlatDirection(at, to, &m_turnDir);
-}
-
-void AIData::UpdateSplineLookDirection() {}
 void AIData::SetPathBlocked(int blocked) { m_pathBlocked = blocked; }
 void AIData::UpdateBlockingEntity(float dt) {
     if (m_blockingEntity) m_blockingTime += dt;
@@ -679,7 +665,6 @@ void AIData::UpdateBlockingEntity(float dt) {
 void AIData::UpdateFollow() {}
 void AIData::UpdateDefendArea() {}
 void AIData::UnRegisterEntityFollowed() { m_registeredFollowed = 0; }
-int AIData::BuildDirectionalPath(PathRequest*, const RwV3d*, int, float) { return 0; }
 void AIData::SetCoverPointSearchType(int type, int) { m_coverSearchType = type; }
 void AIData::SetSelectedCoverPoint(PathGraphNode* node) { m_selectedCover = node; }
 

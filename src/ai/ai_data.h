@@ -21,6 +21,7 @@
 class GameEntity;
 class SplinePath;
 class Squad;
+struct ContactRecord;
 
 // AI modes (the numbers scripts pass).
 enum AIMode : std::int32_t {
@@ -107,6 +108,8 @@ public:
     // A* checks.
     static std::int32_t NextSerial();
     static std::int32_t sm_serialCounter;
+    // Set by every path request.
+    static std::int32_t sm_searchBusy;
 
     // --- Lifecycle ---
     void Attach(GameEntity* owner);
@@ -156,11 +159,72 @@ public:
     // do nothing yet, so this is how a run is seen).
     static std::uint32_t sm_modeHandlersRun;
 
-    // --- Operations of the later AI (placeholders keep their contracts) ---
-    // Path following: the named record becomes the followed path.
+    // --- Path requests ---
+    // -1 on failure, else what the A* service answers (0 running, 1 found).
+    int StartAStarRequest(PathRequest* request, int startFilter, int endFilter, int requestKind, GameEntity* endEntity,
+                          PathGraphNode* endNode, int endNodeIndex, float arrivalThreshold, int postFound,
+                          int postNotFound, int immediate, int serial);
+    int FindAStarPathToAIObj(GameEntity* entity, int costType, int heuristicType, int completionKind, int filterType,
+                             int startFilter, int endFilter, float searchRadius, float arrivalThreshold, int postFound,
+                             int postNotFound, int immediate, int serial);
+    int FindAStarPathToEntity(GameEntity* entity, int costType, int heuristicType, int completionKind, int filterType,
+                              int startFilter, int endFilter, float searchRadius, float arrivalThreshold,
+                              PathRequest* record, int postFound, int postNotFound, int immediate, int serial);
+    int FindAStarPathToPathNode(int costType, int heuristicType, int completionKind, int filterType, int startFilter,
+                                int endFilter, PathRequest* record, float searchRadius, float arrivalThreshold,
+                                int postFound, int postNotFound, int immediate, int serial);
+    int FindAStarPathToPoint(int costType, int heuristicType, int completionKind, int filterType, int startFilter,
+                             int endFilter, PathRequest* record, float searchRadius, float arrivalThreshold,
+                             int postFound, int postNotFound, int immediate, int serial);
+    int FindAStarPathToCoverPoint(PathGraphNode* node, int endNodeIndex, int completionKind, int immediate,
+                                  int serial);
+    // The handler of an A* check type (what the check queue calls).
+    int RunAStarCheck(int checkType, int serial, float arrivalThreshold);
+    int RegisterAStarCheck(int type, GameEntity* entity, int serial, float threshold);
+    // The next candidate of the attack-position list into the goal point: 1
+    // when one was chosen.
+    int ChooseNextAttackPosition();
+    void ClearPursuePath();
+    int SetPursueChecks(int value);
+    void RequestAttackFromCover();
+
+    // --- Path following and steering ---
     void StartFollowingPath(PathRequest* record, int flag);
+    int FollowPathStep(PathRequest* path);
+    void UpdateSteeringPoint(const RwV3d* ownerPos, const RwV3d* next, PathRequest* path);
+    int HasReachedPathPoint(PathRequest* path, const RwV3d* position, const RwV3d* point, const RwV3d* direction,
+                            int normalise);
     void UpdateTurnDirection();
+    void TurnAndMove(float frameTime);
+    int StrafeMoveStep();
+    int TurnTowards(const RwV3d* direction, const RwV3d* point, float frameTime);
+    int TurnToFacePoint(const RwV3d* point, float frameTime);
+    int FollowSpline(float frameTime, float lookahead, float restRadius);
     void UpdateSplineLookDirection();
+    float GetLocalYawAngleToPathPoint();
+    void ProbeObstacles(const RwMatrix* facing, ContactRecord* copy, const ContactRecord* record);
+    int AvoidObstacles(ContactRecord* probes, const RwMatrix* facing, const RwV3d* steeringPoint, const RwV3d* u,
+                       float a, float h, float f, float* outHeading);
+    int AvoidEntities(ContactRecord* probes, const RwMatrix* facing, const RwV3d* steeringPoint, const RwV3d* u,
+                      float a, float h, float f, float* outRate, float* outHeading);
+    // The blocking reports of the entity avoidance.
+    void OnStrafeBlocked(GameEntity* blocker);
+    void OnStrafeUnblocked();
+    int CheckPathBlocked(int post, float nearDistance, float farDistance);
+    // The owner's turn rate, degrees per frame unit (a positive rate lowers
+    // its yaw).
+    void SetOwnerTurnRate(float rate);
+    float OwnerTurnRate() const;
+    // Set by the turning: the movement yaw of a soldier owner, radians in
+    // its own frame.
+    float m_movementYaw = 0.0f;
+    // The turn rate last given to the owner.
+    float m_turnRate = 0.0f;
+
+    // --- Modes on foot ---
+    void FaceEntity(GameEntity* e, float dt);
+    bool HasPursuePathToTarget();
+    bool HasSecondPathToTarget();
     void SetPathBlocked(int blocked);
     void UpdateBlockingEntity(float dt);
     void UpdateFollow();
@@ -375,6 +439,24 @@ private:
     static const ModeHandler kModeHandlers[kAIModeCount];
     int NoModeHandler(float dt);
     int PlaceholderModeHandler(float dt);
+    int WalkPathHandler(float dt);
+    int FollowEntityPathHandler(float dt);
+    int WalkToCoverHandler(float dt);
+    int WalkToGoalHandler(float dt);
+    int ChaseTargetHandler(float dt);
+    int WalkSplineHandler(float dt);
+    int MatchOrientationHandler(float dt);
+    int AimMountedWeaponHandler(float dt);
+    int GoToVehicleCoverHandler(float dt);
+    int PathToVehicleCoverHandler(float dt);
+    int AtVehicleCoverHandler(float dt);
+    int InCoverHandler(float dt);
+    int FaceTargetHandler(float dt);
+    int FaceEntityHandler(float dt);
+    void FacingStep(float dt);
+    void FlagStepsA();
+    void FlagStepsB(float nearDistance, float farDistance);
+    void WalkStraightStep(float dt);
     void SetUpSplineDrive(float step, bool walk);
     // The steps of SetAIMode. The Enter functions answer whether the mode
     // is of their family; the vehicle one may turn it into its stationary

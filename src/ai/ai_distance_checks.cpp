@@ -1,6 +1,8 @@
 #include "ai/ai_distance_checks.h"
 
+#include "script/handle_table.h"
 #include "script/script_object.h"
+#include "world/entity/game_entity.h"
 
 namespace {
 
@@ -15,8 +17,17 @@ DistanceCheckEntry* FreeEntry(DistanceCheckEntry (&list)[N]) {
     return nullptr;
 }
 
+bool Ours(const void* p) {
+    const auto* e = static_cast<const DistanceCheckEntry*>(p);
+    return (e >= g_first && e < g_first + AIDistanceChecks::kFirstListCapacity) ||
+           (e >= g_second && e < g_second + AIDistanceChecks::kSecondListCapacity);
+}
+
 void Drop(DistanceCheckEntry& e) {
-    if (e.params) g_freeDistanceParams.Free(e.params);
+    if (e.params) {
+        if (ResolveHandleAs(e.params->handle, eHandleSchedEntry) == &e) FreeHandle(e.params->handle);
+        g_freeDistanceParams.Free(e.params);
+    }
     e = DistanceCheckEntry{};
 }
 
@@ -40,6 +51,8 @@ DistanceCheckEntry* Add(DistanceCheckEntry* slot, ScriptObject* watcher, int typ
                         outMessage,
                         static_cast<std::uint32_t>((oneShot & 1) | ((wantInRange & 1) << 1))};
     *slot = DistanceCheckEntry{watcher, p};
+    // Scripts name the check by a service-list handle of its own.
+    p->handle = AllocHandle(slot, eHandleSchedEntry);
     return slot;
 }
 
@@ -94,7 +107,26 @@ void AIDistanceChecks::UnregisterEntry(DistanceCheckEntry* entry) {
         if (&e == entry && e.watcher) Drop(e);
 }
 
+DistanceCheckEntry* AIDistanceChecks::FromHandle(std::uint32_t handle) {
+    void* p = ResolveHandleAs(handle, eHandleSchedEntry);
+    return p && Ours(p) && static_cast<DistanceCheckEntry*>(p)->watcher ? static_cast<DistanceCheckEntry*>(p) : nullptr;
+}
+
 void AIDistanceChecks::Tick(float) {}
+
+bool IsEntityWithinRange(GameEntity* a, GameEntity* b, float min2, float max2) {
+    const RwV3d* pa = a ? a->GetPosition() : nullptr;
+    const RwV3d* pb = b ? b->GetPosition() : nullptr;
+    if (!pa || !pb) return false;
+    // The player's position stands 120 above its feet.
+    RwV3d x = *pa, y = *pb;
+    if (a->KindWord() & 0x10u) x.y -= 120.0f;
+    if (b->KindWord() & 0x10u) y.y -= 120.0f;
+    if (x.y < y.y - 125.0f || x.y > y.y + 200.0f) return false;
+    const float dx = x.x - y.x, dy = x.y - y.y, dz = x.z - y.z;
+    const float d2 = dx * dx + dy * dy + dz * dz;
+    return d2 >= min2 && d2 <= max2;
+}
 
 int AIDistanceChecks::EntryCount() {
     int n = 0;

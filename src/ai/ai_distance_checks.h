@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class GameEntity;
 class ScriptObject;
 
 struct DistanceParams {
@@ -47,7 +48,14 @@ public:
                                         ScriptObject* target, int inMessage, int outMessage, float min, float max);
     static void Unregister(ScriptObject* watcher);
     static void UnregisterEntry(DistanceCheckEntry* entry);
+    // The check a script's handle names; none for other handles.
+    static DistanceCheckEntry* FromHandle(std::uint32_t handle);
     static void Tick(float frameTime);
 
     static int EntryCount();
 };
+
+// The windowed band: the first entity's height within [other - 125,
+// other + 200] (the player's taken 120 lower) and the squared distance in
+// [min2, max2].
+bool IsEntityWithinRange(GameEntity* a, GameEntity* b, float min2, float max2);

@@ -5,6 +5,7 @@
 #include "ai/ai_distance_checks.h"
 #include "ai/ai_hearing.h"
 #include "ai/ai_vision.h"
+#include "ai/squad.h"
 
 void TickAISystems(float frameTime) {
     AIHearing::Tick(frameTime);
@@ -12,5 +13,5 @@ void TickAISystems(float frameTime) {
     AIDistanceChecks::Tick(frameTime);
     AICoverSearch::Tick(frameTime);
     AIAStarChecks::Tick(frameTime);
-    // The squads' updates come with their maneuvers.
+    for (Squad* squad = Squad::First(); squad; squad = squad->m_next) squad->Update(frameTime);
 }

@@ -14,6 +14,7 @@
 #include "framework/level_camera.h"
 #include "framework/loader_thread.h"
 #include "framework/run_state.h"
+#include "game/ai_movement_wiring.h"
 #include "game/animation_wiring.h"
 #include "game/entity_wiring.h"
 #include "game/matchmaking_wiring.h"
@@ -266,4 +267,5 @@ void InstallGameHooks() {
     InstallPlayerWiring();
     InstallSoldierWiring();
     InstallHudWiring();
+    InstallAIMovementWiring();
 }

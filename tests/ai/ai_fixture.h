@@ -8,6 +8,7 @@
 #include "ai/path_graph.h"
 #include "pathgraph/path_graph_writer.h"
 #include "support/rw_engine_fixture.h"
+#include "world/collision/entity_move_collision.h"
 #include "world/entity/game_entity.h"
 
 #include <memory>
@@ -39,6 +40,11 @@ public:
     void SetNextAIEntity(GameEntity* e) override { nextMember = e; }
     float GetWeaponTooCloseRange() override { return tooClose; }
     RwV3d* GetVelocity() override { return &velocity; }
+    ContactRecord* GetContactRecord() override { return withRecord ? &record : nullptr; }
+    GameEntity* GetVehicle() override { return vehicle; }
+    float GetPreferredAttackRange() override { return preferredRange; }
+    int GetWeaponGroup() override { return weaponGroup; }
+    float GetWeaponMinMediumRange() override { return mediumRange; }
 
     void MoveTo(const RwV3d& position);
 
@@ -51,6 +57,12 @@ public:
     GameEntity* nextMember = nullptr;
     float tooClose = 0.0f;
     RwV3d velocity{0.0f, 0.0f, 0.0f};
+    bool withRecord = false;
+    ContactRecord record;
+    GameEntity* vehicle = nullptr;
+    float preferredRange = 1000.0f;
+    float mediumRange = 1000.0f;
+    int weaponGroup = 0;
 };
 
 // The engine running, the entity handles cleared, the path graph module

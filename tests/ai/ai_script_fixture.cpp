@@ -15,47 +15,53 @@
 #include "scriptasm/script_assembler.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
-const char* const kImage = R"(image
-message Tick index=0 args=1
-message AStar_PathFound index=1
-message AStar_PathNotFound index=2
-message FoundTarget index=3
-message LostTarget index=4
-message TargetSeen index=5
-native PrintInt index=0
-)";
+// The messages the AI posts, by the number the reporter prints for each
+// (index 0, "Tick", prints nothing).
+const char* const kReported[] = {
+    "Tick", "AStar_PathFound", "AStar_PathNotFound", "FoundTarget", "LostTarget", "TargetSeen",
+    "AStar_ArrivedATDestination", "AStar_ArrivedATCoverPoint", "AStar_TargetMoved", "AStar_LostFollowTarget",
+    "AIAction_Turn", "SplinePath_ArrivedATDestination", "MatchedOrientation", "VehicleCoverPointLost",
+    "VehicleCoverPointInvalid", "VehicleCoverPointMoved", "PlayerAtCoverPoint", "DefendAreaCoverPointInvalid",
+    "StopTask", "AIAction_AttackCover", "AIAction_AttackStand", "AIAction_PursueTarget", "AIAction_Idle",
+    "AIAction_GotoPathNode", "AIAction_KickDoorIn", "AIAction_EnterRoom", "AIAction_AlertAtDoor",
+    "AIAction_VehicleIdle", "AIAction_VehicleGotoPathNode", "AIAction_VehiclePursue", "AIAction_VehicleAttack",
+    "AIAction_TankIdle", "AIAction_TankLookAround", "AIAction_TankGotoPathNode", "AIAction_TankPursue",
+    "AIAction_TankAttack", "AIAction_TankAttackCover", "AIAction_TankRunDown", "AIAction_RetreatFromTarget",
+    "AIAction_AdvanceToPoint", "AIAction_AdvanceToCover", "AIAction_AttackFromCover", "AIAction_ThrowGrenadeAtDoor",
+    "AIAction_SoundTheAlarm", "AIAction_GotoVehicleCoverPoint", "AIAction_AttackFromVehicleMMG",
+    "AIAction_GotoDefendAreaPoint", "AIAction_GoGoGoToPoint",
+};
+constexpr int kReportedCount = static_cast<int>(sizeof(kReported) / sizeof(kReported[0]));
 
-const char* const kReporter = R"(blob class id=0x300
-define AStar_PathFound 1
-define AStar_PathNotFound 2
-define FoundTarget 3
-define LostTarget 4
-define Print 0
-state 0
-  handler AStar_PathFound found
-  handler AStar_PathNotFound notfound
-  handler FoundTarget foundtarget
-  handler LostTarget losttarget
-found:
-  push 1
-  call Print
-  stop
-notfound:
-  push 2
-  call Print
-  stop
-foundtarget:
-  push 3
-  call Print
-  stop
-losttarget:
-  push 4
-  call Print
-  stop
-)";
+bool TakesArgument(const std::string& name) {
+    return name == "AIAction_EnterRoom" || name == "AIAction_AlertAtDoor" || name == "AIAction_AdvanceToPoint";
+}
+
+std::string ImageText() {
+    std::string s = "image\nmessage Tick index=0 args=1\n";
+    for (int i = 1; i < kReportedCount; ++i) {
+        s += "message " + std::string(kReported[i]) + " index=" + std::to_string(i);
+        if (TakesArgument(kReported[i])) s += " args=1";
+        s += "\n";
+    }
+    return s + "native PrintInt index=0\n";
+}
+
+// Prints the number of each message it receives.
+std::string ReporterText() {
+    std::string s = "blob class id=0x300\ndefine Print 0\n";
+    for (int i = 1; i < kReportedCount; ++i) s += "define " + std::string(kReported[i]) + " " + std::to_string(i) + "\n";
+    s += "state 0\n";
+    for (int i = 1; i < kReportedCount; ++i)
+        s += "  handler " + std::string(kReported[i]) + " h" + std::to_string(i) + "\n";
+    for (int i = 1; i < kReportedCount; ++i)
+        s += "h" + std::to_string(i) + ":\n  push " + std::to_string(i) + "\n  call Print\n  stop\n";
+    return s;
+}
 
 std::vector<int> g_printed;
 
@@ -76,6 +82,19 @@ std::vector<std::uint8_t> Assemble(const char* source) {
 
 std::vector<int>& ScriptedAITest::Printed() { return g_printed; }
 
+int ScriptedAITest::Reported(const char* name) {
+    for (int i = 1; i < kReportedCount; ++i)
+        if (std::strcmp(kReported[i], name) == 0) return i;
+    return -1;
+}
+
+int ScriptedAITest::CountPrinted(const char* name) {
+    const int n = Reported(name);
+    int count = 0;
+    for (int v : g_printed) count += v == n ? 1 : 0;
+    return count;
+}
+
 void ScriptedAITest::SetUp() {
     AITest::SetUp();
     g_printed.clear();
@@ -90,9 +109,9 @@ void ScriptedAITest::SetUp() {
     ScriptObjectsCreatePools();
     LevelRunning = 0;
     // As the chunk reader hands them over: the image, then the class blob.
-    const std::vector<std::uint8_t> image = Assemble(kImage);
+    const std::vector<std::uint8_t> image = Assemble(ImageText().c_str());
     ASSERT_TRUE(LoadScriptImage(Block(image), static_cast<std::uint32_t>(image.size())));
-    const std::vector<std::uint8_t> reporter = Assemble(kReporter);
+    const std::vector<std::uint8_t> reporter = Assemble(ReporterText().c_str());
     Blob b;
     b.block = Block(reporter);
     b.blob = std::make_unique<ScriptBlob>();

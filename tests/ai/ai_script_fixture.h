@@ -29,6 +29,9 @@ protected:
     // One frame of message delivery.
     void Drain();
     std::vector<int>& Printed();
+    // The number printed for a message, and how often it was printed.
+    static int Reported(const char* name);
+    int CountPrinted(const char* name);
 
 private:
     struct Blob {

@@ -1,0 +1,71 @@
+#pragma once
+// What the AI asks of soldiers, vehicles and mounted guns, whose classes
+// lie beside the AI and embed its controller: installed by the game. With
+// a service left out a soldier rides nothing and mans nothing, and a
+// vehicle is a plain mover without turret, gun or cover records.
+
+#include "ai/vehicle_cover_ref.h"
+#include "platform/rw/rw_v3d.h"
+
+#include <cstdint>
+
+class GameEntity;
+
+struct AIVehicleCoverRecord {
+    unsigned flags = 0;  // 0x2: the cover point is valid
+    RwV3d position{0.0f, 0.0f, 0.0f};
+};
+
+struct AIActorServices {
+    // A soldier's ridden or attached entity, its mounted weapon, whether it
+    // is at a mounted weapon, its crew attach position, and whether its
+    // second weapon is of group 8.
+    GameEntity* (*soldierRidden)(GameEntity* soldier) = nullptr;
+    GameEntity* (*soldierMountedWeapon)(GameEntity* soldier) = nullptr;
+    bool (*soldierOnMountedWeapon)(GameEntity* soldier) = nullptr;
+    int (*soldierCrewPosition)(GameEntity* soldier) = nullptr;
+    bool (*soldierHoldsGroup8)(GameEntity* soldier) = nullptr;
+    // Vehicles: stationary (the anti-aircraft gun), the turret index (-1
+    // none) and its turn input, the run-down range, the attack permission,
+    // the mounted weapon, the tank's engagement test and a cover record.
+    bool (*vehicleIsStationary)(GameEntity* vehicle) = nullptr;
+    int (*vehicleTurretIndex)(GameEntity* vehicle) = nullptr;
+    int (*vehicleAdjustTurretTurn)(GameEntity* vehicle, float input) = nullptr;
+    float (*vehicleRunDownRange)(GameEntity* vehicle) = nullptr;
+    bool (*vehicleAttackAllowed)(GameEntity* vehicle) = nullptr;
+    GameEntity* (*vehicleMountedWeapon)(GameEntity* vehicle) = nullptr;
+    bool (*vehicleCanTarget)(GameEntity* tank, GameEntity* target) = nullptr;
+    bool (*vehicleCoverPoint)(GameEntity* vehicle, const VehicleCoverRef* ref, AIVehicleCoverRecord* out) = nullptr;
+    // The kinds an entity may attack (kind bits), and whether a player in a
+    // vehicle may be targeted there.
+    std::uint32_t (*targetKindMask)(GameEntity* entity) = nullptr;
+    bool (*targetableInVehicle)(GameEntity* player) = nullptr;
+    // The entity a player targets; none when it targets nothing.
+    GameEntity* (*playerTarget)(GameEntity* player) = nullptr;
+    // Whether a mounted gun's arc takes the point.
+    bool (*mountedWeaponInArc)(GameEntity* weapon, const RwV3d* point) = nullptr;
+};
+
+void SetAIActorServices(const AIActorServices& services);
+const AIActorServices& GetAIActorServices();
+
+// The answers with the defaults filled in.
+namespace AIActors {
+GameEntity* Ridden(GameEntity* soldier);
+GameEntity* MountedWeapon(GameEntity* soldier);
+bool OnMountedWeapon(GameEntity* soldier);
+int CrewPosition(GameEntity* soldier);
+bool HoldsGroup8(GameEntity* soldier);
+bool IsStationary(GameEntity* vehicle);
+int TurretIndex(GameEntity* vehicle);
+int AdjustTurretTurn(GameEntity* vehicle, float input);
+float RunDownRange(GameEntity* vehicle);
+bool AttackAllowed(GameEntity* vehicle);
+GameEntity* VehicleMountedWeapon(GameEntity* vehicle);
+bool CanTarget(GameEntity* tank, GameEntity* target);
+bool CoverPoint(GameEntity* vehicle, const VehicleCoverRef* ref, AIVehicleCoverRecord* out);
+bool InArc(GameEntity* weapon, const RwV3d* point);
+GameEntity* PlayerTarget(GameEntity* player);
+std::uint32_t TargetKindMask(GameEntity* entity);
+bool TargetableInVehicle(GameEntity* player);
+}  // namespace AIActors

@@ -1,0 +1,49 @@
+#include "ai/ai_cover_services.h"
+
+namespace {
+AICoverServices g_services;
+}
+
+void SetAICoverServices(const AICoverServices& services) { g_services = services; }
+const AICoverServices& GetAICoverServices() { return g_services; }
+
+namespace AICover {
+
+bool IsInCover(const AIData* ai) { return g_services.isInCover && g_services.isInCover(ai); }
+bool IsMovingToCover(const AIData* ai) { return g_services.isMovingToCover && g_services.isMovingToCover(ai); }
+bool IsGoodAgainst(AIData* ai, PathGraphNode* node, GameEntity* target, int full) {
+    return node && g_services.isCoverPointGoodAgainst && g_services.isCoverPointGoodAgainst(ai, node, target, full);
+}
+PathGraphNode* UsableSelected(AIData* ai, GameEntity* target) {
+    return g_services.usableSelectedCoverPoint ? g_services.usableSelectedCoverPoint(ai, target) : nullptr;
+}
+bool InsideDefendArea(const AIData* ai, const RwV3d* point, float margin) {
+    return !g_services.insideDefendArea || g_services.insideDefendArea(ai, point, margin);
+}
+bool CanSeeFromDefendEdge(AIData* ai, GameEntity* target) {
+    return !g_services.canSeeTargetFromDefendEdge || g_services.canSeeTargetFromDefendEdge(ai, target);
+}
+bool IsValidDefendCover(AIData* ai, int* playerThere) {
+    if (playerThere) *playerThere = 0;
+    return !g_services.isValidDefendCover || g_services.isValidDefendCover(ai, playerThere);
+}
+bool UsableSelectedVehicleCover(AIData* ai, GameEntity* target) {
+    return g_services.usableSelectedVehicleCover && g_services.usableSelectedVehicleCover(ai, target);
+}
+bool OccupyVehicleCoverPoint(AIData* ai) {
+    return g_services.occupyVehicleCoverPoint && g_services.occupyVehicleCoverPoint(ai);
+}
+bool VehicleCoverGoodAgainst(AIData* ai, GameEntity* target) {
+    return g_services.vehicleCoverGoodAgainst && g_services.vehicleCoverGoodAgainst(ai, target);
+}
+bool VehicleCoverApproachable(AIData* ai, GameEntity* target) {
+    return g_services.vehicleCoverApproachable && g_services.vehicleCoverApproachable(ai, target);
+}
+int CheckPathBlocked(AIData* ai, int post, float nearDistance, float farDistance) {
+    return g_services.checkPathBlocked ? g_services.checkPathBlocked(ai, post, nearDistance, farDistance) : 0;
+}
+bool FindDirectionalPoint(AIData* ai, const RwV3d* direction, RwV3d* out) {
+    return g_services.findDirectionalPoint && g_services.findDirectionalPoint(ai, direction, out);
+}
+
+}  // namespace AICover

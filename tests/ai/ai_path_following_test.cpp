@@ -1,0 +1,546 @@
+// Path requests, path following and steering, and the walking and turning
+// modes on foot, on small graphs and straight splines.
+
+#include "ai_script_fixture.h"
+
+#include "ai/ai_actor_services.h"
+#include "ai/ai_cover_services.h"
+#include "ai/ai_spline_services.h"
+#include "ai/astar_requests.h"
+#include "core/math_routines.h"
+#include "framework/game_clock.h"
+#include "platform/rw/rw_frame.h"
+#include "world/entity/entity_handle.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr const char* kLine = R"(
+node 1 0 0 0
+node 2 500 0 0
+node 3 1000 0 0
+node 4 1500 0 0
+link 1 2
+link 2 3
+link 3 4
+)";
+
+class PathFollowingTest : public ScriptedAITest {
+protected:
+    void SetUp() override {
+        ScriptedAITest::SetUp();
+        AStarRequests::Init();
+        m_savedSplines = GetAISplineServices();
+    }
+    void TearDown() override {
+        SetAISplineServices(m_savedSplines);
+        SetAIActorServices(AIActorServices{});
+        AStarRequests::Shutdown();
+        ScriptedAITest::TearDown();
+    }
+    // Runs frames of the mode while the character walks to its steering
+    // point at the given speed; stops at the first arrival message.
+    int WalkFrames(AIEntity* e, float speed, int frames, const char* message = "AStar_ArrivedATDestination") {
+        for (int i = 0; i < frames; ++i) {
+            e->ai.Update(1.0f);
+            Drain();
+            if (CountPrinted(message) > 0) return i + 1;
+            const RwV3d at = *e->GetPosition();
+            RwV3d d{e->ai.m_movePoint.x - at.x, 0.0f, e->ai.m_movePoint.z - at.z};
+            const float l = std::sqrt(d.x * d.x + d.z * d.z);
+            if (l > speed) d = RwV3d{d.x * speed / l, 0.0f, d.z * speed / l};
+            e->MoveTo(RwV3d{at.x + d.x, at.y, at.z + d.z});
+        }
+        return -1;
+    }
+    AISplineServices m_savedSplines;
+};
+
+// A straight spline from (0, 0, 0) to (1000, 0, 0), with the control points
+// and end mode the test sets.
+int g_splineControlPoints = 5;
+int g_splineEndMode = 0;
+SplinePath* const kSpline = reinterpret_cast<SplinePath*>(0x10);
+void InstallLineSpline() {
+    AISplineServices s;
+    s.findClosestParameter = [](SplinePath*, const RwV3d* p, int, int) { return std::fmin(std::fmax(p->x / 1000.0f, 0.0f), 1.0f); };
+    s.getPointAt = [](SplinePath*, float t, RwV3d* out, const RwMatrix*) {
+        *out = RwV3d{std::fmin(std::fmax(t, 0.0f), 1.0f) * 1000.0f, 0.0f, 0.0f};
+    };
+    s.length = [](SplinePath*) { return 1000.0f; };
+    s.controlPoints = [](SplinePath*) { return g_splineControlPoints; };
+    s.endMode = [](SplinePath*) { return g_splineEndMode; };
+    SetAISplineServices(s);
+}
+
+TEST_F(PathFollowingTest, RequestsTakeTheirThresholdAndSerialAndAimAtAVehicleOfAPlayer) {
+    ASSERT_TRUE(LoadGraph(kLine));
+    AIEntity* me = NewScriptedEntity({0, 0, 10});
+    me->ai.m_goalPoint = RwV3d{1500, 0, 0};
+    AIData::sm_serialCounter = 41;
+    EXPECT_EQ(me->ai.FindAStarPathToPoint(0, 0, 0, 0, 1, 2, &me->ai.m_goalPath, 1000.0f, 0.0f, 0, 0, 1, 0), 1);
+    EXPECT_EQ(me->ai.m_goalPath.arrivalThreshold, 64.0f) << "a threshold of 0 becomes 64";
+    EXPECT_EQ(me->ai.m_goalPath.serial, 42);
+    EXPECT_EQ(me->ai.m_goalPath.astar.pathLength, 4);
+    EXPECT_EQ(AIData::sm_searchBusy, 1);
+    EXPECT_EQ(me->ai.FindAStarPathToPoint(0, 0, 0, 0, 1, 2, &me->ai.m_goalPath, 1000.0f, 30.0f, 0, 0, 1, 7), 1);
+    EXPECT_EQ(me->ai.m_goalPath.serial, 7);
+    EXPECT_EQ(me->ai.m_goalPath.arrivalThreshold, 30.0f);
+    EXPECT_EQ(AIData::sm_serialCounter, 42) << "only serial 0 draws from the counter";
+
+    AIEntity* player = NewEntity({0, 0, 0});
+    AIEntity* jeep = NewEntity({1500, 0, 0});
+    player->isPlayer = true;
+    player->vehicle = jeep;
+    EXPECT_EQ(me->ai.FindAStarPathToEntity(player, 0, 0, 0, 0, 1, 2, 1000.0f, 0.0f, &me->ai.m_pursuePath, 0, 0, 1, 0), 1);
+    EXPECT_EQ(me->ai.m_pursuePath.endPoint.x, 1500.0f) << "the vehicle's position";
+    EXPECT_EQ(me->ai.m_pursuePath.path[0], 4);
+}
+
+TEST_F(PathFollowingTest, CheckTypesPickCostRadiusAndOutputRecord) {
+    ASSERT_TRUE(LoadGraph(kLine));
+    AIEntity* me = NewScriptedEntity({0, 0, 0});
+    AIEntity* target = NewEntity({1500, 0, 0}, 2);
+    me->ai.SetTarget(target);
+    me->ai.m_pursueChecks = 1;
+    StoreEntityHandle(&me->ai.m_followed, target);
+    struct Case {
+        int type;
+        std::uint32_t cost;
+        float radius;
+        PathRequest AIData::* record;
+    };
+    const Case cases[] = {{0, 0, 1000, &AIData::m_pursuePath}, {1, 2, 1000, &AIData::m_pursuePath},
+                          {4, 1, 1000, &AIData::m_pursuePath}, {2, 0, 1500, &AIData::m_goalPath},
+                          {3, 2, 1500, &AIData::m_goalPath},   {5, 1, 1500, &AIData::m_goalPath}};
+    for (const Case& c : cases) {
+        PathRequest& r = me->ai.*c.record;
+        r = PathRequest();
+        me->ai.RunAStarCheck(c.type, 0, 0.0f);
+        EXPECT_EQ(r.costType, c.cost) << "type " << c.type;
+        EXPECT_EQ(r.searchRadius, c.radius) << "type " << c.type;
+        EXPECT_EQ(r.filterType, c.cost & 1) << "type " << c.type;
+        if (c.type == 0 || c.type == 1 || c.type == 4) {
+            EXPECT_EQ(r.astar.postFound, 0) << "pursue checks post nothing";
+        }
+    }
+    me->ai.m_pursueChecks = 0;
+    EXPECT_EQ(me->ai.RunAStarCheck(0, 0, 0.0f), -1) << "pursue checks wait for their marker";
+    EXPECT_EQ(me->ai.RunAStarCheck(13, 0, 0.0f), -1);
+}
+
+TEST_F(PathFollowingTest, DirectionalPathsFollowTheLinksAlongTheDirectionAndStopAtDeadEnds) {
+    ASSERT_TRUE(LoadGraph(R"(
+node 1 0 0 0
+node 2 200 0 0
+node 3 400 0 0
+node 4 600 0 0
+node 5 800 0 0
+node 6 1000 0 0
+node 7 1200 0 0
+node 8 0 0 200
+link 1 2
+link 2 3
+link 3 4
+link 4 5
+link 5 6
+link 6 7
+link 1 8
+)"));
+    AIEntity* me = NewEntity({0, 0, 0});
+    const RwV3d east{1, 0, 0};
+    struct Case {
+        int entries;
+        float length;
+        std::vector<int> path;  // entry 0 first
+    };
+    const Case cases[] = {{5, 500.0f, {4, 3, 2}}, {5, 5.0f, {2}}, {5, 5000.0f, {6, 5, 4, 3, 2}}};
+    for (const Case& c : cases) {
+        PathRequest r;
+        ASSERT_EQ(me->ai.BuildDirectionalPath(&r, &east, c.entries, c.length), 1);
+        EXPECT_EQ(r.astar.pathLength, static_cast<int>(c.path.size()));
+        for (std::size_t i = 0; i < c.path.size(); ++i) EXPECT_EQ(r.path[i], c.path[i]) << c.length;
+        EXPECT_EQ(r.serial, -1);
+        EXPECT_EQ(r.arrivalThreshold, -1.0f);
+        EXPECT_EQ(r.cursor, static_cast<int>(c.path.size()) - 1);
+    }
+    // North from node 8 there is nothing but the way back: it is walked
+    // once and the node it came from is not taken again.
+    me->MoveTo({0, 0, 200});
+    const RwV3d north{0, 0, 1};
+    PathRequest r;
+    ASSERT_EQ(me->ai.BuildDirectionalPath(&r, &north, 5, 5000.0f), 1);
+    EXPECT_EQ(r.astar.pathLength, 2) << "to 1, back to 8, and no further: 1 is taken";
+    EXPECT_EQ(r.path[1], 1);
+    EXPECT_EQ(r.path[0], 8) << "the nearest node itself may be taken";
+}
+
+TEST_F(PathFollowingTest, PathPointsCountAsReachedByHeightDistanceAndDirection) {
+    AIEntity* me = NewEntity({0, 0, 0});
+    PathRequest r;
+    struct Case {
+        RwV3d point;
+        RwV3d direction;
+        int reached;
+    };
+    const Case cases[] = {
+        {{10, 71, 0}, {1, 0, 0}, 0},    // 70 above never counts
+        {{0, -71, 5}, {0, 0, 1}, 0},    // nor below
+        {{63, 0, 0}, {-1, 0, 0}, 1},    // 63 whatever the direction
+        {{0, 0, -199}, {0, 0, 1}, 1},   // behind within 200
+        {{0, 0, -201}, {0, 0, 1}, 0},   // behind beyond
+        {{0, 0, 199}, {0, 0, 1}, 0},    // ahead
+        {{0, 0, -100}, {0, 5, 0}, 0},   // a vertical direction says nothing
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(me->ai.HasReachedPathPoint(&r, me->GetPosition(), &c.point, &c.direction, 1), c.reached)
+            << c.point.x << " " << c.point.y << " " << c.point.z;
+}
+
+TEST_F(PathFollowingTest, TheSteeringPointRunsAheadByTheSteeringDistance) {
+    AIEntity* me = NewEntity({0, 0, 0});
+    PathRequest r;
+    r.segmentDir = RwV3d{1, 0, 0};
+    me->ai.m_modeDistance = 400.0f;
+    me->ai.m_movePoint = RwV3d{0, 0, 0};
+    me->ai.m_moveDir = RwV3d{1, 0, 0};
+    const RwV3d next{5000, 0, 0};
+    // From on top of the point, the first step finds it half the distance
+    // ahead; then it keeps the whole distance.
+    me->ai.UpdateSteeringPoint(me->GetPosition(), &next, &r);
+    EXPECT_NEAR(me->ai.m_movePoint.x, 200.0f, 1.0f);
+    for (int x = 100; x <= 1000; x += 100) {
+        me->MoveTo({static_cast<float>(x), 0, 0});
+        me->ai.UpdateSteeringPoint(me->GetPosition(), &next, &r);
+        EXPECT_NEAR(me->ai.m_movePoint.x - x, 400.0f, 1.0f) << x;
+        EXPECT_NEAR(me->ai.m_movePoint.z, 0.0f, 1e-3f);
+    }
+    // Off the line, walking at right angles to it toward the path, the
+    // point is found again between 200 and 400 ahead.
+    me->ai.m_movePoint = RwV3d{1000, 0, 0};
+    me->ai.m_moveDir = RwV3d{0, 0, -1};
+    for (int z = 300; z >= 0; z -= 100) {
+        me->MoveTo({1000, 0, static_cast<float>(z)});
+        me->ai.UpdateSteeringPoint(me->GetPosition(), &next, &r);
+        const float d = std::sqrt(DistanceSquared(me->GetPosition(), &me->ai.m_movePoint));
+        EXPECT_GE(d, 199.0f) << z;
+        EXPECT_LE(d, 401.0f) << z;
+        EXPECT_TRUE(std::isfinite(me->ai.m_movePoint.x));
+    }
+}
+
+TEST_F(PathFollowingTest, ASoldierOrderedToAPointWalksItsPathAndArrivesOnce) {
+    ASSERT_TRUE(LoadGraph(kLine));
+    AIEntity* me = NewScriptedEntity({0, 0, 30});
+    me->ai.m_goalPoint = RwV3d{1500, 0, 0};
+    ASSERT_EQ(me->ai.FindAStarPathToPoint(0, 0, 0, 0, 1, 2, &me->ai.m_goalPath, 1000.0f, 0.0f, 0, 0, 1, 0), 1);
+    me->ai.SetAIMode(AIMODE_GO_TO_POINT);
+    me->ai.SelectModeDistance();
+    EXPECT_EQ(me->ai.m_modeDistance, 125.0f);
+    const int frames = WalkFrames(me, 10.0f, 400);
+    EXPECT_GT(frames, 100) << "1500 units at 10 a frame";
+    EXPECT_EQ(CountPrinted("AStar_ArrivedATDestination"), 1);
+    EXPECT_NEAR(me->GetPosition()->x, 1500.0f, 80.0f);
+    Drain();
+    me->ai.Update(1.0f);
+    Drain();
+    EXPECT_EQ(CountPrinted("AStar_ArrivedATDestination"), 1) << "the walk is over";
+}
+
+TEST_F(PathFollowingTest, PathsWithoutOrBeyondTheirNodesAreLeftSilently) {
+    ASSERT_TRUE(LoadGraph(kLine));
+    AIEntity* me = NewScriptedEntity({0, 0, 0});
+    PathRequest empty;
+    empty.astar.pathLength = 0;
+    me->ai.StartFollowingPath(&empty, 0);
+    EXPECT_EQ(me->ai.m_activePath.cursor, 0) << "no node -1 is read";
+    PathRequest beyond;
+    beyond.astar.pathLength = 1;
+    beyond.path[0] = 900;
+    beyond.endPoint = RwV3d{1000, 0, 0};
+    me->ai.StartFollowingPath(&beyond, 0);
+    EXPECT_EQ(me->ai.m_activePath.cursor, 0) << "an entry past the node count ends the walk";
+    me->ai.m_aiMode = AIMODE_GO_TO_POINT;
+    me->ai.Update(1.0f);
+    Drain();
+    EXPECT_TRUE(Printed().empty());
+}
+
+TEST_F(PathFollowingTest, SerialsWrapPastZeroAndMinusOne) {
+    AIData::sm_serialCounter = -3;
+    EXPECT_EQ(AIData::NextSerial(), -2);
+    EXPECT_EQ(AIData::NextSerial(), 1) << "-1 and 0 are skipped";
+    AIData::sm_serialCounter = 0x7FFFFFFF;
+    EXPECT_EQ(AIData::NextSerial(), static_cast<std::int32_t>(0x80000000u)) << "no signed overflow";
+}
+
+TEST_F(PathFollowingTest, TurningPostsTurnPastThirtyDegreesAndStopsAtFrameTimeZero) {
+    AIEntity* me = NewScriptedEntity({0, 0, 0});
+    const RwV3d behind{-1, 0, 0.2f};
+    for (int i = 0; i < 3; ++i) me->ai.TurnTowards(&behind, nullptr, 1.0f);
+    Drain();
+    EXPECT_EQ(CountPrinted("AIAction_Turn"), 3) << "every call";
+    EXPECT_EQ(std::fabs(me->ai.OwnerTurnRate()), 6.0f) << "at most 6 a frame unit";
+    // A fresh frame faces +z (yaw 90).
+    const RwV3d near{std::cos(90.5f / 57.29578f), 0, std::sin(90.5f / 57.29578f)};
+    EXPECT_EQ(me->ai.TurnTowards(&near, nullptr, 1.0f), 0);
+    Drain();
+    EXPECT_EQ(CountPrinted("AIAction_Turn"), 3);
+    EXPECT_NEAR(me->ai.OwnerTurnRate(), -0.5f, 1e-3f) << "reached in one frame, raising the yaw";
+
+    me->ai.m_turnDir = RwV3d{1, 0, 0};
+    me->ai.m_movePoint = RwV3d{0, 0, 500};
+    me->ai.TurnAndMove(0.0f);
+    EXPECT_EQ(me->ai.m_turnDir.x, 1.0f) << "frame time 0 turns nothing";
+    me->ai.TurnAndMove(1.0f);
+    EXPECT_NEAR(std::atan2(me->ai.m_turnDir.z, me->ai.m_turnDir.x) * 57.29578f, 6.0f, 1e-3f);
+}
+
+class AvoidanceTest : public PathFollowingTest {
+protected:
+    AIEntity* Me() {
+        AIEntity* me = NewScriptedEntity({0, 0, 0});
+        me->withRecord = true;
+        ContactRecordReset(&me->record);
+        me->SetState(0x20);
+        return me;
+    }
+    void PutEntity(AIEntity* me, int slot, const RwV3d& at) {
+        AIEntity* other = NewEntity(at);
+        me->record.entities[slot].hit = 1;
+        me->record.entities[slot].distance = DistanceSquared(me->GetPosition(), &at);
+        me->record.entities[slot].other = other->GetHandle();
+    }
+    RwMatrix Facing(AIEntity* me) {
+        RwMatrix m;
+        const RwV3d at{1, 0, 0};
+        MatrixLookAt(&m, me->GetPosition(), &at);
+        return m;
+    }
+};
+
+TEST_F(AvoidanceTest, PeopleAheadAndOnBothSidesTurnAwayFromTheFrontOneUnblocked) {
+    AIEntity* me = Me();
+    PutEntity(me, 0, {80, 0, 0});
+    PutEntity(me, 1, {0, 0, 80});
+    PutEntity(me, 2, {0, 0, -80});
+    me->ai.m_aiFlags = 0x800000;
+    me->ai.m_pathBlocked = 1;
+    const RwMatrix m = Facing(me);
+    const RwV3d u{1, 0, 0};
+    float rate = 0, heading = 0;
+    EXPECT_EQ(me->ai.AvoidEntities(&me->record, &m, nullptr, &u, 0, 0, 1, &rate, &heading), 1);
+    EXPECT_EQ(rate, -12.0f);
+    EXPECT_NEAR(std::fabs(heading), 180.0f, 1e-3f) << "away from the front one";
+    EXPECT_EQ(me->ai.m_pathBlocked, 0) << "reported unblocked";
+}
+
+TEST_F(AvoidanceTest, WithoutTheBlockingFlagNobodyBlocksAndEveryRunClearsTheBlock) {
+    AIEntity* me = Me();
+    const RwMatrix m = Facing(me);
+    const RwV3d u{1, 0, 0};
+    PutEntity(me, 0, {80, 0, 0});
+    for (int w : {4, 5, 6}) {
+        me->record.walls[w].hit = 1;
+        me->record.walls[w].distance = 1.0f;
+        me->record.walls[w].normal = RwV3d{-1, 0, 0};
+    }
+    for (std::uint32_t flags : {0x800000u, 0u}) {
+        me->ai.m_aiFlags = flags;
+        me->ai.m_pathBlocked = 1;
+        float rate = 0, heading = 0;
+        me->ai.AvoidEntities(&me->record, &m, nullptr, &u, 0, 0, 1, &rate, &heading);
+        EXPECT_EQ(me->ai.m_pathBlocked, flags ? 1 : 0) << std::hex << flags;
+    }
+    // An entity straight above: no NaN reaches the rate or the heading.
+    me->ai.m_aiFlags = 0;
+    me->record = ContactRecord{};
+    ContactRecordReset(&me->record);
+    PutEntity(me, 2, {0, 300, 0});
+    float rate = 0, heading = 0;
+    me->ai.AvoidEntities(&me->record, &m, nullptr, &u, 0, 0, 1, &rate, &heading);
+    EXPECT_TRUE(std::isfinite(rate));
+    EXPECT_TRUE(std::isfinite(heading));
+}
+
+TEST_F(AvoidanceTest, ObstacleRatesApplyOnlyBeyondSixDegreesAFrame) {
+    AIEntity* me = Me();
+    const RwMatrix m = Facing(me);
+    const RwV3d u{1, 0, 0};
+    me->ai.m_aiFlags = 0x1;
+    struct Case {
+        std::vector<int> walls;
+        RwV3d normal;
+        float f;
+        float rate;
+    };
+    // A wall ahead whose normal points back along the facing: the heading
+    // is a quarter turn off; on both sides also (rate 12) and on one side
+    // (24). With time to turn (f large) the heading is reached at once.
+    const Case cases[] = {
+        {{0}, {-1, 0, 0.01f}, 1.0f, 6.0f},  {{0, 1, 2}, {-1, 0, 0.01f}, 1.0f, 12.0f},
+        {{0, 2}, {-1, 0, 0.01f}, 1.0f, 24.0f}, {{0}, {-1, 0, 0.01f}, 60.0f, -1.0f},
+    };
+    for (const Case& c : cases) {
+        ContactRecordReset(&me->record);
+        for (int w : c.walls) {
+            me->record.walls[w].hit = 1;
+            me->record.walls[w].distance = 100.0f;
+            me->record.walls[w].normal = c.normal;
+        }
+        me->ai.SetOwnerTurnRate(0.0f);
+        EXPECT_EQ(me->ai.AvoidObstacles(&me->record, &m, nullptr, &u, 0, 0, c.f, nullptr), 1);
+        if (c.rate > 0)
+            EXPECT_EQ(std::fabs(me->ai.OwnerTurnRate()), c.rate) << c.walls.size();
+        else
+            EXPECT_LE(std::fabs(me->ai.OwnerTurnRate()), 6.0f) << "reached within the frame";
+    }
+    me->ai.SetOwnerTurnRate(3.0f);
+    EXPECT_EQ(me->ai.AvoidObstacles(&me->record, &m, nullptr, &u, 0, 0, 0.0f, nullptr), 0) << "f = 0 decides nothing";
+    EXPECT_EQ(me->ai.OwnerTurnRate(), 3.0f);
+}
+
+TEST_F(PathFollowingTest, SplinesStopLoopOrTurnBackAtTheirEnds) {
+    InstallLineSpline();
+    struct Case {
+        int mode;
+        int controlPoints;
+        bool returns;
+        int messages;
+    };
+    const Case cases[] = {{0, 5, true, 1}, {1, 5, false, 0}, {2, 5, false, 0}, {0, 1, true, 0}};
+    for (const Case& c : cases) {
+        g_splineEndMode = c.mode;
+        g_splineControlPoints = c.controlPoints;
+        Printed().clear();
+        AIEntity* me = NewScriptedEntity({0, 0, 0});
+        me->ai.m_driveSpline = kSpline;
+        me->ai.SetAIMode(AIMODE_FOLLOW_SPLINE);
+        me->ai.m_modeDistance = 75.0f;
+        bool returned = false;
+        float lowest = 1.0f;
+        for (int i = 0; i < 600 && !returned; ++i) {
+            me->MoveTo(me->ai.m_movePoint);
+            returned = me->ai.FollowSpline(1.0f, 75.0f, 0.0f) != 0;
+            if (i > 100) lowest = std::fmin(lowest, me->ai.m_driveSplineT);
+        }
+        Drain();
+        EXPECT_EQ(returned, c.returns) << "mode " << c.mode << " points " << c.controlPoints;
+        EXPECT_EQ(CountPrinted("SplinePath_ArrivedATDestination"), c.messages) << "mode " << c.mode;
+        if (c.mode == 1) {
+            EXPECT_LT(lowest, 0.5f) << "a loop starts again at 0";
+        }
+        if (c.mode == 2) {
+            EXPECT_LT(me->ai.m_driveSplineStep, 0.3f);
+        }
+        me->ai.Detach();
+    }
+}
+
+TEST_F(PathFollowingTest, StraightWalksArriveWhenNearOrPastAndFollowersHearOfMovedTargets) {
+    AIEntity* me = NewScriptedEntity({0, 0, 0});
+    me->ai.m_goalPoint = RwV3d{1000, 0, 0};
+    me->ai.SetAIMode(AIMODE_WALK_TO_GOAL);
+    me->ai.Update(1.0f);
+    Drain();
+    EXPECT_EQ(CountPrinted("AStar_ArrivedATDestination"), 0);
+    me->MoveTo({1200, 0, 300});
+    me->ai.Update(1.0f);
+    Drain();
+    EXPECT_EQ(CountPrinted("AStar_ArrivedATDestination"), 1) << "past the point, though 360 away";
+
+    ASSERT_TRUE(LoadGraph(kLine));
+    AIEntity* follower = NewScriptedEntity({0, 0, 0});
+    AIEntity* leader = NewEntity({1500, 0, 0});
+    ASSERT_EQ(follower->ai.FindAStarPathToAIObj(leader, 0, 0, 0, 0, 1, 2, 1500.0f, 0.0f, 0, 0, 1, 0), 1);
+    follower->ai.SetAIMode(AIMODE_FOLLOW_ENTITY_PATH);
+    leader->MoveTo({1500, 0, 900});
+    Printed().clear();
+    for (int i = 0; i < 90; ++i) follower->ai.Update(1.0f);
+    Drain();
+    EXPECT_EQ(CountPrinted("AStar_TargetMoved"), 2) << "once per 30 frames at most";
+}
+
+TEST_F(PathFollowingTest, AimingAMountedWeaponTurnsTheTurretProportionallyOnlyWhenAligned) {
+    static float s_input = 0.0f;
+    static GameEntity* s_gun = nullptr;
+    AIActorServices services;
+    services.soldierRidden = [](GameEntity*) { return s_gun; };
+    services.vehicleTurretIndex = [](GameEntity*) { return 0; };
+    services.vehicleAdjustTurretTurn = [](GameEntity*, float input) {
+        s_input = input;
+        return 0;
+    };
+    SetAIActorServices(services);
+    AIEntity* me = NewScriptedEntity({0, 0, 0});
+    s_gun = NewEntity({0, 0, 0});
+    struct Case {
+        float degrees;
+        float input;
+    };
+    // The soldier faces +z; targets to one side by the angle.
+    const Case cases[] = {{2.0f, 1.0f - std::cos(2.0f / 57.29578f)}, {10.0f, 1.0f}, {-10.0f, -1.0f}};
+    for (const Case& c : cases) {
+        AIEntity* target = NewEntity({1000.0f * std::sin(c.degrees / 57.29578f), 0, 1000.0f * std::cos(c.degrees / 57.29578f)});
+        me->ai.SetTarget(target);
+        me->ai.SetAIMode(AIMODE_AIM_MOUNTED_WEAPON);
+        s_input = 99.0f;
+        me->ai.Update(1.0f);
+        EXPECT_NEAR(std::fabs(s_input), std::fabs(c.input), 1e-4f) << c.degrees;
+        EXPECT_EQ(s_input > 0.0f, c.input > 0.0f) << c.degrees;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PathFollowingTest, AnAttackPositionOutsideTheDefendAreaChoosesNothing) {
+    ASSERT_TRUE(LoadGraph(R"(
+node 1 -200 0 0
+node 2 -300 0 100
+node 3 600 0 0
+link 1 2
+link 2 3
+)"));
+    static bool s_inside;
+    s_inside = false;
+    AICoverServices cover;
+    cover.insideDefendArea = [](const AIData*, const RwV3d*, float) { return s_inside; };
+    SetAICoverServices(cover);
+    AIEntity* me = NewScriptedEntity({0, 0, 0}, 1);
+    AIEntity* target = NewEntity({600, 0, 0}, 2);
+    me->ai.SetTarget(target);
+    me->preferredRange = 1000.0f;
+    me->ai.m_aiFlags |= 0x2000;
+    me->ai.m_goalPoint = RwV3d{-5, -5, -5};
+    EXPECT_EQ(me->ai.ChooseNextAttackPosition(), 0);
+    EXPECT_EQ(me->ai.m_goalPoint.x, -5.0f) << "no stale goal is taken";
+    s_inside = true;
+    me->ai.m_attackCandidateTarget = 0;
+    EXPECT_EQ(me->ai.ChooseNextAttackPosition(), 1) << "candidates behind the soldier";
+    EXPECT_NE(me->ai.m_goalPoint.x, -5.0f);
+    SetAICoverServices(AICoverServices{});
+}
+
+TEST_F(PathFollowingTest, ASplineSampleOnTheSteeringPointStepsByTheSegment) {
+    InstallLineSpline();
+    g_splineEndMode = 0;
+    g_splineControlPoints = 5;
+    AIEntity* me = NewScriptedEntity({0, 0, 0});
+    me->ai.m_driveSpline = kSpline;
+    me->ai.m_driveSplineT = 0.2f;
+    me->ai.m_driveSplineStep = 0.25f;
+    me->ai.m_driveSplineEnd = 1.0f;
+    // The sample at t + 0.01 lies on the steering point: no division by
+    // its zero distance.
+    me->ai.m_movePoint = RwV3d{210, 0, 0};
+    me->ai.m_moveDir = RwV3d{-1, 0, 0};
+    EXPECT_EQ(me->ai.FollowSpline(1.0f, 75.0f, 0.0f), 0);
+    EXPECT_NEAR(me->ai.m_driveSplineT, 0.2f + 0.25f * 0.25f, 1e-5f) << "one segment (1/4) times the step factor";
+    EXPECT_TRUE(std::isfinite(me->ai.m_movePoint.x));
+}
+
+}  // namespace

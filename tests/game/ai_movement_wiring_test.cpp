@@ -1,0 +1,432 @@
+// The AI's movement on foot as the running game wires it: a soldier of a
+// level trigger, ordered to a point, walks its A* path over the level's
+// path graph, turned by its controller through the world's own moves, and
+// its script hears "AStar_ArrivedATDestination"; the world reads the
+// controller's words through the installed services.
+
+#include "test_level_assets.h"
+#include "actors/soldier_entity.h"
+#include "ai/ai_data.h"
+#include "ai/ai_distance_checks.h"
+#include "ai/path_graph.h"
+#include "cmdstream/level_object_writer.h"
+#include "core/heap_layer.h"
+#include "core/settings_record.h"
+#include "framework/framework_clock.h"
+#include "framework/game_clock.h"
+#include "framework/instance_registry.h"
+#include "framework/level_load.h"
+#include "framework/loader_thread.h"
+#include "framework/run_state.h"
+#include "game/engine_start.h"
+#include "game/game_main.h"
+#include "god/god_database.h"
+#include "godwriter/god_records.h"
+#include "godwriter/god_writer.h"
+#include "levelobjects/soldier_trigger.h"
+#include "pathgraph/path_graph_writer.h"
+#include "platform/kernel/clock_source.h"
+#include "platform/rw/rw_stream.h"
+#include "script/natives/native_services.h"
+#include "script/natives/script_core_natives.h"
+#include "script/tavimessman.h"
+#include "ai/maneuver.h"
+#include "script/ai_object.h"
+#include "script/script_action_queue.h"
+#include "script/script_image.h"
+#include "script/script_objects.h"
+#include "support/framework_fixture.h"
+#include "support/temp_disc.h"
+#include "world/banks/god_character_def.h"
+#include "world/entity/entity_pools.h"
+#include "world/entity/entity_services.h"
+#include "world/entity/entity_update.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const char* const kImage = R"(image
+native PrintInt index=0
+native PrintFloat index=1
+native GetAIMode index=2
+native SetAIMode index=3
+native SetAIFlag index=4
+native GetAIFlag index=5
+native DistanceToTarget index=6
+native GetAngularYDiffToObj index=7
+native ShouldITurnToPos index=8
+native SetSplineEndPosition index=9
+native GetManeuverType index=10
+native DistanceToEnemy index=11
+native SetManeuverState index=12
+native RegisterDistanceCheck index=13
+native UnregisterDistanceCheck index=14
+native SetSplineOffsetXYZIJK index=15
+native SetSplinePathFromName index=16
+native ShouldIContinueLeadingToPoint index=17
+message AStar_ArrivedATDestination index=0
+message AIAction_Turn index=1
+message Query index=2
+message Order index=3
+message End0 index=4
+message End1 index=5
+message End2 index=6
+message End3 index=7
+message Check index=8
+message Unregister index=9
+message Spline index=10
+)";
+
+// Prints 1 on arrival; "Query" prints what the natives answer, "Order"
+// switches on obstacle avoidance and the spline walk, "End0".."End3" set
+// the spline's end parameter to 1.5, -0.2, 0.4 and NaN.
+const char* const kClass = R"(blob class id=0x5739 name=AIMovementClass
+define PrintInt 0
+define PrintFloat 1
+define GetAIMode 2
+define SetAIMode 3
+define SetAIFlag 4
+define GetAIFlag 5
+define DistanceToTarget 6
+define GetAngularYDiffToObj 7
+define ShouldITurnToPos 8
+define SetSplineEndPosition 9
+define GetManeuverType 10
+define DistanceToEnemy 11
+define SetManeuverState 12
+define RegisterDistanceCheck 13
+define UnregisterDistanceCheck 14
+define Check 8
+define Unregister 9
+define SetSplineOffsetXYZIJK 15
+define SetSplinePathFromName 16
+define ShouldIContinueLeadingToPoint 17
+define Spline 10
+define AStar_ArrivedATDestination 0
+define Query 2
+define Order 3
+define End0 4
+define End1 5
+define End2 6
+define End3 7
+state 0
+  handler AStar_ArrivedATDestination arrived
+  handler Query query
+  handler Order order
+  handler End0 end0
+  handler End1 end1
+  handler End2 end2
+  handler End3 end3
+  handler Check check
+  handler Unregister unregister
+  handler Spline spline
+arrived:
+  push 1
+  call PrintInt
+  stop
+query:
+  call GetAIMode
+  call PrintInt
+  call DistanceToTarget
+  call PrintFloat
+  push 0
+  call GetAngularYDiffToObj
+  call PrintFloat
+  push 615.04 0.0 857.17
+  call ShouldITurnToPos
+  call PrintInt
+  push 584.81 0.0 874.62
+  call ShouldITurnToPos
+  call PrintInt
+  call GetManeuverType
+  call PrintInt
+  push 1
+  call DistanceToEnemy
+  call PrintFloat
+  push 100.0 0.0 0.0
+  call ShouldITurnToPos
+  call PrintInt
+  stop
+order:
+  push 1
+  call SetAIFlag
+  push 32
+  call SetAIMode
+  call PrintInt
+  push 0xFFFF
+  call GetAIFlag
+  call PrintInt
+  push 2
+  call SetManeuverState
+  stop
+end0:
+  push 1.5
+  call SetSplineEndPosition
+  stop
+end1:
+  push -0.2
+  call SetSplineEndPosition
+  stop
+end2:
+  push 0.4
+  call SetSplineEndPosition
+  stop
+end3:
+  push 0x7FC00000
+  call SetSplineEndPosition
+  stop
+check:
+  push 0 100.0 200.0 0 0 0
+  call RegisterDistanceCheck
+  call PrintInt
+  stop
+unregister:
+  call UnregisterDistanceCheck
+  stop
+spline:
+  push 1.0 2.0 3.0 0.0 0.0 0.0
+  call SetSplineOffsetXYZIJK
+  push 0x5739 0
+  call SetSplinePathFromName
+  push 0.0 0.0 0.0
+  call ShouldIContinueLeadingToPoint
+  call PrintInt
+  stop
+)";
+
+constexpr const char* kClassKey = "Scripts+ClassList+AIMovementWiring+Filename";
+
+// Nodes along an L from the soldier's trigger to the goal.
+constexpr const char* kGraph = R"(
+node 1 100 0 0
+node 2 700 0 0
+node 3 1300 0 0
+node 4 1300 0 600
+node 5 1300 0 1200
+link 1 2
+link 2 3
+link 3 4
+link 4 5
+)";
+
+std::vector<float> g_printed;
+
+GodID LoadCharacter(const std::string& key) {
+    const GodID body = LoadTestBoxModel(key + "+Body", 40.0f, "cloth");
+    const GodID head = LoadTestBoxModel(key + "+Head", 10.0f, "cloth");
+    const GodID id = GodKey(key);
+    GodAssetRequest(id, GodCharacterDef::kType, nullptr, nullptr, nullptr);
+    GodRecordTree tree(id, GodBodies::Refs({{2, GodKey(key + "+Ref1")}, {1, GodKey(key + "+Ref0")}, {7, GodKey(key + "+Kind")}}));
+    tree.Nest(GodRecordTree(GodKey(key + "+Ref0"), GodBodies::Refs({{1, body}})));
+    tree.Nest(GodRecordTree(GodKey(key + "+Ref1"), GodBodies::Refs({{1, head}})));
+    tree.Nest(GodRecords::Value(GodKey(key + "+Kind"), 1u));
+    DeliverTestRecords(tree);
+    return id;
+}
+
+bool LoadGraph(const char* text) {
+    pathgraph::GraphDesc graph;
+    std::string error;
+    if (!pathgraph::ParseGraph(text, graph, error)) return false;
+    Bytes bytes = pathgraph::WriteBlock(graph, pathgraph::Break::None);
+    RwMemory memory{bytes.data(), static_cast<RwUInt32>(bytes.size())};
+    RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+    if (!stream) return false;
+    const bool loaded = PathGraph::Load(stream);
+    RwStreamClose(stream, nullptr);
+    return loaded;
+}
+
+class AIMovementWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClockSourceSetMode(ClockMode::Virtual);
+        ClockInterruptStart();
+        ProfileDefaults();
+        SetCurrentLevel(1);
+        LoaderSetInlineMode(true);
+        CreateStartUpSemaphores();
+        ASSERT_TRUE(EngineStartup(512, 448, 32, 0x203));
+        ASSERT_EQ(StartSystem(), 1);
+        ScriptObjectsCreatePools();
+        GameEntityPoolsInit();
+        Replay(CommandStreamWriter().Preallocate({{"SoldierTrigger", 2}}));
+        const Bytes image = AssembleTestScript(kImage);
+        void* block = MemAllocRaw(image.size());
+        std::memcpy(block, image.data(), image.size());
+        ASSERT_TRUE(LoadScriptImage(block, static_cast<std::uint32_t>(image.size())));
+        g_printed.clear();
+        SetScriptPrintHook([](ObjectHandle, bool isFloat, ScriptCell value) {
+            g_printed.push_back(isFloat ? static_cast<float>(CellToFloat(value)) : static_cast<float>(CellToInt(value)));
+        });
+        m_class = GodKey(kClassKey);
+        GodAssetRequest(m_class, 10, nullptr, nullptr, nullptr);
+        DeliverTestRecords(GodRecordTree(m_class, AssembleTestScript(kClass)));
+        m_character = LoadCharacter("Characters+Walker");
+        m_frameTime = FrameTime;
+        FrameTime = 1.0f;
+    }
+    void TearDown() override {
+        FrameTime = m_frameTime;
+        SetScriptPrintHook(nullptr);
+        StopSystem();
+        EngineShutdown();
+        DeleteStartUpSemaphores();
+        ClockInterruptStop();
+        LoaderSetInlineMode(false);
+        PendingLoadSteps = 0;
+        RunState = 0;
+        SetCurrentLevel(0);
+    }
+    SoldierEntity* MakeSoldier() {
+        LevelObjectWriter w("SoldierTrigger", {0x5F, 0, 0, 0xA8});
+        w.At(100.0f, 0.0f, 0.0f).Volume(0, 50, 0, 0);
+        w.OwnId(3, {m_character.first, m_character.second}).OwnId(7, {m_class.first, m_class.second});
+        w.OwnU32(22, 100).OwnU32(11, 0);
+        Replay(CommandStreamWriter().CreateInstance(false, w.Bytes()));
+        InstanceId id;
+        id.words[0] = 0x5F;
+        id.words[3] = 0xA8;
+        auto* trigger = dynamic_cast<SoldierTrigger*>(InstanceRegistryFind(id));
+        if (!trigger) return nullptr;
+        GameEntity* made = GetScriptNativeServices().createSoldier(trigger);
+        return made ? made->AsSoldierEntity() : nullptr;
+    }
+
+    TempDisc disc;
+    GodID m_class;
+    GodID m_character;
+    float m_frameTime = 0.0f;
+};
+
+TEST_F(AIMovementWiringTest, ASoldierOrderedToAPointWalksItsPathAndArrives) {
+    ASSERT_TRUE(LoadGraph(kGraph));
+    SoldierEntity* s = MakeSoldier();
+    ASSERT_NE(s, nullptr);
+    AIData* ai = s->GetAIController();
+    ASSERT_EQ(ai->GetOwner(), s);
+    s->SetGravity(0);
+    s->SetWorldCollision(0);
+
+    // The order: a path to the goal point, then the walking mode.
+    ai->m_goalPoint = RwV3d{1300.0f, 0.0f, 1200.0f};
+    ASSERT_EQ(ai->FindAStarPathToPoint(0, 0, 0, 0, 1, 2, &ai->m_goalPath, 1000.0f, 0.0f, 0, 0, 1, 0), 1);
+    EXPECT_GE(ai->m_goalPath.astar.pathLength, 4);
+    ai->SetAIMode(AIMODE_GO_TO_POINT);
+    ASSERT_GT(ai->m_activePath.cursor, 0);
+    ScriptActionQueue::Tick(1.0f);
+    g_printed.clear();
+
+    // The world's frames: the soldier's update runs its controller, whose
+    // turn rate the soldier's move applies; its walk carries it forward 8 a
+    // frame, as its walking animation's root motion would.
+    const EntityServices& services = GetEntityServices();
+    ASSERT_TRUE(services.aiSettleWord && services.aiContactRangeWord && services.aiWantsHitNotices);
+    EXPECT_EQ(services.aiSettleWord(ai), 1u) << "following a path";
+    float maxTurn = 0.0f;
+    int frames = 0;
+    for (; frames < 600 && g_printed.empty(); ++frames) {
+        const RwV3d still{0.0f, 0.0f, 0.0f};
+        s->SetVelocity(&still);
+        s->m_move.m_extraDisplacement = RwV3d{0.0f, 0.0f, 8.0f};
+        UpdateEntities();
+        maxTurn = std::fmax(maxTurn, std::fabs(ai->OwnerTurnRate()));
+        ScriptActionQueue::Tick(1.0f);
+    }
+    EXPECT_EQ(g_printed, (std::vector<float>{1.0f})) << "after " << frames << " frames";
+    const RwV3d* at = s->GetPosition();
+    EXPECT_NEAR(at->x, 1300.0f, 150.0f);
+    EXPECT_NEAR(at->z, 1200.0f, 150.0f);
+    EXPECT_GT(maxTurn, 0.0f) << "it turned the corner";
+    EXPECT_LE(maxTurn, 6.0f) << "at most 6 degrees a frame";
+
+    // The hit-notice flag is the controller's state bit 51.
+    EXPECT_FALSE(services.aiWantsHitNotices(ai));
+    ai->SetStateBit(51, true);
+    EXPECT_TRUE(services.aiWantsHitNotices(ai));
+    GameEntity::Destroy(s, 0);
+}
+
+// The AI natives answer through the running game's services.
+TEST_F(AIMovementWiringTest, TheAINativesReachTheSoldiersController) {
+    SoldierEntity* s = MakeSoldier();
+    ASSERT_NE(s, nullptr);
+    AIData* ai = s->GetAIController();
+    AIObject* object = s->GetAIObject();
+    ASSERT_NE(object, nullptr);
+    ASSERT_NEAR(s->GetForward()->z, 1.0f, 1e-5f) << "the soldier faces +z";
+    auto post = [&](const char* name, const ScriptCell* args = nullptr, int count = 0) {
+        tavimessman::PostMessage(name, object, nullptr, nullptr, args, count, true, false);
+        for (int i = 0; i < 4 && ScriptActionQueue::QueuedCount() > 0; ++i) ScriptActionQueue::Tick(1.0f);
+    };
+    g_printed.clear();
+    post("Query");
+    const std::vector<float> defaults{0.0f, 50.0f, 1e37f, 1.0f, 0.0f,
+                                      static_cast<float>(eManeuverGoGoGo), -1.0f, 0.0f};
+    EXPECT_EQ(g_printed, defaults) << "mode, no target 50, no object 1e37, 31 and 29 degrees off, "
+                                      "its maneuver, DistanceToEnemy(1), no turn toward its own place";
+
+    g_printed.clear();
+    ai->m_actionState = 1;
+    post("Order");
+    EXPECT_EQ(g_printed, (std::vector<float>{0.0f, 1.0f}));
+    EXPECT_EQ(ai->m_aiMode, AIMODE_FOLLOW_SPLINE);
+    EXPECT_EQ(ai->m_aiFlags & 1u, 1u);
+    EXPECT_EQ(ai->m_actionState, 2);
+
+    // A zero orientation keeps the forward axis; a name that is no
+    // spline's named object gives no spline; without a local player there
+    // is nobody to lead.
+    g_printed.clear();
+    post("Spline");
+    EXPECT_EQ(ai->m_driveSplineMatrix.at.z, 1.0f);
+    EXPECT_EQ(ai->m_driveSplineMatrix.at.x, 0.0f);
+    EXPECT_EQ(ai->m_driveSplineMatrix.pos.y, 2.0f);
+    EXPECT_EQ(ai->m_driveSpline, nullptr);
+    EXPECT_EQ(g_printed, (std::vector<float>{0.0f}));
+
+    struct Case {
+        const char* message;
+        float stored;
+    };
+    const Case cases[] = {{"End0", 1.0f}, {"End1", 0.0f}, {"End2", 0.4f}, {"End3", 0.4f}};
+    for (const Case& c : cases) {
+        post(c.message);
+        EXPECT_FLOAT_EQ(ai->m_driveSplineEnd, c.stored) << c.message << ": a NaN end changes nothing";
+    }
+    GameEntity::Destroy(s, 0);
+}
+
+// A distance check is named by a handle of its own; a full list makes none.
+TEST_F(AIMovementWiringTest, DistanceChecksAreNamedByHandlesAndAFullListMakesNone) {
+    SoldierEntity* s = MakeSoldier();
+    ASSERT_NE(s, nullptr);
+    AIObject* object = s->GetAIObject();
+    ASSERT_NE(object, nullptr);
+    const int before = AIDistanceChecks::EntryCount();
+    g_printed.clear();
+    for (int i = 0; i < AIDistanceChecks::kFirstListCapacity + 4; ++i) {
+        tavimessman::PostMessage("Check", object, nullptr, nullptr, nullptr, 0, true, false);
+        ScriptActionQueue::Tick(1.0f);
+    }
+    ASSERT_EQ(g_printed.size(), static_cast<std::size_t>(AIDistanceChecks::kFirstListCapacity + 4));
+    int made = 0;
+    for (float h : g_printed) made += h != 0.0f ? 1 : 0;
+    EXPECT_EQ(made, AIDistanceChecks::EntryCount() - before);
+    EXPECT_EQ(g_printed.back(), 0.0f) << "the list is full: no handle";
+    EXPECT_GT(made, 0);
+    tavimessman::PostMessage("Unregister", object, nullptr, nullptr, nullptr, 0, true, false);
+    ScriptActionQueue::Tick(1.0f);
+    EXPECT_LT(AIDistanceChecks::EntryCount(), before + made) << "the script's checks are gone";
+    GameEntity::Destroy(s, 0);
+}
+
+}  // namespace
