@@ -117,7 +117,6 @@ void cNetGameSession::start() {
 void cNetGameSession::useNetGame(cNetGame* game, bool hosting) {
     m_hosting = game && hosting;
     m_client = game && !hosting;
-    m_localAvatar = nullptr;
     destroyRemoteAvatars();
     bindNetGame(game ? game : m_ownGame.get());
 }

@@ -172,6 +172,7 @@ public:
     // Pumps that found the pump running.
     int blockedPumps() const { return m_blockedPumps.load(); }
     bool isPumping() const { return m_pumping.test(); }
+    bool isStarted() const { return m_started; }
     int updateCount() const { return m_updates; }
     float lastFrameTime() const { return m_lastFrameTime; }
 
