@@ -168,8 +168,24 @@ void cNetGameSession::update(float frameTime) {
         applyLocalPlayerMode();
         for (int i = 0; i < kPlayers; ++i) GetNetPlayerState(i).update(static_cast<std::int32_t>(GetNetTimeMs()));
         selectVoiceTargets();
+        logRemotePlayers();
     }
     flow.update();
+}
+
+void cNetGameSession::logRemotePlayers() {
+    // Once a second, where each remote player is shown.
+    const std::uint32_t now = GetNetTimeMs();
+    if (now - m_remoteLogTime < 1000) return;
+    m_remoteLogTime = now;
+    const int self = getLocalPlayerIndex();
+    for (int i = 0; i < kPlayers; ++i) {
+        const cNetPlayerState& r = GetNetPlayerState(i);
+        if (i == self || !(playerMask() & PlayerBit(i)) || !r.hasData) continue;
+        log("Player %d at %.1f,%.1f,%.1f heading %.1f", i, static_cast<double>(r.shownPosition.x),
+            static_cast<double>(r.shownPosition.y), static_cast<double>(r.shownPosition.z),
+            static_cast<double>(r.shownHeading));
+    }
 }
 
 void cNetGameSession::applyLocalPlayerMode() {

@@ -178,6 +178,7 @@ public:
 
 private:
     void selectVoiceTargets();
+    void logRemotePlayers();
     void bindNetGame(cNetGame* game);
     void destroyRemoteAvatars();
 
@@ -206,6 +207,7 @@ private:
     bool m_spawnedThisRound = false;
     int m_indexAtDisconnect = 0;
     std::uint32_t m_voiceTargetTime = 0;
+    std::uint32_t m_remoteLogTime = 0;
     float m_voiceDistance[kPlayers][kPlayers] = {};
     int m_gameType = eGameDeathmatch;
     int m_sessionSize = 4;

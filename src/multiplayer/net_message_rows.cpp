@@ -136,16 +136,19 @@ void Handle(std::uint32_t, int player, sNetSpectate& m) {
 
 template <>
 void Handle(std::uint32_t, int, sNetFlowLoadLevel& m) {
+    Session().log("Load level directive (22): map %d, round %d", m.settings.mapIndex, m.roundNumber);
     GetNetGameFlow().onLoadLevel(m);
 }
 
 template <>
 void Handle(std::uint32_t, int player, sNetFlowJoinGame&) {
+    Session().log("Join request (23) from player %d", player);
     GetNetGameFlow().onJoinGame(player);
 }
 
 template <>
 void Handle(std::uint32_t, int player, sNetFlowSyncRequest&) {
+    Session().log("Synchronise request (24) from player %d", player);
     GetNetGameFlow().onSyncRequest(player);
 }
 
@@ -165,7 +168,10 @@ void Handle(std::uint32_t, int, sNetVoiceStatus&) {
 }
 
 template <>
-void Handle(std::uint32_t, int, sNetFlowSynchronise&) {}
+void Handle(std::uint32_t, int, sNetFlowSynchronise&) {
+    Session().log("Synchronised (15): map %d, round %d", GetNetGameFlow().settings().mapIndex,
+                  GetNetGameFlow().roundNumber());
+}
 
 template <>
 void Handle(std::uint32_t, int, sNetFlowWaitForHost&) {}

@@ -8,6 +8,7 @@
 #include "tnet/net_connection.h"
 #include "tnet/net_game.h"
 #include "tnet/net_time.h"
+#include "tnet/udp_net_game.h"
 #include "ui/exit_flags.h"
 
 #include <cstring>
@@ -60,9 +61,14 @@ bool FindHost(cNetGameSession& session, ServerRecord& out) {
     static ServerRecord records[64];
     cNetGame* game = session.netGame();
     if (!game) return false;
+    // The browse socket binds the own port and queries the hundred ports
+    // from it up: one below the host's when the own one would not reach it
+    // (or is the host's own, on one machine).
     sNetGameSettings browse;
     std::memcpy(browse.address, g_joinAddress, 4);
-    browse.port = g_joinPort;
+    const unsigned own = NetHostPort();
+    browse.port = own != 0 && own < g_joinPort && g_joinPort <= own + 100 ? static_cast<std::uint16_t>(own)
+                                                                           : static_cast<std::uint16_t>(g_joinPort - 1);
     BrowseFilter filter;
     game->setServerAddress(browse, &filter, records, sizeof records);
     const std::uint32_t end = GetNetTimeMs() + kBrowseMs;
