@@ -138,13 +138,18 @@ int cNetGameSession::pumpNetwork(std::uint32_t now, bool sleep, bool resend) {
         ++m_blockedPumps;
         return 1;
     }
+    // Cleared however the pump ends: the keep-alive thread may be
+    // terminated inside it when the level has loaded.
+    struct Release {
+        std::atomic_flag& flag;
+        ~Release() { flag.clear(std::memory_order_release); }
+    } release{m_pumping};
     int result = 0;
     if (m_netGame) {
         if (sleep) NetSleepUs(40);
         result = m_netGame->update(static_cast<std::int32_t>(now));
         if (resend && m_messenger) m_messenger->update(static_cast<std::int32_t>(now));
     }
-    m_pumping.clear(std::memory_order_release);
     return result;
 }
 

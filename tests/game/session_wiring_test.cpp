@@ -88,11 +88,12 @@ TEST_F(RunningSessionTest, ThePlayerIsTheLocalAvatarAndItsMovesAreSent) {
     std::string error;
     ASSERT_TRUE(PadScriptParse(DemoPadScript(start), &changes, &error)) << error;
     PadStandInSetSchedule(std::move(changes));
-    const float startZ = record.position.z;
+    const float startZ = Player()->GetPosition()->z;
     const std::uint32_t sentBefore = game.packetEngine()->queueLength(0);
     while (PadStandInFrame() < start + kDemoPadWalkTo + 20) Frame();
     EXPECT_GT(record.position.z, startZ + 30.0f) << "the record follows the walk";
-    // The session runs before the entities in the frame: a frame behind.
+    // The last frame of a walk, whose velocity is already 0, is not a
+    // change: the record can stay that one step behind.
     EXPECT_NEAR(record.position.z, Player()->GetPosition()->z, 10.0f);
     EXPECT_EQ(record.target, eTargetOthers);
     EXPECT_GT(game.packets + static_cast<int>(game.packetEngine()->queueLength(0) - sentBefore), 0)
