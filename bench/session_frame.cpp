@@ -78,6 +78,8 @@ void BM_SessionHostFrame(benchmark::State& state) {
     session.setLocalAvatar(&local);
     for (int i = 1; i < 16; ++i) session.requestPuppet(i, 2);
     const Frames frames;
+    // Each run starts its stamps afresh, so none of its states is stale.
+    ClearPlayerStateSequences();
     std::uint32_t stamp = 0;
     for (auto _ : state) {
         ClockSourceAdvance(kBusCyclesPerFrame);
