@@ -1,14 +1,14 @@
-// Game messages reaching the messenger: the id, the table's rows with the
-// game's placeholder classes, the sender rules, player states.
-// Byte 0: the sending player (low 4 bits); bit 4 set: guaranteed; then a
-// game message, its 6-bit id first.
+// Game messages from a peer reaching the table: the id, the sender rules,
+// every row's reader and handler, the player states.
+// Byte 0: the sending player (low 4 bits), the flow state (bits 4-5), this
+// console a client (bit 6); then a game message, its 6-bit id first.
 
 #include "core/bit_stream.h"
 #include "input_balance.h"
-#include "multiplayer/net_game_hooks.h"
-#include "multiplayer/net_player_state.h"
+#include "multiplayer/net_game_flow.h"
+#include "multiplayer/net_game_session.h"
 #include "multiplayer/placeholder_net_game.h"
-#include "tnet/net_messenger.h"
+#include "tnet/game_message_table.h"
 #include "tnet/net_warn.h"
 
 #include <cstddef>
@@ -19,18 +19,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1 || size > 1100) return 0;
     NetWarnSetEnabled(false);
     static cPlaceholderNetGame game;
-    static cNetMessenger messenger(&game);
+    static bool client = false;
     static bool made = [] {
-        InstallNetGameHooks();
-        SetNetIsHostQuery([] { return true; });
-        RegisterNetPlayerStates(messenger);
+        cNetGameSession& session = GetNetGameSession();
+        session.start();
+        session.setConnectionCheck(false);
+        game.startHosting();
+        game.setPlayers(0xFFFF, 0);
+        session.useNetGame(&game, true);
         return true;
     }();
     (void)made;
     const InputBalance balance;
+    cNetGameSession& session = GetNetGameSession();
+    const bool asClient = (data[0] >> 6) & 1;
+    if (asClient != client) {
+        client = asClient;
+        session.useNetGame(&game, !client);
+    }
+    cNetGameFlow& flow = GetNetGameFlow();
+    flow.reset();
+    flow.setState((data[0] >> 4) & 3);
     std::vector<std::uint8_t> message(data + 1, data + size);
     cBitStream s(message.data(), static_cast<std::uint32_t>(message.size()));
-    messenger.receive(static_cast<std::uint32_t>(size), data[0] & 0x0F, s, static_cast<std::uint32_t>(message.size() * 8),
-                      (data[0] >> 4) & 1, 0);
+    DispatchGameMessage(static_cast<std::uint32_t>(size), data[0] & 0x0F, s);
+    flow.update();
     return 0;
 }

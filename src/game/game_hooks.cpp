@@ -26,6 +26,7 @@
 #include "game/player_wiring.h"
 #include "game/soldier_wiring.h"
 #include "game/render_wiring.h"
+#include "game/session_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -268,4 +269,5 @@ void InstallGameHooks() {
     InstallSoldierWiring();
     InstallHudWiring();
     InstallAIMovementWiring();
+    InstallSessionWiring();
 }

@@ -7,7 +7,6 @@
 #include "input/keyboard.h"
 #include "multiplayer/net_debug_console.h"
 #include "multiplayer/net_game_flow.h"
-#include "multiplayer/net_game_messages.h"
 #include "multiplayer/net_game_session.h"
 #include "render/fade.h"
 #include "tnet/net_game.h"
@@ -85,7 +84,7 @@ void NetworkFrontEndUpdate(float frameTime) {
 void NetLogToConsole(const char* text) { cNetDebugConsole::get().addLine(text, kNetworkLog); }
 void NetDebugConsoleDraw() { cNetDebugConsole::get().draw(); }
 void NetFlowLoadingLevel() { GetNetGameFlow().enterLoadingLevel(); }
-void NetFlowLevelReady() { GetNetGameFlow().updateLoadingLevel(); }
-void NetQuitGame() { GetNetGameSession().quitGame(); }
+void NetFlowLevelReady() { GetNetGameFlow().onLevelLoaded(); }
+void NetQuitGame() { GetNetGameSession().restartLevel(); }
 void NetFlowRestartRound() { GetNetGameFlow().enterGame(); }
 void NetLeaveGame() { GetNetGameSession().leaveGame(); }

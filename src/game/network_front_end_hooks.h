@@ -14,6 +14,7 @@ void NetLogToConsole(const char* text);
 void NetDebugConsoleDraw();
 void NetFlowLoadingLevel();
 void NetFlowLevelReady();
+// The level restart: the session restarts its level.
 void NetQuitGame();
 void NetFlowRestartRound();
 void NetLeaveGame();

@@ -48,10 +48,9 @@ void InstallPlayerWiring() {
     };
 
     // The throw goes to the other players as the grenade message.
-    GetPlayerWeaponServices().reportThrow = [](const PlayerThrowReport&) {
+    GetPlayerWeaponServices().reportThrow = [](const PlayerThrowReport& report) {
         ++g_throwsReported;
-        static sNetGrenadeThrown message;
-        if (cNetMessenger* messenger = GetNetGameSession().messenger()) messenger->sendGuaranteedUnordered(&message, 0xFFFF);
+        SendGrenadeThrown(report.start, report.velocity, report.normalThrow != 0, report.weaponType);
     };
 
     ScriptNativeServices natives = GetScriptNativeServices();

@@ -1,8 +1,9 @@
 #include "multiplayer/net_game_hooks.h"
 
 #include "multiplayer/net_game_flow.h"
-#include "multiplayer/net_game_messages.h"
+#include "multiplayer/net_message_rows.h"
 #include "multiplayer/net_game_session.h"
+#include "tnet/game_message_table.h"
 #include "tnet/net_game_session_management.h"
 #include "tnet/net_messenger.h"
 
@@ -16,6 +17,7 @@ void NetHostEndedGame() {
 
 void InstallNetGameHooks() {
     SetNetIsHostQuery(IsHost);
+    SetGameMessageHostQuery(IsHost);
     SetNetHostEndedHandler(NetHostEndedGame);
     InstallGameMessageRows();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The game message classes, as placeholders: none has fields yet, so each
-// packs and reads nothing behind its id, and its handler records what
-// arrived (sequence number, sender, id). Ids 15 and 34 act in their
-// unpack, so they record there and their handlers do nothing.
+// The game messages of combat, spawning and spectating, with their wire
+// forms: each packs its fields behind its id and reads them back, and says
+// after reading whether every field was in its range. The flow's messages
+// are in net_flow_messages.h, the player state in net_player_state.h.
 
 #include "tnet/net_message.h"
 
@@ -10,61 +10,136 @@
 
 class cBitStream;
 
-// Adds one message to the record of what arrived.
-void NetRecordGameMessage(std::int64_t seq, int player, int id);
-
+// A message class of id Id; unpack clears ok when a field is out of range.
 template <int Id>
-class cNetPlaceholderMessage final : public cNetMessage {
+class cNetGameMessage : public cNetMessage {
+public:
+    static constexpr int kId = Id;
+    int getId(std::uint16_t) override { return Id; }
+    bool accepted() const override { return ok; }
+
+protected:
+    bool ok = true;
+};
+
+// A message whose fields belong to a part of the game not built yet: it
+// packs and reads nothing behind its id.
+template <int Id>
+class cNetFieldlessMessage final : public cNetGameMessage<Id> {
 public:
     void pack(cBitStream&) override {}
-    void unpack(cBitStream&) override {
-        if (Id == 15 || Id == 34) NetRecordGameMessage(-1, -1, Id);
-    }
-    int getId(std::uint16_t) override { return Id; }
+    void unpack(cBitStream&) override { this->ok = true; }
 };
 
-using sNetBulletHitLocal = cNetPlaceholderMessage<1>;
-using sNetBulletHitRemote = cNetPlaceholderMessage<2>;
-using sNetGrenadeHitRemote = cNetPlaceholderMessage<3>;
-using sNetSpawnRequest = cNetPlaceholderMessage<8>;
-using sNetSpawnGrant = cNetPlaceholderMessage<9>;
-using sNetDeathByBullet = cNetPlaceholderMessage<10>;
-using sNetDeathByGrenade = cNetPlaceholderMessage<11>;
-using sNetRespawned = cNetPlaceholderMessage<12>;
-using cNetRoundScores = cNetPlaceholderMessage<13>;
-using sNetGrenadeThrown = cNetPlaceholderMessage<14>;
-using sNetFlowSynchronise = cNetPlaceholderMessage<15>;
-using sNetPickupTaken = cNetPlaceholderMessage<16>;
-using sNetPickupDropped = cNetPlaceholderMessage<17>;
-using sNetPickupAmmo = cNetPlaceholderMessage<18>;
-using sNetSpectate = cNetPlaceholderMessage<19>;
-using sNetBombState = cNetPlaceholderMessage<20>;
-using sNetFlagState = cNetPlaceholderMessage<21>;
-using sNetFlowLoadLevel = cNetPlaceholderMessage<22>;
-using sNetFlowJoinGame = cNetPlaceholderMessage<23>;
-using sNetFlowSyncRequest = cNetPlaceholderMessage<24>;
-using sNetFlowRoundOver = cNetPlaceholderMessage<25>;
-using sNetFlowGameOver = cNetPlaceholderMessage<26>;
-using cNetGameScores = cNetPlaceholderMessage<27>;
-using sNetVoteCall = cNetPlaceholderMessage<28>;
-using sNetVoteResponse = cNetPlaceholderMessage<29>;
-using sNetVoteEnd = cNetPlaceholderMessage<30>;
-using sNetChat = cNetPlaceholderMessage<31>;
-using sNetVoiceStatus = cNetPlaceholderMessage<32>;
-using sNetSoldierState = cNetPlaceholderMessage<33>;
-using sNetFlowEndGame = cNetPlaceholderMessage<34>;
+// Damage of the hit messages: 8 bits over 0..500, the code truncated.
+constexpr float kNetDamageMax = 500.0f;
 
-// One message as a handler (or the unpack of 15 and 34) got it; seq and
-// player are -1 where the unpack does not know them.
-struct sNetReceivedGameMessage {
-    std::int64_t seq;
-    int player;
-    int id;
+struct sNetBulletHitLocal final : cNetGameMessage<1> {
+    float damage = 0;
+    int hitLocation = 0;
+    int weaponType = 0;
+    void setDamage(float value) { damage = value < kNetDamageMax ? value : kNetDamageMax; }
+    void pack(cBitStream& s) override;
+    void unpack(cBitStream& s) override;
 };
 
-// Installs the factory and handler of every kind-0 row.
-void InstallGameMessageRows();
-// What arrived since the last clear, oldest first (at most the last 64).
-int NetReceivedGameMessageCount();
-sNetReceivedGameMessage NetReceivedGameMessage(int n);
-void NetClearReceivedGameMessages();
+struct sNetBulletHitRemote final : cNetGameMessage<2> {
+    float damage = 0;
+    int hitLocation = 0;
+    int weaponType = 0;
+    int victimIndex = 0;
+    void setDamage(float value) { damage = value < kNetDamageMax ? value : kNetDamageMax; }
+    void pack(cBitStream& s) override;
+    void unpack(cBitStream& s) override;
+};
+
+struct sNetGrenadeHitRemote final : cNetGameMessage<3> {
+    float damage = 0;
+    float x = 0, y = 0, z = 0;
+    float blast = 0;
+    void pack(cBitStream& s) override;
+    void unpack(cBitStream& s) override;
+};
+
+struct sNetSpawnRequest final : cNetGameMessage<8> {
+    int team = 1;
+    void pack(cBitStream& s) override;
+    void unpack(cBitStream& s) override;
+};
+
+struct sNetSpawnGrant final : cNetGameMessage<9> {
+    int spawnPoint = 0;
+    int team = 2;
+    void pack(cBitStream& s) override;
+    void unpack(cBitStream& s) override;
+};
+
+struct sNetDeathByBullet final : cNetGameMessage<10> {
+    float damage = 0;
+    int hitLocation = 0;
+    int weaponType = 0;  // 5 bits on the wire: 32..38 lose their top bit
+    int killerIndex = 0;
+    int dropType = 0;
+    void pack(cBitStream& s) override;
+    void unpack(cBitStream& s) override;
+};
+
+struct sNetDeathByGrenade final : cNetGameMessage<11> {
+    float damage = 0;
+    float x = 0, y = 0, z = 0;
+    float blast = 0;
+    int killerIndex = 0;
+    int dropType = 0;
+    void pack(cBitStream& s) override;
+    void unpack(cBitStream& s) override;
+};
+
+struct sNetRespawned final : cNetGameMessage<12> {
+    int team = 2;
+    int weaponIndex = 0;
+    void pack(cBitStream& s) override;
+    void unpack(cBitStream& s) override;
+};
+
+struct sNetGrenadeThrown final : cNetGameMessage<14> {
+    float px = 0, py = 0, pz = 0;
+    float vx = 0, vy = 0, vz = 0;
+    bool throwMode = false;
+    int weaponType = 0;
+    void pack(cBitStream& s) override;
+    void unpack(cBitStream& s) override;
+};
+
+struct sNetSpectate final : cNetGameMessage<19> {
+    bool spectating = false;
+    void pack(cBitStream& s) override;
+    void unpack(cBitStream& s) override;
+};
+
+struct sNetVoiceStatus final : cNetGameMessage<32> {
+    bool flags[3] = {};
+    void pack(cBitStream& s) override;
+    void unpack(cBitStream& s) override;
+};
+
+// Messages whose fields come with their own parts of the game.
+using cNetRoundScoresMessage = cNetFieldlessMessage<13>;
+using cNetGameScoresMessage = cNetFieldlessMessage<27>;
+using sNetPickupTaken = cNetFieldlessMessage<16>;
+using sNetPickupDropped = cNetFieldlessMessage<17>;
+using sNetPickupAmmo = cNetFieldlessMessage<18>;
+using sNetBombState = cNetFieldlessMessage<20>;
+using sNetFlagState = cNetFieldlessMessage<21>;
+using sNetVoteCall = cNetFieldlessMessage<28>;
+using sNetVoteResponse = cNetFieldlessMessage<29>;
+using sNetVoteEnd = cNetFieldlessMessage<30>;
+using sNetChat = cNetFieldlessMessage<31>;
+using sNetSoldierState = cNetFieldlessMessage<33>;
+
+// The NPC weapon a player weapon index stands for (-1: none, and for an
+// index outside 0..37), and back: the first index holding it, or -1.
+int WeaponIndexToNpcWeapon(int index);
+int NpcWeaponToWeaponIndex(int npcWeapon);
+
+// Teams on the wire: 1 none yet, 2 and 4 the two sides.
+inline bool IsNetTeam(int team) { return team == 1 || team == 2 || team == 4; }

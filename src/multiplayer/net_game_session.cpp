@@ -1,96 +1,536 @@
 #include "multiplayer/net_game_session.h"
 
+#include "core/host_log.h"
+#include "core/loc_text.h"
+#include "levelobjects/level_shell.h"
+#include "multiplayer/net_debug_console.h"
+#include "multiplayer/net_game_calls.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_hooks.h"
 #include "multiplayer/net_player_state.h"
-#include "multiplayer/placeholder_net_game.h"
+#include "platform/kernel/clock_source.h"
+#include "platform/matchmaking/mm_identity.h"
+#include "render/fade.h"
+#include "tnet/game_message_table.h"
+#include "tnet/game_spy_net_game.h"
+#include "tnet/net_connection.h"
+#include "tnet/net_game_session_management.h"
 #include "tnet/net_messenger.h"
+#include "tnet/net_sleep.h"
+#include "tnet/net_time.h"
+#include "tnet/player_mask.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
-// Made on first use: its parts come from the network pools.
-struct PlaceholderParts {
-    PlaceholderParts() { RegisterNetPlayerStates(messenger); }
-    cPlaceholderNetGame game;
-    cNetMessenger messenger{&game};
-};
+constexpr const char* kGameVersion = "TNET_RC10";
+constexpr int kLogBytes = 1024;
+constexpr int kPlayerLog = 1;
 
-PlaceholderParts& Parts() {
-    static PlaceholderParts parts;
-    return parts;
+// A name from a peer as console texts take it: '$' would open a pad icon.
+void PlainName(char (&out)[kNetNameBytes], const char* name) {
+    std::size_t n = 0;
+    for (; name && name[n] && n + 1 < sizeof out; ++n) out[n] = name[n] == '$' ? '?' : name[n];
+    out[n] = '\0';
 }
 
-// A network game that is reset and asked to host, with its link up.
-void Prepare(bool host) {
-    cPlaceholderNetGame& game = Parts().game;
-    game.reset();
-    sNetGameSettings settings;
-    settings.playerName = "Player";
-    settings.maxPlayers = 16;
-    settings.gameType = 1;  // deathmatch, the session start's default
-    if (host)
-        game.host(settings);
-    else
-        game.join(settings, ServerRecord{});
-    game.setLinkUp(true);
+float DistanceSquared(const RwV3d& a, const RwV3d& b) {
+    const float x = a.x - b.x;
+    const float y = a.y - b.y;
+    const float z = a.z - b.z;
+    return x * x + y * y + z * z;
 }
 
 }  // namespace
 
-void cNetGameSession::start() {
-    m_started = true;
-    m_hostEnded = false;
-    InstallNetGameHooks();
-    GetNetGameFlow().reset();
+void cNetRecordingPuppet::applyState(const RwV3d& p, float h, const RwV3d& v, float pitchValue, int stance,
+                                     int weaponType, int f, const std::uint16_t s[4]) {
+    position = p;
+    heading = h;
+    velocity = v;
+    pitch = pitchValue;
+    stanceCode = stance;
+    weapon = weaponType;
+    flags = f;
+    for (int i = 0; i < 4; ++i) sections[i] = s[i];
+    ++applied;
 }
 
-cPlaceholderNetGame& cNetGameSession::placeholderGame() { return Parts().game; }
+cNetGameSession::cNetGameSession() { m_pumping.clear(); }
 
-cNetMessenger* cNetGameSession::messenger() const { return m_netGame ? &Parts().messenger : nullptr; }
+cNetGameSession& GetNetGameSession() {
+    static cNetGameSession session;
+    return session;
+}
+
+void cNetGameSession::bindNetGame(cNetGame* game) {
+    m_messenger.reset();
+    m_netGame = game;
+    if (!game) return;
+    m_messenger = std::make_unique<cNetMessenger>(game);
+    game->setListener(this);
+    game->setMessageReceiver(m_messenger.get());
+    RegisterNetPlayerStates(*m_messenger);
+    GetNetGameFlow().setMessenger(m_messenger.get());
+}
+
+void cNetGameSession::start() {
+    InstallNetGameHooks();
+    GetNetGameFlow().reset();
+    for (int i = 0; i < kPlayers; ++i) {
+        m_avatars[i] = nullptr;
+        m_deadAvatars[i] = nullptr;
+        GetNetPlayerState(i).setPlayerIndex(i);
+    }
+    if (!m_ownGame) {
+        m_ownGame = std::make_unique<cGameSpyNetGame>();
+        // The online game name and the key are settings of the deployment.
+        sMmIdentity identity;
+        char why[128] = {};
+        static bool told = false;
+        if (!MmReadIdentity(identity, why, sizeof why) && !told) {
+            told = true;
+            HostLog("net: no matchmaking identity (%s): LAN only\n", why);
+        }
+        m_ownGame->setGameName(identity.valid ? identity.gameName : "unknown");
+        m_ownGame->setSecretKey(identity.valid ? identity.secretKey : "");
+        MmForgetIdentity(identity);
+        m_ownGame->setGameVersion(kGameVersion);
+    }
+    m_ownGame->reset();
+    bindNetGame(m_ownGame.get());
+    m_sessionSize = 4;
+    m_gameType = eGameDeathmatch;
+    GetNetGameFlow().reset();
+    GetNetGameFlow().setMessenger(m_messenger.get());
+    m_teamChoice = 1;
+    m_spawnTeam = 1;
+    m_weaponChoice = 0;
+    m_spawnWeapon = 0;
+    m_hostEnded = false;
+    m_started = true;
+}
+
+void cNetGameSession::useNetGame(cNetGame* game, bool hosting) {
+    m_hosting = game && hosting;
+    m_client = game && !hosting;
+    destroyRemoteAvatars();
+    bindNetGame(game ? game : m_ownGame.get());
+}
 
 void cNetGameSession::stop() {
-    disconnect();
+    if (m_netGame && m_netGame == m_ownGame.get()) m_netGame->close();
+    m_localAvatar = nullptr;
+    destroyRemoteAvatars();
+    m_messenger.reset();
+    GetNetGameFlow().setMessenger(nullptr);
+    m_netGame = nullptr;
+    m_ownGame.reset();
     m_started = false;
+}
+
+int cNetGameSession::pumpNetwork(std::uint32_t now, bool sleep, bool resend) {
+    // The keep-alive thread and the main thread never run the library at once.
+    if (m_pumping.test_and_set(std::memory_order_acquire)) {
+        ++m_blockedPumps;
+        return 1;
+    }
+    // Cleared however the pump ends: the keep-alive thread may be
+    // terminated inside it when the level has loaded.
+    struct Release {
+        std::atomic_flag& flag;
+        ~Release() { flag.clear(std::memory_order_release); }
+    } release{m_pumping};
+    int result = 0;
+    if (m_netGame) {
+        if (sleep) NetSleepUs(40);
+        result = m_netGame->update(static_cast<std::int32_t>(now));
+        if (resend && m_messenger) m_messenger->update(static_cast<std::int32_t>(now));
+    }
+    return result;
 }
 
 void cNetGameSession::update(float frameTime) {
     ++m_updates;
     m_lastFrameTime = frameTime;
+    cNetGameFlow& flow = GetNetGameFlow();
+    if (m_hostEnded) {
+        m_hostEnded = false;
+        flow.enterEndScores();
+    }
+    if (m_connectionCheck && GetNetConnection().getStatus() != kNetConnectionUp) return;
+    const std::uint32_t now = GetNetTimeMs();
+    pumpNetwork(now, false, true);
+    if (m_netGame && m_netGame->error() && !flow.isGameOverPending()) {
+        setLocalPlayerMode(2);
+        flow.handleNetError(m_netGame->error());
+        StartFade(0, 0.5f);
+    } else if (isConnected() &&
+               (flow.getState() == NET_GAME_STATE_GAME || flow.getState() == NET_GAME_STATE_END_SCORES)) {
+        applyLocalPlayerMode();
+        for (int i = 0; i < kPlayers; ++i) GetNetPlayerState(i).update(static_cast<std::int32_t>(GetNetTimeMs()));
+        selectVoiceTargets();
+        logRemotePlayers();
+    }
+    flow.update();
 }
 
-void cNetGameSession::quitGame() { GetNetGameFlow().reset(); }
+void cNetGameSession::logRemotePlayers() {
+    // Once a second, where each remote player is shown.
+    const std::uint32_t now = GetNetTimeMs();
+    if (now - m_remoteLogTime < 1000) return;
+    m_remoteLogTime = now;
+    const int self = getLocalPlayerIndex();
+    for (int i = 0; i < kPlayers; ++i) {
+        const cNetPlayerState& r = GetNetPlayerState(i);
+        if (i == self || !(playerMask() & PlayerBit(i)) || !r.hasData) continue;
+        log("Player %d at %.1f,%.1f,%.1f heading %.1f", i, static_cast<double>(r.shownPosition.x),
+            static_cast<double>(r.shownPosition.y), static_cast<double>(r.shownPosition.z),
+            static_cast<double>(r.shownHeading));
+    }
+}
 
-void cNetGameSession::leaveGame() { GetNetGameFlow().reset(); }
+void cNetGameSession::applyLocalPlayerMode() {
+    if (m_requestedMode == m_currentMode || m_respawnRequested) return;
+    if (m_messenger && (m_requestedMode == 3 || m_requestedMode == 0 || m_requestedMode == 1)) {
+        const bool spectating = m_requestedMode != 0;
+        if (m_requestedMode != 1 || m_currentMode != 3) {
+            sNetSpectate m;
+            m.spectating = spectating;
+            m_messenger->sendGuaranteedInOrder(&m, otherPlayers());
+        }
+    }
+    if (m_requestedMode == 2) m_requestedMode = 1;
+    m_currentMode = m_requestedMode;
+}
+
+void cNetGameSession::selectVoiceTargets() {
+    const int self = getLocalPlayerIndex();
+    const std::uint16_t players = playerMask();
+    std::uint16_t candidates = otherPlayers();
+    for (int i = 0; i < kPlayers; ++i) {
+        if (!(candidates & PlayerBit(i))) continue;
+        const bool hasAvatar = m_avatars[i] != nullptr;
+        bool keep = true;
+        if (m_currentMode != 0) {
+            keep = !hasAvatar;
+        } else if (m_gameType == eGameDeathmatch) {
+            keep = hasAvatar;
+        } else {
+            const int team = m_status.get(i);
+            const bool otherSide = (m_spawnTeam == 2 && team == 4) || (m_spawnTeam == 4 && team == 2);
+            keep = hasAvatar && !otherSide && m_spawnTeam != 1;
+        }
+        if (!keep) candidates = static_cast<std::uint16_t>(candidates & ~PlayerBit(i));
+    }
+    RwV3d at[kPlayers] = {};
+    for (int i = 0; i < kPlayers; ++i) {
+        if (i == self && m_localAvatar)
+            at[i] = m_localAvatar->avatarPosition();
+        else if ((players & PlayerBit(i)) && m_avatars[i])
+            at[i] = m_avatars[i]->avatarPosition();
+    }
+    for (int a = 0; a < kPlayers; ++a)
+        for (int b = 0; b < kPlayers; ++b)
+            if (a != b) m_voiceDistance[a][b] = DistanceSquared(at[a], at[b]);
+    const std::uint32_t now = GetNetTimeMs();
+    if (now - m_voiceTargetTime <= static_cast<std::uint32_t>(kVoiceChoiceMs)) return;
+    m_voiceTargetTime = now;
+    std::uint16_t targets = 0;
+    for (int n = 0; n < kVoiceTargets; ++n) {
+        int best = -1;
+        for (int i = 0; i < kPlayers; ++i) {
+            if (!(candidates & PlayerBit(i))) continue;
+            const float d = m_voiceDistance[self][i];
+            if (d < kVoiceRangeSquared && (best < 0 || d < m_voiceDistance[self][best])) best = i;
+        }
+        if (best < 0) break;
+        candidates = static_cast<std::uint16_t>(candidates & ~PlayerBit(best));
+        targets = static_cast<std::uint16_t>(targets | PlayerBit(best));
+    }
+    NetRecordCall(eCallVoiceTargets, targets, candidates);
+}
 
 void cNetGameSession::disconnect() {
-    m_connected = false;
+    if (!m_netGame) return;
+    cNetGameSessionManagement* sm = m_netGame->session();
+    if (sm && sm->hasLocalPlayerIndex()) m_indexAtDisconnect = sm->getLocalPlayerIndex();
+    if (m_netGame->state() != eNetStateIdle && m_netGame->state() != eNetStateClosed) m_netGame->shutdown();
     m_hosting = false;
-    m_netGame = nullptr;
 }
 
-bool cNetGameSession::isConnected() const { return m_connected; }
-
-void cNetGameSession::pumpNetwork(std::uint32_t, bool, bool) {}
-
-void cNetGameSession::requestSpawnPoint() {}
-
-void cNetGameSession::hostPlaceholderGame() {
-    m_connected = true;
-    m_hosting = true;
-    Prepare(true);
-    setPlayers(1, 0);
-    m_netGame = &Parts().game;
+bool cNetGameSession::isConnected() const {
+    if (!m_netGame) return false;
+    if (!m_client) return m_netGame->state() == eNetStateHosting;
+    const cNetGameSessionManagement* sm = m_netGame->session();
+    return sm && sm->clientStage() == cNetGameSessionManagement::eJoined && m_netGame->state() == eNetStateJoined;
 }
 
-void cNetGameSession::joinPlaceholderGame() {
-    m_connected = true;
-    m_hosting = false;
-    Prepare(false);
-    setPlayers(3, 1);
-    m_netGame = &Parts().game;
+bool cNetGameSession::isHosting() const { return m_hosting; }
+
+void cNetGameSession::quitGame() { GetNetGameFlow().endGame(); }
+
+void cNetGameSession::destroyRemoteAvatars() {
+    for (int i = 0; i < kPlayers; ++i) {
+        if (m_avatars[i]) GetNetPlayerState(i).detachSoldier();
+        m_avatars[i] = nullptr;
+        m_deadAvatars[i] = nullptr;
+    }
 }
 
-cNetGameSession& GetNetGameSession() {
-    static cNetGameSession session;
-    return session;
+void cNetGameSession::leaveGame() {
+    m_currentMode = 5;
+    m_requestedMode = 3;
+    m_followedPlayer = -1;
+    cNetGameFlow& flow = GetNetGameFlow();
+    flow.setState(NET_GAME_STATE_GUI);
+    flow.setWaitingForHost(true);
+    if (m_localAvatar) {
+        const cNetGameSessionManagement* sm = m_netGame ? m_netGame->session() : nullptr;
+        const int index = sm && sm->hasLocalPlayerIndex() ? sm->getLocalPlayerIndex() : m_indexAtDisconnect;
+        GetNetPlayerState(index).detachAvatar();
+        m_localAvatar = nullptr;
+    }
+    destroyRemoteAvatars();
+    m_respawnRequested = m_spawnPending = m_spawnGranted = false;
+    m_grantedSpawnPoint = 0;
+}
+
+void cNetGameSession::restartLevel() {
+    m_currentMode = 5;
+    m_requestedMode = 3;
+    m_followedPlayer = -1;
+    cNetGameFlow& flow = GetNetGameFlow();
+    flow.setState(NET_GAME_STATE_GUI);
+    flow.clearGameStarted();
+    if (m_localAvatar) {
+        GetNetPlayerState(getLocalPlayerIndex()).detachAvatar();
+        m_localAvatar = nullptr;
+    }
+    destroyRemoteAvatars();
+    flow.setState(NET_GAME_STATE_LOADING_LEVEL);
+    flow.setWaitingForHost(true);
+    if (m_hosting && m_messenger) {
+        sNetFlowLoadLevel m;
+        m.settings = flow.settings();
+        m.roundNumber = flow.roundNumber();
+        m.settingsChanged = flow.settingsChanged();
+        m.sidesSwapped = flow.sidesSwapped();
+        m_messenger->sendGuaranteedInOrder(&m, otherPlayers());
+    }
+    m_respawnRequested = m_spawnPending = m_spawnGranted = false;
+    m_grantedSpawnPoint = 0;
+}
+
+void cNetGameSession::resetForPlay() {
+    m_status.reset();
+    NetRecordCall(eCallVoteUpdate, 0);
+    const int self = getLocalPlayerIndex();
+    for (int i = 0; i < kPlayers; ++i)
+        if (i != self && (playerMask() & PlayerBit(i))) GetNetPlayerState(i).outOfRound = 0;
+    m_spawnedThisRound = false;
+    m_respawnRequested = m_spawnPending = m_spawnGranted = false;
+    m_grantedSpawnPoint = 0;
+}
+
+void cNetGameSession::onPlayerJoined(int player) {
+    if (!IsPlayerIndex(player)) return;
+    GetNetPlayerState(player).reset();
+    ClearPlayerStateSequence(player);
+    GetNetGameFlow().onPlayerJoined(player);
+    char line[cNetDebugConsole::kLineChars + 1];
+    std::snprintf(line, sizeof line, "Player Joined: #%d, %s", player, playerName(player));
+    cNetDebugConsole::get().addLine(line, kPlayerLog);
+    log("%s", line);
+    if (m_messenger) {
+        sNetSpectate spectate;
+        spectate.spectating = m_currentMode == 1 || m_currentMode == 3;
+        m_messenger->sendGuaranteedInOrder(&spectate, PlayerBit(player));
+        if (m_hosting && !GetNetGameFlow().isWaitingForHost()) {
+            sNetFlowWaitForHost wait;
+            wait.waiting = false;
+            m_messenger->sendGuaranteedInOrder(&wait, PlayerBit(player));
+        }
+    }
+}
+
+void cNetGameSession::onPlayerRemoved(int player) {
+    if (!IsPlayerIndex(player)) return;
+    removePlayerAvatar(player);
+    char line[cNetDebugConsole::kLineChars + 1];
+    std::snprintf(line, sizeof line, "Player Removed: #%d, %s", player, playerName(player));
+    cNetDebugConsole::get().addLine(line, kPlayerLog);
+    log("%s", line);
+    consoleText("MW_GEN_LEAVE", playerName(player));
+    m_status.forget(player);
+}
+
+void cNetGameSession::resetMessageTimes() { ClearPlayerStateSequences(); }
+
+void cNetGameSession::removePlayerAvatar(int player) {
+    if (!IsPlayerIndex(player)) return;
+    if (m_avatars[player]) {
+        cNetPlayerState& record = GetNetPlayerState(player);
+        if (record.spectator) record.detachSpectator();
+        record.detachSoldier();
+        m_avatars[player] = nullptr;
+        m_deadAvatars[player] = nullptr;
+    }
+    if (m_hosting && !GetNetGameFlow().isGameOverPending()) {
+        m_roundScores[player] = 0;
+        NetRecordCall(eCallScoresSent, player);
+    }
+}
+
+int cNetGameSession::getLocalPlayerIndex() const {
+    const cNetGameSessionManagement* sm = m_netGame ? m_netGame->session() : nullptr;
+    return sm ? sm->getLocalPlayerIndex() : 0;
+}
+
+std::uint16_t cNetGameSession::playerMask() const {
+    const cNetGameSessionManagement* sm = m_netGame ? m_netGame->session() : nullptr;
+    return sm ? sm->players() : 0;
+}
+
+std::uint16_t cNetGameSession::otherPlayers() const {
+    return static_cast<std::uint16_t>(playerMask() & ~PlayerBit(getLocalPlayerIndex()));
+}
+
+int cNetGameSession::getPlayerCount() const {
+    int n = 0;
+    for (std::uint16_t m = playerMask(); m; m = static_cast<std::uint16_t>(m & (m - 1))) ++n;
+    return n;
+}
+
+cNetAvatar* cNetGameSession::getPlayerAvatar(int player, bool allowDead) const {
+    if (player < 0 || player >= kPlayers) return nullptr;
+    if (player == getLocalPlayerIndex()) return m_localAvatar;
+    cNetAvatar* avatar = m_avatars[player];
+    if (!avatar && allowDead && m_deadAvatars[player] && !m_deadAvatars[player]->beingDestroyed)
+        return m_deadAvatars[player];
+    return avatar;
+}
+
+int cNetGameSession::getPlayerIndexOfAvatar(const cNetAvatar* avatar) const {
+    if (!avatar) return -1;
+    if (avatar == m_localAvatar) return getLocalPlayerIndex();
+    for (int i = 0; i < kPlayers; ++i)
+        if (m_avatars[i] == avatar || m_deadAvatars[i] == avatar) return i;
+    return -1;
+}
+
+void cNetGameSession::setLocalAvatar(cNetLocalAvatar* avatar) {
+    cNetPlayerState& record = GetNetPlayerState(getLocalPlayerIndex());
+    const cNetGameSessionManagement* sm = m_netGame ? m_netGame->session() : nullptr;
+    const bool joining = m_client && !(sm && sm->clientStage() == cNetGameSessionManagement::eJoined);
+    if (joining) {
+        m_localAvatar = avatar;
+        return;
+    }
+    if (m_localAvatar) record.detachAvatar();
+    m_localAvatar = avatar;
+    if (avatar) record.attachAvatar(avatar);
+}
+
+bool cNetGameSession::isLocalSideTeam4() const { return m_gameType == eGameDeathmatch || m_spawnTeam == 4; }
+
+void cNetGameSession::log(const char* format, ...) {
+    char text[kLogBytes];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::size_t n = std::strlen(text);
+    while (n > 0 && text[n - 1] == '\n') text[--n] = '\0';
+    if (m_netGame)
+        HostLog("GAME EVENT: Time(%d): %s\n", static_cast<int>(GetNetTimeMs()), text);
+    else
+        HostLog("GAME EVENT: No Time: %s\n", text);
+}
+
+void cNetGameSession::requestPuppet(int player, int team) {
+    if (!IsPlayerIndex(player) || player == getLocalPlayerIndex()) return;
+    NetRecordCall(eCallPuppetRequest, player, team);
+    respawnRemotePlayer(player, team, -1);
+}
+
+void cNetGameSession::respawnRemotePlayer(int player, int team, int) {
+    if (!IsPlayerIndex(player) || player == getLocalPlayerIndex()) return;
+    cNetPlayerState& record = GetNetPlayerState(player);
+    if (m_avatars[player]) {
+        if (record.spectator) record.detachSpectator();
+        record.detachSoldier();
+        m_deadAvatars[player] = m_avatars[player];
+        m_avatars[player] = nullptr;
+    }
+    cNetRecordingPuppet& puppet = m_puppets[player];
+    puppet = cNetRecordingPuppet{};
+    puppet.team = team;
+    m_deadAvatars[player] = nullptr;
+    m_avatars[player] = &puppet;
+    record.attachSoldier(&puppet);
+}
+
+void cNetGameSession::consoleText(const char* key, const char* name) {
+    char plain[kNetNameBytes];
+    PlainName(plain, name);
+    const std::string text = LocTextFormat1(key, plain);
+    GetLevelShell().AddMessage(text.c_str(), 0, 0);
+}
+
+const char* cNetGameSession::playerName(int player) const {
+    static char names[kPlayers][kNetNameBytes];
+    if (!IsPlayerIndex(player) || !m_netGame || !m_netGame->session()) return "";
+    char* out = names[player];
+    std::memcpy(out, m_netGame->session()->record(player).name, kNetNameBytes);
+    out[kNetNameBytes - 1] = '\0';
+    return out;
+}
+
+void cNetGameSession::setPlayerProfileName(const char* name) {
+    std::snprintf(m_profileName, sizeof m_profileName, "%s", name ? name : "");
+}
+
+int cNetGameSession::roundScore(int player) const { return IsPlayerIndex(player) ? m_roundScores[player] : 0; }
+
+void cNetGameSession::setRoundScore(int player, int score) {
+    if (IsPlayerIndex(player)) m_roundScores[player] = score;
+}
+
+int cNetGameSession::teamRoundScore(int team) const { return team == 4 ? m_teamScores[1] : m_teamScores[0]; }
+
+void cNetGameSession::setTeamRoundScore(int team, int score) { (team == 4 ? m_teamScores[1] : m_teamScores[0]) = score; }
+
+void cNetGameSession::clearRoundScores() {
+    for (int& s : m_roundScores) s = 0;
+    m_teamScores[0] = m_teamScores[1] = 0;
+}
+
+int cNetGameSession::rankInTeam(int player) const {
+    if (!IsPlayerIndex(player)) return 0;
+    const int team = m_status.get(player);
+    int ahead = 0;
+    for (int i = 0; i < kPlayers; ++i)
+        if (i != player && (playerMask() & PlayerBit(i)) && m_status.get(i) == team &&
+            m_roundScores[i] > m_roundScores[player])
+            ++ahead;
+    return ahead;
+}
+
+void SendGrenadeThrown(const RwV3d& position, const RwV3d& velocity, bool throwMode, int weaponType) {
+    cNetGameSession& session = GetNetGameSession();
+    sNetGrenadeThrown m;
+    m.px = position.x;
+    m.py = position.y;
+    m.pz = position.z;
+    m.vx = velocity.x;
+    m.vy = velocity.y;
+    m.vz = velocity.z;
+    m.throwMode = throwMode;
+    m.weaponType = weaponType;
+    if (session.messenger()) session.messenger()->sendGuaranteedInOrder(&m, session.otherPlayers());
+    session.log("Local player threw a grenade\n");
 }

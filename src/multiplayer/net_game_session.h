@@ -1,61 +1,235 @@
 #pragma once
-// The one network game session of the multiplayer program. (Placeholder:
-// no network play yet; a session is "connected" once the placeholder front
-// end hosts one, so a game can be played through.)
+// The one network game session of the multiplayer program: it owns the
+// network game and its game-message channel, the sixteen player slots with
+// their avatars, the local player's mode and spawn words and the per-player
+// status table; it hears the network library's session events, pumps the
+// network (also from the load keep-alive thread) and runs the multiplayer
+// game's per-frame update in its fixed order.
 
+#include "multiplayer/net_flow_messages.h"
+#include "multiplayer/net_player_status.h"
+#include "multiplayer/net_state_source.h"
+#include "tnet/net_game_listener.h"
+#include "tnet/net_game_records.h"
+
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
+class cGameSpyNetGame;
 class cNetGame;
 class cNetMessenger;
-class cPlaceholderNetGame;
 
-class cNetGameSession {
+// An avatar of a player as the session holds it: a puppet of a remote
+// player, the local player's avatar, the spectator.
+class cNetAvatar {
 public:
+    virtual ~cNetAvatar() = default;
+    virtual RwV3d avatarPosition() = 0;
+    bool beingDestroyed = false;
+};
+
+// A remote player's puppet, least form: it keeps what its record gives it
+// (networked soldiers come later).
+class cNetRecordingPuppet final : public cNetAvatar, public cNetStateSink {
+public:
+    RwV3d avatarPosition() override { return position; }
+    void applyState(const RwV3d& p, float h, const RwV3d& v, float pitchValue, int stance, int weaponType, int f,
+                    const std::uint16_t s[4]) override;
+    void setPlayerIndex(int index) override { player = index; }
+    void showPuppet() override { shown = true; }
+    void hidePuppet() override { shown = false; }
+
+    int player = -1;
+    int team = 0;
+    RwV3d position{};
+    RwV3d velocity{};
+    float heading = 0;
+    float pitch = 0;
+    int stanceCode = 0;
+    int weapon = 0;
+    int flags = 0;
+    std::uint16_t sections[4] = {};
+    int applied = 0;
+    bool shown = true;
+};
+
+// The local player's avatar: a source of the local player-state record.
+class cNetLocalAvatar : public cNetAvatar, public cNetStateSource {
+public:
+    RwV3d avatarPosition() override { return getPosition(); }
+};
+
+// Connection status the update needs (the network connection's 3 = up).
+constexpr int kNetConnectionUp = 3;
+
+class cNetGameSession final : public cNetGameListener {
+public:
+    static constexpr int kPlayers = 16;
+    static constexpr std::int32_t kVoiceChoiceMs = 2000;
+    static constexpr float kVoiceRangeSquared = 4000000.0f;
+    static constexpr int kVoiceTargets = 4;
+
+    cNetGameSession();
+
     void start();
     void stop();
     void update(float frameTime);
-    void quitGame();
-    void leaveGame();
+    // One pump of the network; nonzero at once while another pump runs.
+    int pumpNetwork(std::uint32_t now, bool sleep, bool resend);
     void disconnect();
     bool isConnected() const;
-    void pumpNetwork(std::uint32_t netTimeMs, bool send, bool wait);
-    void requestSpawnPoint();
+    void leaveGame();
+    void restartLevel();
+    void resetForPlay();
+    void quitGame();
 
-    // The session's network game and its game-message channel, none while
-    // no game exists.
-    cNetGame* netGame() const { return m_netGame; }
-    cNetMessenger* messenger() const;
-    // The players of the session (bit i for player i) and this console's index.
-    std::uint16_t playerMask() const { return m_playerMask; }
-    int getLocalPlayerIndex() const { return m_localPlayerIndex; }
-    // The host ended the game for this console while a level was loading.
+    // Hosting and joining (they block, pumping the network).
+    void hostGame(int mapIndex, int maxPlayers, const char* sessionName, int argument);
+    int joinGame(int argument, const ServerRecord& server, int* failure);
+    // The join loop's status text of a stage ("" for none).
+    static const char* JoinStageKey(int stage);
+    const char* joinStatusText() const { return m_joinStatus; }
+    // The session size option of a record's maximum players.
+    static int SessionSizeOption(int maxPlayers);
+    int sessionSizeOption() const { return m_sessionSize; }
+    void setSessionSizeOption(int option) { m_sessionSize = option; }
+    static int MaxPlayersOfOption(int option);
+
+    // Listener.
+    void onPlayerJoined(int player) override;
+    void onPlayerRemoved(int player) override;
+    void onSessionClosed() override { resetMessageTimes(); }
+    void resetMessageTimes();
+
+    void removePlayerAvatar(int player);
+    int getLocalPlayerIndex() const;
+    int getPlayerCount() const;
+    cNetAvatar* getPlayerAvatar(int player, bool allowDead) const;
+    int getPlayerIndexOfAvatar(const cNetAvatar* avatar) const;
+    void setLocalAvatar(cNetLocalAvatar* avatar);
+    cNetLocalAvatar* localAvatar() const { return m_localAvatar; }
+    bool isLocalSideTeam4() const;
+    // Prints "GAME EVENT: Time(%d): %s" (or "No Time" without a network
+    // game); names and texts from peers go in as arguments.
+    void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void flagHostEnded() { m_hostEnded = true; }
     bool hostEnded() const { return m_hostEnded; }
 
-    // Placeholder controls: what the front end and the tests set.
-    void hostPlaceholderGame();
-    // Joins as a client (player 1 of two).
-    void joinPlaceholderGame();
-    void setPlayers(std::uint16_t mask, int localPlayerIndex) {
-        m_playerMask = mask;
-        m_localPlayerIndex = localPlayerIndex;
-    }
-    cPlaceholderNetGame& placeholderGame();
+    // The late joiner's and the respawn's puppet (least form: a recording
+    // puppet, the request recorded).
+    void requestPuppet(int player, int team);
+    void respawnRemotePlayer(int player, int team, int weapon);
+
+    // Local player modes and choices.
+    void setLocalPlayerMode(int mode) { m_requestedMode = mode; }
+    int localPlayerMode() const { return m_currentMode; }
+    int requestedPlayerMode() const { return m_requestedMode; }
+    void applyLocalPlayerMode();
+    int teamChoice() const { return m_teamChoice; }
+    void setRespawnTeam(int team) { m_teamChoice = team; }
+    int spawnTeam() const { return m_spawnTeam; }
+    void setSpawnTeam(int team) { m_spawnTeam = team; }
+    int automaticTeam() const { return m_autoTeam; }
+    void setAutomaticTeam(int team) { m_autoTeam = team; }
+    int weaponChoice() const { return m_weaponChoice; }
+
+    // Console texts: the localised key with "%1" the player's name.
+    void consoleText(const char* key, const char* name);
+    const char* playerName(int player) const;
+
+    cNetGame* netGame() const { return m_netGame; }
+    cNetMessenger* messenger() const { return m_messenger.get(); }
+    std::uint16_t playerMask() const;
+    std::uint16_t otherPlayers() const;
+    bool isHosting() const;
+    int gameType() const { return m_gameType; }
+    void setGameType(int type) { m_gameType = type; }
+    cNetPlayerStatus& status() { return m_status; }
+    // The round score of each player and of the two sides (least form of the
+    // score tables: the scoring comes later).
+    int roundScore(int player) const;
+    void setRoundScore(int player, int score);
+    int teamRoundScore(int team) const;
+    void setTeamRoundScore(int team, int score);
+    void clearRoundScores();
+    // Team-mates of the player ranked ahead of him by round score.
+    int rankInTeam(int player) const;
+
+    // The settings the menus edit.
+    sNetSessionSettings& menuSettings() { return m_menuSettings; }
+    const char* playerProfileName() const { return m_profileName; }
+    void setPlayerProfileName(const char* name);
+    // The voice chat's squared distances between players.
+    float voiceDistance(int a, int b) const { return m_voiceDistance[a & 15][b & 15]; }
+
+    // Tests: a network game of the caller's (not owned; none gives back the
+    // session's own), taken as this console's hosted or joined game.
+    void useNetGame(cNetGame* game, bool hosting = true);
+    // The update's connection check (the network interface's status); off
+    // for tests without an interface.
+    void setConnectionCheck(bool on) { m_connectionCheck = on; }
+    // Pumps that found the pump running.
+    int blockedPumps() const { return m_blockedPumps.load(); }
+    bool isPumping() const { return m_pumping.test(); }
     bool isStarted() const { return m_started; }
-    bool isHosting() const { return m_hosting; }
     int updateCount() const { return m_updates; }
     float lastFrameTime() const { return m_lastFrameTime; }
 
 private:
-    int m_updates = 0;
-    float m_lastFrameTime = 0.0f;
-    bool m_started = false;
-    bool m_hosting = false;
-    bool m_connected = false;
-    bool m_hostEnded = false;
-    std::uint16_t m_playerMask = 1;
-    int m_localPlayerIndex = 0;
+    void selectVoiceTargets();
+    void logRemotePlayers();
+    void bindNetGame(cNetGame* game);
+    void destroyRemoteAvatars();
+
+    std::unique_ptr<cGameSpyNetGame> m_ownGame;
     cNetGame* m_netGame = nullptr;
+    std::unique_ptr<cNetMessenger> m_messenger;
+    cNetLocalAvatar* m_localAvatar = nullptr;
+    cNetAvatar* m_avatars[kPlayers] = {};
+    cNetAvatar* m_deadAvatars[kPlayers] = {};
+    cNetRecordingPuppet m_puppets[kPlayers];
+    int m_followedPlayer = -1;
+    bool m_respawnRequested = false;
+    bool m_spawnPending = false;
+    bool m_spawnGranted = false;
+    int m_grantedSpawnPoint = 0;
+    int m_autoTeam = 1;
+    int m_spawnTeam = 1;
+    int m_weaponChoice = 0;
+    int m_spawnWeapon = 0;
+    int m_currentMode = 5;
+    int m_requestedMode = 3;
+    int m_teamChoice = 1;
+    int m_lastKiller = -1;
+    cNetPlayerStatus m_status;
+    bool m_hostEnded = false;
+    bool m_spawnedThisRound = false;
+    int m_indexAtDisconnect = 0;
+    std::uint32_t m_voiceTargetTime = 0;
+    std::uint32_t m_remoteLogTime = 0;
+    float m_voiceDistance[kPlayers][kPlayers] = {};
+    int m_gameType = eGameDeathmatch;
+    int m_sessionSize = 4;
+    int m_roundScores[kPlayers] = {};
+    int m_teamScores[2] = {};
+    sNetSessionSettings m_menuSettings;
+    char m_profileName[kNetNameBytes] = "Player";
+    char m_joinStatus[64] = {};
+    bool m_started = false;
+    // This console hosts; this console joined (the local address record's
+    // client flag).
+    bool m_hosting = false;
+    bool m_client = false;
+    bool m_connectionCheck = true;
+    std::atomic_flag m_pumping;
+    std::atomic<int> m_blockedPumps{0};
+    int m_updates = 0;
+    float m_lastFrameTime = 0;
 };
 
 cNetGameSession& GetNetGameSession();
+
+// The local player's grenade throw, to every other player (guaranteed, in
+// order), right after the throw spawned its own grenade.
+void SendGrenadeThrown(const RwV3d& position, const RwV3d& velocity, bool throwMode, int weaponType);

@@ -5,7 +5,7 @@
 
 #include "tnet/net_game.h"
 
-class cPlaceholderNetGame final : public cNetGame {
+class cPlaceholderNetGame : public cNetGame {
 public:
     const char* getLocalAddressText() override { return "000000000000"; }
     bool canStartJoin(int) override { return true; }
@@ -27,4 +27,11 @@ public:
     void pollNetworkLink(bool) override {}
 
     void setLinkUp(bool up) { m_linkUp = up ? 1 : 0; }
+    // Hosting at once (state 2), with the link up; player 0 is this console.
+    void startHosting(const char* playerName = "Player");
+    // Connected as a client at once (state 5; the join stages are the
+    // session's own, so a session that needs stage 7 does not see it).
+    void startAsClient();
+    // The session's players and this console's index among them.
+    void setPlayers(std::uint16_t players, int localIndex);
 };

@@ -10,13 +10,16 @@ namespace {
 
 constexpr int kHost = 0;
 
-// What only the host decides: spawn grants, scores, the game flow, vote results.
+// What only the host decides (spawn grants, scores, pickups it drops, the
+// game flow, vote results) comes only from player 0; what only the host
+// answers (spawn requests, join and synchronise requests, vote answers) is
+// dropped by a client.
 GameMessageRow g_rows[kGameMessageRowCount] = {
     {1, 0, eSentByAnyone, nullptr, nullptr, ApplyPlayerStateMessage},
     {0, 1, eSentByAnyone, nullptr, nullptr, nullptr},
     {0, 2, eSentByAnyone, nullptr, nullptr, nullptr},
     {0, 3, eSentByAnyone, nullptr, nullptr, nullptr},
-    {0, 8, eSentByAnyone, nullptr, nullptr, nullptr},
+    {0, 8, eSentToHostOnly, nullptr, nullptr, nullptr},
     {0, 9, eSentByHostOnly, nullptr, nullptr, nullptr},
     {0, 10, eSentByAnyone, nullptr, nullptr, nullptr},
     {0, 11, eSentByAnyone, nullptr, nullptr, nullptr},
@@ -26,24 +29,26 @@ GameMessageRow g_rows[kGameMessageRowCount] = {
     {0, 14, eSentByAnyone, nullptr, nullptr, nullptr},
     {0, 15, eSentByHostOnly, nullptr, nullptr, nullptr},
     {0, 16, eSentByAnyone, nullptr, nullptr, nullptr},
-    {0, 17, eSentByAnyone, nullptr, nullptr, nullptr},
+    {0, 17, eSentByHostOnly, nullptr, nullptr, nullptr},
     {0, 18, eSentByAnyone, nullptr, nullptr, nullptr},
     {0, 19, eSentByAnyone, nullptr, nullptr, nullptr},
     {0, 20, eSentByAnyone, nullptr, nullptr, nullptr},
     {0, 21, eSentByAnyone, nullptr, nullptr, nullptr},
     {0, 22, eSentByHostOnly, nullptr, nullptr, nullptr},
-    {0, 23, eSentByAnyone, nullptr, nullptr, nullptr},
-    {0, 24, eSentByAnyone, nullptr, nullptr, nullptr},
+    {0, 23, eSentToHostOnly, nullptr, nullptr, nullptr},
+    {0, 24, eSentToHostOnly, nullptr, nullptr, nullptr},
     {0, 25, eSentByHostOnly, nullptr, nullptr, nullptr},
     {0, 26, eSentByHostOnly, nullptr, nullptr, nullptr},
     {0, 28, eSentByAnyone, nullptr, nullptr, nullptr},
-    {0, 29, eSentByAnyone, nullptr, nullptr, nullptr},
+    {0, 29, eSentToHostOnly, nullptr, nullptr, nullptr},
     {0, 30, eSentByHostOnly, nullptr, nullptr, nullptr},
     {0, 31, eSentByAnyone, nullptr, nullptr, nullptr},
     {0, 32, eSentByAnyone, nullptr, nullptr, nullptr},
     {0, 33, eSentByAnyone, nullptr, nullptr, nullptr},
     {0, 34, eSentByHostOnly, nullptr, nullptr, nullptr},
 };
+
+GameMessageHostQuery g_isHost = nullptr;
 
 cNetReplicatedRecord* g_playerStates[kNetMaxPlayers] = {};
 std::uint32_t g_playerStateSeq[kNetMaxPlayers] = {};
@@ -79,6 +84,10 @@ void DispatchGameMessage(std::uint32_t seq, int player, cBitStream& stream) {
         NetWarn("game message %d from player %d: only the host sends it; dropped", id, player);
         return;
     }
+    if (row->sender == eSentToHostOnly && !(g_isHost && g_isHost())) {
+        NetWarn("game message %d from player %d is for the host; dropped", id, player);
+        return;
+    }
     if (row->kind == 1) {
         if (row->direct) row->direct(seq, player, stream);
         return;
@@ -87,6 +96,8 @@ void DispatchGameMessage(std::uint32_t seq, int player, cBitStream& stream) {
     cNetMessage* message = row->factory(stream);
     if (message && row->handler) row->handler(seq, player, message);
 }
+
+void SetGameMessageHostQuery(GameMessageHostQuery query) { g_isHost = query; }
 
 void SetPlayerStateRecords(cNetReplicatedRecord* const records[16]) {
     for (int i = 0; i < kNetMaxPlayers; ++i) g_playerStates[i] = records ? records[i] : nullptr;
@@ -99,12 +110,18 @@ void ApplyPlayerStateMessage(std::uint32_t seq, int player, cBitStream& stream) 
     cNetMessage* message = record->message(1);
     if (!message) return;
     message->unpack(stream);
+    // A state with a field out of its range changes nothing.
+    if (stream.Overflowed() || !message->accepted()) return;
     record->onReceived();
     g_playerStateSeq[player] = seq;
 }
 
 void ClearPlayerStateSequences() {
     for (std::uint32_t& s : g_playerStateSeq) s = 0;
+}
+
+void ClearPlayerStateSequence(int player) {
+    if (IsPlayerIndex(player)) g_playerStateSeq[player] = 0;
 }
 
 std::uint32_t PlayerStateSequence(int player) { return IsPlayerIndex(player) ? g_playerStateSeq[player] : 0; }

@@ -12,7 +12,9 @@ class cBitStream;
 class cNetMessage;
 class cNetReplicatedRecord;
 
-enum eGameMessageSender : int { eSentByAnyone = 0, eSentByHostOnly = 1 };
+// Who may send a row's message: anyone, only the host (player 0), or
+// anyone to the host only (a client drops it).
+enum eGameMessageSender : int { eSentByAnyone = 0, eSentByHostOnly = 1, eSentToHostOnly = 2 };
 
 using GameMessageFactory = cNetMessage* (*)(cBitStream& stream);
 using GameMessageHandler = void (*)(std::uint32_t seq, int player, cNetMessage* message);
@@ -35,6 +37,10 @@ const GameMessageRow* GameMessageTable();
 // without one.
 bool SetGameMessageRow(int id, GameMessageFactory factory, GameMessageHandler handler);
 
+// Whether this console hosts (the game's answer); without one it does not.
+using GameMessageHostQuery = bool (*)();
+void SetGameMessageHostQuery(GameMessageHostQuery query);
+
 // Reads the id and runs the row's handler; an id without a row, or a row
 // whose sender rule the sender breaks, is dropped before anything is read.
 void DispatchGameMessage(std::uint32_t seq, int player, cBitStream& stream);
@@ -45,4 +51,5 @@ void SetPlayerStateRecords(cNetReplicatedRecord* const records[16]);
 // applied one is stale.
 void ApplyPlayerStateMessage(std::uint32_t seq, int player, cBitStream& stream);
 void ClearPlayerStateSequences();
+void ClearPlayerStateSequence(int player);
 std::uint32_t PlayerStateSequence(int player);

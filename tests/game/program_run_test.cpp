@@ -15,6 +15,8 @@
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
 
+#include "tnet/udp_net_game.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,8 +57,12 @@ struct ProgramRunTest : testing::Test {
         SetDevicePrefix("cdrom0:");
         SetModuleDevice("cdrom0:");
         PlatformSetFrameHook(QuitEachGameAfterItsFrames);
+        // A hosted game binds any free port: the test programs run beside
+        // each other.
+        SetNetHostPort(0);
     }
     void TearDown() override {
+        SetNetHostPort(kDefaultNetHostPort);
         PlatformSetFrameHook(nullptr);
         FrontEndSetGamesToHost(1);
     }

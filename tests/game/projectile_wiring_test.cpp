@@ -14,6 +14,7 @@
 #include "disctool/demo_weapons.h"
 #include "godwriter/god_writer.h"
 #include "multiplayer/net_game_session.h"
+#include "multiplayer/placeholder_net_game.h"
 #include "tnet/net_game.h"
 #include "framework/framework_clock.h"
 #include "framework/level_camera.h"
@@ -154,13 +155,15 @@ TEST_F(RunningProjectilesTest, TheDiscsWeaponDefinitionsAreFilledAndInUseOnceThe
 TEST_F(RunningProjectilesTest, FriendlyFireIsTheSessionsSwitch) {
     EXPECT_EQ(ProjectileFriendlyFire(), 0) << "no network game";
     cNetGameSession& session = GetNetGameSession();
-    session.hostPlaceholderGame();
-    ASSERT_NE(session.netGame(), nullptr);
+    cPlaceholderNetGame game;
+    game.startHosting();
+    session.useNetGame(&game, true);
+    ASSERT_EQ(session.netGame(), &game);
     session.netGame()->setGameParameters(0, 0, 0, 0, 1);
     EXPECT_EQ(ProjectileFriendlyFire(), 1);
     session.netGame()->setGameParameters(0, 0, 0, 0, 0);
     EXPECT_EQ(ProjectileFriendlyFire(), 0);
-    session.disconnect();
+    session.useNetGame(nullptr);
 }
 
 }  // namespace

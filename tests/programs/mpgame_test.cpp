@@ -22,7 +22,8 @@ struct RunResult {
 };
 
 RunResult RunMpGame(const std::string& args) {
-    std::string cmd = std::string(GAME_BINARY_DIR) + "/bin/mpgame " + args + " 2>/dev/null";
+    // A hosted game binds any free port: the tests run beside each other.
+    std::string cmd = std::string(GAME_BINARY_DIR) + "/bin/mpgame --net-port 0 " + args + " 2>/dev/null";
     RunResult r{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -39,7 +39,8 @@ TEST(PowerOffSignal, SigtermLogsTheRequestAndEndsCleanly) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         std::freopen("/dev/null", "w", stdout);
-        execl(program.c_str(), program.c_str(), "--disc", disc.Root().c_str(), "--clock", "real", "--frames",
+        // Any free port: tests run beside each other.
+        execl(program.c_str(), program.c_str(), "--disc", disc.Root().c_str(), "--net-port", "0", "--clock", "real", "--frames",
               "1000000", "--log", log.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

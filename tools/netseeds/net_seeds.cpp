@@ -1,3 +1,6 @@
+#include "multiplayer/net_flow_messages.h"
+#include "multiplayer/net_game_messages.h"
+#include "multiplayer/net_player_state.h"
 #include "netseeds/net_seeds.h"
 
 #include "netseeds/mm_seeds.h"
@@ -243,6 +246,50 @@ std::vector<NetSeed> GameMessageSeeds() {
             Bytes out{sender};
             Append(out, bytes, 2);
             seeds.push_back({"id_" + std::to_string(id) + (sender ? "_from_client" : "_from_host"), out});
+        }
+    }
+    // Every message with fields, as the game packs it, from the host and
+    // from player 3, with the flow in GAME.
+    sNetBulletHitLocal hitLocal;
+    hitLocal.setDamage(40);
+    hitLocal.hitLocation = 2;
+    sNetBulletHitRemote hitRemote;
+    hitRemote.victimIndex = 2;
+    sNetGrenadeHitRemote grenadeHit;
+    grenadeHit.x = 10;
+    sNetSpawnRequest spawnRequest;
+    sNetSpawnGrant spawnGrant;
+    sNetDeathByBullet deathBullet;
+    deathBullet.dropType = 110;
+    sNetDeathByGrenade deathGrenade;
+    sNetRespawned respawned;
+    sNetGrenadeThrown thrown;
+    thrown.vy = 5;
+    sNetSpectate spectate;
+    spectate.spectating = true;
+    sNetVoiceStatus voice;
+    sNetFlowLoadLevel load;
+    load.settings.gameType = 4;
+    load.settings.mapIndex = 3;
+    load.settings.timeLimit = 600;
+    sNetFlowWaitForHost wait;
+    sNetFlowSynchronise sync;
+    cNetPlayerState state;
+    state.position = {100, 20, -30};
+    state.heading = 170;
+    cNetMessage* all[] = {&hitLocal, &hitRemote,    &grenadeHit, &spawnRequest, &spawnGrant, &deathBullet,
+                          &deathGrenade, &respawned, &thrown,    &spectate,     &voice,      &load,
+                          &wait,     &sync,         state.message(1)};
+    for (cNetMessage* m : all) {
+        std::uint8_t bytes[128] = {};
+        cBitStream w(bytes, sizeof bytes);
+        const int id = m->getId(0);
+        w.WriteRanged(id, 0, 35);
+        m->pack(w);
+        for (std::uint8_t first : {0x10, 0x53}) {
+            Bytes out{first};
+            Append(out, bytes, (w.Position() + 7) / 8);
+            seeds.push_back({"message_" + std::to_string(id) + (first & 0x40 ? "_to_client" : "_to_host"), out});
         }
     }
     return seeds;

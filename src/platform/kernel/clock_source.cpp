@@ -1,5 +1,8 @@
 #include "platform/kernel/clock_source.h"
 
+#include "platform/kernel/kernel.h"
+#include "platform/kernel/vblank.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -28,18 +31,22 @@ ClockMode ClockSourceMode() { return g_mode; }
 std::uint64_t ClockSourceNow() { return g_mode == ClockMode::Virtual ? g_virtualNow.load() : RealNow(); }
 
 void ClockSourceAdvance(std::uint64_t busCycles) {
-    if (g_mode == ClockMode::Virtual) g_virtualNow += busCycles;
+    if (g_mode != ClockMode::Virtual) return;
+    g_virtualNow += busCycles;
+    KernelDeliverVBlanks();
 }
 
 void ClockSourceWaitVBlank() {
     if (g_mode == ClockMode::Virtual) {
         g_virtualNow += kBusCyclesPerFrame;
+        KernelDeliverVBlanks();
         return;
     }
     std::uint64_t now = RealNow();
     std::uint64_t next = (now / kBusCyclesPerFrame + 1) * kBusCyclesPerFrame;
     auto wait = std::chrono::nanoseconds((next - now) * 1000000 / 147456);
     std::this_thread::sleep_for(wait);
+    KernelDeliverVBlanks();
 }
 
 void ClockSourceReset() {

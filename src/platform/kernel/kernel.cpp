@@ -1,6 +1,10 @@
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/vblank.h"
+
+#include "platform/kernel/clock_source.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -679,6 +683,31 @@ void LoadExecPS2(const char* filename, int argc, char* argv[]) {
 
 void KernelRaiseIntc(int cause) { Raise(K().intc, cause); }
 void KernelRaiseDmac(int cause) { Raise(K().dmac, cause); }
+
+namespace {
+
+std::atomic<std::uint64_t> g_vblanksDelivered{0};
+thread_local bool t_deliveringVBlanks = false;
+
+}  // namespace
+
+void KernelDeliverVBlanks() {
+    // A handler that moves the clock does not raise the blanks again.
+    if (t_deliveringVBlanks) return;
+    const std::uint64_t frame = ClockSourceNow() / kBusCyclesPerFrame;
+    std::uint64_t delivered = g_vblanksDelivered.load();
+    if (frame < delivered) {
+        // The clock was reset.
+        g_vblanksDelivered.compare_exchange_strong(delivered, frame);
+        return;
+    }
+    if (frame == delivered) return;
+    if (!g_vblanksDelivered.compare_exchange_strong(delivered, frame)) return;
+    const std::uint64_t count = std::min<std::uint64_t>(frame - delivered, 60);
+    t_deliveringVBlanks = true;
+    for (std::uint64_t i = 0; i < count; ++i) KernelRaiseIntc(INTC_VBLANK_S);
+    t_deliveringVBlanks = false;
+}
 
 int KernelIntcHandlerCount(int cause) { return HandlerCount(K().intc, cause); }
 int KernelDmacHandlerCount(int cause) { return HandlerCount(K().dmac, cause); }

@@ -145,6 +145,27 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
             std::memcpy(out.mmServiceAddress, parsed.address, 4);
             out.mmServicePort = parsed.port;
             out.mmServiceGiven = true;
+        } else if (a == "--host") {
+            out.join = false;
+        } else if (a == "--join") {
+            if (!value("--join", v)) return false;
+            sUdpAddress parsed;
+            if (!MmParseHostPort(v.c_str(), parsed)) {
+                error = "--join takes HOST:PORT (a dotted address or localhost, a port from 1 to 65535), not '" + v +
+                        "'";
+                return false;
+            }
+            std::memcpy(out.joinAddress, parsed.address, 4);
+            out.joinPort = parsed.port;
+            out.join = true;
+        } else if (a == "--session-size") {
+            long n;
+            if (!value("--session-size", v)) return false;
+            if (!ParseNumber(v, 1, 4, n) || n == 3) {
+                error = "--session-size is 1, 2 or 4 (up to 4, 8 or 16 players), not '" + v + "'";
+                return false;
+            }
+            out.sessionSize = static_cast<int>(n);
         } else if (a == "--view") {
             if (!value("--view", v)) return false;
             if (!ParseViewOption(v, out.view)) {
@@ -206,6 +227,9 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "                     (default: 1; the pictures are the same)\n"
          "  --net-address A    address the network interface comes up with (default: 127.0.0.1)\n"
          "  --mm-service H:P   the matchmaking service (default: none; LAN play only)\n"
+         "  --host             host a networked game (the default)\n"
+         "  --join HOST:PORT   join the game hosted at HOST:PORT (found by a LAN browse of PORT)\n"
+         "  --session-size N   1, 2 or 4: a hosted game of up to 4, 8 or 16 players (default: 4)\n"
          "  --view X,Y,Z,YAW,PITCH  place the level camera there until a player moves it\n"
          "                     (yaw about the vertical, 0 looking along +z; pitch upward; degrees)\n"
          "  --help             print this text\n"

@@ -31,6 +31,13 @@ struct HostOptions {
     // moves it (degrees).
     bool viewGiven = false;
     float view[5] = {};
+    // --host (the default) or --join HOST:PORT: the placeholder front end
+    // hosts a game, or joins the one a LAN browse of that port finds there.
+    bool join = false;
+    std::uint8_t joinAddress[4] = {};
+    std::uint16_t joinPort = 0;
+    // --session-size 1|2|4: a hosted game of up to 4, 8 or 16 players.
+    int sessionSize = 4;
     bool help = false;
     // The console's arguments: the program name, then the positional ones.
     std::vector<std::string> consoleArgs;

@@ -16,6 +16,7 @@
 #include "platform/rw/rp_random.h"
 #include "platform/rw/rw_software_renderer.h"
 #include "render/host_view.h"
+#include "shell/front_end.h"
 #include "tnet/udp_net_game.h"
 
 #include <cerrno>
@@ -96,6 +97,8 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
         MmSetServiceAddress(service);
     }
     ezNetCnfSetCardFolder(o.card.c_str());
+    FrontEndSetJoinTarget(o.joinAddress, o.join ? o.joinPort : 0);
+    FrontEndSetSessionSize(o.sessionSize);
     RpRandomSeed(o.seed);
     RwSoftwareRendererSettings render = RwSoftwareGetRendererSettings();
     render.threads = o.renderThreads;

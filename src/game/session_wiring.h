@@ -1,0 +1,10 @@
+#pragma once
+// Joins the network session to the game: the player the level's player
+// trigger makes becomes the session's local avatar, whose state the local
+// player-state record samples and sends.
+
+class GameEntity;
+
+void InstallSessionWiring();
+// The local avatar over a player entity (tests; none while there is none).
+const class cNetLocalAvatar* SessionWiringLocalAvatar();

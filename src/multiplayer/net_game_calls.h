@@ -1,0 +1,38 @@
+#pragma once
+// What the session and the flow ask of parts of the game that are not built
+// yet (the in-game overlays, spawn points, pickups, score tables, votes,
+// voice chat, the remote players' puppets): each call is recorded, so the
+// flow runs and tests can see what it asked for.
+
+enum eNetGameCall : int {
+    eCallOverlayRoundEnd,   // the end-of-round scoreboard
+    eCallOverlayGameEnd,    // the end-of-game scoreboard
+    eCallOverlayKicked,     // the kicked scoreboard
+    eCallOverlayTeamChoice,
+    eCallOverlayWeaponChoice,
+    eCallOverlayHide,
+    eCallErrorScreen,       // a is the error code
+    eCallScoreboardShown,   // the held scoreboard key
+    eCallChooseSpawnPoint,  // a set, b player
+    eCallPickupsReset,
+    eCallScoresSent,
+    eCallVoteUpdate,
+    eCallVoiceTargets,      // a talk mask, b candidate mask
+    eCallPuppetRequest,     // a player, b team
+    eCallServerReport,      // a map, b game type
+    eCallCount
+};
+
+struct sNetGameCall {
+    int call;
+    int a;
+    int b;
+};
+
+void NetRecordCall(int call, int a = 0, int b = 0);
+// The calls since the last clear, oldest first (at most the last 256).
+int NetCallCount();
+sNetGameCall NetCall(int n);
+// How many calls of that kind are held.
+int NetCallsOf(int call);
+void NetClearCalls();

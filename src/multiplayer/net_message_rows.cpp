@@ -1,0 +1,256 @@
+#include "multiplayer/net_message_rows.h"
+
+#include "core/bit_stream.h"
+#include "multiplayer/net_debug_console.h"
+#include "multiplayer/net_flow_messages.h"
+#include "multiplayer/net_game_calls.h"
+#include "multiplayer/net_game_flow.h"
+#include "multiplayer/net_game_session.h"
+#include "tnet/game_message_table.h"
+#include "tnet/net_messenger.h"
+#include "tnet/player_mask.h"
+
+namespace {
+
+constexpr int kLogSize = 64;
+sNetReceivedGameMessage g_log[kLogSize];
+int g_count = 0;
+
+void Record(std::uint32_t seq, int player, int id) {
+    g_log[g_count % kLogSize] = sNetReceivedGameMessage{seq, player, id};
+    ++g_count;
+}
+
+cNetGameSession& Session() { return GetNetGameSession(); }
+bool InPlay() { return GetNetGameFlow().inPlay(); }
+
+// The one object of the class, read anew for each message; none when the
+// stream ran out or a field was out of its range.
+template <class T>
+cNetMessage* Factory(cBitStream& stream) {
+    static T message;
+    message.unpack(stream);
+    if (stream.Overflowed() || !message.accepted()) return nullptr;
+    return &message;
+}
+
+template <class T>
+void Handle(std::uint32_t seq, int player, T& m);
+
+template <class T>
+void Handler(std::uint32_t seq, int player, cNetMessage* message) {
+    Record(seq, player, T::kId);
+    Handle<T>(seq, player, *static_cast<T*>(message));
+}
+
+cNetRecordingPuppet* Puppet(int player) {
+    return dynamic_cast<cNetRecordingPuppet*>(Session().getPlayerAvatar(player, false));
+}
+
+template <>
+void Handle(std::uint32_t, int player, sNetBulletHitLocal& m) {
+    if (!InPlay() || !Session().localAvatar()) return;
+    Session().log("Bullet hit local player - Firer: %d\n", player);
+    Session().localAvatar()->onBulletHit(&m);
+}
+
+template <>
+void Handle(std::uint32_t, int player, sNetBulletHitRemote& m) {
+    if (!InPlay()) return;
+    Session().log("Bullet hit remote player - Firer: %d\n", player);
+    if (cNetRecordingPuppet* p = Puppet(m.victimIndex)) p->onBulletHit(&m);
+}
+
+template <>
+void Handle(std::uint32_t, int player, sNetGrenadeHitRemote& m) {
+    if (!InPlay()) return;
+    Session().log("Grenade hit remote player - Victim: %d\n", player);
+    if (cNetRecordingPuppet* p = Puppet(player)) p->onExplosionHit(&m);
+}
+
+template <>
+void Handle(std::uint32_t, int player, sNetSpawnRequest& m) {
+    if (!InPlay()) return;
+    cNetGameSession& s = Session();
+    s.log("(SERVER) Player %d requested spawn point using team id %d\n", player, m.team);
+    const int team = m.team == 1 ? s.status().autoTeam() : m.team;
+    s.status().setTeam(player, team);
+    NetRecordCall(eCallChooseSpawnPoint, team, player);
+    sNetSpawnGrant grant;
+    grant.spawnPoint = 0;
+    grant.team = team;
+    if (s.messenger()) s.messenger()->sendGuaranteedUnordered(&grant, PlayerBit(player));
+    s.log("(SERVER) Player %d given spawn point #%d\n", player, grant.spawnPoint);
+}
+
+template <>
+void Handle(std::uint32_t, int, sNetSpawnGrant& m) {
+    if (!InPlay()) return;
+    Session().log("(CLIENT) Valid respawn point received #%d\n", m.spawnPoint);
+    Session().setAutomaticTeam(m.team);
+}
+
+template <>
+void Handle(std::uint32_t, int player, sNetDeathByBullet&) {
+    if (!InPlay()) return;
+    Session().status().setDead(player, Session().status().get(player), 1);
+}
+
+template <>
+void Handle(std::uint32_t, int player, sNetDeathByGrenade&) {
+    if (!InPlay()) return;
+    Session().status().setDead(player, Session().status().get(player), 1);
+}
+
+template <>
+void Handle(std::uint32_t, int player, sNetRespawned& m) {
+    cNetGameSession& s = Session();
+    s.status().setDead(player, m.team, 0);
+    if (!InPlay()) return;
+    s.log("Player %d respawned\n", player);
+    s.respawnRemotePlayer(player, m.team, m.weaponIndex);
+}
+
+template <>
+void Handle(std::uint32_t, int player, sNetGrenadeThrown&) {
+    if (!InPlay()) return;
+    Session().log("Remote player %d threw a grenade\n", player);
+    if (cNetRecordingPuppet* p = Puppet(player)) p->startGrenadeThrow();
+}
+
+template <>
+void Handle(std::uint32_t, int player, sNetSpectate& m) {
+    if (!InPlay()) return;
+    cNetGameSession& s = Session();
+    char line[cNetDebugConsole::kLineChars + 1];
+    if (m.spectating) {
+        if (!s.getPlayerAvatar(player, false)) return;
+        s.removePlayerAvatar(player);
+        std::snprintf(line, sizeof line, "Player Spectating: #%d", player);
+    } else {
+        if (s.getPlayerAvatar(player, false)) return;
+        std::snprintf(line, sizeof line, "Player Participating: #%d", player);
+    }
+    cNetDebugConsole::get().addLine(line, 1);
+}
+
+template <>
+void Handle(std::uint32_t, int, sNetFlowLoadLevel& m) {
+    Session().log("Load level directive (22): map %d, round %d", m.settings.mapIndex, m.roundNumber);
+    GetNetGameFlow().onLoadLevel(m);
+}
+
+template <>
+void Handle(std::uint32_t, int player, sNetFlowJoinGame&) {
+    Session().log("Join request (23) from player %d", player);
+    GetNetGameFlow().onJoinGame(player);
+}
+
+template <>
+void Handle(std::uint32_t, int player, sNetFlowSyncRequest&) {
+    Session().log("Synchronise request (24) from player %d", player);
+    GetNetGameFlow().onSyncRequest(player);
+}
+
+template <>
+void Handle(std::uint32_t, int, sNetFlowRoundOver&) {
+    GetNetGameFlow().onRoundOver();
+}
+
+template <>
+void Handle(std::uint32_t, int, sNetFlowGameOver&) {
+    GetNetGameFlow().onGameOver();
+}
+
+template <>
+void Handle(std::uint32_t, int, sNetVoiceStatus&) {
+    Session().log("Received receive Voice Status\n");
+}
+
+template <>
+void Handle(std::uint32_t, int, sNetFlowSynchronise&) {
+    Session().log("Synchronised (15): map %d, round %d", GetNetGameFlow().settings().mapIndex,
+                  GetNetGameFlow().roundNumber());
+}
+
+template <>
+void Handle(std::uint32_t, int, sNetFlowWaitForHost&) {}
+
+// The rows of parts not built yet: pickups, objectives, scores, votes,
+// chat and soldier states.
+template <int Id>
+void HandleFieldless(std::uint32_t seq, int player, cNetMessage*) {
+    Record(seq, player, Id);
+    switch (Id) {
+        case 16:
+        case 17:
+        case 18:
+            if (InPlay()) NetRecordCall(eCallPickupsReset, Id, player);
+            break;
+        case 28:
+        case 29:
+        case 30:
+            NetRecordCall(eCallVoteUpdate, Id, player);
+            break;
+        case 31:
+            Session().log("Received net chat\n");
+            break;
+        default:
+            break;
+    }
+}
+
+template <class T>
+void Row() {
+    SetGameMessageRow(T::kId, Factory<T>, Handler<T>);
+}
+
+template <int Id>
+void FieldlessRow() {
+    SetGameMessageRow(Id, Factory<cNetFieldlessMessage<Id>>, HandleFieldless<Id>);
+}
+
+}  // namespace
+
+void InstallGameMessageRows() {
+    Row<sNetBulletHitLocal>();
+    Row<sNetBulletHitRemote>();
+    Row<sNetGrenadeHitRemote>();
+    Row<sNetSpawnRequest>();
+    Row<sNetSpawnGrant>();
+    Row<sNetDeathByBullet>();
+    Row<sNetDeathByGrenade>();
+    Row<sNetRespawned>();
+    FieldlessRow<13>();
+    FieldlessRow<27>();
+    Row<sNetGrenadeThrown>();
+    Row<sNetFlowSynchronise>();
+    FieldlessRow<16>();
+    FieldlessRow<17>();
+    FieldlessRow<18>();
+    Row<sNetSpectate>();
+    FieldlessRow<20>();
+    FieldlessRow<21>();
+    Row<sNetFlowLoadLevel>();
+    Row<sNetFlowJoinGame>();
+    Row<sNetFlowSyncRequest>();
+    Row<sNetFlowRoundOver>();
+    Row<sNetFlowGameOver>();
+    FieldlessRow<28>();
+    FieldlessRow<29>();
+    FieldlessRow<30>();
+    FieldlessRow<31>();
+    Row<sNetVoiceStatus>();
+    FieldlessRow<33>();
+    Row<sNetFlowWaitForHost>();
+}
+
+int NetReceivedGameMessageCount() { return g_count < kLogSize ? g_count : kLogSize; }
+
+sNetReceivedGameMessage NetReceivedGameMessage(int n) {
+    const int count = NetReceivedGameMessageCount();
+    if (n < 0 || n >= count) return sNetReceivedGameMessage{-1, -1, -1};
+    return g_log[(g_count - count + n) % kLogSize];
+}
+
+void NetClearReceivedGameMessages() { g_count = 0; }

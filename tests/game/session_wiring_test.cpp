@@ -1,0 +1,101 @@
+// The session as the game wires it, in the running demo level: the player
+// the level's player trigger makes is the session's local avatar, and its
+// moves reach the local player-state record and go out to the other player
+// as game message 0.
+
+#include "demo_level_session.h"
+
+#include "actors/player_entity.h"
+#include "core/bit_stream.h"
+#include "disctool/demo_player.h"
+#include "framework/loader_thread.h"
+#include "game/frame_tick.h"
+#include "game/platform_hooks.h"
+#include "game/session_wiring.h"
+#include "multiplayer/net_game_flow.h"
+#include "multiplayer/net_game_session.h"
+#include "multiplayer/net_player_state.h"
+#include "multiplayer/placeholder_net_game.h"
+#include "platform/pad/pad_device.h"
+#include "platform/pad/pad_script.h"
+#include "tnet/packet_engine.h"
+#include "world/entity/level_globals.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+// Records what goes out, and the id 0 states among it.
+class RecordingGame final : public cPlaceholderNetGame {
+public:
+    int onPacketBuilt(const std::uint8_t*, std::uint32_t) override {
+        ++packets;
+        return 1;
+    }
+    int packets = 0;
+};
+
+class RunningSessionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_session.emplace(true);
+        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        for (int frame = 0; frame < 60 && !Player(); ++frame) Frame();
+        ASSERT_NE(Player(), nullptr);
+    }
+    void TearDown() override {
+        PadStandInSetSchedule({});
+        GetNetGameSession().useNetGame(nullptr);
+        GetNetGameSession().setConnectionCheck(true);
+        m_session.reset();
+    }
+    static void Frame() {
+        if (PlatformFrameBegin()) {
+            GameFrameTick();
+            PlatformFrameEnd();
+        }
+        LoaderPoll(false);
+    }
+    static PlayerEntity* Player() {
+        GameEntity* e = LevelGlobalGet(0);
+        return e ? e->AsPlayerEntity() : nullptr;
+    }
+    std::optional<DemoLevelSession> m_session;
+};
+
+}  // namespace
+
+TEST_F(RunningSessionTest, ThePlayerIsTheLocalAvatarAndItsMovesAreSent) {
+    cNetGameSession& session = GetNetGameSession();
+    ASSERT_NE(SessionWiringLocalAvatar(), nullptr) << "the trigger's player";
+    EXPECT_EQ(session.localAvatar(), SessionWiringLocalAvatar());
+    cNetPlayerState& record = GetNetPlayerState(0);
+    EXPECT_EQ(record.source, static_cast<cNetStateSource*>(session.localAvatar()));
+
+    // The host of a session with one other player; no interface to wait for.
+    RecordingGame game;
+    game.startHosting();
+    game.setPlayers(0b11, 0);
+    session.useNetGame(&game, true);
+    session.setConnectionCheck(false);
+    GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+
+    const std::uint32_t start = PadStandInFrame() + 1;
+    std::vector<PadDeviceChange> changes;
+    std::string error;
+    ASSERT_TRUE(PadScriptParse(DemoPadScript(start), &changes, &error)) << error;
+    PadStandInSetSchedule(std::move(changes));
+    const float startZ = Player()->GetPosition()->z;
+    const std::uint32_t sentBefore = game.packetEngine()->queueLength(0);
+    while (PadStandInFrame() < start + kDemoPadWalkTo + 20) Frame();
+    EXPECT_GT(record.position.z, startZ + 30.0f) << "the record follows the walk";
+    // The last frame of a walk, whose velocity is already 0, is not a
+    // change: the record can stay that one step behind.
+    EXPECT_NEAR(record.position.z, Player()->GetPosition()->z, 10.0f);
+    EXPECT_EQ(record.target, eTargetOthers);
+    EXPECT_GT(game.packets + static_cast<int>(game.packetEngine()->queueLength(0) - sentBefore), 0)
+        << "states went out to player 1";
+}

@@ -1,0 +1,116 @@
+// Two multiplayer programs on 127.0.0.1: one hosts, the other finds it by a
+// LAN browse of its port and joins; both load the level, the client asks to
+// synchronise, the host follows the client's replicated position, and when
+// the host quits the client ends with error 7. Also the options that choose
+// hosting or joining.
+
+#include "disctool/demo_level.h"
+#include "disctool/startup_files.h"
+#include "platform/netstack/udp_socket.h"
+#include "programs/common/host_options.h"
+#include "support/run_command.h"
+#include "support/temp_disc.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A UDP port of 127.0.0.1 free now, and the one below it.
+std::uint16_t FreePort() {
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        cUdpSocket probe;
+        sUdpAddress any;
+        any.address[0] = 127;
+        any.address[3] = 1;
+        if (!probe.open(any)) continue;
+        const std::uint16_t port = probe.local().port;
+        if (port < 1025) continue;
+        cUdpSocket below;
+        sUdpAddress at = any;
+        at.port = static_cast<std::uint16_t>(port - 1);
+        if (below.open(at)) return port;
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(NetworkedPair, HostOrJoinOptions) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+        bool join;
+        std::uint16_t port;
+        int size;
+    } cases[] = {
+        {{"mpgame"}, true, false, 0, 4},
+        {{"mpgame", "--host", "--session-size", "2"}, true, false, 0, 2},
+        {{"mpgame", "--join", "127.0.0.1:2000", "--session-size", "1"}, true, true, 2000, 1},
+        {{"mpgame", "--join", "127.0.0.1"}, false, false, 0, 4},
+        {{"mpgame", "--join", "127.0.0.1:0"}, false, false, 0, 4},
+        {{"mpgame", "--session-size", "3"}, false, false, 0, 4},
+        {{"mpgame", "--session-size", "8"}, false, false, 0, 4},
+    };
+    for (const Case& c : cases) {
+        HostOptions o;
+        std::string error;
+        EXPECT_EQ(ParseHostOptions(static_cast<int>(c.args.size()), c.args.data(), o, error), c.ok) << c.args.back();
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(o.join, c.join);
+        EXPECT_EQ(o.joinPort, c.port);
+        EXPECT_EQ(o.sessionSize, c.size);
+    }
+}
+
+TEST(NetworkedPair, AClientJoinsLoadsTheLevelAndEndsWithTheHost) {
+    TempDisc disc;
+    std::string error;
+    ASSERT_TRUE(WriteStartupFiles(disc.Root(), error)) << error;
+    ASSERT_TRUE(WriteDemoLevel(disc.Root(), error)) << error;
+    for (const char* card : {"host", "client"}) {
+        disc.Write(std::string("cards/") + card + "/mc0/NETCNF.TXT", std::string("NETCNF 1\nLoopback;3;127.0.0.1\n"));
+    }
+    const std::uint16_t port = FreePort();
+    ASSERT_NE(port, 0);
+    const std::string common = "--disc " + disc.Root() + " --clock real ";
+    const std::string hostLog = disc.HostPath("host.log");
+    const std::string clientLog = disc.HostPath("client.log");
+    auto host = std::async(std::launch::async, [&] {
+        return RunBuiltProgram("mpgame", common + "--card " + disc.HostPath("cards/host") + " --net-port " +
+                                             std::to_string(port) + " --frames 600 --log " + hostLog);
+    });
+    // The host is up before the client looks for it.
+    for (int i = 0; i < 100 && ReadFile(hostLog).find("hosting a game") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const CommandResult client = RunBuiltProgram(
+        "mpgame", common + "--card " + disc.HostPath("cards/client") + " --join 127.0.0.1:" + std::to_string(port) +
+                      " --frames 1200 --log " + clientLog);
+    const CommandResult hosted = host.get();
+    EXPECT_EQ(hosted.status, 0) << hosted.out;
+    EXPECT_EQ(client.status, 0) << client.out;
+    const std::string h = ReadFile(hostLog);
+    const std::string c = ReadFile(clientLog);
+    EXPECT_NE(h.find("Player Joined: #1"), std::string::npos) << h;
+    EXPECT_NE(h.find("Synchronise request (24) from player 1"), std::string::npos) << h;
+    EXPECT_NE(h.find("Player 1 at "), std::string::npos) << "the client's replicated position";
+    EXPECT_NE(c.find("front end: joined as player 1"), std::string::npos) << c;
+    EXPECT_NE(c.find("Load level directive (22)"), std::string::npos) << c;
+    EXPECT_NE(c.find("Synchronised (15)"), std::string::npos) << c;
+    EXPECT_NE(c.find("net: error 7: Session over or network disconnected"), std::string::npos) << c;
+}
