@@ -20,16 +20,29 @@ public:
     void bind(PlayerEntity* player) {
         m_handle = player ? player->GetHandle() : 0;
         m_index = -1;
+        m_sampled = false;
     }
 
-    void sample(std::int32_t) override {
+    void sample(std::int32_t now) override {
         PlayerEntity* p = player();
         if (!p) {
             m_velocity = RwV3d{};
+            m_sampled = false;
             return;
         }
-        if (const RwV3d* at = p->GetPosition()) m_position = *at;
-        if (const RwV3d* v = p->GetVelocity()) m_velocity = *v;
+        // The player moves its frame itself and keeps no world velocity: the
+        // replicated one, in units a second, is the move since the last sample.
+        const RwV3d* at = p->GetPosition();
+        if (at) {
+            const float dt = static_cast<float>(now - m_sampleTime) * 0.001f;
+            if (m_sampled && dt > 0.0f)
+                m_velocity = RwV3d{(at->x - m_position.x) / dt, (at->y - m_position.y) / dt, (at->z - m_position.z) / dt};
+            else if (!m_sampled)
+                m_velocity = RwV3d{};
+            m_position = *at;
+            m_sampleTime = now;
+            m_sampled = true;
+        }
         if (const RwV3d* f = p->GetForward()) m_heading = std::atan2(f->x, f->z) * kDegreesPerRadian;
         m_pitch = p->m_pitch;
         m_stance = p->m_stance == 1 ? 7 : p->m_stance == 2 ? 8 : 0;
@@ -65,6 +78,8 @@ private:
 
     EntityHandle m_handle = 0;
     int m_index = -1;
+    bool m_sampled = false;
+    std::int32_t m_sampleTime = 0;
     RwV3d m_position{};
     RwV3d m_velocity{};
     float m_heading = 0;
