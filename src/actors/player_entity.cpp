@@ -18,6 +18,9 @@
 #include "world/entity/entity_services.h"
 #include "world/entity/level_globals.h"
 #include "world/entity/world_entity_support.h"
+#include "world/animation/anim_bank.h"
+#include "world/animation/anim_banks.h"
+#include "world/animation/anim_object.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,6 +159,9 @@ void PlayerEntity::Init(PlayerTrigger* trigger) {
             RwFrameDestroy(frame);
         }
     }
+    // The view model's animation object; the body model's hierarchy joins
+    // it once the model is bound.
+    TakePrimaryAnimObject(this, kViewAnimKind, false);
     CreateCollisionAtomic();
     AddToList(this, eListPlayers);
     m_currentWeapon = 0;
@@ -196,7 +202,7 @@ void PlayerEntity::CreateWeapons() {
     PlayerTrigger* t = Trigger();
     for (int type = 0; type < kWeaponCount; ++type) {
         delete m_weapons[type];
-        m_weapons[type] = PlayerWeapon::Create(this, nullptr, type, t ? t->m_inLoadout[type] : 0);
+        m_weapons[type] = PlayerWeapon::Create(this, m_body.Get(), type, t ? t->m_inLoadout[type] : 0);
     }
     if (m_weapons[30] && m_weapons[29]) {
         m_weapons[30]->isSecondary = 1;
@@ -277,6 +283,7 @@ void PlayerEntity::Shutdown() {
         w = nullptr;
     }
     m_body.Release(true);
+    ReleasePrimaryAnimObject(this);
     BindPlayerAsset(false);
     if (m_cameraEntity && GetPlayerEntityServices().destroyCamera) GetPlayerEntityServices().destroyCamera(m_cameraEntity);
     m_cameraEntity = nullptr;
@@ -357,7 +364,22 @@ int PlayerEntity::OnAnimationEvent(int event, const std::uint32_t data[4], std::
     return 1;
 }
 
-bool PlayerEntity::PlayViewAnim(std::uint32_t key, float) { return key != 0; }
+bool PlayerEntity::PlayViewAnim(std::uint32_t key, float blend) {
+    if (!key || !m_anim) return false;
+    const AnimClip* clip = nullptr;
+    const AnimEventList* events = nullptr;
+    if (!FindAnimation(key, &clip, &events)) return false;
+    // Every weapon animation goes on a layer of its own that blends in.
+    m_anim->PushLayer(blend);
+    const PlayHandle handle = m_anim->Play(clip, key, 0, events, 0.0f, 1.0f, 1.0f);
+    return handle != kNoPlayHandle && handle != kNoFreePlaySlot;
+}
+
+float PlayerEntity::StanceAnimLength(std::uint32_t key) {
+    const AnimClip* clip = nullptr;
+    const AnimEventList* events = nullptr;
+    return key && FindAnimation(key, &clip, &events) && clip ? clip->duration : 0.0f;
+}
 
 void PlayerEntity::PlayWeaponAnim(PlayerWeapon* weapon, int stance, int alternate) {
     if (!weapon || !weapon->def) return;
@@ -372,10 +394,13 @@ void PlayerEntity::PlayWeaponAnim(PlayerWeapon* weapon, int stance, int alternat
     m_stanceBlendRate = 0.0f;
     if (blocked || !key) return;
     weapon->lastAnim = key;
+    // A stance animation the banks lack is skipped.
+    if (!PlayViewAnim(key, 0.0f)) return;
     weapon->atRest = 0;
     weapon->stanceAnimPending = 1;
     const float length = StanceAnimLength(key);
     m_stanceBlendRate = length > 0.0f ? 1.0f / (length * 30.0f) : 0.0f;
+    HostLog("player %d: stance %d view clip 0x%x, %.1f s\n", m_playerIndex, stance, key, static_cast<double>(length));
 }
 
 void PlayerEntity::SetStance(int stance) {
@@ -422,6 +447,7 @@ void PlayerEntity::Update(float dt) {
         return;
     }
     UpdateAudioListener();
+    if (weapon) weapon->DropEndedFireVoice();
 
     if (!m_dead && m_health <= 0.0f && !(RunState & eRunQuitRequested)) {
         m_state = eDead;
@@ -438,13 +464,17 @@ void PlayerEntity::Update(float dt) {
         if (weapon->partner) weapon->partner->AdvanceClock(dt);
     }
     UpdateVehicleActions();
+    // The view model's animation; its clips' events reach the weapon.
+    if (m_anim && Flag2(eFlag2Animate)) {
+        const EntityServices& services = GetEntityServices();
+        if (PObject* object = GetPObject(); object && services.updatePerformance) services.updatePerformance(object, dt);
+        UpdateAnimation(dt);
+    }
     if (HasState(0x10) && HasState(0x20)) UpdateBounds();
     m_ai.Update(dt);
-    if (!GamePaused()) {
-        if (ReadInput(eInputAction) <= 0.0f) m_actionArmed = 1;
-        UpdateWeaponInputs(dt);
-        UpdateZoomInput(dt);
-    }
+    if (!GamePaused() && ReadInput(eInputAction) <= 0.0f) m_actionArmed = 1;
+    UpdateWeaponInputs(dt);
+    if (!GamePaused()) UpdateZoomInput(dt);
     UpdateFollowTimer();
     ApplySlowMotion(dt);
 }
@@ -503,9 +533,16 @@ void PlayerEntity::RunStateHandler(float dt) {
 }
 
 void PlayerEntity::UpdateWeaponInputs(float dt) {
-    (void)dt;
     PlayerWeapon* weapon = CurrentWeapon();
+    // The fire input's release (or an empty clip) ends a looping fire sound,
+    // paused or not; nothing else of the weapon runs while paused.
+    const bool released = !(RunState & eRunQuitRequested) && g_controllerInput.GetInputRawValue(m_padPort, eInputFire) != 0;
+    if (GamePaused()) {
+        if (weapon && (released || weapon->rounds == 0)) weapon->EndFireSound();
+        return;
+    }
     if (m_state != eDead && m_state != eDying && weapon && m_weaponEnabled) {
+        if (released || weapon->rounds == 0) weapon->EndFireSound();
         const float fire = ReadInput(eInputFire);
         if (fire > 0.0f && weapon->CanFire()) {
             m_shotThisFrame = weapon->Fire();

@@ -92,6 +92,8 @@ public:
     static constexpr int kWeaponCount = 39;
     static constexpr int kActionCount = 20;
     static constexpr int kInventoryItems = 13;
+    // The animation object kind of the view model (8 play slots).
+    static constexpr int kViewAnimKind = 1;
     enum State {
         eOnFoot = 0, eJumping = 1, eFalling = 2, eLanding = 3, eInVehicle = 5, ePassenger = 6, eMountedWeapon = 7,
         eDying = 9, eDead = 10, eOnSpline = 11, eAttached = 12, eOnLadder = 13, eScriptedWalk = 14,
@@ -149,9 +151,9 @@ public:
     virtual void SetHealthFraction(float value) { m_health = value; }
     virtual void HandleState16(float) {}
     virtual void HandleState17(float) {}
-    // The length in seconds of a view-model animation (0 unknown); the
-    // view-model layer answers once it exists.
-    virtual float StanceAnimLength(std::uint32_t) { return 0.0f; }
+    // The length in seconds of a view-model animation (0 when the banks
+    // hold none).
+    virtual float StanceAnimLength(std::uint32_t key);
 
     void SetupFromTrigger();
     void ApplyTriggerSettings();
@@ -206,6 +208,10 @@ public:
     void UpdateVehicleActions();
     void UpdateReachActions();
     void UpdateFootsteps(float dt);
+    // The surface under the player; an untagged one becomes 0 for good.
+    int GroundSurface();
+    // The index alias's sub-alias for the surface, at the player (0 none).
+    std::uintptr_t PlaySurfaceSound(GodID alias, int surface);
     void UpdateZoom(float dt);
     void UpdateZoomInput(float dt);
     void EndZoom();

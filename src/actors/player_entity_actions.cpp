@@ -8,6 +8,7 @@
 #include "audio/entity_voices.h"
 #include "audio/sound_layer.h"
 #include "core/host_log.h"
+#include "god/god_level_surface_table.h"
 #include "framework/run_state.h"
 #include "levelobjects/level_shell.h"
 #include "levelobjects/level_sound.h"
@@ -18,8 +19,10 @@
 #include "platform/rw/rw_frame.h"
 #include "platform/rwa/rwa_library.h"
 #include "script/ai_object.h"
+#include "world/animation/entity_animation.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/entity_services.h"
+#include "world/entity/level_globals.h"
 #include "world/entity/world_entity_support.h"
 #include "world/proximity/proximity.h"
 #include "world/proximity/trigger_grid.h"
@@ -217,14 +220,36 @@ void PlayerEntity::UpdateFootsteps(float dt) {
     const float interval = g.footstepSpacing[s] * (m_zoomed ? kZoomedFootstepScale : 1.0f);
     if (!(interval > 0.0f) || m_footstepDistance <= interval) return;
     m_footstepDistance = 0.0f;
-    // A ground without a surface tag counts as surface 0 from then on.
-    if (m_surfaceId < 0) m_surfaceId = 0;
-    m_footstepSurface = m_state == eOnLadder ? kLadderSurface : m_surfaceId;
+    m_footstepSurface = m_state == eOnLadder ? kLadderSurface : GroundSurface();
     LevelSound& sound = GetLevelSound();
-    m_footstepVoice = sound.PlaySoundAlias(sound.VoiceManagerOf(this), g.footstep[s], this, 0, GetPosition(), 0, 0);
+    m_footstepVoice = PlaySurfaceSound(g.footstep[s], m_footstepSurface);
+    sound.ScaleVoiceVolume(m_footstepVoice, g.footstepVolume[s]);
     ++m_footsteps;
     HostLog("player %d: footstep %d stance %d surface %d\n", m_playerIndex, static_cast<int>(m_footsteps), s,
             static_cast<int>(m_footstepSurface));
+}
+
+int PlayerEntity::GroundSurface() {
+    if (m_surfaceIndex >= 0) return m_surfaceIndex;
+    // A ground without a surface tag counts as surface 0 from then on; the
+    // level's warning switch makes it heard at the local player.
+    LevelSound& sound = GetLevelSound();
+    if (sound.Globals().untaggedSurfaceWarning) {
+        GameEntity* local = LevelGlobalGet(0);
+        sound.PlaySoundAlias(sound.GlobalVoiceManager(), GodID{kSurfaceWarningAlias[0], kSurfaceWarningAlias[1]},
+                             nullptr, 0, local ? local->GetPosition() : nullptr, 0, 0);
+    }
+    m_surfaceIndex = 0;
+    return 0;
+}
+
+std::uintptr_t PlayerEntity::PlaySurfaceSound(GodID alias, int surface) {
+    // A surface outside the level's table chooses no sound.
+    const GodSurfaceRow* row = LevelSurfaceRow(surface);
+    if (!row || alias.IsNone()) return 0;
+    LevelSound& sound = GetLevelSound();
+    return sound.PlaySoundAliasIndexed(sound.VoiceManagerOf(this), alias, static_cast<std::uint32_t>(row->value2), this,
+                                       0, GetPosition(), 0, 0);
 }
 
 bool PlayerEntity::CanZoom() const {

@@ -19,7 +19,9 @@
 #include "platform/rw/rw_frame.h"
 #include "script/ai_object.h"
 #include "script/state_machine_object.h"
+#include "world/animation/anim_object.h"
 #include "world/banks/god_clump.h"
+#include "world/banks/model_helpers.h"
 #include "world/banks/weapon_banks.h"
 #include "world/entity/world_entity_support.h"
 
@@ -57,6 +59,8 @@ void PlayerEntity::BindModel() {
     if (!clone) return;
     m_body.Set(clone);
     m_body.SetOwner(this);
+    // The view model plays on the body's hierarchy.
+    if (RpHAnimHierarchy* hierarchy = ClumpGetAnimHierarchy(clone); hierarchy && m_anim) m_anim->AttachHierarchy(hierarchy);
     if (RwFrame* frame = GetRootFrame(); frame && RpClumpGetFrame(clone)) RwFrameAddChild(frame, RpClumpGetFrame(clone));
     SectionsPlaceClump(clone);
 }

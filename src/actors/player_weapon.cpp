@@ -1,10 +1,13 @@
 #include "actors/player_weapon.h"
 
+#include "core/host_log.h"
+
 #include "actors/player_entity.h"
 #include "actors/player_rocket_weapon.h"
 #include "actors/player_thrown_weapon.h"
 #include "actors/player_vehicle_gun.h"
 #include "actors/projectile_manager.h"
+#include "core/host_log.h"
 #include "framework/run_state.h"
 #include "levelobjects/level_shell.h"
 #include "platform/rw/rp_random.h"
@@ -125,8 +128,8 @@ std::uint32_t PlayerWeapon::TeamBit() const { return owner && owner->Side() == 2
 bool PlayerWeapon::PlayAnim(std::uint32_t key, float blend) {
     if (!key) return false;
     lastAnim = key;
-    if (owner) owner->PlayViewAnim(key, blend);
-    return true;
+    // A missing animation is skipped: the weapon stays usable.
+    return owner && owner->PlayViewAnim(key, blend);
 }
 
 void PlayerWeapon::ShowAmmo() {
@@ -145,7 +148,7 @@ void PlayerWeapon::ViewMatrix(RwMatrix* out) const {
 int PlayerWeapon::Equip(int updateHud, int playIdle) {
     equipped = 1;
     if (partner) partner->equipped = 1;
-    if (playIdle && def) PlayAnim(def->idleAnim, 0.0f);
+    if (playIdle && def && !PlayAnim(def->idleAnim, 0.0f)) HostLog("WARNING: Missing idle anim 0x%x.\n", def->idleAnim);
     if (def && def->hasStanceAnchors) CacheStanceAnchors();
     zoomClock = 0.0f;
     if (owner) owner->m_zoomed = 0;

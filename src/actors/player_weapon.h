@@ -77,6 +77,9 @@ public:
     bool ViewModelPoint(std::uint32_t tag, RwMatrix* out) const;
     // Stops the looping fire sound with its end sound.
     void EndFireSound();
+    // A looping fire sound whose voice ended (taken by another sound) lets
+    // its voice go; the end sound still plays when fire is let go.
+    void DropEndedFireVoice();
     // The player's death sequence, one step per animation end.
     void HandleDeath();
 

@@ -169,8 +169,16 @@ std::uint32_t PlayerWeapon::SpawnEffect(std::uint32_t particle, const RwMatrix& 
 void PlayerWeapon::EndFireSound() {
     if (!fireSoundPlaying) return;
     fireSoundPlaying = 0;
+    GetLevelSound().StopVoice(fireVoice);
     fireVoice = 0;
     if (def) PlayAtPlayer(def->fireEndSoundId);
+}
+
+void PlayerWeapon::DropEndedFireVoice() {
+    LevelSound& sound = GetLevelSound();
+    if (!fireVoice || sound.IsVoicePlaying(fireVoice)) return;
+    sound.StopVoice(fireVoice);
+    fireVoice = 0;
 }
 
 void PlayerWeapon::ShakeForShot() const {
@@ -186,9 +194,11 @@ void PlayerWeapon::EventEffect(int eventId, const std::uint8_t* data, std::uint3
             if (size < 9) return;
             ++effects;
             const GodID alias{Word(data, 0), Word(data, 1)};
-            // Flag bit 0 asks for the surface's variant; the plain alias
-            // stands in until the surface sounds are indexed here.
-            PlayAtPlayer(alias);
+            // Flag bit 0 asks for the variant of the surface underfoot.
+            if ((data[8] & 1) && owner)
+                owner->PlaySurfaceSound(alias, owner->GroundSurface());
+            else
+                PlayAtPlayer(alias);
             return;
         }
         case eEventParticleLocal:

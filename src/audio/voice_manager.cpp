@@ -213,6 +213,11 @@ bool IsVoicePlaying(const AUDIO::Voice* voice) {
     return RwaVirtualVoiceIsPlaying(voice);
 }
 
+void ScaleVoiceVolume(AUDIO::Voice* voice, float factor) {
+    if (!voice || reinterpret_cast<std::intptr_t>(voice) == -1) return;
+    RwaVirtualVoiceSetGain(voice, Clamp01(voice->gain * factor));
+}
+
 void AudioDuckForAlias() {
     for (int i = 0; i < kMasterVoiceSlots; ++i) {
         AUDIO::Voice* v = AudioMasterVoice(i);

@@ -59,6 +59,8 @@ AUDIO::VoiceManager* AudioGlobalVoiceManager();
 // Drops the voice's AI long sound and stops it.
 void StopVoice(AUDIO::Voice* voice);
 bool IsVoicePlaying(const AUDIO::Voice* voice);
+// Multiplies the voice's volume by the factor (within 0..1 after).
+void ScaleVoiceVolume(AUDIO::Voice* voice, float factor);
 // Ducks every playing voice and the stream channels for a ducking alias.
 void AudioDuckForAlias();
 // Keeps the manager's subtitle on screen while its voice plays.

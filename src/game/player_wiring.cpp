@@ -43,6 +43,9 @@ void InstallPlayerWiring() {
         *asset = d->weaponAssetId;
         return true;
     };
+    trigger.setWeaponBank = [](int type, int bank) {
+        if (PlayerWeaponDef* d = GetPlayerWeaponDef(type)) d->weaponBank = bank;
+    };
     trigger.startSplinePath = [](GameEntity* e, SplinePath* spline, const RwV3d* end) {
         if (PlayerEntity* p = AsPlayer(e)) p->StartSplinePath(spline, end);
     };

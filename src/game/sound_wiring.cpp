@@ -43,6 +43,19 @@ public:
     }
     AUDIO::VoiceManager* GlobalVoiceManager() override { return AudioGlobalVoiceManager(); }
     AUDIO::VoiceManager* VoiceManagerOf(GameEntity* entity) override { return AudioEntityVoices(entity); }
+    std::uintptr_t PlaySoundAliasIndexed(AUDIO::VoiceManager* manager, GodID alias, std::uint32_t key,
+                                         GameEntity* source, int noise, const RwV3d* position, int fadeExempt,
+                                         int extra) override {
+        SoundPlayResult r = ::PlaySoundAliasIndexed(manager, alias, key, source, noise, position, fadeExempt, extra);
+        return static_cast<std::uintptr_t>(r.Word());
+    }
+    void StopVoice(std::uintptr_t voice) override {
+        if (AUDIO::Voice* v = VoiceOf(voice)) ::StopVoice(v);
+    }
+    bool IsVoicePlaying(std::uintptr_t voice) override { return ::IsVoicePlaying(VoiceOf(voice)); }
+    void ScaleVoiceVolume(std::uintptr_t voice, float factor) override {
+        if (AUDIO::Voice* v = VoiceOf(voice)) ::ScaleVoiceVolume(v, factor);
+    }
     bool StreamAliasInfo(GodID alias, int* channel, int* volumePercent) override {
         GodAsset* asset = GodAssetFind(alias);
         if (!asset || asset->GetType() != GodStreamSoundAlias::kType) return false;
@@ -59,6 +72,13 @@ public:
     GodID* LevelLoops() override { return AudioGlobalLoops(); }
     std::int32_t* VoiceCategoryEntry(int owner) override { return AudioVoiceCounts(owner); }
     GlobalSoundSetup& Globals() override { return AudioGlobalSoundSettings(); }
+
+private:
+    // A play's word: the voice, 0 for none, -1 for a stream.
+    static AUDIO::Voice* VoiceOf(std::uintptr_t word) {
+        if (!word || static_cast<std::intptr_t>(word) == -1) return nullptr;
+        return reinterpret_cast<AUDIO::Voice*>(word);
+    }
 };
 
 AudioLevelSound g_levelSound;

@@ -36,6 +36,7 @@ void RecordingLevelSound::Reset() {
     m_globals.ambientPeriod = kDefaultAmbientPeriod;
     m_streamAliasCount = 0;
     voicesFree = true;
+    voicesPlaying = true;
     log.clear();
 }
 
@@ -88,6 +89,32 @@ std::uintptr_t RecordingLevelSound::PlaySoundAlias(AUDIO::VoiceManager*, GodID a
         std::snprintf(line, sizeof line, "play %x,%x fade %d", alias.first, alias.second, fadeExempt);
     Log(line);
     return voicesFree && !alias.IsNone() ? 1 : 0;
+}
+
+std::uintptr_t RecordingLevelSound::PlaySoundAliasIndexed(AUDIO::VoiceManager*, GodID alias, std::uint32_t key,
+                                                          GameEntity*, int, const RwV3d* position, int fadeExempt,
+                                                          int) {
+    char line[160];
+    if (position)
+        std::snprintf(line, sizeof line, "indexed %x,%x key %x at %g,%g,%g fade %d", alias.first, alias.second, key,
+                      position->x, position->y, position->z, fadeExempt);
+    else
+        std::snprintf(line, sizeof line, "indexed %x,%x key %x fade %d", alias.first, alias.second, key, fadeExempt);
+    Log(line);
+    return voicesFree && !alias.IsNone() ? 1 : 0;
+}
+
+void RecordingLevelSound::StopVoice(std::uintptr_t voice) {
+    if (voice) Log("stop " + std::to_string(voice));
+}
+
+bool RecordingLevelSound::IsVoicePlaying(std::uintptr_t voice) { return voice && voicesPlaying; }
+
+void RecordingLevelSound::ScaleVoiceVolume(std::uintptr_t voice, float factor) {
+    if (!voice) return;
+    char line[64];
+    std::snprintf(line, sizeof line, "volume %u x %g", static_cast<unsigned>(voice), static_cast<double>(factor));
+    Log(line);
 }
 
 AUDIO::VoiceManager* RecordingLevelSound::GlobalVoiceManager() { return nullptr; }

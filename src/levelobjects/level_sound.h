@@ -41,6 +41,15 @@ public:
                                           const RwV3d* position, int fadeExempt, int extra) = 0;
     virtual AUDIO::VoiceManager* GlobalVoiceManager() = 0;
     virtual AUDIO::VoiceManager* VoiceManagerOf(GameEntity* entity) = 0;
+    // As PlaySoundAlias, playing the sub-alias of an index alias whose key
+    // matches (a surface's impact sound).
+    virtual std::uintptr_t PlaySoundAliasIndexed(AUDIO::VoiceManager* manager, GodID alias, std::uint32_t key,
+                                                 GameEntity* source, int noise, const RwV3d* position,
+                                                 int fadeExempt, int extra) = 0;
+    // The voices that a play gave back; 0 (and a stream's mark) are none.
+    virtual void StopVoice(std::uintptr_t voice) = 0;
+    virtual bool IsVoicePlaying(std::uintptr_t voice) = 0;
+    virtual void ScaleVoiceVolume(std::uintptr_t voice, float factor) = 0;
     // A stream alias's channel and volume percent; false for no such alias.
     virtual bool StreamAliasInfo(GodID alias, int* channel, int* volumePercent) = 0;
 
@@ -72,6 +81,12 @@ public:
                                   const RwV3d* position, int fadeExempt, int extra) override;
     AUDIO::VoiceManager* GlobalVoiceManager() override;
     AUDIO::VoiceManager* VoiceManagerOf(GameEntity* entity) override;
+    std::uintptr_t PlaySoundAliasIndexed(AUDIO::VoiceManager* manager, GodID alias, std::uint32_t key,
+                                         GameEntity* source, int noise, const RwV3d* position, int fadeExempt,
+                                         int extra) override;
+    void StopVoice(std::uintptr_t voice) override;
+    bool IsVoicePlaying(std::uintptr_t voice) override;
+    void ScaleVoiceVolume(std::uintptr_t voice, float factor) override;
     bool StreamAliasInfo(GodID alias, int* channel, int* volumePercent) override;
     StreamChannelState* Stream(int channel) override;
     AmbientList& Ambient() override { return m_ambient; }
@@ -81,11 +96,14 @@ public:
 
     // A stream alias the stand-in knows (the database's are not read).
     void AddStreamAlias(GodID alias, int channel, int volumePercent);
-    // Whether a play finds a voice.
+    // Whether a play finds a voice, and whether the voices it gave still
+    // play.
     bool voicesFree = true;
+    bool voicesPlaying = true;
 
     // "load 2:7", "unload 2", "queue 2:7", "refused 2:7", "dropped 2:7",
-    // "voices", "play A,B at X,Y,Z fade F" (at most 512 entries).
+    // "voices", "play A,B at X,Y,Z fade F", "indexed A,B key K at X,Y,Z
+    // fade F", "stop V", "volume V x F" (at most 512 entries).
     std::vector<std::string> log;
     SoundBankRef queue[kSoundBankQueueEntries];
 

@@ -213,7 +213,19 @@ void PlayerTrigger::GiveWeapon(int type, int slot) {
     m_inLoadout[type] = 1;
 }
 
-void PlayerTrigger::BindWeaponDefs() { m_weaponDefsBound = 1; }
+void PlayerTrigger::BindWeaponDefs() {
+    // Each definition takes its bank from its weapon asset; a type whose
+    // asset is not there keeps the bank it had.
+    const PlayerTriggerServices& s = GetPlayerTriggerServices();
+    for (int type = 0; s.weaponAsset && s.setWeaponBank && type < kPlayerWeaponTypes; ++type) {
+        GodID id;
+        if (!s.weaponAsset(type, &id)) continue;
+        GodAsset* record = GodAssetFind(id);
+        if (record && record->GetType() == GodWeaponDef::kType)
+            s.setWeaponBank(type, static_cast<int>(static_cast<GodWeaponDef*>(record)->weaponBank));
+    }
+    m_weaponDefsBound = 1;
+}
 
 void PlayerTrigger::LoadDeathAnims() {
     if (g_deathAnimsLoaded) return;

@@ -36,6 +36,8 @@ struct PlayerTriggerServices {
     // The weapon asset of a player weapon type's definition; false when the
     // type has no definition.
     bool (*weaponAsset)(int weaponType, GodID* asset) = nullptr;
+    // Stores the bank number of the type's weapon asset in its definition.
+    void (*setWeaponBank)(int weaponType, int bank) = nullptr;
 };
 PlayerTriggerServices& GetPlayerTriggerServices();
 

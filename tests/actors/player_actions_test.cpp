@@ -8,6 +8,7 @@
 #include "actors/projectile_services.h"
 #include "audio/sound_layer.h"
 #include "framework/game_clock.h"
+#include "god/god_level_surface_table.h"
 #include "input/camera_shaker.h"
 #include "platform/rwa/rwa_library.h"
 #include "levelobjects/level_sound.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,8 @@ protected:
         g_cameraShaker.Reset();
         GetProjectileServices().friendlyFire = nullptr;
         WeaponBanks::Reset();
+        LevelSurfaceTableFree();
+        RecordingSound().voicesPlaying = true;
         PlayerTest::TearDown();
     }
     static int Count(const std::vector<std::string>& log, const std::string& prefix) {
@@ -432,17 +436,160 @@ TEST_F(PlayerActionsTest, FootstepsFollowTheDistanceByStance) {
         EXPECT_EQ(player->m_footsteps, c.steps);
     }
     player->m_zoomed = 0;
-    // An untagged ground counts as surface 0 from then on; a ladder as 18.
-    player->m_stance = 0;
-    player->m_surfaceId = -5;
+}
+
+TEST_F(PlayerActionsTest, AFootstepPlaysTheSurfacesSubAliasAtTheStancesVolume) {
+    GlobalSoundSetup& g = GetLevelSound().Globals();
+    g.footstep[0] = GodID{0xF0, 1};
+    g.footstep[1] = GodID{0xF1, 1};
+    g.footstepSpacing[0] = g.footstepSpacing[1] = 10.0f;
+    g.footstepVolume[0] = 0.5f;
+    g.footstepVolume[1] = 0.25f;
+    // Surface 0 sounds as key 0x100, 3 as 0x103, the ladder's 18 as 0x118.
+    ASSERT_TRUE(LevelSurfaceTableMake(20, 3));
+    LevelSurfaceRow(0)->value2 = 0x100;
+    LevelSurfaceRow(3)->value2 = 0x103;
+    LevelSurfaceRow(18)->value2 = 0x118;
+    const std::string warning = "play 9fafd39b,ab43c2e3";
+    struct Case {
+        int stance;
+        int state;
+        int surface;
+        int warningSwitch;
+        const char* play;  // the expected indexed play, or none
+        const char* volume;
+        int surfaceAfter;
+        int warnings;
+    };
+    const Case cases[] = {
+        {0, PlayerEntity::eOnFoot, 3, 1, "indexed f0,1 key 103", "volume 1 x 0.5", 3, 0},
+        {1, PlayerEntity::eOnFoot, 3, 0, "indexed f1,1 key 103", "volume 1 x 0.25", 3, 0},
+        // Untagged: surface 0 from then on, heard as the warning when on.
+        {0, PlayerEntity::eOnFoot, -5, 1, "indexed f0,1 key 100", "volume 1 x 0.5", 0, 1},
+        {0, PlayerEntity::eOnFoot, -5, 0, "indexed f0,1 key 100", "volume 1 x 0.5", 0, 0},
+        // A ladder counts as surface 18 and leaves the ground's alone.
+        {0, PlayerEntity::eOnLadder, -5, 1, "indexed f0,1 key 118", "volume 1 x 0.5", -5, 0},
+        // A surface outside the table chooses no sound.
+        {0, PlayerEntity::eOnFoot, 40, 1, nullptr, nullptr, 40, 0},
+    };
     SetInput(PlayerEntity::eInputMove, 1.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stance " << c.stance << " state " << c.state << " surface " << c.surface);
+        player->m_stance = c.stance;
+        player->m_state = c.state;
+        player->m_surfaceIndex = c.surface;
+        player->m_footstepDistance = 0.0f;
+        g.untaggedSurfaceWarning = c.warningSwitch;
+        RecordingSound().log.clear();
+        for (int i = 0; i < 11; ++i) player->UpdateFootsteps(1.0f);
+        const std::vector<std::string>& log = RecordingSound().log;
+        EXPECT_EQ(Count(log, "indexed"), c.play ? 1 : 0);
+        if (c.play) {
+            EXPECT_EQ(Count(log, c.play), 1);
+        }
+        if (c.volume) {
+            EXPECT_EQ(Count(log, c.volume), 1);
+        }
+        EXPECT_EQ(Count(log, "play f"), 0) << "never the plain alias";
+        EXPECT_EQ(Count(log, warning), c.warnings);
+        EXPECT_EQ(player->m_surfaceIndex, c.surfaceAfter);
+    }
+    LevelSurfaceTableFree();
+    player->m_state = PlayerEntity::eOnFoot;
+}
+
+TEST_F(PlayerActionsTest, TheSoundEventPlaysTheSurfaceVariantOnlyWithItsFlag) {
+    ASSERT_TRUE(LevelSurfaceTableMake(4, 3));
+    LevelSurfaceRow(2)->value2 = 0x102;
+    player->m_surfaceIndex = 2;
+    std::uint8_t event[12] = {};
+    const std::uint32_t alias[2] = {0xB0, 7};
+    std::memcpy(event, alias, sizeof alias);
     RecordingSound().log.clear();
-    for (int i = 0; i < 11; ++i) player->UpdateFootsteps(1.0f);
-    EXPECT_EQ(player->m_surfaceId, 0);
-    EXPECT_EQ(Count(RecordingSound().log, "play f0,1"), 1);
-    player->m_state = PlayerEntity::eOnLadder;
-    for (int i = 0; i < 11; ++i) player->UpdateFootsteps(1.0f);
-    EXPECT_EQ(player->m_footstepSurface, 18);
+    rifle->HandleAnimEvent(PlayerWeapon::eEventSound, event, sizeof event);
+    event[8] = 1;
+    rifle->HandleAnimEvent(PlayerWeapon::eEventSound, event, sizeof event);
+    rifle->HandleAnimEvent(PlayerWeapon::eEventSound, event, 8);  // shorter than its data
+    const std::vector<std::string>& log = RecordingSound().log;
+    EXPECT_EQ(Count(log, "play b0,7"), 1) << "without the flag: the alias itself";
+    EXPECT_EQ(Count(log, "indexed b0,7 key 102"), 1) << "with it: the variant of the surface underfoot";
+    EXPECT_EQ(log.size(), 2u);
+    LevelSurfaceTableFree();
+}
+
+TEST_F(PlayerActionsTest, TheLoopingFireSoundEndsWhenFireIsLetGoOrTheClipRunsDry) {
+    PlayerWeaponDef* d = GetPlayerWeaponDef(kRifle);
+    d->fireSoundLoops = 1;
+    d->fireSoundId = GodID{0xA1, 1};
+    d->fireEndSoundId = GodID{0xA2, 1};
+    InputRecord& fire = g_controllerInput.Ports()[0].inputs[PlayerEntity::eInputFire];
+    // Held over two shots the loop starts once.
+    SetInput(PlayerEntity::eInputFire, 1.0f);
+    player->Update(1.0f);
+    rifle->timeSinceShot = 100.0f;
+    player->Update(1.0f);
+    EXPECT_EQ(Count(RecordingSound().log, "play a1,1"), 1);
+    EXPECT_EQ(rifle->fireSoundPlaying, 1);
+    SetInput(PlayerEntity::eInputFire, 0.0f);
+
+    struct Case {
+        const char* what;
+        bool paused;
+        std::int32_t release;
+        int rounds;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"held, rounds left", false, 0, 5, false},
+        {"let go", false, 1, 5, true},
+        {"let go while paused", true, -1, 5, true},
+        {"paused, still held", true, 0, 5, false},
+        {"the clip ran dry", false, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rifle->fireSoundPlaying = 1;
+        rifle->fireVoice = 1;
+        rifle->rounds = c.rounds;
+        fire.releaseValue = c.release;
+        RunState = c.paused ? static_cast<std::uint32_t>(eRunPaused) : 0u;
+        RecordingSound().log.clear();
+        player->Update(1.0f);
+        const std::vector<std::string>& log = RecordingSound().log;
+        EXPECT_EQ(Count(log, "stop 1"), c.ends ? 1 : 0);
+        EXPECT_EQ(Count(log, "play a2,1"), c.ends ? 1 : 0) << "the end sound";
+        EXPECT_EQ(rifle->fireSoundPlaying, c.ends ? 0 : 1);
+        EXPECT_EQ(rifle->fireVoice, c.ends ? 0u : 1u);
+    }
+    fire.releaseValue = 0;
+    RunState = 0;
+}
+
+TEST_F(PlayerActionsTest, ALoopWhoseVoiceEndedLetsItGoAndStillEndsOnRelease) {
+    PlayerWeaponDef* d = GetPlayerWeaponDef(kRifle);
+    d->fireEndSoundId = GodID{0xA2, 1};
+    rifle->fireSoundPlaying = 1;
+    rifle->fireVoice = 1;
+    RecordingSound().voicesPlaying = false;
+    player->Update(1.0f);
+    EXPECT_EQ(Count(RecordingSound().log, "stop 1"), 1);
+    EXPECT_EQ(rifle->fireVoice, 0u) << "the voice is let go";
+    EXPECT_EQ(rifle->fireSoundPlaying, 1);
+    RecordingSound().voicesPlaying = true;
+    InputRecord& fire = g_controllerInput.Ports()[0].inputs[PlayerEntity::eInputFire];
+    fire.releaseValue = 1;
+    RecordingSound().log.clear();
+    player->Update(1.0f);
+    fire.releaseValue = 0;
+    EXPECT_EQ(Count(RecordingSound().log, "play a2,1"), 1);
+    EXPECT_EQ(Count(RecordingSound().log, "stop"), 0) << "nothing more to stop";
+    EXPECT_EQ(rifle->fireSoundPlaying, 0);
+}
+
+TEST_F(PlayerActionsTest, FootstepsReadNoMovementWhileQuitting) {
+    GlobalSoundSetup& g = GetLevelSound().Globals();
+    g.footstepSpacing[0] = 10.0f;
+    SetInput(PlayerEntity::eInputMove, 1.0f);
     player->m_state = PlayerEntity::eOnFoot;
     // Quitting reads no movement.
     RunState |= eRunQuitRequested;

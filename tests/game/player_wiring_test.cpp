@@ -37,6 +37,8 @@
 #include "framework/level_camera.h"
 #include "platform/rw/rw_camera.h"
 #include "render/host_view.h"
+#include "core/name_hash.h"
+#include "world/animation/anim_object.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +248,43 @@ TEST_F(RunningPlayerTest, ThePadScriptWalksOffTheCrateThroughTheStancesAndJumps)
     until(kDemoPadJump + 40);
     EXPECT_EQ(p->m_state, PlayerEntity::eOnFoot);
     EXPECT_NEAR(p->m_health, expected, 0.005f) << "a jump below the safe height";
+}
+
+TEST_F(RunningPlayerTest, ThePadScriptsCrouchPlaysTheRiflesViewClipThenTheIdle) {
+    const std::uint32_t start = PadStandInFrame() + 1;
+    std::vector<PadDeviceChange> changes;
+    std::string error;
+    ASSERT_TRUE(PadScriptParse(DemoPadScript(start), &changes, &error)) << error;
+    PadStandInSetSchedule(std::move(changes));
+    PlayerEntity* p = Player();
+    ASSERT_NE(p->m_anim, nullptr) << "the player has its view model's animation object";
+    auto until = [&](std::uint32_t frame) {
+        while (PadStandInFrame() < start + frame) Frame();
+    };
+    auto playing = [&] { return p->m_anim->GetNewestLayerKey(); };
+    until(kDemoPadCrouch - 2);
+    EXPECT_EQ(playing(), Fnv1Hash32(kDemoRifleIdleClip)) << "the rifle's idle";
+    until(kDemoPadCrouch + 2);
+    EXPECT_EQ(p->m_stance, 1);
+    EXPECT_EQ(playing(), Fnv1Hash32(kDemoRifleCrouchClip)) << "going down plays the rifle's crouch";
+    EXPECT_FLOAT_EQ(p->m_stanceBlendRate, 1.0f / (kDemoRifleCrouchSeconds * 30.0f));
+    EXPECT_EQ(p->CurrentWeapon()->stanceAnimPending, 1);
+    until(kDemoPadProne - 1);
+    EXPECT_EQ(p->m_stanceChanging, 0) << "the blend took one length of the clip";
+    EXPECT_EQ(playing(), Fnv1Hash32(kDemoRifleIdleClip)) << "its end brought the idle back";
+    EXPECT_EQ(p->CurrentWeapon()->atRest, 1);
+    EXPECT_EQ(p->CurrentWeapon()->stanceAnimPending, 0);
+}
+
+TEST_F(RunningPlayerTest, TheGameStartGivesEachDefinitionItsWeaponAssetsBank) {
+    // The rifle's asset names bank 0 (it carries none of its own), so the
+    // definition says 0 in place of the reset's -1.
+    GodAsset* asset = GodAssetFind(GodKey(kDemoPlayerRifleKey));
+    ASSERT_NE(asset, nullptr);
+    ASSERT_EQ(asset->GetType(), GodWeaponDef::kType);
+    EXPECT_EQ(GetPlayerWeaponDef(kDemoPlayerRifleType)->weaponBank,
+              static_cast<std::int32_t>(static_cast<GodWeaponDef*>(asset)->weaponBank));
+    EXPECT_EQ(GetPlayerWeaponDef(10)->weaponBank, -1) << "a type without an asset keeps its bank";
 }
 
 }  // namespace

@@ -460,6 +460,7 @@ animwriter::Bank PerformerBank() {
     done.tick = 58;
     bow.events.push_back(done);
     bank.entries.push_back(animwriter::Entry{bow, 0});
+    AddDemoPlayerRifleClips(bank);
     return bank;
 }
 

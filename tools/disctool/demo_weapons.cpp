@@ -14,6 +14,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The string records that name the player rifle's clips.
+constexpr const char* kIdleNameKey = "Demo+Weapons+PlayerRifle+IdleAnim";
+constexpr const char* kCrouchNameKey = "Demo+Weapons+PlayerRifle+CrouchAnim";
+
 CmdGodId Id(const char* key) {
     const GodID id = GodKey(key);
     return CmdGodId{id.first, id.second};
@@ -82,11 +86,25 @@ void AddDemoWeaponObjects(CommandStreamWriter& w) {
         .InU32("CWeaponBehavior", 66, 5)        // clip
         .InU32("CWeaponBehavior", 67, 1)        // uses ammunition
         .InU32("CWeaponBehavior", 153, 1)       // can zoom
-        .InFloat("CWeaponBehavior", 154, 2.0f); // standing magnification
+        .InFloat("CWeaponBehavior", 154, 2.0f)  // standing magnification
+        .In("CWeaponBehavior", 42, GodIdPayload(Id(kIdleNameKey)))     // idle animation
+        .In("CWeaponBehavior", 47, GodIdPayload(Id(kCrouchNameKey)));  // going down to a crouch
     w.CreateInstance(false, player.Bytes());
 }
 
+void AddDemoPlayerRifleClips(animwriter::Bank& bank) {
+    bank.entries.push_back(animwriter::Entry{animwriter::TurningClip(kDemoRifleIdleClip, 1.0f), 0});
+    animwriter::Clip crouch = animwriter::TurningClip(kDemoRifleCrouchClip, kDemoRifleCrouchSeconds);
+    animwriter::Event done;
+    done.id = 1;
+    done.tick = static_cast<std::int16_t>(kDemoRifleCrouchSeconds * 120.0f - 1.0f);
+    crouch.events.push_back(done);
+    bank.entries.push_back(animwriter::Entry{crouch, 0});
+}
+
 void AddDemoWeaponRecords(CommandStreamWriter& w) {
+    DatabaseRecord(w, GodRecords::String(GodKey(kIdleNameKey), kDemoRifleIdleClip));
+    DatabaseRecord(w, GodRecords::String(GodKey(kCrouchNameKey), kDemoRifleCrouchClip));
     DatabaseRecord(w, WeaponWithModel(kDemoNPCRifleDataKey, "Demo+Weapons+Rifle+Model", 4.0f));
     DatabaseRecord(w, WeaponWithModel(kDemoNPCGrenadeDataKey, "Demo+Weapons+Grenade+Model", 2.0f));
     w.GameData(GameDataRecord(26, 0, rwwriter::WriteParticleMeshes({rwwriter::TracerMesh()})));

@@ -4,6 +4,7 @@
 // and models, a player rifle (weapon type 2), and the tracer mesh the
 // projectiles draw (particle meshes game data).
 
+#include "animwriter/anim_bank_writer.h"
 #include "cmdstream/command_stream_writer.h"
 
 constexpr int kDemoNPCRifle = 0;
@@ -12,9 +13,16 @@ constexpr int kDemoPlayerRifle = 2;
 constexpr const char* kDemoNPCRifleDataKey = "Demo+Weapons+Rifle+Data";
 constexpr const char* kDemoNPCGrenadeDataKey = "Demo+Weapons+Grenade+Data";
 constexpr const char* kDemoPlayerRifleKey = "Demo+Weapons+PlayerRifle";
+// The player rifle's view-model clips: an idle, and a short crouch that
+// reports its end (event 1) so that the idle comes back.
+constexpr const char* kDemoRifleIdleClip = "DEMO_RIFLE_IDLE";
+constexpr const char* kDemoRifleCrouchClip = "DEMO_RIFLE_CROUCH";
+constexpr float kDemoRifleCrouchSeconds = 0.1f;
 
 // The definition objects, into the level's command stream.
 void AddDemoWeaponObjects(CommandStreamWriter& w);
 // The weapon data records with their models, and the tracer mesh, into the
 // database command stream.
 void AddDemoWeaponRecords(CommandStreamWriter& w);
+// The player rifle's view-model clips, added to the demo's animation bank.
+void AddDemoPlayerRifleClips(animwriter::Bank& bank);
