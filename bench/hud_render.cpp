@@ -2,11 +2,13 @@
 // on the demo level at 512x448: the console's update and render with all 8
 // lines typed (the text printer fitting and cutting each row, the glyphs as
 // textured 2D quads), beside a plain baseline that sends the same number of
-// glyph quads, batched as the printer batches them, with the same texture
-// and states, straight through RwIm2DRenderPrimitive.
+// glyph quads, batched as the printer batches them, over the same box of
+// the screen, with the same texture and states, straight through
+// RwIm2DRenderPrimitive.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +18,7 @@
 
 #include "core/settings_record.h"
 #include "disctool/demo_level.h"
+#include "framework/framework_clock.h"
 #include "framework/level_camera.h"
 #include "framework/loader_thread.h"
 #include "framework/run_state.h"
@@ -29,7 +32,6 @@
 #include "platform/disc/disc_root.h"
 #include "platform/disc/rtfs.h"
 #include "platform/kernel/clock_source.h"
-#include "platform/rw/rt2d_device.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_file_functions.h"
@@ -38,7 +40,6 @@
 #include "platform/rw/rw_render_state.h"
 #include "platform/rw/rw_software_renderer.h"
 #include "platform/rw/rw_texture.h"
-#include "shell/font.h"
 #include "shell/text_manager.h"
 
 namespace {
@@ -103,10 +104,12 @@ struct HudScene {
         for (int i = 0; i < textmanager::kLines; ++i) {
             char text[64];
             std::snprintf(text, sizeof text, "Objective %d: hold the crossroads until relieved", i + 1);
+            // One at a time (the queue holds seven), a character a call, in
+            // hardly any time, so that no line runs out while the rest type.
             textmanager::AddMessage(text, 0, 0);
+            for (int step = 0; step < 400 && textmanager::QueuedCount() > 0; ++step)
+                textmanager::Update(0.001f, settings, false);
         }
-        for (int step = 0; step < 4000 && textmanager::QueuedCount() > 0; ++step)
-            textmanager::Update(1.0f, settings, false);
         int lines = 0;
         for (int i = 0; i < textmanager::kLines; ++i) lines += textmanager::Line(i) != nullptr;
         ready = lines == textmanager::kLines;
@@ -190,14 +193,32 @@ void BM_PlainGlyphQuads(benchmark::State& state) {
         state.SkipWithError("the demo level's console is not up");
         return;
     }
+    // Where the console's glyphs land: the box of the pixels its render
+    // lights on a cleared frame.
+    const RwRGBA black{0, 0, 0, 255};
+    RwCameraClear(scene.camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
     const Batches batches = RecordConsoleRender(scene.camera);
-    // Each row's glyphs as the printer lays them: a cell of the font's
-    // height in pixels, 6/7 of it wide, side by side, rows downwards.
-    const float height = FontGetHeight(textmanager::ConsoleFont());
-    const RwV2d origin = Rt2dDeviceToPixels(RwV2d{0.0f, 0.0f});
-    const RwV2d corner = Rt2dDeviceToPixels(RwV2d{height, height});
-    const float cellH = std::abs(origin.y - corner.y);
-    const float cellW = std::abs(corner.x - origin.x) * 6.0f / 7.0f;
+    RwSoftwareFlush();
+    const RwRaster* frame = RwCameraGetRaster(scene.camera);
+    int x0 = frame->width, y0 = frame->height, x1 = -1, y1 = -1;
+    for (int y = 0; y < frame->height; ++y)
+        for (int x = 0; x < frame->width; ++x) {
+            const RwUInt8* p = frame->pixels + y * frame->stride + x * 4;
+            if (p[0] || p[1] || p[2]) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    int widest = 1;
+    for (int v : batches.vertices) widest = std::max(widest, v / 6);
+    // The same glyph count a row, in cells that fill that box.
+    const float rowsCount = static_cast<float>(std::max<std::size_t>(batches.vertices.size(), 1));
+    const float cellW = x1 >= x0 ? static_cast<float>(x1 - x0 + 1) / static_cast<float>(widest) : 6.0f;
+    const float cellH = y1 >= y0 ? static_cast<float>(y1 - y0 + 1) / rowsCount : 8.0f;
+    const float left = x1 >= x0 ? static_cast<float>(x0) : 20.0f;
+    const float top = y1 >= y0 ? static_cast<float>(y0) : 48.0f;
     const RwRaster* texture = batches.texture;
     const float tw = texture ? static_cast<float>(RwRasterGetWidth(texture)) : 1.0f;
     const float th = texture ? static_cast<float>(RwRasterGetHeight(texture)) : 1.0f;
@@ -205,10 +226,10 @@ void BM_PlainGlyphQuads(benchmark::State& state) {
     for (std::size_t row = 0; row < batches.vertices.size(); ++row) {
         std::vector<RwIm2DVertex> v(static_cast<std::size_t>(batches.vertices[row]));
         for (int q = 0; q * 6 < batches.vertices[row]; ++q) {
-            const float x0 = 20.0f + cellW * static_cast<float>(q);
-            const float y0 = 48.0f + cellH * static_cast<float>(row);
-            const float xs[6] = {x0, x0 + cellW, x0, x0 + cellW, x0 + cellW, x0};
-            const float ys[6] = {y0, y0, y0 + cellH, y0, y0 + cellH, y0 + cellH};
+            const float gx = left + cellW * static_cast<float>(q);
+            const float gy = top + cellH * static_cast<float>(row);
+            const float xs[6] = {gx, gx + cellW, gx, gx + cellW, gx + cellW, gx};
+            const float ys[6] = {gy, gy, gy + cellH, gy, gy + cellH, gy + cellH};
             const int cell = q % 96;
             const float u0 = static_cast<float>(cell % 16) * 6.0f / tw;
             const float v0 = static_cast<float>(cell / 16) * 8.0f / th;

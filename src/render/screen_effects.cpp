@@ -32,7 +32,11 @@ void BuildQuad(RwCamera* camera) {
     if (!raster) return;
     const float w = static_cast<float>(RwRasterGetWidth(raster));
     const float h = static_cast<float>(RwRasterGetHeight(raster));
-    // Texel centres of the display raster, which is the size of the screen.
+    // Each pixel reads its own texel of the display raster (the size of the
+    // screen). The console's display circuit has its pixel centres on whole
+    // coordinates and so addresses texel centres, (x + 0.5) / W; this
+    // rasteriser samples at pixel centres already, so x / W meets them, and
+    // the blurred picture does not creep a pixel a frame.
     const float W = static_cast<float>(GsFramebuffer().Width());
     const float H = static_cast<float>(GsFramebuffer().Height());
     const float xs[4] = {0.0f, 0.0f, w, w};
@@ -45,8 +49,8 @@ void BuildQuad(RwCamera* camera) {
         RwIm2DVertexSetScreenY(&v, ys[i]);
         RwIm2DVertexSetScreenZ(&v, RwIm2DGetNearScreenZ());
         RwIm2DVertexSetRecipCameraZ(&v, near > 0.0f ? 1.0f / near : 1.0f);
-        RwIm2DVertexSetU(&v, (xs[i] + 0.5f) / W, 1.0f);
-        RwIm2DVertexSetV(&v, (ys[i] + 0.5f) / H, 1.0f);
+        RwIm2DVertexSetU(&v, xs[i] / W, 1.0f);
+        RwIm2DVertexSetV(&v, ys[i] / H, 1.0f);
         RwIm2DVertexSetIntRGBA(&v, 255, 255, 255, 255);
     }
     g_quadBuilt = true;

@@ -22,7 +22,7 @@
 
 namespace {
 
-bool g_presentStillFrames = true;
+bool g_presentStillFrames = false;
 
 RwTexture* KeepFirst(RwTexture* texture, void* data) {
     *static_cast<RwTexture**>(data) = texture;

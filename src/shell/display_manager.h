@@ -28,7 +28,8 @@ public:
     void LoadingStep(int stepKind);
     static void ShowLoadingBanner(RwCamera* camera);
     // Whether the banner, load-screen and loading-bar frames are shown
-    // (presented) as well as drawn; on unless a test turns it off.
+    // (presented) as well as drawn. Off for now: the running program's frame
+    // pacing still counts one presented frame a game frame.
     static void SetPresentStillFrames(bool on);
 
     // The HUD, none unless initialised with flag 4 (until the level end).

@@ -15,6 +15,7 @@
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_frame.h"
+#include "render/fade.h"
 #include "render/ground_shadows.h"
 #include "render/render_settings.h"
 #include "render/renderer_hooks.h"
@@ -51,6 +52,8 @@ protected:
         m_clockMode = GameClockMode;
         GameClockMode = eClockFixedStep;
         Frames(5);
+        // The level's fade-in would cover what these tests look at.
+        ResetFades();
     }
     void TearDown() override {
         EndMotionBlur();
@@ -101,8 +104,9 @@ TEST_F(ScreenEffectsWiringTest, TheClipDistanceRampsTheLevelCamerasFarPlane) {
 
 TEST_F(ScreenEffectsWiringTest, ABlobShadowIsCutFromTheGroundAndDrawnInTheFrame) {
     ASSERT_NE(GetEntityServices().queueShadow, nullptr);
-    // A point on the middle section ahead of the demo's view, raised by 50.
-    const RwV3d position{600.0f, 50.0f, 450.0f};
+    // A point over the middle section's floor ahead of the demo's view,
+    // raised by 50.
+    const RwV3d position{600.0f, 50.0f, 200.0f};
     const RwV3d down{0.0f, -1.0f, 0.0f};
     const RwV3d forward{0.0f, 0.0f, 1.0f};
     GetEntityServices().queueShadow(&position, &down, &forward, 100.0f, 100.0f, 0);

@@ -8,6 +8,7 @@
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_draw_record.h"
+#include "platform/rw/rw_memory.h"
 #include "platform/rw/rw_raster.h"
 #include "platform/rw/rw_render_state.h"
 #include "platform/rw/rw_tex_dictionary.h"
@@ -133,6 +134,23 @@ TEST_F(GroundShadowsTest, SteepGroundAndBadRequestsQueueNothing) {
     // No ground below: nothing either.
     Queue({0.0f, -500.0f, 1000.0f});
     EXPECT_EQ(Count(), 0);
+
+    // A slot buffer that cannot be had skips the call, and the next call
+    // that can have one queues.
+    FreeSpriteBuffers();
+    RwMemoryFunctions* memory = RwOsGetMemoryInterface();
+    const RwMemoryFunctions saved = *memory;
+    static void* (*s_malloc)(std::size_t, RwUInt32) = nullptr;
+    s_malloc = saved.rwmalloc;
+    memory->rwmalloc = [](std::size_t size, RwUInt32 hint) -> void* {
+        return hint == 0x34250 ? nullptr : s_malloc(size, hint);
+    };
+    Queue({0.0f, -50.0f, 1000.0f});
+    *memory = saved;
+    EXPECT_EQ(GetShadowSlot(kCharacterShadowSlot).triangles, nullptr);
+    EXPECT_EQ(Count(), 0);
+    Queue({0.0f, -50.0f, 1000.0f});
+    EXPECT_GT(Count(), 0);
 }
 
 TEST_F(GroundShadowsTest, ASlotHoldsAtMost350AndReuseTakesTheSharedList) {

@@ -125,13 +125,13 @@ TEST_F(ScreenEffectsTest, StartsAreKeptInRangeAndBadTimesRefused) {
 TEST_F(ScreenEffectsTest, TheOverlayLaysTheFrameOnScreenOverTheNewOne) {
     const RwIm2DVertex* quad = MotionBlurQuad();
     ASSERT_NE(quad, nullptr);
-    // Corners (0, 0), (0, h), (w, h), (w, 0), addressing texel centres.
+    // Corners (0, 0), (0, h), (w, h), (w, 0), over the whole display raster.
     EXPECT_EQ(quad[2].x, 512.0f);
     EXPECT_EQ(quad[2].y, 448.0f);
     EXPECT_EQ(quad[1].x, 0.0f);
-    EXPECT_FLOAT_EQ(quad[0].u, 0.5f / 512.0f);
-    EXPECT_FLOAT_EQ(quad[2].u, 512.5f / 512.0f);
-    EXPECT_FLOAT_EQ(quad[2].v, 448.5f / 448.0f);
+    EXPECT_FLOAT_EQ(quad[0].u, 0.0f);
+    EXPECT_FLOAT_EQ(quad[2].u, 1.0f);
+    EXPECT_FLOAT_EQ(quad[2].v, 1.0f);
     EXPECT_FLOAT_EQ(quad[0].recipZ, 1.0f / RwCameraGetNearClipPlane(camera));
 
     FillScreen(GsRgba{255, 255, 255, 0});  // the screen shows no alpha: it reads as opaque
@@ -154,6 +154,20 @@ TEST_F(ScreenEffectsTest, TheOverlayLaysTheFrameOnScreenOverTheNewOne) {
     EXPECT_EQ(RwRenderStateValue(rwRENDERSTATEZTESTENABLE), 1u);
     EXPECT_EQ(RwRenderStateValue(rwRENDERSTATEVERTEXALPHAENABLE), 0u);
     EXPECT_EQ(RwRenderStateValue(rwRENDERSTATETEXTUREFILTER), static_cast<std::uintptr_t>(rwFILTERNEAREST));
+
+    // At full opacity every pixel takes its own texel of the frame on screen.
+    Framebuffer& fb = GsFramebuffer();
+    for (int y = 0; y < fb.Height(); ++y)
+        for (int x = 0; x < fb.Width(); ++x)
+            fb.SetPixel(x, y, GsRgba{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0, 255});
+    EndMotionBlur();
+    StartMotionBlur(255, 60.0f, 30.0f);
+    UpdateMotionBlur(camera);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{100, 37}, std::pair{255, 255}, std::pair{510, 446},
+                               std::pair{511, 447}}) {
+        EXPECT_EQ(CameraPixel(x, y)[0], x & 255) << x << "," << y;
+        EXPECT_EQ(CameraPixel(x, y)[1], y & 255) << x << "," << y;
+    }
 
     // No blur left, or no draw raster: nothing is drawn.
     ClearCamera(RwRGBA{0, 0, 0, 255});
