@@ -52,8 +52,10 @@ protected:
         m_clockMode = GameClockMode;
         GameClockMode = eClockFixedStep;
         Frames(5);
-        // The level's fade-in would cover what these tests look at.
+        // The level's fade-in and its opening blur would cover what these
+        // tests look at.
         ResetFades();
+        GetRendererHooks().endMotionBlur();
     }
     void TearDown() override {
         EndMotionBlur();

@@ -331,8 +331,9 @@ Bytes SectionRws(const DemoLevelOptions& o, int n) {
 // down on entry and answers Ping, and the class of the level's test
 // trigger, which runs the data file as a thread: the trigger posts Ping at
 // the start, the class answers it (1), changes state (2), and the thread
-// answers too (3), each through PrintInt. The level opens through half a
-// second of motion blur (SetMotionBlur), the last quarter fading.
+// answers too (3), each through PrintInt. The level opens through a
+// quarter of a second of motion blur (SetMotionBlur), the last half of it
+// fading: its first frames are laid over what the screen showed before.
 const char* const kDemoScriptImage = R"(image
 native Modulo index=0
 native TimeToTicks index=1
@@ -370,8 +371,8 @@ start:
   push 0
   call 6
   push 160
-  push 0.5
   push 0.25
+  push 0.125
   call 7
   stop
 ping:
