@@ -7,6 +7,7 @@
 #include "render/renderer_hooks.h"
 #include "render/screen_effects.h"
 #include "script/natives/script_render_natives.h"
+#include "shell/hud_services.h"
 #include "world/entity/entity_services.h"
 
 void InstallScreenEffectsWiring() {
@@ -40,4 +41,12 @@ void InstallScreenEffectsWiring() {
         g_controllerInput.SetVibration(port, small, level, frames);
     };
     SetScriptRenderServices(script);
+
+    // A hit or a vehicle change blurs the frames; the HUD counts in whole
+    // frames.
+    HudServices hud = GetHudServices();
+    hud.startMotionBlur = [](int alpha, int duration, int fadeTime) {
+        StartMotionBlur(alpha, static_cast<float>(duration), static_cast<float>(fadeTime));
+    };
+    SetHudServices(hud);
 }

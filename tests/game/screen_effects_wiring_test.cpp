@@ -21,6 +21,8 @@
 #include "render/renderer_hooks.h"
 #include "render/screen_effects.h"
 #include "script/natives/script_render_natives.h"
+#include "shell/display_manager.h"
+#include "shell/hud.h"
 #include "world/entity/entity_services.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,31 @@ TEST_F(ScreenEffectsWiringTest, TheScriptsBlurLaysTheFrameOnScreenOverTheNext) {
     GsFramebuffer().Clear(GsRgba{255, 255, 255, 255});
     Frames(1);
     EXPECT_NEAR(MeanRed(), plain, 2.0);
+}
+
+TEST_F(ScreenEffectsWiringTest, AHitOnTheHudBlursTheFrames) {
+    Hud* hud = DisplayManager::Get().GetHud();
+    ASSERT_NE(hud, nullptr);
+    // The demo's shell object: a hit blurs at 96 for 20 frames.
+    EXPECT_FLOAT_EQ(hud->LevelSettings().setting98, 96.0f);
+    // The hit's red flash would tint what this test looks at.
+    float& flash = hud->LevelSettings().flashColour[3];
+    const float peak = flash;
+    flash = 0.0f;
+    Frames(1);
+    const double plain = MeanRed();
+    const RwV3d from{0.0f, 0.0f, 1000.0f};
+    hud->ShowHitIndicator(nullptr, &from);
+    flash = peak;
+    EXPECT_EQ(GetMotionBlur().amount, 96);
+    EXPECT_FLOAT_EQ(GetMotionBlur().remaining, 20.0f);
+    GsFramebuffer().Clear(GsRgba{255, 255, 255, 255});
+    Frames(1);
+    EXPECT_NEAR(MeanRed(), plain * 159.0 / 255.0 + 96.0, 6.0) << "plain " << plain;
+    // Its fade time is its duration, so it fades from the next frame on.
+    Frames(1);
+    EXPECT_LT(GetMotionBlur().amount, 96);
+    EXPECT_GT(GetMotionBlur().amount, 0);
 }
 
 TEST_F(ScreenEffectsWiringTest, TheClipDistanceRampsTheLevelCamerasFarPlane) {
