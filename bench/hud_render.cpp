@@ -1,10 +1,13 @@
 // Frames per second of what the display manager draws over the 3-D frame,
-// on the demo level at 512x448: the console's update and render with all 8
-// lines typed (the text printer fitting and cutting each row, the glyphs as
-// textured 2D quads), beside a plain baseline that sends the same number of
-// glyph quads, batched as the printer batches them, over the same box of
-// the screen, with the same texture and states, straight through
-// RwIm2DRenderPrimitive.
+// on the demo level at 512x448:
+// - the whole HUD's update and render, its element tree as the demo lays it
+//   out with the console's 8 lines typed, beside a plain baseline that sends
+//   the same quads and glyphs (one frame's 2D primitives, captured with their
+//   textures and states) straight through RwIm2DRenderPrimitive;
+// - the console alone with all 8 lines (the text printer fitting and cutting
+//   each row, the glyphs as textured 2D quads), beside a plain baseline that
+//   sends the same number of glyph quads, batched as the printer batches
+//   them, over the same box of the screen, with the same texture and states.
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +43,8 @@
 #include "platform/rw/rw_render_state.h"
 #include "platform/rw/rw_software_renderer.h"
 #include "platform/rw/rw_texture.h"
+#include "shell/display_manager.h"
+#include "shell/hud.h"
 #include "shell/text_manager.h"
 
 namespace {
@@ -269,8 +274,106 @@ void BM_PlainGlyphQuads(benchmark::State& state) {
     FramesPerSecond(state, batches.Quads());
 }
 
+// One frame's 2D primitives as drawn, with the states that shape them.
+struct CapturedPrimitive {
+    RwPrimitiveType type;
+    std::vector<RwIm2DVertex> vertices;
+    const RwRaster* texture;
+    std::uintptr_t states[7];
+};
+
+constexpr RwRenderState kReplayedStates[7] = {
+    rwRENDERSTATESRCBLEND,        rwRENDERSTATEDESTBLEND,      rwRENDERSTATEVERTEXALPHAENABLE,
+    rwRENDERSTATEZWRITEENABLE,    rwRENDERSTATEZTESTENABLE,    rwRENDERSTATETEXTUREFILTER,
+    rwRENDERSTATETEXTUREADDRESS,
+};
+
+void Capture(void* context, RwPrimitiveType type, const RwIm2DVertex* vertices, RwInt32 count,
+             const RwRaster* texture) {
+    CapturedPrimitive p{type, std::vector<RwIm2DVertex>(vertices, vertices + count), texture, {}};
+    for (int i = 0; i < 7; ++i) p.states[i] = RwRenderStateValue(kReplayedStates[i]);
+    static_cast<std::vector<CapturedPrimitive>*>(context)->push_back(std::move(p));
+}
+
+int QuadsOf(const std::vector<CapturedPrimitive>& frame) {
+    int quads = 0;
+    for (const CapturedPrimitive& p : frame)
+        quads += p.type == rwPRIMTYPETRILIST ? static_cast<int>(p.vertices.size()) / 6
+                                             : static_cast<int>(p.vertices.size()) / 2 - 1;
+    return quads;
+}
+
+// The HUD's frame as the frame renderer draws it: the tree, then the console.
+std::vector<CapturedPrimitive> CaptureHudFrame() {
+    std::vector<CapturedPrimitive> frame;
+    DisplayManager& dm = DisplayManager::Get();
+    dm.Update(0.001f);
+    RwIm2DSetCapture(Capture, &frame);
+    dm.Render();
+    RwIm2DSetCapture(nullptr, nullptr);
+    RwSoftwareFlush();
+    return frame;
+}
+
+bool HudUp(benchmark::State& state, HudScene& scene) {
+    Hud* hud = DisplayManager::Get().GetHud();
+    if (!scene.ready || !hud || !hud->TexturesLoaded()) {
+        state.SkipWithError("the demo level's HUD is not up");
+        return false;
+    }
+    return true;
+}
+
+void BM_HudFrame(benchmark::State& state) {
+    HudScene& scene = Scene();
+    if (!HudUp(state, scene)) return;
+    const int quads = QuadsOf(CaptureHudFrame());
+    DisplayManager& dm = DisplayManager::Get();
+    for (auto _ : state) {
+        // A thousandth of a frame of time: the console's lines stay up.
+        dm.Update(0.001f);
+        dm.Render();
+        RwSoftwareFlush();
+        benchmark::ClobberMemory();
+    }
+    FramesPerSecond(state, quads);
+}
+
+void BM_PlainHudQuads(benchmark::State& state) {
+    HudScene& scene = Scene();
+    if (!HudUp(state, scene)) return;
+    std::vector<CapturedPrimitive> frame = CaptureHudFrame();
+    const auto set = [](RwRenderState s, std::uintptr_t v) { RwRenderStateSet(s, reinterpret_cast<void*>(v)); };
+    for (auto _ : state) {
+        if (RwCameraBeginUpdate(scene.camera)) {
+            const RwRaster* texture = nullptr;
+            std::uintptr_t states[7] = {};
+            for (int i = 0; i < 7; ++i) {
+                states[i] = frame.empty() ? 0 : frame[0].states[i];
+                set(kReplayedStates[i], states[i]);
+            }
+            set(rwRENDERSTATETEXTURERASTER, 0);
+            for (CapturedPrimitive& p : frame) {
+                if (p.texture != texture) {
+                    texture = p.texture;
+                    set(rwRENDERSTATETEXTURERASTER, reinterpret_cast<std::uintptr_t>(texture));
+                }
+                for (int i = 0; i < 7; ++i)
+                    if (p.states[i] != states[i]) set(kReplayedStates[i], states[i] = p.states[i]);
+                RwIm2DRenderPrimitive(p.type, p.vertices.data(), static_cast<RwInt32>(p.vertices.size()));
+            }
+            RwCameraEndUpdate(scene.camera);
+        }
+        RwSoftwareFlush();
+        benchmark::ClobberMemory();
+    }
+    FramesPerSecond(state, QuadsOf(frame));
+}
+
 }  // namespace
 
+BENCHMARK(BM_HudFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainHudQuads)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HudConsoleFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainGlyphQuads)->Unit(benchmark::kMicrosecond);
 
