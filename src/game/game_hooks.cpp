@@ -27,6 +27,7 @@
 #include "game/soldier_wiring.h"
 #include "game/render_wiring.h"
 #include "game/session_wiring.h"
+#include "game/screen_effects_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -270,4 +271,5 @@ void InstallGameHooks() {
     InstallHudWiring();
     InstallAIMovementWiring();
     InstallSessionWiring();
+    InstallScreenEffectsWiring();
 }

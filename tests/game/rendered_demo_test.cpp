@@ -28,6 +28,7 @@
 #include "platform/rw/rw_tex_dictionary.h"
 #include "render/fade.h"
 #include "render/host_view.h"
+#include "render/screen_effects.h"
 #include "render/world_render.h"
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
@@ -59,6 +60,8 @@ struct DemoRun {
     std::vector<float> gameTimes;       // the game clock after each frame
     int loadedAt = -1;                  // the first frame with every section in
     int drawnFrom = -1;                 // the first frame the renderer presented (0-based)
+    int blurOverAt = -1;                // the first frame drawn plain after the opening blur (0-based)
+    bool blurred = false;
     std::vector<GsRgba> last;           // the last frame's pixels
     bool hadCamera = false;
     float planksMipK = -1;              // the level texture's K as loaded
@@ -90,6 +93,10 @@ DemoRun PlayDemo(bool inlineLoading, int frames = kFrames, float fadeSeconds = 0
         run.hashes.push_back(FrameHash(GsFramebuffer()));
         run.gameTimes.push_back(GameTime);
         if (run.drawnFrom < 0 && GsPresentedFrames() != presented) run.drawnFrom = frame - 1;
+        // The level opens through a motion blur, which lays each frame over
+        // the one before: the frames depend on their history until it ends.
+        if (GetMotionBlur().amount > 0) run.blurred = true;
+        if (run.blurred && run.blurOverAt < 0 && GetMotionBlur().amount == 0) run.blurOverAt = frame - 1;
         // The level starts its fade-in as it starts running.
         if (!fadeReplaced && LevelRunning) {
             StartFade(0, fadeSeconds);
@@ -134,7 +141,11 @@ TEST(DemoFrames, AreTheSameOverTwoRunsAndWithInlineOrThreadedLoading) {
     // once both have every section in, the pictures are the same.
     ASSERT_GE(first.drawnFrom, 0);
     ASSERT_GE(inlined.drawnFrom, 0);
-    const int in = std::max({0, first.loadedAt - first.drawnFrom, inlined.loadedAt - inlined.drawnFrom});
+    // Nor do they while the opening blur still carries what came before.
+    ASSERT_GE(first.blurOverAt, 0);
+    ASSERT_GE(inlined.blurOverAt, 0);
+    const int in = std::max({0, first.loadedAt - first.drawnFrom, inlined.loadedAt - inlined.drawnFrom,
+                             first.blurOverAt - first.drawnFrom, inlined.blurOverAt - inlined.drawnFrom});
     const int compared = kFrames - in - std::max(first.drawnFrom, inlined.drawnFrom);
     ASSERT_GE(compared, 15) << "room left to compare";
     const auto from = [&](const DemoRun& r) { return r.hashes.begin() + r.drawnFrom + in; };

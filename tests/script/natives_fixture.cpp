@@ -70,6 +70,10 @@ const char* const kNatives[] = {
     "SetGlobalRegister_AsGodName",
     // printing
     "PrintInt",
+    // presentation and the owner's look
+    "ControllerShake", "TimeScale", "RenderFadeOut", "RenderFadeIn", "SetMotionBlur", "SetFogDistance",
+    "SetClipDistance", "SetFogType", "SetPriorityCollision", "SetFadeOut", "SetFadeLevel", "SetRenderPartState",
+    "GetRenderPartState",
 };
 constexpr int kNativeCount = static_cast<int>(sizeof kNatives / sizeof kNatives[0]);
 

@@ -150,6 +150,8 @@ void AddDemoHudObjects(CommandStreamWriter& w) {
         .OwnFloat(118, 2.0f)
         .OwnFloat(97, 0.3f)                // hit flash
         .OwnU32(96, 0x80C00000u)
+        .OwnFloat(98, 96.0f)               // a hit's blur: alpha, then frames held and faded
+        .OwnFloat(99, 20.0f)
         // The match's top bar: the player's score in its border on the
         // left, the two team frames in the middle (texts: wide positions,
         // screen pixels from the top).

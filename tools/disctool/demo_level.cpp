@@ -331,7 +331,9 @@ Bytes SectionRws(const DemoLevelOptions& o, int n) {
 // down on entry and answers Ping, and the class of the level's test
 // trigger, which runs the data file as a thread: the trigger posts Ping at
 // the start, the class answers it (1), changes state (2), and the thread
-// answers too (3), each through PrintInt.
+// answers too (3), each through PrintInt. The level opens through a
+// quarter of a second of motion blur (SetMotionBlur), the last half of it
+// fading: its first frames are laid over what the screen showed before.
 const char* const kDemoScriptImage = R"(image
 native Modulo index=0
 native TimeToTicks index=1
@@ -340,6 +342,7 @@ native CreateThread index=3
 native PrimeAudioStream index=4
 native StartPrimedAudioStream index=5
 native LoadSoundBank index=6
+native SetMotionBlur index=7
 message Tick index=0
 message LevelStarted index=1
 message Ping index=2
@@ -367,6 +370,10 @@ start:
   push 1
   push 0
   call 6
+  push 160
+  push 0.25
+  push 0.125
+  call 7
   stop
 ping:
   push 3

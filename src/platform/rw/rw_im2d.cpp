@@ -31,7 +31,15 @@ void ForEachTriangle(RwPrimitiveType type, RwInt32 count, Draw draw) {
     }
 }
 
+RwIm2DCapture g_capture = nullptr;
+void* g_captureContext = nullptr;
+
 }  // namespace
+
+void RwIm2DSetCapture(RwIm2DCapture capture, void* context) {
+    g_capture = capture;
+    g_captureContext = context;
+}
 
 RwReal RwIm2DGetNearScreenZ() {
     return 0.0f;
@@ -48,6 +56,7 @@ bool RwIm2DRenderPrimitive(RwPrimitiveType type, RwIm2DVertex* vertices, RwInt32
     }
     const RwRaster* texture = TextureRaster();
     RwDrawRecordAdd(RwDrawRecord{rwDRAWIM2D, type, numVertices, camera, texture});
+    if (g_capture) g_capture(g_captureContext, type, vertices, numVertices, texture);
     ForEachTriangle(type, numVertices, [&](RwInt32 a, RwInt32 b, RwInt32 c) {
         RwSoftwareDrawTriangle(camera, Convert(vertices[a]), Convert(vertices[b]), Convert(vertices[c]), texture);
     });

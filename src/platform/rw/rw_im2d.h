@@ -60,3 +60,12 @@ RwReal RwIm2DGetFarScreenZ();
 bool RwIm2DRenderPrimitive(RwPrimitiveType type, RwIm2DVertex* vertices, RwInt32 numVertices);
 bool RwIm2DRenderIndexedPrimitive(RwPrimitiveType type, RwIm2DVertex* vertices, RwInt32 numVertices,
                                   const RwImVertexIndex* indices, RwInt32 numIndices);
+
+struct RwRaster;
+
+// For benchmarks and tools that replay a frame's 2D drawing: every
+// non-indexed primitive drawn is also handed to the capture, with the
+// texture raster it draws with. Off while the capture is null.
+using RwIm2DCapture = void (*)(void* context, RwPrimitiveType type, const RwIm2DVertex* vertices,
+                               RwInt32 numVertices, const RwRaster* texture);
+void RwIm2DSetCapture(RwIm2DCapture capture, void* context);

@@ -3,12 +3,14 @@
 #include "script/natives/script_ai_natives.h"
 #include "script/natives/script_core_natives.h"
 #include "script/natives/script_entity_natives.h"
+#include "script/natives/script_entity_render_natives.h"
 #include "script/natives/script_level_natives.h"
 #include "script/natives/script_name_natives.h"
 #include "script/natives/script_object_natives.h"
 #include "script/natives/script_player_natives.h"
 #include "script/natives/script_performance_natives.h"
 #include "script/natives/script_pool_natives.h"
+#include "script/natives/script_render_natives.h"
 #include "script/natives/script_scene_natives.h"
 #include "script/natives/script_section_natives.h"
 #include "script/natives/script_sound_natives.h"
@@ -53,26 +55,26 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"SetMyTriggerPosition", "fff", "", NativeSetMyTriggerPosition},
     {"RestoreMyTriggerPosition", "", "", NativeRestoreMyTriggerPosition},
     // Screen, camera, time and render natives
-    {"ControllerShake", "ibis", "", nullptr},
+    {"ControllerShake", "ibis", "", NativeControllerShake},
     {"CameraShake", "fsf", "", nullptr},
-    {"TimeScale", "fs", "", nullptr},
+    {"TimeScale", "fs", "", NativeTimeScale},
     {"PlayerShock", "if", "", nullptr},
-    {"RenderFadeOut", "s", "", nullptr},
-    {"RenderFadeIn", "s", "", nullptr},
-    {"SetMotionBlur", "iss", "", nullptr},
-    {"SetFogDistance", "fs", "", nullptr},
-    {"SetClipDistance", "fs", "", nullptr},
-    {"SetFogType", "i", "", nullptr},
+    {"RenderFadeOut", "s", "", NativeRenderFadeOut},
+    {"RenderFadeIn", "s", "", NativeRenderFadeIn},
+    {"SetMotionBlur", "iss", "", NativeSetMotionBlur},
+    {"SetFogDistance", "fs", "", NativeSetFogDistance},
+    {"SetClipDistance", "fs", "", NativeSetClipDistance},
+    {"SetFogType", "i", "", NativeSetFogType},
     {"SetRenderPriority", "i", "", nullptr},
-    {"SetPriorityCollision", "b", "", nullptr},
+    {"SetPriorityCollision", "b", "", NativeSetPriorityCollision},
     {"SetEntityScale", "f", "", nullptr},
-    {"SetFadeOut", "s", "", nullptr},
-    {"SetFadeLevel", "f", "", nullptr},
+    {"SetFadeOut", "s", "", NativeSetFadeOut},
+    {"SetFadeLevel", "f", "", NativeSetFadeLevel},
     {"SetMyWidthHeight", "ff", "", nullptr},
     {"SetStarStatus", "i", "", nullptr},
     {"EnableWeaponRender", "ib", "", NativeEnableWeaponRender},
-    {"SetRenderPartState", "ib", "", nullptr},
-    {"GetRenderPartState", "i", "b", nullptr},
+    {"SetRenderPartState", "ib", "", NativeSetRenderPartState},
+    {"GetRenderPartState", "i", "b", NativeGetRenderPartState},
     {"SetRenderPartStateByName", "gb", "", nullptr},
     {"SwitchToDestroyedClump", "", "i", nullptr},
     // Particle and explosion natives
