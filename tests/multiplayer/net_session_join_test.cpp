@@ -1,7 +1,8 @@
 // The session's join loop against peers it cannot talk its way past: a
 // session closed under the joiner (stage 8) and a host with no room left.
 // The loop pumps only the session's network game, so the joiner's game here
-// also steps its peer; the loop itself waits one vertical blank a pass.
+// also steps its peer. The host, join and load-directive loops each wait
+// one vertical blank a pass, so virtual time moves while they wait.
 
 #include "session_fixture.h"
 
@@ -47,6 +48,35 @@ public:
     int passes = 0;
 };
 
+// A network game that settles on a given pass: hosting, or the host's load
+// directive arriving. Every pass's clock is kept.
+class SettlingGame final : public cPlaceholderNetGame {
+public:
+    int update(std::int32_t now) override {
+        passClocks.push_back(ClockSourceNow());
+        const int result = cPlaceholderNetGame::update(now);
+        if (static_cast<int>(passClocks.size()) == settleOnPass) {
+            if (m_state == eNetStateHostRequested) m_state = eNetStateHosting;
+            GetNetGameFlow().setWaitingForLoadDirective(false);
+        }
+        return result;
+    }
+    void joinAtOnce() {
+        startAsClient();
+    }
+    int settleOnPass = 4;
+    std::vector<std::uint64_t> passClocks;
+};
+
+// Each pass of a loop one vertical blank after the one before.
+void ExpectOneBlankAPass(const std::vector<std::uint64_t>& clocks) {
+    for (std::size_t i = 1; i < clocks.size(); ++i) {
+        const std::uint64_t step = clocks[i] - clocks[i - 1];
+        EXPECT_GE(step, kBusCyclesPerFrame) << "pass " << i << ": one vertical blank";
+        EXPECT_LT(step, 2 * kBusCyclesPerFrame) << "pass " << i << ": no more than one";
+    }
+}
+
 void* HeapAlloc(std::size_t bytes) { return std::malloc(bytes); }
 void HeapFree(void* block) { std::free(block); }
 
@@ -76,11 +106,7 @@ TEST_F(SessionJoin, StageEightFailsTheJoinWithCodeTenAfterOneVerticalBlankAPass)
     ASSERT_GE(joiner.stages.size(), 5u);
     EXPECT_EQ(joiner.stages[3], SM::eWaitingJoinBegin);
     EXPECT_EQ(joiner.stages[4], SM::eClosed);
-    for (std::size_t i = 1; i < joiner.passClocks.size(); ++i) {
-        const std::uint64_t step = joiner.passClocks[i] - joiner.passClocks[i - 1];
-        EXPECT_GE(step, kBusCyclesPerFrame) << "pass " << i << ": one vertical blank";
-        EXPECT_LT(step, 2 * kBusCyclesPerFrame) << "pass " << i << ": no more than one";
-    }
+    ExpectOneBlankAPass(joiner.passClocks);
     EXPECT_STREQ(session().joinStatusText(), "") << "stage 8 shows no text";
     EXPECT_TRUE(flow().isWaitingForLoadDirective()) << "set before the join began";
     EXPECT_EQ(session().sessionSizeOption(), 4) << "a failed join takes nothing of the record";
@@ -130,4 +156,30 @@ TEST_F(SessionJoin, AFullHostRefusesTheJoinWithCodeOne) {
     }
     NetKitHeapRelease();
     MmSetMemoryHooks(nullptr, nullptr);
+}
+
+TEST_F(SessionJoin, TheHostAndLoadDirectiveLoopsWaitOneVerticalBlankAPass) {
+    {
+        SettlingGame settling;
+        settling.reset();
+        session().useNetGame(&settling, false);
+        session().hostGame(2, 8, "Session Name", 0);
+        EXPECT_EQ(settling.state(), eNetStateHosting);
+        EXPECT_EQ(settling.passClocks.size(), 4u) << "the loop ends when hosting begins";
+        ExpectOneBlankAPass(settling.passClocks);
+        EXPECT_TRUE(session().isHosting());
+        EXPECT_EQ(flow().settings().mapIndex, 2);
+        session().useNetGame(nullptr);
+    }
+    {
+        SettlingGame settling;
+        settling.joinAtOnce();
+        session().useNetGame(&settling, false);
+        flow().setWaitingForLoadDirective(true);
+        cNetGameFlow::waitForLoadDirective();
+        EXPECT_FALSE(flow().isWaitingForLoadDirective());
+        EXPECT_EQ(settling.passClocks.size(), 4u) << "the loop ends when the directive came";
+        ExpectOneBlankAPass(settling.passClocks);
+        session().useNetGame(nullptr);
+    }
 }
