@@ -56,7 +56,7 @@ void cNetGameFlow::reset() {
     cNetMessenger* messenger = m_messenger;
     *this = cNetGameFlow{};
     m_messenger = messenger;
-    Session().clearRoundScores();
+    Session().clearScores();
     m_waitingForHost = true;
 }
 
@@ -295,7 +295,7 @@ bool cNetGameFlow::readSynchronise(cBitStream& s) {
     if (!waiting) setWaitingForHost(false);
     bool change = false;
     if (incoming.gameType != m_settings.gameType) {
-        session.clearRoundScores();
+        session.clearScores();
         change = true;
     }
     if (incoming.mapIndex != m_settings.mapIndex || swapped != m_sidesSwapped) change = true;
@@ -372,6 +372,7 @@ void cNetGameFlow::roundEndCheck() {
             break;
     }
     if (!ends) return;
+    session.addRoundScoresToGameScores();
     ++m_roundNumber;
     if (m_roundNumber > kNetRoundNumberMax) m_roundNumber = 0;
     m_roundOverPending = true;
@@ -485,7 +486,7 @@ void cNetGameFlow::endStep() {
             m_elapsed = 0;
             teamBalance();
             if (m_settingsChanged) {
-                session.clearRoundScores();
+                session.clearScores();
                 applyNextSettings();
                 if (m_mapChanged && (!m_endScoresAcknowledged || m_nextMapDiffers)) setMap(m_chosenNextMap);
             } else if (!m_mapChanged || (m_endScoresAcknowledged && !m_nextMapDiffers)) {
@@ -510,7 +511,7 @@ void cNetGameFlow::endStep() {
             m_elapsed = 0;
             teamBalance();
             const bool same = !m_settingsChanged && m_next.mapIndex == m_settings.mapIndex;
-            if (m_settingsChanged) session.clearRoundScores();
+            if (m_settingsChanged) session.clearScores();
             applyNextSettings();
             m_settingsChanged = false;
             m_endHandled = true;

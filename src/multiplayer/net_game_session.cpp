@@ -334,6 +334,7 @@ void cNetGameSession::resetForPlay() {
     m_spawnedThisRound = false;
     m_respawnRequested = m_spawnPending = m_spawnGranted = false;
     m_grantedSpawnPoint = 0;
+    clearGameScores();
 }
 
 void cNetGameSession::onPlayerJoined(int player) {
@@ -507,6 +508,26 @@ void cNetGameSession::setTeamRoundScore(int team, int score) { (team == 4 ? m_te
 void cNetGameSession::clearRoundScores() {
     for (int& s : m_roundScores) s = 0;
     m_teamScores[0] = m_teamScores[1] = 0;
+}
+
+int cNetGameSession::gameScore(int player) const { return IsPlayerIndex(player) ? m_gameScores[player] : 0; }
+
+int cNetGameSession::teamGameScore(int team) const { return team == 4 ? m_teamGameScores[1] : m_teamGameScores[0]; }
+
+void cNetGameSession::addRoundScoresToGameScores() {
+    for (int i = 0; i < kPlayers; ++i) m_gameScores[i] += m_roundScores[i];
+    m_teamGameScores[0] += m_teamScores[0];
+    m_teamGameScores[1] += m_teamScores[1];
+}
+
+void cNetGameSession::clearGameScores() {
+    for (int& s : m_gameScores) s = 0;
+    m_teamGameScores[0] = m_teamGameScores[1] = 0;
+}
+
+void cNetGameSession::clearScores() {
+    clearRoundScores();
+    clearGameScores();
 }
 
 int cNetGameSession::rankInTeam(int player) const {

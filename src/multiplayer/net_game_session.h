@@ -153,6 +153,13 @@ public:
     int teamRoundScore(int team) const;
     void setTeamRoundScore(int team, int score);
     void clearRoundScores();
+    // The game so far: each round's scores are added in at its end.
+    int gameScore(int player) const;
+    int teamGameScore(int team) const;
+    void addRoundScoresToGameScores();
+    void clearGameScores();
+    // Both tables.
+    void clearScores();
     // Team-mates of the player ranked ahead of him by round score.
     int rankInTeam(int player) const;
 
@@ -213,6 +220,8 @@ private:
     int m_sessionSize = 4;
     int m_roundScores[kPlayers] = {};
     int m_teamScores[2] = {};
+    int m_gameScores[kPlayers] = {};
+    int m_teamGameScores[2] = {};
     sNetSessionSettings m_menuSettings;
     char m_profileName[kNetNameBytes] = "Player";
     char m_joinStatus[64] = {};

@@ -23,6 +23,25 @@
 
 namespace {
 
+// The placeholder game, noting the newest guaranteed message still queued
+// when the session first lets a player go: what was to leave before the
+// disconnect.
+class WatchedGame final : public cPlaceholderNetGame {
+public:
+    void disconnectPlayers(std::uint16_t players) override {
+        if (!closed) {
+            closed = true;
+            const cGuaranteedRecord* r = packetEngine()->newestGuaranteed();
+            idAtClose = r ? static_cast<int>(cBitStream::GetBits(r->copy, 0, 6)) : -1;
+            maskAtClose = r ? r->players : 0;
+        }
+        cPlaceholderNetGame::disconnectPlayers(players);
+    }
+    bool closed = false;
+    int idAtClose = -1;
+    std::uint16_t maskAtClose = 0;
+};
+
 class FrontEndHooks : public testing::Test {
 protected:
     void SetUp() override {
@@ -71,7 +90,7 @@ protected:
         return r ? r->players : 0;
     }
 
-    cPlaceholderNetGame game;
+    WatchedGame game;
 
     TempDisc disc;
 };
@@ -147,6 +166,9 @@ TEST_F(FrontEndHooks, AHostThatLosesTheLinkWarnsTellsTheOthersOnceAndDisconnects
     NetworkFrontEndUpdate(1.0f);
     EXPECT_TRUE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner()));
     EXPECT_STREQ(cCancelWarningScreen::text(), "No network (US)");
+    EXPECT_TRUE(game.closed);
+    EXPECT_EQ(game.idAtClose, 26) << "game over queued before the disconnect";
+    EXPECT_EQ(game.maskAtClose, 0b1010) << "to the others, not to itself";
     EXPECT_FALSE(s.isConnected());
     EXPECT_EQ(FadeHidden, 0) << "the frame that raises the warning leaves the fade";
 
@@ -169,6 +191,7 @@ TEST_F(FrontEndHooks, AClientThatLosesTheLinkDisconnectsWithoutSending) {
     NetworkFrontEndUpdate(1.0f);
     EXPECT_TRUE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner()));
     EXPECT_EQ(Queued(s), sent);
+    EXPECT_NE(game.idAtClose, 26) << "a client tells nobody";
     EXPECT_FALSE(s.isConnected());
 }
 

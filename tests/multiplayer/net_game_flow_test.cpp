@@ -143,6 +143,40 @@ TEST_F(Flow, RoundEnds) {
     }
 }
 
+TEST_F(Flow, TheRoundScoresAreAddedIntoTheGameScoresWhenTheRoundEnds) {
+    host(0b111);
+    sNetSessionSettings s;
+    s.gameType = eGameTeamDeathmatch;
+    s.scoreLimit = 10;
+    flow().installSettings(s);
+    flow().onLevelLoaded();
+    session().setRoundScore(1, 7);
+    session().setRoundScore(2, 3);
+    session().setTeamRoundScore(2, 3);
+    session().setTeamRoundScore(4, 9);
+    flow().update();
+    ASSERT_FALSE(flow().isRoundOverPending());
+    EXPECT_EQ(session().gameScore(1), 0) << "nothing is added while the round runs";
+    EXPECT_EQ(session().teamGameScore(4), 0);
+    session().setTeamRoundScore(4, 10);
+    flow().update();
+    ASSERT_TRUE(flow().isRoundOverPending());
+    EXPECT_EQ(session().gameScore(1), 7);
+    EXPECT_EQ(session().gameScore(2), 3);
+    EXPECT_EQ(session().gameScore(0), 0);
+    EXPECT_EQ(session().teamGameScore(2), 3);
+    EXPECT_EQ(session().teamGameScore(4), 10);
+    flow().update();
+    EXPECT_EQ(session().gameScore(1), 7) << "added once";
+    // The round table goes with the round's fade; the game table whenever
+    // play starts again.
+    FinishFade();
+    EXPECT_EQ(session().roundScore(1), 7) << "the scoreboard still shows the round";
+    session().resetForPlay();
+    EXPECT_EQ(session().gameScore(1), 0);
+    EXPECT_EQ(session().teamGameScore(4), 0);
+}
+
 TEST_F(Flow, AClientFollowsRoundOverAndGameOver) {
     client(0b11, 1);
     InPlay();

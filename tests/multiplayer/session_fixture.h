@@ -34,7 +34,7 @@ protected:
         session().start();
         session().setConnectionCheck(false);
         session().status().reset();
-        session().clearRoundScores();
+        session().clearScores();
         NetClearCalls();
         NetClearReceivedGameMessages();
         RecordingShell().Reset();

@@ -1,8 +1,8 @@
 // Two multiplayer programs on 127.0.0.1: one hosts, the other finds it by a
 // LAN browse of its port and joins; both load the level, the client asks to
-// synchronise, the host follows the client's replicated position, and when
-// the host quits the client ends with error 7. Also the options that choose
-// hosting or joining.
+// synchronise, both play MP_1, the host follows the client's replicated
+// position, and when the host quits the client ends with error 7. Also the
+// options that choose hosting or joining.
 
 #include "disctool/demo_level.h"
 #include "disctool/startup_files.h"
@@ -15,9 +15,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <future>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,9 +110,37 @@ TEST(NetworkedPair, AClientJoinsLoadsTheLevelAndEndsWithTheHost) {
     const std::string c = ReadFile(clientLog);
     EXPECT_NE(h.find("Player Joined: #1"), std::string::npos) << h;
     EXPECT_NE(h.find("Synchronise request (24) from player 1"), std::string::npos) << h;
-    EXPECT_NE(h.find("Player 1 at "), std::string::npos) << "the client's replicated position";
     EXPECT_NE(c.find("front end: joined as player 1"), std::string::npos) << c;
-    EXPECT_NE(c.find("Load level directive (22)"), std::string::npos) << c;
-    EXPECT_NE(c.find("Synchronised (15)"), std::string::npos) << c;
-    EXPECT_NE(c.find("net: error 7: Session over or network disconnected"), std::string::npos) << c;
+
+    // Both load the demo disc's one level, MP_1, the host's map 0.
+    EXPECT_TRUE(std::filesystem::is_directory(disc.HostPath("LEVELS/MP_1")));
+    for (const std::string* log : {&h, &c}) {
+        EXPECT_NE(log->find("sections: section 1 is in slot"), std::string::npos) << *log;
+        EXPECT_EQ(log->find("the level did not load"), std::string::npos) << *log;
+    }
+    EXPECT_NE(c.find("Load level directive (22): map 0, round 0"), std::string::npos) << c;
+    // A synchronise is read in play only, and the host sends it once it plays
+    // itself: both are in GAME on the same map.
+    EXPECT_NE(c.find("Synchronised (15): map 0, round 0"), std::string::npos) << c;
+    // Remote players are logged only in play (or on its end screens, which
+    // an error or a round end opens: neither happens before the host quits).
+    EXPECT_EQ(h.find("net: error"), std::string::npos) << h;
+
+    // The host follows the client's player: its remote record moves with it
+    // and ends where the client's own log put it last.
+    std::vector<std::string> seen;
+    for (std::size_t at = h.find("Player 1 at "); at != std::string::npos; at = h.find("Player 1 at ", at + 1)) {
+        const std::size_t from = at + std::strlen("Player 1 at ");
+        const std::string where = h.substr(from, h.find(" heading", from) - from);
+        if (seen.empty() || seen.back() != where) seen.push_back(where);
+    }
+    EXPECT_GE(seen.size(), 3u) << "the client's replicated position, moving";
+    const std::size_t ended = c.find("net: error 7: Session over or network disconnected");
+    ASSERT_NE(ended, std::string::npos) << c;
+    const std::size_t last = c.rfind("player 0: state ", ended);
+    ASSERT_NE(last, std::string::npos) << c;
+    const std::size_t from = c.find(" at ", last) + 4;
+    const std::string clientAt = c.substr(from, c.find('\n', from) - from);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), clientAt) << "where the client last logged its own player";
 }
