@@ -1,5 +1,7 @@
 #include "render/particles.h"
 
+#include "render/particle_definitions.h"
+
 namespace {
 FixedPool g_dppSystemFreeList;
 FixedPool g_dppSystemFreeListPriority;
@@ -8,11 +10,13 @@ FixedPool g_dppSystemFreeListPriority;
 void ParticlesInit() {
     g_dppSystemFreeList.Create(700, 336, "m_dppSystemFreeList", 16, false);
     g_dppSystemFreeListPriority.Create(50, 336, "m_dppSystemFreeListPriority", 16, false);
+    ParticleDefinitionsInit();
 }
 
 void ParticlesLevelStart() {}
 void ParticlesLevelEnd() {
     ClearParticleMeshes();
+    ParticleDefinitionsShutdown();
     g_dppSystemFreeList.Destroy(false);
     g_dppSystemFreeListPriority.Destroy(false);
 }
