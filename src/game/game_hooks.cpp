@@ -25,6 +25,7 @@
 #include "game/player_wiring.h"
 #include "game/soldier_wiring.h"
 #include "game/render_wiring.h"
+#include "game/particle_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -266,4 +267,5 @@ void InstallGameHooks() {
     InstallPlayerWiring();
     InstallSoldierWiring();
     InstallHudWiring();
+    InstallParticleWiring();
 }
