@@ -8,8 +8,8 @@ FixedPool g_dppSystemFreeListPriority;
 }  // namespace
 
 void ParticlesInit() {
-    g_dppSystemFreeList.Create(700, 336, "m_dppSystemFreeList", 16, false);
-    g_dppSystemFreeListPriority.Create(50, 336, "m_dppSystemFreeListPriority", 16, false);
+    g_dppSystemFreeList.Create(700, 336, "m_dppSystemFreeList", 32, false);
+    g_dppSystemFreeListPriority.Create(50, 336, "m_dppSystemFreeListPriority", 32, false);
     ParticleDefinitionsInit();
 }
 
