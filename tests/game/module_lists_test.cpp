@@ -17,6 +17,7 @@
 #include "levelobjects/shrimps.h"
 #include "render/fade.h"
 #include "render/particles.h"
+#include "render/particle_systems.h"
 #include "script/script_action_queue.h"
 #include "script/tavimessman.h"
 #include "shell/display_manager.h"

@@ -5,8 +5,12 @@
 #include "demo_level_session.h"
 
 #include "disctool/demo_particles.h"
+#include "framework/loader_thread.h"
+#include "game/frame_tick.h"
+#include "game/platform_hooks.h"
 #include "platform/rw/rw_tex_dictionary.h"
 #include "render/particle_definitions.h"
+#include "render/particle_systems.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +43,34 @@ TEST(ParticleWiring, TheDemoLevelsDefinitionsAreReadBoundAndStartTheLevel) {
     EXPECT_LT(ParticleSpriteEndAge(*smoke), 0.0f);
     // The dust is a version-4 record: its middle colour is the average.
     EXPECT_EQ(ParticleMiddleColour(*FindParticleDefinition(kDemoDustParticle)), 0x60967753u);
+}
+
+TEST(ParticleWiring, TheFrameTickAgesTheSystemsAndAFiniteOneEndsByItself) {
+    DemoLevelSession session(true);
+    ASSERT_TRUE(session.Started()) << session.Log().Text();
+    RwMatrix at{};
+    at.pos = {600.0f, 0.0f, 100.0f};
+    ParticleSystem* smoke = SpawnParticleSystemByName("smoke", &at, 0, 0, 0, 0);
+    ParticleSystem* spark = SpawnParticleSystemById(kDemoSparkParticle, &at, 1, 1, 0, 0);
+    ASSERT_NE(smoke, nullptr);
+    ASSERT_NE(spark, nullptr);
+    EXPECT_EQ(spark->emitter.pos.x, 600.0f);  // counted: never jittered
+    ParticleHandle sparkHandle;
+    ParticleHandle::Set(&sparkHandle, spark);
+    // The spark lasts 0.25 s and its particles 0.8 s: gone after 1.15 s, 69 frames.
+    for (int frame = 0; frame < 90; ++frame) {
+        if (PlatformFrameBegin()) {
+            GameFrameTick();
+            PlatformFrameEnd();
+        }
+        LoaderPoll(false);
+    }
+    EXPECT_EQ(sparkHandle.system, nullptr);
+    EXPECT_EQ(CountedParticleSystemCount(), 0);
+    EXPECT_TRUE(smoke->flags & kParticleUpdated);
+    // Continuous: from its lifetime on, a 1/60 s step for each frame the game ran.
+    EXPECT_GT(smoke->age, 4.0f + 69.0f / 60.0f);
+    EXPECT_LE(smoke->age, 4.0f + 90.0f / 60.0f + 1e-3f);
 }
 
 }  // namespace
