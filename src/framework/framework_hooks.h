@@ -58,6 +58,13 @@ struct FrameworkHooks {
     void (*readCloneClump)(RwStream* stream) = nullptr;
     // The particle mesh models (game data kind 26).
     void (*readParticleMeshes)(RwStream* stream) = nullptr;
+    // The particle definition block (kind 11, its whole body) and the
+    // particle texture dictionary (kind 12).
+    void (*readParticleDefinitions)(const std::uint8_t* bytes, std::uint32_t size) = nullptr;
+    void (*readParticleTexDictionary)(RwStream* stream) = nullptr;
+    // After the level's files are read: the particles report the load part
+    // they still owe. Without it the part is taken at once.
+    void (*reportOwedParticleLoadPart)() = nullptr;
     void (*levelTextureLoaded)(RwTexture* texture) = nullptr;
 };
 

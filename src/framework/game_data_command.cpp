@@ -261,11 +261,19 @@ void GameDataCommand(const RwChunkHeaderInfo* chunk, RwStream* stream) {
             break;
         }
         case eGameDataParticleDefs:
-            RwStreamSkip(stream, body);
+            if (auto read = GetFrameworkHooks().readParticleDefinitions) {
+                BodyStream b;
+                if (b.Open(stream, body)) read(b.bytes.data(), static_cast<std::uint32_t>(b.bytes.size()));
+            } else {
+                RwStreamSkip(stream, body);
+            }
             Step(11);
             break;
         case eGameDataParticleTexDictionary:
-            RwStreamSkip(stream, body);
+            if (auto read = GetFrameworkHooks().readParticleTexDictionary)
+                withBody([&](RwStream* s) { read(s); });
+            else
+                RwStreamSkip(stream, body);
             Step(13);
             break;
         case eGameDataPathGraph:

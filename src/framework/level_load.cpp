@@ -34,9 +34,10 @@ CheckpointSnapshot g_snapshot;
 CarryOverSource g_carryOverSource = nullptr;
 
 // The script, projectile, player class, performance and transition map
-// readers and the particle and menu text bindings take their preload steps
-// in areas not built yet; until then the steps are taken at once.
-constexpr int kPreloadStepsWithoutTaker = 6;
+// readers and the menu text binding take their preload steps in areas not
+// built yet; until then the steps are taken at once. The particles take
+// theirs when the definitions and their textures are both there.
+constexpr int kPreloadStepsWithoutTaker = 5;
 
 void LoadingStep(int kind) {
     if (auto step = GetFrameworkHooks().loadingStep) step(kind);
@@ -190,6 +191,11 @@ bool LoadLevelFiles() {
     }
     LoadingStep(6);
     if (ok) LoadGodDataFile();
+    // A level without particle definitions or textures would wait for them forever.
+    if (auto owed = GetFrameworkHooks().reportOwedParticleLoadPart)
+        owed();
+    else
+        PendingLoadSteps -= 1;
     GodID pending;
     GodAssetFirstPending(&pending);
     // The level starts only once every record asked for has arrived: say

@@ -71,7 +71,7 @@ const FrameHook kRunningFrame[] = {
     {"TickAISystems", TickAISystems},
     {"ObjectiveManager::Tick", ObjectiveManager::Tick},
     {"UpdateTriggeredParticles", UpdateTriggeredParticles},
-    {"UpdateParticles", [](float) { UpdateParticles(); }},
+    {"UpdateParticles", UpdateParticles},
     {"ProjectileGeneratorsUpdate", ProjectileGeneratorsUpdate},
     {"DecalsUpdate", [](float) { DecalsUpdate(); }},
     {"WorldRenderUpdate", [](float) { WorldRenderUpdate(); }},

@@ -26,8 +26,9 @@
 #include "game/player_wiring.h"
 #include "game/soldier_wiring.h"
 #include "game/render_wiring.h"
-#include "game/session_wiring.h"
+#include "game/particle_wiring.h"
 #include "game/screen_effects_wiring.h"
+#include "game/session_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -272,4 +273,5 @@ void InstallGameHooks() {
     InstallAIMovementWiring();
     InstallSessionWiring();
     InstallScreenEffectsWiring();
+    InstallParticleWiring();
 }

@@ -1,25 +1,24 @@
 #include "render/particles.h"
 
-namespace {
-FixedPool g_dppSystemFreeList;
-FixedPool g_dppSystemFreeListPriority;
-}  // namespace
+#include "render/particle_definitions.h"
+#include "render/particle_systems.h"
 
 void ParticlesInit() {
-    g_dppSystemFreeList.Create(700, 336, "m_dppSystemFreeList", 16, false);
-    g_dppSystemFreeListPriority.Create(50, 336, "m_dppSystemFreeListPriority", 16, false);
+    ParticleSystemsInit();
+    ParticleDefinitionsInit();
+    // The systems borrow their definitions: a second block stops them first.
+    SetParticleDefinitionsReplaceHook(StopAllParticleSystems);
 }
 
-void ParticlesLevelStart() {}
+void ParticlesLevelStart() { StopAllParticleSystems(); }
+
 void ParticlesLevelEnd() {
+    ParticleSystemsShutdown();
     ClearParticleMeshes();
-    g_dppSystemFreeList.Destroy(false);
-    g_dppSystemFreeListPriority.Destroy(false);
+    ParticleDefinitionsShutdown();
 }
 
-void UpdateParticles() {}
-const FixedPool& ParticleSystemPool() { return g_dppSystemFreeList; }
-const FixedPool& ParticlePrioritySystemPool() { return g_dppSystemFreeListPriority; }
+void UpdateParticles(float frameTime) { UpdateParticleSystems(frameTime); }
 
 #include "core/host_log.h"
 #include "platform/rw/rp_atomic.h"

@@ -3,14 +3,13 @@
 
 #include "core/fixed_pool.h"
 
-// Creates the system pools m_dppSystemFreeList (700 x 336) and
-// m_dppSystemFreeListPriority (50 x 336), the definition map and the particle free list.
+// Creates the system pools (render/particle_systems.h) and the definitions'
+// id map (render/particle_definitions.h).
 void ParticlesInit();
 void ParticlesLevelStart();
 void ParticlesLevelEnd();
-void UpdateParticles();
-const FixedPool& ParticleSystemPool();
-const FixedPool& ParticlePrioritySystemPool();
+// One frame of the particle systems (frame time in 60 Hz frames).
+void UpdateParticles(float frameTime);
 
 // Recording stand-ins for the effect requests until the effects are built:
 // each request appends a line to one log (at most 512 kept), so that tests

@@ -17,6 +17,7 @@
 #include "levelobjects/shrimps.h"
 #include "render/fade.h"
 #include "render/particles.h"
+#include "render/particle_systems.h"
 #include "script/script_action_queue.h"
 #include "script/tavimessman.h"
 #include "shell/display_manager.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -99,6 +101,9 @@ TEST_F(ModuleListsTest, TheStartListBuildsTheModulesPools) {
         {"m_dppSystemFreeListPriority", ParticlePrioritySystemPool(), 50},
     };
     for (const auto& p : pools) EXPECT_EQ(p.p.Capacity(), p.count) << p.pool;
+    // Particle system records start on 32 bytes, each of them.
+    for (const FixedPool* p : {&ParticleSystemPool(), &ParticlePrioritySystemPool()})
+        for (int i : {0, 1, p->Capacity() - 1}) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p->At(i)) % 32, 0u) << i;
     EXPECT_EQ(Squad::SquadPool().Size(), 864);
     EXPECT_TRUE(tavimessman::HasIndex());
     EXPECT_GE(LoaderRingSemaphore(), 0) << "the loader started";

@@ -1,5 +1,6 @@
 #include "disctool/demo_level.h"
 #include "disctool/demo_hud_files.h"
+#include "disctool/demo_particles.h"
 #include "disctool/demo_player.h"
 #include "disctool/demo_weapons.h"
 
@@ -513,6 +514,7 @@ Bytes GodDataDff() {
     // The name of the performer's animation pack.
     DatabaseRecord(w, GodRecords::String(GodKey(kDemoPerformerPackKey), kDemoPerformerPack));
     AddDemoWeaponRecords(w);
+    AddDemoParticleRecords(w);
     // The six record sets: empty in the demo but for its stream alias.
     for (std::uint32_t kind = 20; kind <= 24; ++kind) {
         Bytes count;

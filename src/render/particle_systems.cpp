@@ -1,0 +1,211 @@
+#include "render/particle_systems.h"
+
+#include "core/fixed_pool.h"
+#include "framework/framework_clock.h"
+#include "platform/rw/rp_random.h"
+#include "platform/rw/rw_texture.h"
+#include "render/particle_definitions.h"
+
+#include <new>
+
+namespace {
+
+FixedPool g_pool;
+FixedPool g_reserve;
+ParticleSystem* g_active = nullptr;
+int g_counted = 0;
+int g_reserveInUse = 0;
+int g_reserveHighWater = 0;
+int g_largestActive = 0;
+
+float ParticleClock() { return static_cast<float>(ReadClock()); }
+
+// r in [0, 1): one 31-bit draw times 2^-31.
+float Random01() { return static_cast<float>(RpRandom() & 0x7FFFFFFFu) * (1.0f / 2147483648.0f); }
+
+void Link(ParticleSystem* s) {
+    s->previous = nullptr;
+    s->next = g_active;
+    if (g_active) g_active->previous = s;
+    g_active = s;
+    s->flags |= kParticleLinked;
+}
+
+void Unlink(ParticleSystem* s) {
+    if (s->previous) s->previous->next = s->next;
+    else g_active = s->next;
+    if (s->next) s->next->previous = s->previous;
+    s->previous = s->next = nullptr;
+    s->flags &= ~static_cast<std::uint32_t>(kParticleLinked);
+}
+
+void ReturnToPool(ParticleSystem* s) {
+    s->~ParticleSystem();
+    if (g_reserve.Contains(s)) {
+        --g_reserveInUse;
+        g_reserve.Free(s);
+    } else {
+        g_pool.Free(s);
+    }
+}
+
+bool StartSpriteSystem(ParticleSystem* s, const ParticleDefinition* d, const RwMatrix* matrix, int kind, int jitter,
+                       int tint, float now) {
+    if (s->flags & kParticleLinked) Unlink(s);
+    s->definition = d;
+    s->tinted = tint != 0;
+    // A continuous emitter starts in its steady state.
+    s->age = d->duration == 0.0f ? d->lifetime : 0.0f;
+    s->drawAge = s->age;
+    s->emitter = *matrix;
+    if (kind != 1 && jitter != 0) {
+        s->emitter.pos.x += Random01() * 30.0f - 15.0f;
+        s->emitter.pos.z += Random01() * 30.0f - 15.0f;
+    }
+    s->texture = d->texture;
+    if (s->texture) RwTextureSetFilterMode(s->texture, rwFILTERLINEAR);
+    s->startTime = s->lastUpdateTime = now;
+    float v[3], g = 0;
+    ParticleEmitterMotion(*d, v, &g);
+    s->motionFlags = v[0] + v[1] + v[2] + g != 0.0f ? 9 : 1;
+    s->updateCallback = nullptr;
+    s->flags = kParticleLive | kParticleReady | (kind == 1 ? kParticleCounted : 0u);
+    Link(s);
+    return true;
+}
+
+// 1 to go on, 0 when finished.
+int UpdateSpriteSystem(ParticleSystem* s, float dt, float now) {
+    if (!(s->flags & kParticleLive)) return 1;
+    const int result = s->updateCallback ? s->updateCallback(s, dt) : 1;
+    s->drawAge = s->age;
+    s->lastUpdateTime = now;
+    s->flags |= kParticleUpdated;
+    s->age += dt;
+    const ParticleDefinition* d = s->definition;
+    if (d->duration > 0.0f && d->duration + d->lifetime + 0.1f < s->age) return 0;
+    return result;
+}
+
+}  // namespace
+
+void ParticleHandle::Set(ParticleHandle* handle, ParticleSystem* system) {
+    if (handle->system == system) return;
+    if (ParticleSystem* old = handle->system) {
+        if (handle->previous) handle->previous->next = handle->next;
+        else old->handles = handle->next;
+        if (handle->next) handle->next->previous = handle->previous;
+    }
+    handle->previous = nullptr;
+    handle->next = nullptr;
+    handle->system = system;
+    if (system) {
+        handle->next = system->handles;
+        if (system->handles) system->handles->previous = handle;
+        system->handles = handle;
+    }
+}
+
+void ParticleSystemsInit() {
+    g_pool.Create(kParticleSystems, sizeof(ParticleSystem), "m_dppSystemFreeList", 32, false);
+    g_reserve.Create(kParticlePrioritySystems, sizeof(ParticleSystem), "m_dppSystemFreeListPriority", 32, false);
+    g_active = nullptr;
+    g_counted = 0;
+    g_reserveInUse = 0;
+    g_reserveHighWater = 0;
+    g_largestActive = 0;
+}
+
+void ParticleSystemsShutdown() {
+    StopAllParticleSystems();
+    g_pool.Destroy(false);
+    g_reserve.Destroy(false);
+}
+
+const FixedPool& ParticleSystemPool() { return g_pool; }
+const FixedPool& ParticlePrioritySystemPool() { return g_reserve; }
+
+ParticleSystem* CreateParticleSystem(const ParticleDefinition* definition, const RwMatrix* matrix, int kind,
+                                     int jitter, int tint, int priority) {
+    if (!definition || !matrix) return nullptr;
+    const bool mesh = ParticleIsMeshDefinition(*definition);
+    if (kind == 1 && (g_counted >= kCountedParticleSystemLimit || mesh)) return nullptr;
+    void* memory = g_pool.Alloc();
+    if (!memory && priority) {
+        memory = g_reserve.Alloc();
+        if (memory && ++g_reserveInUse > g_reserveHighWater) g_reserveHighWater = g_reserveInUse;
+    }
+    if (!memory) return nullptr;
+    auto* s = new (memory) ParticleSystem();
+    // Mesh particles fly step by step and are not built yet: their start fails.
+    const bool started = !mesh && StartSpriteSystem(s, definition, matrix, kind, jitter, tint, ParticleClock());
+    if (!started) {
+        ReturnToPool(s);
+        return nullptr;
+    }
+    if (kind == 1) ++g_counted;
+    return s;
+}
+
+ParticleSystem* SpawnParticleSystemById(std::uint32_t id, const RwMatrix* matrix, int kind, int jitter, int tint,
+                                        int priority) {
+    const ParticleDefinition* d = FindParticleDefinition(id);
+    return d ? CreateParticleSystem(d, matrix, kind, jitter, tint, priority) : nullptr;
+}
+
+ParticleSystem* SpawnParticleSystemByName(const char* name, const RwMatrix* matrix, int kind, int jitter, int tint,
+                                          int priority) {
+    const ParticleDefinition* d = FindParticleDefinitionByName(name);
+    return d ? CreateParticleSystem(d, matrix, kind, jitter, tint, priority) : nullptr;
+}
+
+void StopParticleSystem(ParticleSystem* s) {
+    if (!s) return;
+    if (s->flags & kParticleCounted) --g_counted;
+    if (s->flags & kParticleLinked) Unlink(s);
+    s->flags = 0;
+    while (s->handles) ParticleHandle::Set(s->handles, nullptr);
+    ReturnToPool(s);
+}
+
+void StopParticleSystemsOf(const ParticleDefinition* definition) {
+    for (ParticleSystem* s = g_active; s;) {
+        ParticleSystem* next = s->next;
+        if (s->definition == definition) StopParticleSystem(s);
+        s = next;
+    }
+}
+
+void StopAllParticleSystems() {
+    for (ParticleSystem* s = g_active; s;) {
+        ParticleSystem* next = s->next;
+        StopParticleSystem(s);
+        s = next;
+    }
+    g_counted = 0;
+}
+
+void UpdateParticleSystems(float frameTime) {
+    const float now = ParticleClock();
+    const float dt = frameTime * 16.666666f / 1000.0f;
+    int count = 0;
+    for (ParticleSystem* s = g_active; s;) {
+        ParticleSystem* next = s->next;
+        if (UpdateSpriteSystem(s, dt, now) == 0) StopParticleSystem(s);
+        ++count;
+        s = next;
+    }
+    if (count > g_largestActive) g_largestActive = count;
+}
+
+ParticleSystem* ActiveParticleSystems() { return g_active; }
+
+int ActiveParticleSystemCount() {
+    int n = 0;
+    for (ParticleSystem* s = g_active; s; s = s->next) ++n;
+    return n;
+}
+
+int CountedParticleSystemCount() { return g_counted; }
+int PriorityParticleSystemsInUse() { return g_reserveInUse; }
+int PriorityParticleSystemsHighWater() { return g_reserveHighWater; }
