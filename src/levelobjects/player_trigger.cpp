@@ -8,6 +8,7 @@
 #include "god/god_database.h"
 #include "levelobjects/spline_path.h"
 #include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_raster.h"
 #include "world/banks/god_weapon_def.h"
@@ -271,6 +272,10 @@ void PlayerTrigger::SetFieldOfView(float degrees) {
             h = static_cast<float>(RwRasterGetHeight(raster));
         }
     }
+    // A field-rendered mode draws each frame at twice its raster's height.
+    RwVideoMode mode{};
+    if (RwEngineGetVideoModeInfo(&mode, RwEngineGetCurrentVideoMode()) && (mode.flags & rwVIDEOMODEFFINTERLACE) != 0)
+        h *= 2.0f;
     if (!(w > 0.0f)) return;
     const float half = degrees / 2.0f * kPi / 180.0f;
     m_fovTan = std::tan(half);

@@ -14,6 +14,7 @@
 #include "levelobjects/player_trigger.h"
 #include "levelobjects/spline_path.h"
 #include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_raster.h"
 #include "world/entity/entity_handle.h"
@@ -114,6 +115,30 @@ TEST_F(PlayerTriggerTest, FieldOfViewAndItsRefusals) {
         EXPECT_FLOAT_EQ(u->m_fovTan, std::tan(35.0f * 3.14159265f / 180.0f));
         EXPECT_EQ(u->m_viewConeCosH, 0.0f);
     }
+}
+
+TEST_F(PlayerTriggerTest, AFieldRenderedModeDoublesTheRasterHeightOfTheViewCone) {
+    // Mode 4 is 512 by 224, field-rendered: its frames are 448 high.
+    const RwInt32 before = RwEngineGetCurrentVideoMode();
+    RwEngineStop();
+    ASSERT_TRUE(RwEngineSetVideoMode(4));
+    ASSERT_TRUE(RwEngineStart());
+    RwCamera* camera = RwCameraCreate();
+    ASSERT_NE(camera, nullptr);
+    RwRaster* raster = RwRasterCreate(512, 224, 32, rwRASTERTYPECAMERA | rwRASTERDONTALLOCATE);
+    RwCameraSetRaster(camera, raster);
+    RwCamera* previous = GetLevelCamera();
+    SetLevelCamera(camera);
+    auto* t = CreateAs<PlayerTrigger>(LevelObjectWriter("PlayerTrigger", Id(1)).OwnFloat(18, 90.0f));
+    SetLevelCamera(previous);
+    RwCameraSetRaster(camera, nullptr);
+    RwRasterDestroy(raster);
+    RwCameraDestroy(camera);
+    RwEngineStop();
+    ASSERT_TRUE(RwEngineSetVideoMode(before));
+    ASSERT_TRUE(RwEngineStart());
+    ASSERT_NE(t, nullptr);
+    EXPECT_NEAR(t->m_viewConeCosV, std::cos(0.25f * 3.14159265f * 448.0f / 512.0f), 1e-5f);
 }
 
 TEST_F(PlayerTriggerTest, AViewAngleChangesNothingWithoutARasterWidth) {
