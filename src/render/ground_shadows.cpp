@@ -10,7 +10,7 @@
 #include "platform/rw/rw_tex_dictionary.h"
 #include "platform/rw/rw_texture.h"
 #include "platform/rw/rw_v3d.h"
-#include "render/particle_tex_dictionary.h"
+#include "render/particle_definitions.h"
 #include "world/collision/contact_triangle_list.h"
 #include "world/collision/world_collision_query.h"
 
@@ -104,7 +104,7 @@ bool EnsureBuffer(ShadowSlot& slot) {
 
 void FindSlotRaster(ShadowSlot& slot, int index) {
     if (slot.raster || !kSlotTextures[index][0]) return;
-    RwTexDictionary* dict = GetParticleTexDictionary();
+    RwTexDictionary* dict = ParticleTexDictionary();
     RwTexture* texture = dict ? RwTexDictionaryFindNamedTexture(dict, kSlotTextures[index]) : nullptr;
     if (!texture) return;
     texture->filterAddressing = (texture->filterAddressing & ~0xFFu) | rwFILTERLINEAR;

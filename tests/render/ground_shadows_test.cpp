@@ -14,7 +14,7 @@
 #include "platform/rw/rw_tex_dictionary.h"
 #include "platform/rw/rw_texture.h"
 #include "render/ground_shadows.h"
-#include "render/particle_tex_dictionary.h"
+#include "render/particle_definitions.h"
 #include "rwwriter/world_shapes.h"
 #include "rwwriter/world_writer.h"
 #include "world/collision/contact_triangle_list.h"
@@ -47,8 +47,9 @@ protected:
     }
     void TearDown() override {
         FreeSpriteBuffers();
+        // A dictionary handed over belongs to the particle module.
+        if (m_dict && ParticleTexDictionary() != m_dict) RwTexDictionaryDestroy(m_dict);
         SetParticleTexDictionary(nullptr);
-        if (m_dict) RwTexDictionaryDestroy(m_dict);
         GetShadowTriangles().Reset();
         GetSectionSlot(1).collision = nullptr;
         GetSectionSlot(1).loaded = 0;
