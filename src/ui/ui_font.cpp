@@ -27,29 +27,26 @@ float cUiFont::measureText(const char* text) const {
 
 void cUiFont::drawText(const char* text, cUiSpriteBatch* batches, RwRGBA colour, int) const {
     if (!batches) return;
-    batches[0].m_font = this;
-    batches[0].m_text = text;
-    batches[0].m_colour = colour;
+    batches[0].m_standInFont = this;
+    batches[0].m_standInText = text;
+    batches[0].m_standInColour = colour;
 }
 
-void cUiSpriteBatch::moveTo(float x, float y) {
-    m_x = x;
-    m_y = y;
-}
-
-void cUiSpriteBatch::draw() {
-    if (!m_font || !m_font->font() || !m_text || !m_text[0]) return;
+void cUiSpriteBatch::drawStandInText() {
+    const cUiFont* font = m_standInFont;
+    const char* text = m_standInText;
+    if (!font || !font->font() || !text || !text[0]) return;
     if (!g_brush) g_brush = Rt2dBrushCreate();
     if (!g_brush) return;
-    Rt2dBrushSetRGBA(g_brush, &m_colour, &m_colour, &m_colour, &m_colour);
+    Rt2dBrushSetRGBA(g_brush, &m_standInColour, &m_standInColour, &m_standInColour, &m_standInColour);
     const float sh = ScreenHeight();
-    const float h = m_font->height();
+    const float h = font->height();
     Rt2dCTMPush();
     Rt2dCTMSetIdentity();
     Rt2dCTMScale(1.0f / sh, 1.0f / sh);
     // Pixels y downwards; the text is centred on its line.
-    RwV2d anchor{m_x, sh - m_y - h / 2.0f};
-    Rt2dFontShow(m_font->font(), m_text, h, &anchor, g_brush);
+    RwV2d anchor{m_originX, sh - m_originY - h / 2.0f};
+    Rt2dFontShow(font->font(), text, h, &anchor, g_brush);
     Rt2dCTMPop();
 }
 

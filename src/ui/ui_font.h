@@ -5,6 +5,7 @@
 // screen pixels, y downwards. The widget toolkit replaces these.
 
 #include "platform/rw/rw_types.h"
+#include "ui/ui_sprite_batch.h"
 
 struct Rt2dFont;
 
@@ -35,8 +36,6 @@ private:
     T* m_object = nullptr;
 };
 
-class cUiSpriteBatch;
-
 class cUiFont {
 public:
     explicit cUiFont(Rt2dFont* font) : m_font(font) {}
@@ -49,21 +48,6 @@ public:
 
 private:
     Rt2dFont* m_font;
-};
-
-class cUiSpriteBatch {
-public:
-    cUiSpriteBatch() = default;
-    // Places the batch so that its text starts at (x, y), pixels.
-    void moveTo(float x, float y);
-    void draw();
-
-private:
-    friend class cUiFont;
-    const cUiFont* m_font = nullptr;
-    const char* m_text = nullptr;
-    RwRGBA m_colour{255, 255, 255, 255};
-    float m_x = 0.0f, m_y = 0.0f;
 };
 
 class cUiFontSet {

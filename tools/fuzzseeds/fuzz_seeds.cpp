@@ -5,6 +5,7 @@
 #include "core/bit_stream.h"
 #include "disctool/demo_level.h"
 #include "fonttool/font_writer.h"
+#include "fuzzseeds/layout_seed_schema.h"
 #include "fuzzseeds/parsed_seed_schema.h"
 #include "god/god_named_point.h"
 #include "god/god_ref.h"
@@ -514,6 +515,33 @@ Seeds Rt2dFontSeeds() {
     return {{"t10.fnt", fonttool::WriteFont(fonttool::DesignFont(10.0f))}, {"wide.fnt", fonttool::WriteFont(wide)}};
 }
 
+Seeds LayoutSectionSeeds() {
+    using C = ParsedWriterComponent;
+    const LayoutSeedSchema schema;
+    ParsedWriter page(schema.root.GetHash());
+    page.Root().AddValue(layout::kOnCancel, {C::String("back")});
+    ParsedWriterNode& face = page.Root().AddChild("component", "face");
+    face.AddValue(layout::kComponentState[0], {C::String("button_normal")});
+    face.AddValue(layout::kComponentState[1], {C::String("button_highlight")});
+    face.AddValue(layout::kFilter);
+    page.Root().AddChild("fontset", "text").AddValue(
+        layout::kFontSetState[0], {C::String("uifont"), C::Int(255), C::Int(255), C::Int(255), C::Int(128)});
+    ParsedWriterNode& ok = page.Root().AddChild("button", "ok");
+    ok.AddValue(layout::kPosition, {C::Int(100), C::Int(300), C::Int(260), C::Int(330)});
+    ok.AddValue(layout::kComponent, {C::String("face")});
+    ok.AddValue(layout::kPadDown, {C::String("name")});
+    ok.AddValue(layout::kClick, {C::String("onok")});
+    ParsedWriterNode& name = page.Root().AddChild("editbox", "name");
+    name.AddValue(layout::kPositionAt, {C::Int(100), C::Int(340)});
+    name.AddValue(layout::kCaretSize, {C::Int(2), C::Int(12)});
+    name.AddValue(layout::kMaxChars, {C::Int(16)});
+    ParsedWriterNode& box = page.Root().AddChild("combobox", "mode");
+    box.AddValue(layout::kAlignRight);
+    box.AddValue(layout::kCycleSideways);
+    page.Root().AddChild("border", "frame").AddValue(layout::kPosition, {C::Int(0), C::Int(0), C::Int(640), C::Int(480)});
+    return {{"page.layout", page.Build()}};
+}
+
 struct Harness {
     const char* name;
     std::function<Seeds()> seeds;
@@ -540,6 +568,7 @@ const std::vector<Harness>& Harnesses() {
         {"clone_clump", CloneClumpSeeds},
         {"particle_meshes", ParticleMeshSeeds},
         {"rt2d_font", Rt2dFontSeeds},
+        {"layout_sections", LayoutSectionSeeds},
     };
     return list;
 }

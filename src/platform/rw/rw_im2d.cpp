@@ -51,7 +51,8 @@ RwReal RwIm2DGetFarScreenZ() {
 
 bool RwIm2DRenderPrimitive(RwPrimitiveType type, RwIm2DVertex* vertices, RwInt32 numVertices) {
     RwCamera* camera = RwCameraGetCurrentCamera();
-    if (camera == nullptr || vertices == nullptr || numVertices < 0) {
+    // An empty list draws nothing but is a draw all the same.
+    if (camera == nullptr || (vertices == nullptr && numVertices != 0) || numVertices < 0) {
         return false;
     }
     const RwRaster* texture = TextureRaster();
