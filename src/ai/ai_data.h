@@ -178,7 +178,10 @@ public:
                              int postFound, int postNotFound, int immediate, int serial);
     int FindAStarPathToCoverPoint(PathGraphNode* node, int endNodeIndex, int completionKind, int immediate,
                                   int serial);
-    // The handler of an A* check type (what the check queue calls).
+    // The handler of an A* check type (what the check queue calls): what
+    // the request answers, or kNoAttackPosition for a type-9 check that
+    // found no attack position to go to.
+    static constexpr int kNoAttackPosition = -2;
     int RunAStarCheck(int checkType, int serial, float arrivalThreshold);
     int RegisterAStarCheck(int type, GameEntity* entity, int serial, float threshold);
     // The next candidate of the attack-position list into the goal point: 1
