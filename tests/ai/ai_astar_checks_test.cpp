@@ -5,6 +5,7 @@
 #include "ai/ai_systems.h"
 #include "ai/astar_requests.h"
 #include "script/state_machine_object.h"
+#include "world/entity/entity_handle.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ TEST_F(AStarChecksTest, OneShotChecksStartTheirRequestAndGoWhileStandingChecksSt
         me->ai.m_pursueChecks = 1;
         const int key = me->ai.RegisterAStarCheck(c.type, target, 0, 100.0f);
         me->ai.m_aStarCheckSerial = key;
+        if (c.type == 2) {
+            EXPECT_EQ(EntityFromHandleValue(me->ai.m_faceEntity), target) << "the entity checks go to the faced entity";
+        }
         ASSERT_EQ(AIAStarChecks::MainCount(), 1) << "type " << c.type;
         EXPECT_EQ(AIAStarChecks::Tick(1.0f), 1) << "type " << c.type;
         EXPECT_EQ(AIAStarChecks::MainCount(), c.stays ? 1 : 0) << "type " << c.type;
