@@ -147,8 +147,11 @@ int PlainA(GameEntity* e, AIData* ai) {
 // Occupies the cover point and makes it the chosen one.
 void TakeCover(AIData* ai, PathGraphNode* node) {
     PathGraph::SetNodeOccupant(ai, node, 1);
-    ai->m_chosenCover = node;
-    ai->m_coverSearchEnabled = 0;
+    if (node == ai->m_selectedCover)
+        ai->ChooseSelectedCoverPoint();
+    else
+        ai->ChooseCoverPoint(node);
+    ai->SetCoverPointSearch(0);
 }
 
 // --- Starts ---

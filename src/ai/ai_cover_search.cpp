@@ -12,3 +12,6 @@ int AICoverSearch::Register(ScriptObject* object) {
 }
 
 void AICoverSearch::Unregister(ScriptObject* object) { AIAStarChecks::Unregister(object, AIAStarChecks::kCoverType); }
+
+// Until the searches land no cover point is looked for.
+int AICoverSearch::Run(ScriptObject*, int) { return 1; }

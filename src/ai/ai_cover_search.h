@@ -1,6 +1,6 @@
 #pragma once
 // The periodic cover-point search: one type-10 A* check per object in the
-// checks' cover queue. The searches themselves come later.
+// checks' cover queue, served by Run. The searches themselves come later.
 
 class ScriptObject;
 
@@ -17,4 +17,6 @@ public:
     // The key of the object's cover check.
     static int Register(ScriptObject* object);
     static void Unregister(ScriptObject* object);
+    // The service of the object's cover check: the entry stays (1).
+    static int Run(ScriptObject* target, int key);
 };

@@ -665,13 +665,6 @@ void AIData::UpdateBlockingEntity(float dt) {
 void AIData::UpdateFollow() {}
 void AIData::UpdateDefendArea() {}
 void AIData::UnRegisterEntityFollowed() { m_registeredFollowed = 0; }
-void AIData::SetCoverPointSearchType(int type, int) { m_coverSearchType = type; }
-void AIData::SetSelectedCoverPoint(PathGraphNode* node) { m_selectedCover = node; }
-
-void AIData::ReleaseChosenCoverPoint() {
-    if (m_chosenCover) PathGraph::SetNodeOccupant(this, m_chosenCover, 0);
-    m_chosenCover = nullptr;
-}
 
 void AIData::ReleaseVehicleCoverPoint(VehicleCoverRef* ref) {
     if (ref) ref->Clear();

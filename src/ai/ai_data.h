@@ -20,6 +20,10 @@
 
 class GameEntity;
 class SplinePath;
+
+// The facing of a cover point for its registration animation (turned
+// round, then by its peek yaw) and its position.
+void CoverPointFrame(const PathGraphNode* node, RwV3d* direction, RwV3d* position);
 class Squad;
 struct ContactRecord;
 
@@ -178,7 +182,10 @@ public:
                              int postFound, int postNotFound, int immediate, int serial);
     int FindAStarPathToCoverPoint(PathGraphNode* node, int endNodeIndex, int completionKind, int immediate,
                                   int serial);
-    // The handler of an A* check type (what the check queue calls).
+    // The handler of an A* check type (what the check queue calls): what
+    // the request answers, or kNoAttackPosition for a type-9 check that
+    // found no attack position to go to.
+    static constexpr int kNoAttackPosition = -2;
     int RunAStarCheck(int checkType, int serial, float arrivalThreshold);
     int RegisterAStarCheck(int type, GameEntity* entity, int serial, float threshold);
     // The next candidate of the attack-position list into the goal point: 1
@@ -231,10 +238,28 @@ public:
     void UpdateDefendArea();
     void UnRegisterEntityFollowed();
     int BuildDirectionalPath(PathRequest* record, const RwV3d* direction, int maxEntries, float maxLength);
-    // Cover points.
-    void SetCoverPointSearchType(int type, int withMessage);
+    // Cover points: a point found by a search (selected) is decided on
+    // (chosen) and then held (current, its node taken for the owner); the
+    // point left last is not offered again while m_coverResetTimer runs.
+    int SetCoverPointSearch(int on);
+    void SetVehicleCoverPointSearch(int on);
+    int SetCoverPointSearchType(int type, int post);
     void SetSelectedCoverPoint(PathGraphNode* node);
-    void ReleaseChosenCoverPoint();
+    void ChooseCoverPoint(PathGraphNode* node);
+    void ChooseSelectedCoverPoint();
+    void OccupyChosenCoverPoint();
+    void ArriveAtCoverPoint();
+    void LeaveCoverPoint();
+    // What giving back the chosen node answers; 0 without one.
+    int ReleaseChosenCoverPoint();
+    int IsInCover() const;
+    int IsMovingToCover() const;
+    // The selected point while it lies in the defend area (when one is set)
+    // and covers against the target; else none.
+    PathGraphNode* GetUsableSelectedCoverPoint(GameEntity* target);
+    int IsCoverPointUsable(const PathGraphNode* node);
+    // GameTime a point of the type is not offered again after it was left.
+    static float CoverReuseDelay(int type);
     void ReleaseVehicleCoverPoint(VehicleCoverRef* ref);
     void TakeVehicleCoverCandidate();
     void ReportVehicleCoverPointFound();

@@ -85,6 +85,7 @@ int AIData::StartAStarRequest(PathRequest* r, int startFilter, int endFilter, in
                               PathGraphNode* endNode, int endNodeIndex, float arrivalThreshold, int postFound,
                               int postNotFound, int immediate, int serial) {
     sm_searchBusy = 1;
+    AIAStarChecks::NoteSearchStarted();
     StoreEntityHandle(&r->endEntity, endEntity);
     r->finalPoint = 0;
     if (serial == 0) serial = NextSerial();
@@ -137,7 +138,7 @@ int AIData::StartAStarRequest(PathRequest* r, int startFilter, int endFilter, in
 int AIData::FindAStarPathToAIObj(GameEntity* entity, int costType, int heuristicType, int completionKind,
                                  int filterType, int startFilter, int endFilter, float searchRadius,
                                  float arrivalThreshold, int postFound, int postNotFound, int immediate, int serial) {
-    StoreEntityHandle(&m_followed, entity);
+    StoreEntityHandle(&m_faceEntity, entity);
     return FindAStarPathToEntity(entity, costType, heuristicType, completionKind, filterType, startFilter, endFilter,
                                  searchRadius, arrivalThreshold, &m_goalPath, postFound, postNotFound, immediate, serial);
 }
@@ -236,7 +237,7 @@ int AIData::RunAStarCheck(int type, int serial, float threshold) {
         case 2:
         case 3:
         case 5: {
-            GameEntity* followed = EntityFromHandleValue(m_followed);
+            GameEntity* followed = EntityFromHandleValue(m_faceEntity);
             if (!followed) return -1;
             const CheckKind k = KindOfCost(type == 5 ? 1 : (type == 3 ? 2 : 0));
             const int result = FindAStarPathToEntity(followed, k.cost, 0, 0, k.cost & 1, k.startFilter, k.endFilter,
@@ -251,7 +252,7 @@ int AIData::RunAStarCheck(int type, int serial, float threshold) {
         case 12: {
             if (type == 9 && !ChooseNextAttackPosition()) {
                 PostAIMessage(m_owner, "AStar_PathNotFound");
-                return -1;
+                return kNoAttackPosition;
             }
             const CheckKind k = KindOfCost(type == 8 ? 1 : (type == 7 ? 2 : 0));
             PathRequest* out = type == 9 ? &m_secondGoalPath : &m_goalPath;
@@ -267,7 +268,7 @@ int AIData::RunAStarCheck(int type, int serial, float threshold) {
 int AIData::RegisterAStarCheck(int type, GameEntity* entity, int serial, float threshold) {
     if (type == 2 || type == 3 || type == 5) {
         if (!entity) return 0;
-        StoreEntityHandle(&m_followed, entity);
+        StoreEntityHandle(&m_faceEntity, entity);
     } else if (type == 11) {
         m_goalPoint = m_defendPoint;
         type = 6;

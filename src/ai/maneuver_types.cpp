@@ -36,7 +36,7 @@ struct Driver {
     int Start(int id, AIActionParam p = {}) const { return StartAIAction(id, m, k, p); }
     int Run() const { return RunAIAction(m, k); }
     void PursueChecks(int on) const { a->SetPursueChecks(on); }
-    void CoverSearch(int on) const { a->m_coverSearchEnabled = on; }
+    void CoverSearch(int on) const { a->SetCoverPointSearch(on); }
     // Starts the first of the ids that starts.
     int FirstOf(std::initializer_list<int> ids) const {
         for (int id : ids)

@@ -16,6 +16,7 @@
 #include "framework/run_state.h"
 #include "game/ai_movement_wiring.h"
 #include "game/animation_wiring.h"
+#include "game/cover_wiring.h"
 #include "game/entity_wiring.h"
 #include "game/matchmaking_wiring.h"
 #include "game/hud_wiring.h"
@@ -274,4 +275,5 @@ void InstallGameHooks() {
     InstallSessionWiring();
     InstallScreenEffectsWiring();
     InstallParticleWiring();
+    InstallCoverWiring();
 }

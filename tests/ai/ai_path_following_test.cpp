@@ -105,7 +105,7 @@ TEST_F(PathFollowingTest, CheckTypesPickCostRadiusAndOutputRecord) {
     AIEntity* target = NewEntity({1500, 0, 0}, 2);
     me->ai.SetTarget(target);
     me->ai.m_pursueChecks = 1;
-    StoreEntityHandle(&me->ai.m_followed, target);
+    StoreEntityHandle(&me->ai.m_faceEntity, target);
     struct Case {
         int type;
         std::uint32_t cost;

@@ -33,7 +33,7 @@ const char* const kReported[] = {
     "AIAction_TankAttack", "AIAction_TankAttackCover", "AIAction_TankRunDown", "AIAction_RetreatFromTarget",
     "AIAction_AdvanceToPoint", "AIAction_AdvanceToCover", "AIAction_AttackFromCover", "AIAction_ThrowGrenadeAtDoor",
     "AIAction_SoundTheAlarm", "AIAction_GotoVehicleCoverPoint", "AIAction_AttackFromVehicleMMG",
-    "AIAction_GotoDefendAreaPoint", "AIAction_GoGoGoToPoint",
+    "AIAction_GotoDefendAreaPoint", "AIAction_GoGoGoToPoint", "CoverPointSearchTypeChanged",
 };
 constexpr int kReportedCount = static_cast<int>(sizeof(kReported) / sizeof(kReported[0]));
 
