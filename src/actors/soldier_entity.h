@@ -261,6 +261,8 @@ public:
     RwV3d m_throwPoint{0.0f, 0.0f, 0.0f};
     std::int32_t m_throwPointSet = 0;  // frames the dead soldier's weapon has lain still
     std::int32_t m_weaponHidden[2] = {0, 0};
+    std::int16_t m_hitDeathFollowUp = -1;
+    std::uint32_t m_idleFace = 0;  // the head's idle mask hash; 0 when it was missing  // the hit/death map's follow-up of the last reaction
 
 private:
     int InitFromTrigger(SoldierTrigger* trigger);

@@ -4,6 +4,7 @@
 
 #include "actors/pickup_spawn_services.h"
 #include "actors/soldier_entity.h"
+#include "core/host_log.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
 #include "platform/rw/rp_clump.h"
@@ -225,6 +226,7 @@ void SoldierEntity::DropWeapon(int raised) {
     if (RpClump* clump = m_weapon.model.Get()) {
         if (RwFrame* f = RpClumpGetFrame(clump)) at.pos = RwFrameGetLTM(f)->pos;
     }
+    HostLog("soldier '%s': drops pickup %d x%d\n", m_name, type, count);
     if (GetPickupSpawnServices().spawn) GetPickupSpawnServices().spawn(type, count, &at, raised ? kDropRaise : -1.0f);
     m_weapon.Unequip();
     m_weaponDropped = 1;
