@@ -36,6 +36,21 @@ constexpr int kBullets = 200;
 // The character boxes' scale for soldiers.
 constexpr float kBoxScale = 1.1f;
 
+// The engine as the collision benchmarks start it, with the clumps'
+// tracking links and the animation hierarchies the skeletons need.
+void StartSkeletonEngine() {
+    RwEngineInit(nullptr, 0, 0);
+    RpCollisionPluginAttach();
+    RpHAnimPluginAttach();
+    FrameLinkPluginAttach();
+    AtomicLinkPluginAttach();
+    ClumpLinkPluginAttach();
+    MaterialSurfacePluginAttach();
+    const RwEngineOpenParams params{0};
+    RwEngineOpen(&params);
+    RwEngineStart();
+}
+
 // The bones' positions where a character stands at `at`.
 std::vector<RwV3d> BonePositions(const std::vector<rwwriter::BoneDesc>& bones, const RwV3d& at) {
     std::vector<RwV3d> out;
@@ -53,7 +68,7 @@ std::vector<RwV3d> BonePositions(const std::vector<rwwriter::BoneDesc>& bones, c
 
 struct Fixture {
     Fixture() {
-        StartCollisionEngine();
+        StartSkeletonEngine();
         sections = static_cast<int>(LoadDemoSectionWorlds().size());
         GameEntityPoolsInit();
         AIData::Start();
@@ -182,7 +197,7 @@ void BM_SoldierHitsAccepted(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(hits);
     state.counters["frame_share_percent"] = Share(seconds, state);
-    state.counters["hits_per_frame"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+    state.counters["hits_per_frame"] = OurHits(f);
 }
 BENCHMARK(BM_SoldierHitsAccepted)->Unit(benchmark::kMicrosecond);
 

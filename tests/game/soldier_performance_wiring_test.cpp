@@ -6,6 +6,11 @@
 // character tables and faces the soldier is made with.
 
 #include "test_level_assets.h"
+#include "animwriter/anim_map_writer.h"
+#include "god/god_memory_stream.h"
+#include "world/animation/anim_maps.h"
+#include "world/animation/hit_death_map.h"
+#include "world/animation/performance_map.h"
 #include "actors/character_faces.h"
 #include "actors/character_tables.h"
 #include "actors/soldier_entity.h"
@@ -73,6 +78,7 @@ message React index=3
 message Goto index=4
 message Turn index=5
 message Quiet index=6
+message Default index=7
 )";
 
 // Each request prints what the natives answer; 7 marks every
@@ -86,6 +92,7 @@ state 0
   handler 4 goto
   handler 5 turn
   handler 6 quiet
+  handler 7 default
 finished:
   push 7
   call 0
@@ -124,6 +131,10 @@ quiet:
   push 1
   call 11
   call 1
+  stop
+default:
+  call 10
+  call 0
   stop
 )";
 
@@ -227,6 +238,59 @@ TEST_F(SoldierPerformanceWiringTest, PerformancesScenesAndReactionsTheLevelDoesN
     EXPECT_EQ(s->m_hitDeathFollowUp, -1);
     // Performances off: nothing at all.
     EXPECT_EQ(Send(s, "Quiet"), (std::vector<int>{}));
+}
+
+TEST_F(SoldierPerformanceWiringTest, TheLevelsMapsChooseByHoldClassAndByTheLastHit) {
+    SoldierEntity* s = MakeSoldier(6, LoadCharacter("Characters+MapRifleman", 1, nullptr));
+    ASSERT_NE(s, nullptr);
+    PObject* player = s->GetPObject();
+    ASSERT_NE(player, nullptr);
+    Send(s, "Tick");
+
+    // The soldier holds no weapon (hold class 0) and fights for side 1
+    // (plus 4): pair 4 of its record's key.
+    const std::vector<std::uint8_t> perfBytes = animwriter::WritePerformanceMap({
+        {{1, 2, 3, 4, 0, 0}, {{0, {70, 71}}, {4, {77, 78}}}},
+    });
+    PerformanceMap perf;
+    GodMemoryStream perfIn(perfBytes.data(), perfBytes.size());
+    perf.Read(perfIn);
+    perf.Sort();
+    // The last hit (location 9, class 9) is not in the map; with the
+    // performance's posture and class bytes (3, 4) it is.
+    const std::vector<std::uint8_t> hitBytes = animwriter::WriteHitDeathMap({
+        {{0, 0, 3, 4, 0, 0}, {10, 55, 20, 66}},
+    });
+    HitDeathMap hits;
+    GodMemoryStream hitIn(hitBytes.data(), hitBytes.size());
+    hits.Read(hitIn);
+    PerformanceMap* savedPerf = CurrentPerformanceMap();
+    HitDeathMap* savedHits = CurrentHitDeathMap();
+    SetCurrentPerformanceMap(&perf);
+    SetCurrentHitDeathMap(&hits);
+
+    const std::uint8_t key[4] = {1, 2, 3, 4};
+    for (int i = 0; i < 4; ++i) s->m_performance[0].values[i] = key[i];
+    EXPECT_EQ(Send(s, "Play"), (std::vector<int>{}));
+    EXPECT_EQ(player->Pending(), 77);
+    EXPECT_EQ(player->m_category, 1);
+
+    s->m_lastHit.values[2] = 9;
+    s->m_lastHit.values[3] = 9;
+    s->SetHitPoints(0);  // dead: the death reaction (kind 7) and its follow-up
+    EXPECT_EQ(Send(s, "Default"), (std::vector<int>{1}));
+    EXPECT_EQ(player->Pending(), 55);
+    EXPECT_EQ(player->m_category, 2);
+    EXPECT_EQ(s->m_hitDeathFollowUp, 66);
+    s->SetHitPoints(50);  // alive: the hit reaction (kind 6)
+    EXPECT_EQ(Send(s, "Default"), (std::vector<int>{1}));
+    EXPECT_EQ(player->Pending(), 10);
+    EXPECT_EQ(s->m_hitDeathFollowUp, 20);
+
+    SetCurrentPerformanceMap(savedPerf);
+    SetCurrentHitDeathMap(savedHits);
+    perf.Destroy();
+    hits.Destroy();
 }
 
 TEST_F(SoldierPerformanceWiringTest, GoalAndTurnPointsComeFromTheAIController) {
