@@ -11,6 +11,7 @@
 #include "world/animation/anim_maps.h"
 #include "world/animation/hit_death_map.h"
 #include "world/animation/performance_map.h"
+#include "world/animation/scene_map.h"
 #include "actors/character_faces.h"
 #include "actors/character_tables.h"
 #include "actors/soldier_entity.h"
@@ -64,7 +65,7 @@ native PlayCurrentPerformance index=1
 native PlayCurrentScene index=2
 native PlayHitDeathAnim index=3
 native GotoPointUsingRegistration index=4
-native SetTurnMode index=5
+native SetTurnMode index=5 args=2
 native GetTurnAmount index=6
 native StopCurrentPerformance index=7
 native WillTransitionPlay index=8
@@ -118,6 +119,7 @@ goto:
   call 4
   stop
 turn:
+  push 0 0
   call 5
   call 6
   call 0
@@ -287,8 +289,29 @@ TEST_F(SoldierPerformanceWiringTest, TheLevelsMapsChooseByHoldClassAndByTheLastH
     EXPECT_EQ(player->Pending(), 10);
     EXPECT_EQ(s->m_hitDeathFollowUp, 20);
 
+    // The soldier's scene-map record {0, 0, 1, 1} finds scene 33, whose
+    // posture 9 goes into the performance record.
+    const std::vector<std::uint8_t> sceneBytes = animwriter::WriteSceneMap({{0, 0, 33, 9}, {0, 1, 44, -1}});
+    SceneMap scenes;
+    GodMemoryStream sceneIn(sceneBytes.data(), sceneBytes.size());
+    scenes.Read(sceneIn);
+    scenes.Sort();
+    SceneMap* savedScenes = CurrentSceneMap();
+    SetCurrentSceneMap(&scenes);
+    // The reaction's request is locked until the player's next update.
+    player->UpdatePerformance(1.0f);
+    Send(s, "Tick");
+    EXPECT_EQ(Send(s, "Scene"), (std::vector<int>{}));
+    EXPECT_EQ(player->Pending(), 33);
+    EXPECT_EQ(player->m_category, 3);
+    EXPECT_EQ(s->m_performance[0].values[2], 9);
+    ASSERT_NE(s->m_anim, nullptr);
+    EXPECT_EQ(s->m_anim->m_flags & 1u, 1u);  // a scene without a place
+
+    SetCurrentSceneMap(savedScenes);
     SetCurrentPerformanceMap(savedPerf);
     SetCurrentHitDeathMap(savedHits);
+    scenes.Destroy();
     perf.Destroy();
     hits.Destroy();
 }

@@ -73,7 +73,10 @@ TEST(TurnNatives, TurnModeFacesTheTargetOrLeadsTheTurnPoint) {
     EXPECT_FLOAT_EQ(d.z, 0.0f);
 }
 
-class HoldEntity : public GameEntity {};
+class HoldEntity : public GameEntity {
+public:
+    int UsesAsset(GodID) override { return 0; }
+};
 
 TEST(TurnNatives, TheHoldClassIsTheHeldPropsOrTheWeaponsWithItsFlagBits) {
     const PerformanceNativeServices saved = GetPerformanceNativeServices();
