@@ -27,6 +27,7 @@ native SetDeadFlag index=15
 message SetDeletionDelay index=7 args=1
 message SoldierDown index=8
 message SoldierGone index=9
+message PoolsOn index=10
 )";
 
 // A rifleman prints 11 as it appears (with its performance byte 3 set to
@@ -94,13 +95,23 @@ start:
   stop
 )";
 
-// The pool trigger becomes the manager and switches it on (prints 30).
+// The pool trigger becomes the manager and switches it on a second and a
+// half into the level (prints 30), once the sections' floors are in: a
+// soldier made before them would fall through.
 const char* const kPoolTriggerClass = R"(blob class id=0x7037 name=MP_1_PoolTrigger
 state 0
   entry start
+  handler 10 on
 start:
   push 1
   call 8
+  push 1.5
+  push 10
+  push 0
+  call 10
+  pop
+  stop
+on:
   push 1
   call 9
   push 30

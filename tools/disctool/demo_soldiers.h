@@ -3,9 +3,9 @@
 // 1 with a hat, an officer of side 2 who keeps the fixed pace of our
 // table), a soldier trigger for each and a spawn-pool trigger. The
 // triggers' scripts enrol them in the pools and make the pool trigger the
-// manager, on; the rifleman's script lets each of its soldiers fall a
-// second after it appears, so that its weapon drops and the pool makes the
-// next.
+// manager, on once the level's floors are in; the rifleman's script lets
+// each of its soldiers fall a second after it appears, so that its weapon
+// drops and the pool makes the next.
 
 #include "cmdstream/command_stream_writer.h"
 
