@@ -24,6 +24,7 @@
 #include "script/tavimessman.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_system.h"
+#include "world/animation/attach_points.h"
 #include "world/animation/hit_death_map.h"
 #include "world/banks/god_character_def.h"
 #include "world/banks/god_clump.h"
@@ -169,8 +170,10 @@ int SoldierEntity::InitFromTrigger(SoldierTrigger* t) {
         const float r = Random01();
         m_bodyAnimSpeed = (ProjectileCheatFlags() & kCheatFastAnim) ? 0.3f + 0.9f * r : 0.95f + 0.1f * r;
     }
+    // A table hat sits on its own tag when the head has that point.
     GodClump* hat = def->GetModel2();
-    m_hatTag = CharacterTables::HatTag(hat ? hat->id : GodID{});
+    const std::uint32_t hatTag = CharacterTables::HatTag(hat ? hat->id : GodID{});
+    m_hatTag = m_headClump.Get() && AttachPointFind(m_headClump.Get(), hatTag) ? hatTag : CharacterTables::kDefaultHatTag;
     m_idleFace = CharacterFaces::PlayIdleFace(m_headAnim);
     m_faceState = 0;
 

@@ -356,12 +356,14 @@ TEST_F(SoldierPerformanceWiringTest, TheStopEndsTheRunningPerformance) {
 }
 
 TEST_F(SoldierPerformanceWiringTest, FixedSpeedCharactersAndTableHatsAreMadeSo) {
-    // Row 0 of the fixed-speed table, and the hat of row 6.
+    // Row 0 of the fixed-speed table, with the hat of row 6.
     SoldierEntity* officer = MakeSoldier(4, LoadCharacter(CharacterTables::FixedSpeedKey(0), 0, CharacterTables::HatKey(6)));
     ASSERT_NE(officer, nullptr);
     EXPECT_EQ(officer->m_fixedAnimSpeed, 1);
     EXPECT_FLOAT_EQ(officer->m_bodyAnimSpeed, CharacterTables::FixedSpeedOfRow(0));
-    EXPECT_EQ(officer->m_hatTag, 0x48543037u);  // 'HT07'
+    // The hat of row 6 would sit on 'HT07'; this head has no such point.
+    EXPECT_EQ(CharacterTables::HatTag(GodKey(CharacterTables::HatKey(6))), 0x48543037u);
+    EXPECT_EQ(officer->m_hatTag, CharacterTables::kDefaultHatTag);
     // No bank holds the faces: the idle mask is remembered as missing, and
     // the pain and death faces are skipped while the face state moves on.
     EXPECT_EQ(officer->m_idleFace, 0u);
