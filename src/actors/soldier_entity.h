@@ -361,6 +361,8 @@ public:
     std::int32_t m_headTrackPlay = -1;
     RwV3d m_headLookPoint{0.0f, 0.0f, 0.0f};
     float m_headBoneOffsets[64][4] = {};
+    std::int16_t m_hitDeathFollowUp = -1;  // the hit/death map's follow-up of the last reaction
+    std::uint32_t m_idleFace = 0;  // the head's idle mask hash; 0 when it was missing
 
 private:
     int InitFromTrigger(SoldierTrigger* trigger);

@@ -4,6 +4,7 @@
 #include "actors/projectile_params.h"
 #include "actors/projectile_services.h"
 #include "actors/soldier_entity.h"
+#include "actors/character_faces.h"
 #include "levelobjects/shell_gameplay_tables.h"
 #include "platform/rw/rp_hanim.h"
 #include "platform/rw/rw_frame.h"
@@ -69,7 +70,13 @@ void SoldierEntity::ApplyDamage(int amount) {
     const long long left = static_cast<long long>(m_hitPoints) - amount;
     m_hitPoints = static_cast<std::int32_t>(std::clamp<long long>(left, INT32_MIN, INT32_MAX));
     if (m_faceState == 1 || m_faceState == 2) return;
-    m_faceState = (m_hitPoints > 0 || m_ai.StateBit(kAICannotDie)) ? 1 : 2;
+    if (m_hitPoints > 0 || m_ai.StateBit(kAICannotDie)) {
+        CharacterFaces::PlayHitFace(m_headAnim);
+        m_faceState = 1;
+    } else {
+        CharacterFaces::PlayDeathFace(m_headAnim);
+        m_faceState = 2;
+    }
     if ((ProjectileCheatFlags() & kCheatSlowWithHealth) && m_maxHitPoints > 0) {
         m_bodyAnimSpeed = std::max(0.33f, 0.33f + 0.67f * static_cast<float>(m_hitPoints) /
                                                       static_cast<float>(m_maxHitPoints));

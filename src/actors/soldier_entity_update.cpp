@@ -7,6 +7,7 @@
 #include "framework/game_clock.h"
 #include "world/animation/anim_object.h"
 #include "actors/soldier_entity.h"
+#include "core/host_log.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
 #include "platform/rw/rp_clump.h"
@@ -238,6 +239,7 @@ void SoldierEntity::DropWeapon(int raised) {
     if (RpClump* clump = m_weapon.model.Get()) {
         if (RwFrame* f = RpClumpGetFrame(clump)) at.pos = RwFrameGetLTM(f)->pos;
     }
+    HostLog("soldier '%s': drops pickup %d x%d\n", m_name, type, count);
     if (GetPickupSpawnServices().spawn) GetPickupSpawnServices().spawn(type, count, &at, raised ? kDropRaise : -1.0f);
     m_weapon.Unequip();
     m_weaponDropped = 1;

@@ -24,6 +24,7 @@
 #include "game/projectile_wiring.h"
 #include "game/player_wiring.h"
 #include "game/soldier_wiring.h"
+#include "game/soldier_performance_wiring.h"
 #include "game/render_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
@@ -266,4 +267,5 @@ void InstallGameHooks() {
     InstallPlayerWiring();
     InstallSoldierWiring();
     InstallHudWiring();
+    InstallSoldierPerformanceWiring();
 }
