@@ -1,10 +1,11 @@
 // The accepted half of the soldier frame: the same 32 soldiers over the
 // demo level's sections, each now accepted by the frame scan with its
 // standing skeleton posed, so that every one of the 200 bullets is tested
-// against the 13 hit boxes built from that soldier's bones (the list is
-// rebuilt for each skeleton in turn). Beside it, a brute-force reference:
-// every bullet against every box of every soldier, each box taken from its
-// two bones and tested by the plain slab test in its own frame.
+// against the 13 hit boxes built from that soldier's bones (each soldier
+// builds its boxes on its first test of a frame). Beside it, a brute-force
+// reference: every bullet against every box of every soldier, each box
+// taken from its two bones, its cross-section turned the same way, and
+// tested by the plain slab test in its own frame.
 
 #include <benchmark/benchmark.h>
 
@@ -193,6 +194,7 @@ void BM_SoldierHitsAccepted(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         hits += OurHits(f);
+        ++FrameCount;  // each pass a frame of its own: the boxes are built anew
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     benchmark::DoNotOptimize(hits);
@@ -252,10 +254,15 @@ void BM_SoldierHitsAcceptedBruteForce(benchmark::State& state) {
                     const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
                     if (length < 1e-6f) continue;
                     axis = RwV3d{axis.x / length, axis.y / length, axis.z / length};
-                    // Any side square to the axis: the world's x unless the axis lies along it.
-                    RwV3d side = std::fabs(axis.x) < 0.9f ? RwV3d{1.0f, 0.0f, 0.0f} : RwV3d{0.0f, 0.0f, 1.0f};
-                    const float along = side.x * axis.x + side.y * axis.y + side.z * axis.z;
-                    side = RwV3d{side.x - axis.x * along, side.y - axis.y * along, side.z - axis.z * along};
+                    // The cross-section turned as the game turns it: the side is
+                    // square to the axis and to the world axis the limb is least
+                    // along (x, then y, then z on a tie).
+                    const float ax = std::fabs(axis.x), ay = std::fabs(axis.y), az = std::fabs(axis.z);
+                    const RwV3d unit = ax <= ay && ax <= az ? RwV3d{1.0f, 0.0f, 0.0f}
+                                       : ay <= az          ? RwV3d{0.0f, 1.0f, 0.0f}
+                                                           : RwV3d{0.0f, 0.0f, 1.0f};
+                    RwV3d side{axis.y * unit.z - axis.z * unit.y, axis.z * unit.x - axis.x * unit.z,
+                               axis.x * unit.y - axis.y * unit.x};
                     const float sl = std::sqrt(side.x * side.x + side.y * side.y + side.z * side.z);
                     side = RwV3d{side.x / sl, side.y / sl, side.z / sl};
                     const RwV3d depth{axis.y * side.z - axis.z * side.y, axis.z * side.x - axis.x * side.z,

@@ -69,6 +69,7 @@ float Random01() { return static_cast<float>(CrtRand()) * (1.0f / 2147483648.0f)
 SoldierEntity::SoldierEntity() = default;
 
 SoldierEntity::~SoldierEntity() {
+    ForgetHitShapes();
     Shutdown();
     m_hatClump.Release(true);
     m_headClump.Release(true);

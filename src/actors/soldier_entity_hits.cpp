@@ -5,6 +5,7 @@
 #include "actors/projectile_services.h"
 #include "actors/soldier_entity.h"
 #include "actors/character_faces.h"
+#include "framework/game_clock.h"
 #include "levelobjects/shell_gameplay_tables.h"
 #include "platform/rw/rp_hanim.h"
 #include "platform/rw/rw_frame.h"
@@ -287,40 +288,89 @@ void SoldierEntity::OnHitGroundOrWall(int ground) {
 
 namespace {
 
-// The posed skeleton's boxes, apart from the root box's path so that the
-// latter stays a leaf.
-[[gnu::noinline]] int SkeletonHits(RpHAnimHierarchy* h, int kind, const void* query, float* t, void* result) {
-    HitBoxHit local;
-    HitBoxHit* hit = result ? static_cast<HitBoxHit*>(result) : &local;
-    const int zone = kind == 1 ? HitBoxesIntersectSegment(kSkeletonBoxes, h, static_cast<const RwLine*>(query),
-                                                          kHitBoxModeCharacter, hit)
-                               : HitBoxesIntersectVolume(kSkeletonBoxes, h, static_cast<const RwBBox*>(query),
-                                                         kHitBoxModeCharacter, hit);
-    if (t) *t = hit->t;
-    return zone;
+// The shapes a soldier's bullets meet in a frame, and what they were built
+// from. Entries are lent to soldiers from a fixed table and given back
+// whenever the soldier moves or poses; with none free, one entry of
+// scratch is built for each test instead.
+struct SoldierHitShapes {
+    HitBoxSet skeleton;
+    RwBBox root{};
+    const RpClump* clump = nullptr;  // the posed body the boxes came from
+    std::uint32_t frame = 0;
+    std::int32_t posture = 0;
+    enum Kind : std::uint8_t { eNone, eRoot, eSkeleton } kind = eNone;
+};
+
+constexpr int kHitShapeEntries = 64;
+SoldierHitShapes g_hitShapes[kHitShapeEntries];
+SoldierHitShapes g_scratchShapes;
+std::uint16_t g_freeShapes[kHitShapeEntries];
+int g_freeShapeCount = -1;  // the table is filled on first use
+
+std::uint16_t LendHitShapes() {
+    if (g_freeShapeCount < 0) {
+        for (int i = 0; i < kHitShapeEntries; ++i) g_freeShapes[i] = static_cast<std::uint16_t>(kHitShapeEntries - i);
+        g_freeShapeCount = kHitShapeEntries;
+    }
+    return g_freeShapeCount > 0 ? g_freeShapes[--g_freeShapeCount] : 0;
+}
+
+void BuildHitShapes(SoldierHitShapes& h, const SoldierEntity& s, RpClump* posedBody) {
+    h.frame = FrameCount;
+    h.clump = posedBody;
+    h.posture = s.m_posture;
+    h.kind = SoldierHitShapes::eNone;
+    // Only a soldier the frame scan accepted has a posed skeleton to test.
+    if (RpHAnimHierarchy* skeleton = posedBody ? ClumpGetAnimHierarchy(posedBody) : nullptr) {
+        BuildHitBoxSet(&h.skeleton, skeleton, kHitBoxModeCharacter);
+        h.kind = SoldierHitShapes::eSkeleton;
+        return;
+    }
+    // Not posed this frame: one box around the root stands for the body.
+    RwFrame* root = s.GetRootFrame();
+    if (!root) return;
+    const RwV3d p = RwFrameGetLTM(root)->pos;
+    const int posture = SoldierEntity::PostureClassOf(s.m_posture);
+    const float height = posture == 0 ? 2.0f * s.m_halfHeight : posture == 1 ? s.m_halfHeight : 0.5f * s.m_halfHeight;
+    const float half = s.m_radius / 2;
+    h.root = RwBBox{{p.x + half, p.y + height, p.z + half}, {p.x - half, p.y, p.z - half}};
+    h.kind = SoldierHitShapes::eRoot;
 }
 
 }  // namespace
 
+void SoldierEntity::ForgetHitShapes() {
+    if (m_hitShapesSlot == 0 || m_hitShapesSlot > kHitShapeEntries || g_freeShapeCount < 0) return;
+    g_freeShapes[g_freeShapeCount++] = m_hitShapesSlot;
+    m_hitShapesSlot = 0;
+}
+
 int SoldierEntity::TestHitBoxes(int kind, const void* query, float* t, void* result) {
     if (!Flag2(eFlag2HitBoxesBuilt) || !query) return -1;
-    // Only a soldier the frame scan accepted has a posed skeleton to test.
-    if (HasState(eEntityScanned) && m_renderClump.Get()) {
-        if (RpHAnimHierarchy* h = ClumpGetAnimHierarchy(m_renderClump.Get())) return SkeletonHits(h, kind, query, t, result);
+    RpClump* posedBody = HasState(eEntityScanned) ? m_renderClump.Get() : nullptr;
+    SoldierHitShapes* shapes = m_hitShapesSlot ? &g_hitShapes[m_hitShapesSlot - 1] : nullptr;
+    if (!shapes || shapes->frame != FrameCount || shapes->clump != posedBody || shapes->posture != m_posture) {
+        if (!shapes) {
+            m_hitShapesSlot = LendHitShapes();
+            shapes = m_hitShapesSlot ? &g_hitShapes[m_hitShapesSlot - 1] : &g_scratchShapes;
+        }
+        BuildHitShapes(*shapes, *this, posedBody);
     }
-    // Not posed this frame: one box around the root stands for the body.
-    // This runs for every bullet against every soldier, so it reads the
-    // root frame and the posture once, directly, and turns a segment away
-    // by its bounds before the slab test divides.
-    RwFrame* root = GetRootFrame();
-    if (!root) return -1;
-    const RwV3d p = RwFrameGetLTM(root)->pos;
-    const int posture = PostureClassOf(m_posture);
-    const float height = posture == 0 ? 2.0f * m_halfHeight : posture == 1 ? m_halfHeight : 0.5f * m_halfHeight;
-    const float half = m_radius / 2;
-    const RwBBox box{{p.x + half, p.y + height, p.z + half}, {p.x - half, p.y, p.z - half}};
     auto* hit = static_cast<HitBoxHit*>(result);
+    if (shapes->kind == SoldierHitShapes::eSkeleton) {
+        HitBoxHit local;
+        HitBoxHit* out = hit ? hit : &local;
+        const int zone = kind == 1 ? HitBoxSetIntersectSegment(shapes->skeleton, kSkeletonBoxes,
+                                                               static_cast<const RwLine*>(query), out)
+                                   : HitBoxSetIntersectVolume(shapes->skeleton, kSkeletonBoxes,
+                                                              static_cast<const RwBBox*>(query), out);
+        if (t) *t = out->t;
+        return zone;
+    }
+    if (shapes->kind != SoldierHitShapes::eRoot) return -1;
+    const RwBBox& box = shapes->root;
     if (kind == 1) {
+        // Turned away by its bounds before the slab test divides.
         const RwLine& line = *static_cast<const RwLine*>(query);
         if (OutsideSpan(line.start.x, line.end.x, box.inf.x, box.sup.x) |
             OutsideSpan(line.start.z, line.end.z, box.inf.z, box.sup.z) |
@@ -341,6 +391,12 @@ int SoldierEntity::TestHitBoxes(int kind, const void* query, float* t, void* res
 }
 
 void SoldierEntity::BuildHitBoxes() {
+    ForgetHitShapes();
     if (RpHAnimHierarchy* h = m_renderClump.Get() ? ClumpGetAnimHierarchy(m_renderClump.Get()) : nullptr)
         ::BuildHitBoxes(h, kHitBoxModeCharacter);
+}
+
+void SoldierEntity::SetPosition(const RwV3d* p) {
+    GameEntity::SetPosition(p);
+    ForgetHitShapes();
 }

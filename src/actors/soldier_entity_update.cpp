@@ -53,6 +53,7 @@ constexpr float kMuzzleOffsetsX[9] = {-25.0f, 0.0f, -25.0f, 0.0f, 0.0f, 0.0f, 0.
 void SoldierEntity::PreUpdate(float dt) {
     m_ai.SelectModeDistance();
     UpdateHeadTrack(dt);
+    ForgetHitShapes();
 }
 
 void SoldierEntity::Update(float dt) {
@@ -81,6 +82,7 @@ void SoldierEntity::Update(float dt) {
     FollowAttachPoint();
     UpdateDeadWeapon(dt);
     m_ai.Update(dt);
+    ForgetHitShapes();  // it moved
 }
 
 void SoldierEntity::PostUpdate(float dt) {
@@ -137,6 +139,7 @@ void SoldierEntity::PostUpdate(float dt) {
     }
     m_ai.LatchTarget();
     BlockNodesNear();
+    ForgetHitShapes();  // it posed
 }
 
 // --- Weapons ---
