@@ -293,17 +293,19 @@ namespace {
 // whenever the soldier moves or poses; with none free, one entry of
 // scratch is built for each test instead.
 struct SoldierHitShapes {
-    HitBoxSet skeleton;
     RwBBox root{};
     const RpClump* clump = nullptr;  // the posed body the boxes came from
+    const RwFrame* rootFrame = nullptr;
     std::uint32_t frame = 0;
     std::int32_t posture = 0;
     enum Kind : std::uint8_t { eNone, eRoot, eSkeleton } kind = eNone;
 };
 
+// Every test reads an entry's key and root box, few read its skeleton's
+// boxes: those lie apart, so that the keys of all soldiers share few lines.
 constexpr int kHitShapeEntries = 64;
-SoldierHitShapes g_hitShapes[kHitShapeEntries];
-SoldierHitShapes g_scratchShapes;
+SoldierHitShapes g_hitShapes[kHitShapeEntries + 1];  // the last is scratch
+HitBoxSet g_hitSkeletons[kHitShapeEntries + 1];
 std::uint16_t g_freeShapes[kHitShapeEntries];
 int g_freeShapeCount = -1;  // the table is filled on first use
 
@@ -315,14 +317,16 @@ std::uint16_t LendHitShapes() {
     return g_freeShapeCount > 0 ? g_freeShapes[--g_freeShapeCount] : 0;
 }
 
-void BuildHitShapes(SoldierHitShapes& h, const SoldierEntity& s, RpClump* posedBody) {
+[[gnu::noinline]] void BuildHitShapes(int entry, const SoldierEntity& s, RpClump* posedBody) {
+    SoldierHitShapes& h = g_hitShapes[entry];
     h.frame = FrameCount;
     h.clump = posedBody;
+    h.rootFrame = s.GetRootFrame();
     h.posture = s.m_posture;
     h.kind = SoldierHitShapes::eNone;
     // Only a soldier the frame scan accepted has a posed skeleton to test.
     if (RpHAnimHierarchy* skeleton = posedBody ? ClumpGetAnimHierarchy(posedBody) : nullptr) {
-        BuildHitBoxSet(&h.skeleton, skeleton, kHitBoxModeCharacter);
+        BuildHitBoxSet(&g_hitSkeletons[entry], skeleton, kHitBoxModeCharacter);
         h.kind = SoldierHitShapes::eSkeleton;
         return;
     }
@@ -337,6 +341,15 @@ void BuildHitShapes(SoldierHitShapes& h, const SoldierEntity& s, RpClump* posedB
     h.kind = SoldierHitShapes::eRoot;
 }
 
+[[gnu::noinline]] int SkeletonHits(const HitBoxSet& set, int kind, const void* query, float* t, void* result) {
+    HitBoxHit local;
+    HitBoxHit* out = result ? static_cast<HitBoxHit*>(result) : &local;
+    const int zone = kind == 1 ? HitBoxSetIntersectSegment(set, kSkeletonBoxes, static_cast<const RwLine*>(query), out)
+                               : HitBoxSetIntersectVolume(set, kSkeletonBoxes, static_cast<const RwBBox*>(query), out);
+    if (t) *t = out->t;
+    return zone;
+}
+
 }  // namespace
 
 void SoldierEntity::ForgetHitShapes() {
@@ -348,25 +361,19 @@ void SoldierEntity::ForgetHitShapes() {
 int SoldierEntity::TestHitBoxes(int kind, const void* query, float* t, void* result) {
     if (!Flag2(eFlag2HitBoxesBuilt) || !query) return -1;
     RpClump* posedBody = HasState(eEntityScanned) ? m_renderClump.Get() : nullptr;
-    SoldierHitShapes* shapes = m_hitShapesSlot ? &g_hitShapes[m_hitShapesSlot - 1] : nullptr;
-    if (!shapes || shapes->frame != FrameCount || shapes->clump != posedBody || shapes->posture != m_posture) {
-        if (!shapes) {
+    int entry = m_hitShapesSlot ? m_hitShapesSlot - 1 : kHitShapeEntries;
+    const SoldierHitShapes* shapes = &g_hitShapes[entry];
+    if (entry == kHitShapeEntries || shapes->frame != FrameCount || shapes->clump != posedBody ||
+        shapes->posture != m_posture || shapes->rootFrame != GetRootFrame()) {
+        if (entry == kHitShapeEntries) {
             m_hitShapesSlot = LendHitShapes();
-            shapes = m_hitShapesSlot ? &g_hitShapes[m_hitShapesSlot - 1] : &g_scratchShapes;
+            entry = m_hitShapesSlot ? m_hitShapesSlot - 1 : kHitShapeEntries;
+            shapes = &g_hitShapes[entry];
         }
-        BuildHitShapes(*shapes, *this, posedBody);
+        BuildHitShapes(entry, *this, posedBody);
     }
+    if (shapes->kind == SoldierHitShapes::eSkeleton) return SkeletonHits(g_hitSkeletons[entry], kind, query, t, result);
     auto* hit = static_cast<HitBoxHit*>(result);
-    if (shapes->kind == SoldierHitShapes::eSkeleton) {
-        HitBoxHit local;
-        HitBoxHit* out = hit ? hit : &local;
-        const int zone = kind == 1 ? HitBoxSetIntersectSegment(shapes->skeleton, kSkeletonBoxes,
-                                                               static_cast<const RwLine*>(query), out)
-                                   : HitBoxSetIntersectVolume(shapes->skeleton, kSkeletonBoxes,
-                                                              static_cast<const RwBBox*>(query), out);
-        if (t) *t = out->t;
-        return zone;
-    }
     if (shapes->kind != SoldierHitShapes::eRoot) return -1;
     const RwBBox& box = shapes->root;
     if (kind == 1) {
