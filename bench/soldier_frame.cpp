@@ -122,6 +122,7 @@ void BM_SoldierHits(benchmark::State& state) {
                 float t;
                 if (s->TestHitBoxes(1, &line, &t, nullptr) >= 0) ++hits;
             }
+        ++FrameCount;  // each pass a frame of its own: the root boxes are taken anew
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     benchmark::DoNotOptimize(hits);

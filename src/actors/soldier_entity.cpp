@@ -1,5 +1,7 @@
 #include "actors/soldier_entity.h"
 
+#include "actors/character_faces.h"
+#include "actors/character_tables.h"
 #include "actors/npc_weapon_defs.h"
 #include "actors/projectile_params.h"
 #include "actors/projectile_services.h"
@@ -22,6 +24,7 @@
 #include "script/tavimessman.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_system.h"
+#include "world/animation/attach_points.h"
 #include "world/animation/hit_death_map.h"
 #include "world/banks/god_character_def.h"
 #include "world/banks/god_clump.h"
@@ -66,6 +69,7 @@ float Random01() { return static_cast<float>(CrtRand()) * (1.0f / 2147483648.0f)
 SoldierEntity::SoldierEntity() = default;
 
 SoldierEntity::~SoldierEntity() {
+    ForgetHitShapes();
     Shutdown();
     m_hatClump.Release(true);
     m_headClump.Release(true);
@@ -84,6 +88,8 @@ SoldierEntity* SoldierEntity::CreateFromTrigger(SoldierTrigger* trigger) {
         GameEntity::Destroy(soldier, 0);
         return nullptr;
     }
+    HostLog("soldier '%s': appears for side %d, weapon %d\n", soldier->m_name, soldier->Side(),
+            soldier->m_weapon.defIndex);
     return soldier;
 }
 
@@ -167,8 +173,18 @@ int SoldierEntity::InitFromTrigger(SoldierTrigger* t) {
 
     m_fixedAnimSpeed = 0;
     m_headAnimSpeed = 1.0f;
-    const float r = Random01();
-    m_bodyAnimSpeed = (ProjectileCheatFlags() & kCheatFastAnim) ? 0.3f + 0.9f * r : 0.95f + 0.1f * r;
+    if (float fixed = 1.0f; CharacterTables::FixedSpeed(def->id, &fixed)) {
+        m_fixedAnimSpeed = 1;
+        m_bodyAnimSpeed = fixed;
+    } else {
+        const float r = Random01();
+        m_bodyAnimSpeed = (ProjectileCheatFlags() & kCheatFastAnim) ? 0.3f + 0.9f * r : 0.95f + 0.1f * r;
+    }
+    // A table hat sits on its own tag when the head has that point.
+    GodClump* hat = def->GetModel2();
+    const std::uint32_t hatTag = CharacterTables::HatTag(hat ? hat->id : GodID{});
+    m_hatTag = m_headClump.Get() && AttachPointFind(m_headClump.Get(), hatTag) ? hatTag : CharacterTables::kDefaultHatTag;
+    m_idleFace = CharacterFaces::PlayIdleFace(m_headAnim);
     m_faceState = 0;
 
     m_performance[0] = PerformanceRecord{};
@@ -233,6 +249,7 @@ void SoldierEntity::Shutdown() {
         return;
     }
     m_alive = 0;
+    if (!HasState(eEntityCreationFailed)) HostLog("soldier '%s': gone\n", m_name);
     StopWeapon();
     if (AIObject* ai = GetAIObject()) {
         // Unregistering what was never registered does nothing.

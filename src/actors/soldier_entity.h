@@ -62,8 +62,9 @@ public:
     int OnHitByExplosion(const ExplosionRecord* record) override;
     int OnEntityImpact(GameEntity* other) override;
     int OnCollisionByEntity(GameEntity* other) override;
-    int TestHitBoxes(int kind, const void* query, float* t, void* result) override;
+    int TestHitBoxes(int kind, const void* query, float* t, void* result) final;
     void BuildHitBoxes() override;
+    void SetPosition(const RwV3d* p) override;
     void SelectPerformanceSet(int set) override { m_performanceSet = set; }
     const void* GetPerformanceData() override { return &m_performance[m_performanceSet == 1 ? 1 : 0]; }
     AIObject* GetAIObject() override;
@@ -76,6 +77,7 @@ public:
     int GetPosture() override { return m_posture; }
     void SetPosture(int posture) override {
         m_posture = posture;
+        ForgetHitShapes();
         LatchHeldPosture();
     }
     int GetPostureClass() override { return PostureClassOf(m_posture); }
@@ -361,6 +363,13 @@ public:
     std::int32_t m_headTrackPlay = -1;
     RwV3d m_headLookPoint{0.0f, 0.0f, 0.0f};
     float m_headBoneOffsets[64][4] = {};
+    std::int16_t m_hitDeathFollowUp = -1;  // the hit/death map's follow-up of the last reaction
+    std::uint16_t m_hitShapesSlot = 0;  // 1 + its entry in the hit shapes' table; 0 for none
+    std::uint32_t m_idleFace = 0;  // the head's idle mask hash; 0 when it was missing
+    // What bullets meet (the posed skeleton's boxes, or the box around the
+    // root when not posed) is built on the first test of a frame and kept
+    // until the frame ends or the soldier moves, poses or changes posture.
+    void ForgetHitShapes();
 
 private:
     int InitFromTrigger(SoldierTrigger* trigger);

@@ -651,14 +651,18 @@ void SoldierEntity::UpdateDeadWeapon(float dt) {
     }
     if (hit || length <= 0.01f) {
         m_restTime += dt;
+        // The drop may take the weapon's model, and its frame, away.
         if (m_restTime > 8.0f) {
             DropWeapon(1);
-        } else if (hit) {
+            return;
+        }
+        if (hit) {
             if (fresh) {
                 m_weaponDropped = 1;  // no pickup: it never lay anywhere
             } else {
                 SetFrameMatrix(f, saved);
                 DropWeapon(1);
+                return;
             }
         }
     }

@@ -4,6 +4,8 @@
 #include "actors/projectile_params.h"
 #include "actors/projectile_services.h"
 #include "actors/soldier_entity.h"
+#include "actors/character_faces.h"
+#include "framework/game_clock.h"
 #include "levelobjects/shell_gameplay_tables.h"
 #include "platform/rw/rp_hanim.h"
 #include "platform/rw/rw_frame.h"
@@ -69,7 +71,13 @@ void SoldierEntity::ApplyDamage(int amount) {
     const long long left = static_cast<long long>(m_hitPoints) - amount;
     m_hitPoints = static_cast<std::int32_t>(std::clamp<long long>(left, INT32_MIN, INT32_MAX));
     if (m_faceState == 1 || m_faceState == 2) return;
-    m_faceState = (m_hitPoints > 0 || m_ai.StateBit(kAICannotDie)) ? 1 : 2;
+    if (m_hitPoints > 0 || m_ai.StateBit(kAICannotDie)) {
+        CharacterFaces::PlayHitFace(m_headAnim);
+        m_faceState = 1;
+    } else {
+        CharacterFaces::PlayDeathFace(m_headAnim);
+        m_faceState = 2;
+    }
     if ((ProjectileCheatFlags() & kCheatSlowWithHealth) && m_maxHitPoints > 0) {
         m_bodyAnimSpeed = std::max(0.33f, 0.33f + 0.67f * static_cast<float>(m_hitPoints) /
                                                       static_cast<float>(m_maxHitPoints));
@@ -280,40 +288,96 @@ void SoldierEntity::OnHitGroundOrWall(int ground) {
 
 namespace {
 
-// The posed skeleton's boxes, apart from the root box's path so that the
-// latter stays a leaf.
-[[gnu::noinline]] int SkeletonHits(RpHAnimHierarchy* h, int kind, const void* query, float* t, void* result) {
+// The shapes a soldier's bullets meet in a frame, and what they were built
+// from. Entries are lent to soldiers from a fixed table and given back
+// whenever the soldier moves or poses; with none free, one entry of
+// scratch is built for each test instead.
+struct SoldierHitShapes {
+    RwBBox root{};
+    const RpClump* clump = nullptr;  // the posed body the boxes came from
+    const RwFrame* rootFrame = nullptr;
+    std::uint32_t frame = 0;
+    std::int32_t posture = 0;
+    enum Kind : std::uint8_t { eNone, eRoot, eSkeleton } kind = eNone;
+};
+
+// Every test reads an entry's key and root box, few read its skeleton's
+// boxes: those lie apart, so that the keys of all soldiers share few lines.
+constexpr int kHitShapeEntries = 64;
+SoldierHitShapes g_hitShapes[kHitShapeEntries + 1];  // the last is scratch
+HitBoxSet g_hitSkeletons[kHitShapeEntries + 1];
+std::uint16_t g_freeShapes[kHitShapeEntries];
+int g_freeShapeCount = -1;  // the table is filled on first use
+
+std::uint16_t LendHitShapes() {
+    if (g_freeShapeCount < 0) {
+        for (int i = 0; i < kHitShapeEntries; ++i) g_freeShapes[i] = static_cast<std::uint16_t>(kHitShapeEntries - i);
+        g_freeShapeCount = kHitShapeEntries;
+    }
+    return g_freeShapeCount > 0 ? g_freeShapes[--g_freeShapeCount] : 0;
+}
+
+[[gnu::noinline]] void BuildHitShapes(int entry, const SoldierEntity& s, RpClump* posedBody) {
+    SoldierHitShapes& h = g_hitShapes[entry];
+    h.frame = FrameCount;
+    h.clump = posedBody;
+    h.rootFrame = s.GetRootFrame();
+    h.posture = s.m_posture;
+    h.kind = SoldierHitShapes::eNone;
+    // Only a soldier the frame scan accepted has a posed skeleton to test.
+    if (RpHAnimHierarchy* skeleton = posedBody ? ClumpGetAnimHierarchy(posedBody) : nullptr) {
+        BuildHitBoxSet(&g_hitSkeletons[entry], skeleton, kHitBoxModeCharacter);
+        h.kind = SoldierHitShapes::eSkeleton;
+        return;
+    }
+    // Not posed this frame: one box around the root stands for the body.
+    RwFrame* root = s.GetRootFrame();
+    if (!root) return;
+    const RwV3d p = RwFrameGetLTM(root)->pos;
+    const int posture = SoldierEntity::PostureClassOf(s.m_posture);
+    const float height = posture == 0 ? 2.0f * s.m_halfHeight : posture == 1 ? s.m_halfHeight : 0.5f * s.m_halfHeight;
+    const float half = s.m_radius / 2;
+    h.root = RwBBox{{p.x + half, p.y + height, p.z + half}, {p.x - half, p.y, p.z - half}};
+    h.kind = SoldierHitShapes::eRoot;
+}
+
+[[gnu::noinline]] int SkeletonHits(const HitBoxSet& set, int kind, const void* query, float* t, void* result) {
     HitBoxHit local;
-    HitBoxHit* hit = result ? static_cast<HitBoxHit*>(result) : &local;
-    const int zone = kind == 1 ? HitBoxesIntersectSegment(kSkeletonBoxes, h, static_cast<const RwLine*>(query),
-                                                          kHitBoxModeCharacter, hit)
-                               : HitBoxesIntersectVolume(kSkeletonBoxes, h, static_cast<const RwBBox*>(query),
-                                                         kHitBoxModeCharacter, hit);
-    if (t) *t = hit->t;
+    HitBoxHit* out = result ? static_cast<HitBoxHit*>(result) : &local;
+    const int zone = kind == 1 ? HitBoxSetIntersectSegment(set, kSkeletonBoxes, static_cast<const RwLine*>(query), out)
+                               : HitBoxSetIntersectVolume(set, kSkeletonBoxes, static_cast<const RwBBox*>(query), out);
+    if (t) *t = out->t;
     return zone;
 }
 
 }  // namespace
 
+void SoldierEntity::ForgetHitShapes() {
+    if (m_hitShapesSlot == 0 || m_hitShapesSlot > kHitShapeEntries || g_freeShapeCount < 0) return;
+    g_freeShapes[g_freeShapeCount++] = m_hitShapesSlot;
+    m_hitShapesSlot = 0;
+}
+
 int SoldierEntity::TestHitBoxes(int kind, const void* query, float* t, void* result) {
     if (!Flag2(eFlag2HitBoxesBuilt) || !query) return -1;
-    // Only a soldier the frame scan accepted has a posed skeleton to test.
-    if (HasState(eEntityScanned) && m_renderClump.Get()) {
-        if (RpHAnimHierarchy* h = ClumpGetAnimHierarchy(m_renderClump.Get())) return SkeletonHits(h, kind, query, t, result);
+    RpClump* posedBody = HasState(eEntityScanned) ? m_renderClump.Get() : nullptr;
+    int entry = m_hitShapesSlot ? m_hitShapesSlot - 1 : kHitShapeEntries;
+    const SoldierHitShapes* shapes = &g_hitShapes[entry];
+    if (entry == kHitShapeEntries || shapes->frame != FrameCount || shapes->clump != posedBody ||
+        shapes->posture != m_posture || shapes->rootFrame != GetRootFrame()) {
+        if (entry == kHitShapeEntries) {
+            m_hitShapesSlot = LendHitShapes();
+            entry = m_hitShapesSlot ? m_hitShapesSlot - 1 : kHitShapeEntries;
+            shapes = &g_hitShapes[entry];
+        }
+        BuildHitShapes(entry, *this, posedBody);
     }
-    // Not posed this frame: one box around the root stands for the body.
-    // This runs for every bullet against every soldier, so it reads the
-    // root frame and the posture once, directly, and turns a segment away
-    // by its bounds before the slab test divides.
-    RwFrame* root = GetRootFrame();
-    if (!root) return -1;
-    const RwV3d p = RwFrameGetLTM(root)->pos;
-    const int posture = PostureClassOf(m_posture);
-    const float height = posture == 0 ? 2.0f * m_halfHeight : posture == 1 ? m_halfHeight : 0.5f * m_halfHeight;
-    const float half = m_radius / 2;
-    const RwBBox box{{p.x + half, p.y + height, p.z + half}, {p.x - half, p.y, p.z - half}};
+    if (shapes->kind == SoldierHitShapes::eSkeleton) return SkeletonHits(g_hitSkeletons[entry], kind, query, t, result);
     auto* hit = static_cast<HitBoxHit*>(result);
+    if (shapes->kind != SoldierHitShapes::eRoot) return -1;
+    const RwBBox& box = shapes->root;
     if (kind == 1) {
+        // Turned away by its bounds before the slab test divides.
         const RwLine& line = *static_cast<const RwLine*>(query);
         if (OutsideSpan(line.start.x, line.end.x, box.inf.x, box.sup.x) |
             OutsideSpan(line.start.z, line.end.z, box.inf.z, box.sup.z) |
@@ -334,6 +398,12 @@ int SoldierEntity::TestHitBoxes(int kind, const void* query, float* t, void* res
 }
 
 void SoldierEntity::BuildHitBoxes() {
+    ForgetHitShapes();
     if (RpHAnimHierarchy* h = m_renderClump.Get() ? ClumpGetAnimHierarchy(m_renderClump.Get()) : nullptr)
         ::BuildHitBoxes(h, kHitBoxModeCharacter);
+}
+
+void SoldierEntity::SetPosition(const RwV3d* p) {
+    GameEntity::SetPosition(p);
+    ForgetHitShapes();
 }

@@ -7,6 +7,7 @@
 #include "framework/game_clock.h"
 #include "world/animation/anim_object.h"
 #include "actors/soldier_entity.h"
+#include "core/host_log.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
 #include "platform/rw/rp_clump.h"
@@ -52,6 +53,7 @@ constexpr float kMuzzleOffsetsX[9] = {-25.0f, 0.0f, -25.0f, 0.0f, 0.0f, 0.0f, 0.
 void SoldierEntity::PreUpdate(float dt) {
     m_ai.SelectModeDistance();
     UpdateHeadTrack(dt);
+    ForgetHitShapes();
 }
 
 void SoldierEntity::Update(float dt) {
@@ -80,6 +82,7 @@ void SoldierEntity::Update(float dt) {
     FollowAttachPoint();
     UpdateDeadWeapon(dt);
     m_ai.Update(dt);
+    ForgetHitShapes();  // it moved
 }
 
 void SoldierEntity::PostUpdate(float dt) {
@@ -136,6 +139,7 @@ void SoldierEntity::PostUpdate(float dt) {
     }
     m_ai.LatchTarget();
     BlockNodesNear();
+    ForgetHitShapes();  // it posed
 }
 
 // --- Weapons ---
@@ -238,6 +242,7 @@ void SoldierEntity::DropWeapon(int raised) {
     if (RpClump* clump = m_weapon.model.Get()) {
         if (RwFrame* f = RpClumpGetFrame(clump)) at.pos = RwFrameGetLTM(f)->pos;
     }
+    HostLog("soldier '%s': drops pickup %d x%d\n", m_name, type, count);
     if (GetPickupSpawnServices().spawn) GetPickupSpawnServices().spawn(type, count, &at, raised ? kDropRaise : -1.0f);
     m_weapon.Unequip();
     m_weaponDropped = 1;

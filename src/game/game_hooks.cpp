@@ -26,6 +26,7 @@
 #include "game/projectile_wiring.h"
 #include "game/player_wiring.h"
 #include "game/soldier_wiring.h"
+#include "game/soldier_performance_wiring.h"
 #include "game/render_wiring.h"
 #include "game/particle_wiring.h"
 #include "game/screen_effects_wiring.h"
@@ -276,4 +277,5 @@ void InstallGameHooks() {
     InstallScreenEffectsWiring();
     InstallParticleWiring();
     InstallCoverWiring();
+    InstallSoldierPerformanceWiring();
 }

@@ -26,6 +26,7 @@ constexpr int kNamedObjectType = 46;
 constexpr int kScriptClassType = 10;
 constexpr int kTaskType = 12;
 constexpr int kNumberType = 1;
+constexpr int kWeaponDataType = 26;
 
 GodID IdOf(const AttributeIterator& it) {
     GodID id;
@@ -174,6 +175,10 @@ void SoldierTrigger::ReadAttribute(const AttributeIterator& it) {
         GodID& id = it.Id() == 38 ? m_weaponId : m_grenadeId;
         std::int32_t& def = it.Id() == 38 ? m_weaponDef : m_grenadeDef;
         id = IdOf(it);
+        // Asked for now, the weapon data comes with the level's records; a
+        // request first made at the start would wait for a stream already read.
+        if (!HasFlag(eFlagGameStarted) && !id.IsNone() && !(id.first == 0xFFFFFFFFu && id.second == 0xFFFFFFFFu))
+            GodAssetRequest(id, kWeaponDataType, nullptr, nullptr, nullptr);
         if (HasFlag(eFlagGameStarted) && g_services.weaponDefIndex) {
             def = g_services.weaponDefIndex(id);
             if (def >= 0 && g_services.requestWeaponAssets) g_services.requestWeaponAssets(def);

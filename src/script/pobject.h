@@ -62,6 +62,9 @@ public:
     void OnPerformanceDone(int ignored, int stop);
     // Posts "PerformanceFinished" to the entity's AI object; done.
     void FinishPerformance(int inCurrentPass, int atFront);
+    // The script's stop: the current performance counts as ended and its
+    // code does not resume.
+    void Stop() { m_done = 1; }
     // Starts each animation with its bit of flags; whether the last start
     // succeeded (stops at the first that fails).
     int PlayAnimList(int count, const std::uint32_t* ids, std::uint32_t flags, int markQueue, float speed);

@@ -6,7 +6,9 @@
 
 #include "actors/projectile_services.h"
 #include "actors/soldier_entity.h"
+#include "framework/game_clock.h"
 #include "levelobjects/shell_gameplay_tables.h"
+#include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_types.h"
 #include "world/collision/hit_boxes.h"
 #include "world/collision/hit_record.h"
@@ -231,6 +233,58 @@ TEST_F(SoldierHitsTest, UnposedSoldiersAreHitOnABoxAroundTheRoot) {
     s->SetFlag2(eFlag2HitBoxesBuilt, true);
     // Without a root frame there is nothing to test against.
     EXPECT_EQ(s->TestHitBoxes(1, &line, nullptr, nullptr), -1);
+}
+
+// The shapes are kept for the frame, but never past a move, a posture or
+// another soldier's test.
+TEST_F(SoldierHitsTest, TheRootBoxFollowsTheSoldierWithinAFrame) {
+    SoldierEntity* a = Soldier(1);
+    SoldierEntity* b = Soldier(2);
+    for (SoldierEntity* s : {a, b}) {
+        s->SetFlag2(eFlag2HitBoxesBuilt, true);
+        s->m_halfHeight = 90.0f;
+        s->m_radius = 50.0f;
+    }
+    const RwLine low{{0.0f, 50.0f, -100.0f}, {0.0f, 50.0f, 100.0f}};
+    const RwLine high{{0.0f, 150.0f, -100.0f}, {0.0f, 150.0f, 100.0f}};
+    const RwLine far{{500.0f, 50.0f, -100.0f}, {500.0f, 50.0f, 100.0f}};
+    EXPECT_EQ(a->TestHitBoxes(1, &low, nullptr, nullptr), -1);  // no root frame yet
+    a->m_rootFrameRef.Set(TestFrameAt({0.0f, 0.0f, 0.0f}));
+    b->m_rootFrameRef.Set(TestFrameAt({500.0f, 0.0f, 0.0f}));
+    struct Step {
+        const char* what;
+        SoldierEntity* s;
+        const RwLine* line;
+        int expected;
+    };
+    const Step before[] = {{"a, low", a, &low, 0}, {"b, far", b, &far, 0}, {"a, high", a, &high, 0},
+                           {"b, low", b, &low, -1}, {"a, far", a, &far, -1}};
+    for (const Step& step : before) {
+        SCOPED_TRACE(step.what);
+        float t = -1.0f;
+        HitBoxHit hit;
+        EXPECT_EQ(step.s->TestHitBoxes(1, step.line, &t, &hit), step.expected);
+        if (step.expected == 0) {
+            EXPECT_NEAR(t, 0.5f - 25.0f / 200.0f, 1e-5f);  // half the radius across
+            EXPECT_EQ(hit.zone, 0);
+        }
+    }
+    const RwV3d there{500.0f, 0.0f, 0.0f};
+    a->SetPosition(&there);
+    EXPECT_EQ(a->TestHitBoxes(1, &low, nullptr, nullptr), -1);
+    EXPECT_EQ(a->TestHitBoxes(1, &far, nullptr, nullptr), 0);
+    a->m_posture = 7;  // crouched: no higher than the half height
+    EXPECT_EQ(a->TestHitBoxes(1, &far, nullptr, nullptr), 0);
+    const RwLine farHigh{{500.0f, 150.0f, -100.0f}, {500.0f, 150.0f, 100.0f}};
+    EXPECT_EQ(a->TestHitBoxes(1, &farHigh, nullptr, nullptr), -1);
+    // A frame later, a move by the frame alone is seen.
+    RwV3d back{0.0f, 0.0f, 0.0f};
+    RwFrameTranslate(a->GetRootFrame(), &back, rwCOMBINEREPLACE);
+    ++FrameCount;
+    EXPECT_EQ(a->TestHitBoxes(1, &low, nullptr, nullptr), 0);
+    const RwBBox around{{510.0f, 10.0f, 10.0f}, {490.0f, 0.0f, -10.0f}};
+    EXPECT_EQ(b->TestHitBoxes(2, &around, nullptr, nullptr), 0);
+    EXPECT_EQ(a->TestHitBoxes(2, &around, nullptr, nullptr), -1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "level_object_fixture.h"
 
 #include "framework/flow_events.h"
+#include "god/god_database.h"
 #include "levelobjects/soldier_trigger.h"
 
 #include <cmath>
@@ -126,6 +127,11 @@ TEST_F(SoldierTriggerTest, WeaponsAreResolvedWhenTheSystemStarts) {
     SoldierTrigger* t = Make(Writer(7).OwnId(38, {0x51, 12}).OwnId(39, {0x99, 1}));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->WeaponDef(), -1);  // before the game started
+    // The weapon data is asked for at once, so that it comes with the
+    // level's records (a request first made at the start waits for ever).
+    ASSERT_NE(GodAssetFindPending(GodID{0x51, 12}), nullptr);
+    EXPECT_EQ(GodAssetFindPending(GodID{0x51, 12})->GetType(), 26);
+    EXPECT_NE(GodAssetFindPending(GodID{0x99, 1}), nullptr);
     SendFlow(eFlowStartSystem);
     EXPECT_EQ(t->WeaponDef(), 12);
     EXPECT_EQ(t->GrenadeDef(), -1);

@@ -198,7 +198,7 @@ TEST_F(LevelNativesTest, ASceneHasATransitionWhenTheRecordWithTheScenesPostureFi
     SetCurrentSceneMap(&scenes);
 
     NativeEntity* entity = NewEntity(0x20);
-    entity->sceneSelector[0] = entity->sceneSelector[1] = 1;
+    entity->sceneSelector[4] = entity->sceneSelector[5] = 1;
     RecordingAIObject* ai = GiveAIObject(entity);
     auto* player = static_cast<PObject*>(CreateScriptObject(eHandlePObject));
     ASSERT_NE(player, nullptr);
@@ -311,7 +311,7 @@ TEST_F(TransitionDistanceTest, TheRootMovementOfTheChosenTransitionPlus33) {
     NativeEntity* soldier = NewEntity(0x20);
     soldier->soldier = true;
     soldier->posture = 7;
-    soldier->sceneSelector[0] = soldier->sceneSelector[1] = 1;
+    soldier->sceneSelector[4] = soldier->sceneSelector[5] = 1;
     RecordingAIObject* ai = GiveAIObject(soldier);
     EXPECT_EQ(Distance(1, ai), 0.0f) << "animations that do not move give 0, not 33";
     EXPECT_EQ(Distance(2, ai), 0.0f) << "a second animation not loaded gives 0";
@@ -322,7 +322,7 @@ TEST_F(TransitionDistanceTest, TheRootMovementOfTheChosenTransitionPlus33) {
     EXPECT_EQ(Distance(5, ai), 0.0f) << "a count byte of 130 is negative: no animations";
     EXPECT_EQ(Distance(6, ai), 300.0f) << "no transition";
     EXPECT_EQ(Call("GetTransitionDistance", {I(9), I(9), I(3)}, ai), (Cells{F(300.0f)})) << "no scene";
-    soldier->sceneSelector[0] = 0;
+    soldier->sceneSelector[4] = 0;
     EXPECT_EQ(Distance(3, ai), 300.0f) << "an entity without a scene-map selector finds no scene";
 }
 

@@ -57,7 +57,7 @@ public:
     void SetHitPoints(int v) override { hitPoints = v; }
     void AddHitPoints(int d) override { hitPoints += d; }
     int GetDestructionId() override { return destructionId; }
-    const void* GetSceneMapData() override { return sceneSelector[0] ? sceneSelector : nullptr; }
+    const void* GetSceneMapData() override { return sceneSelector[4] ? sceneSelector : nullptr; }
     int GetPosture() override { return posture; }
     int SetUpdateHook(int mode, void* a, std::uint32_t b) override {
         updateHook = {I(mode), a ? 1u : 0u, b};
@@ -80,7 +80,8 @@ public:
     int hitPoints = 0;
     int destructionId = 0;
     int posture = 0;
-    std::uint8_t sceneSelector[2] = {0, 0};
+    // A scene-map record: two 16-bit keys, then the selector bytes 4 and 5.
+    std::uint8_t sceneSelector[6] = {};
     Cells updateHook;
 };
 

@@ -1,3 +1,4 @@
+#include "script/natives/script_scene_natives.h"
 #include "script/script_image.h"
 
 #include "script/natives/script_core_natives.h"
@@ -91,7 +92,7 @@ TEST_F(ScriptImageTest, ANativeWhoseCellsDisagreeTakesTheImagesCellsAndLeavesZer
 TEST_F(ScriptImageTest, NativesNotBuiltYetBindToThePlaceholder) {
     ASSERT_TRUE(InstallImage("image\nnative NamedEntityExists index=0\nnative SetTurnMode index=1 args=5 results=0\n"));
     EXPECT_EQ(GetScriptNative(0)->handler, &NativeNotBuilt);
-    EXPECT_EQ(GetScriptNative(1)->handler, &NativeNotBuilt) << "a native that reads none of its cells takes any count";
+    EXPECT_EQ(GetScriptNative(1)->handler, &NativeSetTurnMode) << "a native that reads none of its cells takes any count";
 }
 
 TEST_F(ScriptImageTest, AnEmptyTableHasNoOffset) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/rw/rp_hanim.h"
@@ -141,6 +142,40 @@ TEST_F(HitBoxTest, TheBoxesAreThoseOfTheSkeletonAskedAbout) {
     RpHAnimHierarchy* headless = Skeleton(bones);
     EXPECT_EQ(HitBoxesIntersectSegment(13, headless, &atHere, 1, nullptr), -1);
     EXPECT_FALSE(GetHitBox(1, 0)->valid);
+}
+
+// A set kept apart answers as the list does, and its bound holds every box.
+TEST_F(HitBoxTest, ASetKeptApartAnswersAsTheList) {
+    RpHAnimHierarchy* h = Skeleton(rwwriter::CharacterSkeleton(), {40, 0, 0});
+    HitBoxSet set;
+    BuildHitBoxSet(&set, h, 1);
+    ASSERT_TRUE(set.any);
+    EXPECT_EQ(set.count, kCharacterHitBoxes);
+    for (int i = 0; i < set.count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(AabbOverlap(&set.bounds, &set.boxes[i].bounds));
+        EXPECT_LE(set.bounds.inf.y, set.boxes[i].bounds.inf.y);
+        EXPECT_GE(set.bounds.sup.y, set.boxes[i].bounds.sup.y);
+    }
+    const RwLine lines[] = {Line({40, 170, -100}, {40, 170, 100}), Line({40, 140, -100}, {40, 140, 100}),
+                            Line({30, 30, -50}, {30, 30, 50}),     Line({-500, 100, 0}, {-400, 100, 0}),
+                            Line({40, 400, 0}, {40, 300, 0}),      Line({40, 115, 0}, {40, 115, 5000})};
+    for (const RwLine& line : lines) {
+        HitBoxHit fromSet, fromList;
+        EXPECT_EQ(HitBoxSetIntersectSegment(set, 13, &line, &fromSet), HitBoxesIntersectSegment(13, h, &line, 1, &fromList));
+        EXPECT_EQ(fromSet.box, fromList.box);
+        EXPECT_FLOAT_EQ(fromSet.t, fromList.t);
+        const RwBBox around{{std::max(line.start.x, line.end.x), std::max(line.start.y, line.end.y),
+                             std::max(line.start.z, line.end.z)},
+                            {std::min(line.start.x, line.end.x), std::min(line.start.y, line.end.y),
+                             std::min(line.start.z, line.end.z)}};
+        EXPECT_EQ(HitBoxSetIntersectVolume(set, 13, &around, nullptr),
+                  HitBoxesIntersectVolume(13, h, &around, 1, nullptr));
+    }
+    // Without a skeleton a set has no boxes and meets nothing.
+    BuildHitBoxSet(&set, nullptr, 1);
+    EXPECT_FALSE(set.any);
+    EXPECT_EQ(HitBoxSetIntersectSegment(set, 13, &lines[0], nullptr), -1);
 }
 
 TEST_F(HitBoxTest, DogsHaveTheirOwnBoxes) {

@@ -8,6 +8,7 @@
 #include "animwriter/anim_map_writer.h"
 #include "animwriter/anim_samples.h"
 #include "disctool/demo_geometry.h"
+#include "disctool/demo_soldiers.h"
 #include "disctool/demo_sounds.h"
 #include "disctool/demo_textures.h"
 #include "bankwriter/bank_samples.h"
@@ -353,6 +354,9 @@ message PlayAction index=5
 message StreamPrimedAndReady index=6
 )";
 
+// The image with the soldiers' natives and messages after its own.
+std::string DemoScriptImage() { return std::string(kDemoScriptImage) + DemoSoldierImageLines(); }
+
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
 state 0
   entry start
@@ -515,6 +519,7 @@ Bytes GodDataDff() {
     DatabaseRecord(w, GodRecords::String(GodKey(kDemoPerformerPackKey), kDemoPerformerPack));
     AddDemoWeaponRecords(w);
     AddDemoParticleRecords(w);
+    AddDemoSoldierRecords(w);
     // The six record sets: empty in the demo but for its stream alias.
     for (std::uint32_t kind = 20; kind <= 24; ++kind) {
         Bytes count;
@@ -544,7 +549,7 @@ Bytes GlobalDff() {
     Bytes dropped(12, 0xAB);
     Bytes rec = GameDataRecord(10, 0, dropped);
     w.GameData(rec);
-    w.LoadResourceStreamed(ScriptResource(1, "MP_1 script image", "drID_TaviDataFile"), Script(kDemoScriptImage));
+    w.LoadResourceStreamed(ScriptResource(1, "MP_1 script image", "drID_TaviDataFile"), Script(DemoScriptImage().c_str()));
     w.LoadResourceStreamed(ScriptResource(2, "MP_1 script", "drID_TaviScriptFile"), Script(kDemoScriptDataFile));
     return w.Bytes();
 }
@@ -579,6 +584,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
                                 .Bytes());
     AddDemoWeaponObjects(w);
     if (options.player) AddDemoPlayerObjects(w);
+    AddDemoSoldierObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

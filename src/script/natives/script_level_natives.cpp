@@ -32,9 +32,10 @@ SceneLookup LookUpScene(GameEntity* entity, std::int32_t first, std::int32_t sec
     SceneMapQuery query;
     query.key0 = static_cast<std::int16_t>(second & 0xFFFF);
     query.key1 = static_cast<std::int16_t>(first & 0xFFFF);
-    if (const auto* selector = static_cast<const std::uint8_t*>(entity->GetSceneMapData())) {
-        query.care0 = selector[0];
-        query.care1 = selector[1];
+    // The scene-map record is {0, value, selector byte, selector byte}.
+    if (const auto* record = static_cast<const std::uint8_t*>(entity->GetSceneMapData())) {
+        query.care0 = record[4];
+        query.care1 = record[5];
     }
     SceneLookup out;
     out.scene = SceneMapLookup(CurrentSceneMap(), query, &out.postureOverride);

@@ -533,6 +533,16 @@ void AnimObject::SetAlignTarget(const RwV3d* targetPosition, const RwV3d* facing
     m_alignmentRequest = 1;
 }
 
+void AnimObject::TurnToward(const RwV3d& direction) {
+    if (direction.x * direction.x + direction.z * direction.z <= 1e-8f) return;
+    const RwV3d* f = m_owner ? m_owner->GetForward() : nullptr;
+    const RwV3d forward = f ? *f : RwV3d{0.0f, 0.0f, 1.0f};
+    // About +y: the angle that carries the flat facing onto the flat direction.
+    const float angle = std::atan2(forward.z * direction.x - forward.x * direction.z,
+                                   forward.x * direction.x + forward.z * direction.z);
+    m_turnRotation = Quat{0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f)};
+}
+
 void AnimObject::MotionOfNewestLayer(RwV3d* translation, Quat* rotation) const {
     RwV3d t{0.0f, 0.0f, 0.0f};
     Quat r = kIdentity;

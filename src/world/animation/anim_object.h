@@ -158,6 +158,12 @@ public:
     // Stops the slot now and frees its interpolator (a bank being replaced).
     void StopSlot(AnimPlaySlot& slot);
 
+    // The turn the animation is asked for about the vertical: the rotation
+    // from the owner's facing to the direction, flattened (a zero direction
+    // keeps the last).
+    void TurnToward(const RwV3d& direction);
+
+    Quat m_turnRotation{0.0f, 0.0f, 0.0f, 1.0f};
     std::uint16_t m_flags = 0;  // bit 0: motion events do not drive the root; bit 2: last pose mirrored
     float m_scale = 1.0f;
     RwMatrix m_reference[2];

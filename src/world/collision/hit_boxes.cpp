@@ -31,8 +31,8 @@ namespace {
 // boxes of each kind with the skeleton they were built from.
 struct HitBoxList {
     Vector4 units[6] = {{-1, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}, {0, 0, -1, 0}};
-    HitBox characters[kCharacterHitBoxes];
-    HitBox dogs[kDogHitBoxes];
+    HitBoxSet characters;
+    HitBoxSet dogs;
     const RpHAnimHierarchy* characterSource = nullptr;
     int characterMode = -1;  // the scale they were built at
     const RpHAnimHierarchy* dogSource = nullptr;
@@ -43,10 +43,7 @@ HitBoxList g_list;
 bool IsDogMode(int mode) { return mode != 0 && mode != 1; }
 float ScaleOf(int mode) { return mode == 0 ? 0.75f : mode == 1 ? 1.1f : 1.0f; }
 
-HitBox* Boxes(int mode, int* count) {
-    *count = IsDogMode(mode) ? kDogHitBoxes : kCharacterHitBoxes;
-    return IsDogMode(mode) ? g_list.dogs : g_list.characters;
-}
+HitBoxSet& ListSet(int mode) { return IsDogMode(mode) ? g_list.dogs : g_list.characters; }
 
 const RpHAnimHierarchy*& Source(int mode) { return IsDogMode(mode) ? g_list.dogSource : g_list.characterSource; }
 
@@ -61,7 +58,7 @@ RwV3d V3(const Vector4& v) { return RwV3d{v.x, v.y, v.z}; }
 
 void Build(HitBox& box, const HitBoxRow& row, RpHAnimHierarchy* h, float scale) {
     box = HitBox{};
-    box.zone = row.zone;
+    box.zone = static_cast<std::uint16_t>(row.zone);
     const RwV3d* from = BonePosition(h, row.boneFrom);
     const RwV3d* to = BonePosition(h, row.boneTo);
     if (!from || !to) return;
@@ -140,44 +137,59 @@ bool SegmentMeetsBox(const RwV3d& s, const RwV3d& e, const RwBBox& box, float* t
 
 }  // namespace
 
-void BuildHitBoxes(RpHAnimHierarchy* hierarchy, int mode) {
-    int count = 0;
-    HitBox* boxes = Boxes(mode, &count);
+void BuildHitBoxSet(HitBoxSet* set, RpHAnimHierarchy* hierarchy, int mode) {
+    const int count = IsDogMode(mode) ? kDogHitBoxes : kCharacterHitBoxes;
     const HitBoxRow* rows = IsDogMode(mode) ? kDogHitBoxRows : kCharacterHitBoxRows;
     const float scale = ScaleOf(mode);
+    set->count = count;
+    set->any = false;
+    set->bounds = RwBBox{};
     for (int i = 0; i < count; ++i) {
-        if (hierarchy) {
-            Build(boxes[i], rows[i], hierarchy, scale);
-        } else {
-            boxes[i] = HitBox{};
+        HitBox& box = set->boxes[i];
+        if (!hierarchy) {
+            box = HitBox{};
+            continue;
         }
+        Build(box, rows[i], hierarchy, scale);
+        if (!box.valid) continue;
+        if (!set->any) {
+            set->bounds = box.bounds;
+            set->any = true;
+            continue;
+        }
+        RwBBox& all = set->bounds;
+        all.inf = RwV3d{std::min(all.inf.x, box.bounds.inf.x), std::min(all.inf.y, box.bounds.inf.y),
+                        std::min(all.inf.z, box.bounds.inf.z)};
+        all.sup = RwV3d{std::max(all.sup.x, box.bounds.sup.x), std::max(all.sup.y, box.bounds.sup.y),
+                        std::max(all.sup.z, box.bounds.sup.z)};
     }
+}
+
+void BuildHitBoxes(RpHAnimHierarchy* hierarchy, int mode) {
+    BuildHitBoxSet(&ListSet(mode), hierarchy, mode);
     Source(mode) = hierarchy;
     if (!IsDogMode(mode)) g_list.characterMode = mode;
 }
 
 const HitBox* GetHitBox(int mode, int index) {
-    int count = 0;
-    const HitBox* boxes = Boxes(mode, &count);
-    return index >= 0 && index < count ? &boxes[index] : nullptr;
+    const int count = IsDogMode(mode) ? kDogHitBoxes : kCharacterHitBoxes;
+    return index >= 0 && index < count ? &ListSet(mode).boxes[index] : nullptr;
 }
 
-int HitBoxesIntersectSegment(int count, RpHAnimHierarchy* hierarchy, const RwLine* segment, int mode,
-                             HitBoxHit* result) {
+int HitBoxSetIntersectSegment(const HitBoxSet& set, int count, const RwLine* segment, HitBoxHit* result) {
     if (result) *result = HitBoxHit{};
-    if (!hierarchy || !segment) return -1;
-    EnsureBuilt(hierarchy, mode);
-    int total = 0;
-    const HitBox* boxes = Boxes(mode, &total);
-    count = std::clamp(count, 0, total);
+    if (!segment || !set.any) return -1;
+    count = std::clamp(count, 0, set.count);
     const RwBBox span{{std::max(segment->start.x, segment->end.x), std::max(segment->start.y, segment->end.y),
                        std::max(segment->start.z, segment->end.z)},
                       {std::min(segment->start.x, segment->end.x), std::min(segment->start.y, segment->end.y),
                        std::min(segment->start.z, segment->end.z)}};
+    // Most segments pass far from the body: one test for all of its boxes.
+    if (!AabbOverlap(&set.bounds, &span)) return -1;
     HitBoxHit best;
     best.t = 2.0f;
     for (int i = 0; i < count; ++i) {
-        const HitBox& box = boxes[i];
+        const HitBox& box = set.boxes[i];
         if (!box.valid || !AabbOverlap(&box.bounds, &span)) continue;
         float t = 0.0f;
         const RwBBox local = LocalBox(box);
@@ -189,25 +201,21 @@ int HitBoxesIntersectSegment(int count, RpHAnimHierarchy* hierarchy, const RwLin
     return best.zone;
 }
 
-int HitBoxesIntersectVolume(int count, RpHAnimHierarchy* hierarchy, const RwBBox* query, int mode,
-                            HitBoxHit* result) {
+int HitBoxSetIntersectVolume(const HitBoxSet& set, int count, const RwBBox* query, HitBoxHit* result) {
     if (result) *result = HitBoxHit{};
-    if (!hierarchy || !query) return -1;
-    EnsureBuilt(hierarchy, mode);
-    int total = 0;
-    const HitBox* boxes = Boxes(mode, &total);
-    count = std::clamp(count, 0, total);
+    if (!query || !set.any || !AabbOverlap(&set.bounds, query)) return -1;
+    count = std::clamp(count, 0, set.count);
     for (int i = 0; i < count; ++i) {
-        const HitBox& box = boxes[i];
+        const HitBox& box = set.boxes[i];
         if (!box.valid || !AabbOverlap(&box.bounds, query)) continue;
         // The query's corners against the box's six faces: all beyond one
         // face keeps them apart.
+        const RwBBox local = LocalBox(box);
         int beyond[6] = {};
         for (int k = 0; k < 8; ++k) {
             const RwV3d corner{(k & 1) ? query->sup.x : query->inf.x, (k & 2) ? query->sup.y : query->inf.y,
                                (k & 4) ? query->sup.z : query->inf.z};
             const RwV3d p = IntoBox(box, corner);
-            const RwBBox local = LocalBox(box);
             const int code = AabbOutcode(&p, &local);
             for (int f = 0; f < 6; ++f)
                 if (code & (1 << f)) ++beyond[f];
@@ -217,6 +225,22 @@ int HitBoxesIntersectVolume(int count, RpHAnimHierarchy* hierarchy, const RwBBox
         return static_cast<int>(box.zone);
     }
     return -1;
+}
+
+int HitBoxesIntersectSegment(int count, RpHAnimHierarchy* hierarchy, const RwLine* segment, int mode,
+                             HitBoxHit* result) {
+    if (result) *result = HitBoxHit{};
+    if (!hierarchy || !segment) return -1;
+    EnsureBuilt(hierarchy, mode);
+    return HitBoxSetIntersectSegment(ListSet(mode), count, segment, result);
+}
+
+int HitBoxesIntersectVolume(int count, RpHAnimHierarchy* hierarchy, const RwBBox* query, int mode,
+                            HitBoxHit* result) {
+    if (result) *result = HitBoxHit{};
+    if (!hierarchy || !query) return -1;
+    EnsureBuilt(hierarchy, mode);
+    return HitBoxSetIntersectVolume(ListSet(mode), count, query, result);
 }
 
 bool AabbOverlap(const RwBBox* a, const RwBBox* b) {

@@ -28,7 +28,6 @@ extern const HitBoxRow kDogHitBoxRows[kDogHitBoxes];
 
 // Modes: 0 characters at scale 0.75, 1 characters at 1.1, others dogs at 1.0.
 struct HitBox {
-    bool valid = false;  // both bones found in the skeleton
     RwV3d origin{0.0f, 0.0f, 0.0f};  // the second bone's position
     RwV3d axis{0.0f, 1.0f, 0.0f};    // towards the first bone
     RwV3d side{1.0f, 0.0f, 0.0f};    // half width a along it
@@ -36,8 +35,20 @@ struct HitBox {
     float length = 0.0f;
     float a = 0.0f;
     float b = 0.0f;
-    std::uint32_t zone = 0;
     RwBBox bounds{};
+    std::uint16_t zone = 0;
+    bool valid = false;  // both bones found in the skeleton
+};
+
+// The posed boxes of one skeleton and the bound around them all, so that a
+// segment far from the body is turned away once rather than per box. The
+// module's list keeps one for each kind; an entity tested by many bullets
+// in a frame may keep its own.
+struct HitBoxSet {
+    HitBox boxes[kCharacterHitBoxes];
+    RwBBox bounds{};  // around every valid box
+    std::int32_t count = 0;
+    bool any = false;  // some box is valid
 };
 
 // Which box a test met, and where along the segment (0 for box queries).
@@ -58,6 +69,12 @@ int HitBoxesIntersectSegment(int count, RpHAnimHierarchy* hierarchy, const RwLin
                              HitBoxHit* result);
 // The same for an axis-aligned world box: the zone of the first box it meets.
 int HitBoxesIntersectVolume(int count, RpHAnimHierarchy* hierarchy, const RwBBox* box, int mode, HitBoxHit* result);
+
+// The boxes of a mode from a skeleton (none without one) into a set, and
+// the tests of the list's functions against a set already built.
+void BuildHitBoxSet(HitBoxSet* set, RpHAnimHierarchy* hierarchy, int mode);
+int HitBoxSetIntersectSegment(const HitBoxSet& set, int count, const RwLine* segment, HitBoxHit* result);
+int HitBoxSetIntersectVolume(const HitBoxSet& set, int count, const RwBBox* box, HitBoxHit* result);
 
 // Overlap on all three axes, closed intervals.
 bool AabbOverlap(const RwBBox* a, const RwBBox* b);
