@@ -49,6 +49,9 @@
 namespace {
 
 const EntityClassSizeRegistrar g_size("SoldierEntity", static_cast<int>(sizeof(SoldierEntity)), sizeof(SoldierEntity));
+// Levels size the 8768-byte pool for their soldiers: a soldier that grew
+// past it would find no record in a level that counts none larger.
+static_assert(sizeof(SoldierEntity) <= kEntityPoolRecordSizes[6]);
 
 constexpr std::uint32_t kQueryMask = 0x27BFF7;
 constexpr std::uint32_t kCheatBulletsKill = 0x20;

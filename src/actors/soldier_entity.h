@@ -356,7 +356,7 @@ public:
     std::int32_t m_blendBPlays[5] = {-1, -1, -1, -1, -1};
     RwV3d m_aimOrigin{0.0f, 0.0f, 0.0f};
     RwV3d m_blendADirections[5] = {};
-    std::int32_t m_blendACornerFlat[5] = {};  // corners of no depth
+    std::uint8_t m_blendACornerFlat[5] = {};  // corners of no depth
     float m_blendAWeights[5] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     std::int32_t m_blendBRunning = 0;
     float m_moveAngle = 0.0f;

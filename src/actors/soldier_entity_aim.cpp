@@ -29,20 +29,6 @@ RwV3d IntoWorld(const RwMatrix& m, const RwV3d& p) {
                  m.pos.z + p.x * m.right.z + p.y * m.up.z + p.z * m.at.z};
 }
 
-// The peek point of a cover node: its peek offset turned by its
-// orientation and placed at the node.
-RwV3d PeekPoint(const PathGraphNode& node) {
-    RwV3d offset{0.0f, 0.0f, 0.0f};
-    node.GetPeekOffset(&offset, nullptr);
-    if (const float* q = node.Orientation()) {
-        RwMatrix m;
-        const Quat quat{q[0], q[1], q[2], q[3]};
-        MatrixFromQuat(&m, &quat);
-        m.pos = RwV3d{0.0f, 0.0f, 0.0f};
-        offset = IntoWorld(m, offset);
-    }
-    return Add(node.position, offset);
-}
 
 float RandomSpread(float limit) { return (SoldierEntity::Random01Float() * 2.0f - 1.0f) * limit; }
 
@@ -58,7 +44,7 @@ int SoldierEntity::SetAdvancedShotLocation(int enable) {
     target->GetTargetPoint(&aim, this);
     RwV3d origin{0.0f, 0.0f, 0.0f};
     if (const PathGraphNode* cover = CoverNode()) {
-        origin = PeekPoint(*cover);
+        origin = cover->GetPeekPoint();
     } else if (!m_weapon.GetMuzzlePosition(&origin)) {
         const RwV3d* p = GetPosition();
         if (p) origin = *p;

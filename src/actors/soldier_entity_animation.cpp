@@ -77,18 +77,6 @@ RwV3d IntoWorld(const RwMatrix& m, const RwV3d& p) {
                  m.pos.z + p.x * m.right.z + p.y * m.up.z + p.z * m.at.z};
 }
 
-RwV3d PeekPoint(const PathGraphNode& node) {
-    RwV3d offset{0.0f, 0.0f, 0.0f};
-    node.GetPeekOffset(&offset, nullptr);
-    if (const float* q = node.Orientation()) {
-        RwMatrix m;
-        const Quat quat{q[0], q[1], q[2], q[3]};
-        MatrixFromQuat(&m, &quat);
-        m.pos = RwV3d{0.0f, 0.0f, 0.0f};
-        offset = IntoWorld(m, offset);
-    }
-    return Add(node.position, offset);
-}
 
 AnimInterpolator* HierarchyInterpolator(RpHAnimHierarchy* h) {
     return h ? static_cast<AnimInterpolator*>(RpHAnimHierarchyGetInterpolator(h)) : nullptr;
@@ -239,7 +227,7 @@ int SoldierEntity::GetTargetPoint(RwV3d* out, GameEntity* shooter, int inCover) 
             open = p && PathGraphNodeDirection(cover, &forward) && Dot(Sub(*p, cover->position), forward) > 0.0f;
         }
         if (open) {
-            *out = PeekPoint(*cover);
+            *out = cover->GetPeekPoint();
             return 1;
         }
     }

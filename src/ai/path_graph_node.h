@@ -97,6 +97,8 @@ struct PathGraphNode {
     // offset (x to the side, y up) and a yaw in degrees in angles[1].
     // Both are cleared first; angles may be null.
     void GetPeekOffset(RwV3d* offset, RwV3d* angles) const;
+    // The peek offset turned by the node's orientation and placed at it.
+    RwV3d GetPeekPoint() const;
 
 private:
     const std::uint8_t* Bytes() const { return reinterpret_cast<const std::uint8_t*>(this); }

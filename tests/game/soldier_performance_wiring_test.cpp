@@ -261,7 +261,7 @@ TEST_F(SoldierPerformanceWiringTest, TheLevelsMapsChooseByHoldClassAndByTheLastH
     // The last hit (location 9, class 9) is not in the map; with the
     // performance's posture and class bytes (3, 4) it is.
     const std::vector<std::uint8_t> hitBytes = animwriter::WriteHitDeathMap({
-        {{0, 0, 3, 4, 0, 0}, {10, 55, 20, 66}},
+        {{0, 0, 3, 4, 0, 0}, {10, 55, 20, 66}, std::nullopt},
     });
     HitDeathMap hits;
     GodMemoryStream hitIn(hitBytes.data(), hitBytes.size());
