@@ -14,16 +14,17 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The natives and messages after the image's first seven of each.
-constexpr const char* kImageLines = R"(native ToggleCCESSPoolCreation index=7
-native SetCCESSPoolManager index=8
-native SetCCESSPoolManagerState index=9
-native RegisterTimer index=10
-native DestroySelf index=11
-native GetPerformanceValue index=12
-native SetPerformanceValue index=13
-native GetTurnAmount index=14
-native SetDeadFlag index=15
+// The natives and messages after the level image's own (natives 0-7,
+// messages 0-6).
+constexpr const char* kImageLines = R"(native ToggleCCESSPoolCreation index=8
+native SetCCESSPoolManager index=9
+native SetCCESSPoolManagerState index=10
+native RegisterTimer index=11
+native DestroySelf index=12
+native GetPerformanceValue index=13
+native SetPerformanceValue index=14
+native GetTurnAmount index=15
+native SetDeadFlag index=16
 message SetDeletionDelay index=7 args=1
 message SoldierDown index=8
 message SoldierGone index=9
