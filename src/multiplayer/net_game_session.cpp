@@ -2,6 +2,7 @@
 
 #include "core/host_log.h"
 #include "core/loc_text.h"
+#include "input/controller_input.h"
 #include "levelobjects/level_shell.h"
 #include "multiplayer/net_debug_console.h"
 #include "multiplayer/net_game_calls.h"
@@ -80,6 +81,7 @@ void cNetGameSession::bindNetGame(cNetGame* game) {
 void cNetGameSession::start() {
     InstallNetGameHooks();
     GetNetGameFlow().reset();
+    m_scoreboardShown = false;
     for (int i = 0; i < kPlayers; ++i) {
         m_avatars[i] = nullptr;
         m_deadAvatars[i] = nullptr;
@@ -176,6 +178,16 @@ void cNetGameSession::update(float frameTime) {
         logRemotePlayers();
     }
     flow.update();
+    updateHeldScoreboard();
+}
+
+void cNetGameSession::updateHeldScoreboard() {
+    // The scoreboard shows only while the first pad holds the key; only the
+    // changes are recorded, so a held key does not fill the call record.
+    const bool held = g_controllerInput.GetInputRaw(0, ePE_POPUP) > 0.0f;
+    if (held == m_scoreboardShown) return;
+    m_scoreboardShown = held;
+    NetRecordCall(held ? eCallScoreboardShown : eCallOverlayHide, 0);
 }
 
 void cNetGameSession::logRemotePlayers() {

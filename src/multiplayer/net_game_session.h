@@ -186,6 +186,7 @@ public:
 private:
     void selectVoiceTargets();
     void logRemotePlayers();
+    void updateHeldScoreboard();
     void bindNetGame(cNetGame* game);
     void destroyRemoteAvatars();
 
@@ -215,6 +216,7 @@ private:
     int m_indexAtDisconnect = 0;
     std::uint32_t m_voiceTargetTime = 0;
     std::uint32_t m_remoteLogTime = 0;
+    bool m_scoreboardShown = false;  // the held key's overlay (slot 0) is open
     float m_voiceDistance[kPlayers][kPlayers] = {};
     int m_gameType = eGameDeathmatch;
     int m_sessionSize = 4;

@@ -4,6 +4,7 @@
 #include "session_fixture.h"
 
 #include "core/host_log.h"
+#include "input/controller_input.h"
 #include "tnet/net_game_session_management.h"
 #include "tnet/player_mask.h"
 
@@ -158,6 +159,26 @@ TEST_F(Session, AtMostFourVoiceTargetsNoneAt2000Units) {
     EXPECT_EQ(targets, 0b11110) << "the four nearest";
     EXPECT_FLOAT_EQ(session().voiceDistance(0, 7), 4000000.0f);
     session().setLocalAvatar(nullptr);
+}
+
+TEST_F(Session, TheScoreboardShowsOnlyWhileTheFirstPadHoldsItsKey) {
+    host(0b11);
+    flow().setState(NET_GAME_STATE_GAME);
+    float& key = g_controllerInput.Ports()[0].inputs[ePE_POPUP].value;
+    const auto shown = [] { return NetCallsOf(eCallScoreboardShown); };
+    const auto hidden = [] { return NetCallsOf(eCallOverlayHide); };
+    session().update(1);
+    EXPECT_EQ(shown(), 0);
+    EXPECT_EQ(hidden(), 0) << "nothing to hide before the key";
+    key = 1.0f;
+    session().update(1);
+    session().update(1);
+    EXPECT_EQ(shown(), 1) << "held over two frames, opened once";
+    key = 0.0f;
+    session().update(1);
+    session().update(1);
+    EXPECT_EQ(hidden(), 1);
+    EXPECT_EQ(shown(), 1);
 }
 
 TEST_F(Session, JoinStageTextsAndSessionSizes) {
