@@ -7,30 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
-#include "core/settings_record.h"
-#include "disctool/demo_level.h"
-#include "framework/framework_clock.h"
+#include "demo_level_scene.h"
 #include "framework/level_camera.h"
 #include "framework/level_sections.h"
-#include "framework/loader_thread.h"
-#include "framework/run_state.h"
-#include "game/engine_start.h"
-#include "game/frame_tick.h"
-#include "game/game_hooks.h"
-#include "game/game_main.h"
-#include "game/level_start.h"
-#include "game/platform_hooks.h"
-#include "game/platform_settings.h"
-#include "platform/disc/disc_root.h"
-#include "platform/disc/rtfs.h"
-#include "platform/kernel/clock_source.h"
 #include "platform/rw/rp_world.h"
-#include "platform/rw/rw_file_functions.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_software_renderer.h"
 #include "render/frame_renderer.h"
@@ -48,53 +31,12 @@ constexpr HostView kView{600, 180, -150, 0, -18};
 
 // The demo level started in this process, its sections in and its fade-in over.
 struct DemoScene {
-    std::string root;
+    DemoLevelScene level{"bench-demo", 300, &kView};
     RwCamera* camera = nullptr;  // the level's
-    RtFileSystem* fs = nullptr;  // the disc's, which the scene owns
     bool ready = false;
 
     DemoScene() {
-        root = (std::filesystem::temp_directory_path() / ("bench-demo-" + std::to_string(::getpid()))).string();
-        std::string error;
-        if (!WriteDemoLevel(root, error)) {
-            std::fprintf(stderr, "bench: %s\n", error.c_str());
-            return;
-        }
-        // The game's hooks, as its start-up installs them.
-        InstallGameHooks();
-        DiscSetRoot(root);
-        // The engine's file functions read the disc folder, as the game's start sets them.
-        RtFSManagerOpen(RTFS_MANAGER_DEFAULT_NUM_FS);
-        fs = RtFSDiscFileSystemCreate(8, nullptr, 0, "dvd:", "dvd");
-        RtFSManagerRegister(fs);
-        RtFSManagerSetDefaultFileSystem(fs);
-        RtFSManagerFillFileFunctions(RwOsGetFileInterface());
-        ClockSourceSetMode(ClockMode::Virtual);
-        ClockInterruptStart();
-        ProfileDefaults();
-        SetCurrentLevel(1);
-        LoaderSetInlineMode(true);
-        // The video mode, as the program's entry sets it.
-        PlatformSettings& video = GetPlatformSettings();
-        video.videoWidth = 512;
-        video.videoHeight = 448;
-        video.colourDepth = 32;
-        video.videoModeFlags = 0x203;
-        video.cameraRasterDepth = 32;
-        CreateStartUpSemaphores();
-        if (!EngineStartup(512, 448, 32, 0x203) || StartSystem() != 1 || !(RunState & eRunRunning)) {
-            std::fprintf(stderr, "bench: the demo level did not start\n");
-            return;
-        }
-        SetHostView(&kView);
-        // Past the staged start and the four-second fade-in.
-        for (int frame = 0; frame < 300; ++frame) {
-            if (PlatformFrameBegin()) {
-                GameFrameTick();
-                PlatformFrameEnd();
-            }
-            LoaderPoll(false);
-        }
+        if (!level.Started()) return;
         camera = GetLevelCamera();
         if (camera == nullptr || RwCameraGetRaster(camera) == nullptr) {
             std::fprintf(stderr, "bench: the demo level has no camera\n");
@@ -102,20 +44,6 @@ struct DemoScene {
         }
         ready = IsSectionLoaded(1) && IsSectionLoaded(2) && IsSectionLoaded(3);
         if (!ready) std::fprintf(stderr, "bench: the demo level's sections did not load\n");
-    }
-    ~DemoScene() {
-        StopSystem();
-        SetHostView(nullptr);
-        EngineShutdown();
-        DeleteStartUpSemaphores();
-        ClockInterruptStop();
-        if (fs) {
-            RtFSManagerUnregister(fs);
-            RtFSFileSystemDestroy(fs);
-        }
-        RtFSManagerClose();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
     // The worlds the frame renderer draws, in its order: sky, sky alpha,
     // opaque sections, extra sections, alpha sections.

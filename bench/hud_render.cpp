@@ -14,30 +14,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "core/settings_record.h"
-#include "disctool/demo_level.h"
-#include "framework/framework_clock.h"
+#include "demo_level_scene.h"
 #include "framework/level_camera.h"
-#include "framework/loader_thread.h"
-#include "framework/run_state.h"
-#include "game/engine_start.h"
-#include "game/frame_tick.h"
-#include "game/game_hooks.h"
-#include "game/game_main.h"
-#include "game/level_start.h"
-#include "game/platform_hooks.h"
-#include "game/platform_settings.h"
-#include "platform/disc/disc_root.h"
-#include "platform/disc/rtfs.h"
-#include "platform/kernel/clock_source.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_draw_record.h"
-#include "platform/rw/rw_file_functions.h"
 #include "platform/rw/rw_im2d.h"
 #include "platform/rw/rw_raster.h"
 #include "platform/rw/rw_render_state.h"
@@ -52,49 +35,13 @@ namespace {
 // The demo level started in this process, past its staged start, with the
 // console's eight lines typed.
 struct HudScene {
-    std::string root;
+    DemoLevelScene level{"bench-hud", 120, nullptr};
     RwCamera* camera = nullptr;
-    RtFileSystem* fs = nullptr;
     ConsoleSettings settings;
     bool ready = false;
 
     HudScene() {
-        root = (std::filesystem::temp_directory_path() / ("bench-hud-" + std::to_string(::getpid()))).string();
-        std::string error;
-        if (!WriteDemoLevel(root, error)) {
-            std::fprintf(stderr, "bench: %s\n", error.c_str());
-            return;
-        }
-        InstallGameHooks();
-        DiscSetRoot(root);
-        RtFSManagerOpen(RTFS_MANAGER_DEFAULT_NUM_FS);
-        fs = RtFSDiscFileSystemCreate(8, nullptr, 0, "dvd:", "dvd");
-        RtFSManagerRegister(fs);
-        RtFSManagerSetDefaultFileSystem(fs);
-        RtFSManagerFillFileFunctions(RwOsGetFileInterface());
-        ClockSourceSetMode(ClockMode::Virtual);
-        ClockInterruptStart();
-        ProfileDefaults();
-        SetCurrentLevel(1);
-        LoaderSetInlineMode(true);
-        PlatformSettings& video = GetPlatformSettings();
-        video.videoWidth = 512;
-        video.videoHeight = 448;
-        video.colourDepth = 32;
-        video.videoModeFlags = 0x203;
-        video.cameraRasterDepth = 32;
-        CreateStartUpSemaphores();
-        if (!EngineStartup(512, 448, 32, 0x203) || StartSystem() != 1 || !(RunState & eRunRunning)) {
-            std::fprintf(stderr, "bench: the demo level did not start\n");
-            return;
-        }
-        for (int frame = 0; frame < 120; ++frame) {
-            if (PlatformFrameBegin()) {
-                GameFrameTick();
-                PlatformFrameEnd();
-            }
-            LoaderPoll(false);
-        }
+        if (!level.Started()) return;
         camera = GetLevelCamera();
         if (!camera || !RwCameraGetRaster(camera) || !textmanager::Initialised() || !textmanager::ConsoleFont()) {
             std::fprintf(stderr, "bench: the demo level has no camera or console\n");
@@ -119,19 +66,6 @@ struct HudScene {
         for (int i = 0; i < textmanager::kLines; ++i) lines += textmanager::Line(i) != nullptr;
         ready = lines == textmanager::kLines;
         if (!ready) std::fprintf(stderr, "bench: the console typed %d lines\n", lines);
-    }
-    ~HudScene() {
-        StopSystem();
-        EngineShutdown();
-        DeleteStartUpSemaphores();
-        ClockInterruptStop();
-        if (fs) {
-            RtFSManagerUnregister(fs);
-            RtFSFileSystemDestroy(fs);
-        }
-        RtFSManagerClose();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 };
 
