@@ -85,7 +85,7 @@ TEST_F(InventoryTest, CountsStayWithinZeroAndTheWeaponsMaximum) {
     EXPECT_EQ(Inventory().m_selected, 3) << "an item of no weapon is selected";
     RecordingShell().Reset();
     Inventory().AddItem(1, 2);
-    EXPECT_TRUE(Logged("hudmsg 7 -1.0 2"));
+    EXPECT_TRUE(Logged("hudmsg 7 -1 2"));
     EXPECT_TRUE(Logged("flashgroups"));
     // Carried counts: only indexes 0..12, never below 0.
     Inventory().Reset();
@@ -214,7 +214,7 @@ TEST_F(InventoryTest, AnItemAtItsMaximumStaysInTheWorld) {
 
 TEST_F(InventoryTest, ATakenPickupTellsItsTriggerAndAnActionPickupWaitsForTheInput) {
     UseBox(90);
-    auto* trigger = new PickupTrigger();
+    auto* trigger = new (std::nothrow) PickupTrigger();
     trigger->m_pickupType = 90;
     trigger->m_dropped = 0;
     trigger->m_respawnTime = 600.0f;
@@ -225,7 +225,7 @@ TEST_F(InventoryTest, ATakenPickupTellsItsTriggerAndAnActionPickupWaitsForTheInp
     player->m_health = 0.5f;
     player->UpdatePickupInReach();
     EXPECT_TRUE(Live(bear)) << "waits for action 11";
-    EXPECT_EQ(player->m_actions[11], 1);
+    EXPECT_TRUE(Logged("icon 5")) << "offered with its icon";
     SetInput(PlayerEntity::eInputAction, 1.0f);
     player->UpdatePickupInReach();
     SetInput(PlayerEntity::eInputAction, 0.0f);
@@ -248,7 +248,7 @@ TEST_F(InventoryTest, TheHudPanelSlidesWithTheSelection) {
     Inventory().m_selected = 2;
     Inventory().UpdateHud(50.0f);
     EXPECT_FLOAT_EQ(PlayerInventory::PanelAlpha(), 1.0f) << "clamped";
-    EXPECT_TRUE(Logged("hudmsg 4 -1.0 7"));
+    EXPECT_TRUE(Logged("hudmsg 4 -1 7"));
     const std::size_t lines = RecordingShell().log.size();
     Inventory().UpdateHud(1.0f);
     EXPECT_EQ(RecordingShell().log.size(), lines) << "an unchanged panel is not sent again";
