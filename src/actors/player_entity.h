@@ -372,6 +372,8 @@ public:
     int PickUpWeapon(int type);
     // A medical kit was refused for a full inventory.
     std::int32_t m_inventoryFull = 0;
+    // The weapon pickup's action text is on the HUD.
+    std::int32_t m_actionTextShown = 0;
 
 private:
     void Init(PlayerTrigger* trigger);

@@ -43,8 +43,6 @@ constexpr int kActionTextKind = 6;
 constexpr int kItemTextBase = 20;
 constexpr int kMedicalKitText = 26;
 
-bool ShowsActionText = false;
-
 std::int32_t Maximum(const PlayerWeapon* w) {
     return w && w->def && w->def->maxAmmo >= 0 ? w->def->maxAmmo : std::numeric_limits<std::int32_t>::max();
 }
@@ -134,9 +132,9 @@ void PlayerEntity::UpdatePickupInReach() {
     PickupEntity* pickup = FindPickupInReach();
     if (pickup && !PrepareWeaponPickup(pickup)) pickup = nullptr;
     m_pickupInReach = pickup ? pickup->GetHandle() : 0;
-    if (ShowsActionText) {
+    if (m_actionTextShown) {
         GetLevelShell().HudShowMessage("", kActionTextKind, -1.0f);
-        ShowsActionText = false;
+        m_actionTextShown = 0;
     }
     if (pickup) {
         TakePickup(pickup);
@@ -192,7 +190,7 @@ void PlayerEntity::TakePickup(PickupEntity* pickup) {
         if (!carried || thrownInHand) {
             if (GetFirstAction() == eActionWeaponPickup) {
                 shell.SetActionIcon(kWeaponIcon);
-                ShowsActionText = true;
+                m_actionTextShown = 1;
             }
         } else if (weapon && weapon->reserve < Maximum(weapon)) {
             ammoOnly = true;

@@ -18,8 +18,9 @@ constexpr const char* kImageLines = R"(native SpecialCCESSPoolCreation index=17
 message PickupDue index=11
 )";
 
-// The pickup trigger prints 40 as it starts, and two seconds later (once
-// the pools run) makes its pickup and prints 41.
+// The pickup trigger prints 40 as it starts, and half a second later (the
+// pool trigger has made itself the manager by then) makes its pickup
+// through the spawn pools' special creation and prints 41.
 const char* const kPickupTriggerClass = R"(blob class id=0x7038 name=MP_1_PickupTrigger
 state 0
   entry start
@@ -27,7 +28,7 @@ state 0
 start:
   push 40
   call 2
-  push 2.0
+  push 0.5
   push 11
   push 0
   call 11
