@@ -1,6 +1,6 @@
 #include "actors/god_pickup_def.h"
 
-#include "actors/pickup_types.h"
+#include "levelobjects/pickup_types.h"
 #include "god/god_database.h"
 #include "god/god_semaphore.h"
 #include "god/god_value.h"

@@ -123,18 +123,14 @@ void PlayerEntity::Init(PlayerTrigger* trigger) {
     m_zoomFactor = 1.0f;
     m_move.m_gravity = -5.0f;
     m_carried[0] = m_carried[1] = -1;
-    std::fill(std::begin(m_inventory), std::end(m_inventory), 0);
+    m_inventory.Reset();
 
     if (t) ApplyTriggerSettings();
     const SettingsRecord* settings = GetSettingsRecord();
     if (t && t->m_carryOver && settings) {
         static constexpr int kCarried[] = {0, 1, 3, 4, 6};
         for (int item : kCarried) {
-            const std::int32_t n = settings->carriedState.inventoryCounts[item];
-            if (n) {
-                m_inventory[item] += n;
-                m_currentItem = item;
-            }
+            m_inventory.Carry(item, settings->carriedState.inventoryCounts[item]);
         }
         m_maxHitPoints = settings->carriedState.maxHealth;
         m_health = settings->carriedState.healthFraction;
@@ -222,10 +218,7 @@ void PlayerEntity::ApplyLoadout() {
         if (count == -1) continue;
         const int item = InventoryItemOfWeapon(type);
         if (item >= 0) {
-            if (count) {
-                m_inventory[item] += count;
-                m_currentItem = item;
-            }
+            m_inventory.Carry(item, count);
             continue;
         }
         PlayerWeapon* w = m_weapons[type];
@@ -264,7 +257,7 @@ void PlayerEntity::SetupFromTrigger() {
     LevelGlobalSet(this, m_playerIndex);
     SetState(kSetupDone);
     char text[16];
-    std::snprintf(text, sizeof text, "%d", m_currentItem >= 0 ? m_inventory[m_currentItem] : 0);
+    std::snprintf(text, sizeof text, "%d", m_inventory.m_selected ? m_inventory.Count(m_inventory.m_selected) : 0);
     GetLevelShell().HudShowMessage(text, 7, -1.0f);
 }
 
@@ -464,6 +457,7 @@ void PlayerEntity::Update(float dt) {
         if (weapon->partner) weapon->partner->AdvanceClock(dt);
     }
     UpdateVehicleActions();
+    m_inventory.UpdateHud(dt);
     // The view model's animation; its clips' events reach the weapon.
     if (m_anim && Flag2(eFlag2Animate)) {
         const EntityServices& services = GetEntityServices();

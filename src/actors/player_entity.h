@@ -5,6 +5,7 @@
 // carried and one is in hand, offers context actions, and takes every
 // setting from its PlayerTrigger. The multiplayer avatars derive from it.
 
+#include "actors/player_inventory.h"
 #include "ai/ai_data.h"
 #include "platform/rw/rw_matrix.h"
 #include "world/entity/clump_ref.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 
+class PickupEntity;
 class PlayerEntity;
 class PlayerTrigger;
 class PlayerWeapon;
@@ -304,8 +306,7 @@ public:
     EntityHandle m_vehicle = 0;
     float m_hitHeight[3] = {75.0f, 45.0f, 25.0f};
     float m_hitCentre[3] = {-45.0f, -15.0f, 20.0f};
-    std::int32_t m_inventory[kInventoryItems] = {};
-    std::int32_t m_currentItem = -1;
+    PlayerInventory m_inventory;
     std::int32_t m_actions[kActionCount] = {};
     std::int32_t m_actionArmed = 1;
     std::int32_t m_itemLock = 0;
@@ -351,6 +352,28 @@ public:
     float m_zoomBlend = 0.0f;
     std::int32_t m_loggedZoom = 0;
     std::int32_t m_slowMotionApplied = 0;
+
+    // --- Pickups and the inventory (player_entity_pickups.cpp) ---
+    // The pickup the player stands at, if any (its handle goes into
+    // m_pickupInReach).
+    PickupEntity* FindPickupInReach();
+    // The reach step of the update: the pickup in reach is taken or
+    // offered, else the pickup actions are withdrawn.
+    void UpdatePickupInReach();
+    void TakePickup(PickupEntity* pickup);
+    // Step three of a weapon pickup (w its weapon): rounds, a slot, or the
+    // swap that drops the weapon in hand.
+    void TakeWeaponPickup(PickupEntity* pickup, int w, bool ammoOnly);
+    // Whether a weapon pickup's bank is loaded (asked for when not); 1 for
+    // any other pickup.
+    int PrepareWeaponPickup(PickupEntity* pickup);
+    void TakeWeaponItem(int item);
+    // Starts the hand's switch to a weapon type (-1 nothing; returns 0).
+    int PickUpWeapon(int type);
+    // A medical kit was refused for a full inventory.
+    std::int32_t m_inventoryFull = 0;
+    // The weapon pickup's action text is on the HUD.
+    std::int32_t m_actionTextShown = 0;
 
 private:
     void Init(PlayerTrigger* trigger);

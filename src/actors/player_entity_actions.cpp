@@ -137,10 +137,7 @@ void PlayerEntity::UpdateReachActions() {
     GameEntity* mountedUser = mounted && services.mountedWeaponUser ? services.mountedWeaponUser(mounted) : nullptr;
     const bool onMounted = m_state == eMountedWeapon || m_onMountedWeapon;
     if (!m_dead && m_state != eDying && m_state != eDead && !Quitting() && m_scriptedControl == 0.0f) {
-        // Pickups are taken by the inventory; none in reach withdraws both.
-        m_pickupInReach = 0;
-        SetActionAvailable(eActionItemPickup, 0);
-        SetActionAvailable(eActionWeaponPickup, 0);
+        UpdatePickupInReach();
         // A mounted weapon is there for the player when the mounted weapons
         // answer and nobody else uses it.
         if (mounted) {

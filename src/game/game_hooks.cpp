@@ -31,6 +31,7 @@
 #include "game/particle_wiring.h"
 #include "game/screen_effects_wiring.h"
 #include "game/session_wiring.h"
+#include "game/pickup_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -278,4 +279,5 @@ void InstallGameHooks() {
     InstallParticleWiring();
     InstallCoverWiring();
     InstallSoldierPerformanceWiring();
+    InstallPickupWiring();
 }

@@ -1,7 +1,7 @@
 #include "game/module_lists.h"
 
 #include "actors/npc_weapon_defs.h"
-#include "actors/pickup_types.h"
+#include "levelobjects/pickup_types.h"
 #include "actors/player_weapon_defs.h"
 #include "actors/projectile_generators.h"
 #include "actors/projectiles.h"

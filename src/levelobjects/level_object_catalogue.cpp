@@ -12,6 +12,9 @@
 #include "levelobjects/level_clump_bank_param_trigger.h"
 #include "levelobjects/level_info.h"
 #include "levelobjects/level_object_create.h"
+#include "levelobjects/cpickup_behavior.h"
+#include "levelobjects/cpickup_selector.h"
+#include "levelobjects/pickup_trigger.h"
 #include "levelobjects/path_node.h"
 #include "levelobjects/play_sound_trigger.h"
 #include "levelobjects/player_trigger.h"
@@ -52,6 +55,6 @@ bool RegisterLevelObjectClasses() {
                                 SectionTrigger, StreamClumpTrigger, LevelClumpBankParamTrigger, CSoundBankSelector,
                                 CGlobalSounds, CAnimBankInfo, CAnimPackSelector, SoundBankTrigger, PlaySoundTrigger, StreamTrigger, StreamVolume,
                                 StopSoundStreamTrigger, CShellBehaviorClass, CShellLevelBehaviorClass, PlayerTrigger,
-                                CCESSPoolTrigger, SoldierTrigger>();
+                                CCESSPoolTrigger, SoldierTrigger, CPickupSelector, CPickupBehavior, PickupTrigger>();
     return ok;
 }

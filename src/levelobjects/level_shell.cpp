@@ -67,4 +67,7 @@ void RecordingLevelShell::FlashAmmo(int rounds, int clipSize) { Log("ammo %d/%d"
 void RecordingLevelShell::SetCrosshairMode(int mode) { Log("crosshair %d", mode); }
 void RecordingLevelShell::SetActionIcon(int icon) { Log("icon %d", icon); }
 void RecordingLevelShell::EnterVehicleMode(int on) { Log("vehicle %d", on); }
+void RecordingLevelShell::SetElementAlpha(int element, float alpha) { Log("alpha %d %.2f", element, alpha); }
+void RecordingLevelShell::FlashAmmoGroups() { Log("flashgroups"); }
+void RecordingLevelShell::InventoryHook() { Log("inventory"); }
 void RecordingLevelShell::AddMessage(const char* text, int level, int) { Log("message %d %s", level, text); }

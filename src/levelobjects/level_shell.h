@@ -119,6 +119,12 @@ public:
     virtual void SetCrosshairMode(int mode) = 0;
     virtual void SetActionIcon(int icon) = 0;
     virtual void EnterVehicleMode(int on) = 0;
+
+    // --- What the inventory and the pickups ask of the HUD ---
+    virtual void SetElementAlpha(int element, float alpha) = 0;
+    virtual void FlashAmmoGroups() = 0;
+    // The inventory changed (nothing in the multiplayer program).
+    virtual void InventoryHook() = 0;
 };
 
 LevelShell& GetLevelShell();
@@ -154,13 +160,17 @@ public:
     void SetCrosshairMode(int mode) override;
     void SetActionIcon(int icon) override;
     void EnterVehicleMode(int on) override;
+    void SetElementAlpha(int element, float alpha) override;
+    void FlashAmmoGroups() override;
+    void InventoryHook() override;
 
     bool hud = true;
     GodID movieA, movieB;
     // "font NAME", "pos E X,Y", "size E W,H", "colour E R,G,B,A",
     // "gradient E ...", "rotate E D", "depth E Z", "user E W", "quad E A",
     // "pivot E X,Y,Z", "message L TEXT", "hudmsg K T TEXT", "weapon T",
-    // "ammo R/C", "crosshair M", "icon I", "vehicle ON" (at most 2048 entries).
+    // "ammo R/C", "crosshair M", "icon I", "vehicle ON", "alpha E A" (A to
+    // two places), "flashgroups", "inventory" (at most 2048 entries).
     std::vector<std::string> log;
 
 private:

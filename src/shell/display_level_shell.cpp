@@ -100,3 +100,15 @@ void DisplayLevelShell::EnterVehicleMode(int on) {
     GameEntity* vehicle = player ? EntityFromHandleValue(player->m_vehicle) : nullptr;
     hud->EnterVehicleMode(1, vehicle, 1);
 }
+
+void DisplayLevelShell::SetElementAlpha(int element, float alpha) {
+    if (::Hud* hud = TheHud()) hud->SetElementAlpha(element, alpha);
+}
+
+void DisplayLevelShell::FlashAmmoGroups() {
+    if (::Hud* hud = TheHud()) hud->FlashAmmoGroups();
+}
+
+void DisplayLevelShell::InventoryHook() {
+    if (::Hud* hud = TheHud()) hud->InventoryHook();
+}

@@ -40,6 +40,9 @@ public:
     void SetCrosshairMode(int mode) override;
     void SetActionIcon(int icon) override;
     void EnterVehicleMode(int on) override;
+    void SetElementAlpha(int element, float alpha) override;
+    void FlashAmmoGroups() override;
+    void InventoryHook() override;
 
     GodID movieA() const { return m_movieA; }
     GodID movieB() const { return m_movieB; }

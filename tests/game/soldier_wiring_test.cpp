@@ -437,8 +437,10 @@ struct DroppedPickup {
 std::vector<DroppedPickup> g_dropped;
 
 TEST_F(SoldierWiringTest, ADeadSoldiersWeaponDropsOnceItLiesStill) {
-    // Pickups are not built: a recording stand-in takes what is dropped.
+    // A recording stand-in takes what is dropped (the real pickups are the
+    // pickup wiring's test); the game's hook comes back afterwards.
     g_dropped.clear();
+    const PickupSpawnServices saved = GetPickupSpawnServices();
     PickupSpawnServices pickups;
     pickups.spawn = [](int type, int count, const RwMatrix*, float height) { g_dropped.push_back({type, count, height}); };
     SetPickupSpawnServices(pickups);
@@ -469,7 +471,7 @@ TEST_F(SoldierWiringTest, ADeadSoldiersWeaponDropsOnceItLiesStill) {
     none->DropWeapon(1);
     EXPECT_EQ(g_dropped.size(), 1u);
     EXPECT_EQ(none->m_weaponDropped, 1);
-    SetPickupSpawnServices(PickupSpawnServices{});
+    SetPickupSpawnServices(saved);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "actors/god_mounted_weapon_def.h"
 #include "actors/god_pickup_def.h"
 #include "actors/mounted_weapon_def.h"
-#include "actors/pickup_types.h"
+#include "levelobjects/pickup_types.h"
 #include "core/name_hash.h"
 #include "god/god_model_lite.h"
 #include "god/god_model_ref.h"

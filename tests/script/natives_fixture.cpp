@@ -74,6 +74,8 @@ const char* const kNatives[] = {
     "ControllerShake", "TimeScale", "RenderFadeOut", "RenderFadeIn", "SetMotionBlur", "SetFogDistance",
     "SetClipDistance", "SetFogType", "SetPriorityCollision", "SetFadeOut", "SetFadeLevel", "SetRenderPartState",
     "GetRenderPartState",
+    // the player's inventory
+    "GivePlayerInventoryItem",
 };
 constexpr int kNativeCount = static_cast<int>(sizeof kNatives / sizeof kNatives[0]);
 

@@ -1,6 +1,7 @@
 #include "disctool/demo_level.h"
 #include "disctool/demo_hud_files.h"
 #include "disctool/demo_particles.h"
+#include "disctool/demo_pickups.h"
 #include "disctool/demo_player.h"
 #include "disctool/demo_weapons.h"
 
@@ -354,8 +355,11 @@ message PlayAction index=5
 message StreamPrimedAndReady index=6
 )";
 
-// The image with the soldiers' natives and messages after its own.
-std::string DemoScriptImage() { return std::string(kDemoScriptImage) + DemoSoldierImageLines(); }
+// The image with the soldiers' and the pickups' natives and messages after
+// its own.
+std::string DemoScriptImage() {
+    return std::string(kDemoScriptImage) + DemoSoldierImageLines() + DemoPickupImageLines();
+}
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
 state 0
@@ -520,6 +524,7 @@ Bytes GodDataDff() {
     AddDemoWeaponRecords(w);
     AddDemoParticleRecords(w);
     AddDemoSoldierRecords(w);
+    AddDemoPickupRecords(w);
     // The six record sets: empty in the demo but for its stream alias.
     for (std::uint32_t kind = 20; kind <= 24; ++kind) {
         Bytes count;
@@ -585,6 +590,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoWeaponObjects(w);
     if (options.player) AddDemoPlayerObjects(w);
     AddDemoSoldierObjects(w);
+    AddDemoPickupObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

@@ -185,8 +185,18 @@ Seeds LevelObjectSeeds() {
     shell.OwnString(0, "HudFont").OwnVec3(42, 0.5f, 0.5f, 0).OwnU32(176, 0xFF102030u).OwnFloat(58, 370.0f);
     LevelObjectWriter path("SplinePath", {0, 0, 3, 4});
     path.OwnId(0, {9, 9}).OwnU32(1, 2).SplineResource({1, 2, 3, 4});
-    return {{"trigger.pak", trigger.Bytes()}, {"sound_banks.pak", sound.Bytes()}, {"shell.pak", shell.Bytes()},
-            {"spline_path.pak", path.Bytes()}};
+    LevelObjectWriter pickup("PickupTrigger", {0, 0, 3, 5});
+    pickup.At(1, 2, 3).Volume(0, 50, 0, 0).OwnU32(0, 88).OwnU32(1, 2).OwnU32(2, 0).OwnU32(3, 10).OwnU32(4, 2)
+        .OwnU32(5, 1).OwnU32(6, 0);
+    // The selector's payload: a count and that many ids.
+    const CmdBytes ids = {2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0};
+    LevelObjectWriter selector("CPickupSelector", {0, 0, 3, 6});
+    selector.Own(0, ids);
+    LevelObjectWriter behaviour("CPickupBehavior", {0, 0, 3, 7});
+    behaviour.OwnU32(0, 88).OwnFloat(1, 12.0f).OwnVec3(2, 0, 45, 0).OwnId(3, {5, 5});
+    return {{"trigger.pak", trigger.Bytes()},     {"sound_banks.pak", sound.Bytes()}, {"shell.pak", shell.Bytes()},
+            {"spline_path.pak", path.Bytes()},    {"pickup_trigger.pak", pickup.Bytes()},
+            {"pickup_selector.pak", selector.Bytes()}, {"pickup_behavior.pak", behaviour.Bytes()}};
 }
 
 // Record groups: the first header word names the type each is asked for

@@ -4,6 +4,7 @@
 #include "script/natives/script_core_natives.h"
 #include "script/natives/script_entity_natives.h"
 #include "script/natives/script_entity_render_natives.h"
+#include "script/natives/script_inventory_natives.h"
 #include "script/natives/script_level_natives.h"
 #include "script/natives/script_name_natives.h"
 #include "script/natives/script_object_natives.h"
@@ -166,7 +167,7 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"SetPlayerWeapon", "iii", "", nullptr},
     {"GivePlayerAmmo", "iii", "", nullptr},
     {"RemovePlayerWeapon", "iii", "", nullptr},
-    {"GivePlayerInventoryItem", "ii", "", nullptr},
+    {"GivePlayerInventoryItem", "ii", "", NativeGivePlayerInventoryItem},
     // AI control natives (distance checks, modes, flags, squads, maneuvers)
     {"RegisterDistanceCheck", "iffiio", "o", NativeRegisterDistanceCheck},
     {"RegisterDistanceCheckMsg", "iiiffiio", "o", NativeRegisterDistanceCheckMsg},

@@ -1,4 +1,4 @@
-#include "actors/pickup_types.h"
+#include "levelobjects/pickup_types.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 #pragma once
 // The 110 pickup type records: which model a pickup of each type shows, its
-// size, orientation and sound. (Placeholder until the player, weapons and
-// vehicles are built: the records exist and the pickup assets fill their
-// models; nothing else uses them yet.)
+// size, orientation and sound. The pickup assets fill the models, the
+// CPickupBehavior objects the rest; the pickups read them.
 
 #include "god/god_id.h"
 

@@ -1,0 +1,25 @@
+#pragma once
+// The demo level's pickups: two pickup assets (a box of grenades and the
+// rifle a dead rifleman drops), the behaviour that sizes the grenades, the
+// selector that asks for both, and a pickup trigger on the floor ahead of
+// the crate, where the pad script's walk ends, whose script makes its
+// pickup once the spawn pools are on.
+
+#include "cmdstream/command_stream_writer.h"
+
+#include <string>
+
+constexpr int kDemoGrenadePickupType = 88;  // item 10, weapon 19
+constexpr int kDemoGrenadePickupCount = 2;
+// Where the grenades lie (the trigger's position; the pickup rests 1 lower).
+constexpr float kDemoGrenadePickupAt[3] = {530.0f, 1.0f, 200.0f};
+constexpr const char* kDemoGrenadePickupKey = "Demo+Pickups+Grenades";
+constexpr const char* kDemoRiflePickupKey = "Demo+Pickups+Rifle";
+
+// The level script image's native and message lines the pickup trigger's
+// script calls, after the soldiers' (native 17, message 11).
+std::string DemoPickupImageLines();
+// The pickup assets with their models, and the trigger's script.
+void AddDemoPickupRecords(CommandStreamWriter& w);
+// The selector, the behaviour and the trigger (instance ids 0xA0 to 0xA2).
+void AddDemoPickupObjects(CommandStreamWriter& w);
