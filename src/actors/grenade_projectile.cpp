@@ -61,6 +61,7 @@ constexpr std::uint32_t kBoneClasses = 0x40000 | 0x2000000;    // stuck on the b
 constexpr std::uint32_t kNearBoneClasses = 0x20 | 0x200000;    // stuck beside it
 
 int g_nesting = 0;
+std::uint32_t g_serial = 0;
 
 RwV3d Unit(const RwV3d& v) {
     const float l = std::sqrt(Dot(v, v));
@@ -184,6 +185,7 @@ void GrenadeProjectile::Init(std::uint32_t spawnFlags, GameEntity* shooterEntity
     stuckTo = 0;
     lastToucher = 0;
     launchTime = GameTime;
+    serial = ++g_serial;
 }
 
 void GrenadeProjectile::PostToAlerted(const char* message) {

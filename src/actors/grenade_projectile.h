@@ -38,6 +38,9 @@ public:
     std::int32_t GetThrowerWeaponType() const { return throwerWeaponType; }
     // The game time it was made at; unlike spawnTime, no fuse moves it.
     float LaunchTime() const { return launchTime; }
+    // Counts up with every grenade made: two made in one frame into the same
+    // entry still differ.
+    std::uint32_t Serial() const { return serial; }
     RwFrame* ModelFrame() const;
 
     enum StickMode : std::int32_t { eStickNone = -1, eStickFrame = 1, eStickNearBone = 2, eStickBone = 3 };
@@ -65,6 +68,7 @@ public:
     EntityHandle stuckTo = 0;
     EntityHandle lastToucher = 0;
     float launchTime = 0.0f;
+    std::uint32_t serial = 0;
 
 private:
     void Unstick();

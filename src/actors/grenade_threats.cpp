@@ -38,6 +38,7 @@ GrenadeRef MakeGrenadeRef(const GrenadeProjectile* grenade) {
     ref.kind = grenade->Kind();
     ref.entry = static_cast<std::uint32_t>(entry);
     ref.launchTime = grenade->LaunchTime();
+    ref.serial = grenade->Serial();
     return ref;
 }
 
@@ -46,7 +47,7 @@ GrenadeProjectile* ResolveGrenadeRef(const GrenadeRef& ref) {
     Projectile* p = ProjectileManager::LiveAt(ref.kind, ref.entry);
     if (!p) return nullptr;
     auto* g = static_cast<GrenadeProjectile*>(p);
-    return g->LaunchTime() == ref.launchTime ? g : nullptr;
+    return g->LaunchTime() == ref.launchTime && g->Serial() == ref.serial ? g : nullptr;
 }
 
 void SetThreateningGrenade(const GameEntity* soldier, const GrenadeProjectile* grenade) {

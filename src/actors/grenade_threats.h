@@ -1,8 +1,8 @@
 #pragma once
 // The grenade a soldier reacts to, held as a checked reference: the pool
-// entry and the time the grenade was made. A reference to a grenade that
-// has been released (or whose entry now holds another) resolves to none,
-// so nothing ever reaches a grenade past its release.
+// entry and the time the grenade was made, with its serial. A reference to
+// a grenade that has been released (or whose entry now holds another)
+// resolves to none, so nothing ever reaches a grenade past its release.
 
 #include <cstdint>
 
@@ -13,6 +13,7 @@ struct GrenadeRef {
     std::int32_t kind = -1;  // -1 none
     std::uint32_t entry = 0;
     float launchTime = 0.0f;
+    std::uint32_t serial = 0;
 };
 
 GrenadeRef MakeGrenadeRef(const GrenadeProjectile* grenade);

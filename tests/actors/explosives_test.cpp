@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "actors/blast_falloff.h"
 #include "actors/grenade_threats.h"
 #include "actors/projectile_kinds.h"
 #include "actors/projectile_manager.h"
@@ -99,6 +100,7 @@ protected:
         void* memory = GameEntity::Allocate(ShotTarget::kConsoleSize, 0, 0);
         auto* e = new (memory) Character();
         e->SetKindWord(kind);
+        e->soldier = (kind & 0x20) != 0;
         GameEntity::AddToList(e, eListAnimatedBG);
         e->m_queryMask = 0xFFFFFFFF;
         e->SetState(eEntityCollision);
@@ -319,6 +321,7 @@ TEST_F(ExplosivesTest, TheBlastRecordAndItsReach) {
     Character* inside = Make({0, 0, 150}, 10, kSoldier2);
     Character* outside = Make({0, 0, 400}, 10, kSoldier2);
     Character* unblastable = Make({0, 50, 80}, 10, 0x222);
+    unblastable->m_queryMask = ~kBlastable;
     ASSERT_NE(Launch(3, {0, 0, 0}, {0, 0, 40}, shooter), nullptr);
     Fly(5);
     ASSERT_EQ(inside->blasts, 1);
@@ -680,6 +683,65 @@ TEST_F(ExplosivesTest, AGrenadeThrownByThePlayerKeepsItsWeaponTypeAndOthersNone)
     EXPECT_EQ(g->GetThrowerWeaponType(), -1);
     EXPECT_EQ(g->grenadeKind, 2);
     EXPECT_EQ(g->GetRestPoint(), &g->restPoint);
+}
+
+
+TEST_F(ExplosivesTest, AThreatReferenceNeverReachesAnotherGrenadeInTheSameEntry) {
+    AddWalls({});
+    Character* soldier = Make({0, 0, 300}, 10, kSoldier2);
+    auto* first = static_cast<GrenadeProjectile*>(Launch(2, {0, 0, 0}, {0, 0, 0}, nullptr, 0x402));
+    ASSERT_NE(first, nullptr);
+    SetThreateningGrenade(soldier, first);
+    EXPECT_EQ(ThreateningGrenade(soldier), first);
+    const GrenadeRef ref = MakeGrenadeRef(first);
+    ASSERT_EQ(ProjectileManager::Release(2, first, true), 1);
+    EXPECT_EQ(ThreateningGrenade(soldier), nullptr);
+    // The next grenade of this very frame takes the freed entry.
+    auto* second = static_cast<GrenadeProjectile*>(Launch(2, {0, 0, 0}, {0, 0, 0}, nullptr, 0x402));
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first)) << "the same entry";
+    EXPECT_EQ(ResolveGrenadeRef(ref), nullptr);
+    EXPECT_EQ(ThreateningGrenade(soldier), nullptr);
+    EXPECT_EQ(ResolveGrenadeRef(MakeGrenadeRef(second)), second);
+}
+
+// --- The shares of a blast ---
+
+struct FalloffCase {
+    float distance, full, outer, damage, expected;
+};
+
+TEST(BlastFalloffTest, FullWithinFallingToTheOuterRadiusAndABandOfNoWidthGivesAll) {
+    const FalloffCase cases[] = {
+        {0.0f, 50.0f, 200.0f, 80.0f, 80.0f},     // the centre
+        {49.0f, 50.0f, 200.0f, 80.0f, 80.0f},    // inside full damage
+        {125.0f, 50.0f, 200.0f, 80.0f, 40.0f},   // half way down the band
+        {200.0f, 50.0f, 200.0f, 80.0f, 0.0f},    // at the radius: nothing
+        {300.0f, 50.0f, 200.0f, 80.0f, 0.0f},    // beyond
+        {60.0f, 100.0f, 100.0f, 80.0f, 80.0f},   // no band: full damage up to it
+        {90.0f, 150.0f, 100.0f, 80.0f, 80.0f},   // a band of negative width
+        {120.0f, 150.0f, 100.0f, 80.0f, 0.0f},   // and nothing outside the outer radius
+    };
+    for (const FalloffCase& c : cases)
+        EXPECT_FLOAT_EQ(BlastFalloff(c.distance, c.full, c.outer, c.damage), c.expected)
+            << c.distance << " " << c.full << " " << c.outer;
+}
+
+TEST(BlastFalloffTest, AMaximumBelowOneCountsAsOne) {
+    EXPECT_FLOAT_EQ(HitPointFraction(25.0f, 100), 0.25f);
+    EXPECT_FLOAT_EQ(HitPointFraction(25.0f, 1), 25.0f);
+    EXPECT_FLOAT_EQ(HitPointFraction(0.5f, 0), 0.5f) << "not a division by zero";
+    EXPECT_FLOAT_EQ(HitPointFraction(0.5f, -7), 0.5f);
+}
+
+TEST(BlastFalloffTest, ConcussionFadesToItsRadiusAndARadiusOfNothingDoesNothing) {
+    EXPECT_FLOAT_EQ(ConcussionStrength(0.0f, 100.0f, 10.0f), 10.0f);
+    EXPECT_FLOAT_EQ(ConcussionStrength(75.0f, 100.0f, 10.0f), 2.5f);
+    EXPECT_FLOAT_EQ(ConcussionStrength(100.0f, 100.0f, 10.0f), 0.0f);
+    EXPECT_TRUE(WithinConcussion(99.0f, 100.0f));
+    for (float radius : {0.0f, -5.0f}) {
+        EXPECT_FALSE(WithinConcussion(0.0f, radius)) << radius;
+        EXPECT_FLOAT_EQ(ConcussionStrength(0.0f, radius, 10.0f), 0.0f) << radius;
+    }
 }
 
 }  // namespace
