@@ -1,6 +1,7 @@
 #include "actors/projectile.h"
 
 #include "actors/projectile_manager.h"
+#include "actors/projectile_query.h"
 #include "actors/projectile_services.h"
 #include "actors/weapon_holder.h"
 #include "audio/play_sound_alias.h"
@@ -254,12 +255,11 @@ void Projectile::ShortenFuse() {
     if (params) spawnTime -= params->fuseTime;
 }
 
-int Projectile::Update(float dt) {
-    const RwV3d start = position;
-    const RwV3d end = position + velocity * dt;
-    GameEntity* shooterEntity = EntityFromHandleValue(shooter);
+namespace {
 
-    BulletQuery q;
+// The flight segment against the world and the entities' atomics.
+void RunSegmentQuery(BulletQuery& q, const RwV3d& start, const RwV3d& end, std::uint32_t flags,
+                     GameEntity* shooterEntity, std::uint32_t shooterTeam) {
     q.start = start;
     q.end = end;
     q.back = Unit(start - end);
@@ -274,6 +274,32 @@ int Projectile::Update(float dt) {
     for (int slot = 0; slot <= kQueryLevelSlot; ++slot)
         if (RpWorld* world = SlotCollisionWorld(slot)) CollectSegmentSectors(world, &segment);
     SegmentQueryCollected(&segment, BulletAtomicCallback, &q);
+}
+
+}  // namespace
+
+ProjectileHit ProjectileSegmentQuery(const RwV3d& start, const RwV3d& end, std::uint32_t flags,
+                                     GameEntity* shooterEntity, std::uint32_t shooterTeam) {
+    BulletQuery q;
+    RunSegmentQuery(q, start, end, flags, shooterEntity, shooterTeam);
+    ProjectileHit hit;
+    hit.best = q.t;
+    hit.hitAtomic = q.hitAtomic && q.atomicBest == q.t ? q.hitAtomic : nullptr;
+    hit.hitPoint = q.point;
+    hit.hitDirection = q.normal;
+    hit.surfaceNormal = q.normalCopy;
+    hit.hitBox = hit.hitAtomic ? q.hitBox : -1;
+    hit.surface = q.surface;
+    return hit;
+}
+
+int Projectile::Update(float dt) {
+    const RwV3d start = position;
+    const RwV3d end = position + velocity * dt;
+    GameEntity* shooterEntity = EntityFromHandleValue(shooter);
+
+    BulletQuery q;
+    RunSegmentQuery(q, start, end, flags, shooterEntity, shooterTeam);
     // A nearer world hit after the atomic's takes its place.
     RpAtomic* hitAtomic = q.hitAtomic && q.atomicBest == q.t ? q.hitAtomic : nullptr;
 
@@ -368,9 +394,10 @@ advance:
 void Projectile::PlayImpactSound(const RwV3d* at, GodID aliasId, int index, GameEntity* owner, int noise) {
     if (aliasId.IsNone()) return;
     const int heard = noise ? noise : 64;
-    AUDIO::VoiceManager* voices = GetLevelSound().GlobalVoiceManager();
+    LevelSound& sound = GetLevelSound();
+    AUDIO::VoiceManager* voices = sound.GlobalVoiceManager();
     if (index == -2)
-        PlaySoundAlias(voices, aliasId, owner, heard, at, 0, 0);
+        sound.PlaySoundAlias(voices, aliasId, owner, heard, at, 0, 0);
     else
         PlaySoundAliasIndexed(voices, aliasId, static_cast<std::uint32_t>(index), owner, heard, at, 0, 0);
 }

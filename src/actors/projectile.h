@@ -68,6 +68,11 @@ public:
     int ShotKind() const override { return GetProjectileClass(); }
     const RwV3d* ShotVelocity() const override { return &velocity; }
 
+    // The blast: every entity in reach gets the explosion record, then the
+    // explosive projectiles nearby are set off. Without params the
+    // projectile's own radius and damage count.
+    void Explode(const RwMatrix* matrix, GameEntity* source, const ProjectileParams* params);
+
     float Age() const;
     int Kind() const { return kind; }
 

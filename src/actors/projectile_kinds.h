@@ -1,9 +1,10 @@
 #pragma once
-// The projectile classes beside the bullet: the drop projectile (kind 7),
-// and the grenades, shells and rockets, which stand in here until their
-// flight is built: they end on their first update.
+// The projectile classes beside the bullet: the drop projectile (kind 7)
+// here, the grenades, shells and rockets in their own files.
 
+#include "actors/grenade_projectile.h"
 #include "actors/projectile.h"
+#include "actors/shell_projectiles.h"
 
 class DropProjectile final : public Projectile {
 public:
@@ -26,35 +27,3 @@ public:
     std::uint32_t explosive = 0;
 };
 
-// Kinds 2, 5 and 6.
-class GrenadeProjectile final : public Projectile {
-public:
-    int Update(float) override { return 1; }
-    int GetProjectileClass() const override { return eProjectileGrenade; }
-    // Asked by the manager when the kind-6 pool fills: go off soon.
-    void RequestDetonation() { detonationRequested = 1; }
-
-    std::uint32_t detonationRequested = 0;
-    EntityHandle alerted[32] = {};
-    EntityHandle lastToucher = 0;
-};
-
-class TankShellProjectile : public Projectile {
-public:
-    int Update(float) override { return 1; }
-    int GetProjectileClass() const override { return eProjectileTankShell; }
-};
-
-class ArtilleryShellProjectile final : public TankShellProjectile {
-public:
-    int GetProjectileClass() const override { return eProjectileArtilleryShell; }
-};
-
-class AntiTankProjectile final : public Projectile {
-public:
-    int Update(float) override { return 1; }
-    int GetProjectileClass() const override { return eProjectileAntiTank; }
-
-    // The particle system that trails the rocket (0 none).
-    std::uint32_t trailSystem = 0;
-};

@@ -1,6 +1,7 @@
 #include "actors/projectile_manager.h"
 
 #include "actors/projectile.h"
+#include "actors/grenade_threats.h"
 #include "actors/projectile_kinds.h"
 #include "core/fixed_pool.h"
 #include "core/host_log.h"
@@ -179,6 +180,7 @@ int ProjectileManager::Release(int kind, Projectile* projectile, bool forced) {
 
 void ProjectileManager::ReleaseAll() {
     for (int& n : g_tracersDrawn) n = 0;
+    ClearGrenadeThreats();
     for (ProjectilePool& p : g_pools) {
         for (Projectile* pr = p.head; pr;) {
             Projectile* next = pr->next;
@@ -224,6 +226,25 @@ void ProjectileManager::Render(RwCamera* camera) {
 
 Projectile* ProjectileManager::Head(int kind) {
     return kind >= 0 && kind < kProjectileKinds ? g_pools[kind].head : nullptr;
+}
+
+std::int32_t ProjectileManager::EntryIndex(const Projectile* projectile) {
+    if (!projectile) return -1;
+    const int kind = projectile->Kind();
+    if (kind < 0 || kind >= kProjectileKinds || !g_pools[kind].pool.Contains(projectile)) return -1;
+    return static_cast<std::int32_t>(g_pools[kind].pool.IndexOf(projectile));
+}
+
+Projectile* ProjectileManager::LiveAt(int kind, std::uint32_t entry) {
+    if (kind < 0 || kind >= kProjectileKinds) return nullptr;
+    const ProjectilePool& p = g_pools[kind];
+    if (entry >= static_cast<std::uint32_t>(p.pool.Capacity())) return nullptr;
+    const void* at = p.pool.At(static_cast<int>(entry));
+    // Only a linked projectile is live; the entry's memory is never read
+    // otherwise.
+    for (Projectile* pr = p.head; pr; pr = pr->next)
+        if (static_cast<const void*>(pr) == at) return pr;
+    return nullptr;
 }
 
 int ProjectileManager::LiveCount(int kind) {

@@ -30,6 +30,11 @@ public:
     static int Release(int kind, Projectile* projectile, bool forced);
     static void ReleaseAll();
 
+    // One pass of a chain reaction: every live projectile of the kind within
+    // the squared radius of the projectile hears of the blast and has its
+    // fuse shortened.
+    static void ChainNearbyProjectiles(Projectile* projectile, int kind, float radiusSquared);
+
     static void Init();
     static void LevelStart();
     static void LevelEnd();
@@ -38,6 +43,10 @@ public:
 
     // The newest live projectile of a kind (none outside 0..8).
     static Projectile* Head(int kind);
+    // The entry a live projectile takes in its kind's pool (-1 none), and
+    // the live projectile in an entry (none when the entry is free).
+    static std::int32_t EntryIndex(const Projectile* projectile);
+    static Projectile* LiveAt(int kind, std::uint32_t entry);
     static int LiveCount(int kind);
     static int FreeCount(int kind);
     // Tracers the last pass of the kind added to its batch (a statistic).

@@ -67,18 +67,19 @@ TEST_F(ProjectileManagerTest, TheRequestRefusesBadKindsAndMissingArguments) {
 
 TEST_F(ProjectileManagerTest, EachKindBuildsItsClass) {
     const int codes[kProjectileKinds] = {0, 0, 5, 4, 6, 5, 5, 2, 3};
+    m_params.fuseTime = 0.5f;  // grenades go off at their second update
+    m_params.lifetime = 10.0f;  // the artillery shell's, in seconds
     for (int k = 0; k < kProjectileKinds; ++k) {
         Projectile* p = SpawnKind(k);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->GetProjectileClass(), codes[k]) << k;
         EXPECT_EQ(p->ShotKind(), codes[k]);
     }
-    Fly(1);
+    Fly(2);
     for (int k = 2; k < kProjectileKinds; ++k) {
-        if (k == 7) continue;
-        EXPECT_EQ(ProjectileManager::LiveCount(k), 0) << "stand-ins end on their first update: " << k;
+        const bool grenade = k == 2 || k == 5 || k == 6;
+        EXPECT_EQ(ProjectileManager::LiveCount(k), grenade ? 0 : 1) << k;
     }
-    EXPECT_EQ(ProjectileManager::LiveCount(7), 1);
 }
 
 TEST_F(ProjectileManagerTest, TheLastFreeGrenadeEntryDetonatesTheOldestButNeverTheNewOne) {
@@ -115,6 +116,7 @@ public:
 static_assert(sizeof(RefusingProjectile) <= sizeof(GrenadeProjectile), "it fits a kind-2 entry");
 
 TEST_F(ProjectileManagerTest, ARefusedReleaseKeepsTheProjectileLinkedAndUnupdatedUntilARestart) {
+    m_params.fuseTime = -1.0f;  // the other grenade goes off at once
     Projectile* older = SpawnKind(2);
     Projectile* entry = SpawnKind(2);
     ASSERT_NE(entry, nullptr);

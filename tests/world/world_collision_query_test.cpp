@@ -247,6 +247,7 @@ TEST_F(WorldQueryTest, TheSphereQueryNotifiesEachEntityOfItsClassesOnce) {
     o.kind = 0x100;
     ProbeEntity* target = ProbeEntity::Create(o);
     target->SetState(eEntityCollision);
+    target->m_queryMask = 0x100;  // the classes it is reached by
     // Two atomics of the one entity, in two slots' worlds.
     RpClump* a = BoxModel({0, 0, 0}, 5);
     RpClump* b = BoxModel({20, 0, 0}, 5);
@@ -259,6 +260,7 @@ TEST_F(WorldQueryTest, TheSphereQueryNotifiesEachEntityOfItsClassesOnce) {
     o.kind = 0x20;
     ProbeEntity* other = ProbeEntity::Create(o);
     other->SetState(eEntityCollision);
+    other->m_queryMask = 0x20;
     RpClump* c = BoxModel({0, 0, 30}, 5);
     other->m_collisionClump.Set(c);
     other->m_collisionClump.SetOwner(other);

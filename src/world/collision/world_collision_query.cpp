@@ -330,7 +330,9 @@ RpAtomic* SphereQueryAtomicCallback(RpIntersection*, RpWorldSector*, RpAtomic* a
     if (AtomicGetCollisionFlags(atomic) & kAtomicNoQueries) return atomic;
     GameEntity* entity = AtomicGetOwnerEntity(atomic);
     if (!entity || entity->m_queryStamp == record->queryId || !entity->HasState(eEntityCollision)) return atomic;
-    if ((record->flags & kClassBits & entity->KindWord()) == 0) return atomic;
+    // The entity's collision class mask, as the bullets' query reads it: a
+    // type word never carries the explosion class bit.
+    if ((record->flags & kClassBits & entity->m_queryMask) == 0) return atomic;
     entity->OnHitByExplosion(record);
     entity->m_queryStamp = record->queryId;
     return atomic;

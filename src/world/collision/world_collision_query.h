@@ -117,7 +117,8 @@ bool SegmentIntersect(const RwV3d* centre, const RwV3d* inverseSquaredRadii, con
 // The collision mask bits whose triangles the entity's moves pass through.
 std::uint32_t EntityCollisionMask(const GameEntity* entity);
 
-// Every entity of the record's classes (its flags' bits 4 to 25) whose
+// Every entity of the record's classes (its flags' bits 4 to 25, against
+// the entity's collision class mask) whose
 // atomics the sphere around the record's centre (the largest radius)
 // touches, each once, gets OnHitByExplosion with the record. Nothing
 // without a matrix.

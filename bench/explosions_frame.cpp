@@ -1,0 +1,253 @@
+// One frame of explosions: 20 kind-6 grenades and 16 artillery shells going
+// off among 32 soldiers over the demo level's section collision worlds.
+// Half the grenades have spent their fuses and the other half are set off
+// by the blasts around them (the chain reaction); each grenade has alerted
+// a few soldiers, whom its explosion tells. Each blast is one sphere query
+// over the sections' atomics. Beside it the same 36 blasts tested by brute
+// force against every atomic of every entity, each entity delivered to
+// once per blast, and every blast against every projectile for the chain:
+//   BM_ExplosionsFrame / BM_BlastsBruteForce.
+// The crosshair ray of the frame waits for the aiming code.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <new>
+#include <random>
+#include <vector>
+
+#include "actors/grenade_projectile.h"
+#include "actors/projectile.h"
+#include "actors/projectile_manager.h"
+#include "actors/projectiles.h"
+#include "demo_section_worlds.h"
+#include "framework/atomic_flag_plugin.h"
+#include "framework/game_clock.h"
+#include "platform/rw/rp_atomic.h"
+#include "platform/rw/rp_clump.h"
+#include "platform/rw/rw_frame.h"
+#include "platform/rw/rw_matrix.h"
+#include "rwwriter/clump_writer.h"
+#include "world/collision/collision_programs.h"
+#include "world/collision/explosion_record.h"
+#include "world/collision/world_collision_query.h"
+#include "world/entity/entity_class_sizes.h"
+#include "world/entity/entity_pools.h"
+#include "world/entity/game_entity.h"
+
+namespace {
+
+constexpr int kSoldiers = 32;
+constexpr int kGrenades = 20;
+constexpr int kShells = 16;
+constexpr float kBlastRadius = 200.0f;
+
+class BenchSoldier : public GameEntity {
+public:
+    int UsesAsset(GodID) override { return 0; }
+    int OnHitByExplosion(const ExplosionRecord* e) override {
+        damage += e->damage;
+        return ++blasts;
+    }
+    int blasts = 0;
+    float damage = 0.0f;
+};
+
+const EntityClassSizeRegistrar kBenchSoldierSize("BenchSoldier", 976, sizeof(BenchSoldier));
+
+RpAtomic* FlagForBullets(RpAtomic* atomic, void*) {
+    SetAtomicFlag(atomic, 1);
+    return atomic;
+}
+
+RpClump* ReadBox(float half, const RwV3d& at) {
+    rwwriter::ClumpDesc desc;
+    desc.geometries.push_back(rwwriter::BoxGeometry(half));
+    desc.frames[0].pos = at;
+    desc.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x05});
+    const std::vector<std::uint8_t> bytes = rwwriter::WriteClump(desc);
+    RwMemory memory{const_cast<RwUInt8*>(bytes.data()), static_cast<RwUInt32>(bytes.size())};
+    RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+    RwUInt32 length = 0;
+    RwStreamFindChunk(stream, rwID_CLUMP, &length, nullptr);
+    RpClump* clump = RpClumpStreamRead(stream, length);
+    RwStreamClose(stream, nullptr);
+    return clump;
+}
+
+struct Fixture {
+    std::vector<BenchSoldier*> soldiers;
+    std::vector<RpClump*> models;
+    std::vector<RwV3d> grenadeAt;
+    std::vector<RwV3d> shellAt;
+    ProjectileParams spent;  // grenades whose fuse has run out
+    ProjectileParams fresh;  // grenades that wait for a blast
+    ProjectileParams shell;
+
+    Fixture() {
+        RwEngineInit(nullptr, 0, 0);
+        RpCollisionPluginAttach();
+        RegisterAtomicSpareWordPlugin();
+        RegisterAtomicFlagPlugin();
+        AtomicLinkPluginAttach();
+        ClumpLinkPluginAttach();
+        WorldLinkPluginAttach();
+        FrameLinkPluginAttach();
+        MaterialSurfacePluginAttach();
+        const RwEngineOpenParams open{0};
+        RwEngineOpen(&open);
+        RwEngineStart();
+        const std::vector<RpWorld*> worlds = LoadDemoSectionWorlds();
+        const int sections = static_cast<int>(worlds.size());
+        const float width = 400.0f * static_cast<float>(sections);
+        const std::int32_t counts[kEntityPoolCount] = {kSoldiers, 0, 0, 0, 0, 0, 0, 0, 0};
+        GameEntityPoolsInit(counts);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> x(30.0f, width - 30.0f), z(30.0f, 370.0f), near(-150.0f, 150.0f);
+        for (int i = 0; i < kSoldiers; ++i) {
+            const RwV3d at{x(random), 60.0f, z(random)};
+            auto* e = new (GameEntity::Allocate(976, 0, 0)) BenchSoldier();
+            e->SetKindWord(0x20 | kExplosionClassBit | 2);
+            e->m_queryMask = 0xFFFFFFFF;
+            e->SetState(eEntityCollision);
+            RpClump* clump = ReadBox(30.0f, at);
+            RpClumpForAllAtomics(clump, FlagForBullets, nullptr);
+            e->m_rootFrameRef.Set(RpClumpGetFrame(clump));
+            e->m_collisionClump.Set(clump);
+            e->m_collisionClump.SetOwner(e);
+            const int section = std::min(sections - 1, static_cast<int>(at.x / 400.0f));
+            RpWorldAddClump(worlds[static_cast<std::size_t>(section)], clump);
+            soldiers.push_back(e);
+            models.push_back(clump);
+        }
+        // Grenades in pairs beside a soldier; shells above others.
+        for (int i = 0; i < kGrenades; ++i) {
+            const RwV3d* s = soldiers[static_cast<std::size_t>((i / 2) % kSoldiers)]->GetPosition();
+            grenadeAt.push_back(RwV3d{s->x + near(random) * 0.5f, 20.0f, s->z + near(random) * 0.5f});
+        }
+        for (int i = 0; i < kShells; ++i) {
+            const RwV3d* s = soldiers[static_cast<std::size_t>((kGrenades / 2 + i) % kSoldiers)]->GetPosition();
+            shellAt.push_back(RwV3d{s->x + near(random), 150.0f, s->z + near(random)});
+        }
+        for (ProjectileParams* p : {&spent, &fresh}) {
+            p->kind = 6;
+            p->blastRadius = kBlastRadius;
+            p->blastDamage = 80.0f;
+            p->restitution = 0.15f;
+            p->friction = 0.5f;
+        }
+        spent.fuseTime = 1.0f;
+        fresh.fuseTime = 600.0f;
+        shell.kind = 8;
+        shell.explosive = 1;
+        shell.blastRadius = kBlastRadius;
+        shell.blastDamage = 120.0f;
+        shell.lifetime = 1.0f / 60.0f;  // spent in the air this frame
+        ProjectilesInit();
+    }
+
+    void SpawnAll() {
+        ProjectilesLevelStart();
+        GameTime = 100.0f;
+        RwMatrix m;
+        RwMatrixSetIdentity(&m);
+        const RwV3d still{0.0f, 0.0f, 0.0f};
+        for (int i = 0; i < kGrenades; ++i) {
+            m.pos = grenadeAt[static_cast<std::size_t>(i)];
+            auto* g = static_cast<GrenadeProjectile*>(
+                ProjectileManager::Spawn(0x402, nullptr, &m, &still, 0, i % 2 ? &fresh : &spent, nullptr));
+            if (!g) continue;
+            g->moving = 0;  // at rest
+            // The soldiers it alerted as it rolled.
+            for (int k = 0; k < 3; ++k)
+                g->alerted[k] = soldiers[static_cast<std::size_t>((i + k) % kSoldiers)]->GetHandle();
+        }
+        const RwV3d down{0.0f, -2.0f, 0.0f};
+        for (int i = 0; i < kShells; ++i) {
+            m.pos = shellAt[static_cast<std::size_t>(i)];
+            ProjectileManager::Spawn(0x1002, nullptr, &m, &down, 0, &shell, nullptr);
+        }
+        GameTime = 102.0f;
+    }
+};
+
+Fixture& Get() {
+    static Fixture fixture;
+    return fixture;
+}
+
+int Live() { return ProjectileManager::LiveCount(6) + ProjectileManager::LiveCount(8); }
+
+void BM_ExplosionsFrame(benchmark::State& state) {
+    Fixture& f = Get();
+    int exploded = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.SpawnAll();
+        state.ResumeTiming();
+        ProjectilesUpdate(1.0f);
+        state.PauseTiming();
+        exploded += kGrenades + kShells - Live();
+        state.ResumeTiming();
+    }
+    int delivered = 0;
+    for (BenchSoldier* s : f.soldiers) delivered += s->blasts;
+    benchmark::DoNotOptimize(delivered);
+    state.counters["soldiers"] = kSoldiers;
+    state.counters["blasts/frame"] = benchmark::Counter(static_cast<double>(exploded), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ExplosionsFrame)->Unit(benchmark::kMicrosecond);
+
+// The same blasts: each against every atomic of every entity by its world
+// bounding sphere, an entity delivered to once per blast; then every blast
+// against every projectile's position for the chain.
+void BM_BlastsBruteForce(benchmark::State& state) {
+    Fixture& f = Get();
+    std::vector<RwV3d> centres = f.grenadeAt;
+    centres.insert(centres.end(), f.shellAt.begin(), f.shellAt.end());
+    RwMatrix m;
+    RwMatrixSetIdentity(&m);
+    int delivered = 0, chained = 0;
+    for (auto _ : state) {
+        delivered = chained = 0;
+        for (const RwV3d& c : centres) {
+            ExplosionRecord record;
+            m.pos = c;
+            record.matrix = &m;
+            record.radiusX = record.radiusY = record.radiusZ = kBlastRadius;
+            record.damage = 80.0f;
+            for (std::size_t i = 0; i < f.soldiers.size(); ++i) {
+                bool reached = false;
+                std::pair<const RwV3d*, bool*> data{&c, &reached};
+                RpClumpForAllAtomics(
+                    f.models[i],
+                    [](RpAtomic* a, void* d) -> RpAtomic* {
+                        auto* hit = static_cast<std::pair<const RwV3d*, bool*>*>(d);
+                        const RwSphere* s = RpAtomicGetWorldBoundingSphere(a);
+                        const float dx = s->center.x - hit->first->x, dy = s->center.y - hit->first->y,
+                                    dz = s->center.z - hit->first->z;
+                        const float reach = kBlastRadius + s->radius;
+                        if (dx * dx + dy * dy + dz * dz <= reach * reach) *hit->second = true;
+                        return a;
+                    },
+                    &data);
+                if (reached) {
+                    f.soldiers[i]->OnHitByExplosion(&record);
+                    ++delivered;
+                }
+            }
+            for (const RwV3d& p : centres) {
+                const float dx = p.x - c.x, dy = p.y - c.y, dz = p.z - c.z;
+                if (dx * dx + dy * dy + dz * dz <= kBlastRadius * kBlastRadius) ++chained;
+            }
+        }
+        benchmark::DoNotOptimize(delivered);
+        benchmark::DoNotOptimize(chained);
+    }
+    state.counters["soldiers"] = kSoldiers;
+    state.counters["deliveries/frame"] = delivered;
+    state.counters["blasts/frame"] = static_cast<double>(centres.size());
+}
+BENCHMARK(BM_BlastsBruteForce)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
