@@ -1,7 +1,9 @@
 #include "game/platform_hooks.h"
 
 #include "platform/gs/gs_display.h"
+#include "platform/kernel/clock_source.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/timers.h"
 #include "platform/pad/libpad.h"
 #include "platform/pad/pad_device.h"
 
@@ -36,8 +38,17 @@ int PlatformFrameBegin() {
 
 // The pad stand-in's script moves on one frame after the frame's reads.
 void PlatformFrameEnd() {
-    // A frame that drew nothing still shows the last image.
-    if (GsPresentedFrames() == g_presentedAtBegin) GsHoldFrame();
+    // A frame that drew nothing still shows the last image, and still lasts
+    // its sixtieth: under the virtual clock only a vertical blank moves time,
+    // and a frame time of 0 would hold the running frame (and so every
+    // drawing) back for good.
+    if (GsPresentedFrames() == g_presentedAtBegin) {
+        if (ClockSourceMode() == ClockMode::Virtual) {
+            ClockSourceWaitVBlank();
+            TimerPoll();
+        }
+        GsHoldFrame();
+    }
     PadStandInNextFrame();
     if (g_frameHook) g_frameHook(++g_frames);
 }

@@ -2,6 +2,8 @@
 #include "core/movie_player.h"
 #include "game/platform_hooks.h"
 #include "game/platform_settings.h"
+#include "platform/gs/gs_display.h"
+#include "platform/kernel/clock_source.h"
 #include "platform/kernel/kernel.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,24 @@ TEST(PlatformHooks, BusErrorHandlerLivesFromInstallToRemove) {
     EXPECT_EQ(PlatformStartSystem(), 1);
     EXPECT_EQ(PlatformFrameBegin(), 1);
     EXPECT_EQ(PlatformMemoryFunctions(), nullptr);
+}
+
+// Under the virtual clock a frame that draws nothing still lasts one
+// sixtieth; a frame that presented has had its vertical blank already.
+TEST(PlatformHooks, AFrameThatDrawsNothingStillMovesTheVirtualClock) {
+    const ClockMode mode = ClockSourceMode();
+    ClockSourceSetMode(ClockMode::Virtual);
+    PlatformFrameBegin();
+    std::uint64_t before = ClockSourceNow();
+    PlatformFrameEnd();
+    EXPECT_EQ(ClockSourceNow() - before, kBusCyclesPerFrame);
+
+    PlatformFrameBegin();
+    GsPresentFrameAtOnce();
+    before = ClockSourceNow();
+    PlatformFrameEnd();
+    EXPECT_EQ(ClockSourceNow(), before) << "no second blank for a presented frame";
+    ClockSourceSetMode(mode);
 }
 
 TEST(MoviePlayer, NoDecoderAndBufferOwnership) {
