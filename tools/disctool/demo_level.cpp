@@ -1,4 +1,5 @@
 #include "disctool/demo_level.h"
+#include "disctool/demo_ai_walk.h"
 #include "disctool/demo_hud_files.h"
 #include "disctool/demo_particles.h"
 #include "disctool/demo_player.h"
@@ -520,6 +521,7 @@ Bytes GodDataDff() {
     AddDemoWeaponRecords(w);
     AddDemoParticleRecords(w);
     AddDemoSoldierRecords(w);
+    AddDemoAIWalkRecords(w);
     // The six record sets: empty in the demo but for its stream alias.
     for (std::uint32_t kind = 20; kind <= 24; ++kind) {
         Bytes count;
@@ -585,6 +587,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoWeaponObjects(w);
     if (options.player) AddDemoPlayerObjects(w);
     AddDemoSoldierObjects(w);
+    AddDemoAIWalkObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;
