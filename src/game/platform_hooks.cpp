@@ -1,5 +1,7 @@
 #include "game/platform_hooks.h"
 
+#include "framework/game_clock.h"
+
 #include "platform/gs/gs_display.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/kernel/kernel.h"
@@ -38,12 +40,12 @@ int PlatformFrameBegin() {
 
 // The pad stand-in's script moves on one frame after the frame's reads.
 void PlatformFrameEnd() {
-    // A frame that drew nothing still shows the last image, and still lasts
-    // its sixtieth: under the virtual clock only a vertical blank moves time,
-    // and a frame time of 0 would hold the running frame (and so every
-    // drawing) back for good.
+    // A frame that drew nothing still shows the last image. Under the
+    // virtual clock only a vertical blank moves time: a frame that drew
+    // nothing because its frame time was 0 waits one, or the running frame
+    // (and so every drawing) would be held back for good.
     if (GsPresentedFrames() == g_presentedAtBegin) {
-        if (ClockSourceMode() == ClockMode::Virtual) {
+        if (ClockSourceMode() == ClockMode::Virtual && FrameTime <= 0.0f) {
             ClockSourceWaitVBlank();
             TimerPoll();
         }
