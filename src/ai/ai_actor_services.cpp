@@ -24,6 +24,9 @@ int CrewPosition(GameEntity* soldier) {
 bool HoldsGroup8(GameEntity* soldier) {
     return soldier && g_services.soldierHoldsGroup8 && g_services.soldierHoldsGroup8(soldier);
 }
+const RwV3d* ThreateningGrenade(GameEntity* soldier) {
+    return soldier && g_services.soldierThreateningGrenade ? g_services.soldierThreateningGrenade(soldier) : nullptr;
+}
 bool IsStationary(GameEntity* vehicle) {
     return vehicle && g_services.vehicleIsStationary && g_services.vehicleIsStationary(vehicle);
 }

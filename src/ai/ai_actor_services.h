@@ -25,6 +25,8 @@ struct AIActorServices {
     bool (*soldierOnMountedWeapon)(GameEntity* soldier) = nullptr;
     int (*soldierCrewPosition)(GameEntity* soldier) = nullptr;
     bool (*soldierHoldsGroup8)(GameEntity* soldier) = nullptr;
+    // Where the grenade that last alerted a soldier is now; none without one.
+    const RwV3d* (*soldierThreateningGrenade)(GameEntity* soldier) = nullptr;
     // Vehicles: stationary (the anti-aircraft gun), the turret index (-1
     // none) and its turn input, the run-down range, the attack permission,
     // the mounted weapon, the tank's engagement test and a cover record.
@@ -56,6 +58,7 @@ GameEntity* MountedWeapon(GameEntity* soldier);
 bool OnMountedWeapon(GameEntity* soldier);
 int CrewPosition(GameEntity* soldier);
 bool HoldsGroup8(GameEntity* soldier);
+const RwV3d* ThreateningGrenade(GameEntity* soldier);
 bool IsStationary(GameEntity* vehicle);
 int TurretIndex(GameEntity* vehicle);
 int AdjustTurretTurn(GameEntity* vehicle, float input);

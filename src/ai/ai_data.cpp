@@ -24,6 +24,10 @@ constexpr std::uint32_t kFlagTimedActions = 0x10;
 constexpr std::uint32_t kFlagStrafe = 0x8000;
 constexpr std::uint32_t kFlagTankReverse = 0x10000;
 constexpr std::uint32_t kEntityDead = 0x200;
+constexpr std::uint32_t kKindSoldier = 0x20;
+// The grenade escape's path: a few steps, not the usual 500 units.
+constexpr int kGrenadeEscapeEntries = 5;
+constexpr float kGrenadeEscapeLength = 5.0f;
 // Mode timers, in frames: how long a tank or gun pauses between attacks,
 // and how long a tank looks out.
 constexpr float kAttackPauseTime = 30.0f;
@@ -425,6 +429,7 @@ bool AIData::EnterPathMode(int mode, int* result) {
             FollowPathRecord(&m_wanderPath, 0);
             *result = RunModeHandler(mode, FrameTime);
             return true;
+        case AIMODE_ESCAPE_GRENADE: return EnterGrenadeEscape(result);
         default: return false;
     }
 }
@@ -477,12 +482,24 @@ bool AIData::EnterFacingMode(int mode) {
             UpdateTurnDirection();
             return true;
         case AIMODE_CHASE_TARGET: m_modeDistanceActive = 0; return true;
-        case AIMODE_ESCAPE_GRENADE:
-            // The threatening grenade comes with the soldiers; without one
-            // only the mode is set.
-            return true;
         default: return false;
     }
+}
+
+// Mode 47: a soldier runs from the grenade that alerted it along a short
+// directional path (5 entries over 5 units) and then walks it as mode 46
+// does; without a grenade, or without a path, only the mode is set.
+bool AIData::EnterGrenadeEscape(int* result) {
+    GameEntity* me = m_owner;
+    const RwV3d* at = me ? me->GetPosition() : nullptr;
+    const RwV3d* grenade = me && (me->KindWord() & kKindSoldier) ? AIActors::ThreateningGrenade(me) : nullptr;
+    if (!at || !grenade) return true;
+    const RwV3d away{at->x - grenade->x, at->y - grenade->y, at->z - grenade->z};
+    if (!BuildDirectionalPath(&m_wanderPath, &away, kGrenadeEscapeEntries, kGrenadeEscapeLength)) return true;
+    m_orientToCover = 0;
+    FollowPathRecord(&m_wanderPath, 0);
+    *result = RunModeHandler(AIMODE_ESCAPE_GRENADE, FrameTime);
+    return true;
 }
 
 // The tank, anti-aircraft gun and spline-driving modes. An anti-aircraft

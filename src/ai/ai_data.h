@@ -489,6 +489,7 @@ private:
     void ResetForModeChange();
     void FollowPathRecord(PathRequest* record, int flag);
     bool EnterPathMode(int mode, int* result);
+    bool EnterGrenadeEscape(int* result);
     void EnterCoverApproach(int mode);
     bool EnterFacingMode(int mode);
     bool EnterVehicleMode(int* mode);

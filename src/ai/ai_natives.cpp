@@ -7,11 +7,16 @@
 #include "ai/squad.h"
 #include "core/math_routines.h"
 #include "framework/rw_utilities.h"
+#include "god/god_asset.h"
+#include "platform/rw/rp_hanim.h"
 #include "script/ai_object.h"
+#include "script/named_asset.h"
 #include "script/natives/script_natives.h"
 #include "script/natives/native_owner.h"
 #include "script/script_object.h"
 #include "script/tavimessman.h"
+#include "world/animation/anim_object.h"
+#include "world/classes/animated_bg_entity.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
@@ -141,6 +146,90 @@ void ClosestOnSpline(ObjectHandle owner, const ScriptNativeRecord* record, GameE
     const RwV3d* at = from ? from->GetWorldPosition() : nullptr;
     call.ReturnFloat(spline && at && Splines().findClosestParameter ? Splines().findClosestParameter(spline, at, 100, 1) : 0.0f);
 }
+
+// The clear-path test: from the owner's place raised by its centre and a
+// head height, to the point raised by 100; the free distance is the part
+// of the way swept before the first hit.
+constexpr float kClearPathRise = 33.0f;
+constexpr float kClearPointRise = 100.0f;
+constexpr float kTurnFreeDistance = 150.0f;
+
+bool ClearPath(GameEntity* e, const RwV3d* to, int sections, float* freeDistance) {
+    *freeDistance = 0.0f;
+    const RwV3d* from = e ? e->GetPosition() : nullptr;
+    if (!from || !to) return false;
+    const RwV3d a{from->x, from->y + e->m_centreOffset.y + kClearPathRise, from->z};
+    const RwV3d b{to->x, to->y + kClearPointRise, to->z};
+    // The loaded sections are the world here, so both forms sweep the same.
+    (void)sections;
+    float f = 1.0f;
+    const int hit = GameEntity::MovingSphereTest(e, &a, &b, nullptr, &f, 0);
+    *freeDistance = f * std::sqrt(DistanceSquared(&a, &b));
+    return hit == 0;
+}
+
+int CanTurn(GameEntity* e, const RwV3d* to, int sections) {
+    float free = 0.0f;
+    const bool clear = ClearPath(e, to, sections, &free);
+    return clear || free > kTurnFreeDistance ? 1 : 0;
+}
+
+void HierarchyPositionOf(const ScriptNativeRecord* record, int axis) {
+    NativeCall call(record);
+    GameEntity* e = ObjectEntity(call.Word(0));
+    const int bone = call.Int(1);
+    RpHAnimHierarchy* h = e && e->m_anim ? e->m_anim->Hierarchy() : nullptr;
+    const RwInt32 index = h ? RpHAnimIDGetIndex(h, bone) : -1;
+    RwMatrix* bones = h ? RpHAnimHierarchyGetMatrixArray(h) : nullptr;
+    if (!bones || index < 0 || index >= h->numNodes) {
+        call.ReturnFloat(0.0f);
+        return;
+    }
+    const RwV3d& p = bones[index].pos;
+    call.ReturnFloat(axis == 0 ? p.x : axis == 1 ? p.y : p.z);
+}
+
+// The entity a name's type-46 named object is bound to.
+constexpr int kNamedEntityType = 46;
+
+GameEntity* EntityOfName(GodID name) {
+    GodAsset* asset = NamedAsset(name);
+    return asset && asset->GetType() == kNamedEntityType ? NamedEntity(asset) : nullptr;
+}
+
+// An animated background entity that follows its spline without a
+// controller.
+AnimatedBGEntity* BackgroundFollower(GameEntity* e) {
+    return e && !e->GetAIController() ? e->AsAnimatedBGEntity() : nullptr;
+}
+
+SplinePath* SplineOf(GameEntity* e) {
+    if (!e) return nullptr;
+    if (AIData* ai = e->GetAIController()) return ai->m_driveSpline;
+    return e->GetSplinePath();
+}
+
+void SplinePositionFromName(const ScriptNativeRecord* record, int axis) {
+    NativeCall call(record);
+    GameEntity* e = EntityOfName(call.God(0));
+    const float t = call.Float(1);
+    SplinePath* spline = SplineOf(e);
+    AIData* ai = e ? e->GetAIController() : nullptr;
+    RwV3d p{0.0f, 0.0f, 0.0f};
+    if (spline && Splines().getPointAt && !std::isnan(t))
+        Splines().getPointAt(spline, t, &p, ai ? &ai->m_driveSplineMatrix : nullptr);
+    call.ReturnFloat(axis == 0 ? p.x : axis == 1 ? p.y : p.z);
+}
+
+// The follower's offset matrix, in the order the offset natives take them.
+RwMatrix* OffsetMatrixOf(GameEntity* e) {
+    if (!e) return nullptr;
+    if (AIData* ai = e->GetAIController()) return &ai->m_driveSplineMatrix;
+    if (AnimatedBGEntity* bg = e->AsAnimatedBGEntity()) return &bg->m_splineBase;
+    return nullptr;
+}
+
+float ClampEnd(float end) { return std::fmin(std::fmax(end, 0.0f), 1.0f); }
 
 }  // namespace
 
@@ -453,8 +542,12 @@ void AINativeDivorceSplinePath(ObjectHandle owner, const ScriptNativeRecord* rec
     GameEntity* e = NativeOwnerEntity(owner);
     AIData* ai = e ? e->GetAIController() : nullptr;
     if (!ai) {
-        // Spline followers without a controller keep their own state.
-        if (e) e->SetSplinePosition(0.0f);
+        if (AnimatedBGEntity* bg = e ? e->AsAnimatedBGEntity() : nullptr) {
+            bg->m_splinePath = nullptr;
+            bg->m_splinePosition = 0.0f;
+            bg->m_splineEnd = 1.0f;
+            bg->SetSplinePosition(0.0f);
+        }
         return;
     }
     ai->m_driveSpline = nullptr;
@@ -468,22 +561,31 @@ void AINativeSetSplinePathFromName(ObjectHandle owner, const ScriptNativeRecord*
     NativeCall call(record);
     const GodID name = call.God(0);
     call.Return();
-    AIData* ai = Controller(owner);
+    GameEntity* e = NativeOwnerEntity(owner);
     // Only a spline's named object names a spline; the owner's default
     // spline (-1, -1) comes with its creating trigger's record.
     SplinePath* spline = Splines().fromName ? Splines().fromName(name) : nullptr;
-    if (!ai || !spline) return;
-    ai->m_driveSpline = spline;
-    ai->m_driveSplineEnd = 1.0f;
+    if (!e || !spline) return;
+    if (AIData* ai = e->GetAIController()) {
+        ai->m_driveSpline = spline;
+        ai->m_driveSplineEnd = 1.0f;
+    } else if (AnimatedBGEntity* bg = e->AsAnimatedBGEntity()) {
+        bg->m_splinePosition = 0.0f;
+        bg->m_splinePath = spline;
+        bg->m_splineEnd = 1.0f;
+    }
 }
 
 void AINativeSetSplineEndPosition(ObjectHandle owner, const ScriptNativeRecord* record) {
     NativeCall call(record);
     const float end = call.Float(0);
     call.Return();
-    AIData* ai = Controller(owner);
-    if (!ai || std::isnan(end)) return;
-    ai->m_driveSplineEnd = std::fmin(std::fmax(end, 0.0f), 1.0f);
+    GameEntity* e = NativeOwnerEntity(owner);
+    if (!e || std::isnan(end)) return;
+    if (AIData* ai = e->GetAIController())
+        ai->m_driveSplineEnd = ClampEnd(end);
+    else if (AnimatedBGEntity* bg = e->AsAnimatedBGEntity())
+        bg->m_splineEnd = ClampEnd(end);
 }
 
 void AINativeSetSplinePosition(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -502,7 +604,7 @@ void AINativeSetSplineOffsetXYZ(ObjectHandle owner, const ScriptNativeRecord* re
     NativeCall call(record);
     const RwV3d p{call.Float(0), call.Float(1), call.Float(2)};
     call.Return();
-    if (AIData* ai = Controller(owner)) MatrixIdentity(&ai->m_driveSplineMatrix, &p);
+    if (RwMatrix* m = OffsetMatrixOf(NativeOwnerEntity(owner))) MatrixIdentity(m, &p);
 }
 
 void AINativeSetSplineOffsetXYZIJK(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -510,13 +612,13 @@ void AINativeSetSplineOffsetXYZIJK(ObjectHandle owner, const ScriptNativeRecord*
     const RwV3d p{call.Float(0), call.Float(1), call.Float(2)};
     RwV3d at{call.Float(3), call.Float(4), call.Float(5)};
     call.Return();
-    AIData* ai = Controller(owner);
-    if (!ai) return;
+    RwMatrix* offset = OffsetMatrixOf(NativeOwnerEntity(owner));
+    if (!offset) return;
     // A direction without length keeps the plain forward axis.
     const float l2 = at.x * at.x + at.y * at.y + at.z * at.z;
     at = l2 >= 1e-8f && std::isfinite(l2) ? RwV3d{at.x / std::sqrt(l2), at.y / std::sqrt(l2), at.z / std::sqrt(l2)}
                                           : RwV3d{0.0f, 0.0f, 1.0f};
-    RwMatrix& m = ai->m_driveSplineMatrix;
+    RwMatrix& m = *offset;
     MatrixIdentity(&m, &p);
     m.at = at;
     m.up = RwV3d{0.0f, 1.0f, 0.0f};
@@ -541,3 +643,107 @@ void AINativeGetSplineLength(ObjectHandle owner, const ScriptNativeRecord* recor
 void AINativeGetSplinePositionX(ObjectHandle o, const ScriptNativeRecord* r) { SplinePosition(o, r, 0); }
 void AINativeGetSplinePositionY(ObjectHandle o, const ScriptNativeRecord* r) { SplinePosition(o, r, 1); }
 void AINativeGetSplinePositionZ(ObjectHandle o, const ScriptNativeRecord* r) { SplinePosition(o, r, 2); }
+
+// --- Clear paths and bones ---
+
+void AINativeGetHierarchyPositionXFromAIObj(ObjectHandle, const ScriptNativeRecord* r) { HierarchyPositionOf(r, 0); }
+void AINativeGetHierarchyPositionYFromAIObj(ObjectHandle, const ScriptNativeRecord* r) { HierarchyPositionOf(r, 1); }
+void AINativeGetHierarchyPositionZFromAIObj(ObjectHandle, const ScriptNativeRecord* r) { HierarchyPositionOf(r, 2); }
+
+void AINativeCanTurnToTurnLocation(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    GameEntity* me = NativeOwnerEntity(owner);
+    AIData* ai = me ? me->GetAIController() : nullptr;
+    const RwV3d* point = ai ? TurnPoint(ai) : nullptr;
+    call.ReturnInt(point ? CanTurn(me, point, 0) : 0);
+}
+
+void AINativeCanTurnTo(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    const RwV3d p{call.Float(0), call.Float(1), call.Float(2)};
+    const int sections = call.Int(3);
+    GameEntity* me = NativeOwnerEntity(owner);
+    call.ReturnInt(me ? CanTurn(me, &p, sections) : 0);
+}
+
+void AINativeGetCollisionDistanceToPoint(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    const RwV3d p{call.Float(0), call.Float(1), call.Float(2)};
+    float free = 0.0f;
+    ClearPath(NativeOwnerEntity(owner), &p, 0, &free);
+    call.ReturnFloat(free);
+}
+
+// --- Splines of named entities, speeds and matrices ---
+
+void AINativeGetSplinePositionXFromName(ObjectHandle, const ScriptNativeRecord* r) { SplinePositionFromName(r, 0); }
+void AINativeGetSplinePositionYFromName(ObjectHandle, const ScriptNativeRecord* r) { SplinePositionFromName(r, 1); }
+void AINativeGetSplinePositionZFromName(ObjectHandle, const ScriptNativeRecord* r) { SplinePositionFromName(r, 2); }
+
+void AINativeGetSplinePositionFromName(ObjectHandle, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    GameEntity* e = EntityOfName(call.God(0));
+    AIData* ai = e ? e->GetAIController() : nullptr;
+    call.ReturnFloat(ai ? ai->m_driveSplineT : 0.0f);
+}
+
+void AINativeSetSplineIncrement(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    const float speed = call.Float(0);
+    call.Return();
+    GameEntity* e = NativeOwnerEntity(owner);
+    if (e && !std::isnan(speed)) e->SetSplineSpeed(speed);
+}
+
+void AINativeGetSplineIncrement(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    GameEntity* e = NativeOwnerEntity(owner);
+    call.ReturnFloat(e ? e->GetSplineSpeed() : 0.0f);
+}
+
+void AINativeGetSplineIncrementFromName(ObjectHandle, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    GameEntity* e = EntityOfName(call.God(0));
+    AnimatedBGEntity* bg = e ? e->AsAnimatedBGEntity() : nullptr;
+    call.ReturnFloat(bg ? bg->GetSplineSpeed() : 0.0f);
+}
+
+void AINativeSetSplineMovementByAnimation(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    const int on = call.Int(0);
+    call.Return();
+    if (GameEntity* e = NativeOwnerEntity(owner)) e->SetSplineAnimMovement(on);
+}
+
+void AINativeSetSplineOffsetMatrix(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    GameEntity* from = EntityFromHandleValue(call.Word(0));
+    call.Return();
+    AnimatedBGEntity* bg = BackgroundFollower(NativeOwnerEntity(owner));
+    // The reference names an entity; its matrix is read as it is now.
+    const RwMatrix* m = from ? from->GetRootLTM() : nullptr;
+    if (bg && m) bg->m_splineBase = *m;
+}
+
+void AINativeSetProceduralRollOnSpline(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    const int on = call.Int(0);
+    call.Return();
+    GameEntity* e = NativeOwnerEntity(owner);
+    if (AnimatedBGEntity* bg = e ? e->AsAnimatedBGEntity() : nullptr) bg->SetBanking(on != 0 ? 1 : 0);
+}
+
+// A matrix reference is the entity's handle: no pointer enters a cell.
+void AINativeGetMatrixFromAIObj(ObjectHandle, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    GameEntity* e = ObjectEntity(call.Word(0));
+    EntityHandle h = 0;
+    call.ReturnWord(e && e->GetRootLTM() ? StoreEntityHandle(&h, e) : 0u);
+}
+
+void AINativeGetMatrixFromName(ObjectHandle, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    GameEntity* e = EntityOfName(call.God(0));
+    EntityHandle h = 0;
+    call.ReturnWord(e && e->GetRootLTM() ? StoreEntityHandle(&h, e) : 0u);
+}

@@ -116,5 +116,23 @@ void InstallAIMovementWiring() {
     natives.getSplinePositionZ = AINativeGetSplinePositionZ;
     natives.setSplineOffsetXYZ = AINativeSetSplineOffsetXYZ;
     natives.setSplineOffsetXYZIJK = AINativeSetSplineOffsetXYZIJK;
+    natives.getHierarchyPositionXFromAIObj = AINativeGetHierarchyPositionXFromAIObj;
+    natives.getHierarchyPositionYFromAIObj = AINativeGetHierarchyPositionYFromAIObj;
+    natives.getHierarchyPositionZFromAIObj = AINativeGetHierarchyPositionZFromAIObj;
+    natives.canTurnToTurnLocation = AINativeCanTurnToTurnLocation;
+    natives.canTurnTo = AINativeCanTurnTo;
+    natives.getCollisionDistanceToPoint = AINativeGetCollisionDistanceToPoint;
+    natives.getSplinePositionXFromName = AINativeGetSplinePositionXFromName;
+    natives.getSplinePositionYFromName = AINativeGetSplinePositionYFromName;
+    natives.getSplinePositionZFromName = AINativeGetSplinePositionZFromName;
+    natives.getSplinePositionFromName = AINativeGetSplinePositionFromName;
+    natives.setSplineIncrement = AINativeSetSplineIncrement;
+    natives.getSplineIncrement = AINativeGetSplineIncrement;
+    natives.getSplineIncrementFromName = AINativeGetSplineIncrementFromName;
+    natives.setSplineMovementByAnimation = AINativeSetSplineMovementByAnimation;
+    natives.setSplineOffsetMatrix = AINativeSetSplineOffsetMatrix;
+    natives.setProceduralRollOnSpline = AINativeSetProceduralRollOnSpline;
+    natives.getMatrixFromAIObj = AINativeGetMatrixFromAIObj;
+    natives.getMatrixFromName = AINativeGetMatrixFromName;
     SetAINativeServices(natives);
 }

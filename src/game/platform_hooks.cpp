@@ -1,7 +1,11 @@
 #include "game/platform_hooks.h"
 
+#include "framework/game_clock.h"
+
 #include "platform/gs/gs_display.h"
+#include "platform/kernel/clock_source.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/timers.h"
 #include "platform/pad/libpad.h"
 #include "platform/pad/pad_device.h"
 
@@ -36,8 +40,17 @@ int PlatformFrameBegin() {
 
 // The pad stand-in's script moves on one frame after the frame's reads.
 void PlatformFrameEnd() {
-    // A frame that drew nothing still shows the last image.
-    if (GsPresentedFrames() == g_presentedAtBegin) GsHoldFrame();
+    // A frame that drew nothing still shows the last image. Under the
+    // virtual clock only a vertical blank moves time: a frame that drew
+    // nothing because its frame time was 0 waits one, or the running frame
+    // (and so every drawing) would be held back for good.
+    if (GsPresentedFrames() == g_presentedAtBegin) {
+        if (ClockSourceMode() == ClockMode::Virtual && FrameTime <= 0.0f) {
+            ClockSourceWaitVBlank();
+            TimerPoll();
+        }
+        GsHoldFrame();
+    }
     PadStandInNextFrame();
     if (g_frameHook) g_frameHook(++g_frames);
 }

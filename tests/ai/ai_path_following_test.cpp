@@ -544,3 +544,124 @@ TEST_F(PathFollowingTest, ASplineSampleOnTheSteeringPointStepsByTheSegment) {
 }
 
 }  // namespace
+
+namespace {
+
+// Mode 47: a soldier alerted by a grenade takes the short directional path
+// away from it (5 entries over 5 units: the first node on the way) and
+// walks it as mode 46; without a grenade, or when it is no soldier, only
+// the mode is set.
+TEST_F(PathFollowingTest, AGrenadeEscapeTakesTheShortPathAwayFromTheGrenade) {
+    ASSERT_TRUE(LoadGraph(kLine));
+    static RwV3d s_grenade{0, 0, 0};
+    static bool s_alerted = false;
+    AIActorServices services;
+    services.soldierThreateningGrenade = [](GameEntity*) -> const RwV3d* { return s_alerted ? &s_grenade : nullptr; };
+    SetAIActorServices(services);
+
+    AIEntity* me = NewScriptedEntity({520, 0, 0});
+    s_alerted = false;
+    EXPECT_EQ(me->ai.SetAIMode(AIMODE_ESCAPE_GRENADE), 0);
+    EXPECT_EQ(me->ai.m_aiMode, AIMODE_ESCAPE_GRENADE);
+    EXPECT_EQ(me->ai.m_wanderPath.astar.pathLength, 0) << "no grenade, no path";
+
+    s_alerted = true;
+    s_grenade = RwV3d{300, 0, 0};  // west of it: it runs east
+    EXPECT_EQ(me->ai.SetAIMode(AIMODE_ESCAPE_GRENADE), 0);
+    EXPECT_EQ(me->ai.m_aiMode, AIMODE_ESCAPE_GRENADE);
+    const int length = me->ai.m_wanderPath.astar.pathLength;
+    ASSERT_GE(length, 1);
+    EXPECT_LE(length, 5);
+    const PathGraphNode* last = PathGraph::GetNode(me->ai.m_wanderPath.path[0]);
+    ASSERT_NE(last, nullptr);
+    EXPECT_GT(last->position.x, 520.0f) << "away from the grenade";
+    EXPECT_GT(me->ai.m_activePath.cursor, -1) << "followed at once";
+    EXPECT_GT(me->ai.m_movePoint.x, 520.0f);
+
+    AIEntity* crate = NewScriptedEntity({520, 0, 0});
+    crate->SetKindWord(0x100);
+    crate->ai.SetAIMode(AIMODE_ESCAPE_GRENADE);
+    EXPECT_EQ(crate->ai.m_wanderPath.astar.pathLength, 0) << "only soldiers run from grenades";
+}
+
+}  // namespace
+
+namespace {
+
+// The attack-position candidates are kept while both the soldier and its
+// target stay within 300 of where the list was made: the cursor moves on;
+// beyond it the list is made again and the cursor starts over.
+TEST_F(PathFollowingTest, AttackCandidatesAreKeptWhileBothStayWithin300) {
+    ASSERT_TRUE(LoadGraph(R"(
+node 1 -200 0 0
+node 2 -300 0 100
+node 3 -400 0 0
+node 4 -300 0 -100
+link 1 2
+link 2 3
+link 3 4
+)"));
+    // The candidates lie behind the soldier, away from its target.
+    AIEntity* me = NewScriptedEntity({0, 0, 0}, 1);
+    AIEntity* target = NewEntity({600, 0, 0}, 2);
+    me->ai.SetTarget(target);
+    me->preferredRange = 1000.0f;
+    struct Case {
+        RwV3d owner, target;
+        int cursor;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {600, 0, 0}, 0},      // made
+        {{299, 0, 0}, {600, 0, 0}, 1},    // kept
+        {{0, 0, 0}, {600, 50, 299}, 2},   // kept: heights do not count
+        {{301, 0, 0}, {600, 0, 0}, 0},    // made again
+        {{301, 0, 0}, {600, 0, 301}, 0},  // and again
+    };
+    for (const Case& c : cases) {
+        me->MoveTo(c.owner);
+        target->MoveTo(c.target);
+        EXPECT_EQ(me->ai.ChooseNextAttackPosition(), 1);
+        EXPECT_EQ(me->ai.m_attackCandidateCursor, c.cursor) << c.owner.x << " " << c.target.z;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Starting a path with the shortcut takes the farthest entry in clear
+// sight, but none more than 150 above or below the walker: the goal within
+// 150 is walked to as the final point at once; one beyond it is reached
+// through the middle node, passed as soon as the goal is in sight.
+TEST_F(PathFollowingTest, TheShortcutSkipsNodesMoreThan150AboveOrBelow) {
+    struct Case {
+        float goalHeight;
+        int finalPoint;
+    };
+    const Case cases[] = {{140.0f, 1}, {150.0f, 1}, {160.0f, 0}, {-160.0f, 0}};
+    for (const Case& c : cases) {
+        const std::string graph = "node 1 0 0 0\nnode 2 300 0 0\nnode 3 600 " + std::to_string(c.goalHeight) +
+                                  " 0\nlink 1 2\nlink 2 3\n";
+        ASSERT_TRUE(LoadGraph(graph.c_str()));
+        AIEntity* me = NewScriptedEntity({0, 0, 0});
+        PathRequest r;
+        r.astar.pathLength = 3;
+        // The graph keeps its nodes in its own order: the entries by place,
+        // the goal first.
+        const float places[3] = {600.0f, 300.0f, 0.0f};
+        for (int e = 0; e < 3; ++e) {
+            r.path[e] = -1;
+            for (int i = 0; i < PathGraph::NodeCount(); ++i) {
+                const PathGraphNode* n = PathGraph::GetNode(i);
+                if (n && n->position.x == places[e]) r.path[e] = static_cast<std::int16_t>(i);
+            }
+            ASSERT_GE(r.path[e], 0) << places[e];
+        }
+        r.endPoint = RwV3d{600, c.goalHeight, 0};
+        me->ai.StartFollowingPath(&r, 1);
+        EXPECT_EQ(me->ai.m_activePath.cursor, 1) << c.goalHeight;
+        EXPECT_EQ(me->ai.m_activePath.finalPoint, c.finalPoint) << c.goalHeight;
+    }
+}
+
+}  // namespace

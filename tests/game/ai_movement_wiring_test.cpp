@@ -38,6 +38,7 @@
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
 #include "world/banks/god_character_def.h"
+#include "world/entity/entity_handle.h"
 #include "world/entity/entity_pools.h"
 #include "world/entity/entity_services.h"
 #include "world/entity/entity_update.h"
@@ -72,6 +73,16 @@ native UnregisterDistanceCheck index=14
 native SetSplineOffsetXYZIJK index=15
 native SetSplinePathFromName index=16
 native ShouldIContinueLeadingToPoint index=17
+native GetMyAIObjectPointer index=18
+native CanTurnTo index=19
+native GetCollisionDistanceToPoint index=20
+native GetHierarchyPositionXFromAIObj index=21
+native GetMatrixFromAIObj index=22
+native GetSplineIncrement index=23
+native GetSplinePositionFromName index=24
+native CanTurnToTurnLocation index=25
+native SetTurnLocationTo index=26
+native GetMatrixFromName index=27
 message AStar_ArrivedATDestination index=0
 message AIAction_Turn index=1
 message Query index=2
@@ -83,6 +94,7 @@ message End3 index=7
 message Check index=8
 message Unregister index=9
 message Spline index=10
+message Probe index=11
 )";
 
 // Prints 1 on arrival; "Query" prints what the natives answer, "Order"
@@ -110,6 +122,17 @@ define SetSplineOffsetXYZIJK 15
 define SetSplinePathFromName 16
 define ShouldIContinueLeadingToPoint 17
 define Spline 10
+define GetMyAIObjectPointer 18
+define CanTurnTo 19
+define GetCollisionDistanceToPoint 20
+define GetHierarchyPositionXFromAIObj 21
+define GetMatrixFromAIObj 22
+define GetSplineIncrement 23
+define GetSplinePositionFromName 24
+define CanTurnToTurnLocation 25
+define SetTurnLocationTo 26
+define GetMatrixFromName 27
+define Probe 11
 define AStar_ArrivedATDestination 0
 define Query 2
 define Order 3
@@ -128,6 +151,7 @@ state 0
   handler Check check
   handler Unregister unregister
   handler Spline spline
+  handler Probe probe
 arrived:
   push 1
   call PrintInt
@@ -199,6 +223,38 @@ spline:
   push 0.0 0.0 0.0
   call ShouldIContinueLeadingToPoint
   call PrintInt
+  stop
+probe:
+  push 100.0 0.0 300.0 0
+  call CanTurnTo
+  call PrintInt
+  push 100.0 0.0 300.0
+  call GetCollisionDistanceToPoint
+  call PrintFloat
+  call CanTurnToTurnLocation
+  call PrintInt
+  push 400.0 0.0 0.0
+  call SetTurnLocationTo
+  call CanTurnToTurnLocation
+  call PrintInt
+  call GetMyAIObjectPointer
+  push 1
+  call GetHierarchyPositionXFromAIObj
+  call PrintFloat
+  call GetMyAIObjectPointer
+  call GetMatrixFromAIObj
+  call PrintInt
+  push 0
+  call GetMatrixFromAIObj
+  call PrintInt
+  push 0x5739 0
+  call GetMatrixFromName
+  call PrintInt
+  call GetSplineIncrement
+  call PrintFloat
+  push 0x5739 0
+  call GetSplinePositionFromName
+  call PrintFloat
   stop
 )";
 
@@ -402,6 +458,41 @@ TEST_F(AIMovementWiringTest, TheAINativesReachTheSoldiersController) {
         post(c.message);
         EXPECT_FLOAT_EQ(ai->m_driveSplineEnd, c.stored) << c.message << ": a NaN end changes nothing";
     }
+    GameEntity::Destroy(s, 0);
+}
+
+// The clear-path, bone, matrix and named-spline natives: the way to a point
+// with nothing in it is clear for its whole length (from 33 above the
+// soldier's centre to 100 above the point); a turn point is needed before
+// one can be turned to; a box without a skeleton has no bones; a matrix
+// reference is the entity's own handle; names that are no named entity
+// give nothing.
+TEST_F(AIMovementWiringTest, TheClearPathBoneAndMatrixNativesAnswerThroughTheRunningGame) {
+    SoldierEntity* s = MakeSoldier();
+    ASSERT_NE(s, nullptr);
+    AIObject* object = s->GetAIObject();
+    ASSERT_NE(object, nullptr);
+    AIData* ai = s->GetAIController();
+    ai->m_turnTarget = {};
+    g_printed.clear();
+    tavimessman::PostMessage("Probe", object, nullptr, nullptr, nullptr, 0, true, false);
+    for (int i = 0; i < 4 && ScriptActionQueue::QueuedCount() > 0; ++i) ScriptActionQueue::Tick(1.0f);
+    ASSERT_EQ(g_printed.size(), 10u);
+    const RwV3d* at = s->GetPosition();
+    const float rise = 100.0f - (at->y + s->m_centreOffset.y + 33.0f);
+    const float whole = std::sqrt((100.0f - at->x) * (100.0f - at->x) + rise * rise + (300.0f - at->z) * (300.0f - at->z));
+    EXPECT_EQ(g_printed[0], 1.0f) << "clear";
+    EXPECT_NEAR(g_printed[1], whole, 1e-3f);
+    EXPECT_EQ(g_printed[2], 0.0f) << "no turn point";
+    EXPECT_EQ(g_printed[3], 1.0f) << "the turn point set";
+    EXPECT_EQ(g_printed[4], 0.0f) << "no skeleton, no bone";
+    EntityHandle own = 0;
+    EXPECT_EQ(g_printed[5], static_cast<float>(static_cast<std::int32_t>(StoreEntityHandle(&own, s))));
+    EXPECT_NE(g_printed[5], 0.0f);
+    EXPECT_EQ(g_printed[6], 0.0f) << "handle 0";
+    EXPECT_EQ(g_printed[7], 0.0f) << "a class's name is no named entity";
+    EXPECT_EQ(g_printed[8], 0.0f) << "a soldier has no spline speed";
+    EXPECT_EQ(g_printed[9], 0.0f);
     GameEntity::Destroy(s, 0);
 }
 

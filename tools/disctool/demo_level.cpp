@@ -1,4 +1,5 @@
 #include "disctool/demo_level.h"
+#include "disctool/demo_ai_walk.h"
 #include "disctool/demo_hud_files.h"
 #include "disctool/demo_particles.h"
 #include "disctool/demo_pickups.h"
@@ -525,6 +526,7 @@ Bytes GodDataDff() {
     AddDemoParticleRecords(w);
     AddDemoSoldierRecords(w);
     AddDemoPickupRecords(w);
+    AddDemoAIWalkRecords(w);
     // The six record sets: empty in the demo but for its stream alias.
     for (std::uint32_t kind = 20; kind <= 24; ++kind) {
         Bytes count;
@@ -591,6 +593,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     if (options.player) AddDemoPlayerObjects(w);
     AddDemoSoldierObjects(w);
     AddDemoPickupObjects(w);
+    AddDemoAIWalkObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

@@ -14,8 +14,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr const char* kImageLines = R"(native SpecialCCESSPoolCreation index=17
-message PickupDue index=11
+constexpr const char* kImageLines = R"(native SpecialCCESSPoolCreation index=22
+message PickupDue index=14
 )";
 
 // The pickup trigger prints 40 as it starts, and half a second later (the
@@ -24,18 +24,18 @@ message PickupDue index=11
 const char* const kPickupTriggerClass = R"(blob class id=0x7038 name=MP_1_PickupTrigger
 state 0
   entry start
-  handler 11 due
+  handler 14 due
 start:
   push 40
   call 2
   push 0.5
-  push 11
+  push 14
   push 0
   call 11
   pop
   stop
 due:
-  call 17
+  call 22
   pop
   push 41
   call 2

@@ -2,6 +2,7 @@
 
 #include "bankwriter/model_writer.h"
 #include "cmdstream/level_object_writer.h"
+#include "disctool/demo_ai_walk.h"
 #include "disctool/demo_weapons.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
@@ -25,10 +26,18 @@ native GetPerformanceValue index=13
 native SetPerformanceValue index=14
 native GetTurnAmount index=15
 native SetDeadFlag index=16
+native SetSplinePathFromName index=17
+native SetAIFlag index=18
+native SetAIMode index=19
+native GetSplineLength index=20
+native GetLocalYawAngleToPathPoint index=21
 message SetDeletionDelay index=7 args=1
 message SoldierDown index=8
 message SoldierGone index=9
 message PoolsOn index=10
+message SplinePath_ArrivedATDestination index=11
+message AIAction_Idle index=12
+message OfficerLooks index=13
 )";
 
 // A rifleman prints 11 as it appears (with its performance byte 3 set to
@@ -74,15 +83,60 @@ gone:
   stop
 )";
 
-// An officer prints 21 as it appears and stands its ground.
-const char* const kOfficerClass = R"(blob class id=0x7035 name=MP_1_Officer
+// An officer prints 21 as it appears, then takes the demo's spline (prints
+// its length, rounded: 423), obstacle avoidance and the spline mode (prints
+// 0, the mode's answer) and the yaw to its path point in its own frame (90
+// straight ahead): -167 as it starts, facing +z; two seconds on it prints
+// 90, its controller having turned it to its path. Its walk forward is its
+// walking animation's root motion, which this program does not take, so it
+// turns on its spot. At the spline's end it would print 22; its squad's
+// idle action prints 23.
+std::string WalkSplineCells();
+
+std::string OfficerClass() {
+    return std::string(R"(blob class id=0x7035 name=MP_1_Officer
 state 0
   handler 7 appeared
+  handler 11 arrived
+  handler 12 idle
+  handler 13 looks
 appeared:
   push 21
   call 2
+  push )") + WalkSplineCells() + R"(
+  call 17
+  call 20
+  convert ftoi
+  call 2
+  push 1
+  call 18
+  push 32
+  call 19
+  call 2
+  call 21
+  convert ftoi
+  call 2
+  push 2.0
+  push 13
+  push 0
+  call 11
+  pop
+  stop
+looks:
+  call 21
+  convert ftoi
+  call 2
+  stop
+arrived:
+  push 22
+  call 2
+  stop
+idle:
+  push 23
+  call 2
   stop
 )";
+}
 
 // A soldier trigger enrols itself in its side's pool (prints 10).
 const char* const kSoldierTriggerClass = R"(blob class id=0x7036 name=MP_1_SoldierTrigger
@@ -130,6 +184,12 @@ constexpr std::uint32_t kRiflemanKind = 1;
 constexpr std::uint32_t kOfficerKind = 0;
 // Pickup type the rifleman's weapon drops as.
 constexpr std::uint32_t kDroppedRifle = 5;
+
+// The walk spline's name as the two cells of a pushed GodID.
+std::string WalkSplineCells() {
+    const GodID id = GodKey(kDemoWalkSplineName);
+    return std::to_string(id.first) + " " + std::to_string(id.second);
+}
 
 CmdGodId Id(const std::string& key) {
     const GodID id = GodKey(key);
@@ -205,7 +265,7 @@ void AddDemoSoldierRecords(CommandStreamWriter& w) {
     DatabaseRecord(w, rifleman);
     DatabaseRecord(w, CharacterDef(kDemoOfficerKey, kOfficerKind, body, head, nullptr));
     DatabaseRecord(w, GodRecordTree(GodKey(kRiflemanClassKey), Script(kRiflemanClass)));
-    DatabaseRecord(w, GodRecordTree(GodKey(kOfficerClassKey), Script(kOfficerClass)));
+    DatabaseRecord(w, GodRecordTree(GodKey(kOfficerClassKey), Script(OfficerClass().c_str())));
     DatabaseRecord(w, GodRecordTree(GodKey(kSoldierTriggerClassKey), Script(kSoldierTriggerClass)));
     DatabaseRecord(w, GodRecordTree(GodKey(kPoolTriggerClassKey), Script(kPoolTriggerClass)));
 }

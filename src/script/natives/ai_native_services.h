@@ -60,6 +60,24 @@ struct AINativeServices {
     void (*getSplinePositionZ)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
     void (*setSplineOffsetXYZ)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
     void (*setSplineOffsetXYZIJK)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getHierarchyPositionXFromAIObj)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getHierarchyPositionYFromAIObj)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getHierarchyPositionZFromAIObj)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*canTurnToTurnLocation)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*canTurnTo)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getCollisionDistanceToPoint)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getSplinePositionXFromName)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getSplinePositionYFromName)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getSplinePositionZFromName)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getSplinePositionFromName)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setSplineIncrement)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getSplineIncrement)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getSplineIncrementFromName)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setSplineMovementByAnimation)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setSplineOffsetMatrix)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setProceduralRollOnSpline)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getMatrixFromAIObj)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getMatrixFromName)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
 };
 
 void SetAINativeServices(const AINativeServices& services);

@@ -231,3 +231,75 @@ void NativeSetSplineOffsetXYZ(ObjectHandle owner, const ScriptNativeRecord* reco
 void NativeSetSplineOffsetXYZIJK(ObjectHandle owner, const ScriptNativeRecord* record) {
     Forward(GetAINativeServices().setSplineOffsetXYZIJK, owner, record);
 }
+
+void NativeGetHierarchyPositionXFromAIObj(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().getHierarchyPositionXFromAIObj, owner, record);
+}
+
+void NativeGetHierarchyPositionYFromAIObj(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().getHierarchyPositionYFromAIObj, owner, record);
+}
+
+void NativeGetHierarchyPositionZFromAIObj(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().getHierarchyPositionZFromAIObj, owner, record);
+}
+
+void NativeCanTurnToTurnLocation(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().canTurnToTurnLocation, owner, record);
+}
+
+void NativeCanTurnTo(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().canTurnTo, owner, record);
+}
+
+void NativeGetCollisionDistanceToPoint(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().getCollisionDistanceToPoint, owner, record);
+}
+
+void NativeGetSplinePositionXFromName(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().getSplinePositionXFromName, owner, record);
+}
+
+void NativeGetSplinePositionYFromName(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().getSplinePositionYFromName, owner, record);
+}
+
+void NativeGetSplinePositionZFromName(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().getSplinePositionZFromName, owner, record);
+}
+
+void NativeGetSplinePositionFromName(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().getSplinePositionFromName, owner, record);
+}
+
+void NativeSetSplineIncrement(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().setSplineIncrement, owner, record);
+}
+
+void NativeGetSplineIncrement(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().getSplineIncrement, owner, record);
+}
+
+void NativeGetSplineIncrementFromName(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().getSplineIncrementFromName, owner, record);
+}
+
+void NativeSetSplineMovementByAnimation(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().setSplineMovementByAnimation, owner, record);
+}
+
+void NativeSetSplineOffsetMatrix(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().setSplineOffsetMatrix, owner, record);
+}
+
+void NativeSetProceduralRollOnSpline(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().setProceduralRollOnSpline, owner, record);
+}
+
+void NativeGetMatrixFromAIObj(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().getMatrixFromAIObj, owner, record);
+}
+
+void NativeGetMatrixFromName(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().getMatrixFromName, owner, record);
+}

@@ -64,3 +64,23 @@ void NativeGetSplinePositionY(ObjectHandle owner, const ScriptNativeRecord* reco
 void NativeGetSplinePositionZ(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetSplineOffsetXYZ(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetSplineOffsetXYZIJK(ObjectHandle owner, const ScriptNativeRecord* record);
+
+// Clear paths, bones, named entities' splines, spline speeds and matrices.
+void NativeGetHierarchyPositionXFromAIObj(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetHierarchyPositionYFromAIObj(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetHierarchyPositionZFromAIObj(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeCanTurnToTurnLocation(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeCanTurnTo(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetCollisionDistanceToPoint(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetSplinePositionXFromName(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetSplinePositionYFromName(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetSplinePositionZFromName(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetSplinePositionFromName(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeSetSplineIncrement(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetSplineIncrement(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetSplineIncrementFromName(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeSetSplineMovementByAnimation(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeSetSplineOffsetMatrix(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeSetProceduralRollOnSpline(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetMatrixFromAIObj(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetMatrixFromName(ObjectHandle owner, const ScriptNativeRecord* record);
