@@ -39,9 +39,6 @@ bool VehicleCoverGoodAgainst(AIData* ai, GameEntity* target) {
 bool VehicleCoverApproachable(AIData* ai, GameEntity* target) {
     return g_services.vehicleCoverApproachable && g_services.vehicleCoverApproachable(ai, target);
 }
-int CheckPathBlocked(AIData* ai, int post, float nearDistance, float farDistance) {
-    return g_services.checkPathBlocked ? g_services.checkPathBlocked(ai, post, nearDistance, farDistance) : 0;
-}
 bool FindDirectionalPoint(AIData* ai, const RwV3d* direction, RwV3d* out) {
     return g_services.findDirectionalPoint && g_services.findDirectionalPoint(ai, direction, out);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // What the AI asks of the cover points, defend areas and path blocking of
 // its controllers, installed when those land. With a service left out the
-// AI sees no cover anywhere, every point inside its defend area and every
-// way clear.
+// AI sees no cover anywhere and every point inside its defend area.
 
 class AIData;
 class GameEntity;
@@ -34,9 +33,6 @@ struct AICoverServices {
     bool (*occupyVehicleCoverPoint)(AIData* ai) = nullptr;
     bool (*vehicleCoverGoodAgainst)(AIData* ai, GameEntity* target) = nullptr;
     bool (*vehicleCoverApproachable)(AIData* ai, GameEntity* target) = nullptr;
-    // The blocking probe ahead of a walking controller: 1 when the way is
-    // blocked.
-    int (*checkPathBlocked)(AIData* ai, int post, float nearDistance, float farDistance) = nullptr;
     // A point along the direction for a go-go-go order; false when none.
     bool (*findDirectionalPoint)(AIData* ai, const RwV3d* direction, RwV3d* out) = nullptr;
 };
@@ -57,6 +53,5 @@ bool UsableSelectedVehicleCover(AIData* ai, GameEntity* target);
 bool OccupyVehicleCoverPoint(AIData* ai);
 bool VehicleCoverGoodAgainst(AIData* ai, GameEntity* target);
 bool VehicleCoverApproachable(AIData* ai, GameEntity* target);
-int CheckPathBlocked(AIData* ai, int post, float nearDistance, float farDistance);
 bool FindDirectionalPoint(AIData* ai, const RwV3d* direction, RwV3d* out);
 }  // namespace AICover

@@ -658,10 +658,6 @@ int AIData::PlaceholderModeHandler(float) { return 0; }
 // --- Operations of the later AI ---
 
 
-void AIData::SetPathBlocked(int blocked) { m_pathBlocked = blocked; }
-void AIData::UpdateBlockingEntity(float dt) {
-    if (m_blockingEntity) m_blockingTime += dt;
-}
 void AIData::UpdateFollow() {}
 void AIData::UpdateDefendArea() {}
 void AIData::UnRegisterEntityFollowed() { m_registeredFollowed = 0; }

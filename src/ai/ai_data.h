@@ -215,8 +215,10 @@ public:
     int AvoidEntities(ContactRecord* probes, const RwMatrix* facing, const RwV3d* steeringPoint, const RwV3d* u,
                       float a, float h, float f, float* outRate, float* outHeading);
     // The blocking reports of the entity avoidance.
-    void OnStrafeBlocked(GameEntity* blocker);
-    void OnStrafeUnblocked();
+    int OnStrafeBlocked(GameEntity* blocker);
+    int OnStrafeUnblocked();
+    // The probe ahead of a walking controller: 1 when the way is blocked.
+    // With post set, a change is reported to the owner's script.
     int CheckPathBlocked(int post, float nearDistance, float farDistance);
     // The owner's turn rate, degrees per frame unit (a positive rate lowers
     // its yaw).
@@ -233,7 +235,12 @@ public:
     bool HasPursuePathToTarget();
     bool HasSecondPathToTarget();
     void SetPathBlocked(int blocked);
+    // The character in the way; a player is never recorded.
+    void SetBlockingEntity(GameEntity* entity);
+    // A friendly soldier in the way is asked to move, every frame.
     void UpdateBlockingEntity(float dt);
+    // Other is followed by this controller, or both keep to one defend area.
+    bool SharesDefendAreaWith(GameEntity* other);
     void UpdateFollow();
     void UpdateDefendArea();
     void UnRegisterEntityFollowed();
