@@ -670,10 +670,3 @@ void AIData::TakeVehicleCoverCandidate() { m_chosenVehicleCover = m_candidateVeh
 void AIData::ReportVehicleCoverPointFound() {}
 void AIData::ReportDefendAreaCoverPointFound() {}
 bool AIData::CoverShieldsPath(const PathGraphNode*, const RwV3d*, const RwV3d*) { return false; }
-void AIData::DisableGrenadeHints() {
-    m_grenadeHintCount = 0;
-    m_grenadeHintMask = 0;
-}
-void AIData::EnableCanShootChecks(int on) {
-    if (!on) m_canShootState = 0;
-}

@@ -274,9 +274,22 @@ public:
     // The shielding test of the cover cost: does the cover point shield the
     // AI on the way from start to end.
     bool CoverShieldsPath(const PathGraphNode* node, const RwV3d* start, const RwV3d* end);
-    // Grenade hints and can-shoot checks.
+    // Grenade hints and can-shoot checks: the owner's AI object joins or
+    // leaves the line-of-fire queues.
+    void EnableGrenadeHints();
     void DisableGrenadeHints();
-    void EnableCanShootChecks(int on);
+    int EnableCanShootChecks(int on);
+    // The player's go-go-go order and the state the go-go-go maneuver drives.
+    bool CanGoGoGo();
+    int OnPlayerGoGoGo();
+    void SetGoGoGoState(int state);
+    // A point to step to out of other's way, into the goal point; the turn
+    // faces it.
+    bool ComputeMoveOutOfWayPoint(GameEntity* other);
+    bool TrySideStep(const RwV3d& localOffset, RwV3d* out);
+    // Whether the cover point's peek position meets something on the way to
+    // the target's aim point; the last answers are kept per cover point.
+    int TestCoverPeek(PathGraphNode* cover, GameEntity* target);
 
     // --- Fields, in declaration order ---
     float m_holdTimer = 0.0f;
@@ -435,6 +448,7 @@ public:
     RwV3d m_goGoGoPoint{0.0f, 0.0f, 0.0f};
     struct PeekCacheEntry {
         PathGraphNode* cover = nullptr;
+        RwV3d aimPoint{0.0f, 0.0f, 0.0f};
         std::int32_t result = 0;
     };
     PeekCacheEntry m_peekCache[3];
@@ -467,6 +481,7 @@ public:
     static constexpr int kPathRecords = 7;
 
 private:
+    void StorePeekResult(PathGraphNode* cover, const RwV3d& aim, int result);
     using ModeHandler = int (AIData::*)(float dt);
     static const ModeHandler kModeHandlers[kAIModeCount];
     int NoModeHandler(float dt);

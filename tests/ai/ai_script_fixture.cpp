@@ -34,7 +34,7 @@ const char* const kReported[] = {
     "AIAction_AdvanceToPoint", "AIAction_AdvanceToCover", "AIAction_AttackFromCover", "AIAction_ThrowGrenadeAtDoor",
     "AIAction_SoundTheAlarm", "AIAction_GotoVehicleCoverPoint", "AIAction_AttackFromVehicleMMG",
     "AIAction_GotoDefendAreaPoint", "AIAction_GoGoGoToPoint", "CoverPointSearchTypeChanged",
-    "AStar_PathBlocked", "AStar_PathUnBlocked", "BlockingEntity",
+    "AStar_PathBlocked", "AStar_PathUnBlocked", "BlockingEntity", "PlayerDidGoGoGo",
 };
 constexpr int kReportedCount = static_cast<int>(sizeof(kReported) / sizeof(kReported[0]));
 
