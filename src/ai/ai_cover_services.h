@@ -1,7 +1,7 @@
 #pragma once
 // What the AI asks of the cover points, defend areas and path blocking of
 // its controllers, installed when those land. With a service left out the
-// AI sees no cover anywhere and every point inside its defend area.
+// AI sees no cover anywhere.
 
 class AIData;
 class GameEntity;
@@ -18,8 +18,6 @@ struct AICoverServices {
     // The selected cover point, usable against the target (inside the
     // defend area when that is active, full cover test); none when not.
     PathGraphNode* (*usableSelectedCoverPoint)(AIData* ai, GameEntity* target) = nullptr;
-    // The point lies in the controller's defend area shrunk by the margin.
-    bool (*insideDefendArea)(const AIData* ai, const RwV3d* point, float margin) = nullptr;
     // The target can be seen from the last point of the pursue path inside
     // the defend area.
     bool (*canSeeTargetFromDefendEdge)(AIData* ai, GameEntity* target) = nullptr;

@@ -658,9 +658,6 @@ int AIData::PlaceholderModeHandler(float) { return 0; }
 // --- Operations of the later AI ---
 
 
-void AIData::UpdateFollow() {}
-void AIData::UpdateDefendArea() {}
-void AIData::UnRegisterEntityFollowed() { m_registeredFollowed = 0; }
 
 void AIData::ReleaseVehicleCoverPoint(VehicleCoverRef* ref) {
     if (ref) ref->Clear();

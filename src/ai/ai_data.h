@@ -8,6 +8,7 @@
 // is held by handle and resolved before each use.
 
 #include "ai/path_graph.h"
+#include "god/god_id.h"
 #include "ai/path_request.h"
 #include "ai/target_record.h"
 #include "ai/vehicle_cover_ref.h"
@@ -241,9 +242,28 @@ public:
     void UpdateBlockingEntity(float dt);
     // Other is followed by this controller, or both keep to one defend area.
     bool SharesDefendAreaWith(GameEntity* other);
+    // Defend areas: a sphere, or an upright cylinder when a height limit is
+    // set, around a named object, an entity or a point.
+    bool SetDefendArea(GodID object, float radius, float heightAbove, float heightBelow);
+    void SetDefendAreaHere(const RwV3d& point, float radius, float heightAbove, float heightBelow);
+    void ClearDefendArea();
+    float DistanceToDefendCentre(const RwV3d& point) const;
+    bool IsWithinDefendArea(const RwV3d& point, float extra) const;
+    bool TestDefendArea(const RwV3d& point, bool useHeights, float below, float above, float extra) const;
+    // Moves the tracked point to newPos, and turns dir toward it, once it is
+    // more than step (0: 500) away on the ground plane; 1 when it moved.
+    static int UpdateTrackedPoint(const RwV3d& newPos, RwV3d* dir, RwV3d* tracked, float step);
+    // Following: the entity registered as followed keeps the follow data
+    // its followers read; the entity followed now may be another.
+    void RegisterEntityFollowed(GameEntity* e);
+    void UnRegisterEntityFollowed();
+    void SetCurrentEntityFollowed(GameEntity* e, int offset);
+    bool SetCurrentEntityFollowedOnSpline(GameEntity* e, int mode, int offset, GodID splineId, float maxOff,
+                                          float defendRadius);
+    bool IsFollowingOnSpline(GameEntity* e) const;
+    void UpdateFollowOnSpline(GameEntity* e);
     void UpdateFollow();
     void UpdateDefendArea();
-    void UnRegisterEntityFollowed();
     int BuildDirectionalPath(PathRequest* record, const RwV3d* direction, int maxEntries, float maxLength);
     // Cover points: a point found by a search (selected) is decided on
     // (chosen) and then held (current, its node taken for the owner); the
@@ -481,6 +501,8 @@ public:
     static constexpr int kPathRecords = 7;
 
 private:
+    // The cover search starts afresh after the defend area changed.
+    void ResetCoverSearchState();
     void StorePeekResult(PathGraphNode* cover, const RwV3d& aim, int result);
     using ModeHandler = int (AIData::*)(float dt);
     static const ModeHandler kModeHandlers[kAIModeCount];
