@@ -1,5 +1,7 @@
 #include "ai/ai_cover_services.h"
 
+#include "ai/ai_data.h"
+
 namespace {
 AICoverServices g_services;
 }
@@ -17,8 +19,9 @@ bool IsGoodAgainst(AIData* ai, PathGraphNode* node, GameEntity* target, int full
 PathGraphNode* UsableSelected(AIData* ai, GameEntity* target) {
     return g_services.usableSelectedCoverPoint ? g_services.usableSelectedCoverPoint(ai, target) : nullptr;
 }
+// The area shrunk by the margin; the controller's own test.
 bool InsideDefendArea(const AIData* ai, const RwV3d* point, float margin) {
-    return !g_services.insideDefendArea || g_services.insideDefendArea(ai, point, margin);
+    return !ai || !point || ai->IsWithinDefendArea(*point, -margin);
 }
 bool CanSeeFromDefendEdge(AIData* ai, GameEntity* target) {
     return !g_services.canSeeTargetFromDefendEdge || g_services.canSeeTargetFromDefendEdge(ai, target);
@@ -38,9 +41,6 @@ bool VehicleCoverGoodAgainst(AIData* ai, GameEntity* target) {
 }
 bool VehicleCoverApproachable(AIData* ai, GameEntity* target) {
     return g_services.vehicleCoverApproachable && g_services.vehicleCoverApproachable(ai, target);
-}
-int CheckPathBlocked(AIData* ai, int post, float nearDistance, float farDistance) {
-    return g_services.checkPathBlocked ? g_services.checkPathBlocked(ai, post, nearDistance, farDistance) : 0;
 }
 bool FindDirectionalPoint(AIData* ai, const RwV3d* direction, RwV3d* out) {
     return g_services.findDirectionalPoint && g_services.findDirectionalPoint(ai, direction, out);

@@ -1,8 +1,7 @@
 #pragma once
 // What the AI asks of the cover points, defend areas and path blocking of
 // its controllers, installed when those land. With a service left out the
-// AI sees no cover anywhere, every point inside its defend area and every
-// way clear.
+// AI sees no cover anywhere.
 
 class AIData;
 class GameEntity;
@@ -19,8 +18,6 @@ struct AICoverServices {
     // The selected cover point, usable against the target (inside the
     // defend area when that is active, full cover test); none when not.
     PathGraphNode* (*usableSelectedCoverPoint)(AIData* ai, GameEntity* target) = nullptr;
-    // The point lies in the controller's defend area shrunk by the margin.
-    bool (*insideDefendArea)(const AIData* ai, const RwV3d* point, float margin) = nullptr;
     // The target can be seen from the last point of the pursue path inside
     // the defend area.
     bool (*canSeeTargetFromDefendEdge)(AIData* ai, GameEntity* target) = nullptr;
@@ -34,9 +31,6 @@ struct AICoverServices {
     bool (*occupyVehicleCoverPoint)(AIData* ai) = nullptr;
     bool (*vehicleCoverGoodAgainst)(AIData* ai, GameEntity* target) = nullptr;
     bool (*vehicleCoverApproachable)(AIData* ai, GameEntity* target) = nullptr;
-    // The blocking probe ahead of a walking controller: 1 when the way is
-    // blocked.
-    int (*checkPathBlocked)(AIData* ai, int post, float nearDistance, float farDistance) = nullptr;
     // A point along the direction for a go-go-go order; false when none.
     bool (*findDirectionalPoint)(AIData* ai, const RwV3d* direction, RwV3d* out) = nullptr;
 };
@@ -57,6 +51,5 @@ bool UsableSelectedVehicleCover(AIData* ai, GameEntity* target);
 bool OccupyVehicleCoverPoint(AIData* ai);
 bool VehicleCoverGoodAgainst(AIData* ai, GameEntity* target);
 bool VehicleCoverApproachable(AIData* ai, GameEntity* target);
-int CheckPathBlocked(AIData* ai, int post, float nearDistance, float farDistance);
 bool FindDirectionalPoint(AIData* ai, const RwV3d* direction, RwV3d* out);
 }  // namespace AICover

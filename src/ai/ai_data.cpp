@@ -675,13 +675,6 @@ int AIData::PlaceholderModeHandler(float) { return 0; }
 // --- Operations of the later AI ---
 
 
-void AIData::SetPathBlocked(int blocked) { m_pathBlocked = blocked; }
-void AIData::UpdateBlockingEntity(float dt) {
-    if (m_blockingEntity) m_blockingTime += dt;
-}
-void AIData::UpdateFollow() {}
-void AIData::UpdateDefendArea() {}
-void AIData::UnRegisterEntityFollowed() { m_registeredFollowed = 0; }
 
 void AIData::ReleaseVehicleCoverPoint(VehicleCoverRef* ref) {
     if (ref) ref->Clear();
@@ -691,10 +684,3 @@ void AIData::TakeVehicleCoverCandidate() { m_chosenVehicleCover = m_candidateVeh
 void AIData::ReportVehicleCoverPointFound() {}
 void AIData::ReportDefendAreaCoverPointFound() {}
 bool AIData::CoverShieldsPath(const PathGraphNode*, const RwV3d*, const RwV3d*) { return false; }
-void AIData::DisableGrenadeHints() {
-    m_grenadeHintCount = 0;
-    m_grenadeHintMask = 0;
-}
-void AIData::EnableCanShootChecks(int on) {
-    if (!on) m_canShootState = 0;
-}

@@ -8,6 +8,7 @@
 // is held by handle and resolved before each use.
 
 #include "ai/path_graph.h"
+#include "god/god_id.h"
 #include "ai/path_request.h"
 #include "ai/target_record.h"
 #include "ai/vehicle_cover_ref.h"
@@ -215,8 +216,10 @@ public:
     int AvoidEntities(ContactRecord* probes, const RwMatrix* facing, const RwV3d* steeringPoint, const RwV3d* u,
                       float a, float h, float f, float* outRate, float* outHeading);
     // The blocking reports of the entity avoidance.
-    void OnStrafeBlocked(GameEntity* blocker);
-    void OnStrafeUnblocked();
+    int OnStrafeBlocked(GameEntity* blocker);
+    int OnStrafeUnblocked();
+    // The probe ahead of a walking controller: 1 when the way is blocked.
+    // With post set, a change is reported to the owner's script.
     int CheckPathBlocked(int post, float nearDistance, float farDistance);
     // The owner's turn rate, degrees per frame unit (a positive rate lowers
     // its yaw).
@@ -233,10 +236,34 @@ public:
     bool HasPursuePathToTarget();
     bool HasSecondPathToTarget();
     void SetPathBlocked(int blocked);
+    // The character in the way; a player is never recorded.
+    void SetBlockingEntity(GameEntity* entity);
+    // A friendly soldier in the way is asked to move, every frame.
     void UpdateBlockingEntity(float dt);
+    // Other is followed by this controller, or both keep to one defend area.
+    bool SharesDefendAreaWith(GameEntity* other);
+    // Defend areas: a sphere, or an upright cylinder when a height limit is
+    // set, around a named object, an entity or a point.
+    bool SetDefendArea(GodID object, float radius, float heightAbove, float heightBelow);
+    void SetDefendAreaHere(const RwV3d& point, float radius, float heightAbove, float heightBelow);
+    void ClearDefendArea();
+    float DistanceToDefendCentre(const RwV3d& point) const;
+    bool IsWithinDefendArea(const RwV3d& point, float extra) const;
+    bool TestDefendArea(const RwV3d& point, bool useHeights, float below, float above, float extra) const;
+    // Moves the tracked point to newPos, and turns dir toward it, once it is
+    // more than step (0: 500) away on the ground plane; 1 when it moved.
+    static int UpdateTrackedPoint(const RwV3d& newPos, RwV3d* dir, RwV3d* tracked, float step);
+    // Following: the entity registered as followed keeps the follow data
+    // its followers read; the entity followed now may be another.
+    void RegisterEntityFollowed(GameEntity* e);
+    void UnRegisterEntityFollowed();
+    void SetCurrentEntityFollowed(GameEntity* e, int offset);
+    bool SetCurrentEntityFollowedOnSpline(GameEntity* e, int mode, int offset, GodID splineId, float maxOff,
+                                          float defendRadius);
+    bool IsFollowingOnSpline(GameEntity* e) const;
+    void UpdateFollowOnSpline(GameEntity* e);
     void UpdateFollow();
     void UpdateDefendArea();
-    void UnRegisterEntityFollowed();
     int BuildDirectionalPath(PathRequest* record, const RwV3d* direction, int maxEntries, float maxLength);
     // Cover points: a point found by a search (selected) is decided on
     // (chosen) and then held (current, its node taken for the owner); the
@@ -267,9 +294,22 @@ public:
     // The shielding test of the cover cost: does the cover point shield the
     // AI on the way from start to end.
     bool CoverShieldsPath(const PathGraphNode* node, const RwV3d* start, const RwV3d* end);
-    // Grenade hints and can-shoot checks.
+    // Grenade hints and can-shoot checks: the owner's AI object joins or
+    // leaves the line-of-fire queues.
+    void EnableGrenadeHints();
     void DisableGrenadeHints();
-    void EnableCanShootChecks(int on);
+    int EnableCanShootChecks(int on);
+    // The player's go-go-go order and the state the go-go-go maneuver drives.
+    bool CanGoGoGo();
+    int OnPlayerGoGoGo();
+    void SetGoGoGoState(int state);
+    // A point to step to out of other's way, into the goal point; the turn
+    // faces it.
+    bool ComputeMoveOutOfWayPoint(GameEntity* other);
+    bool TrySideStep(const RwV3d& localOffset, RwV3d* out);
+    // Whether the cover point's peek position meets something on the way to
+    // the target's aim point; the last answers are kept per cover point.
+    int TestCoverPeek(PathGraphNode* cover, GameEntity* target);
 
     // --- Fields, in declaration order ---
     float m_holdTimer = 0.0f;
@@ -428,6 +468,7 @@ public:
     RwV3d m_goGoGoPoint{0.0f, 0.0f, 0.0f};
     struct PeekCacheEntry {
         PathGraphNode* cover = nullptr;
+        RwV3d aimPoint{0.0f, 0.0f, 0.0f};
         std::int32_t result = 0;
     };
     PeekCacheEntry m_peekCache[3];
@@ -460,6 +501,9 @@ public:
     static constexpr int kPathRecords = 7;
 
 private:
+    // The cover search starts afresh after the defend area changed.
+    void ResetCoverSearchState();
+    void StorePeekResult(PathGraphNode* cover, const RwV3d& aim, int result);
     using ModeHandler = int (AIData::*)(float dt);
     static const ModeHandler kModeHandlers[kAIModeCount];
     int NoModeHandler(float dt);

@@ -724,21 +724,6 @@ int AIData::AvoidEntities(ContactRecord* probes, const RwMatrix* M, const RwV3d*
     return 0;
 }
 
-void AIData::OnStrafeBlocked(GameEntity* blocker) {
-    SetPathBlocked(1);
-    m_blockedWhileStrafing = 1;
-    StoreEntityHandle(&m_blockingEntity, blocker);
-}
-
-void AIData::OnStrafeUnblocked() {
-    SetPathBlocked(0);
-    m_blockedWhileStrafing = 0;
-}
-
-int AIData::CheckPathBlocked(int post, float nearDistance, float farDistance) {
-    return AICover::CheckPathBlocked(this, post, nearDistance, farDistance);
-}
-
 // --- Splines ---
 
 int AIData::FollowSpline(float, float L, float rho) {

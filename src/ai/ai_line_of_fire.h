@@ -1,5 +1,9 @@
 #pragma once
-// Line-of-fire checks: the can-shoot and grenade-hint queues. (Placeholder until the AI is built.)
+// Line-of-fire checks: the can-shoot and grenade-hint queues. Their checks
+// come later; until then the queues only keep their members, and joining
+// the can-shoot queue answers 0.
+
+class AIObject;
 
 class AILineOfFire {
 public:
@@ -8,4 +12,12 @@ public:
     static void Restart();
     static void Shutdown();
     static void Tick(float frameTime);
+
+    static int RegisterCanShoot(AIObject* object);
+    static void UnregisterCanShoot(AIObject* object);
+    static void RegisterGrenadeHint(AIObject* object);
+    static void UnregisterGrenadeHint(AIObject* object);
+    // The members each queue holds.
+    static int CanShootMembers();
+    static int GrenadeHintMembers();
 };

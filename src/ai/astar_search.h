@@ -22,22 +22,24 @@ using AStarFilterFn = int (*)(PathGraphNode* node, AStarRequest* copy);
 // What a caller asks for; the caller owns it, the search writes status,
 // path and pathLength into it.
 struct AStarRequest {
-    EntityHandle requester = 0;  // the messages go to its AI object
+    // The pointers first, then the words, so that the seven records every
+    // AI controller holds carry no padding.
     const RwV3d* startPos = nullptr;
     const RwV3d* endPos = nullptr;
-    float spare = 0.0f;
     AStarCostFn costFn = nullptr;
     AStarHeuristicFn heuristicFn = nullptr;
     AStarFilterFn filterFn = nullptr;
-    std::int32_t completion = 0;  // 0..6: what the end of the search does
-    std::int32_t pathCapacity = 0;
     std::int16_t* path = nullptr;  // goal first, start last
-    std::int32_t status = -1;      // -1 running or failed, 1 found
-    std::int32_t pathLength = 0;
     GameEntity* owner = nullptr;
     PathGraphNode* startNode = nullptr;
-    std::int32_t startIndex = 0;
     PathGraphNode* endNode = nullptr;
+    EntityHandle requester = 0;  // the messages go to its AI object
+    float spare = 0.0f;
+    std::int32_t completion = 0;  // 0..6: what the end of the search does
+    std::int32_t pathCapacity = 0;
+    std::int32_t status = -1;      // -1 running or failed, 1 found
+    std::int32_t pathLength = 0;
+    std::int32_t startIndex = 0;
     std::int32_t endIndex = 0;  // compared as 16 bits
     std::int32_t postFound = 0;
     std::int32_t postNotFound = 0;

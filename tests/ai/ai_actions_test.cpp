@@ -15,9 +15,7 @@ namespace {
 GameEntity* g_ridden = nullptr;
 int g_crewPosition = 0;
 bool g_inCover = false;
-bool g_targetInside = true;
 bool g_seenFromEdge = true;
-const RwV3d* g_targetPoint = nullptr;
 
 class ActionsTest : public ScriptedAITest {
 protected:
@@ -26,7 +24,6 @@ protected:
         g_ridden = nullptr;
         g_crewPosition = 0;
         g_inCover = false;
-        g_targetInside = true;
         g_seenFromEdge = true;
         AIActorServices actors;
         actors.soldierRidden = [](GameEntity*) { return g_ridden; };
@@ -37,9 +34,6 @@ protected:
         // above.
         AICoverServices cover;
         cover.isInCover = [](const AIData*) { return g_inCover; };
-        cover.insideDefendArea = [](const AIData*, const RwV3d* p, float) {
-            return g_targetPoint && p->x == g_targetPoint->x && p->z == g_targetPoint->z ? g_targetInside : true;
-        };
         cover.canSeeTargetFromDefendEdge = [](AIData*, GameEntity*) { return g_seenFromEdge; };
         cover.isCoverPointGoodAgainst = [](AIData*, PathGraphNode*, GameEntity*, int) { return true; };
         SetAICoverServices(cover);
@@ -189,11 +183,8 @@ TEST_F(ActionsTest, PursuitOutOfTheDefendAreaWaitsOneToFiveSeconds) {
     AIEntity* me = WithTarget(900.0f);
     me->ai.m_pursuePath.astar.pathLength = 3;
     StoreEntityHandle(&me->ai.m_pursuePath.endEntity, m_target);
-    me->ai.m_aiFlags |= 0x2000;
-    me->ai.m_defendCentre = RwV3d{0, 0, 0};
-    me->ai.m_defendRadius = 1000.0f;
-    g_targetPoint = m_target->GetPosition();
-    g_targetInside = false;
+    // The target 900 away lies outside; the soldier stands well inside.
+    me->ai.SetDefendAreaHere(RwV3d{0, 0, 0}, 800.0f, 0.0f, 0.0f);
     g_seenFromEdge = false;
     for (int i = 0; i < 20; ++i) {
         me->ai.m_outsideDefendTimer = 0.0f;
@@ -206,7 +197,6 @@ TEST_F(ActionsTest, PursuitOutOfTheDefendAreaWaitsOneToFiveSeconds) {
     g_seenFromEdge = true;
     EXPECT_EQ(StartAIAction(eActionPursueTarget, me, nullptr), 1);
     EXPECT_EQ(me->ai.m_pursueChecks, 0);
-    g_targetPoint = nullptr;
 }
 
 TEST_F(ActionsTest, AttackFromCoverEndsOnLostContactAfter2700Frames) {

@@ -505,24 +505,19 @@ node 3 600 0 0
 link 1 2
 link 2 3
 )"));
-    static bool s_inside;
-    s_inside = false;
-    AICoverServices cover;
-    cover.insideDefendArea = [](const AIData*, const RwV3d*, float) { return s_inside; };
-    SetAICoverServices(cover);
     AIEntity* me = NewScriptedEntity({0, 0, 0}, 1);
     AIEntity* target = NewEntity({600, 0, 0}, 2);
     me->ai.SetTarget(target);
     me->preferredRange = 1000.0f;
-    me->ai.m_aiFlags |= 0x2000;
+    // An area far off holds none of the candidates, then one round them all.
+    me->ai.SetDefendAreaHere(RwV3d{5000, 0, 5000}, 100.0f, 0.0f, 0.0f);
     me->ai.m_goalPoint = RwV3d{-5, -5, -5};
     EXPECT_EQ(me->ai.ChooseNextAttackPosition(), 0);
     EXPECT_EQ(me->ai.m_goalPoint.x, -5.0f) << "no stale goal is taken";
-    s_inside = true;
+    me->ai.SetDefendAreaHere(RwV3d{0, 0, 0}, 5000.0f, 0.0f, 0.0f);
     me->ai.m_attackCandidateTarget = 0;
     EXPECT_EQ(me->ai.ChooseNextAttackPosition(), 1) << "candidates behind the soldier";
     EXPECT_NE(me->ai.m_goalPoint.x, -5.0f);
-    SetAICoverServices(AICoverServices{});
 }
 
 TEST_F(PathFollowingTest, ASplineSampleOnTheSteeringPointStepsByTheSegment) {

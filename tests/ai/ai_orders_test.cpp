@@ -1,0 +1,182 @@
+// The controller's small services: the player's go-go-go order and the
+// go-go-go state, the line-of-fire queues, side-steps out of a friend's
+// way and the cached peek test.
+
+#include "ai_script_fixture.h"
+
+#include "ai/ai_line_of_fire.h"
+#include "framework/level_sections.h"
+#include "platform/rw/rp_world.h"
+#include "rwwriter/world_shapes.h"
+#include "world/entity/level_globals.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+class OrdersTest : public ScriptedAITest {
+protected:
+    void TearDown() override {
+        TearDownWorld();
+        ClearLevelGlobals();
+        AILineOfFire::Start();
+        ScriptedAITest::TearDown();
+    }
+    // Boxes in section slot 0's collision world: a floor, and what a test adds.
+    void World(std::initializer_list<std::pair<RwV3d, RwV3d>> boxes) {
+        rwwriter::WorldDesc desc = rwwriter::SurfaceWorld({0});
+        rwwriter::AddBox(desc, {-2000, -20, -2000}, {2000, 0, 2000});
+        for (const auto& b : boxes) rwwriter::AddBox(desc, b.first, b.second);
+        desc.box = RwBBox{{7000, 7000, 7000}, {-7000, -7000, -7000}};
+        m_world = ReadChunk(rwwriter::WriteWorld(desc), rwID_WORLD,
+                            [](RwStream* s, RwUInt32 length) { return RpWorldStreamRead(s, nullptr, length); });
+        ASSERT_NE(m_world, nullptr);
+        SectionSlot& slot = GetSectionSlot(0);
+        slot.collision = m_world;
+        slot.loaded = 1;
+    }
+
+    void TearDownWorld() {
+        if (!m_world) return;
+        SectionSlot& slot = GetSectionSlot(0);
+        slot.collision = nullptr;
+        slot.loaded = 0;
+        RpWorldDestroy(m_world);
+        m_world = nullptr;
+    }
+
+    RpWorld* m_world = nullptr;
+};
+
+TEST_F(OrdersTest, EveryAIHearsTheOrderEvenWhenItCannotFollowIt) {
+    AIEntity* me = NewScriptedEntity({0, 0, 0}, 1);
+    AIEntity* player = NewEntity({0, 0, -300}, 1);
+    LevelGlobalSet(player, LocalPlayerIndex);
+    EXPECT_FALSE(me->ai.CanGoGoGo()) << "without flag 0x4000000";
+    EXPECT_EQ(me->ai.OnPlayerGoGoGo(), 0);
+    me->ai.m_aiFlags |= 0x4000000;
+    me->ai.m_goGoGoState = 1;
+    EXPECT_FALSE(me->ai.CanGoGoGo()) << "already under way";
+    me->ai.m_goGoGoState = -1;
+    EXPECT_FALSE(me->ai.CanGoGoGo()) << "no maneuver allows it";
+    EXPECT_EQ(me->ai.OnPlayerGoGoGo(), 0);
+    Drain();
+    EXPECT_EQ(CountPrinted("PlayerDidGoGoGo"), 2);
+    EXPECT_EQ(CountPrinted("AIAction_GoGoGoToPoint"), 0);
+}
+
+TEST_F(OrdersTest, TheGoGoGoStates) {
+    AIEntity* me = NewScriptedEntity({0, 0, 0});
+    for (int s : {0, 1, 2}) {
+        me->ai.m_goGoGoDone = 5.0f;
+        me->ai.SetGoGoGoState(s);
+        EXPECT_EQ(me->ai.m_goGoGoState, s);
+        EXPECT_EQ(me->ai.m_goGoGoDone, 5.0f) << "kept";
+    }
+    me->ai.m_goGoGoPoint = RwV3d{1, 2, 3};
+    me->ai.SetGoGoGoState(3);
+    EXPECT_EQ(me->ai.m_goGoGoDone, 0.0f);
+    EXPECT_EQ(me->ai.m_goGoGoPoint.x, 1.0f) << "the point stays in state 3";
+    me->ai.SetCoverPointSearchType(2, 0);
+    for (int s : {-1, 4}) {
+        me->ai.m_goGoGoDone = 5.0f;
+        me->ai.SetGoGoGoState(s);
+        EXPECT_EQ(me->ai.m_goGoGoState, s);
+        EXPECT_EQ(me->ai.m_goGoGoDone, 0.0f);
+        EXPECT_EQ(me->ai.m_goGoGoPoint.x, 0.0f);
+        EXPECT_EQ(me->ai.m_coverSearchType, 0);
+    }
+    Drain();
+    EXPECT_EQ(CountPrinted("CoverPointSearchTypeChanged"), 1) << "reported once, on the change";
+}
+
+TEST_F(OrdersTest, TheLineOfFireQueuesTakeTheAIObject) {
+    AIEntity* bare = NewEntity({0, 0, 0});
+    bare->ai.m_canShootState = 3;
+    EXPECT_EQ(bare->ai.EnableCanShootChecks(1), 0);
+    EXPECT_EQ(bare->ai.m_canShootState, 3) << "nothing without an AI object";
+    AIEntity* me = NewScriptedEntity({0, 0, 0});
+    me->ai.m_canShootState = 3;
+    me->ai.m_lineOfFire = 1;
+    me->ai.EnableCanShootChecks(1);
+    me->ai.EnableCanShootChecks(1);
+    EXPECT_EQ(AILineOfFire::CanShootMembers(), 1) << "once";
+    EXPECT_EQ(me->ai.m_canShootState, 0);
+    me->ai.EnableCanShootChecks(0);
+    EXPECT_EQ(AILineOfFire::CanShootMembers(), 0);
+    EXPECT_EQ(me->ai.m_lineOfFire, 0) << "at once";
+    me->ai.EnableGrenadeHints();
+    EXPECT_EQ(AILineOfFire::GrenadeHintMembers(), 1);
+    me->ai.m_grenadeHintCount = 2;
+    me->ai.DisableGrenadeHints();
+    EXPECT_EQ(AILineOfFire::GrenadeHintMembers(), 0);
+    EXPECT_EQ(me->ai.m_grenadeHintCount, 0);
+}
+
+TEST_F(OrdersTest, ASideStepNeedsMoreThan150UnitsFreeAndGroundBelow) {
+    struct Case {
+        const char* what;
+        float wallNear;  // a wall across the way ahead from this z, none at 0
+        bool steps;
+        float z;         // where the step ends
+    };
+    const Case cases[] = {
+        {"a clear way", 0, true, 400},
+        {"a wall at 200 pulls the step back", 200, true, 200},
+        {"a wall at 130 leaves too little", 130, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.wallNear > 0)
+            World({{{-100, 0, c.wallNear}, {100, 300, c.wallNear + 20}}});
+        else
+            World({});
+        AIEntity* me = NewEntity({0, 0, 0});
+        RwV3d out{};
+        EXPECT_EQ(me->ai.TrySideStep({0, me->m_halfHeight, 400}, &out), c.steps);
+        if (c.steps) {
+            EXPECT_NEAR(out.z, c.z, 0.5f);
+            EXPECT_NEAR(out.y, me->m_halfHeight, 0.5f) << "the height above the ground";
+        }
+        TearDownWorld();
+    }
+}
+
+TEST_F(OrdersTest, AWallAheadSendsTheSoldierSideways) {
+    World({{{-100, 0, 100}, {100, 300, 120}}});
+    AIEntity* me = NewEntity({0, 0, 0}, 1);
+    AIEntity* other = NewEntity({-50, 0, -10}, 1);
+    ASSERT_TRUE(me->ai.ComputeMoveOutOfWayPoint(other));
+    EXPECT_NEAR(me->ai.m_goalPoint.x, 400.0f, 0.5f) << "away from the friend, to the right";
+    EXPECT_NEAR(me->ai.m_goalPoint.z, 0.0f, 0.5f);
+    EXPECT_EQ(me->ai.GetTurnLocation(), &me->ai.m_goalPoint);
+    AIEntity* enemy = NewEntity({-50, 0, -10}, 2);
+    EXPECT_FALSE(me->ai.ComputeMoveOutOfWayPoint(enemy));
+    other->isSoldier = false;
+    EXPECT_FALSE(other->ai.ComputeMoveOutOfWayPoint(me)) << "only soldiers step aside";
+}
+
+TEST_F(OrdersTest, ThePeekCacheAnswersFromItsEntries) {
+    World({});
+    AIEntity* me = NewEntity({0, 0, 0}, 1);
+    AIEntity* target = NewEntity({0, 0, 1000}, 2);
+    PathGraphNode covers[4]{};
+    for (int i = 0; i < 4; ++i) covers[i].position = RwV3d{100.0f * i, 50.0f, 0.0f};
+    EXPECT_EQ(me->ai.TestCoverPeek(&covers[0], nullptr), 0);
+    // Without a current cover point entry 0 is never written.
+    for (PathGraphNode& c : covers) me->ai.TestCoverPeek(&c, target);
+    EXPECT_EQ(me->ai.m_peekCache[0].cover, nullptr);
+    EXPECT_EQ(me->ai.m_peekCache[2].cover, &covers[3]);
+    // A stored answer is given while the target stays within 300 units.
+    me->ai.m_peekCache[2].result = 7;
+    EXPECT_EQ(me->ai.TestCoverPeek(&covers[3], target), 7);
+    target->MoveTo({310, 0, 1000});
+    EXPECT_NE(me->ai.TestCoverPeek(&covers[3], target), 7) << "tested again";
+    me->SetKindWord(me->KindWord() | 0x2);
+    me->ai.m_peekCache[2].result = 7;
+    target->MoveTo({0, 0, 1000});
+    EXPECT_EQ(me->ai.TestCoverPeek(&covers[3], target), 0) << "side bit 0x2 never peeks";
+}
+
+}  // namespace
