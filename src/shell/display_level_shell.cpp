@@ -100,3 +100,18 @@ void DisplayLevelShell::EnterVehicleMode(int on) {
     GameEntity* vehicle = player ? EntityFromHandleValue(player->m_vehicle) : nullptr;
     hud->EnterVehicleMode(1, vehicle, 1);
 }
+
+void DisplayLevelShell::ShowHitIndicator(GameEntity* attacker, const RwV3d* position) {
+    if (::Hud* hud = TheHud()) hud->ShowHitIndicator(attacker, position);
+}
+
+// The HUD's arrows run out on their own clocks.
+void DisplayLevelShell::ClearHitIndicator() {}
+
+void DisplayLevelShell::SetElementVisible(int element, bool visible) {
+    if (::Hud* hud = TheHud()) hud->SetElementVisible(element, visible);
+}
+
+// The HUD keeps no multiplayer layout words yet: the plain layout.
+int DisplayLevelShell::HudModeWord() const { return 0; }
+int DisplayLevelShell::HudVariantWord() const { return 0; }

@@ -40,6 +40,11 @@ public:
     void SetCrosshairMode(int mode) override;
     void SetActionIcon(int icon) override;
     void EnterVehicleMode(int on) override;
+    void ShowHitIndicator(GameEntity* attacker, const RwV3d* position) override;
+    void ClearHitIndicator() override;
+    void SetElementVisible(int element, bool visible) override;
+    int HudModeWord() const override;
+    int HudVariantWord() const override;
 
     GodID movieA() const { return m_movieA; }
     GodID movieB() const { return m_movieB; }
