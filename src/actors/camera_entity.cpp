@@ -100,8 +100,12 @@ void CameraEntity::Init(const RwV3d& position, PlayerEntity* owner, float radius
     }
     // The collision atomic: a sphere of the radius on the entity's frame.
     if (RwFrame* frame = GetRootFrame()) {
-        if (RpAtomic* atomic = RpAtomicCreate()) {
-            RpAtomicSetFrame(atomic, frame);
+        RpAtomic* atomic = RpAtomicCreate();
+        RwFrame* child = atomic ? RwFrameCreate() : nullptr;
+        if (atomic && !child) RpAtomicDestroy(atomic);
+        if (child) {
+            RpAtomicSetFrame(atomic, child);
+            RwFrameAddChild(frame, child);
             AtomicSetCollisionFlags(atomic, 4);
             const RwSphere sphere{RwV3d{0.0f, 0.0f, 0.0f}, radius};
             RpAtomicSetBoundingSphere(atomic, &sphere);
@@ -141,15 +145,15 @@ void CameraEntity::Shutdown() {
     m_hasModel = 0;
     // Whichever goes first, the owner keeps no camera that has gone.
     if (PlayerEntity* owner = Owner(); owner && owner->m_cameraEntity == this) owner->m_cameraEntity = nullptr;
-    if (RpAtomic* atomic = m_collisionAtomic.Get()) {
-        m_collisionAtomic.Set(nullptr);
-        SectionsRemoveAtomic(atomic);
-        RpAtomicSetFrame(atomic, nullptr);
-        RpAtomicDestroy(atomic);
-    }
-    DestroyModel();
+    m_collisionAtomic.Release();
     DestroyEntityAIObject(&m_aiObject);
     DestroyEntityPObject(&m_pObject);
+    // The frame goes before the model, which would let it go unreleased.
+    m_rootFrameRef.Release();
+    DestroyModel();
+    // The owner's trigger made the player, not the camera: it hears of no
+    // camera's end.
+    m_triggerRef.Set(nullptr);
     GameEntity::Shutdown();
 }
 

@@ -74,6 +74,10 @@ const char* const kNatives[] = {
     "ControllerShake", "TimeScale", "RenderFadeOut", "RenderFadeIn", "SetMotionBlur", "SetFogDistance",
     "SetClipDistance", "SetFogType", "SetPriorityCollision", "SetFadeOut", "SetFadeLevel", "SetRenderPartState",
     "GetRenderPartState",
+    // the player, the camera and the HUD
+    "SetPlayerPosture", "GetPlayerPosture", "GetPlayerEntity", "GetPlayerAIObject", "SetPlayerHealthPercentage",
+    "DisablePlayerDamage", "CameraShake", "PlayerShock", "SetCameraMode", "SetCameraAlignTargetFromNamedPoint",
+    "SetHudVisible",
 };
 constexpr int kNativeCount = static_cast<int>(sizeof kNatives / sizeof kNatives[0]);
 

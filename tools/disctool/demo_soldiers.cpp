@@ -43,34 +43,34 @@ appeared:
   push 11
   call 2
   push 3 300
-  call 13
-  push 3
-  call 12
-  call 2
   call 14
+  push 3
+  call 13
+  call 2
+  call 15
   call 2
   push 1.0
   push 8
   push 0
-  call 10
+  call 11
   pop
   stop
 down:
   push 12
   call 2
   push 1
-  call 15
+  call 16
   push 1.0
   push 9
   push 0
-  call 10
+  call 11
   pop
   stop
 gone:
   push 13
   call 2
   push 0
-  call 11
+  call 12
   stop
 )";
 
@@ -90,7 +90,7 @@ state 0
   entry start
 start:
   push 1
-  call 7
+  call 8
   push 10
   call 2
   stop
@@ -105,16 +105,16 @@ state 0
   handler 10 on
 start:
   push 1
-  call 8
+  call 9
   push 1.5
   push 10
   push 0
-  call 10
+  call 11
   pop
   stop
 on:
   push 1
-  call 9
+  call 10
   push 30
   call 2
   stop
