@@ -10,6 +10,7 @@
 #include "actors/player_weapon.h"
 #include "actors/projectile_params.h"
 #include "audio/sound_records.h"
+#include "core/host_log.h"
 #include "framework/game_clock.h"
 #include "framework/level_camera.h"
 #include "levelobjects/level_shell.h"
@@ -118,6 +119,8 @@ int PlayerEntity::OnHitByBullet(const HitRecord* hit) {
         }
         ShakeCamera(2.0f, 4.0f, 0.5f);
         GetLevelShell().ShowHitIndicator(shooter, shooter ? nullptr : hit->hitPoint);
+        HostLog("player %d: hit by a bullet of %.1f, health %.3f, the HUD points toward %s\n", m_playerIndex,
+                static_cast<double>(hit->damage2), static_cast<double>(m_health), shooter ? "the shooter" : "the shot");
     }
     if (shooter) m_ai.SetLastAttacker(shooter);
     return 0;
