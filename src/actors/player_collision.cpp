@@ -221,7 +221,8 @@ void PlayerEntity::EyeMatrix(RwMatrix* out) {
 }
 
 void PlayerEntity::PlaceEyeCamera() {
-    if (LevelGlobalGet(0) != this) return;
+    // The camera entity places the camera at the head when there is one.
+    if (LevelGlobalGet(0) != this || m_cameraEntity) return;
     RwCamera* camera = GetLevelCamera();
     RwFrame* frame = camera ? RwCameraGetFrame(camera) : nullptr;
     if (!frame || !GetRootFrame()) return;

@@ -102,6 +102,8 @@ void PlayerEntity::Init(PlayerTrigger* trigger) {
     BindToTrigger(trigger);
     PlayerTrigger* t = Trigger();
     m_queryMask = kPlayerQueryMask;
+    // Rays meet the player's own ellipsoid (TraceRay).
+    m_hitTestMode = 0;
     m_flags = kPlayerFlagsLow | (static_cast<std::uint64_t>(kPlayerKind) << 32);
     m_pitch = 0.0f;
     m_airFrames = 0;
@@ -448,9 +450,10 @@ void PlayerEntity::Update(float dt) {
         if (weapon) weapon->fireAnimActive = 0;
         if (m_cameraEntity) m_cameraEntity->ClearContact();
         GameInputBlock = 1;
-        if (weapon) weapon->HandleDeath();
+        EnterDeadState();
     }
     RunStateHandler(dt);
+    UpdateHeadPose(dt);
     if ((m_state == eOnFoot && m_onGround) || m_state == eOnLadder || m_state == eScriptedWalk) UpdateFootsteps(dt);
     if (weapon) {
         weapon->AdvanceClock(dt);
@@ -468,6 +471,7 @@ void PlayerEntity::Update(float dt) {
     m_ai.Update(dt);
     if (!GamePaused() && ReadInput(eInputAction) <= 0.0f) m_actionArmed = 1;
     UpdateWeaponInputs(dt);
+    UpdateWeaponBob(dt);
     if (!GamePaused()) UpdateZoomInput(dt);
     UpdateFollowTimer();
     ApplySlowMotion(dt);

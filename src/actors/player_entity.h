@@ -16,6 +16,11 @@
 class PickupEntity;
 class PlayerEntity;
 class PlayerTrigger;
+struct ExplosionRecord;
+struct HitRecord;
+struct RpWorld;
+struct RwCamera;
+struct RwLine;
 class PlayerWeapon;
 class SplinePath;
 class Trigger;
@@ -49,6 +54,17 @@ public:
     virtual int Mode() const = 0;
     virtual void SetFieldOfView(float fov) = 0;
     virtual void ClearContact() = 0;
+    // Hits, health and view: whether it has touched ground or wall since the
+    // player died, the level camera put to a matrix, and where it stands.
+    virtual bool HasContact() const { return false; }
+    virtual void AlignToPoint(const RwMatrix&) {}
+    virtual bool Position(RwV3d*) const { return false; }
+};
+
+// The concussion block of a triggered particle effect.
+struct ParticleConcussion {
+    float shakeRadius = 0.0f, shakeAmount = 0.0f, shakeTime = 0.0f, shakeDecay = 0.0f;
+    float shockRadius = 0.0f, shockStrength = 0.0f;
 };
 
 // What the player asks of the areas above it.
@@ -76,6 +92,7 @@ void SpringStep(float* position, float* velocity, float target, float k, float d
 void SpringStepTimed(float* position, float* velocity, float target, float k, float damping, float limit,
                      float frameTime);
 float SmoothStepLerp(float a, float b, float t);
+RwV3d SmoothStepLerpVec3(const RwV3d& a, const RwV3d& b, float t);
 float StepWrappedAngle(float* phase, float ampMin, float ampMax, float rateMin, float rateMax, float m, float step);
 // Rescales an input outside the dead zone to sign x (|v| - d) / (1 - d);
 // a dead zone of 1 or more reads 0, a negative one counts as 0.
@@ -374,6 +391,55 @@ public:
     std::int32_t m_inventoryFull = 0;
     // The weapon pickup's action text is on the HUD.
     std::int32_t m_actionTextShown = 0;
+    // --- Hits, health, shock and death; the view and the camera ---
+    // (player_hits.cpp, player_view.cpp)
+    int OnHitByBullet(const HitRecord* hit) override;
+    int OnHitByExplosion(const ExplosionRecord* record) override;
+    int OnEntityImpact(GameEntity* other) override;
+    int TraceRay(int mode, const RwLine* segment, float* t, float scale) override;
+    int GetTargetPoint(RwV3d* out, GameEntity* aimer = nullptr) override;
+    // m_health += fraction, kept within 0..1; the new value.
+    float AddHealth(float fraction);
+    void Shock(float strength, float shakeSize);
+    // The shake alone: amplitude size, time 3 x size, decay 1/3.
+    void ShakeCamera(float size);
+    void ExplosionShake(float distance, float shockStrength, float shockRadius, float scale, float shakeRadius,
+                        float shakeAmplitude, float shakeTime, float shakeDecay);
+    // A triggered particle effect's concussion at the position.
+    void ApplyParticleConcussion(const ParticleConcussion& block, const RwV3d& position);
+    // The first frame of the dead state.
+    void EnterDeadState();
+    // The head: eye height, head-bone pose, view kick; the camera at the
+    // head; the view weapon's bob.
+    void UpdateHeadPose(float dt);
+    void UpdateViewAngles(RwV3d* head, float dt);
+    void ApplyViewKick(float dt, RwMatrix* head);
+    int PlaceCamera();
+    void UpdateWeaponBob(float dt);
+    void RenderViewWeapon(RwCamera* camera);
+    RpWorld* GetViewWeaponWorld();
+    // The look and recoil words of the view.
+    struct LookState {
+        float hitKick = 0.0f, hitKickVelocity = 0.0f;
+        float walkDip = 0.0f, walkDipVelocity = 0.0f;
+        float bobV = 0.0f, bobH = 0.0f;
+    } m_lookState;
+    struct RecoilState {
+        float targetV = 0.0f, targetH = 0.0f;
+        float kickV = 0.0f, kickH = 0.0f, velocityV = 0.0f, velocityH = 0.0f;
+        std::int32_t burstPhase = 1;
+        float burstStartPitch = 0.0f, burstFramePitch = 0.0f;
+        std::int32_t burst = 0;
+        float swayPhaseX = 0.0f, swayPhaseY = 0.0f, swayV = 0.0f, swayH = 0.0f;
+        std::int32_t swaySettling = 0;
+    } m_recoilState;
+    // The head bone's local pose of the last UpdateHeadPose.
+    RwMatrix m_headPose{};
+    std::int32_t m_deadEntered = 0;
+    RwV3d m_viewWeaponOffset{0.0f, 0.0f, 0.0f};
+    // The script's switch of the ladder state's movement.
+    std::int32_t m_ladderMovement = 1;
+    // --- end of hits, health, view ---
 
 private:
     void Init(PlayerTrigger* trigger);

@@ -25,6 +25,7 @@
 #include "game/module_lists.h"
 #include "game/projectile_wiring.h"
 #include "game/player_wiring.h"
+#include "game/player_combat_wiring.h"
 #include "game/soldier_wiring.h"
 #include "game/soldier_performance_wiring.h"
 #include "game/render_wiring.h"
@@ -280,4 +281,5 @@ void InstallGameHooks() {
     InstallCoverWiring();
     InstallSoldierPerformanceWiring();
     InstallPickupWiring();
+    InstallPlayerCombatWiring();
 }

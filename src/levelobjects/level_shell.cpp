@@ -1,5 +1,7 @@
 #include "levelobjects/level_shell.h"
 
+#include "world/entity/game_entity.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -27,6 +29,8 @@ void RecordingLevelShell::Reset() {
     m_menu = MenuShellSettings{};
     movieA = movieB = GodID{};
     hud = true;
+    lastHitAttacker = nullptr;
+    modeWord = variantWord = 0;
     log.clear();
 }
 
@@ -70,4 +74,16 @@ void RecordingLevelShell::EnterVehicleMode(int on) { Log("vehicle %d", on); }
 void RecordingLevelShell::SetElementAlpha(int element, float alpha) { Log("alpha %d %.2f", element, alpha); }
 void RecordingLevelShell::FlashAmmoGroups() { Log("flashgroups"); }
 void RecordingLevelShell::InventoryHook() { Log("inventory"); }
+void RecordingLevelShell::ShowHitIndicator(GameEntity* attacker, const RwV3d* position) {
+    lastHitAttacker = attacker;
+    if (attacker)
+        Log("hit %u", static_cast<unsigned>(attacker->GetHandle()));
+    else if (position)
+        Log("hit at %.1f,%.1f,%.1f", static_cast<double>(position->x), static_cast<double>(position->y),
+            static_cast<double>(position->z));
+    else
+        Log("hit");
+}
+void RecordingLevelShell::ClearHitIndicator() { Log("hit clear"); }
+void RecordingLevelShell::SetElementVisible(int element, bool visible) { Log("visible %d %d", element, visible ? 1 : 0); }
 void RecordingLevelShell::AddMessage(const char* text, int level, int) { Log("message %d %s", level, text); }

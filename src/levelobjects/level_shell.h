@@ -6,10 +6,13 @@
 // and logs every HUD call, so that levels run and tests can look.
 
 #include "god/god_id.h"
+#include "platform/rw/rw_v3d.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class GameEntity;
 
 constexpr int kInGameTextIds = 54;
 
@@ -125,6 +128,15 @@ public:
     virtual void FlashAmmoGroups() = 0;
     // The inventory changed (nothing in the multiplayer program).
     virtual void InventoryHook() = 0;
+    // The HUD calls of the player's hits and the script's HUD switches: the
+    // hit indicator toward an attacker (else a position; a pad rumble with
+    // either) and its end, an element shown or hidden, and the HUD's mode
+    // and variant words.
+    virtual void ShowHitIndicator(GameEntity* attacker, const RwV3d* position) = 0;
+    virtual void ClearHitIndicator() = 0;
+    virtual void SetElementVisible(int element, bool visible) = 0;
+    virtual int HudModeWord() const = 0;
+    virtual int HudVariantWord() const = 0;
 };
 
 LevelShell& GetLevelShell();
@@ -163,8 +175,17 @@ public:
     void SetElementAlpha(int element, float alpha) override;
     void FlashAmmoGroups() override;
     void InventoryHook() override;
+    void ShowHitIndicator(GameEntity* attacker, const RwV3d* position) override;
+    void ClearHitIndicator() override;
+    void SetElementVisible(int element, bool visible) override;
+    int HudModeWord() const override { return modeWord; }
+    int HudVariantWord() const override { return variantWord; }
 
     bool hud = true;
+    // The hit indicator's attacker of the last call (none for a position);
+    // "hit ATTACKER-HANDLE" or "hit at X,Y,Z", "hit clear", "visible E ON".
+    GameEntity* lastHitAttacker = nullptr;
+    int modeWord = 0, variantWord = 0;
     GodID movieA, movieB;
     // "font NAME", "pos E X,Y", "size E W,H", "colour E R,G,B,A",
     // "gradient E ...", "rotate E D", "depth E Z", "user E W", "quad E A",

@@ -112,3 +112,17 @@ void DisplayLevelShell::FlashAmmoGroups() {
 void DisplayLevelShell::InventoryHook() {
     if (::Hud* hud = TheHud()) hud->InventoryHook();
 }
+void DisplayLevelShell::ShowHitIndicator(GameEntity* attacker, const RwV3d* position) {
+    if (::Hud* hud = TheHud()) hud->ShowHitIndicator(attacker, position);
+}
+
+// The HUD's arrows run out on their own clocks.
+void DisplayLevelShell::ClearHitIndicator() {}
+
+void DisplayLevelShell::SetElementVisible(int element, bool visible) {
+    if (::Hud* hud = TheHud()) hud->SetElementVisible(element, visible);
+}
+
+// The HUD keeps no multiplayer layout words yet: the plain layout.
+int DisplayLevelShell::HudModeWord() const { return 0; }
+int DisplayLevelShell::HudVariantWord() const { return 0; }

@@ -43,6 +43,11 @@ public:
     void SetElementAlpha(int element, float alpha) override;
     void FlashAmmoGroups() override;
     void InventoryHook() override;
+    void ShowHitIndicator(GameEntity* attacker, const RwV3d* position) override;
+    void ClearHitIndicator() override;
+    void SetElementVisible(int element, bool visible) override;
+    int HudModeWord() const override;
+    int HudVariantWord() const override;
 
     GodID movieA() const { return m_movieA; }
     GodID movieB() const { return m_movieB; }

@@ -76,6 +76,10 @@ const char* const kNatives[] = {
     "GetRenderPartState",
     // the player's inventory
     "GivePlayerInventoryItem",
+    // the player, the camera and the HUD
+    "SetPlayerPosture", "GetPlayerPosture", "GetPlayerEntity", "GetPlayerAIObject", "SetPlayerHealthPercentage",
+    "DisablePlayerDamage", "CameraShake", "PlayerShock", "SetCameraMode", "SetCameraAlignTargetFromNamedPoint",
+    "SetHudVisible",
 };
 constexpr int kNativeCount = static_cast<int>(sizeof kNatives / sizeof kNatives[0]);
 

@@ -9,6 +9,7 @@
 #include "script/natives/script_name_natives.h"
 #include "script/natives/script_object_natives.h"
 #include "script/natives/script_player_natives.h"
+#include "script/natives/script_player_camera_natives.h"
 #include "script/natives/script_performance_natives.h"
 #include "script/natives/script_pool_natives.h"
 #include "script/natives/script_render_natives.h"
@@ -57,9 +58,9 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"RestoreMyTriggerPosition", "", "", NativeRestoreMyTriggerPosition},
     // Screen, camera, time and render natives
     {"ControllerShake", "ibis", "", NativeControllerShake},
-    {"CameraShake", "fsf", "", nullptr},
+    {"CameraShake", "fsf", "", NativeCameraShake},
     {"TimeScale", "fs", "", NativeTimeScale},
-    {"PlayerShock", "if", "", nullptr},
+    {"PlayerShock", "if", "", NativePlayerShock},
     {"RenderFadeOut", "s", "", NativeRenderFadeOut},
     {"RenderFadeIn", "s", "", NativeRenderFadeIn},
     {"SetMotionBlur", "iss", "", NativeSetMotionBlur},
@@ -638,22 +639,22 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"GetCanExplosionsDamage", "o", "i", nullptr},
     {"IsOnlyLiveOnce", "", "b", nullptr},
     // Player, camera and HUD natives
-    {"SetPlayerPosture", "i", "", nullptr},
-    {"GetPlayerPosture", "", "i", nullptr},
-    {"GetPlayerEntity", "i", "e", nullptr},
-    {"GetPlayerAIObject", "i", "o", nullptr},
-    {"SetPlayerHealthPercentage", "f", "", nullptr},
-    {"DisablePlayerDamage", "b", "", nullptr},
-    {"SetPlayerConfined", "i", "", nullptr},
-    {"PlayerStealthMessageActive", "b", "", nullptr},
-    {"SetLadderMovement", "b", "", nullptr},
-    {"ResetCameraZoom", "", "", nullptr},
-    {"SetPlayerBumpRadius", "f", "", nullptr},
-    {"CausePlayerPainOnHUD", "", "", nullptr},
-    {"SetCameraMode", "i", "", nullptr},
-    {"SetCameraAlignTargetFromNamedPoint", "gf", "", nullptr},
-    {"SetCameraSplinePathFromName", "g", "", nullptr},
-    {"SetHudVisible", "b", "", nullptr},
+    {"SetPlayerPosture", "i", "", NativeSetPlayerPosture},
+    {"GetPlayerPosture", "", "i", NativeGetPlayerPosture},
+    {"GetPlayerEntity", "i", "e", NativeGetPlayerEntity},
+    {"GetPlayerAIObject", "i", "o", NativeGetPlayerAIObject},
+    {"SetPlayerHealthPercentage", "f", "", NativeSetPlayerHealthPercentage},
+    {"DisablePlayerDamage", "b", "", NativeDisablePlayerDamage},
+    {"SetPlayerConfined", "i", "", NativeSetPlayerConfined},
+    {"PlayerStealthMessageActive", "b", "", NativePlayerStealthMessageActive},
+    {"SetLadderMovement", "b", "", NativeSetLadderMovement},
+    {"ResetCameraZoom", "", "", NativeResetCameraZoom},
+    {"SetPlayerBumpRadius", "f", "", NativeSetPlayerBumpRadius},
+    {"CausePlayerPainOnHUD", "", "", NativeCausePlayerPainOnHUD},
+    {"SetCameraMode", "i", "", NativeSetCameraMode},
+    {"SetCameraAlignTargetFromNamedPoint", "gf", "", NativeSetCameraAlignTargetFromNamedPoint},
+    {"SetCameraSplinePathFromName", "g", "", NativeSetCameraSplinePathFromName},
+    {"SetHudVisible", "b", "", NativeSetHudVisible},
     // Multiplayer game-mode natives
     {"SetBombSiteInProximity", "ib", "", nullptr},
     {"SetCaptureFlagBaseInProximity", "ib", "", nullptr},
