@@ -1,6 +1,8 @@
 #include "game/platform_hooks.h"
 
+#include "framework/game_clock.h"
 #include "platform/gs/gs_display.h"
+#include "platform/kernel/clock_source.h"
 #include "platform/kernel/kernel.h"
 #include "platform/pad/libpad.h"
 #include "platform/pad/pad_device.h"
@@ -36,8 +38,14 @@ int PlatformFrameBegin() {
 
 // The pad stand-in's script moves on one frame after the frame's reads.
 void PlatformFrameEnd() {
-    // A frame that drew nothing still shows the last image.
-    if (GsPresentedFrames() == g_presentedAtBegin) GsHoldFrame();
+    // A frame that drew nothing still shows the last image. One that drew
+    // nothing because it measured no time waits for the vertical blank:
+    // under the virtual clock nothing else would move time on, and every
+    // frame after it would measure none either.
+    if (GsPresentedFrames() == g_presentedAtBegin) {
+        if (FrameTime <= 0.0f && ClockSourceMode() == ClockMode::Virtual) ClockSourceWaitVBlank();
+        GsHoldFrame();
+    }
     PadStandInNextFrame();
     if (g_frameHook) g_frameHook(++g_frames);
 }

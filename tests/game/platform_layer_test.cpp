@@ -1,5 +1,8 @@
 #include "core/heap_layer.h"
 #include "core/movie_player.h"
+#include "framework/game_clock.h"
+#include "platform/gs/gs_display.h"
+#include "platform/kernel/clock_source.h"
 #include "game/platform_hooks.h"
 #include "game/platform_settings.h"
 #include "platform/kernel/kernel.h"
@@ -28,6 +31,30 @@ TEST(PlatformHooks, BusErrorHandlerLivesFromInstallToRemove) {
     EXPECT_EQ(PlatformStartSystem(), 1);
     EXPECT_EQ(PlatformFrameBegin(), 1);
     EXPECT_EQ(PlatformMemoryFunctions(), nullptr);
+}
+
+// A frame that measured no time and drew nothing waits for the vertical
+// blank: before, under the virtual clock, the next frame measured no time
+// either and the game stood still for good (the demo's frames stopped once
+// the network thread had moved the clock during the level's load).
+TEST(PlatformHooks, AFrameThatMeasuredNoTimeAndDrewNothingStillTakesItsSixtieth) {
+    const ClockMode mode = ClockSourceMode();
+    const float frameTime = FrameTime;
+    ClockSourceSetMode(ClockMode::Virtual);
+    ClockSourceReset();
+    const unsigned presented = GsPresentedFrames();
+    FrameTime = 1.0f;
+    PlatformFrameBegin();
+    PlatformFrameEnd();
+    EXPECT_EQ(ClockSourceNow(), 0u) << "a held frame of its time does not wait";
+    FrameTime = 0.0f;
+    PlatformFrameBegin();
+    PlatformFrameEnd();
+    EXPECT_EQ(ClockSourceNow(), kBusCyclesPerFrame);
+    EXPECT_EQ(GsPresentedFrames(), presented) << "and is still no new frame";
+    FrameTime = frameTime;
+    ClockSourceReset();
+    ClockSourceSetMode(mode);
 }
 
 TEST(MoviePlayer, NoDecoderAndBufferOwnership) {
