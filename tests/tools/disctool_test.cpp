@@ -80,19 +80,20 @@ TEST(DisctoolDemo, TheCommandWritesTheLevelAndRefusesBadUse) {
 // message: before, the level was written with an empty image in its place.
 TEST(DisctoolDemo, ARefusedScriptFailsTheBuildWithTheAssemblersMessage) {
     try {
-        AssembleDemoScript("blob class id=0x7099 name=Broken\nstate 0\n  push\n");
+        AssembleDemoScript("blob class id=0x7099 name=Broken\nstate 0\n  call NoSuchNative\n");
         FAIL() << "the broken script was assembled";
     } catch (const DemoScriptError& e) {
         const std::string text = e.what();
         EXPECT_NE(text.find("blob class id=0x7099 name=Broken"), std::string::npos) << text;
         EXPECT_NE(text.find("line 3"), std::string::npos) << text;
+        EXPECT_NE(text.find("NoSuchNative"), std::string::npos) << text;
     }
     const fs::path dir = fs::temp_directory_path() / ("disctool-refused-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     std::string error;
     const bool written = WriteDemoFiles(dir.string(), error, [] {
         std::vector<DemoLevelFile> files{{"LEVELS/MP_1/GLOBAL.DFF", {}}};
-        files[0].bytes = AssembleDemoScript("state 0\n  call\n");
+        files[0].bytes = AssembleDemoScript("state 0\n  call NoSuchNative\n");
         return files;
     });
     EXPECT_FALSE(written);
