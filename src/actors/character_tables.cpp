@@ -26,6 +26,12 @@ constexpr FixedSpeedRow kFixedSpeeds[kFixedSpeedRows] = {
     {"Characters+Guard+Sentry", 0.9f},       {"Characters+Guard+Dog+Handler", 1.0f},
 };
 
+constexpr HeadReferenceBone kHeadSkeleton[kHeadReferenceBones] = {
+    {{0.0f, 0.0f, 0.0f}, -1},   // neck
+    {{0.0f, 12.0f, 0.0f}, 0},   // head
+    {{0.0f, -4.0f, 6.0f}, 1},   // jaw
+};
+
 constexpr const char* kHatKeys[kHatTagRows] = {
     "Characters+Hats+HT01", "Characters+Hats+HT02", "Characters+Hats+HT03", "Characters+Hats+HT04",
     "Characters+Hats+HT05", "Characters+Hats+HT06", "Characters+Hats+HT07", "Characters+Hats+HT08",
@@ -81,6 +87,10 @@ std::uint32_t HatTag(GodID hatModel) {
     for (int i = 0; i < kHatTagRows; ++i)
         if (TableIds().hats[i] == hatModel) return HatTagOfRow(i);
     return kDefaultHatTag;
+}
+
+const HeadReferenceBone& HeadReference(int bone) {
+    return kHeadSkeleton[bone >= 0 && bone < kHeadReferenceBones ? bone : 0];
 }
 
 }  // namespace CharacterTables

@@ -1,10 +1,11 @@
 #pragma once
-// Our two read-only character tables, shared by soldiers and puppets: the
+// Our read-only character tables, shared by soldiers and puppets: the
 // characters that always animate at one body speed, and the hats that sit
 // on a head attach point of their own ('HT01' to 'HT35'). Both name their
 // records by the database keys the data tools write them under.
 
 #include "god/god_id.h"
+#include "platform/rw/rw_types.h"
 
 #include <cstdint>
 
@@ -22,6 +23,16 @@ float FixedSpeedOfRow(int row);
 const char* HatKey(int row);
 // The tag of hat row i: 'HT01' for row 0.
 std::uint32_t HatTagOfRow(int row);
+
+// The heads' reference skeleton, in the order of a head hierarchy's
+// bones (neck 900, head 902, jaw 903): each bone's rest position and its
+// parent's index (-1 for the root; parents come before their children).
+struct HeadReferenceBone {
+    RwV3d position;
+    int parent;
+};
+constexpr int kHeadReferenceBones = 3;
+const HeadReferenceBone& HeadReference(int bone);  // bone 0..2
 
 // The listed body speed of a character definition; false for one not in
 // the table.

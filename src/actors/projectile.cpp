@@ -136,8 +136,10 @@ int BulletAtomicCallback(const RwLine* segment, RpWorldSector*, RpAtomic* atomic
                 }
                 case 0: hit = owner->TraceRay(1, segment, &t, 1.0f) != 0; break;
                 case 1: {
-                    int sameSide = q.shooter && q.shooter->Side() == owner->Side() ? 1 : 0;
-                    hitBox = owner->TestHitBoxes(1, segment, &t, &sameSide);
+                    // The last argument is where the entity's hit-box test
+                    // writes its hit record: a side flag in its place was
+                    // overwritten past its end.
+                    hitBox = owner->TestHitBoxes(1, segment, &t, nullptr);
                     hit = hitBox != -1;
                     break;
                 }

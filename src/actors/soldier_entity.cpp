@@ -19,7 +19,10 @@
 #include "script/ai_object.h"
 #include "script/pobject.h"
 #include "script/state_machine_object.h"
+#include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
+#include "platform/rw/rp_hanim.h"
+#include "platform/rw/rp_skin.h"
 #include "script/script_cell.h"
 #include "script/tavimessman.h"
 #include "world/animation/anim_object.h"
@@ -96,6 +99,40 @@ SoldierEntity* SoldierEntity::CreateFromTrigger(SoldierTrigger* trigger) {
     return soldier;
 }
 
+namespace {
+
+RpAtomic* FindSkin(RpAtomic* atomic, void* data) {
+    if (RpSkin* skin = RpSkinGeometryGetSkin(RpAtomicGetGeometry(atomic))) {
+        *static_cast<RpSkin**>(data) = skin;
+        return nullptr;
+    }
+    return atomic;
+}
+
+}  // namespace
+
+void SoldierEntity::TakeHeadBoneOffsets() {
+    std::memset(m_headBoneOffsets, 0, sizeof m_headBoneOffsets);
+    RpClump* head = m_headClump.Get();
+    RpHAnimHierarchy* bones = head ? ClumpGetAnimHierarchy(head) : nullptr;
+    RpSkin* skin = nullptr;
+    if (head) RpClumpForAllAtomics(head, FindSkin, &skin);
+    if (!bones || !skin) return;
+    // As many bones as the hierarchy, the skin and the reference skeleton
+    // all hold.
+    constexpr int kMost = sizeof m_headBoneOffsets / sizeof m_headBoneOffsets[0];
+    const int count = std::min({bones->numNodes, RpSkinGetNumBones(skin), CharacterTables::kHeadReferenceBones, kMost});
+    RwV3d skinBones[kMost];
+    RwV3d reference[kMost];
+    int parents[kMost];
+    for (int i = 0; i < count; ++i) {
+        skinBones[i] = RpSkinGetSkinToBoneMatrices(skin)[i].pos;
+        reference[i] = CharacterTables::HeadReference(i).position;
+        parents[i] = CharacterTables::HeadReference(i).parent;
+    }
+    HeadBoneOffsets(count, skinBones, reference, parents, m_headBoneOffsets);
+}
+
 int SoldierEntity::InitFromTrigger(SoldierTrigger* t) {
     if (!t->ObjectId().IsNone()) BindNamedObject(t->ObjectId(), this, 6);
     std::snprintf(m_name, sizeof m_name, "%s", t->Name());
@@ -144,6 +181,8 @@ int SoldierEntity::InitFromTrigger(SoldierTrigger* t) {
     }
 
     CreateModel(body, 0, nullptr);
+    // Bullets meet its hit boxes, not its model's own shape.
+    m_hitTestMode = 1;
     if (RpClump* clump = head->GetClump(); clump) {
         m_headClump.Set(RpClumpClone(clump));
         m_headClump.SetOwner(this);
@@ -187,6 +226,7 @@ int SoldierEntity::InitFromTrigger(SoldierTrigger* t) {
     GodClump* hat = def->GetModel2();
     const std::uint32_t hatTag = CharacterTables::HatTag(hat ? hat->id : GodID{});
     m_hatTag = m_headClump.Get() && AttachPointFind(m_headClump.Get(), hatTag) ? hatTag : CharacterTables::kDefaultHatTag;
+    TakeHeadBoneOffsets();
     m_idleFace = CharacterFaces::PlayIdleFace(m_headAnim);
     m_faceState = 0;
 

@@ -91,9 +91,13 @@ void SoldierEntity::PostUpdate(float dt) {
     RwMatrix* root = GetRootLTM();
     RwMatrix bone;
     // Posed, the head and the props follow their bones; else the props
-    // stand at the root.
+    // stand at the root. So does a head without its mount bone to follow,
+    // as the hat does: its clone's frame would otherwise keep the world's
+    // origin, and the head be drawn there.
     if (RpClump* head = m_headClump.Get(); head && posed && BoneMatrix(kBoneHeadMount, &bone))
         SetFrame(RpClumpGetFrame(head), bone);
+    else if (head && root)
+        SetFrame(RpClumpGetFrame(head), *root);
     for (int i = 0; i < 2 && root; ++i) {
         GameEntity* prop = EntityFromHandleValue(m_propHandles[i]);
         if (!prop) continue;

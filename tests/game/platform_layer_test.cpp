@@ -1,5 +1,8 @@
 #include "core/heap_layer.h"
 #include "core/movie_player.h"
+#include "framework/game_clock.h"
+#include "platform/gs/gs_display.h"
+#include "platform/kernel/clock_source.h"
 #include "game/platform_hooks.h"
 #include "game/platform_settings.h"
 #include "framework/game_clock.h"

@@ -1,4 +1,5 @@
 #include "disctool/demo_level.h"
+#include "disctool/demo_script.h"
 #include "disctool/demo_textures.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,32 @@ TEST(DisctoolDemo, TheCommandWritesTheLevelAndRefusesBadUse) {
     EXPECT_EQ(Disctool("demo"), 2);
     EXPECT_EQ(Disctool("levels '" + dir.string() + "'"), 2);
     EXPECT_NE(Disctool("demo /proc/no-such-place"), 0);
+    fs::remove_all(dir);
+}
+
+// A demo script the assembler refuses stops the build with the assembler's
+// message: before, the level was written with an empty image in its place.
+TEST(DisctoolDemo, ARefusedScriptFailsTheBuildWithTheAssemblersMessage) {
+    try {
+        AssembleDemoScript("blob class id=0x7099 name=Broken\nstate 0\n  call NoSuchNative\n");
+        FAIL() << "the broken script was assembled";
+    } catch (const DemoScriptError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("blob class id=0x7099 name=Broken"), std::string::npos) << text;
+        EXPECT_NE(text.find("line 3"), std::string::npos) << text;
+        EXPECT_NE(text.find("NoSuchNative"), std::string::npos) << text;
+    }
+    const fs::path dir = fs::temp_directory_path() / ("disctool-refused-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    std::string error;
+    const bool written = WriteDemoFiles(dir.string(), error, [] {
+        std::vector<DemoLevelFile> files{{"LEVELS/MP_1/GLOBAL.DFF", {}}};
+        files[0].bytes = AssembleDemoScript("state 0\n  call NoSuchNative\n");
+        return files;
+    });
+    EXPECT_FALSE(written);
+    EXPECT_NE(error.find("refused"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir / "LEVELS/MP_1/GLOBAL.DFF"));
     fs::remove_all(dir);
 }
 

@@ -4,6 +4,7 @@
 #include "disctool/demo_particles.h"
 #include "disctool/demo_pickups.h"
 #include "disctool/demo_player.h"
+#include "disctool/demo_script.h"
 #include "disctool/demo_weapons.h"
 
 #include "animwriter/anim_bank_writer.h"
@@ -25,7 +26,6 @@
 #include "rwwriter/world_shapes.h"
 #include "rwwriter/world_writer.h"
 #include "rwwriter/zone_writer.h"
-#include "scriptasm/script_assembler.h"
 
 #include <filesystem>
 #include <fstream>
@@ -537,11 +537,7 @@ Bytes GodDataDff() {
     return w.Bytes();
 }
 
-Bytes Script(const char* source) {
-    scriptasm::Output out;
-    std::string error;
-    return scriptasm::Assemble(source, out, error) ? out.bytes : Bytes{};
-}
+Bytes Script(const char* source) { return AssembleDemoScript(source); }
 
 ResourceHeaderSpec ScriptResource(std::uint32_t n, const char* name, const char* type) {
     ResourceHeaderSpec h;
@@ -684,7 +680,19 @@ std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options) {
 }
 
 bool WriteDemoLevel(const std::string& root, std::string& error, const DemoLevelOptions& options) {
-    for (const DemoLevelFile& f : BuildDemoLevel(options)) {
+    return WriteDemoFiles(root, error, [&options] { return BuildDemoLevel(options); });
+}
+
+bool WriteDemoFiles(const std::string& root, std::string& error,
+                    const std::function<std::vector<DemoLevelFile>()>& build) {
+    std::vector<DemoLevelFile> files;
+    try {
+        files = build();
+    } catch (const DemoScriptError& e) {
+        error = e.what();
+        return false;
+    }
+    for (const DemoLevelFile& f : files) {
         const std::filesystem::path p = std::filesystem::path(root) / f.path;
         std::error_code ec;
         std::filesystem::create_directories(p.parent_path(), ec);

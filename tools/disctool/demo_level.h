@@ -9,6 +9,7 @@
 // files below a folder to be packed.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,3 +45,7 @@ std::vector<std::uint8_t> GameDataRecord(std::uint32_t kind, std::uint32_t word1
                                          std::uint32_t word6 = 0);
 // Writes the files below root; false with a message on failure.
 bool WriteDemoLevel(const std::string& root, std::string& error, const DemoLevelOptions& options = {});
+// Writes what build makes below root; false with a message when a file
+// cannot be written or a demo script is refused (DemoScriptError).
+bool WriteDemoFiles(const std::string& root, std::string& error,
+                    const std::function<std::vector<DemoLevelFile>()>& build);

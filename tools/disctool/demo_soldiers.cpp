@@ -3,10 +3,10 @@
 #include "bankwriter/model_writer.h"
 #include "cmdstream/level_object_writer.h"
 #include "disctool/demo_ai_walk.h"
+#include "disctool/demo_script.h"
 #include "disctool/demo_weapons.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
-#include "scriptasm/script_assembler.h"
 
 #include <cstdint>
 #include <vector>
@@ -45,41 +45,41 @@ message OfficerLooks index=13
 // later (12); it lies a second, its weapon dropping, before it goes (13).
 const char* const kRiflemanClass = R"(blob class id=0x7034 name=MP_1_Rifleman
 state 0
-  handler 7 appeared
-  handler 8 down
-  handler 9 gone
+  handler SetDeletionDelay appeared
+  handler SoldierDown down
+  handler SoldierGone gone
 appeared:
   push 11
-  call 2
+  call PrintInt
   push 3 300
-  call 14
+  call SetPerformanceValue
   push 3
-  call 13
-  call 2
-  call 15
-  call 2
+  call GetPerformanceValue
+  call PrintInt
+  call GetTurnAmount
+  call PrintInt
   push 1.0
-  push 8
+  push SoldierDown
   push 0
-  call 11
+  call RegisterTimer
   pop
   stop
 down:
   push 12
-  call 2
+  call PrintInt
   push 1
-  call 16
+  call SetDeadFlag
   push 1.0
-  push 9
+  push SoldierGone
   push 0
-  call 11
+  call RegisterTimer
   pop
   stop
 gone:
   push 13
-  call 2
+  call PrintInt
   push 0
-  call 12
+  call DestroySelf
   stop
 )";
 
@@ -144,9 +144,9 @@ state 0
   entry start
 start:
   push 1
-  call 8
+  call ToggleCCESSPoolCreation
   push 10
-  call 2
+  call PrintInt
   stop
 )";
 
@@ -156,21 +156,21 @@ start:
 const char* const kPoolTriggerClass = R"(blob class id=0x7037 name=MP_1_PoolTrigger
 state 0
   entry start
-  handler 10 on
+  handler PoolsOn on
 start:
   push 1
-  call 9
+  call SetCCESSPoolManager
   push 1.5
-  push 10
+  push PoolsOn
   push 0
-  call 11
+  call RegisterTimer
   pop
   stop
 on:
   push 1
-  call 10
+  call SetCCESSPoolManagerState
   push 30
-  call 2
+  call PrintInt
   stop
 )";
 
@@ -196,10 +196,25 @@ CmdGodId Id(const std::string& key) {
     return CmdGodId{id.first, id.second};
 }
 
+// A class script with the image's natives and messages defined by name
+// (and the level image's PrintInt), after its first line: the scripts call
+// them by name, so that the image may renumber them.
 Bytes Script(const char* source) {
-    scriptasm::Output out;
-    std::string error;
-    return scriptasm::Assemble(source, out, error) ? out.bytes : Bytes{};
+    std::string names = "define PrintInt 2\n";
+    const std::string lines = kImageLines;
+    for (std::size_t at = 0; at < lines.size();) {
+        const std::size_t end = lines.find('\n', at);
+        const std::string line = lines.substr(at, end - at);
+        at = end == std::string::npos ? lines.size() : end + 1;
+        const std::size_t name = line.find(' ') + 1, index = line.find(" index=");
+        if (name == 0 || index == std::string::npos) continue;
+        const std::size_t value = index + 7;
+        names += "define " + line.substr(name, index - name) + " " +
+                 line.substr(value, line.find(' ', value) - value) + "\n";
+    }
+    std::string text = source;
+    text.insert(text.find('\n') + 1, names);
+    return AssembleDemoScript(text.c_str());
 }
 
 void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
@@ -209,15 +224,55 @@ void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
     w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
 }
 
-bankwriter::ModelDesc BoxModel(const std::string& key, float half, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+// A box of half extents (x, y, z) whose centre stands y0 above the model's
+// origin: the soldier's root is at its feet, and a head or hat not posed
+// on a skeleton stands at the root.
+bankwriter::ModelDesc BoxModel(const std::string& key, RwV3d half, float y0, std::uint8_t r, std::uint8_t g,
+                               std::uint8_t b) {
     bankwriter::ModelDesc model;
     model.key = key;
     rwwriter::MaterialDesc cloth;
     cloth.colour[0] = r;
     cloth.colour[1] = g;
     cloth.colour[2] = b;
-    model.geometry.geometries.push_back(rwwriter::BoxGeometry(half, cloth));
-    model.geometry.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x04});
+    rwwriter::GeometryDesc box = rwwriter::BoxGeometry(1.0f, cloth);
+    for (RwV3d& v : box.vertices) v = RwV3d{v.x * half.x, v.y * half.y + y0, v.z * half.z};
+    box.flags |= 0x40;  // in its cloth's colour
+    model.geometry.geometries.push_back(box);
+    // Drawn, and met by collision tests: the body's is the collision model too.
+    model.geometry.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x05});
+    return model;
+}
+
+// The rifleman's head: the head box on a skin of the heads' three bones
+// (neck 900, head 902, jaw 903), every vertex on the neck. The skin's bone
+// matrices stand a little off the reference skeleton, so that creation
+// finds the head's bone offsets: (0, 0, 0), (0, 1, 1) and (1, -1, 1).
+bankwriter::ModelDesc SkinnedHead(const std::string& key, const bankwriter::ModelDesc& plain) {
+    bankwriter::ModelDesc model = plain;
+    model.key = key;
+    rwwriter::ClumpDesc& clump = model.geometry;
+    clump.frames[0].hierarchy = {{900, 0}, {902, 0}, {903, 1}};
+    clump.frames[0].nodeId = 900;
+    rwwriter::FrameDesc head;
+    head.parent = 0;
+    head.nodeId = 902;
+    head.pos = RwV3d{0, 12, 0};
+    rwwriter::FrameDesc jaw;
+    jaw.parent = 1;
+    jaw.nodeId = 903;
+    jaw.pos = RwV3d{0, -4, 6};
+    clump.frames.push_back(head);
+    clump.frames.push_back(jaw);
+    rwwriter::SkinDesc skin;
+    skin.numBones = 3;
+    const std::size_t vertices = clump.geometries[0].vertices.size();
+    skin.indices.assign(vertices, 0);
+    for (std::size_t v = 0; v < vertices; ++v) skin.weights.insert(skin.weights.end(), {1.0f, 0.0f, 0.0f, 0.0f});
+    const RwV3d translations[3] = {{0, 0, 0}, {0, 13, 1}, {1, -4, 8}};
+    for (const RwV3d& t : translations)
+        skin.skinToBone.insert(skin.skinToBone.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, t.x, t.y, t.z, 1});
+    clump.geometries[0].skin = skin;
     return model;
 }
 
@@ -257,13 +312,18 @@ LevelObjectWriter SoldierTriggerObject(const CmdId16& instance, const std::strin
 std::string DemoSoldierImageLines() { return kImageLines; }
 
 void AddDemoSoldierRecords(CommandStreamWriter& w) {
-    const bankwriter::ModelDesc body = BoxModel("Demo+Characters+Body", 30.0f, 90, 110, 70);
-    const bankwriter::ModelDesc head = BoxModel("Demo+Characters+Head", 10.0f, 220, 180, 150);
-    const bankwriter::ModelDesc hat = BoxModel(kDemoHatKey, 12.0f, 70, 80, 60);
-    GodRecordTree rifleman = CharacterDef(kDemoRiflemanKey, kRiflemanKind, body, head, &hat);
-    for (const bankwriter::ModelDesc* m : {&body, &head, &hat}) rifleman.Nest(bankwriter::ModelRecords(*m));
+    // A figure 180 high: a body to the shoulders, the head and a flat hat.
+    const bankwriter::ModelDesc body = BoxModel("Demo+Characters+Body", {22.0f, 72.0f, 14.0f}, 72.0f, 90, 110, 70);
+    const bankwriter::ModelDesc head = BoxModel("Demo+Characters+Head", {11.0f, 12.0f, 11.0f}, 158.0f, 220, 180, 150);
+    const bankwriter::ModelDesc hat = BoxModel(kDemoHatKey, {15.0f, 5.0f, 15.0f}, 175.0f, 70, 80, 60);
+    const bankwriter::ModelDesc skinned = SkinnedHead("Demo+Characters+SkinnedHead", head);
+    GodRecordTree rifleman = CharacterDef(kDemoRiflemanKey, kRiflemanKind, body, skinned, &hat);
+    for (const bankwriter::ModelDesc* m : {&body, &skinned, &hat}) rifleman.Nest(bankwriter::ModelRecords(*m));
     DatabaseRecord(w, rifleman);
-    DatabaseRecord(w, CharacterDef(kDemoOfficerKey, kOfficerKind, body, head, nullptr));
+    // The officer's head has no skin: its offsets are 0.
+    GodRecordTree officer = CharacterDef(kDemoOfficerKey, kOfficerKind, body, head, nullptr);
+    officer.Nest(bankwriter::ModelRecords(head));
+    DatabaseRecord(w, officer);
     DatabaseRecord(w, GodRecordTree(GodKey(kRiflemanClassKey), Script(kRiflemanClass)));
     DatabaseRecord(w, GodRecordTree(GodKey(kOfficerClassKey), Script(OfficerClass().c_str())));
     DatabaseRecord(w, GodRecordTree(GodKey(kSoldierTriggerClassKey), Script(kSoldierTriggerClass)));
@@ -273,11 +333,11 @@ void AddDemoSoldierRecords(CommandStreamWriter& w) {
 void AddDemoSoldierObjects(CommandStreamWriter& w) {
     w.Preallocate({{"SoldierTrigger", 2}, {"CCESSPoolTrigger", 1}});
     LevelObjectWriter rifleman =
-        SoldierTriggerObject({0x70, 0, 0, 1}, kDemoRiflemanKey, kRiflemanClassKey, "Rifleman", 640.0f, 260.0f);
+        SoldierTriggerObject({0x70, 0, 0, 1}, kDemoRiflemanKey, kRiflemanClassKey, "Rifleman", 500.0f, 330.0f);
     rifleman.OwnU32(42, kDroppedRifle).OwnU32(43, 1);  // its rifle drops as a pickup
     w.CreateInstance(false, rifleman.Bytes());
-    w.CreateInstance(false, SoldierTriggerObject({0x71, 0, 0, 1}, kDemoOfficerKey, kOfficerClassKey, "Officer", 760.0f,
-                                                 260.0f)
+    w.CreateInstance(false, SoldierTriggerObject({0x71, 0, 0, 1}, kDemoOfficerKey, kOfficerClassKey, "Officer", 580.0f,
+                                                 340.0f)
                                 .Bytes());
     // Slot 0 keeps one soldier of each side, refilled at once.
     LevelObjectWriter pool("CCESSPoolTrigger", {0x72, 0, 0, 1});

@@ -1,7 +1,8 @@
 #pragma once
 // The demo level's soldiers: two character definitions (a rifleman of side
-// 1 with a hat, an officer of side 2 who keeps the fixed pace of our
-// table), a soldier trigger for each and a spawn-pool trigger. The
+// 1 with a hat and a skinned head, an officer of side 2 who keeps the fixed
+// pace of our table), a soldier trigger for each, standing in the player's
+// view, and a spawn-pool trigger. The
 // triggers' scripts enrol them in the pools and make the pool trigger the
 // manager, on once the level's floors are in; the rifleman's script lets
 // each of its soldiers fall a second after it appears, so that its weapon

@@ -189,9 +189,14 @@ void ClumpDetachFrame(RpClump* clump) {
 
 void ClumpMoveAtomicsToFrames(RpClump* target, RpClump* source) {
     RwFrame* targetRoot = RpClumpGetFrame(target);
+    RwFrame* sourceRoot = RpClumpGetFrame(source);
     for (RpAtomic* atomic = source->atomicFirst; atomic != nullptr; atomic = atomic->clumpNext) {
-        const RwInt32 id = RpHAnimFrameGetID(RpAtomicGetFrame(atomic));
-        RpAtomicSetFrame(atomic, FrameFindByHAnimID(targetRoot, id));
+        RwFrame* frame = RpAtomicGetFrame(atomic);
+        RwFrame* moved = frame == sourceRoot ? nullptr : FrameFindByHAnimID(targetRoot, RpHAnimFrameGetID(frame));
+        // An atomic on the root, or on a frame no node of the target
+        // names, goes on the target's root: with no frame it would stay
+        // at the world's origin.
+        RpAtomicSetFrame(atomic, moved ? moved : targetRoot);
     }
     RwFrame* old = RpClumpGetFrame(source);
     RpClumpSetFrame(source, nullptr);
