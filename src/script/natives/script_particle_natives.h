@@ -1,0 +1,37 @@
+#pragma once
+// The natives that start particle effects at the script's entity or trigger
+// or at a point, play an impact row there, and set off explosion zones.
+
+#include "script/handle_table.h"
+
+#include <cstdint>
+
+struct RwMatrix;
+struct RwV3d;
+struct ScriptNativeRecord;
+
+// The effects' side of these natives, installed by the game; a service
+// left out does nothing.
+struct ScriptParticleServices {
+    // A particle system by definition id (kind, jitter, tint option, priority).
+    void (*spawnParticleSystem)(std::uint32_t definition, const RwMatrix* matrix, int kind, int jitter, int tint,
+                                int priority) = nullptr;
+    // The effects of an impact row for a surface key (1 when the row has it).
+    int (*spawnSurfaceImpact)(int row, int surface, const RwMatrix* matrix, int priority) = nullptr;
+    // The local player shaken by a blast (strength, seconds).
+    void (*shockPlayer)(float strength, float seconds) = nullptr;
+};
+
+ScriptParticleServices& GetScriptParticleServices();
+void SetScriptParticleServices(const ScriptParticleServices& services);
+
+// An explosion zone: kind 1 is type 2049, 2 is 2050, any other 2052; a
+// radius of 0 or less, or not finite, is 100. A centre or strength that is
+// not finite sets off nothing. The record goes through the sections'
+// sphere query.
+void CreateExplosionZone(int kind, float radius, float strength, const RwV3d& centre);
+
+void NativeSpawnParticle(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeSpawnParticleAtPosition(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativePlayParticleSystemAtXYZ(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeCreateExplosionZone(ObjectHandle owner, const ScriptNativeRecord* record);
