@@ -4,6 +4,7 @@
 #include "platform/rw/rw_matrix.h"
 #include "render/decals.h"
 #include "render/particle_definitions.h"
+#include "render/particle_spawners.h"
 #include "render/particle_surface_events.h"
 #include "render/particle_systems.h"
 #include "render/renderer_hooks.h"
@@ -59,11 +60,23 @@ void InstallParticleWiring() {
         at.pos = *position;
         SpawnParticleSystemById(definition, &at, 0, 0, 0, 0);
     };
+    entity.killParticleSpawners = [](GameEntity* owner) { ParticleSpawnersKillOwner(owner); };
+    entity.attachParticleSpawner = [](GameEntity* owner, std::uint32_t definition, int attachPoint, int count,
+                                      int delay) {
+        ParticleSpawnerOnEntity(owner, definition, count, attachPoint, static_cast<float>(delay), 0);
+    };
     SetEntityServices(entity);
 
     ScriptParticleServices script = GetScriptParticleServices();
     script.spawnParticleSystem = [](std::uint32_t definition, const RwMatrix* matrix, int kind, int jitter, int tint,
                                     int priority) { SpawnParticleSystemById(definition, matrix, kind, jitter, tint, priority); };
     script.spawnSurfaceImpact = SpawnSurfaceImpact;
+    script.startSpawner = [](GameEntity* owner, std::uint32_t definition, int repeat, float chance, int attachPoint,
+                             float delayFrames, float spacing, int attached) {
+        ParticleSpawner* s = ParticleSpawnerOnEntity(owner, definition, repeat, attachPoint, delayFrames, attached);
+        s->spacing = spacing;
+        s->SetChance(chance);
+    };
+    script.killSpawners = [](GameEntity* owner) { ParticleSpawnersKillOwner(owner); };
     SetScriptParticleServices(script);
 }

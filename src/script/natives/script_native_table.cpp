@@ -81,8 +81,8 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     // Particle and explosion natives
     {"SpawnParticle", "i", "", NativeSpawnParticle},
     {"SpawnParticleAtPosition", "ifff", "", NativeSpawnParticleAtPosition},
-    {"SpawnParticleSpawner", "iifisfi", "", nullptr},
-    {"KillParticleSpawner", "", "", nullptr},
+    {"SpawnParticleSpawner", "iifisfi", "", NativeSpawnParticleSpawner},
+    {"KillParticleSpawner", "", "", NativeKillParticleSpawner},
     {"DestroyParticle", "", "", nullptr},
     {"PlayParticleSystemAtXYZ", "ifff", "", NativePlayParticleSystemAtXYZ},
     {"CreateExplosionZone", "ifffff", "", NativeCreateExplosionZone},

@@ -71,6 +71,27 @@ void NativeSpawnParticleAtPosition(ObjectHandle, const ScriptNativeRecord* recor
     if (g_services.spawnParticleSystem) g_services.spawnParticleSystem(definition, &m, 0, 1, 0, 0);
 }
 
+void NativeSpawnParticleSpawner(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    const auto definition = static_cast<std::uint32_t>(call.Int(0));
+    const int repeat = call.Int(1);
+    const float chance = call.Float(2);
+    const int attachPoint = call.Int(3);
+    const float delay = call.Float(4);
+    const float spacing = call.Float(5);
+    const int attached = call.Int(6);
+    call.Return();
+    GameEntity* entity = NativeOwnerEntity(owner);
+    if (entity && g_services.startSpawner)
+        g_services.startSpawner(entity, definition, repeat, chance, attachPoint, delay * 60.0f, spacing, attached);
+}
+
+void NativeKillParticleSpawner(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall(record).Return();
+    GameEntity* entity = NativeOwnerEntity(owner);
+    if (entity && g_services.killSpawners) g_services.killSpawners(entity);
+}
+
 void NativePlayParticleSystemAtXYZ(ObjectHandle, const ScriptNativeRecord* record) {
     NativeCall call(record);
     const int row = call.Int(0);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class GameEntity;
 struct RwMatrix;
 struct RwV3d;
 struct ScriptNativeRecord;
@@ -18,6 +19,13 @@ struct ScriptParticleServices {
                                 int priority) = nullptr;
     // The effects of an impact row for a surface key (1 when the row has it).
     int (*spawnSurfaceImpact)(int row, int surface, const RwMatrix* matrix, int priority) = nullptr;
+    // A spawner on the entity's attach point (index 0-99 or a tag): the
+    // definition every delay frames, repeat times (-1 endless), a due spawn
+    // skipped by the chance, a trail every spacing units, or one attached
+    // system; and every spawner of the entity stopped.
+    void (*startSpawner)(GameEntity* entity, std::uint32_t definition, int repeat, float chance, int attachPoint,
+                         float delayFrames, float spacing, int attached) = nullptr;
+    void (*killSpawners)(GameEntity* entity) = nullptr;
     // The local player shaken by a blast (strength, seconds).
     void (*shockPlayer)(float strength, float seconds) = nullptr;
 };
@@ -33,5 +41,7 @@ void CreateExplosionZone(int kind, float radius, float strength, const RwV3d& ce
 
 void NativeSpawnParticle(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSpawnParticleAtPosition(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeSpawnParticleSpawner(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeKillParticleSpawner(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativePlayParticleSystemAtXYZ(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeCreateExplosionZone(ObjectHandle owner, const ScriptNativeRecord* record);
