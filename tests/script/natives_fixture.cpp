@@ -74,6 +74,9 @@ const char* const kNatives[] = {
     "ControllerShake", "TimeScale", "RenderFadeOut", "RenderFadeIn", "SetMotionBlur", "SetFogDistance",
     "SetClipDistance", "SetFogType", "SetPriorityCollision", "SetFadeOut", "SetFadeLevel", "SetRenderPartState",
     "GetRenderPartState",
+    // particles and explosions
+    "SpawnParticle", "SpawnParticleAtPosition", "SpawnParticleSpawner", "KillParticleSpawner",
+    "PlayParticleSystemAtXYZ", "CreateExplosionZone",
 };
 constexpr int kNativeCount = static_cast<int>(sizeof kNatives / sizeof kNatives[0]);
 

@@ -35,16 +35,23 @@ bool Finite(const RwV3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) &&
 ScriptParticleServices& GetScriptParticleServices() { return g_services; }
 void SetScriptParticleServices(const ScriptParticleServices& services) { g_services = services; }
 
-void CreateExplosionZone(int kind, float radius, float strength, const RwV3d& centre) {
-    if (!Finite(centre) || !std::isfinite(strength)) return;
+bool MakeExplosionZone(int kind, float radius, float strength, const RwV3d& centre, ExplosionRecord* e,
+                       RwMatrix* m) {
+    if (!Finite(centre) || !std::isfinite(strength)) return false;
     if (!(radius > 0.0f) || !std::isfinite(radius)) radius = kDefaultRadius;
-    RwMatrix m = At(centre.x, centre.y, centre.z);
+    *m = At(centre.x, centre.y, centre.z);
+    *e = ExplosionRecord{};
+    e->flags = kind == 1 ? 2049u : kind == 2 ? 2050u : 2052u;
+    e->matrix = m;
+    e->radiusX = e->radiusY = e->radiusZ = radius;
+    e->damage = strength;
+    return true;
+}
+
+void CreateExplosionZone(int kind, float radius, float strength, const RwV3d& centre) {
     ExplosionRecord e;
-    e.flags = kind == 1 ? 2049u : kind == 2 ? 2050u : 2052u;
-    e.matrix = &m;
-    e.radiusX = e.radiusY = e.radiusZ = radius;
-    e.damage = strength;
-    SphereQuerySections(&e);
+    RwMatrix m;
+    if (MakeExplosionZone(kind, radius, strength, centre, &e, &m)) SphereQuerySections(&e);
 }
 
 void NativeSpawnParticle(ObjectHandle owner, const ScriptNativeRecord* record) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class GameEntity;
+struct ExplosionRecord;
 struct RwMatrix;
 struct RwV3d;
 struct ScriptNativeRecord;
@@ -38,6 +39,9 @@ void SetScriptParticleServices(const ScriptParticleServices& services);
 // not finite sets off nothing. The record goes through the sections'
 // sphere query.
 void CreateExplosionZone(int kind, float radius, float strength, const RwV3d& centre);
+// The record it sends, at the matrix it fills; false when nothing is set off.
+bool MakeExplosionZone(int kind, float radius, float strength, const RwV3d& centre, ExplosionRecord* out,
+                       RwMatrix* matrix);
 
 void NativeSpawnParticle(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSpawnParticleAtPosition(ObjectHandle owner, const ScriptNativeRecord* record);
