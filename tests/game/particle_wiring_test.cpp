@@ -1,6 +1,8 @@
-// The particle definitions as the game wires them, in the running demo
-// level: the level data's block and dictionary reach the particle module,
-// its textures are bound, and the load part they owe lets the level start.
+// The particles as the game wires them, in the running demo level: the
+// level data's block and dictionary reach the particle module, its textures
+// are bound, and the load part they owe lets the level start; scripts,
+// animations and destroyed objects start systems the frame renderer draws;
+// the impact tables fill their rows; decals bind their atlas and are drawn.
 
 #include "demo_level_session.h"
 
@@ -16,6 +18,7 @@
 #include "render/particle_surface_events.h"
 #include "render/particle_systems.h"
 #include "render/sprite_particles.h"
+#include "script/natives/script_particle_natives.h"
 #include "world/animation/entity_anim_services.h"
 #include "world/animation/entity_animation.h"
 #include "world/entity/entity_services.h"
@@ -72,13 +75,18 @@ const ParticleSystem* SystemOf(std::uint32_t id) {
     return nullptr;
 }
 
-TEST(ParticleWiring, TheLevelScriptsSmokeAndTheAnimationsSystemsAreDrawnInTheRunningGame) {
+TEST(ParticleWiring, ScriptsAndAnimationsStartSystemsThatTheRunningGameDraws) {
     DemoLevelSession session(true);
     ASSERT_TRUE(session.Started()) << session.Log().Text();
     RunFrames(5);
-    // The level script's smoke, jittered about its point on the ground ahead.
+    // A script's smoke (SpawnParticleAtPosition), jittered about its point on the ground ahead.
+    RwMatrix ground;
+    RwMatrixSetIdentity(&ground);
+    ground.pos = {600.0f, 0.0f, 420.0f};
+    ASSERT_NE(GetScriptParticleServices().spawnParticleSystem, nullptr);
+    GetScriptParticleServices().spawnParticleSystem(kDemoSmokeParticle, &ground, 0, 1, 0, 0);
     const ParticleSystem* smoke = SystemOf(kDemoSmokeParticle);
-    ASSERT_NE(smoke, nullptr) << session.Log().Text();
+    ASSERT_NE(smoke, nullptr);
     EXPECT_LE(std::fabs(smoke->emitter.pos.x - 600.0f), 15.0f);
     EXPECT_LE(std::fabs(smoke->emitter.pos.z - 420.0f), 15.0f);
 

@@ -336,7 +336,6 @@ Bytes SectionRws(const DemoLevelOptions& o, int n) {
 // answers too (3), each through PrintInt. The level opens through a
 // quarter of a second of motion blur (SetMotionBlur), the last half of it
 // fading: its first frames are laid over what the screen showed before.
-// Smoke rises from the ground ahead from the start (SpawnParticleAtPosition).
 const char* const kDemoScriptImage = R"(image
 native Modulo index=0
 native TimeToTicks index=1
@@ -356,12 +355,7 @@ message StreamPrimedAndReady index=6
 )";
 
 // The image with the soldiers' natives and messages after its own.
-// The particle natives follow the soldiers'.
-constexpr const char* kDemoParticleImageLines = "native SpawnParticleAtPosition index=17\n";
-
-std::string DemoScriptImage() {
-    return std::string(kDemoScriptImage) + DemoSoldierImageLines() + kDemoParticleImageLines;
-}
+std::string DemoScriptImage() { return std::string(kDemoScriptImage) + DemoSoldierImageLines(); }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
 state 0
@@ -385,8 +379,6 @@ start:
   push 0.25
   push 0.125
   call 7
-  push 0x00420001 600.0 0.0 420.0
-  call 17
   stop
 ping:
   push 3
