@@ -377,11 +377,14 @@ TEST_F(SpriteDrawingTest, TheLastRasterIsForgottenAtEveryPass) {
     UpdateParticleSystems(1.0f);
     Frame();
     EXPECT_EQ(LastParticleRaster(), nullptr);
-    // Another pass's raster does not pass for the particles' own.
+    // Another pass's raster does not pass for the particles' own: the
+    // untextured system still draws flat, and the state is given back.
     int other = 0;
     RwRenderStateSet(rwRENDERSTATETEXTURERASTER, &other);
     Frame();
-    EXPECT_EQ(RwRenderStateValue(rwRENDERSTATETEXTURERASTER), 0u);
+    EXPECT_EQ(Centre().red, 255);
+    EXPECT_EQ(RwRenderStateValue(rwRENDERSTATETEXTURERASTER), reinterpret_cast<std::uintptr_t>(&other));
+    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
 }
 
 }  // namespace
