@@ -65,6 +65,9 @@ struct FrameworkHooks {
     // After the level's files are read: the particles report the load part
     // they still owe. Without it the part is taken at once.
     void (*reportOwedParticleLoadPart)() = nullptr;
+    // At the level's preload: the surface-impact tables are asked for, to
+    // fill the particles' impact rows as they arrive.
+    void (*bindParticleSurfaceEvents)() = nullptr;
     void (*levelTextureLoaded)(RwTexture* texture) = nullptr;
 };
 

@@ -156,6 +156,7 @@ void PreloadLevelAssets() {
     PendingLoadSteps += 1;
     PendingLoadSteps += 6;
     PendingLoadSteps -= kPreloadStepsWithoutTaker;
+    if (auto bind = GetFrameworkHooks().bindParticleSurfaceEvents) bind();
 }
 
 bool LoadLevelFiles() {

@@ -1,7 +1,27 @@
 #include "game/particle_wiring.h"
 
 #include "framework/framework_hooks.h"
+#include "platform/rw/rw_matrix.h"
+#include "render/decals.h"
 #include "render/particle_definitions.h"
+#include "render/particle_spawners.h"
+#include "render/particle_surface_events.h"
+#include "render/particle_systems.h"
+#include "render/renderer_hooks.h"
+#include "script/natives/script_particle_natives.h"
+#include "world/animation/entity_anim_services.h"
+#include "world/animation/entity_animation.h"
+#include "world/entity/entity_services.h"
+
+namespace {
+
+// A system that follows an attach point: the owner's point moves its
+// emitter each update; once the owner or its point is gone the system ends.
+int FollowOwnersAttachPoint(ParticleSystem* system, float) {
+    return ParticleFollowAttachPoint(system->owner, system->callbackWord, &system->emitter);
+}
+
+}  // namespace
 
 void InstallParticleWiring() {
     FrameworkHooks framework = GetFrameworkHooks();
@@ -10,5 +30,53 @@ void InstallParticleWiring() {
     };
     framework.readParticleTexDictionary = ReadParticleTexDictionary;
     framework.reportOwedParticleLoadPart = ReportOwedParticleLoadPart;
+    framework.bindParticleSurfaceEvents = ParticleSurfaceEventsBind;
     SetFrameworkHooks(framework);
+
+    RendererHooks renderer = GetRendererHooks();
+    renderer.renderParticles = [](int sorted, int passBit) {
+        RenderParticles(sorted, static_cast<std::uint32_t>(passBit));
+    };
+    renderer.renderDecals = DecalsRender;
+    SetRendererHooks(renderer);
+
+    EntityAnimServices anim = GetEntityAnimServices();
+    anim.spawnParticleSystem = [](const RwMatrix* matrix, std::uint32_t definition) -> void* {
+        return SpawnParticleSystemById(definition, matrix, 0, 0, 0, 0);
+    };
+    // The animation's own follower is the one the events pass.
+    anim.followAttachPoint = [](void* system, EntityHandle owner, ParticleFollowCallback, std::uint32_t tag) {
+        auto* s = static_cast<ParticleSystem*>(system);
+        s->owner = owner;
+        s->callbackWord = tag;
+        s->updateCallback = FollowOwnersAttachPoint;
+    };
+    SetEntityAnimServices(anim);
+
+    EntityServices entity = GetEntityServices();
+    entity.spawnParticles = [](std::uint32_t definition, const RwV3d* position) {
+        RwMatrix at;
+        RwMatrixSetIdentity(&at);
+        at.pos = *position;
+        SpawnParticleSystemById(definition, &at, 0, 0, 0, 0);
+    };
+    entity.killParticleSpawners = [](GameEntity* owner) { ParticleSpawnersKillOwner(owner); };
+    entity.attachParticleSpawner = [](GameEntity* owner, std::uint32_t definition, int attachPoint, int count,
+                                      int delay) {
+        ParticleSpawnerOnEntity(owner, definition, count, attachPoint, static_cast<float>(delay), 0);
+    };
+    SetEntityServices(entity);
+
+    ScriptParticleServices script = GetScriptParticleServices();
+    script.spawnParticleSystem = [](std::uint32_t definition, const RwMatrix* matrix, int kind, int jitter, int tint,
+                                    int priority) { SpawnParticleSystemById(definition, matrix, kind, jitter, tint, priority); };
+    script.spawnSurfaceImpact = SpawnSurfaceImpact;
+    script.startSpawner = [](GameEntity* owner, std::uint32_t definition, int repeat, float chance, int attachPoint,
+                             float delayFrames, float spacing, int attached) {
+        ParticleSpawner* s = ParticleSpawnerOnEntity(owner, definition, repeat, attachPoint, delayFrames, attached);
+        s->spacing = spacing;
+        s->SetChance(chance);
+    };
+    script.killSpawners = [](GameEntity* owner) { ParticleSpawnersKillOwner(owner); };
+    SetScriptParticleServices(script);
 }

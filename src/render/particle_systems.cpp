@@ -2,10 +2,15 @@
 
 #include "core/fixed_pool.h"
 #include "framework/framework_clock.h"
+#include "framework/level_camera.h"
 #include "platform/rw/rp_random.h"
+#include "platform/rw/rw_render_state.h"
 #include "platform/rw/rw_texture.h"
 #include "render/particle_definitions.h"
+#include "render/particle_projection.h"
+#include "render/sprite_particles.h"
 
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -17,6 +22,58 @@ int g_counted = 0;
 int g_reserveInUse = 0;
 int g_reserveHighWater = 0;
 int g_largestActive = 0;
+
+struct ParticleSortNode {
+    ParticleSortNode* greaterOrEqual;
+    ParticleSortNode* smaller;
+    float depth;
+    ParticleSystem* system;
+};
+ParticleSortNode g_sortNodes[kParticleSystems];
+ParticleSortNode* g_freeSortNodes = nullptr;
+ParticleSortNode* g_sortRoot = nullptr;
+int g_sortNodesInUse = 0;
+int g_sortNodesHighWater = 0;
+const void* g_lastRaster = nullptr;
+
+void ResetSortNodes() {
+    g_freeSortNodes = nullptr;
+    for (int i = kParticleSystems - 1; i >= 0; --i) {
+        g_sortNodes[i] = ParticleSortNode{g_freeSortNodes, nullptr, 0.0f, nullptr};
+        g_freeSortNodes = &g_sortNodes[i];
+    }
+    g_sortRoot = nullptr;
+    g_sortNodesInUse = 0;
+}
+
+bool InsertSorted(ParticleSystem* s, float depth) {
+    ParticleSortNode* node = g_freeSortNodes;
+    if (!node) return false;
+    g_freeSortNodes = node->greaterOrEqual;
+    *node = ParticleSortNode{nullptr, nullptr, depth, s};
+    if (++g_sortNodesInUse > g_sortNodesHighWater) g_sortNodesHighWater = g_sortNodesInUse;
+    ParticleSortNode** at = &g_sortRoot;
+    while (*at) at = depth >= (*at)->depth ? &(*at)->greaterOrEqual : &(*at)->smaller;
+    *at = node;
+    return true;
+}
+
+void DrawSortedSystems(ParticleSortNode* node) {
+    while (node) {
+        DrawSortedSystems(node->greaterOrEqual);
+        DrawParticleSystem(node->system);
+        ParticleSortNode* smaller = node->smaller;
+        node->greaterOrEqual = g_freeSortNodes;
+        node->smaller = nullptr;
+        g_freeSortNodes = node;
+        --g_sortNodesInUse;
+        node = smaller;
+    }
+}
+
+void SetState(RwRenderState state, std::uintptr_t value) {
+    RwRenderStateSet(state, reinterpret_cast<void*>(value));
+}
 
 float ParticleClock() { return static_cast<float>(ReadClock()); }
 
@@ -56,7 +113,7 @@ bool StartSpriteSystem(ParticleSystem* s, const ParticleDefinition* d, const RwM
     s->tinted = tint != 0;
     // A continuous emitter starts in its steady state.
     s->age = d->duration == 0.0f ? d->lifetime : 0.0f;
-    s->drawAge = s->age;
+    BuildSpriteSystemParams(&s->sprite, matrix, d, tint);
     s->emitter = *matrix;
     if (kind != 1 && jitter != 0) {
         s->emitter.pos.x += Random01() * 30.0f - 15.0f;
@@ -78,7 +135,7 @@ bool StartSpriteSystem(ParticleSystem* s, const ParticleDefinition* d, const RwM
 int UpdateSpriteSystem(ParticleSystem* s, float dt, float now) {
     if (!(s->flags & kParticleLive)) return 1;
     const int result = s->updateCallback ? s->updateCallback(s, dt) : 1;
-    s->drawAge = s->age;
+    s->sprite.drawTime = s->age;
     s->lastUpdateTime = now;
     s->flags |= kParticleUpdated;
     s->age += dt;
@@ -86,6 +143,30 @@ int UpdateSpriteSystem(ParticleSystem* s, float dt, float now) {
     if (d->duration > 0.0f && d->duration + d->lifetime + 0.1f < s->age) return 0;
     return result;
 }
+
+
+// The states a pass sets, put back after it so that the passes after it
+// draw as they would without it.
+class SavedRenderStates {
+public:
+    SavedRenderStates() {
+        for (int i = 0; i < kCount; ++i) m_values[i] = RwRenderStateValue(kStates[i]);
+    }
+    ~SavedRenderStates() {
+        for (int i = 0; i < kCount; ++i) RwRenderStateSet(kStates[i], reinterpret_cast<void*>(m_values[i]));
+    }
+    SavedRenderStates(const SavedRenderStates&) = delete;
+    SavedRenderStates& operator=(const SavedRenderStates&) = delete;
+
+private:
+    static constexpr RwRenderState kStates[] = {
+        rwRENDERSTATETEXTURERASTER, rwRENDERSTATEZTESTENABLE,  rwRENDERSTATEZWRITEENABLE,
+        rwRENDERSTATETEXTUREFILTER, rwRENDERSTATESRCBLEND,     rwRENDERSTATEDESTBLEND,
+        rwRENDERSTATEVERTEXALPHAENABLE, rwRENDERSTATEFOGENABLE, rwRENDERSTATECULLMODE,
+    };
+    static constexpr int kCount = static_cast<int>(sizeof kStates / sizeof kStates[0]);
+    std::uintptr_t m_values[kCount];
+};
 
 }  // namespace
 
@@ -114,10 +195,15 @@ void ParticleSystemsInit() {
     g_reserveInUse = 0;
     g_reserveHighWater = 0;
     g_largestActive = 0;
+    InitParticleTables();
+    ResetSortNodes();
+    g_lastRaster = nullptr;
 }
 
 void ParticleSystemsShutdown() {
     StopAllParticleSystems();
+    ResetSortNodes();
+    g_lastRaster = nullptr;
     g_pool.Destroy(false);
     g_reserve.Destroy(false);
 }
@@ -176,6 +262,8 @@ void StopParticleSystemsOf(const ParticleDefinition* definition) {
     }
 }
 
+void ResetParticleSortNodes() { ResetSortNodes(); }
+
 void StopAllParticleSystems() {
     for (ParticleSystem* s = g_active; s;) {
         ParticleSystem* next = s->next;
@@ -188,6 +276,7 @@ void StopAllParticleSystems() {
 void UpdateParticleSystems(float frameTime) {
     const float now = ParticleClock();
     const float dt = frameTime * 16.666666f / 1000.0f;
+    RotateParticleRotationSets();
     int count = 0;
     for (ParticleSystem* s = g_active; s;) {
         ParticleSystem* next = s->next;
@@ -197,6 +286,78 @@ void UpdateParticleSystems(float frameTime) {
     }
     if (count > g_largestActive) g_largestActive = count;
 }
+
+float ParticleSystemDepth(const ParticleSystem* s) {
+    float p[4] = {s->emitter.pos.x, s->emitter.pos.y, s->emitter.pos.z, 1.0f};
+    if (s->motionFlags & 0x08) {
+        float v[3], g = 0;
+        ParticleEmitterMotion(*s->definition, v, &g);
+        const float t = s->age;
+        p[0] += v[0] * 8.33f * t;
+        p[1] += v[1] * 8.33f * t + g * 8.33f * t * t / 2.0f;
+        p[2] += v[2] * 8.33f * t;
+    }
+    float c[4];
+    TransformPoint4(CurrentParticleProjection().view, p, c);
+    return c[2];
+}
+
+void DrawParticleSystem(ParticleSystem* s) {
+    constexpr std::uint32_t kDrawn = kParticleLive | kParticleUpdated | kParticleReady;
+    if (!s || (s->flags & kDrawn) != kDrawn) return;
+    // Mesh systems are drawn by the mesh particles.
+    if (s->flags & kParticleMesh) return;
+    const ParticleDefinition* d = s->definition;
+    SetState(rwRENDERSTATESRCBLEND, rwBLENDSRCALPHA);
+    SetState(rwRENDERSTATEDESTBLEND, d->additive ? rwBLENDONE : rwBLENDINVSRCALPHA);
+    // Untextured systems draw flat colour.
+    const void* raster = s->texture ? RwTextureGetRaster(s->texture) : nullptr;
+    if (raster != g_lastRaster) {
+        RwRenderStateSet(rwRENDERSTATETEXTURERASTER, const_cast<void*>(raster));
+        g_lastRaster = raster;
+    }
+    DrawSpriteSystem(&s->sprite, s, d);
+}
+
+void RenderParticles(int sorted, std::uint32_t passBit) {
+    const SavedRenderStates saved;
+    SetState(rwRENDERSTATEFOGENABLE, 1);
+    SetState(rwRENDERSTATEVERTEXALPHAENABLE, 0);
+    SetState(rwRENDERSTATECULLMODE, rwCULLMODECULLBACK);
+    SetState(rwRENDERSTATESRCBLEND, rwBLENDSRCALPHA);
+    SetState(rwRENDERSTATEDESTBLEND, rwBLENDINVSRCALPHA);
+    SetState(rwRENDERSTATEZTESTENABLE, 1);
+    SetState(rwRENDERSTATEZWRITEENABLE, 1);
+    SetState(rwRENDERSTATETEXTUREFILTER, rwFILTERLINEAR);
+    for (ParticleSystem* s = g_active; s; s = s->next)
+        if ((s->flags & kParticleMesh) && (s->flags & kParticleViewModelPass) == passBit) DrawParticleSystem(s);
+    SetState(rwRENDERSTATEVERTEXALPHAENABLE, 1);
+    SetState(rwRENDERSTATECULLMODE, rwCULLMODECULLNONE);
+    SetState(rwRENDERSTATEZWRITEENABLE, 0);
+    RwCamera* camera = GetLevelCamera();
+    if (!camera) return;
+    // Another pass may have set a raster of its own since.
+    g_lastRaster = nullptr;
+    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
+    if (!BeginSpriteParticleFrame(camera)) return;
+    for (ParticleSystem* s = g_active; s; s = s->next) {
+        if ((s->flags & kParticleMesh) || (s->flags & kParticleViewModelPass) != passBit) continue;
+        if (!sorted) {
+            DrawParticleSystem(s);
+            continue;
+        }
+        const float z = ParticleSystemDepth(s);
+        if (z > -2000.0f) InsertSorted(s, z);
+    }
+    if (sorted) {
+        DrawSortedSystems(g_sortRoot);
+        g_sortRoot = nullptr;
+    }
+}
+
+int ParticleSortNodesInUse() { return g_sortNodesInUse; }
+int ParticleSortNodesHighWater() { return g_sortNodesHighWater; }
+const void* LastParticleRaster() { return g_lastRaster; }
 
 ParticleSystem* ActiveParticleSystems() { return g_active; }
 

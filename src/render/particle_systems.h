@@ -7,6 +7,7 @@
 // all the drawing needs.
 
 #include "platform/rw/rw_matrix.h"
+#include "render/sprite_particles.h"
 #include "world/entity/entity_handle.h"
 
 #include <cstdint>
@@ -46,8 +47,9 @@ struct ParticleSystem {
     RwTexture* texture = nullptr;
     // Sprite: 1, or 9 when the emitter moves (bit 0x08 moves the depth key).
     std::uint32_t motionFlags = 0;
-    // The age before the last update step: what the sprite drawing evaluates.
-    float drawAge = 0;
+    // Sprite: the parameter block the drawing sends; its draw time is the
+    // age before the last update step.
+    SpriteSystemParams sprite{};
     bool tinted = false;
     EntityHandle owner = 0;
     ParticleUpdateCallback updateCallback = nullptr;
@@ -86,10 +88,28 @@ ParticleSystem* SpawnParticleSystemByName(const char* name, const RwMatrix* matr
 void StopParticleSystem(ParticleSystem* system);
 void StopParticleSystemsOf(const ParticleDefinition* definition);
 void StopAllParticleSystems();
+// Every sort node back to the free list (a level restart).
+void ResetParticleSortNodes();
 
 // One frame: frame time in 60 Hz frames. A finite sprite system ends at the
 // first update whose new age exceeds duration + lifetime + 0.1 s.
 void UpdateParticleSystems(float frameTime);
+
+// One drawing pass (the frame renderer's effects pass is sorted with pass
+// bit 0, the view-model pass unsorted with 0x40): the systems whose flag
+// 0x40 equals the pass bit, mesh systems first; sprite systems in depth
+// order, far first, when sorted (a key at camera z -2000 or less, or no
+// free sort node, is not drawn). Nothing without a level camera.
+void RenderParticles(int sorted, std::uint32_t passBit);
+// One system, when live, updated and ready.
+void DrawParticleSystem(ParticleSystem* system);
+// The depth key of a sprite system: its emitter, moved by its motion when
+// the motion flag 0x08 is set, in camera space (the projection's view).
+float ParticleSystemDepth(const ParticleSystem* system);
+int ParticleSortNodesInUse();
+int ParticleSortNodesHighWater();
+// The texture raster the sprite drawing last set (forgotten at every pass).
+const void* LastParticleRaster();
 
 ParticleSystem* ActiveParticleSystems();
 int ActiveParticleSystemCount();

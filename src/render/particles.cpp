@@ -10,7 +10,10 @@ void ParticlesInit() {
     SetParticleDefinitionsReplaceHook(StopAllParticleSystems);
 }
 
-void ParticlesLevelStart() { StopAllParticleSystems(); }
+void ParticlesLevelStart() {
+    ResetParticleSortNodes();
+    StopAllParticleSystems();
+}
 
 void ParticlesLevelEnd() {
     ParticleSystemsShutdown();

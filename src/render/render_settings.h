@@ -31,6 +31,9 @@ struct RenderSettings {
     float farClip = 20000.0f;
     float farClipMirror = 20000.0f;
     float backdropFactor = 0.0f;  // scale of the camera position in sky passes
+    // R, G, B that tinted particle systems are scaled by (/ 256); black
+    // until the level's render trigger sets it.
+    std::uint8_t particleTint[3] = {0, 0, 0};
 };
 
 RenderSettings& GetRenderSettings();

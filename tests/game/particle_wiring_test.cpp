@@ -1,6 +1,8 @@
-// The particle definitions as the game wires them, in the running demo
-// level: the level data's block and dictionary reach the particle module,
-// its textures are bound, and the load part they owe lets the level start.
+// The particles as the game wires them, in the running demo level: the
+// level data's block and dictionary reach the particle module, its textures
+// are bound, and the load part they owe lets the level start; scripts,
+// animations and destroyed objects start systems the frame renderer draws;
+// the impact tables fill their rows; decals bind their atlas and are drawn.
 
 #include "demo_level_session.h"
 
@@ -9,8 +11,19 @@
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
 #include "platform/rw/rw_tex_dictionary.h"
+#include "platform/rw/rp_ptank.h"
+#include "platform/rw/rw_gs_kick.h"
+#include "render/decals.h"
 #include "render/particle_definitions.h"
+#include "render/particle_surface_events.h"
 #include "render/particle_systems.h"
+#include "render/sprite_particles.h"
+#include "script/natives/script_particle_natives.h"
+#include "world/animation/entity_anim_services.h"
+#include "world/animation/entity_animation.h"
+#include "world/entity/entity_services.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +56,96 @@ TEST(ParticleWiring, TheDemoLevelsDefinitionsAreReadBoundAndStartTheLevel) {
     EXPECT_LT(ParticleSpriteEndAge(*smoke), 0.0f);
     // The dust is a version-4 record: its middle colour is the average.
     EXPECT_EQ(ParticleMiddleColour(*FindParticleDefinition(kDemoDustParticle)), 0x60967753u);
+}
+
+void RunFrames(int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+        if (PlatformFrameBegin()) {
+            GameFrameTick();
+            PlatformFrameEnd();
+        }
+        LoaderPoll(false);
+    }
+}
+
+const ParticleSystem* SystemOf(std::uint32_t id) {
+    const ParticleDefinition* d = FindParticleDefinition(id);
+    for (ParticleSystem* s = ActiveParticleSystems(); s; s = s->next)
+        if (s->definition == d) return s;
+    return nullptr;
+}
+
+TEST(ParticleWiring, ScriptsAndAnimationsStartSystemsThatTheRunningGameDraws) {
+    DemoLevelSession session(true);
+    ASSERT_TRUE(session.Started()) << session.Log().Text();
+    RunFrames(5);
+    // A script's smoke (SpawnParticleAtPosition), jittered about its point on the ground ahead.
+    RwMatrix ground;
+    RwMatrixSetIdentity(&ground);
+    ground.pos = {600.0f, 0.0f, 420.0f};
+    ASSERT_NE(GetScriptParticleServices().spawnParticleSystem, nullptr);
+    GetScriptParticleServices().spawnParticleSystem(kDemoSmokeParticle, &ground, 0, 1, 0, 0);
+    const ParticleSystem* smoke = SystemOf(kDemoSmokeParticle);
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_LE(std::fabs(smoke->emitter.pos.x - 600.0f), 15.0f);
+    EXPECT_LE(std::fabs(smoke->emitter.pos.z - 420.0f), 15.0f);
+
+    // An animation event's burst, through the game's own services.
+    RwMatrix at;
+    RwMatrixSetIdentity(&at);
+    at.pos = {640.0f, 20.0f, 400.0f};
+    ASSERT_NE(GetEntityAnimServices().spawnParticleSystem, nullptr);
+    void* spark = GetEntityAnimServices().spawnParticleSystem(&at, kDemoSparkParticle);
+    ASSERT_NE(spark, nullptr);
+    ResetSpriteProgramStats();
+    RwGsResetKickStats();
+    RunFrames(3);
+    // Both passes of the frame renderer reach the sprite program, and its quads the screen.
+    EXPECT_GE(GetSpriteProgramStats().runs, 2);
+    EXPECT_GT(GetSpriteProgramStats().quads, 0);
+    EXPECT_GT(RwGsGetKickStats().triangles, 0);
+
+    // A system that follows an attach point of an owner that is not there ends.
+    void* follower = GetEntityAnimServices().spawnParticleSystem(&at, kDemoSmokeParticle);
+    ASSERT_NE(follower, nullptr);
+    ParticleHandle handle;
+    ParticleHandle::Set(&handle, static_cast<ParticleSystem*>(follower));
+    GetEntityAnimServices().followAttachPoint(follower, 0x7FFF0001u, ParticleFollowAttachPoint, 3);
+    RunFrames(2);
+    EXPECT_EQ(handle.system, nullptr);
+
+    // A destroyed object's particles at its position.
+    const int before = ActiveParticleSystemCount();
+    const RwV3d where{500.0f, 0.0f, 300.0f};
+    GetEntityServices().spawnParticles(kDemoDustParticle, &where);
+    EXPECT_EQ(ActiveParticleSystemCount(), before + 1);
+}
+
+TEST(ParticleWiring, DecalsBindTheirAtlasAndAreDrawnByTheEffectsPass) {
+    DemoLevelSession session(true);
+    ASSERT_TRUE(session.Started()) << session.Log().Text();
+    RunFrames(5);
+    ASSERT_NE(DecalTank(), nullptr);
+    RwMatrix hit;
+    RwMatrixSetIdentity(&hit);
+    hit.pos = {600.0f, 0.0f, 300.0f};
+    AddDecal(&hit, 6, 0);
+    EXPECT_EQ(DecalCount(), 1);
+    float u = 0, v = 0;
+    DecalAtlasOrigin(0, &u, &v);
+    EXPECT_FLOAT_EQ(u, 0.5f);
+    EXPECT_FLOAT_EQ(v, 0.25f);
+    RunFrames(3);
+    EXPECT_EQ(DecalState(0), 2);
+    EXPECT_EQ(RpPTankAtomicGetActiveParticlesCount(DecalTank()), 1);
+    // The level's impact tables filled the rows at its preload: a bullet
+    // off surface 1 raises counted sparks and dust.
+    EXPECT_EQ(ParticleImpactRowCount(0), 2);
+    const int counted = CountedParticleSystemCount();
+    EXPECT_EQ(SpawnSurfaceImpact(0, 1, &hit, 0), 1);
+    EXPECT_EQ(CountedParticleSystemCount(), counted + 2);
+    EXPECT_EQ(SpawnSurfaceImpact(0, 5, &hit, 0), 0);
+    EXPECT_EQ(SpawnSurfaceImpact(4, 1, &hit, 0), 0);
 }
 
 TEST(ParticleWiring, TheFrameTickAgesTheSystemsAndAFiniteOneEndsByItself) {

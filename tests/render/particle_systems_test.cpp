@@ -123,7 +123,7 @@ TEST_F(ParticleSystemsTest, AFiniteSystemEndsAtTheFirstUpdatePastDurationLifetim
         ++updates;
         if (Active(finite)) {
             EXPECT_TRUE(finite->flags & kParticleUpdated);
-            EXPECT_EQ(finite->drawAge, age);  // the age before the step
+            EXPECT_EQ(finite->sprite.drawTime, age);  // the age before the step
             EXPECT_LE(finite->age, 3.1f);
         }
     }
@@ -160,6 +160,8 @@ TEST_F(ParticleSystemsTest, StoppingClearsEveryHandle) {
 
 TEST_F(ParticleSystemsTest, JitterMovesOrdinarySystemsOnlyByRThirtyLessFifteen) {
     RpRandomSeed(77);
+    // The parameter block draws its random start index first.
+    const int randomStart = static_cast<int>(RpRandom() % 128);
     const float rx = static_cast<float>(RpRandom()) * (1.0f / 2147483648.0f);
     const float rz = static_cast<float>(RpRandom()) * (1.0f / 2147483648.0f);
     const struct {
@@ -174,6 +176,7 @@ TEST_F(ParticleSystemsTest, JitterMovesOrdinarySystemsOnlyByRThirtyLessFifteen) 
         EXPECT_FLOAT_EQ(s->emitter.pos.x, c.moved ? 100.0f + rx * 30.0f - 15.0f : 100.0f);
         EXPECT_EQ(s->emitter.pos.y, 20.0f);
         EXPECT_FLOAT_EQ(s->emitter.pos.z, c.moved ? -50.0f + rz * 30.0f - 15.0f : -50.0f);
+        EXPECT_EQ(s->sprite.randomStart, randomStart);
     }
 }
 

@@ -80,6 +80,9 @@ const char* const kNatives[] = {
     "SetPlayerPosture", "GetPlayerPosture", "GetPlayerEntity", "GetPlayerAIObject", "SetPlayerHealthPercentage",
     "DisablePlayerDamage", "CameraShake", "PlayerShock", "SetCameraMode", "SetCameraAlignTargetFromNamedPoint",
     "SetHudVisible",
+    // particles and explosions
+    "SpawnParticle", "SpawnParticleAtPosition", "SpawnParticleSpawner", "KillParticleSpawner",
+    "PlayParticleSystemAtXYZ", "CreateExplosionZone",
 };
 constexpr int kNativeCount = static_cast<int>(sizeof kNatives / sizeof kNatives[0]);
 

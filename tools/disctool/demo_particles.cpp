@@ -2,6 +2,8 @@
 
 #include "cmdstream/command_stream_writer.h"
 #include "disctool/demo_level.h"
+#include "godwriter/god_records.h"
+#include "godwriter/god_writer.h"
 #include "particlewriter/particle_writer.h"
 
 #include <cstdio>
@@ -67,6 +69,14 @@ definition dust 0x00420003
   rotation 2
 )";
 
+// A database record group as a kind 8 command record.
+void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
+    tree.kind = 8;
+    GodBytes bytes;
+    GodWriteRecord(tree, bytes);
+    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
+}
+
 }  // namespace
 
 void AddDemoParticleRecords(CommandStreamWriter& w) {
@@ -78,4 +88,18 @@ void AddDemoParticleRecords(CommandStreamWriter& w) {
     }
     w.GameData(GameDataRecord(11, 0, particlewriter::WriteBlock(definitions)));
     w.GameData(GameDataRecord(12, 0, particlewriter::WriteTexDictionary()));
+    // The impact tables every level asks for: bullets raise dust (sparks
+    // too off surface 1), shells both.
+    using Row = GodRecords::ParticleEventRowDesc;
+    const struct {
+        const char* key;
+        std::vector<Row> rows;
+    } tables[] = {
+        {"Surfaces+Particles+ParticleEvents+BulletImpact",
+         {{0, {kDemoDustParticle}}, {1, {kDemoSparkParticle, kDemoDustParticle}}}},
+        {"Surfaces+Particles+ParticleEvents+TankShellImpact", {{0, {kDemoSparkParticle, kDemoDustParticle}}}},
+        {"Surfaces+Particles+ParticleEvents+ArtilleryShellImpact", {{0, {kDemoDustParticle}}}},
+        {"Surfaces+Particles+ParticleEvents+AntiTankImpact", {{0, {kDemoSparkParticle}}}},
+    };
+    for (const auto& t : tables) DatabaseRecord(w, GodRecords::ParticleEventTable(t.key, t.rows));
 }

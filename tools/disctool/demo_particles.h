@@ -1,6 +1,7 @@
 #pragma once
 // The demo level's particle effects: the definition block (game data kind
-// 11) with "smoke", "spark" and "dust", and their texture dictionary (kind 12).
+// 11) with "smoke", "spark" and "dust", their texture dictionary (kind 12)
+// with the decal atlas, and the four surface-impact tables of the database.
 
 #include <cstdint>
 

@@ -105,4 +105,36 @@ GodRecordTree SurfaceList(const std::string& key, const std::vector<std::int32_t
     return list;
 }
 
+namespace {
+
+GodRecordTree WordRef(const std::string& key, std::uint32_t value) {
+    GodRecordTree ref = Ref(GodKey(key + "+Ref"), GodKey(key));
+    ref.Nest(Value(GodKey(key), value));
+    return ref;
+}
+
+}  // namespace
+
+GodRecordTree ParticleEventTable(const std::string& key, const std::vector<ParticleEventRowDesc>& rows) {
+    std::vector<GodBodies::Ref> refs;
+    for (std::size_t i = 0; i < rows.size(); ++i) refs.push_back({1, GodKey(key + "+Row" + std::to_string(i))});
+    GodRecordTree table(GodKey(key), GodBodies::Refs(refs));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string r = key + "+Row" + std::to_string(i);
+        GodRecordTree row(GodKey(r), GodBodies::Refs({{1, GodKey(r + "+Value+Ref")}, {2, GodKey(r + "+List+Ref")}}));
+        row.Nest(WordRef(r + "+Value", static_cast<std::uint32_t>(rows[i].surface)));
+        GodRecordTree listRef = Ref(GodKey(r + "+List+Ref"), GodKey(r + "+List"));
+        std::vector<GodBodies::Ref> ids;
+        for (std::size_t k = 0; k < rows[i].particles.size(); ++k)
+            ids.push_back({1, GodKey(r + "+Id" + std::to_string(k) + "+Ref")});
+        GodRecordTree list(GodKey(r + "+List"), GodBodies::Refs(ids));
+        for (std::size_t k = 0; k < rows[i].particles.size(); ++k)
+            list.Nest(WordRef(r + "+Id" + std::to_string(k), rows[i].particles[k]));
+        listRef.Nest(std::move(list));
+        row.Nest(std::move(listRef));
+        table.Nest(std::move(row));
+    }
+    return table;
+}
+
 }  // namespace GodRecords

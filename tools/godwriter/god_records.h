@@ -56,4 +56,13 @@ GodRecordTree AliasContainer(const std::string& key, const std::vector<SubAlias>
 // A surface list naming its surface numbers (the values follow it).
 GodRecordTree SurfaceList(const std::string& key, const std::vector<std::int32_t>& surfaces);
 
+// A particle event table (type 55) of one kind of impact: per row a surface
+// key and a list (type 57) of particle definition ids, each row, its key
+// and its list in records of their own (ids made from the key).
+struct ParticleEventRowDesc {
+    std::int32_t surface;
+    std::vector<std::uint32_t> particles;
+};
+GodRecordTree ParticleEventTable(const std::string& key, const std::vector<ParticleEventRowDesc>& rows);
+
 }  // namespace GodRecords

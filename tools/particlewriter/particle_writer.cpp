@@ -245,6 +245,22 @@ std::vector<std::uint8_t> WriteTexDictionary() {
             }
         dict.textures.push_back(t);
     }
+    // "decals": a 128 x 128 atlas of 16 marks in 32-pixel cells, from small
+    // round bullet holes (row 0) to wide scorches (row 3), each a dark core
+    // fading out towards its rim.
+    rwwriter::TextureDesc decals = rwwriter::SolidTexture("decals", 128, 128, 30, 26, 22);
+    for (int cell = 0; cell < 16; ++cell) {
+        const int cx = (cell % 4) * 32, cy = (cell / 4) * 32;
+        const float radius = 4.0f + 3.0f * static_cast<float>(cell / 4) + static_cast<float>(cell % 4);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const float dx = static_cast<float>(x) - 15.5f, dy = (static_cast<float>(y) - 15.5f) * (1.0f + 0.1f * static_cast<float>(cell % 3));
+                const float d = std::sqrt(dx * dx + dy * dy) / radius;
+                const float a = d >= 1.0f ? 0.0f : 1.0f - d * d;
+                decals.pixels[((cy + y) * 128 + cx + x) * 4 + 3] = static_cast<std::uint8_t>(std::lround(a * 230.0f));
+            }
+    }
+    dict.textures.push_back(decals);
     return rwwriter::WriteTexDictionary(dict);
 }
 

@@ -62,7 +62,8 @@ std::vector<std::uint8_t> WriteBlock(const std::vector<DefinitionDesc>& definiti
 // its values; false with a message naming the line on an error.
 bool ParseDefinitions(const std::string& text, std::vector<DefinitionDesc>& out, std::string& error);
 
-// The particle texture dictionary: "smoke", "spark" and "dust", 16 x 16.
+// The particle texture dictionary: "smoke", "spark" and "dust", 16 x 16,
+// and "decals", a 128 x 128 atlas of 16 marks in 32-pixel cells.
 std::vector<std::uint8_t> WriteTexDictionary();
 
 // Seeds of the definition block reader.

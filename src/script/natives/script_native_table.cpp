@@ -8,6 +8,7 @@
 #include "script/natives/script_level_natives.h"
 #include "script/natives/script_name_natives.h"
 #include "script/natives/script_object_natives.h"
+#include "script/natives/script_particle_natives.h"
 #include "script/natives/script_player_natives.h"
 #include "script/natives/script_player_camera_natives.h"
 #include "script/natives/script_performance_natives.h"
@@ -80,13 +81,13 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"SetRenderPartStateByName", "gb", "", nullptr},
     {"SwitchToDestroyedClump", "", "i", nullptr},
     // Particle and explosion natives
-    {"SpawnParticle", "i", "", nullptr},
-    {"SpawnParticleAtPosition", "ifff", "", nullptr},
-    {"SpawnParticleSpawner", "iifisfi", "", nullptr},
-    {"KillParticleSpawner", "", "", nullptr},
+    {"SpawnParticle", "i", "", NativeSpawnParticle},
+    {"SpawnParticleAtPosition", "ifff", "", NativeSpawnParticleAtPosition},
+    {"SpawnParticleSpawner", "iifisfi", "", NativeSpawnParticleSpawner},
+    {"KillParticleSpawner", "", "", NativeKillParticleSpawner},
     {"DestroyParticle", "", "", nullptr},
-    {"PlayParticleSystemAtXYZ", "ifff", "", nullptr},
-    {"CreateExplosionZone", "ifffff", "", nullptr},
+    {"PlayParticleSystemAtXYZ", "ifff", "", NativePlayParticleSystemAtXYZ},
+    {"CreateExplosionZone", "ifffff", "", NativeCreateExplosionZone},
     // Performance natives
     {"SetPerformanceValue", "ii", "", NativeSetPerformanceValue},
     {"SetSpecialIdlePerformanceValue", "ii", "", NativeSetSpecialIdlePerformanceValue},
