@@ -24,6 +24,7 @@
 #include "game/game_main.h"
 #include "game/module_lists.h"
 #include "game/projectile_wiring.h"
+#include "game/player_weapons_wiring.h"
 #include "game/player_wiring.h"
 #include "game/soldier_wiring.h"
 #include "game/soldier_performance_wiring.h"
@@ -278,4 +279,5 @@ void InstallGameHooks() {
     InstallParticleWiring();
     InstallCoverWiring();
     InstallSoldierPerformanceWiring();
+    InstallPlayerWeaponsWiring();
 }

@@ -13,6 +13,8 @@
 
 constexpr int kInGameTextIds = 54;
 
+class GameEntity;
+
 struct ShellColour {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;
     friend bool operator==(const ShellColour&, const ShellColour&) = default;
@@ -119,6 +121,18 @@ public:
     virtual void SetCrosshairMode(int mode) = 0;
     virtual void SetActionIcon(int icon) = 0;
     virtual void EnterVehicleMode(int on) = 0;
+
+    // --- The HUD calls of the player's weapons and aiming ---
+    virtual void ShowEnemyHit(bool on) = 0;
+    virtual void ShowFriendlyCrosshair(bool on) = 0;
+    // alpha 0..1.
+    virtual void SetElementAlpha(int element, float alpha) = 0;
+    virtual void SetElementVisible(int element, bool visible) = 0;
+    virtual void ShowNameTag(GameEntity* entity) = 0;
+    virtual void FlashAmmoGroups() = 0;
+    // The buddy's health display (none hides it) and its icon kind.
+    virtual void ShowBuddyHealth(bool on, GameEntity* buddy) = 0;
+    virtual void SetBuddyHealthType(int kind) = 0;
 };
 
 LevelShell& GetLevelShell();
@@ -154,13 +168,23 @@ public:
     void SetCrosshairMode(int mode) override;
     void SetActionIcon(int icon) override;
     void EnterVehicleMode(int on) override;
+    void ShowEnemyHit(bool on) override;
+    void ShowFriendlyCrosshair(bool on) override;
+    void SetElementAlpha(int element, float alpha) override;
+    void SetElementVisible(int element, bool visible) override;
+    void ShowNameTag(GameEntity* entity) override;
+    void FlashAmmoGroups() override;
+    void ShowBuddyHealth(bool on, GameEntity* buddy) override;
+    void SetBuddyHealthType(int kind) override;
 
     bool hud = true;
     GodID movieA, movieB;
     // "font NAME", "pos E X,Y", "size E W,H", "colour E R,G,B,A",
     // "gradient E ...", "rotate E D", "depth E Z", "user E W", "quad E A",
     // "pivot E X,Y,Z", "message L TEXT", "hudmsg K T TEXT", "weapon T",
-    // "ammo R/C", "crosshair M", "icon I", "vehicle ON" (at most 2048 entries).
+    // "ammo R/C", "crosshair M", "icon I", "vehicle ON", "enemyhit ON",
+    // "friendly ON", "alpha E A", "visible E ON", "nametag", "flashgroups",
+    // "buddy ON", "buddytype K" (at most 2048 entries).
     std::vector<std::string> log;
 
 private:

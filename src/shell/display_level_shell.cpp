@@ -100,3 +100,34 @@ void DisplayLevelShell::EnterVehicleMode(int on) {
     GameEntity* vehicle = player ? EntityFromHandleValue(player->m_vehicle) : nullptr;
     hud->EnterVehicleMode(1, vehicle, 1);
 }
+
+void DisplayLevelShell::ShowEnemyHit(bool on) {
+    if (::Hud* hud = TheHud()) hud->ShowEnemyHit(on);
+}
+
+void DisplayLevelShell::ShowFriendlyCrosshair(bool on) {
+    if (::Hud* hud = TheHud()) hud->ShowFriendlyCrosshair(on);
+}
+
+void DisplayLevelShell::SetElementAlpha(int element, float alpha) {
+    if (::Hud* hud = TheHud()) hud->SetElementAlpha(element, alpha);
+}
+
+void DisplayLevelShell::SetElementVisible(int element, bool visible) {
+    if (::Hud* hud = TheHud()) hud->SetElementVisible(element, visible);
+}
+
+// The HUD draws no name tags yet: nothing to refresh.
+void DisplayLevelShell::ShowNameTag(GameEntity*) {}
+
+void DisplayLevelShell::FlashAmmoGroups() {
+    if (::Hud* hud = TheHud()) hud->FlashAmmoGroups();
+}
+
+void DisplayLevelShell::ShowBuddyHealth(bool on, GameEntity* buddy) {
+    if (::Hud* hud = TheHud()) hud->ShowBuddyHealth(on, buddy);
+}
+
+void DisplayLevelShell::SetBuddyHealthType(int kind) {
+    if (::Hud* hud = TheHud()) hud->SetBuddyHealthType(kind);
+}

@@ -40,6 +40,14 @@ public:
     void SetCrosshairMode(int mode) override;
     void SetActionIcon(int icon) override;
     void EnterVehicleMode(int on) override;
+    void ShowEnemyHit(bool on) override;
+    void ShowFriendlyCrosshair(bool on) override;
+    void SetElementAlpha(int element, float alpha) override;
+    void SetElementVisible(int element, bool visible) override;
+    void ShowNameTag(GameEntity* entity) override;
+    void FlashAmmoGroups() override;
+    void ShowBuddyHealth(bool on, GameEntity* buddy) override;
+    void SetBuddyHealthType(int kind) override;
 
     GodID movieA() const { return m_movieA; }
     GodID movieB() const { return m_movieB; }
