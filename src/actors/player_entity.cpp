@@ -423,10 +423,6 @@ void PlayerEntity::ViewMatrix(RwMatrix* out) {
     out->up = RwV3d{up.x * c - at.x * s, up.y * c - at.y * s, up.z * c - at.z * s};
 }
 
-void PlayerEntity::PreUpdate(float dt) {
-    (void)dt;
-}
-
 void PlayerEntity::Update(float dt) {
     ++m_framesSinceMove;
     if (m_hitTimer > 0.0f) {
@@ -452,6 +448,7 @@ void PlayerEntity::Update(float dt) {
         GameInputBlock = 1;
         EnterDeadState();
     }
+    UpdateCrosshairTarget();
     RunStateHandler(dt);
     UpdateHeadPose(dt);
     if ((m_state == eOnFoot && m_onGround) || m_state == eOnLadder || m_state == eScriptedWalk) UpdateFootsteps(dt);
@@ -471,8 +468,6 @@ void PlayerEntity::Update(float dt) {
     m_ai.Update(dt);
     if (!GamePaused() && ReadInput(eInputAction) <= 0.0f) m_actionArmed = 1;
     UpdateWeaponInputs(dt);
-    UpdateWeaponBob(dt);
-    if (!GamePaused()) UpdateZoomInput(dt);
     UpdateFollowTimer();
     ApplySlowMotion(dt);
 }
@@ -528,32 +523,6 @@ void PlayerEntity::RunStateHandler(float dt) {
         case eState17: HandleState17(dt); break;
         default: break;  // 4, 8, 15 and others: frozen
     }
-}
-
-void PlayerEntity::UpdateWeaponInputs(float dt) {
-    PlayerWeapon* weapon = CurrentWeapon();
-    // The fire input's release (or an empty clip) ends a looping fire sound,
-    // paused or not; nothing else of the weapon runs while paused.
-    const bool released = !(RunState & eRunQuitRequested) && g_controllerInput.GetInputRawValue(m_padPort, eInputFire) != 0;
-    if (GamePaused()) {
-        if (weapon && (released || weapon->rounds == 0)) weapon->EndFireSound();
-        return;
-    }
-    if (m_state != eDead && m_state != eDying && weapon && m_weaponEnabled) {
-        if (released || weapon->rounds == 0) weapon->EndFireSound();
-        const float fire = ReadInput(eInputFire);
-        if (fire > 0.0f && weapon->CanFire()) {
-            m_shotThisFrame = weapon->Fire();
-            if (m_shotThisFrame) m_fired = 1;
-            m_firing = 1;
-        } else {
-            m_firing = 0;
-        }
-        m_lastFireInput = fire;
-        if (ReadInput(eInputReload) > 0.0f && weapon->CanReload()) weapon->StartReload();
-    }
-    if (m_state != eDead && m_state != eDying) ChangeStance(ReadInput(eInputStanceUp), ReadInput(eInputStanceDown));
-    UpdateStanceBlend(dt);
 }
 
 void PlayerEntity::PostUpdate(float dt) {

@@ -21,6 +21,9 @@ struct HitRecord;
 struct RpWorld;
 struct RwCamera;
 struct RwLine;
+struct PlayerAimRecord;
+struct RpIntersection;
+struct RpWorldSector;
 class PlayerWeapon;
 class SplinePath;
 class Trigger;
@@ -385,8 +388,6 @@ public:
     // any other pickup.
     int PrepareWeaponPickup(PickupEntity* pickup);
     void TakeWeaponItem(int item);
-    // Starts the hand's switch to a weapon type (-1 nothing; returns 0).
-    int PickUpWeapon(int type);
     // A medical kit was refused for a full inventory.
     std::int32_t m_inventoryFull = 0;
     // The weapon pickup's action text is on the HUD.
@@ -440,6 +441,66 @@ public:
     // The script's switch of the ladder state's movement.
     std::int32_t m_ladderMovement = 1;
     // --- end of hits, health, view ---
+    // --- Weapon handling and aiming (player_weapon_handling.cpp, player_aiming.cpp) ---
+    // Starts switching the hand to a weapon type (-1 nothing); returns 0.
+    int PickUpWeapon(int type);
+    // Completes the switch: 4 with no switch pending, m_dead while dead.
+    int FinishWeaponSwitch();
+    // "SetPlayerWeapon", "GivePlayerAmmo" and "RemovePlayerWeapon".
+    void SetWeapon(int type, int select, int otherSlot);
+    void SetWeaponEnabled(int enabled, int crosshair);
+    void ShowCrosshair(int on);
+    void ResetCameraZoom();
+    // The nearest hurt character in the heal cones within range.
+    GameEntity* FindHealTarget(float range);
+    void PostStealthBroken();
+    void ShowAmmo();
+    // The controller's weapon and item inputs, a step of the update.
+    void UpdateWeaponInputs(float dt);
+    // The carried type not in hand (-1 for an empty slot).
+    int OtherCarried() const { return m_carried[m_activeCarried ? 0 : 1]; }
+    // The crosshair ray of the update and its per-atomic callback.
+    void UpdateCrosshairTarget();
+    static RpAtomic* CrosshairTargetCallback(RpIntersection* ray, RpWorldSector* sector, RpAtomic* atomic,
+                                             float fraction, void* record);
+    // The owner of an atomic the ray met, at the fraction along it.
+    void ConsiderCrosshairCandidate(GameEntity* entity, RpAtomic* atomic, float fraction, PlayerAimRecord* record);
+    void UpdateCrosshairFeedback(const PlayerAimRecord& record);
+    void UpdateCrosshairPosition();
+    void UpdateAimAssist(const PlayerAimRecord& record);
+    void UpdateAssistedStrafe(float speed, float dt);
+    int IsFriendly(GameEntity* entity);
+    int IsMarked(GameEntity* entity) const;
+    int IsFriendlyTarget();
+    // The words of the aim assist that carry from frame to frame.
+    struct AimAssistState {
+        std::int32_t active = 0;
+        RwV3d assistPoint{0.0f, 0.0f, 0.0f};
+        float strafeSpeed = 0.0f;
+        std::int32_t rampOn = 0;
+        float rampValue = 0.0f;
+        float holdFrames = 0.0f;
+        float snapFrames = 0.0f, snapFactor = 0.0f;
+        float turnInput = 0.0f, releasedTurnInput = 0.0f;
+        std::int32_t idleCounter = 0;
+    };
+    AimAssistState m_aimAssist;
+    EntityHandle m_aimTarget = 0;
+    // The crosshair search of this frame (nearest distance, slot).
+    float m_crosshairNearest = 1e37f, m_crosshairSlot = -2.0f;
+    // The hand's recoil kick phase (1 a burst's first kick).
+    std::int32_t m_recoilState = 1;
+    std::int32_t m_fireLatch = 0;
+    std::int32_t m_reloadCutShort = 0;
+    EntityHandle m_healTarget = 0;
+    std::int32_t m_healedThisFrame = 0;
+    // The buddy whose health the HUD shows, and whether the script set the
+    // weapon last.
+    EntityHandle m_buddy = 0;
+    std::int32_t m_weaponSetByScript = 0;
+    // Where the crosshair was placed last.
+    float m_crosshairAt[2] = {-1.0f, -1.0f};
+    // --- end of weapon handling and aiming ---
 
 private:
     void Init(PlayerTrigger* trigger);
@@ -452,6 +513,9 @@ private:
     void UpdateOnLadder(float dt);
     void UpdateFrozenVehicle(float dt);
     void UpdateScriptedWalk(float dt);
-    void UpdateWeaponInputs(float dt);
+    void UpdateWeaponInputsUnpaused(float dt);
+    void RelaxWeapon();
+    void UpdateHealing();
+    void UpdateItemInputs();
     void ApplyLoadout();
 };

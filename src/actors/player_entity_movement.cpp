@@ -128,7 +128,10 @@ void PlayerEntity::UpdateOnFoot(float dt) {
     SetState(0x3C);
     const int s = std::clamp(m_stance, 0, 2);
     MoveForward(t->m_forwardSpeed[s], t->m_backwardSpeed[s], dt);
-    Strafe(t->m_strafeSpeed[s]);
+    if (m_aimAssist.active)
+        UpdateAssistedStrafe(m_aimAssist.strafeSpeed, dt);
+    else
+        Strafe(t->m_strafeSpeed[s]);
     Look(t->m_pitchRate, dt);
     Turn(t->m_turnRate, dt);
     m_jumpCooldown = std::max(0.0f, m_jumpCooldown - dt * 0.5f);

@@ -163,17 +163,6 @@ void PlayerEntity::TakeWeaponItem(int item) {
     PickUpWeapon(type);
 }
 
-int PlayerEntity::PickUpWeapon(int type) {
-    // Until the weapon handling's switch is in, the hand changes at once.
-    if (type < 0 || type >= kWeaponCount || type == m_currentWeapon) return 0;
-    if (PlayerWeapon* old = CurrentWeapon()) old->Unequip();
-    m_currentWeapon = type;
-    if (m_carried[0] == type) m_activeCarried = 0;
-    if (m_carried[1] == type) m_activeCarried = 1;
-    if (PlayerWeapon* w = CurrentWeapon()) w->Equip(1, 1);
-    return 0;
-}
-
 void PlayerEntity::TakePickup(PickupEntity* pickup) {
     LevelShell& shell = GetLevelShell();
     const int type = pickup->GetType();

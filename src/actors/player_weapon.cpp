@@ -135,6 +135,7 @@ bool PlayerWeapon::PlayAnim(std::uint32_t key, float blend) {
 void PlayerWeapon::ShowAmmo() {
     LevelShell& shell = GetLevelShell();
     if (shell.HasHud() && def) shell.FlashAmmo(rounds, def->clipSize);
+    if (owner && owner->CurrentWeapon() == this) owner->ShowAmmo();
 }
 
 void PlayerWeapon::ViewMatrix(RwMatrix* out) const {
@@ -459,7 +460,18 @@ void PlayerWeapon::AnimEnded() {
         return;
     }
     if (switchState == eSwitchHolstering) {
+        // The holster animation runs; its end takes out the next weapon.
         switchState = eSwitchHolstered;
+        ready = 0;
+        if (!def || !PlayAnim(def->holsterAnim, kAnimBlend)) {
+            if (owner) owner->FinishWeaponSwitch();
+            return;
+        }
+        atRest = 0;
+        return;
+    } else if (switchState == eSwitchHolstered) {
+        if (owner) owner->FinishWeaponSwitch();
+        return;
     } else if (switchState == eSwitchDrawing) {
         switchState = eSwitchNone;
         ready = 1;

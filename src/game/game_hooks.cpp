@@ -24,6 +24,7 @@
 #include "game/game_main.h"
 #include "game/module_lists.h"
 #include "game/projectile_wiring.h"
+#include "game/player_weapons_wiring.h"
 #include "game/player_wiring.h"
 #include "game/player_combat_wiring.h"
 #include "game/soldier_wiring.h"
@@ -282,4 +283,5 @@ void InstallGameHooks() {
     InstallSoldierPerformanceWiring();
     InstallPickupWiring();
     InstallPlayerCombatWiring();
+    InstallPlayerWeaponsWiring();
 }

@@ -71,7 +71,7 @@ void RecordingLevelShell::FlashAmmo(int rounds, int clipSize) { Log("ammo %d/%d"
 void RecordingLevelShell::SetCrosshairMode(int mode) { Log("crosshair %d", mode); }
 void RecordingLevelShell::SetActionIcon(int icon) { Log("icon %d", icon); }
 void RecordingLevelShell::EnterVehicleMode(int on) { Log("vehicle %d", on); }
-void RecordingLevelShell::SetElementAlpha(int element, float alpha) { Log("alpha %d %.2f", element, alpha); }
+void RecordingLevelShell::SetElementAlpha(int element, float alpha) { Log("alpha %d %.3f", element, static_cast<double>(alpha)); }
 void RecordingLevelShell::FlashAmmoGroups() { Log("flashgroups"); }
 void RecordingLevelShell::InventoryHook() { Log("inventory"); }
 void RecordingLevelShell::ShowHitIndicator(GameEntity* attacker, const RwV3d* position) {
@@ -86,4 +86,9 @@ void RecordingLevelShell::ShowHitIndicator(GameEntity* attacker, const RwV3d* po
 }
 void RecordingLevelShell::ClearHitIndicator() { Log("hit clear"); }
 void RecordingLevelShell::SetElementVisible(int element, bool visible) { Log("visible %d %d", element, visible ? 1 : 0); }
+void RecordingLevelShell::ShowEnemyHit(bool on) { Log("enemyhit %d", on ? 1 : 0); }
+void RecordingLevelShell::ShowFriendlyCrosshair(bool on) { Log("friendly %d", on ? 1 : 0); }
+void RecordingLevelShell::ShowNameTag(GameEntity*) { Log("nametag"); }
+void RecordingLevelShell::ShowBuddyHealth(bool on, GameEntity*) { Log("buddy %d", on ? 1 : 0); }
+void RecordingLevelShell::SetBuddyHealthType(int kind) { Log("buddytype %d", kind); }
 void RecordingLevelShell::AddMessage(const char* text, int level, int) { Log("message %d %s", level, text); }

@@ -16,6 +16,8 @@ class GameEntity;
 
 constexpr int kInGameTextIds = 54;
 
+class GameEntity;
+
 struct ShellColour {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;
     friend bool operator==(const ShellColour&, const ShellColour&) = default;
@@ -124,6 +126,7 @@ public:
     virtual void EnterVehicleMode(int on) = 0;
 
     // --- What the inventory and the pickups ask of the HUD ---
+    // alpha 0..1.
     virtual void SetElementAlpha(int element, float alpha) = 0;
     virtual void FlashAmmoGroups() = 0;
     // The inventory changed (nothing in the multiplayer program).
@@ -137,6 +140,13 @@ public:
     virtual void SetElementVisible(int element, bool visible) = 0;
     virtual int HudModeWord() const = 0;
     virtual int HudVariantWord() const = 0;
+    // --- The HUD calls of the player's weapons and aiming ---
+    virtual void ShowEnemyHit(bool on) = 0;
+    virtual void ShowFriendlyCrosshair(bool on) = 0;
+    virtual void ShowNameTag(GameEntity* entity) = 0;
+    // The buddy's health display (none hides it) and its icon kind.
+    virtual void ShowBuddyHealth(bool on, GameEntity* buddy) = 0;
+    virtual void SetBuddyHealthType(int kind) = 0;
 };
 
 LevelShell& GetLevelShell();
@@ -180,6 +190,11 @@ public:
     void SetElementVisible(int element, bool visible) override;
     int HudModeWord() const override { return modeWord; }
     int HudVariantWord() const override { return variantWord; }
+    void ShowEnemyHit(bool on) override;
+    void ShowFriendlyCrosshair(bool on) override;
+    void ShowNameTag(GameEntity* entity) override;
+    void ShowBuddyHealth(bool on, GameEntity* buddy) override;
+    void SetBuddyHealthType(int kind) override;
 
     bool hud = true;
     // The hit indicator's attacker of the last call (none for a position);
@@ -190,8 +205,10 @@ public:
     // "font NAME", "pos E X,Y", "size E W,H", "colour E R,G,B,A",
     // "gradient E ...", "rotate E D", "depth E Z", "user E W", "quad E A",
     // "pivot E X,Y,Z", "message L TEXT", "hudmsg K T TEXT", "weapon T",
-    // "ammo R/C", "crosshair M", "icon I", "vehicle ON", "alpha E A" (A to
-    // two places), "flashgroups", "inventory" (at most 2048 entries).
+    // "ammo R/C", "crosshair M", "icon I", "vehicle ON", "enemyhit ON",
+    // "friendly ON", "alpha E A" (A to three places), "visible E ON", "nametag",
+    // "flashgroups", "inventory", "hit ...", "buddy ON", "buddytype K" (at most
+    // 2048 entries).
     std::vector<std::string> log;
 
 private:

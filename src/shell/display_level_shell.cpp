@@ -101,6 +101,14 @@ void DisplayLevelShell::EnterVehicleMode(int on) {
     hud->EnterVehicleMode(1, vehicle, 1);
 }
 
+void DisplayLevelShell::ShowEnemyHit(bool on) {
+    if (::Hud* hud = TheHud()) hud->ShowEnemyHit(on);
+}
+
+void DisplayLevelShell::ShowFriendlyCrosshair(bool on) {
+    if (::Hud* hud = TheHud()) hud->ShowFriendlyCrosshair(on);
+}
+
 void DisplayLevelShell::SetElementAlpha(int element, float alpha) {
     if (::Hud* hud = TheHud()) hud->SetElementAlpha(element, alpha);
 }
@@ -126,3 +134,14 @@ void DisplayLevelShell::SetElementVisible(int element, bool visible) {
 // The HUD keeps no multiplayer layout words yet: the plain layout.
 int DisplayLevelShell::HudModeWord() const { return 0; }
 int DisplayLevelShell::HudVariantWord() const { return 0; }
+
+// The HUD draws no name tags yet: nothing to refresh.
+void DisplayLevelShell::ShowNameTag(GameEntity*) {}
+
+void DisplayLevelShell::ShowBuddyHealth(bool on, GameEntity* buddy) {
+    if (::Hud* hud = TheHud()) hud->ShowBuddyHealth(on, buddy);
+}
+
+void DisplayLevelShell::SetBuddyHealthType(int kind) {
+    if (::Hud* hud = TheHud()) hud->SetBuddyHealthType(kind);
+}

@@ -48,6 +48,11 @@ public:
     void SetElementVisible(int element, bool visible) override;
     int HudModeWord() const override;
     int HudVariantWord() const override;
+    void ShowEnemyHit(bool on) override;
+    void ShowFriendlyCrosshair(bool on) override;
+    void ShowNameTag(GameEntity* entity) override;
+    void ShowBuddyHealth(bool on, GameEntity* buddy) override;
+    void SetBuddyHealthType(int kind) override;
 
     GodID movieA() const { return m_movieA; }
     GodID movieB() const { return m_movieB; }

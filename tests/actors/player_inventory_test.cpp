@@ -243,7 +243,7 @@ TEST_F(InventoryTest, TheHudPanelSlidesWithTheSelection) {
     RecordingShell().Reset();
     Inventory().UpdateHud(10.0f);
     EXPECT_FLOAT_EQ(PlayerInventory::PanelAlpha(), 0.9f);
-    EXPECT_TRUE(Logged("alpha 20 0.90"));
+    EXPECT_TRUE(Logged("alpha 20 0.900"));
     Inventory().m_counts[2] = 7;
     Inventory().m_selected = 2;
     Inventory().UpdateHud(50.0f);

@@ -59,7 +59,7 @@ const Row kRows[] = {
     {"UnregisterTimerByMessage", true}, {"ToggleCCESSPoolCreation", true}, {"SetCCESSPoolManager", true},
     {"SetCCESSPoolManagerState", true}, {"ChangeCCESSPoolSize", true}, {"SetNumSpawnableEntities", true},
     {"PlaySound", true}, {"DropPickup", true}, {"SetPickup", true}, {"LockPlayerMovement", true},
-    {"SetPlayerState", true}, {"SetPlayerBuddy", false}, {"SetBuddyHealthType", false},
+    {"SetPlayerState", true}, {"SetPlayerBuddy", true}, {"SetBuddyHealthType", true},
     {"Custom_GetStartMessage", false}, {"Custom_GetSceneID", false}, {"Custom_SendMessages", false},
     {"Custom_SetObject", false}, {"Custom_SetAnimatedObject", false}, {"GetStartState", true},
     {"EnableColorCodedName", true},

@@ -119,6 +119,10 @@ std::string DemoPadScript(std::uint32_t start) {
     pad.State(start + kDemoPadStand, 0, "triangle").State(start + kDemoPadStand + 1, 0, "-");
     pad.State(start + kDemoPadZoom, 0, "l1").State(start + kDemoPadZoomEnd, 0, "-");
     pad.State(start + kDemoPadJump, 0, "triangle").State(start + kDemoPadJump + 1, 0, "-");
+    pad.Comment("then: turn right toward the soldiers, fire a burst, reload");
+    pad.State(start + kDemoPadTurn, 0, "-", 128, 128, 255, 128).State(start + kDemoPadTurnEnd, 0, "-");
+    pad.State(start + kDemoPadFire, 0, "r1").State(start + kDemoPadFireEnd, 0, "-");
+    pad.State(start + kDemoPadReload, 0, "square").State(start + kDemoPadReload + 1, 0, "-");
     return pad.Text();
 }
 

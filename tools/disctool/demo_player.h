@@ -32,6 +32,12 @@ constexpr std::uint32_t kDemoPadStand = 140;
 constexpr std::uint32_t kDemoPadZoom = 150;
 constexpr std::uint32_t kDemoPadZoomEnd = 160;
 constexpr std::uint32_t kDemoPadJump = 170;
+// Then it turns right toward the soldiers, fires a burst and reloads.
+constexpr std::uint32_t kDemoPadTurn = 220;
+constexpr std::uint32_t kDemoPadTurnEnd = 290;
+constexpr std::uint32_t kDemoPadFire = 300;
+constexpr std::uint32_t kDemoPadFireEnd = 340;
+constexpr std::uint32_t kDemoPadReload = 360;
 
 // The records the player trigger asks for, into the database command stream.
 void AddDemoPlayerRecords(CommandStreamWriter& w);

@@ -11,6 +11,7 @@
 #include "script/natives/script_particle_natives.h"
 #include "script/natives/script_player_natives.h"
 #include "script/natives/script_player_camera_natives.h"
+#include "script/natives/script_player_weapon_natives.h"
 #include "script/natives/script_performance_natives.h"
 #include "script/natives/script_pool_natives.h"
 #include "script/natives/script_render_natives.h"
@@ -162,13 +163,13 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"CancelGrenadeThrowPoint", "", "", NativeCancelGrenadeThrowPoint},
     {"DropGrenadeAtLocationXYZ", "iffffs", "", NativeDropGrenadeAtLocationXYZ},
     // Player weapon and inventory natives
-    {"TurnPlayerWeaponOnorOff", "ii", "", nullptr},
-    {"TurnCrosshairOnorOff", "i", "", nullptr},
-    {"IsPlayerWeaponStreamed", "i", "b", nullptr},
-    {"RequestToStreamPlayerWeapon", "i", "", nullptr},
-    {"SetPlayerWeapon", "iii", "", nullptr},
-    {"GivePlayerAmmo", "iii", "", nullptr},
-    {"RemovePlayerWeapon", "iii", "", nullptr},
+    {"TurnPlayerWeaponOnorOff", "ii", "", NativeTurnPlayerWeaponOnorOff},
+    {"TurnCrosshairOnorOff", "i", "", NativeTurnCrosshairOnorOff},
+    {"IsPlayerWeaponStreamed", "i", "b", NativeIsPlayerWeaponStreamed},
+    {"RequestToStreamPlayerWeapon", "i", "", NativeRequestToStreamPlayerWeapon},
+    {"SetPlayerWeapon", "iii", "", NativeSetPlayerWeapon},
+    {"GivePlayerAmmo", "iii", "", NativeSetPlayerWeapon},
+    {"RemovePlayerWeapon", "iii", "", NativeSetPlayerWeapon},
     {"GivePlayerInventoryItem", "ii", "", NativeGivePlayerInventoryItem},
     // AI control natives (distance checks, modes, flags, squads, maneuvers)
     {"RegisterDistanceCheck", "iffiio", "o", NativeRegisterDistanceCheck},
@@ -418,8 +419,8 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"SetPickup", "ii", "", NativeSetPickup},
     {"LockPlayerMovement", "ii", "", NativeLockPlayerMovement},
     {"SetPlayerState", "ii", "", NativeSetPlayerState},
-    {"SetPlayerBuddy", "ob", "", nullptr},
-    {"SetBuddyHealthType", "i", "", nullptr},
+    {"SetPlayerBuddy", "ob", "", NativeSetPlayerBuddy},
+    {"SetBuddyHealthType", "i", "", NativeSetBuddyHealthType},
     {"Custom_GetStartMessage", "", "i", nullptr},
     {"Custom_GetSceneID", "i", "i", nullptr},
     {"Custom_SendMessages", "", "", nullptr},
