@@ -488,8 +488,6 @@ public:
     EntityHandle m_aimTarget = 0;
     // The crosshair search of this frame (nearest distance, slot).
     float m_crosshairNearest = 1e37f, m_crosshairSlot = -2.0f;
-    // The hand's recoil kick phase (1 a burst's first kick).
-    std::int32_t m_recoilState = 1;
     std::int32_t m_fireLatch = 0;
     std::int32_t m_reloadCutShort = 0;
     EntityHandle m_healTarget = 0;

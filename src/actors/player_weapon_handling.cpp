@@ -285,7 +285,7 @@ void PlayerEntity::UpdateWeaponInputs(float dt) {
     m_shotThisFrame = 0;
     if (fire <= 0.0f || !w || w->rounds == 0) {
         m_shotCount = 0;
-        m_recoilState = 1;
+        m_recoilState.burstPhase = 1;  // the next shot is a burst's first kick
     }
     const bool raw = !quitting && g_controllerInput.GetInputRawValue(m_padPort, eInputFire) != 0;
     if (GamePaused()) {
@@ -483,7 +483,7 @@ void PlayerEntity::UpdateHealing() {
     }
     PlayGlobalAt(kSoundHealA, this);
     PlayGlobalAt(kSoundHealB, this);
-    m_inventory[kMedicalKit] = std::max(0, m_inventory[kMedicalKit] - 1);
+    m_inventory.AddItem(kMedicalKit, -1);
     Post("HealthFull", target->GetAIObject());
     m_healedThisFrame = 1;
 }
@@ -494,7 +494,7 @@ void PlayerEntity::UpdateItemInputs() {
     const bool common = vehicleOk && m_state != eAttached && m_crosshairOn && m_scriptedControl == 0.0f;
     const float use = ReadInput(kInputUseItem);
     if (use > 0.0f && common && !m_zoomed && w && !w->meleeActive && !w->switchState && !m_healedThisFrame &&
-        (m_state != eMountedWeapon || m_currentItem == kMedicalKit)) {
+        (m_state != eMountedWeapon || m_inventory.m_selected == kMedicalKit)) {
         w->ready = 1;
         w->reloading = 0;
         if (g_services.useInventoryItem) g_services.useInventoryItem(this, -1, use);
