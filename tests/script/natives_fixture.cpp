@@ -73,7 +73,7 @@ const char* const kNatives[] = {
     // presentation and the owner's look
     "ControllerShake", "TimeScale", "RenderFadeOut", "RenderFadeIn", "SetMotionBlur", "SetFogDistance",
     "SetClipDistance", "SetFogType", "SetPriorityCollision", "SetFadeOut", "SetFadeLevel", "SetRenderPartState",
-    "GetRenderPartState",
+    "GetRenderPartState", "SetRenderPriority", "SetEntityScale", "SetMyWidthHeight", "SetRenderPartStateByName",
 };
 constexpr int kNativeCount = static_cast<int>(sizeof kNatives / sizeof kNatives[0]);
 
