@@ -293,4 +293,13 @@ TEST_F(EntityRenderNativesTest, PartsByNameTakeTheNameFromTheTextRecord) {
     Call("SetRenderPartStateByName", {7u, 1u, I(0)}, owner);  // without a model: nothing
 }
 
+TEST_F(EntityRenderNativesTest, OnlyAVehicleSwitchesToItsDestroyedModel) {
+    ScriptEntityLookServices look;
+    look.switchToDestroyedClump = [](VehicleEntity*) { return 1; };
+    SetScriptEntityLookServices(look);
+    AIObject* owner = GiveAIObject(NewEntity());
+    EXPECT_EQ(Call("SwitchToDestroyedClump", {}, owner), Cells{I(0)}) << "other owners answer 0";
+    EXPECT_EQ(Call("SwitchToDestroyedClump", {}), Cells{I(0)}) << "and so does no owner";
+}
+
 }  // namespace

@@ -74,6 +74,7 @@ const char* const kNatives[] = {
     "ControllerShake", "TimeScale", "RenderFadeOut", "RenderFadeIn", "SetMotionBlur", "SetFogDistance",
     "SetClipDistance", "SetFogType", "SetPriorityCollision", "SetFadeOut", "SetFadeLevel", "SetRenderPartState",
     "GetRenderPartState", "SetRenderPriority", "SetEntityScale", "SetMyWidthHeight", "SetRenderPartStateByName",
+    "SwitchToDestroyedClump",
 };
 constexpr int kNativeCount = static_cast<int>(sizeof kNatives / sizeof kNatives[0]);
 

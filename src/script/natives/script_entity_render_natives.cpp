@@ -125,3 +125,10 @@ void NativeSetRenderPartStateByName(ObjectHandle owner, const ScriptNativeRecord
     const GodString* name = GodAsString(NamedAsset(part));
     if (model && name && name->GetText()) ClumpSetRenderPartStateByName(model, name->GetText(), on);
 }
+
+void NativeSwitchToDestroyedClump(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    GameEntity* entity = NativeOwnerEntity(owner);
+    VehicleEntity* vehicle = entity ? entity->AsVehicleEntity() : nullptr;
+    call.ReturnInt(vehicle && g_look.switchToDestroyedClump ? g_look.switchToDestroyedClump(vehicle) : 0);
+}

@@ -7,6 +7,7 @@
 
 class AnimObject;
 class GameEntity;
+class VehicleEntity;
 struct ScriptNativeRecord;
 
 // The characters' side of these natives, installed by the game; left out,
@@ -15,6 +16,8 @@ struct ScriptEntityLookServices {
     // The second animation object of a soldier or a puppet (its face); none
     // for other entities.
     AnimObject* (*secondAnimObject)(GameEntity* entity) = nullptr;
+    // Shows the vehicle's destroyed part alone: 1 when it has one, else 0.
+    int (*switchToDestroyedClump)(VehicleEntity* vehicle) = nullptr;
 };
 
 ScriptEntityLookServices& GetScriptEntityLookServices();
@@ -29,3 +32,4 @@ void NativeSetFadeLevel(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetRenderPartState(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeGetRenderPartState(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetRenderPartStateByName(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeSwitchToDestroyedClump(ObjectHandle owner, const ScriptNativeRecord* record);

@@ -76,7 +76,7 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"SetRenderPartState", "ib", "", NativeSetRenderPartState},
     {"GetRenderPartState", "i", "b", NativeGetRenderPartState},
     {"SetRenderPartStateByName", "gb", "", NativeSetRenderPartStateByName},
-    {"SwitchToDestroyedClump", "", "i", nullptr},
+    {"SwitchToDestroyedClump", "", "i", NativeSwitchToDestroyedClump},
     // Particle and explosion natives
     {"SpawnParticle", "i", "", nullptr},
     {"SpawnParticleAtPosition", "ifff", "", nullptr},
