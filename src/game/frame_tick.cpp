@@ -102,9 +102,13 @@ void Run(const char* part, const FrameHook (&hooks)[N]) {
     }
 }
 
+bool g_waitedForTime = false;
+
 }  // namespace
 
 void FrameHookEmpty() {}
+
+bool GameFrameWaitedForTime() { return g_waitedForTime; }
 
 void GameFrameTick() {
     TraceModuleHook(kFrameTickName, "GameClockUpdate");
@@ -120,7 +124,9 @@ void GameFrameTick() {
         PauseUpdate();
     }
     TraceModuleHook(kFrameTickName, "LoadSequencer");
-    if (LoadSequencer() && FrameTime > 0.0f)
+    const bool ready = LoadSequencer();
+    g_waitedForTime = ready && !(FrameTime > 0.0f);
+    if (ready && FrameTime > 0.0f)
         Run(kRunningFrameName, kRunningFrame);
     else if (RunState & eRunPaused)
         Run(kReducedFrameName, kReducedFrame);

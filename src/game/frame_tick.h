@@ -6,6 +6,9 @@
 // and only while paused.
 
 void GameFrameTick();
+// The last frame was ready to run but measured no time since the one before
+// (the frames before it presented nothing), so it ran nothing.
+bool GameFrameWaitedForTime();
 // The empty per-frame hook after the controllers.
 void FrameHookEmpty();
 

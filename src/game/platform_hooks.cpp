@@ -2,6 +2,7 @@
 
 #include "framework/game_clock.h"
 
+#include "game/frame_tick.h"
 #include "platform/gs/gs_display.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/kernel/kernel.h"
@@ -40,16 +41,15 @@ int PlatformFrameBegin() {
 
 // The pad stand-in's script moves on one frame after the frame's reads.
 void PlatformFrameEnd() {
-    // A frame that drew nothing still shows the last image. Under the
-    // virtual clock only a vertical blank moves time: a frame that drew
-    // nothing because its frame time was 0 waits one, or the running frame
-    // (and so every drawing) would be held back for good.
+    // A frame that drew nothing still shows the last image.
     if (GsPresentedFrames() == g_presentedAtBegin) {
-        if (ClockSourceMode() == ClockMode::Virtual && FrameTime <= 0.0f) {
-            ClockSourceWaitVBlank();
-            TimerPoll();
-        }
         GsHoldFrame();
+        // A level ready to run whose clock has not moved since the last frame
+        // runs once it has: the loop spins until the millisecond clock moves,
+        // and under the virtual clock that is at the next vertical blank.
+        // Frames that wait for loads take no time, so the game after them
+        // does not depend on how many there were.
+        if (GameFrameWaitedForTime() && ClockSourceMode() == ClockMode::Virtual) GsWaitVBlank();
     }
     PadStandInNextFrame();
     if (g_frameHook) g_frameHook(++g_frames);

@@ -1,11 +1,13 @@
 #include "game/screen_effects_wiring.h"
 
+#include "actors/soldier_entity.h"
 #include "input/controller_input.h"
 #include "render/fade.h"
 #include "render/ground_shadows.h"
 #include "render/render_settings.h"
 #include "render/renderer_hooks.h"
 #include "render/screen_effects.h"
+#include "script/natives/script_entity_render_natives.h"
 #include "script/natives/script_render_natives.h"
 #include "shell/hud_services.h"
 #include "world/entity/entity_services.h"
@@ -41,6 +43,15 @@ void InstallScreenEffectsWiring() {
         g_controllerInput.SetVibration(port, small, level, frames);
     };
     SetScriptRenderServices(script);
+
+    // A soldier's face is its second animation object (puppets have theirs
+    // once they exist).
+    ScriptEntityLookServices look;
+    look.secondAnimObject = [](GameEntity* entity) -> AnimObject* {
+        SoldierEntity* soldier = entity ? entity->AsSoldierEntity() : nullptr;
+        return soldier ? soldier->m_headAnim : nullptr;
+    };
+    SetScriptEntityLookServices(look);
 
     // A hit or a vehicle change blurs the frames; the HUD counts in whole
     // frames.

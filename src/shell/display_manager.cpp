@@ -24,8 +24,6 @@
 
 namespace {
 
-bool g_presentStillFrames = false;
-
 RwTexture* KeepFirst(RwTexture* texture, void* data) {
     *static_cast<RwTexture**>(data) = texture;
     return nullptr;  // stop at the first
@@ -145,14 +143,12 @@ void DisplayManager::ShowLoadScreen() {
         if (!RwCameraBeginUpdate(m_camera)) break;
         if (texture) DrawScreenQuad(RwTextureGetRaster(texture), 255, m_camera, 0, 0, 0, 0);
         RwCameraEndUpdate(m_camera);
-        if (g_presentStillFrames) ShowRaster(m_camera);
+        ShowRaster(m_camera);
     }
     if (dict) RwTexDictionaryDestroy(dict);
 }
 
 void DisplayManager::Hook() {}
-
-void DisplayManager::SetPresentStillFrames(bool on) { g_presentStillFrames = on; }
 
 float DisplayManager::LoadingStepSize(int kind) {
     static const float kSteps[21] = {0.0f,  0.04f, 0.06f, 0.07f, 0.04f, 0.01f, 0.12f, 0.03f, 0.04f, 0.03f, 0.02f,
@@ -202,7 +198,7 @@ void DisplayManager::DrawLoadingBar() {
     RwIm2DRenderPrimitive(rwPRIMTYPETRIFAN, v, 4);
     for (int i = 0; i < kCount; ++i) RwRenderStateSet(kStates[i], reinterpret_cast<void*>(saved[i]));
     RwCameraEndUpdate(m_camera);
-    if (g_presentStillFrames) RwCameraShowRaster(m_camera, nullptr, 0);
+    RwCameraShowRaster(m_camera, nullptr, 0);
 }
 
 void DisplayManager::ShowLoadingBanner(RwCamera* camera) {
@@ -212,7 +208,7 @@ void DisplayManager::ShowLoadingBanner(RwCamera* camera) {
         if (!RwCameraBeginUpdate(camera)) break;
         if (banner) DrawScreenQuad(RwTextureGetRaster(banner), 255, camera, 0, 0, 0, 0);
         RwCameraEndUpdate(camera);
-        if (g_presentStillFrames) RwCameraShowRaster(camera, nullptr, rwRASTERFLIPWAITVSYNC);
+        RwCameraShowRaster(camera, nullptr, rwRASTERFLIPWAITVSYNC);
     }
     if (dict) RwTexDictionaryDestroy(dict);
 }

@@ -30,10 +30,6 @@ public:
     // One finished load step of a kind 1..20: the bar grows and is drawn.
     void LoadingStep(int stepKind);
     static void ShowLoadingBanner(RwCamera* camera);
-    // Whether the banner, load-screen and loading-bar frames are shown
-    // (presented) as well as drawn. Off for now: the running program's frame
-    // pacing still counts one presented frame a game frame.
-    static void SetPresentStillFrames(bool on);
 
     // The HUD, none unless initialised with flag 4 (until the level end).
     Hud* GetHud() { return (m_flags & 4) ? m_hud.get() : nullptr; }

@@ -25,6 +25,8 @@
 #include "framework/run_state.h"
 #include "game/engine_start.h"
 #include "game/frame_tick.h"
+#include "game/platform_hooks.h"
+#include "platform/gs/gs_display.h"
 #include "game/game_hooks.h"
 #include "game/game_main.h"
 #include "game/level_start.h"
@@ -99,14 +101,24 @@ protected:
     virtual bool Inline() const { return true; }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
-            GameFrameTick();
+            if (PlatformFrameBegin()) {
+                GameFrameTick();
+                PlatformFrameEnd();
+            }
             LoaderPoll(false);
         }
     }
-    // Frames until the level runs; the performer stands from its first frame.
+    // Frames until the level runs its first frame; the performer stands from
+    // then.
     void RunUntilRunning() {
-        for (int frame = 0; frame < 200 && !LevelRunning; ++frame) Frames(1);
-        ASSERT_EQ(LevelRunning, 1) << log.Text();
+        bool ran = false;
+        for (int frame = 0; frame < 200 && !ran; ++frame) {
+            const bool running = LevelRunning != 0;
+            const unsigned presented = GsPresentedFrames();
+            Frames(1);
+            ran = running && GsPresentedFrames() != presented;
+        }
+        ASSERT_TRUE(ran) << log.Text();
     }
     // A basic alias of the level's first sound bank slot that shows its line.
     static GodBasicSoundAlias* Alias(GodID id, const char* line) {

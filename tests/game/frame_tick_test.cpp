@@ -90,21 +90,29 @@ TEST_F(FrameTickTest, TheStagedStartSendsTheFlowEventsAndRendersNothing) {
     Recorder system("start system", &log), game("start game", &log);
     system.LinkTo(FlowEventHandle(eFlowStartSystem));
     game.LinkTo(FlowEventHandle(eFlowStartGame));
-    unsigned presented = GsPresentedFrames();
     Names first = Tick();
     EXPECT_EQ(first, (Names{"frame: GameClockUpdate", "frame: ControllerInput::Update", "frame: MenuUpdate",
                             "frame: LoadSequencer"}))
         << "while the level loads a frame runs only the clock, input, menus and the load sequence";
     EXPECT_EQ(log, (Names{"start system"}));
     EXPECT_EQ(LevelRunning, 0);
-    Tick();
+    EXPECT_EQ(Count(Tick(), kRunningFrameName), 0u);
     EXPECT_EQ(log, (Names{"start system", "start game"}));
     EXPECT_EQ(LevelRunning, 1);
     EXPECT_TRUE(FadeRunning()) << "the level fades in";
-    Tick();
+    EXPECT_EQ(Count(Tick(), kRunningFrameName), 0u) << "nothing was rendered during the stages";
     EXPECT_EQ(LoadStageSections, 0) << "the sections wait: this level has none";
-    EXPECT_EQ(GsPresentedFrames(), presented) << "nothing was rendered during the stages";
+    // The stages after the load's last bar took no time: the first frame
+    // that could run measures none, runs nothing and waits for the vertical
+    // blank; the next one runs.
+    const unsigned presented = GsPresentedFrames();
+    const std::uint64_t before = ClockSourceNow();
+    EXPECT_EQ(Count(Tick(), kRunningFrameName), 0u);
+    EXPECT_TRUE(GameFrameWaitedForTime());
+    EXPECT_EQ(ClockSourceNow() - before, kBusCyclesPerFrame);
+    EXPECT_EQ(GsPresentedFrames(), presented);
     Names running = Tick();
+    EXPECT_FALSE(GameFrameWaitedForTime());
     EXPECT_EQ(GsPresentedFrames(), presented + 1);
     EXPECT_EQ(running[3], "frame: PauseUpdate") << "pause handling runs once the level runs";
     system.UnlinkAll(FlowEventHandle(eFlowStartSystem));

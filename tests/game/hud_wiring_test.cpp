@@ -17,6 +17,7 @@
 #include "framework/game_clock.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
+#include "game/platform_hooks.h"
 #include "game/game_hooks.h"
 #include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_im2d.h"
@@ -34,7 +35,10 @@ namespace {
 
 void Frames(int n) {
     for (int i = 0; i < n; ++i) {
-        GameFrameTick();
+        if (PlatformFrameBegin()) {
+            GameFrameTick();
+            PlatformFrameEnd();
+        }
         LoaderPoll(false);
     }
 }

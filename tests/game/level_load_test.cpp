@@ -19,6 +19,7 @@
 #include "framework/tex_dict_list.h"
 #include "game/engine_start.h"
 #include "game/frame_tick.h"
+#include "game/platform_hooks.h"
 #include "game/game_main.h"
 #include "game/level_start.h"
 #include "god/god_asset_factory.h"
@@ -817,9 +818,15 @@ struct DemoLevelTest : ::testing::TestWithParam<bool> {
     // Frames as the run loop runs them, until the level runs with its sections in.
     int RunUntilLoaded() {
         for (int frame = 1; frame <= 200; ++frame) {
-            GameFrameTick();
+            if (PlatformFrameBegin()) {
+                GameFrameTick();
+                PlatformFrameEnd();
+            }
             LoaderPoll(false);
-            if (LoadSequencer() && IsSectionLoaded(1) && IsSectionLoaded(2) && IsSectionLoaded(3)) return frame;
+            // A frame that waited for the clock ran nothing yet.
+            if (LoadSequencer() && !GameFrameWaitedForTime() && IsSectionLoaded(1) && IsSectionLoaded(2) &&
+                IsSectionLoaded(3))
+                return frame;
         }
         return -1;
     }

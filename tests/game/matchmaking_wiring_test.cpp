@@ -39,6 +39,8 @@ struct MatchmakingWiring : ::testing::Test {
         ASSERT_TRUE(WriteStartupFiles(disc.Root(), error)) << error;
         SetDevicePrefix("cdrom0:");
         SetModuleDevice("cdrom0:");
+        // The modules load afresh, whatever an earlier test left loaded.
+        for (int i = 0; i < cIrxModuleList::kModules; ++i) GetIrxModuleList().at(i).MarkNotLoaded();
         IopClearCallLog();
         std::filesystem::create_directories(disc.Root() + "/card/mc0");
         std::ofstream(disc.Root() + "/card/mc0/NETCNF.TXT") << "NETCNF 1\nHome;3;127.0.0.1\n";

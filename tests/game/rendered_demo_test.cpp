@@ -85,6 +85,8 @@ DemoRun PlayDemo(bool inlineLoading, int frames = kFrames, float fadeSeconds = 0
     GsFramebuffer().Clear(GsRgba{0, 0, 0, 0});
     for (int frame = 1; frame <= frames; ++frame) {
         const unsigned presented = GsPresentedFrames();
+        // The load's last step shows the bar before the level runs.
+        const bool running = LevelRunning != 0;
         if (PlatformFrameBegin()) {
             GameFrameTick();
             PlatformFrameEnd();
@@ -92,7 +94,7 @@ DemoRun PlayDemo(bool inlineLoading, int frames = kFrames, float fadeSeconds = 0
         LoaderPoll(false);
         run.hashes.push_back(FrameHash(GsFramebuffer()));
         run.gameTimes.push_back(GameTime);
-        if (run.drawnFrom < 0 && GsPresentedFrames() != presented) run.drawnFrom = frame - 1;
+        if (run.drawnFrom < 0 && running && GsPresentedFrames() != presented) run.drawnFrom = frame - 1;
         // The level opens through a motion blur, which lays each frame over
         // the one before: the frames depend on their history until it ends.
         if (GetMotionBlur().amount > 0) run.blurred = true;

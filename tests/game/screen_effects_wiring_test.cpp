@@ -10,6 +10,7 @@
 #include "framework/level_camera.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
+#include "game/platform_hooks.h"
 #include "game/game_hooks.h"
 #include "platform/gs/framebuffer.h"
 #include "platform/rw/rw_camera.h"
@@ -33,7 +34,10 @@ namespace {
 
 void Frames(int n) {
     for (int i = 0; i < n; ++i) {
-        GameFrameTick();
+        if (PlatformFrameBegin()) {
+            GameFrameTick();
+            PlatformFrameEnd();
+        }
         LoaderPoll(false);
     }
 }

@@ -39,6 +39,11 @@
 #include "script/script_image.h"
 #include "script/script_objects.h"
 #include "script/natives/script_core_natives.h"
+#include "script/natives/script_entity_render_natives.h"
+#include "script/natives/script_natives.h"
+#include "script/script_vm.h"
+#include "script/state_machine_object.h"
+#include "world/animation/anim_object.h"
 #include "script/tavimessman.h"
 #include "scriptasm/script_assembler.h"
 #include "support/framework_fixture.h"
@@ -503,3 +508,31 @@ TEST_F(SoldierWiringTest, NoFreeCharacterControllerMakesNoSoldier) {
 }
 
 }  // namespace
+
+// A script's SetEntityScale reaches the soldier's face, its second animation
+// object, through the look service the game installs, as well as its body.
+TEST_F(SoldierWiringTest, AScaledSoldiersFaceScalesWithIt) {
+    GameEntity* made = GetScriptNativeServices().createSoldier(MakeSoldierTrigger(2));
+    ASSERT_NE(made, nullptr);
+    SoldierEntity* s = made->AsSoldierEntity();
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->m_anim, nullptr);
+    ASSERT_NE(s->m_headAnim, nullptr);
+    ASSERT_NE(s->GetAIObject(), nullptr);
+    StateMachineObject* machine = s->GetAIObject()->GetStateMachine();
+    ASSERT_NE(machine, nullptr);
+    const ScriptNativeEntry* entry = FindNativeEntry("SetEntityScale");
+    ASSERT_TRUE(entry && entry->handler);
+    const std::int8_t index[1] = {0};
+    const ScriptNativeRecord record{"SetEntityScale", 0, 1, 0, entry->handler, index};
+    ScriptCell stack[2] = {FloatToCell(1.5f), 0};
+    ScriptCell* saved = ScriptVM::sp;
+    ScriptVM::sp = stack + 1;
+    const float radius = s->m_radius;
+    entry->handler(machine->m_handle, &record);
+    ScriptVM::sp = saved;
+    EXPECT_FLOAT_EQ(s->m_anim->m_scale, 1.5f);
+    EXPECT_FLOAT_EQ(s->m_headAnim->m_scale, 1.5f);
+    EXPECT_FLOAT_EQ(s->m_radius, radius * 1.5f);
+    EXPECT_EQ(GetScriptEntityLookServices().secondAnimObject(nullptr), nullptr);
+}

@@ -18,6 +18,7 @@
 #include "disctool/demo_sounds.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
+#include "game/platform_hooks.h"
 #include "game/game_hooks.h"
 #include "god/god_asset_factory.h"
 #include "god/god_basic_sound_alias.h"
@@ -61,7 +62,10 @@ using Cells = std::vector<ScriptCell>;
 
 void Frames(int n) {
     for (int i = 0; i < n; ++i) {
-        GameFrameTick();
+        if (PlatformFrameBegin()) {
+            GameFrameTick();
+            PlatformFrameEnd();
+        }
         LoaderPoll(false);
     }
 }
@@ -115,7 +119,9 @@ protected:
         InstallGameHooks();  // as the program's start does (another suite may have cleared some)
         session.emplace(true);
         ASSERT_TRUE(session->Started()) << session->Log().Text();
-        Frames(5);
+        // The staged start, the frame after it that waits for the clock, and
+        // the level's first frames.
+        Frames(6);
     }
     void TearDown() override {
         session.reset();

@@ -3,11 +3,19 @@
 // here), with the seconds turned into frames.
 #include "natives_fixture.h"
 
+#include "core/heap_layer.h"
 #include "framework/game_clock.h"
+#include "framework/rw_object_plugins.h"
 #include "framework/run_state.h"
+#include "god/god_database.h"
+#include "god/god_string.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
+#include "platform/rw/rp_geometry.h"
+#include "platform/rw/rp_user_data.h"
+#include "script/natives/script_entity_render_natives.h"
 #include "script/natives/script_render_natives.h"
+#include "world/animation/anim_object.h"
 #include "world/banks/render_parts.h"
 
 #include "script/natives/script_natives.h"
@@ -15,6 +23,8 @@
 #include <climits>
 #include <cstdio>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -122,7 +132,48 @@ TEST_F(RenderNativesTest, WithoutServicesTheNativesOnlyTakeTheirArguments) {
 
 namespace {
 
-class EntityRenderNativesTest : public NativesTest {};
+class EntityRenderNativesTest : public NativesTest {
+protected:
+    void AttachPlugins() override {
+        NativesTest::AttachPlugins();
+        ASSERT_TRUE(AtomicLinkPluginAttach());
+        ASSERT_TRUE(RpUserDataPluginAttach());
+    }
+    void SetUp() override {
+        NativesTest::SetUp();
+        m_look = GetScriptEntityLookServices();
+    }
+    void TearDown() override {
+        SetScriptEntityLookServices(m_look);
+        NativesTest::TearDown();
+    }
+    // A model part named by its geometry's first text, as models carry it.
+    static RpAtomic* NamedPart(RpClump* clump, const char* name) {
+        RpAtomic* atomic = RpAtomicCreate();
+        RpGeometry* geometry = RpGeometryCreate(0, 0, 0);
+        const RwInt32 at = RpGeometryAddUserDataArray(geometry, "name", rpSTRINGUSERDATA, 1);
+        RpUserDataArraySetString(RpGeometryGetUserDataArray(geometry, at), 0, name);
+        RpAtomicSetGeometry(atomic, geometry, 0);
+        RpGeometryDestroy(geometry);  // the atomic holds it
+        RpAtomicSetFlags(atomic, rpATOMICRENDER);
+        RpClumpAddAtomic(clump, atomic);
+        return atomic;
+    }
+    // A text record of the database under the id.
+    static void Text(GodID id, const char* text) {
+        void* memory = GodAssetPoolAlloc(static_cast<int>(sizeof(GodString)));
+        ASSERT_NE(memory, nullptr);
+        auto* record = new (memory) GodString(id);
+        record->text = static_cast<char*>(MemAllocRaw(std::strlen(text) + 1));
+        std::memcpy(record->text, text, std::strlen(text) + 1);
+        ASSERT_TRUE(GodAssetRegister(record));
+    }
+    static float Radius(RpAtomic* atomic) { return RpAtomicGetBoundingSphere(atomic)->radius; }
+    ScriptEntityLookServices m_look;
+};
+
+// The second animation object the characters' service gives.
+AnimObject* g_second = nullptr;
 
 TEST_F(EntityRenderNativesTest, TheOwnersFadeAndRenderPartsFollowTheScript) {
     NativeEntity* entity = NewEntity();
@@ -161,6 +212,94 @@ TEST_F(EntityRenderNativesTest, TheOwnersFadeAndRenderPartsFollowTheScript) {
         EXPECT_FLOAT_EQ(entity->m_fadeLevel, 1.0f);
         EXPECT_TRUE(entity->HasState(eEntityFading));
     }
+}
+
+TEST_F(EntityRenderNativesTest, PriorityScaleAndSizeAreTheOwnersOwn) {
+    NativeEntity* entity = NewEntity();
+    AIObject* owner = GiveAIObject(entity);
+    Call("SetRenderPriority", {I(3)}, owner);
+    EXPECT_EQ(entity->m_renderSortKey, 3u);
+
+    Call("SetMyWidthHeight", {F(30.0f), F(80.0f)}, owner);
+    EXPECT_FLOAT_EQ(entity->m_radius, 30.0f);
+    EXPECT_FLOAT_EQ(entity->m_halfHeight, 80.0f);
+    Call("SetMyWidthHeight", {F(std::nanf("")), F(10.0f)}, owner);
+    EXPECT_FLOAT_EQ(entity->m_radius, 30.0f) << "a size that is not a number is refused whole";
+    EXPECT_FLOAT_EQ(entity->m_halfHeight, 80.0f);
+
+    // The scale reaches both animation objects, the scale field, the size
+    // and the spheres of the collision atomic and of the proxy beside the
+    // model, whose centre sits at half the new height.
+    AnimObject first(0, 0, nullptr);
+    AnimObject second(0, 0, nullptr);
+    entity->m_anim = &first;
+    g_second = &second;
+    ScriptEntityLookServices look;
+    look.secondAnimObject = [](GameEntity*) { return g_second; };
+    SetScriptEntityLookServices(look);
+    RpAtomic* collision = RpAtomicCreate();
+    RpAtomic* proxy = RpAtomicCreate();
+    const RwSphere ten{{1.0f, 2.0f, 3.0f}, 10.0f};
+    RpAtomicSetBoundingSphere(collision, &ten);
+    RpAtomicSetBoundingSphere(proxy, &ten);
+    entity->m_collisionAtomic.Set(collision);
+    entity->m_worldAtomic.Set(proxy);
+    Call("SetEntityScale", {F(2.0f)}, owner);
+    EXPECT_FLOAT_EQ(first.m_scale, 2.0f);
+    EXPECT_FLOAT_EQ(second.m_scale, 2.0f);
+    EXPECT_FLOAT_EQ(entity->GetScale(), 2.0f);
+    EXPECT_FLOAT_EQ(entity->m_radius, 60.0f);
+    EXPECT_FLOAT_EQ(entity->m_halfHeight, 160.0f);
+    EXPECT_FLOAT_EQ(Radius(collision), 20.0f);
+    EXPECT_FLOAT_EQ(RpAtomicGetBoundingSphere(collision)->center.y, 2.0f);
+    EXPECT_FLOAT_EQ(Radius(proxy), 20.0f);
+    EXPECT_FLOAT_EQ(RpAtomicGetBoundingSphere(proxy)->center.y, 80.0f);
+    Call("SetEntityScale", {F(2.0f)}, owner);
+    EXPECT_FLOAT_EQ(entity->GetScale(), 2.0f) << "the field is set";
+    EXPECT_FLOAT_EQ(entity->m_radius, 120.0f) << "the size is multiplied again";
+    EXPECT_FLOAT_EQ(Radius(proxy), 40.0f);
+    Call("SetEntityScale", {F(std::nanf(""))}, owner);
+    EXPECT_FLOAT_EQ(entity->m_radius, 120.0f) << "a scale that is not a number is refused";
+    EXPECT_FLOAT_EQ(first.m_scale, 2.0f);
+
+    entity->m_anim = nullptr;
+    g_second = nullptr;
+    entity->m_collisionAtomic.Set(nullptr);
+    entity->m_worldAtomic.Set(nullptr);
+    RpAtomicDestroy(collision);
+    RpAtomicDestroy(proxy);
+}
+
+TEST_F(EntityRenderNativesTest, PartsByNameTakeTheNameFromTheTextRecord) {
+    NativeEntity* entity = NewEntity();
+    AIObject* owner = GiveAIObject(entity);
+    RpClump* model = RpClumpCreate();
+    RpAtomic* door = NamedPart(model, "DOOR");
+    RpAtomic* wheel = NamedPart(model, "wheel");
+    entity->m_renderClump.Set(model);
+    Text({7, 1}, "door");
+    const auto shown = [](RpAtomic* a) { return (RpAtomicGetFlags(a) & rpATOMICRENDER) != 0; };
+    Call("SetRenderPartStateByName", {7u, 1u, I(0)}, owner);
+    EXPECT_FALSE(shown(door)) << "names match without case";
+    EXPECT_TRUE(shown(wheel));
+    Call("SetRenderPartStateByName", {7u, 1u, I(1)}, owner);
+    EXPECT_TRUE(shown(door));
+    // A name that is no text record, or not loaded, switches nothing.
+    Call("SetRenderPartStateByName", {7u, 2u, I(0)}, owner);
+    EXPECT_TRUE(shown(door));
+    EXPECT_TRUE(shown(wheel));
+    entity->m_renderClump.Set(nullptr);
+    RpClumpDestroy(model);
+    Call("SetRenderPartStateByName", {7u, 1u, I(0)}, owner);  // without a model: nothing
+}
+
+TEST_F(EntityRenderNativesTest, OnlyAVehicleSwitchesToItsDestroyedModel) {
+    ScriptEntityLookServices look;
+    look.switchToDestroyedClump = [](VehicleEntity*) { return 1; };
+    SetScriptEntityLookServices(look);
+    AIObject* owner = GiveAIObject(NewEntity());
+    EXPECT_EQ(Call("SwitchToDestroyedClump", {}, owner), Cells{I(0)}) << "other owners answer 0";
+    EXPECT_EQ(Call("SwitchToDestroyedClump", {}), Cells{I(0)}) << "and so does no owner";
 }
 
 }  // namespace

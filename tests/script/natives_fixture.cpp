@@ -73,7 +73,8 @@ const char* const kNatives[] = {
     // presentation and the owner's look
     "ControllerShake", "TimeScale", "RenderFadeOut", "RenderFadeIn", "SetMotionBlur", "SetFogDistance",
     "SetClipDistance", "SetFogType", "SetPriorityCollision", "SetFadeOut", "SetFadeLevel", "SetRenderPartState",
-    "GetRenderPartState",
+    "GetRenderPartState", "SetRenderPriority", "SetEntityScale", "SetMyWidthHeight", "SetRenderPartStateByName",
+    "SwitchToDestroyedClump",
     // the player's inventory
     "GivePlayerInventoryItem",
     // the player, the camera and the HUD

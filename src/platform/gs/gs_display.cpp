@@ -54,6 +54,11 @@ void GsPresentFrameAtOnce() {
 
 void GsHoldFrame() { WriteShot(); }
 
+void GsWaitVBlank() {
+    ClockSourceWaitVBlank();
+    TimerPoll();
+}
+
 void GsShowDisplayBuffer() {
     Framebuffer& fb = GsFramebuffer();
     for (int y = 0; y < fb.Height(); ++y) {

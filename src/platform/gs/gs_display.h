@@ -24,5 +24,9 @@ unsigned GsPresentedFrames();
 // frame shot of it is written. No vertical blank is waited for and nothing
 // counts as presented.
 void GsHoldFrame();
+// Waits for the vertical blank without showing a frame: the clock moves on
+// and the timer interrupts that are due are delivered; nothing counts as
+// presented.
+void GsWaitVBlank();
 // Called after each presented frame with its number (the host's frame limit).
 void GsSetFrameHook(void (*hook)(unsigned frame));
