@@ -58,8 +58,9 @@ protected:
 std::vector<int> g_officer;  // what the officer's script prints, from its 21 on
 ObjectHandle g_officerObject = 0;
 
-// Its yaw to the path point (in its own frame, 90 straight ahead) is -167
-// as it takes the mode, facing along +z, and straight ahead two seconds on.
+// Its yaw to the path point (in its own frame, 90 straight ahead) is -109
+// as it takes the mode, facing along +z with the path behind it, and
+// straight ahead two seconds on.
 TEST_F(DemoOfficerTest, TheOfficerTakesTheSplineAndTurnsToItsPath) {
     g_officer.clear();
     g_officerObject = 0;
@@ -78,9 +79,9 @@ TEST_F(DemoOfficerTest, TheOfficerTakesTheSplineAndTurnsToItsPath) {
     }
     EXPECT_TRUE(log.Contains("soldier 'Officer': appears")) << log.Text();
     ASSERT_EQ(g_officer.size(), 5u) << log.Text();
-    EXPECT_EQ(g_officer[1], 423) << "the spline's length";
+    EXPECT_EQ(g_officer[1], 380) << "the spline's length";
     EXPECT_EQ(g_officer[2], 0) << "the mode's answer";
-    EXPECT_EQ(g_officer[3], -167);
+    EXPECT_EQ(g_officer[3], -109);
     EXPECT_NEAR(g_officer[4], 90, 1) << "turned to its path";
     StopSystem();
 }

@@ -114,10 +114,16 @@ TEST_F(RunningPickupsTest, ADeadRiflemansDroppedRifleIsTakenIntoTheWeapons) {
     EXPECT_EQ(rifle->CreatingTrigger(), nullptr) << "a dropped weapon has no trigger";
     EXPECT_TRUE(rifle->HasState(0x20000));
 
-    // The player steps onto it and presses the action.
+    // Once it lies on the floor the player steps up to it, on its side
+    // away from the rifleman: the body (or the next rifleman the pool
+    // makes on the same spot) is solid, and a player put on the rifle
+    // would stand inside it and be pushed out of reach.
+    for (int frame = 0; frame < 120 && !rifle->HasState(eEntityOnGround); ++frame) Frame();
+    ASSERT_TRUE(rifle->HasState(eEntityOnGround)) << "it falls to the floor";
     PlayerEntity* p = Player();
     ASSERT_EQ(PickupTypeToWeaponType(5), 10);
     RwV3d at = *rifle->GetPosition();
+    at.x -= 20.0f;
     at.y += p->m_eyeHeight;
     p->SetPosition(&at);
     Frame();

@@ -26,13 +26,13 @@ void AddDemoAIWalkRecords(CommandStreamWriter& w) {
 }
 
 void AddDemoAIWalkObjects(CommandStreamWriter& w) {
-    // From the officer's place along the middle section, past the crate's
-    // far side (x 500 to 560, z 100 to 160), to its near corner.
+    // From the officer's place by the far wall towards the middle crate
+    // (x 500 to 560, z 100 to 160), along its far side to its near corner.
     constexpr CmdId16 kResource{0xC0, 0, 0, 1};
     rwwriter::SplineDesc path;
     path.name = "officer walk";
-    path.points = {{760.0f, 0.0f, 260.0f},
-                   {680.0f, 0.0f, 240.0f},
+    path.points = {{580.0f, 0.0f, 340.0f},
+                   {600.0f, 0.0f, 270.0f},
                    {590.0f, 0.0f, 215.0f},
                    {500.0f, 0.0f, 205.0f},
                    {450.0f, 0.0f, 150.0f},

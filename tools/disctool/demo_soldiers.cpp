@@ -84,10 +84,11 @@ gone:
 )";
 
 // An officer prints 21 as it appears, then takes the demo's spline (prints
-// its length, rounded: 423), obstacle avoidance and the spline mode (prints
+// its length, rounded: 380), obstacle avoidance and the spline mode (prints
 // 0, the mode's answer) and the yaw to its path point in its own frame (90
-// straight ahead): -167 as it starts, facing +z; two seconds on it prints
-// 90, its controller having turned it to its path. Its walk forward is its
+// straight ahead): -109 as it starts, facing +z with the path behind it,
+// back towards the middle crate the player stands on; two seconds on it
+// prints 90, its controller having turned it to its path. Its walk forward is its
 // walking animation's root motion, which this program does not take, so it
 // turns on its spot. At the spline's end it would print 22; its squad's
 // idle action prints 23.
