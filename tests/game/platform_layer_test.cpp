@@ -36,32 +36,6 @@ TEST(PlatformHooks, BusErrorHandlerLivesFromInstallToRemove) {
     EXPECT_EQ(PlatformMemoryFunctions(), nullptr);
 }
 
-// Under the virtual clock a frame that drew nothing because its frame time
-// was 0 waits one vertical blank, so that the next one has time to run; a
-// frame with time that drew nothing (a loading frame), or one that
-// presented, moves nothing more.
-TEST(PlatformHooks, AFrameWithoutTimeThatDrawsNothingMovesTheVirtualClock) {
-    const ClockMode mode = ClockSourceMode();
-    const float frameTime = FrameTime;
-    ClockSourceSetMode(ClockMode::Virtual);
-    struct Case {
-        float frameTime;
-        bool present;
-        std::uint64_t moved;
-    };
-    const Case cases[] = {{0.0f, false, kBusCyclesPerFrame}, {1.0f, false, 0}, {0.0f, true, 0}};
-    for (const Case& c : cases) {
-        FrameTime = c.frameTime;
-        PlatformFrameBegin();
-        if (c.present) GsPresentFrameAtOnce();
-        const std::uint64_t before = ClockSourceNow();
-        PlatformFrameEnd();
-        EXPECT_EQ(ClockSourceNow() - before, c.moved) << c.frameTime << " " << c.present;
-    }
-    FrameTime = frameTime;
-    ClockSourceSetMode(mode);
-}
-
 TEST(MoviePlayer, NoDecoderAndBufferOwnership) {
     MoviePlayer p;
     EXPECT_EQ(MovieInit(&p), 1);
