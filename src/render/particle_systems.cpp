@@ -7,6 +7,7 @@
 #include "platform/rw/rw_render_state.h"
 #include "platform/rw/rw_texture.h"
 #include "render/particle_definitions.h"
+#include "render/saved_render_states.h"
 #include "render/particle_projection.h"
 #include "render/sprite_particles.h"
 
@@ -144,29 +145,6 @@ int UpdateSpriteSystem(ParticleSystem* s, float dt, float now) {
     return result;
 }
 
-
-// The states a pass sets, put back after it so that the passes after it
-// draw as they would without it.
-class SavedRenderStates {
-public:
-    SavedRenderStates() {
-        for (int i = 0; i < kCount; ++i) m_values[i] = RwRenderStateValue(kStates[i]);
-    }
-    ~SavedRenderStates() {
-        for (int i = 0; i < kCount; ++i) RwRenderStateSet(kStates[i], reinterpret_cast<void*>(m_values[i]));
-    }
-    SavedRenderStates(const SavedRenderStates&) = delete;
-    SavedRenderStates& operator=(const SavedRenderStates&) = delete;
-
-private:
-    static constexpr RwRenderState kStates[] = {
-        rwRENDERSTATETEXTURERASTER, rwRENDERSTATEZTESTENABLE,  rwRENDERSTATEZWRITEENABLE,
-        rwRENDERSTATETEXTUREFILTER, rwRENDERSTATESRCBLEND,     rwRENDERSTATEDESTBLEND,
-        rwRENDERSTATEVERTEXALPHAENABLE, rwRENDERSTATEFOGENABLE, rwRENDERSTATECULLMODE,
-    };
-    static constexpr int kCount = static_cast<int>(sizeof kStates / sizeof kStates[0]);
-    std::uintptr_t m_values[kCount];
-};
 
 }  // namespace
 
