@@ -25,8 +25,11 @@
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
 #include "script/natives/script_inventory_natives.h"
+#include "shell/text_manager.h"
 #include "world/entity/entity_list.h"
 #include "world/entity/level_globals.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +108,15 @@ TEST_F(RunningPickupsTest, TheLevelsGrenadesAreMadeByTheirTriggerAndTakenOnTheWa
     EXPECT_EQ(PickupOfType(kDemoGrenadePickupType), nullptr) << "taken on the way: z " << p->GetPosition()->z;
     EXPECT_GT(p->m_inventory[10], before);
     EXPECT_TRUE(m_session->Log().Contains("player 0: takes pickup 88 x2"));
+    // Its in-game text, named by the level's shell settings, types on the console.
+    bool shown = false;
+    for (int frame = 0; frame < 120 && !shown; ++frame) {
+        Frame();
+        for (int i = 0; i < textmanager::kLines && !shown; ++i)
+            if (const ConsoleMessage* line = textmanager::Line(i))
+                shown = std::strstr(line->text, kDemoGrenadePickupText) != nullptr;
+    }
+    EXPECT_TRUE(shown) << "the console shows \"" << kDemoGrenadePickupText << "\"";
 }
 
 TEST_F(RunningPickupsTest, ADeadRiflemansDroppedRifleIsTakenIntoTheWeapons) {

@@ -1,7 +1,9 @@
 #include "disctool/demo_hud_files.h"
 
 #include "cmdstream/level_object_writer.h"
+#include "disctool/demo_pickups.h"
 #include "fonttool/font_writer.h"
+#include "godwriter/god_writer.h"
 #include "rwwriter/tex_dictionary_writer.h"
 
 #include <cstdio>
@@ -148,6 +150,8 @@ void AddDemoHudObjects(CommandStreamWriter& w) {
         .OwnU32(116, 0xFFFFD040u)          // speaker and text colours
         .OwnU32(117, 0xFFFFFFFFu)
         .OwnFloat(118, 2.0f)
+        .OwnId(kDemoGrenadePickupTextAttribute,
+               CmdGodId{GodKey(kDemoGrenadePickupTextKey).first, GodKey(kDemoGrenadePickupTextKey).second})
         .OwnFloat(97, 0.3f)                // hit flash
         .OwnU32(96, 0x80C00000u)
         .OwnFloat(98, 96.0f)               // a hit's blur: alpha, then frames held and faded

@@ -101,6 +101,7 @@ void AddDemoPickupRecords(CommandStreamWriter& w) {
     DatabaseRecord(w, PickupAsset(kDemoRiflePickupKey, kRiflePickupType,
                                   BoxModel("Demo+Pickups+RifleBox", 6.0f, 120, 80, 40)));
     DatabaseRecord(w, GodRecordTree(GodKey(kPickupTriggerClassKey), Script(kPickupTriggerClass)));
+    DatabaseRecord(w, GodRecords::Text(GodKey(kDemoGrenadePickupTextKey), {{11, kDemoGrenadePickupText}}));
 }
 
 void AddDemoPickupObjects(CommandStreamWriter& w) {

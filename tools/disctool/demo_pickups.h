@@ -7,6 +7,7 @@
 
 #include "cmdstream/command_stream_writer.h"
 
+#include <cstdint>
 #include <string>
 
 constexpr int kDemoGrenadePickupType = 88;  // item 10, weapon 19
@@ -14,6 +15,11 @@ constexpr int kDemoGrenadePickupCount = 2;
 // Where the grenades lie (the trigger's position; the pickup rests 1 lower).
 constexpr float kDemoGrenadePickupAt[3] = {530.0f, 1.0f, 200.0f};
 constexpr const char* kDemoGrenadePickupKey = "Demo+Pickups+Grenades";
+// The in-game text a taken box of grenades writes to the console, and the
+// shell settings' attribute that names it (text entry 25, the grenades').
+constexpr const char* kDemoGrenadePickupTextKey = "Demo+Texts+Pickups+Grenades";
+constexpr const char* kDemoGrenadePickupText = "Picked up grenades";
+constexpr std::uint32_t kDemoGrenadePickupTextAttribute = 144;
 constexpr const char* kDemoRiflePickupKey = "Demo+Pickups+Rifle";
 
 // The level script image's native and message lines the pickup trigger's
