@@ -415,8 +415,8 @@ void PlayerEntity::UpdateWeaponInputsUnpaused(float dt) {
     UpdateItemInputs();
     UpdateWeaponBob(dt);
     UpdateZoomInput(dt);
-    if (!m_itemLock && ReadInput(kInputNextItem) > 0.0f && g_services.selectNextItem) {
-        const int item = g_services.selectNextItem(this);
+    if (!m_itemLock && ReadInput(kInputNextItem) > 0.0f) {
+        const int item = m_inventory.SelectNext();
         int sound = kSoundNoItem;
         if (item == 2 || (item >= 8 && item <= 12)) sound = kSoundItemA;
         else if (item == 5) sound = kSoundItemB;
@@ -497,11 +497,11 @@ void PlayerEntity::UpdateItemInputs() {
         (m_state != eMountedWeapon || m_inventory.m_selected == kMedicalKit)) {
         w->ready = 1;
         w->reloading = 0;
-        if (g_services.useInventoryItem) g_services.useInventoryItem(this, -1, use);
+        m_inventory.UseItem(-1, static_cast<int>(use));
     }
     const float kit = ReadInput(kInputMedKit);
     if (kit > 0.0f && common && !m_healTarget) {
-        if (g_services.useInventoryItem) g_services.useInventoryItem(this, kMedicalKit, kit);
+        m_inventory.UseItem(kMedicalKit, static_cast<int>(kit));
         GetLevelShell().FlashAmmoGroups();
     }
     if (ReadInput(kInputFlashAmmo) > 0.0f && m_state != eAttached && vehicleOk) GetLevelShell().FlashAmmoGroups();

@@ -11,10 +11,6 @@ struct PlayerCombatServices {
     // 1 stops a fresh fire press at a friend under the crosshair.
     int (*friendlyAimOption)() = nullptr;
     int (*multiplayerSession)() = nullptr;
-    // Uses an inventory item (-1 the selected one) with the input's value.
-    void (*useInventoryItem)(PlayerEntity* player, int item, float value) = nullptr;
-    // Selects the next item; the item selected, -1 for none.
-    int (*selectNextItem)(PlayerEntity* player) = nullptr;
 };
 
 PlayerCombatServices& GetPlayerCombatServices();

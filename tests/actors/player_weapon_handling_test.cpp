@@ -22,6 +22,7 @@ namespace {
 constexpr int kRifle = 8;
 constexpr int kPistol = 4;
 constexpr int kInputSwitch = 13;
+constexpr int kInputNextItem = 14;
 
 int g_aimOption = 0;
 
@@ -117,6 +118,17 @@ TEST_F(PlayerHandlingTest, TheSwitchInputTakesTheOtherCarriedWeaponAndTheCarried
     player->SetWeapon(39, 1, 0);
     player->SetWeapon(-7, 1, 0);
     EXPECT_EQ(player->m_currentWeapon, kRifle);
+}
+
+TEST_F(PlayerHandlingTest, TheNextItemInputSelectsTheNextItemTheInventoryHolds) {
+    player->m_inventory.m_counts[2] = 1;
+    player->m_inventory.m_counts[5] = 3;
+    player->m_inventory.m_selected = 2;
+    SetInput(kInputNextItem, 1.0f);
+    Step();
+    SetInput(kInputNextItem, 0.0f);
+    EXPECT_EQ(player->m_inventory.m_selected, 5);
+    player->m_inventory.Reset();
 }
 
 TEST_F(PlayerHandlingTest, TheScriptsWeaponSetterFillsSlotsSelectsAndTurnsWeaponsOff) {
