@@ -53,6 +53,9 @@ protected:
         }
     }
     void TearDown() override {
+        // The session is the program's own: it must not keep this test's
+        // game, nor its client flag, for the tests after it.
+        GetNetGameSession().useNetGame(nullptr);
         NetworkFrontEndStop();
         cCancelWarningScreen::setAvailable(false);
         GetNetGameFlow().reset();
