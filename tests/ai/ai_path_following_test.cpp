@@ -402,6 +402,61 @@ TEST_F(AvoidanceTest, ObstacleRatesApplyOnlyBeyondSixDegreesAFrame) {
     EXPECT_EQ(me->ai.OwnerTurnRate(), 3.0f);
 }
 
+// The last move's contacts are filed again by their direction from the
+// facing the owner would take: a wall and a person met ahead lie to one side
+// once it looks a quarter turn away, a far wall stays in the far ring, a
+// wall too small to count and a person gone are dropped.
+TEST_F(AvoidanceTest, ProbesAreFiledAgainFromTheFacingTheOwnerWouldTake) {
+    AIEntity* me = Me();
+    auto wall = [&](int slot, float x, float half) {
+        WallContactSlot& w = me->record.walls[slot];
+        w.hit = 1;
+        w.centre = RwV3d{0, 0, 0};
+        w.closest = RwV3d{x, 0, 0};
+        w.distance = x * x;
+        w.normal = RwV3d{-1, 0, 0};
+        w.vertices[0] = RwV3d{x, -half, -half};
+        w.vertices[1] = RwV3d{x, half, 0};
+        w.vertices[2] = RwV3d{x, -half, half};
+    };
+    wall(0, 50.0f, 100.0f);
+    wall(4, 150.0f, 100.0f);
+    wall(3, -60.0f, 5.0f);  // a post too small to count
+    me->record.walls[3].normal = RwV3d{1, 0, 0};
+    PutEntity(me, 0, {80, 0, 0});
+    me->record.entities[0].atomicCentre = RwV3d{80, 0, 0};
+    me->record.entities[0].queryCentre = RwV3d{0, 0, 0};
+    // A handle that resolves to nobody.
+    me->record.entities[3] = EntityContactSlot{1, 6400.0f, {-80, 0, 0}, {0, 0, 0}, 0x7F00FF01u};
+
+    ContactRecord copy;
+    const RwMatrix ahead = Facing(me);
+    me->ai.ProbeObstacles(&ahead, &copy, &me->record);
+    EXPECT_EQ(copy.walls[0].hit, 1) << "facing the way it met them";
+    EXPECT_EQ(copy.walls[4].hit, 1);
+    EXPECT_EQ(copy.entities[0].hit, 1);
+    EXPECT_EQ(copy.walls[3].hit, 0) << "too small";
+    EXPECT_EQ(copy.entities[3].hit, 0) << "gone";
+
+    RwMatrix away;
+    const RwV3d z{0, 0, 1};
+    MatrixLookAt(&away, me->GetPosition(), &z);
+    me->ai.ProbeObstacles(&away, &copy, &me->record);
+    EXPECT_EQ(copy.forward.z, 1.0f);
+    EXPECT_EQ(copy.walls[0].hit, 0) << "nothing ahead now";
+    EXPECT_EQ(copy.walls[4].hit, 0);
+    EXPECT_EQ(copy.entities[0].hit, 0);
+    const int side = copy.walls[1].hit ? 1 : 2;
+    EXPECT_EQ(copy.walls[side].hit, 1);
+    EXPECT_EQ(copy.walls[3 - side].hit, 0);
+    EXPECT_FLOAT_EQ(copy.walls[side].distance, 2500.0f);
+    EXPECT_EQ(copy.walls[kWallSlotsFar + side].hit, 1) << "the far one in the far ring";
+    EXPECT_EQ(copy.walls[kWallSlotsFar + 3 - side].hit, 0);
+    EXPECT_EQ(copy.entities[side].hit, 1) << "the person on the same side";
+    EXPECT_EQ(copy.entities[side].other, me->record.entities[0].other);
+    EXPECT_EQ(copy.walls[3 - side].distance, kContactEmptyDistance);
+}
+
 TEST_F(PathFollowingTest, SplinesStopLoopOrTurnBackAtTheirEnds) {
     InstallLineSpline();
     struct Case {
