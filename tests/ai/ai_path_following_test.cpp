@@ -518,6 +518,105 @@ TEST_F(PathFollowingTest, StraightWalksArriveWhenNearOrPastAndFollowersHearOfMov
     EXPECT_EQ(CountPrinted("AStar_TargetMoved"), 2) << "once per 30 frames at most";
 }
 
+// With both the strafing step and the blocked-path check asked for, the
+// cover walk (mode 5) runs only the strafing step, the path walk (2) and the
+// walk to a moving entity (1) run both: the check alone clears the block of
+// a path with nothing in its way.
+TEST_F(PathFollowingTest, TheCoverWalkRunsOneOfTheStrafingStepAndTheBlockCheckThePathWalksBoth) {
+    ASSERT_TRUE(LoadGraph(R"(
+node 1 0 0 0
+node 2 500 0 500
+node 3 1000 0 1000
+node 4 1500 0 1500
+link 1 2
+link 2 3
+link 3 4
+)"));
+    struct Case {
+        int mode;
+        std::uint32_t flags;
+        int unblocked;  // the check ran
+        bool turned;    // the strafing step ran
+    };
+    const Case cases[] = {
+        {AIMODE_GO_TO_COVER, 0x800004, 0, true},        {AIMODE_GO_TO_COVER, 0x4, 1, false},
+        {AIMODE_GO_TO_POINT, 0x800004, 1, true},        {AIMODE_FOLLOW_ENTITY_PATH, 0x800004, 1, true},
+    };
+    for (const Case& c : cases) {
+        AIEntity* me = NewScriptedEntity({0, 0, 10});
+        me->SetState(0x20);
+        AIEntity* leader = NewEntity({1500, 0, 1500});
+        me->ai.m_goalPoint = RwV3d{1500, 0, 1500};
+        if (c.mode == AIMODE_GO_TO_COVER)
+            ASSERT_EQ(me->ai.FindAStarPathToPoint(0, 0, 0, 0, 1, 2, &me->ai.m_coverPath, 1000.0f, 0.0f, 0, 0, 1, 0), 1);
+        else if (c.mode == AIMODE_GO_TO_POINT)
+            ASSERT_EQ(me->ai.FindAStarPathToPoint(0, 0, 0, 0, 1, 2, &me->ai.m_goalPath, 1000.0f, 0.0f, 0, 0, 1, 0), 1);
+        else
+            ASSERT_EQ(me->ai.FindAStarPathToAIObj(leader, 0, 0, 0, 0, 1, 2, 1500.0f, 0.0f, 0, 0, 1, 0), 1);
+        me->ai.SetAIMode(c.mode);
+        ASSERT_GT(me->ai.m_activePath.cursor, 0) << c.mode;
+        me->ai.m_aiFlags = c.flags;
+        me->ai.m_pathBlocked = 1;
+        me->ai.m_blockedWhileStrafing = 1;
+        me->ai.m_turnDir = RwV3d{-1, 0, 0};
+        Drain();
+        Printed().clear();
+        me->ai.RunModeHandler(c.mode, 1.0f);
+        Drain();
+        EXPECT_EQ(CountPrinted("AStar_PathUnBlocked"), c.unblocked) << c.mode << " " << std::hex << c.flags;
+        EXPECT_EQ(me->ai.m_turnDir.x != -1.0f, c.turned) << c.mode << " " << std::hex << c.flags;
+        me->ai.Detach();
+    }
+}
+
+// The path to a vehicle's cover point stops (cursor 0) in the frame that
+// reports the vehicle gone or its cover point invalid.
+TEST_F(PathFollowingTest, APathToALostOrInvalidVehicleCoverPointStopsWithItsMessage) {
+    ASSERT_TRUE(LoadGraph(kLine));
+    struct Case {
+        bool vehicle;
+        bool valid;
+        const char* message;
+        int cursorAfter;  // -1: still walking
+    };
+    const Case cases[] = {
+        {false, false, "VehicleCoverPointLost", 0},
+        {true, false, "VehicleCoverPointInvalid", 0},
+        {true, true, "VehicleCoverPointInvalid", -1},
+    };
+    for (const Case& c : cases) {
+        static bool s_valid;
+        s_valid = c.valid;
+        AIActorServices actors;
+        actors.vehicleCoverPoint = [](GameEntity*, const VehicleCoverRef*, AIVehicleCoverRecord* out) {
+            out->position = RwV3d{1500, 0, 0};
+            out->flags = s_valid ? 0x2u : 0u;
+            return true;
+        };
+        SetAIActorServices(actors);
+        AIEntity* me = NewScriptedEntity({0, 0, 10});
+        AIEntity* truck = NewEntity({1500, 0, 100});
+        me->ai.m_goalPoint = RwV3d{1500, 0, 0};
+        ASSERT_EQ(me->ai.FindAStarPathToPoint(0, 0, 0, 0, 1, 2, &me->ai.m_vehicleCoverPath, 1000.0f, 0.0f, 0, 0, 1, 0), 1);
+        me->ai.m_currentVehicleCover.vehicle = c.vehicle ? truck->GetHandle() : 0x7F00FF01u;
+        me->ai.m_currentVehicleCover.index = 0;
+        me->ai.SetAIMode(AIMODE_PATH_TO_VEHICLE_COVER);
+        const int before = me->ai.m_activePath.cursor;
+        ASSERT_GT(before, 0);
+        Printed().clear();
+        me->ai.Update(1.0f);
+        Drain();
+        if (c.cursorAfter < 0) {
+            EXPECT_EQ(CountPrinted(c.message), 0) << "valid";
+            EXPECT_GT(me->ai.m_activePath.cursor, 0) << "still walking";
+        } else {
+            EXPECT_EQ(CountPrinted(c.message), 1) << c.message;
+            EXPECT_EQ(me->ai.m_activePath.cursor, c.cursorAfter) << c.message << ": stopped in the same frame";
+        }
+        me->ai.Detach();
+    }
+}
+
 TEST_F(PathFollowingTest, AimingAMountedWeaponTurnsTheTurretProportionallyOnlyWhenAligned) {
     static float s_input = 0.0f;
     static GameEntity* s_gun = nullptr;

@@ -5,6 +5,7 @@
 
 #include "ai/ai_actions.h"
 #include "ai/ai_actor_services.h"
+#include "ai/ai_cover_services.h"
 #include "ai/ai_entity_table.h"
 #include "ai/ai_systems.h"
 #include "ai/maneuver_types.h"
@@ -301,6 +302,25 @@ TEST_F(TargetScoreTest, ACandidateCrowdedByThreeOthersScoresZeroOrKeepsTheCurren
     EXPECT_EQ(TargetScoreSoldier(&me->ai, cand), 1500);
     Record(me, cand, 250.0f);
     EXPECT_GT(TargetScoreSoldier(&me->ai, cand), 100000) << "nearer than the others: not crowded";
+
+    // The chooser's attacker, while the chooser sits in cover that is no
+    // good against it, scores in full: base, attacker 760 and 5000, seen
+    // from cover 3000, weapon group 0 within 2500 750, close range 25000.
+    AIEntity* sheltered = NewEntity({0, 0, 0}, 1);
+    Squad::AssignEntity(sheltered);
+    Record(sheltered, cand, 800.0f);
+    sheltered->ai.m_lastAttacker = cand->GetHandle();
+    PathGraphNode cover{};
+    sheltered->ai.m_currentCover = &cover;
+    AICoverServices fake;
+    fake.isInCover = [](const AIData*) { return true; };
+    fake.isCoverPointGoodAgainst = [](AIData*, PathGraphNode*, GameEntity*, int) { return false; };
+    SetAICoverServices(fake);
+    EXPECT_EQ(TargetScoreSoldier(&sheltered->ai, cand), 100000 + 760 + 5000 + 3000 + 750 + 25000);
+    sheltered->ai.m_aiFlags = 0x200;
+    EXPECT_EQ(TargetScoreSoldier(&sheltered->ai, cand), 0) << "with flag 0x200 it is no attacker";
+    sheltered->ai.m_currentCover = nullptr;
+    SetAICoverServices(AICoverServices{});
 }
 
 TEST_F(TargetScoreTest, TanksLeaveACandidateToFourMembersAndVehiclesTakeTheNearOrTheSeen) {
