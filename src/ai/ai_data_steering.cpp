@@ -481,11 +481,23 @@ float AIData::GetLocalYawAngleToPathPoint() {
 // --- Avoidance ---
 
 void AIData::ProbeObstacles(const RwMatrix* facing, ContactRecord* copy, const ContactRecord* record) {
-    // The world's re-test of the recorded triangles from another facing is
-    // not there yet: the copy keeps the slots as the last move filed them.
+    // The last move's contacts, filed again by their direction from the
+    // facing the owner would take.
     *copy = *record;
     copy->forward = facing->at;
     copy->right = facing->right;
+    ContactRecordReset(copy);
+    for (int k : {0, 2, 1, 3, 4, 7, 6, 5}) {
+        const WallContactSlot& s = record->walls[k];
+        if (!s.hit) continue;
+        const RwV3d* corners[3] = {&s.vertices[0], &s.vertices[1], &s.vertices[2]};
+        ClassifyWallContact(k < kWallSlotsFar ? 0 : 1, &s.centre, copy, &s.closest, corners, &s.normal);
+    }
+    for (int k : {0, 3, 2, 1}) {
+        const EntityContactSlot& s = record->entities[k];
+        if (GameEntity* e = s.hit ? EntityFromHandleValue(s.other) : nullptr)
+            ClassifyEntityContact(e, &s.atomicCentre, &s.queryCentre, copy);
+    }
 }
 
 int AIData::AvoidObstacles(ContactRecord* probes, const RwMatrix* M, const RwV3d* steeringPoint, const RwV3d* u,

@@ -562,10 +562,17 @@ void AINativeSetSplinePathFromName(ObjectHandle owner, const ScriptNativeRecord*
     const GodID name = call.God(0);
     call.Return();
     GameEntity* e = NativeOwnerEntity(owner);
-    // Only a spline's named object names a spline; the owner's default
-    // spline (-1, -1) comes with its creating trigger's record.
-    SplinePath* spline = Splines().fromName ? Splines().fromName(name) : nullptr;
-    if (!e || !spline) return;
+    if (!e) return;
+    // Only a spline's named object names a spline. (-1, -1) is the owner's
+    // default: the spline its creating trigger named. A soldier trigger
+    // names none, so a soldier keeps what it follows.
+    SplinePath* spline = nullptr;
+    if (name == GodID{0xFFFFFFFFu, 0xFFFFFFFFu}) {
+        if (AnimatedBGEntity* bg = e->AsAnimatedBGEntity()) spline = bg->m_data.spline;
+    } else if (Splines().fromName) {
+        spline = Splines().fromName(name);
+    }
+    if (!spline) return;
     if (AIData* ai = e->GetAIController()) {
         ai->m_driveSpline = spline;
         ai->m_driveSplineEnd = 1.0f;

@@ -402,6 +402,61 @@ TEST_F(AvoidanceTest, ObstacleRatesApplyOnlyBeyondSixDegreesAFrame) {
     EXPECT_EQ(me->ai.OwnerTurnRate(), 3.0f);
 }
 
+// The last move's contacts are filed again by their direction from the
+// facing the owner would take: a wall and a person met ahead lie to one side
+// once it looks a quarter turn away, a far wall stays in the far ring, a
+// wall too small to count and a person gone are dropped.
+TEST_F(AvoidanceTest, ProbesAreFiledAgainFromTheFacingTheOwnerWouldTake) {
+    AIEntity* me = Me();
+    auto wall = [&](int slot, float x, float half) {
+        WallContactSlot& w = me->record.walls[slot];
+        w.hit = 1;
+        w.centre = RwV3d{0, 0, 0};
+        w.closest = RwV3d{x, 0, 0};
+        w.distance = x * x;
+        w.normal = RwV3d{-1, 0, 0};
+        w.vertices[0] = RwV3d{x, -half, -half};
+        w.vertices[1] = RwV3d{x, half, 0};
+        w.vertices[2] = RwV3d{x, -half, half};
+    };
+    wall(0, 50.0f, 100.0f);
+    wall(4, 150.0f, 100.0f);
+    wall(3, -60.0f, 5.0f);  // a post too small to count
+    me->record.walls[3].normal = RwV3d{1, 0, 0};
+    PutEntity(me, 0, {80, 0, 0});
+    me->record.entities[0].atomicCentre = RwV3d{80, 0, 0};
+    me->record.entities[0].queryCentre = RwV3d{0, 0, 0};
+    // A handle that resolves to nobody.
+    me->record.entities[3] = EntityContactSlot{1, 6400.0f, {-80, 0, 0}, {0, 0, 0}, 0x7F00FF01u};
+
+    ContactRecord copy;
+    const RwMatrix ahead = Facing(me);
+    me->ai.ProbeObstacles(&ahead, &copy, &me->record);
+    EXPECT_EQ(copy.walls[0].hit, 1) << "facing the way it met them";
+    EXPECT_EQ(copy.walls[4].hit, 1);
+    EXPECT_EQ(copy.entities[0].hit, 1);
+    EXPECT_EQ(copy.walls[3].hit, 0) << "too small";
+    EXPECT_EQ(copy.entities[3].hit, 0) << "gone";
+
+    RwMatrix away;
+    const RwV3d z{0, 0, 1};
+    MatrixLookAt(&away, me->GetPosition(), &z);
+    me->ai.ProbeObstacles(&away, &copy, &me->record);
+    EXPECT_EQ(copy.forward.z, 1.0f);
+    EXPECT_EQ(copy.walls[0].hit, 0) << "nothing ahead now";
+    EXPECT_EQ(copy.walls[4].hit, 0);
+    EXPECT_EQ(copy.entities[0].hit, 0);
+    const int side = copy.walls[1].hit ? 1 : 2;
+    EXPECT_EQ(copy.walls[side].hit, 1);
+    EXPECT_EQ(copy.walls[3 - side].hit, 0);
+    EXPECT_FLOAT_EQ(copy.walls[side].distance, 2500.0f);
+    EXPECT_EQ(copy.walls[kWallSlotsFar + side].hit, 1) << "the far one in the far ring";
+    EXPECT_EQ(copy.walls[kWallSlotsFar + 3 - side].hit, 0);
+    EXPECT_EQ(copy.entities[side].hit, 1) << "the person on the same side";
+    EXPECT_EQ(copy.entities[side].other, me->record.entities[0].other);
+    EXPECT_EQ(copy.walls[3 - side].distance, kContactEmptyDistance);
+}
+
 TEST_F(PathFollowingTest, SplinesStopLoopOrTurnBackAtTheirEnds) {
     InstallLineSpline();
     struct Case {
@@ -461,6 +516,105 @@ TEST_F(PathFollowingTest, StraightWalksArriveWhenNearOrPastAndFollowersHearOfMov
     for (int i = 0; i < 90; ++i) follower->ai.Update(1.0f);
     Drain();
     EXPECT_EQ(CountPrinted("AStar_TargetMoved"), 2) << "once per 30 frames at most";
+}
+
+// With both the strafing step and the blocked-path check asked for, the
+// cover walk (mode 5) runs only the strafing step, the path walk (2) and the
+// walk to a moving entity (1) run both: the check alone clears the block of
+// a path with nothing in its way.
+TEST_F(PathFollowingTest, TheCoverWalkRunsOneOfTheStrafingStepAndTheBlockCheckThePathWalksBoth) {
+    ASSERT_TRUE(LoadGraph(R"(
+node 1 0 0 0
+node 2 500 0 500
+node 3 1000 0 1000
+node 4 1500 0 1500
+link 1 2
+link 2 3
+link 3 4
+)"));
+    struct Case {
+        int mode;
+        std::uint32_t flags;
+        int unblocked;  // the check ran
+        bool turned;    // the strafing step ran
+    };
+    const Case cases[] = {
+        {AIMODE_GO_TO_COVER, 0x800004, 0, true},        {AIMODE_GO_TO_COVER, 0x4, 1, false},
+        {AIMODE_GO_TO_POINT, 0x800004, 1, true},        {AIMODE_FOLLOW_ENTITY_PATH, 0x800004, 1, true},
+    };
+    for (const Case& c : cases) {
+        AIEntity* me = NewScriptedEntity({0, 0, 10});
+        me->SetState(0x20);
+        AIEntity* leader = NewEntity({1500, 0, 1500});
+        me->ai.m_goalPoint = RwV3d{1500, 0, 1500};
+        if (c.mode == AIMODE_GO_TO_COVER)
+            ASSERT_EQ(me->ai.FindAStarPathToPoint(0, 0, 0, 0, 1, 2, &me->ai.m_coverPath, 1000.0f, 0.0f, 0, 0, 1, 0), 1);
+        else if (c.mode == AIMODE_GO_TO_POINT)
+            ASSERT_EQ(me->ai.FindAStarPathToPoint(0, 0, 0, 0, 1, 2, &me->ai.m_goalPath, 1000.0f, 0.0f, 0, 0, 1, 0), 1);
+        else
+            ASSERT_EQ(me->ai.FindAStarPathToAIObj(leader, 0, 0, 0, 0, 1, 2, 1500.0f, 0.0f, 0, 0, 1, 0), 1);
+        me->ai.SetAIMode(c.mode);
+        ASSERT_GT(me->ai.m_activePath.cursor, 0) << c.mode;
+        me->ai.m_aiFlags = c.flags;
+        me->ai.m_pathBlocked = 1;
+        me->ai.m_blockedWhileStrafing = 1;
+        me->ai.m_turnDir = RwV3d{-1, 0, 0};
+        Drain();
+        Printed().clear();
+        me->ai.RunModeHandler(c.mode, 1.0f);
+        Drain();
+        EXPECT_EQ(CountPrinted("AStar_PathUnBlocked"), c.unblocked) << c.mode << " " << std::hex << c.flags;
+        EXPECT_EQ(me->ai.m_turnDir.x != -1.0f, c.turned) << c.mode << " " << std::hex << c.flags;
+        me->ai.Detach();
+    }
+}
+
+// The path to a vehicle's cover point stops (cursor 0) in the frame that
+// reports the vehicle gone or its cover point invalid.
+TEST_F(PathFollowingTest, APathToALostOrInvalidVehicleCoverPointStopsWithItsMessage) {
+    ASSERT_TRUE(LoadGraph(kLine));
+    struct Case {
+        bool vehicle;
+        bool valid;
+        const char* message;
+        int cursorAfter;  // -1: still walking
+    };
+    const Case cases[] = {
+        {false, false, "VehicleCoverPointLost", 0},
+        {true, false, "VehicleCoverPointInvalid", 0},
+        {true, true, "VehicleCoverPointInvalid", -1},
+    };
+    for (const Case& c : cases) {
+        static bool s_valid;
+        s_valid = c.valid;
+        AIActorServices actors;
+        actors.vehicleCoverPoint = [](GameEntity*, const VehicleCoverRef*, AIVehicleCoverRecord* out) {
+            out->position = RwV3d{1500, 0, 0};
+            out->flags = s_valid ? 0x2u : 0u;
+            return true;
+        };
+        SetAIActorServices(actors);
+        AIEntity* me = NewScriptedEntity({0, 0, 10});
+        AIEntity* truck = NewEntity({1500, 0, 100});
+        me->ai.m_goalPoint = RwV3d{1500, 0, 0};
+        ASSERT_EQ(me->ai.FindAStarPathToPoint(0, 0, 0, 0, 1, 2, &me->ai.m_vehicleCoverPath, 1000.0f, 0.0f, 0, 0, 1, 0), 1);
+        me->ai.m_currentVehicleCover.vehicle = c.vehicle ? truck->GetHandle() : 0x7F00FF01u;
+        me->ai.m_currentVehicleCover.index = 0;
+        me->ai.SetAIMode(AIMODE_PATH_TO_VEHICLE_COVER);
+        const int before = me->ai.m_activePath.cursor;
+        ASSERT_GT(before, 0);
+        Printed().clear();
+        me->ai.Update(1.0f);
+        Drain();
+        if (c.cursorAfter < 0) {
+            EXPECT_EQ(CountPrinted(c.message), 0) << "valid";
+            EXPECT_GT(me->ai.m_activePath.cursor, 0) << "still walking";
+        } else {
+            EXPECT_EQ(CountPrinted(c.message), 1) << c.message;
+            EXPECT_EQ(me->ai.m_activePath.cursor, c.cursorAfter) << c.message << ": stopped in the same frame";
+        }
+        me->ai.Detach();
+    }
 }
 
 TEST_F(PathFollowingTest, AimingAMountedWeaponTurnsTheTurretProportionallyOnlyWhenAligned) {

@@ -5,6 +5,7 @@
 
 #include "ai/ai_actions.h"
 #include "ai/ai_actor_services.h"
+#include "ai/ai_cover_services.h"
 #include "ai/ai_entity_table.h"
 #include "ai/ai_systems.h"
 #include "ai/maneuver_types.h"
@@ -235,6 +236,68 @@ TEST_F(SquadTest, AMemberOnlyChoosingTargetsKeepsItsAction) {
     EXPECT_EQ(CountPrinted("AIAction_AttackStand"), 1) << "driven, it attacks the target it can see";
 }
 
+// A member attacking from cover looks for other cover after a wait by the
+// kind of its cover point: 360 frames at a type-14 point, (5 + 10u) 60 at
+// types 11 and 19, (30 + 90u) 60 elsewhere, drawn by the driver when the
+// action's start drew none, and kept. The attempts are counted where the
+// start asks for its cover point.
+int g_coverAsks = 0;
+TEST_F(SquadTest, AMemberInCoverLooksForOtherCoverAfterItsPointsWait) {
+    AICoverServices fake;
+    fake.isInCover = [](const AIData*) { return true; };
+    fake.isCoverPointGoodAgainst = [](AIData*, PathGraphNode*, GameEntity*, int) { return true; };
+    fake.usableSelectedCoverPoint = [](AIData*, GameEntity*) -> PathGraphNode* {
+        ++g_coverAsks;
+        return nullptr;
+    };
+    SetAICoverServices(fake);
+    AIEntity* me = NewScriptedEntity({0, 0, 0}, 1);
+    AIEntity* enemy = NewEntity({500, 0, 0}, 2);
+    Squad::AssignEntity(me);
+    auto* driver = static_cast<ManeuverGoGoGo*>(ResolveManeuverHandle(static_cast<std::uint32_t>(me->ai.m_maneuverHandle)));
+    ASSERT_NE(driver, nullptr);
+    ASSERT_EQ(driver->GetType(), eManeuverGoGoGo);
+    me->ai.SetTarget(enemy);
+    me->ai.GetTargetRecord(enemy)->sightBits = eSightVisible | eSightPotential;
+    PathGraphNode cover{};
+    PathGraphNode selected{};
+    me->ai.m_selectedCover = &selected;
+    me->ai.m_currentCover = &cover;
+    me->ai.m_aiFlags = 0x10;
+    // Whether one drive at the mode time asks for other cover.
+    auto asks = [&](float modeTime) {
+        me->ai.m_currentAction = eActionAttackCover;
+        me->ai.m_actionState = 1;
+        me->ai.m_aiModeTime = modeTime;
+        g_coverAsks = 0;
+        driver->DriveMember(me, &me->ai.m_squad->m_knowledge);
+        return g_coverAsks;
+    };
+    cover.type = 14;
+    EXPECT_EQ(asks(359.0f), 0);
+    EXPECT_EQ(asks(361.0f), 1) << "type 14 after 360";
+    for (std::int16_t type : {11, 19}) {
+        cover.type = type;
+        EXPECT_EQ(asks(299.0f), 0) << type << ": never before 5 seconds";
+        EXPECT_EQ(asks(901.0f), 1) << type << ": always after 15";
+    }
+    cover.type = 5;
+    me->ai.m_attackCoverTime = 0.0f;
+    EXPECT_EQ(asks(1799.0f), 0);
+    const float drawn = me->ai.m_attackCoverTime;
+    EXPECT_GE(drawn, 1800.0f);
+    EXPECT_LT(drawn, 7200.0f);
+    EXPECT_EQ(asks(1799.0f), 0);
+    EXPECT_EQ(me->ai.m_attackCoverTime, drawn) << "drawn once";
+    EXPECT_EQ(asks(7201.0f), 1);
+    me->ai.m_selectedCover = &cover;
+    cover.type = 11;
+    EXPECT_EQ(asks(901.0f), 0) << "its own chosen point keeps it";
+    me->ai.m_currentCover = nullptr;
+    me->ai.m_selectedCover = nullptr;
+    SetAICoverServices(AICoverServices{});
+}
+
 class TargetScoreTest : public SquadTest {
 protected:
     AIEntity* Enemy(const RwV3d& at, std::uint32_t kind = 0x20) {
@@ -301,6 +364,25 @@ TEST_F(TargetScoreTest, ACandidateCrowdedByThreeOthersScoresZeroOrKeepsTheCurren
     EXPECT_EQ(TargetScoreSoldier(&me->ai, cand), 1500);
     Record(me, cand, 250.0f);
     EXPECT_GT(TargetScoreSoldier(&me->ai, cand), 100000) << "nearer than the others: not crowded";
+
+    // The chooser's attacker, while the chooser sits in cover that is no
+    // good against it, scores in full: base, attacker 760 and 5000, seen
+    // from cover 3000, weapon group 0 within 2500 750, close range 25000.
+    AIEntity* sheltered = NewEntity({0, 0, 0}, 1);
+    Squad::AssignEntity(sheltered);
+    Record(sheltered, cand, 800.0f);
+    sheltered->ai.m_lastAttacker = cand->GetHandle();
+    PathGraphNode cover{};
+    sheltered->ai.m_currentCover = &cover;
+    AICoverServices fake;
+    fake.isInCover = [](const AIData*) { return true; };
+    fake.isCoverPointGoodAgainst = [](AIData*, PathGraphNode*, GameEntity*, int) { return false; };
+    SetAICoverServices(fake);
+    EXPECT_EQ(TargetScoreSoldier(&sheltered->ai, cand), 100000 + 760 + 5000 + 3000 + 750 + 25000);
+    sheltered->ai.m_aiFlags = 0x200;
+    EXPECT_EQ(TargetScoreSoldier(&sheltered->ai, cand), 0) << "with flag 0x200 it is no attacker";
+    sheltered->ai.m_currentCover = nullptr;
+    SetAICoverServices(AICoverServices{});
 }
 
 TEST_F(TargetScoreTest, TanksLeaveACandidateToFourMembersAndVehiclesTakeTheNearOrTheSeen) {

@@ -21,10 +21,20 @@
 #include "game/engine_start.h"
 #include "game/game_main.h"
 #include "god/god_database.h"
+#include "god/god_asset_factory.h"
+#include "god/god_named_object.h"
+#include "levelobjects/spline_path.h"
+#include "platform/rw/rp_spline.h"
+#include "world/classes/animated_bg_entity.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
 #include "levelobjects/soldier_trigger.h"
 #include "pathgraph/path_graph_writer.h"
+#include "framework/level_sections.h"
+#include "platform/rw/rp_world.h"
+#include "rwwriter/world_shapes.h"
+#include "rwwriter/world_writer.h"
+#include "support/rw_engine_fixture.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/rw/rw_stream.h"
 #include "script/natives/native_services.h"
@@ -47,6 +57,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -95,11 +106,15 @@ message Check index=8
 message Unregister index=9
 message Spline index=10
 message Probe index=11
+message Default index=12
+message Named index=13
+message Walls index=14
 )";
 
 // Prints 1 on arrival; "Query" prints what the natives answer, "Order"
 // switches on obstacle avoidance and the spline walk, "End0".."End3" set
-// the spline's end parameter to 1.5, -0.2, 0.4 and NaN.
+// the spline's end parameter to 1.5, -0.2, 0.4 and NaN; "Default" takes the
+// owner's default spline, "Named" the spline named 0x5740.
 const char* const kClass = R"(blob class id=0x5739 name=AIMovementClass
 define PrintInt 0
 define PrintFloat 1
@@ -133,6 +148,9 @@ define CanTurnToTurnLocation 25
 define SetTurnLocationTo 26
 define GetMatrixFromName 27
 define Probe 11
+define Default 12
+define Named 13
+define Walls 14
 define AStar_ArrivedATDestination 0
 define Query 2
 define Order 3
@@ -152,6 +170,9 @@ state 0
   handler Unregister unregister
   handler Spline spline
   handler Probe probe
+  handler Default default
+  handler Named named
+  handler Walls walls
 arrived:
   push 1
   call PrintInt
@@ -222,6 +243,19 @@ spline:
   call SetSplinePathFromName
   push 0.0 0.0 0.0
   call ShouldIContinueLeadingToPoint
+  call PrintInt
+  stop
+default:
+  push -1 -1
+  call SetSplinePathFromName
+  stop
+named:
+  push 0x5740 0
+  call SetSplinePathFromName
+  stop
+walls:
+  push 100.0 0.0 400.0 0
+  call CanTurnTo
   call PrintInt
   stop
 probe:
@@ -497,6 +531,89 @@ TEST_F(AIMovementWiringTest, TheClearPathBoneAndMatrixNativesAnswerThroughTheRun
 }
 
 // A distance check is named by a handle of its own; a full list makes none.
+// A spline's name gives a soldier's controller that spline and keeps its
+// place on it; an animated background entity starts again at 0. The
+// default spline (-1, -1) is the one the owner's creating trigger named:
+// none for a soldier, whose trigger names none.
+TEST_F(AIMovementWiringTest, NamedAndDefaultSplinesKeepTheControllersPlaceAndRestartAnAnimatedObject) {
+    const RwV3d points[5] = {{0, 0, 0}, {0, 0, 100}, {0, 0, 200}, {0, 0, 300}, {0, 0, 400}};
+    RpSpline* curve = RpSplineCreate(5, rpSPLINETYPEOPENLOOPBSPLINE, points);
+    ASSERT_NE(curve, nullptr);
+    SplinePath* path = new (std::nothrow) SplinePath();
+    ASSERT_NE(path, nullptr);
+    path->UseSpline(curve);
+    const GodID name{0x5740, 0};
+    auto* named = static_cast<GodNamedObject*>(GodAssetCreate(name, GodNamedObject::kType));
+    ASSERT_NE(named, nullptr);
+    ASSERT_TRUE(GodAssetRegister(named));
+    named->flags = GodNamedObject::kLevelObject;
+    named->target = reinterpret_cast<std::uintptr_t>(path);
+    auto post = [](GameEntity* e, const char* message) {
+        tavimessman::PostMessage(message, e->GetAIObject(), nullptr, nullptr, nullptr, 0, true, false);
+        for (int i = 0; i < 4 && ScriptActionQueue::QueuedCount() > 0; ++i) ScriptActionQueue::Tick(1.0f);
+    };
+
+    SoldierEntity* s = MakeSoldier();
+    ASSERT_NE(s, nullptr);
+    AIData* ai = s->GetAIController();
+    ai->m_driveSplineT = 0.5f;
+    ai->m_driveSplineEnd = 0.3f;
+    post(s, "Default");
+    EXPECT_EQ(ai->m_driveSpline, nullptr) << "a soldier's trigger names no spline";
+    post(s, "Named");
+    EXPECT_EQ(ai->m_driveSpline, path);
+    EXPECT_EQ(ai->m_driveSplineT, 0.5f) << "t kept on a controller";
+    EXPECT_EQ(ai->m_driveSplineEnd, 1.0f);
+
+    AnimatedBGTriggerData data;
+    data.model = LoadTestBoxModel("Props+SplineCart", 20.0f, "wood");
+    data.stateMachine = m_class;
+    data.spline = path;
+    AnimatedBGEntity* cart = AnimatedBGEntity::Create(nullptr, data);
+    ASSERT_NE(cart, nullptr);
+    ASSERT_NE(cart->GetAIObject(), nullptr);
+    for (const char* message : {"Default", "Named"}) {
+        cart->m_splinePath = nullptr;
+        cart->m_splinePosition = 0.5f;
+        cart->m_splineEnd = 0.2f;
+        post(cart, message);
+        EXPECT_EQ(cart->m_splinePath, path) << message;
+        EXPECT_EQ(cart->m_splinePosition, 0.0f) << message << ": t 0 on an animated background entity";
+        EXPECT_EQ(cart->m_splineEnd, 1.0f) << message;
+    }
+    GameEntity::DestroyNow(cart);
+    GameEntity::Destroy(s, 0);
+    named->target = 0;
+    delete path;
+    RpSplineDestroy(curve);
+}
+
+// Turning toward a point needs the way to it clear, or more than 150 of
+// it free: a wall 100 units ahead stops it, one 200 ahead does not.
+TEST_F(AIMovementWiringTest, TurningTowardAPointBehindAWallNeedsMoreThan150UnitsFree) {
+    SoldierEntity* s = MakeSoldier();
+    ASSERT_NE(s, nullptr);
+    for (float wall : {100.0f, 200.0f}) {
+        rwwriter::WorldDesc desc = rwwriter::SurfaceWorld({0});
+        rwwriter::AddBox(desc, {-200, -50, wall}, {400, 400, wall + 20});
+        desc.box = RwBBox{{5000, 5000, 5000}, {-5000, -5000, -5000}};
+        RpWorld* world = ReadChunk(rwwriter::WriteWorld(desc), rwID_WORLD,
+                                   [](RwStream* stream, RwUInt32 length) { return RpWorldStreamRead(stream, nullptr, length); });
+        ASSERT_NE(world, nullptr);
+        SectionSlot& slot = GetSectionSlot(0);
+        slot.collision = world;
+        slot.loaded = 1;
+        g_printed.clear();
+        tavimessman::PostMessage("Walls", s->GetAIObject(), nullptr, nullptr, nullptr, 0, true, false);
+        for (int i = 0; i < 4 && ScriptActionQueue::QueuedCount() > 0; ++i) ScriptActionQueue::Tick(1.0f);
+        EXPECT_EQ(g_printed, (std::vector<float>{wall < 150.0f ? 0.0f : 1.0f})) << "a wall " << wall << " ahead";
+        slot.collision = nullptr;
+        slot.loaded = 0;
+        RpWorldDestroy(world);
+    }
+    GameEntity::Destroy(s, 0);
+}
+
 TEST_F(AIMovementWiringTest, DistanceChecksAreNamedByHandlesAndAFullListMakesNone) {
     SoldierEntity* s = MakeSoldier();
     ASSERT_NE(s, nullptr);
