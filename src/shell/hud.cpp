@@ -79,8 +79,8 @@ Hud::Hud() = default;
 Hud::~Hud() {
     if (m_font) FontDestroy(m_font, 1);
     if (m_dictionary) RwTexDictionaryDestroy(m_dictionary);
-    m_largeFonts.release();
-    m_normalFonts.release();
+    m_largeFont.release();
+    m_normalFont.release();
 }
 
 float Hud::RestingAlpha() const { return m_display ? std::clamp(Finite(m_display->defaultHudAlpha), 0.0f, 1.0f) : 1.0f; }
@@ -251,8 +251,8 @@ void Hud::LevelStart() {
 }
 
 void Hud::LevelEnd() {
-    m_largeFonts.release();
-    m_normalFonts.release();
+    m_largeFont.release();
+    m_normalFont.release();
     if (m_font) FontDestroy(m_font, 1);
     m_font = nullptr;
     if (m_dictionary) RwTexDictionaryDestroy(m_dictionary);
