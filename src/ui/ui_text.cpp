@@ -33,6 +33,12 @@ void cUiText::rebuild() {
     if (m_string.empty()) return;
     const cUiFont* f = font();
     if (!f) return;
+    // A size that is not a number has no width to lay the text in.
+    if (!std::isfinite(m_rect.right - m_rect.left) || !std::isfinite(m_rect.bottom - m_rect.top) ||
+        std::fabs(m_rect.right - m_rect.left) > 1.0e7f) {
+        hide();
+        return;
+    }
     ++m_rebuilds;
     m_builtColour = stateColour();
     const int w = static_cast<int>(m_rect.right - m_rect.left);
@@ -53,6 +59,9 @@ void cUiText::rebuild() {
 }
 
 void cUiText::place() {
+    if (!std::isfinite(m_rect.left) || !std::isfinite(m_rect.top) || std::fabs(m_rect.left) > 1.0e7f ||
+        std::fabs(m_rect.top) > 1.0e7f)
+        return;
     const float x = static_cast<float>(static_cast<int>(m_rect.left));
     const float y = static_cast<float>(static_cast<int>(m_rect.top + m_verticalOffset));
     for (cUiSpriteBatch& b : m_batches) b.moveTo(x, y);

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-constexpr std::uint32_t kGrey = 0xFFB0B0B0u;
+constexpr std::uint32_t kGrey = 0xFFC8C8C8u;
 constexpr std::uint32_t kGold = 0xFF40C0FFu;
 
 const char* const kStateNames[kUiStateCount] = {"normal", "highlight", "highlightalt", "disabled", "dishighlight",
@@ -96,7 +96,7 @@ bool Card::make() {
     filterLabel = Text(&fonts, sUiRect{40, 264, 260, 280}, 0, "filter 0 / filter 1");
     border = std::make_unique<cUiComponent>(&frame);
     border->setRect(sUiRect{280, 160, 600, 300});
-    paragraph = Text(&fonts, sUiRect{292, 172, 588, 288}, 0,
+    paragraph = Text(&fonts, sUiRect{302, 174, 578, 290}, 0,
                      "A wrapped paragraph: the toolkit breaks its lines at spaces to fit the frame, "
                      "and cuts a word too long for a line after its last letter that fits.");
     cut = Text(&fonts, sUiRect{40, 316, 600, 332}, 0,
@@ -104,7 +104,7 @@ bool Card::make() {
     cut->setRect(sUiRect{40, 316, 400, 332});
     pulsing = Text(&fonts, sUiRect{40, 344, 600, 360}, 0, "A pulsing highlighted line", 0);
     pulsing->setState(kUiStateHighlight);
-    coloured = Text(&fonts, sUiRect{40, 372, 600, 388}, 0, "Colour bytes: \2red\1, grey and \6magenta", 0);
+    coloured = Text(&fonts, sUiRect{40, 372, 600, 388}, 0, "Colour bytes: \2red \4yellow \3green \6magenta \8white", 0);
     return true;
 }
 

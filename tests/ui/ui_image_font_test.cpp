@@ -5,11 +5,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/host_log.h"
 #include "core/parsed_file.h"
 #include "core/parsed_file_node.h"
 #include "fonttool/ui_font_writer.h"
@@ -203,14 +206,32 @@ TEST_F(UiFilesTest, ABadIndexOrTextureRefusesTheFile) {
     WriteImageFile("infinite", {{"a", 0, 0, inf, 1}});
     WriteImageFile("twice", {{"a", 0, 0, 1, 1}, {"a", 0, 0, 0.5f, 0.5f}});
     WriteTexture("noindex", 16, 16);
+    WriteTexture("zero", 0, 16);
+    disc->Write("zero.index", layouttool::WriteIndex({{"a", 0, 0, 1, 1}}));
     disc->Write("notexture.index", layouttool::WriteIndex({{"a", 0, 0, 1, 1}}));
     WriteTexture("badindex", 16, 16);
     disc->Write("badindex.index", std::string("not a parsed file"));
-    for (const char* name : {"long", "infinite", "twice", "noindex", "notexture", "badindex"}) {
+    for (const char* name : {"long", "infinite", "twice", "noindex", "notexture", "badindex", "zero"}) {
         EXPECT_TRUE(cUiImageFile::get(name).isNull()) << name;
         EXPECT_EQ(cUiImageFile::loadedCount(), 0) << name << " stayed in the list";
     }
     EXPECT_FALSE(cUiImageFile::get("fortythree").isNull()) << "43 characters are allowed";
+}
+
+TEST_F(UiFilesTest, NamesFromFilesAreLoggedAsTheyStand) {
+    // Format directives in a page name and an image name are data.
+    UiFontDesc f = SmallFont("%s%n%x");
+    WriteFont("formats", f);
+    WriteImageFile("named", {{"%n%s%d", 0, 0, 1, 1}, {"%n%s%d", 0, 0, 1, 1}});
+    const std::string log = disc->HostPath("host.log");
+    ASSERT_TRUE(HostLogOpen(log.c_str()));
+    EXPECT_TRUE(cUiFont::load("formats").isNull());
+    EXPECT_TRUE(cUiImageFile::get("named").isNull());
+    HostLogOpen(nullptr);
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("page %s%n%x"), std::string::npos) << text;
+    EXPECT_NE(text.find("image \"%n%s%d\""), std::string::npos) << text;
 }
 
 TEST(UiIndexText, CompilesImageLinesAndRefusesAnythingElse) {

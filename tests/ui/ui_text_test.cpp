@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -264,6 +265,17 @@ TEST_F(UiWidgetTextTest, AMoveWithoutResizingMovesTheQuadsOnly) {
     EXPECT_FLOAT_EQ(UiVertexX(text.batch(0).vertices()[0]), 50.0f + 110 - 18);
     text.hide();
     EXPECT_EQ(text.batch(0).count(), 0);
+}
+
+TEST_F(UiWidgetTextTest, ARectangleOfNoFiniteSizeBuildsNoQuads) {
+    const float inf = std::numeric_limits<float>::infinity();
+    cUiText text(&set, sUiRect{0, 0, inf, 20}, 0, 1);
+    text.setText("abc");
+    EXPECT_EQ(text.batch(0).count(), 0);
+    text.setRect(sUiRect{0, 0, 100, std::numeric_limits<float>::quiet_NaN()});
+    EXPECT_EQ(text.batch(0).count(), 0);
+    text.setRect(sUiRect{0, 0, 100, 20});
+    EXPECT_EQ(text.batch(0).count(), 18);
 }
 
 // The text widgets' part a source drives.

@@ -117,9 +117,10 @@ AtlasFiles DemoAtlas(const std::string& name) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             const bool light = ((x / 4) + (y / 4)) % 2 == 0;
-            put(64 + x, 48 + y, light ? 240 : 40, light ? 60 : 40, light ? 60 : 160, 255);
+            put(80 + x, 48 + y, light ? 240 : 40, light ? 60 : 40, light ? 60 : 160, 255);
         }
-    add("icon", 64, 48, 80, 64);
+    // Apart from the frame: a shifted texture rectangle reaches one texel past its edge.
+    add("icon", 80, 48, 96, 64);
     rwwriter::TextureDesc t;
     t.name = name;
     t.width = kSide;
