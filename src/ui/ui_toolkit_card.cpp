@@ -25,7 +25,7 @@ struct Card {
     cUiImageList buttons;
     cUiImageList iconNearest;
     cUiImageList iconLinear;
-    cUiImageList frame;
+    cUiImageList frameList;
     cUiFontSet fonts;
     std::unique_ptr<cUiComponent> faces[kUiStateCount];
     std::unique_ptr<cUiComponent> stepping;
@@ -62,12 +62,12 @@ bool Card::make() {
         if (!buttons.images[s]) return false;
     }
     iconNearest.images[kUiStateNormal] = iconLinear.images[kUiStateNormal] = store.findImage("icon");
-    frame.images[kUiStateNormal] = store.findImage("frame");
-    if (!iconNearest.images[0] || !frame.images[0]) return false;
+    frameList.images[kUiStateNormal] = store.findImage("frame");
+    if (!iconNearest.images[0] || !frameList.images[0]) return false;
     iconNearest.fill();
     iconLinear.fill();
     iconLinear.filter = 1;
-    frame.fill();
+    frameList.fill();
 
     fonts.fonts[kUiStateNormal] = cUiFont::load("uifont");
     if (fonts.fonts[kUiStateNormal].isNull()) return false;
@@ -94,17 +94,17 @@ bool Card::make() {
     linear = std::make_unique<cUiComponent>(&iconLinear);
     linear->setRect(sUiRect{152, 164, 248, 260});
     filterLabel = Text(&fonts, sUiRect{40, 264, 260, 280}, 0, "filter 0 / filter 1");
-    border = std::make_unique<cUiComponent>(&frame);
-    border->setRect(sUiRect{280, 160, 600, 300});
+    border = std::make_unique<cUiComponent>(&frameList);
+    border->setRect(sUiRect{280, 160, 600, 304});
     paragraph = Text(&fonts, sUiRect{302, 174, 578, 290}, 0,
-                     "A wrapped paragraph: the toolkit breaks its lines at spaces to fit the frame, "
-                     "and cuts a word too long for a line after its last letter that fits.");
+                     "A wrapped paragraph: the toolkit breaks its lines at spaces to fit the frame "
+                     "and cuts a word too long for a line after the last letter that fits.");
     cut = Text(&fonts, sUiRect{40, 316, 600, 332}, 0,
                "An ellipsised line: this text runs far wider than the room it has, so it is cut short", 0);
     cut->setRect(sUiRect{40, 316, 400, 332});
     pulsing = Text(&fonts, sUiRect{40, 344, 600, 360}, 0, "A pulsing highlighted line", 0);
     pulsing->setState(kUiStateHighlight);
-    coloured = Text(&fonts, sUiRect{40, 372, 600, 388}, 0, "Colour bytes: \2red \4yellow \3green \6magenta \8white", 0);
+    coloured = Text(&fonts, sUiRect{40, 372, 600, 388}, 0, "Colour bytes: \2red \4yellow \3green \6magenta \x08white", 0);
     return true;
 }
 

@@ -281,7 +281,7 @@ TEST_F(UiWidgetTextTest, ARectangleOfNoFiniteSizeBuildsNoQuads) {
 // The text widgets' part a source drives.
 class RecordingTarget : public cUiTextTarget {
 public:
-    void setState(std::int32_t state) override { this->state = state; }
+    void setState(std::int32_t newState) override { state = newState; }
     void setText(const std::string& text) override { texts.push_back(text); }
     std::int32_t state = 0;
     std::vector<std::string> texts;
