@@ -108,19 +108,20 @@ AtlasFiles DemoAtlas(const std::string& name) {
             }
         add(faces[f].name, x0, y0, x0 + 64, y0 + 16);
     }
+    // Images keep a texel apart below and right: a texture rectangle shifted
+    // by half texels reaches one texel past those edges.
     // A 64 by 64 frame: a border 4 texels wide, clear inside.
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            if (x < 4 || y < 4 || x >= 60 || y >= 60) put(x, 48 + y, 180, 150, 90, 255);
-    add("frame", 0, 48, 64, 112);
+            if (x < 4 || y < 4 || x >= 60 || y >= 60) put(x, 52 + y, 180, 150, 90, 255);
+    add("frame", 0, 52, 64, 116);
     // A 16 by 16 icon: a checker of two colours, so the filtering shows.
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             const bool light = ((x / 4) + (y / 4)) % 2 == 0;
-            put(80 + x, 48 + y, light ? 240 : 40, light ? 60 : 40, light ? 60 : 160, 255);
+            put(80 + x, 52 + y, light ? 240 : 40, light ? 60 : 40, light ? 60 : 160, 255);
         }
-    // Apart from the frame: a shifted texture rectangle reaches one texel past its edge.
-    add("icon", 80, 48, 96, 64);
+    add("icon", 80, 52, 96, 68);
     rwwriter::TextureDesc t;
     t.name = name;
     t.width = kSide;
