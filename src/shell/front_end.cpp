@@ -9,13 +9,16 @@
 #include "tnet/net_game.h"
 #include "tnet/net_time.h"
 #include "tnet/udp_net_game.h"
+#include "platform/rw/rt2d_device.h"
 #include "ui/exit_flags.h"
+#include "ui/ui_toolkit_card.h"
 
 #include <cstring>
 
 namespace {
 
 constexpr std::uint32_t kBrowseMs = 8000;
+constexpr int kToolkitCardFrames = 60;
 
 int g_runs = 0;
 int g_hosted = 0;
@@ -111,6 +114,8 @@ void FrontEndRun() {
     ++g_runs;
     if (g_hosted < g_toHost) {
         ++g_hosted;
+        // The toolkit's card, on the camera the display manager drew the banner with.
+        UiToolkitCardRun(Rt2dDeviceGetCamera(), kToolkitCardFrames);
         cNetGameSession& session = GetNetGameSession();
         ConnectFirstConfiguration();
         if (g_joinPort)

@@ -27,6 +27,7 @@
 namespace {
 
 constexpr float kScreenW = 512.0f;
+constexpr int kHudTextBox = 9999999;
 constexpr float kScreenH = 448.0f;
 constexpr float kWideGeometry = 0.750188f;
 constexpr float kWideText = 0.7500188f;
@@ -78,8 +79,8 @@ Hud::Hud() = default;
 Hud::~Hud() {
     if (m_font) FontDestroy(m_font, 1);
     if (m_dictionary) RwTexDictionaryDestroy(m_dictionary);
-    m_largeFonts.release();
-    m_normalFonts.release();
+    m_largeFont.release();
+    m_normalFont.release();
 }
 
 float Hud::RestingAlpha() const { return m_display ? std::clamp(Finite(m_display->defaultHudAlpha), 0.0f, 1.0f) : 1.0f; }
@@ -184,8 +185,8 @@ void Hud::CreateElements() {
     SetElementAlignment(67, 2);
     SetElementLargeFont(88, false);
     SetElementLargeFont(89, false);
-    m_largeFonts = cUiFontSet::create("zebfontl");
-    m_normalFonts = cUiFontSet::create("zebfontn");
+    m_largeFont = cUiFont::load("zebfontl");
+    m_normalFont = cUiFont::load("zebfontn");
 
     for (int i = 0; i < kHudElements; ++i) {
         HudElement& e = m_elements[i];
@@ -250,8 +251,8 @@ void Hud::LevelStart() {
 }
 
 void Hud::LevelEnd() {
-    m_largeFonts.release();
-    m_normalFonts.release();
+    m_largeFont.release();
+    m_normalFont.release();
     if (m_font) FontDestroy(m_font, 1);
     m_font = nullptr;
     if (m_dictionary) RwTexDictionaryDestroy(m_dictionary);
@@ -593,20 +594,23 @@ void Hud::RenderElementTree(int index) {
     if (!e.toolkit) return;
     if (e.isText) {
         if (!e.text[0]) return;
-        cUiFontSet* set = e.large ? m_largeFonts.get() : m_normalFonts.get();
-        cUiFont* font = set ? set->getFont(0) : nullptr;
+        const cUiFont* font = e.large ? m_largeFont.get() : m_normalFont.get();
         if (!font) return;
-        const float width = font->measureText(e.text);
-        cUiSpriteBatch batches[4];
-        const RwRGBA colour{static_cast<RwUInt8>(Cut(e.tint[0] * 255.0f)), static_cast<RwUInt8>(Cut(e.tint[1] * 255.0f)),
-                            static_cast<RwUInt8>(Cut(e.tint[2] * 255.0f)),
-                            static_cast<RwUInt8>(Cut(std::clamp(e.alpha, 0.0f, 1.0f) * 255.0f))};
-        font->drawText(e.text, batches, colour, e.align);
-        const float x = e.align == 1 ? e.x - width / 2.0f : e.align == 2 ? e.x - width : e.x;
+        const float width = static_cast<float>(font->measureText(e.text));
+        cUiSpriteBatch batches[cUiFont::kBatches];
+        const auto channel = [](float v) { return static_cast<std::uint32_t>(Cut(v * 255.0f)); };
+        const std::uint32_t colour = channel(e.tint[0]) | channel(e.tint[1]) << 8 | channel(e.tint[2]) << 16 |
+                                     channel(std::clamp(e.alpha, 0.0f, 1.0f)) << 24;
+        // One line: the box is as wide as the measuring's.
+        font->drawText(e.text, colour, kHudTextBox, 0, batches, nullptr);
+        // Element positions are frame pixels; batches are placed in UI units.
+        const float at = e.x / kUiScaleX;
+        const float x = e.align == 1 ? at - width / 2.0f : e.align == 2 ? at - width : at;
         SetState(rwRENDERSTATEZTESTENABLE, 0);
-        for (cUiSpriteBatch& batch : batches) {
-            batch.moveTo(x, e.y);
-            batch.draw();
+        for (int page = 0; page < cUiFont::kBatches; ++page) {
+            batches[page].moveTo(x, e.y);
+            SetState(rwRENDERSTATETEXTURERASTER, reinterpret_cast<std::uintptr_t>(font->getTexture(page)));
+            batches[page].draw();
             SetState(rwRENDERSTATETEXTURERASTER, 0);
         }
         SetState(rwRENDERSTATEZTESTENABLE, 1);

@@ -9,6 +9,8 @@
 #include "shell/hud_element.h"
 #include "ui/ingame_page_stack.h"
 #include "ui/ui_font.h"
+#include "ui/ui_quad.h"
+#include "ui/ui_sprite_batch.h"
 #include "world/entity/entity_handle.h"
 
 #include <cstdint>
@@ -209,8 +211,8 @@ private:
     bool m_enabled = false;
     float m_teamFrameAlpha = 1.0f;
     float m_bombProgress = -1.0f;
-    cRefPtr<cUiFontSet> m_largeFonts;
-    cRefPtr<cUiFontSet> m_normalFonts;
+    cRefPtr<cUiFont> m_largeFont;
+    cRefPtr<cUiFont> m_normalFont;
     int m_hudMode = 0;
     int m_followIndex = -666;
     float m_health = -1.0f;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ui/ui_draw_context.h"
+#include "ui/ui_image_file.h"
 
 int cUiComponent::setImageList(const cUiImageList* list) {
     m_imageList = list;

@@ -8,20 +8,7 @@
 
 struct RwRaster;
 
-// The texture that images cut up: its raster and half-texel sizes. Not
-// owned here; the loaded image files own their rasters.
-class cUiImageFile {
-public:
-    explicit cUiImageFile(RwRaster* raster);
-    RwRaster* raster() const { return m_raster; }
-    float halfTexelU() const { return m_halfTexelU; }
-    float halfTexelV() const { return m_halfTexelV; }
-
-private:
-    RwRaster* m_raster;
-    float m_halfTexelU = 0.0f;
-    float m_halfTexelV = 0.0f;
-};
+class cUiImageFile;
 
 struct cUiImage {
     static constexpr int kMaxName = 43;
@@ -29,6 +16,9 @@ struct cUiImage {
     // Fractions of the texture: u left, v top, u right, v bottom.
     sUiRect uv;
     const cUiImageFile* file = nullptr;
+
+    // Pixels: the rectangle times the file's raster size.
+    void size(float* width, float* height) const;
 };
 
 class cUiImageList {

@@ -65,5 +65,4 @@ void cUiSpriteBatch::moveTo(float x, float y) {
 
 void cUiSpriteBatch::draw() {
     RwIm2DRenderPrimitive(rwPRIMTYPETRILIST, m_vertices, m_count);
-    drawStandInText();
 }

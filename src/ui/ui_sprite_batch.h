@@ -9,8 +9,6 @@
 #include "platform/rw/rw_types.h"
 #include "ui/widget.h"
 
-class cUiFont;
-
 class cUiSpriteBatch {
 public:
     // Doubling stops here; further quads are dropped (logged once).
@@ -39,17 +37,9 @@ public:
     float originY() const { return m_originY; }
 
 private:
-    // The HUD's texts still come from the 2D-font stand-in: it hands its
-    // text here and the batch shows it at its origin (pixels).
-    friend class cUiFont;
-    void drawStandInText();
-
     RwIm2DVertex* m_vertices = nullptr;
     int m_count = 0;
     int m_capacity = 0;
     float m_originX = 0.0f;
     float m_originY = 0.0f;
-    const cUiFont* m_standInFont = nullptr;
-    const char* m_standInText = nullptr;
-    RwRGBA m_standInColour{255, 255, 255, 255};
 };

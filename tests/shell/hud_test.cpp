@@ -77,7 +77,7 @@ protected:
         hud->LevelEnd();
         hud.reset();
         EXPECT_EQ(FontLiveHandles(), 0);
-        EXPECT_EQ(cUiFontSet::liveSets(), 0);
+        EXPECT_EQ(cUiFont::loadedCount(), 0);
         CameraSetWideScreen(m_wide);
         g_controllerInput.Ports()[0].vibration = m_vibration;
         Rt2dFontSetPath("");

@@ -87,3 +87,40 @@ TEST_F(ToolCommands, NetseedsTakesNoOptionForItsFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolCommands, LayouttoolCompilesImageLinesAndRefusesUndeclaredKeys) {
+    Write("faces.txt", "# the faces\nimage normal 0 0 0.5 0.25\nimage icon 0.5 0.5 1 1\n");
+    const CommandResult good = Run("layouttool", "index faces.txt faces.index");
+    ASSERT_EQ(good.status, 0) << good.out;
+    EXPECT_NE(good.out.find("2 images"), std::string::npos) << good.out;
+    EXPECT_FALSE(Read("faces.index").empty());
+    Write("bad.txt", "image normal 0 0 1 1\nfilter\n");
+    const CommandResult bad = Run("layouttool", "index bad.txt bad.index");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.out.find("line 2: the key \"filter\" is not declared"), std::string::npos) << bad.out;
+    EXPECT_FALSE(fs::exists(m_dir / "bad.index")) << "nothing is written for a refused file";
+    const CommandResult atlas = Run("layouttool", "atlas uiatlas out");
+    ASSERT_EQ(atlas.status, 0) << atlas.out;
+    EXPECT_TRUE(fs::exists(m_dir / "out/uiatlas.txd") && fs::exists(m_dir / "out/uiatlas.index"));
+    EXPECT_EQ(Run("layouttool", "atlas a/b").status, 2);
+    EXPECT_EQ(Run("layouttool", "index").status, 2);
+}
+
+TEST_F(ToolCommands, FonttoolWritesUiFontsWithTheirPages) {
+    const CommandResult txd = Run("fonttool", "ui menu --scale 3");
+    ASSERT_EQ(txd.status, 0) << txd.out;
+    EXPECT_TRUE(fs::exists(m_dir / "menu.bin") && fs::exists(m_dir / "menu_p0.txd"));
+    const CommandResult tga = Run("fonttool", "ui grey --tga --grey pages");
+    ASSERT_EQ(tga.status, 0) << tga.out;
+    const std::string page = Read("pages/grey_p0.tga");
+    ASSERT_GT(page.size(), 18u);
+    EXPECT_EQ(page[2], 3) << "a grey TGA";
+    EXPECT_EQ(page[16], 8);
+    EXPECT_EQ(Run("fonttool", "ui menu --grey").status, 2) << "--grey needs --tga";
+    EXPECT_EQ(Run("fonttool", "ui menu --scale 9").status, 2);
+    EXPECT_EQ(Run("fonttool", "ui ../menu").status, 2);
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "support/rw_engine_fixture.h"
 #include "ui/ui_component.h"
 #include "ui/ui_draw_context.h"
+#include "ui/ui_image_file.h"
 #include "ui/ui_quad.h"
 #include "ui/ui_sprite_batch.h"
 
@@ -224,7 +225,10 @@ class UiComponentTest : public UiDrawTest {
 protected:
     void SetUp() override {
         UiDrawTest::SetUp();
-        file.emplace(texture);
+        // The file owns a raster of the fixture texture's size.
+        cUiTextureHolder holder;
+        holder.adoptRaster(RwRasterCreate(128, 64, 32, rwRASTERTYPETEXTURE));
+        file.emplace("test", std::move(holder));
         image.uv = sUiRect{0.25f, 0.5f, 0.75f, 1.0f};
         image.file = &*file;
         list.images[kUiStateNormal] = &image;
@@ -294,7 +298,7 @@ TEST_F(UiComponentTest, TwoComponentsOfOneTextureSetTheRasterOnce) {
     const std::vector<RwDrawRecord> r = Taken();
     EXPECT_EQ(StateSets(r, rwRENDERSTATETEXTURERASTER), 1);
     EXPECT_EQ(Primitives(r), 2);
-    EXPECT_EQ(r.back().object, texture);
+    EXPECT_EQ(r.back().object, file->raster());
     EXPECT_EQ(r.back().count, 6);
 }
 

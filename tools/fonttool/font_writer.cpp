@@ -1,5 +1,7 @@
 #include "fonttool/font_writer.h"
 
+#include "fonttool/ui_font_writer.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -107,13 +109,14 @@ std::vector<FontFile> DesignFontFiles() {
         const char* name;
         float height;
     };
-    static const Face kFaces[] = {{"t10", 10.0f}, {"t12", 12.0f}, {"zebfontl", 14.0f}, {"zebfontn", 10.0f}};
+    static const Face kFaces[] = {{"t10", 10.0f}, {"t12", 12.0f}};
     std::vector<FontFile> files;
     for (const Face& face : kFaces)
         files.push_back({std::string("SHELL/FONTS/") + face.name + ".fnt", WriteFont(DesignFont(face.height))});
     rwwriter::TexDictionaryDesc dict;
     dict.textures.push_back(GlyphTexture());
     files.push_back({"SHELL/HUD/INSTANCE/SKY/F_HUD.TXD", rwwriter::WriteTexDictionary(dict)});
+    for (auto& [name, bytes] : GameUiFonts().files) files.push_back({name, std::move(bytes)});
     return files;
 }
 

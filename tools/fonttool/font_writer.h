@@ -42,8 +42,9 @@ struct FontFile {
 // The design's fonts and their glyph dictionary, as WriteDesignFonts writes them.
 std::vector<FontFile> DesignFontFiles();
 
-// Writes the design's fonts ("t10", "t12", "zebfontl", "zebfontn" in
-// SHELL/FONTS) and SHELL/HUD/INSTANCE/SKY/F_HUD.TXD below the disc folder.
+// Writes the design's 2D fonts ("t10", "t12" in SHELL/FONTS),
+// SHELL/HUD/INSTANCE/SKY/F_HUD.TXD and, at the disc's top, the UI fonts
+// "uifont", "zebfontl" and "zebfontn" with their pages.
 bool WriteDesignFonts(const std::string& disc);
 
 }  // namespace fonttool

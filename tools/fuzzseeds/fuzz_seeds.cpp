@@ -6,6 +6,8 @@
 #include "disctool/demo_level.h"
 #include "fonttool/font_writer.h"
 #include "fuzzseeds/layout_seed_schema.h"
+#include "fonttool/ui_font_writer.h"
+#include "layouttool/layout_tool.h"
 #include "fuzzseeds/parsed_seed_schema.h"
 #include "god/god_named_point.h"
 #include "god/god_ref.h"
@@ -552,6 +554,45 @@ Seeds LayoutSectionSeeds() {
     return {{"page.layout", page.Build()}};
 }
 
+Seeds UiFontSeeds() {
+    // Fonts on the harness's one page, "fuzz_p0" (32 by 16).
+    fonttool::UiFontDesc font;
+    font.pages = {"fuzz_p0"};
+    for (int c = 0; c < 3; ++c) {
+        fonttool::UiGlyphRecord g;
+        g.code = static_cast<std::uint16_t>('a' + c);
+        g.left = static_cast<std::uint16_t>(c * 8);
+        g.right = static_cast<std::uint16_t>(c * 8 + 4);
+        g.bottom = 6;
+        g.offset = static_cast<std::int16_t>(c - 1);
+        font.glyphs.push_back(g);
+    }
+    fonttool::UiFontDesc twoPages = font;
+    twoPages.pages = {"fuzz_p0", "fuzz_p0"};
+    twoPages.glyphs[2].page = 1;
+    return {{"three.bin", fonttool::WriteUiFont(font)}, {"two_pages.bin", fonttool::WriteUiFont(twoPages)}};
+}
+
+Seeds TgaImageSeeds() {
+    fonttool::TgaDesc colour;
+    colour.width = 3;
+    colour.height = 2;
+    colour.pixels = {0xFF102030u, 0x80FFFFFFu, 0x00000000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    fonttool::TgaDesc rgb = colour;
+    rgb.depth = 24;
+    rgb.descriptor = 0;
+    fonttool::TgaDesc grey = colour;
+    grey.imageType = 3;
+    grey.depth = 8;
+    return {{"colour32.tga", fonttool::WriteTga(colour)},
+            {"rgb24.tga", fonttool::WriteTga(rgb)},
+            {"grey8.tga", fonttool::WriteTga(grey)}};
+}
+
+Seeds ImageIndexSeeds() {
+    return {{"atlas.index", layouttool::DemoAtlas("fuzz").index}, {"empty.index", layouttool::WriteIndex({})}};
+}
+
 struct Harness {
     const char* name;
     std::function<Seeds()> seeds;
@@ -579,6 +620,9 @@ const std::vector<Harness>& Harnesses() {
         {"particle_meshes", ParticleMeshSeeds},
         {"rt2d_font", Rt2dFontSeeds},
         {"layout_sections", LayoutSectionSeeds},
+        {"ui_font", UiFontSeeds},
+        {"tga_image", TgaImageSeeds},
+        {"image_index", ImageIndexSeeds},
     };
     return list;
 }

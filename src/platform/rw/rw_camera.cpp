@@ -9,6 +9,7 @@
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_draw_record.h"
+#include "platform/rw/rw_render_state.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_memory.h"
 #include "platform/rw/rw_raster.h"
@@ -231,6 +232,7 @@ RwCamera* RwCameraShowRaster(RwCamera* camera, void*, RwUInt32 flags) {
     if (camera == nullptr) {
         return nullptr;
     }
+    RwRenderStateEndFrame();
     // A flip happens whether or not there is a raster to show, so the loop
     // keeps its pace; without one the display keeps what it had.
     const auto flip = [flags] {

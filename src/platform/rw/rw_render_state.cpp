@@ -9,9 +9,13 @@
 namespace {
 
 std::uintptr_t g_states[rwRENDERSTATECOUNT];
+RwInt32 g_setsThisFrame[rwRENDERSTATECOUNT];
+RwInt32 g_setsLastFrame[rwRENDERSTATECOUNT];
 
 void Defaults() {
     std::memset(g_states, 0, sizeof g_states);
+    std::memset(g_setsThisFrame, 0, sizeof g_setsThisFrame);
+    std::memset(g_setsLastFrame, 0, sizeof g_setsLastFrame);
     g_states[rwRENDERSTATETEXTUREADDRESS] = rwTEXTUREADDRESSWRAP;
     g_states[rwRENDERSTATETEXTUREADDRESSU] = rwTEXTUREADDRESSWRAP;
     g_states[rwRENDERSTATETEXTUREADDRESSV] = rwTEXTUREADDRESSWRAP;
@@ -50,6 +54,7 @@ bool RwRenderStateSet(RwRenderState state, void* value) {
         g_states[rwRENDERSTATETEXTUREADDRESSV] = word;
     }
     g_states[state] = word;
+    ++g_setsThisFrame[state];
     RwDrawRecordAdd(RwDrawRecord{rwDRAWRENDERSTATE, state, static_cast<RwInt32>(word & 0xFFFFFFFFu),
                                  RwCameraGetCurrentCamera(), nullptr});
     return true;
@@ -69,4 +74,17 @@ std::uintptr_t RwRenderStateValue(RwRenderState state) {
 
 void RwRenderStateReset() {
     Defaults();
+}
+
+RwInt32 RwRenderStateSetsThisFrame(RwRenderState state) {
+    return Known(state) ? g_setsThisFrame[state] : 0;
+}
+
+RwInt32 RwRenderStateSetsLastFrame(RwRenderState state) {
+    return Known(state) ? g_setsLastFrame[state] : 0;
+}
+
+void RwRenderStateEndFrame() {
+    std::memcpy(g_setsLastFrame, g_setsThisFrame, sizeof g_setsLastFrame);
+    std::memset(g_setsThisFrame, 0, sizeof g_setsThisFrame);
 }

@@ -86,5 +86,11 @@ bool RwRenderStateSet(RwRenderState state, void* value);
 bool RwRenderStateGet(RwRenderState state, void* value);
 // The state's value as a word (0 for an unknown state).
 std::uintptr_t RwRenderStateValue(RwRenderState state);
-// Puts every state back to its start value.
+// Puts every state back to its start value and the counts to 0.
 void RwRenderStateReset();
+
+// How often a state was set (accepted sets) since the frame began, and in
+// the last whole frame; a frame ends when a camera shows its raster.
+RwInt32 RwRenderStateSetsThisFrame(RwRenderState state);
+RwInt32 RwRenderStateSetsLastFrame(RwRenderState state);
+void RwRenderStateEndFrame();

@@ -1,0 +1,59 @@
+#include "ui/ui_image_store.h"
+
+#include "core/parsed_file_node.h"
+#include "core/parsed_file_schema.h"
+#include "ui/layout_vocabulary.h"
+
+namespace uiimages {
+
+namespace {
+const cParsedFileType kImages("images", {eParsedKindString});
+}  // namespace
+
+const cParsedFileSchema& ImageListSchema() {
+    static cParsedFileSchema* schema = [] {
+        auto* s = new cParsedFileSchema();
+        s->AddType(&kImages);
+        s->AddChild(&layout::ComponentSection());
+        s->ComputeHash();
+        return s;
+    }();
+    return *schema;
+}
+
+}  // namespace uiimages
+
+int cUiImageStore::addFile(const char* name) {
+    cRefPtr<cUiImageFile> file = cUiImageFile::get(name);
+    if (file.isNull()) return 0;
+    m_files.push_back(std::move(file));
+    return 1;
+}
+
+const cUiImage* cUiImageStore::findImage(const char* name) const {
+    for (const cRefPtr<cUiImageFile>& file : m_files)
+        if (const cUiImage* image = cUiImageFile::findImage(file.get(), name)) return image;
+    return nullptr;
+}
+
+int cUiImageStore::defineComponent(const cParsedFileNode& section, cUiComponentTable& components) {
+    auto list = std::make_unique<cUiImageList>();
+    bool lastAccepted = true;
+    for (int i = 0; i < section.ValueCount(); ++i) {
+        const cParsedFileValue* value = section.GetValue(i);
+        if (value->GetType() == &layout::kFilter) {
+            list->filter = 1;
+            continue;
+        }
+        const int state = UiStateFromName(value->TypeName());
+        const cUiImage* image = state >= 0 && state < kUiStateCount ? findImage(value->Component(0).AsString()) : nullptr;
+        if (image) list->images[state] = image;
+        lastAccepted = image != nullptr;
+    }
+    const char* name = section.GetName();
+    if (!name) return lastAccepted ? 1 : 0;
+    list->fill();
+    components.insert(name, list.get());
+    m_components.push_back(std::move(list));
+    return lastAccepted ? 1 : 0;
+}
