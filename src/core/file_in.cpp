@@ -70,7 +70,9 @@ bool cFileIn::ReadString(char* out, std::size_t maxBytes) {
     for (;;) {
         char c;
         bool ok = ReadBytes(&c, 1);
-        if (!ok || stored >= maxBytes || IsEof()) {
+        // The pack flags the end as soon as its last byte is read, so the
+        // terminator itself may arrive with the end flag set.
+        if (!ok || stored >= maxBytes || (c != '\0' && IsEof())) {
             if (maxBytes) out[0] = '\0';
             return false;
         }

@@ -40,18 +40,6 @@ const char* RefusalOf(const Record& r, const Record* previous, int pages, const 
     return nullptr;
 }
 
-// A NUL-terminated name within max bytes. Read byte by byte: the pack
-// layer reports the end of the file as soon as its last byte is read, so a
-// name that ends the file would fail a read that checks for the end.
-bool ReadName(cFileIn& in, char* out, int max) {
-    for (int i = 0; i < max; ++i) {
-        if (!in.ReadBytes(&out[i], 1)) return false;
-        if (out[i] == '\0') return true;
-    }
-    out[0] = '\0';
-    return false;
-}
-
 }  // namespace
 
 cRefPtr<cUiFont> cUiFont::load(const char* name) {
@@ -82,7 +70,7 @@ cRefPtr<cUiFont> cUiFont::load(const char* name) {
     char names[kMaxPages][kMaxPageName];
     bool ok = in->ReadBytes(records.data(), records.size()) &&
               in->ReadBytes(textures, static_cast<std::size_t>(pageCount) * kTextureRecordBytes);
-    for (int p = 0; ok && p < pageCount; ++p) ok = ReadName(*in, names[p], kMaxPageName);
+    for (int p = 0; ok && p < pageCount; ++p) ok = in->ReadString(names[p], kMaxPageName);
     in.reset();
     if (!ok) {
         HostLog("ui: the font %s is cut short or has a page name over 127 characters\n", path.c_str());

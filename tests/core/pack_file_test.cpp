@@ -241,6 +241,31 @@ TEST_F(PackFile, FileInputReadsThroughThePack) {
     delete in;
 }
 
+// The pack flags the end as soon as an entry's last byte is read, so a
+// string whose NUL ends the entry must still come back whole.
+TEST_F(PackFile, AStringEndingTheEntryIsRead) {
+    WritePack({{"NAMES.BIN", Bytes(std::string("page0\0page1\0", 12))},
+                {"CUT.BIN", Bytes(std::string("page", 4))}});
+    ASSERT_EQ(PackOpen(), 1);
+    cFileIn* in = nullptr;
+    cFileIn::Open("names.bin", in);
+    ASSERT_NE(in, nullptr);
+    char name[16];
+    EXPECT_TRUE(in->ReadString(name, sizeof name));
+    EXPECT_STREQ(name, "page0");
+    EXPECT_TRUE(in->ReadString(name, sizeof name));
+    EXPECT_STREQ(name, "page1");
+    EXPECT_TRUE(in->IsEof());
+    EXPECT_FALSE(in->ReadString(name, sizeof name));
+    delete in;
+
+    cFileIn::Open("cut.bin", in);
+    ASSERT_NE(in, nullptr);
+    EXPECT_FALSE(in->ReadString(name, sizeof name)) << "the end of the entry before the NUL";
+    EXPECT_STREQ(name, "");
+    delete in;
+}
+
 TEST_F(PackFile, NoPackMeansLooseFilesOnly) {
     disc.Write("LOOSE.TXT", "x");
     EXPECT_EQ(PackOpen(), 0);
