@@ -334,6 +334,9 @@ void MenuShutdown() {
     g_menu.bankLoaded = false;
     g_menu.bankOwned = false;
     g_menu.enabled = false;
+    // The camera goes with the level or the front end that drew with it; a
+    // page opened later waits for the next draw to learn a live one.
+    g_menu.camera = nullptr;
 }
 
 void MenuLevelStart() {

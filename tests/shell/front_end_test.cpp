@@ -10,6 +10,7 @@
 #include "fonttool/font_writer.h"
 #include "platform/rw/rt2d_device.h"
 #include "platform/rw/rt2d_font.h"
+#include "platform/rw/rw_tex_dictionary.h"
 #include "rwwriter/tex_dictionary_writer.h"
 #include "shell/font.h"
 #include "shell/front_end.h"
@@ -135,6 +136,14 @@ TEST_F(FrontEndTest, TwoRunsLoadAndFreeEverythingTwice) {
     EXPECT_EQ(bank.frees, 2);
     EXPECT_EQ(FontLiveHandles(), 0);
     EXPECT_EQ(cOnlineFrontEnd::liveCount(), 0);
+}
+
+TEST_F(FrontEndTest, TheDictionaryPathIsUpperCasedAndRead) {
+    RwTexDictionary* dictionary = FrontEndLoadTexDictionary("shell\\fend\\instance\\sky\\f_fend.txd");
+    ASSERT_NE(dictionary, nullptr);
+    EXPECT_NE(RwTexDictionaryFindNamedTexture(dictionary, "sky"), nullptr);
+    RwTexDictionaryDestroy(dictionary);
+    EXPECT_EQ(FrontEndLoadTexDictionary("SHELL\\NOSUCH.TXD"), nullptr);
 }
 
 TEST_F(FrontEndTest, AMissingDictionaryIsNotFatal) {
