@@ -34,7 +34,6 @@ bool LoadSequencer() {
         SendFlowEvent(eFlowStartSystem);
         DisplayManager::Get().LoadHudTextures();
         MenuSetFont(DisplayManager::Get().consoleFont());
-        MenuBindTexts();
         DisplayManager::Get().LoadingStep(10);
         LoadStageActivate = 1;
         return false;

@@ -129,7 +129,7 @@ void PlayMenuSound(int sound) {
     const GodID id = AudioGlobalSoundSettings().aliases[kMenuSoundAliasIndex[sound]];
     GameEntity* player = LevelGlobalGet(0);
     if (player) {
-        PlaySoundAlias(AudioEntityVoices(player), id, player, 0, EntityWorldPosition(player), 0, 0);
+        PlaySoundAlias(AudioEntityVoices(player), id, nullptr, 0, EntityWorldPosition(player), 0, 0);
     } else if (sound == kMenuSoundBack) {
         // Without a player only the back sound plays, through the global owner.
         PlaySoundAlias(AudioGlobalVoiceManager(), id, nullptr, 0, nullptr, 0, 0);

@@ -16,9 +16,10 @@
 #include "platform/rw/rw_file_functions.h"
 #include "render/fade.h"
 #include "render/frame_renderer.h"
-#include "shell/movie_player.h"
+#include "shell/movie_layer.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -76,12 +77,12 @@ bool SkipPressed(Skip skip) {
 // frame as the run loop does.
 void RunMovieLoop(MoviePlayer& player, RwCamera* camera, Skip skip) {
     for (;;) {
-        const int status = MovieDecodeFrame(&player);
+        const int status = MovieGetLayer().DecodeFrame(player);
         g_controllerInput.Update();
         if (SkipPressed(skip)) break;
         if (status <= 0 || status > kMovieNoNewFrame) {
             if (camera && RwCameraBeginUpdate(camera)) {
-                MovieShowFrame(&player);
+                MovieGetLayer().ShowFrame(player);
                 RwCameraEndUpdate(camera);
             }
         }
@@ -104,13 +105,15 @@ void FreeLevelMemory(RwCamera* camera) {
 
 bool HandOverMemory(MoviePlayer& player) {
     std::uintptr_t start = 0;
-    const std::int64_t window = MovieMemoryWindow(&start);
+    const std::int64_t window = MovieWindowBytes(&start);
     if (window <= kMovieMemoryMinimum) {
         HostLog("movie: %lld bytes of memory are too few; skipped\n", static_cast<long long>(window));
         return false;
     }
-    MovieSetMemory(0, start + static_cast<std::uintptr_t>(kScreenBufferBytes), window);
-    MovieSetBuffer(&player, reinterpret_cast<std::uint8_t*>(start));
+    // The player keeps a 32-bit size; a larger window is handed over cut.
+    const std::int64_t size = window > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max() : window;
+    MovieSetMemory(0, start + static_cast<std::uintptr_t>(kScreenBufferBytes), static_cast<std::int32_t>(size));
+    MovieSetBuffer(&player, reinterpret_cast<void*>(start));
     return true;
 }
 
@@ -124,9 +127,9 @@ void PlayPending(int slot, Skip skip, bool freeFirst) {
     if (freeFirst) FreeLevelMemory(camera);
     char path[kPathSize];
     if (HandOverMemory(player) && name && name[0] && MovieBuildPath(path, sizeof path, name) &&
-        MovieOpen(&player, path, 1))
+        MovieGetLayer().Open(player, path, 1))
         RunMovieLoop(player, camera, skip);
-    MovieClose(&player);
+    MovieGetLayer().Close(player);
     SetFlipWait(flipWait);
 }
 
@@ -137,15 +140,15 @@ void SetMovieServices(const MovieServices& services) { g_services = services; }
 
 void MoviesInit() {
     g_slots[0] = g_slots[1] = Slot{};
-    MovieInit(&g_players[0]);
-    MovieInit(&g_players[1]);
+    MovieGetLayer().Init(g_players[0]);
+    MovieGetLayer().Init(g_players[1]);
     g_enabled = true;
 }
 
 void MoviesShutdown() {
     g_slots[0] = g_slots[1] = Slot{};
-    MovieClose(&g_players[0]);
-    MovieClose(&g_players[1]);
+    MovieGetLayer().Close(g_players[0]);
+    MovieGetLayer().Close(g_players[1]);
     g_enabled = false;
 }
 
@@ -163,16 +166,16 @@ int PlayMovie(const char* name, RwCamera* camera, int freeMemory, int anyButton)
     char path[kPathSize];
     const bool named = name && name[0] && MovieBuildPath(path, sizeof path, name);
     MoviePlayer& player = g_playMoviePlayer;
-    if (!MovieInit(&player)) return 0;
+    if (!MovieGetLayer().Init(player)) return 0;
     bool play = named;
     if (freeMemory) {
         FreeLevelMemory(camera);
         // The window is handed over when there is one; the movie plays either way.
         HandOverMemory(player);
     }
-    if (play && !MovieOpen(&player, path, 1)) play = false;
+    if (play && !MovieGetLayer().Open(player, path, 1)) play = false;
     if (play) RunMovieLoop(player, camera, anyButton ? Skip::kAnyInput : Skip::kSelect);
-    return MovieClose(&player);
+    return MovieGetLayer().Close(player);
 }
 
 bool MovieBuildPath(char* out, std::size_t size, const char* name) {
@@ -193,7 +196,7 @@ bool MovieBuildPath(char* out, std::size_t size, const char* name) {
     return true;
 }
 
-std::int64_t MovieMemoryWindow(std::uintptr_t* start) {
+std::int64_t MovieWindowBytes(std::uintptr_t* start) {
     std::uintptr_t base = 0, end = 0;
     std::int64_t used = 0;
     if (start) *start = 0;

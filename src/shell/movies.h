@@ -47,6 +47,6 @@ int PlayMovie(const char* name, RwCamera* camera, int freeMemory, int anyButton)
 bool MovieBuildPath(char* out, std::size_t size, const char* name);
 // The memory window the level's block leaves past a screen buffer
 // (signed: a block too small gives a negative window).
-std::int64_t MovieMemoryWindow(std::uintptr_t* start);
+std::int64_t MovieWindowBytes(std::uintptr_t* start);
 // The file name of a movie asset (a text record), none for another.
 const char* MovieAssetFileName(GodID id);

@@ -93,7 +93,7 @@ TEST_F(MenuWiringTest, TheGameHasNoOptionsPlayerSoItsOptionsPageIsEmpty) {
 
 TEST_F(MenuWiringTest, AMovieLoopEndsItsFramesAndStopsWhenTheGameQuits) {
     std::uintptr_t start = 0;
-    EXPECT_GT(MovieMemoryWindow(&start), kMovieMemoryMinimum) << "the level's block leaves room for a movie";
+    EXPECT_GT(MovieWindowBytes(&start), kMovieMemoryMinimum) << "the level's block leaves room for a movie";
     EXPECT_NE(start, 0u);
     const std::uint32_t padFrame = PadStandInFrame();
     const std::uint32_t saved = RunState;

@@ -20,7 +20,7 @@
 #include "input/controller_input.h"
 #include "platform/pad/pad_device.h"
 #include "render/fade.h"
-#include "shell/movie_player.h"
+#include "shell/movie_layer.h"
 #include "shell/movies.h"
 #include "support/pad_script_fixture.h"
 #include "support/rw_engine_fixture.h"
@@ -36,12 +36,12 @@ class RecordingMovieLayer final : public MovieLayer {
 public:
     int Init(MoviePlayer& player) override {
         player = MoviePlayer{};
-        player.reset = 1;
+        player.state = 1;
         return 1;
     }
     int Open(MoviePlayer& player, const char* path, int) override {
         opened.push_back(path);
-        player.open = 1;
+        player.state = 2;
         return 1;
     }
     int DecodeFrame(MoviePlayer&) override {
@@ -54,7 +54,7 @@ public:
     void ShowFrame(MoviePlayer&) override { ++shown; }
     int Close(MoviePlayer& player) override {
         ++closed;
-        player.open = 0;
+        player.state = 0;
         return 1;
     }
 
@@ -110,7 +110,7 @@ protected:
         SetLevelCamera(nullptr);
         SetMovieServices(MovieServices{});
         MovieSetLayer(nullptr);
-        MovieSetMemory(0, 0, 0);
+        MovieSetMemory(0, 0, -1);
         GodAssetPoolsShutdown();
         g_controllerInput.Shutdown();
         PadStandInReset();
@@ -174,8 +174,8 @@ TEST_F(MoviesTest, AMovieNeedsAWindowAboveTheMinimum) {
     g_window = kMovieMemoryMinimum + 1;
     PlayPendingMovieA();
     ASSERT_EQ(layer.opened.size(), 1u);
-    EXPECT_EQ(MovieMemorySize(), kMovieMemoryMinimum + 1);
-    EXPECT_EQ(MovieMemoryAddress(), 0x100000u + 512u * 448u * 4u);
+    EXPECT_EQ(MovieGetMemoryWindow().size, kMovieMemoryMinimum + 1);
+    EXPECT_EQ(MovieGetMemoryWindow().address, 0x100000u + 512u * 448u * 4u);
     EXPECT_EQ(MovieRequestA(), GodNameToId("Movies+Intro")) << "playing keeps the request";
 }
 
