@@ -574,6 +574,11 @@ void ReleaseLevelMemory() {
 }
 
 bool LevelMemoryReady() { return g_levelBlock != nullptr; }
+bool LevelMemoryBlock(std::uint8_t** base, std::uint64_t* size) {
+    if (base) *base = g_levelBlock;
+    if (size) *size = g_levelBlock ? g_levelBlockHostSize : 0;
+    return g_levelBlock != nullptr;
+}
 std::uint64_t LevelMemoryRefusedBytes() { return g_levelMemoryRefusedBytes; }
 std::uint32_t SectionAreaConsoleSize() { return g_areaConsole; }
 std::uint32_t LevelDictionaryConsoleSize() { return g_dictConsole; }

@@ -110,6 +110,8 @@ void SplitSectionBlocks(std::uint8_t* areaBase, std::uint32_t areaConsole, std::
                         SectionBlock out[4]);
 void ReleaseLevelMemory();
 bool LevelMemoryReady();
+// The level memory block's host start and size; false before its set-up.
+bool LevelMemoryBlock(std::uint8_t** base, std::uint64_t* size);
 // The bytes of the level memory block that the heap refused at the last
 // set-up; 0 when it was given.
 std::uint64_t LevelMemoryRefusedBytes();

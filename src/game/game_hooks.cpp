@@ -19,6 +19,7 @@
 #include "game/cover_wiring.h"
 #include "game/entity_wiring.h"
 #include "game/matchmaking_wiring.h"
+#include "game/menu_wiring.h"
 #include "game/hud_wiring.h"
 #include "game/sound_wiring.h"
 #include "game/game_main.h"
@@ -284,4 +285,5 @@ void InstallGameHooks() {
     InstallPickupWiring();
     InstallPlayerCombatWiring();
     InstallPlayerWeaponsWiring();
+    InstallMenuWiring();
 }

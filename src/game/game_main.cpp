@@ -146,7 +146,7 @@ int RunFrontEnd() {
     AudioLevelInit();
     if (!g_controllerInput.Started()) g_controllerInput.Reset();
 
-    FrontEndRun();
+    FrontEndRun(camera);
     if (!ExitWordSet()) dm.ShowLoadScreen();
 
     dm.LevelEnd();
@@ -158,6 +158,7 @@ int RunFrontEnd() {
     CameraDestroy(camera);
     RpWorldDestroy(world);
     RwFreeListPurgeAllFreeLists();
+    FrontEndEndHook();
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "render/fade.h"
 #include "script/script_objects.h"
 #include "shell/display_manager.h"
+#include "shell/menus.h"
 #include "shell/movies.h"
 #include "world/entity/entity_pools.h"
 #include "world/proximity/proximity.h"
@@ -32,6 +33,7 @@ bool LoadSequencer() {
         GameEntityPoolsInit();
         SendFlowEvent(eFlowStartSystem);
         DisplayManager::Get().LoadHudTextures();
+        MenuSetFont(DisplayManager::Get().consoleFont());
         DisplayManager::Get().LoadingStep(10);
         LoadStageActivate = 1;
         return false;

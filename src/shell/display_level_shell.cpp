@@ -4,6 +4,8 @@
 #include "shell/display_manager.h"
 #include "shell/hud.h"
 #include "shell/hud_messages.h"
+#include "shell/menus.h"
+#include "shell/movies.h"
 #include "shell/text_manager.h"
 #include "world/entity/level_globals.h"
 
@@ -60,8 +62,12 @@ HudLevelSettings& DisplayLevelShell::Hud() {
 
 DisplayShellSettings& DisplayLevelShell::Display() { return DisplayManager::Get().shellSettings(); }
 
-void DisplayLevelShell::SetMovieA(GodID id) { m_movieA = id.first && id.second ? id : GodID{}; }
-void DisplayLevelShell::SetMovieB(GodID id) { m_movieB = id.first && id.second ? id : GodID{}; }
+MenuShellSettings& DisplayLevelShell::Menu() { return MenuLevelSettings(); }
+
+void DisplayLevelShell::SetMovieA(GodID id) { ::SetMovieA(id); }
+void DisplayLevelShell::SetMovieB(GodID id) { ::SetMovieB(id); }
+GodID DisplayLevelShell::movieA() const { return MovieRequestA(); }
+GodID DisplayLevelShell::movieB() const { return MovieRequestB(); }
 
 void DisplayLevelShell::AddMessage(const char* text, int level, int flag) { textmanager::AddMessage(text, level, flag); }
 

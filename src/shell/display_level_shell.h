@@ -27,8 +27,8 @@ public:
     // and the display manager's.
     HudLevelSettings& Hud() override;
     DisplayShellSettings& Display() override;
-    // Kept until the menus read them.
-    MenuShellSettings& Menu() override { return m_menu; }
+    // The menu engine's colours and page displacements.
+    MenuShellSettings& Menu() override;
 
     void SetMovieA(GodID id) override;
     void SetMovieB(GodID id) override;
@@ -54,13 +54,12 @@ public:
     void ShowBuddyHealth(bool on, GameEntity* buddy) override;
     void SetBuddyHealthType(int kind) override;
 
-    GodID movieA() const { return m_movieA; }
-    GodID movieB() const { return m_movieB; }
+    // The movie slots' requests.
+    GodID movieA() const;
+    GodID movieB() const;
 
 private:
     HudLevelSettings m_spare{};
-    MenuShellSettings m_menu;
-    GodID m_movieA, m_movieB;
 };
 
 DisplayLevelShell& GameLevelShell();

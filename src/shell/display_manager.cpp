@@ -15,6 +15,7 @@
 #include "platform/rw/rw_texture.h"
 #include "render/frame_renderer.h"
 #include "shell/font.h"
+#include "shell/menus.h"
 #include "shell/screen_quad.h"
 #include "tnet/net_game.h"
 #include "ui/ingame_page_stack.h"
@@ -80,6 +81,7 @@ const ConsoleSettings& DisplayManager::consoleSettings() {
 void DisplayManager::LevelEnd() {
     textmanager::Shutdown();
     HelpMessageQueue::SetFont(nullptr);
+    if (m_consoleFont && MenuGetFont() == m_consoleFont) MenuSetFont(nullptr);
     if (m_consoleFont) FontDestroy(m_consoleFont, 1);
     m_consoleFont = nullptr;
     m_flags &= ~1;

@@ -37,6 +37,8 @@ public:
     float loadingBar() const { return m_loadingBar; }
     bool hudTexturesLoaded() const { return m_hudTexturesLoaded; }
     const char* fontPath() const { return m_fontPath; }
+    // "t12", made with the HUD textures; the menus print with it.
+    Font* consoleFont() const { return m_consoleFont; }
     // The shell settings the level's configuration objects write and the
     // HUD and the console read every frame.
     DisplayShellSettings& shellSettings() { return m_shell; }
@@ -58,7 +60,7 @@ private:
     float m_loadingBar = 0;
     float m_compassRange = 5.0f;
     bool m_hudTexturesLoaded = false;
-    Font* m_consoleFont = nullptr;  // "t12", made once a load; nothing draws with it
+    Font* m_consoleFont = nullptr;  // "t12", made once a load
     DisplayShellSettings m_shell{};
     ConsoleSettings m_console;
     char m_fontPath[128] = {};

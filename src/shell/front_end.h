@@ -1,25 +1,24 @@
 #pragma once
-// The front-end session. (Placeholder: each run does the log-on page's
-// least part, connecting the card's first network configuration, then hosts
-// a game, or joins the one the host options name, until it has played as
-// many as it was asked to, one by default; the next run chooses the boot
-// program.)
+// The front-end start: what the shell owns while the online front end runs
+// (the front-end texture dictionary, the menu engine with its font and
+// memory-card texts, the memory card, the published camera and the menu
+// sound player), built in order, run, and taken down in reverse.
 
-#include <cstdint>
+#include "ui/online_front_end.h"
 
-void FrontEndRun();
+struct RwCamera;
+struct RwTexDictionary;
+
+void FrontEndRun(RwCamera* camera);
+// Formatted and upper-cased, logged and read as a texture dictionary file;
+// none when it cannot be read.
+RwTexDictionary* FrontEndLoadTexDictionary(const char* path);
 void FrontEndEndHook();
-// Front-end runs and games hosted (or joined) since the program's start-up.
+// The memory card the front end starts on port 0, slot 0 for its run.
+struct MemoryCard;
+MemoryCard& FrontEndMemoryCard();
+// Front-end runs since the program's start-up.
 int FrontEndRunCount();
-int FrontEndGamesHosted();
-// How many games the front end hosts before it leaves (at least 1).
-void FrontEndSetGamesToHost(int games);
 // The program's start-up: no run has happened and no game was hosted, so a
 // program started again in the same process begins as the first did.
 void FrontEndReset();
-
-// Join the host at address:port (found by a LAN browse of that port) in
-// place of hosting; port 0 hosts again.
-void FrontEndSetJoinTarget(const std::uint8_t address[4], std::uint16_t port);
-// The session size option of a hosted game: 1, 2 or 4 (4, 8 or 16 players).
-void FrontEndSetSessionSize(int option);

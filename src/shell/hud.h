@@ -117,6 +117,9 @@ public:
     void SetWeaponClass(int weaponClass);
     void SetCrosshairMode(int mode);
     void ShowFriendlyCrosshair(bool on);
+    // The options page's friendly-fire block switch.
+    void SetFriendlyFireBlock(bool on) { m_friendlyFireBlock = on; }
+    bool FriendlyFireBlock() const { return m_friendlyFireBlock; }
     void ShowEnemyHit(bool on);
     void ShowHitIndicator(GameEntity* attacker, const RwV3d* position);
     void EnterVehicleMode(int kind, GameEntity* vehicle, int layout);

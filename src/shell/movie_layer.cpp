@@ -1,0 +1,11 @@
+#include "shell/movie_layer.h"
+
+namespace {
+
+ProgramMovieLayer g_program;
+MovieLayer* g_layer = nullptr;
+
+}  // namespace
+
+void MovieSetLayer(MovieLayer* layer) { g_layer = layer; }
+MovieLayer& MovieGetLayer() { return g_layer ? *g_layer : g_program; }
