@@ -34,6 +34,7 @@
 #include "game/screen_effects_wiring.h"
 #include "game/session_wiring.h"
 #include "game/pickup_wiring.h"
+#include "game/perception_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -284,4 +285,5 @@ void InstallGameHooks() {
     InstallPickupWiring();
     InstallPlayerCombatWiring();
     InstallPlayerWeaponsWiring();
+    InstallPerceptionWiring();
 }
