@@ -35,6 +35,7 @@ struct LongSound {
     std::int32_t noiseClass;
     float radius;
     std::uint32_t flags;
+    std::int32_t placed;  // 0 until a position is known: heard by nobody
     LongSound* next;
 };
 
@@ -79,6 +80,7 @@ void EveryListenerHears(GameEntity* source, int kind, const RwV3d& position, int
 }
 
 void EveryListenerHears(const LongSound& s, int mark) {
+    if (!s.placed) return;
     EveryListenerHears(EntityFromHandleValue(s.source), s.kind, s.position, s.noiseClass, mark, s.radius);
 }
 
@@ -173,18 +175,26 @@ void AIHearing::MakeNoise(GameEntity* source, int kind, const RwV3d* position, i
 
 void AIHearing::AddLongSound(GameEntity* source, int kind, AUDIO::Voice* voice, const RwV3d* position,
                              int noiseClass, int mark, float radius, float duration) {
-    if (!position && source) position = source->GetPosition();
-    if (!position) return;
-    const RwV3d at = *position;
-    EveryListenerHears(source, kind, at, noiseClass, mark, radius);
+    // Without a point of its own the sound is where its voice or its
+    // source is; until one is known it is kept but heard by nobody.
+    RwV3d at{0.0f, 0.0f, 0.0f};
+    bool placed = true;
+    if (position)
+        at = *position;
+    else if (source && source->GetPosition())
+        at = *source->GetPosition();
+    else
+        placed = VoicePlaying(voice) && g_services.voicePosition && g_services.voicePosition(voice, &at);
+    if (placed) EveryListenerHears(source, kind, at, noiseClass, mark, radius);
     void* memory = g_freeLongSound.Alloc();
     if (!memory) return;
     // Kind 0 from a source that is neither the player nor a soldier stays
     // 0: nobody hears it.
     if (kind == 0 && source) kind = source->AsPlayerEntity() ? 1 : source->AsSoldierEntity() ? 2 : 0;
     const std::uint32_t flags = (mark ? kMarks : 0u) | (duration > 0.0f ? kTimed : 0u);
-    g_longSounds = new (memory) LongSound{voice,      duration, at,    source ? source->GetHandle() : 0u,
-                                          kind,       noiseClass, radius, flags, g_longSounds};
+    g_longSounds = new (memory) LongSound{voice, duration,   at,     source ? source->GetHandle() : 0u,
+                                          kind,  noiseClass, radius, flags,
+                                          placed ? 1 : 0, g_longSounds};
 }
 
 void AIHearing::RemoveLongSoundsOf(const AUDIO::Voice* voice) {
@@ -202,7 +212,8 @@ void AIHearing::Tick(float frameTime) {
     for (Listener* l = g_listeners; l; l = l->next) l->heardThisFrame = 0;
     for (LongSound** link = &g_longSounds; *link;) {
         LongSound& s = **link;
-        if (VoicePlaying(s.voice) && g_services.voicePosition) g_services.voicePosition(s.voice, &s.position);
+        if (VoicePlaying(s.voice) && g_services.voicePosition && g_services.voicePosition(s.voice, &s.position))
+            s.placed = 1;
         if (s.flags & kMarks) EveryListenerHears(s, 1);
         bool stays = true;
         if (s.flags & kTimed) {

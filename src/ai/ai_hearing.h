@@ -56,7 +56,8 @@ public:
     // Heard by every listener now, then kept (when a record is free): for
     // duration frames when it is above 0, else while the voice plays and
     // at least one tick. Kind 0 becomes 1 for the player's sounds and 2
-    // for a soldier's.
+    // for a soldier's. Without a position it is where its source or its
+    // playing voice is; until one is known nobody hears it.
     static void AddLongSound(GameEntity* source, int kind, AUDIO::Voice* voice, const RwV3d* position,
                              int noiseClass, int mark, float radius, float duration);
     // The voice stops or goes away: the first long sound that follows it
