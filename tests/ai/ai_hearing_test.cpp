@@ -155,6 +155,25 @@ TEST_F(HearingTest, ALongSoundKeepsItsOwnPositionAndFollowsItsVoice) {
     EXPECT_EQ(AIHearing::LongSoundCount(), 0);
 }
 
+TEST_F(HearingTest, ASoundWithoutAPlaceIsHeardOnceItsVoiceGivesOne) {
+    Listener({0, 0, 0});
+    int dummy = 0;
+    auto* voice = reinterpret_cast<AUDIO::Voice*>(&dummy);
+    AIHearing::AddLongSound(nullptr, 2, voice, nullptr, 1, 0, 10.0f, 0.0f);
+    EXPECT_EQ(AIHearing::LongSoundCount(), 1) << "kept";
+    AIHearing::Tick(1.0f);
+    EXPECT_EQ(Heard(), 0) << "nowhere: nobody hears it";
+    AIHearingServices s;
+    s.isVoicePlaying = [](const AUDIO::Voice*) { return true; };
+    s.voicePosition = [](const AUDIO::Voice*, RwV3d* out) {
+        *out = RwV3d{20, 0, 0};
+        return true;
+    };
+    SetAIHearingServices(s);
+    AIHearing::Tick(1.0f);
+    EXPECT_EQ(Heard(), 1);
+}
+
 TEST_F(HearingTest, KindZeroTakesItsSourcesKindAndStaysZeroForOthers) {
     Perceiver* me = Listener({0, 0, 0});
     me->ai.m_hearKinds = 1;

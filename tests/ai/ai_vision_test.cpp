@@ -188,6 +188,22 @@ TEST_F(VisionTest, AnAIInCoverSeesAllRoundFromItsPeekPointNotFromItsHead) {
     me->ai.m_aiMode = 0;
 }
 
+TEST_F(VisionTest, APeekPointTurnsWithItsNodeAndAZeroQuaternionTurnsNothing) {
+    PathGraphNode* node = CoverNode({10, 0, 20});
+    node->flags |= NODE_ORIENTED;
+    float* q = reinterpret_cast<float*>(m_node + kPathNodeHeadBytes);
+    q[0] = q[1] = q[2] = q[3] = 0.0f;
+    RwV3d p = CoverNodePeekPoint(node);
+    EXPECT_FLOAT_EQ(p.x, 110.0f);
+    EXPECT_FLOAT_EQ(p.y, 130.0f);
+    EXPECT_FLOAT_EQ(p.z, 20.0f);
+    // Half a turn about the vertical, not of unit length: s = 2 / |q|^2.
+    q[1] = 2.0f;
+    p = CoverNodePeekPoint(node);
+    EXPECT_NEAR(p.x, -90.0f, 1e-3f);
+    EXPECT_NEAR(p.z, 20.0f, 1e-3f);
+}
+
 TEST_F(VisionTest, APeekPointWithinThreeHundredthsOfTheTargetSeesItWithoutARay) {
     Perceiver* me = NewPerceiver({0, 0, 0}, 1);
     Perceiver* target = NewPerceiver({0, 0, 0}, 2);
