@@ -103,8 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AudioGlobalSoundSettings() = GlobalSoundSettings{};
     for (int i = 0; i < kReducedVolumeBanks; ++i) AudioReducedVolumeBankList()[i].Clear();
     for (int i = 0; i < kStreamLocateCount; ++i) StreamLocateTable()[i] = 0;
-    AIHearing::sm_lastNoise = AIHearing::Report{};
-    AIHearing::sm_lastLongSound = AIHearing::Report{};
+    AIHearing::Start();
     GodAssetPoolsInit();
 
     if (data[0] & 1)
@@ -113,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         DeliverGroups(data + 1, size - 1);
 
     GodAssetPoolsShutdown();
+    AIHearing::Shutdown();
     LevelSurfaceTableFree();
     AliasSequencesReset();
     AudioStream::ResetAll();

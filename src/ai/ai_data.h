@@ -264,6 +264,15 @@ public:
     void UpdateFollowOnSpline(GameEntity* e);
     void UpdateFollow();
     void UpdateDefendArea();
+    // The distance checks' tests (ai_data_distance.cpp): true when min2 <=
+    // d^2 <= max2, the plain distance d written whenever the reference
+    // exists; a player is measured 120 lower, and with the height window
+    // the entity (or cover point) lies between 125 below and 200 above the
+    // reference point.
+    bool SplinePointToEntityDistance(float* d, GameEntity* e, bool heightWindow, float min2, float max2);
+    bool SplinePointToCoverDistance(float* d, bool heightWindow, float min2, float max2);
+    bool OwnerToDefendPointDistance(float* d, float min2, float max2);
+    bool CoverToEntityDistance(float* d, GameEntity* e, bool heightWindow, float min2, float max2);
     int BuildDirectionalPath(PathRequest* record, const RwV3d* direction, int maxEntries, float maxLength);
     // Cover points: a point found by a search (selected) is decided on
     // (chosen) and then held (current, its node taken for the owner); the

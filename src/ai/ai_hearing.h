@@ -1,8 +1,12 @@
 #pragma once
-// What AI characters hear, as sound aliases report it.
-// (The hearing itself comes later. The module hooks hold the pools, the
-// listeners are kept, and the last report is kept so that the reporting
-// side can be checked.)
+// What AI characters hear. A noise is made at a position with a kind (bits
+// of who or what made it), a class and a radius, once or as a long sound
+// that is heard every frame while its voice plays or its duration lasts.
+// An idle listener whose kind mask and side rules take the noise, and that
+// is near enough, gets "AIAction_HearSound" with the noise's details. A
+// long sound that marks its listeners uses up their frame: they hear
+// nothing else in it. Listeners and long sounds come from fixed pools (25
+// and 10); nothing is heard while the game is paused.
 
 #include "core/fixed_pool.h"
 #include "platform/rw/rw_v3d.h"
@@ -14,40 +18,56 @@ namespace AUDIO {
 using Voice = ::RwaVirtualVoice;
 }
 
+// What hearing asks of the sound layer, which lies beside the AI:
+// installed by the game. Without them no voice counts as playing.
+struct AIHearingServices {
+    bool (*isVoicePlaying)(const AUDIO::Voice* voice) = nullptr;
+    // Where a playing voice is now; false when it has no place.
+    bool (*voicePosition)(const AUDIO::Voice* voice, RwV3d* out) = nullptr;
+};
+void SetAIHearingServices(const AIHearingServices& services);
+const AIHearingServices& GetAIHearingServices();
+
 class AIHearing {
 public:
-    struct Report {
-        int count = 0;
-        GameEntity* source = nullptr;
-        const RwV3d* position = nullptr;
-        AUDIO::Voice* voice = nullptr;  // lasting sounds only
-        int kind = 0;                   // 1 or 2
-        float range = 0.0f;
-    };
+    static constexpr int kListeners = 25;
+    static constexpr int kLongSounds = 10;
 
-    // Start-list hook: the pools m_freeHearingParams (25 x 12) and m_freeLongSound (10 x 36).
+    // Module hooks: the pools m_freeHearingParams and m_freeLongSound.
     static void Start();
-    // Restart-list hook: frees the listeners and long sounds.
+    // Every long sound ends; the listeners stay (their entities leave).
     static void Restart();
     static void Shutdown();
     static const FixedPool& HearingParamsPool();
     static const FixedPool& LongSoundPool();
 
-    // Listeners (a soldier joins when its AI becomes active), newest first.
+    // A soldier joins when its AI becomes active, newest first; with all
+    // 25 records in use it is refused with a log line.
     static void AddListener(GameEntity* entity);
     // The first record of the entity.
     static void RemoveListener(GameEntity* entity);
     static int ListenerCount();
-    // What listeners hear comes later: the tick serves nothing yet.
+    static int LongSoundCount();
+
+    // A noise heard once now, or with isLong a long sound without voice.
+    // Nothing while the game is paused; a null position is the source's.
+    static void MakeNoise(GameEntity* source, int kind, const RwV3d* position, int noiseClass, int isLong,
+                          float radius, float duration);
+    // Heard by every listener now, then kept (when a record is free): for
+    // duration frames when it is above 0, else while the voice plays and
+    // at least one tick. Kind 0 becomes 1 for the player's sounds and 2
+    // for a soldier's. Without a position it is where its source or its
+    // playing voice is; until one is known nobody hears it.
+    static void AddLongSound(GameEntity* source, int kind, AUDIO::Voice* voice, const RwV3d* position,
+                             int noiseClass, int mark, float radius, float duration);
+    // The voice stops or goes away: the first long sound that follows it
+    // ends.
+    static void RemoveLongSoundsOf(const AUDIO::Voice* voice);
+    // The per-frame service: marked sounds first, then expiry, then the
+    // unmarked ones.
     static void Tick(float frameTime);
 
-    // A noise heard at once by every listener within range.
-    static void MakeNoise(GameEntity* source, const RwV3d* position, int kind, float range);
-    // A noise that lasts while the voice plays.
-    static void AddLongSound(GameEntity* source, AUDIO::Voice* voice, int kind, float range);
-    // The voice stops or goes away: the long sounds tied to it end.
-    static void RemoveLongSoundsOf(const AUDIO::Voice* voice);
-
-    static Report sm_lastNoise;
-    static Report sm_lastLongSound;
+    // Whether the listener's AI takes a noise of that kind and class from
+    // the source (or none).
+    static int CanHear(GameEntity* listener, GameEntity* source, int kind, int noiseClass);
 };

@@ -118,7 +118,7 @@ void RegisterCheck(ObjectHandle owner, NativeCall& call, int type, int messageA,
     ScriptObject* on = target ? ResolveScriptObject(target) : nullptr;
     DistanceCheckEntry* made =
         watcher ? AIDistanceChecks::Register(watcher, type, a, b, on, messageA, messageB, rangeA, rangeB) : nullptr;
-    call.ReturnWord(made && made->params ? made->params->handle : 0u);
+    call.ReturnWord(made ? made->handle : 0u);
 }
 
 // The spline the owner follows: its controller's, else its own.

@@ -77,7 +77,8 @@ void AudioAddAliasBank(GodBasicSoundAlias* alias, GodID bank, std::int32_t wave)
 }
 
 SoundPlayResult AudioSoundAliasPlayer::PlayBasic(GodBasicSoundAlias& alias, AUDIO::VoiceManager* manager,
-                                                 GameEntity* source, const RwV3d* position, int steal, int noFade) {
+                                                 GameEntity* source, int noiseType, const RwV3d* position, int steal,
+                                                 int noFade) {
     AUDIO::Voice* voice = nullptr;
     if (manager) voice = manager->PlayAlias(&alias, AudioFindWave(&alias), alias.category, steal, noFade);
     if (voice && alias.subtitle) {
@@ -87,12 +88,15 @@ SoundPlayResult AudioSoundAliasPlayer::PlayBasic(GodBasicSoundAlias& alias, AUDI
     }
     const bool paused = g_pausedQuery && g_pausedQuery();
     if (alias.heardByAI && !paused) {
-        int kind = alias.noiseKind ? 1 : 2;
-        float range = static_cast<float>(alias.hearingRange) * 100.0f;
+        // The caller's noise type is the kind of the noise (who or what made
+        // it; 0 lets a long sound take its source's); the alias gives its
+        // class, 1 or 2.
+        const int noiseClass = alias.noiseKind ? 1 : 2;
+        const float radius = static_cast<float>(alias.hearingRange) * 100.0f;
         if (alias.instantNoise) {
-            AIHearing::MakeNoise(source, position, kind, range);
+            AIHearing::MakeNoise(source, noiseType, position, noiseClass, 0, radius, 0.0f);
         } else if (voice) {
-            AIHearing::AddLongSound(source, voice, kind, range);
+            AIHearing::AddLongSound(source, noiseType, voice, position, noiseClass, 0, radius, 0.0f);
         }
     }
     return SoundPlayResult::Of(voice);

@@ -10,7 +10,7 @@
 class AudioSoundAliasPlayer final : public SoundAliasPlayer {
 public:
     SoundPlayResult PlayBasic(GodBasicSoundAlias& alias, AUDIO::VoiceManager* manager, GameEntity* source,
-                              const RwV3d* position, int steal, int noFade) override;
+                              int noiseType, const RwV3d* position, int steal, int noFade) override;
     SoundPlayResult PlayStream(GodStreamSoundAlias& alias) override;
     SoundPlayResult PlaySequence(GodSequenceSoundAlias& alias, AUDIO::VoiceManager* manager,
                                  const RwV3d* position) override;

@@ -35,6 +35,7 @@
 #include "game/screen_effects_wiring.h"
 #include "game/session_wiring.h"
 #include "game/pickup_wiring.h"
+#include "game/perception_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -286,4 +287,5 @@ void InstallGameHooks() {
     InstallPlayerCombatWiring();
     InstallPlayerWeaponsWiring();
     InstallMenuWiring();
+    InstallPerceptionWiring();
 }

@@ -9,10 +9,11 @@ void GodBasicSoundAlias::Release() {
     subtitle = nullptr;
 }
 
-SoundPlayResult GodBasicSoundAlias::Play(AUDIO::VoiceManager* manager, GameEntity* source, int, const RwV3d* position,
-                                         int steal, int noFade) {
+SoundPlayResult GodBasicSoundAlias::Play(AUDIO::VoiceManager* manager, GameEntity* source, int noiseType,
+                                         const RwV3d* position, int steal, int noFade) {
     SoundAliasPlayer* player = GetSoundAliasPlayer();
-    return player ? player->PlayBasic(*this, manager, source, position, steal, noFade) : SoundPlayResult::None();
+    return player ? player->PlayBasic(*this, manager, source, noiseType, position, steal, noFade)
+                  : SoundPlayResult::None();
 }
 
 void GodBasicSoundAlias::AddBank(GodID bankId, std::int32_t waveIndex, bool reducedVolumeBank) {

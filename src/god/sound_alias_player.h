@@ -20,9 +20,9 @@ class VoiceManager;
 class SoundAliasPlayer {
 public:
     // One wave of a bank on the manager's voices, with its subtitle and the
-    // noise the AI hears.
+    // noise the AI hears (noiseType: the kind bits of that noise).
     virtual SoundPlayResult PlayBasic(GodBasicSoundAlias& alias, AUDIO::VoiceManager* manager, GameEntity* source,
-                                      const RwV3d* position, int steal, int noFade) = 0;
+                                      int noiseType, const RwV3d* position, int steal, int noFade) = 0;
     // Starts (or keeps) the alias's stream on its channel.
     virtual SoundPlayResult PlayStream(GodStreamSoundAlias& alias) = 0;
     // Fills an alias sequence, whose voices start later.

@@ -59,12 +59,10 @@ TEST_F(AIDataTest, ARecordOfAnotherEntityInTheSlotIsMadeAgain) {
 TEST_F(AIDataTest, FoundTargetAndLostTargetArePostedOnChangesOnly) {
     AIEntity* me = NewScriptedEntity({0, 0, 0});
     AIEntity* enemy = NewEntity({100, 0, 0});
-    const int asked = AIVision::sm_testsAsked;
     me->ai.SetTarget(enemy);
     me->ai.SetTarget(enemy);
     Drain();
     EXPECT_EQ(Printed(), (Ints{kPrintedFoundTarget}));
-    EXPECT_EQ(AIVision::sm_testsAsked, asked + 1) << "an immediate sight test for a target not potentially seen";
     EXPECT_EQ(me->ai.m_hadTarget, 1);
     EXPECT_EQ(me->ai.m_useLastKnown, 0);
     me->ai.SetTarget(nullptr);

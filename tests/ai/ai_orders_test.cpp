@@ -17,10 +17,14 @@ namespace {
 
 class OrdersTest : public ScriptedAITest {
 protected:
+    void SetUp() override {
+        ScriptedAITest::SetUp();
+        AILineOfFire::Start();
+    }
     void TearDown() override {
         TearDownWorld();
         ClearLevelGlobals();
-        AILineOfFire::Start();
+        AILineOfFire::Shutdown();
         ScriptedAITest::TearDown();
     }
     // Boxes in section slot 0's collision world: a floor, and what a test adds.
@@ -101,7 +105,8 @@ TEST_F(OrdersTest, TheLineOfFireQueuesTakeTheAIObject) {
     me->ai.m_lineOfFire = 1;
     me->ai.EnableCanShootChecks(1);
     me->ai.EnableCanShootChecks(1);
-    EXPECT_EQ(AILineOfFire::CanShootMembers(), 1) << "once";
+    EXPECT_EQ(AILineOfFire::CanShootMembers(), 2) << "the can-shoot queue keeps an entry per registration";
+    EXPECT_EQ(me->ai.m_lineOfFire, 1) << "tested at once: without a shooting-path test every shot is blocked";
     EXPECT_EQ(me->ai.m_canShootState, 0);
     me->ai.EnableCanShootChecks(0);
     EXPECT_EQ(AILineOfFire::CanShootMembers(), 0);

@@ -37,48 +37,6 @@ protected:
     ScriptObject* MachineOf(AIEntity* e) { return e->aiObject->GetStateMachine(); }
 };
 
-TEST_F(AIServicesTest, VisionKeepsTwoRecordsForEachOfAtMost32Objects) {
-    std::vector<ScriptObject*> machines;
-    for (int i = 0; i < 33; ++i) machines.push_back(MachineOf(NewScriptedEntity({0, 0, 0})));
-    for (int i = 0; i < 32; ++i) AIVision::Register(machines[i], 2, nullptr);
-    AIVision::Register(machines[0], 2, nullptr);
-    EXPECT_EQ(AIVision::RegisteredCount(), 32) << "an object joins once";
-    EXPECT_EQ(AIVision::VisionParamsPool().InUseCount(), 64);
-    AIVision::Register(machines[32], 2, nullptr);
-    EXPECT_FALSE(AIVision::IsRegistered(machines[32])) << "the pool holds 32 registrations";
-    EXPECT_EQ(AIVision::VisionParamsPool().InUseCount(), 64);
-    AIVision::Unregister(machines[3]);
-    AIVision::Unregister(nullptr);
-    AIVision::Register(machines[32], 2, nullptr);
-    EXPECT_TRUE(AIVision::IsRegistered(machines[32]));
-    AIVision::Restart();
-    EXPECT_EQ(AIVision::RegisteredCount(), 0);
-    EXPECT_EQ(AIVision::VisionParamsPool().InUseCount(), 0);
-}
-
-TEST_F(AIServicesTest, DistanceChecksSortTheirTypesIntoTwoLists) {
-    ScriptObject* watcher = MachineOf(NewScriptedEntity({0, 0, 0}));
-    ScriptObject* other = MachineOf(NewScriptedEntity({0, 0, 0}));
-    DistanceCheckEntry* six = AIDistanceChecks::Register(watcher, 6, 0, 1, nullptr, -1, -1, 0.0f, 500.0f);
-    ASSERT_NE(six, nullptr);
-    EXPECT_EQ(six->params->type, 6);
-    EXPECT_EQ(six->params->max2, 250000.0f);
-    EXPECT_EQ(AIDistanceChecks::EntryCount(), 2) << "type 6 brings a type-5 check";
-    DistanceCheckEntry* three = AIDistanceChecks::Register(other, 3, 1, 0, watcher, 4, 5, 10.0f, 20.0f);
-    ASSERT_NE(three, nullptr);
-    EXPECT_EQ(three->params->flags, 1u);
-    EXPECT_EQ(three->params->targetHandle, watcher->m_handle);
-    EXPECT_EQ(AIDistanceChecks::DistanceParamsPool().InUseCount(), 3);
-    AIDistanceChecks::UnregisterEntry(three);
-    AIDistanceChecks::Unregister(watcher);
-    EXPECT_EQ(AIDistanceChecks::EntryCount(), 0);
-    EXPECT_EQ(AIDistanceChecks::DistanceParamsPool().InUseCount(), 0);
-    for (int i = 0; i < 32; ++i) ASSERT_NE(AIDistanceChecks::Register(watcher, 0, 0, 0, nullptr, -1, -1, 0, 1), nullptr);
-    EXPECT_EQ(AIDistanceChecks::Register(watcher, 4, 0, 0, nullptr, -1, -1, 0, 1), nullptr) << "the first list is full";
-    AIDistanceChecks::Restart();
-    EXPECT_EQ(AIDistanceChecks::DistanceParamsPool().InUseCount(), 0);
-}
-
 TEST_F(AIServicesTest, AStarChecksDrawSerialsQueueByTypeAndCancelTheirSearches) {
     AIEntity* soldier = NewScriptedEntity({0, 0, 0});
     ScriptObject* machine = MachineOf(soldier);
@@ -117,20 +75,6 @@ TEST_F(AIServicesTest, AStarChecksDrawSerialsQueueByTypeAndCancelTheirSearches) 
     AIAStarChecks::Unregister(machine, 0);
     EXPECT_EQ(AIAStarChecks::MainCount(), 0);
     TickAISystems(1.0f);
-}
-
-TEST_F(AIServicesTest, HearingListenersJoinAndLeaveWithinTheirPool) {
-    std::vector<AIEntity*> soldiers;
-    for (int i = 0; i < 26; ++i) {
-        soldiers.push_back(NewEntity({0, 0, 0}));
-        AIHearing::AddListener(soldiers.back());
-    }
-    EXPECT_EQ(AIHearing::ListenerCount(), 25) << "25 records";
-    AIHearing::RemoveListener(soldiers[4]);
-    AIHearing::RemoveListener(soldiers[25]);  // never listened
-    EXPECT_EQ(AIHearing::ListenerCount(), 24);
-    for (AIEntity* s : soldiers) AIHearing::RemoveListener(s);
-    EXPECT_EQ(AIHearing::HearingParamsPool().InUseCount(), 0);
 }
 
 TEST_F(AIServicesTest, SquadsKeepMembersBySideAndById) {

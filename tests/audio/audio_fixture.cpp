@@ -37,11 +37,12 @@ void AudioTest::SetUp() {
     AudioGlobalSoundSettings() = GlobalSoundSettings{};
     for (int e = 0; e < kVoiceCategoryOwners; ++e)
         for (int c = 0; c < kVoiceCategoryWords; ++c) AudioVoiceCounts(e)[c] = 0;
-    AIHearing::sm_lastLongSound = AIHearing::Report{};
+    AIHearing::Start();
     AudioLevelInit();
 }
 
 void AudioTest::TearDown() {
+    AIHearing::Shutdown();
     AudioLevelEnd();
     GodAssetPoolsShutdown();
     ScriptResourcesStop();

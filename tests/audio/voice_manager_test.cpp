@@ -196,13 +196,13 @@ TEST_F(VoiceManagerTest, ADestroyedVoiceLeavesEveryPlaceThatNamesIt) {
     ASSERT_NE(zero, nullptr);
     FadeExcludedVoice = zero;
     EXPECT_EQ(m->m_subtitleVoice, zero);
-    EXPECT_EQ(AIHearing::sm_lastLongSound.voice, zero);
+    EXPECT_EQ(AIHearing::LongSoundCount(), 1) << "the AI hears it while it plays";
     EXPECT_EQ(DuckingVoice, zero);
     m->ReleaseVoices();
     EXPECT_EQ(DuckingVoice, nullptr);
     EXPECT_EQ(FadeExcludedVoice, nullptr);
     EXPECT_EQ(m->m_subtitleVoice, nullptr);
-    EXPECT_EQ(AIHearing::sm_lastLongSound.voice, nullptr) << "category 0 too";
+    EXPECT_EQ(AIHearing::LongSoundCount(), 0) << "category 0 too";
 }
 
 TEST_F(VoiceManagerTest, SetPositionMovesThePlayingVoices) {

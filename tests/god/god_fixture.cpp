@@ -61,8 +61,7 @@ void GodTest::SetUp() {
     AudioGlobalSoundSettings() = GlobalSoundSettings{};
     for (int i = 0; i < kReducedVolumeBanks; ++i) AudioReducedVolumeBankList()[i].Clear();
     for (int i = 0; i < kStreamLocateCount; ++i) StreamLocateTable()[i] = 0;
-    AIHearing::sm_lastNoise = AIHearing::Report{};
-    AIHearing::sm_lastLongSound = AIHearing::Report{};
+    AIHearing::Start();
     ScriptResourcesStart();
     GodAssetPoolsInit();
     SoundBytes waves = WriteWaveDict({SoundTone(440.0, 22050, 2205), SoundTone(880.0, 22050, 2205)});
@@ -75,6 +74,7 @@ void GodTest::SetUp() {
 }
 
 void GodTest::TearDown() {
+    AIHearing::Shutdown();
     GodAssetPoolsShutdown();
     ScriptResourcesStop();
     LevelSurfaceTableFree();

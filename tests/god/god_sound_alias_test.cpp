@@ -84,20 +84,20 @@ TEST_F(GodSoundAliasTest, BasicAliasPlaysItsWaveWithSubtitleAndNoise) {
     EXPECT_EQ(HudMessageCount(), messages + 1);
     EXPECT_EQ(HudLastMessageKind(), kHudMessageSubtitle);
     EXPECT_EQ(Voices()->m_subtitleVoice, r.GetVoice());
-    EXPECT_EQ(AIHearing::sm_lastLongSound.count, 1);
-    EXPECT_EQ(AIHearing::sm_lastLongSound.kind, 2);
-    EXPECT_EQ(AIHearing::sm_lastLongSound.range, 3000.0f);
-    EXPECT_EQ(AIHearing::sm_lastLongSound.voice, r.GetVoice());
+    EXPECT_EQ(AIHearing::LongSoundCount(), 1) << "a lasting noise while its voice plays";
+    AIHearing::RemoveLongSoundsOf(r.GetVoice());
+    EXPECT_EQ(AIHearing::LongSoundCount(), 0) << "tied to that voice";
 
     alias->instantNoise = 1;
     alias->noiseKind = 1;
     PlaySoundAlias(Voices(), alias->id, nullptr, 0, &where, 0, 0);
-    EXPECT_EQ(AIHearing::sm_lastNoise.count, 1);
-    EXPECT_EQ(AIHearing::sm_lastNoise.kind, 1);
+    EXPECT_EQ(AIHearing::LongSoundCount(), 0) << "an instant noise is heard once, not kept";
 
+    alias->instantNoise = 0;
     RunState = eRunPaused;
     PlaySoundAlias(Voices(), alias->id, nullptr, 0, &where, 0, 0);
-    EXPECT_EQ(AIHearing::sm_lastNoise.count, 1) << "nobody hears while paused";
+    EXPECT_EQ(AIHearing::LongSoundCount(), 0) << "nobody hears while paused";
+    alias->instantNoise = 1;
 
     EXPECT_TRUE(PlaySoundAlias(Voices(), GodKey("Sounds+Unknown"), nullptr, 0, nullptr, 0, 0).IsNone());
     GodBasicSoundAlias* unbanked = static_cast<GodBasicSoundAlias*>(GodAssetCreate(GodKey("NoBank"), 25));

@@ -38,6 +38,10 @@ message PoolsOn index=10
 message SplinePath_ArrivedATDestination index=11
 message AIAction_Idle index=12
 message OfficerLooks index=13
+message TargetSeen index=15 args=1
+message TargetLostLOS index=16 args=1
+message AIAction_HearSound index=17 args=7
+message ShootingPathBlocked index=18 args=1
 )";
 
 // A rifleman prints 11 as it appears (with its performance byte 3 set to
@@ -91,7 +95,8 @@ gone:
 // prints 90, its controller having turned it to its path. Its walk forward is its
 // walking animation's root motion, which this program does not take, so it
 // turns on its spot. At the spline's end it would print 22; its squad's
-// idle action prints 23.
+// idle action prints 23. What it perceives it prints too: its target seen
+// 24, lost from sight 25, a noise heard 26 and a blocked shot 27.
 std::string WalkSplineCells();
 
 std::string OfficerClass() {
@@ -101,6 +106,10 @@ state 0
   handler 11 arrived
   handler 12 idle
   handler 13 looks
+  handler TargetSeen seen
+  handler TargetLostLOS lost
+  handler AIAction_HearSound heard
+  handler ShootingPathBlocked blocked
 appeared:
   push 21
   call 2
@@ -134,6 +143,22 @@ arrived:
   stop
 idle:
   push 23
+  call 2
+  stop
+seen:
+  push 24
+  call 2
+  stop
+lost:
+  push 25
+  call 2
+  stop
+heard:
+  push 26
+  call 2
+  stop
+blocked:
+  push 27
   call 2
   stop
 )";
@@ -300,6 +325,8 @@ LevelObjectWriter SoldierTriggerObject(const CmdId16& instance, const std::strin
         .OwnId(7, Id(soldierClass))
         .OwnU32(11, 0)    // pool slot 0
         .OwnU32(22, 100)  // hit points
+        .OwnFloat(16, 120.0f)  // views 120 degrees across
+        .OwnFloat(17, 90.0f)   // and 90 up and down
         .OwnId(38, Id(kDemoNPCRifleDataKey))
         .OwnId(39, Id(kDemoNPCGrenadeDataKey))
         .TriggerId(13, Id(kSoldierTriggerClassKey))
