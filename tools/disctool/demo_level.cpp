@@ -1,5 +1,6 @@
 #include "disctool/demo_level.h"
 #include "disctool/demo_ai_walk.h"
+#include "disctool/demo_card_files.h"
 #include "disctool/demo_hud_files.h"
 #include "disctool/demo_particles.h"
 #include "disctool/demo_pickups.h"
@@ -676,6 +677,7 @@ std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options) {
     for (const bankwriter::SampleFile& f : bankwriter::DemoFiles()) files.push_back({f.path, f.bytes});
     AddDemoSoundFiles(files);
     AddDemoHudFiles(files);
+    AddDemoCardFiles(files);
     return files;
 }
 
