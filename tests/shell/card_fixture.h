@@ -13,6 +13,7 @@
 #include "support/temp_disc.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +24,11 @@
 class CardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cards-XXXXXX").string();
+        // Memory when there is some: every card write is fsync'd.
+        std::error_code ec;
+        const bool shm = std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0;
+        std::string pattern = ((shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
+                               "cards-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_cards = pattern;
         m_savedFolder = McStandInFolder();
@@ -70,7 +75,10 @@ protected:
     }
     // Sets the card's capacity so that `free` clusters are free.
     void LeaveFree(int free) {
-        const int used = 8000 - FreeClusters();
+        McCardState state;
+        std::string error;
+        ASSERT_TRUE(McCardReadState(m_cards, 0, 0, state, error)) << error;
+        const int used = state.clusters - FreeClusters();
         McStandInSetCapacity(0, 0, used + free);
         ASSERT_EQ(FreeClusters(), free);
     }
