@@ -151,7 +151,16 @@ sceMcStDateTime DateOf(std::time_t t) {
     return d;
 }
 
-void LogLine(const std::string& line) { std::fprintf(stderr, "memcard: %s\n", line.c_str()); }
+void (*g_logSink)(const char*) = nullptr;
+
+void LogLine(const std::string& line) {
+    const std::string text = "memcard: " + line;
+    if (g_logSink) {
+        g_logSink(text.c_str());
+    } else {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+}
 
 // The card's root folder, opened; -1 when there is no card.
 int OpenRoot(int port, int slot) {
@@ -668,6 +677,8 @@ int sceMcSync(int port, int slot, int mode, int* cmd, int* result) {
 void McStandInSetFolder(const char* folder) { g_mc.folder = folder && *folder ? folder : "card"; }
 
 const char* McStandInFolder() { return g_mc.folder.c_str(); }
+
+void McStandInSetLogSink(void (*sink)(const char* line)) { g_logSink = sink; }
 
 void McStandInReset() {
     for (OpenFile& f : g_mc.files) {

@@ -122,6 +122,9 @@ int sceMcSync(int port, int slot, int mode, int* cmd, int* result);
 // The folder that holds the cards (default "card").
 void McStandInSetFolder(const char* folder);
 const char* McStandInFolder();
+// Where the stand-in's lines go (a malformed state file, say); standard
+// error by default.
+void McStandInSetLogSink(void (*sink)(const char* line));
 
 // --- Test controls -----------------------------------------------------
 
