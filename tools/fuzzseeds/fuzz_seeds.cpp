@@ -1,4 +1,6 @@
 #include "fuzzseeds/fuzz_seeds.h"
+#include "cardtool/mc_csv_file.h"
+#include "cardtool/slot_file.h"
 
 #include "cmdstream/command_stream_writer.h"
 #include "cmdstream/level_object_writer.h"
@@ -552,6 +554,18 @@ Seeds LayoutSectionSeeds() {
     return {{"page.layout", page.Build()}};
 }
 
+Seeds McTextMapSeeds() {
+    return {{"mc.csv", Bytes(McCsvText())},
+            {"header.csv", Bytes("Tag,English,German,French,Italian,Spanish\n")},
+            {"quoted.csv", Bytes("h\n$MCOK,OK,\"O,K\"\n$MCYes,\"say \\\"yes\\\"\nnow\",ja\n$MCNo,no\n")}};
+}
+
+Seeds CardSlotSeeds() {
+    std::vector<std::uint8_t> longer = SlotFileBytes("Tom");
+    longer.resize(300);
+    return {{"tom.chk", SlotFileBytes("Tom")}, {"blank.chk", BlankSlotFileBytes()}, {"long.chk", longer}};
+}
+
 struct Harness {
     const char* name;
     std::function<Seeds()> seeds;
@@ -579,6 +593,8 @@ const std::vector<Harness>& Harnesses() {
         {"particle_meshes", ParticleMeshSeeds},
         {"rt2d_font", Rt2dFontSeeds},
         {"layout_sections", LayoutSectionSeeds},
+        {"mc_text_map", McTextMapSeeds},
+        {"card_slots", CardSlotSeeds},
     };
     return list;
 }
