@@ -177,16 +177,20 @@ int MC_SaveProfile(SaveCard* card, int slot) {
             MC_SaveFileName(temp, sizeof temp, kProfileSlots);
             MC_FillSaveBlock(block);
             error = MC_WriteFile(card, path, temp, block, static_cast<int>(kProfileBlockSize));
-            if (error == 0) {
-                const SaveTime t = MC_ReadSaveTime(card);
-                if (SettingsRecord* r = GetSettingsRecord()) r->saveTime = t;
-            }
         } else if (Query(card, path).kind == -1) {
             BlankBlock(block);
             error = MC_WriteFile(card, path, nullptr, block, static_cast<int>(kProfileBlockSize));
         }
     }
     card->spaceUsed = -1;  // measured again on the next ask
+    if (error == 0) {
+        // The save's time holds the free bytes the card has after the whole
+        // save (blank slots after this one included), so that a later check
+        // of the same card finds the save in use.
+        MC_CheckCard(card);
+        const SaveTime t = MC_ReadSaveTime(card);
+        if (SettingsRecord* r = GetSettingsRecord()) r->saveTime = t;
+    }
     return error;
 }
 

@@ -14,6 +14,7 @@ using SaveManagerTest = CardTest;
 std::uint32_t U16(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
 
 TEST_F(SaveManagerTest, AFirstSaveWritesTheWholeSaveDirectory) {
+    m_record.saveSlot = 1;
     ASSERT_EQ(MC_CheckCard(&m_card), 0);
     const int freeBefore = m_card.freeBytes;
     ASSERT_EQ(MC_SaveProfile(&m_card, 1), 0);
@@ -41,9 +42,10 @@ TEST_F(SaveManagerTest, AFirstSaveWritesTheWholeSaveDirectory) {
     const int two[] = {50824, 964};
     EXPECT_EQ(MC_ClustersNeeded(one, 1), 2048);
     EXPECT_EQ(MC_ClustersNeeded(two, 2), 53248);
-    // The save's time is the slot file's, with the card's free bytes.
-    m_record.saveSlot = 1;
+    // The save's time is the slot file's, with the card's free bytes after
+    // the save: the same card read again matches the record's.
     const SaveTime t = MC_ReadSaveTime(&m_card);
+    EXPECT_EQ(t, m_record.saveTime);
     EXPECT_EQ(t.value, m_card.freeBytes);
     EXPECT_EQ(t.dateTime[6] | (t.dateTime[7] << 8), 2004);
     EXPECT_EQ(t.dateTime[5], 1);
