@@ -106,7 +106,7 @@ private:
     int m_fileSlots[kMcFileSlots];
     int m_seekResult = -1;
     int m_transferResult = -1;
-    std::uint8_t m_dirEntry[64] = {};
+    alignas(8) std::uint8_t m_dirEntry[64] = {};
     CardFileInfo* m_dirResult = nullptr;
     CardInfo* m_cardInfo = nullptr;
 

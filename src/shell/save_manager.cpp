@@ -1,15 +1,17 @@
 #include "shell/save_manager.h"
 
-#include "core/debug_printf.h"
 #include "core/heap_layer.h"
 #include "core/pack_file.h"
 #include "core/profile_block.h"
 #include "shell/icon_sys.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 namespace {
+
+static_assert(offsetof(SettingsRecord, saveTime) == 64 && sizeof(SaveTime) == 12);
 
 bool g_accessBlocked = false;
 void* g_lentBlock = nullptr;

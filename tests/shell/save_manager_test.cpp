@@ -162,6 +162,10 @@ TEST_F(SaveManagerTest, AFailingStepEndsTheSaveWithItsResult) {
     McStandInInject(McRole::Write, McInject::Fail);
     EXPECT_EQ(MC_SaveProfile(&m_card, 0), 2);
     EXPECT_FALSE(Exists(SaveFile("zeb.ico")));
+    // A close that fails has not put the file on the card: not a success.
+    McStandInInject(McRole::Close, McInject::Fail);
+    EXPECT_EQ(MC_SaveProfile(&m_card, 0), 2);
+    EXPECT_FALSE(Exists(SaveFile("zeb.ico")));
     // Without the icon on the disc nothing is written past the directory.
     std::filesystem::remove(m_disc.HostPath("SHELL/FEND/INSTANCE/SKY/zeb.ico"));
     EXPECT_EQ(MC_SaveProfile(&m_card, 0), 1);

@@ -213,3 +213,24 @@ TEST(DisctoolDemo, EveryLevelObjectHasAnInstanceIdOfItsOwn) {
     EXPECT_EQ(twice, ids.end()) << "instance id " << std::hex << (*twice)[0] << "," << (*twice)[1] << ","
                                 << (*twice)[2] << "," << (*twice)[3] << " is given twice";
 }
+
+TEST(DisctoolDemo, TheDiscHoldsTheSaveIconAndTheMemoryCardTextMap) {
+    const std::vector<DemoLevelFile> files = BuildDemoLevel();
+    const DemoLevelFile* icon = nullptr;
+    const DemoLevelFile* csv = nullptr;
+    for (const DemoLevelFile& f : files) {
+        if (f.path == "SHELL/FEND/INSTANCE/SKY/zeb.ico") icon = &f;
+        if (f.path == "SHELL/FEND/INSTANCE/SKY/MC.CSV") csv = &f;
+    }
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->bytes.size(), 50824u);
+    ASSERT_NE(csv, nullptr);
+    // A header and 75 tagged rows (a quoted field holds a line feed of its own).
+    int tagged = 0;
+    for (std::size_t i = 0; i + 3 < csv->bytes.size(); ++i) {
+        if ((i == 0 || csv->bytes[i - 1] == '\n') && csv->bytes[i] == '$' && csv->bytes[i + 1] == 'M' &&
+            csv->bytes[i + 2] == 'C')
+            ++tagged;
+    }
+    EXPECT_EQ(tagged, 75);
+}
