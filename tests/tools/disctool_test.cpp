@@ -1,3 +1,4 @@
+#include "disctool/demo_card_files.h"
 #include "disctool/demo_level.h"
 #include "disctool/demo_script.h"
 #include "disctool/demo_textures.h"
@@ -215,7 +216,8 @@ TEST(DisctoolDemo, EveryLevelObjectHasAnInstanceIdOfItsOwn) {
 }
 
 TEST(DisctoolDemo, TheDiscHoldsTheSaveIconAndTheMemoryCardTextMap) {
-    const std::vector<DemoLevelFile> files = BuildDemoLevel();
+    std::vector<DemoLevelFile> files;
+    AddDemoCardFiles(files);
     const DemoLevelFile* icon = nullptr;
     const DemoLevelFile* csv = nullptr;
     for (const DemoLevelFile& f : files) {

@@ -23,6 +23,7 @@ void ListFolder(int fd, const std::string& prefix, int depth, std::string& out) 
         close(fd);
         return;
     }
+    rewinddir(dir);  // another walk may have read the same folder
     std::vector<std::string> names;
     while (dirent* e = readdir(dir)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
@@ -61,11 +62,14 @@ std::string SlotLine(const std::string& root, int slot) {
         std::snprintf(line, sizeof line, "slot %d: missing\n", slot);
         return line;
     }
-    std::uint8_t block[kProfileBlockSize + 1] = {};
-    const ssize_t n = read(fd, block, sizeof block);
+    std::uint8_t block[kProfileBlockSize] = {};
+    struct stat st;
+    const long long size = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+    const bool read = size == static_cast<long long>(kProfileBlockSize) &&
+                      ::read(fd, block, sizeof block) == static_cast<ssize_t>(sizeof block);
     close(fd);
-    if (n != static_cast<ssize_t>(kProfileBlockSize)) {
-        std::snprintf(line, sizeof line, "slot %d: damaged (%zd bytes, not %zu)\n", slot, n, kProfileBlockSize);
+    if (!read) {
+        std::snprintf(line, sizeof line, "slot %d: damaged (%lld bytes, not %zu)\n", slot, size, kProfileBlockSize);
         return line;
     }
     char tag[5] = {};

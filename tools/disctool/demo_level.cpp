@@ -677,12 +677,16 @@ std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options) {
     for (const bankwriter::SampleFile& f : bankwriter::DemoFiles()) files.push_back({f.path, f.bytes});
     AddDemoSoundFiles(files);
     AddDemoHudFiles(files);
-    AddDemoCardFiles(files);
     return files;
 }
 
 bool WriteDemoLevel(const std::string& root, std::string& error, const DemoLevelOptions& options) {
-    return WriteDemoFiles(root, error, [&options] { return BuildDemoLevel(options); });
+    return WriteDemoFiles(root, error, [&options] {
+        // The memory-card files lie beside the level's on the disc.
+        std::vector<DemoLevelFile> files = BuildDemoLevel(options);
+        AddDemoCardFiles(files);
+        return files;
+    });
 }
 
 bool WriteDemoFiles(const std::string& root, std::string& error,

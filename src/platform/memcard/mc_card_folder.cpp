@@ -47,6 +47,7 @@ int FolderClusters(int fd, bool isRoot, int depth) {
         close(fd);
         return 0;
     }
+    rewinddir(dir);  // a dup shares its position with the caller's descriptor
     std::set<std::string> names;
     std::vector<std::string> subfolders;
     long long clusters = 0;
@@ -98,6 +99,7 @@ void RemoveShadowsIn(int fd, int depth) {
         close(fd);
         return;
     }
+    rewinddir(dir);
     std::vector<std::string> subfolders;
     bool removed = false;
     while (dirent* e = readdir(dir)) {
@@ -126,6 +128,7 @@ bool EmptyIn(int fd, int depth) {
         close(fd);
         return false;
     }
+    rewinddir(dir);
     bool ok = true;
     std::vector<std::string> names;
     while (dirent* e = readdir(dir)) {
