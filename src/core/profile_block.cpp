@@ -96,8 +96,7 @@ void ProfileCopyProgress(std::uint8_t* dst, const CarryOverState& src) {
     std::memset(dst + sizeof src, 0, ProfileBlock::kCarriedArea - sizeof src);
 }
 
-void MC_FillSaveBlock(std::uint8_t* block) {
-    // 1. The defaults.
+void ProfileDefaultBlock(std::uint8_t* block) {
     std::memset(block, 0, kProfileBlockSize);
     std::memcpy(block + ProfileBlock::kTag, kProfileTag, 4);
     Put16(block + ProfileBlock::kVersion, kProfileVersion);
@@ -107,6 +106,11 @@ void MC_FillSaveBlock(std::uint8_t* block) {
     PutOptions(block, Options{1, 1, 0, 1, 0, 1, 1, 1, 1, 1, 0, 0});
     PutName(block + ProfileBlock::kPlayerName, "Player", kPlayerNameCapacity);
     ProfileCopyProgress(block + ProfileBlock::kCarried, DefaultCarryOver());
+}
+
+void MC_FillSaveBlock(std::uint8_t* block) {
+    // 1. The defaults.
+    ProfileDefaultBlock(block);
 
     const SettingsRecord* r = GetSettingsRecord();
     if (r) {

@@ -40,6 +40,9 @@ bool ProfileValidateOptions(const std::uint8_t* options);
 bool ProfileValidateCarryOver(const CarryOverState& state);
 // Copies a carried state into a block's 100-byte carried area.
 void ProfileCopyProgress(std::uint8_t* dst, const CarryOverState& src);
+// The defaults of a block (level 1, default options, "Player", the default
+// carried state), without a checksum.
+void ProfileDefaultBlock(std::uint8_t* block);
 // Builds a block from the current record (a default block without one).
 void MC_FillSaveBlock(std::uint8_t* block);
 

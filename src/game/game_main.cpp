@@ -34,7 +34,7 @@
 #include "render/fade.h"
 #include "shell/display_manager.h"
 #include "shell/front_end.h"
-#include "shell/memory_card.h"
+#include "shell/save_manager.h"
 #include "shell/movies.h"
 #include "ui/exit_flags.h"
 
@@ -44,7 +44,7 @@ namespace {
 
 std::uint32_t g_programCheatFlags = 0;
 int g_previousLevel = -1;
-MemoryCard g_memoryCard;
+SaveCard g_memoryCard;
 
 bool ExitWordSet() { return ExitToNetworkSetup || ExitToBootProgram; }
 
@@ -63,7 +63,7 @@ void PlayCreditsIfAsked() {
 
 }  // namespace
 
-MemoryCard& FlowMemoryCard() { return g_memoryCard; }
+SaveCard& FlowMemoryCard() { return g_memoryCard; }
 
 bool GameMain() {
     InstallGameHooks();

@@ -22,6 +22,6 @@ void QuitGameCallback();
 void LevelQuitCallback();
 void NextLevelCallback();
 
-struct MemoryCard;
+struct SaveCard;
 // The flow's memory-card object, started by the start list on port 0, slot 0.
-MemoryCard& FlowMemoryCard();
+SaveCard& FlowMemoryCard();

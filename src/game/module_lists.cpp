@@ -68,7 +68,7 @@
 #include "script/tavimessman.h"
 #include "script/tavitimer.h"
 #include "shell/display_manager.h"
-#include "shell/memory_card.h"
+#include "shell/save_manager.h"
 #include "shell/menus.h"
 #include "shell/movies.h"
 #include "shell/player_profile.h"

@@ -21,7 +21,7 @@
 #include "script/script_action_queue.h"
 #include "script/tavimessman.h"
 #include "shell/display_manager.h"
-#include "shell/memory_card.h"
+#include "shell/save_manager.h"
 #include "support/framework_fixture.h"
 #include "world/collision/zones.h"
 
@@ -108,7 +108,7 @@ TEST_F(ModuleListsTest, TheStartListBuildsTheModulesPools) {
     EXPECT_TRUE(tavimessman::HasIndex());
     EXPECT_GE(LoaderRingSemaphore(), 0) << "the loader started";
     EXPECT_NE(SystemCommandFind(eCmdGameData), nullptr) << "the game data command is registered";
-    EXPECT_TRUE(FlowMemoryCard().m_started);
+    EXPECT_TRUE(FlowMemoryCard().IsStarted());
     EXPECT_NE(DisplayManager::Get().GetHud(), nullptr) << "game mode brings the HUD";
     EXPECT_EQ(PendingLoadSteps, 0);
     EXPECT_EQ(RestartCount, 0u);
@@ -188,7 +188,7 @@ TEST_F(ModuleListsTest, TheShutdownListRunsItsGroupsBetweenNetworkPumps) {
     EXPECT_EQ(LevelZones.count, 0u);
     EXPECT_EQ(LevelRunning, 0);
     EXPECT_EQ(PendingLoadSteps, 0);
-    EXPECT_FALSE(FlowMemoryCard().m_started);
+    EXPECT_FALSE(FlowMemoryCard().IsStarted());
     EXPECT_EQ(DisplayManager::Get().GetHud(), nullptr);
 }
 

@@ -1,3 +1,4 @@
+#include "disctool/demo_card_files.h"
 #include "disctool/demo_level.h"
 #include "disctool/demo_script.h"
 #include "disctool/demo_textures.h"
@@ -212,4 +213,26 @@ TEST(DisctoolDemo, EveryLevelObjectHasAnInstanceIdOfItsOwn) {
     const auto twice = std::adjacent_find(ids.begin(), ids.end());
     EXPECT_EQ(twice, ids.end()) << "instance id " << std::hex << (*twice)[0] << "," << (*twice)[1] << ","
                                 << (*twice)[2] << "," << (*twice)[3] << " is given twice";
+}
+
+TEST(DisctoolDemo, TheDiscHoldsTheSaveIconAndTheMemoryCardTextMap) {
+    std::vector<DemoLevelFile> files;
+    AddDemoCardFiles(files);
+    const DemoLevelFile* icon = nullptr;
+    const DemoLevelFile* csv = nullptr;
+    for (const DemoLevelFile& f : files) {
+        if (f.path == "SHELL/FEND/INSTANCE/SKY/zeb.ico") icon = &f;
+        if (f.path == "SHELL/FEND/INSTANCE/SKY/MC.CSV") csv = &f;
+    }
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->bytes.size(), 50824u);
+    ASSERT_NE(csv, nullptr);
+    // A header and 75 tagged rows (a quoted field holds a line feed of its own).
+    int tagged = 0;
+    for (std::size_t i = 0; i + 3 < csv->bytes.size(); ++i) {
+        if ((i == 0 || csv->bytes[i - 1] == '\n') && csv->bytes[i] == '$' && csv->bytes[i + 1] == 'M' &&
+            csv->bytes[i + 2] == 'C')
+            ++tagged;
+    }
+    EXPECT_EQ(tagged, 75);
 }

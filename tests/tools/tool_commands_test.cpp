@@ -124,3 +124,24 @@ TEST_F(ToolCommands, FonttoolWritesUiFontsWithTheirPages) {
 }
 
 }  // namespace
+TEST_F(ToolCommands, CardtoolMakesAndListsACardAndRefusesWhatIsNotThere) {
+    fs::create_directories(m_dir / "cards");
+    CommandResult r = Run("cardtool", "new cards --slot 1 --clusters 100");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(fs::is_directory(m_dir / "cards/port0-slot1"));
+    EXPECT_NE(Read("cards/port0-slot1.card").find("clusters 100"), std::string::npos);
+    r = Run("cardtool", "new cards --slot 1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("already there"), std::string::npos) << r.out;
+    fs::create_directories(m_dir / "cards/port0-slot1/BASLUS-99901");
+    Write("cards/port0-slot1/BASLUS-99901/BASLUS-99901_2.chk", std::string(300, 'x'));
+    r = Run("cardtool", "ls cards --slot 1");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("3 of 100 clusters used"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("BASLUS-99901/BASLUS-99901_2.chk"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("slot 2: damaged (300 bytes"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("slot 0: missing"), std::string::npos) << r.out;
+    EXPECT_EQ(Run("cardtool", "ls cards").status, 1);
+    EXPECT_EQ(Run("cardtool", "ls cards --port 2").status, 2);
+    EXPECT_EQ(Run("cardtool", "format cards").status, 2);
+}

@@ -1,5 +1,6 @@
 #include "disctool/demo_level.h"
 #include "disctool/demo_ai_walk.h"
+#include "disctool/demo_card_files.h"
 #include "disctool/demo_hud_files.h"
 #include "disctool/demo_ui_files.h"
 #include "disctool/demo_particles.h"
@@ -682,7 +683,12 @@ std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options) {
 }
 
 bool WriteDemoLevel(const std::string& root, std::string& error, const DemoLevelOptions& options) {
-    return WriteDemoFiles(root, error, [&options] { return BuildDemoLevel(options); });
+    return WriteDemoFiles(root, error, [&options] {
+        // The memory-card files lie beside the level's on the disc.
+        std::vector<DemoLevelFile> files = BuildDemoLevel(options);
+        AddDemoCardFiles(files);
+        return files;
+    });
 }
 
 bool WriteDemoFiles(const std::string& root, std::string& error,

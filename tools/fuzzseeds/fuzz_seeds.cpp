@@ -1,4 +1,6 @@
 #include "fuzzseeds/fuzz_seeds.h"
+#include "cardtool/mc_csv_file.h"
+#include "cardtool/slot_file.h"
 
 #include "cmdstream/command_stream_writer.h"
 #include "cmdstream/level_object_writer.h"
@@ -593,6 +595,18 @@ Seeds ImageIndexSeeds() {
     return {{"atlas.index", layouttool::DemoAtlas("fuzz").index}, {"empty.index", layouttool::WriteIndex({})}};
 }
 
+Seeds McTextMapSeeds() {
+    return {{"mc.csv", Bytes(McCsvText())},
+            {"header.csv", Bytes("Tag,English,German,French,Italian,Spanish\n")},
+            {"quoted.csv", Bytes("h\n$MCOK,OK,\"O,K\"\n$MCYes,\"say \\\"yes\\\"\nnow\",ja\n$MCNo,no\n")}};
+}
+
+Seeds CardSlotSeeds() {
+    std::vector<std::uint8_t> longer = SlotFileBytes("Tom");
+    longer.resize(300);
+    return {{"tom.chk", SlotFileBytes("Tom")}, {"blank.chk", BlankSlotFileBytes()}, {"long.chk", longer}};
+}
+
 struct Harness {
     const char* name;
     std::function<Seeds()> seeds;
@@ -623,6 +637,8 @@ const std::vector<Harness>& Harnesses() {
         {"ui_font", UiFontSeeds},
         {"tga_image", TgaImageSeeds},
         {"image_index", ImageIndexSeeds},
+        {"mc_text_map", McTextMapSeeds},
+        {"card_slots", CardSlotSeeds},
     };
     return list;
 }

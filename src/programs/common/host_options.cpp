@@ -208,7 +208,7 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
     s += positional;
     s += "\n\noptions (before the console's argument):\n"
          "  --disc DIR         folder that stands for the disc (default: .)\n"
-         "  --card DIR         folder for the memory cards (default: card; not read or written yet)\n"
+         "  --card DIR         folder for the memory cards: DIR/portP-slotS/ is a card (default: card)\n"
          "  --frames N         quit the running game after N frames, as a player's quit would\n"
          "  --pad FILE         replay scripted controller input from FILE\n"
          "  --clock real|virtual  real time, or exactly 1/60 s per frame (default: virtual)\n"

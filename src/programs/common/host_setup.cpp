@@ -9,6 +9,7 @@
 #include "platform/gs/gs_display.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/matchmaking/mm_kit.h"
+#include "platform/memcard/libmc.h"
 #include "platform/netstack/ez_net_cnf.h"
 #include "platform/netstack/net_stack.h"
 #include "platform/pad/pad_device.h"
@@ -80,7 +81,7 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
     }
     error = NotAFolder("disc folder", o.disc);
     if (!error.empty()) return false;
-    // Nothing reads the cards yet; a folder given is still checked.
+    // A folder given must be there; the default may be missing (no cards).
     if (o.cardGiven) {
         error = NotAFolder("card folder", o.card);
         if (!error.empty()) return false;
@@ -97,6 +98,8 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
         MmSetServiceAddress(service);
     }
     ezNetCnfSetCardFolder(o.card.c_str());
+    McStandInSetFolder(o.card.c_str());
+    McStandInSetLogSink([](const char* line) { HostLog("%s\n", line); });
     FrontEndSetJoinTarget(o.joinAddress, o.join ? o.joinPort : 0);
     FrontEndSetSessionSize(o.sessionSize);
     RpRandomSeed(o.seed);

@@ -1,0 +1,156 @@
+// Text maps: the language column, quoting, short and repeated rows, failed
+// loads, the caller's buffer, and the memory-card bank of the demo disc.
+
+#include "cardtool/mc_csv_file.h"
+#include "core/heap_layer.h"
+#include "core/settings_record.h"
+#include "shell/mc_text_bank.h"
+#include "shell/text_map.h"
+#include "support/temp_disc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TextMapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_saved = GetSettingsRecord();
+        ProfileDefaults();
+        m_record = *GetSettingsRecord();
+        SetSettingsRecord(&m_record);
+    }
+    void TearDown() override {
+        TextMapClearSlots(m_table);
+        MenuTextBankClear();
+        for (char* b : m_blocks) MemFree(b);
+        SetSettingsRecord(m_saved);
+    }
+    // Loads a file image into the small table of two tags.
+    char* Load(const std::string& csv) {
+        m_disc.Write("T.CSV", csv);
+        char* block = TextMapLoad("t.csv", m_table, nullptr, 0);
+        if (block) m_blocks.push_back(block);
+        return block;
+    }
+
+    TempDisc m_disc;
+    SettingsRecord* m_saved = nullptr;
+    SettingsRecord m_record{};
+    const char* m_a = nullptr;
+    const char* m_b = nullptr;
+    TextMapEntry m_table[3] = {{"$A", &m_a}, {"$B", &m_b}, {nullptr, nullptr}};
+    std::vector<char*> m_blocks;
+};
+
+TEST_F(TextMapTest, EachLanguageReadsItsColumn) {
+    const int columns[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {4, 0}, {5, 3}, {6, 4}, {7, 0}, {14, 0}};
+    const char* words[] = {"en", "de", "fr", "it", "es"};
+    for (const auto& c : columns) {
+        m_record.language = static_cast<std::uint32_t>(c[0]);
+        ASSERT_NE(Load("tag,en,de,fr,it,es\n$A,en,de,fr,it,es,extra\n"), nullptr);
+        EXPECT_STREQ(m_a, words[c[1]]) << c[0];
+        EXPECT_STREQ(m_b, kNoTranslation);
+    }
+}
+
+TEST_F(TextMapTest, QuotesEscapesAndRowsAsTheFileGivesThem) {
+    m_record.language = 1;
+    struct Case {
+        const char* csv;
+        const char* a;
+        const char* b;
+    };
+    const Case cases[] = {
+        {"h\n$A,x,\"O,K\"\n", "O,K", kNoTranslation},
+        {"h\n$A,x,\"two\nlines\",z\n$B,x,y\n", "two\nlines", "y"},
+        {"h\n$A,x,say \\\"hi\\\"\n", "say \"hi\"", kNoTranslation},
+        {"h\n$A,x,in\"side, still\"out\n", "inside, stillout", kNoTranslation},
+        {"h\n$A,x,back\\slash\\\n", "back\\slash\\", kNoTranslation},  // a final backslash is plain
+        {"h\n$A,x,ends the file", "ends the file", kNoTranslation},
+        {"h\n$A,only English\n$B,x,b\n", kNoTranslation, "b"},  // a short row is skipped
+        {"h\n$A,x,first\n$A,x,later\n", "later", kNoTranslation},
+        {"h\n$A\n$B,x,b\r\n", kNoTranslation, "b\r"},
+        {"h\n$Unused,x,u\n$A,x,%s%n\n", "%s%n", kNoTranslation},
+        {"h\n", kNoTranslation, kNoTranslation},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(Load(c.csv), nullptr) << c.csv;
+        EXPECT_STREQ(m_a, c.a) << c.csv;
+        EXPECT_STREQ(m_b, c.b) << c.csv;
+    }
+}
+
+TEST_F(TextMapTest, AFailedLoadLeavesNoSlotSet) {
+    ASSERT_NE(Load("h\n$A,a\n$B,b\n"), nullptr);
+    EXPECT_STREQ(m_b, "b");
+    EXPECT_EQ(Load("h\n$A,a\n$B,\"open quote\n"), nullptr);
+    EXPECT_EQ(m_a, nullptr);
+    EXPECT_EQ(m_b, nullptr);
+    m_disc.Write("T.CSV", "h\n$A,a\n");
+    EXPECT_EQ(TextMapLoad("missing.csv", m_table, nullptr, 0), nullptr);
+    EXPECT_EQ(m_a, nullptr);
+}
+
+TEST_F(TextMapTest, ACallersBufferHoldsTheImageAndTheTextsOrTheLoadFails) {
+    const std::string csv = "h\n$A,alpha\n$B,beta\n";
+    m_disc.Write("T.CSV", csv);
+    std::vector<char> buffer(csv.size() + 11, '#');
+    char* block = TextMapLoad("T.CSV", m_table, buffer.data(), buffer.size());
+    ASSERT_EQ(block, buffer.data() + csv.size());
+    EXPECT_STREQ(m_a, "alpha");
+    EXPECT_STREQ(m_b, "beta");
+    std::vector<char> small(csv.size() + 10, '#');
+    EXPECT_EQ(TextMapLoad("T.CSV", m_table, small.data(), small.size()), nullptr);
+    EXPECT_EQ(m_a, nullptr);
+    std::vector<char> tiny(4, '#');
+    EXPECT_EQ(TextMapLoad("T.CSV", m_table, tiny.data(), tiny.size()), nullptr);
+}
+
+TEST_F(TextMapTest, TheNameIsPutInPlainlyAndCut) {
+    char out[256];
+    TextMapFillName(out, sizeof out, "Overwrite \"%name%\" with %s?", "%d%n");
+    EXPECT_STREQ(out, "Overwrite \"%d%n\" with %s?");
+    const std::string longName(300, 'n');
+    TextMapFillName(out, sizeof out, "%name%!", longName.c_str());
+    EXPECT_EQ(std::strlen(out), 255u);
+}
+
+TEST_F(TextMapTest, TheCardBankOfTheDemoDiscFillsEveryTagInEveryLanguage) {
+    const TextMapEntry* table = McTextTable();
+    int entries = 0;
+    while (table[entries].tag) ++entries;
+    EXPECT_EQ(entries, 76);
+    EXPECT_EQ(table[55].slot, table[56].slot);  // "$MCAutosaveFailed" twice, one slot
+    EXPECT_STREQ(table[55].tag, "$MCAutosaveFailed");
+    EXPECT_EQ(McCsvRowCount(), 75);
+
+    m_disc.Write("SHELL/FEND/INSTANCE/SKY/MC.CSV", McCsvText());
+    for (int language : {0, 1, 2, 5, 6}) {
+        m_record.language = static_cast<std::uint32_t>(language);
+        char* block = MenuTextBankLoad(nullptr, 0);
+        ASSERT_NE(block, nullptr);
+        m_blocks.push_back(block);
+        for (int id = 0; id < eMcTextCount; ++id) {
+            ASSERT_NE(McText(static_cast<McTextId>(id)), nullptr);
+            EXPECT_STRNE(McText(static_cast<McTextId>(id)), kNoTranslation) << McTextTag(static_cast<McTextId>(id));
+        }
+    }
+    EXPECT_STREQ(McText(eMcTextYes), "Si");
+    EXPECT_NE(std::string(McText(eMcTextOverwriteContinue)).find("\"%name%\""), std::string::npos);
+    MenuTextBankClear();
+    EXPECT_EQ(McText(eMcTextEmptySlot), nullptr);
+
+    // A header alone: every tag reads "No Translation".
+    m_disc.Write("SHELL/FEND/INSTANCE/SKY/MC.CSV", "Tag,English,German,French,Italian,Spanish\n");
+    char* block = MenuTextBankLoad(nullptr, 0);
+    ASSERT_NE(block, nullptr);
+    m_blocks.push_back(block);
+    for (int id = 0; id < eMcTextCount; ++id) EXPECT_STREQ(McText(static_cast<McTextId>(id)), kNoTranslation);
+}
+
+}  // namespace

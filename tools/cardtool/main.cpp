@@ -1,0 +1,75 @@
+// cardtool: memory cards of the stand-in, in a folder of cards.
+//   cardtool new CARDS [--port P] [--slot S] [--clusters N]
+//   cardtool ls CARDS [--port P] [--slot S]
+
+#include "cardtool/card_folder_tool.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: cardtool new CARDS [--port P] [--slot S] [--clusters N]\n"
+                 "       cardtool ls CARDS [--port P] [--slot S]\n"
+                 "A card of port P, slot S (default 0, 0) is the folder CARDS/portP-slotS with its state\n"
+                 "file CARDS/portP-slotS.card; new makes a formatted card of N clusters (default 8000).\n");
+    return 2;
+}
+
+bool Number(const char* text, int lo, int hi, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    const std::string command = argv[1];
+    const std::string cards = argv[2];
+    int port = 0;
+    int slot = 0;
+    int clusters = 8000;
+    for (int i = 3; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        bool ok = false;
+        if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
+            ok = Number(argv[++i], 0, 1, port);
+        } else if (std::strcmp(argv[i], "--slot") == 0 && hasValue) {
+            ok = Number(argv[++i], 0, 3, slot);
+        } else if (std::strcmp(argv[i], "--clusters") == 0 && hasValue && command == "new") {
+            ok = Number(argv[++i], 1, 1 << 24, clusters);
+        }
+        if (!ok) {
+            std::fprintf(stderr, "cardtool: bad option %s\n", argv[i]);
+            return Usage();
+        }
+    }
+    std::string error;
+    if (command == "new") {
+        if (!CardToolNew(cards, port, slot, clusters, error)) {
+            std::fprintf(stderr, "cardtool: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("cardtool: formatted card of %d clusters in %s/port%d-slot%d\n", clusters, cards.c_str(), port,
+                    slot);
+        return 0;
+    }
+    if (command == "ls") {
+        std::string out;
+        if (!CardToolList(cards, port, slot, out, error)) {
+            std::fprintf(stderr, "cardtool: %s\n", error.c_str());
+            return 1;
+        }
+        std::fputs(out.c_str(), stdout);
+        return 0;
+    }
+    return Usage();
+}
