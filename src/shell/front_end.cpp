@@ -4,7 +4,7 @@
 #include "framework/level_load.h"
 #include "platform/rw/rw_tex_dictionary.h"
 #include "shell/font.h"
-#include "shell/memory_card.h"
+#include "shell/save_manager.h"
 #include "shell/menus.h"
 #include "shell/screen_quad.h"
 #include "ui/ui_sound_player.h"
@@ -14,7 +14,7 @@
 namespace {
 
 int g_runs = 0;
-MemoryCard g_card;
+SaveCard g_card;
 
 }  // namespace
 
@@ -53,7 +53,7 @@ void FrontEndRun(RwCamera* camera) {
 
 void FrontEndEndHook() {}
 
-MemoryCard& FrontEndMemoryCard() { return g_card; }
+SaveCard& FrontEndMemoryCard() { return g_card; }
 
 int FrontEndRunCount() { return g_runs; }
 

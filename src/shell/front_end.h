@@ -15,8 +15,8 @@ void FrontEndRun(RwCamera* camera);
 RwTexDictionary* FrontEndLoadTexDictionary(const char* path);
 void FrontEndEndHook();
 // The memory card the front end starts on port 0, slot 0 for its run.
-struct MemoryCard;
-MemoryCard& FrontEndMemoryCard();
+struct SaveCard;
+SaveCard& FrontEndMemoryCard();
 // Front-end runs since the program's start-up.
 int FrontEndRunCount();
 // The program's start-up: no run has happened and no game was hosted, so a

@@ -13,6 +13,7 @@
 #include "platform/rw/rw_tex_dictionary.h"
 #include "rwwriter/tex_dictionary_writer.h"
 #include "shell/font.h"
+#include "shell/save_manager.h"
 #include "shell/front_end.h"
 #include "shell/memory_card.h"
 #include "shell/menus.h"
@@ -72,9 +73,9 @@ protected:
             g_seen.menuEnabled = MenuEnabled();
             g_seen.fontSet = MenuGetFont() != nullptr;
             g_seen.bankHeld = MenuTextBankHeld();
-            g_seen.cardStarted = FrontEndMemoryCard().m_started;
-            g_seen.cardPort = FrontEndMemoryCard().m_port;
-            g_seen.cardSlot = FrontEndMemoryCard().m_slot;
+            g_seen.cardStarted = FrontEndMemoryCard().IsStarted();
+            g_seen.cardPort = FrontEndMemoryCard().GetPort();
+            g_seen.cardSlot = FrontEndMemoryCard().GetSlot();
             g_seen.camera = fe.camera();
             g_seen.frontEndCamera = FrontEndCamera;
             g_seen.soundPlayerStarted = cUiSoundPlayer::current() && cUiSoundPlayer::current()->started();
@@ -120,7 +121,7 @@ TEST_F(FrontEndTest, TheRunFindsEverythingBuiltAndLeavesNothingBehind) {
     EXPECT_FALSE(MenuTextBankHeld());
     EXPECT_EQ(bank.frees, 1);
     EXPECT_EQ(MenuGetFont(), nullptr);
-    EXPECT_FALSE(FrontEndMemoryCard().m_started);
+    EXPECT_FALSE(FrontEndMemoryCard().IsStarted());
     EXPECT_EQ(FrontEndCamera, nullptr);
     EXPECT_EQ(cUiSoundPlayer::current(), nullptr);
     EXPECT_EQ(cOnlineFrontEnd::liveCount(), 0);
