@@ -181,10 +181,10 @@ void BM_CrosshairRay(benchmark::State& state) {
                                              &record);
         if (record.target) ++found;
     }
-    benchmark::DoNotOptimize(found);
+    // The count feeds the counter, which keeps the work: DoNotOptimize on it
+    // left it unreadable after the loop.
     state.counters["soldiers"] = kSoldiers;
-    state.counters["found_percent"] =
-        benchmark::Counter(100.0 * found, benchmark::Counter::kAvgIterations);
+    state.counters["found_percent"] = 100.0 * found / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CrosshairRay)->Unit(benchmark::kMicrosecond);
 
@@ -225,10 +225,10 @@ void BM_CrosshairBruteForce(benchmark::State& state) {
         }
         if (nearest >= 0) ++found;
     }
-    benchmark::DoNotOptimize(found);
+    // The count feeds the counter, which keeps the work: DoNotOptimize on it
+    // left it unreadable after the loop.
     state.counters["soldiers"] = kSoldiers;
-    state.counters["found_percent"] =
-        benchmark::Counter(100.0 * found, benchmark::Counter::kAvgIterations);
+    state.counters["found_percent"] = 100.0 * found / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CrosshairBruteForce)->Unit(benchmark::kMicrosecond);
 
