@@ -3,11 +3,11 @@
 #include "bankwriter/model_writer.h"
 #include "cmdstream/level_object_writer.h"
 #include "cmdstream/weapon_def_writer.h"
+#include "disctool/demo_script.h"
 #include "disctool/demo_soldiers.h"
 #include "disctool/demo_weapons.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
-#include "scriptasm/script_assembler.h"
 
 #include <cstring>
 #include <vector>
@@ -112,11 +112,7 @@ void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
     w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
 }
 
-Bytes Script(const std::string& source) {
-    scriptasm::Output out;
-    std::string error;
-    return scriptasm::Assemble(source.c_str(), out, error) ? out.bytes : Bytes{};
-}
+Bytes Script(const std::string& source) { return AssembleDemoScript(source.c_str()); }
 
 void PutId(Bytes& out, const std::string& key) {
     const GodID id = GodKey(key);

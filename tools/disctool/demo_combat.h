@@ -1,6 +1,6 @@
 #pragma once
 // The demo level's fight: a soldier of the other side that its trigger's
-// script brings in where the pad script turns the player, whose rifle drops
+// script brings in where the pad script turns the player, whose gun drops
 // as it dies, and a sentry beyond it that the player's grenade alerts; the
 // pickup the player's own rifle drops as when a third weapon is taken; and
 // the player's grenade, a thrown weapon whose clip lets it go.
