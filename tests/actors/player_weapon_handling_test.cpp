@@ -9,6 +9,7 @@
 #include "actors/player_weapon_handling.h"
 #include "actors/soldier_entity.h"
 #include "test_entity.h"
+#include "world/banks/weapon_banks.h"
 #include "world/entity/entity_list.h"
 
 #include <gtest/gtest.h>
@@ -492,6 +493,35 @@ TEST_F(PlayerHandlingTest, OthersAreHealedOnlyInAMultiplayerSession) {
         EXPECT_EQ(player->m_healTarget != 0, session == 1);
     }
     GameEntity::DestroyNow(hurt);
+}
+
+// The free bank slot: the first of 0, 1, 2 that neither carried weapon's
+// bank is in; a weapon of no bank, or one whose bank is in no slot, holds
+// none.
+TEST_F(PlayerHandlingTest, TheFreeWeaponSlotIsTheFirstTheCarriedBanksLeave) {
+    struct Case {
+        const char* what;
+        int rifleBank, pistolBank;
+        int banks[3];
+        int free;
+    } cases[] = {
+        {"no banks", -1, -1, {-1, -1, -1}, 0},
+        {"rifle 0, pistol 1", 7, 9, {7, 9, -1}, 2},
+        {"rifle 1, pistol 2", 7, 9, {3, 7, 9}, 0},
+        {"rifle 0, pistol 2", 7, 9, {7, -1, 9}, 1},
+        {"rifle 1, the pistol's bank in none", 7, 9, {-1, 7, -1}, 0},
+        {"a bankless pistol leaves the empty slot free", 7, -1, {-1, 7, -1}, 0},
+    };
+    ASSERT_EQ(player->m_carried[0], kRifle);
+    ASSERT_EQ(player->m_carried[1], kPistol);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GetPlayerWeaponDef(kRifle)->weaponBank = c.rifleBank;
+        GetPlayerWeaponDef(kPistol)->weaponBank = c.pistolBank;
+        for (int slot = 0; slot < 3; ++slot) WeaponBanks::Slot(slot)->loaded = c.banks[slot];
+        EXPECT_EQ(player->GetFreeWeaponSlot(), c.free);
+    }
+    WeaponBanks::Reset();
 }
 
 }  // namespace
