@@ -43,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -166,15 +167,19 @@ protected:
         for (const auto& [posted, to] : g_posted) n += posted == name && to == target ? 1 : 0;
         return n;
     }
-    // A bullet from the soldier's head to the player's chest; the frames
-    // until it lands (-1 when it does not).
+    // A bullet of the soldier's along the line from its head to the player,
+    // let go 80 short of it so that no one walking between stops
+    // it; the frames until it lands (-1 when it does not).
     int Shoot(SoldierEntity* soldier, float damage) {
         PlayerEntity* p = Player();
         RwV3d from;
         soldier->GetHeadPosition(&from);
-        const RwV3d to = *p->GetPosition();
+        // At the middle of the ellipsoid of the player's stance.
+        RwV3d to = *p->GetPosition();
+        to.y += p->m_hitCentre[std::clamp(static_cast<int>(p->m_stance), 0, 2)];
         RwV3d d{to.x - from.x, to.y - from.y, to.z - from.z};
         const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (l > 80.0f) from = RwV3d{to.x - d.x / l * 80.0f, to.y - d.y / l * 80.0f, to.z - d.z / l * 80.0f};
         const RwV3d velocity{d.x / l * 40.0f, d.y / l * 40.0f, d.z / l * 40.0f};
         m_params.kind = 1;
         m_params.damage = damage;
@@ -222,7 +227,7 @@ TEST_F(RunningPlayerCombatTest, ASoldierKillsThePlayerAndInTheNextGameThePlayerK
     ASSERT_FALSE(HitArrowShown());
 
     const float max = static_cast<float>(std::max(1, static_cast<int>(p->m_maxHitPoints)));
-    ASSERT_GT(Shoot(soldier, 0.4f * max), 0) << "the bullet meets the player's ellipsoid";
+    ASSERT_GT(Shoot(soldier, 0.4f * max), 0) << "the bullet meets the player's ellipsoid, stance " << p->m_stance;
     EXPECT_NEAR(p->m_health, 0.6f, 1e-4f);
     EXPECT_TRUE(HitArrowShown()) << "the HUD points toward the soldier";
     EXPECT_EQ(Posted("TargetHit", soldier->GetAIObject()), 1) << "the soldier's script hears of its hit";
