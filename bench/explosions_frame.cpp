@@ -7,7 +7,7 @@
 // force against every atomic of every entity, each entity delivered to
 // once per blast, and every blast against every projectile for the chain:
 //   BM_ExplosionsFrame / BM_BlastsBruteForce.
-// The crosshair ray of the frame waits for the aiming code.
+// The frame's crosshair ray is bench/crosshair_frame.cpp.
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,9 @@
 #include "actors/grenade_threats.h"
 #include "actors/player_entity.h"
 #include "actors/projectile_query.h"
+#include "actors/soldier_entity.h"
 #include "ai/ai_entity_table.h"
+#include "core/host_log.h"
 #include "core/math_routines.h"
 #include "framework/atomic_flag_plugin.h"
 #include "framework/game_clock.h"
@@ -329,6 +331,8 @@ void GrenadeProjectile::Alert() {
         const std::uint32_t args[3] = {FloatArgument(distance), FloatArgument(fuse),
                                        static_cast<std::uint32_t>(alertCount)};
         Post(e, "GrenadeAlert", args, 3);
+        if (const SoldierEntity* soldier = e->AsSoldierEntity())
+            HostLog("grenade: alerts soldier '%s', %.0f away\n", soldier->m_name, static_cast<double>(distance));
         if (e->AsSoldierEntity()) SetThreateningGrenade(e, this);
         alerted[i] = e->GetHandle();
         if (!e->AsPlayerEntity()) {
@@ -348,6 +352,8 @@ void GrenadeProjectile::GoOff(const RwMatrix& m, GameEntity* shooterEntity) {
     Unstick();
     PostToAlerted("GrenadeExplode");
     exploded = 1;
+    HostLog("grenade: explodes at %.0f,%.0f,%.0f\n", static_cast<double>(position.x), static_cast<double>(position.y),
+            static_cast<double>(position.z));
     PlayImpactSound(&position, GlobalAlias(kAliasExplosion), -2, shooterEntity, 0);
     RwMatrix at = m;
     at.pos = position;

@@ -130,7 +130,8 @@ int PlayerEntity::GetFreeWeaponSlot() const {
     bool taken[3] = {};
     for (int i = 0; i < 2; ++i) {
         const PlayerWeaponDef* d = m_carried[i] >= 0 ? GetPlayerWeaponDef(m_carried[i]) : nullptr;
-        const int slot = d ? WeaponBanks::FindSlotOfBank(d->weaponBank) : -1;
+        // A weapon of no bank holds no slot (an empty slot's bank reads -1 too).
+        const int slot = d && d->weaponBank >= 0 ? WeaponBanks::FindSlotOfBank(d->weaponBank) : -1;
         if (slot >= 0 && slot < 3) taken[slot] = true;
     }
     for (int slot = 0; slot < 3; ++slot)

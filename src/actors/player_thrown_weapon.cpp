@@ -2,6 +2,7 @@
 
 #include "actors/player_entity.h"
 #include "actors/projectile_manager.h"
+#include "core/host_log.h"
 
 #include <cmath>
 
@@ -62,6 +63,7 @@ void PlayerThrownWeapon::Throw(int kindA, int kindB) {
     ProjectileManager::Spawn(kShotClassGrenade | TeamBit(), owner, &m, &velocity,
                              owner ? owner->GetShotUserValue() : 0, &throwParams, nullptr);
     if (d.usesAmmo && rounds > 0) rounds -= 1;
+    if (owner) HostLog("player %d: throws weapon %d\n", owner->m_playerIndex, weaponType);
     if (GetPlayerWeaponServices().reportThrow)
         GetPlayerWeaponServices().reportThrow(PlayerThrowReport{start, velocity, altThrow ? 0 : 1, weaponType});
 }

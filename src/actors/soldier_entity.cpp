@@ -280,6 +280,9 @@ int SoldierEntity::InitFromTrigger(SoldierTrigger* t) {
         SetFlag2(eFlag2HitBoxesBuilt, true);
     }
     if (!t->FollowObject().IsNone()) m_ai.SetStateBit(kAIFollows, true);
+    // A soldier takes damage from the start: nothing else ever turns the
+    // bit on, and without it no bullet or blast could hurt one.
+    m_ai.SetStateBit(kAITakesDamage, true);
     m_holderRegistered = RegisterWeaponHolder(this, this) ? 1 : 0;
     const std::uint32_t delay = FloatArgument(t->DeletionDelay());
     Post("SetDeletionDelay", &delay, 1);

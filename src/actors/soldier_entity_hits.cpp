@@ -5,6 +5,7 @@
 #include "actors/projectile_services.h"
 #include "actors/soldier_entity.h"
 #include "actors/character_faces.h"
+#include "core/host_log.h"
 #include "framework/game_clock.h"
 #include "levelobjects/shell_gameplay_tables.h"
 #include "platform/rw/rp_hanim.h"
@@ -121,6 +122,7 @@ int SoldierEntity::OnHitByBullet(const HitRecord* hit) {
         }
     }
     ApplyDamage(damage);
+    if (damage > 0) HostLog("soldier '%s': hit in box %d, %d hit points left\n", m_name, hit->hitBox, m_hitPoints);
 
     if (m_hatState == 0 && hit->hitBox == 0 && CrtRand() % 101 > 70 && !m_fixedAnimSpeed) {
         RwV3d axis{0.0f, 0.0f, 0.0f};

@@ -167,32 +167,32 @@ TEST_F(PickupTest, ASetUpWithoutATypeOrAModelTouchesNothingAndGivesNone) {
 
 TEST_F(PickupTest, ATriggersPickupStandsAtItsPlaceOrFallsFromIt) {
     UseBox(kType);
-    auto* trigger = new (std::nothrow) PickupTrigger();
-    trigger->m_pickupType = kType;
-    trigger->m_amount = 4;
-    trigger->m_dropped = 0;
-    PickupEntity* put = PickupEntity::CreateFromTrigger(trigger);
+    auto* pickupTrigger = new (std::nothrow) PickupTrigger();
+    pickupTrigger->m_pickupType = kType;
+    pickupTrigger->m_amount = 4;
+    pickupTrigger->m_dropped = 0;
+    PickupEntity* put = PickupEntity::CreateFromTrigger(pickupTrigger);
     ASSERT_NE(put, nullptr);
-    EXPECT_EQ(put->CreatingTrigger(), trigger);
+    EXPECT_EQ(put->CreatingTrigger(), pickupTrigger);
     EXPECT_EQ(put->StateFlags() & 0xFFu, 4u) << "it never moves";
-    EXPECT_FLOAT_EQ(put->GetPosition()->y, trigger->Position().y - 1.0f);
+    EXPECT_FLOAT_EQ(put->GetPosition()->y, pickupTrigger->Position().y - 1.0f);
     EXPECT_TRUE(put->HasState(0x20000));
     GameEntity::DestroyNow(put);
 
-    trigger->m_dropped = 1;
-    trigger->SetFlag(Trigger::eFlagNoZoneLighting, true);
-    PickupEntity* dropped = PickupEntity::CreateFromTrigger(trigger);
+    pickupTrigger->m_dropped = 1;
+    pickupTrigger->SetFlag(Trigger::eFlagNoZoneLighting, true);
+    PickupEntity* dropped = PickupEntity::CreateFromTrigger(pickupTrigger);
     ASSERT_NE(dropped, nullptr);
     EXPECT_EQ(dropped->StateFlags() & 0xFFu, 60u) << "it falls";
-    EXPECT_FALSE(dropped->HasState(0x20000)) << "the trigger's flag 0x200 keeps zone lighting off";
+    EXPECT_FALSE(dropped->HasState(0x20000)) << "the pickupTrigger's flag 0x200 keeps zone lighting off";
     GameEntity::DestroyNow(dropped);
 
     // A type out of range fails the creation: destroyed at once.
-    trigger->m_pickupType = 110;
-    EXPECT_EQ(PickupEntity::CreateFromTrigger(trigger), nullptr);
+    pickupTrigger->m_pickupType = 110;
+    EXPECT_EQ(PickupEntity::CreateFromTrigger(pickupTrigger), nullptr);
     GameEntity::ProcessDeferredDeletes(1);
     EXPECT_EQ(LivePickups(), 0);
-    delete trigger;
+    delete pickupTrigger;
 }
 
 TEST_F(PickupTest, ALandingStopsItForGood) {

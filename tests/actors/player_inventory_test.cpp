@@ -214,13 +214,13 @@ TEST_F(InventoryTest, AnItemAtItsMaximumStaysInTheWorld) {
 
 TEST_F(InventoryTest, ATakenPickupTellsItsTriggerAndAnActionPickupWaitsForTheInput) {
     UseBox(90);
-    auto* trigger = new (std::nothrow) PickupTrigger();
-    trigger->m_pickupType = 90;
-    trigger->m_dropped = 0;
-    trigger->m_respawnTime = 600.0f;
+    auto* pickupTrigger = new (std::nothrow) PickupTrigger();
+    pickupTrigger->m_pickupType = 90;
+    pickupTrigger->m_dropped = 0;
+    pickupTrigger->m_respawnTime = 600.0f;
     RwMatrix* m = RwFrameGetMatrix(player->GetRootFrame());
-    trigger->SetPosition(m->pos.x, m->pos.y - player->m_eyeHeight + 1.0f, m->pos.z);
-    PickupEntity* bear = PickupEntity::CreateFromTrigger(trigger);
+    pickupTrigger->SetPosition(m->pos.x, m->pos.y - player->m_eyeHeight + 1.0f, m->pos.z);
+    PickupEntity* bear = PickupEntity::CreateFromTrigger(pickupTrigger);
     ASSERT_NE(bear, nullptr);
     player->m_health = 0.5f;
     player->UpdatePickupInReach();
@@ -230,12 +230,12 @@ TEST_F(InventoryTest, ATakenPickupTellsItsTriggerAndAnActionPickupWaitsForTheInp
     player->UpdatePickupInReach();
     SetInput(PlayerEntity::eInputAction, 0.0f);
     EXPECT_FALSE(Live(bear));
-    EXPECT_EQ(trigger->m_respawnPending, 1) << "its trigger heard of it";
+    EXPECT_EQ(pickupTrigger->m_respawnPending, 1) << "its pickupTrigger heard of it";
     EXPECT_EQ(player->m_actionArmed, 0);
     EXPECT_EQ(player->m_actions[11], 0);
     EXPECT_FLOAT_EQ(player->m_health, 0.75f);
     GameEntity::ProcessDeferredDeletes(1);
-    delete trigger;
+    delete pickupTrigger;
 }
 
 TEST_F(InventoryTest, TheHudPanelSlidesWithTheSelection) {

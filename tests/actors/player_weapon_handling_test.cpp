@@ -9,11 +9,13 @@
 #include "actors/player_weapon_handling.h"
 #include "actors/soldier_entity.h"
 #include "test_entity.h"
+#include "world/banks/weapon_banks.h"
 #include "world/entity/entity_list.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <string>
 
@@ -399,6 +401,127 @@ TEST_F(PlayerHandlingTest, TheAimAssistOffKeepsTheLookScaleAndOnSnapsTowardTheTa
         }
     }
     GameEntity::DestroyNow(enemy);
+}
+
+// The aiming's tunings of nothing or less: no range finds no target and
+// strafes at the near speed; no near distance gives no help near the
+// target.
+TEST_F(PlayerHandlingTest, AimingTuningsOfNothingFindNothingAndHelpNothing) {
+    SoldierEntity* enemy = Soldier(2, RwV3d{0.0f, 120.0f, 1000.0f});
+    ASSERT_NE(enemy, nullptr);
+    enemy->m_hitPoints = 100;
+    auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    trigger->m_aimTuning[0] = 1;          // assist on
+    trigger->m_aimTuning[24] = bits(3.0f);  // strafe speeds S0 and S1, standing
+    trigger->m_aimTuning[27] = bits(1.0f);
+    struct Case {
+        float range;
+        float strafe;
+    } ranges[] = {{0.0f, 3.0f}, {-5.0f, 3.0f}, {2000.0f, 3.0f + 2.0f * 1000.0f / 2000.0f}};
+    for (const Case& c : ranges) {
+        SCOPED_TRACE(c.range);
+        trigger->m_aimTuning[12] = bits(c.range);
+        StoreEntityHandle(&player->m_aimTarget, enemy);
+        player->UpdateCrosshairTarget();
+        if (c.range <= 0.0f) {
+            EXPECT_EQ(player->m_aimTarget, 0u) << "no ray, no target";
+        }
+        PlayerAimRecord r = Record();
+        r.target = enemy->GetHandle();
+        r.bestScore = 0.5f;
+        player->UpdateAimAssist(r);
+        EXPECT_NEAR(player->m_aimAssist.strafeSpeed, c.strafe, 1e-3f);
+    }
+
+    // The help near the target (T[8] x (1 - d / T[7])) is none without a
+    // near distance: the look scale is the one without help.
+    trigger->m_aimTuning[12] = bits(2000.0f);
+    trigger->m_aimTuning[8] = bits(0.0f);
+    player->m_aimAssistStrength[0] = 0.4f;
+    auto scaleWith = [&](float near, float help) {
+        trigger->m_aimTuning[7] = bits(near);
+        trigger->m_aimTuning[8] = bits(help);
+        player->m_aimAssist = PlayerEntity::AimAssistState{};
+        PlayerAimRecord r = Record();
+        r.target = enemy->GetHandle();
+        r.bestScore = 0.5f;
+        player->UpdateAimAssist(r);
+        return player->m_lookScale;
+    };
+    const float without = scaleWith(5000.0f, 0.0f);
+    EXPECT_GT(scaleWith(5000.0f, 0.5f), without) << "a near distance helps";
+    EXPECT_FLOAT_EQ(scaleWith(0.0f, 0.5f), without);
+    EXPECT_FLOAT_EQ(scaleWith(-1.0f, 0.5f), without);
+    GameEntity::DestroyNow(enemy);
+}
+
+// Zoom times of nothing or less count as reached: the first zoomed step
+// has the full magnification.
+TEST_F(PlayerHandlingTest, ZoomTimesOfNothingCountAsReached) {
+    for (float time : {0.0f, -2.0f}) {
+        SCOPED_TRACE(time);
+        PlayerWeaponDef* d = GetPlayerWeaponDef(kRifle);
+        for (int s = 0; s < kStances; ++s) d->playerZoomTime[s] = d->viewModelZoomTime[s] = time;
+        PlayerWeapon* w = player->CurrentWeapon();
+        ASSERT_NE(w, nullptr);
+        w->zoomClock = 0.0f;
+        player->m_zoomed = 1;
+        player->m_unzooming = 0;
+        player->UpdateZoom(1.0f);
+        EXPECT_EQ(player->m_zoomChanging, 0);
+        EXPECT_FLOAT_EQ(player->m_zoomFactor, 2.0f);
+        EXPECT_FLOAT_EQ(player->m_fov, trigger->m_fovTan / 2.0f);
+        player->m_zoomed = 0;
+    }
+}
+
+// Another is healed only in a multiplayer session: a hurt comrade before
+// the player with a medical kit in hand is a heal target there, and not in
+// a single-player game.
+TEST_F(PlayerHandlingTest, OthersAreHealedOnlyInAMultiplayerSession) {
+    TestEntity::Options o;
+    o.list = 0;
+    o.withFrame = true;
+    o.position = RwV3d{0.0f, 120.0f - 0.5f * player->m_halfHeight, 100.0f};
+    TestEntity* hurt = TestEntity::Create(o);
+    ASSERT_NE(hurt, nullptr);
+    player->m_inventory.AddItem(PlayerInventory::kMedicalKit, 1);
+    for (int session : {0, 1}) {
+        SCOPED_TRACE(session);
+        GetPlayerCombatServices().multiplayerSession = session ? +[] { return 1; } : +[] { return 0; };
+        Step();
+        EXPECT_EQ(player->m_healTarget != 0, session == 1);
+    }
+    GameEntity::DestroyNow(hurt);
+}
+
+// The free bank slot: the first of 0, 1, 2 that neither carried weapon's
+// bank is in; a weapon of no bank, or one whose bank is in no slot, holds
+// none.
+TEST_F(PlayerHandlingTest, TheFreeWeaponSlotIsTheFirstTheCarriedBanksLeave) {
+    struct Case {
+        const char* what;
+        int rifleBank, pistolBank;
+        int banks[3];
+        int free;
+    } cases[] = {
+        {"no banks", -1, -1, {-1, -1, -1}, 0},
+        {"rifle 0, pistol 1", 7, 9, {7, 9, -1}, 2},
+        {"rifle 1, pistol 2", 7, 9, {3, 7, 9}, 0},
+        {"rifle 0, pistol 2", 7, 9, {7, -1, 9}, 1},
+        {"rifle 1, the pistol's bank in none", 7, 9, {-1, 7, -1}, 0},
+        {"a bankless pistol leaves the empty slot free", 7, -1, {-1, 7, -1}, 0},
+    };
+    ASSERT_EQ(player->m_carried[0], kRifle);
+    ASSERT_EQ(player->m_carried[1], kPistol);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GetPlayerWeaponDef(kRifle)->weaponBank = c.rifleBank;
+        GetPlayerWeaponDef(kPistol)->weaponBank = c.pistolBank;
+        for (int slot = 0; slot < 3; ++slot) WeaponBanks::Slot(slot)->loaded = c.banks[slot];
+        EXPECT_EQ(player->GetFreeWeaponSlot(), c.free);
+    }
+    WeaponBanks::Reset();
 }
 
 }  // namespace

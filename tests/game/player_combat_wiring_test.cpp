@@ -1,7 +1,8 @@
 // The player's hits, camera and view as the game wires them, in the running
 // demo level: a soldier's bullets fly to the player and meet its ellipsoid,
 // its health falls, the HUD points toward the soldier, "TargetHit" reaches
-// the soldier's script and at 0 the player is dead; the player's camera
+// the soldier's script and at 0 the player is dead; in the next game the
+// player kills the soldier and takes its gun as a third; the player's camera
 // entity carries the level camera at its head, the frame renderer reads the
 // player's fields of view, and the player, camera and HUD natives reach
 // them.
@@ -9,23 +10,30 @@
 #include "demo_level_session.h"
 
 #include "actors/camera_entity.h"
+#include "actors/pickup_entity.h"
 #include "actors/game_input_block.h"
 #include "actors/player_hits.h"
 #include "actors/player_entity.h"
+#include "actors/player_weapon.h"
 #include "actors/projectile.h"
 #include "actors/projectile_manager.h"
 #include "actors/projectile_params.h"
 #include "actors/soldier_entity.h"
 #include "ai/ai_data.h"
+#include "disctool/demo_combat.h"
+#include "disctool/demo_player.h"
 #include "framework/level_camera.h"
 #include "framework/level_sections.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
+#include "platform/pad/pad_device.h"
+#include "platform/pad/pad_script.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_frame.h"
 #include "render/renderer_hooks.h"
 #include "script/ai_object.h"
+#include "script/natives/player_weapon_native_services.h"
 #include "script/natives/script_player_camera_natives.h"
 #include "shell/display_manager.h"
 #include "shell/hud.h"
@@ -35,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -42,6 +51,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int kPistol = 4;
 
 // The messages the entities post, by name and target, passed on as they go.
 std::vector<std::pair<std::string, AIObject*>> g_posted;
@@ -71,6 +82,7 @@ protected:
         SetEntityServices(s);
     }
     void TearDown() override {
+        PadStandInSetSchedule({});
         EntityServices s = GetEntityServices();
         if (g_post) s.postMessage = g_post;
         SetEntityServices(s);
@@ -80,6 +92,57 @@ protected:
         // The player's death blocks the game's input.
         GameInputBlock = 0;
         PlayerDeathSoundVoice = 0;
+    }
+    // The level again from its start, as the next game.
+    void Restart() {
+        PadStandInSetSchedule({});
+        m_session.reset();
+        GameInputBlock = 0;
+        PlayerDeathSoundVoice = 0;
+        m_session.emplace(true);
+        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        for (int frame = 0; frame < 400 && !(Player() && Player()->m_state == PlayerEntity::eOnFoot); ++frame)
+            Frame();
+        ASSERT_NE(Player(), nullptr);
+    }
+    // The fight's soldier, once its trigger has brought it in.
+    static SoldierEntity* Target() {
+        for (int list : {eListSoldiersSide2, eListSoldiers})
+            for (GameEntity* e = GetEntityList(list).head; e; e = e->m_next)
+                if (SoldierEntity* s = e->AsSoldierEntity(); s && std::string(s->m_name) == kDemoTargetName)
+                    return s;
+        return nullptr;
+    }
+    static SoldierEntity* WaitForTarget() {
+        for (int frame = 0; frame < 400 && !Target(); ++frame) Frame();
+        return Target();
+    }
+    static PickupEntity* PickupOfType(int type) {
+        for (GameEntity* e = GetEntityList(eListPickups).head; e; e = e->m_next)
+            if (!e->HasState(eEntityDestroyPending) && static_cast<PickupEntity*>(e)->GetType() == type)
+                return static_cast<PickupEntity*>(e);
+        return nullptr;
+    }
+    // Turns the player's body and view level toward the entity.
+    static void Face(PlayerEntity* p, GameEntity* e) {
+        RwMatrix* m = RwFrameGetMatrix(p->GetRootFrame());
+        const RwV3d* q = e->GetPosition();
+        RwV3d at{q->x - m->pos.x, 0.0f, q->z - m->pos.z};
+        const float length = std::sqrt(at.x * at.x + at.z * at.z);
+        at.x /= length;
+        at.z /= length;
+        m->at = at;
+        m->up = RwV3d{0.0f, 1.0f, 0.0f};
+        m->right = RwV3d{at.z, 0.0f, -at.x};
+        RwFrameUpdateObjects(p->GetRootFrame());
+        p->m_pitch = 0.0f;
+        p->m_turnRate = p->m_turnVelocity = 0.0f;
+    }
+    static void Schedule(const std::string& script) {
+        std::vector<PadDeviceChange> changes;
+        std::string error;
+        ASSERT_TRUE(PadScriptParse(script, &changes, &error)) << error;
+        PadStandInSetSchedule(std::move(changes));
     }
     static void Frame() {
         if (PlatformFrameBegin()) {
@@ -104,15 +167,19 @@ protected:
         for (const auto& [posted, to] : g_posted) n += posted == name && to == target ? 1 : 0;
         return n;
     }
-    // A bullet from the soldier's head to the player's chest; the frames
-    // until it lands (-1 when it does not).
+    // A bullet of the soldier's along the line from its head to the player,
+    // let go 80 short of it so that no one walking between stops
+    // it; the frames until it lands (-1 when it does not).
     int Shoot(SoldierEntity* soldier, float damage) {
         PlayerEntity* p = Player();
         RwV3d from;
         soldier->GetHeadPosition(&from);
-        const RwV3d to = *p->GetPosition();
+        // At the middle of the ellipsoid of the player's stance.
+        RwV3d to = *p->GetPosition();
+        to.y += p->m_hitCentre[std::clamp(static_cast<int>(p->m_stance), 0, 2)];
         RwV3d d{to.x - from.x, to.y - from.y, to.z - from.z};
         const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (l > 80.0f) from = RwV3d{to.x - d.x / l * 80.0f, to.y - d.y / l * 80.0f, to.z - d.z / l * 80.0f};
         const RwV3d velocity{d.x / l * 40.0f, d.y / l * 40.0f, d.z / l * 40.0f};
         m_params.kind = 1;
         m_params.damage = damage;
@@ -141,9 +208,17 @@ protected:
     ProjectileParams m_params;
 };
 
-TEST_F(RunningPlayerCombatTest, ASoldiersBulletsHurtThePlayerTellTheSoldierAndKillAtNothing) {
+// The fight from end to end. A soldier fires at the player: its bullets
+// meet the player's ellipsoid, the health falls, the HUD points toward the
+// soldier, "TargetHit" reaches the soldier's script, and at nothing the
+// player is dead. In the next game the player, carrying two weapons, shoots
+// back and kills the soldier, and takes its dropped gun as a third: the
+// rifle in hand drops with the rounds it has loaded.
+TEST_F(RunningPlayerCombatTest, ASoldierKillsThePlayerAndInTheNextGameThePlayerKillsItAndTakesItsGun) {
     PlayerEntity* p = Player();
-    SoldierEntity* soldier = Officer();
+    SoldierEntity* soldier = WaitForTarget();
+    ASSERT_NE(soldier, nullptr) << "the fight's trigger brought its soldier in; " << m_session->Log().Text();
+    EXPECT_EQ(soldier->Side(), 2);
     // The soldier aims at the player and asks to hear of its hits.
     AIData* ai = soldier->GetAIController();
     ASSERT_NE(ai, nullptr);
@@ -152,7 +227,7 @@ TEST_F(RunningPlayerCombatTest, ASoldiersBulletsHurtThePlayerTellTheSoldierAndKi
     ASSERT_FALSE(HitArrowShown());
 
     const float max = static_cast<float>(std::max(1, static_cast<int>(p->m_maxHitPoints)));
-    ASSERT_GT(Shoot(soldier, 0.4f * max), 0) << "the bullet meets the player's ellipsoid";
+    ASSERT_GT(Shoot(soldier, 0.4f * max), 0) << "the bullet meets the player's ellipsoid, stance " << p->m_stance;
     EXPECT_NEAR(p->m_health, 0.6f, 1e-4f);
     EXPECT_TRUE(HitArrowShown()) << "the HUD points toward the soldier";
     EXPECT_EQ(Posted("TargetHit", soldier->GetAIObject()), 1) << "the soldier's script hears of its hit";
@@ -168,6 +243,75 @@ TEST_F(RunningPlayerCombatTest, ASoldiersBulletsHurtThePlayerTellTheSoldierAndKi
     EXPECT_EQ(p->m_state, PlayerEntity::eDead);
     EXPECT_EQ(p->m_dead, 1);
     EXPECT_GE(Posted("TargetHit", soldier->GetAIObject()), 2);
+
+    // The next game.
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    p = Player();
+    soldier = WaitForTarget();
+    ASSERT_NE(soldier, nullptr);
+    // The rifle in hand and a pistol beside it.
+    GetPlayerWeaponNativeServices().setWeapon(p, kPistol, 0, 1);
+    ASSERT_EQ(p->m_currentWeapon, kDemoPlayerRifleType);
+    ASSERT_EQ(p->OtherCarried(), kPistol);
+    PlayerWeapon* rifle = p->CurrentWeapon();
+    ASSERT_NE(rifle, nullptr);
+
+    // On the floor before the soldier, facing it, the pad fires until it
+    // falls.
+    RwV3d at = *soldier->GetPosition();
+    at.z -= 150.0f;
+    at.y = p->m_eyeHeight;
+    p->SetPosition(&at);
+    for (int frame = 0; frame < 3; ++frame) {
+        Face(p, soldier);
+        Frame();
+    }
+    const std::uint32_t start = PadStandInFrame() + 1;
+    Schedule("# fire\n" + std::to_string(start) + " 0 r1 128 128 128 128\n" + std::to_string(start + 120) +
+             " 0 - 128 128 128 128\n");
+    for (int frame = 0; frame < 130 && soldier->GetHitPoints() > 0; ++frame) {
+        Face(p, soldier);
+        Frame();
+    }
+    EXPECT_LE(soldier->GetHitPoints(), 0) << "the player's bullets killed the soldier";
+    EXPECT_TRUE(m_session->Log().Contains("player 0: weapon 2 fired"));
+    // Let go of the fire button.
+    const std::uint32_t release = PadStandInFrame() + 1;
+    Schedule("# stop\n" + std::to_string(release) + " 0 - 128 128 128 128\n");
+    for (int frame = 0; frame < 10; ++frame) Frame();
+
+    // Its gun drops; the player steps up to it and takes it.
+    PickupEntity* dropped = nullptr;
+    for (int frame = 0; frame < 300 && !(dropped && dropped->HasState(eEntityOnGround)); ++frame) {
+        Frame();
+        dropped = PickupOfType(kDemoTargetDropType);
+    }
+    ASSERT_NE(dropped, nullptr) << m_session->Log().Text();
+    ASSERT_TRUE(dropped->HasState(eEntityOnGround));
+    EXPECT_EQ(dropped->m_info.amount, static_cast<std::int32_t>(kDemoTargetDropRounds));
+    ASSERT_EQ(p->m_currentWeapon, kDemoPlayerRifleType);
+    const std::int32_t loaded = rifle->rounds;
+    ASSERT_GT(loaded, 0);
+    at = *dropped->GetPosition();
+    at.z -= 20.0f;
+    at.y += p->m_eyeHeight;
+    p->SetPosition(&at);
+    Frame();
+    const std::uint32_t now = PadStandInFrame() + 1;
+    Schedule("# take it\n" + std::to_string(now) + " 0 cross 128 128 128 128\n" + std::to_string(now + 3) +
+             " 0 - 128 128 128 128\n");
+    for (int frame = 0; frame < 6; ++frame) Frame();
+    EXPECT_EQ(PickupOfType(kDemoTargetDropType), nullptr) << "taken";
+    const int taken = PickupTypeToWeaponType(static_cast<int>(kDemoTargetDropType));
+    EXPECT_TRUE(m_session->Log().Contains("takes weapon pickup 4 x20 (weapon 11)"));
+    EXPECT_TRUE((p->m_carried[0] == taken && p->m_carried[1] == kPistol) ||
+                (p->m_carried[1] == taken && p->m_carried[0] == kPistol))
+        << "the third takes the rifle's place: " << p->m_carried[0] << ", " << p->m_carried[1];
+    EXPECT_EQ(p->Weapon(taken)->rounds + p->Weapon(taken)->reserve, static_cast<int>(kDemoTargetDropRounds));
+    PickupEntity* ours = PickupOfType(kDemoPlayerRiflePickupType);
+    ASSERT_NE(ours, nullptr) << "the rifle in hand drops";
+    EXPECT_EQ(ours->m_info.amount, loaded) << "with its loaded rounds";
+    EXPECT_EQ(rifle->rounds, 0);
 }
 
 TEST_F(RunningPlayerCombatTest, TheCameraEntityCarriesTheLevelCameraAtTheHeadAndTheNativesReachIt) {

@@ -156,6 +156,17 @@ void AddDemoHudObjects(CommandStreamWriter& w) {
         .OwnU32(96, 0x80C00000u)
         .OwnFloat(98, 96.0f)               // a hit's blur: alpha, then frames held and faded
         .OwnFloat(99, 20.0f)
+        // Bullet damage by hit zone: the head twice, body and arms in full,
+        // the legs less.
+        .OwnFloat(184, 2.0f)
+        .OwnFloat(185, 1.0f)
+        .OwnFloat(186, 1.0f)
+        .OwnFloat(187, 1.0f)
+        .OwnFloat(188, 1.0f)
+        .OwnFloat(189, 0.75f)
+        .OwnFloat(190, 0.75f)
+        .OwnFloat(191, 0.5f)
+        .OwnFloat(192, 0.5f)
         // The match's top bar: the player's score in its border on the
         // left, the two team frames in the middle (texts: wide positions,
         // screen pixels from the top).

@@ -4,6 +4,7 @@
 #include "disctool/demo_hud_files.h"
 #include "disctool/demo_ui_files.h"
 #include "disctool/demo_particles.h"
+#include "disctool/demo_combat.h"
 #include "disctool/demo_pickups.h"
 #include "disctool/demo_player.h"
 #include "disctool/demo_script.h"
@@ -361,7 +362,8 @@ message StreamPrimedAndReady index=6
 // The image with the soldiers' and the pickups' natives and messages after
 // its own.
 std::string DemoScriptImage() {
-    return std::string(kDemoScriptImage) + DemoSoldierImageLines() + DemoPickupImageLines();
+    return std::string(kDemoScriptImage) + DemoSoldierImageLines() + DemoPickupImageLines() +
+           DemoCombatImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -480,6 +482,7 @@ animwriter::Bank PerformerBank() {
     bow.events.push_back(done);
     bank.entries.push_back(animwriter::Entry{bow, 0});
     AddDemoPlayerRifleClips(bank);
+    AddDemoGrenadeClips(bank);
     return bank;
 }
 
@@ -528,6 +531,7 @@ Bytes GodDataDff() {
     AddDemoParticleRecords(w);
     AddDemoSoldierRecords(w);
     AddDemoPickupRecords(w);
+    AddDemoCombatRecords(w);
     AddDemoAIWalkRecords(w);
     // The six record sets: empty in the demo but for its stream alias.
     for (std::uint32_t kind = 20; kind <= 24; ++kind) {
@@ -591,6 +595,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     if (options.player) AddDemoPlayerObjects(w);
     AddDemoSoldierObjects(w);
     AddDemoPickupObjects(w);
+    AddDemoCombatObjects(w);
     AddDemoAIWalkObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});

@@ -123,6 +123,16 @@ std::string DemoPadScript(std::uint32_t start) {
     pad.State(start + kDemoPadTurn, 0, "-", 128, 128, 255, 128).State(start + kDemoPadTurnEnd, 0, "-");
     pad.State(start + kDemoPadFire, 0, "r1").State(start + kDemoPadFireEnd, 0, "-");
     pad.State(start + kDemoPadReload, 0, "square").State(start + kDemoPadReload + 1, 0, "-");
+    pad.Comment("then: turn, walk up to the fallen soldier's gun, take it, turn along the wall, take out a grenade "
+                "and throw it");
+    pad.State(start + kDemoPadTurnOn, 0, "-", 128, 128, 255, 128).State(start + kDemoPadTurnOnEnd, 0, "-");
+    pad.State(start + kDemoPadWalkOn, 0, "-", 128, 0).State(start + kDemoPadWalkOnEnd, 0, "-");
+    pad.State(start + kDemoPadTake, 0, "cross").State(start + kDemoPadTake + 3, 0, "-");
+    pad.State(start + kDemoPadTurnBack, 0, "-", 128, 128, 255, 128).State(start + kDemoPadTurnBackEnd, 0, "-");
+    // The grenade comes out as the turn goes on.
+    pad.State(start + kDemoPadGrenade, 0, "l2", 128, 128, 255, 128)
+        .State(start + kDemoPadGrenade + 1, 0, "-", 128, 128, 255, 128);
+    pad.State(start + kDemoPadThrow, 0, "r1").State(start + kDemoPadThrowEnd, 0, "-");
     return pad.Text();
 }
 

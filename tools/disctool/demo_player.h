@@ -32,12 +32,25 @@ constexpr std::uint32_t kDemoPadStand = 140;
 constexpr std::uint32_t kDemoPadZoom = 150;
 constexpr std::uint32_t kDemoPadZoomEnd = 160;
 constexpr std::uint32_t kDemoPadJump = 170;
-// Then it turns right toward the soldiers, fires a burst and reloads.
+// Then it turns right toward the soldiers, fires a burst at the fight's
+// soldier and reloads; turns a little more, walks up to the fallen
+// soldier's gun and takes it, turns on along the wall, takes out a grenade
+// and throws it toward the sentry.
 constexpr std::uint32_t kDemoPadTurn = 220;
 constexpr std::uint32_t kDemoPadTurnEnd = 290;
 constexpr std::uint32_t kDemoPadFire = 300;
 constexpr std::uint32_t kDemoPadFireEnd = 340;
 constexpr std::uint32_t kDemoPadReload = 360;
+constexpr std::uint32_t kDemoPadTurnOn = 365;
+constexpr std::uint32_t kDemoPadTurnOnEnd = 377;
+constexpr std::uint32_t kDemoPadWalkOn = 380;
+constexpr std::uint32_t kDemoPadWalkOnEnd = 525;
+constexpr std::uint32_t kDemoPadTake = 530;
+constexpr std::uint32_t kDemoPadTurnBack = 535;
+constexpr std::uint32_t kDemoPadTurnBackEnd = 605;
+constexpr std::uint32_t kDemoPadGrenade = 560;
+constexpr std::uint32_t kDemoPadThrow = 610;
+constexpr std::uint32_t kDemoPadThrowEnd = 630;
 
 // The records the player trigger asks for, into the database command stream.
 void AddDemoPlayerRecords(CommandStreamWriter& w);
