@@ -65,7 +65,7 @@ bool LoadField(std::mt19937& random) {
             n.z = z * kSpacing;
             if ((x + z * kSide) % kCoverEvery == 0) {
                 n.type = 5;
-                n.flags = 0x2;
+                n.flags = 0x2 | 0x1;  // cover, oriented
                 const float a = yaw(random);
                 n.oriented = true;
                 n.q[0] = 0.0f;

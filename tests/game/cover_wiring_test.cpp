@@ -137,7 +137,7 @@ protected:
         ScriptObjectsCreatePools();
         GameEntityPoolsInit();
         CCESSPoolManager::LevelStart();
-        Replay(CommandStreamWriter().Preallocate({{"SoldierTrigger", 2}}));
+        Replay(CommandStreamWriter().Preallocate({{"SoldierTrigger", 3}}));
         const Bytes image = AssembleTestScript(kImage);
         void* block = MemAllocRaw(image.size());
         std::memcpy(block, image.data(), image.size());

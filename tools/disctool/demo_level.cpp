@@ -1,5 +1,6 @@
 #include "disctool/demo_level.h"
 #include "disctool/demo_ai_walk.h"
+#include "disctool/demo_cover.h"
 #include "disctool/demo_hud_files.h"
 #include "disctool/demo_particles.h"
 #include "disctool/demo_pickups.h"
@@ -527,6 +528,7 @@ Bytes GodDataDff() {
     AddDemoSoldierRecords(w);
     AddDemoPickupRecords(w);
     AddDemoAIWalkRecords(w);
+    AddDemoCoverRecords(w);
     // The six record sets: empty in the demo but for its stream alias.
     for (std::uint32_t kind = 20; kind <= 24; ++kind) {
         Bytes count;
