@@ -230,6 +230,18 @@ node 4 0 0 150 type 14 flags cover
     }
 }
 
+TEST_F(CoverSearchTest, AnAreaWithoutAFacingOrADirectionGivesTheIdentityFrame) {
+    RwMatrix frame;
+    const RwV3d centre{100, 0, 200};
+    BuildAreaFrame(&frame, centre, centre, {0, 0, 0}, 3);
+    EXPECT_EQ(frame.at.z, 1.0f) << "the owner at the centre: no direction to look along";
+    EXPECT_EQ(frame.right.x, 1.0f);
+    EXPECT_FALSE(std::isnan(frame.at.x) || std::isnan(frame.up.y));
+    EXPECT_EQ(frame.pos.z, 200.0f);
+    BuildAreaFrame(&frame, centre, {100, 0, 0}, {0, 0, 0}, 0);
+    EXPECT_NEAR(frame.at.z, 1.0f, 1e-6f) << "no facing: from the owner to the centre";
+}
+
 TEST_F(CoverSearchTest, AnAreaPointIsBetterByTheRuleOfItsKind) {
     ASSERT_TRUE(LoadGraph(R"(
 node 1 0 0 200 type 5 flags cover
