@@ -55,6 +55,16 @@ bool InArc(GameEntity* weapon, const RwV3d* point) {
     return weapon && g_services.mountedWeaponInArc && g_services.mountedWeaponInArc(weapon, point);
 }
 
+GameEntity* MountedWeaponAtNode(const PathGraphNode* node) {
+    return node && g_services.mountedWeaponAtNode ? g_services.mountedWeaponAtNode(node) : nullptr;
+}
+bool MountedWeaponAvailableTo(GameEntity* weapon, GameEntity* user) {
+    return weapon && g_services.mountedWeaponAvailableTo && g_services.mountedWeaponAvailableTo(weapon, user);
+}
+float MountedWeaponCone(GameEntity* weapon) {
+    return weapon && g_services.mountedWeaponCone ? g_services.mountedWeaponCone(weapon) : 1.0f;
+}
+
 GameEntity* PlayerTarget(GameEntity* player) {
     return player && g_services.playerTarget ? g_services.playerTarget(player) : nullptr;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class GameEntity;
+struct PathGraphNode;
 
 struct AIVehicleCoverRecord {
     unsigned flags = 0;  // 0x2: the cover point is valid
@@ -46,6 +47,11 @@ struct AIActorServices {
     GameEntity* (*playerTarget)(GameEntity* player) = nullptr;
     // Whether a mounted gun's arc takes the point.
     bool (*mountedWeaponInArc)(GameEntity* weapon, const RwV3d* point) = nullptr;
+    // The mounted gun standing at a path node, whether a soldier may take
+    // it, and the facing limit of its cover (a cosine).
+    GameEntity* (*mountedWeaponAtNode)(const PathGraphNode* node) = nullptr;
+    bool (*mountedWeaponAvailableTo)(GameEntity* weapon, GameEntity* user) = nullptr;
+    float (*mountedWeaponCone)(GameEntity* weapon) = nullptr;
 };
 
 void SetAIActorServices(const AIActorServices& services);
@@ -68,6 +74,10 @@ GameEntity* VehicleMountedWeapon(GameEntity* vehicle);
 bool CanTarget(GameEntity* tank, GameEntity* target);
 bool CoverPoint(GameEntity* vehicle, const VehicleCoverRef* ref, AIVehicleCoverRecord* out);
 bool InArc(GameEntity* weapon, const RwV3d* point);
+GameEntity* MountedWeaponAtNode(const PathGraphNode* node);
+bool MountedWeaponAvailableTo(GameEntity* weapon, GameEntity* user);
+// 1 (no cover facing passes) without the service.
+float MountedWeaponCone(GameEntity* weapon);
 GameEntity* PlayerTarget(GameEntity* player);
 std::uint32_t TargetKindMask(GameEntity* entity);
 bool TargetableInVehicle(GameEntity* player);

@@ -1,6 +1,6 @@
 #pragma once
 // The periodic cover-point search: one type-10 A* check per object in the
-// checks' cover queue, served by Run. The searches themselves come later.
+// checks' cover queue, served by Run, which makes the search.
 
 class ScriptObject;
 

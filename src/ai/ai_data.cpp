@@ -682,5 +682,3 @@ void AIData::ReleaseVehicleCoverPoint(VehicleCoverRef* ref) {
 
 void AIData::TakeVehicleCoverCandidate() { m_chosenVehicleCover = m_candidateVehicleCover; }
 void AIData::ReportVehicleCoverPointFound() {}
-void AIData::ReportDefendAreaCoverPointFound() {}
-bool AIData::CoverShieldsPath(const PathGraphNode*, const RwV3d*, const RwV3d*) { return false; }

@@ -25,6 +25,17 @@ class SplinePath;
 // The facing of a cover point for its registration animation (turned
 // round, then by its peek yaw) and its position.
 void CoverPointFrame(const PathGraphNode* node, RwV3d* direction, RwV3d* position);
+// The way a cover point faces (the third axis of its orientation); (0, 0, 1)
+// for a node without one or with a zero quaternion.
+RwV3d CoverNodeFacing(const PathGraphNode* node);
+// The node shields from a grenade at the position.
+int IsCoverPointSafeFromGrenade(const RwV3d& grenade, const PathGraphNode* node);
+// The frame a defend or follow area is judged in: at the centre, looking
+// along the facing (or from the owner to the centre for kind 3 or no
+// facing).
+void BuildAreaFrame(RwMatrix* frame, const RwV3d& centre, const RwV3d& ownerPos, const RwV3d& facing, int kind);
+// The node's forward axis turns to the area as its type needs.
+int CoverFacesArea(const PathGraphNode* node, const RwMatrix& frame, const RwV3d& forward, const RwV3d& v);
 class Squad;
 struct ContactRecord;
 
@@ -320,6 +331,47 @@ public:
     // the target's aim point; the last answers are kept per cover point.
     int TestCoverPeek(PathGraphNode* cover, GameEntity* target);
 
+    // --- Cover tests and escape points ---
+    // The node protects the owner against the target (quick skips the peek
+    // test); playerThere is raised when a friendly player stands on it.
+    int IsCoverPointGoodAgainst(PathGraphNode* node, GameEntity* target, int quick, int* playerThere);
+    float CoverFacingThreshold(const PathGraphNode* node);
+    int IsEntityInFrontOfCover(GameEntity* e);
+    // The node protects a character at own against the threat point.
+    int IsCoverPointGoodBetween(const PathGraphNode* node, const RwV3d& threat, const RwV3d& own);
+    int ChooseStartCoverPoint(PathGraphNode** out);
+    // Places the character at a free starting cover point; 0 when none.
+    int PlaceAtStartCoverPoint();
+    void OrientToCoverPointNow(const PathGraphNode* node);
+    void OrientToCurrentCoverPointNow();
+    void RequestOrientToCoverPoint() { m_orientToCover = 1; }
+    // A node position in the direction, within the defend area or round
+    // the owner; none when no node counts.
+    const RwV3d* FindDirectionalPoint(const RwV3d& direction);
+    int FindPointAwayFromGrenade(const RwV3d& grenade);
+    int FindCoverFromGrenade(const RwV3d& grenade);
+    int GetAlarmPointFromManeuver();
+    // Where an advancing AI heads: its fire-and-movement goal, else the
+    // go-go-go destination; none without either.
+    const RwV3d* GetAdvanceGoal();
+
+    // --- Cover searches ---
+    int RunCoverSearch(PathGraphNode** out, int filterType, int mode, int key);
+    int RunAreaCoverSearch(PathGraphNode** out, int filterType, int mode, int key);
+    int RunVehicleCoverSearch(int mode, int key, int* pathStarted);
+    void PickBestCover(int mode);
+    int IsNextCoverCandidate(int i, int mode, float* bestDist, float minDist);
+    int IsCoverNearerThreat(const PathGraphNode* node);
+    // The area cover is searched round: the followed entity's, else the
+    // defend area's; 0 without either.
+    int GetCoverArea(RwV3d* centre, GameEntity** moving, float* radius, RwV3d* facing, int* kind);
+    int IsCoverValidForArea(const PathGraphNode* node, const RwMatrix& frame, const RwV3d& centre,
+                            const RwV3d& ownerPos, int kind, int* nearPlayer, float radius);
+    int IsBetterForArea(const PathGraphNode* node, const RwMatrix& frame, int kind, int fallback);
+    int IsValidDefendCover(const PathGraphNode* node, int* nearPlayer);
+    int IsSelectedCoverPointBetter();
+    int OccupySelectedDefendAreaCoverPoint();
+
     // --- Fields, in declaration order ---
     float m_holdTimer = 0.0f;
     RwV3d m_grenadeHintPos[3] = {};
@@ -501,9 +553,6 @@ public:
         else
             m_stateBits &= ~(1ull << bit);
     }
-    // Places the character at a free starting cover point; 0 when none
-    // was found (no cover nodes exist yet).
-    int PlaceAtStartCoverPoint() { return 0; }
 
     // The path records, in the order their searches are cancelled.
     PathRequest* PathRecords(int i);
@@ -513,6 +562,9 @@ private:
     // The cover search starts afresh after the defend area changed.
     void ResetCoverSearchState();
     void StorePeekResult(PathGraphNode* cover, const RwV3d& aim, int result);
+    const RwV3d* GetAdvanceGoalOrOrigin();
+    void QueryCover(const RwV3d& centre, float radius, int filterType);
+    void MarkBestTried();
     using ModeHandler = int (AIData::*)(float dt);
     static const ModeHandler kModeHandlers[kAIModeCount];
     int NoModeHandler(float dt);

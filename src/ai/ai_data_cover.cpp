@@ -113,8 +113,8 @@ int AIData::IsMovingToCover() const { return m_currentCover && IsCoverApproachMo
 PathGraphNode* AIData::GetUsableSelectedCoverPoint(GameEntity* target) {
     PathGraphNode* node = m_selectedCover;
     if (!node) return nullptr;
-    if ((m_aiFlags & 0x2000u) && !AICover::InsideDefendArea(this, &node->position, 0.0f)) return nullptr;
-    return AICover::IsGoodAgainst(this, node, target, 1) ? node : nullptr;
+    if ((m_aiFlags & 0x2000u) && !IsWithinDefendArea(node->position, 0.0f)) return nullptr;
+    return IsCoverPointGoodAgainst(node, target, 0, nullptr) ? node : nullptr;
 }
 
 int AIData::IsCoverPointUsable(const PathGraphNode* node) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 class GameEntity;
+struct PathGraphNode;
+struct RwV3d;
 class Squad;
 struct SquadKnowledge;
 
@@ -53,6 +55,10 @@ public:
     // Lower values stand earlier in the squad's list.
     virtual int GetPriority() { return 0x7fffffff; }
     virtual ManeuverType GetType() { return eManeuverNone; }
+    // The point a member advances to (fire and movement) and the alarm
+    // point a member runs to (alert stand); none by default.
+    virtual const RwV3d* GetGoalPoint(GameEntity*) { return nullptr; }
+    virtual const PathGraphNode* GetAlarmPointNode(GameEntity*) { return nullptr; }
 
     std::int32_t m_isFresh = 0;
     Squad* m_squad = nullptr;

@@ -621,6 +621,12 @@ int PathGraph::SetNodeOccupant(AIData* ai, PathGraphNode* node, int occupy) {
 
 const NodeOccupancy& PathGraph::Occupancy(int slot) { return g.occupancy[slot]; }
 
+GameEntity* PathGraph::NodeHolder(const PathGraphNode* node) {
+    const int index = GetNodeIndex(node);
+    NodeOccupancy* record = index >= 0 ? FindOccupancy(index) : nullptr;
+    return record ? EntityFromHandle(&record->occupant) : nullptr;
+}
+
 PathGraphNode* PathGraph::FindConnectedCorner(PathGraphNode* node) {
     if (!node || !node->Has(NODE_COVER)) return nullptr;
     static const float kPartnerDistance = std::sqrt(7984.2104f);

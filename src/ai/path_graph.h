@@ -127,6 +127,9 @@ public:
     // the node is reserved or freed without a holder. 1 done, 0 refused.
     static int SetNodeOccupant(AIData* ai, PathGraphNode* node, int occupy);
     static const NodeOccupancy& Occupancy(int slot);
+    // The live entity that holds the node; none when it is free or only
+    // reserved.
+    static GameEntity* NodeHolder(const PathGraphNode* node);
     static PathGraphNode* FindConnectedCorner(PathGraphNode* node);
     // Marks the nodes near a point as blocked for `frames` of GameTime:
     // those in the cells of the square of the radius whose height above the

@@ -35,7 +35,7 @@ const char* const kReported[] = {
     "AIAction_SoundTheAlarm", "AIAction_GotoVehicleCoverPoint", "AIAction_AttackFromVehicleMMG",
     "AIAction_GotoDefendAreaPoint", "AIAction_GoGoGoToPoint", "CoverPointSearchTypeChanged",
     "AStar_PathBlocked", "AStar_PathUnBlocked", "BlockingEntity", "PlayerDidGoGoGo",
-    "FollowEntityOnSpline_ArrivedAtDestination",
+    "FollowEntityOnSpline_ArrivedAtDestination", "DefendAreaCoverPointFound",
 };
 constexpr int kReportedCount = static_cast<int>(sizeof(kReported) / sizeof(kReported[0]));
 

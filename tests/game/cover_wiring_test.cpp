@@ -6,6 +6,8 @@
 #include "actors/soldier_entity.h"
 #include "ai/ai_cover_services.h"
 #include "ai/ai_data.h"
+#include "ai/ai_systems.h"
+#include "ai/path_graph.h"
 #include "ai/path_graph_node.h"
 #include "cmdstream/level_object_writer.h"
 #include "core/heap_layer.h"
@@ -22,7 +24,15 @@
 #include "godwriter/god_writer.h"
 #include "levelobjects/ccess_pool_manager.h"
 #include "levelobjects/soldier_trigger.h"
+#include "pathgraph/path_graph_writer.h"
+#include "platform/rw/rw_stream.h"
+#include "script/natives/script_natives.h"
+#include "script/script_vm.h"
+#include "script/state_machine_object.h"
+#include "world/animation/entity_anim_services.h"
+#include "world/entity/entity_handle.h"
 #include "platform/kernel/clock_source.h"
+#include "script/ai_object.h"
 #include "script/performance_services.h"
 #include "script/script_image.h"
 #include "script/script_objects.h"
@@ -51,6 +61,55 @@ state 0
 
 constexpr const char* kClassKey = "Scripts+ClassList+CoverWiring+Filename";
 
+bool LoadGraph(const char* text) {
+    pathgraph::GraphDesc graph;
+    std::string error;
+    if (!pathgraph::ParseGraph(text, graph, error)) return false;
+    Bytes bytes = pathgraph::WriteBlock(graph, pathgraph::Break::None);
+    RwMemory memory{bytes.data(), static_cast<RwUInt32>(bytes.size())};
+    RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+    if (!stream) return false;
+    const bool loaded = PathGraph::Load(stream);
+    RwStreamClose(stream, nullptr);
+    return loaded;
+}
+
+// A native of the table run as a script runs it: argument cells in, the
+// first result cell out.
+ScriptCell CallNative(const char* name, ObjectHandle owner, std::vector<ScriptCell> args = {}) {
+    const ScriptNativeEntry* entry = FindNativeEntry(name);
+    if (!entry || !entry->handler) return 0xDEAD;
+    std::vector<std::int8_t> index;
+    int at = 0;
+    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
+        index.push_back(static_cast<std::int8_t>(at));
+        at += NativeSignatureWidth(entry->arguments, k);
+    }
+    const int results = NativeSignatureCells(entry->results);
+    const ScriptNativeRecord record{name, 0, at, results, entry->handler, index.data()};
+    args.resize(static_cast<std::size_t>(at + results + 1), 0);
+    ScriptCell* saved = ScriptVM::sp;
+    ScriptVM::sp = args.data() + at;
+    entry->handler(owner, &record);
+    ScriptVM::sp = saved;
+    return results ? args[0] : 0;
+}
+
+// Cover points facing +z in a row ahead of the soldiers, a plain node to
+// start from; their target stands far ahead.
+constexpr const char* kField = R"(
+cellsize 1000
+node 1 200 0 0
+node 2 200 0 400 type 5 flags cover
+node 3 500 0 500 type 5 flags cover
+node 4 -200 0 900 type 5 flags cover
+node 5 200 0 -600 type 5 flags cover orient 0 1 0 0
+link 1 2
+link 1 3
+link 2 4
+link 1 5
+)";
+
 GodID LoadCharacter(const std::string& key, std::uint32_t kind) {
     const GodID body = LoadTestBoxModel(key + "+Body", 40.0f, "cloth");
     const GodID head = LoadTestBoxModel(key + "+Head", 10.0f, "cloth");
@@ -78,7 +137,7 @@ protected:
         ScriptObjectsCreatePools();
         GameEntityPoolsInit();
         CCESSPoolManager::LevelStart();
-        Replay(CommandStreamWriter().Preallocate({{"SoldierTrigger", 2}}));
+        Replay(CommandStreamWriter().Preallocate({{"SoldierTrigger", 3}}));
         const Bytes image = AssembleTestScript(kImage);
         void* block = MemAllocRaw(image.size());
         std::memcpy(block, image.data(), image.size());
@@ -141,6 +200,69 @@ TEST_F(CoverWiringTest, ASoldierHoldingACoverPointIsInCoverForTheAIAndThePerform
     }
     ai->m_currentCover = nullptr;
     EXPECT_EQ(GetPerformanceServices().inCover(nullptr), 0);
+}
+
+// Two soldiers of level triggers search cover against their target in the
+// game's own frames: the cover queue's check finds each a point, its path
+// confirms it, and the points are told apart; the cover test, the defend
+// cover test, the directional point, the turn onto the point and the
+// natives all reach the controller.
+TEST_F(CoverWiringTest, SoldiersSearchTakeAndHoldCoverPointsAgainstTheirTargetInTheGamesFrames) {
+    ASSERT_TRUE(LoadGraph(kField));
+    SoldierEntity* a = SoldierEntity::CreateFromTrigger(MakeSoldierTrigger(2));
+    SoldierEntity* b = SoldierEntity::CreateFromTrigger(MakeSoldierTrigger(3));
+    SoldierEntity* enemy = SoldierEntity::CreateFromTrigger(MakeSoldierTrigger(4));
+    ASSERT_TRUE(a && b && enemy);
+    enemy->SetKindWord((enemy->KindWord() & ~0x7u) | 2u);
+    const RwV3d far{300.0f, 0.0f, 5000.0f};
+    enemy->SetPosition(&far);
+    const ObjectHandle ownerA = a->GetAIObject()->GetStateMachine()->m_handle;
+    const ObjectHandle ownerB = b->GetAIObject()->GetStateMachine()->m_handle;
+    for (SoldierEntity* s : {a, b}) s->GetAIController()->SetTarget(enemy);
+    EXPECT_EQ(CallNative("GetCoverPointSearch", ownerA), 0u);
+    CallNative("SetCoverPointSearch", ownerA, {1});
+    CallNative("SetCoverPointSearch", ownerB, {1});
+    EXPECT_EQ(CallNative("GetCoverPointSearch", ownerA), 1u);
+
+    AIData* ai = a->GetAIController();
+    AIData* bi = b->GetAIController();
+    for (int frame = 0; frame < 20 && !(ai->m_selectedCover && bi->m_selectedCover); ++frame) TickAISystems(1.0f);
+    ASSERT_NE(ai->m_selectedCover, nullptr) << "the cover check searched and its path confirmed a point";
+    EXPECT_EQ(ai->m_selectedCover, PathGraph::GetNode(2));
+    // The first takes its point; the second's search then passes it over.
+    ai->ChooseSelectedCoverPoint();
+    ai->OccupyChosenCoverPoint();
+    bi->m_selectedCover = nullptr;
+    bi->m_lastCoverSearchPos = RwV3d{0.0f, 0.0f, 0.0f};
+    for (int frame = 0; frame < 20 && !bi->m_selectedCover; ++frame) TickAISystems(1.0f);
+    ASSERT_NE(bi->m_selectedCover, nullptr);
+    EXPECT_NE(bi->m_selectedCover, ai->m_currentCover) << "a held point is not offered";
+    EXPECT_EQ(CallNative("GetCoverPointType", ownerA), 5u);
+
+    // The AI's services answer through the controller.
+    EXPECT_TRUE(AICover::IsGoodAgainst(ai, PathGraph::GetNode(2), enemy, 1));
+    EXPECT_FALSE(AICover::IsGoodAgainst(ai, PathGraph::GetNode(5), enemy, 1)) << "it faces away";
+    EXPECT_EQ(AICover::UsableSelected(bi, enemy), bi->m_selectedCover);
+    EXPECT_FALSE(AICover::IsValidDefendCover(ai, nullptr)) << "no defend area";
+    CallNative("SetDefendAreaCurrentPosition", ownerA, {FloatToCell(1500.0f)});
+    ai->m_aiMode = AIMODE_IN_DEFEND_COVER;
+    ai->m_defendKind = 1;
+    int playerThere = 0;
+    EXPECT_TRUE(AICover::IsValidDefendCover(ai, &playerThere));
+    RwV3d point{};
+    const RwV3d ahead{0.0f, 0.0f, 1.0f};
+    EXPECT_TRUE(AICover::FindDirectionalPoint(ai, &ahead, &point));
+
+    // A new animation settles a requested turn onto the point.
+    CallNative("OrientToCoverPoint", ownerA);
+    ASSERT_EQ(ai->m_orientToCover, 1);
+    ASSERT_TRUE(GetEntityAnimServices().settleCoverOrientation);
+    GetEntityAnimServices().settleCoverOrientation(ai);
+    EXPECT_EQ(ai->m_orientToCover, 0);
+    EXPECT_NEAR(a->GetPosition()->z, 400.0f, 1e-3f) << "placed on its point";
+    CallNative("ClearCoverPoint", ownerA);
+    EXPECT_EQ(ai->m_currentCover, nullptr);
+    EXPECT_FALSE(PathGraph::GetNode(2)->Has(NODE_OCCUPIED));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "disctool/demo_level.h"
 #include "disctool/demo_ai_walk.h"
 #include "disctool/demo_card_files.h"
+#include "disctool/demo_cover.h"
 #include "disctool/demo_hud_files.h"
 #include "disctool/demo_ui_files.h"
 #include "disctool/demo_particles.h"
@@ -533,6 +534,7 @@ Bytes GodDataDff() {
     AddDemoPickupRecords(w);
     AddDemoCombatRecords(w);
     AddDemoAIWalkRecords(w);
+    AddDemoCoverRecords(w);
     // The six record sets: empty in the demo but for its stream alias.
     for (std::uint32_t kind = 20; kind <= 24; ++kind) {
         Bytes count;

@@ -1,0 +1,121 @@
+// The demo level's path graph in the running game: its cover points, door
+// and named point load with the level; the officer, given the player as
+// its target as its squad would, searches cover in the game's frames and
+// its path confirms a point that faces the player, and the path, door and
+// defend-area natives work on the demo's nodes.
+
+#include "demo_level_session.h"
+
+#include "actors/soldier_entity.h"
+#include "ai/path_graph.h"
+#include "disctool/demo_cover.h"
+#include "framework/loader_thread.h"
+#include "game/frame_tick.h"
+#include "game/platform_hooks.h"
+#include "god/god_named_object.h"
+#include "godwriter/god_writer.h"
+#include "script/named_asset.h"
+#include "script/natives/script_natives.h"
+#include "script/script_image.h"
+#include "script/script_vm.h"
+#include "script/ai_object.h"
+#include "script/state_machine_object.h"
+#include "world/entity/entity_list.h"
+#include "world/entity/game_entity.h"
+#include "world/entity/level_globals.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+ScriptCell CallNative(const char* name, ObjectHandle owner, std::vector<ScriptCell> args = {}) {
+    const ScriptNativeEntry* entry = FindNativeEntry(name);
+    if (!entry || !entry->handler) return 0xDEAD;
+    std::vector<std::int8_t> index;
+    int at = 0;
+    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
+        index.push_back(static_cast<std::int8_t>(at));
+        at += NativeSignatureWidth(entry->arguments, k);
+    }
+    const int results = NativeSignatureCells(entry->results);
+    const ScriptNativeRecord record{name, 0, at, results, entry->handler, index.data()};
+    args.resize(static_cast<std::size_t>(at + results + 1), 0);
+    ScriptCell* saved = ScriptVM::sp;
+    ScriptVM::sp = args.data() + at;
+    entry->handler(owner, &record);
+    ScriptVM::sp = saved;
+    return results ? args[0] : 0;
+}
+
+class DemoCoverTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_session.emplace(true);
+        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+    }
+    void TearDown() override { m_session.reset(); }
+
+    static void Frame() {
+        if (PlatformFrameBegin()) {
+            GameFrameTick();
+            PlatformFrameEnd();
+        }
+        LoaderPoll(false);
+    }
+    static SoldierEntity* OfSide(int side) {
+        for (int list : {eListSoldiers, eListSoldiersSide2})
+            for (GameEntity* e = GetEntityList(list).head; e; e = e->m_next)
+                if (SoldierEntity* s = e->AsSoldierEntity(); s && s->Side() == side && !s->HasState(eEntityDead))
+                    return s;
+        return nullptr;
+    }
+
+    std::optional<DemoLevelSession> m_session;
+};
+
+TEST_F(DemoCoverTest, TheOfficerFindsCoverFacingThePlayerAndTheDemosNodesAnswerTheNatives) {
+    ASSERT_TRUE(PathGraph::IsLoaded()) << "the level's path graph record";
+    int cover = 0;
+    for (int i = 1; i < PathGraph::NodeCount(); ++i) cover += PathGraph::GetNode(i)->Has(NODE_COVER) ? 1 : 0;
+    EXPECT_EQ(cover, 4);
+    SoldierEntity* officer = nullptr;
+    for (int frame = 0; frame < 300 && !(officer = OfSide(2)); ++frame) Frame();
+    ASSERT_NE(officer, nullptr) << m_session->Log().Text();
+    GameEntity* player = LevelGlobalGet(0);
+    ASSERT_NE(player, nullptr);
+    AIData* ai = officer->GetAIController();
+    const ObjectHandle owner = officer->GetAIObject()->GetStateMachine()->m_handle;
+
+    ai->m_target = player->GetHandle();
+    CallNative("SetCoverPointSearch", owner, {1});
+    for (int frame = 0; frame < 60 && !ai->m_selectedCover; ++frame) Frame();
+    ASSERT_NE(ai->m_selectedCover, nullptr) << "a cover point confirmed by its path";
+    EXPECT_TRUE(ai->m_selectedCover->Has(NODE_COVER));
+    EXPECT_TRUE(ai->IsCoverPointGoodAgainst(ai->m_selectedCover, player, 1, nullptr));
+
+    // The hold point is a named node; a defend area round it holds the
+    // point and a path there is found at once.
+    const GodID hold = GodKey(kDemoHoldPointKey);
+    CallNative("SetDefendArea", owner, {hold.first, hold.second, FloatToCell(400.0f)});
+    EXPECT_NE(ai->m_aiFlags & 0x2000u, 0u);
+    EXPECT_EQ(ai->m_defendCentre.x, 700.0f);
+    CallNative("SetupDefendAreaGotoPoint", owner);
+    EXPECT_EQ(CellToInt(CallNative("FindAStarPathToPoint", owner,
+                                   {FloatToCell(2000.0f), 0, 0, 0, 0, 1, 2, FloatToCell(0.0f)})),
+              1);
+    // The door closes and opens again.
+    NodeQuery q;
+    q.position = RwV3d{580.0f, 0.0f, 175.0f};
+    q.radius = 10.0f;
+    PathGraphNode* door = PathGraph::FindNearestNode(&q, 1);
+    ASSERT_NE(door, nullptr);
+    CallNative("SetDoorPathNodeState", owner, {1});
+    EXPECT_TRUE(door->Has(NODE_DISABLED)) << "the officer stands within 500 of the door";
+    CallNative("SetDoorPathNodeState", owner, {0});
+    EXPECT_FALSE(door->Has(NODE_DISABLED));
+}
+
+}  // namespace
