@@ -8,6 +8,9 @@
 #include "render/particle_surface_events.h"
 #include "render/particle_systems.h"
 #include "render/renderer_hooks.h"
+#include "render/triggered_particles.h"
+#include "levelobjects/level_sound.h"
+#include "levelobjects/particle_trigger.h"
 #include "script/natives/script_particle_natives.h"
 #include "world/animation/entity_anim_services.h"
 #include "world/animation/entity_animation.h"
@@ -78,5 +81,22 @@ void InstallParticleWiring() {
         s->SetChance(chance);
     };
     script.killSpawners = [](GameEntity* owner) { ParticleSpawnersKillOwner(owner); };
+    script.destroyEmitters = ParticleTrigger::DestroyEmitters;
     SetScriptParticleServices(script);
+
+    TriggeredParticleServices triggered;
+    triggered.triggerMatrix = [](Trigger* trigger) -> const RwMatrix* { return &trigger->Matrix(); };
+    triggered.randomPointInTrigger = [](Trigger* trigger, RwV3d* out) { return trigger->RandomPointInVolume(out); };
+    triggered.forgetEmitter = ParticleTrigger::ForgetEmitter;
+    triggered.playSound = [](GodID alias, const RwV3d* position) -> std::uintptr_t {
+        LevelSound& sound = GetLevelSound();
+        const std::uintptr_t voice = sound.PlaySoundAlias(sound.GlobalVoiceManager(), alias, nullptr, 8, position, 0, 0);
+        // A stream gives no voice to follow.
+        return static_cast<std::intptr_t>(voice) == -1 ? 0 : voice;
+    };
+    triggered.voicePlaying = [](std::uintptr_t voice) { return GetLevelSound().IsVoicePlaying(voice); };
+    triggered.setVoicePosition = [](std::uintptr_t voice, const RwV3d* p) {
+        if (p) GetLevelSound().SetVoicePosition(voice, *p);
+    };
+    SetTriggeredParticleServices(triggered);
 }

@@ -1,5 +1,6 @@
 #include "render/particles.h"
 
+#include "render/decals.h"
 #include "render/particle_definitions.h"
 #include "render/particle_systems.h"
 
@@ -10,9 +11,14 @@ void ParticlesInit() {
     SetParticleDefinitionsReplaceHook(StopAllParticleSystems);
 }
 
-void ParticlesLevelStart() {
+void ParticlesLevelStart() { ParticlesRestart(0); }
+
+void ParticlesRestart(int unload) {
     ResetParticleSortNodes();
     StopAllParticleSystems();
+    if (!unload) return;
+    DecalsLevelStart();
+    FreeParticleDefinitions();
 }
 
 void ParticlesLevelEnd() {
