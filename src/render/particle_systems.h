@@ -7,6 +7,7 @@
 // all the drawing needs.
 
 #include "platform/rw/rw_matrix.h"
+#include "render/mesh_particles.h"
 #include "render/sprite_particles.h"
 #include "world/entity/entity_handle.h"
 
@@ -46,10 +47,13 @@ struct ParticleSystem {
     float age = 0;  // seconds
     RwTexture* texture = nullptr;
     // Sprite: 1, or 9 when the emitter moves (bit 0x08 moves the depth key).
+    // Mesh: 0x01 still emitting, 0x04 a child was spawned.
     std::uint32_t motionFlags = 0;
     // Sprite: the parameter block the drawing sends; its draw time is the
     // age before the last update step.
     SpriteSystemParams sprite{};
+    // Mesh: the particles' matrices and states, flown step by step.
+    MeshSystemPart mesh{};
     bool tinted = false;
     EntityHandle owner = 0;
     ParticleUpdateCallback updateCallback = nullptr;
