@@ -32,6 +32,8 @@ void ParticleTrigger::HandleEvents(const CEventMessage& message) {
 }
 
 void ParticleTrigger::Fire() {
+    // A slot runs once at a time: firing again replaces what it still runs.
+    DestroyEmitters(this);
     TriggeredParticle* leader = nullptr;
     for (int i = 0; i < kSlots; ++i) {
         const TriggeredParticleParams& slot = m_slots[i];

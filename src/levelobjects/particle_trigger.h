@@ -25,7 +25,7 @@ public:
     void HandleEvents(const CEventMessage& message) override;
     int GetTriggerType() const override { return 18; }
 
-    // Every enabled slot becomes an effect.
+    // Every enabled slot becomes an effect, replacing the ones it still runs.
     void Fire();
     // The effects removed a record.
     static void ForgetEmitter(Trigger* trigger, TriggeredParticle* record);

@@ -35,6 +35,9 @@ enum ParticleSystemFlags : std::uint32_t {
 struct ParticleSystem;
 // Called at each update with the frame's seconds; 0 ends the system.
 using ParticleUpdateCallback = int (*)(ParticleSystem* system, float seconds);
+// Moves the emitter to the owner's point named by the word; 0 once the
+// owner or its point is gone.
+using ParticleOwnerFollow = int (*)(EntityHandle owner, std::uint32_t word, RwMatrix* emitter);
 
 struct ParticleSystem {
     RwMatrix emitter{};
@@ -58,6 +61,8 @@ struct ParticleSystem {
     EntityHandle owner = 0;
     ParticleUpdateCallback updateCallback = nullptr;
     std::uint32_t callbackWord = 0;
+    // The follower an update callback that follows an owner calls.
+    ParticleOwnerFollow follow = nullptr;
     ParticleHandle* handles = nullptr;
 };
 

@@ -2,8 +2,6 @@
 
 #include "core/fixed_pool.h"
 #include "platform/rw/rp_random.h"
-#include "world/collision/explosion_record.h"
-#include "world/collision/world_collision_query.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
 
@@ -26,8 +24,6 @@ FixedPool g_scheduled;
 TriggeredParticle* g_active = nullptr;
 ScheduledParticle* g_schedule = nullptr;
 TriggeredParticleServices g_services;
-
-constexpr std::uint32_t kBlastQuery = 2052;
 
 // r in [0, 1): a 31-bit draw times 2^-31.
 float Random01() { return static_cast<float>(RpRandom() & 0x7FFFFFFFu) * (1.0f / 2147483648.0f); }
@@ -75,22 +71,12 @@ void PlaySound(TriggeredParticle* r, const RwV3d& at) {
 }
 
 void SetOffExplosion(const TriggeredParticle* r, const RwV3d& at) {
-    if (!r->explosion) return;
+    if (!r->explosion || !g_services.explode) return;
     // The hit's first value is its strength; the other eleven ride along.
     float values[11];
     std::copy(std::begin(r->explosionValues), std::end(r->explosionValues), values);
     std::copy(std::begin(r->explosionParams), std::end(r->explosionParams), values + 5);
-    RwMatrix m;
-    RwMatrixSetIdentity(&m);
-    m.pos = at;
-    ExplosionRecord hit;
-    hit.flags = kBlastQuery;
-    hit.matrix = &m;
-    hit.radiusX = hit.radiusY = hit.radiusZ = r->explosionRadius;
-    hit.damage = r->explosionValue;
-    hit.params = values;
-    SphereQuerySections(&hit);
-    if (GameEntity* player = LevelGlobalGet(0)) player->OnHitByExplosion(&hit);
+    g_services.explode(&at, r->explosionRadius, r->explosionValue, values);
 }
 
 void StartSystem(TriggeredParticle* r, const RwMatrix& at) {

@@ -97,6 +97,10 @@ struct TriggeredParticleServices {
     std::uintptr_t (*playSound)(GodID alias, const RwV3d* position) = nullptr;
     bool (*voicePlaying)(std::uintptr_t voice) = nullptr;
     void (*setVoicePosition)(std::uintptr_t voice, const RwV3d* position) = nullptr;
+    // A blast at the centre: the sections' sphere query (kind 2052, the
+    // radius on all three axes) and then the local player's reaction, with
+    // the hit's strength and its eleven further values.
+    void (*explode)(const RwV3d* centre, float radius, float value, const float values[11]) = nullptr;
 };
 
 TriggeredParticleServices& GetTriggeredParticleServices();

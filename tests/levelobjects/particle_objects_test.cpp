@@ -5,6 +5,8 @@
 #include "level_object_fixture.h"
 
 #include "framework/cevent.h"
+#include "framework/flow_events.h"
+#include "cmdstream/particle_object_writer.h"
 #include "levelobjects/dravo_particle.h"
 #include "levelobjects/particle_editor.h"
 #include "levelobjects/particle_trigger.h"
@@ -136,6 +138,11 @@ TEST_F(ParticleObjectsTest, ANamedParticleStartsEachOfItsDefinitionsAtItsMatrix)
     ASSERT_EQ(ActiveParticleSystemCount(), 2) << "a name without a definition starts nothing";
     EXPECT_EQ(ActiveParticleSystems()->definition, FindParticleDefinition(kFire)) << "newest first";
     EXPECT_NEAR(ActiveParticleSystems()->emitter.pos.y, 7.0f, 1e-4f);
+    // The level's start stops every system after the data came; the
+    // restart's end brings the object's back.
+    StopAllParticleSystems();
+    SendFlow(eFlowRestartSystemEnd);
+    EXPECT_EQ(ActiveParticleSystemCount(), 2);
 }
 
 TEST_F(ParticleObjectsTest, TheParticleTriggerFiresItsSlotsAndItsRepeatingSlotLeadsTheRest) {
@@ -190,6 +197,48 @@ TEST_F(ParticleObjectsTest, TheParticleTriggerFiresItsSlotsAndItsRepeatingSlotLe
     EXPECT_EQ(led->Emitter(0), nullptr);
     EXPECT_EQ(led->Emitter(4), nullptr);
     EXPECT_EQ(TriggeredParticleCount(), 0);
+}
+
+TEST_F(ParticleObjectsTest, TheWritersSlotIsReadFieldByField) {
+    CmdParticleSlot slot;
+    slot.definition = kFire;
+    slot.delay = 0.5f;
+    slot.offset[2] = -3.0f;
+    slot.soundAlias[0] = 7, slot.soundAlias[1] = 8;
+    slot.offsetIsAbsolute = 1;
+    slot.explosion = 1;
+    slot.explosionRadius = 150.0f;
+    slot.explosionValues[4] = 4.5f;
+    for (int i = 0; i < 6; ++i) slot.slotParams[i] = static_cast<float>(i + 1);
+    slot.repeating = 1;
+    slot.repeatLimit = 3;
+    slot.intervalRange[1] = 90.0f;
+    slot.countRange[1] = 4;
+    slot.firingDelayRange[0] = 2.0f;
+    slot.tintOption = 1;
+    CmdBytes shortSlot = ParticleSlotPayload(slot);
+    shortSlot.resize(100);
+    auto* t = CreateAs<ParticleTrigger>(LevelObjectWriter("ParticleTrigger", Id(7))
+                                            .Own(2, ParticleSlotPayload(slot))
+                                            .Own(3, shortSlot));
+    ASSERT_NE(t, nullptr);
+    const TriggeredParticleParams& p = t->Slot(2);
+    EXPECT_EQ(p.enabled, 1);
+    EXPECT_EQ(p.definition, kFire);
+    EXPECT_EQ(p.delay, 0.5f);
+    EXPECT_EQ(p.offset.z, -3.0f);
+    EXPECT_EQ(p.soundAlias, (GodID{7, 8}));
+    EXPECT_EQ(p.offsetIsAbsolute, 1);
+    EXPECT_EQ(p.explosionRadius, 150.0f);
+    EXPECT_EQ(p.explosionValues[4], 4.5f);
+    const float order[6] = {1, 2, 4, 3, 5, 6};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(p.explosionParams[i], order[i]) << i;
+    EXPECT_EQ(p.repeatLimit, 3);
+    EXPECT_EQ(p.intervalRange[1], 90.0f);
+    EXPECT_EQ(p.countRange[1], 4);
+    EXPECT_EQ(p.firingDelayRange[0], 2.0f);
+    EXPECT_EQ(p.tintOption, 1);
+    EXPECT_EQ(t->Slot(3).enabled, 0) << "a short payload leaves the slot as it was";
 }
 
 }  // namespace

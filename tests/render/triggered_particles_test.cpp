@@ -10,7 +10,6 @@
 #include "platform/rw/rw_frame.h"
 #include "render/particle_definitions.h"
 #include "support/rw_engine_fixture.h"
-#include "world/collision/explosion_record.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
 
@@ -26,11 +25,6 @@ constexpr std::uint32_t kEffect = 7, kShort = 8;
 class TestPlayer : public GameEntity {
 public:
     int UsesAsset(GodID) override { return 0; }
-    int OnHitByExplosion(const ExplosionRecord* record) override {
-        hits.push_back(*record);
-        return 1;
-    }
-    std::vector<ExplosionRecord> hits;
 };
 
 // A stand-in trigger: only its address and volume are used.
@@ -44,6 +38,11 @@ struct Recorded {
     std::vector<TriggeredParticle*> forgotten;
     std::vector<RwV3d> sounds;
     std::map<std::uintptr_t, RwV3d> voicePositions;
+    struct Blast {
+        RwV3d at;
+        float radius, value, firstParam;
+    };
+    std::vector<Blast> blasts;
     bool playing = false;
     std::uintptr_t nextVoice = 1;
 };
@@ -78,6 +77,9 @@ protected:
         };
         s.voicePlaying = [](std::uintptr_t) { return g_rec->playing; };
         s.setVoicePosition = [](std::uintptr_t v, const RwV3d* p) { g_rec->voicePositions[v] = *p; };
+        s.explode = [](const RwV3d* at, float radius, float value, const float values[11]) {
+            g_rec->blasts.push_back({*at, radius, value, values[5]});
+        };
         SetTriggeredParticleServices(s);
 
         void* memory = ::operator new(sizeof(TestPlayer), std::align_val_t{16});
@@ -226,6 +228,7 @@ TEST_F(TriggeredParticlesTest, ALeaderWithTwoFollowersStartsThreeSystemsAndPlays
     lead.explosion = 1;
     lead.explosionRadius = 250.0f;
     lead.explosionValue = 9.0f;
+    lead.explosionParams[0] = 0.5f;
     TriggeredParticleParams follower = OneShot();
     follower.offset = {0.0f, 10.0f, 0.0f};
     follower.soundAlias = GodID{5, 6};  // a follower's own sound is not used
@@ -238,10 +241,11 @@ TEST_F(TriggeredParticlesTest, ALeaderWithTwoFollowersStartsThreeSystemsAndPlays
     Frames(1);
     EXPECT_EQ(ActiveParticleSystemCount(), 3);
     EXPECT_EQ(m_rec.sounds.size(), 3u);
-    ASSERT_EQ(m_player->hits.size(), 3u);
-    EXPECT_EQ(m_player->hits[0].flags, 2052u);
-    EXPECT_EQ(m_player->hits[0].radiusX, 250.0f);
-    EXPECT_EQ(m_player->hits[0].damage, 9.0f);
+    ASSERT_EQ(m_rec.blasts.size(), 3u) << "the leader's blast once a member";
+    EXPECT_EQ(m_rec.blasts[0].radius, 250.0f);
+    EXPECT_EQ(m_rec.blasts[0].value, 9.0f);
+    EXPECT_EQ(m_rec.blasts[0].firstParam, 0.5f) << "the six parameters follow the five values";
+    EXPECT_EQ(m_rec.blasts[0].at.x, 300.0f);
     ASSERT_NE(a->system.system, nullptr);
     EXPECT_EQ(a->system.system->emitter.pos.x, 300.0f) << "at the random point";
     EXPECT_EQ(a->system.system->emitter.pos.y, 10.0f) << "moved by its offset";
