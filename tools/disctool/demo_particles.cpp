@@ -131,6 +131,7 @@ void AddDemoParticleRecords(CommandStreamWriter& w) {
 
 const char* DemoParticleImageLines() {
     return R"(native PlayParticleSystemAtXYZ index=23
+native SpawnParticleSpawner index=24
 message WallHit index=15
 message ShellHit index=16
 )";

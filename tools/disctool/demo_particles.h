@@ -24,5 +24,5 @@ void AddDemoParticleRecords(CommandStreamWriter& w);
 void AddDemoParticleObjects(CommandStreamWriter& w);
 
 // The level script's particle natives and messages, after the soldiers'
-// and the pickups' (native 23, messages 15 and 16).
+// and the pickups' (natives 23 and 24, messages 15 and 16).
 const char* DemoParticleImageLines();
