@@ -22,6 +22,7 @@
 #include "framework/level_camera.h"
 #include "platform/rw/rp_random.h"
 #include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_gs_kick.h"
 #include "platform/rw/rw_render_state.h"
 #include "platform/rw/rw_software_renderer.h"

@@ -21,6 +21,7 @@
 #include "render/particle_definitions.h"
 #include "render/particle_surface_events.h"
 #include "render/particle_systems.h"
+#include "render/particles.h"
 #include "render/sprite_particles.h"
 #include "script/natives/script_particle_natives.h"
 #include "world/animation/entity_anim_services.h"
@@ -211,7 +212,16 @@ TEST(ParticleWiring, TheLevelsParticleObjectsAndScriptStartTheirEffectsAsTheGame
     auto* trigger = dynamic_cast<ParticleTrigger*>(InstanceRegistryFind(InstanceId{{0x66, 0, 0, 1}}));
     ASSERT_NE(trigger, nullptr);
     ASSERT_NE(trigger->Emitter(0), nullptr);
-    RunFrames(130);
+    // Stone debris, a mesh system of the level's mesh block, rides along.
+    ASSERT_NE(FindParticleMesh("debris"), nullptr);
+    EXPECT_EQ(trigger->Emitter(0)->nextFollower, trigger->Emitter(1));
+    bool debris = false;
+    for (int frame = 0; frame < 130; ++frame) {
+        RunFrames(1);
+        for (ParticleSystem* s = ActiveParticleSystems(); s; s = s->next)
+            debris |= (s->flags & kParticleMesh) && s->mesh.model == FindParticleMesh("debris") && s->mesh.live > 0;
+    }
+    EXPECT_TRUE(debris);
     EXPECT_GE(trigger->Emitter(0)->repeatsDone, 2);
     const ParticleSystem* sparks = nullptr;
     for (ParticleSystem* s = ActiveParticleSystems(); s; s = s->next)

@@ -89,6 +89,23 @@ definition fire 0x00420004
   additive 1
   texture spark.tga
   rotation 3
+
+# Chunks of stone thrown up and falling back, spinning: a mesh system.
+definition debris 0x00420005
+  version 6
+  mesh 1
+  mesh_model debris
+  mesh_scale 3
+  mesh_count 8
+  rate 0.5
+  duration 0.2
+  lifetime 1.5
+  speed 25
+  extent 10 4 10
+  acceleration 0 -20 0
+  velocity 0 1 0
+  range 1 0.4 1
+  rotation 2
 )";
 
 // A database record group as a kind 8 command record.
@@ -110,6 +127,7 @@ void AddDemoParticleData(CommandStreamWriter& w) {
     }
     w.GameData(GameDataRecord(11, 0, particlewriter::WriteBlock(definitions)));
     w.GameData(GameDataRecord(12, 0, particlewriter::WriteTexDictionary()));
+    w.GameData(GameDataRecord(26, 0, particlewriter::WriteMeshBlock()));
 }
 
 void AddDemoParticleRecords(CommandStreamWriter& w) {
@@ -172,10 +190,14 @@ void AddDemoParticleObjects(CommandStreamWriter& w) {
     sparks.countRange[1] = 2;
     sparks.firingDelayRange[0] = 0.0f;
     sparks.firingDelayRange[1] = 20.0f;
+    // Stone debris rides along with each firing of the sparks.
+    CmdParticleSlot debris;
+    debris.definition = kDemoDebrisParticle;
     w.CreateInstance(false, LevelObjectWriter("ParticleTrigger", {0x66, 0, 0, 1})
                                 .At(530.0f, 120.0f, 300.0f)
                                 .Volume(0, 30.0f, 30.0f, 30.0f)
                                 .Own(0, ParticleSlotPayload(sparks))
+                                .Own(1, ParticleSlotPayload(debris))
                                 .OwnString(5, "iMsgDravoStartGame")
                                 .Bytes());
 }

@@ -12,8 +12,10 @@ constexpr std::uint32_t kDemoSmokeParticle = 0x00420001;
 constexpr std::uint32_t kDemoSparkParticle = 0x00420002;
 constexpr std::uint32_t kDemoDustParticle = 0x00420003;
 constexpr std::uint32_t kDemoFireParticle = 0x00420004;
+constexpr std::uint32_t kDemoDebrisParticle = 0x00420005;
 
-// The definition block and the texture dictionary, in the level file read
+// The definition block, the texture dictionary and the mesh block
+// ("debris"), in the level file read
 // first, so that the objects that start effects as they arrive find them.
 void AddDemoParticleData(CommandStreamWriter& w);
 // The four surface-impact tables.
