@@ -339,9 +339,9 @@ Bytes SectionRws(const DemoLevelOptions& o, int n) {
 // quarter of a second of motion blur (SetMotionBlur), the last half of it
 // fading: its first frames are laid over what the screen showed before.
 // The data file also plays a bullet impact on the middle wall every half
-// second and a tank shell's, with its blast, two seconds in: at the far
-// end of the level, as far from the player as the level allows, since its
-// blast reaches 1000 units.
+// second and a tank shell's, with its blast, two seconds in: out past the
+// level's far end, since its blast reaches 1000 units and the level is
+// smaller than that.
 const char* const kDemoScriptImage = R"(image
 native Modulo index=0
 native TimeToTicks index=1
@@ -415,7 +415,7 @@ wallhit:
   stop
 shellhit:
   push 1
-  push 1180.0
+  push 2200.0
   push 0.0
   push 390.0
   call 23
