@@ -136,6 +136,11 @@ bool CameraWideScreen() {
     return g_wideScreen;
 }
 
+bool CameraZoom(float* factor) {
+    if (factor) *factor = g_zoomFactor;
+    return g_zoom;
+}
+
 void CameraSetZoom(bool on, float factor) {
     g_zoom = on;
     g_zoomFactor = factor;

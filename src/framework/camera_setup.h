@@ -32,3 +32,5 @@ void SetMainCamera(RwCamera* camera);
 void CameraSetWideScreen(bool on);
 bool CameraWideScreen();
 void CameraSetZoom(bool on, float factor);
+// Whether the zoom switch is on, and its factor.
+bool CameraZoom(float* factor);

@@ -56,6 +56,9 @@ public:
     void ScaleVoiceVolume(std::uintptr_t voice, float factor) override {
         if (AUDIO::Voice* v = VoiceOf(voice)) ::ScaleVoiceVolume(v, factor);
     }
+    void SetVoicePosition(std::uintptr_t voice, const RwV3d& p) override {
+        if (AUDIO::Voice* v = VoiceOf(voice)) RwaVirtualVoiceSetPosition(v, p.x, p.y, p.z);
+    }
     bool StreamAliasInfo(GodID alias, int* channel, int* volumePercent) override {
         GodAsset* asset = GodAssetFind(alias);
         if (!asset || asset->GetType() != GodStreamSoundAlias::kType) return false;

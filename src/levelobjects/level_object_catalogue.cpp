@@ -16,6 +16,9 @@
 #include "levelobjects/cpickup_selector.h"
 #include "levelobjects/pickup_trigger.h"
 #include "levelobjects/path_node.h"
+#include "levelobjects/dravo_particle.h"
+#include "levelobjects/particle_editor.h"
+#include "levelobjects/particle_trigger.h"
 #include "levelobjects/play_sound_trigger.h"
 #include "levelobjects/player_trigger.h"
 #include "levelobjects/ps2_pad_map.h"
@@ -55,6 +58,7 @@ bool RegisterLevelObjectClasses() {
                                 SectionTrigger, StreamClumpTrigger, LevelClumpBankParamTrigger, CSoundBankSelector,
                                 CGlobalSounds, CAnimBankInfo, CAnimPackSelector, SoundBankTrigger, PlaySoundTrigger, StreamTrigger, StreamVolume,
                                 StopSoundStreamTrigger, CShellBehaviorClass, CShellLevelBehaviorClass, PlayerTrigger,
-                                CCESSPoolTrigger, SoldierTrigger, CPickupSelector, CPickupBehavior, PickupTrigger>();
+                                CCESSPoolTrigger, SoldierTrigger, CPickupSelector, CPickupBehavior, PickupTrigger,
+                                ParticleTrigger, ParticleEditor, DravoParticle>();
     return ok;
 }

@@ -50,6 +50,8 @@ public:
     virtual void StopVoice(std::uintptr_t voice) = 0;
     virtual bool IsVoicePlaying(std::uintptr_t voice) = 0;
     virtual void ScaleVoiceVolume(std::uintptr_t voice, float factor) = 0;
+    // Moves a playing voice (nothing in the stand-in).
+    virtual void SetVoicePosition(std::uintptr_t, const RwV3d&) {}
     // A stream alias's channel and volume percent; false for no such alias.
     virtual bool StreamAliasInfo(GodID alias, int* channel, int* volumePercent) = 0;
 

@@ -197,7 +197,10 @@ float ParticleFieldOfView() {
     GameEntity* player = LevelGlobalGet(0);
     const RendererHooks& hooks = GetRendererHooks();
     if (!player || !hooks.playerFieldOfView) return kParticleFieldOfView;
-    return 2.0f * std::atan(hooks.playerFieldOfView(player)) * 180.0f / 3.14159265f;
+    float t = hooks.playerFieldOfView(player);
+    // The zoom narrows the view window as the camera's own.
+    if (float factor = 1.0f; CameraZoom(&factor)) t *= factor;
+    return 2.0f * std::atan(t) * 180.0f / 3.14159265f;
 }
 
 void SetupParticleProjection(RwCamera* camera) {

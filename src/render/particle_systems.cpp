@@ -8,6 +8,7 @@
 #include "platform/rw/rw_texture.h"
 #include "render/particle_definitions.h"
 #include "render/saved_render_states.h"
+#include "render/mesh_particles.h"
 #include "render/particle_projection.h"
 #include "render/sprite_particles.h"
 
@@ -132,6 +133,27 @@ bool StartSpriteSystem(ParticleSystem* s, const ParticleDefinition* d, const RwM
     return true;
 }
 
+bool StartMesh(ParticleSystem* s, const ParticleDefinition* d, const RwMatrix* matrix, float now) {
+    if (s->flags & kParticleLinked) Unlink(s);
+    s->definition = d;
+    if (!StartMeshSystem(s, d, matrix)) return false;
+    s->flags = kParticleLive | kParticleReady | kParticleMesh;
+    s->startTime = s->lastUpdateTime = now;
+    s->updateCallback = nullptr;
+    Link(s);
+    return true;
+}
+
+int UpdateMeshSystem(ParticleSystem* s, float dt, float now) {
+    if (!(s->flags & kParticleLive)) return 1;
+    s->flags |= kParticleReady;
+    int result = s->updateCallback ? s->updateCallback(s, dt) : 1;
+    if (result != 0) result = UpdateMeshParticles(s, dt);
+    s->lastUpdateTime = now;
+    s->flags |= kParticleUpdated;
+    return result;
+}
+
 // 1 to go on, 0 when finished.
 int UpdateSpriteSystem(ParticleSystem* s, float dt, float now) {
     if (!(s->flags & kParticleLive)) return 1;
@@ -201,8 +223,9 @@ ParticleSystem* CreateParticleSystem(const ParticleDefinition* definition, const
     }
     if (!memory) return nullptr;
     auto* s = new (memory) ParticleSystem();
-    // Mesh particles fly step by step and are not built yet: their start fails.
-    const bool started = !mesh && StartSpriteSystem(s, definition, matrix, kind, jitter, tint, ParticleClock());
+    const float now = ParticleClock();
+    const bool started = mesh ? StartMesh(s, definition, matrix, now)
+                              : StartSpriteSystem(s, definition, matrix, kind, jitter, tint, now);
     if (!started) {
         ReturnToPool(s);
         return nullptr;
@@ -226,7 +249,10 @@ ParticleSystem* SpawnParticleSystemByName(const char* name, const RwMatrix* matr
 void StopParticleSystem(ParticleSystem* s) {
     if (!s) return;
     if (s->flags & kParticleCounted) --g_counted;
-    if (s->flags & kParticleLinked) Unlink(s);
+    if (s->flags & kParticleLinked) {
+        if (s->flags & kParticleMesh) FreeMeshSystemArrays(s);
+        Unlink(s);
+    }
     s->flags = 0;
     while (s->handles) ParticleHandle::Set(s->handles, nullptr);
     ReturnToPool(s);
@@ -258,7 +284,8 @@ void UpdateParticleSystems(float frameTime) {
     int count = 0;
     for (ParticleSystem* s = g_active; s;) {
         ParticleSystem* next = s->next;
-        if (UpdateSpriteSystem(s, dt, now) == 0) StopParticleSystem(s);
+        const int keep = (s->flags & kParticleMesh) ? UpdateMeshSystem(s, dt, now) : UpdateSpriteSystem(s, dt, now);
+        if (keep == 0) StopParticleSystem(s);
         ++count;
         s = next;
     }
@@ -283,8 +310,10 @@ float ParticleSystemDepth(const ParticleSystem* s) {
 void DrawParticleSystem(ParticleSystem* s) {
     constexpr std::uint32_t kDrawn = kParticleLive | kParticleUpdated | kParticleReady;
     if (!s || (s->flags & kDrawn) != kDrawn) return;
-    // Mesh systems are drawn by the mesh particles.
-    if (s->flags & kParticleMesh) return;
+    if (s->flags & kParticleMesh) {
+        DrawMeshSystem(s);
+        return;
+    }
     const ParticleDefinition* d = s->definition;
     SetState(rwRENDERSTATESRCBLEND, rwBLENDSRCALPHA);
     SetState(rwRENDERSTATEDESTBLEND, d->additive ? rwBLENDONE : rwBLENDINVSRCALPHA);

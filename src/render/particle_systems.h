@@ -7,6 +7,7 @@
 // all the drawing needs.
 
 #include "platform/rw/rw_matrix.h"
+#include "render/mesh_particles.h"
 #include "render/sprite_particles.h"
 #include "world/entity/entity_handle.h"
 
@@ -34,6 +35,9 @@ enum ParticleSystemFlags : std::uint32_t {
 struct ParticleSystem;
 // Called at each update with the frame's seconds; 0 ends the system.
 using ParticleUpdateCallback = int (*)(ParticleSystem* system, float seconds);
+// Moves the emitter to the owner's point named by the word; 0 once the
+// owner or its point is gone.
+using ParticleOwnerFollow = int (*)(EntityHandle owner, std::uint32_t word, RwMatrix* emitter);
 
 struct ParticleSystem {
     RwMatrix emitter{};
@@ -46,14 +50,19 @@ struct ParticleSystem {
     float age = 0;  // seconds
     RwTexture* texture = nullptr;
     // Sprite: 1, or 9 when the emitter moves (bit 0x08 moves the depth key).
+    // Mesh: 0x01 still emitting, 0x04 a child was spawned.
     std::uint32_t motionFlags = 0;
     // Sprite: the parameter block the drawing sends; its draw time is the
     // age before the last update step.
     SpriteSystemParams sprite{};
+    // Mesh: the particles' matrices and states, flown step by step.
+    MeshSystemPart mesh{};
     bool tinted = false;
     EntityHandle owner = 0;
     ParticleUpdateCallback updateCallback = nullptr;
     std::uint32_t callbackWord = 0;
+    // The follower an update callback that follows an owner calls.
+    ParticleOwnerFollow follow = nullptr;
     ParticleHandle* handles = nullptr;
 };
 

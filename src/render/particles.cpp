@@ -1,7 +1,15 @@
 #include "render/particles.h"
 
+#include "core/host_log.h"
+#include "render/decals.h"
 #include "render/particle_definitions.h"
+#include "render/particle_spawners.h"
 #include "render/particle_systems.h"
+#include "render/triggered_particles.h"
+
+namespace {
+int g_updates = 0;
+}  // namespace
 
 void ParticlesInit() {
     ParticleSystemsInit();
@@ -10,18 +18,31 @@ void ParticlesInit() {
     SetParticleDefinitionsReplaceHook(StopAllParticleSystems);
 }
 
-void ParticlesLevelStart() {
+void ParticlesLevelStart() { ParticlesRestart(0); }
+
+void ParticlesRestart(int unload) {
     ResetParticleSortNodes();
     StopAllParticleSystems();
+    if (!unload) return;
+    DecalsLevelStart();
+    FreeParticleDefinitions();
 }
 
 void ParticlesLevelEnd() {
+    g_updates = 0;
     ParticleSystemsShutdown();
     ClearParticleMeshes();
     ParticleDefinitionsShutdown();
 }
 
-void UpdateParticles(float frameTime) { UpdateParticleSystems(frameTime); }
+void UpdateParticles(float frameTime) {
+    UpdateParticleSystems(frameTime);
+    // Once a second the log tells what the effects hold.
+    if (++g_updates % 60 == 0)
+        HostLog("particles: %d systems (%d counted), %d spawners, %d decals, %d triggered effects\n",
+                ActiveParticleSystemCount(), CountedParticleSystemCount(), ParticleSpawnersInUse(), DecalCount(),
+                TriggeredParticleCount());
+}
 
 #include "core/host_log.h"
 #include "platform/rw/rp_atomic.h"

@@ -7,6 +7,9 @@
 // id map (render/particle_definitions.h).
 void ParticlesInit();
 void ParticlesLevelStart();
+// The level start's body (unload 0); with unload set it also clears the
+// decals and drops the definitions and the texture dictionary.
+void ParticlesRestart(int unload);
 void ParticlesLevelEnd();
 // One frame of the particle systems (frame time in 60 Hz frames).
 void UpdateParticles(float frameTime);

@@ -9,6 +9,7 @@
 #include "game/game_main.h"
 #include "god/god_database.h"
 #include "platform/kernel/clock_source.h"
+#include "platform/rw/rp_random.h"
 
 #include <vector>
 
@@ -17,6 +18,9 @@ DemoLevelSession::DemoLevelSession(bool inlineLoading, const DemoLevelOptions& o
         m_disc.Write(f.path, std::vector<unsigned char>(f.bytes.begin(), f.bytes.end()));
     ClockSourceSetMode(ClockMode::Virtual);
     ClockInterruptStart();
+    // The random numbers start where the program's do (its --seed is 1 when
+    // not given), so that two sessions of one test program play alike.
+    RpRandomSeed(1);
     ProfileDefaults();
     SetCurrentLevel(1);
     LoaderSetInlineMode(inlineLoading);

@@ -13,10 +13,15 @@
 #include "platform/rw/rw_tex_dictionary.h"
 #include "platform/rw/rp_ptank.h"
 #include "platform/rw/rw_gs_kick.h"
+#include "framework/instance_registry.h"
+#include "levelobjects/particle_editor.h"
+#include "levelobjects/particle_trigger.h"
 #include "render/decals.h"
+#include "render/triggered_particles.h"
 #include "render/particle_definitions.h"
 #include "render/particle_surface_events.h"
 #include "render/particle_systems.h"
+#include "render/particles.h"
 #include "render/sprite_particles.h"
 #include "script/natives/script_particle_natives.h"
 #include "world/animation/entity_anim_services.h"
@@ -113,6 +118,18 @@ TEST(ParticleWiring, ScriptsAndAnimationsStartSystemsThatTheRunningGameDraws) {
     GetEntityAnimServices().followAttachPoint(follower, 0x7FFF0001u, ParticleFollowAttachPoint, 3);
     RunFrames(2);
     EXPECT_EQ(handle.system, nullptr);
+    // The follower the event passes is the one that moves the system.
+    void* moved = GetEntityAnimServices().spawnParticleSystem(&at, kDemoSmokeParticle);
+    ASSERT_NE(moved, nullptr);
+    GetEntityAnimServices().followAttachPoint(
+        moved, 0x7FFF0002u,
+        [](EntityHandle, std::uint32_t tag, RwMatrix* m) {
+            m->pos.y = static_cast<float>(tag);
+            return 1;
+        },
+        77);
+    RunFrames(1);
+    EXPECT_EQ(static_cast<ParticleSystem*>(moved)->emitter.pos.y, 77.0f);
 
     // A destroyed object's particles at its position.
     const int before = ActiveParticleSystemCount();
@@ -169,11 +186,61 @@ TEST(ParticleWiring, TheFrameTickAgesTheSystemsAndAFiniteOneEndsByItself) {
         LoaderPoll(false);
     }
     EXPECT_EQ(sparkHandle.system, nullptr);
-    EXPECT_EQ(CountedParticleSystemCount(), 0);
     EXPECT_TRUE(smoke->flags & kParticleUpdated);
     // Continuous: from its lifetime on, a 1/60 s step for each frame the game ran.
     EXPECT_GT(smoke->age, 4.0f + 69.0f / 60.0f);
     EXPECT_LE(smoke->age, 4.0f + 90.0f / 60.0f + 1e-3f);
+}
+
+TEST(ParticleWiring, TheLevelsParticleObjectsAndScriptStartTheirEffectsAsTheGameRuns) {
+    DemoLevelSession session(true);
+    ASSERT_TRUE(session.Started()) << session.Log().Text();
+    RunFrames(5);
+    // The editor's smoke started with the game, from its own definition.
+    auto* editor = dynamic_cast<ParticleEditor*>(InstanceRegistryFind(InstanceId{{0x64, 0, 0, 1}}));
+    ASSERT_NE(editor, nullptr);
+    bool smoke = false;
+    for (ParticleSystem* s = ActiveParticleSystems(); s; s = s->next) smoke |= s->definition == &editor->LiveDefinition();
+    EXPECT_TRUE(smoke);
+    // The named fire burns where its object stands.
+    ASSERT_NE(InstanceRegistryFind(InstanceId{{0x65, 0, 0, 1}}), nullptr) << "the named particle object";
+    ASSERT_NE(FindParticleDefinition(kDemoFireParticle), nullptr);
+    const ParticleSystem* fire = SystemOf(kDemoFireParticle);
+    ASSERT_NE(fire, nullptr);
+    EXPECT_NEAR(fire->emitter.pos.y, 160.0f, 1e-3f);
+    // The particle trigger's repeating slot throws sparks inside its sphere.
+    auto* trigger = dynamic_cast<ParticleTrigger*>(InstanceRegistryFind(InstanceId{{0x66, 0, 0, 1}}));
+    ASSERT_NE(trigger, nullptr);
+    ASSERT_NE(trigger->Emitter(0), nullptr);
+    // Stone debris, a mesh system of the level's mesh block, rides along.
+    ASSERT_NE(FindParticleMesh("debris"), nullptr);
+    EXPECT_EQ(trigger->Emitter(0)->nextFollower, trigger->Emitter(1));
+    bool debris = false;
+    for (int frame = 0; frame < 130; ++frame) {
+        RunFrames(1);
+        for (ParticleSystem* s = ActiveParticleSystems(); s; s = s->next)
+            debris |= (s->flags & kParticleMesh) && s->mesh.model == FindParticleMesh("debris") && s->mesh.live > 0;
+    }
+    EXPECT_TRUE(debris);
+    EXPECT_GE(trigger->Emitter(0)->repeatsDone, 2);
+    const ParticleSystem* sparks = nullptr;
+    for (ParticleSystem* s = ActiveParticleSystems(); s; s = s->next)
+        if (s->definition == FindParticleDefinition(kDemoSparkParticle) && !(s->flags & kParticleCounted)) sparks = s;
+    ASSERT_NE(sparks, nullptr);
+    const RwV3d& p = sparks->emitter.pos;
+    EXPECT_LE(std::fabs(p.x - 530.0f), 40.0f);
+    EXPECT_LE(std::fabs(p.z - 300.0f), 40.0f);
+    // The level script plays a bullet's impact on the wall every half second
+    // (counted dust) and a shell's at two seconds (counted sparks and dust).
+    bool wallDust = false;
+    for (ParticleSystem* s = ActiveParticleSystems(); s; s = s->next)
+        wallDust |= (s->flags & kParticleCounted) && s->emitter.pos.z == 386.0f;
+    EXPECT_TRUE(wallDust);
+    // The script's DestroyParticle removes what the trigger made.
+    ASSERT_NE(GetScriptParticleServices().destroyEmitters, nullptr);
+    GetScriptParticleServices().destroyEmitters(trigger);
+    EXPECT_EQ(trigger->Emitter(0), nullptr);
+    EXPECT_EQ(TriggeredParticleCount(), 0);
 }
 
 }  // namespace

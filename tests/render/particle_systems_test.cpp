@@ -87,11 +87,16 @@ TEST_F(ParticleSystemsTest, TheFortySecondCountedSystemIsRefusedAndAnOrdinaryOne
     EXPECT_EQ(ParticleSystemPool().FreeCount(), kParticleSystems);
 }
 
-TEST_F(ParticleSystemsTest, MeshDefinitionsAreNeverCountedAndDoNotStartYet) {
+TEST_F(ParticleSystemsTest, MeshDefinitionsAreNeverCountedAndStartAsMeshSystems) {
     EXPECT_EQ(Spawn(kMesh, 1), nullptr);
-    EXPECT_EQ(Spawn(kMesh, 0), nullptr);
     EXPECT_EQ(ParticleSystemPool().FreeCount(), kParticleSystems);  // the record went back
     EXPECT_EQ(CountedParticleSystemCount(), 0);
+    ParticleSystem* mesh = Spawn(kMesh, 0);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->flags, kParticleLive | kParticleReady | kParticleLinked | kParticleMesh);
+    EXPECT_EQ(MeshParticlesAllocated(), 300);
+    StopParticleSystem(mesh);
+    EXPECT_EQ(MeshParticlesAllocated(), 0) << "the arrays go with the system";
 }
 
 TEST_F(ParticleSystemsTest, TheReserveServesPriorityRequestsOnly) {

@@ -11,7 +11,10 @@
 #include "platform/rw/rw_gs_kick.h"
 #include "platform/rw/rw_raster.h"
 #include "platform/rw/rw_render_state.h"
+#include "framework/camera_setup.h"
 #include "render/particle_definitions.h"
+#include "render/renderer_hooks.h"
+#include "world/entity/level_globals.h"
 #include "render/particle_projection.h"
 #include "render/particle_systems.h"
 #include "render/render_settings.h"
@@ -21,6 +24,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -151,6 +155,30 @@ TEST(SpriteSystemParamsTest, TheBlockFollowsTheDefinitionAndTheTintAndDistanceSc
     } scale[] = {{10000, 20000, 900}, {0, 20000, 1200}, {30000, 20000, 1200}, {-50000, 20000, 1200},
                  {10000, 0, 1200}, {39000, 20000, 1200}, {20000, 20000, 600}};
     for (const auto& c : scale) EXPECT_EQ(SpriteDrawCount(1200, c.z, c.farClip), c.drawn) << c.z << " " << c.farClip;
+}
+
+TEST(ParticleProjectionTest, ThePlayersViewWindowGivesTheFieldOfViewNarrowedByTheZoom) {
+    struct Player : GameEntity {
+        int UsesAsset(GodID) override { return 0; }
+    };
+    void* memory = ::operator new(sizeof(Player), std::align_val_t{16});
+    auto* player = new (memory) Player();
+    const RendererHooks saved = GetRendererHooks();
+    RendererHooks hooks = saved;
+    hooks.playerFieldOfView = [](GameEntity*) { return std::tan(30.0f * 3.14159265f / 180.0f); };
+    SetRendererHooks(hooks);
+    LevelGlobalSet(player, 0);
+    EXPECT_NEAR(ParticleFieldOfView(), 60.0f, 1e-3f);
+    CameraSetZoom(true, 0.5f);
+    EXPECT_NEAR(ParticleFieldOfView(), 2.0f * std::atan(0.5f * std::tan(30.0f * 3.14159265f / 180.0f)) * 180.0f / 3.14159265f,
+                1e-3f);
+    CameraSetZoom(false, 0.5f);
+    EXPECT_NEAR(ParticleFieldOfView(), 60.0f, 1e-3f) << "the switch off, the factor is not used";
+    CameraSetZoom(false, 1.0f);
+    ClearLevelGlobals();
+    SetRendererHooks(saved);
+    player->~Player();
+    ::operator delete(memory, std::align_val_t{16});
 }
 
 TEST(ParticleProjectionTest, FieldOfViewScalesDepthAndGuardBand) {

@@ -342,6 +342,10 @@ Bytes SectionRws(const DemoLevelOptions& o, int n) {
 // answers too (3), each through PrintInt. The level opens through a
 // quarter of a second of motion blur (SetMotionBlur), the last half of it
 // fading: its first frames are laid over what the screen showed before.
+// The data file also plays a bullet impact on the middle wall every half
+// second and a tank shell's, with its blast, two seconds in: out past the
+// level's far end, since its blast reaches 1000 units and the level is
+// smaller than that.
 const char* const kDemoScriptImage = R"(image
 native Modulo index=0
 native TimeToTicks index=1
@@ -360,11 +364,11 @@ message PlayAction index=5
 message StreamPrimedAndReady index=6
 )";
 
-// The image with the soldiers' and the pickups' natives and messages after
-// its own.
+// The image with the soldiers', the pickups' and the particles' natives and
+// messages after its own.
 std::string DemoScriptImage() {
     return std::string(kDemoScriptImage) + DemoSoldierImageLines() + DemoPickupImageLines() +
-           DemoCombatImageLines();
+           DemoCombatImageLines() + DemoParticleImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -373,6 +377,8 @@ state 0
   handler 0 none
   handler 2 ping
   handler 6 primed
+  handler 23 wallhit
+  handler 24 shellhit
 start:
   push 1.5
   call 1
@@ -389,6 +395,35 @@ start:
   push 0.25
   push 0.125
   call 7
+  push 0.5
+  push 23
+  push 0
+  call 11
+  pop
+  push 2.0
+  push 24
+  push 0
+  call 11
+  pop
+  stop
+wallhit:
+  push 0
+  push 650.0
+  push 110.0
+  push 386.0
+  call 26
+  push 0.5
+  push 23
+  push 0
+  call 11
+  pop
+  stop
+shellhit:
+  push 1
+  push 2200.0
+  push 0.0
+  push 390.0
+  call 26
   stop
 ping:
   push 3
@@ -560,6 +595,7 @@ Bytes GlobalDff() {
     Bytes dropped(12, 0xAB);
     Bytes rec = GameDataRecord(10, 0, dropped);
     w.GameData(rec);
+    AddDemoParticleData(w);
     w.LoadResourceStreamed(ScriptResource(1, "MP_1 script image", "drID_TaviDataFile"), Script(DemoScriptImage().c_str()));
     w.LoadResourceStreamed(ScriptResource(2, "MP_1 script", "drID_TaviScriptFile"), Script(kDemoScriptDataFile));
     return w.Bytes();
@@ -599,6 +635,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoPickupObjects(w);
     AddDemoCombatObjects(w);
     AddDemoAIWalkObjects(w);
+    AddDemoParticleObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

@@ -1,6 +1,8 @@
 #include "disctool/demo_particles.h"
 
 #include "cmdstream/command_stream_writer.h"
+#include "cmdstream/level_object_writer.h"
+#include "cmdstream/particle_object_writer.h"
 #include "disctool/demo_level.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
@@ -67,6 +69,43 @@ definition dust 0x00420003
   end_size 24 24
   texture dust
   rotation 2
+
+# A fire that burns for ever: orange flames added to what lies behind.
+definition fire 0x00420004
+  version 6
+  rate 1
+  duration 0
+  lifetime 1.2
+  speed 6
+  extent 16 2 16
+  acceleration 0 0.4 0
+  velocity 0 1 0
+  range 0.3 0.2 0.3
+  start_colour 0xFFFFC040
+  middle_colour 0xC0FF6010
+  end_colour 0x00400000
+  start_size 14 14
+  end_size 4 4
+  additive 1
+  texture spark.tga
+  rotation 3
+
+# Chunks of stone thrown up and falling back, spinning: a mesh system.
+definition debris 0x00420005
+  version 6
+  mesh 1
+  mesh_model debris
+  mesh_scale 3
+  mesh_count 8
+  rate 0.5
+  duration 0.2
+  lifetime 1.5
+  speed 25
+  extent 10 4 10
+  acceleration 0 -20 0
+  velocity 0 1 0
+  range 1 0.4 1
+  rotation 2
 )";
 
 // A database record group as a kind 8 command record.
@@ -79,7 +118,7 @@ void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
 
 }  // namespace
 
-void AddDemoParticleRecords(CommandStreamWriter& w) {
+void AddDemoParticleData(CommandStreamWriter& w) {
     std::vector<particlewriter::DefinitionDesc> definitions;
     std::string error;
     if (!particlewriter::ParseDefinitions(kDemoDefinitions, definitions, error)) {
@@ -88,6 +127,10 @@ void AddDemoParticleRecords(CommandStreamWriter& w) {
     }
     w.GameData(GameDataRecord(11, 0, particlewriter::WriteBlock(definitions)));
     w.GameData(GameDataRecord(12, 0, particlewriter::WriteTexDictionary()));
+    w.GameData(GameDataRecord(26, 0, particlewriter::WriteMeshBlock()));
+}
+
+void AddDemoParticleRecords(CommandStreamWriter& w) {
     // The impact tables every level asks for: bullets raise dust (sparks
     // too off surface 1), shells both.
     using Row = GodRecords::ParticleEventRowDesc;
@@ -102,4 +145,59 @@ void AddDemoParticleRecords(CommandStreamWriter& w) {
         {"Surfaces+Particles+ParticleEvents+AntiTankImpact", {{0, {kDemoSparkParticle}}}},
     };
     for (const auto& t : tables) DatabaseRecord(w, GodRecords::ParticleEventTable(t.key, t.rows));
+}
+
+const char* DemoParticleImageLines() {
+    return R"(native PlayParticleSystemAtXYZ index=26
+native SpawnParticleSpawner index=27
+message WallHit index=23
+message ShellHit index=24
+)";
+}
+
+void AddDemoParticleObjects(CommandStreamWriter& w) {
+    // Grey smoke rising from the top of the middle section's wall, from the
+    // editor's own definition: the attributes a level author tunes.
+    w.Preallocate({{"ParticleEditor", 1}, {"ParticleTrigger", 1}, {"DravoParticle", 1}});
+    LevelObjectWriter editor("ParticleEditor", {0x64, 0, 0, 1});
+    editor.At(610.0f, 200.0f, 395.0f)
+        .OwnString(kEditorStartEvent, "iMsgDravoStartGame")
+        .OwnFloat(kEditorRate, 0.25f)
+        .OwnFloat(kEditorDuration, 0.0f)
+        .OwnFloat(kEditorLifetime, 4.0f)
+        .OwnFloat(kEditorSpeed, 3.0f)
+        .OwnFloat(kEditorAccelerationX + 1, 0.2f)
+        .OwnU32(kEditorStartColour, 0xD0B0B0B0u)
+        .OwnU32(kEditorMiddleColour, 0x90A0A0A0u)
+        .OwnU32(kEditorEndColour, 0x00909090u)
+        .OwnFloat(kEditorStartWidth, 8.0f)
+        .OwnFloat(kEditorStartHeight, 8.0f)
+        .OwnFloat(kEditorEndWidth, 30.0f)
+        .OwnFloat(kEditorEndHeight, 30.0f)
+        .OwnString(kEditorTexture, "smoke.tga");
+    w.CreateInstance(false, editor.Bytes());
+    // A fire on the near pillar at the wall's right end, started by name.
+    w.CreateInstance(false, LevelObjectWriter("DravoParticle", {0x65, 0, 0, 1}).At(430.0f, 160.0f, 365.0f).OwnString(0, "fire").Bytes());
+    // Sparks at random points of a sphere before the wall, one or two at a
+    // time every second or so once the game starts.
+    CmdParticleSlot sparks;
+    sparks.definition = kDemoSparkParticle;
+    sparks.repeating = 1;
+    sparks.repeatLimit = -1;
+    sparks.intervalRange[0] = 45.0f;
+    sparks.intervalRange[1] = 75.0f;
+    sparks.countRange[0] = 1;
+    sparks.countRange[1] = 2;
+    sparks.firingDelayRange[0] = 0.0f;
+    sparks.firingDelayRange[1] = 20.0f;
+    // Stone debris rides along with each firing of the sparks.
+    CmdParticleSlot debris;
+    debris.definition = kDemoDebrisParticle;
+    w.CreateInstance(false, LevelObjectWriter("ParticleTrigger", {0x66, 0, 0, 1})
+                                .At(530.0f, 120.0f, 300.0f)
+                                .Volume(0, 30.0f, 30.0f, 30.0f)
+                                .Own(0, ParticleSlotPayload(sparks))
+                                .Own(1, ParticleSlotPayload(debris))
+                                .OwnString(5, "iMsgDravoStartGame")
+                                .Bytes());
 }

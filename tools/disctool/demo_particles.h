@@ -1,7 +1,8 @@
 #pragma once
 // The demo level's particle effects: the definition block (game data kind
-// 11) with "smoke", "spark" and "dust", their texture dictionary (kind 12)
-// with the decal atlas, and the four surface-impact tables of the database.
+// 11) with "smoke", "spark", "dust" and "fire", their texture dictionary
+// (kind 12) with the decal atlas, the four surface-impact tables of the
+// database, and the level's particle objects.
 
 #include <cstdint>
 
@@ -10,5 +11,20 @@ class CommandStreamWriter;
 constexpr std::uint32_t kDemoSmokeParticle = 0x00420001;
 constexpr std::uint32_t kDemoSparkParticle = 0x00420002;
 constexpr std::uint32_t kDemoDustParticle = 0x00420003;
+constexpr std::uint32_t kDemoFireParticle = 0x00420004;
+constexpr std::uint32_t kDemoDebrisParticle = 0x00420005;
 
+// The definition block, the texture dictionary and the mesh block
+// ("debris"), in the level file read
+// first, so that the objects that start effects as they arrive find them.
+void AddDemoParticleData(CommandStreamWriter& w);
+// The four surface-impact tables.
 void AddDemoParticleRecords(CommandStreamWriter& w);
+// The level's particle objects: an editor whose smoke starts with the game,
+// a named fire, and a particle trigger that throws sparks at random points
+// of its volume at random intervals.
+void AddDemoParticleObjects(CommandStreamWriter& w);
+
+// The level script's particle natives and messages, after the soldiers'
+// and the pickups' (natives 23 and 24, messages 15 and 16).
+const char* DemoParticleImageLines();

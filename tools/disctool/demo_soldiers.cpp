@@ -3,6 +3,7 @@
 #include "bankwriter/model_writer.h"
 #include "cmdstream/level_object_writer.h"
 #include "disctool/demo_ai_walk.h"
+#include "disctool/demo_particles.h"
 #include "disctool/demo_script.h"
 #include "disctool/demo_weapons.h"
 #include "godwriter/god_records.h"
@@ -47,6 +48,8 @@ message ShootingPathBlocked index=18 args=1
 // A rifleman prints 11 as it appears (with its performance byte 3 set to
 // 300's low byte: 44, and its animation's turn: 0) and falls dead a second
 // later (12); it lies a second, its weapon dropping, before it goes (13).
+// From its attach point PTa1 (its frame, as its model has no such point) a
+// spawner raises dust every half second, and a trail every 10 units it moves.
 const char* const kRiflemanClass = R"(blob class id=0x7034 name=MP_1_Rifleman
 state 0
   handler SetDeletionDelay appeared
@@ -62,6 +65,14 @@ appeared:
   call PrintInt
   call GetTurnAmount
   call PrintInt
+  push 4325379
+  push -1
+  push 1.0
+  push 1
+  push 0.5
+  push 10.0
+  push 0
+  call SpawnParticleSpawner
   push 1.0
   push SoldierDown
   push 0
@@ -227,7 +238,7 @@ CmdGodId Id(const std::string& key) {
 // them by name, so that the image may renumber them.
 Bytes Script(const char* source) {
     std::string names = "define PrintInt 2\n";
-    const std::string lines = kImageLines;
+    const std::string lines = std::string(kImageLines) + DemoParticleImageLines();
     for (std::size_t at = 0; at < lines.size();) {
         const std::size_t end = lines.find('\n', at);
         const std::string line = lines.substr(at, end - at);

@@ -1,5 +1,6 @@
 #include "particlewriter/particle_writer.h"
 
+#include "rwwriter/particle_mesh_writer.h"
 #include "rwwriter/tex_dictionary_writer.h"
 
 #include <cmath>
@@ -290,6 +291,16 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> FuzzSeeds() {
     };
     for (Break b : AllBreaks()) seeds.push_back({std::string(BreakName(b)) + ".dpb", WriteBlock(three, b)});
     return seeds;
+}
+
+std::vector<std::uint8_t> WriteMeshBlock() {
+    rwwriter::ParticleMeshDesc debris;
+    debris.name = "debris.rp2";
+    rwwriter::MaterialDesc stone;
+    stone.colour[0] = 120, stone.colour[1] = 110, stone.colour[2] = 100;
+    debris.clump.geometries.push_back(rwwriter::BoxGeometry(1.0f, stone));
+    debris.clump.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x04});
+    return rwwriter::WriteParticleMeshes({debris});
 }
 
 }  // namespace particlewriter

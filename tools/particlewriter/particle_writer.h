@@ -65,6 +65,9 @@ bool ParseDefinitions(const std::string& text, std::vector<DefinitionDesc>& out,
 // The particle texture dictionary: "smoke", "spark" and "dust", 16 x 16,
 // and "decals", a 128 x 128 atlas of 16 marks in 32-pixel cells.
 std::vector<std::uint8_t> WriteTexDictionary();
+// The body of a kind-26 record: the particle mesh models, here one,
+// "debris.rp2", a box of half size 1 (mesh definitions scale it).
+std::vector<std::uint8_t> WriteMeshBlock();
 
 // Seeds of the definition block reader.
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> FuzzSeeds();

@@ -87,7 +87,7 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"SpawnParticleAtPosition", "ifff", "", NativeSpawnParticleAtPosition},
     {"SpawnParticleSpawner", "iifisfi", "", NativeSpawnParticleSpawner},
     {"KillParticleSpawner", "", "", NativeKillParticleSpawner},
-    {"DestroyParticle", "", "", nullptr},
+    {"DestroyParticle", "", "", NativeDestroyParticle},
     {"PlayParticleSystemAtXYZ", "ifff", "", NativePlayParticleSystemAtXYZ},
     {"CreateExplosionZone", "ifffff", "", NativeCreateExplosionZone},
     // Performance natives

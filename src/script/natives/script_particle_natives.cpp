@@ -99,6 +99,12 @@ void NativeKillParticleSpawner(ObjectHandle owner, const ScriptNativeRecord* rec
     if (entity && g_services.killSpawners) g_services.killSpawners(entity);
 }
 
+void NativeDestroyParticle(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall(record).Return();
+    Trigger* trigger = NativeOwnerTrigger(owner);
+    if (trigger && g_services.destroyEmitters) g_services.destroyEmitters(trigger);
+}
+
 void NativePlayParticleSystemAtXYZ(ObjectHandle, const ScriptNativeRecord* record) {
     NativeCall call(record);
     const int row = call.Int(0);

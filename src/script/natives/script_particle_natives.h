@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class GameEntity;
+class Trigger;
 struct ExplosionRecord;
 struct RwMatrix;
 struct RwV3d;
@@ -27,6 +28,8 @@ struct ScriptParticleServices {
     void (*startSpawner)(GameEntity* entity, std::uint32_t definition, int repeat, float chance, int attachPoint,
                          float delayFrames, float spacing, int attached) = nullptr;
     void (*killSpawners)(GameEntity* entity) = nullptr;
+    // Every effect a particle trigger made is removed.
+    void (*destroyEmitters)(Trigger* trigger) = nullptr;
     // The local player shaken by a blast (strength, seconds).
     void (*shockPlayer)(float strength, float seconds) = nullptr;
 };
@@ -47,5 +50,6 @@ void NativeSpawnParticle(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSpawnParticleAtPosition(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSpawnParticleSpawner(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeKillParticleSpawner(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeDestroyParticle(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativePlayParticleSystemAtXYZ(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeCreateExplosionZone(ObjectHandle owner, const ScriptNativeRecord* record);

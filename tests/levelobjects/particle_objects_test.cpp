@@ -1,0 +1,244 @@
+// The particle level objects: the editor's definition, its start, fire and
+// unload events; the named particles started at a matrix; the particle
+// trigger's slots, its followers and the removal of its effects.
+
+#include "level_object_fixture.h"
+
+#include "framework/cevent.h"
+#include "framework/flow_events.h"
+#include "cmdstream/particle_object_writer.h"
+#include "levelobjects/dravo_particle.h"
+#include "levelobjects/particle_editor.h"
+#include "levelobjects/particle_trigger.h"
+#include "particlewriter/particle_writer.h"
+#include "render/particle_definitions.h"
+#include "render/particle_systems.h"
+#include "render/triggered_particles.h"
+#include "world/entity/level_globals.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr std::uint32_t kSmoke = 0x51, kFire = 0x52;
+
+void Send(const char* name) {
+    CEvent e;
+    e.Register(name, nullptr);
+    e.Send();
+    e.Unregister();
+}
+
+CmdBytes SlotPayload(const TriggeredParticleParams& p) {
+    CmdBytes b(TriggeredParticleParams::kBytes);
+    p.Write(b.data());
+    return b;
+}
+
+class ParticleObjectsTest : public LevelObjectTest {
+protected:
+    void SetUp() override {
+        LevelObjectTest::SetUp();
+        ParticleDefinitionsInit();
+        ParticleSystemsInit();
+        TriggeredParticlesInit();
+        particlewriter::DefinitionDesc smoke, fire;
+        smoke.name = "smoke", smoke.id = kSmoke;
+        fire.name = "fire", fire.id = kFire;
+        const std::vector<std::uint8_t> block = particlewriter::WriteBlock({smoke, fire});
+        ASSERT_TRUE(ReadParticleDefinitions(block.data(), block.size()));
+        m_saved = GetTriggeredParticleServices();
+        TriggeredParticleServices s;
+        s.triggerMatrix = [](Trigger* t) -> const RwMatrix* { return &t->Matrix(); };
+        s.randomPointInTrigger = [](Trigger* t, RwV3d* out) { return t->RandomPointInVolume(out); };
+        s.forgetEmitter = ParticleTrigger::ForgetEmitter;
+        SetTriggeredParticleServices(s);
+    }
+    void TearDown() override {
+        TriggeredParticlesLevelEnd();
+        SetTriggeredParticleServices(m_saved);
+        ClearLevelGlobals();
+        LevelObjectTest::TearDown();
+        ParticleSystemsShutdown();
+        ParticleDefinitionsShutdown();
+    }
+    static LevelObjectWriter Editor(std::uint32_t id, const char* start) {
+        LevelObjectWriter w("ParticleEditor", Id(id));
+        w.At(10.0f, 20.0f, 30.0f).OwnString(0, start);
+        return w;
+    }
+    TriggeredParticleServices m_saved;
+};
+
+TEST_F(ParticleObjectsTest, AnEditorWithOnlyAStartEventStartsTheDefaultEffectAtItsMatrix) {
+    auto* editor = CreateAs<ParticleEditor>(Editor(1, "iMsgTestStart"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(ActiveParticleSystemCount(), 0) << "nothing before its event";
+    Send("iMsgTestStart");
+    ASSERT_EQ(ActiveParticleSystemCount(), 1);
+    ParticleSystem* s = ActiveParticleSystems();
+    EXPECT_EQ(s->definition, &editor->LiveDefinition());
+    EXPECT_EQ(s->texture, nullptr) << "untextured";
+    EXPECT_EQ(ParticleSpriteCount(*s->definition), 1200);
+    EXPECT_EQ(s->definition->startColour, 0xFFFF0000u);
+    EXPECT_EQ(ParticleMiddleColour(*s->definition), 0xFF00FF00u);
+    EXPECT_EQ(s->definition->endColour, 0xFF0000FFu);
+    EXPECT_NEAR(s->emitter.pos.y, 20.0f, 1e-4f);
+    EXPECT_NEAR(s->emitter.pos.x, 10.0f, 15.0f) << "jittered by at most 15";
+
+    // A restart stops the first; an edit waits for the next start.
+    ParticleHandle first;
+    ParticleHandle::Set(&first, s);
+    LevelObjectWriter edit("ParticleEditor", Id(1));
+    edit.OwnFloat(12, 1.0f).OwnU32(37, 0xFF112233u).OwnString(19, "smoke.tga");
+    const CmdBytes bytes = edit.Bytes();
+    editor->HandleAttributes(AttributePacket{bytes.data(), static_cast<std::uint32_t>(bytes.size())});
+    EXPECT_EQ(s->definition->startColour, 0xFFFF0000u) << "the running system keeps its copy";
+    EXPECT_EQ(editor->Definition().lifetime, 1.0f);
+    Send("iMsgTestStart");
+    EXPECT_EQ(first.system, nullptr) << "the first system was stopped";
+    ASSERT_EQ(ActiveParticleSystemCount(), 1);
+    EXPECT_EQ(ActiveParticleSystems()->definition->startColour, 0xFF112233u);
+    EXPECT_STREQ(editor->LiveDefinition().textureName, "smoke.tga");
+
+    // Its destruction stops the systems that borrow its definition.
+    editor->~ParticleEditor();
+    EXPECT_EQ(ActiveParticleSystemCount(), 0);
+}
+
+TEST_F(ParticleObjectsTest, TheFireEventRestartsEveryEditorOfTheStartEventAndUnloadDropsTheData) {
+    CreateAs<ParticleEditor>(Editor(1, "iMsgTestGo"));
+    CreateAs<ParticleEditor>(Editor(2, "iMsgTestGo").OwnString(1, "iMsgTestFire").OwnString(2, "iMsgTestUnload"));
+    CreateAs<ParticleEditor>(Editor(3, "iMsgTestOther"));
+    Send("iMsgTestFire");
+    EXPECT_EQ(ActiveParticleSystemCount(), 2);
+    Send("iMsgTestFire");
+    EXPECT_EQ(ActiveParticleSystemCount(), 2) << "each restart stops its first";
+    Send("iMsgTestUnload");
+    EXPECT_EQ(ActiveParticleSystemCount(), 0);
+    EXPECT_FALSE(ParticleDefinitionsPresent());
+    EXPECT_EQ(FindParticleDefinition(kSmoke), nullptr);
+}
+
+TEST_F(ParticleObjectsTest, OneEventAsStartAndFireRestartsOnceInsteadOfSendingItselfForever) {
+    CreateAs<ParticleEditor>(Editor(1, "iMsgTestBoth").OwnString(1, "iMsgTestBoth"));
+    Send("iMsgTestBoth");
+    EXPECT_EQ(ActiveParticleSystemCount(), 1);
+}
+
+TEST_F(ParticleObjectsTest, ANamedParticleStartsEachOfItsDefinitionsAtItsMatrix) {
+    auto* dravo = CreateAs<DravoParticle>(LevelObjectWriter("DravoParticle", Id(4))
+                                              .At(-5.0f, 7.0f, 0.0f)
+                                              .OwnString(0, "smoke")
+                                              .OwnString(0, "FIRE")
+                                              .OwnString(0, "nothing")
+                                              .OwnString(1, "smoke"));
+    ASSERT_NE(dravo, nullptr);
+    ASSERT_EQ(ActiveParticleSystemCount(), 2) << "a name without a definition starts nothing";
+    EXPECT_EQ(ActiveParticleSystems()->definition, FindParticleDefinition(kFire)) << "newest first";
+    EXPECT_NEAR(ActiveParticleSystems()->emitter.pos.y, 7.0f, 1e-4f);
+    // The level's start stops every system after the data came; the
+    // restart's end brings the object's back.
+    StopAllParticleSystems();
+    SendFlow(eFlowRestartSystemEnd);
+    EXPECT_EQ(ActiveParticleSystemCount(), 2);
+}
+
+TEST_F(ParticleObjectsTest, TheParticleTriggerFiresItsSlotsAndItsRepeatingSlotLeadsTheRest) {
+    TriggeredParticleParams oneShot;
+    oneShot.enabled = 1;
+    oneShot.definition = kSmoke;
+    TriggeredParticleParams repeating = oneShot;
+    repeating.repeating = 1;
+    repeating.repeatLimit = -1;
+    repeating.count = 2;
+    TriggeredParticleParams off = oneShot;
+    off.enabled = 0;
+    TriggeredParticleParams noDefinition = oneShot;
+    noDefinition.definition = 0;
+
+    auto* plain = CreateAs<ParticleTrigger>(LevelObjectWriter("ParticleTrigger", Id(5))
+                                                .At(0.0f, 0.0f, 0.0f)
+                                                .Own(1, SlotPayload(oneShot))
+                                                .Own(2, SlotPayload(off))
+                                                .Own(3, SlotPayload(oneShot))
+                                                .OwnString(ParticleTrigger::kAttrFireEvent, "iMsgTestBurst"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetTriggerType(), 18);
+    Send("iMsgTestBurst");
+    EXPECT_EQ(TriggeredParticleCount(), 2);
+    EXPECT_NE(plain->Emitter(1), nullptr);
+    EXPECT_EQ(plain->Emitter(2), nullptr);
+    ParticleTrigger::DestroyEmitters(plain);
+    EXPECT_EQ(TriggeredParticleCount(), 0);
+    EXPECT_EQ(plain->Emitter(1), nullptr);
+
+    auto* led = CreateAs<ParticleTrigger>(LevelObjectWriter("ParticleTrigger", Id(6))
+                                              .At(0.0f, 0.0f, 0.0f)
+                                              .Own(0, SlotPayload(repeating))
+                                              .Own(1, SlotPayload(oneShot))
+                                              .Own(2, SlotPayload(noDefinition))
+                                              .Own(4, SlotPayload(oneShot)));
+    led->Fire();
+    EXPECT_EQ(TriggeredParticleCount(), 3) << "the leader and two followers";
+    ASSERT_NE(led->Emitter(0), nullptr);
+    EXPECT_EQ(led->Emitter(0)->nextFollower, led->Emitter(4));
+    EXPECT_EQ(ActiveTriggeredParticles(), led->Emitter(0)) << "followers stay out of the active list";
+    EXPECT_EQ(ActiveTriggeredParticles()->next, nullptr);
+
+    // The due firings start the whole chain once the level has a player.
+    KindEntity* player = KindEntity::Create(0x10);
+    LevelGlobalSet(player, 0);
+    UpdateTriggeredParticles(1.0f);
+    EXPECT_EQ(ActiveParticleSystemCount(), 6) << "two firings of three";
+    // Removing the record of a trigger tells the trigger.
+    RemoveTriggeredParticle(led->Emitter(0));
+    EXPECT_EQ(led->Emitter(0), nullptr);
+    EXPECT_EQ(led->Emitter(4), nullptr);
+    EXPECT_EQ(TriggeredParticleCount(), 0);
+}
+
+TEST_F(ParticleObjectsTest, TheWritersSlotIsReadFieldByField) {
+    CmdParticleSlot slot;
+    slot.definition = kFire;
+    slot.delay = 0.5f;
+    slot.offset[2] = -3.0f;
+    slot.soundAlias[0] = 7, slot.soundAlias[1] = 8;
+    slot.offsetIsAbsolute = 1;
+    slot.explosion = 1;
+    slot.explosionRadius = 150.0f;
+    slot.explosionValues[4] = 4.5f;
+    for (int i = 0; i < 6; ++i) slot.slotParams[i] = static_cast<float>(i + 1);
+    slot.repeating = 1;
+    slot.repeatLimit = 3;
+    slot.intervalRange[1] = 90.0f;
+    slot.countRange[1] = 4;
+    slot.firingDelayRange[0] = 2.0f;
+    slot.tintOption = 1;
+    CmdBytes shortSlot = ParticleSlotPayload(slot);
+    shortSlot.resize(100);
+    auto* t = CreateAs<ParticleTrigger>(LevelObjectWriter("ParticleTrigger", Id(7))
+                                            .Own(2, ParticleSlotPayload(slot))
+                                            .Own(3, shortSlot));
+    ASSERT_NE(t, nullptr);
+    const TriggeredParticleParams& p = t->Slot(2);
+    EXPECT_EQ(p.enabled, 1);
+    EXPECT_EQ(p.definition, kFire);
+    EXPECT_EQ(p.delay, 0.5f);
+    EXPECT_EQ(p.offset.z, -3.0f);
+    EXPECT_EQ(p.soundAlias, (GodID{7, 8}));
+    EXPECT_EQ(p.offsetIsAbsolute, 1);
+    EXPECT_EQ(p.explosionRadius, 150.0f);
+    EXPECT_EQ(p.explosionValues[4], 4.5f);
+    const float order[6] = {1, 2, 4, 3, 5, 6};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(p.explosionParams[i], order[i]) << i;
+    EXPECT_EQ(p.repeatLimit, 3);
+    EXPECT_EQ(p.intervalRange[1], 90.0f);
+    EXPECT_EQ(p.countRange[1], 4);
+    EXPECT_EQ(p.firingDelayRange[0], 2.0f);
+    EXPECT_EQ(p.tintOption, 1);
+    EXPECT_EQ(t->Slot(3).enabled, 0) << "a short payload leaves the slot as it was";
+}
+
+}  // namespace
