@@ -332,6 +332,11 @@ public:
     std::int32_t m_airState = 0;
     float m_suppressedTimer = 0.0f;
     float m_suppressionCooldown = 0.0f;
+    // Evasion: where the next dive ends, the tank that last threatened the
+    // soldier (0 none) and the attitude word its script sets.
+    RwV3d m_divePoint{0.0f, 0.0f, 0.0f};
+    EntityHandle m_threateningTank = 0;
+    std::int32_t m_attitude = 0;
     std::int32_t m_scriptValue = 0;
     PerformanceRecord m_lastHit;
     std::int32_t m_performancesDisabled = 0;

@@ -15,6 +15,7 @@
 #include "framework/loader_thread.h"
 #include "framework/run_state.h"
 #include "game/ai_movement_wiring.h"
+#include "game/ai_perception_wiring.h"
 #include "game/animation_wiring.h"
 #include "game/cover_wiring.h"
 #include "game/entity_wiring.h"
@@ -288,4 +289,5 @@ void InstallGameHooks() {
     InstallPlayerWeaponsWiring();
     InstallMenuWiring();
     InstallPerceptionWiring();
+    InstallAIPerceptionWiring();
 }

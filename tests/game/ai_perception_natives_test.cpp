@@ -1,0 +1,484 @@
+// The AI's target, posture, go-go-go, evasion and sight natives as the game
+// wires them: real soldiers of a level trigger, their scripts' handles, the
+// table's rows reaching the installed handlers, and a thrown grenade read
+// through the threatening-grenade service.
+
+#include "test_level_assets.h"
+#include "actors/ai_perception_natives.h"
+#include "actors/grenade_projectile.h"
+#include "actors/grenade_threats.h"
+#include "actors/projectile_manager.h"
+#include "actors/soldier_entity.h"
+#include "ai/ai_actor_services.h"
+#include "ai/ai_data.h"
+#include "cmdstream/level_object_writer.h"
+#include "core/heap_layer.h"
+#include "core/settings_record.h"
+#include "framework/framework_clock.h"
+#include "framework/game_clock.h"
+#include "framework/instance_registry.h"
+#include "framework/level_load.h"
+#include "framework/loader_thread.h"
+#include "framework/run_state.h"
+#include "game/engine_start.h"
+#include "game/game_hooks.h"
+#include "game/game_main.h"
+#include "god/god_database.h"
+#include "godwriter/god_records.h"
+#include "godwriter/god_writer.h"
+#include "levelobjects/ccess_pool_manager.h"
+#include "levelobjects/soldier_trigger.h"
+#include "platform/kernel/clock_source.h"
+#include "platform/rw/rp_random.h"
+#include "script/ai_object.h"
+#include "script/natives/script_natives.h"
+#include "script/natives/spawn_pool_native_services.h"
+#include "script/script_image.h"
+#include "script/script_objects.h"
+#include "script/script_vm.h"
+#include "script/state_machine_object.h"
+#include "support/framework_fixture.h"
+#include "support/temp_disc.h"
+#include "world/banks/god_character_def.h"
+#include "world/entity/entity_pools.h"
+#include "world/entity/game_entity.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Cells = std::vector<ScriptCell>;
+
+const char* const kImage = R"(image
+native PrintInt index=0
+)";
+
+const char* const kClass = R"(blob class id=0x5741 name=PerceptionClass
+state 0
+  stop
+)";
+
+constexpr const char* kClassKey = "Scripts+ClassList+Perception+Filename";
+
+GodID LoadCharacter(const std::string& key, std::uint32_t kind) {
+    const GodID body = LoadTestBoxModel(key + "+Body", 40.0f, "cloth");
+    const GodID head = LoadTestBoxModel(key + "+Head", 10.0f, "cloth");
+    const GodID id = GodKey(key);
+    GodAssetRequest(id, GodCharacterDef::kType, nullptr, nullptr, nullptr);
+    GodRecordTree tree(id, GodBodies::Refs({{2, GodKey(key + "+Ref1")}, {1, GodKey(key + "+Ref0")}, {7, GodKey(key + "+Kind")}}));
+    tree.Nest(GodRecordTree(GodKey(key + "+Ref0"), GodBodies::Refs({{1, body}})));
+    tree.Nest(GodRecordTree(GodKey(key + "+Ref1"), GodBodies::Refs({{1, head}})));
+    tree.Nest(GodRecords::Value(GodKey(key + "+Kind"), kind));
+    DeliverTestRecords(tree);
+    return id;
+}
+
+// Calls a native as the VM would; returns the cells it leaves.
+Cells CallNative(const char* name, ObjectHandle owner, const Cells& args) {
+    const ScriptNativeEntry* entry = FindNativeEntry(name);
+    EXPECT_NE(entry, nullptr) << name;
+    if (!entry || !entry->handler) return {};
+    std::vector<std::int8_t> index;
+    int cells = 0;
+    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
+        index.push_back(static_cast<std::int8_t>(cells));
+        cells += NativeSignatureWidth(entry->arguments, k);
+    }
+    EXPECT_EQ(cells, static_cast<int>(args.size())) << name;
+    const ScriptNativeRecord record{name, 0, cells, NativeSignatureCells(entry->results), entry->handler,
+                                    index.data()};
+    ScriptCell stack[32] = {};
+    for (std::size_t i = 0; i < args.size(); ++i) stack[i] = args[i];
+    ScriptCell* saved = ScriptVM::sp;
+    ScriptVM::sp = stack + args.size();
+    entry->handler(owner, &record);
+    Cells left(stack, ScriptVM::sp);
+    ScriptVM::sp = saved;
+    return left;
+}
+
+ScriptCell I(std::int32_t v) { return IntToCell(v); }
+ScriptCell F(float v) { return FloatToCell(v); }
+
+class AIPerceptionNativesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClockSourceSetMode(ClockMode::Virtual);
+        ClockInterruptStart();
+        ProfileDefaults();
+        SetCurrentLevel(1);
+        LoaderSetInlineMode(true);
+        CreateStartUpSemaphores();
+        ASSERT_TRUE(EngineStartup(512, 448, 32, 0x203));
+        ASSERT_EQ(StartSystem(), 1);
+        InstallGameHooks();
+        ScriptObjectsCreatePools();
+        GameEntityPoolsInit();
+        CCESSPoolManager::LevelStart();
+        Replay(CommandStreamWriter().Preallocate({{"SoldierTrigger", 4}}));
+        const Bytes image = AssembleTestScript(kImage);
+        void* block = MemAllocRaw(image.size());
+        std::memcpy(block, image.data(), image.size());
+        ASSERT_TRUE(LoadScriptImage(block, static_cast<std::uint32_t>(image.size())));
+        m_class = GodKey(kClassKey);
+        GodAssetRequest(m_class, 10, nullptr, nullptr, nullptr);
+        DeliverTestRecords(GodRecordTree(m_class, AssembleTestScript(kClass)));
+        m_character = LoadCharacter("Characters+Perceiver", 1);
+        m_savedTime = GameTime;
+        me = MakeSoldier(1);
+        other = MakeSoldier(2);
+        ASSERT_TRUE(me && other);
+        owner = me->GetAIObject()->GetStateMachine()->m_handle;
+    }
+    void TearDown() override {
+        GameTime = m_savedTime;
+        ClearGrenadeThreats();
+        ProjectileManager::ReleaseAll();
+        CCESSPoolManager::LevelStop();
+        StopSystem();
+        EngineShutdown();
+        DeleteStartUpSemaphores();
+        ClockInterruptStop();
+        LoaderSetInlineMode(false);
+        PendingLoadSteps = 0;
+        RunState = 0;
+        SetCurrentLevel(0);
+    }
+
+    SoldierEntity* MakeSoldier(std::uint32_t n) {
+        LevelObjectWriter w("SoldierTrigger", {0x5F, 0, 0, n});
+        w.At(100.0f * n, 0.0f, 0.0f).Volume(0, 50, 0, 0);
+        w.OwnId(3, {m_character.first, m_character.second}).OwnId(7, {m_class.first, m_class.second});
+        w.OwnU32(22, 100).OwnU32(11, 0);
+        Replay(CommandStreamWriter().CreateInstance(false, w.Bytes()));
+        InstanceId id;
+        id.words[0] = 0x5F;
+        id.words[3] = n;
+        auto* t = dynamic_cast<SoldierTrigger*>(InstanceRegistryFind(id));
+        return t ? SoldierEntity::CreateFromTrigger(t) : nullptr;
+    }
+    ObjectHandle AIObjectHandle(SoldierEntity* s) { return s->GetAIObject()->m_handle; }
+    int Int(const char* name, const Cells& args) {
+        const Cells left = CallNative(name, owner, args);
+        EXPECT_EQ(left.size(), 1u) << name;
+        return left.empty() ? -99 : CellToInt(left[0]);
+    }
+    float Float(const char* name, const Cells& args) {
+        const Cells left = CallNative(name, owner, args);
+        EXPECT_EQ(left.size(), 1u) << name;
+        return left.empty() ? -99.0f : CellToFloat(left[0]);
+    }
+    void Place(SoldierEntity* s, const RwV3d& p) { s->SetPosition(&p); }
+    void Aim() { me->m_ai.m_target = other->GetHandle(); }
+    // A frag grenade lying where asked, the soldier's threat.
+    GrenadeProjectile* ThreatAt(SoldierEntity* s, const RwV3d& at) {
+        GetSoldierNativeServices().dropGrenadeAt(1, at.x, at.y, at.z, 100.0f, 600.0f);
+        auto* g = static_cast<GrenadeProjectile*>(ProjectileManager::Head(2));
+        if (!g) return nullptr;
+        g->velocity = RwV3d{0.0f, 0.0f, 0.0f};
+        g->restPoint = at;
+        SetThreateningGrenade(s, g);
+        return g;
+    }
+
+    TempDisc disc;
+    GodID m_class;
+    GodID m_character;
+    float m_savedTime = 0.0f;
+    SoldierEntity* me = nullptr;
+    SoldierEntity* other = nullptr;
+    ObjectHandle owner = 0;
+};
+
+// Every native of the four families pops its arguments and leaves its
+// default when the caller has no character behind it.
+TEST_F(AIPerceptionNativesTest, DefaultsWithoutAnOwnerCharacter) {
+    const char* const names[] = {
+        "GetMyTarget", "GetEntityToFollow", "GetTargetPosture", "GetTargetType", "CanSeeTarget", "IsFacingTarget",
+        "GetContactType", "GetSuppressed", "GetAttitude", "CheckAttackPostureTransition", "GetAIControl",
+        "FoundPointPathForGoGoGo", "DidIJustGoGoGo", "CanIShoot", "GetTargetsCanShootStatus", "CanIDiveForward",
+        "CanIDiveAwayFromGrenade", "SetMoveOutOfWayFattyPoint", "CanIDiveAwayFromTank", "GetDistanceFromGrenade",
+        "GetDistanceFromTank", "GetDistanceFromPoint", "GetPosture", "GetAttackStandPosture", "IsAlerted",
+        "GetAIAction", "CanSee", "CanPotentiallySee", "GetDodgeDirection"};
+    for (const char* name : names) {
+        const ScriptNativeEntry* entry = FindNativeEntry(name);
+        ASSERT_TRUE(entry && NativeIsBuilt(*entry)) << name;
+        const Cells args(static_cast<std::size_t>(NativeSignatureCells(entry->arguments)), I(7));
+        const Cells left = CallNative(name, 0, args);
+        ASSERT_EQ(left.size(), 1u) << name;
+        const std::int32_t expected = std::strcmp(name, "GetDodgeDirection") == 0 ? -1 : 0;
+        EXPECT_EQ(CellToInt(left[0]), expected) << name;
+    }
+    // The setters change nothing and leave nothing.
+    for (const char* name : {"SetMyTarget", "SetEntityToFollow", "FireWeaponXTimes", "SetMyDistanceFromTarget",
+                             "SetAIControl", "RequestAIAction_RetreatFromTarget", "EnableGrenadeHints",
+                             "SetPosture", "SetVehicleToFollow", "SetCurrentEntityFollowedOnSpline"}) {
+        const ScriptNativeEntry* entry = FindNativeEntry(name);
+        ASSERT_TRUE(entry && NativeIsBuilt(*entry)) << name;
+        const Cells args(static_cast<std::size_t>(NativeSignatureCells(entry->arguments)), I(1));
+        EXPECT_TRUE(CallNative(name, 0, args).empty()) << name;
+    }
+}
+
+TEST_F(AIPerceptionNativesTest, TargetFollowFiringAndPostureNatives) {
+    EXPECT_EQ(Int("GetMyTarget", {}), 0);
+    CallNative("SetMyTarget", owner, {AIObjectHandle(other)});
+    EXPECT_EQ(me->m_ai.m_target, other->GetHandle());
+    EXPECT_EQ(static_cast<ObjectHandle>(Int("GetMyTarget", {})), AIObjectHandle(other));
+    EXPECT_EQ(Int("GetTargetType", {}), 0x20);
+
+    // The script's posture of a target and the line-of-fire posture index
+    // differ: 24 is crouched for the one, standing for the other.
+    struct PostureCase {
+        int code, script, index, attackStand;
+    };
+    const PostureCase postures[] = {{24, 18, 0, 18}, {59, 0, 1, 4}, {63, 0, 1, 4}, {23, 8, 0, 8},
+                                    {64, 8, 2, 8},   {5, 0, 0, 4},  {18, 18, 1, 18}};
+    for (const PostureCase& c : postures) {
+        other->SetPosture(c.code);
+        EXPECT_EQ(Int("GetTargetPosture", {}), c.script) << c.code;
+        EXPECT_EQ(AIPerception::PostureIndex(c.code), c.index) << c.code;
+        me->SetPosture(c.code);
+        EXPECT_EQ(Int("GetPosture", {}), c.code);
+        EXPECT_EQ(Int("GetAttackStandPosture", {}), c.attackStand) << c.code;
+    }
+
+    // Posture transitions: one index answers at once; prone toward a target
+    // more than 250 higher is refused untested; at 250 the test is made.
+    struct TransitionCase {
+        int from, to;
+        float height;
+        bool tested;
+        int expect;  // -1: what the line test answers
+    };
+    const TransitionCase transitions[] = {{18, 59, 0.0f, false, 1},   {0, 8, 251.0f, false, 0},
+                                          {8, 8, 251.0f, false, 0},   {0, 8, 250.0f, true, -1},
+                                          {18, 18, 251.0f, false, 1}, {0, 18, 0.0f, true, -1}};
+    const RwV3d base = *me->GetPosition();
+    for (const TransitionCase& c : transitions) {
+        Place(other, RwV3d{base.x, base.y + c.height, base.z + 600.0f});
+        me->m_ai.m_lineOfFireFraction = -5.0f;
+        const int answer = Int("CheckAttackPostureTransition", {I(c.from), I(c.to)});
+        EXPECT_EQ(me->m_ai.m_lineOfFireFraction != -5.0f, c.tested) << c.from << " to " << c.to << " at " << c.height;
+        if (c.expect >= 0) {
+            EXPECT_EQ(answer, c.expect) << c.from << " to " << c.to << " at " << c.height;
+        }
+    }
+
+    // An unresolved entity to follow clears it and keeps the distance.
+    CallNative("SetEntityToFollow", owner, {AIObjectHandle(other), F(250.0f)});
+    EXPECT_EQ(static_cast<ObjectHandle>(Int("GetEntityToFollow", {})), AIObjectHandle(other));
+    CallNative("SetEntityToFollow", owner, {0x7777u, F(300.0f)});
+    EXPECT_EQ(me->m_ai.m_faceEntity, 0u);
+    EXPECT_FLOAT_EQ(me->m_ai.m_formationDistance, 300.0f);
+
+    CallNative("FireWeaponXTimes", owner, {I(2), I(5)});
+    EXPECT_EQ(me->m_ai.m_fireWeaponArg, 2);
+    EXPECT_EQ(me->m_ai.m_fireCount, 5);
+    CallNative("SetAIControl", owner, {I(0)});
+    EXPECT_EQ(Int("GetAIControl", {}), 0);
+    CallNative("SetEngineAttitude", owner, {I(3)});
+    EXPECT_EQ(Int("GetAttitude", {}), 3);
+    CallNative("ClearMyTarget", owner, {});
+    EXPECT_EQ(Int("GetMyTarget", {}), 0);
+    EXPECT_EQ(Int("GetTargetPosture", {}), 0);
+}
+
+// Sound behaviour: with no horizontal offset from the target there is no
+// way to step back, and the owner stays where it is.
+TEST_F(AIPerceptionNativesTest, SetMyDistanceFromTargetWithoutHorizontalOffsetLeavesTheOwner) {
+    Aim();
+    const RwV3d at = *me->GetPosition();
+    Place(other, RwV3d{at.x, at.y + 400.0f, at.z});
+    CallNative("SetMyDistanceFromTarget", owner, {F(300.0f)});
+    const RwV3d still = *me->GetPosition();
+    EXPECT_FLOAT_EQ(still.x, at.x);
+    EXPECT_FLOAT_EQ(still.z, at.z);
+    EXPECT_FALSE(std::isnan(still.y));
+
+    Place(other, RwV3d{at.x, at.y + 400.0f, at.z + 1000.0f});
+    CallNative("SetMyDistanceFromTarget", owner, {F(300.0f)});
+    const RwV3d moved = *me->GetPosition();
+    EXPECT_NEAR(moved.x, at.x, 0.01f);
+    EXPECT_NEAR(moved.z, at.z + 700.0f, 0.01f);
+    EXPECT_NEAR(moved.y, at.y, 0.01f) << "the height is the owner's own";
+}
+
+TEST_F(AIPerceptionNativesTest, ActionRequestGoGoGoAndLineOfFireNatives) {
+    CallNative("RequestAIAction_RetreatFromTarget", owner, {});
+    CallNative("RequestAIAction_RetreatFromTarget", owner, {});
+    EXPECT_EQ(me->m_ai.m_retreatOnce, 1) << "twice equals once";
+    CallNative("RequestAIAction_PursueTarget", owner, {});
+    EXPECT_EQ(me->m_ai.m_pursueRequest, 1);
+
+    me->m_ai.m_lineOfFire = 2;
+    EXPECT_EQ(Int("GetTargetsCanShootStatus", {}), 2);
+    CallNative("EnableCanShootCheckMessages", owner, {I(0), I(9)});
+    EXPECT_EQ(me->m_ai.m_lineOfFire, 0) << "switched off: reset at once";
+
+    // Only state 1 finds a point path, and moves to 2.
+    struct GoGoGoCase {
+        int state, answer, after;
+    };
+    for (const GoGoGoCase& c : {GoGoGoCase{0, 0, 0}, GoGoGoCase{1, 1, 2}, GoGoGoCase{2, 0, 2}, GoGoGoCase{3, 0, 3}}) {
+        me->m_ai.m_goGoGoState = c.state;
+        EXPECT_EQ(Int("FoundPointPathForGoGoGo", {}), c.answer) << c.state;
+        EXPECT_EQ(me->m_ai.m_goGoGoState, c.after) << c.state;
+    }
+    EXPECT_EQ(Int("FoundPointPathForGoGoGo", {}), 0) << "a second call after 1";
+
+    // Recent for less than 60 of game time after the stamp.
+    GameTime = 1000.0f;
+    CallNative("FinishedGoGoGo", owner, {});
+    EXPECT_FLOAT_EQ(me->m_ai.m_goGoGoDone, 1000.0f);
+    struct RecentCase {
+        float after;
+        int recent;
+    };
+    for (const RecentCase& c : {RecentCase{0.0f, 1}, RecentCase{59.9f, 1}, RecentCase{60.0f, 0}, RecentCase{61.0f, 0}}) {
+        GameTime = 1000.0f + c.after;
+        EXPECT_EQ(Int("DidIJustGoGoGo", {}), c.recent) << c.after;
+    }
+    CallNative("DisableGoGoGo", owner, {});
+    EXPECT_EQ(me->m_ai.m_goGoGoState, -1);
+
+    EXPECT_EQ(Int("CanIShoot", {}), 0) << "no target";
+}
+
+// The grenade dive: a grenade at rest takes its direction from the
+// soldier toward its rest point; with p1 . d exactly 0 the first candidate
+// is p1, and the AI turns to the dive point.
+TEST_F(AIPerceptionNativesTest, TheGrenadeDiveAtRestTakesP1OnATie) {
+    const RwV3d at = *me->GetPosition();
+    ASSERT_NE(ThreatAt(me, RwV3d{at.x, at.y, at.z + 300.0f}), nullptr);
+    EXPECT_NEAR(Float("GetDistanceFromGrenade", {}), 300.0f, 0.01f);
+    ASSERT_EQ(Int("CanIDiveAwayFromGrenade", {}), 1);
+    // v = (0, 0, 1), p1 = 450 x (-1, 0, 0): perpendicular to d.
+    EXPECT_NEAR(me->m_divePoint.x, at.x - 450.0f, 0.01f);
+    EXPECT_NEAR(me->m_divePoint.z, at.z, 0.01f);
+    EXPECT_NEAR(me->m_ai.m_turnPoint.x, me->m_divePoint.x, 0.01f);
+    EXPECT_EQ(me->m_ai.GetTurnLocation(), &me->m_ai.m_turnPoint);
+}
+
+// Sound behaviour: a grenade straight at the soldier's feet and still has
+// no direction; the direction stays zero, every dive fails and the dive
+// point is left as it was.
+TEST_F(AIPerceptionNativesTest, AZeroGrenadeDirectionStaysZeroAndEveryDiveFails) {
+    const RwV3d at = *me->GetPosition();
+    ASSERT_NE(ThreatAt(me, at), nullptr);
+    me->m_divePoint = RwV3d{1.0f, 2.0f, 3.0f};
+    EXPECT_EQ(Int("CanIDiveAwayFromGrenade", {}), 0);
+    EXPECT_FLOAT_EQ(me->m_divePoint.x, 1.0f);
+    EXPECT_FLOAT_EQ(me->m_divePoint.z, 3.0f);
+    EXPECT_FALSE(std::isnan(me->m_ai.m_turnPoint.x));
+}
+
+// Sound behaviour: the threatening grenade is read through its checked
+// reference: once released, no native and no AI service reaches it.
+TEST_F(AIPerceptionNativesTest, AReleasedThreateningGrenadeIsNone) {
+    const RwV3d at = *me->GetPosition();
+    GrenadeProjectile* g = ThreatAt(me, RwV3d{at.x + 200.0f, at.y, at.z});
+    ASSERT_NE(g, nullptr);
+    const RwV3d* seen = AIActors::ThreateningGrenade(me);
+    ASSERT_NE(seen, nullptr) << "the game installs the soldier's threatening grenade";
+    EXPECT_FLOAT_EQ(seen->x, g->position.x);
+    ASSERT_EQ(ProjectileManager::Release(2, g, true), 1);
+    EXPECT_EQ(AIActors::ThreateningGrenade(me), nullptr);
+    EXPECT_EQ(Float("GetDistanceFromGrenade", {}), 0.0f);
+    EXPECT_EQ(Int("CanIDiveAwayFromGrenade", {}), 0);
+}
+
+TEST_F(AIPerceptionNativesTest, TankCoverFallbackPrefersAThenBThenC) {
+    using R = AIPerception::TankCoverRecord;
+    const RwV3d from{0.0f, 0.0f, 0.0f};
+    struct CoverCase {
+        const char* what;
+        std::vector<R> records;
+        int chosen;
+    };
+    const CoverCase cases[] = {
+        {"A: a free record beats a nearer occupied one", {{7, {10, 0, 0}}, {3, {50, 0, 0}}, {1, {5, 0, 0}}}, 1},
+        {"B: occupied with bits 0 and 1 beats a nearer other", {{7, {50, 0, 0}}, {1, {5, 0, 0}}, {4, {4, 0, 0}}}, 0},
+        {"C: any flag, the nearest", {{1, {50, 0, 0}}, {4, {20, 0, 0}}, {0, {1, 0, 0}}}, 1},
+        {"ties: the first found", {{3, {20, 0, 0}}, {3, {0, 0, 20}}}, 0},
+        {"none", {{0, {5, 0, 0}}, {0, {1, 0, 0}}}, -1},
+    };
+    for (const CoverCase& c : cases)
+        EXPECT_EQ(AIPerception::ChooseTankCover(c.records.data(), static_cast<int>(c.records.size()), from), c.chosen)
+            << c.what;
+    EXPECT_EQ(Int("CanIDiveAwayFromTank", {}), 0) << "no threatening tank";
+    EXPECT_EQ(Float("GetDistanceFromTank", {}), 0.0f);
+}
+
+// All -1 pushes -1 with no direction tested; the order comes from the
+// seeded gameplay random source, so one seed gives one answer.
+TEST_F(AIPerceptionNativesTest, DodgesUseTheSeededGameplayRandomSource) {
+    const Cells none = {I(-1), I(-1), I(-1), I(-1), I(0), I(0)};
+    EXPECT_EQ(Int("GetDodgeDirection", none), -1);
+    for (const auto& d : me->m_dodge) EXPECT_EQ(d.cooldown, 0.0f) << "no direction tested";
+
+    const Cells values = {I(10), I(11), I(12), I(13), I(0), I(0)};
+    std::vector<int> first, second;
+    for (std::vector<int>* run : {&first, &second}) {
+        RpRandomSeed(41);
+        for (auto& d : me->m_dodge) d = {};
+        for (int i = 0; i < 6; ++i) {
+            for (auto& d : me->m_dodge) d.cooldown = 0.0f;
+            run->push_back(Int("GetDodgeDirection", values));
+        }
+    }
+    EXPECT_EQ(first, second);
+    for (int v : first) EXPECT_TRUE(v == -1 || (v >= 10 && v <= 13)) << v;
+    RpRandomSeed(1);
+}
+
+TEST_F(AIPerceptionNativesTest, DistancesToPointsAndNoLocalPlayer) {
+    const RwV3d at = *me->GetPosition();
+    EXPECT_NEAR(Float("GetDistanceFromPoint", {F(at.x + 3.0f), F(at.y + 4.0f), F(at.z)}), 5.0f, 1e-3f);
+    // Sound behaviour: no local player: 0.
+    EXPECT_EQ(Float("GetPlayerDistanceFromPoint", {F(100.0f), F(0.0f), F(0.0f)}), 0.0f);
+}
+
+TEST_F(AIPerceptionNativesTest, CharacterStateSightAndFollowing) {
+    CallNative("SetAlerted", owner, {I(1)});
+    EXPECT_EQ(Int("IsAlerted", {}), 1);
+    me->m_ai.m_currentAction = 7;
+    EXPECT_EQ(Int("GetAIAction", {}), 7);
+    CallNative("SetAttackStandHoldCount", owner, {F(90.0f)});
+    EXPECT_FLOAT_EQ(me->m_ai.m_attackBlockTime, 90.0f);
+    CallNative("SetVisionMultiplier", owner, {F(0.5f), I(1)});
+    EXPECT_FLOAT_EQ(me->GetVisionMultiplier(), 0.5f);
+    EXPECT_EQ(me->GetAllRoundVision(), 1);
+    CallNative("SetActionItem", owner, {I(3)});
+    EXPECT_TRUE(me->HasState(eEntityActionItem));
+    CallNative("SetActionItem", owner, {I(2)});
+    EXPECT_FALSE(me->HasState(eEntityActionItem));
+
+    // A soldier is no vehicle to follow.
+    me->m_ai.m_vehicleToFollow = 1234;
+    CallNative("SetVehicleToFollow", owner, {AIObjectHandle(other)});
+    EXPECT_EQ(me->m_ai.m_vehicleToFollow, 0u);
+
+    // Sight is mutual: the other's memory of the owner answers while the
+    // owner has none, and the owner's record is made by asking.
+    bool existed = true;
+    TargetRecord* theirs = other->m_ai.GetTargetRecord(me, &existed);
+    ASSERT_NE(theirs, nullptr);
+    theirs->sightBits = eSightVisible;
+    EXPECT_EQ(Int("CanSee", {AIObjectHandle(other), I(0)}), 1);
+    existed = false;
+    TargetRecord* mine = me->m_ai.GetTargetRecord(other, &existed);
+    EXPECT_TRUE(existed) << "CanSee made the owner's record";
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(Int("CanSee", {AIObjectHandle(other), I(0)}), 0) << "now the owner's empty record answers";
+    mine->sightBits = eSightPotential;
+    EXPECT_EQ(Int("CanPotentiallySee", {AIObjectHandle(other), I(0)}), 1);
+    EXPECT_EQ(Int("CanSee", {0u, I(1)}), 0);
+}
+
+}  // namespace
