@@ -287,12 +287,6 @@ std::vector<std::int16_t> Samples(const std::string& bytes, std::size_t from) {
     return s;
 }
 
-std::size_t FirstSound(const std::vector<std::int16_t>& s) {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == 0) ++i;
-    return i & ~std::size_t{1};  // a whole stereo pair
-}
-
 TEST_F(WindowTest, TheSoundDevicePlaysTheSamplesTheWavFileHolds) {
     std::filesystem::create_directories(m_dir);
     const std::string wav = m_dir + "/run.wav", played = m_dir + "/played.raw", out = m_dir + "/out.txt";
@@ -300,16 +294,22 @@ TEST_F(WindowTest, TheSoundDevicePlaysTheSamplesTheWavFileHolds) {
                                   "--disc " + m_disc->Root() + " --audio --clock real --frames 150 --wav " + wav, out);
     EXPECT_EQ(Wait(pid), 0);
     const std::vector<std::int16_t> file = Samples(ReadText(wav), 44), device = Samples(ReadText(played), 0);
-    const std::size_t f0 = FirstSound(file), d0 = FirstSound(device);
-    ASSERT_LT(f0, file.size()) << "the demo sounds";
-    ASSERT_LT(d0 + 2 * 4800, device.size()) << "the device played a tenth of a second of it";
-    // The device starts from the first frames the mixer gave it; later a
-    // slow frame (the sanitizer's build) may leave gaps of silence.
-    const std::vector<std::int16_t> head(device.begin() + d0, device.begin() + d0 + 2 * 4800);
-    ASSERT_LE(f0 + head.size(), file.size());
-    EXPECT_TRUE(std::equal(head.begin(), head.end(), file.begin() + f0)) << "the same samples as the WAV file";
+    // A slow frame (the sanitizer's build) leaves the device a gap of
+    // silence to play; with the silence left out of both, what the device
+    // played is what the file holds, from its start.
+    std::vector<std::int16_t> heard, written;
+    for (std::int16_t v : device) {
+        if (v != 0) heard.push_back(v);
+    }
+    for (std::int16_t v : file) {
+        if (v != 0) written.push_back(v);
+    }
+    ASSERT_GT(written.size(), 2u * 48000u) << "the demo sounds";
+    ASSERT_GT(heard.size(), 2u * 24000u) << "the device played half a second of it";
+    ASSERT_LE(heard.size(), written.size());
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), written.begin())) << "the same samples as the WAV file";
     std::vector<float> left;
-    for (std::size_t i = d0; i + 1 < device.size(); i += 2) left.push_back(device[i]);
+    for (std::size_t i = 0; i + 1 < heard.size(); i += 2) left.push_back(heard[i]);
     double best = 0, bestHz = 0;
     for (double hz = 430.0; hz <= 450.0; hz += 0.1) {
         const double p = Power(left, hz);
