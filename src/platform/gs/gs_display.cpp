@@ -14,6 +14,7 @@ std::string g_shots;
 unsigned g_frames = 0;
 unsigned g_shown = 0;
 void (*g_hook)(unsigned) = nullptr;
+void (*g_showHook)() = nullptr;
 
 void WriteShot() {
     ++g_shown;
@@ -27,6 +28,11 @@ void WriteShot() {
     }
 }
 
+void Show() {
+    WriteShot();
+    if (g_showHook) g_showHook();
+}
+
 }  // namespace
 
 void GsSetShotFolder(const std::string& folder) { g_shots = folder; }
@@ -36,7 +42,7 @@ void GsPresentFrame() {
     ClockSourceWaitVBlank();
     TimerPoll();
     ++g_frames;
-    WriteShot();
+    Show();
     if (g_hook) g_hook(g_frames);
 }
 
@@ -48,11 +54,11 @@ void GsPresentFrameAtOnce() {
         TimerPoll();
     }
     ++g_frames;
-    WriteShot();
+    Show();
     if (g_hook) g_hook(g_frames);
 }
 
-void GsHoldFrame() { WriteShot(); }
+void GsHoldFrame() { Show(); }
 
 void GsWaitVBlank() {
     ClockSourceWaitVBlank();
@@ -72,3 +78,5 @@ void GsShowDisplayBuffer() {
 unsigned GsPresentedFrames() { return g_frames; }
 
 void GsSetFrameHook(void (*hook)(unsigned)) { g_hook = hook; }
+
+void GsSetShowHook(void (*hook)()) { g_showHook = hook; }

@@ -30,3 +30,6 @@ void GsHoldFrame();
 void GsWaitVBlank();
 // Called after each presented frame with its number (the host's frame limit).
 void GsSetFrameHook(void (*hook)(unsigned frame));
+// Called with each frame the display shows, drawn or held, after its shot
+// (the window of the display stand-in).
+void GsSetShowHook(void (*hook)());

@@ -7,6 +7,7 @@
 namespace {
 
 std::FILE* g_file = nullptr;
+RwaLiveSink g_live = nullptr;
 std::uint32_t g_dataBytes = 0;
 
 void Put32(std::uint8_t* at, std::uint32_t v) {
@@ -58,7 +59,10 @@ void RwaSinkClose() {
 
 bool RwaSinkIsWav() { return g_file != nullptr; }
 
+void RwaSinkSetLive(RwaLiveSink sink) { g_live = sink; }
+
 void RwaSinkWrite(const std::int16_t* samples, int frames) {
+    if (g_live && frames > 0) g_live(samples, frames);
     if (!g_file || frames <= 0) return;
     std::uint8_t bytes[4 * kRwaFrameSamples];
     while (frames > 0) {

@@ -10,3 +10,6 @@ bool RwaSinkOpenWav(const std::string& path);
 void RwaSinkClose();
 bool RwaSinkIsWav();
 void RwaSinkWrite(const std::int16_t* samples, int frames);
+// Also receives every mixed frame, WAV or not (the sound device).
+using RwaLiveSink = void (*)(const std::int16_t* samples, int frames);
+void RwaSinkSetLive(RwaLiveSink sink);

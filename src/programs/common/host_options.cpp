@@ -173,8 +173,27 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
                 return false;
             }
             out.viewGiven = true;
+        } else if (a == "--window") {
+            out.window = true;
+        } else if (a == "--fullscreen") {
+            out.fullscreen = true;
+        } else if (a == "--audio") {
+            out.audio = true;
+        } else if (a == "--verbose") {
+            out.verbose = true;
+        } else if (a == "--keys") {
+            if (!value("--keys", out.keys)) return false;
+        } else if (a == "--scale") {
+            long n;
+            if (!value("--scale", v)) return false;
+            if (!ParseNumber(v, 1, 16, n)) {
+                error = "--scale takes a whole multiple of the 512x448 frame from 1 to 16, not '" + v + "'";
+                return false;
+            }
+            out.scale = static_cast<int>(n);
         } else if (a == "--clock") {
             if (!value("--clock", v)) return false;
+            out.clockGiven = true;
             if (v == "real")
                 out.realClock = true;
             else if (v == "virtual")
@@ -187,6 +206,11 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
             error = "unknown option " + a + " (see --help)";
             return false;
         }
+    }
+    if (!out.window && (out.scale || out.fullscreen || !out.keys.empty())) {
+        error = std::string(out.scale ? "--scale" : (out.fullscreen ? "--fullscreen" : "--keys")) +
+                " goes with --window";
+        return false;
     }
     for (; i < argc; ++i) {
         const std::string a = argv[i];
@@ -232,6 +256,13 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "  --session-size N   1, 2 or 4: a hosted game of up to 4, 8 or 16 players (default: 4)\n"
          "  --view X,Y,Z,YAW,PITCH  place the level camera there until a player moves it\n"
          "                     (yaw about the vertical, 0 looking along +z; pitch upward; degrees)\n"
+         "  --window           show the game in a window, played with the keyboard and mouse or\n"
+         "                     a game controller, with sound; the clock is real unless --clock is given\n"
+         "  --scale N          the window is N times 512x448 (default: the largest that fits)\n"
+         "  --fullscreen       the window fills the screen\n"
+         "  --keys FILE        the key map to play with (default: docs/platform.md's table)\n"
+         "  --audio            play the sound through the sound device (without a window too)\n"
+         "  --verbose          the frame rate and the window's counters in the log once a second\n"
          "  --help             print this text\n"
          "  --                 ends the options (for a console argument that starts with '-')\n";
     return s;

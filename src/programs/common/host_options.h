@@ -12,6 +12,7 @@ struct HostOptions {
     long frames = -1;  // -1: no limit
     std::string pad;
     bool realClock = false;
+    bool clockGiven = false;
     std::uint32_t seed = 1;
     bool seedGiven = false;
     std::string shots;
@@ -38,6 +39,14 @@ struct HostOptions {
     std::uint16_t joinPort = 0;
     // --session-size 1|2|4: a hosted game of up to 4, 8 or 16 players.
     int sessionSize = 4;
+    // --window [--scale N] [--fullscreen]: show the frames in a window, read
+    // the keyboard, mouse and game controllers, play the sound.
+    bool window = false;
+    int scale = 0;  // 0: the largest that fits the screen
+    bool fullscreen = false;
+    std::string keys;    // --keys FILE: another key map
+    bool audio = false;  // --audio: the sound device without a window
+    bool verbose = false;
     bool help = false;
     // The console's arguments: the program name, then the positional ones.
     std::vector<std::string> consoleArgs;

@@ -6,6 +6,9 @@
 #include "framework/run_state.h"
 #include "game/platform_hooks.h"
 #include "platform/disc/disc_root.h"
+#include "platform/display/display_window.h"
+#include "platform/display/key_map.h"
+#include "platform/display/sound_device.h"
 #include "platform/gs/gs_display.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/matchmaking/mm_kit.h"
@@ -21,6 +24,7 @@
 #include "tnet/udp_net_game.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -35,6 +39,7 @@ long g_limit = -1;
 long g_gameFrames = 0;
 void (*g_quit)() = nullptr;
 bool g_quitSent = false;
+bool g_quitAsked = false;  // the window closed or its quit binding pressed
 
 bool IsFolder(const std::string& path) {
     struct stat st;
@@ -64,12 +69,57 @@ bool CanWriteInto(const std::string& folder, std::string& why) {
 }
 
 void OnFrame(unsigned) {
-    if (g_limit < 0 || !(RunState & eRunRunning) || g_quitSent) return;
+    if (!(RunState & eRunRunning) || g_quitSent) return;
+    if (g_quitAsked) {
+        g_quitSent = true;
+        HostLog("host: the player quit at the window\n");
+        if (g_quit) g_quit();
+        return;
+    }
+    if (g_limit < 0) return;
     if (++g_gameFrames >= g_limit) {
         g_quitSent = true;
         HostLog("host: %ld frames played, quitting the game\n", g_gameFrames);
         if (g_quit) g_quit();
     }
+}
+
+void LogLine(const char* line) { HostLog("%s\n", line); }
+
+void QuitAtTheWindow() { g_quitAsked = true; }
+
+// The window, its devices and the speakers, when asked for.
+bool OpenDevices(const HostOptions& o, std::string& error) {
+    if (o.window) {
+        KeyMap keys;
+        const bool mapped = o.keys.empty() ? KeyMapParse(KeyMapDefaultText(), keys, error)
+                                           : KeyMapLoad(o.keys, keys, error);
+        if (!mapped) return false;
+        DisplayOptions display;
+        display.scale = o.scale;
+        display.fullscreen = o.fullscreen;
+        display.title = std::filesystem::path(o.consoleArgs.empty() ? "game" : o.consoleArgs[0]).filename().string();
+        display.feedPads = o.pad.empty();
+        display.verbose = o.verbose;
+        DisplaySetLogSink(LogLine);
+        DisplaySetQuitHandler(QuitAtTheWindow);
+        if (!DisplayOpen(display, keys, error)) return false;
+        std::atexit(DisplayClose);
+    }
+    if (o.window || o.audio) {
+        std::string why;
+        if (!SoundDeviceOpen(why)) {
+            // A window without speakers still plays; --audio is asked for them.
+            if (o.audio) {
+                error = "--audio: " + why;
+                return false;
+            }
+            HostLog("display: %s; playing without sound\n", why.c_str());
+        } else {
+            std::atexit(SoundDeviceClose);
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -87,7 +137,9 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
         if (!error.empty()) return false;
     }
     DiscSetRoot(o.disc);
-    ClockSourceSetMode(o.realClock ? ClockMode::Real : ClockMode::Virtual);
+    // A person at the window plays in real time unless asked otherwise.
+    const bool real = o.clockGiven ? o.realClock : o.window;
+    ClockSourceSetMode(real ? ClockMode::Real : ClockMode::Virtual);
     MoreCoreSetRegionSize(o.heapMegabytes << 20);
     if (o.netPort >= 0) SetNetHostPort(static_cast<std::uint16_t>(o.netPort));
     if (o.netAddressGiven) NetStackSetAddress(o.netAddress);
@@ -141,7 +193,7 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
         error = "cannot write the sound file " + o.wav;
         return false;
     }
-    return true;
+    return OpenDevices(o, error);
 }
 
 void SetHostFrameLimit(long frames, void (*quit)()) {
@@ -149,5 +201,6 @@ void SetHostFrameLimit(long frames, void (*quit)()) {
     g_quit = quit;
     g_gameFrames = 0;
     g_quitSent = false;
+    g_quitAsked = false;
     PlatformSetFrameHook(OnFrame);
 }
