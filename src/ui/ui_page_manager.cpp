@@ -15,6 +15,9 @@ std::uint32_t g_lastTime = 0;
 std::int32_t g_busy = 0;
 float g_lastSeconds = 0.0f;
 const RwRGBA kClearColour = {0, 0, 0, 0};
+cUiPageManager::ClockReader g_clock = nullptr;
+
+std::uint32_t Now() { return g_clock ? g_clock() : ReadClock(); }
 
 }  // namespace
 
@@ -24,13 +27,13 @@ cWidget* getCurrentPage() { return g_current; }
 
 void setCurrentPage(cWidget* page) {
     g_current = page;
-    g_lastTime = ReadClock();
+    g_lastTime = Now();
 }
 
 void runFrame(RwCamera* camera, int present) {
     g_busy = 1;
     if (g_current) {
-        const std::uint32_t now = ReadClock();
+        const std::uint32_t now = Now();
         const float dt = std::clamp(static_cast<float>(now - g_lastTime) / 1000.0f, 0.0f, kMaxFrameSeconds);
         g_lastSeconds = dt;
         if (present) {
@@ -55,5 +58,7 @@ void runFrame(RwCamera* camera, int present) {
 std::int32_t isBusy() { return g_busy; }
 
 float lastFrameSeconds() { return g_lastSeconds; }
+
+void setClockReader(ClockReader reader) { g_clock = reader; }
 
 }  // namespace cUiPageManager
