@@ -220,9 +220,8 @@ bool CompileText(const std::string& text, const cParsedFileSchema& schema, std::
         }
         const std::string forms = Forms(*top.schema, key);
         if (forms.empty()) {
-            const char* in = top.schema->GetName();
             error = where + "the key \"" + key + "\" is not declared in " +
-                    (in ? std::string("a \"") + in + "\" section" : std::string("a page"));
+                    (open.size() > 1 ? std::string("a \"") + top.schema->GetName() + "\" section" : std::string("a page"));
             return false;
         }
         std::vector<C> components;
