@@ -2,6 +2,7 @@
 #include "disctool/demo_ai_walk.h"
 #include "disctool/demo_hud_files.h"
 #include "disctool/demo_ui_files.h"
+#include "disctool/demo_layout_page.h"
 #include "disctool/demo_particles.h"
 #include "disctool/demo_pickups.h"
 #include "disctool/demo_player.h"
@@ -678,6 +679,7 @@ std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options) {
     AddDemoSoundFiles(files);
     AddDemoHudFiles(files);
     AddDemoUiFiles(files);
+    AddDemoLayoutPage(files);
     return files;
 }
 
