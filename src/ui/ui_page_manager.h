@@ -23,8 +23,8 @@ void runFrame(RwCamera* camera, int present);
 std::int32_t isBusy();
 // The frame time the last runFrame passed (tests, the demo's log).
 float lastFrameSeconds();
-// Where the frame clock reads its milliseconds: ReadClock unless a test
-// gives its own (none puts ReadClock back).
+// Where the frame clock reads its milliseconds: ReadClock unless a
+// caller gives its own (the demo page, tests); none puts ReadClock back.
 using ClockReader = std::uint32_t (*)();
 void setClockReader(ClockReader reader);
 
