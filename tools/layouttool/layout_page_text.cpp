@@ -272,16 +272,18 @@ bool DumpPageBytes(const std::vector<std::uint8_t>& bytes, std::string& text, st
         std::ofstream file(fs::path(pattern) / "PAGE.LAYOUT", std::ios::binary);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
+    // Through the disc file system in use, else one of its own for the
+    // call; the disc root and the file system are put back afterwards.
+    const std::string previousRoot = DiscRoot();
     DiscSetRoot(pattern);
-    static RtFileSystem* disc = [] {
+    RtFileSystem* own = nullptr;
+    if (!RtFSManagerGetDefaultFileSystem()) {
         RtFSManagerOpen(RTFS_MANAGER_DEFAULT_NUM_FS);
-        RtFileSystem* fs = RtFSDiscFileSystemCreate(8, nullptr, 0, "dvd:", "dvd");
-        RtFSManagerRegister(fs);
-        RtFSManagerSetDefaultFileSystem(fs);
-        RtFSManagerFillFileFunctions(RwOsGetFileInterface());
-        return fs;
-    }();
-    (void)disc;
+        own = RtFSDiscFileSystemCreate(8, nullptr, 0, "dvd:", "dvd");
+        RtFSManagerRegister(own);
+        RtFSManagerSetDefaultFileSystem(own);
+    }
+    RtFSManagerFillFileFunctions(RwOsGetFileInterface());
     cParsedFile* file = nullptr;
     cParsedFile::Load("page.layout", cWidgetFactory::get().pageSchema(), file);
     if (file) {
@@ -291,6 +293,11 @@ bool DumpPageBytes(const std::vector<std::uint8_t>& bytes, std::string& text, st
         error = "not a page file of this schema (or a malformed one)";
     }
     ReleaseUnlessPagesLive();
+    if (own) {
+        RtFSManagerUnregister(own);
+        RtFSFileSystemDestroy(own);
+    }
+    DiscSetRoot(previousRoot);
     std::error_code ec;
     fs::remove_all(pattern, ec);
     return file != nullptr;
