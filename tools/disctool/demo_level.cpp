@@ -4,6 +4,7 @@
 #include "disctool/demo_cover.h"
 #include "disctool/demo_hud_files.h"
 #include "disctool/demo_ui_files.h"
+#include "disctool/demo_layout_page.h"
 #include "disctool/demo_particles.h"
 #include "disctool/demo_combat.h"
 #include "disctool/demo_pickups.h"
@@ -723,6 +724,7 @@ std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options) {
     AddDemoSoundFiles(files);
     AddDemoHudFiles(files);
     AddDemoUiFiles(files);
+    AddDemoLayoutPage(files);
     return files;
 }
 
