@@ -1,7 +1,7 @@
 // The demo level's path graph in the running game: its cover points, door
 // and named point load with the level; the officer, given the player as
-// its target as its squad would, searches cover in the game's frames and
-// its path confirms a point that faces the player, and the path, door and
+// its target as its squad would, searches cover in the game's frames from
+// across the floor and its path confirms a point that faces the player, and the path, door and
 // defend-area natives work on the demo's nodes.
 
 #include "demo_level_session.h"
@@ -89,6 +89,23 @@ TEST_F(DemoCoverTest, TheOfficerFindsCoverFacingThePlayerAndTheDemosNodesAnswerT
     AIData* ai = officer->GetAIController();
     const ObjectHandle owner = officer->GetAIObject()->GetStateMachine()->m_handle;
 
+    // From its start the officer sees the player about 210 away, and no
+    // cover is good against a target remembered that near. Across the floor
+    // by the far pillars it stands more than 500 from the player's frame
+    // (120 under the eye), and its sight refreshes the record before the
+    // search starts.
+    const RwV3d start = *officer->GetPosition();
+    const RwV3d across{1100.0f, 0.0f, 300.0f};
+    officer->SetPosition(&across);
+    for (int frame = 0; frame < 10; ++frame) Frame();
+    const AIData* seen = player->GetAIController();
+    ASSERT_NE(seen, nullptr);
+    ASSERT_GE(seen->m_aiSlot, 0);
+    const TargetRecord& record = ai->m_targetMemory[seen->m_aiSlot];
+    EntityHandle recorded = record.entity;
+    ASSERT_EQ(EntityFromHandle(&recorded), player) << "the officer has seen the player";
+    EXPECT_GT(record.distance, 500.0f);
+
     ai->m_target = player->GetHandle();
     CallNative("SetCoverPointSearch", owner, {1});
     for (int frame = 0; frame < 60 && !ai->m_selectedCover; ++frame) Frame();
@@ -106,7 +123,9 @@ TEST_F(DemoCoverTest, TheOfficerFindsCoverFacingThePlayerAndTheDemosNodesAnswerT
     EXPECT_EQ(CellToInt(CallNative("FindAStarPathToPoint", owner,
                                    {FloatToCell(2000.0f), 0, 0, 0, 0, 1, 2, FloatToCell(0.0f)})),
               1);
-    // The door closes and opens again.
+    // The door closes and opens again, for an officer back at its start
+    // within 500 of it.
+    officer->SetPosition(&start);
     NodeQuery q;
     q.position = RwV3d{580.0f, 0.0f, 175.0f};
     q.radius = 10.0f;

@@ -1,5 +1,7 @@
 #include "demo_level_session.h"
 
+#include "controller_state.h"
+
 #include "core/settings_record.h"
 #include "framework/framework_clock.h"
 #include "framework/level_load.h"
@@ -14,6 +16,9 @@
 #include <vector>
 
 DemoLevelSession::DemoLevelSession(bool inlineLoading, const DemoLevelOptions& options) {
+    // The pads at rest: a stopped controller input keeps its last read, and
+    // a held crouch would start the player crouched.
+    ResetControllerState();
     for (const DemoLevelFile& f : BuildDemoLevel(options))
         m_disc.Write(f.path, std::vector<unsigned char>(f.bytes.begin(), f.bytes.end()));
     ClockSourceSetMode(ClockMode::Virtual);
@@ -46,4 +51,5 @@ DemoLevelSession::~DemoLevelSession() {
     LoaderSetInlineMode(false);
     GetPlatformSettings() = m_video;
     PendingLoadSteps = 0;
+    ResetControllerState();
 }

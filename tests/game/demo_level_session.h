@@ -2,7 +2,7 @@
 // The demo level started as the program starts it, for the tests that play
 // it frame by frame: its files on a disc of their own, the virtual clock,
 // the video mode the program's entry sets, the engine, the demo's view and
-// the system started. The end puts everything back.
+// the system started, with the pads at rest. The end puts everything back.
 
 #include "disctool/demo_level.h"
 #include "game/platform_settings.h"
