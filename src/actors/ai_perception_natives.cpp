@@ -4,13 +4,20 @@
 #include "actors/grenade_threats.h"
 #include "actors/soldier_entity.h"
 #include "ai/ai_data.h"
+#include "ai/ai_vision.h"
 #include "ai/squad.h"
 #include "framework/game_clock.h"
 #include "framework/level_sections.h"
+#include "levelobjects/trigger.h"
 #include "platform/rw/rp_random.h"
+#include "platform/rw/rw_frame.h"
 #include "script/ai_object.h"
 #include "script/natives/native_owner.h"
 #include "script/natives/script_natives.h"
+#include "script/natives/script_performance_natives.h"
+#include "world/animation/anim_object.h"
+#include "world/classes/animated_bg_entity.h"
+#include "world/classes/mesh_swap_destructable_entity.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
@@ -78,32 +85,53 @@ void TurnTo(AIData* ai, const RwV3d& point) {
     ai->SetTurnLocation(&AIData::m_turnPoint);
 }
 
-// The direct sight test of a viewer that has no memory of the other: in
-// range, then in the view cone (unless only potential sight is asked) and
-// a clear line from the eyes to the other's target point.
+// The direct sight test of a viewer that has no memory of the other, by
+// vision's own tests: in range; from cover, the peek point's sight all
+// round; else the view cone (unless only potential sight is asked) and a
+// clear line of sight.
 bool DirectSight(GameEntity* me, GameEntity* other, bool coneToo) {
-    const RwV3d* a = me->GetPosition();
-    const RwV3d* b = other->GetPosition();
-    if (!a || !b) return false;
     const float r = me->GetVisionDistance();
-    const RwV3d d = Sub(*b, *a);
-    if (Dot(d, d) > r * r) return false;
-    if (coneToo) {
-        const RwV3d* f = me->GetForward();
-        const float l = std::sqrt(d.x * d.x + d.z * d.z);
-        const float fl = f ? std::sqrt(f->x * f->x + f->z * f->z) : 0.0f;
-        // Straight above or below the viewer there is no direction to miss.
-        if (l > 1e-6f && fl > 1e-6f) {
-            const float c = (d.x * f->x + d.z * f->z) / (l * fl);
-            if (c < me->GetHorizontalViewCos()) return false;
-        }
-    }
-    RwV3d eye{0.0f, 0.0f, 0.0f};
-    me->GetHeadPosition(&eye);
-    RwV3d aim{0.0f, 0.0f, 0.0f};
-    if (!other->GetTargetPoint(&aim, me)) aim = *b;
-    float fraction = 1.0f;
-    return GameEntity::MovingSphereTest(me, &eye, &aim, other, &fraction, 0) == 0;
+    if (!IsWithinDistanceSquared(me, other, nullptr, r * r)) return false;
+    if (IsEntityInCover(me, other)) return CanSeeFromCoverPoint(me, other) != 0;
+    return (!coneToo || IsInViewCone(me, other)) && HasLineOfSight(me, other);
+}
+
+// The damage-permission words of a scripted prop, in their order (allies,
+// enemies, bullets, explosions), as its creating trigger gave them; none
+// for an entity of another class. Gimp puppets and simple mechanic
+// entities join with their classes.
+enum { eDamageAllies, eDamageEnemies, eDamageBullets, eDamageExplosions };
+template <typename Data>
+std::int32_t* DamageWordOf(Data& data, int which) {
+    std::int32_t* const words[4] = {&data.side1Hits, &data.side2Hits, &data.bulletDamage, &data.explosionDamage};
+    return words[which];
+}
+std::int32_t* DamageWord(GameEntity* e, int which) {
+    if (!e) return nullptr;
+    if (AnimatedBGEntity* bg = e->AsAnimatedBGEntity()) return DamageWordOf(bg->m_data, which);
+    if (MeshSwapDestructableEntity* m = e->AsMeshSwapDestructableEntity()) return DamageWordOf(m->m_data, which);
+    return nullptr;
+}
+
+void SetDamageWord(const ScriptNativeRecord* record, int which) {
+    NativeCall call(record);
+    std::int32_t* word = DamageWord(ObjectEntity(call.Word(0)), which);
+    const std::int32_t allow = call.Int(1);
+    call.Return();
+    if (word) *word = allow;
+}
+
+void GetDamageWord(const ScriptNativeRecord* record, int which) {
+    NativeCall call(record);
+    const std::int32_t* word = DamageWord(ObjectEntity(call.Word(0)), which);
+    call.ReturnInt(word ? *word : 0);
+}
+
+// The owner soldier's controller and threatening grenade, both or neither.
+GrenadeProjectile* Threat(ObjectHandle owner, AIData** ai) {
+    SoldierEntity* s = Soldier(Owner(owner));
+    *ai = Controller(s);
+    return *ai ? ThreateningGrenade(s) : nullptr;
 }
 
 // CanSee and CanPotentiallySee: the owner's memory, else the other's memory
@@ -275,16 +303,26 @@ void AINativeSetMyDistanceFromTarget(ObjectHandle owner, const ScriptNativeRecor
     call.Return();
     GameEntity* me = Owner(owner);
     GameEntity* t = Target(Controller(me));
-    const RwV3d* a = me ? me->GetPosition() : nullptr;
+    AnimObject* anim = me ? me->m_anim : nullptr;
+    RwFrame* frame = me ? me->GetRootFrame() : nullptr;
     const RwV3d* b = t ? t->GetPosition() : nullptr;
-    if (!a || !b || !me->m_anim) return;
-    const RwV3d flat{b->x, a->y, b->z};
-    const RwV3d d = Sub(*a, flat);
+    if (!anim || !frame || !b) return;
+    // The animation's two root matrices take the frame's matrix with every
+    // new layer, so the frame holds the root as it stands now.
+    RwMatrix m = *RwFrameGetMatrix(frame);
+    const RwV3d flat{b->x, m.pos.y, b->z};
+    const RwV3d d = Sub(m.pos, flat);
     const float l = Length(d);
     // Straight above or below the target there is no way to step back.
-    if (!(l > 1e-6f) || std::isnan(distance)) return;
-    const RwV3d to = Add(flat, Scale(d, distance / l));
-    me->SetPosition(&to);
+    if (!(l > 1e-6f) || !std::isfinite(distance)) return;
+    m.pos = Add(flat, Scale(d, distance / l));
+    // The owner moves with its animation root: both root matrices and the
+    // frame take the new matrix, and no root motion is left to apply.
+    anim->m_reference[0] = m;
+    anim->m_reference[1] = m;
+    *RwFrameGetMatrix(frame) = m;
+    me->m_move.m_extraDisplacement = RwV3d{0.0f, 0.0f, 0.0f};
+    RwFrameUpdateObjects(frame);
 }
 
 void AINativeSetAllowTargetLOSLoss(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -536,6 +574,37 @@ void AINativeCanIDiveAwayFromGrenade(ObjectHandle owner, const ScriptNativeRecor
     call.ReturnInt(0);
 }
 
+void AINativePlayDiveToPoint(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    call.Return();
+    SoldierEntity* s = Soldier(Owner(owner));
+    AIData* ai = Controller(s);
+    if (!ai) return;
+    s->SelectPerformanceSet(0);
+    PlayEntityPerformance(s, &ai->m_goalPoint, nullptr, 0, 0, 0);
+}
+
+void AINativeCanGetCoverFromGrenade(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    AIData* ai = nullptr;
+    GrenadeProjectile* g = Threat(owner, &ai);
+    call.ReturnInt(g && ai->FindCoverFromGrenade(g->position) ? 1 : 0);
+}
+
+void AINativeCanGetPointFromGrenade(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    AIData* ai = nullptr;
+    GrenadeProjectile* g = Threat(owner, &ai);
+    call.ReturnInt(g && ai->FindPointAwayFromGrenade(*g->GetRestPoint()) ? 1 : 0);
+}
+
+void AINativeIsCoverSafeFromGrenade(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    AIData* ai = nullptr;
+    GrenadeProjectile* g = Threat(owner, &ai);
+    call.ReturnInt(g && IsCoverPointSafeFromGrenade(g->position, ai->m_currentCover) ? 1 : 0);
+}
+
 void AINativeSetMoveOutOfWayFattyPoint(ObjectHandle owner, const ScriptNativeRecord* record) {
     NativeCall call(record);
     GameEntity* other = ObjectEntity(call.Word(0));
@@ -770,4 +839,45 @@ void AINativeUnRegisterEntityFollowed(ObjectHandle owner, const ScriptNativeReco
     NativeCall call(record);
     call.Return();
     if (AIData* ai = Controller(Owner(owner))) ai->UnRegisterEntityFollowed();
+}
+
+// --- Damage permissions and living once ---
+
+void AINativeSetCanAlliesDamage(ObjectHandle, const ScriptNativeRecord* record) {
+    SetDamageWord(record, eDamageAllies);
+}
+
+void AINativeSetCanEnemiesDamage(ObjectHandle, const ScriptNativeRecord* record) {
+    SetDamageWord(record, eDamageEnemies);
+}
+
+void AINativeSetCanBulletsDamage(ObjectHandle, const ScriptNativeRecord* record) {
+    SetDamageWord(record, eDamageBullets);
+}
+
+void AINativeSetCanExplosionsDamage(ObjectHandle, const ScriptNativeRecord* record) {
+    SetDamageWord(record, eDamageExplosions);
+}
+
+void AINativeGetCanAlliesDamage(ObjectHandle, const ScriptNativeRecord* record) {
+    GetDamageWord(record, eDamageAllies);
+}
+
+void AINativeGetCanEnemiesDamage(ObjectHandle, const ScriptNativeRecord* record) {
+    GetDamageWord(record, eDamageEnemies);
+}
+
+void AINativeGetCanBulletsDamage(ObjectHandle, const ScriptNativeRecord* record) {
+    GetDamageWord(record, eDamageBullets);
+}
+
+void AINativeGetCanExplosionsDamage(ObjectHandle, const ScriptNativeRecord* record) {
+    GetDamageWord(record, eDamageExplosions);
+}
+
+void AINativeIsOnlyLiveOnce(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    GameEntity* e = Owner(owner);
+    Trigger* t = e ? e->m_triggerRef.Get() : nullptr;
+    call.ReturnInt(t && t->IsOnlyLiveOnce() ? 1 : 0);
 }

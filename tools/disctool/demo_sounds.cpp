@@ -30,6 +30,9 @@ void AddDemoSoundObjects(CommandStreamWriter& w) {
     AttributePacketWriter globals;
     globals.Section("CGlobalSounds").InstanceId({0x60, 0, 0, 1});
     for (std::uint32_t a = 122; a <= 129; ++a) globals.U32(a, 2);
+    // The player's voices (entry 7, attributes 114-121): one in category 1
+    // for its rifle's shot.
+    globals.U32(115, 1);
     globals.U32(147, 1);
     // Footsteps: an alias the banks do not hold (the log shows the steps),
     // every 150 ms of full-speed walking standing, 300 crouching.
@@ -81,9 +84,29 @@ void AddDemoSoundFiles(std::vector<DemoLevelFile>& files) {
     hum.nearDistance = 10;
     hum.farDistance = 100;
     hum.waveIndex = 0;
-    // One second of 440 Hz at 22050 Hz: 440 whole periods, so the loop is seamless.
-    files.push_back({Slashes(SoundBankWavePath(kDemoSoundBank)), WriteWaveDict({SoundTone(kDemoLoopHz, 22050, 22050)})});
-    files.push_back({Slashes(SoundBankAliasPath(kDemoSoundBank)), WriteAliasFile({hum})});
+    // The rifle's shot: played once with the first shot of a pull, heard by
+    // the idle AI as a long sound of class 1 while its voice plays (the
+    // player's noise, kind 1).
+    const GodID shotId = GodKey(kDemoShotAliasKey);
+    SoundAliasRecord shot;
+    shot.id[0] = shotId.first;
+    shot.id[1] = shotId.second;
+    shot.baseFrequency = 22050;
+    shot.volume = 80;
+    shot.chance = 100;
+    shot.category = 1;
+    shot.nearDistance = 10;
+    shot.farDistance = 100;
+    shot.waveIndex = 1;
+    shot.aiNoise = 1;
+    shot.noiseAtPoint = 0;
+    shot.noiseRadius = kDemoShotNoiseRange;
+    shot.noiseKind = 1;
+    // One second of 440 Hz at 22050 Hz: 440 whole periods, so the loop is
+    // seamless; a fifth of a second of 220 Hz for the shot.
+    files.push_back({Slashes(SoundBankWavePath(kDemoSoundBank)),
+                     WriteWaveDict({SoundTone(kDemoLoopHz, 22050, 22050), SoundTone(kDemoShotHz, 22050, 4410)})});
+    files.push_back({Slashes(SoundBankAliasPath(kDemoSoundBank)), WriteAliasFile({hum, shot})});
     std::vector<std::int32_t> locate(270, 0);
     locate[kDemoStream] = 1;  // PS2_1m1.rws
     files.push_back({"AUDIO/ENGLISH/ASLOCATE.AGD", WriteLocateTable(locate)});
