@@ -23,6 +23,7 @@
 #include "world/entity/level_globals.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -55,6 +56,37 @@ RwV3d Turn45(const RwV3d& v, float sign) {
 GameEntity* Owner(ObjectHandle owner) { return NativeOwnerEntity(owner); }
 AIData* Controller(GameEntity* e) { return e ? e->GetAIController() : nullptr; }
 SoldierEntity* Soldier(GameEntity* e) { return e ? e->AsSoldierEntity() : nullptr; }
+GameEntity* Self(GameEntity* e) { return e; }
+
+// The shapes most of these natives share, on a part of the owner (its
+// entity, soldier part or AI controller; nothing without it): a call with
+// no argument, a setter of its one int or float, and a query of one int.
+template <typename Part, typename Apply>
+void Call(ObjectHandle owner, const ScriptNativeRecord* record, Part part, Apply apply) {
+    NativeCall call(record);
+    call.Return();
+    if (auto* p = part(Owner(owner))) apply(p);
+}
+
+template <typename T, typename Part, typename Apply>
+void Set(ObjectHandle owner, const ScriptNativeRecord* record, Part part, Apply apply) {
+    NativeCall call(record);
+    T value{};
+    if constexpr (std::is_same_v<T, float>)
+        value = call.Float(0);
+    else
+        value = call.Int(0);
+    call.Return();
+    if (auto* p = part(Owner(owner))) apply(p, value);
+}
+
+template <typename Part, typename Read>
+void Query(ObjectHandle owner, const ScriptNativeRecord* record, Part part, Read read) {
+    NativeCall call(record);
+    auto* p = part(Owner(owner));
+    call.ReturnInt(p ? static_cast<std::int32_t>(read(p)) : 0);
+}
+
 GameEntity* Target(const AIData* ai) { return ai ? EntityFromHandleValue(ai->m_target) : nullptr; }
 GameEntity* ObjectEntity(ObjectHandle handle) { return handle ? NativeEntityOfAIObject(handle) : nullptr; }
 ObjectHandle AIObjectOf(GameEntity* e) {
@@ -234,9 +266,7 @@ void AINativeSetMyTarget(ObjectHandle owner, const ScriptNativeRecord* record) {
 }
 
 void AINativeClearMyTarget(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->SetTarget(nullptr);
+    Call(owner, record, Controller, [](AIData* ai) { ai->SetTarget(nullptr); });
 }
 
 void AINativeGetEntityToFollow(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -326,10 +356,7 @@ void AINativeSetMyDistanceFromTarget(ObjectHandle owner, const ScriptNativeRecor
 }
 
 void AINativeSetAllowTargetLOSLoss(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int allow = call.Int(0);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->m_allowTargetLOSLoss = allow;
+    Set<int>(owner, record, Controller, [](AIData* ai, int allow) { ai->m_allowTargetLOSLoss = allow; });
 }
 
 void AINativeGetContactType(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -340,43 +367,27 @@ void AINativeGetContactType(ObjectHandle owner, const ScriptNativeRecord* record
 }
 
 void AINativeGetSuppressed(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    SoldierEntity* s = Soldier(Owner(owner));
-    call.ReturnInt(s && s->IsSuppressed() ? 1 : 0);
+    Query(owner, record, Soldier, [](SoldierEntity* s) { return s->IsSuppressed() ? 1 : 0; });
 }
 
 void AINativeGetAttitude(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    SoldierEntity* s = Soldier(Owner(owner));
-    call.ReturnInt(s ? s->m_attitude : 0);
+    Query(owner, record, Soldier, [](SoldierEntity* s) { return s->m_attitude; });
 }
 
 void AINativeSetEngineAttitude(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int attitude = call.Int(0);
-    call.Return();
-    if (SoldierEntity* s = Soldier(Owner(owner))) s->m_attitude = attitude;
+    Set<int>(owner, record, Soldier, [](SoldierEntity* s, int attitude) { s->m_attitude = attitude; });
 }
 
 void AINativeSetFiring(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int on = call.Int(0);
-    call.Return();
-    if (GameEntity* e = Owner(owner)) e->SetFiring(on);
+    Set<int>(owner, record, Self, [](GameEntity* e, int on) { e->SetFiring(on); });
 }
 
 void AINativeAllowFiring(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int allow = call.Int(0);
-    call.Return();
-    if (GameEntity* e = Owner(owner)) e->AllowFiring(allow);
+    Set<int>(owner, record, Self, [](GameEntity* e, int allow) { e->AllowFiring(allow); });
 }
 
 void AINativeInfiniteAmmoClip(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int on = call.Int(0);
-    call.Return();
-    if (SoldierEntity* s = Soldier(Owner(owner))) s->SetInfiniteAmmo(on);
+    Set<int>(owner, record, Soldier, [](SoldierEntity* s, int on) { s->SetInfiniteAmmo(on); });
 }
 
 void AINativeCheckAttackPostureTransition(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -405,61 +416,42 @@ void AINativeCheckAttackPostureTransition(ObjectHandle owner, const ScriptNative
 }
 
 void AINativeGetAIControl(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    AIData* ai = Controller(Owner(owner));
-    call.ReturnInt(ai ? ai->m_enabled : 0);
+    Query(owner, record, Controller, [](AIData* ai) { return ai->m_enabled; });
 }
 
 void AINativeSetAIControl(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int on = call.Int(0);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->m_enabled = on;
+    Set<int>(owner, record, Controller, [](AIData* ai, int on) { ai->m_enabled = on; });
 }
 
 // --- Action requests, go-go-go, line of fire and squad maneuvers ---
 
 void AINativeRequestAIActionRetreatFromTarget(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->m_retreatOnce = 1;
+    Call(owner, record, Controller, [](AIData* ai) { ai->m_retreatOnce = 1; });
 }
 
 void AINativeRequestAIActionPursueTarget(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->m_pursueRequest = 1;
+    Call(owner, record, Controller, [](AIData* ai) { ai->m_pursueRequest = 1; });
 }
 
 void AINativeRequestAIActionAttackFromCover(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->RequestAttackFromCover();
+    Call(owner, record, Controller, [](AIData* ai) { ai->RequestAttackFromCover(); });
 }
 
 void AINativeEnableCanShootCheckMessages(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int enable = call.Int(0);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->EnableCanShootChecks(enable);
+    Set<int>(owner, record, Controller, [](AIData* ai, int enable) { ai->EnableCanShootChecks(enable); });
 }
 
 void AINativeEnableGrenadeHints(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int enable = call.Int(0);
-    call.Return();
-    AIData* ai = Controller(Owner(owner));
-    if (!ai) return;
-    if (enable)
-        ai->EnableGrenadeHints();
-    else
-        ai->DisableGrenadeHints();
+    Set<int>(owner, record, Controller, [](AIData* ai, int enable) {
+        if (enable)
+            ai->EnableGrenadeHints();
+        else
+            ai->DisableGrenadeHints();
+    });
 }
 
 void AINativeDisableGoGoGo(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->SetGoGoGoState(-1);
+    Call(owner, record, Controller, [](AIData* ai) { ai->SetGoGoGoState(-1); });
 }
 
 void AINativeFoundPointPathForGoGoGo(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -480,9 +472,7 @@ void AINativeDidIJustGoGoGo(ObjectHandle owner, const ScriptNativeRecord* record
 }
 
 void AINativeFinishedGoGoGo(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->m_goGoGoDone = GameTime;
+    Call(owner, record, Controller, [](AIData* ai) { ai->m_goGoGoDone = GameTime; });
 }
 
 void AINativeCanIShoot(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -495,9 +485,7 @@ void AINativeCanIShoot(ObjectHandle owner, const ScriptNativeRecord* record) {
 }
 
 void AINativeGetTargetsCanShootStatus(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    AIData* ai = Controller(Owner(owner));
-    call.ReturnInt(ai ? ai->m_lineOfFire : 0);
+    Query(owner, record, Controller, [](AIData* ai) { return ai->m_lineOfFire; });
 }
 
 void AINativeSuggestManeuver(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -702,29 +690,19 @@ void AINativeGetDodgeDirection(ObjectHandle owner, const ScriptNativeRecord* rec
 // --- Character state, sight and following ---
 
 void AINativeSetPosture(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int posture = call.Int(0);
-    call.Return();
-    if (GameEntity* e = Owner(owner)) e->SetPosture(posture);
+    Set<int>(owner, record, Self, [](GameEntity* e, int posture) { e->SetPosture(posture); });
 }
 
 void AINativeGetPosture(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    GameEntity* e = Owner(owner);
-    call.ReturnInt(e ? e->GetPosture() : 0);
+    Query(owner, record, Self, [](GameEntity* e) { return e->GetPosture(); });
 }
 
 void AINativeGetAttackStandPosture(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    GameEntity* e = Owner(owner);
-    call.ReturnInt(e ? AttackStandPosture(e->GetPosture()) : 0);
+    Query(owner, record, Self, [](GameEntity* e) { return AttackStandPosture(e->GetPosture()); });
 }
 
 void AINativeSetAttackStandHoldCount(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const float time = call.Float(0);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->m_attackBlockTime = time;
+    Set<float>(owner, record, Controller, [](AIData* ai, float time) { ai->m_attackBlockTime = time; });
 }
 
 void AINativeSetFireAtNoTarget(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -739,36 +717,23 @@ void AINativeSetFireAtNoTarget(ObjectHandle owner, const ScriptNativeRecord* rec
 }
 
 void AINativeSetThrobbing(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int on = call.Int(0);
-    call.Return();
-    if (GameEntity* e = Owner(owner)) e->SetThrobbing(on);
+    Set<int>(owner, record, Self, [](GameEntity* e, int on) { e->SetThrobbing(on); });
 }
 
 void AINativeSetActionItem(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int item = call.Int(0);
-    call.Return();
-    if (GameEntity* e = Owner(owner)) e->SetActionItem(item & 1);
+    Set<int>(owner, record, Self, [](GameEntity* e, int item) { e->SetActionItem(item & 1); });
 }
 
 void AINativeSetAlerted(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int alerted = call.Int(0);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->m_hadTarget = alerted;
+    Set<int>(owner, record, Controller, [](AIData* ai, int alerted) { ai->m_hadTarget = alerted; });
 }
 
 void AINativeIsAlerted(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    AIData* ai = Controller(Owner(owner));
-    call.ReturnInt(ai ? ai->m_hadTarget : 0);
+    Query(owner, record, Controller, [](AIData* ai) { return ai->m_hadTarget; });
 }
 
 void AINativeGetAIAction(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    AIData* ai = Controller(Owner(owner));
-    call.ReturnInt(ai ? ai->m_currentAction : 0);
+    Query(owner, record, Controller, [](AIData* ai) { return ai->m_currentAction; });
 }
 
 void AINativeSetVisionMultiplier(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -836,44 +801,24 @@ void AINativeRegisterEntityFollowed(ObjectHandle owner, const ScriptNativeRecord
 }
 
 void AINativeUnRegisterEntityFollowed(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->UnRegisterEntityFollowed();
+    Call(owner, record, Controller, [](AIData* ai) { ai->UnRegisterEntityFollowed(); });
 }
 
 // --- Damage permissions and living once ---
 
-void AINativeSetCanAlliesDamage(ObjectHandle, const ScriptNativeRecord* record) {
-    SetDamageWord(record, eDamageAllies);
-}
-
-void AINativeSetCanEnemiesDamage(ObjectHandle, const ScriptNativeRecord* record) {
-    SetDamageWord(record, eDamageEnemies);
-}
-
-void AINativeSetCanBulletsDamage(ObjectHandle, const ScriptNativeRecord* record) {
-    SetDamageWord(record, eDamageBullets);
-}
-
-void AINativeSetCanExplosionsDamage(ObjectHandle, const ScriptNativeRecord* record) {
-    SetDamageWord(record, eDamageExplosions);
-}
-
-void AINativeGetCanAlliesDamage(ObjectHandle, const ScriptNativeRecord* record) {
-    GetDamageWord(record, eDamageAllies);
-}
-
-void AINativeGetCanEnemiesDamage(ObjectHandle, const ScriptNativeRecord* record) {
-    GetDamageWord(record, eDamageEnemies);
-}
-
-void AINativeGetCanBulletsDamage(ObjectHandle, const ScriptNativeRecord* record) {
-    GetDamageWord(record, eDamageBullets);
-}
-
-void AINativeGetCanExplosionsDamage(ObjectHandle, const ScriptNativeRecord* record) {
-    GetDamageWord(record, eDamageExplosions);
-}
+// A setter and a getter of each damage word.
+#define DAMAGE_WORD_NATIVES(Word)                                                         \
+    void AINativeSetCan##Word##Damage(ObjectHandle, const ScriptNativeRecord* record) { \
+        SetDamageWord(record, eDamage##Word);                                             \
+    }                                                                                     \
+    void AINativeGetCan##Word##Damage(ObjectHandle, const ScriptNativeRecord* record) { \
+        GetDamageWord(record, eDamage##Word);                                             \
+    }
+DAMAGE_WORD_NATIVES(Allies)
+DAMAGE_WORD_NATIVES(Enemies)
+DAMAGE_WORD_NATIVES(Bullets)
+DAMAGE_WORD_NATIVES(Explosions)
+#undef DAMAGE_WORD_NATIVES
 
 void AINativeIsOnlyLiveOnce(ObjectHandle owner, const ScriptNativeRecord* record) {
     NativeCall call(record);

@@ -32,14 +32,9 @@
 #include "godwriter/god_writer.h"
 #include "levelobjects/ccess_pool_manager.h"
 #include "levelobjects/soldier_trigger.h"
-#include "pathgraph/path_graph_writer.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/rw/rp_random.h"
 #include "platform/rw/rp_world.h"
-#include "platform/rw/rw_frame.h"
-#include "platform/rw/rw_stream.h"
-#include "rwwriter/world_shapes.h"
-#include "rwwriter/world_writer.h"
 #include "script/ai_object.h"
 #include "script/natives/script_natives.h"
 #include "script/natives/spawn_pool_native_services.h"
@@ -49,7 +44,6 @@
 #include "script/script_vm.h"
 #include "script/state_machine_object.h"
 #include "support/framework_fixture.h"
-#include "support/rw_engine_fixture.h"
 #include "support/temp_disc.h"
 #include "world/animation/anim_maps.h"
 #include "world/animation/anim_object.h"
@@ -225,27 +219,11 @@ protected:
     }
     // A box of the world's sight-blocking surface in section slot 0.
     void AddWall(const RwV3d& min, const RwV3d& max) {
-        rwwriter::WorldDesc desc = rwwriter::SurfaceWorld({0});
-        rwwriter::AddBox(desc, min, max);
-        desc.box = RwBBox{{max.x + 5000, max.y + 5000, max.z + 5000}, {min.x - 5000, min.y - 5000, min.z - 5000}};
-        m_world = ReadChunk(rwwriter::WriteWorld(desc), rwID_WORLD,
-                            [](RwStream* st, RwUInt32 length) { return RpWorldStreamRead(st, nullptr, length); });
+        m_world = MakeTestBoxWorld(min, max);
         ASSERT_NE(m_world, nullptr);
         SectionSlot& slot = GetSectionSlot(0);
         slot.collision = m_world;
         slot.loaded = 1;
-    }
-    static bool LoadGraph(const char* text) {
-        pathgraph::GraphDesc graph;
-        std::string error;
-        if (!pathgraph::ParseGraph(text, graph, error)) return false;
-        std::vector<std::uint8_t> bytes = pathgraph::WriteBlock(graph);
-        RwMemory memory{bytes.data(), static_cast<RwUInt32>(bytes.size())};
-        RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
-        if (!stream) return false;
-        const bool loaded = PathGraph::Load(stream);
-        RwStreamClose(stream, nullptr);
-        return loaded;
     }
 
     TempDisc disc;
@@ -599,7 +577,7 @@ TEST_F(AIPerceptionNativesTest, GrenadeCoverReadsThePositionAndTheEscapeTheRestP
     // A cover point 100 ahead facing +z, a plain node 800 behind.
     const std::string graph = "cellsize 1000\nnode 1 " + std::to_string(at.x) + " 0 100 type 5 flags cover\nnode 2 " +
                               std::to_string(at.x) + " 0 -800\n";
-    ASSERT_TRUE(LoadGraph(graph.c_str()));
+    ASSERT_TRUE(LoadTestPathGraph(graph));
     GrenadeProjectile* g = ThreatAt(me, at);
     ASSERT_NE(g, nullptr);
     auto put = [&](float positionZ, float restZ) {
