@@ -4,18 +4,26 @@
 #include "actors/grenade_threats.h"
 #include "actors/soldier_entity.h"
 #include "ai/ai_data.h"
+#include "ai/ai_vision.h"
 #include "ai/squad.h"
 #include "framework/game_clock.h"
 #include "framework/level_sections.h"
+#include "levelobjects/trigger.h"
 #include "platform/rw/rp_random.h"
+#include "platform/rw/rw_frame.h"
 #include "script/ai_object.h"
 #include "script/natives/native_owner.h"
 #include "script/natives/script_natives.h"
+#include "script/natives/script_performance_natives.h"
+#include "world/animation/anim_object.h"
+#include "world/classes/animated_bg_entity.h"
+#include "world/classes/mesh_swap_destructable_entity.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -48,6 +56,37 @@ RwV3d Turn45(const RwV3d& v, float sign) {
 GameEntity* Owner(ObjectHandle owner) { return NativeOwnerEntity(owner); }
 AIData* Controller(GameEntity* e) { return e ? e->GetAIController() : nullptr; }
 SoldierEntity* Soldier(GameEntity* e) { return e ? e->AsSoldierEntity() : nullptr; }
+GameEntity* Self(GameEntity* e) { return e; }
+
+// The shapes most of these natives share, on a part of the owner (its
+// entity, soldier part or AI controller; nothing without it): a call with
+// no argument, a setter of its one int or float, and a query of one int.
+template <typename Part, typename Apply>
+void Call(ObjectHandle owner, const ScriptNativeRecord* record, Part part, Apply apply) {
+    NativeCall call(record);
+    call.Return();
+    if (auto* p = part(Owner(owner))) apply(p);
+}
+
+template <typename T, typename Part, typename Apply>
+void Set(ObjectHandle owner, const ScriptNativeRecord* record, Part part, Apply apply) {
+    NativeCall call(record);
+    T value{};
+    if constexpr (std::is_same_v<T, float>)
+        value = call.Float(0);
+    else
+        value = call.Int(0);
+    call.Return();
+    if (auto* p = part(Owner(owner))) apply(p, value);
+}
+
+template <typename Part, typename Read>
+void Query(ObjectHandle owner, const ScriptNativeRecord* record, Part part, Read read) {
+    NativeCall call(record);
+    auto* p = part(Owner(owner));
+    call.ReturnInt(p ? static_cast<std::int32_t>(read(p)) : 0);
+}
+
 GameEntity* Target(const AIData* ai) { return ai ? EntityFromHandleValue(ai->m_target) : nullptr; }
 GameEntity* ObjectEntity(ObjectHandle handle) { return handle ? NativeEntityOfAIObject(handle) : nullptr; }
 ObjectHandle AIObjectOf(GameEntity* e) {
@@ -78,32 +117,53 @@ void TurnTo(AIData* ai, const RwV3d& point) {
     ai->SetTurnLocation(&AIData::m_turnPoint);
 }
 
-// The direct sight test of a viewer that has no memory of the other: in
-// range, then in the view cone (unless only potential sight is asked) and
-// a clear line from the eyes to the other's target point.
+// The direct sight test of a viewer that has no memory of the other, by
+// vision's own tests: in range; from cover, the peek point's sight all
+// round; else the view cone (unless only potential sight is asked) and a
+// clear line of sight.
 bool DirectSight(GameEntity* me, GameEntity* other, bool coneToo) {
-    const RwV3d* a = me->GetPosition();
-    const RwV3d* b = other->GetPosition();
-    if (!a || !b) return false;
     const float r = me->GetVisionDistance();
-    const RwV3d d = Sub(*b, *a);
-    if (Dot(d, d) > r * r) return false;
-    if (coneToo) {
-        const RwV3d* f = me->GetForward();
-        const float l = std::sqrt(d.x * d.x + d.z * d.z);
-        const float fl = f ? std::sqrt(f->x * f->x + f->z * f->z) : 0.0f;
-        // Straight above or below the viewer there is no direction to miss.
-        if (l > 1e-6f && fl > 1e-6f) {
-            const float c = (d.x * f->x + d.z * f->z) / (l * fl);
-            if (c < me->GetHorizontalViewCos()) return false;
-        }
-    }
-    RwV3d eye{0.0f, 0.0f, 0.0f};
-    me->GetHeadPosition(&eye);
-    RwV3d aim{0.0f, 0.0f, 0.0f};
-    if (!other->GetTargetPoint(&aim, me)) aim = *b;
-    float fraction = 1.0f;
-    return GameEntity::MovingSphereTest(me, &eye, &aim, other, &fraction, 0) == 0;
+    if (!IsWithinDistanceSquared(me, other, nullptr, r * r)) return false;
+    if (IsEntityInCover(me, other)) return CanSeeFromCoverPoint(me, other) != 0;
+    return (!coneToo || IsInViewCone(me, other)) && HasLineOfSight(me, other);
+}
+
+// The damage-permission words of a scripted prop, in their order (allies,
+// enemies, bullets, explosions), as its creating trigger gave them; none
+// for an entity of another class. Gimp puppets and simple mechanic
+// entities join with their classes.
+enum { eDamageAllies, eDamageEnemies, eDamageBullets, eDamageExplosions };
+template <typename Data>
+std::int32_t* DamageWordOf(Data& data, int which) {
+    std::int32_t* const words[4] = {&data.side1Hits, &data.side2Hits, &data.bulletDamage, &data.explosionDamage};
+    return words[which];
+}
+std::int32_t* DamageWord(GameEntity* e, int which) {
+    if (!e) return nullptr;
+    if (AnimatedBGEntity* bg = e->AsAnimatedBGEntity()) return DamageWordOf(bg->m_data, which);
+    if (MeshSwapDestructableEntity* m = e->AsMeshSwapDestructableEntity()) return DamageWordOf(m->m_data, which);
+    return nullptr;
+}
+
+void SetDamageWord(const ScriptNativeRecord* record, int which) {
+    NativeCall call(record);
+    std::int32_t* word = DamageWord(ObjectEntity(call.Word(0)), which);
+    const std::int32_t allow = call.Int(1);
+    call.Return();
+    if (word) *word = allow;
+}
+
+void GetDamageWord(const ScriptNativeRecord* record, int which) {
+    NativeCall call(record);
+    const std::int32_t* word = DamageWord(ObjectEntity(call.Word(0)), which);
+    call.ReturnInt(word ? *word : 0);
+}
+
+// The owner soldier's controller and threatening grenade, both or neither.
+GrenadeProjectile* Threat(ObjectHandle owner, AIData** ai) {
+    SoldierEntity* s = Soldier(Owner(owner));
+    *ai = Controller(s);
+    return *ai ? ThreateningGrenade(s) : nullptr;
 }
 
 // CanSee and CanPotentiallySee: the owner's memory, else the other's memory
@@ -206,9 +266,7 @@ void AINativeSetMyTarget(ObjectHandle owner, const ScriptNativeRecord* record) {
 }
 
 void AINativeClearMyTarget(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->SetTarget(nullptr);
+    Call(owner, record, Controller, [](AIData* ai) { ai->SetTarget(nullptr); });
 }
 
 void AINativeGetEntityToFollow(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -275,23 +333,30 @@ void AINativeSetMyDistanceFromTarget(ObjectHandle owner, const ScriptNativeRecor
     call.Return();
     GameEntity* me = Owner(owner);
     GameEntity* t = Target(Controller(me));
-    const RwV3d* a = me ? me->GetPosition() : nullptr;
+    AnimObject* anim = me ? me->m_anim : nullptr;
+    RwFrame* frame = me ? me->GetRootFrame() : nullptr;
     const RwV3d* b = t ? t->GetPosition() : nullptr;
-    if (!a || !b || !me->m_anim) return;
-    const RwV3d flat{b->x, a->y, b->z};
-    const RwV3d d = Sub(*a, flat);
+    if (!anim || !frame || !b) return;
+    // The animation's two root matrices take the frame's matrix with every
+    // new layer, so the frame holds the root as it stands now.
+    RwMatrix m = *RwFrameGetMatrix(frame);
+    const RwV3d flat{b->x, m.pos.y, b->z};
+    const RwV3d d = Sub(m.pos, flat);
     const float l = Length(d);
     // Straight above or below the target there is no way to step back.
-    if (!(l > 1e-6f) || std::isnan(distance)) return;
-    const RwV3d to = Add(flat, Scale(d, distance / l));
-    me->SetPosition(&to);
+    if (!(l > 1e-6f) || !std::isfinite(distance)) return;
+    m.pos = Add(flat, Scale(d, distance / l));
+    // The owner moves with its animation root: both root matrices and the
+    // frame take the new matrix, and no root motion is left to apply.
+    anim->m_reference[0] = m;
+    anim->m_reference[1] = m;
+    *RwFrameGetMatrix(frame) = m;
+    me->m_move.m_extraDisplacement = RwV3d{0.0f, 0.0f, 0.0f};
+    RwFrameUpdateObjects(frame);
 }
 
 void AINativeSetAllowTargetLOSLoss(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int allow = call.Int(0);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->m_allowTargetLOSLoss = allow;
+    Set<int>(owner, record, Controller, [](AIData* ai, int allow) { ai->m_allowTargetLOSLoss = allow; });
 }
 
 void AINativeGetContactType(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -302,43 +367,27 @@ void AINativeGetContactType(ObjectHandle owner, const ScriptNativeRecord* record
 }
 
 void AINativeGetSuppressed(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    SoldierEntity* s = Soldier(Owner(owner));
-    call.ReturnInt(s && s->IsSuppressed() ? 1 : 0);
+    Query(owner, record, Soldier, [](SoldierEntity* s) { return s->IsSuppressed() ? 1 : 0; });
 }
 
 void AINativeGetAttitude(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    SoldierEntity* s = Soldier(Owner(owner));
-    call.ReturnInt(s ? s->m_attitude : 0);
+    Query(owner, record, Soldier, [](SoldierEntity* s) { return s->m_attitude; });
 }
 
 void AINativeSetEngineAttitude(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int attitude = call.Int(0);
-    call.Return();
-    if (SoldierEntity* s = Soldier(Owner(owner))) s->m_attitude = attitude;
+    Set<int>(owner, record, Soldier, [](SoldierEntity* s, int attitude) { s->m_attitude = attitude; });
 }
 
 void AINativeSetFiring(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int on = call.Int(0);
-    call.Return();
-    if (GameEntity* e = Owner(owner)) e->SetFiring(on);
+    Set<int>(owner, record, Self, [](GameEntity* e, int on) { e->SetFiring(on); });
 }
 
 void AINativeAllowFiring(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int allow = call.Int(0);
-    call.Return();
-    if (GameEntity* e = Owner(owner)) e->AllowFiring(allow);
+    Set<int>(owner, record, Self, [](GameEntity* e, int allow) { e->AllowFiring(allow); });
 }
 
 void AINativeInfiniteAmmoClip(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int on = call.Int(0);
-    call.Return();
-    if (SoldierEntity* s = Soldier(Owner(owner))) s->SetInfiniteAmmo(on);
+    Set<int>(owner, record, Soldier, [](SoldierEntity* s, int on) { s->SetInfiniteAmmo(on); });
 }
 
 void AINativeCheckAttackPostureTransition(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -367,61 +416,42 @@ void AINativeCheckAttackPostureTransition(ObjectHandle owner, const ScriptNative
 }
 
 void AINativeGetAIControl(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    AIData* ai = Controller(Owner(owner));
-    call.ReturnInt(ai ? ai->m_enabled : 0);
+    Query(owner, record, Controller, [](AIData* ai) { return ai->m_enabled; });
 }
 
 void AINativeSetAIControl(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int on = call.Int(0);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->m_enabled = on;
+    Set<int>(owner, record, Controller, [](AIData* ai, int on) { ai->m_enabled = on; });
 }
 
 // --- Action requests, go-go-go, line of fire and squad maneuvers ---
 
 void AINativeRequestAIActionRetreatFromTarget(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->m_retreatOnce = 1;
+    Call(owner, record, Controller, [](AIData* ai) { ai->m_retreatOnce = 1; });
 }
 
 void AINativeRequestAIActionPursueTarget(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->m_pursueRequest = 1;
+    Call(owner, record, Controller, [](AIData* ai) { ai->m_pursueRequest = 1; });
 }
 
 void AINativeRequestAIActionAttackFromCover(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->RequestAttackFromCover();
+    Call(owner, record, Controller, [](AIData* ai) { ai->RequestAttackFromCover(); });
 }
 
 void AINativeEnableCanShootCheckMessages(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int enable = call.Int(0);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->EnableCanShootChecks(enable);
+    Set<int>(owner, record, Controller, [](AIData* ai, int enable) { ai->EnableCanShootChecks(enable); });
 }
 
 void AINativeEnableGrenadeHints(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int enable = call.Int(0);
-    call.Return();
-    AIData* ai = Controller(Owner(owner));
-    if (!ai) return;
-    if (enable)
-        ai->EnableGrenadeHints();
-    else
-        ai->DisableGrenadeHints();
+    Set<int>(owner, record, Controller, [](AIData* ai, int enable) {
+        if (enable)
+            ai->EnableGrenadeHints();
+        else
+            ai->DisableGrenadeHints();
+    });
 }
 
 void AINativeDisableGoGoGo(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->SetGoGoGoState(-1);
+    Call(owner, record, Controller, [](AIData* ai) { ai->SetGoGoGoState(-1); });
 }
 
 void AINativeFoundPointPathForGoGoGo(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -442,9 +472,7 @@ void AINativeDidIJustGoGoGo(ObjectHandle owner, const ScriptNativeRecord* record
 }
 
 void AINativeFinishedGoGoGo(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->m_goGoGoDone = GameTime;
+    Call(owner, record, Controller, [](AIData* ai) { ai->m_goGoGoDone = GameTime; });
 }
 
 void AINativeCanIShoot(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -457,9 +485,7 @@ void AINativeCanIShoot(ObjectHandle owner, const ScriptNativeRecord* record) {
 }
 
 void AINativeGetTargetsCanShootStatus(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    AIData* ai = Controller(Owner(owner));
-    call.ReturnInt(ai ? ai->m_lineOfFire : 0);
+    Query(owner, record, Controller, [](AIData* ai) { return ai->m_lineOfFire; });
 }
 
 void AINativeSuggestManeuver(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -534,6 +560,37 @@ void AINativeCanIDiveAwayFromGrenade(ObjectHandle owner, const ScriptNativeRecor
             return;
         }
     call.ReturnInt(0);
+}
+
+void AINativePlayDiveToPoint(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    call.Return();
+    SoldierEntity* s = Soldier(Owner(owner));
+    AIData* ai = Controller(s);
+    if (!ai) return;
+    s->SelectPerformanceSet(0);
+    PlayEntityPerformance(s, &ai->m_goalPoint, nullptr, 0, 0, 0);
+}
+
+void AINativeCanGetCoverFromGrenade(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    AIData* ai = nullptr;
+    GrenadeProjectile* g = Threat(owner, &ai);
+    call.ReturnInt(g && ai->FindCoverFromGrenade(g->position) ? 1 : 0);
+}
+
+void AINativeCanGetPointFromGrenade(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    AIData* ai = nullptr;
+    GrenadeProjectile* g = Threat(owner, &ai);
+    call.ReturnInt(g && ai->FindPointAwayFromGrenade(*g->GetRestPoint()) ? 1 : 0);
+}
+
+void AINativeIsCoverSafeFromGrenade(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    AIData* ai = nullptr;
+    GrenadeProjectile* g = Threat(owner, &ai);
+    call.ReturnInt(g && IsCoverPointSafeFromGrenade(g->position, ai->m_currentCover) ? 1 : 0);
 }
 
 void AINativeSetMoveOutOfWayFattyPoint(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -633,29 +690,19 @@ void AINativeGetDodgeDirection(ObjectHandle owner, const ScriptNativeRecord* rec
 // --- Character state, sight and following ---
 
 void AINativeSetPosture(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int posture = call.Int(0);
-    call.Return();
-    if (GameEntity* e = Owner(owner)) e->SetPosture(posture);
+    Set<int>(owner, record, Self, [](GameEntity* e, int posture) { e->SetPosture(posture); });
 }
 
 void AINativeGetPosture(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    GameEntity* e = Owner(owner);
-    call.ReturnInt(e ? e->GetPosture() : 0);
+    Query(owner, record, Self, [](GameEntity* e) { return e->GetPosture(); });
 }
 
 void AINativeGetAttackStandPosture(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    GameEntity* e = Owner(owner);
-    call.ReturnInt(e ? AttackStandPosture(e->GetPosture()) : 0);
+    Query(owner, record, Self, [](GameEntity* e) { return AttackStandPosture(e->GetPosture()); });
 }
 
 void AINativeSetAttackStandHoldCount(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const float time = call.Float(0);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->m_attackBlockTime = time;
+    Set<float>(owner, record, Controller, [](AIData* ai, float time) { ai->m_attackBlockTime = time; });
 }
 
 void AINativeSetFireAtNoTarget(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -670,36 +717,23 @@ void AINativeSetFireAtNoTarget(ObjectHandle owner, const ScriptNativeRecord* rec
 }
 
 void AINativeSetThrobbing(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int on = call.Int(0);
-    call.Return();
-    if (GameEntity* e = Owner(owner)) e->SetThrobbing(on);
+    Set<int>(owner, record, Self, [](GameEntity* e, int on) { e->SetThrobbing(on); });
 }
 
 void AINativeSetActionItem(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int item = call.Int(0);
-    call.Return();
-    if (GameEntity* e = Owner(owner)) e->SetActionItem(item & 1);
+    Set<int>(owner, record, Self, [](GameEntity* e, int item) { e->SetActionItem(item & 1); });
 }
 
 void AINativeSetAlerted(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int alerted = call.Int(0);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->m_hadTarget = alerted;
+    Set<int>(owner, record, Controller, [](AIData* ai, int alerted) { ai->m_hadTarget = alerted; });
 }
 
 void AINativeIsAlerted(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    AIData* ai = Controller(Owner(owner));
-    call.ReturnInt(ai ? ai->m_hadTarget : 0);
+    Query(owner, record, Controller, [](AIData* ai) { return ai->m_hadTarget; });
 }
 
 void AINativeGetAIAction(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    AIData* ai = Controller(Owner(owner));
-    call.ReturnInt(ai ? ai->m_currentAction : 0);
+    Query(owner, record, Controller, [](AIData* ai) { return ai->m_currentAction; });
 }
 
 void AINativeSetVisionMultiplier(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -767,7 +801,28 @@ void AINativeRegisterEntityFollowed(ObjectHandle owner, const ScriptNativeRecord
 }
 
 void AINativeUnRegisterEntityFollowed(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Call(owner, record, Controller, [](AIData* ai) { ai->UnRegisterEntityFollowed(); });
+}
+
+// --- Damage permissions and living once ---
+
+// A setter and a getter of each damage word.
+#define DAMAGE_WORD_NATIVES(Word)                                                         \
+    void AINativeSetCan##Word##Damage(ObjectHandle, const ScriptNativeRecord* record) { \
+        SetDamageWord(record, eDamage##Word);                                             \
+    }                                                                                     \
+    void AINativeGetCan##Word##Damage(ObjectHandle, const ScriptNativeRecord* record) { \
+        GetDamageWord(record, eDamage##Word);                                             \
+    }
+DAMAGE_WORD_NATIVES(Allies)
+DAMAGE_WORD_NATIVES(Enemies)
+DAMAGE_WORD_NATIVES(Bullets)
+DAMAGE_WORD_NATIVES(Explosions)
+#undef DAMAGE_WORD_NATIVES
+
+void AINativeIsOnlyLiveOnce(ObjectHandle owner, const ScriptNativeRecord* record) {
     NativeCall call(record);
-    call.Return();
-    if (AIData* ai = Controller(Owner(owner))) ai->UnRegisterEntityFollowed();
+    GameEntity* e = Owner(owner);
+    Trigger* t = e ? e->m_triggerRef.Get() : nullptr;
+    call.ReturnInt(t && t->IsOnlyLiveOnce() ? 1 : 0);
 }

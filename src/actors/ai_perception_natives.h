@@ -1,8 +1,9 @@
 #pragma once
 // The natives by which a character's script reads and steers its AI's
 // target, following, firing, posture, action requests, go-go-go moves,
-// line-of-fire checks, evasion from grenades and tanks, dodges and sight.
-// They live beside the soldier, whose parts most of them reach.
+// line-of-fire checks, evasion from grenades and tanks, dodges and sight,
+// and sets which hits may harm a scripted prop. They live beside the
+// soldier, whose parts most of them reach.
 
 #include "platform/rw/rw_v3d.h"
 #include "script/handle_table.h"

@@ -79,5 +79,18 @@ void InstallAIPerceptionWiring() {
     natives.setCurrentEntityFollowedOnSpline = AINativeSetCurrentEntityFollowedOnSpline;
     natives.registerEntityFollowed = AINativeRegisterEntityFollowed;
     natives.unRegisterEntityFollowed = AINativeUnRegisterEntityFollowed;
+    natives.playDiveToPoint = AINativePlayDiveToPoint;
+    natives.canGetCoverFromGrenade = AINativeCanGetCoverFromGrenade;
+    natives.canGetPointFromGrenade = AINativeCanGetPointFromGrenade;
+    natives.isCoverSafeFromGrenade = AINativeIsCoverSafeFromGrenade;
+    natives.setCanAlliesDamage = AINativeSetCanAlliesDamage;
+    natives.setCanEnemiesDamage = AINativeSetCanEnemiesDamage;
+    natives.setCanBulletsDamage = AINativeSetCanBulletsDamage;
+    natives.setCanExplosionsDamage = AINativeSetCanExplosionsDamage;
+    natives.getCanAlliesDamage = AINativeGetCanAlliesDamage;
+    natives.getCanEnemiesDamage = AINativeGetCanEnemiesDamage;
+    natives.getCanBulletsDamage = AINativeGetCanBulletsDamage;
+    natives.getCanExplosionsDamage = AINativeGetCanExplosionsDamage;
+    natives.isOnlyLiveOnce = AINativeIsOnlyLiveOnce;
     SetAINativeServices(natives);
 }

@@ -4,6 +4,7 @@
 // through the threatening-grenade service.
 
 #include "test_level_assets.h"
+#include "animwriter/anim_map_writer.h"
 #include "actors/ai_perception_natives.h"
 #include "actors/grenade_projectile.h"
 #include "actors/grenade_threats.h"
@@ -11,6 +12,7 @@
 #include "actors/soldier_entity.h"
 #include "ai/ai_actor_services.h"
 #include "ai/ai_data.h"
+#include "ai/path_graph.h"
 #include "cmdstream/level_object_writer.h"
 #include "core/heap_layer.h"
 #include "core/settings_record.h"
@@ -18,33 +20,44 @@
 #include "framework/game_clock.h"
 #include "framework/instance_registry.h"
 #include "framework/level_load.h"
+#include "framework/level_sections.h"
 #include "framework/loader_thread.h"
 #include "framework/run_state.h"
 #include "game/engine_start.h"
 #include "game/game_hooks.h"
 #include "game/game_main.h"
 #include "god/god_database.h"
+#include "god/god_memory_stream.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
 #include "levelobjects/ccess_pool_manager.h"
 #include "levelobjects/soldier_trigger.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/rw/rp_random.h"
+#include "platform/rw/rp_world.h"
 #include "script/ai_object.h"
 #include "script/natives/script_natives.h"
 #include "script/natives/spawn_pool_native_services.h"
+#include "script/pobject.h"
 #include "script/script_image.h"
 #include "script/script_objects.h"
 #include "script/script_vm.h"
 #include "script/state_machine_object.h"
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
+#include "world/animation/anim_maps.h"
+#include "world/animation/anim_object.h"
+#include "world/animation/performance_map.h"
 #include "world/banks/god_character_def.h"
+#include "world/classes/animated_bg_entity.h"
+#include "world/classes/mesh_swap_destructable_entity.h"
+#include "world/collision/hit_record.h"
 #include "world/entity/entity_pools.h"
 #include "world/entity/game_entity.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -120,7 +133,7 @@ protected:
         ScriptObjectsCreatePools();
         GameEntityPoolsInit();
         CCESSPoolManager::LevelStart();
-        Replay(CommandStreamWriter().Preallocate({{"SoldierTrigger", 4}}));
+        Replay(CommandStreamWriter().Preallocate({{"SoldierTrigger", 5}}));
         const Bytes image = AssembleTestScript(kImage);
         void* block = MemAllocRaw(image.size());
         std::memcpy(block, image.data(), image.size());
@@ -136,6 +149,12 @@ protected:
         owner = me->GetAIObject()->GetStateMachine()->m_handle;
     }
     void TearDown() override {
+        if (m_world) {
+            SectionSlot& slot = GetSectionSlot(0);
+            slot.collision = nullptr;
+            slot.loaded = 0;
+            RpWorldDestroy(m_world);
+        }
         GameTime = m_savedTime;
         ClearGrenadeThreats();
         ProjectileManager::ReleaseAll();
@@ -150,11 +169,14 @@ protected:
         SetCurrentLevel(0);
     }
 
-    SoldierEntity* MakeSoldier(std::uint32_t n) {
+    // A soldier of the trigger n, seeing 120 degrees across, 90 up and
+    // down and 2000 far.
+    SoldierEntity* MakeSoldier(std::uint32_t n, std::uint32_t liveOnce = 0) {
         LevelObjectWriter w("SoldierTrigger", {0x5F, 0, 0, n});
         w.At(100.0f * n, 0.0f, 0.0f).Volume(0, 50, 0, 0);
         w.OwnId(3, {m_character.first, m_character.second}).OwnId(7, {m_class.first, m_class.second});
-        w.OwnU32(22, 100).OwnU32(11, 0);
+        w.OwnU32(22, 100).OwnU32(11, 0).OwnU32(12, liveOnce);
+        w.OwnFloat(16, 120.0f).OwnFloat(17, 90.0f).OwnFloat(18, 20.0f);
         Replay(CommandStreamWriter().CreateInstance(false, w.Bytes()));
         InstanceId id;
         id.words[0] = 0x5F;
@@ -186,7 +208,26 @@ protected:
         return g;
     }
 
+    // A scripted prop with an AI object and no AI controller.
+    template <typename Prop, typename Data>
+    Prop* MakeProp(const char* key) {
+        Data data;
+        data.model = LoadTestBoxModel(key, 30.0f, "cloth");
+        data.stateMachine = m_class;
+        data.hitPoints = 50;
+        return Prop::Create(nullptr, data);
+    }
+    // A box of the world's sight-blocking surface in section slot 0.
+    void AddWall(const RwV3d& min, const RwV3d& max) {
+        m_world = MakeTestBoxWorld(min, max);
+        ASSERT_NE(m_world, nullptr);
+        SectionSlot& slot = GetSectionSlot(0);
+        slot.collision = m_world;
+        slot.loaded = 1;
+    }
+
     TempDisc disc;
+    RpWorld* m_world = nullptr;
     GodID m_class;
     GodID m_character;
     float m_savedTime = 0.0f;
@@ -204,7 +245,9 @@ TEST_F(AIPerceptionNativesTest, DefaultsWithoutAnOwnerCharacter) {
         "FoundPointPathForGoGoGo", "DidIJustGoGoGo", "CanIShoot", "GetTargetsCanShootStatus", "CanIDiveForward",
         "CanIDiveAwayFromGrenade", "SetMoveOutOfWayFattyPoint", "CanIDiveAwayFromTank", "GetDistanceFromGrenade",
         "GetDistanceFromTank", "GetDistanceFromPoint", "GetPosture", "GetAttackStandPosture", "IsAlerted",
-        "GetAIAction", "CanSee", "CanPotentiallySee", "GetDodgeDirection"};
+        "GetAIAction", "CanSee", "CanPotentiallySee", "GetDodgeDirection", "CanGetCoverFromGrenade",
+        "CanGetPointFromGrenade", "IsCoverSafeFromGrenade", "GetCanAlliesDamage", "GetCanEnemiesDamage",
+        "GetCanBulletsDamage", "GetCanExplosionsDamage", "IsOnlyLiveOnce"};
     for (const char* name : names) {
         const ScriptNativeEntry* entry = FindNativeEntry(name);
         ASSERT_TRUE(entry && NativeIsBuilt(*entry)) << name;
@@ -217,7 +260,8 @@ TEST_F(AIPerceptionNativesTest, DefaultsWithoutAnOwnerCharacter) {
     // The setters change nothing and leave nothing.
     for (const char* name : {"SetMyTarget", "SetEntityToFollow", "FireWeaponXTimes", "SetMyDistanceFromTarget",
                              "SetAIControl", "RequestAIAction_RetreatFromTarget", "EnableGrenadeHints",
-                             "SetPosture", "SetVehicleToFollow", "SetCurrentEntityFollowedOnSpline"}) {
+                             "SetPosture", "SetVehicleToFollow", "SetCurrentEntityFollowedOnSpline",
+                             "PlayDiveToPoint", "SetCanAlliesDamage", "SetCanExplosionsDamage"}) {
         const ScriptNativeEntry* entry = FindNativeEntry(name);
         ASSERT_TRUE(entry && NativeIsBuilt(*entry)) << name;
         const Cells args(static_cast<std::size_t>(NativeSignatureCells(entry->arguments)), I(1));
@@ -301,12 +345,23 @@ TEST_F(AIPerceptionNativesTest, SetMyDistanceFromTargetWithoutHorizontalOffsetLe
     EXPECT_FLOAT_EQ(still.z, at.z);
     EXPECT_FALSE(std::isnan(still.y));
 
+    // Moved through its animation root: both root matrices and the frame
+    // take the place, and no root motion is left to add.
     Place(other, RwV3d{at.x, at.y + 400.0f, at.z + 1000.0f});
+    ASSERT_NE(me->m_anim, nullptr);
+    me->m_move.m_extraDisplacement = RwV3d{5.0f, 6.0f, 7.0f};
     CallNative("SetMyDistanceFromTarget", owner, {F(300.0f)});
     const RwV3d moved = *me->GetPosition();
     EXPECT_NEAR(moved.x, at.x, 0.01f);
     EXPECT_NEAR(moved.z, at.z + 700.0f, 0.01f);
     EXPECT_NEAR(moved.y, at.y, 0.01f) << "the height is the owner's own";
+    for (const RwMatrix& root : me->m_anim->m_reference) {
+        EXPECT_NEAR(root.pos.x, moved.x, 0.01f);
+        EXPECT_NEAR(root.pos.z, moved.z, 0.01f);
+    }
+    EXPECT_EQ(me->m_move.m_extraDisplacement.x, 0.0f);
+    EXPECT_EQ(me->m_move.m_extraDisplacement.y, 0.0f);
+    EXPECT_EQ(me->m_move.m_extraDisplacement.z, 0.0f);
 }
 
 TEST_F(AIPerceptionNativesTest, ActionRequestGoGoGoAndLineOfFireNatives) {
@@ -479,6 +534,164 @@ TEST_F(AIPerceptionNativesTest, CharacterStateSightAndFollowing) {
     mine->sightBits = eSightPotential;
     EXPECT_EQ(Int("CanPotentiallySee", {AIObjectHandle(other), I(0)}), 1);
     EXPECT_EQ(Int("CanSee", {0u, I(1)}), 0);
+}
+
+// The dive plays the selected normal performance toward the AI's goal
+// point: with no performance running, the soldier lands there.
+TEST_F(AIPerceptionNativesTest, TheDivePlaysTheNormalPerformanceTowardTheGoalPoint) {
+    animwriter::PerformanceEntryDesc entry{{1, 2, 3, 4, 0, 0}, {}};
+    for (int hold = 0; hold < 16; ++hold) entry.pairs.push_back({hold, {77, 78}});
+    const std::vector<std::uint8_t> bytes = animwriter::WritePerformanceMap({entry});
+    PerformanceMap map;
+    GodMemoryStream in(bytes.data(), bytes.size());
+    map.Read(in);
+    map.Sort();
+    PerformanceMap* saved = CurrentPerformanceMap();
+    SetCurrentPerformanceMap(&map);
+
+    PObject* performer = me->GetPObject();
+    ASSERT_NE(performer, nullptr);
+    for (int i = 0; i < 4; ++i) me->m_performance[0].values[i] = static_cast<std::uint8_t>(i + 1);
+    me->SelectPerformanceSet(1);
+    const RwV3d at = *me->GetPosition();
+    me->m_ai.m_goalPoint = RwV3d{at.x + 450.0f, at.y, at.z};
+    CallNative("PlayDiveToPoint", owner, {});
+    EXPECT_EQ(performer->Pending(), 77) << "the normal set's performance";
+    EXPECT_EQ(performer->RequestFlags() & 0x0Du, 0x0Du) << "with a place";
+    performer->UpdatePerformance(1.0f);
+    EXPECT_NEAR(me->GetPosition()->x, at.x + 450.0f, 0.01f);
+    EXPECT_NEAR(me->GetPosition()->z, at.z, 0.01f);
+
+    SetCurrentPerformanceMap(saved);
+    map.Destroy();
+}
+
+// Cover from a grenade is judged against where it is, a point to run to
+// against where it will stop rolling.
+TEST_F(AIPerceptionNativesTest, GrenadeCoverReadsThePositionAndTheEscapeTheRestPoint) {
+    const RwV3d at = *me->GetPosition();
+    EXPECT_EQ(Int("CanGetCoverFromGrenade", {}), 0) << "no grenade";
+    EXPECT_EQ(Int("CanGetPointFromGrenade", {}), 0);
+    EXPECT_EQ(Int("IsCoverSafeFromGrenade", {}), 0);
+
+    // A cover point 100 ahead facing +z, a plain node 800 behind.
+    const std::string graph = "cellsize 1000\nnode 1 " + std::to_string(at.x) + " 0 100 type 5 flags cover\nnode 2 " +
+                              std::to_string(at.x) + " 0 -800\n";
+    ASSERT_TRUE(LoadTestPathGraph(graph));
+    GrenadeProjectile* g = ThreatAt(me, at);
+    ASSERT_NE(g, nullptr);
+    auto put = [&](float positionZ, float restZ) {
+        g->position = RwV3d{at.x, 0.0f, positionZ};
+        g->restPoint = RwV3d{at.x, 0.0f, restZ};
+    };
+
+    // Lying by the cover point, about to roll behind: away from where it stops.
+    put(-900.0f, 50.0f);
+    ASSERT_EQ(Int("CanGetPointFromGrenade", {}), 1);
+    EXPECT_FLOAT_EQ(me->m_ai.m_goalPoint.z, -800.0f);
+
+    // In front of the cover point, rolling behind it.
+    me->m_ai.m_currentCover = PathGraph::GetNode(1);
+    put(1100.0f, -900.0f);
+    EXPECT_EQ(Int("IsCoverSafeFromGrenade", {}), 1);
+    put(-900.0f, 1100.0f);
+    EXPECT_EQ(Int("IsCoverSafeFromGrenade", {}), 0);
+    me->m_ai.m_currentCover = nullptr;
+
+    put(1100.0f, -900.0f);
+    ASSERT_EQ(me->m_ai.ChooseStartCoverPoint(nullptr), 1);  // the search list
+    ASSERT_EQ(Int("CanGetCoverFromGrenade", {}), 1);
+    EXPECT_EQ(me->m_ai.m_chosenCover, PathGraph::GetNode(1));
+    EXPECT_TRUE(PathGraph::GetNode(1)->Has(NODE_OCCUPIED));
+    EXPECT_FLOAT_EQ(me->m_ai.m_goalPoint.z, 100.0f);
+}
+
+// Without a memory of the other, sight is vision's own: range, cone (not
+// for potential sight) and a clear line from the eyes.
+TEST_F(AIPerceptionNativesTest, DirectSightIsVisionsRangeConeAndLineOfSight) {
+    auto* post = MakeProp<MeshSwapDestructableEntity, MeshSwapDestructableData>("Props+SightPost");
+    ASSERT_NE(post, nullptr);
+    ASSERT_EQ(post->GetAIController(), nullptr) << "every answer a direct test";
+    const ObjectHandle seen = post->GetAIObject()->m_handle;
+    const RwV3d at = *me->GetPosition();
+    const RwV3d f = *me->GetForward();
+    ASSERT_NEAR(std::fabs(f.z), 1.0f, 1e-3f) << "the soldier looks along z";
+    const float ahead = f.z > 0.0f ? 1.0f : -1.0f;
+    struct Case {
+        const char* what;
+        float along, across;
+        bool wall;
+        int visible, potential;
+    };
+    const Case cases[] = {
+        {"ahead", 600.0f, 0.0f, false, 1, 1},
+        {"behind", -600.0f, 0.0f, false, 0, 1},
+        {"beside", 0.0f, 600.0f, false, 0, 1},
+        {"beyond its 2000", 2100.0f, 0.0f, false, 0, 0},
+        {"ahead behind a wall", 600.0f, 0.0f, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.wall && !m_world) {
+            AddWall({at.x - 300.0f, -100.0f, at.z + ahead * 300.0f - 10.0f},
+                    {at.x + 300.0f, 400.0f, at.z + ahead * 300.0f + 10.0f});
+        }
+        const RwV3d p{at.x + c.across, at.y, at.z + ahead * c.along};
+        post->SetPosition(&p);
+        EXPECT_EQ(Int("CanSee", {seen, I(0)}), c.visible) << c.what;
+        EXPECT_EQ(Int("CanPotentiallySee", {seen, I(0)}), c.potential) << c.what;
+    }
+    GameEntity::DestroyNow(post);
+}
+
+// Which hits harm a scripted prop: four words of its own, set and read by
+// name, that its hit reactions obey; other classes answer 0 and keep nothing.
+TEST_F(AIPerceptionNativesTest, DamagePermissionsAreFourWordsOfAPropsTrigger) {
+    auto* tower = MakeProp<AnimatedBGEntity, AnimatedBGTriggerData>("Props+PermissionTower");
+    auto* barrel = MakeProp<MeshSwapDestructableEntity, MeshSwapDestructableData>("Props+PermissionBarrel");
+    ASSERT_TRUE(tower && barrel);
+    const char* const words[4] = {"Allies", "Enemies", "Bullets", "Explosions"};
+    auto name = [](const char* verb, const char* word) { return std::string(verb) + "Can" + word + "Damage"; };
+    for (GameEntity* prop : {static_cast<GameEntity*>(tower), static_cast<GameEntity*>(barrel)}) {
+        const ObjectHandle h = prop->GetAIObject()->m_handle;
+        for (const char* w : words) EXPECT_EQ(Int(name("Get", w).c_str(), {h}), 1) << w << ": taken by default";
+        // Each word on its own: those not yet set keep theirs.
+        auto value = [](int k) { return k == 0 ? 0 : 10 + k; };
+        for (int k = 0; k < 4; ++k) {
+            CallNative(name("Set", words[k]).c_str(), owner, {h, I(value(k))});
+            for (int j = 0; j < 4; ++j)
+                EXPECT_EQ(Int(name("Get", words[j]).c_str(), {h}), j <= k ? value(j) : 1) << words[k] << ", " << words[j];
+        }
+    }
+    // The barrel's hit reaction reads its words: no bullets, no damage.
+    const ObjectHandle b = barrel->GetAIObject()->m_handle;
+    HitRecord hit;
+    hit.shooterTeam = 0x22;
+    hit.damage = 20.0f;
+    CallNative("SetCanBulletsDamage", owner, {b, I(0)});
+    barrel->OnHitByBullet(&hit);
+    EXPECT_EQ(barrel->GetHitPoints(), 50) << "no bullets";
+    CallNative("SetCanBulletsDamage", owner, {b, I(1)});
+    hit.shooterTeam = 0x21;
+    barrel->OnHitByBullet(&hit);
+    EXPECT_EQ(barrel->GetHitPoints(), 50) << "allies (side 1) may not";
+    hit.shooterTeam = 0x22;
+    barrel->OnHitByBullet(&hit);
+    EXPECT_EQ(barrel->GetHitPoints(), 30) << "enemies may";
+
+    // A soldier is of none of the classes.
+    CallNative("SetCanAlliesDamage", owner, {AIObjectHandle(other), I(1)});
+    EXPECT_EQ(Int("GetCanAlliesDamage", {AIObjectHandle(other)}), 0);
+    GameEntity::DestroyNow(tower);
+    GameEntity::DestroyNow(barrel);
+}
+
+TEST_F(AIPerceptionNativesTest, LivingOnceIsTheCreatingTriggersSay) {
+    EXPECT_EQ(Int("IsOnlyLiveOnce", {}), 0);
+    SoldierEntity* once = MakeSoldier(3, 1);
+    ASSERT_NE(once, nullptr);
+    const Cells left = CallNative("IsOnlyLiveOnce", once->GetAIObject()->GetStateMachine()->m_handle, {});
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(CellToInt(left[0]), 1);
 }
 
 }  // namespace

@@ -5,17 +5,17 @@
 
 #include "demo_level_session.h"
 
+#include "actors/player_entity.h"
+#include "actors/player_weapon.h"
+#include "actors/player_weapon_defs.h"
 #include "actors/soldier_entity.h"
 #include "ai/ai_data.h"
 #include "ai/ai_hearing.h"
 #include "ai/ai_vision.h"
-#include "audio/play_sound_alias.h"
-#include "audio/voice_manager.h"
 #include "disctool/demo_sounds.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
-#include "god/god_basic_sound_alias.h"
 #include "god/god_database.h"
 #include "godwriter/god_writer.h"
 #include "platform/rw/rw_frame.h"
@@ -119,22 +119,25 @@ TEST_F(PerceptionWiringTest, TheOfficerSeesThePlayerLosesItBehindTheWallAndHears
     EXPECT_GE(Count(": prints 27\n"), 1) << "\"ShootingPathBlocked\"";
     ai.EnableCanShootChecks(0);
 
-    // The player's shot, a sound the AI hears while its voice plays.
-    auto* shot = static_cast<GodBasicSoundAlias*>(GodAssetFind(GodKey(kDemoLoopAliasKey)));
-    ASSERT_NE(shot, nullptr);
-    shot->heardByAI = 1;
-    shot->instantNoise = 0;
-    shot->hearingRange = 20;
+    // The player's shot: its rifle's fire sound, which the AI hears while
+    // its voice plays.
+    PlayerEntity* shooter = player->AsPlayerEntity();
+    ASSERT_NE(shooter, nullptr);
+    PlayerWeapon* rifle = shooter->CurrentWeapon();
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_NE(rifle->def, nullptr);
+    EXPECT_EQ(rifle->def->fireSoundId, GodKey(kDemoShotAliasKey));
     ASSERT_EQ(ai.m_idleMarker, 0xFFFFFFFFu) << "the officer is idle";
     const int heard = Count(": prints 26\n");
-    const SoundPlayResult r = PlaySoundAlias(AudioGlobalVoiceManager(), shot->id, player, 0, player->GetPosition(), 0, 0);
-    ASSERT_NE(r.GetVoice(), nullptr);
+    rifle->timeSinceShot = 10000.0f;
+    ASSERT_EQ(rifle->Fire(), 1);
+    ASSERT_NE(rifle->fireVoice, 0u) << "the shot plays";
     EXPECT_EQ(AIHearing::LongSoundCount(), 1);
     // Heard at the next hearing tick, told at the delivery after it.
     Frame();
     Frame();
     EXPECT_GE(Count(": prints 26\n"), heard + 1) << "\"AIAction_HearSound\"";
-    StopVoice(r.GetVoice());
+    rifle->EndFireSound();
     EXPECT_EQ(AIHearing::LongSoundCount(), 0) << "the sound ends with its voice";
 }
 

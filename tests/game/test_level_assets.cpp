@@ -1,10 +1,17 @@
 #include "test_level_assets.h"
 
+#include "ai/path_graph.h"
 #include "bankwriter/model_writer.h"
 #include "god/god_database.h"
 #include "god/god_memory_stream.h"
 #include "god/god_record_header.h"
+#include "pathgraph/path_graph_writer.h"
+#include "platform/rw/rp_world.h"
+#include "platform/rw/rw_stream.h"
+#include "rwwriter/world_shapes.h"
+#include "rwwriter/world_writer.h"
 #include "scriptasm/script_assembler.h"
+#include "support/rw_engine_fixture.h"
 #include "world/banks/god_clump.h"
 
 #include <gtest/gtest.h>
@@ -31,4 +38,25 @@ GodID LoadTestBoxModel(const std::string& key, float half, const char* texture) 
     DeliverTestRecords(bankwriter::ModelRecords(model));
     EXPECT_NE(GodAsClump(GodAssetFind(bankwriter::ModelId(model))), nullptr) << key;
     return bankwriter::ModelId(model);
+}
+
+bool LoadTestPathGraph(const std::string& text) {
+    pathgraph::GraphDesc graph;
+    std::string error;
+    if (!pathgraph::ParseGraph(text, graph, error)) return false;
+    std::vector<std::uint8_t> bytes = pathgraph::WriteBlock(graph);
+    RwMemory memory{bytes.data(), static_cast<RwUInt32>(bytes.size())};
+    RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+    if (!stream) return false;
+    const bool loaded = PathGraph::Load(stream);
+    RwStreamClose(stream, nullptr);
+    return loaded;
+}
+
+RpWorld* MakeTestBoxWorld(const RwV3d& min, const RwV3d& max) {
+    rwwriter::WorldDesc desc = rwwriter::SurfaceWorld({0});
+    rwwriter::AddBox(desc, min, max);
+    desc.box = RwBBox{{max.x + 5000, max.y + 5000, max.z + 5000}, {min.x - 5000, min.y - 5000, min.z - 5000}};
+    return ReadChunk(rwwriter::WriteWorld(desc), rwID_WORLD,
+                     [](RwStream* s, RwUInt32 length) { return RpWorldStreamRead(s, nullptr, length); });
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Level data a composition test hands the running game itself: assembled
 // script code, database records delivered as the level loader delivers
-// them, and box models by key.
+// them, box models by key, path graphs and box worlds.
 
 #include "god/god_id.h"
 #include "godwriter/god_writer.h"
+#include "platform/rw/rw_v3d.h"
 
 #include <cstdint>
 #include <string>
@@ -17,3 +18,10 @@ void DeliverTestRecords(const GodRecordTree& tree);
 // Requests and delivers a box model of the half size and texture; the test
 // fails when the database holds no clump for it.
 GodID LoadTestBoxModel(const std::string& key, float half, const char* texture);
+// Loads the path graph of the text (the path graph tool's form) as the
+// level's; false when it does not parse or load.
+bool LoadTestPathGraph(const std::string& text);
+// A collision world of one box of surface 0 (it blocks sight), or none
+// when it does not read; the caller destroys it.
+struct RpWorld;
+RpWorld* MakeTestBoxWorld(const RwV3d& min, const RwV3d& max);

@@ -21,6 +21,22 @@ std::string Slashes(std::string path) {
     return path;
 }
 
+// An alias of the bank at 22050 Hz, always played, heard from 10 to 100.
+SoundAliasRecord Alias(const char* key, std::uint32_t category, std::int32_t wave, std::uint32_t volume) {
+    const GodID id = GodKey(key);
+    SoundAliasRecord a;
+    a.id[0] = id.first;
+    a.id[1] = id.second;
+    a.baseFrequency = 22050;
+    a.volume = volume;
+    a.chance = 100;
+    a.category = category;
+    a.nearDistance = 10;
+    a.farDistance = 100;
+    a.waveIndex = wave;
+    return a;
+}
+
 }  // namespace
 
 void AddDemoSoundObjects(CommandStreamWriter& w) {
@@ -30,6 +46,9 @@ void AddDemoSoundObjects(CommandStreamWriter& w) {
     AttributePacketWriter globals;
     globals.Section("CGlobalSounds").InstanceId({0x60, 0, 0, 1});
     for (std::uint32_t a = 122; a <= 129; ++a) globals.U32(a, 2);
+    // The player's voices (entry 7, attributes 114-121): one in category 1
+    // for its rifle's shot.
+    globals.U32(115, 1);
     globals.U32(147, 1);
     // Footsteps: an alias the banks do not hold (the log shows the steps),
     // every 150 ms of full-speed walking standing, 300 crouching.
@@ -69,21 +88,21 @@ Bytes DemoStreamAliasSet() {
 }
 
 void AddDemoSoundFiles(std::vector<DemoLevelFile>& files) {
-    const GodID loop = GodKey(kDemoLoopAliasKey);
-    SoundAliasRecord hum;
-    hum.id[0] = loop.first;
-    hum.id[1] = loop.second;
-    hum.baseFrequency = 22050;
-    hum.volume = 50;
+    SoundAliasRecord hum = Alias(kDemoLoopAliasKey, 0, 0, 50);
     hum.loop = 1;
-    hum.chance = 100;
-    hum.category = 0;
-    hum.nearDistance = 10;
-    hum.farDistance = 100;
-    hum.waveIndex = 0;
-    // One second of 440 Hz at 22050 Hz: 440 whole periods, so the loop is seamless.
-    files.push_back({Slashes(SoundBankWavePath(kDemoSoundBank)), WriteWaveDict({SoundTone(kDemoLoopHz, 22050, 22050)})});
-    files.push_back({Slashes(SoundBankAliasPath(kDemoSoundBank)), WriteAliasFile({hum})});
+    // The rifle's shot: played once with the first shot of a pull, heard by
+    // the idle AI as a long sound of class 1 while its voice plays (the
+    // player's noise, kind 1).
+    SoundAliasRecord shot = Alias(kDemoShotAliasKey, 1, 1, 80);
+    shot.aiNoise = 1;
+    shot.noiseAtPoint = 0;
+    shot.noiseRadius = kDemoShotNoiseRange;
+    shot.noiseKind = 1;
+    // One second of 440 Hz at 22050 Hz: 440 whole periods, so the loop is
+    // seamless; a tenth of a second of 220 Hz for the shot.
+    files.push_back({Slashes(SoundBankWavePath(kDemoSoundBank)),
+                     WriteWaveDict({SoundTone(kDemoLoopHz, 22050, 22050), SoundTone(kDemoShotHz, 22050, 2205)})});
+    files.push_back({Slashes(SoundBankAliasPath(kDemoSoundBank)), WriteAliasFile({hum, shot})});
     std::vector<std::int32_t> locate(270, 0);
     locate[kDemoStream] = 1;  // PS2_1m1.rws
     files.push_back({"AUDIO/ENGLISH/ASLOCATE.AGD", WriteLocateTable(locate)});

@@ -3,6 +3,7 @@
 #include "bankwriter/model_writer.h"
 #include "cmdstream/weapon_def_writer.h"
 #include "disctool/demo_level.h"
+#include "disctool/demo_sounds.h"
 #include "godwriter/god_records.h"
 #include "godwriter/weapon_records.h"
 #include "rwwriter/particle_mesh_writer.h"
@@ -87,6 +88,8 @@ void AddDemoWeaponObjects(CommandStreamWriter& w) {
         .InU32("CWeaponBehavior", 67, 1)        // uses ammunition
         .InU32("CWeaponBehavior", 153, 1)       // can zoom
         .InFloat("CWeaponBehavior", 154, 2.0f)  // standing magnification
+        .InU32("CWeaponBehavior", 35, 1)        // the shot sound starts with a pull's first shot
+        .In("CWeaponBehavior", 36, GodIdPayload(Id(kDemoShotAliasKey)))  // and is the AI's noise
         .In("CWeaponBehavior", 42, GodIdPayload(Id(kIdleNameKey)))     // idle animation
         .In("CWeaponBehavior", 47, GodIdPayload(Id(kCrouchNameKey)));  // going down to a crouch
     w.CreateInstance(false, player.Bytes());

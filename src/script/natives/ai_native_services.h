@@ -143,6 +143,20 @@ struct AINativeServices {
     void (*setCurrentEntityFollowedOnSpline)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
     void (*registerEntityFollowed)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
     void (*unRegisterEntityFollowed)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    // Grenade dives and cover, damage permissions and living once.
+    void (*playDiveToPoint)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*canGetCoverFromGrenade)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*canGetPointFromGrenade)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*isCoverSafeFromGrenade)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setCanAlliesDamage)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setCanEnemiesDamage)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setCanBulletsDamage)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setCanExplosionsDamage)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getCanAlliesDamage)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getCanEnemiesDamage)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getCanBulletsDamage)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getCanExplosionsDamage)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*isOnlyLiveOnce)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
 };
 
 void SetAINativeServices(const AINativeServices& services);

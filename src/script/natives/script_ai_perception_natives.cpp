@@ -266,3 +266,55 @@ void NativeRegisterEntityFollowed(ObjectHandle owner, const ScriptNativeRecord* 
 void NativeUnRegisterEntityFollowed(ObjectHandle owner, const ScriptNativeRecord* record) {
     Forward(GetAINativeServices().unRegisterEntityFollowed, owner, record);
 }
+
+void NativePlayDiveToPoint(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().playDiveToPoint, owner, record);
+}
+
+void NativeCanGetCoverFromGrenade(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().canGetCoverFromGrenade, owner, record);
+}
+
+void NativeCanGetPointFromGrenade(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().canGetPointFromGrenade, owner, record);
+}
+
+void NativeIsCoverSafeFromGrenade(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().isCoverSafeFromGrenade, owner, record);
+}
+
+void NativeSetCanAlliesDamage(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().setCanAlliesDamage, owner, record);
+}
+
+void NativeSetCanEnemiesDamage(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().setCanEnemiesDamage, owner, record);
+}
+
+void NativeSetCanBulletsDamage(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().setCanBulletsDamage, owner, record);
+}
+
+void NativeSetCanExplosionsDamage(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().setCanExplosionsDamage, owner, record);
+}
+
+void NativeGetCanAlliesDamage(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().getCanAlliesDamage, owner, record);
+}
+
+void NativeGetCanEnemiesDamage(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().getCanEnemiesDamage, owner, record);
+}
+
+void NativeGetCanBulletsDamage(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().getCanBulletsDamage, owner, record);
+}
+
+void NativeGetCanExplosionsDamage(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().getCanExplosionsDamage, owner, record);
+}
+
+void NativeIsOnlyLiveOnce(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(GetAINativeServices().isOnlyLiveOnce, owner, record);
+}

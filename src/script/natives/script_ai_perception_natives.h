@@ -68,3 +68,16 @@ void NativeSetCurrentEntityFollowed(ObjectHandle owner, const ScriptNativeRecord
 void NativeSetCurrentEntityFollowedOnSpline(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeRegisterEntityFollowed(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeUnRegisterEntityFollowed(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativePlayDiveToPoint(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeCanGetCoverFromGrenade(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeCanGetPointFromGrenade(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeIsCoverSafeFromGrenade(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeSetCanAlliesDamage(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeSetCanEnemiesDamage(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeSetCanBulletsDamage(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeSetCanExplosionsDamage(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetCanAlliesDamage(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetCanEnemiesDamage(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetCanBulletsDamage(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetCanExplosionsDamage(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeIsOnlyLiveOnce(ObjectHandle owner, const ScriptNativeRecord* record);

@@ -26,10 +26,12 @@ struct AnimatedBGTriggerData {
     std::int16_t actionMessages[5] = {-1, -1, -1, -1, -1};
     int side = 0;  // 1 gives side 2, 2 gives side 1
     float hitPoints = 0.0f;
-    bool side1Hits = true;
-    bool side2Hits = true;
-    bool bulletDamage = true;
-    bool explosionDamage = true;
+    // The four damage-permission words, in their order (scripts set and
+    // read them as allies, enemies, bullets and explosions).
+    std::int32_t side1Hits = 1;
+    std::int32_t side2Hits = 1;
+    std::int32_t bulletDamage = 1;
+    std::int32_t explosionDamage = 1;
     bool destroyedSwap = true;
     bool collisionMessages = false;  // the trigger has a collision message list
     bool mountedWeapon = false;      // the trigger asks for a mounted weapon

@@ -18,10 +18,12 @@ struct MeshSwapDestructableData {
     std::uint32_t destructionParticles = 0;  // 0: none
     std::int32_t hitPoints = 0;
     bool keepCollision = false;
-    bool side1Hits = true;
-    bool side2Hits = true;
-    bool bulletDamage = true;
-    bool explosionDamage = true;
+    // The four damage-permission words, in their order (scripts set and
+    // read them as allies, enemies, bullets and explosions).
+    std::int32_t side1Hits = 1;
+    std::int32_t side2Hits = 1;
+    std::int32_t bulletDamage = 1;
+    std::int32_t explosionDamage = 1;
 };
 
 class MeshSwapDestructableEntity : public GameEntity {
