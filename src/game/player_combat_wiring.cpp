@@ -3,6 +3,7 @@
 #include "actors/camera_entity.h"
 #include "actors/player_entity.h"
 #include "actors/player_weapon.h"
+#include "framework/level_load.h"
 #include "levelobjects/level_shell.h"
 #include "levelobjects/player_trigger.h"
 #include "levelobjects/spline_path.h"
@@ -10,6 +11,7 @@
 #include "render/renderer_hooks.h"
 #include "script/natives/script_player_camera_natives.h"
 #include "world/entity/entity_services.h"
+#include "world/entity/level_globals.h"
 
 #include <algorithm>
 
@@ -125,10 +127,21 @@ void InstallNatives() {
     n.hudVariantWord = [] { return GetLevelShell().HudVariantWord(); };
 }
 
+// The level's end keeps what the local player carries for the next level.
+void InstallCarryOver() {
+    SetCarryOverSource([](CarryOverState* out) {
+        PlayerEntity* p = AsPlayer(LevelGlobalGet(0));
+        if (!p) return false;
+        p->StoreCarryOverState(out);
+        return true;
+    });
+}
+
 }  // namespace
 
 void InstallPlayerCombatWiring() {
     InstallCamera();
     InstallView();
     InstallNatives();
+    InstallCarryOver();
 }

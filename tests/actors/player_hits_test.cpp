@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -234,6 +235,25 @@ TEST_F(PlayerHitsTest, NothingHurtsThroughTheSwitchesAndAMaximumBelowOneCountsAs
         EXPECT_FLOAT_EQ(player->m_health, c.health);
     }
     EXPECT_FLOAT_EQ(PlayerDamageFraction(5.0f, 0), 5.0f);
+}
+
+TEST_F(PlayerHitsTest, FillingTheSettingsRecordClearsTheInvulnerabilityWord) {
+    Shooter* s = MakeShooter(RwV3d{0.0f, 120.0f, 800.0f});
+    const HitRecord hit = Bullet(s, 10.0f);
+    // Defaults, and a record handed over by a host, both fill it.
+    SettingsRecord* defaults = GetSettingsRecord();
+    SettingsRecord hosts = *defaults;
+    const std::function<void()> fills[] = {[] { ProfileDefaults(); }, [&] { SetSettingsRecord(&hosts); }};
+    for (const auto& fill : fills) {
+        player->m_health = 1.0f;
+        player->m_hitTimer = 0.0f;
+        PlayerInvulnerabilityWord = 1;
+        fill();
+        EXPECT_EQ(PlayerInvulnerabilityWord, 0);
+        player->OnHitByBullet(&hit);
+        EXPECT_FLOAT_EQ(player->m_health, 0.9f);
+    }
+    SetSettingsRecord(defaults);
 }
 
 TEST_F(PlayerHitsTest, ABlastFallsOffToItsRadius) {
