@@ -26,7 +26,7 @@ constexpr const char* kGerman[kTypes] = {
     "Karabiner",       "Gewehr",             "Repetiergewehr", "Scharfschuetzengewehr", "Kampfgewehr",
     "Selbstladegewehr", "Unterhebelgewehr",  "Zielfernrohrgewehr", "Praezisionsgewehr", "Granate",
     "Stielgranate",    "Splittergranate",    "Rauchgranate",   "Leuchtpistole", "Schweres MG",
-    "Kampfmesser",     "Bajonett",           "Rueckstossfreies Geschuetz", "Raketenrohr", "Panzerkanone",
+    "Kampfmesser",     "Bajonett",           "Rueckstossfr. Geschuetz", "Raketenrohr", "Panzerkanone",
     "Koaxial-MG",      "Sprengladung",       "Paket",          "Landmine",      "Haftladung",
     "Turmkanone",      "Turm-MG",            "Sturmgeschuetz", "Abrissladung",
 };
@@ -39,7 +39,7 @@ constexpr const char* kFrench[kTypes] = {
     "Grenade a manche", "Grenade a fragmentation", "Grenade fumigene", "Pistolet lance-fusees", "Mitrailleuse lourde",
     "Couteau de combat", "Baionnette",       "Canon sans recul", "Tube lance-roquettes", "Canon de char",
     "Mitrailleuse coaxiale", "Charge de sac", "Colis",         "Mine",          "Bombe collante",
-    "Canon de tourelle", "Mitrailleuse de tourelle", "Canon d'assaut", "Charge de demolition",
+    "Canon de tourelle", "Mitrailleuse tourelle", "Canon d'assaut", "Charge de demolition",
 };
 
 // Profile languages 1 and 3 read German, 2 and 4 French.
