@@ -9,6 +9,7 @@
 #include "levelobjects/spline_path.h"
 #include "platform/rw/rw_frame.h"
 #include "render/renderer_hooks.h"
+#include "script/natives/script_particle_natives.h"
 #include "script/natives/script_player_camera_natives.h"
 #include "world/entity/entity_services.h"
 #include "world/entity/level_globals.h"
@@ -125,6 +126,10 @@ void InstallNatives() {
     n.setHudElementVisible = [](int element, bool visible) { GetLevelShell().SetElementVisible(element, visible); };
     n.hudModeWord = [] { return GetLevelShell().HudModeWord(); };
     n.hudVariantWord = [] { return GetLevelShell().HudVariantWord(); };
+    // A shell impact the script plays near the local player shocks it.
+    GetScriptParticleServices().shockPlayer = [](float strength, float shakeSize) {
+        if (PlayerEntity* p = AsPlayer(LevelGlobalGet(0))) p->Shock(strength, shakeSize);
+    };
 }
 
 // The level's end keeps what the local player carries for the next level.

@@ -23,6 +23,7 @@
 #include "disctool/demo_combat.h"
 #include "disctool/demo_player.h"
 #include "core/settings_record.h"
+#include "framework/game_clock.h"
 #include "framework/level_camera.h"
 #include "framework/level_load.h"
 #include "framework/level_sections.h"
@@ -34,8 +35,10 @@
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_frame.h"
 #include "render/renderer_hooks.h"
+#include "render/screen_effects.h"
 #include "script/ai_object.h"
 #include "script/natives/player_weapon_native_services.h"
+#include "script/natives/script_particle_natives.h"
 #include "script/natives/script_player_camera_natives.h"
 #include "shell/display_manager.h"
 #include "shell/hud.h"
@@ -355,6 +358,18 @@ TEST_F(RunningPlayerCombatTest, TheCameraEntityCarriesTheLevelCameraAtTheHeadAnd
     EXPECT_FALSE(p->CanZoom()) << "no zoom while the camera does not follow the head";
     n.setCameraMode(camera, 0);
     EXPECT_EQ(camera->m_previousMode, 3);
+
+    // A shell impact played by the script beside the player shocks it: a
+    // longer, stronger shake, the blur and the slowed clock.
+    const ScriptParticleServices& particles = GetScriptParticleServices();
+    ASSERT_TRUE(particles.shockPlayer);
+    particles.shockPlayer(5.0f, 1.0f);
+    EXPECT_FLOAT_EQ(camera->m_shakeTime, 60.0f);
+    EXPECT_FLOAT_EQ(camera->m_shakeAmplitude, 10.0f);
+    EXPECT_LT(ClockTimeScale, 1.0f);
+    ScriptTimeScale(1.0f, 0.0f);
+    ClockTimeScale = 1.0f;
+    EndMotionBlur();
 }
 
 // The level's end keeps what the player carries in the settings record for
