@@ -10,7 +10,7 @@ constexpr int kTypes = 39;
 // second guns 30, 36; thrown items 19-22, 31, 33, 34, 38; 32 the carried
 // object; the rest bullet weapons.
 constexpr const char* kEnglish[kTypes] = {
-    "Rocket Launcher", "Anti-Tank Launcher", "Submachine Gun", "Pistol",        "Drum Machine Gun",
+    "Rocket Launcher", "Anti-Tank Launcher", "Submachine Gun", "Pistol",        "Revolver",
     "Service Pistol",  "Shotgun",            "Machine Pistol", "Assault Rifle", "Light Machine Gun",
     "Carbine",         "Rifle",              "Bolt-Action Rifle", "Sniper Rifle", "Battle Rifle",
     "Semi-Auto Rifle", "Lever-Action Rifle", "Scoped Rifle",   "Marksman Rifle", "Grenade",
@@ -21,7 +21,7 @@ constexpr const char* kEnglish[kTypes] = {
 };
 
 constexpr const char* kGerman[kTypes] = {
-    "Raketenwerfer",   "Panzerabwehrwerfer", "Maschinenpistole", "Pistole",       "Trommel-MG",
+    "Raketenwerfer",   "Panzerabwehrwerfer", "Maschinenpistole", "Pistole",       "Revolver",
     "Dienstpistole",   "Schrotflinte",       "Reihenfeuerpistole", "Sturmgewehr", "Leichtes MG",
     "Karabiner",       "Gewehr",             "Repetiergewehr", "Scharfschuetzengewehr", "Kampfgewehr",
     "Selbstladegewehr", "Unterhebelgewehr",  "Zielfernrohrgewehr", "Praezisionsgewehr", "Granate",
@@ -32,7 +32,7 @@ constexpr const char* kGerman[kTypes] = {
 };
 
 constexpr const char* kFrench[kTypes] = {
-    "Lance-roquettes", "Lance-roquettes AC", "Pistolet-mitrailleur", "Pistolet",  "Mitrailleuse a tambour",
+    "Lance-roquettes", "Lance-roquettes AC", "Pistolet-mitrailleur", "Pistolet",  "Revolver",
     "Pistolet de service", "Fusil a pompe",  "Pistolet automatique", "Fusil d'assaut", "Fusil-mitrailleur",
     "Carabine",        "Fusil",              "Fusil a verrou", "Fusil de precision", "Fusil de combat",
     "Fusil semi-auto", "Carabine a levier",  "Fusil a lunette", "Fusil de tireur", "Grenade",
