@@ -10,11 +10,15 @@
 #include "levelobjects/player_trigger.h"
 #include "levelobjects/spline_path.h"
 #include "platform/rw/rp_atomic.h"
+#include "platform/rw/rp_hanim.h"
 #include "platform/rw/rp_random.h"
 #include "platform/rw/rp_spline.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_v3d_ops.h"
+#include "world/animation/anim_object.h"
+#include "world/banks/model_helpers.h"
+#include "world/collision/entity_move_collision.h"
 #include "world/entity/entity_class_sizes.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/entity_list.h"
@@ -37,7 +41,9 @@ constexpr int kFlag2Camera = 53;
 constexpr int kFlag2OwnBone = 49;
 constexpr float kArrivalDistance = 10.0f;
 constexpr float kArrivalFacing = 0.9f;
-constexpr int kSplineSamples = 10;
+// The bone of the owner's hierarchy the camera's own animation moves.
+constexpr int kCameraBoneId = 151;
+constexpr int kCameraAnimKind = 1;
 
 float Length(const RwV3d& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
@@ -122,6 +128,8 @@ void CameraEntity::Init(const RwV3d& position, PlayerEntity* owner, float radius
     m_aiObject = CreateEntityAIObject(this, trigger ? trigger->m_cameraClassId : GodID{},
                                       trigger ? trigger->m_cameraTaskId : GodID{});
     if (trigger && !trigger->m_cameraObjectId.IsNone()) BindNamedObject(trigger->m_cameraObjectId, this, 2);
+    // Its own animation plays on the owner's hierarchy.
+    if (TakePrimaryAnimObject(this, kCameraAnimKind, false)) AttachOwnerHierarchy();
     m_pObject = CreateEntityPObject(this, 4);
 
     for (std::int16_t& v : m_sceneValues) v = 0;
@@ -148,6 +156,7 @@ void CameraEntity::Shutdown() {
     m_collisionAtomic.Release();
     DestroyEntityAIObject(&m_aiObject);
     DestroyEntityPObject(&m_pObject);
+    ReleasePrimaryAnimObject(this);
     // The frame goes before the model, which would let it go unreleased.
     m_rootFrameRef.Release();
     DestroyModel();
@@ -160,7 +169,11 @@ void CameraEntity::Shutdown() {
 AIObject* CameraEntity::GetAIObject() { return EntityAIObjectOf(m_aiObject); }
 PObject* CameraEntity::GetPObject() { return EntityPObjectOf(m_pObject); }
 
-int CameraEntity::IntersectGeometry(RpAtomic*, RpIntersection*, MoveContext*) { return 1; }
+// The camera's sphere is all there is of it: a touch is a hit.
+int CameraEntity::IntersectGeometry(RpAtomic*, RpIntersection*, MoveContext* context) {
+    if (context) context->entityContact = 1;
+    return 1;
+}
 
 void CameraEntity::SetSceneValue(int index, int value) {
     if (index < 0 || index >= 6) return;
@@ -193,9 +206,26 @@ void CameraEntity::SetAlignTarget(const RwMatrix& matrix) {
     m_alignPosition = matrix.pos;
 }
 
-bool CameraEntity::HeadBone(RwMatrix*) {
-    // The camera's own animation plays on no hierarchy of its own yet.
-    return false;
+RpHAnimHierarchy* CameraEntity::AttachOwnerHierarchy() {
+    if (!m_anim) return nullptr;
+    if (!m_anim->Hierarchy()) {
+        // The owner's body may be bound after its camera is made.
+        PlayerEntity* owner = Owner();
+        RpHAnimHierarchy* h = owner ? ClumpGetAnimHierarchy(owner->m_body.Get()) : nullptr;
+        if (h) m_anim->AttachHierarchy(h);
+    }
+    return m_anim->Hierarchy();
+}
+
+bool CameraEntity::HeadBone(RwMatrix* out) {
+    if (!out || m_mode != eOwnBone) return false;
+    RpHAnimHierarchy* h = AttachOwnerHierarchy();
+    const int index = h && h->pMatrixArray ? RpHAnimIDGetIndex(h, kCameraBoneId) : -1;
+    if (index < 0) return false;
+    *out = h->pMatrixArray[index];
+    if ((h->flags & rpHANIMHIERARCHYLOCALSPACEMATRICES) && h->parentFrame)
+        RwMatrixMultiply(out, &h->pMatrixArray[index], RwFrameGetLTM(h->parentFrame));
+    return true;
 }
 
 void CameraEntity::Shake(float amplitude, float time, float decay) {
@@ -252,8 +282,7 @@ void CameraEntity::RideSpline(float dt) {
     RpSpline* spline = m_spline ? m_spline->Spline() : nullptr;
     if (!spline) return;
     RwV3d position, direction;
-    (void)kSplineSamples;
-    if (!RpSplineFindPosition(spline, 0, m_splineParam, &position, &direction)) return;
+    if (!RpSplineFindPosition(spline, rpSPLINEPATHSMOOTH, m_splineParam, &position, &direction)) return;
     RwMatrix look;
     MatrixLookAt(&look, &position, &direction);
     AlignToPoint(look);
@@ -300,7 +329,11 @@ void CameraEntity::Update(float dt) {
 }
 
 void CameraEntity::PostUpdate(float dt) {
-    if (m_mode == eOwnBone) SetFlag2(kFlag2OwnBone, true);
+    if (m_mode == eOwnBone) {
+        SetFlag2(kFlag2OwnBone, true);
+        RwMatrix bone;
+        if (HeadBone(&bone)) AlignToPoint(bone);
+    }
     RwFrame* frame = LevelCameraFrame();
     if (frame) {
         RwMatrix* m = RwFrameGetMatrix(frame);

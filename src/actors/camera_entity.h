@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class SplinePath;
+struct RpHAnimHierarchy;
 
 class CameraEntity final : public GameEntity, public PlayerCamera {
 public:
@@ -85,4 +86,7 @@ private:
     void Init(const RwV3d& position, PlayerEntity* owner, float radius);
     void Glide(float dt);
     void RideSpline(float dt);
+    // The hierarchy its own animation plays on: the owner's body's, taken
+    // once the owner has one.
+    RpHAnimHierarchy* AttachOwnerHierarchy();
 };

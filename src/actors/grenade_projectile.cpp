@@ -21,6 +21,7 @@
 #include "platform/rw/rw_v3d_ops.h"
 #include "render/particles.h"
 #include "world/banks/model_helpers.h"
+#include "world/collision/entity_move_collision.h"
 #include "world/collision/hit_record.h"
 #include "world/collision/world_collision_query.h"
 #include "world/entity/frame_detach.h"
@@ -121,12 +122,46 @@ const RwMatrix* Bone(GameEntity* e, int index) {
 }
 
 // The resting kind-6 grenade's probe: everything whose atomic the sphere
-// around it touches, taken at the sphere's centre.
+// around it touches, taken at the sphere's centre. An entity that answers
+// hits by its geometry (hit-test mode 2) is asked whether an upright
+// ellipsoid about the grenade's model meets it.
 struct Probe {
     ProjectileHit hit;
     GameEntity* shooter = nullptr;
     RwV3d centre{0.0f, 0.0f, 0.0f};
+    RwFrame* frame = nullptr;  // the grenade model's
 };
+
+constexpr int kGeometryHitTest = 2;
+constexpr int kSweptEllipsoidQuery = 4;
+
+// The swept-ellipsoid record: the probe's radius across, half its height
+// up, over the query sphere.
+bool ProbeEllipsoid(Probe* probe, GameEntity* owner, RwV3d* point, RwV3d* normal) {
+    MoveContext context;
+    context.sphere.type = rpINTERSECTSPHERE;
+    context.sphere.t.sphere.center = probe->centre;
+    context.sphere.t.sphere.radius = std::max(kProbeRadius, kProbeHeight);
+    const RwV3d noOffset{0.0f, 0.0f, 0.0f};
+    context.centreOffset = &noOffset;
+    context.frame = probe->frame;
+    const float halfHeight = kProbeHeight * 0.5f;
+    context.inverseSquaredRadii = RwV3d{1.0f / (kProbeRadius * kProbeRadius), 1.0f / (halfHeight * halfHeight),
+                                        1.0f / (kProbeRadius * kProbeRadius)};
+    context.stepHeight = halfHeight;
+    context.pushOutRadius = kProbeRadius;
+    // The contact pushes the frame out of what it touched: the grenade lies
+    // where it lay.
+    const RwMatrix kept = *RwFrameGetMatrix(probe->frame);
+    float t = -1.0f;
+    const bool met = owner->IntersectRay(kSweptEllipsoidQuery, &context.sphere, &t, point) != 0;
+    *RwFrameGetMatrix(probe->frame) = kept;
+    RwFrameUpdateObjects(probe->frame);
+    if (!met || !(t >= 0.0f)) return false;
+    const RwV3d n = Unit(probe->centre - *point);
+    *normal = Dot(n, n) > 0.0f ? n : RwV3d{0.0f, 1.0f, 0.0f};
+    return true;
+}
 
 RpAtomic* ProbeCallback(RpIntersection*, RpWorldSector*, RpAtomic* atomic, RwReal, void* data) {
     auto* probe = static_cast<Probe*>(data);
@@ -134,6 +169,16 @@ RpAtomic* ProbeCallback(RpIntersection*, RpWorldSector*, RpAtomic* atomic, RwRea
     GameEntity* owner = AtomicGetOwnerEntity(atomic);
     if (owner && (owner == probe->shooter || owner->GetHitMaterial() == kSurfacePassThrough)) return atomic;
     if (!IsAtomicFlagSet(atomic)) return atomic;
+    if (owner && owner->m_hitTestMode == kGeometryHitTest && RpAtomicGetGeometry(atomic) && probe->frame) {
+        RwV3d point, normal;
+        if (!ProbeEllipsoid(probe, owner, &point, &normal)) return atomic;
+        probe->hit.best = 0.0f;
+        probe->hit.hitAtomic = atomic;
+        probe->hit.hitPoint = point;
+        probe->hit.surfaceNormal = probe->hit.hitDirection = normal;
+        probe->hit.hitBox = -1;
+        return atomic;
+    }
     const RwSphere* s = RpAtomicGetWorldBoundingSphere(atomic);
     const RwV3d away = s ? probe->centre - s->center : RwV3d{0.0f, 1.0f, 0.0f};
     const RwV3d n = Unit(away);
@@ -146,10 +191,11 @@ RpAtomic* ProbeCallback(RpIntersection*, RpWorldSector*, RpAtomic* atomic, RwRea
     return atomic;
 }
 
-ProjectileHit ProbeAround(const RwV3d& centre, GameEntity* shooter) {
+ProjectileHit ProbeAround(const RwV3d& centre, GameEntity* shooter, RwFrame* frame) {
     Probe probe;
     probe.shooter = shooter;
     probe.centre = centre;
+    probe.frame = frame;
     RpIntersection in{};
     in.type = rpINTERSECTSPHERE;
     in.t.sphere.center = centre;
@@ -394,7 +440,7 @@ int GrenadeProjectile::Update(float dt) {
         const bool noMove = d.x == 0.0f && d.y == 0.0f && d.z == 0.0f;
         if (!noMove || grenadeKind == 6) {
             const ProjectileHit hit = grenadeKind == 6 && !moving
-                                          ? ProbeAround(position, shooterEntity)
+                                          ? ProbeAround(position, shooterEntity, ModelFrame())
                                           : ProjectileSegmentQuery(position, to, flags, shooterEntity, shooterTeam);
             if (hit.best <= 1.0f) {
                 if (grenadeKind == 5) {

@@ -3,6 +3,7 @@
 #include "actors/game_input_block.h"
 #include "actors/player_weapon.h"
 #include "actors/player_weapon_defs.h"
+#include "actors/player_weapon_names.h"
 #include "core/host_log.h"
 #include "core/settings_record.h"
 #include "framework/game_clock.h"
@@ -126,6 +127,7 @@ void PlayerEntity::Init(PlayerTrigger* trigger) {
     m_move.m_gravity = -5.0f;
     m_carried[0] = m_carried[1] = -1;
     m_inventory.Reset();
+    for (int type = 0; type < kWeaponCount; ++type) CopyPlayerWeaponName(GetLanguage(), type, m_weaponNames[type]);
 
     if (t) ApplyTriggerSettings();
     const SettingsRecord* settings = GetSettingsRecord();

@@ -16,6 +16,7 @@
 class PickupEntity;
 class PlayerEntity;
 class PlayerTrigger;
+struct CarryOverState;
 struct ExplosionRecord;
 struct HitRecord;
 struct RpWorld;
@@ -114,6 +115,10 @@ public:
     static constexpr int kWeaponCount = 39;
     static constexpr int kActionCount = 20;
     static constexpr int kInventoryItems = 13;
+    // Nodes of the body's animation hierarchy: the head carries the camera,
+    // the weapon bone the view model.
+    static constexpr int kHeadBone = 1;
+    static constexpr int kWeaponBone = 2;
     // The animation object kind of the view model (8 play slots).
     static constexpr int kViewAnimKind = 1;
     enum State {
@@ -312,6 +317,8 @@ public:
     std::int32_t m_throwing = 0;  // the throw flag (a wind-up runs)
     std::int32_t m_busy = 0;
     std::int32_t m_carried[2] = {-1, -1};
+    // Each weapon type's display name in the profile's language.
+    char m_weaponNames[kWeaponCount][24] = {};
     std::int32_t m_shotUserValue = 0;
     std::int32_t m_weaponEnabled = 1;
     std::int32_t m_crosshairOn = 1;
@@ -398,9 +405,15 @@ public:
     int OnHitByExplosion(const ExplosionRecord* record) override;
     int OnEntityImpact(GameEntity* other) override;
     int TraceRay(int mode, const RwLine* segment, float* t, float scale) override;
+    // The world matrix of a node of the body's animation hierarchy; false
+    // without the hierarchy or the node.
+    bool BoneWorldMatrix(int index, RwMatrix* out);
     int GetTargetPoint(RwV3d* out, GameEntity* aimer = nullptr) override;
     // m_health += fraction, kept within 0..1; the new value.
     float AddHealth(float fraction);
+    // What the next level takes over: hit points, health, the level, the
+    // weapons with their total rounds, the inventory.
+    void StoreCarryOverState(CarryOverState* record) const;
     void Shock(float strength, float shakeSize);
     // The shake alone: amplitude size, time 3 x size, decay 1/3.
     void ShakeCamera(float size);

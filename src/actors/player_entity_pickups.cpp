@@ -179,6 +179,7 @@ void PlayerEntity::TakePickup(PickupEntity* pickup) {
         if (!carried || thrownInHand) {
             if (GetFirstAction() == eActionWeaponPickup) {
                 shell.SetActionIcon(kWeaponIcon);
+                shell.HudShowMessage(m_weaponNames[w], kActionTextKind, -1.0f);
                 m_actionTextShown = 1;
             }
         } else if (weapon && weapon->reserve < Maximum(weapon)) {

@@ -9,6 +9,7 @@
 #include "actors/player_entity.h"
 #include "actors/player_weapon.h"
 #include "actors/projectile_params.h"
+#include "actors/soldier_entity.h"
 #include "audio/sound_records.h"
 #include "core/host_log.h"
 #include "framework/game_clock.h"
@@ -17,6 +18,7 @@
 #include "levelobjects/level_sound.h"
 #include "levelobjects/player_trigger.h"
 #include "platform/rw/rp_atomic.h"
+#include "platform/rw/rp_hanim.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_v3d_ops.h"
@@ -27,12 +29,12 @@
 #include "world/collision/world_collision_query.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/entity_services.h"
+#include "world/banks/model_helpers.h"
 #include "world/entity/level_globals.h"
 
 #include <algorithm>
 #include <cmath>
 
-std::int32_t PlayerInvulnerabilityWord = 0;
 std::uintptr_t PlayerDeathSoundVoice = 0;
 
 using namespace rwmath;
@@ -44,6 +46,8 @@ constexpr float kShooterSphereRadius = 500.0f;
 constexpr float kClockSlow = 0.2f;
 // Entity flags of the characters that the player collides with.
 constexpr std::uint32_t kCharacterCollisionBits = 0x4;
+// The body hierarchy's pelvis node id.
+constexpr int kPelvisBone = 1;
 
 float Length(const RwV3d& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
@@ -215,14 +219,41 @@ float PlayerEntity::AddHealth(float fraction) {
     return m_health;
 }
 
+void PlayerEntity::StoreCarryOverState(CarryOverState* record) const {
+    if (!record) return;
+    record->maxHealth = m_maxHitPoints;
+    record->healthFraction = m_health;
+    record->recordedLevel = GetCurrentLevel();
+    // A thrown item in hand is put away: the carried weapon goes over.
+    const PlayerWeapon* hand = Weapon(m_currentWeapon);
+    const bool thrown = hand && hand->weaponClass == PlayerWeapon::eClassThrown;
+    record->currentWeaponType = thrown ? m_carried[m_activeCarried ? 1 : 0] : m_currentWeapon;
+    record->currentWeaponSlot = m_activeCarried;
+    for (int i = 0; i < 2; ++i) {
+        record->carriedWeaponTypes[i] = m_carried[i];
+        const PlayerWeapon* w = m_carried[i] >= 0 ? Weapon(m_carried[i]) : nullptr;
+        record->carriedWeaponAmmo[i] = w ? w->rounds + w->reserve : 0;
+    }
+    std::int32_t inventory[PlayerInventory::kItems + 1];
+    m_inventory.CopyTo(inventory);
+    record->inventoryEntries = inventory[0];
+    for (int i = 0; i < PlayerInventory::kItems; ++i) record->inventoryCounts[i] = inventory[i + 1];
+}
+
 int PlayerEntity::OnEntityImpact(GameEntity* other) {
     if (!other || other == this) return 1;
     const bool character = (other->StateFlags() & kCharacterCollisionBits) != 0 && other->AsSoldierEntity();
     const bool physical = other->GetCollisionAtomic() != nullptr && other->HasState(eEntityGravity);
     if (!character && !physical) return 1;
     RwV3d* mine = GetPosition();
-    const RwV3d* theirs = other->GetPosition();
-    if (!mine || !theirs) return 1;
+    const RwV3d* position = other->GetPosition();
+    if (!mine || !position) return 1;
+    RwV3d at = *position;
+    // A soldier in cover crouches behind it: its pelvis gives its height.
+    SoldierEntity* soldier = other->AsSoldierEntity();
+    RwMatrix pelvis;
+    if (soldier && soldier->CoverNode() && soldier->BoneMatrix(kPelvisBone, &pelvis)) at.y = pelvis.pos.y;
+    const RwV3d* theirs = &at;
     RwV3d d{mine->x - theirs->x, 0.0f, mine->z - theirs->z};
     const float separation = Length(d);
     const float wanted = (m_radius + other->m_radius) / 1.25f;
@@ -230,7 +261,7 @@ int PlayerEntity::OnEntityImpact(GameEntity* other) {
         const RwV3d moved{theirs->x + d.x / separation * wanted, mine->y, theirs->z + d.z / separation * wanted};
         SetPosition(&moved);
     }
-    if (other->AsSoldierEntity()) {
+    if (soldier) {
         RwCamera* camera = GetLevelCamera();
         RwFrame* frame = camera ? RwCameraGetFrame(camera) : nullptr;
         const RwV3d view = frame ? RwFrameGetLTM(frame)->at : (GetForward() ? *GetForward() : RwV3d{0, 0, 1});
@@ -246,6 +277,16 @@ int PlayerEntity::OnEntityImpact(GameEntity* other) {
     return 1;
 }
 
+bool PlayerEntity::BoneWorldMatrix(int index, RwMatrix* out) {
+    RpHAnimHierarchy* h = ClumpGetAnimHierarchy(m_body.Get());
+    if (!out || !h || !h->pMatrixArray || index < 0 || index >= h->numNodes) return false;
+    *out = h->pMatrixArray[index];
+    // Matrices kept in the hierarchy's own space are carried into the world.
+    if ((h->flags & rpHANIMHIERARCHYLOCALSPACEMATRICES) && h->parentFrame)
+        RwMatrixMultiply(out, &h->pMatrixArray[index], RwFrameGetLTM(h->parentFrame));
+    return true;
+}
+
 int PlayerEntity::TraceRay(int, const RwLine* segment, float* t, float scale) {
     const RwV3d* p = GetPosition();
     if (!p || !segment) return 0;
@@ -253,9 +294,11 @@ int PlayerEntity::TraceRay(int, const RwLine* segment, float* t, float scale) {
     const float rx = m_radius * scale;
     const float ry = m_hitHeight[s] * scale;
     if (!(rx > 0.0f) || !(ry > 0.0f)) return 0;
-    // The head bone stands at the eye, above the feet.
-    const float head = p->y - m_halfHeight + m_eyeHeight;
-    const RwV3d centre{p->x, head + m_hitCentre[s], p->z};
+    // The ellipsoid hangs from the head bone; a body without its hierarchy
+    // takes the head at the eye, above the feet.
+    RwMatrix head;
+    const float headHeight = BoneWorldMatrix(kHeadBone, &head) ? head.pos.y : p->y - m_halfHeight + m_eyeHeight;
+    const RwV3d centre{p->x, headHeight + m_hitCentre[s], p->z};
     const RwV3d weights{1.0f / (rx * rx), 1.0f / (ry * ry), 1.0f / (rx * rx)};
     float hitT = 0.0f;
     if (!SegmentIntersect(&centre, &weights, segment, &hitT)) return 0;

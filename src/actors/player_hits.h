@@ -1,12 +1,13 @@
 #pragma once
 // What the player's hits share with the areas around them: the global
-// invulnerability word (a cheat; bullets and blasts leave the player whole
-// while it is set), the voice of the last death sound (the audio layer reads
-// it), and the global sound aliases the hits play.
+// invulnerability word (kept with the settings record, which clears it), the
+// voice of the last death sound (the audio layer reads it), and the global
+// sound aliases the hits play.
+
+#include "core/settings_record.h"
 
 #include <cstdint>
 
-extern std::int32_t PlayerInvulnerabilityWord;
 extern std::uintptr_t PlayerDeathSoundVoice;
 
 // CGlobalSounds attribute numbers: hurt and death by the hit's melee value

@@ -13,10 +13,14 @@
 #include "levelobjects/level_shell.h"
 #include "levelobjects/player_trigger.h"
 #include "platform/rw/rp_atomic.h"
+#include "platform/rw/rp_hanim.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_frame.h"
+#include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_v3d_ops.h"
+#include "render/entity_lighting.h"
+#include "world/banks/model_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +48,7 @@ float Uniform(float a) {
 
 struct ViewDraw {
     RwCamera* camera;
+    GameEntity* lit;  // whose light zones light it
     int type;
     bool zoomedSteady;
     bool zoomed;
@@ -59,12 +64,33 @@ RpAtomic* DrawViewAtomic(RpAtomic* atomic, void* data) {
         if (index == 0 && d->zoomed) return atomic;
         if (index == 1 && !d->zoomedSteady) return atomic;
     }
+    // Once a rendered frame, however many passes ask.
+    const RwUInt32 renderFrame = RwEngineGetRenderFrame();
+    if (RpAtomicGetRenderFrame(atomic) == renderFrame) return atomic;
+    RpAtomicSetRenderFrame(atomic, renderFrame);
     if (RpAtomicGetFrame(atomic) && d->camera) {
         const RwSphere* sphere = RpAtomicGetWorldBoundingSphere(atomic);
         if (sphere && RwCameraFrustumTestSphere(d->camera, sphere) == rwSPHEREOUTSIDE) return atomic;
     }
+    RenderEntityAtomic(atomic, d->lit, nullptr);
     RpAtomicRender(atomic);
     return atomic;
+}
+
+// The drum turns by its angle on the node it sits on.
+void TurnDrum(RpClump* model, const PlayerWeapon& w) {
+    RpHAnimHierarchy* h = ClumpGetAnimHierarchy(model);
+    const int drum = w.drumBones[0], parent = w.drumBones[1];
+    if (!h || !h->pMatrixArray || drum < 0 || parent < 0 || drum >= h->numNodes || parent >= h->numNodes) return;
+    RwMatrix* m = h->pMatrixArray;
+    RwMatrix inverse, local;
+    RwMatrixInvert(&inverse, &m[parent]);
+    RwMatrixMultiply(&local, &m[drum], &inverse);
+    const RwV3d at = local.pos;
+    const RwV3d up{0.0f, 1.0f, 0.0f};
+    RwMatrixRotate(&local, &up, w.drumAngle, rwCOMBINEPOSTCONCAT);
+    local.pos = at;
+    RwMatrixMultiply(&m[drum], &local, &m[parent]);
 }
 
 }  // namespace
@@ -284,14 +310,20 @@ void PlayerEntity::RenderViewWeapon(RwCamera* camera) {
     RpClump* body = m_body.Get();
     if (!body || !w || !w->equipped) return;
     const int type = static_cast<int>(m_currentWeapon);
+    RpClump* model = w->ViewModel();
+    if (type == 4 && model && !GamePaused()) TurnDrum(model, *w);
+    // The entity pass's last light set-up is not the view's.
+    ResetEntityLightState();
+    GameEntity* vehicle = GetVehicle();
+    GameEntity* lit = vehicle && vehicle->HasState(eEntityEntityPass) ? vehicle : this;
     const bool steady = m_zoomed && !m_zoomChanging;
     const bool tankGun = type == 29 || type == 35;
     if (!tankGun && !(ScopedType(type) && steady)) {
-        ViewDraw arms{camera, -1, steady, m_zoomed != 0, 0};
+        ViewDraw arms{camera, lit, -1, steady, m_zoomed != 0, 0};
         RpClumpForAllAtomics(body, DrawViewAtomic, &arms);
     }
-    if (RpClump* model = w->ViewModel()) {
-        ViewDraw view{camera, type, steady, m_zoomed != 0, 0};
+    if (model) {
+        ViewDraw view{camera, lit, type, steady, m_zoomed != 0, 0};
         RpClumpForAllAtomics(model, DrawViewAtomic, &view);
     }
 }

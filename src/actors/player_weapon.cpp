@@ -10,8 +10,10 @@
 #include "core/host_log.h"
 #include "framework/run_state.h"
 #include "levelobjects/level_shell.h"
+#include "platform/rw/rp_hanim.h"
 #include "platform/rw/rp_random.h"
 #include "render/fade.h"
+#include "world/banks/model_helpers.h"
 #include "world/collision/world_line_query.h"
 
 #include <algorithm>
@@ -22,6 +24,9 @@ namespace {
 
 PlayerWeaponServices g_services;
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+// The view model's node ids of a type-4 drum and the node it turns on.
+constexpr int kDrumBoneId = 11551;
+constexpr int kDrumParentBoneId = 11556;
 
 float RandomUnit() { return static_cast<float>(RpRandom() & 0x7fffffff) * (1.0f / 2147483648.0f); }
 float RandomBetween(float a, float b) { return a + (b - a) * RandomUnit(); }
@@ -162,7 +167,12 @@ int PlayerWeapon::Equip(int updateHud, int playIdle) {
         shell.SetCrosshairMode(weaponType == 32 ? 3 : 0);
     }
     if (weaponType == 32) PlayFireAnim();
-    if (weaponType == 4 && def) drumStep = def->clipSize > 0 ? 360.0f / static_cast<float>(def->clipSize) : 0.0f;
+    if (weaponType == 4 && def) {
+        drumStep = def->clipSize > 0 ? 360.0f / static_cast<float>(def->clipSize) : 0.0f;
+        RpHAnimHierarchy* h = ClumpGetAnimHierarchy(ViewModel());
+        drumBones[0] = h ? RpHAnimIDGetIndex(h, kDrumBoneId) : -1;
+        drumBones[1] = h ? RpHAnimIDGetIndex(h, kDrumParentBoneId) : -1;
+    }
     return 1;
 }
 
@@ -364,17 +374,51 @@ int PlayerWeapon::StartReload() {
     if (owner && owner->m_zoomed && !altMode) owner->m_zoomOffRequest = 1;
     if (reserve == 0 || !def) return 0;
     fireMode = def->fireMode;
-    if (def->reloadsSingly) {
-        PlayAnim(def->reloadStartAnim, kAnimBlend);
-        reloadStep = 1;
-    } else {
-        PlayAnim(altMode ? def->altReloadAnim : def->reloadAnim, kAnimBlend);
-    }
     meleeActive = 0;
     reloading = 1;
     atRest = 0;
     ready = 0;
+    // The rounds go in when the reload's animation ends; one the banks lack
+    // is skipped, and its step is done at once.
+    if (def->reloadsSingly) {
+        reloadStep = 1;
+        if (!PlayAnim(def->reloadStartAnim, kAnimBlend)) RunSingleReload();
+    } else if (!PlayAnim(altMode ? def->altReloadAnim : def->reloadAnim, kAnimBlend)) {
+        FinishReload();
+        ready = 1;
+    }
     return 1;
+}
+
+bool PlayerWeapon::StepSingleReload() {
+    if (reloadStep == 1) {
+        reloadStep = 2;
+        ready = 0;
+        return PlayAnim(def->reloadInsertAnim, kAnimBlend);
+    }
+    if (reloadStep == 2) {
+        // An insert with nothing left in reserve (taken meanwhile) adds
+        // nothing and ends the reload.
+        if (reserve > 0) {
+            rounds += 1;
+            reserve -= 1;
+        }
+        ShowAmmo();
+        if (reserve > 0 && rounds < def->clipSize) return PlayAnim(def->reloadInsertAnim, kAnimBlend);
+        reloadStep = 3;
+        return PlayAnim(def->reloadEndAnim, kAnimBlend);
+    }
+    reloadStep = 0;
+    ready = 1;
+    reloading = 0;
+    return true;
+}
+
+void PlayerWeapon::RunSingleReload() {
+    // Each step either waits for its animation or adds a round toward a
+    // full clip or an empty reserve, so this ends.
+    while (reloading && !StepSingleReload()) {
+    }
 }
 
 void PlayerWeapon::FinishReload() {
@@ -481,29 +525,7 @@ void PlayerWeapon::AnimEnded() {
         altMode = 1;
     }
     if (reloading && def && def->reloadsSingly) {
-        if (reloadStep == 1) {
-            PlayAnim(def->reloadInsertAnim, kAnimBlend);
-            reloadStep = 2;
-            ready = 0;
-        } else if (reloadStep == 2) {
-            // An insert with nothing left in reserve (taken meanwhile) adds
-            // nothing and ends the reload.
-            if (reserve > 0) {
-                rounds += 1;
-                reserve -= 1;
-            }
-            ShowAmmo();
-            if (reserve > 0 && rounds < def->clipSize) {
-                PlayAnim(def->reloadInsertAnim, kAnimBlend);
-            } else {
-                PlayAnim(def->reloadEndAnim, kAnimBlend);
-                reloadStep = 3;
-            }
-        } else if (reloadStep == 3) {
-            reloadStep = 0;
-            ready = 1;
-            reloading = 0;
-        }
+        if (!StepSingleReload()) RunSingleReload();
     } else if (reloading) {
         FinishReload();
         ready = 1;

@@ -108,6 +108,8 @@ public:
     std::int32_t fireMode = 0;
     std::int32_t reloadInterrupted = 0;
     float drumAngle = 0.0f, drumStep = 0.0f;
+    // Type 4: the view model's drum node and the node it turns on (-1 none).
+    std::int32_t drumBones[2] = {-1, -1};
     std::int32_t reloadStep = 0;
     float lastKickYaw = 0.0f;
     float timeSinceShot = 10000.0f;
@@ -149,6 +151,11 @@ protected:
     // Steps 1, 3 and 4 of every shot: 0 too early or an empty click.
     int BeginShot(bool emptyClickTest);
     bool PlayAnim(std::uint32_t key, float blend);
+    // One step of a round-at-a-time reload; false when the animation the
+    // step starts is missing, so that nothing will end it.
+    bool StepSingleReload();
+    // The steps until one waits for its animation or the reload is done.
+    void RunSingleReload();
     int Stance() const;
     bool Zoomed() const;
     std::uint32_t TeamBit() const;

@@ -347,7 +347,12 @@ void PlayerEntity::UpdateWeaponInputsUnpaused(float dt) {
                 if (w->reloadStep && !m_reloadCutShort && w->rounds > 0) {
                     m_reloadCutShort = 1;
                     w->reloadStep = 3;
-                    PlayViewAnim(d->reloadEndAnim, PlayerWeapon::kAnimBlend);
+                    // Without its end animation the cut reload ends here.
+                    if (!PlayViewAnim(d->reloadEndAnim, PlayerWeapon::kAnimBlend)) {
+                        w->reloadStep = 0;
+                        w->reloading = 0;
+                        w->ready = 1;
+                    }
                 }
                 if (w->CanFire() && allowed && !w->reloading) {
                     m_shotThisFrame = w->Fire();

@@ -13,7 +13,6 @@ constexpr const char* kLevelNames[] = {"L_NULL", "MP_1", "MP_2", "MP_4", "MP_5",
 SettingsRecord g_programRecord{};
 SettingsRecord* g_record = nullptr;
 int g_currentLevel = 1;
-int g_noDamage = 0;
 
 void DefaultCarryOver(CarryOverState& s) {
     s = CarryOverState{};
@@ -24,6 +23,8 @@ void DefaultCarryOver(CarryOverState& s) {
 }
 
 }  // namespace
+
+std::int32_t PlayerInvulnerabilityWord = 0;
 
 void ProfileDefaults() {
     SettingsRecord& r = g_programRecord;
@@ -46,7 +47,7 @@ void ProfileDefaults() {
     std::strcpy(r.playerName, "Player");
     g_record = &r;
     g_currentLevel = r.levelIndex;
-    g_noDamage = 0;
+    PlayerInvulnerabilityWord = 0;
     MC_FillSaveBlock(r.lastProfileBlock);
 }
 
@@ -54,6 +55,7 @@ SettingsRecord* GetSettingsRecord() { return g_record; }
 
 void SetSettingsRecord(SettingsRecord* record) {
     g_record = record;
+    PlayerInvulnerabilityWord = 0;
     if (record) g_currentLevel = record->levelIndex;
 }
 

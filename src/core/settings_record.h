@@ -73,6 +73,10 @@ static_assert(offsetof(SettingsRecord, friendlyFireBlock) == 408);
 static_assert(offsetof(SettingsRecord, playerName) == 420);
 static_assert(sizeof(SettingsRecord) == 452);
 
+// The cheat that leaves the player whole under bullets and blasts while
+// set; filling the settings record (either way below) clears it.
+extern std::int32_t PlayerInvulnerabilityWord;
+
 // Fills the program's record with its defaults and makes it current.
 void ProfileDefaults();
 // The current record, none before ProfileDefaults (or a host's record).

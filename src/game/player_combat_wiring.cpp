@@ -3,13 +3,16 @@
 #include "actors/camera_entity.h"
 #include "actors/player_entity.h"
 #include "actors/player_weapon.h"
+#include "framework/level_load.h"
 #include "levelobjects/level_shell.h"
 #include "levelobjects/player_trigger.h"
 #include "levelobjects/spline_path.h"
 #include "platform/rw/rw_frame.h"
 #include "render/renderer_hooks.h"
+#include "script/natives/script_particle_natives.h"
 #include "script/natives/script_player_camera_natives.h"
 #include "world/entity/entity_services.h"
+#include "world/entity/level_globals.h"
 
 #include <algorithm>
 
@@ -123,6 +126,20 @@ void InstallNatives() {
     n.setHudElementVisible = [](int element, bool visible) { GetLevelShell().SetElementVisible(element, visible); };
     n.hudModeWord = [] { return GetLevelShell().HudModeWord(); };
     n.hudVariantWord = [] { return GetLevelShell().HudVariantWord(); };
+    // A shell impact the script plays near the local player shocks it.
+    GetScriptParticleServices().shockPlayer = [](float strength, float shakeSize) {
+        if (PlayerEntity* p = AsPlayer(LevelGlobalGet(0))) p->Shock(strength, shakeSize);
+    };
+}
+
+// The level's end keeps what the local player carries for the next level.
+void InstallCarryOver() {
+    SetCarryOverSource([](CarryOverState* out) {
+        PlayerEntity* p = AsPlayer(LevelGlobalGet(0));
+        if (!p) return false;
+        p->StoreCarryOverState(out);
+        return true;
+    });
 }
 
 }  // namespace
@@ -131,4 +148,5 @@ void InstallPlayerCombatWiring() {
     InstallCamera();
     InstallView();
     InstallNatives();
+    InstallCarryOver();
 }

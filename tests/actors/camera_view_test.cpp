@@ -3,13 +3,23 @@
 // rides that wrap and say so; the head bob that decays when standing, no
 // walk dip backward, the burst kick of a type-2 weapon from its second
 // shot with the pitch given back at the burst's end, and the zoomed scope
-// drawn without the arms.
+// drawn without the arms; with a body hierarchy, the camera's own bone
+// mode, the hit ellipsoid hung from the head bone, and the view weapon
+// drawn once a frame in the player's light with its drum turned.
 
 #include "player_fixture.h"
 
 #include "actors/camera_entity.h"
+#include "actors/player_weapon.h"
 #include "framework/level_camera.h"
+#include "platform/rw/rp_atomic.h"
+#include "platform/rw/rp_clump.h"
+#include "platform/rw/rp_hanim.h"
 #include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_engine.h"
+#include "render/entity_lighting.h"
+#include "world/animation/anim_system.h"
+#include "world/collision/entity_move_collision.h"
 #include "world/entity/entity_services.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +205,164 @@ TEST_F(CameraViewTest, TheCameraIsPlacedAtTheHeadWithTheFieldOfView) {
     RwV3d at;
     ASSERT_TRUE(camera->Position(&at));
     EXPECT_NEAR(at.y, eye.pos.y, 1e-3f);
+}
+
+TEST_F(CameraViewTest, ATouchOfTheCamerasSphereIsAHit) {
+    MoveContext context;
+    context.entityContact = 0;
+    EXPECT_EQ(camera->IntersectGeometry(nullptr, &context.sphere, &context), 1);
+    EXPECT_EQ(context.entityContact, 1) << "the query's hit word";
+    EXPECT_EQ(camera->IntersectGeometry(nullptr, nullptr, nullptr), 1);
+}
+
+// The player's body with a hierarchy of three nodes: the root, the head
+// (node 1) and the camera's own bone (id 151).
+class PlayerBonesTest : public PlayerTest {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        AnimSystemStart();
+        ASSERT_NE(MakePlayer(), nullptr);
+        RpClump* body = RpClumpCreate();
+        ASSERT_NE(body, nullptr);
+        RpClumpSetFrame(body, RwFrameCreate());
+        const RwInt32 ids[3] = {0, 1, 151};
+        m_hierarchy = RpHAnimHierarchyCreate(3, nullptr, ids, 0, 0);
+        for (int i = 0; i < 3; ++i) {
+            RwMatrixSetIdentity(&m_hierarchy->pMatrixArray[i]);
+            m_hierarchy->pMatrixArray[i].pos = RwV3d{0.0f, 120.0f, 0.0f};
+        }
+        RpHAnimFrameSetHierarchy(RpClumpGetFrame(body), m_hierarchy);
+        player->m_body.Set(body);
+        m_before = GetLevelCamera();
+        m_camera = RwCameraCreate();
+        RwCameraSetFrame(m_camera, RwFrameCreate());
+        SetLevelCamera(m_camera);
+        camera = CameraEntity::Create(RwV3d{0.0f, 10000.0f, 0.0f}, player, 60.0f);
+        ASSERT_NE(camera, nullptr);
+        player->m_cameraEntity = camera;
+    }
+    void TearDown() override {
+        if (camera) GameEntity::DestroyNow(camera);
+        camera = nullptr;
+        if (RpClump* body = player ? player->m_body.Get() : nullptr) RpHAnimFrameSetHierarchy(RpClumpGetFrame(body), nullptr);
+        if (m_hierarchy) RpHAnimHierarchyDestroy(m_hierarchy);
+        if (player) GameEntity::DestroyNow(player);
+        player = nullptr;
+        AnimSystemStop();
+        SetLevelCamera(m_before);
+        RwFrame* frame = RwCameraGetFrame(m_camera);
+        RwCameraSetFrame(m_camera, nullptr);
+        RwFrameDestroy(frame);
+        RwCameraDestroy(m_camera);
+        PlayerTest::TearDown();
+    }
+    RwMatrix& Node(int index) { return m_hierarchy->pMatrixArray[index]; }
+
+    CameraEntity* camera = nullptr;
+    RpHAnimHierarchy* m_hierarchy = nullptr;
+    RwCamera* m_camera = nullptr;
+    RwCamera* m_before = nullptr;
+};
+
+TEST_F(PlayerBonesTest, InItsBoneModeTheCameraRidesItsOwnBoneOfTheOwnersHierarchy) {
+    Node(2).pos = RwV3d{10.0f, 200.0f, 30.0f};
+    RwMatrix bone;
+    EXPECT_FALSE(camera->HeadBone(&bone)) << "following the head, it has no bone of its own";
+    camera->SetMode(CameraEntity::eOwnBone);
+    camera->PostUpdate(1.0f);
+    EXPECT_TRUE(camera->Flag2(49));
+    const RwMatrix* view = RwFrameGetLTM(RwCameraGetFrame(m_camera));
+    EXPECT_NEAR(view->pos.x, 10.0f, 1e-3f);
+    EXPECT_NEAR(view->pos.y, 200.0f, 1e-3f);
+    EXPECT_NEAR(view->pos.z, 30.0f, 1e-3f);
+    ASSERT_TRUE(camera->HeadBone(&bone));
+    EXPECT_NEAR(bone.pos.y, 200.0f, 1e-3f);
+    // The bone moves with the animation, and the camera with it.
+    Node(2).pos.y = 260.0f;
+    camera->PostUpdate(1.0f);
+    EXPECT_NEAR(RwFrameGetLTM(RwCameraGetFrame(m_camera))->pos.y, 260.0f, 1e-3f);
+}
+
+TEST_F(PlayerBonesTest, TheHitEllipsoidHangsFromTheHeadBone) {
+    // A shot across at a height; the head bone at 500 puts the standing
+    // ellipsoid's centre at 455, 75 up and down.
+    auto across = [&](float y) {
+        const RwLine line{RwV3d{-500.0f, y, 0.0f}, RwV3d{500.0f, y, 0.0f}};
+        float t = -1.0f;
+        return player->TraceRay(1, &line, &t, 1.0f) != 0;
+    };
+    Node(1).pos.y = 500.0f;
+    EXPECT_TRUE(across(455.0f));
+    EXPECT_TRUE(across(400.0f));
+    EXPECT_FALSE(across(370.0f));
+    EXPECT_FALSE(across(120.0f)) << "not at the body's own height";
+    player->m_stance = 2;  // prone: 20 above the head, 25 up and down
+    EXPECT_TRUE(across(520.0f));
+    EXPECT_FALSE(across(490.0f));
+    player->m_stance = 0;
+    // A hierarchy without the head: the head at the eye above the feet.
+    m_hierarchy->numNodes = 1;
+    EXPECT_FALSE(across(455.0f));
+    m_hierarchy->numNodes = 3;
+}
+
+int g_draws = 0;
+RpAtomic* CountDraw(RpAtomic* atomic) {
+    ++g_draws;
+    return atomic;
+}
+
+TEST_F(PlayerBonesTest, TheViewWeaponDrawsEachAtomicOnceAFrameInThePlayersLightAndTurnsItsDrum) {
+    // The arms: one atomic on the body.
+    RpClump* body = player->m_body.Get();
+    RpAtomic* arm = RpAtomicCreate();
+    RwFrame* armFrame = RwFrameCreate();
+    RpAtomicSetFrame(arm, armFrame);
+    RwFrameAddChild(RpClumpGetFrame(body), armFrame);
+    RpClumpAddAtomic(body, arm);
+    RpAtomicSetRenderCallBack(arm, CountDraw);
+    // A type-4 weapon whose view model has the drum (11551) on its node
+    // (11556), 5 ahead of it.
+    RpClump* model = RpClumpCreate();
+    RpClumpSetFrame(model, RwFrameCreate());
+    const RwInt32 ids[2] = {11556, 11551};
+    RpHAnimHierarchy* drum = RpHAnimHierarchyCreate(2, nullptr, ids, 0, 0);
+    for (int i = 0; i < 2; ++i) RwMatrixSetIdentity(&drum->pMatrixArray[i]);
+    drum->pMatrixArray[1].pos = RwV3d{0.0f, 0.0f, 5.0f};
+    RpHAnimFrameSetHierarchy(RpClumpGetFrame(model), drum);
+    PlayerWeapon* w = player->Weapon(4);
+    ASSERT_NE(w, nullptr);
+    w->viewModel.Set(model);
+    player->m_currentWeapon = 4;
+    w->Equip(0, 0);
+    EXPECT_EQ(w->drumBones[0], 1);
+    EXPECT_EQ(w->drumBones[1], 0);
+    w->drumAngle = 90.0f;
+
+    g_draws = 0;
+    GetEntityLightState() = EntityLightState{3, nullptr};
+    RwEngineAdvanceRenderFrame();
+    player->RenderViewWeapon(nullptr);
+    EXPECT_EQ(g_draws, 1);
+    EXPECT_EQ(GetEntityLightState().entity, player) << "lit as the player, from a fresh light set-up";
+    player->RenderViewWeapon(nullptr);
+    EXPECT_EQ(g_draws, 1) << "once a rendered frame";
+    RwEngineAdvanceRenderFrame();
+    player->RenderViewWeapon(nullptr);
+    EXPECT_EQ(g_draws, 2);
+
+    // The drum turned a quarter about its node's up axis, where it was.
+    const RwMatrix& turned = drum->pMatrixArray[1];
+    EXPECT_NEAR(std::fabs(turned.right.z), 1.0f, 1e-4f);
+    EXPECT_NEAR(turned.right.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(turned.up.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(turned.pos.z, 5.0f, 1e-4f);
+
+    w->Unequip();
+    RpHAnimFrameSetHierarchy(RpClumpGetFrame(model), nullptr);
+    RpHAnimHierarchyDestroy(drum);
+    w->viewModel.Release(true);
 }
 
 }  // namespace

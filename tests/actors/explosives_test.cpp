@@ -642,6 +642,47 @@ TEST_F(ExplosivesTest, AKindSixGrenadeAtRestGoesAfterItsNinthContactWithAVehicle
     EXPECT_EQ(truck->blasts, 1);
 }
 
+// With its model, the resting grenade asks an entity that answers by its
+// geometry whether an upright ellipsoid (32 across, 100 up and down) about
+// the model meets it; without one the sphere's touch is enough.
+TEST_F(ExplosivesTest, AKindSixGrenadeProbesAGeometryEntityWithItsEllipsoid) {
+    struct Case {
+        const char* what;
+        bool model;
+        float distance;
+        bool goesOff;
+    };
+    const Case cases[] = {
+        {"a model, the box beyond its ellipsoid", true, 120.0f, false},
+        {"a model, the box within its ellipsoid", true, 40.0f, true},
+        {"no model, the box within the sphere", false, 120.0f, true},
+    };
+    AddWalls({});  // the slot-0 world the entities stand in
+    rwwriter::ClumpDesc model;
+    model.geometries.push_back(rwwriter::BoxGeometry(2));
+    model.atomics.push_back(rwwriter::AtomicDesc{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_params.model = c.model ? ReadClump(model) : nullptr;
+        Character* truck = Make({0, 0, c.distance}, 10, kVehicle2);
+        auto* g = static_cast<GrenadeProjectile*>(Launch(6, {0, 0, 0}, {0, 0, 0}, nullptr, 0x402));
+        ASSERT_NE(g, nullptr);
+        g->moving = 0;
+        for (int frame = 0; frame < 30 && ProjectileManager::LiveCount(6) == 1; ++frame) {
+            Fly(1);
+            if (RwFrame* f = g->ModelFrame(); f && ProjectileManager::LiveCount(6) == 1) {
+                EXPECT_NEAR(RwFrameGetLTM(f)->pos.z, 0.0f, 1e-3f) << "the probe leaves the model where it lies";
+            }
+        }
+        EXPECT_EQ(ProjectileManager::LiveCount(6), c.goesOff ? 0 : 1);
+        EXPECT_EQ(truck->blasts, c.goesOff ? 1 : 0);
+        ProjectilesLevelStart();
+        GameEntity::DestroyNow(truck);
+        if (m_params.model) RpClumpDestroy(m_params.model);
+        m_params.model = nullptr;
+    }
+}
+
 TEST_F(ExplosivesTest, AKindSixGrenadeComesToRestWhenItSlowsBelowAThreshold) {
     Floor();
     m_params.applyGravity = 1;

@@ -8,21 +8,28 @@
 
 #include "actors/player_hits.h"
 #include "actors/projectile_params.h"
+#include "actors/soldier_entity.h"
 #include "ai/ai_data.h"
+#include "ai/path_graph_node.h"
 #include "framework/game_clock.h"
 #include "framework/level_camera.h"
 #include "render/screen_effects.h"
 #include "levelobjects/level_sound.h"
+#include "platform/rw/rp_clump.h"
+#include "platform/rw/rp_hanim.h"
 #include "platform/rw/rw_camera.h"
 #include "test_entity.h"
 #include "world/collision/explosion_record.h"
 #include "world/collision/hit_record.h"
 #include "world/entity/entity_handle.h"
+#include "world/entity/entity_list.h"
+#include "world/entity/entity_services.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -234,6 +241,78 @@ TEST_F(PlayerHitsTest, NothingHurtsThroughTheSwitchesAndAMaximumBelowOneCountsAs
         EXPECT_FLOAT_EQ(player->m_health, c.health);
     }
     EXPECT_FLOAT_EQ(PlayerDamageFraction(5.0f, 0), 5.0f);
+}
+
+TEST_F(PlayerHitsTest, FillingTheSettingsRecordClearsTheInvulnerabilityWord) {
+    Shooter* s = MakeShooter(RwV3d{0.0f, 120.0f, 800.0f});
+    const HitRecord hit = Bullet(s, 10.0f);
+    // Defaults, and a record handed over by a host, both fill it.
+    SettingsRecord* defaults = GetSettingsRecord();
+    SettingsRecord hosts = *defaults;
+    const std::function<void()> fills[] = {[] { ProfileDefaults(); }, [&] { SetSettingsRecord(&hosts); }};
+    for (const auto& fill : fills) {
+        player->m_health = 1.0f;
+        player->m_hitTimer = 0.0f;
+        PlayerInvulnerabilityWord = 1;
+        fill();
+        EXPECT_EQ(PlayerInvulnerabilityWord, 0);
+        player->OnHitByBullet(&hit);
+        EXPECT_FLOAT_EQ(player->m_health, 0.9f);
+    }
+    SetSettingsRecord(defaults);
+}
+
+int g_blocking = 0;
+
+// A soldier in cover crouches: its pelvis, not its root, is where the
+// player meets it, and one just ahead of the view is told it blocks.
+TEST_F(PlayerHitsTest, ASoldierInCoverIsMetAtItsPelvisAndToldItBlocks) {
+    void* memory = GameEntity::Allocate(static_cast<int>(sizeof(SoldierEntity)), 0, 0);
+    ASSERT_NE(memory, nullptr);
+    auto* soldier = new (memory) SoldierEntity();
+    soldier->SetKindWord(0x22u);
+    GameEntity::AddToList(soldier, eListSoldiers);
+    RwFrame* root = RwFrameCreate();
+    soldier->m_rootFrameRef.Set(root);
+    soldier->m_rootFrameRef.SetOwner(soldier);
+    RwMatrix* m = RwFrameGetMatrix(root);
+    RwMatrixSetIdentity(m);
+    m->pos = RwV3d{0.0f, 1120.0f, 100.0f};  // its root far above
+    RwFrameUpdateObjects(root);
+    soldier->SetState(eEntityCollision | eEntityScanned);
+    RpClump* body = RpClumpCreate();
+    RpClumpSetFrame(body, RwFrameCreate());
+    const RwInt32 ids[2] = {0, 1};
+    RpHAnimHierarchy* h = RpHAnimHierarchyCreate(2, nullptr, ids, 0, 0);
+    for (int i = 0; i < 2; ++i) RwMatrixSetIdentity(&h->pMatrixArray[i]);
+    h->pMatrixArray[1].pos = RwV3d{0.0f, 120.0f, 100.0f};  // its pelvis just ahead
+    RpHAnimFrameSetHierarchy(RpClumpGetFrame(body), h);
+    soldier->m_renderClump.Set(body);
+    const EntityServices before = GetEntityServices();
+    EntityServices s = before;
+    s.postMessage = [](const char* name, AIObject*, const std::uint32_t*, int) {
+        if (std::string(name) == "BlockingEntity") ++g_blocking;
+    };
+    SetEntityServices(s);
+    PathGraphNode cover{};
+    struct Case {
+        const char* what;
+        bool inCover;
+        int told;
+    };
+    const Case cases[] = {{"out of cover: its root, far above", false, 0}, {"in cover: its pelvis, ahead", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        soldier->m_ai.m_currentCover = c.inCover ? &cover : nullptr;
+        g_blocking = 0;
+        player->OnEntityImpact(soldier);
+        EXPECT_EQ(g_blocking, c.told);
+    }
+    soldier->m_ai.m_currentCover = nullptr;
+    SetEntityServices(before);
+    RpHAnimFrameSetHierarchy(RpClumpGetFrame(body), nullptr);
+    RpHAnimHierarchyDestroy(h);
+    GameEntity::DestroyNow(soldier);
 }
 
 TEST_F(PlayerHitsTest, ABlastFallsOffToItsRadius) {

@@ -7,14 +7,17 @@
 
 #include "actors/player_inventory.h"
 #include "actors/player_pickup_effects.h"
+#include "actors/player_weapon_names.h"
 #include "levelobjects/pickup_trigger.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -274,6 +277,11 @@ TEST_F(InventoryTest, AThirdWeaponDropsTheHandsWithItsLoadedRounds) {
     PickupEntity* pickup = Offer(5, 30);
     EXPECT_TRUE(Live(pickup));
     EXPECT_EQ(player->m_actions[12], 1);
+    // The action's icon, and the weapon's name as the action text.
+    const std::vector<std::string>& log = RecordingShell().log;
+    EXPECT_NE(std::find(log.begin(), log.end(), "icon 6"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), std::string("hudmsg 6 -1 ") + player->m_weaponNames[10]), log.end());
+    EXPECT_STREQ(player->m_weaponNames[10], "Carbine");
     SetInput(PlayerEntity::eInputAction, 1.0f);
     player->UpdatePickupInReach();
     SetInput(PlayerEntity::eInputAction, 0.0f);
@@ -291,6 +299,25 @@ TEST_F(InventoryTest, AThirdWeaponDropsTheHandsWithItsLoadedRounds) {
     ASSERT_NE(dropped, nullptr);
     EXPECT_EQ(dropped->GetType(), WeaponTypeToPickupType(2));
     EXPECT_EQ(dropped->m_info.amount, 5);
+}
+
+TEST(PlayerWeaponNames, ByTypeInTheProfilesLanguage) {
+    struct Case {
+        int language, type;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, 11, "Rifle"},         {1, 11, "Gewehr"}, {3, 11, "Gewehr"},     {2, 11, "Fusil"},
+        {4, 19, "Grenade"},       {5, 11, "Rifle"},  {14, 29, "Tank Gun"}, {0, 39, ""},
+        {0, -1, ""},              {1, 27, "Rueckstossfr. Geschuetz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.language) + "/" + std::to_string(c.type));
+        char name[kPlayerWeaponNameLength + 1];
+        std::memset(name, 'x', sizeof name);
+        CopyPlayerWeaponName(c.language, c.type, name);
+        EXPECT_STREQ(name, c.name);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The view model's animations: the weapon's clips play on the player's
 // animation object, their events reach the weapon as the update advances
-// them, a clip the banks lack is skipped, and a stance change blends over
-// one length of its clip.
+// them, a clip the banks lack is skipped (a reload's step is then done at
+// once), and a stance change blends over one length of its clip.
 
 #include "player_fixture.h"
 
@@ -13,6 +13,7 @@
 #include "world/animation/anim_banks.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_system.h"
+#include "world/entity/world_entity_support.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,8 @@ animwriter::Bank ViewBank() {
     fire.events.push_back(done);
     bank.entries.push_back(animwriter::Entry{fire, 0});
     bank.entries.push_back(animwriter::Entry{animwriter::TurningClip("RIFLE_CROUCH", kCrouchSeconds), 0});
+    for (const char* reload : {"RIFLE_RELOAD", "RIFLE_RELOAD_START", "RIFLE_RELOAD_INSERT", "RIFLE_RELOAD_END"})
+        bank.entries.push_back(animwriter::Entry{animwriter::TurningClip(reload, 0.5f), 0});
     return bank;
 }
 
@@ -195,6 +198,99 @@ TEST_F(PlayerViewAnimTest, AStanceChangeBlendsOverOneLengthOfItsClip) {
         EXPECT_NEAR(frames, c.framesToBlend, 1);
         player->SetStance(0);
     }
+}
+
+TEST_F(PlayerViewAnimTest, AReloadWaitsForItsClipsAndDoesAtOnceTheStepsWhoseClipIsMissing) {
+    PlayerWeaponDef* d = GetPlayerWeaponDef(kRifle);
+    d->reloadStartAnim = Key("RIFLE_RELOAD_START");
+    d->reloadInsertAnim = Key("RIFLE_RELOAD_INSERT");
+    d->reloadEndAnim = Key("RIFLE_RELOAD_END");
+    auto end = [&] { rifle->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0); };
+    // The clips here are never run to their end: a fresh animation object
+    // gives each part play slots of its own.
+    auto freshSlots = [&] { ASSERT_TRUE(TakePrimaryAnimObject(player, PlayerEntity::kViewAnimKind, false)); };
+
+    // A whole reload: the rounds go in when its clip ends, or at once
+    // without one.
+    struct Whole {
+        const char* what;
+        std::uint32_t clip;
+        int reloadingAfterStart;
+    };
+    const Whole wholes[] = {{"its clip", Key("RIFLE_RELOAD"), 1}, {"a clip the banks lack", Key("RIFLE_NOSUCH"), 0}};
+    for (const Whole& c : wholes) {
+        SCOPED_TRACE(c.what);
+        d->reloadAnim = c.clip;
+        rifle->rounds = 1;
+        rifle->reserve = 20;
+        ASSERT_EQ(rifle->StartReload(), 1);
+        EXPECT_EQ(rifle->reloading, c.reloadingAfterStart);
+        if (rifle->reloading) {
+            EXPECT_EQ(Playing(), c.clip);
+            EXPECT_EQ(rifle->rounds, 1);
+            end();
+        }
+        EXPECT_EQ(rifle->reloading, 0);
+        EXPECT_EQ(rifle->ready, 1);
+        EXPECT_EQ(rifle->rounds, 8);
+        EXPECT_EQ(rifle->reserve, 13);
+    }
+
+    // A round at a time, each step at its clip's end.
+    freshSlots();
+    d->reloadsSingly = 1;
+    rifle->rounds = 2;
+    rifle->reserve = 1;
+    ASSERT_EQ(rifle->StartReload(), 1);
+    EXPECT_EQ(Playing(), Key("RIFLE_RELOAD_START"));
+    EXPECT_EQ(rifle->reloadStep, 1);
+    end();
+    EXPECT_EQ(Playing(), Key("RIFLE_RELOAD_INSERT"));
+    EXPECT_EQ(rifle->reloadStep, 2);
+    end();
+    EXPECT_EQ(rifle->rounds, 3);
+    EXPECT_EQ(rifle->reserve, 0);
+    EXPECT_EQ(Playing(), Key("RIFLE_RELOAD_END")) << "no reserve left: the end clip";
+    EXPECT_EQ(rifle->reloadStep, 3);
+    end();
+    EXPECT_EQ(rifle->reloadStep, 0);
+    EXPECT_EQ(rifle->reloading, 0);
+    EXPECT_EQ(rifle->ready, 1);
+    EXPECT_EQ(rifle->StartReload(), 0) << "nothing in reserve";
+
+    // The reserve emptied while the insert ran: no round, the end follows.
+    rifle->reserve = 2;
+    ASSERT_EQ(rifle->StartReload(), 1);
+    end();
+    rifle->reserve = 0;
+    end();
+    EXPECT_EQ(rifle->rounds, 3);
+    EXPECT_EQ(rifle->reloadStep, 3);
+    end();
+
+    // Without the insert clip the rounds go in at once, up to a full clip.
+    freshSlots();
+    d->reloadInsertAnim = Key("RIFLE_NOSUCH");
+    rifle->rounds = 2;
+    rifle->reserve = 20;
+    ASSERT_EQ(rifle->StartReload(), 1);
+    end();
+    EXPECT_EQ(rifle->rounds, 8);
+    EXPECT_EQ(rifle->reserve, 14);
+    EXPECT_EQ(Playing(), Key("RIFLE_RELOAD_END"));
+    EXPECT_EQ(rifle->reloading, 1) << "the end clip still runs";
+    end();
+    EXPECT_EQ(rifle->reloading, 0);
+
+    // With none of its clips the reload is done as it starts.
+    d->reloadStartAnim = d->reloadEndAnim = Key("RIFLE_NOSUCH");
+    rifle->rounds = 0;
+    rifle->reserve = 3;
+    ASSERT_EQ(rifle->StartReload(), 1);
+    EXPECT_EQ(rifle->reloading, 0);
+    EXPECT_EQ(rifle->ready, 1);
+    EXPECT_EQ(rifle->rounds, 3);
+    EXPECT_EQ(rifle->reserve, 0);
 }
 
 }  // namespace

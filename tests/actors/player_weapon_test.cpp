@@ -138,36 +138,33 @@ TEST_F(PlayerWeaponTest, FinishReloadMovesWhatFitsAndNeverLessThanNothing) {
     EXPECT_EQ(rifle->reserve, 6);
 }
 
-TEST_F(PlayerWeaponTest, ASingleRoundReloadWithOneInReserveInsertsOneThenEnds) {
-    GetPlayerWeaponDef(kRifle)->reloadsSingly = 1;
-    rifle->rounds = 2;
-    rifle->reserve = 1;
-    ASSERT_EQ(rifle->StartReload(), 1);
-    EXPECT_EQ(rifle->lastAnim, 0x51u);
-    EXPECT_EQ(rifle->reloadStep, 1);
-    rifle->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0);
-    EXPECT_EQ(rifle->lastAnim, 0x52u);
-    EXPECT_EQ(rifle->reloadStep, 2);
-    rifle->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0);
-    EXPECT_EQ(rifle->rounds, 3);
-    EXPECT_EQ(rifle->reserve, 0);
-    EXPECT_EQ(rifle->lastAnim, 0x53u) << "no reserve left: the end animation";
-    EXPECT_EQ(rifle->reloadStep, 3);
-    rifle->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0);
-    EXPECT_EQ(rifle->reloadStep, 0);
-    EXPECT_EQ(rifle->reloading, 0);
-    EXPECT_EQ(rifle->ready, 1);
+// None of the reload clips is in the banks here: each step is done at once
+// (the clips' own steps are the view animation tests').
+TEST_F(PlayerWeaponTest, AReloadWhoseClipsTheBanksLackIsDoneAsItStarts) {
+    struct Case {
+        const char* what;
+        int singly, rounds, reserve;
+        int roundsAfter, reserveAfter;
+    };
+    const Case cases[] = {
+        {"whole, a full clip", 0, 2, 20, 8, 14},
+        {"whole, what the reserve has", 0, 2, 3, 5, 0},
+        {"a round at a time, a full clip", 1, 2, 20, 8, 14},
+        {"a round at a time, one in reserve", 1, 2, 1, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GetPlayerWeaponDef(kRifle)->reloadsSingly = c.singly;
+        rifle->rounds = c.rounds;
+        rifle->reserve = c.reserve;
+        ASSERT_EQ(rifle->StartReload(), 1);
+        EXPECT_EQ(rifle->rounds, c.roundsAfter);
+        EXPECT_EQ(rifle->reserve, c.reserveAfter);
+        EXPECT_EQ(rifle->reloading, 0);
+        EXPECT_EQ(rifle->reloadStep, 0);
+        EXPECT_EQ(rifle->ready, 1);
+    }
     EXPECT_EQ(rifle->StartReload(), 0) << "nothing in reserve";
-
-    // The reserve emptied while the insert ran: no round, the end follows.
-    rifle->reserve = 2;
-    ASSERT_EQ(rifle->StartReload(), 1);
-    rifle->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0);
-    rifle->reserve = 0;
-    rifle->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0);
-    EXPECT_EQ(rifle->rounds, 3);
-    EXPECT_EQ(rifle->reserve, 0);
-    EXPECT_EQ(rifle->reloadStep, 3);
 }
 
 TEST_F(PlayerWeaponTest, AKickAboveTheCapLeavesTheOffsetAsItWas) {

@@ -22,7 +22,10 @@
 #include "ai/ai_data.h"
 #include "disctool/demo_combat.h"
 #include "disctool/demo_player.h"
+#include "core/settings_record.h"
+#include "framework/game_clock.h"
 #include "framework/level_camera.h"
+#include "framework/level_load.h"
 #include "framework/level_sections.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
@@ -32,8 +35,10 @@
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_frame.h"
 #include "render/renderer_hooks.h"
+#include "render/screen_effects.h"
 #include "script/ai_object.h"
 #include "script/natives/player_weapon_native_services.h"
+#include "script/natives/script_particle_natives.h"
 #include "script/natives/script_player_camera_natives.h"
 #include "shell/display_manager.h"
 #include "shell/hud.h"
@@ -353,6 +358,52 @@ TEST_F(RunningPlayerCombatTest, TheCameraEntityCarriesTheLevelCameraAtTheHeadAnd
     EXPECT_FALSE(p->CanZoom()) << "no zoom while the camera does not follow the head";
     n.setCameraMode(camera, 0);
     EXPECT_EQ(camera->m_previousMode, 3);
+
+    // A shell impact played by the script beside the player shocks it: a
+    // longer, stronger shake, the blur and the slowed clock.
+    const ScriptParticleServices& particles = GetScriptParticleServices();
+    ASSERT_TRUE(particles.shockPlayer);
+    particles.shockPlayer(5.0f, 1.0f);
+    EXPECT_FLOAT_EQ(camera->m_shakeTime, 60.0f);
+    EXPECT_FLOAT_EQ(camera->m_shakeAmplitude, 10.0f);
+    EXPECT_LT(ClockTimeScale, 1.0f);
+    ScriptTimeScale(1.0f, 0.0f);
+    ClockTimeScale = 1.0f;
+    EndMotionBlur();
+}
+
+// The level's end keeps what the player carries in the settings record for
+// the next level: hit points, health, the level, the weapons with their
+// total rounds and the inventory.
+TEST_F(RunningPlayerCombatTest, TheLevelsEndKeepsWhatThePlayerCarries) {
+    PlayerEntity* p = Player();
+    GetPlayerWeaponNativeServices().setWeapon(p, kPistol, 0, 1);
+    ASSERT_EQ(p->OtherCarried(), kPistol);
+    const int hand = p->m_currentWeapon;
+    PlayerWeapon* inHand = p->Weapon(hand);
+    PlayerWeapon* pistol = p->Weapon(kPistol);
+    ASSERT_TRUE(inHand && pistol);
+    inHand->rounds = 7;
+    inHand->reserve = 30;
+    pistol->rounds = 6;
+    pistol->reserve = 0;
+    p->m_health = 0.5f;
+    p->m_inventory.Carry(PlayerInventory::kMedicalKit, 2);
+    p->m_inventory.Carry(3, 4);
+    LevelEndProgress();
+    const CarryOverState& kept = GetSettingsRecord()->carriedState;
+    EXPECT_FLOAT_EQ(kept.healthFraction, 0.5f);
+    EXPECT_EQ(kept.maxHealth, p->m_maxHitPoints);
+    EXPECT_EQ(kept.recordedLevel, GetCurrentLevel());
+    EXPECT_EQ(kept.currentWeaponType, hand);
+    EXPECT_EQ(kept.currentWeaponSlot, p->m_activeCarried);
+    const int handSlot = p->m_carried[0] == hand ? 0 : 1;
+    EXPECT_EQ(kept.carriedWeaponTypes[handSlot], hand);
+    EXPECT_EQ(kept.carriedWeaponAmmo[handSlot], 37);
+    EXPECT_EQ(kept.carriedWeaponTypes[1 - handSlot], kPistol);
+    EXPECT_EQ(kept.carriedWeaponAmmo[1 - handSlot], 6);
+    EXPECT_EQ(kept.inventoryCounts[PlayerInventory::kMedicalKit], 2);
+    EXPECT_EQ(kept.inventoryCounts[3], 4);
 }
 
 }  // namespace

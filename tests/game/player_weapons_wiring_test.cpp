@@ -9,6 +9,7 @@
 #include "actors/player_entity.h"
 #include "actors/player_aiming.h"
 #include "actors/player_weapon.h"
+#include "actors/player_weapon_defs.h"
 #include "framework/level_camera.h"
 #include "platform/rw/rw_camera.h"
 #include "actors/player_weapon_handling.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -148,9 +150,14 @@ TEST_F(RunningPlayerWeaponsTest, TheCrosshairFindsASoldierAndThePadFiresReloadsZ
     EXPECT_EQ(p->m_zoomed, 1) << "the aim input zooms";
     Until(start + 95);
     EXPECT_EQ(p->m_zoomed, 0);
+    const int fired = rifle->rounds;
     Until(start + 110);
-    EXPECT_EQ(rifle->reloading, 1) << "the pad's reload input";
-    EXPECT_EQ(rifle->ready, 0);
+    // The demo's rifle has no reload clip in the banks: the rounds go in
+    // at once.
+    EXPECT_EQ(rifle->rounds, std::min(fired + reserve, GetPlayerWeaponDef(2)->clipSize)) << "the pad's reload input";
+    EXPECT_EQ(rifle->reserve, reserve - (rifle->rounds - fired));
+    EXPECT_EQ(rifle->reloading, 0);
+    EXPECT_EQ(rifle->ready, 1);
 
     // The script's weapon native puts a pistol into the other slot; the
     // pad's switch takes it.
