@@ -209,6 +209,16 @@ TEST(ParticleWiring, ABulletThatHitsTheWallRaisesItsSurfacesEffectsAndLeavesAMar
     EXPECT_TRUE(decal);
     RunFrames(3);
     EXPECT_GE(RpPTankAtomicGetActiveParticlesCount(DecalTank()), 1) << "the mark is drawn";
+    // Its quad lies on the wall: both of its axes across the wall's normal.
+    const int index = DecalHead() == 0 ? kDecals - 1 : DecalHead() - 1;
+    RpPTankLockStruct lock{};
+    ASSERT_TRUE(RpPTankAtomicLock(DecalTank(), &lock, rpPTANKDFLAGMATRIX, rpPTANKLOCKREAD));
+    const auto* quad = reinterpret_cast<const RwMatrix*>(lock.data + static_cast<std::ptrdiff_t>(index) * lock.stride);
+    EXPECT_NEAR(quad->right.z, 0.0f, 1e-3f);
+    EXPECT_NEAR(quad->up.z, 0.0f, 1e-3f);
+    EXPECT_NEAR(quad->right.x * quad->right.x + quad->right.y * quad->right.y, 100.0f, 1e-2f) << "10 units wide";
+    RpPTankAtomicUnlock(DecalTank());
+    EXPECT_LT(mark->pos.z, 390.0f) << "a unit out of the wall, toward the shooter";
 }
 
 TEST(ParticleWiring, TheFrameTickAgesTheSystemsAndAFiniteOneEndsByItself) {
