@@ -22,6 +22,7 @@
 #include "levelobjects/play_sound_trigger.h"
 #include "levelobjects/player_trigger.h"
 #include "levelobjects/ps2_pad_map.h"
+#include "levelobjects/render_trigger.h"
 #include "levelobjects/section_info.h"
 #include "levelobjects/section_trigger.h"
 #include "levelobjects/soldier_trigger.h"
@@ -59,6 +60,6 @@ bool RegisterLevelObjectClasses() {
                                 CGlobalSounds, CAnimBankInfo, CAnimPackSelector, SoundBankTrigger, PlaySoundTrigger, StreamTrigger, StreamVolume,
                                 StopSoundStreamTrigger, CShellBehaviorClass, CShellLevelBehaviorClass, PlayerTrigger,
                                 CCESSPoolTrigger, SoldierTrigger, CPickupSelector, CPickupBehavior, PickupTrigger,
-                                ParticleTrigger, ParticleEditor, DravoParticle>();
+                                ParticleTrigger, ParticleEditor, DravoParticle, RenderTrigger>();
     return ok;
 }

@@ -100,7 +100,12 @@ void AddDecal(const RwMatrix* matrix, int cell, int) {
     if (!g.tank || g.width == 0 || columns == 0 || rows == 0) return;
     const int i = g.head;
     RwMatrix& m = g.matrices[i];
+    // The weapons' impact matrix looks out of the surface along its at-axis;
+    // a mark lies in the surface with its up-axis out of it (else it would
+    // stand out of the wall): up = at, at = -up, right kept.
     m = *matrix;
+    m.up = matrix->at;
+    m.at = RwV3d{-matrix->up.x, -matrix->up.y, -matrix->up.z};
     g.states[i] = 0;
     m.pos.x += m.up.x;
     m.pos.y += m.up.y;

@@ -21,8 +21,9 @@ void DecalsUpdate();
 // The tank in the effects pass.
 void DecalsRender();
 
-// A mark at the impact matrix (moved by its up vector, turned about it at
-// random) from the atlas cell; nothing while no decal texture is bound. The
+// A mark at the impact matrix, whose at-axis looks out of the surface (the
+// mark's up-axis: moved by it, turned about it at random, lying across it)
+// from the atlas cell; nothing while no decal texture is bound. The
 // request is also noted in the effect request log ("decal CELL at X,Y,Z",
 // render/particles.h); a negative cell does nothing.
 void AddDecal(const RwMatrix* matrix, int cell, int option);

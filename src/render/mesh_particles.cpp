@@ -63,12 +63,10 @@ void Spawn(ParticleSystem* system, int slot) {
     const RwV3d world = Rotate(m, v[0], v[1], v[2]);
     st.velocity[0] = world.x, st.velocity[1] = world.y, st.velocity[2] = world.z;
     if (d.rotation != 0) {
-        RwV3d axis{2.0f * Random01() - 1.0f, 2.0f * Random01() - 1.0f, 2.0f * Random01() - 1.0f};
-        const float length = Length(axis);
-        // A zero draw has no direction: the axis is up.
-        if (length > 0.0f) axis = RwV3d{axis.x / length, axis.y / length, axis.z / length};
-        else axis = RwV3d{0.0f, 1.0f, 0.0f};
-        st.spinAxis[0] = axis.x, st.spinAxis[1] = axis.y, st.spinAxis[2] = axis.z;
+        const float x = 2.0f * Random01() - 1.0f;
+        const float y = 2.0f * Random01() - 1.0f;
+        const float z = 2.0f * Random01() - 1.0f;
+        MeshParticleSpinAxis(x, y, z, st.spinAxis);
         st.spinRate = Random01() * static_cast<float>(d.rotation) * kPi;
     }
     float e[3];
@@ -203,6 +201,16 @@ void FreeMeshSystemArrays(ParticleSystem* system) {
     mesh.states = nullptr;
     mesh.count = 0;
     mesh.live = 0;
+}
+
+void MeshParticleSpinAxis(float x, float y, float z, float axis[3]) {
+    const float length = Length(RwV3d{x, y, z});
+    // A zero draw has no direction (and a division by 0 none either): up.
+    if (!(length > 0.0f)) {
+        axis[0] = 0.0f, axis[1] = 1.0f, axis[2] = 0.0f;
+        return;
+    }
+    axis[0] = x / length, axis[1] = y / length, axis[2] = z / length;
 }
 
 int MeshParticlesAllocated() { return g_allocated; }

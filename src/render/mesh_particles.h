@@ -53,5 +53,8 @@ int UpdateMeshParticles(ParticleSystem* system, float dt);
 void DrawMeshSystem(ParticleSystem* system);
 // The arrays back to the heap (at the stop).
 void FreeMeshSystemArrays(ParticleSystem* system);
+// A newborn's spin axis from its three draws in [-1, 1): the draws made
+// unit length, or (0, 1, 0) when all three are 0 and give no direction.
+void MeshParticleSpinAxis(float x, float y, float z, float axis[3]);
 // Mesh particles whose arrays are allocated.
 int MeshParticlesAllocated();

@@ -79,8 +79,39 @@ void WriteMatrix4(GsQword* out, const ParticleMatrix4& m) {
     for (int r = 0; r < 4; ++r) out[r] = Floats(m.m[r]);
 }
 
+// The upload chain that a sprite pass calls: two MPGs of the program's
+// words (the first 256 at 0, the other 34 at 256), then a return.
+constexpr std::uint32_t kProgramFirstPart = 256;
+constexpr std::uint32_t kProgramSecondPart = kSpriteProgramInstructions - kProgramFirstPart;
+constexpr std::uint32_t kProgramChainQwords = 1 + kProgramFirstPart / 2 + 1 + kProgramSecondPart / 2 + 1;
+alignas(16) GsQword g_programChain[kProgramChainQwords];
+std::uint64_t g_programImage[kSpriteProgramInstructions];
+
+void BuildProgramChain() {
+    if (g_programChain[0].lo != 0) return;  // built
+    for (int i = 0; i < kSpriteProgramInstructions; ++i) g_programImage[i] = SpriteProgramInstruction(i);
+    std::uint32_t n = 0;
+    const std::uint32_t parts[2][2] = {{0, kProgramFirstPart}, {kProgramFirstPart, kProgramSecondPart}};
+    for (const auto& part : parts) {
+        // The MPG in the tag's last word, so that its words start 64-bit aligned.
+        g_programChain[n++] = GsQword{DmaTag(DMA_CNT, part[1] / 2), std::uint64_t{VifMpg(part[1], part[0])} << 32};
+        std::memcpy(&g_programChain[n], &g_programImage[part[0]], part[1] * sizeof(std::uint64_t));
+        n += part[1] / 2;
+    }
+    g_programChain[n] = GsQword{DmaTag(DMA_RET, 0), 0};
+}
+
+bool ProgramResident() {
+    return std::memcmp(Vu1MicroMemory(), g_programImage, sizeof g_programImage) == 0;
+}
+
 void SpriteProgramRunner(std::uint32_t programAddress, void*) {
-    if (programAddress == 0) RunSpriteParticleProgram();
+    if (programAddress != 0) return;
+    if (!ProgramResident()) {
+        ++g_stats.absent;
+        return;
+    }
+    RunSpriteParticleProgram();
 }
 
 // Kicks the packet written so far with the sprite program behind MSCAL.
@@ -113,6 +144,11 @@ std::uint32_t FixedPoint(float v, float scale, std::uint32_t limit) {
 }
 
 }  // namespace
+
+std::uint64_t SpriteProgramInstruction(int i) {
+    // Ours: the program's tag and the word's index.
+    return (std::uint64_t{0x53505254u} << 32) | static_cast<std::uint32_t>(i);
+}
 
 void InitParticleTables() {
     for (int s = 0; s < 4; ++s)
@@ -213,6 +249,11 @@ bool BeginSpriteParticleFrame(RwCamera* camera) {
     if (!q) return false;
     std::uint32_t n = 0;
     q[n++] = GsQword{DmaTag(DMA_CNT, 0), std::uint64_t{VifCode(VIF_FLUSH, 0, 0)}};
+    // The program, by a call of its upload chain.
+    BuildProgramChain();
+    std::uint32_t program = 0;
+    if (Vu1PacketMapBlock(g_programChain, sizeof g_programChain, &program))
+        q[n++] = GsQword{DmaTag(DMA_CALL, 0, program), 0};
     q[n++] = GsQword{DmaTag(DMA_CNT, 12), UnpackCodes(12, kVu1SpriteView)};
     WriteMatrix4(&q[n], p.view);
     WriteMatrix4(&q[n + 4], p.projection);

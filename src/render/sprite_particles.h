@@ -9,6 +9,9 @@
 // the emitter, 16-47 the rotation set, 48-61 the parameters, 62-69 the
 // corner table, 70-197 the random table, 199 and 612 the two output
 // buffers' GIF tags, each followed by 136 vertices of three quadwords.
+// The program itself is host code; each sprite pass loads its 290 words
+// into VU1 micro memory (256 at 0, 34 at 256) by MPG, and a start at 0
+// runs it only while they are there.
 
 #include <cstdint>
 
@@ -96,12 +99,16 @@ int SpriteParticlesEvaluated(const SpriteSystemParams& params);
 // The sprite program on the data in VU1 memory (what the packet's program
 // start runs).
 void RunSpriteParticleProgram();
+// The program's words as the pass loads them into micro memory.
+constexpr int kSpriteProgramInstructions = 290;
+std::uint64_t SpriteProgramInstruction(int i);
 
 struct SpriteProgramStats {
     int runs;
     int particles;  // evaluated
     int quads;      // sent to the GS
     int kicks;      // GS transfers
+    int absent;     // starts that found no sprite program in micro memory
 };
 const SpriteProgramStats& GetSpriteProgramStats();
 void ResetSpriteProgramStats();

@@ -6,7 +6,12 @@
 
 #include "demo_level_session.h"
 
+#include "actors/projectile.h"
+#include "actors/projectile_manager.h"
+#include "actors/projectile_params.h"
 #include "disctool/demo_particles.h"
+#include "framework/level_sections.h"
+#include "god/god_level_surface_table.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
@@ -29,6 +34,7 @@
 #include "world/entity/entity_services.h"
 
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +169,56 @@ TEST(ParticleWiring, DecalsBindTheirAtlasAndAreDrawnByTheEffectsPass) {
     EXPECT_EQ(CountedParticleSystemCount(), counted + 2);
     EXPECT_EQ(SpawnSurfaceImpact(0, 5, &hit, 0), 0);
     EXPECT_EQ(SpawnSurfaceImpact(4, 1, &hit, 0), 0);
+}
+
+TEST(ParticleWiring, ABulletThatHitsTheWallRaisesItsSurfacesEffectsAndLeavesAMark) {
+    DemoLevelSession session(true);
+    ASSERT_TRUE(session.Started()) << session.Log().Text();
+    for (int frame = 0; frame < 40 && !(IsSectionLoaded(1) && IsSectionLoaded(2) && IsSectionLoaded(3)); ++frame)
+        RunFrames(1);
+    // The surface materials filled the rows: each surface its key of the
+    // impact tables and its decal cell.
+    for (int surface = 0; surface < 2; ++surface) {
+        const GodSurfaceRow* row = LevelSurfaceRow(surface);
+        ASSERT_NE(row, nullptr) << surface;
+        EXPECT_EQ(row->value3, surface);
+        EXPECT_EQ(row->value4, kDemoDecalCells[surface]);
+        EXPECT_EQ(row->value2, -1) << "the sound index is left out";
+    }
+    // A bullet along z at the middle section's wall, whose surface is 1.
+    ProjectileParams params;
+    params.kind = 1;
+    params.damage = 10.0f;
+    RwMatrix from;
+    RwMatrixSetIdentity(&from);
+    from.pos = {600.0f, 100.0f, 250.0f};
+    const RwV3d velocity{0.0f, 0.0f, 30.0f};
+    EffectRequestLog().clear();
+    ASSERT_NE(ProjectileManager::Spawn(0x202, nullptr, &from, &velocity, 0, &params, nullptr), nullptr);
+    const int before = DecalCount();
+    for (int frame = 0; frame < 30 && DecalCount() == before; ++frame) RunFrames(1);
+    ASSERT_EQ(DecalCount(), before + 1);
+    const RwMatrix* mark = DecalMatrix(DecalHead() == 0 ? kDecals - 1 : DecalHead() - 1);
+    EXPECT_NEAR(mark->pos.z, 390.0f, 2.0f) << "on the wall's face";
+    bool impact = false, decal = false;
+    for (const std::string& line : EffectRequestLog()) {
+        impact = impact || line.rfind("impact 0:1 at", 0) == 0;
+        decal = decal || line.rfind("decal " + std::to_string(kDemoDecalCells[1]) + " at", 0) == 0;
+    }
+    EXPECT_TRUE(impact) << "the sparks and dust of surface 1";
+    EXPECT_TRUE(decal);
+    RunFrames(3);
+    EXPECT_GE(RpPTankAtomicGetActiveParticlesCount(DecalTank()), 1) << "the mark is drawn";
+    // Its quad lies on the wall: both of its axes across the wall's normal.
+    const int index = DecalHead() == 0 ? kDecals - 1 : DecalHead() - 1;
+    RpPTankLockStruct lock{};
+    ASSERT_TRUE(RpPTankAtomicLock(DecalTank(), &lock, rpPTANKDFLAGMATRIX, rpPTANKLOCKREAD));
+    const auto* quad = reinterpret_cast<const RwMatrix*>(lock.data + static_cast<std::ptrdiff_t>(index) * lock.stride);
+    EXPECT_NEAR(quad->right.z, 0.0f, 1e-3f);
+    EXPECT_NEAR(quad->up.z, 0.0f, 1e-3f);
+    EXPECT_NEAR(quad->right.x * quad->right.x + quad->right.y * quad->right.y, 100.0f, 1e-2f) << "10 units wide";
+    RpPTankAtomicUnlock(DecalTank());
+    EXPECT_LT(mark->pos.z, 390.0f) << "a unit out of the wall, toward the shooter";
 }
 
 TEST(ParticleWiring, TheFrameTickAgesTheSystemsAndAFiniteOneEndsByItself) {

@@ -4,6 +4,8 @@
 #include "render/mesh_particles.h"
 
 #include "particlewriter/particle_writer.h"
+#include "platform/rw/rp_light.h"
+#include "render/world_render_fixture.h"
 #include "platform/rw/rp_random.h"
 #include "render/mesh_batch.h"
 #include "render/particle_definitions.h"
@@ -166,6 +168,47 @@ TEST_F(MeshParticlesTest, ADegenerateSpawnMatrixTurnsToTheIdentityAndACountOfZer
     EXPECT_EQ(ParticleSystemPool().InUseCount(), 0) << "the record went back";
 }
 
+TEST_F(MeshParticlesTest, EmissionCountsSaturateInsteadOfWrappingBelowZero) {
+    // rate x dt x 66.67 far past the int range: every free slot fills.
+    DefinitionDesc flood = Mesh("flood", 10);
+    flood.meshParticleCount = 5;
+    flood.rate = 1e30f;
+    flood.duration = 0.0f;
+    flood.childFlag = 1;
+    flood.child = "spark";
+    flood.childRate = 1e30f;
+    DefinitionDesc spark;
+    spark.name = "spark", spark.id = kSpark;
+    const std::vector<std::uint8_t> block = particlewriter::WriteBlock({flood, spark});
+    ASSERT_TRUE(ReadParticleDefinitions(block.data(), block.size()));
+    ParticleSystem* s = Start(10);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(UpdateMeshParticles(s, 1.0f), 1);
+    EXPECT_EQ(s->mesh.live, 5);
+    EXPECT_FLOAT_EQ(s->mesh.lastEmission, 1.0f);
+    EXPECT_FLOAT_EQ(s->mesh.lastChildEmission, 1.0f) << "the child count saturates too";
+    UpdateMeshParticles(s, 1.0f);
+    EXPECT_EQ(s->mesh.live, 5);
+    EXPECT_TRUE(s->motionFlags & kMeshChildSpawned) << "a due child count is above 0";
+}
+
+TEST(MeshParticleSpinAxis, TheDrawsAreMadeUnitLengthAndNoDirectionIsUp) {
+    const struct {
+        float in[3];
+        float out[3];
+    } cases[] = {
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}},
+        {{0.3f, 0.0f, -0.4f}, {0.6f, 0.0f, -0.8f}},
+        {{-0.5f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}},
+        {{1e-30f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}},  // its length underflows to 0
+    };
+    for (const auto& c : cases) {
+        float axis[3] = {9.0f, 9.0f, 9.0f};
+        MeshParticleSpinAxis(c.in[0], c.in[1], c.in[2], axis);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(axis[k], c.out[k], 1e-6f) << c.in[0] << " " << c.in[2] << " " << k;
+    }
+}
+
 TEST_F(MeshParticlesTest, TheWholeArrayIsDrawnAsInstancesOfTheModel) {
     std::vector<std::uint8_t> bytes = rwwriter::WriteParticleMeshes({rwwriter::TracerMesh()});
     RwMemory memory{bytes.data(), static_cast<RwUInt32>(bytes.size())};
@@ -181,6 +224,75 @@ TEST_F(MeshParticlesTest, TheWholeArrayIsDrawnAsInstancesOfTheModel) {
     ParticleSystem* none = Start(kMesh);
     EXPECT_EQ(none->mesh.model, nullptr) << "no model of that name: runs, draws nothing";
     EXPECT_EQ(UpdateMeshParticles(none, 0.1f), 1);
+}
+
+// The level's particle models drawn through the software path, lit as a
+// mesh system is: by the entity lights, with no override.
+class MeshParticleLightingTest : public WorldRenderTest {
+protected:
+    void SetUp() override {
+        WorldRenderTest::SetUp();
+        ParticleDefinitionsInit();
+        ParticleSystemsInit();
+        DefinitionDesc debris;
+        debris.name = "debris", debris.id = 1, debris.meshFlag = 1, debris.meshModel = "debris";
+        debris.meshParticleCount = 1;
+        debris.rate = 100.0f, debris.duration = 0.0f, debris.lifetime = 100.0f;
+        debris.speedScale = 0.0f, debris.rotation = 0;
+        for (float& e : debris.spawnExtent) e = 0.0f;
+        for (float& a : debris.acceleration) a = 0.0f;
+        const std::vector<std::uint8_t> block = particlewriter::WriteBlock({debris});
+        ASSERT_TRUE(ReadParticleDefinitions(block.data(), block.size()));
+        std::vector<std::uint8_t> models = particlewriter::WriteMeshBlock();
+        RwStream* stream = OpenMemory(models);
+        ReadParticleMeshes(stream);
+        RwStreamClose(stream, nullptr);
+    }
+    void TearDown() override {
+        MeshBatchSetEntityLights(nullptr, nullptr);
+        if (g_ambient) RpLightDestroy(g_ambient);
+        g_ambient = nullptr;
+        ParticleSystemsShutdown();
+        ClearParticleMeshes();
+        ParticleDefinitionsShutdown();
+        WorldRenderTest::TearDown();
+    }
+    // The centre pixel of the debris five units ahead.
+    const RwUInt8* DrawDebris() {
+        RwMatrix at;
+        RwMatrixSetIdentity(&at);
+        at.pos = {0.0f, 0.0f, 5.0f};
+        ParticleSystem* s = SpawnParticleSystemById(1, &at, 0, 0, 0, 0);
+        if (s == nullptr || s->mesh.model == nullptr) return nullptr;
+        UpdateMeshParticles(s, 0.1f);
+        BatchRecorder::draw = true;
+        const RwRGBA black{0, 0, 0, 255};
+        RwCameraClear(camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(std::uintptr_t{rwCULLMODECULLNONE}));
+        if (RwCameraBeginUpdate(camera) != camera) return nullptr;
+        DrawMeshSystem(s);
+        RwCameraEndUpdate(camera);
+        StopParticleSystem(s);
+        return Pixel(32, 24);
+    }
+    static inline RpLight* g_ambient = nullptr;
+};
+
+TEST_F(MeshParticleLightingTest, TheDebrisShowsItsStoneWithoutLevelLightsAndALightAddsToIt) {
+    const RwUInt8* unlit = DrawDebris();
+    ASSERT_NE(unlit, nullptr);
+    const int red = unlit[0];
+    EXPECT_GT(red, 60) << "baked shades: not black in a level without lights";
+    EXPECT_GT(unlit[0], unlit[2]) << "stone, warmer than grey";
+
+    g_ambient = RpLightCreate(rpLIGHTAMBIENT);
+    ASSERT_NE(g_ambient, nullptr);
+    const RwRGBAReal grey{0.3f, 0.3f, 0.3f, 1.0f};
+    RpLightSetColor(g_ambient, &grey);
+    MeshBatchSetEntityLights([] { return g_ambient; }, nullptr);
+    const RwUInt8* lit = DrawDebris();
+    ASSERT_NE(lit, nullptr);
+    EXPECT_GT(lit[0], red + 20) << "the entity ambient light adds to the baked shade";
 }
 
 }  // namespace

@@ -136,7 +136,10 @@ protected:
         RwEngineTest::SetUp();
         ParticleDefinitionsInit();
         DecalsInit();
+        // A hit on a floor as the weapons make it: the at-axis out of it.
         RwMatrixSetIdentity(&m_hit);
+        m_hit.up = {0.0f, 0.0f, -1.0f};
+        m_hit.at = {0.0f, 1.0f, 0.0f};
         m_hit.pos = {10.0f, 20.0f, 30.0f};
     }
     void TearDown() override {
@@ -167,8 +170,9 @@ TEST_F(DecalsTest, MarksWaitForTheAtlasAndTakeTheirCells) {
     DecalAtlasOrigin(0, &u, &v);
     EXPECT_FLOAT_EQ(u, 0.5f);
     EXPECT_FLOAT_EQ(v, 0.25f);
-    // Moved by its up vector.
+    // Moved out of the floor by a unit, lying on it.
     EXPECT_FLOAT_EQ(DecalMatrix(0)->pos.y, 21.0f);
+    EXPECT_FLOAT_EQ(DecalMatrix(0)->up.y, 1.0f);
     AddDecal(&m_hit, -1, 0);
     EXPECT_EQ(DecalCount(), 1);
 

@@ -323,6 +323,30 @@ TEST_F(SpriteDrawingTest, ASystemIsDrawnFromItsFirstUpdateOnAsQuadsOnTheScreen) 
     EXPECT_EQ(Vu1ReadWord(kVu1SpriteBufferA + 9, 3) & 0x8000u, 0u);  // the third vertex draws
 }
 
+TEST_F(SpriteDrawingTest, EachPassLoadsTheProgramAndAStartWithoutItDrawsNothing) {
+    const ParticleDefinition red = Still(0xFF80000Fu);
+    ParticleSystem* s = At(red, 0, 0, 500);
+    ASSERT_NE(s, nullptr);
+    UpdateParticleSystems(1.0f);
+    Frame();
+    EXPECT_EQ(Vu1Vif().GetStats().instructionsLoaded, kSpriteProgramInstructions) << "256 at 0 and 34 at 256";
+    for (int i = 0; i < kSpriteProgramInstructions; ++i)
+        ASSERT_EQ(Vu1MicroMemory()[i], SpriteProgramInstruction(i)) << i;
+    EXPECT_EQ(Vu1MicroMemory()[kSpriteProgramInstructions], 0u);
+    EXPECT_EQ(GetSpriteProgramStats().runs, 1);
+
+    // Another program took the micro memory: a system sent without the
+    // pass's upload starts nothing.
+    Vu1ClearMicroMemory();
+    const int kicks = GetSpriteProgramStats().kicks;
+    EXPECT_TRUE(DrawSpriteSystem(&s->sprite, s, s->definition));
+    EXPECT_EQ(GetSpriteProgramStats().runs, 1);
+    EXPECT_EQ(GetSpriteProgramStats().absent, 1);
+    EXPECT_EQ(GetSpriteProgramStats().kicks, kicks);
+    Frame();
+    EXPECT_EQ(GetSpriteProgramStats().runs, 2) << "the next pass loads it again";
+}
+
 TEST_F(SpriteDrawingTest, ThirtyFiveParticlesTakeTwoTransfersAndNoneTakeNone) {
     const struct {
         int count;

@@ -41,3 +41,46 @@ CmdBytes ParticleSlotPayload(const CmdParticleSlot& s) {
     b.resize(kCmdParticleSlotBytes, 0);
     return b;
 }
+
+LevelObjectWriter& ParticleEditorDefinition(LevelObjectWriter& w, const particlewriter::DefinitionDesc& d) {
+    auto floats = [&w](std::uint32_t first, const float* v, int n) {
+        for (int i = 0; i < n; ++i) w.OwnFloat(first + static_cast<std::uint32_t>(i), v[i]);
+    };
+    auto word = [&w](std::uint32_t number, std::int32_t v) { w.OwnU32(number, static_cast<std::uint32_t>(v)); };
+    auto name = [&w](std::uint32_t number, const std::string& text) {
+        if (!text.empty()) w.OwnString(number, text);
+    };
+    w.OwnFloat(kEditorMeshScale, d.meshScale);
+    word(kEditorMeshCount, d.meshParticleCount);
+    floats(kEditorExtentX, d.spawnExtent, 3);
+    w.OwnFloat(kEditorRate, d.rate);
+    w.OwnFloat(kEditorDuration, d.duration);
+    w.OwnFloat(kEditorLifetime, d.lifetime);
+    floats(kEditorEmitterVelocityX, d.emitterVelocity, 3);
+    w.OwnFloat(kEditorEmitterGravity, d.emitterGravity);
+    word(kEditorAdditive, d.additive);
+    name(kEditorTexture, d.texture);
+    name(kEditorMeshModel, d.meshModel);
+    word(kEditorMeshFlag, d.meshFlag);
+    name(kEditorChildName, d.child);
+    word(kEditorChildFlag, d.childFlag);
+    w.OwnFloat(kEditorChildRate, d.childRate);
+    w.OwnFloat(kEditorSpeed, d.speedScale);
+    floats(kEditorAccelerationX, d.acceleration, 3);
+    floats(kEditorVelocityX, d.baseVelocity, 3);
+    floats(kEditorRangeX, d.velocityRange, 3);
+    word(kEditorRotation, d.rotation);
+    w.OwnU32(kEditorStartColour, d.startColour);
+    w.OwnU32(kEditorMiddleColour, d.middleColour);
+    w.OwnU32(kEditorEndColour, d.endColour);
+    floats(kEditorStartWidth, d.startHalfSize, 2);
+    floats(kEditorEndWidth, d.endHalfSize, 2);
+    return w;
+}
+
+LevelObjectWriter DravoParticleObject(const CmdId16& id, float x, float y, float z, const std::vector<std::string>& names) {
+    LevelObjectWriter w("DravoParticle", id);
+    w.At(x, y, z);
+    for (const std::string& n : names) w.OwnString(0, n);
+    return w;
+}

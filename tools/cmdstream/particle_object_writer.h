@@ -1,11 +1,15 @@
 #pragma once
 // The particle level objects' attributes: a particle trigger's 140-byte
-// effect slot (its attributes 0-4), and the particle editor's numbered
-// definition fields (attributes 0-47).
+// effect slot (its attributes 0-4), the particle editor's numbered
+// definition fields (attributes 0-47) and the named particle's names.
 
 #include "cmdstream/command_stream_writer.h"
+#include "cmdstream/level_object_writer.h"
+#include "particlewriter/particle_writer.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct CmdParticleSlot {
     std::int16_t enabled = 1;
@@ -34,18 +38,26 @@ constexpr std::uint32_t kCmdParticleSlotBytes = 140;
 // The slot's payload; the 8 bytes after its fields are zero.
 CmdBytes ParticleSlotPayload(const CmdParticleSlot& slot);
 
-// Attribute numbers of the editor.
+// Attribute numbers of the editor; the "unread" ones fill definition
+// fields (by their offsets) that nothing reads.
 enum CmdParticleEditorAttribute : std::uint32_t {
     kEditorStartEvent = 0,
     kEditorFireEvent = 1,
     kEditorUnloadEvent = 2,
+    kEditorIgnored = 3,
     kEditorMeshScale = 4,
     kEditorMeshCount = 5,
     kEditorExtentX = 6,
+    kEditorExtentY = 7,
+    kEditorExtentZ = 8,
     kEditorRate = 9,
+    kEditorUnread28 = 10,
     kEditorDuration = 11,
     kEditorLifetime = 12,
+    kEditorUnread40 = 13,
     kEditorEmitterVelocityX = 14,
+    kEditorEmitterVelocityY = 15,
+    kEditorEmitterVelocityZ = 16,
     kEditorEmitterGravity = 17,
     kEditorAdditive = 18,
     kEditorTexture = 19,
@@ -55,15 +67,36 @@ enum CmdParticleEditorAttribute : std::uint32_t {
     kEditorChildFlag = 23,
     kEditorChildRate = 24,
     kEditorSpeed = 25,
+    kEditorUnread48 = 26,
     kEditorAccelerationX = 27,
+    kEditorAccelerationY = 28,
+    kEditorAccelerationZ = 29,
     kEditorVelocityX = 30,
+    kEditorVelocityY = 31,
+    kEditorVelocityZ = 32,
     kEditorRangeX = 33,
+    kEditorRangeY = 34,
+    kEditorRangeZ = 35,
     kEditorRotation = 36,
     kEditorStartColour = 37,
     kEditorMiddleColour = 38,
     kEditorEndColour = 39,
     kEditorStartWidth = 40,
     kEditorStartHeight = 41,
+    kEditorUnread104 = 42,
+    kEditorUnread108 = 43,
     kEditorEndWidth = 44,
     kEditorEndHeight = 45,
+    kEditorUnread120 = 46,
+    kEditorUnread124 = 47,
 };
+constexpr std::uint32_t kEditorLastAttribute = kEditorUnread124;
+
+// Every field of a particle definition (in the text form's terms) as the
+// editor's attributes; empty names are left out. The editor's definition
+// is of the latest version, so the version is not written.
+LevelObjectWriter& ParticleEditorDefinition(LevelObjectWriter& w, const particlewriter::DefinitionDesc& d);
+
+// A "DravoParticle" at a position starting the named definitions.
+LevelObjectWriter DravoParticleObject(const CmdId16& id, float x, float y, float z, const std::vector<std::string>& names);
+

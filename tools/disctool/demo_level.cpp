@@ -558,7 +558,7 @@ Bytes GodDataDff() {
     DatabaseRecord(w, GodRecordTree(GodKey(kDemoBowPerformanceKey), Script(kDemoBowPerformance)));
     DatabaseRecord(w, GodRecords::SurfaceList("Surfaces+Surface_IDs", {0, 1}));
     // Asked for by the surface list once its numbers are in.
-    DatabaseRecord(w, GodRecordTree(GodKey("Surfaces+Materials"), {}));
+    AddDemoSurfaceMaterials(w);
     // Asked for by the map name.
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+HitDeathData+Filename"), {}));
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+SceneData+Filename"), {}));

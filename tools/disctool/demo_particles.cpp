@@ -6,6 +6,7 @@
 #include "disctool/demo_level.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
+#include "godwriter/surface_material_records.h"
 #include "particlewriter/particle_writer.h"
 
 #include <cstdio>
@@ -147,6 +148,19 @@ void AddDemoParticleRecords(CommandStreamWriter& w) {
     for (const auto& t : tables) DatabaseRecord(w, GodRecords::ParticleEventTable(t.key, t.rows));
 }
 
+void AddDemoSurfaceMaterials(CommandStreamWriter& w) {
+    // The sound index is left out: hits sound as they did before.
+    std::vector<GodRecords::SurfaceMaterialDesc> materials;
+    for (int surface = 0; surface < 2; ++surface) {
+        GodRecords::SurfaceMaterialDesc m;
+        m.surface = surface;
+        m.impactKey = surface;
+        m.decalCell = static_cast<float>(kDemoDecalCells[surface]);
+        materials.push_back(m);
+    }
+    DatabaseRecord(w, GodRecords::SurfaceMaterials("Surfaces+Materials", materials));
+}
+
 const char* DemoParticleImageLines() {
     return R"(native PlayParticleSystemAtXYZ index=26
 native SpawnParticleSpawner index=27
@@ -177,7 +191,7 @@ void AddDemoParticleObjects(CommandStreamWriter& w) {
         .OwnString(kEditorTexture, "smoke.tga");
     w.CreateInstance(false, editor.Bytes());
     // A fire on the near pillar at the wall's right end, started by name.
-    w.CreateInstance(false, LevelObjectWriter("DravoParticle", {0x65, 0, 0, 1}).At(430.0f, 160.0f, 365.0f).OwnString(0, "fire").Bytes());
+    w.CreateInstance(false, DravoParticleObject({0x65, 0, 0, 1}, 430.0f, 160.0f, 365.0f, {"fire"}).Bytes());
     // Sparks at random points of a sphere before the wall, one or two at a
     // time every second or so once the game starts.
     CmdParticleSlot sparks;

@@ -20,6 +20,11 @@ constexpr std::uint32_t kDemoDebrisParticle = 0x00420005;
 void AddDemoParticleData(CommandStreamWriter& w);
 // The four surface-impact tables.
 void AddDemoParticleRecords(CommandStreamWriter& w);
+// The surface materials the surface list asks for: what a hit on the
+// level's surfaces 0 and 1 raises (their keys of the impact tables) and
+// the decal atlas cells of the marks it leaves.
+void AddDemoSurfaceMaterials(CommandStreamWriter& w);
+constexpr int kDemoDecalCells[2] = {13, 14};
 // The level's particle objects: an editor whose smoke starts with the game,
 // a named fire, and a particle trigger that throws sparks at random points
 // of its volume at random intervals.

@@ -293,12 +293,53 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> FuzzSeeds() {
     return seeds;
 }
 
+namespace {
+
+// A box of half size h with a face of four vertices each, so that every
+// face has its own normal, and baked shades: the stone shows its faces in a
+// level without lights, and a level's lights add to them.
+rwwriter::GeometryDesc FacetedBox(float h, const rwwriter::MaterialDesc& material) {
+    rwwriter::GeometryDesc g;
+    struct Face {
+        RwV3d normal, u, v;
+    };
+    const Face faces[6] = {
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+    };
+    // Lit from above and a little from the side.
+    const RwV3d sun{0.36f, 0.8f, 0.48f};
+    for (const Face& f : faces) {
+        const auto first = static_cast<std::uint16_t>(g.vertices.size());
+        const float lit = f.normal.x * sun.x + f.normal.y * sun.y + f.normal.z * sun.z;
+        const auto shade = static_cast<std::uint8_t>(std::lround(255.0f * (0.55f + 0.45f * std::fmax(0.0f, lit))));
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& c : corners) {
+            g.vertices.push_back(RwV3d{h * (f.normal.x + c[0] * f.u.x + c[1] * f.v.x),
+                                       h * (f.normal.y + c[0] * f.u.y + c[1] * f.v.y),
+                                       h * (f.normal.z + c[0] * f.u.z + c[1] * f.v.z)});
+            g.normals.push_back(f.normal);
+            g.prelit.push_back(RwRGBA{shade, shade, shade, 255});
+        }
+        // u x v is the normal: counter-clockwise seen from outside.
+        g.triangles.insert(g.triangles.end(), {first, static_cast<std::uint16_t>(first + 1),
+                                               static_cast<std::uint16_t>(first + 2), 0});
+        g.triangles.insert(g.triangles.end(), {first, static_cast<std::uint16_t>(first + 2),
+                                               static_cast<std::uint16_t>(first + 3), 0});
+    }
+    g.flags = 0x20;  // lit
+    g.materials.push_back(material);
+    return g;
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> WriteMeshBlock() {
     rwwriter::ParticleMeshDesc debris;
     debris.name = "debris.rp2";
     rwwriter::MaterialDesc stone;
-    stone.colour[0] = 120, stone.colour[1] = 110, stone.colour[2] = 100;
-    debris.clump.geometries.push_back(rwwriter::BoxGeometry(1.0f, stone));
+    stone.colour[0] = 170, stone.colour[1] = 155, stone.colour[2] = 135;
+    debris.clump.geometries.push_back(FacetedBox(1.0f, stone));
     debris.clump.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x04});
     return rwwriter::WriteParticleMeshes({debris});
 }

@@ -66,7 +66,8 @@ bool ParseDefinitions(const std::string& text, std::vector<DefinitionDesc>& out,
 // and "decals", a 128 x 128 atlas of 16 marks in 32-pixel cells.
 std::vector<std::uint8_t> WriteTexDictionary();
 // The body of a kind-26 record: the particle mesh models, here one,
-// "debris.rp2", a box of half size 1 (mesh definitions scale it).
+// "debris.rp2", a box of half size 1 (mesh definitions scale it) whose
+// faces carry normals and baked shades of stone.
 std::vector<std::uint8_t> WriteMeshBlock();
 
 // Seeds of the definition block reader.

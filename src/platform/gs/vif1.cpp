@@ -18,6 +18,9 @@ void Vif1::Reset() {
     m_unpackStart = 0;
     m_elementWords = 0;
     m_lane = 0;
+    m_programWordsLeft = 0;
+    m_programAddress = 0;
+    m_programHalf = 0;
     ClearStats();
 }
 
@@ -29,6 +32,8 @@ void Vif1::ClearStats() {
 void Vif1::CancelPending() {
     m_unpackLeft = 0;
     m_lane = 0;
+    m_programWordsLeft = 0;
+    m_programHalf = 0;
 }
 
 void Vif1::Refuse(std::uint32_t code, const char* why) {
@@ -43,6 +48,8 @@ bool Vif1::Feed(const std::uint8_t* bytes, std::size_t words) {
         std::memcpy(&word, bytes + i * 4, 4);
         if (m_unpackLeft != 0) {
             UnpackWord(word);
+        } else if (m_programWordsLeft != 0) {
+            ProgramWord(word);
         } else {
             Begin(word);
         }
@@ -90,6 +97,11 @@ void Vif1::Begin(std::uint32_t code) {
             // The unit is never busy here: the programs run when started.
             ++m_stats.flushes;
             return;
+        case VIF_MPG:
+            m_programWordsLeft = 2 * (num == 0 ? 256 : num);
+            m_programAddress = immediate & kVu1MicroAddressMask;
+            m_programHalf = 0;
+            return;
         case VIF_MSCAL:
             ++m_stats.programsStarted;
             if (m_runner != nullptr) m_runner(immediate, m_runnerUser);
@@ -116,4 +128,15 @@ void Vif1::UnpackWord(std::uint32_t word) {
     ++m_unpackIndex;
     ++m_stats.quadwordsWritten;
     --m_unpackLeft;
+}
+
+void Vif1::ProgramWord(std::uint32_t word) {
+    std::uint64_t& instruction = Vu1MicroMemory()[m_programAddress & kVu1MicroAddressMask];
+    const int shift = 32 * m_programHalf;
+    instruction = (instruction & ~(std::uint64_t{0xFFFFFFFFu} << shift)) | (std::uint64_t{word} << shift);
+    --m_programWordsLeft;
+    if (++m_programHalf < 2) return;
+    m_programHalf = 0;
+    ++m_programAddress;
+    ++m_stats.instructionsLoaded;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The VIF in front of vector unit 1: decodes the 32-bit code stream that DMA
 // chains carry and unpacks their data into VU1 data memory. Codes handled:
-// NOP, STCYCL, OFFSET, BASE, FLUSHE, FLUSH, FLUSHA, MSCAL, and UNPACK of
-// 32-bit elements (S, V2, V3, V4; unmasked). Any other code is refused with a
-// log line, and the decoder takes no more words until it is reset.
+// NOP, STCYCL, OFFSET, BASE, FLUSHE, FLUSH, FLUSHA, MSCAL, MPG (program
+// words into VU1 micro memory) and UNPACK of 32-bit elements (S, V2, V3, V4;
+// unmasked). Any other code is refused with a log line, and the decoder
+// takes no more words until it is reset.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@ enum Vif1Command : std::uint8_t {
     VIF_FLUSH = 0x11,
     VIF_FLUSHA = 0x13,
     VIF_MSCAL = 0x14,
+    VIF_MPG = 0x4a,
     VIF_UNPACK_S32 = 0x60,
     VIF_UNPACK_V2_32 = 0x64,
     VIF_UNPACK_V3_32 = 0x68,
@@ -35,6 +37,11 @@ constexpr std::uint32_t VifUnpack(std::uint32_t command, std::uint32_t count, st
 constexpr std::uint32_t VifStcycl(std::uint32_t cycle, std::uint32_t write) {
     return VifCode(VIF_STCYCL, 0, (write << 8) | cycle);
 }
+// MPG of `instructions` 64-bit program words (1 to 256; 256 is written as 0)
+// to the micro memory address `address` (in instructions); the words follow.
+constexpr std::uint32_t VifMpg(std::uint32_t instructions, std::uint32_t address) {
+    return VifCode(VIF_MPG, instructions, address);
+}
 
 // Called for MSCAL with the program's address in micro memory (8-byte units).
 using Vu1ProgramRunner = void (*)(std::uint32_t programAddress, void* user);
@@ -47,6 +54,7 @@ public:
         int quadwordsWritten;
         int flushes;
         int programsStarted;
+        int instructionsLoaded;  // program words written by MPG
     };
 
     // The last unpacks, for checks.
@@ -65,7 +73,7 @@ public:
     // (now or before): the rest is ignored.
     bool Feed(const std::uint8_t* bytes, std::size_t words);
     // No code is waiting for data words.
-    bool Idle() const { return m_unpackLeft == 0; }
+    bool Idle() const { return m_unpackLeft == 0 && m_programWordsLeft == 0; }
     bool Refused() const { return m_refused; }
     // Takes words again after a refusal, keeping the registers.
     void ClearRefusal() { m_refused = false; }
@@ -91,6 +99,7 @@ public:
 private:
     void Begin(std::uint32_t code);
     void UnpackWord(std::uint32_t word);
+    void ProgramWord(std::uint32_t word);
     void Refuse(std::uint32_t code, const char* why);
 
     int m_cycle;
@@ -106,6 +115,10 @@ private:
     std::uint32_t m_unpackStart;  // first destination address
     int m_elementWords;           // words per vector: 1 to 4
     int m_lane;                   // next word of the current vector
+    // the MPG in progress
+    std::uint32_t m_programWordsLeft = 0;  // 32-bit words still to come
+    std::uint32_t m_programAddress = 0;    // instruction the next word goes to
+    int m_programHalf = 0;                 // 0 its low word, 1 its high word
     Stats m_stats;
     UnpackTrace m_trace[kTraceSize];
     Vu1ProgramRunner m_runner = nullptr;

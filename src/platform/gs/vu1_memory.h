@@ -1,7 +1,9 @@
 #pragma once
 // Vector unit 1's data memory: 1024 quadwords (16 KB) that the VIF unpacks
 // into and the pipelines' programs read. Addresses are in quadwords and wrap
-// at the end of the memory, as the unit's own addressing does.
+// at the end of the memory, as the unit's own addressing does. Beside it the
+// micro memory, 2048 64-bit program words (16 KB) that MPG loads, addressed
+// in words and wrapping the same way.
 
 #include <cstdint>
 
@@ -17,3 +19,9 @@ std::uint32_t Vu1ReadWord(std::uint32_t address, int lane);
 float Vu1ReadFloat(std::uint32_t address, int lane);
 void Vu1WriteWord(std::uint32_t address, int lane, std::uint32_t value);
 void Vu1WriteFloat(std::uint32_t address, int lane, float value);
+
+constexpr std::uint32_t kVu1MicroInstructions = 2048;
+constexpr std::uint32_t kVu1MicroAddressMask = kVu1MicroInstructions - 1;
+
+std::uint64_t* Vu1MicroMemory();
+void Vu1ClearMicroMemory();

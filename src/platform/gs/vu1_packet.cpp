@@ -78,4 +78,5 @@ void Vu1Reset() {
     g_failures = 0;
     g_vif.Reset();
     Vu1ClearDataMemory();
+    Vu1ClearMicroMemory();
 }

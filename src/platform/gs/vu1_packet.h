@@ -30,5 +30,5 @@ int Vu1PacketFailures();
 
 // The VIF that kicks feed.
 Vif1& Vu1Vif();
-// Empties the packet, resets the VIF and clears VU1 data memory.
+// Empties the packet, resets the VIF and clears VU1 data and micro memory.
 void Vu1Reset();

@@ -122,7 +122,7 @@ TEST_F(DmaVif1Test, AChainThatLoopsIsCutAtTheTagLimit) {
 }
 
 TEST_F(DmaVif1Test, UnknownVifCodesAreRefusedAndStopTheChain) {
-    for (std::uint32_t code : {0x20000000u /* STMASK */, 0x50000001u /* DIRECT */, 0x4A000000u /* MPG */,
+    for (std::uint32_t code : {0x20000000u /* STMASK */, 0x50000001u /* DIRECT */, 0x30000000u /* STROW */,
                                0x70000000u /* masked unpack */, 0x6D000000u /* V4-16 */}) {
         Vu1ClearDataMemory();
         vif.Reset();
@@ -135,6 +135,40 @@ TEST_F(DmaVif1Test, UnknownVifCodesAreRefusedAndStopTheChain) {
         EXPECT_TRUE(vif.Refused());
         ExpectWords(0, 0, 0, 0, 0);
     }
+}
+
+TEST_F(DmaVif1Test, MpgLoadsProgramWordsIntoMicroMemoryAndTheNextCodeFollows) {
+    const struct {
+        std::uint32_t count;    // as the code holds it
+        std::uint32_t address;  // in instructions
+        std::uint32_t loaded;
+    } cases[] = {{2, 5, 2}, {0, 0, 256}, {4, kVu1MicroInstructions - 2, 4}};
+    for (const auto& c : cases) {
+        Vu1Reset();
+        vif.Reset();
+        DmaChainWriter w;
+        // The MPG in the tag's last word: its words start on 64 bits.
+        w.Tag(DMA_CNT, c.loaded / 2 + 1, 0, VifCode(VIF_NOP, 0, 0), VifMpg(c.count, c.address));
+        for (std::uint32_t i = 0; i < c.loaded; i += 2) w.Words(100 + i, 200 + i, 101 + i, 201 + i);
+        w.Words(kStcycl44, VifUnpack(VIF_UNPACK_S32, 1, 0x20), 9, 0);
+        w.Tag(DMA_END, 0);
+        ASSERT_EQ(Walk(w).status, DmaWalkStatus::ended) << c.count;
+        for (std::uint32_t i = 0; i < c.loaded; ++i) {
+            const std::uint64_t word = Vu1MicroMemory()[(c.address + i) & kVu1MicroAddressMask];
+            EXPECT_EQ(word, (std::uint64_t{200 + i} << 32) | (100 + i)) << c.count << " " << i;
+        }
+        EXPECT_EQ(Vu1MicroMemory()[(c.address + c.loaded) & kVu1MicroAddressMask], 0u) << "no word past the count";
+        EXPECT_EQ(vif.GetStats().instructionsLoaded, static_cast<int>(c.loaded));
+        ExpectWords(0x20, 9, 9, 9, 9);
+        EXPECT_TRUE(vif.Idle());
+    }
+    // Words still owed hold the decoder until they come or are dropped.
+    Vif1 partial;
+    const std::uint32_t words[3] = {VifMpg(1, 0), 1, 2};
+    partial.Feed(reinterpret_cast<const std::uint8_t*>(words), 2);
+    EXPECT_FALSE(partial.Idle());
+    partial.CancelPending();
+    EXPECT_TRUE(partial.Idle());
 }
 
 TEST_F(DmaVif1Test, UnpackFormsWriteTheirLanes) {
