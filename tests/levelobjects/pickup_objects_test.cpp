@@ -119,7 +119,9 @@ TEST_F(PickupObjectsTest, TheCreationLimitComesBackAtEachRestart) {
         g_created = 0;
         for (int i = 0; i < 5; ++i) t->CreateEntity();
         EXPECT_EQ(g_created, c.createdBeforeRestart) << c.limit;
-        if (c.limit < 0) EXPECT_EQ(t->m_spawnsLeft, c.limit == -2 ? -1 : -3) << "a negative count is not spent";
+        if (c.limit < 0) {
+            EXPECT_EQ(t->m_spawnsLeft, c.limit == -2 ? -1 : -3) << "a negative count is not spent";
+        }
         SendFlow(eFlowRestartSystemBegin);
         g_created = 0;
         for (int i = 0; i < 5; ++i) t->CreateEntity();

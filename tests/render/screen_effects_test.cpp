@@ -118,7 +118,9 @@ TEST_F(ScreenEffectsTest, StartsAreKeptInRangeAndBadTimesRefused) {
         EXPECT_EQ(GetMotionBlur().remaining, c.remainingAfter) << c.amount << " " << c.duration << " " << c.decay;
         UpdateMotionBlur(nullptr);
         EXPECT_EQ(GetMotionBlur().remaining, c.remainingUpdated) << c.amount << " " << c.duration << " " << c.decay;
-        if (c.remainingUpdated == 0.0f) EXPECT_EQ(GetMotionBlur().amount, 0);
+        if (c.remainingUpdated == 0.0f) {
+            EXPECT_EQ(GetMotionBlur().amount, 0);
+        }
     }
 }
 
