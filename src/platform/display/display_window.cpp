@@ -73,14 +73,18 @@ void CountFrame() {
 
 bool DisplayOpen(const DisplayOptions& o, const KeyMap& keys, std::string& error) {
     if (g_win.window) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+    if (o.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    if (o.headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (started != 0) {
         error = std::string("--window: no display to open a window on (") + SDL_GetError() + ")";
         return false;
     }
     // SDL falls back to drivers that draw nowhere; a window there is no window.
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string name = driver ? driver : "";
-    if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev") {
+    const bool nowhere = name.empty() || name == "offscreen" || name == "dummy" || name == "evdev";
+    if (nowhere && !(o.headless && name == "dummy")) {
         error = "--window: no display to open a window on (SDL found only the '" + name +
                 "' video driver; is DISPLAY or WAYLAND_DISPLAY set?)";
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
