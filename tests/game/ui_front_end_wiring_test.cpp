@@ -14,6 +14,7 @@
 #include "game/game_main.h"
 #include "game/iop_modules.h"
 #include "game/platform_hooks.h"
+#include "game/platform_settings.h"
 #include "multiplayer/net_game_session.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/pad/pad_device.h"
