@@ -37,6 +37,7 @@
 #include "game/session_wiring.h"
 #include "game/pickup_wiring.h"
 #include "game/perception_wiring.h"
+#include "game/ui_front_end_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -290,4 +291,5 @@ void InstallGameHooks() {
     InstallMenuWiring();
     InstallPerceptionWiring();
     InstallAIPerceptionWiring();
+    InstallUiFrontEndWiring();
 }

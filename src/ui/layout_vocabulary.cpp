@@ -2,6 +2,8 @@
 
 #include "core/parsed_file_node.h"
 
+#include <algorithm>
+
 namespace layout {
 
 namespace {
@@ -205,9 +207,12 @@ sFontSetSection ReadFontSetSection(const cParsedFileNode& node) {
     for (int s = 0; s < kUiStateCount; ++s) {
         const cParsedFileValue* value = node.FindValue(&kFontSetState[s]);
         if (!value || value->ComponentCount() < 5) continue;
+        // Each channel clamps to 0..255 on its own: 300 reads as 255, not
+        // as its low byte.
         std::uint32_t colour = 0;
         for (int c = 0; c < 4; ++c) {
-            colour |= (static_cast<std::uint32_t>(value->Component(1 + c).AsInt()) & 0xffu) << (8 * c);
+            const std::int32_t channel = std::clamp<std::int32_t>(value->Component(1 + c).AsInt(), 0, 255);
+            colour |= static_cast<std::uint32_t>(channel) << (8 * c);
         }
         states[s] = FontState{value->Component(0).AsString(), colour};
     }

@@ -10,6 +10,7 @@
 #include "tnet/net_time.h"
 #include "tnet/udp_net_game.h"
 #include "ui/exit_flags.h"
+#include "ui/ui_demo_page.h"
 #include "ui/ui_toolkit_card.h"
 
 #include <cstring>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr std::uint32_t kBrowseMs = 8000;
 constexpr int kToolkitCardFrames = 60;
+constexpr int kDemoPageFrames = 120;
 
 int g_hosted = 0;
 int g_toHost = 1;
@@ -122,8 +124,10 @@ void cOnlineFrontEnd::run() {
     if (g_observer) g_observer(*this);
     if (g_hosted < g_toHost) {
         ++g_hosted;
-        // The toolkit's card first, on the front end's camera.
+        // The toolkit's card first, on the front end's camera, then the
+        // demo page until its "Play" is selected.
         UiToolkitCardRun(m_camera, kToolkitCardFrames);
+        UiDemoPageRun(m_camera, kDemoPageFrames);
         cNetGameSession& session = GetNetGameSession();
         ConnectFirstConfiguration();
         if (g_joinPort)

@@ -3,11 +3,14 @@
 #include <cstdint>
 
 #include "core/host_log.h"
+#include "input/controller_input.h"
 #include "ui/named_layout_page.h"
+#include "ui/ui_front_end_services.h"
 #include "ui/ui_event_queue.h"
 #include "ui/ui_pad_input.h"
 #include "ui/ui_page_manager.h"
 #include "ui/ui_proxy_widget.h"
+#include "ui/ui_sound_player.h"
 #include "ui/ui_text_source.h"
 
 namespace {
@@ -83,15 +86,22 @@ int UiDemoPageRun(RwCamera* camera, int frames) {
     cUiPadInput* pad = nullptr;
     cUiPadInput::create(0, &pad);
     cUiButtonState previous = pad->readButtons();
+    const UiFrontEndServices& services = GetUiFrontEndServices();
     int frame = 0;
     for (; frame < frames && !page.selected(); ++frame) {
+        if (services.frameBegin) services.frameBegin();
+        g_controllerInput.Update();
         const cUiButtonState now = pad->readButtons();
         cUiEventQueue events;
         cUiPadInput::diffButtons(now, previous, &events);
         previous = now;
+        const cUiSoundPlayer* sounds = cUiSoundPlayer::current();
+        const int played = sounds ? sounds->playCount() : 0;
         while (events.hasEvents()) layer.handleEvent(events.pop());
+        if (sounds && sounds->playCount() != played) HostLog("ui demo: menu sound %d\n", sounds->lastPlayed());
         g_demoMs = static_cast<std::uint32_t>((frame + 1) * 1000 / 60);
         cUiPageManager::runFrame(camera, 1);
+        if (services.frameEnd) services.frameEnd();
     }
     HostLog("ui demo: %d frames of DEMO.layout\n", frame);
     delete pad;

@@ -1,7 +1,9 @@
 #pragma once
 // The demo page: "DEMO.layout" on the page layer, run through the page
 // manager's frames while the pad moves the focus; its waiting text counts
-// dots. Ends when the first button is selected.
+// dots. Each frame reads the controller input and begins and ends as the
+// program's frames do (the front end's services). Ends when the first
+// button is selected.
 
 struct RwCamera;
 

@@ -8,18 +8,27 @@ namespace uiimages {
 
 namespace {
 const cParsedFileType kImages("images", {eParsedKindString});
+
+std::unique_ptr<cParsedFileSchema>& Instance() {
+    static std::unique_ptr<cParsedFileSchema> schema;
+    return schema;
+}
 }  // namespace
 
 const cParsedFileSchema& ImageListSchema() {
-    static cParsedFileSchema* schema = [] {
-        auto* s = new cParsedFileSchema();
-        s->AddType(&kImages);
-        s->AddChild(&layout::ComponentSection());
-        s->ComputeHash();
-        return s;
-    }();
+    std::unique_ptr<cParsedFileSchema>& schema = Instance();
+    if (!schema) {
+        schema = std::make_unique<cParsedFileSchema>();
+        schema->AddType(&kImages);
+        schema->AddChild(&layout::ComponentSection());
+        schema->ComputeHash();
+    }
     return *schema;
 }
+
+void ReleaseImageListSchema() { Instance().reset(); }
+
+bool ImageListSchemaExists() { return Instance() != nullptr; }
 
 }  // namespace uiimages
 

@@ -40,6 +40,10 @@ private:
 namespace uiimages {
 
 // "images" (a file name) and the component section, as page files merge them.
+// Built on first use; the widget factory releases it with itself, when the
+// last top page goes.
 const cParsedFileSchema& ImageListSchema();
+void ReleaseImageListSchema();
+bool ImageListSchemaExists();
 
 }  // namespace uiimages

@@ -22,7 +22,10 @@ cWidgetFactory& cWidgetFactory::get() {
     return *Instance();
 }
 
-void cWidgetFactory::release() { Instance().reset(); }
+void cWidgetFactory::release() {
+    Instance().reset();
+    uiimages::ReleaseImageListSchema();
+}
 
 bool cWidgetFactory::exists() { return Instance() != nullptr; }
 

@@ -17,6 +17,7 @@
 #include "ui/top_layout_page.h"
 #include "ui/ui_font.h"
 #include "ui/ui_image_file.h"
+#include "ui/ui_image_store.h"
 #include "ui/ui_repeat_timer.h"
 #include "ui/ui_sound_player.h"
 #include "ui/widget_factory.h"
@@ -59,6 +60,7 @@ protected:
         cUiRepeatTimer::get().reset();
         EXPECT_EQ(cTopLayoutPage::livePages(), 0);
         EXPECT_FALSE(cWidgetFactory::exists()) << "the factory outlived the last page";
+        EXPECT_FALSE(uiimages::ImageListSchemaExists()) << "the image-list schema outlived the last page";
         EXPECT_EQ(cUiFont::loadedCount(), 0);
         EXPECT_EQ(cUiImageFile::loadedCount(), 0);
         disc.reset();
@@ -94,8 +96,8 @@ protected:
 // told to.
 class LogWidget : public cWidget {
 public:
-    LogWidget(std::string name, std::vector<std::string>* log, int accepts = 1)
-        : cWidget(nullptr), name(std::move(name)), log(log), accepts(accepts) {}
+    LogWidget(std::string widgetName, std::vector<std::string>* events, int accepting = 1)
+        : cWidget(nullptr), name(std::move(widgetName)), log(events), accepts(accepting) {}
     int handleEvent(const sUiEvent& e) override {
         log->push_back(name + (e.released ? " up " : " down ") + std::to_string(e.button));
         return used ? 0 : 1;

@@ -12,6 +12,7 @@
 
 #include "core/assert_check.h"
 #include "core/host_log.h"
+#include "framework/loader_thread.h"
 #include "platform/rw/rw_camera.h"
 #include "layout_page_fixture.h"
 #include "platform/rw/rw_draw_record.h"
@@ -566,6 +567,41 @@ TEST_F(LayoutPageTest, NamedPagesBindByNameAndBuildAtOnce) {
     EXPECT_EQ(static_cast<cStaticText*>(Child(page, 0))->text().text(), "Waiting");
     BuildPageNow(&page);
     EXPECT_EQ(page.getLoadState(), kLoadBuilt);
+}
+
+// A sound bank request waits in the loader's ring (served inline, with no
+// loader services it loads nothing): a build from its first step waits for
+// the loader to be idle; a page already built, failed or without a layout
+// returns at once and leaves the request waiting.
+TEST_F(LayoutPageTest, OnlyAPageStillToBuildWaitsForTheLoader) {
+    ASSERT_EQ(GetLoaderServices().loadNextSoundBank, nullptr);
+    const bool wasInline = LoaderInlineMode();
+    LoaderSetInlineMode(true);
+    CreateStartUpSemaphores();
+    LoaderThreadStart();
+    Write("n.layout", "text t\n position 0 0 100 20\n font plain\nend\n");
+    {
+        cNamedLayoutPage page("n.layout", nullptr);
+        ASSERT_TRUE(QueueLoadRequest(eLoadSoundBank, "bank", 0));
+        BuildPageNow(&page);
+        EXPECT_EQ(page.getLoadState(), kLoadBuilt);
+        EXPECT_FALSE(IsLoadRequestQueued(eLoadSoundBank, "bank", 0)) << "the first step waited for the loader";
+
+        cNamedLayoutPage failed("absent.layout", nullptr);
+        BuildPageNow(&failed);
+        ASSERT_EQ(failed.getLoadState(), kLoadFailed);
+        cNamedLayoutPage none("", nullptr);
+        ASSERT_TRUE(QueueLoadRequest(eLoadSoundBank, "bank", 0));
+        for (cNamedLayoutPage* done : {&page, &failed, &none}) {
+            BuildPageNow(done);
+            EXPECT_TRUE(IsLoadRequestQueued(eLoadSoundBank, "bank", 0))
+                << "state " << done->getLoadState() << " does not wait for the loader";
+        }
+    }
+    LoaderThreadStop();
+    EXPECT_FALSE(IsLoadRequestQueued(eLoadSoundBank, "bank", 0));
+    DeleteStartUpSemaphores();
+    LoaderSetInlineMode(wasInline);
 }
 
 TEST(AnimateDots, StepsFourTimesASecondOverOneSharedClock) {

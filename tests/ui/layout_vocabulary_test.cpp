@@ -100,6 +100,8 @@ TEST_F(LayoutFile, SectionsFillTheirMissingStates) {
     ParsedWriterNode& fonts = w.Root().AddChild("fontset", "text");
     fonts.AddValue(layout::kFontSetState[0], {C::String("uifont"), C::Int(16), C::Int(32), C::Int(64), C::Int(128)});
     fonts.AddValue(layout::kFontSetState[1], {C::String("big"), C::Int(255), C::Int(0), C::Int(0), C::Int(255)});
+    ParsedWriterNode& loud = w.Root().AddChild("fontset", "loud");
+    loud.AddValue(layout::kFontSetState[0], {C::String("uifont"), C::Int(300), C::Int(-5), C::Int(128), C::Int(256)});
     auto file = Load(w);
     ASSERT_NE(file, nullptr);
     EXPECT_STREQ(layout::StringOf(*file->Root(), layout::kOnCancel), "back");
@@ -118,6 +120,8 @@ TEST_F(LayoutFile, SectionsFillTheirMissingStates) {
         EXPECT_STREQ(set.fonts[s], fontOf[s]) << s;
         EXPECT_EQ(set.colours[s], std::string(fontOf[s]) == "big" ? 0xFF0000FFu : 0x80402010u) << s;
     }
+    // Out-of-range channels clamp each on its own, none spilling into the next.
+    EXPECT_EQ(layout::ReadFontSetSection(*Child(*file, "loud")).colours[kUiStateNormal], 0xFF8000FFu);
 }
 
 TEST_F(LayoutFile, FlagsAndDefaultsOfTheWidgetKinds) {

@@ -16,6 +16,7 @@
 #include "ui/layout_vocabulary.h"
 #include "ui/static_image.h"
 #include "ui/ui_component_source.h"
+#include "ui/ui_image_store.h"
 #include "ui/ui_position_source.h"
 #include "ui/ui_quad.h"
 #include "ui/ui_text_source.h"
@@ -64,8 +65,11 @@ TEST_F(WidgetFactoryTest, CreatorsComeInOrderAndTheSchemaHashSurvivesARebuild) {
         EXPECT_EQ(page->getLoadState(), kLoadBuilt);
     }
     EXPECT_FALSE(cWidgetFactory::exists()) << "the last page released the factory";
+    EXPECT_FALSE(uiimages::ImageListSchemaExists()) << "and the image-list schema with it";
     EXPECT_EQ(cWidgetFactory::get().pageSchema().GetHash(), hash);
+    EXPECT_TRUE(uiimages::ImageListSchemaExists()) << "a new factory builds it again";
     cWidgetFactory::release();
+    EXPECT_FALSE(uiimages::ImageListSchemaExists());
 }
 
 TEST_F(WidgetFactoryTest, SectionsGiveWidgetsOnlyWhenTheirKeysAreUsable) {

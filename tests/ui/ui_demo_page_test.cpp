@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/loc_tables.h"
 #include "disctool/demo_layout_page.h"
+#include "disctool/demo_texts.h"
 #include "layout_page_fixture.h"
 #include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_raster.h"
@@ -29,9 +31,16 @@ protected:
         std::vector<DemoLevelFile> files;
         AddDemoLayoutPage(files);
         for (const DemoLevelFile& f : files) disc->Write(f.path, f.bytes);
+        std::string error;
+        ASSERT_TRUE(WriteDemoTexts(disc->Root(), error)) << error;
+        m_language = LocCurrentLanguage();
+        LocSetLanguage(eLocEnglish);
+        LocLoadGroup(eLocGroupGlobal);
         cam = TestCamera::Create(512, 448, 1.0f, 100.0f);
     }
     void TearDown() override {
+        LocUnloadGroup(eLocGroupGlobal);
+        if (LocLanguageFolder(m_language)) LocSetLanguage(m_language);
         cam.Destroy();
         RwRenderStateReset();
         LayoutPageTest::TearDown();
@@ -51,6 +60,7 @@ protected:
         return {shown, hash};
     }
     TestCamera cam;
+    int m_language = eLocLanguageNone;
 };
 
 TEST_F(UiDemoPageTest, TheDemoPageBuildsItsTitledBorderButtonsImageAndText) {
@@ -73,6 +83,9 @@ TEST_F(UiDemoPageTest, TheDemoPageBuildsItsTitledBorderButtonsImageAndText) {
     EXPECT_NE(dynamic_cast<cButtonWidget*>(Child(page, 4)), nullptr);
     EXPECT_NE(dynamic_cast<cStaticImage*>(Child(page, 5)), nullptr);
     EXPECT_EQ(status.target(), dynamic_cast<cStaticText*>(Child(page, 6)));
+    auto* title = dynamic_cast<cStaticText*>(page.titleWidget());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text().text(), kDemoTitleText) << "the title's key has its text in the demo's table";
     // Down moves to Options and back; select on Play clicks.
     cUiProxyWidget layer;
     cWidget::activate(&layer);

@@ -1,5 +1,6 @@
 #include "disctool/demo_player.h"
 
+#include "disctool/demo_page_pad.h"
 #include "disctool/demo_weapons.h"
 
 #include "cmdstream/level_object_writer.h"
@@ -142,7 +143,8 @@ bool WriteDemoPadScript(const std::string& path) {
         std::fprintf(stderr, "disctool: cannot write %s\n", path.c_str());
         return false;
     }
-    const std::string text = DemoPadScript();
+    // The front end's demo page first; the level's steps after its frames.
+    const std::string text = DemoPagePadScript() + DemoPadScript(kDemoPadStart + kDemoPageFrames);
     const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     std::fclose(f);
     if (ok) std::printf("disctool: wrote the demo pad script %s\n", path.c_str());

@@ -21,7 +21,8 @@ constexpr float kDemoRideEnd[3] = {530.0f, 160.0f, 140.0f};
 constexpr const char* kDemoRideName = "Demo+Splines+PlayerRide";
 
 // Frames of the pad script's steps, after its start frame (scripts/play
-// starts it at frame 100, once the level runs).
+// starts it at frame 100 of the level: after the front end's demo page, at
+// kDemoPadStart + kDemoPageFrames of the script).
 constexpr std::uint32_t kDemoPadStart = 100;
 constexpr std::uint32_t kDemoPadWalkFrom = 40;
 constexpr std::uint32_t kDemoPadWalkTo = 70;
@@ -57,7 +58,8 @@ void AddDemoPlayerRecords(CommandStreamWriter& w);
 // The player trigger and the spline path of its ride, into the level's
 // command stream.
 void AddDemoPlayerObjects(CommandStreamWriter& w);
-// The pad script's text.
+// The level's part of the pad script.
 std::string DemoPadScript(std::uint32_t start = kDemoPadStart);
-// Writes it to the file; false with a message on standard error.
+// Writes the whole demo script, the front end's demo page first and then the
+// level's steps, to the file; false with a message on standard error.
 bool WriteDemoPadScript(const std::string& path);

@@ -19,6 +19,7 @@ bool WriteDemoTexts(const std::string& root, std::string& error) {
         // The demo carries English texts in every folder.
         LocWriter w;
         w.Add("NO_NETWORK_CONNECTION", "The network connection has been lost.");
+        w.Add("DEMO_TITLE", kDemoTitleText);  // DEMO.layout's title bar
         fs::path p = fs::path(root) / "LOC" / language / "GLOBAL.loc";
         std::error_code ec;
         fs::create_directories(p.parent_path(), ec);

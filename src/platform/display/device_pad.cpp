@@ -3,7 +3,9 @@
 #include "platform/display/key_map.h"
 #include "platform/pad/pad_device.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 
 namespace {
@@ -22,6 +24,10 @@ struct Devices {
     SDL_JoystickID ids[kMaxControllers] = {-1, -1};
     int mouseX = 0, mouseY = 0;  // motion since the last frame
     bool port1Plugged = false;
+    // The keys held, from the key events of the queue: SDL's own keyboard
+    // state changes only with what its video driver reads, so events pushed
+    // into the queue would reach the quit binding and nothing else.
+    Uint8 held[SDL_NUM_SCANCODES] = {};
 };
 
 Devices g_dev;
@@ -140,6 +146,7 @@ void DevicePadOpen(const KeyMap& keys, bool feedPorts, void (*log)(const char* l
     g_dev.feed = feedPorts;
     g_dev.log = log;
     g_dev.mouseX = g_dev.mouseY = 0;
+    std::fill(std::begin(g_dev.held), std::end(g_dev.held), Uint8{0});
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
         if (SDL_IsGameController(i)) Add(i);
     }
@@ -166,6 +173,16 @@ bool DevicePadHandleEvent(const SDL_Event& e) {
             g_dev.mouseX += e.motion.xrel;
             g_dev.mouseY += e.motion.yrel;
             return false;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.keysym.scancode > SDL_SCANCODE_UNKNOWN && e.key.keysym.scancode < SDL_NUM_SCANCODES)
+                g_dev.held[e.key.keysym.scancode] = e.type == SDL_KEYDOWN ? 1 : 0;
+            break;
+        case SDL_WINDOWEVENT:
+            // Keys let go outside the window send no event to it.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                std::fill(std::begin(g_dev.held), std::end(g_dev.held), Uint8{0});
+            return false;
         default:
             break;
     }
@@ -183,7 +200,7 @@ bool DevicePadHandleEvent(const SDL_Event& e) {
 
 void DevicePadFeed() {
     if (g_dev.feed) {
-        const Uint8* keys = SDL_GetKeyboardState(nullptr);
+        const Uint8* keys = g_dev.held;
         const Uint32 mouse = SDL_GetMouseState(nullptr, nullptr);
         PadStandInSetInput(0, PortInput(0, keys, mouse));
         // The second port holds a pad only while a second controller is there.

@@ -73,17 +73,28 @@ void CountFrame() {
 
 bool DisplayOpen(const DisplayOptions& o, const KeyMap& keys, std::string& error) {
     if (g_win.window) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+    if (o.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        // A window shown nowhere never has the focus, and SDL drops the
+        // controllers' input while none of the program's windows has it.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    }
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    if (o.headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (started != 0) {
         error = std::string("--window: no display to open a window on (") + SDL_GetError() + ")";
+        SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
         return false;
     }
     // SDL falls back to drivers that draw nowhere; a window there is no window.
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string name = driver ? driver : "";
-    if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev") {
+    const bool nowhere = name.empty() || name == "offscreen" || name == "dummy" || name == "evdev";
+    if (nowhere && !(o.headless && name == "dummy")) {
         error = "--window: no display to open a window on (SDL found only the '" + name +
                 "' video driver; is DISPLAY or WAYLAND_DISPLAY set?)";
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+        SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
         return false;
     }
     const int scale = o.scale > 0 ? o.scale : FittingScale();
@@ -136,6 +147,7 @@ void DisplayClose() {
     g_win.renderer = nullptr;
     g_win.window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
 }
 
 bool DisplayIsOpen() { return g_win.window != nullptr; }

@@ -14,6 +14,8 @@ struct DisplayOptions {
     std::string title;          // the program's name
     bool feedPads = true;       // false while a pad script drives the pads
     bool verbose = false;       // the frame rate and counters once a second
+    bool headless = false;      // tests: the window on SDL's dummy video driver, shown nowhere (and
+                                // so never focused: the controllers' input comes through without it)
 };
 
 // Opens the window; false with the reason when there is no display or the
