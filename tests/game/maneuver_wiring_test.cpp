@@ -71,6 +71,9 @@ TEST_F(ManeuverWiringTest, ASquadThatSawThePlayerSendsASoldierToSoundTheAlarm) {
     ASSERT_NE(squad, nullptr);
     for (SoldierEntity* s : soldiers) {
         ASSERT_EQ(s->m_ai.m_squad, squad) << "one squad of side 2";
+        bool chained = false;
+        for (GameEntity* m = squad->m_firstMember; m; m = m->GetNextAIEntity()) chained = chained || m == s;
+        EXPECT_TRUE(chained) << "every soldier is in its squad's member chain";
         // As their scripts hand them to their maneuvers.
         s->m_ai.SetAIFlags(0x10);
         s->m_ai.SetAIMode(AIMODE_NONE);
@@ -81,16 +84,19 @@ TEST_F(ManeuverWiringTest, ASquadThatSawThePlayerSendsASoldierToSoundTheAlarm) {
     ASSERT_NE(player, nullptr);
     player->SetGravity(0);
 
-    // The officer sees the player until its squad remembers it.
+    // The officer, aiming at the player as its script would, sees it until
+    // its squad remembers it.
+    officer->m_ai.SetTarget(player);
     const RwV3d post{600.0f, 0.0f, 90.0f};
-    for (int frame = 0; frame < 400 && !alert->Runner(); ++frame) {
+    int frames = 0;
+    for (; frames < 400 && !alert->Runner(); ++frames) {
         Stand(officer, post);
         Stand(player, RwV3d{600.0f, 120.0f, 300.0f});
         Frame();
     }
-    EXPECT_GE(squad->m_knowledge.m_rememberedSquadEnemyCount, 1);
+    EXPECT_GE(squad->m_knowledge.m_rememberedSquadEnemyCount, 1) << frames;
     GameEntity* runner = alert->Runner();
-    ASSERT_NE(runner, nullptr) << m_session->Log().Text();
+    ASSERT_NE(runner, nullptr);
     AIData* ai = runner->GetAIController();
     ASSERT_NE(ai->m_goalNode, nullptr);
     EXPECT_EQ(ai->m_goalNode->type, ePathNodeAlarm);
