@@ -6,13 +6,24 @@
 #include "ai/ai_actions.h"
 #include "ai/ai_actor_services.h"
 #include "ai/ai_cover_services.h"
+#include "ai/ai_maneuver_natives.h"
 #include "ai/ai_maneuver_services.h"
 #include "ai/maneuver_alert_stand.h"
 #include "ai/maneuver_attack_stand.h"
 #include "ai/maneuver_fire_and_movement.h"
 #include "ai/squad.h"
+#include "god/god_database.h"
+#include "god/god_memory_stream.h"
+#include "god/god_named_point.h"
+#include "god/god_record_header.h"
+#include "godwriter/god_records.h"
+#include "godwriter/god_writer.h"
 #include "platform/rw/rp_random.h"
 #include "platform/rw/rw_frame.h"
+#include "script/natives/script_ai_maneuver_natives.h"
+#include "script/natives/script_natives.h"
+#include "script/script_image.h"
+#include "script/script_vm.h"
 #include "world/entity/entity_handle.h"
 
 #include <algorithm>
@@ -702,6 +713,78 @@ TEST_F(FireAndMovementTest, ASwapOfNoMemberDoesNothingAndTheMovingGroupRunsTheAd
     EXPECT_EQ(a->ai.m_currentAction, eActionIdle) << "nothing to attack: it idles";
     EXPECT_EQ(m->AllowsGoGoGo(a), 1);
     EXPECT_EQ(m->AllowsGoGoGo(b), 0);
+}
+
+// --- The fire-and-movement natives ---
+
+class FireAndMovementNativesTest : public FireAndMovementTest {
+protected:
+    void SetUp() override {
+        FireAndMovementTest::SetUp();
+        GodAssetPoolsInit();
+        m_saved = GetAIManeuverNativeServices();
+        AIManeuverNativeServices natives;
+        natives.setFireAndMovementPointFromName = AINativeSetFireAndMovementPointFromName;
+        natives.clearFireAndMovementPoint = AINativeClearFireAndMovementPoint;
+        natives.setFireAndMovementExclusionEnemyDistance = AINativeSetFireAndMovementExclusionEnemyDistance;
+        SetAIManeuverNativeServices(natives);
+    }
+    void TearDown() override {
+        SetAIManeuverNativeServices(m_saved);
+        FireAndMovementTest::TearDown();
+        GodAssetPoolsShutdown();
+    }
+    // Calls the table's native as a script would; it leaves no result.
+    static void Call(const char* name, std::vector<ScriptCell> args) {
+        const ScriptNativeEntry* entry = FindNativeEntry(name);
+        ASSERT_TRUE(entry && entry->handler) << name;
+        std::vector<std::int8_t> index;
+        int at = 0;
+        for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
+            index.push_back(static_cast<std::int8_t>(at));
+            at += NativeSignatureWidth(entry->arguments, k);
+        }
+        ASSERT_EQ(at, static_cast<int>(args.size())) << name;
+        const ScriptNativeRecord record{name, 0, at, 0, entry->handler, index.data()};
+        args.push_back(0);
+        ScriptCell* saved = ScriptVM::sp;
+        ScriptVM::sp = args.data() + at;
+        entry->handler(0, &record);
+        EXPECT_EQ(ScriptVM::sp, args.data()) << name << " takes its arguments";
+        ScriptVM::sp = saved;
+    }
+    static std::vector<ScriptCell> Name(GodID id, int side) {
+        return {static_cast<ScriptCell>(id.first), static_cast<ScriptCell>(id.second), IntToCell(side)};
+    }
+    AIManeuverNativeServices m_saved;
+};
+
+TEST_F(FireAndMovementNativesTest, TheSidesSquadTakesThePointAndTheDistanceAndAnUnknownNameClearsThePoint) {
+    AIEntity* e = Member({5000, 0, 0}, 2);
+    Squad* s = e->ai.m_squad;
+    ManeuverFireAndMovement* m = Suggest(s);
+    const GodID spot = GodKey("Level+Points+Advance");
+    GodAssetRequest(spot, GodNamedPoint::kType, nullptr, nullptr, nullptr);
+    const float rows[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {100, 20, 300}};
+    const GodBytes bytes = GodWriteRecords({GodRecordTree(spot, GodBodies::NamedPoint(rows))});
+    GodMemoryStream stream(bytes.data(), bytes.size());
+    GodRecordHeader header;
+    ASSERT_TRUE(GodReadRecordHeader(stream, &header));
+    GodAssetReadRecords(stream, header);
+
+    Call("SetFireAndMovementPointFromName", Name(spot, 1));
+    EXPECT_EQ(m->m_hasPoint, 0) << "side 1 has no squad";
+    Call("SetFireAndMovementPointFromName", Name(spot, 2));
+    EXPECT_EQ(m->m_hasPoint, 1);
+    EXPECT_EQ(m->m_point.z, 300.0f);
+    Call("SetFireAndMovementExclusionEnemyDistance", {FloatToCell(250.0f), IntToCell(2)});
+    EXPECT_EQ(m->m_exclusionDistanceSq, 62500.0f);
+    EXPECT_EQ(m->m_joinDistance, 750.0f);
+    Call("ClearFireAndMovementPoint", {IntToCell(2)});
+    EXPECT_EQ(m->m_hasPoint, 0);
+    Call("SetFireAndMovementPointFromName", Name(spot, 2));
+    Call("SetFireAndMovementPointFromName", Name(GodKey("Level+Points+Nowhere"), 2));
+    EXPECT_EQ(m->m_hasPoint, 0) << "an unknown name clears it";
 }
 
 }  // namespace
