@@ -43,14 +43,17 @@ const RwV3d* ReferencePosition(GameEntity* member, const AIData* ai) {
     return member->GetPosition();
 }
 
-// The reference position lies farther than the reach (700 more for a
-// member in cover or heading for it) from the point.
-bool BeyondReach(GameEntity* member, const AIData* ai, const RwV3d& point, float reach) {
+// The squared distance of the reference position from the point, and the
+// square of the reach there (700 more for a member in cover or heading for
+// it); false without a position.
+bool ReachOf(GameEntity* member, const AIData* ai, const RwV3d& point, float reach, float* d2, float* limit2) {
     const RwV3d* at = ReferencePosition(member, ai);
     if (!at) return false;
     const bool cover = InCover(ai) || HeadingForCover(ai);
     const float limit = cover ? reach + ManeuverFireAndMovement::kCoverMargin : reach;
-    return DistanceSquared(at, &point) > limit * limit;
+    *d2 = DistanceSquared(at, &point);
+    *limit2 = limit * limit;
+    return true;
 }
 
 Maneuver* ManeuverOf(const AIData* ai) {
@@ -145,7 +148,8 @@ int ManeuverFireAndMovement::StaticEvaluate(int, SquadKnowledge* knowledge) {
         if (!ai->m_enabled || !(ai->m_aiFlags & kFlagDriven) || !PlayerOrSoldier(m)) continue;
         if (m->GetWeaponGroup() == kWeaponGroupSniper || (ai->m_aiFlags & kFlagDefendArea)) continue;
         if (!ai->m_hadTarget || ai->m_shortTimer > 0.0f || AtGunOrRiding(m)) continue;
-        if (BeyondReach(m, ai, centre, kStaticReach)) ++count;
+        float d2 = 0.0f, limit2 = 0.0f;
+        if (ReachOf(m, ai, centre, kStaticReach, &d2, &limit2) && d2 > limit2) ++count;
     }
     return count > 1 ? kScore : -1;
 }
@@ -223,7 +227,8 @@ int ManeuverFireAndMovement::TryAddMember(GameEntity* member) {
     if (AtGunOrRiding(member) || !PlayerOrSoldier(member) || (member->StateFlags() & kStateGone)) return 0;
     if (member->GetWeaponGroup() == kWeaponGroupSniper) return 0;
     if (!ai->m_enabled || !(ai->m_aiFlags & kFlagDriven) || ai->m_shortTimer > 0.0f) return 0;
-    if (!BeyondReach(member, ai, m_point, m_joinDistance)) return 0;
+    float d2 = 0.0f, limit2 = 0.0f;
+    if (!ReachOf(member, ai, m_point, m_joinDistance, &d2, &limit2) || d2 < limit2) return 0;
     if (Maneuver* current = ManeuverOf(ai); current && current->GetType() != eManeuverGoGoGo) return 0;
     return JoinGroup(member);
 }
@@ -354,8 +359,8 @@ int ManeuverFireAndMovement::Update(SquadKnowledge* knowledge, float frameStep) 
         m_justStarted = 0;
         SwapGroups();
     }
-    for (int group = 0; group < 2; ++group) {
-        for (int i = 0; i < kSlots; ++i) {
+    for (int i = 0; i < kSlots; ++i) {
+        for (int group = 0; group < 2; ++group) {
             FireAndMovementSlot* slot = group == 0 ? &m_groupA[i] : &m_groupB[i];
             GameEntity* member = EntityFromHandle(&slot->member);
             AIData* ai = Ai(member);

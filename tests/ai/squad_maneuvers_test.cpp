@@ -24,7 +24,9 @@
 #include "script/natives/script_natives.h"
 #include "script/script_image.h"
 #include "script/script_vm.h"
+#include "world/classes/animated_bg_entity.h"
 #include "world/entity/entity_handle.h"
+#include "world/entity/entity_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -220,6 +222,55 @@ TEST_F(AlertStandTest, ARunnerWhoseActionFailedWithoutEnemiesIsReleased) {
     m->Update(k, 1.0f);
     EXPECT_EQ(m->m_state, ManeuverAlertStand::eIdle);
     EXPECT_EQ(m->Runner(), nullptr);
+    EXPECT_EQ(TypeOf(a), eManeuverGoGoGo);
+}
+
+// An alarm object: an animated background object of type 1, in its list.
+class AlarmObject : public AnimatedBGEntity {
+public:
+    explicit AlarmObject(const RwV3d& at) {
+        SetKindWord(0x100);
+        m_type = 1;
+        RwFrame* frame = RwFrameCreate();
+        RwFrameTranslate(frame, &at, rwCOMBINEREPLACE);
+        m_rootFrameRef.Set(frame);
+        EntityHandleAllocate(this);
+        GetEntityList(eListAnimatedBG).head = this;
+    }
+    ~AlarmObject() override {
+        GetEntityList(eListAnimatedBG).head = nullptr;
+        m_rootFrameRef.Release();
+    }
+};
+
+TEST_F(AlertStandTest, AnAlarmObjectIsUsedOnlyCloserThan300ToTheStandPoint) {
+    AIEntity* leader = Soldier({800, 0, 0}, 2);
+    Squad* s = leader->ai.m_squad;
+    s->SetLeader(leader);
+    ManeuverAlertStand* m = Alert(s);
+    for (float distance : {300.0f, 299.0f}) {
+        AlarmObject object({1000.0f, 0.0f, distance});
+        m->m_alarmObject = 0;
+        ASSERT_TRUE(m->FindAlarm(&s->m_knowledge));
+        EXPECT_EQ(m->m_alarmNode, PathGraph::GetNode(2));
+        EXPECT_EQ(EntityFromHandle(&m->m_alarmObject) == &object, distance < 300.0f) << distance;
+        // Without an "AT01" attach point the stand point stays where it is.
+        EXPECT_EQ(m->m_alarmNode->position.z, 0.0f);
+    }
+}
+
+TEST_F(AlertStandTest, ARefusedRunnerStillCountsAsSentAndTheSearchStartsOver) {
+    // Side 1 sounds no alarm: the nearest soldier is sent, then refused.
+    AIEntity* a = Soldier({800, 0, 0}, 1);
+    Soldier({-900, 0, 0}, 1);
+    Squad* s = a->ai.m_squad;
+    s->SetLeader(a);
+    ManeuverAlertStand* m = Alert(s);
+    s->m_knowledge.m_rememberedSquadEnemyCount = 1;
+    m->Update(&s->m_knowledge, 1.0f);
+    EXPECT_EQ(a->ai.m_currentAction, eActionGotoPathNode) << "kept as it stands: it was sent";
+    EXPECT_EQ(m->Runner(), nullptr);
+    EXPECT_EQ(m->m_state, ManeuverAlertStand::eIdle);
     EXPECT_EQ(TypeOf(a), eManeuverGoGoGo);
 }
 
@@ -514,6 +565,7 @@ TEST_F(FireAndMovementTest, MembersAreRefusedNearThePointBusyOrUnfit) {
     const Case cases[] = {
         {"far in the open", {1501, 0, 0}, false, nullptr, true},
         {"within 1500 in the open", {1499, 0, 0}, false, nullptr, false},
+        {"at 1500 in the open", {1500, 0, 0}, false, nullptr, true},
         {"in cover within 2200", {2199, 0, 0}, true, nullptr, false},
         {"in cover beyond 2200", {2201, 0, 0}, true, nullptr, true},
         {"never had a target", {3000, 0, 0}, false, [](AIEntity* x) { x->ai.m_hadTarget = 0; }, false},
