@@ -1,6 +1,9 @@
 #include "ai/maneuver.h"
 
 #include "ai/ai_data.h"
+#include "ai/maneuver_alert_stand.h"
+#include "ai/maneuver_attack_stand.h"
+#include "ai/maneuver_fire_and_movement.h"
 #include "ai/maneuver_types.h"
 #include "ai/squad.h"
 #include "core/fixed_pool.h"
@@ -27,7 +30,6 @@ int g_largeEntries = 32;
 int g_normalEntries = 32;
 int g_handleSlots = kMaxHandleSlots;
 
-int StaticNever(int, SquadKnowledge*) { return -1; }
 int StaticZero(int, SquadKnowledge*) { return 0; }
 
 struct TypeEntry {
@@ -36,12 +38,12 @@ struct TypeEntry {
 };
 const TypeEntry kTypeTable[kManeuverTypeCount] = {
     {StaticZero, sizeof(ManeuverGoGoGo)},
-    {StaticNever, sizeof(ManeuverPlaceholder)},
+    {ManeuverAttackStand::StaticEvaluate, sizeof(ManeuverAttackStand)},
     {nullptr, 0},
     {StaticZero, sizeof(ManeuverVehicle)},
     {StaticZero, sizeof(ManeuverTank)},
-    {StaticNever, sizeof(ManeuverFireAndMovement)},
-    {StaticNever, sizeof(ManeuverPlaceholder)},
+    {ManeuverFireAndMovement::StaticEvaluate, sizeof(ManeuverFireAndMovement)},
+    {ManeuverAlertStand::StaticEvaluate, sizeof(ManeuverAlertStand)},
 };
 
 int LargestSize() {
@@ -65,11 +67,11 @@ void FreeSlots() {
 Maneuver* Build(int type, void* memory) {
     switch (type) {
         case eManeuverGoGoGo: return new (memory) ManeuverGoGoGo();
-        case eManeuverAttackStand: return new (memory) ManeuverPlaceholder(eManeuverAttackStand);
+        case eManeuverAttackStand: return new (memory) ManeuverAttackStand();
         case eManeuverVehicle: return new (memory) ManeuverVehicle();
         case eManeuverTank: return new (memory) ManeuverTank();
         case eManeuverFireAndMovement: return new (memory) ManeuverFireAndMovement();
-        case eManeuverAlertStand: return new (memory) ManeuverPlaceholder(eManeuverAlertStand);
+        case eManeuverAlertStand: return new (memory) ManeuverAlertStand();
         default: return nullptr;
     }
 }
@@ -80,9 +82,12 @@ std::uint32_t Maneuver::sm_generation = 0;
 
 // The pools take objects back without running their destructors: the
 // types' own fields need none.
-static_assert(std::is_trivially_destructible_v<ManeuverType> &&
-                  std::is_trivially_destructible_v<decltype(ManeuverFireAndMovement::m_state)>,
+static_assert(std::is_trivially_destructible_v<FireAndMovementSlot> &&
+                  std::is_trivially_destructible_v<EntityHandle>,
               "maneuver fields are trivial");
+static_assert(sizeof(ManeuverFireAndMovement) > sizeof(ManeuverAttackStand) &&
+                  sizeof(ManeuverFireAndMovement) > sizeof(ManeuverAlertStand),
+              "fire and movement is the large pool's type");
 
 void Maneuver::SetPoolSizes(int largeEntries, int normalEntries, int handleSlots) {
     g_largeEntries = std::max(largeEntries, 1);

@@ -71,19 +71,6 @@ bool IsMine(AIData* a, const Maneuver* self) {
 
 }  // namespace
 
-// --- Placeholders ---
-
-int ManeuverPlaceholder::Attach(Squad* squad) { return Maneuver::Attach(squad); }
-
-int ManeuverPlaceholder::GetPriority() {
-    switch (m_type) {
-        case eManeuverAttackStand: return 10;
-        case eManeuverFireAndMovement: return 11;
-        case eManeuverAlertStand: return 9;
-        default: return 0x7fffffff;
-    }
-}
-
 // --- Go-go-go ---
 
 int ManeuverGoGoGo::Attach(Squad* squad) { return Maneuver::Attach(squad); }

@@ -3,6 +3,7 @@
 #include "ai/ai_actor_services.h"
 #include "ai/ai_data.h"
 #include "ai/ai_entity_table.h"
+#include "ai/maneuver_fire_and_movement.h"
 #include "world/entity/game_entity.h"
 
 #include <initializer_list>
@@ -332,6 +333,15 @@ void Squad::DisableManeuver(int flag, int type) {
     else
         m_disabledTypes &= ~(1u << type);
     if (Maneuver* m = FindManeuver(type)) m->SetDisabled(flag);
+}
+
+void Squad::SetFireAndMovementPoint(const RwV3d* point) {
+    if (Maneuver* m = FindManeuver(eManeuverFireAndMovement)) static_cast<ManeuverFireAndMovement*>(m)->SetPoint(point);
+}
+
+void Squad::SetFireAndMovementExclusionEnemyDistance(float distance) {
+    if (Maneuver* m = FindManeuver(eManeuverFireAndMovement))
+        static_cast<ManeuverFireAndMovement*>(m)->SetExclusionDistance(distance);
 }
 
 void Squad::InsertManeuver(std::uint32_t handle) {

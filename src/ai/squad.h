@@ -77,6 +77,11 @@ public:
     void SetManeuverType(GameEntity* entity, int type);
     void ForceManeuver(int type, int flag);
     void DisableManeuver(int flag, int type);
+    // Handed to the first fire-and-movement maneuver of the list, when there
+    // is one: the script's point (none: the enemy cluster's), and the
+    // distance from it at which a member is done.
+    void SetFireAndMovementPoint(const RwV3d* point);
+    void SetFireAndMovementExclusionEnemyDistance(float distance);
     void InsertManeuver(std::uint32_t handle);
     void RemoveManeuver(std::uint32_t handle);
     // The first maneuver of the type in the list; none when there is none.

@@ -16,6 +16,7 @@
 #include "framework/run_state.h"
 #include "game/ai_movement_wiring.h"
 #include "game/ai_perception_wiring.h"
+#include "game/maneuver_wiring.h"
 #include "game/animation_wiring.h"
 #include "game/cover_wiring.h"
 #include "game/entity_wiring.h"
@@ -292,4 +293,5 @@ void InstallGameHooks() {
     InstallPerceptionWiring();
     InstallAIPerceptionWiring();
     InstallUiFrontEndWiring();
+    InstallManeuverWiring();
 }

@@ -35,13 +35,14 @@ const char* const kReported[] = {
     "AIAction_SoundTheAlarm", "AIAction_GotoVehicleCoverPoint", "AIAction_AttackFromVehicleMMG",
     "AIAction_GotoDefendAreaPoint", "AIAction_GoGoGoToPoint", "CoverPointSearchTypeChanged",
     "AStar_PathBlocked", "AStar_PathUnBlocked", "BlockingEntity", "PlayerDidGoGoGo",
-    "FollowEntityOnSpline_ArrivedAtDestination", "DefendAreaCoverPointFound",
+    "FollowEntityOnSpline_ArrivedAtDestination", "DefendAreaCoverPointFound", "LTA_StartAlertStand",
+    "FireAndMovementFinished", "FireAndMovementCleared",
 };
 constexpr int kReportedCount = static_cast<int>(sizeof(kReported) / sizeof(kReported[0]));
 
 bool TakesArgument(const std::string& name) {
     return name == "AIAction_EnterRoom" || name == "AIAction_AlertAtDoor" || name == "AIAction_AdvanceToPoint" ||
-           name == "BlockingEntity";
+           name == "BlockingEntity" || name == "FireAndMovementCleared";
 }
 
 std::string ImageText() {

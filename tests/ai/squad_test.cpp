@@ -49,10 +49,11 @@ TEST_F(SquadTest, SelectionCreatesTheBestTypeNotRunningWithTiesToTheLowerType) {
         int created;  // -1: none
     };
     const Case cases[] = {
-        {0u, eManeuverGoGoGo},          // 0, 3 and 4 tie at 0
-        {1u, eManeuverVehicle},         // then 3 before 4
-        {1u | 8u, eManeuverTank},
-        {1u | 8u | 16u, -1},            // every other type scores -1
+        {0u, eManeuverAlertStand},      // nobody leads: the alarm outranks all
+        {64u, eManeuverGoGoGo},         // 0, 3 and 4 tie at 0
+        {64u | 1u, eManeuverVehicle},   // then 3 before 4
+        {64u | 1u | 8u, eManeuverTank},
+        {64u | 1u | 8u | 16u, -1},      // every other type scores -1
     };
     for (const Case& c : cases) {
         const std::uint32_t h = SelectNewManeuver(nullptr, nullptr, 0, c.disabled);
@@ -66,7 +67,7 @@ TEST_F(SquadTest, SelectionCreatesTheBestTypeNotRunningWithTiesToTheLowerType) {
         DestroyManeuver(h);
     }
     const std::uint32_t running = CreateManeuver(eManeuverGoGoGo);
-    EXPECT_EQ(SelectNewManeuver(nullptr, nullptr, running, 0), 0u) << "the best type is running";
+    EXPECT_EQ(SelectNewManeuver(nullptr, nullptr, running, 64u), 0u) << "the best type is running";
     DestroyManeuver(running);
 }
 

@@ -17,6 +17,7 @@ constexpr std::uint32_t kPathGraphRecord = 13;
 constexpr std::uint32_t kCoverFlags = 0x2;
 constexpr std::uint32_t kDoorSideFlags = 0x1000 | 0x100;  // door side, open
 constexpr std::int16_t kCoverType = 5;
+constexpr std::int16_t kAlarmType = 18;
 
 void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
     tree.kind = 8;
@@ -85,6 +86,9 @@ pathgraph::GraphDesc Graph() {
     Link(g, hold, grid[1][3]);
     const GodID name = GodKey(kDemoHoldPointKey);
     g.named.push_back(pathgraph::NamedNodeDesc{name.first, name.second, hold});
+    // An alarm stand point by the far end of the back row, where a squad
+    // that knows of enemies sends a soldier to sound the alarm.
+    Link(g, Add(g, 1100.0f, 330.0f, kAlarmType), grid[1][5]);
     return g;
 }
 

@@ -1,5 +1,6 @@
 #include "script/natives/script_natives.h"
 
+#include "script/natives/script_ai_maneuver_natives.h"
 #include "script/natives/script_ai_natives.h"
 #include "script/natives/script_ai_perception_natives.h"
 #include "script/natives/script_core_natives.h"
@@ -240,10 +241,10 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"GetTargetsCanShootStatus", "", "i", NativeGetTargetsCanShootStatus},
     {"SuggestManeuver", "i", "", NativeSuggestManeuver},
     {"ForceManeuver", "ibi", "", NativeForceManeuver},
-    {"SetFireAndMovementPointFromName", "gi", "", nullptr},
-    {"ClearFireAndMovementPoint", "i", "", nullptr},
+    {"SetFireAndMovementPointFromName", "gi", "", NativeSetFireAndMovementPointFromName},
+    {"ClearFireAndMovementPoint", "i", "", NativeClearFireAndMovementPoint},
     {"DisableFireAndMovement", "bi", "", NativeDisableFireAndMovement},
-    {"SetFireAndMovementExclusionEnemyDistance", "fi", "", nullptr},
+    {"SetFireAndMovementExclusionEnemyDistance", "fi", "", NativeSetFireAndMovementExclusionEnemyDistance},
     // Evasion natives (grenades, tanks and dodging)
     {"CanIDiveForward", "", "b", NativeCanIDiveForward},
     {"CanIDiveAwayFromGrenade", "", "b", NativeCanIDiveAwayFromGrenade},
