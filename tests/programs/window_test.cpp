@@ -125,7 +125,7 @@ Picture ReadPng(const std::string& path) {
 // mpgame in the background, its standard output into a file.
 pid_t StartMpGame(const std::string& env, const std::string& args, const std::string& out) {
     const std::string cmd = "exec env " + env + " " + std::string(GAME_BINARY_DIR) + "/bin/mpgame --net-port 0 " +
-                            args + " >" + out + " 2>/dev/null";
+                            args + " >" + out + " 2>" + out + ".err";
     const pid_t pid = fork();
     if (pid == 0) {
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
@@ -140,13 +140,26 @@ int Wait(pid_t pid) {
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
-// Waits (up to two minutes) for the log to hold the text.
-bool WaitForLog(const std::string& log, const std::string& text) {
+// Waits (up to two minutes) for the log to hold the text; gives up at once
+// if the game has ended. On failure the game is stopped and what it wrote to
+// its error output is given with the log, so a loaded machine's failure says
+// why.
+::testing::AssertionResult WaitForLog(pid_t pid, const std::string& log, const std::string& text,
+                                      const std::string& out) {
     for (int i = 0; i < 1200; ++i) {
-        if (ReadText(log).find(text) != std::string::npos) return true;
+        if (ReadText(log).find(text) != std::string::npos) return ::testing::AssertionSuccess();
+        int st = 0;
+        if (waitpid(pid, &st, WNOHANG) == pid) {
+            return ::testing::AssertionFailure()
+                   << "the game ended (status " << (WIFEXITED(st) ? WEXITSTATUS(st) : -1) << ") before \"" << text
+                   << "\"\nlog:\n" << ReadText(log) << "\nerrors:\n" << ReadText(out + ".err");
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return ::testing::AssertionFailure() << "no \"" << text << "\" within two minutes\nlog:\n" << ReadText(log)
+                                         << "\nerrors:\n" << ReadText(out + ".err");
 }
 
 // SDL's system libraries (D-Bus, the X libraries it loads) keep what they
@@ -178,7 +191,7 @@ TEST_F(WindowTest, TheWindowShowsTheFramesTheShotsAreWrittenFrom) {
                                   "--disc " + m_disc->Root() + " --window --scale 1 --frames 120 --shots " + shots +
                                       " --log " + log,
                                   out);
-    ASSERT_TRUE(WaitForLog(log, "host: 120 frames played")) << ReadText(log);
+    ASSERT_TRUE(WaitForLog(pid, log, "host: 120 frames played", out));
     kill(pid, SIGSTOP);
     const std::string text = ReadText(log);
     int wx = -1, wy = -1;
@@ -230,7 +243,7 @@ TEST_F(WindowTest, ClosingTheWindowIsAPlayersQuitThatEndsInTheHandOver) {
     const std::string log = m_dir + "/run.log", out = m_dir + "/out.txt";
     const pid_t pid = StartMpGame(std::string(kEnv) + " DISPLAY=" + x.Display(),
                                   "--disc " + m_disc->Root() + " --window --scale 1 --log " + log, out);
-    ASSERT_TRUE(WaitForLog(log, "player 0: state")) << "the game runs: " << ReadText(log);
+    ASSERT_TRUE(WaitForLog(pid, log, "player 0: state", out)) << "the game runs";
     Display* d = XOpenDisplay(x.Display().c_str());
     ASSERT_NE(d, nullptr);
     const Window w = FindWindow(d, "mpgame");
