@@ -156,6 +156,8 @@ public:
     float GetVerticalViewCos() override { return m_verticalViewCos; }
     void GetHeadPosition(RwV3d* out) override;
     AIData* GetAIController() override { return &m_ai; }
+    GameEntity* GetNextAIEntity() override;
+    void SetNextAIEntity(GameEntity* entity) override;
     std::int32_t GetShotUserValue() override { return m_shotUserValue; }
     int GetWeaponGroup() override;
     int OnAnimationEvent(int event, const std::uint32_t data[4], std::uint32_t key) override;

@@ -93,6 +93,8 @@ public:
     float GetVisionDistance() override;
     float GetPreferredAttackRange() override;
     AIData* GetAIController() override { return &m_ai; }
+    GameEntity* GetNextAIEntity() override;
+    void SetNextAIEntity(GameEntity* entity) override;
     float GetHearingDistance() override { return m_hearingDistance; }
     int SetAIParam(int index, float value) override;
     int GetHitPoints() override { return m_hitPoints; }
