@@ -54,8 +54,8 @@ due:
 // their way for characters in it (0x4) and search cover; a second later
 // they ask to attack from cover, and the squad's attack-cover action takes
 // the point their search selected (61).
-std::string CoverSoldierClass(const char* head, const char* attack) {
-    return std::string(head) + R"(
+std::string CoverSoldierClass(const std::string& head, const std::string& attack) {
+    return head + R"(
   handler 7 appeared
   handler CoverFightDue order
   handler AIAction_AttackCover attack
@@ -105,9 +105,7 @@ blocked:
 // small, so that the path's plain early end does not come first.
 std::string CovermanClass() {
     const GodID pillar = GodKey(kDemoPillarCoverKey);
-    return CoverSoldierClass("blob class id=0x7111 name=MP_1_Coverman\nstate 0", (R"(  push )" +
-                                                                                   std::to_string(pillar.first) + " " +
-                                                                                   std::to_string(pillar.second) + R"(
+    const std::string walk = "  push " + std::to_string(pillar.first) + " " + std::to_string(pillar.second) + R"(
   call SetCoverPointFromName
   push 2000.0 2 0 0 0 1 2 1.0
   call FindAStarPathToPoint
@@ -115,8 +113,8 @@ std::string CovermanClass() {
   push 2
   call SetAIMode
   pop
-  stop)")
-                                                                                      .c_str());
+  stop)";
+    return CoverSoldierClass("blob class id=0x7111 name=MP_1_Coverman\nstate 0", walk);
 }
 
 // The other walks the cover path its search found; the friend stands on
