@@ -341,6 +341,10 @@ int PlayerEntity::TakeTriggeredAction() {
     return action;
 }
 
+GameEntity* PlayerEntity::GetNextAIEntity() { return EntityFromHandleValue(m_ai.m_nextAIEntity); }
+
+void PlayerEntity::SetNextAIEntity(GameEntity* entity) { StoreEntityHandle(&m_ai.m_nextAIEntity, entity); }
+
 int PlayerEntity::GetWeaponGroup() {
     switch (m_currentWeapon) {
         case 0: case 1: case 27: case 28: return 3;

@@ -161,9 +161,8 @@ public:
     float GetVerticalViewCos() override { return m_verticalViewCos; }
     void GetHeadPosition(RwV3d* out) override;
     AIData* GetAIController() override { return &m_ai; }
-    // The next member of its squad, held by handle.
-    GameEntity* GetNextAIEntity() override { return EntityFromHandle(&m_nextAIEntity); }
-    void SetNextAIEntity(GameEntity* entity) override { StoreEntityHandle(&m_nextAIEntity, entity); }
+    GameEntity* GetNextAIEntity() override;
+    void SetNextAIEntity(GameEntity* entity) override;
     std::int32_t GetShotUserValue() override { return m_shotUserValue; }
     int GetWeaponGroup() override;
     int OnAnimationEvent(int event, const std::uint32_t data[4], std::uint32_t key) override;
@@ -334,7 +333,6 @@ public:
     float m_scriptedControl = 0.0f;
     PlayerLadder* m_ladder = nullptr;
     EntityHandle m_vehicle = 0;
-    EntityHandle m_nextAIEntity = 0;
     float m_hitHeight[3] = {75.0f, 45.0f, 25.0f};
     float m_hitCentre[3] = {-45.0f, -15.0f, 20.0f};
     PlayerInventory m_inventory;

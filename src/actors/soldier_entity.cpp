@@ -349,6 +349,10 @@ float SoldierEntity::GetVisionDistance() {
     return (m_ai.GetTarget() ? m_alertVisionDistance : m_visionDistance) * m_visionMultiplier;
 }
 
+GameEntity* SoldierEntity::GetNextAIEntity() { return EntityFromHandleValue(m_ai.m_nextAIEntity); }
+
+void SoldierEntity::SetNextAIEntity(GameEntity* entity) { StoreEntityHandle(&m_ai.m_nextAIEntity, entity); }
+
 float SoldierEntity::GetPreferredAttackRange() {
     const float range = m_alertVisionDistance * m_visionMultiplier;
     return (m_ai.m_aiFlags & 0x2000) ? range : range * m_rangeFactor;

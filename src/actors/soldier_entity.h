@@ -93,9 +93,8 @@ public:
     float GetVisionDistance() override;
     float GetPreferredAttackRange() override;
     AIData* GetAIController() override { return &m_ai; }
-    // The next member of its squad, held by handle.
-    GameEntity* GetNextAIEntity() override { return EntityFromHandle(&m_nextAIEntity); }
-    void SetNextAIEntity(GameEntity* entity) override { StoreEntityHandle(&m_nextAIEntity, entity); }
+    GameEntity* GetNextAIEntity() override;
+    void SetNextAIEntity(GameEntity* entity) override;
     float GetHearingDistance() override { return m_hearingDistance; }
     int SetAIParam(int index, float value) override;
     int GetHitPoints() override { return m_hitPoints; }
@@ -339,7 +338,6 @@ public:
     // soldier (0 none) and the attitude word its script sets.
     RwV3d m_divePoint{0.0f, 0.0f, 0.0f};
     EntityHandle m_threateningTank = 0;
-    EntityHandle m_nextAIEntity = 0;
     std::int32_t m_attitude = 0;
     std::int32_t m_scriptValue = 0;
     PerformanceRecord m_lastHit;

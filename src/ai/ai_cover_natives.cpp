@@ -53,6 +53,21 @@ PathArgs ReadPathArgs(const NativeCall& call, int first) {
                     call.Int(first + 5),       call.Int(first + 6)};
 }
 
+// The search switches: one int argument passed to the owner's
+// controller, or one of its int settings read back.
+void PassInt(ObjectHandle owner, const ScriptNativeRecord* record, void (*apply)(AIData* ai, int value)) {
+    NativeCall call(record);
+    const int value = call.Int(0);
+    call.Return();
+    if (AIData* ai = Controller(owner)) apply(ai, value);
+}
+
+void ReturnSetting(ObjectHandle owner, const ScriptNativeRecord* record, std::int32_t AIData::*setting) {
+    NativeCall call(record);
+    AIData* ai = Controller(owner);
+    call.ReturnInt(ai ? ai->*setting : 0);
+}
+
 bool IsAlarmObject(GameEntity* e) {
     AnimatedBGEntity* bg = (e->KindWord() & kAlarmObjectKind) ? e->AsAnimatedBGEntity() : nullptr;
     return bg && bg->m_type == 1;
@@ -433,42 +448,27 @@ void AINativeGetClosestAlarmObject(ObjectHandle owner, const ScriptNativeRecord*
 // --- Cover searches ---
 
 void AINativeSetCoverPointSearch(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int on = call.Int(0);
-    call.Return();
-    if (AIData* ai = Controller(owner)) ai->SetCoverPointSearch(on);
+    PassInt(owner, record, [](AIData* ai, int on) { ai->SetCoverPointSearch(on); });
 }
 
 void AINativeGetCoverPointSearch(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    AIData* ai = Controller(owner);
-    call.ReturnInt(ai ? ai->m_coverSearchEnabled : 0);
+    ReturnSetting(owner, record, &AIData::m_coverSearchEnabled);
 }
 
 void AINativeSetVehicleCoverPointSearch(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int on = call.Int(0);
-    call.Return();
-    if (AIData* ai = Controller(owner)) ai->SetVehicleCoverPointSearch(on);
+    PassInt(owner, record, [](AIData* ai, int on) { ai->SetVehicleCoverPointSearch(on); });
 }
 
 void AINativeGetVehicleCoverPointSearch(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    AIData* ai = Controller(owner);
-    call.ReturnInt(ai ? ai->m_vehicleCoverSearchEnabled : 0);
+    ReturnSetting(owner, record, &AIData::m_vehicleCoverSearchEnabled);
 }
 
 void AINativeSetCoverPointSearchType(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int type = call.Int(0);
-    call.Return();
-    if (AIData* ai = Controller(owner)) ai->SetCoverPointSearchType(type, 0);
+    PassInt(owner, record, [](AIData* ai, int type) { ai->SetCoverPointSearchType(type, 0); });
 }
 
 void AINativeGetCoverPointSearchType(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    AIData* ai = Controller(owner);
-    call.ReturnInt(ai ? ai->m_coverSearchType : 0);
+    ReturnSetting(owner, record, &AIData::m_coverSearchType);
 }
 
 void AINativeSetCoverPointSearchRadius(ObjectHandle owner, const ScriptNativeRecord* record) {

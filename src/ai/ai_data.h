@@ -275,6 +275,11 @@ public:
     void UpdateFollowOnSpline(GameEntity* e);
     void UpdateFollow();
     void UpdateDefendArea();
+    // The target can be seen from where the pursue path leaves the defend
+    // area shrunk by 100: the last path node inside it, or the point where
+    // the path crosses its edge, raised to the eye. An area of radius 100
+    // or less has no edge to see from.
+    bool CanSeeTargetFromDefendEdge();
     // The distance checks' tests (ai_data_distance.cpp): true when min2 <=
     // d^2 <= max2, the plain distance d written whenever the reference
     // exists; a player is measured 120 lower, and with the height window
@@ -427,6 +432,9 @@ public:
     Squad* m_squad = nullptr;
     std::int32_t m_squadId = 0;
     std::int32_t m_maneuverHandle = 0;
+    // The next member of the squad's chain, for the entities that keep it
+    // here (soldiers and the player).
+    EntityHandle m_nextAIEntity = 0;
     std::int32_t m_aiMode = 0;
     float m_aiModeTime = 0.0f;
     EntityHandle m_faceEntity = 0;

@@ -5,6 +5,8 @@
 #include "ai/ai_data.h"
 #include "ai/ai_messages.h"
 #include "ai/ai_spline_services.h"
+#include "ai/ai_vision.h"
+#include "ai/path_graph.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/god_place.h"
@@ -68,6 +70,21 @@ RwV3d TravelDirection(GameEntity* e) {
 }
 
 float LimitHeight(float h) { return h != 0.0f && h < 50.0f ? 50.0f : h; }
+
+// The segment from a toward b meets the sphere at a positive fraction.
+bool SegmentMeetsSphere(const RwV3d& a, const RwV3d& b, const RwV3d& centre, float radius) {
+    const RwV3d d = b - a;
+    const RwV3d f = a - centre;
+    const float qa = Dot(d, d);
+    if (!(qa > 0.0f)) return false;
+    const float qb = 2.0f * Dot(f, d);
+    const float qc = Dot(f, f) - radius * radius;
+    const float disc = qb * qb - 4.0f * qa * qc;
+    if (disc < 0.0f) return false;
+    const float root = std::sqrt(disc);
+    const float t0 = (-qb - root) / (2.0f * qa), t1 = (-qb + root) / (2.0f * qa);
+    return (t0 > 0.0f && t0 <= 1.0f) || (t1 > 0.0f && t1 <= 1.0f);
+}
 
 bool IsPlaceKind(int type) { return type == 44 || type == 45 || type == 46; }
 
@@ -314,4 +331,40 @@ void AIData::UpdateFollowOnSpline(GameEntity* e) {
         m_defendPoint = m_followPoint;
     }
     if (t > 0.9999f) PostAIMessage(m_owner, "FollowEntityOnSpline_ArrivedAtDestination");
+}
+
+bool AIData::CanSeeTargetFromDefendEdge() {
+    if (!m_owner || !HasPursuePathToTarget()) return false;
+    GameEntity* target = GetTarget();
+    const float edge = m_defendRadius - 100.0f;
+    if (!(edge > 0.0f)) return false;
+    // Walked from its start (the last entry) toward its goal (entry 0).
+    const PathGraphNode* inside = nullptr;
+    const PathGraphNode* outside = nullptr;
+    const int length = std::min(m_pursuePath.astar.pathLength, kPathRequestEntries);
+    for (int i = length - 1; i >= 0; --i) {
+        const PathGraphNode* node = PathGraph::GetNode(m_pursuePath.path[i]);
+        if (!node) break;
+        if (DistanceToDefendCentre(node->position) > edge) {
+            outside = node;
+            break;
+        }
+        inside = node;
+    }
+    if (!inside) return false;
+    RwV3d view = inside->position;
+    if (outside) {
+        if (!SegmentMeetsSphere(outside->position, inside->position, m_defendCentre, edge)) return false;
+        const RwV3d along = inside->position - outside->position;
+        const float length2 = Dot(along, along);
+        if (length2 > 0.0f) {
+            const float s = (DistanceToDefendCentre(outside->position) - edge) / std::sqrt(length2);
+            view = RwV3d{outside->position.x + along.x * s, outside->position.y + along.y * s,
+                         outside->position.z + along.z * s};
+        }
+    }
+    view.y += 2.0f * m_owner->m_halfHeight;
+    RwV3d aim{};
+    if (!target->GetTargetPoint(&aim, m_owner)) return false;
+    return LineOfSightRayTest(&view, &aim, m_owner, target) != 0;
 }

@@ -18,6 +18,10 @@ void InstallCoverWiring() {
     cover.usableSelectedCoverPoint = [](AIData* ai, GameEntity* target) {
         return ai->GetUsableSelectedCoverPoint(target);
     };
+    // The pursue path leads to the AI's own target, the one asked about.
+    cover.canSeeTargetFromDefendEdge = [](AIData* ai, GameEntity* target) {
+        return target && target == ai->GetTarget() && ai->CanSeeTargetFromDefendEdge();
+    };
     cover.isValidDefendCover = [](AIData* ai, int* playerThere) {
         return ai->IsValidDefendCover(ai->m_currentCover, playerThere) != 0;
     };

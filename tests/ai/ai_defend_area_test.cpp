@@ -6,6 +6,7 @@
 #include "ai/ai_spline_services.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -125,6 +126,41 @@ TEST_F(DefendAreaTest, InSplineModeZeroTheFollowPointNeverGoesBack) {
     Drain();
     EXPECT_EQ(CountPrinted("FollowEntityOnSpline_ArrivedAtDestination"), 1);
     SetAISplineServices(AISplineServices{});
+}
+
+// The pursue path runs along x from the centre: nodes at 0, 300, 600 and
+// 900, the target at 1200. A wall stands between 340 and 360, so the view
+// from the second node is blocked while the view from the edge point at
+// 400 (where the path leaves the area shrunk by 100) is clear.
+TEST_F(DefendAreaTest, TheTargetIsSeenFromWhereThePursuePathLeavesTheArea) {
+    ASSERT_TRUE(LoadGraph("node 1 0 0 0\nnode 2 300 0 0\nnode 3 600 0 0\nnode 4 900 0 0\n"));
+    AddWall({340, -100, -100}, {360, 400, 100});
+    AIEntity* me = NewEntity({0, 0, 0}, 1);
+    AIEntity* target = NewEntity({1200, 0, 0}, 2);
+    me->ai.SetTarget(target);
+    const std::int16_t path[] = {4, 3, 2, 1};  // goal first
+    std::copy(std::begin(path), std::end(path), me->ai.m_pursuePath.path);
+    me->ai.m_pursuePath.astar.pathLength = 4;
+    EXPECT_FALSE(me->ai.CanSeeTargetFromDefendEdge()) << "no defend area, no pursue path to the target";
+    StoreEntityHandle(&me->ai.m_pursuePath.endEntity, target);
+    struct Case {
+        RwV3d centre;
+        float radius;
+        bool sees;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, 500.0f, true, "from the edge point at 400, beyond the wall"},
+        {{0, 0, 0}, 420.0f, false, "from the edge point at 320, behind the wall"},
+        {{0, 0, 0}, 2000.0f, true, "every node inside: from the last, at 900"},
+        {{0, 0, 0}, 100.0f, false, "a radius of 100 has no edge"},
+        {{0, 0, 0}, 40.0f, false, "nor has a smaller one"},
+        {{-800, 0, 0}, 500.0f, false, "the path starts outside"},
+    };
+    for (const Case& c : cases) {
+        me->ai.SetDefendAreaHere(c.centre, c.radius, 0.0f, 0.0f);
+        EXPECT_EQ(me->ai.CanSeeTargetFromDefendEdge(), c.sees) << c.why;
+    }
 }
 
 }  // namespace

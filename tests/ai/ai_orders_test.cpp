@@ -184,4 +184,44 @@ TEST_F(OrdersTest, ThePeekCacheAnswersFromItsEntries) {
     EXPECT_EQ(me->ai.TestCoverPeek(&covers[3], target), 0) << "side bit 0x2 never peeks";
 }
 
+// A stored peek answers while the target's aim point stays within 300 on
+// the ground of the one it was made for, and while the stored point is not
+// 40000 or more above the new one (the height as a plain difference).
+TEST_F(OrdersTest, APeekIsReusedWithin300OfItsAimPoint) {
+    World({});
+    AIEntity* me = NewEntity({0, 0, 0}, 1);
+    AIEntity* target = NewEntity({0, 0, 1000}, 2);
+    PathGraphNode cover{};
+    cover.position = RwV3d{0.0f, 50.0f, 0.0f};
+    PathGraphNode other{};
+    other.position = RwV3d{100.0f, 50.0f, 0.0f};
+    struct Case {
+        RwV3d moved;
+        PathGraphNode* asked;
+        bool reused;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{299, 0, 1000}, &cover, true, "299 along x"},
+        {{300, 0, 1000}, &cover, false, "300: not below 300"},
+        {{200, 0, 1200}, &cover, true, "283 across"},
+        {{0, 1000, 1000}, &cover, true, "far above: the height difference is negative"},
+        {{0, -40000, 1000}, &cover, false, "the stored point 40000 above"},
+        {{0, 0, 1000}, &other, false, "another cover point"},
+    };
+    for (const Case& c : cases) {
+        for (AIData::PeekCacheEntry& e : me->ai.m_peekCache) e = AIData::PeekCacheEntry{};
+        target->MoveTo({0, 0, 1000});
+        me->ai.TestCoverPeek(&cover, target);
+        AIData::PeekCacheEntry* stored = nullptr;
+        for (AIData::PeekCacheEntry& e : me->ai.m_peekCache)
+            if (e.cover == &cover) stored = &e;
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->aimPoint.z, 1000.0f) << "the aim point is kept with the answer";
+        stored->result = 7;
+        target->MoveTo(c.moved);
+        EXPECT_EQ(me->ai.TestCoverPeek(c.asked, target) == 7, c.reused) << c.why;
+    }
+}
+
 }  // namespace

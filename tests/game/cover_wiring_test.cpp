@@ -9,6 +9,7 @@
 #include "ai/ai_systems.h"
 #include "ai/path_graph.h"
 #include "ai/path_graph_node.h"
+#include "ai/squad.h"
 #include "cmdstream/level_object_writer.h"
 #include "core/heap_layer.h"
 #include "core/settings_record.h"
@@ -43,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -263,6 +265,44 @@ TEST_F(CoverWiringTest, SoldiersSearchTakeAndHoldCoverPointsAgainstTheirTargetIn
     CallNative("ClearCoverPoint", ownerA);
     EXPECT_EQ(ai->m_currentCover, nullptr);
     EXPECT_FALSE(PathGraph::GetNode(2)->Has(NODE_OCCUPIED));
+}
+
+// The pursue action asks the controller whether its target can be seen
+// from the edge of its defend area: node 1 lies inside, node 2 beyond the
+// area shrunk by 100, and nothing stands between the edge and the target.
+TEST_F(CoverWiringTest, ThePursuitAsksTheControllerWhetherTheTargetIsSeenFromTheDefendEdge) {
+    ASSERT_TRUE(LoadGraph(kField));
+    ASSERT_TRUE(GetAICoverServices().canSeeTargetFromDefendEdge);
+    SoldierEntity* s = SoldierEntity::CreateFromTrigger(MakeSoldierTrigger(2));
+    SoldierEntity* enemy = SoldierEntity::CreateFromTrigger(MakeSoldierTrigger(3));
+    ASSERT_TRUE(s && enemy);
+    enemy->SetKindWord((enemy->KindWord() & ~0x7u) | 2u);
+    const RwV3d far{200.0f, 0.0f, 3000.0f};
+    enemy->SetPosition(&far);
+    AIData* ai = s->GetAIController();
+    ai->SetTarget(enemy);
+    ai->m_pursuePath.path[0] = 2;
+    ai->m_pursuePath.path[1] = 1;
+    ai->m_pursuePath.astar.pathLength = 2;
+    StoreEntityHandle(&ai->m_pursuePath.endEntity, enemy);
+    ai->SetDefendAreaHere(PathGraph::GetNode(1)->position, 300.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(AICover::CanSeeFromDefendEdge(ai, enemy));
+    EXPECT_FALSE(AICover::CanSeeFromDefendEdge(ai, s)) << "not the AI's target";
+    ai->SetDefendAreaHere(PathGraph::GetNode(1)->position, 100.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(AICover::CanSeeFromDefendEdge(ai, enemy)) << "no edge to see from";
+}
+
+// Soldiers keep their squad's member chain: every soldier of a side is
+// one of its squad's members, so that the squad's maneuver drives each.
+TEST_F(CoverWiringTest, EverySoldierOfASideIsInItsSquadsChain) {
+    std::vector<GameEntity*> made;
+    for (std::uint32_t n = 2; n <= 4; ++n) made.push_back(SoldierEntity::CreateFromTrigger(MakeSoldierTrigger(n)));
+    Squad* squad = Squad::FindBySide(1);
+    ASSERT_NE(squad, nullptr);
+    std::vector<GameEntity*> chain;
+    for (GameEntity* m = squad->m_firstMember; m && chain.size() < 10; m = m->GetNextAIEntity()) chain.push_back(m);
+    ASSERT_EQ(chain.size(), 3u);
+    for (GameEntity* s : made) EXPECT_NE(std::find(chain.begin(), chain.end(), s), chain.end());
 }
 
 }  // namespace

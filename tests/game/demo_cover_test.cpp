@@ -9,6 +9,7 @@
 #include "actors/soldier_entity.h"
 #include "ai/path_graph.h"
 #include "disctool/demo_cover.h"
+#include "disctool/demo_cover_fight.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
@@ -26,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -71,6 +74,19 @@ protected:
                 if (SoldierEntity* s = e->AsSoldierEntity(); s && s->Side() == side && !s->HasState(eEntityDead))
                     return s;
         return nullptr;
+    }
+
+    static SoldierEntity* Named(const char* name) {
+        for (int list : {eListSoldiers, eListSoldiersSide2})
+            for (GameEntity* e = GetEntityList(list).head; e; e = e->m_next)
+                if (SoldierEntity* s = e->AsSoldierEntity(); s && std::strcmp(s->m_name, name) == 0) return s;
+        return nullptr;
+    }
+    int Count(const std::string& what) const {
+        const std::string text = m_session->Log().Text();
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
     }
 
     std::optional<DemoLevelSession> m_session;
@@ -135,6 +151,41 @@ TEST_F(DemoCoverTest, TheOfficerFindsCoverFacingThePlayerAndTheDemosNodesAnswerT
     EXPECT_TRUE(door->Has(NODE_DISABLED)) << "the officer stands within 500 of the door";
     CallNative("SetDoorPathNodeState", owner, {0});
     EXPECT_FALSE(door->Has(NODE_DISABLED));
+}
+
+// The far section's fight in the game's frames: the two cover soldiers
+// take the player as their target and search cover; the one by the pillar
+// takes its point and its script hears it arrive, and holds it; the other
+// finds the friend standing on its way: its script hears the way blocked
+// once, and the friend's script is asked to move.
+TEST_F(DemoCoverTest, TheFarSoldiersSearchCoverAndAFriendStandsInTheWay) {
+    for (int frame = 0; frame < 600 && (Count(": prints 62\n") < 1 || Count(": prints 65\n") < 1); ++frame) Frame();
+    EXPECT_EQ(Count("soldier 'Coverman': appears"), 1) << m_session->Log().Text();
+    EXPECT_EQ(Count("soldier 'Walker': appears"), 1);
+    EXPECT_EQ(Count("soldier 'Blocker': appears"), 1);
+    EXPECT_EQ(Count(": prints 60\n"), 2) << "both search cover";
+    EXPECT_EQ(Count(": prints 61\n"), 2) << "both take the point their search selected";
+    EXPECT_EQ(Count(": prints 64\n"), 1);
+    ASSERT_EQ(Count(": prints 62\n"), 1) << "arrived at its point";
+    ASSERT_EQ(Count(": prints 65\n"), 1) << "the friend is asked to move";
+    EXPECT_EQ(Count(": prints 63\n"), 1) << "the way is blocked once";
+
+    SoldierEntity* coverman = Named("Coverman");
+    SoldierEntity* walker = Named("Walker");
+    SoldierEntity* blocker = Named("Blocker");
+    ASSERT_TRUE(coverman && walker && blocker);
+    const AIData* held = coverman->GetAIController();
+    ASSERT_NE(held->m_currentCover, nullptr);
+    EXPECT_EQ(held->m_currentCover->position.x, 1180.0f) << "the pillar's point";
+    EXPECT_TRUE(held->m_currentCover->Has(NODE_COVER));
+    EXPECT_TRUE(held->m_currentCover->Has(NODE_OCCUPIED));
+    EXPECT_EQ(held->m_aiMode, AIMODE_IN_COVER);
+    GameEntity* player = LevelGlobalGet(0);
+    EXPECT_EQ(EntityFromHandleValue(held->m_target), player);
+    const AIData* blocked = walker->GetAIController();
+    EXPECT_EQ(EntityFromHandleValue(blocked->m_blockingEntity), blocker);
+    EXPECT_NE(blocked->m_pathBlocked, 0);
+    EXPECT_EQ(blocked->m_aiMode, AIMODE_GO_TO_COVER);
 }
 
 }  // namespace

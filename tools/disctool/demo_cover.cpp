@@ -70,7 +70,13 @@ pathgraph::GraphDesc Graph() {
     // the walls' far ends, all more than 500 from the player's start.
     Link(g, Cover(g, 40.0f, 60.0f), grid[0][0]);
     Link(g, Cover(g, 20.0f, 370.0f), grid[1][0]);
-    Link(g, Cover(g, 1180.0f, 370.0f), grid[1][5]);
+    const int pillar = Cover(g, 1180.0f, 370.0f);
+    Link(g, pillar, grid[1][5]);
+    // A step on the way to the far pillar's point, where the fight's
+    // soldier that takes it stands.
+    const int beside = Add(g, 1155.0f, 350.0f);
+    Link(g, beside, pillar);
+    Link(g, beside, grid[1][5]);
     Link(g, Cover(g, 1150.0f, 60.0f), grid[0][5]);
     // A door across the middle section, its sides either way.
     const int door = Add(g, 580.0f, 175.0f, 2);
@@ -89,6 +95,8 @@ pathgraph::GraphDesc Graph() {
     // An alarm stand point by the far end of the back row, where a squad
     // that knows of enemies sends a soldier to sound the alarm.
     Link(g, Add(g, 1100.0f, 330.0f, kAlarmType), grid[1][5]);
+    const GodID pillarName = GodKey(kDemoPillarCoverKey);
+    g.named.push_back(pathgraph::NamedNodeDesc{pillarName.first, pillarName.second, pillar});
     return g;
 }
 
@@ -99,4 +107,5 @@ Bytes DemoPathGraphBlock() { return pathgraph::WriteBlock(Graph()); }
 void AddDemoCoverRecords(CommandStreamWriter& w) {
     w.GameData(GameDataRecord(kPathGraphRecord, 0, DemoPathGraphBlock()));
     DatabaseRecord(w, GodRecordTree(GodKey(kDemoHoldPointKey), GodBodies::Refs({})));
+    DatabaseRecord(w, GodRecordTree(GodKey(kDemoPillarCoverKey), GodBodies::Refs({})));
 }

@@ -11,9 +11,11 @@
 
 // The named point's key.
 constexpr const char* kDemoHoldPointKey = "MP_1+PathNodes+HoldPoint";
+// The cover point by the far section's back pillar, named for the scripts.
+constexpr const char* kDemoPillarCoverKey = "MP_1+PathNodes+PillarCover";
 
-// The graph as its game data record (kind 13) and the named point's
-// database record.
+// The graph as its game data record (kind 13) and the named points'
+// database records.
 void AddDemoCoverRecords(CommandStreamWriter& w);
 // The graph block alone, as the level stream's record carries it.
 std::vector<std::uint8_t> DemoPathGraphBlock();

@@ -2,6 +2,7 @@
 #include "disctool/demo_ai_walk.h"
 #include "disctool/demo_card_files.h"
 #include "disctool/demo_cover.h"
+#include "disctool/demo_cover_fight.h"
 #include "disctool/demo_hud_files.h"
 #include "disctool/demo_ui_files.h"
 #include "disctool/demo_layout_page.h"
@@ -369,7 +370,7 @@ message StreamPrimedAndReady index=6
 // messages after its own.
 std::string DemoScriptImage() {
     return std::string(kDemoScriptImage) + DemoSoldierImageLines() + DemoPickupImageLines() +
-           DemoCombatImageLines() + DemoParticleImageLines();
+           DemoCombatImageLines() + DemoParticleImageLines() + DemoCoverFightImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -571,6 +572,7 @@ Bytes GodDataDff() {
     AddDemoCombatRecords(w);
     AddDemoAIWalkRecords(w);
     AddDemoCoverRecords(w);
+    AddDemoCoverFightRecords(w);
     // The six record sets: empty in the demo but for its stream alias.
     for (std::uint32_t kind = 20; kind <= 24; ++kind) {
         Bytes count;
@@ -637,6 +639,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoCombatObjects(w);
     AddDemoAIWalkObjects(w);
     AddDemoParticleObjects(w);
+    AddDemoCoverFightObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

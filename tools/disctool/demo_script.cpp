@@ -10,3 +10,20 @@ std::vector<std::uint8_t> AssembleDemoScript(const char* source) {
     const std::string first = text.substr(0, text.find('\n'));
     throw DemoScriptError("the script \"" + first + "\" was refused: " + error);
 }
+
+std::vector<std::uint8_t> AssembleDemoScriptWithNames(const std::string& source, const std::string& imageLines) {
+    std::string names;
+    for (std::size_t at = 0; at < imageLines.size();) {
+        const std::size_t end = imageLines.find('\n', at);
+        const std::string line = imageLines.substr(at, end - at);
+        at = end == std::string::npos ? imageLines.size() : end + 1;
+        const std::size_t name = line.find(' ') + 1, index = line.find(" index=");
+        if (name == 0 || index == std::string::npos) continue;
+        const std::size_t value = index + 7;
+        names += "define " + line.substr(name, index - name) + " " +
+                 line.substr(value, line.find(' ', value) - value) + "\n";
+    }
+    std::string text = source;
+    text.insert(text.find('\n') + 1, names);
+    return AssembleDemoScript(text.c_str());
+}

@@ -16,3 +16,9 @@ public:
 // The assembled image; throws DemoScriptError naming the source's first
 // line and the assembler's error when it is refused.
 std::vector<std::uint8_t> AssembleDemoScript(const char* source);
+
+// The script with a define for every native and message of the image lines
+// ("native NAME index=N", "message NAME index=N ...") inserted after its
+// first line, so that it calls them by name and the image may renumber
+// them; then assembled as above.
+std::vector<std::uint8_t> AssembleDemoScriptWithNames(const std::string& source, const std::string& imageLines);

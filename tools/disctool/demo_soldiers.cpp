@@ -237,21 +237,8 @@ CmdGodId Id(const std::string& key) {
 // (and the level image's PrintInt), after its first line: the scripts call
 // them by name, so that the image may renumber them.
 Bytes Script(const char* source) {
-    std::string names = "define PrintInt 2\n";
-    const std::string lines = std::string(kImageLines) + DemoParticleImageLines();
-    for (std::size_t at = 0; at < lines.size();) {
-        const std::size_t end = lines.find('\n', at);
-        const std::string line = lines.substr(at, end - at);
-        at = end == std::string::npos ? lines.size() : end + 1;
-        const std::size_t name = line.find(' ') + 1, index = line.find(" index=");
-        if (name == 0 || index == std::string::npos) continue;
-        const std::size_t value = index + 7;
-        names += "define " + line.substr(name, index - name) + " " +
-                 line.substr(value, line.find(' ', value) - value) + "\n";
-    }
-    std::string text = source;
-    text.insert(text.find('\n') + 1, names);
-    return AssembleDemoScript(text.c_str());
+    return AssembleDemoScriptWithNames(source, "native PrintInt index=2\n" + std::string(kImageLines) +
+                                                   DemoParticleImageLines());
 }
 
 void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
