@@ -7,6 +7,7 @@
 #include "input/controller_input.h"
 #include "tnet/net_game_session_management.h"
 #include "tnet/player_mask.h"
+#include "voice/voice_chat.h"
 
 #include <cstdio>
 #include <fstream>
@@ -152,11 +153,10 @@ TEST_F(Session, AtMostFourVoiceTargetsNoneAt2000Units) {
     }
     AdvanceMs(2500);
     session().update(1);
-    int targets = -1;
-    for (int n = 0; n < NetCallCount(); ++n)
-        if (NetCall(n).call == eCallVoiceTargets) targets = NetCall(n).a;
-    ASSERT_GE(targets, 0);
-    EXPECT_EQ(targets, 0b11110) << "the four nearest";
+    ASSERT_NE(session().voiceChat(), nullptr);
+    EXPECT_TRUE(session().voiceChat()->running()) << "started by the target selection";
+    EXPECT_EQ(session().voiceChat()->talkMask(), 0b11110) << "the four nearest";
+    EXPECT_EQ(session().voiceChat()->candidateMask(), 0xFFE0) << "the rest stay candidates";
     EXPECT_FLOAT_EQ(session().voiceDistance(0, 7), 4000000.0f);
     session().setLocalAvatar(nullptr);
 }
