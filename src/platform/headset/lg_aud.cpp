@@ -43,10 +43,12 @@ struct Headset {
     int queueCount = 0;
 };
 
+constexpr int kHeadsets = 16;
 std::mutex g_mutex;
+int g_selected = 0;
 Headset& H() {
-    static Headset h;
-    return h;
+    static Headset headsets[kHeadsets];
+    return headsets[g_selected];
 }
 
 std::int16_t Scale(std::int16_t s, int level) {
@@ -335,8 +337,13 @@ std::uint64_t LgAudDroppedSamples() {
     return H().dropped;
 }
 
+void LgAudSelectHeadset(int console) {
+    std::lock_guard<std::mutex> l(g_mutex);
+    if (console >= 0 && console < kHeadsets) g_selected = console;
+}
+
 void LgAudReset() {
     std::lock_guard<std::mutex> l(g_mutex);
-    Headset& h = H();
-    h = Headset{};
+    for (g_selected = 0; g_selected < kHeadsets; ++g_selected) H() = Headset{};
+    g_selected = 0;
 }

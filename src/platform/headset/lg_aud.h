@@ -73,5 +73,9 @@ void LgAudFailNextCall();
 void LgAudOverReportNext(std::int32_t extra);
 // Recorded samples dropped because nobody read them within 200 ms.
 std::uint64_t LgAudDroppedSamples();
-// Back to the first state: no source, no sink, library down (tests).
+// Several consoles in one test program: each has a headset of its own
+// (0 to 15), and the calls and controls go to the one selected.
+void LgAudSelectHeadset(int console);
+// Back to the first state: every headset without source or sink, the
+// library down, headset 0 selected (tests).
 void LgAudReset();
