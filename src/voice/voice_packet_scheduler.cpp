@@ -175,20 +175,30 @@ void cVoicePacketScheduler::sendTo(VoiceOutPacket& p, int a) {
             direct = static_cast<std::uint16_t>(direct | Bit(i));
         }
     }
-    std::uint8_t buffer[kMessageBits / 8] = {};
-    cBitStream w(buffer, sizeof buffer);
-    w.WriteBits(p.talker, 8);
+    std::uint8_t buffer[kMessageBits / 8];
+    const std::uint32_t bits =
+        WriteMessage(p.talker, route, direct, p.sequence, p.prevSequence, p.data, p.length, buffer);
+    if (bits == 0 || !m_relay) return;
+    m_relay->send(buffer, bits, Bit(a));
+    ++m_counts.sent;
+}
+
+std::uint32_t cVoicePacketScheduler::WriteMessage(std::uint8_t talker, std::uint16_t route, std::uint16_t direct,
+                                                  std::int32_t sequence, const std::int32_t (&prevSequence)[kTalkers],
+                                                  const std::uint8_t* voice, std::int32_t length,
+                                                  std::uint8_t* buffer) {
+    std::memset(buffer, 0, kMessageBits / 8);
+    cBitStream w(buffer, kMessageBits / 8);
+    w.WriteBits(talker, 8);
     w.WriteBits(route, 16);
     w.WriteBits(direct, 16);
-    w.WriteVarUInt(static_cast<std::uint32_t>(p.sequence));
+    w.WriteVarUInt(static_cast<std::uint32_t>(sequence));
     for (int i = 0; i < kTalkers; ++i) {
         if (route & Bit(i))
-            w.WriteVarUInt(static_cast<std::uint32_t>(p.sequence) - static_cast<std::uint32_t>(p.prevSequence[i]));
+            w.WriteVarUInt(static_cast<std::uint32_t>(sequence) - static_cast<std::uint32_t>(prevSequence[i]));
     }
-    w.WriteBytes(p.data, static_cast<std::uint32_t>(p.length) * 8);
-    if (w.Overflowed() || !m_relay) return;
-    m_relay->send(buffer, w.Position(), Bit(a));
-    ++m_counts.sent;
+    if (length > 0 && voice) w.WriteBytes(voice, static_cast<std::uint32_t>(length) * 8);
+    return w.Overflowed() ? 0 : w.Position();
 }
 
 int cVoicePacketScheduler::receive(std::uint32_t, std::uint32_t, int player, cBitStream& stream, std::uint32_t bits) {

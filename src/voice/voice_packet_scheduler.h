@@ -85,6 +85,14 @@ public:
     // session; a player outside the session is reached directly.
     int nextHop(int from, int to) const;
 
+    // Writes one voice message into buffer (kMessageBits / 8 bytes): the
+    // talker, the route and direct masks, the sequence, the gap to each
+    // route-mask player's previous sequence, the voice bytes. Its bits; 0
+    // when it does not fit.
+    static std::uint32_t WriteMessage(std::uint8_t talker, std::uint16_t route, std::uint16_t direct,
+                                      std::int32_t sequence, const std::int32_t (&prevSequence)[kTalkers],
+                                      const std::uint8_t* voice, std::int32_t length, std::uint8_t* buffer);
+
     const Counts& counts() const { return m_counts; }
     int waitingPackets(int talker) const;
     int activePackets() const;

@@ -342,3 +342,29 @@ TEST(VoiceRouteTable, RoutesReachEveryoneWithinTheirHopsWithoutLoops) {
     EXPECT_EQ(VoiceRouteNextHop(6, 0, 4), 1);
     EXPECT_EQ(VoiceRouteNextHop(6, 5, 3), 0);
 }
+
+TEST_F(VoiceScheduler, MutatedMessagesNeverCrashOrOverrun) {
+    std::uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::uint32_t bits = 0;
+        std::vector<std::uint8_t> m = message(2, static_cast<std::int32_t>(next() % 40), 3, 8 * (next() % 34), bits);
+        for (std::uint32_t flips = next() % 6; flips > 0; --flips)
+            m[next() % (bits / 8 + 1)] ^= static_cast<std::uint8_t>(1u << (next() % 8));
+        const std::uint32_t cut = next() % 4 == 0 ? next() % (bits + 1) : bits;
+        std::vector<std::uint8_t> exact(m.begin(), m.begin() + (cut + 7) / 8);
+        cBitStream r(exact.data(), static_cast<std::uint32_t>(exact.size()));
+        receiver.receive(0, 0, static_cast<int>(next() % 16), r, cut);
+        if (round % 10 == 0) step(100);
+    }
+    step(2000);
+    for (const Heard::Item& i : heard.got) {
+        ASSERT_LE(i.length, 256);
+        ASSERT_EQ(i.length % 8, 0);
+        ASSERT_LT(i.talker, 16);
+    }
+    EXPECT_GT(heard.got.size(), 0u) << "some survive";
+}
