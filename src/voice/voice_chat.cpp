@@ -2,6 +2,7 @@
 
 #include "core/heap_layer.h"
 #include "core/host_log.h"
+#include "platform/headset/lg_aud.h"
 #include "tnet/net_game.h"
 #include "tnet/net_game_session_management.h"
 #include "tnet/net_stream_relay.h"
@@ -75,6 +76,8 @@ bool cVoiceChat::start() {
     }
     clearBuffers();
     m_started = 1;
+    m_lastLog = now();
+    HostLog("voice: started, headset %s\n", (m_headset.state() & cVoiceHeadset::kDeviceOpen) ? "open" : "absent");
     return true;
 }
 
@@ -89,6 +92,7 @@ void cVoiceChat::releaseDecoders() {
 }
 
 void cVoiceChat::stop() {
+    if (m_started) logCounts("stopped");
     m_started = 0;
     stopDevice();
     m_encoder.close();
@@ -146,6 +150,10 @@ void cVoiceChat::update() {
     const std::int32_t at = m_game->now();
     pump(at);
     m_scheduler.update(at);
+    if (at - m_lastLog >= kLogMs) {
+        m_lastLog = at;
+        logCounts("counts");
+    }
 }
 
 void cVoiceChat::pump(std::int32_t at) {
@@ -230,6 +238,7 @@ void cVoiceChat::receiveStream(int talker, const std::uint8_t* bytes, std::int32
     if (talker < 0 || talker >= kPlayers || !bytes || length <= 0) return;
     if (!(m_talkMask & Bit(talker))) {
         m_counts.bytesIgnored += static_cast<std::uint32_t>(length);
+        m_ignoredFrom[talker] += static_cast<std::uint32_t>(length);
         return;
     }
     m_lastReceive[talker] = now();
@@ -352,7 +361,10 @@ void cVoiceChat::decodeAndMix(const int* talkers, int count, std::uint32_t frame
         cVoiceCodec::mix4(*d[0], *d[1], *d[2], *d[3], 1.0f, 1.0f, 1.0f, 1.0f);
         d[0]->decodeMix3(in[0], in[1], in[2], in[3], bytes, out, capacity, *d[1], *d[2], *d[3], produced);
     }
-    for (int k = 0; k < count; ++k) m_receiveRead[talkers[k]] = (m_receiveRead[talkers[k]] + bytes) % kReceiveBytes;
+    for (int k = 0; k < count; ++k) {
+        m_receiveRead[talkers[k]] = (m_receiveRead[talkers[k]] + bytes) % kReceiveBytes;
+        m_mixedFrom[talkers[k]] += bytes;
+    }
     m_playbackWrite = (m_playbackWrite + produced) % kPlaybackBytes;
     m_counts.framesMixed += frames;
     // The active talkers not heard skip in step, never past what they hold.
@@ -362,6 +374,7 @@ void cVoiceChat::decodeAndMix(const int* talkers, int count, std::uint32_t frame
         if (skip > bytes) skip = bytes;
         m_receiveRead[i] = (m_receiveRead[i] + skip) % kReceiveBytes;
         m_counts.bytesSkipped += skip;
+        m_skippedFrom[i] += skip;
     }
 }
 
@@ -398,9 +411,14 @@ void cVoiceChat::logCounts(const char* why) const {
     const cVoicePacketScheduler::Counts& s = m_scheduler.counts();
     HostLog("voice %s: frames %u encoded, %u kept; chunks %u queued, %u unsent; packets %u sent, %u received, %u "
             "delivered; dropped %u stale, %u bad talker, %u malformed, %u pushed out, %u expired; bytes %u "
-            "received, %u ignored, %u skipped; %u frames mixed, %u bytes played\n",
+            "received, %u ignored, %u skipped; %u frames mixed, %u bytes played; headset dropped %llu samples\n",
             why, m_counts.framesEncoded, m_counts.framesKept, m_counts.chunksQueued, m_counts.chunksUnsent, s.sent,
             s.received, s.delivered, s.stale, s.badTalker, s.malformed, s.pushedOut, s.expired,
             m_counts.bytesReceived, m_counts.bytesIgnored, m_counts.bytesSkipped, m_counts.framesMixed,
-            m_counts.bytesPlayed);
+            m_counts.bytesPlayed, static_cast<unsigned long long>(LgAudDroppedSamples()));
+    for (int i = 0; i < kPlayers; ++i) {
+        if (m_mixedFrom[i] || m_ignoredFrom[i])
+            HostLog("voice %s: talker %d: %u bytes mixed, %u skipped, %u ignored\n", why, i, m_mixedFrom[i],
+                    m_skippedFrom[i], m_ignoredFrom[i]);
+    }
 }

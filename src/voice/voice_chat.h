@@ -30,6 +30,7 @@ public:
     static constexpr std::uint32_t kMoveBytes = 1600;
     static constexpr std::uint32_t kStartBytes = 6400;  // playback starts at once with this much waiting
     static constexpr int kHeard = 4;
+    static constexpr std::int32_t kLogMs = 5000;  // the counts go to the log this often
     enum : int { kTalkerActive = 0x1, kTalkerSelected = 0x2 };
 
     struct Counts {
@@ -144,5 +145,10 @@ private:
     // Linear copies of up to four talkers' bytes and the silent stream.
     std::uint8_t m_linear[kHeard + 1][kReceiveBytes];
     Counts m_counts;
+    // Per talker, for the log.
+    std::uint32_t m_mixedFrom[kPlayers] = {};
+    std::uint32_t m_skippedFrom[kPlayers] = {};
+    std::uint32_t m_ignoredFrom[kPlayers] = {};
     bool m_allocFailureLogged = false;
+    std::int32_t m_lastLog = 0;
 };
