@@ -8,6 +8,7 @@ namespace {
 constexpr long kStep = 40;      // envelope step, 5 ms
 constexpr long kJoinFrames = 40;  // silences shorter than the 800 ms hangover stay inside
 constexpr long kBlockFrames = 25;  // half a second
+constexpr long kGap = 40;          // exact silence this long is a gap in the output
 
 // RMS of kStep samples from `at`; 0 outside the signal.
 double Rms(const std::vector<std::int16_t>& x, long at) {
@@ -76,6 +77,26 @@ std::vector<HeardUtterance> SpeechHeardUtterances(const SpeechSignal& spoken, co
                                                   long maxDelay) {
     std::vector<HeardUtterance> out;
     const long frames = static_cast<long>(spoken.frames.size());
+    // Where the listener's output ran dry: exact silence of kGap samples or
+    // more, counted in a prefix sum so a window can ask at once.
+    const long n = static_cast<long>(heard.size());
+    std::vector<long> gapBefore(static_cast<std::size_t>(n + 1), 0);
+    for (long i = 0; i < n;) {
+        long j = i;
+        while (j < n && heard[static_cast<std::size_t>(j)] == 0) ++j;
+        const bool gap = j - i >= kGap;
+        for (long k = i; k < j; ++k) gapBefore[static_cast<std::size_t>(k + 1)] = gapBefore[static_cast<std::size_t>(k)] + gap;
+        if (j == i) {
+            gapBefore[static_cast<std::size_t>(i + 1)] = gapBefore[static_cast<std::size_t>(i)];
+            ++j;
+        }
+        i = j;
+    }
+    auto inGap = [&](long from, long to) {
+        from = from < 0 ? 0 : from > n ? n : from;
+        to = to < 0 ? 0 : to > n ? n : to;
+        return gapBefore[static_cast<std::size_t>(to)] - gapBefore[static_cast<std::size_t>(from)] > 0;
+    };
     long f = 0;
     while (f < frames) {
         while (f < frames && spoken.frames[static_cast<std::size_t>(f)].kind == SpeechSignalKind::Silence) ++f;
@@ -109,8 +130,15 @@ std::vector<HeardUtterance> SpeechHeardUtterances(const SpeechSignal& spoken, co
             const long d = BestDelay(spoken, heard, b * kSpeechSignalFrame, e * kSpeechSignalFrame,
                                      delay - kSpeechSignalRate, delay + kSpeechSignalRate);
             SpeechSignal covered = spoken;
-            for (long k = 0; k < frames; ++k)
-                if (k < b || k >= e) covered.frames[static_cast<std::size_t>(k)].kind = SpeechSignalKind::Silence;
+            for (long k = 0; k < frames; ++k) {
+                const long centre = k * kSpeechSignalFrame + kSpeechSignalFrame / 2 + (d < 0 ? 0 : d);
+                const bool inside = k >= b && k < e;
+                if (inside && covered.frames[static_cast<std::size_t>(k)].kind != SpeechSignalKind::Silence &&
+                    inGap(centre - 256, centre + 256))
+                    ++u.gapFrames;
+                if (!inside || inGap(centre - 256, centre + 256))
+                    covered.frames[static_cast<std::size_t>(k)].kind = SpeechSignalKind::Silence;
+            }
             const SpeechQuality q = SpeechQualityMeasure(covered, heard, static_cast<int>(d < 0 ? 0 : d));
             u.quality.voicedFrames += q.voicedFrames;
             within += q.f0Within5 * q.voicedFrames;

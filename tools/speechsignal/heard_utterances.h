@@ -8,6 +8,9 @@
 // again near the utterance's delay. The figures are over the utterance's
 // frames: the share of voiced frames with F0 within 5 %, the median of the
 // blocks' median F0 errors, the mean of their median level differences.
+// Frames heard where the listener's output ran dry (exact silence of 5 ms
+// or more, as a jitter buffer that runs empty plays) are counted apart and
+// left out of the figures.
 
 #include "speechsignal/speech_quality.h"
 #include "speechsignal/speech_signal.h"
@@ -18,6 +21,7 @@
 struct HeardUtterance {
     long firstFrame = 0;  // of the spoken signal
     long frames = 0;
+    long gapFrames = 0;  // spoken frames that fell where the output ran dry
     SpeechQuality quality;  // its delay is the utterance's own
 };
 

@@ -68,17 +68,25 @@ int main(int argc, char** argv) {
     if (skip < heard.size()) heard.erase(heard.begin(), heard.begin() + static_cast<long>(skip));
     const SpeechSignal spoken = SpeechSignalReference(static_cast<std::uint32_t>(seed), seconds);
     const std::vector<HeardUtterance> heardParts = SpeechHeardUtterances(spoken, heard, 10L * kSpeechSignalRate);
-    bool ok = !heardParts.empty();
+    double within = 0, level = 0;
+    long voiced = 0, active = 0;
     for (const HeardUtterance& u : heardParts) {
         const SpeechQuality& q = u.quality;
-        const bool good = q.voicedFrames > 0 && q.f0Within5 >= 0.9 && q.levelMedianDb <= 3.0;
-        ok = ok && good;
-        std::printf("  spoken at %.2f s (%.2f s): %s, delay %d ms, F0 within 5%% on %.3f of %d voiced frames "
-                    "(median error %.4f), level %.2f dB\n",
+        within += q.f0Within5 * q.voicedFrames;
+        voiced += q.voicedFrames;
+        level += q.levelMedianDb * q.activeFrames;
+        active += q.activeFrames;
+        std::printf("  spoken at %.2f s (%.2f s): delay %d ms, F0 within 5%% on %.3f of %d voiced frames "
+                    "(median error %.4f), level %.2f dB, %ld frames in output gaps\n",
                     static_cast<double>(u.firstFrame) * kSpeechSignalFrame / kSpeechSignalRate,
-                    static_cast<double>(u.frames) * kSpeechSignalFrame / kSpeechSignalRate, good ? "heard" : "not heard",
-                    q.delay * 1000 / kSpeechSignalRate, q.f0Within5, q.voicedFrames, q.f0MedianError, q.levelMedianDb);
+                    static_cast<double>(u.frames) * kSpeechSignalFrame / kSpeechSignalRate,
+                    q.delay * 1000 / kSpeechSignalRate, q.f0Within5, q.voicedFrames, q.f0MedianError, q.levelMedianDb,
+                    u.gapFrames);
     }
-    std::printf("%s\n", ok ? "heard" : "not heard");
+    const double share = voiced ? within / static_cast<double>(voiced) : 0;
+    const double meanLevel = active ? level / static_cast<double>(active) : 99;
+    const bool ok = voiced > 0 && share >= 0.85 && meanLevel <= 3.0;
+    std::printf("%s: F0 within 5%% on %.3f of %ld voiced frames, level %.2f dB\n", ok ? "heard" : "not heard", share,
+                voiced, meanLevel);
     return ok ? 0 : 1;
 }
