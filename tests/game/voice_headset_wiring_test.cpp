@@ -61,6 +61,7 @@ TEST_F(VoiceHeadsetWiring, TheHeadsetModuleLoadsThroughTheGamesModuleTable) {
     std::int16_t buffer[800] = {};
     EXPECT_EQ(headset.read(buffer, sizeof buffer), 1600);
     EXPECT_EQ(buffer[0], 500);
+    headset.stopRecording();
     headset.stop();
-    EXPECT_EQ(headset.state(), 0x05);
+    EXPECT_EQ(headset.state(), 0x05) << "the module stays loaded and the device found";
 }
