@@ -1,7 +1,7 @@
 #pragma once
 // What the session and the flow ask of parts of the game that are not built
 // yet (the in-game overlays, spawn points, pickups, score tables, votes,
-// voice chat, the remote players' puppets): each call is recorded, so the
+// the remote players' puppets): each call is recorded, so the
 // flow runs and tests can see what it asked for.
 
 enum eNetGameCall : int {
@@ -17,7 +17,6 @@ enum eNetGameCall : int {
     eCallPickupsReset,
     eCallScoresSent,
     eCallVoteUpdate,
-    eCallVoiceTargets,      // a talk mask, b candidate mask
     eCallPuppetRequest,     // a player, b team
     eCallServerReport,      // a map, b game type
     eCallCount

@@ -1,5 +1,6 @@
 #include "multiplayer/net_game_session.h"
 
+#include "core/heap_layer.h"
 #include "core/host_log.h"
 #include "core/loc_text.h"
 #include "input/controller_input.h"
@@ -17,13 +18,16 @@
 #include "tnet/net_connection.h"
 #include "tnet/net_game_session_management.h"
 #include "tnet/net_messenger.h"
+#include "tnet/net_stream_relay.h"
 #include "tnet/net_sleep.h"
 #include "tnet/net_time.h"
 #include "tnet/player_mask.h"
+#include "voice/voice_chat.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -67,13 +71,30 @@ cNetGameSession& GetNetGameSession() {
     return session;
 }
 
+void cNetGameSession::destroyVoiceChat() {
+    if (m_voiceChat) {
+        if (m_voiceChat->running()) m_voiceChat->stop();
+        m_voiceChat->~cVoiceChat();
+        MemFree(m_voiceChat);
+        m_voiceChat = nullptr;
+    }
+    // Only the session's own game is surely still there to be told.
+    if (m_relay && m_netGame && m_netGame == m_ownGame.get()) m_netGame->setStreamReceiver(nullptr);
+    delete m_relay;
+    m_relay = nullptr;
+}
+
 void cNetGameSession::bindNetGame(cNetGame* game) {
     m_messenger.reset();
+    destroyVoiceChat();
     m_netGame = game;
     if (!game) return;
     m_messenger = std::make_unique<cNetMessenger>(game);
+    m_relay = new cNetStreamRelay(game);
+    if (void* block = MemAlloc(sizeof(cVoiceChat))) m_voiceChat = new (block) cVoiceChat(game, m_relay);
     game->setListener(this);
     game->setMessageReceiver(m_messenger.get());
+    game->setStreamReceiver(m_relay);
     RegisterNetPlayerStates(*m_messenger);
     GetNetGameFlow().setMessenger(m_messenger.get());
 }
@@ -124,6 +145,7 @@ void cNetGameSession::useNetGame(cNetGame* game, bool hosting) {
 }
 
 void cNetGameSession::stop() {
+    destroyVoiceChat();
     if (m_netGame && m_netGame == m_ownGame.get()) m_netGame->close();
     m_localAvatar = nullptr;
     destroyRemoteAvatars();
@@ -147,6 +169,7 @@ int cNetGameSession::pumpNetwork(std::uint32_t now, bool sleep, bool resend) {
         ~Release() { flag.clear(std::memory_order_release); }
     } release{m_pumping};
     int result = 0;
+    if (m_voiceChat) m_voiceChat->update();
     if (m_netGame) {
         if (sleep) NetSleepUs(40);
         result = m_netGame->update(static_cast<std::int32_t>(now));
@@ -238,6 +261,10 @@ void cNetGameSession::selectVoiceTargets() {
         }
         if (!keep) candidates = static_cast<std::uint16_t>(candidates & ~PlayerBit(i));
     }
+    if (!m_voiceChat) return;
+    cVoiceChat& voice = *m_voiceChat;
+    if (!voice.running()) voice.start();
+    voice.setSendState(voice.talkMask(), candidates);
     RwV3d at[kPlayers] = {};
     for (int i = 0; i < kPlayers; ++i) {
         if (i == self && m_localAvatar)
@@ -245,9 +272,10 @@ void cNetGameSession::selectVoiceTargets() {
         else if ((players & PlayerBit(i)) && m_avatars[i])
             at[i] = m_avatars[i]->avatarPosition();
     }
+    float (&distance)[kPlayers][kPlayers] = voice.distances();
     for (int a = 0; a < kPlayers; ++a)
         for (int b = 0; b < kPlayers; ++b)
-            if (a != b) m_voiceDistance[a][b] = DistanceSquared(at[a], at[b]);
+            if (a != b) distance[a][b] = DistanceSquared(at[a], at[b]);
     const std::uint32_t now = GetNetTimeMs();
     if (now - m_voiceTargetTime <= static_cast<std::uint32_t>(kVoiceChoiceMs)) return;
     m_voiceTargetTime = now;
@@ -256,14 +284,18 @@ void cNetGameSession::selectVoiceTargets() {
         int best = -1;
         for (int i = 0; i < kPlayers; ++i) {
             if (!(candidates & PlayerBit(i))) continue;
-            const float d = m_voiceDistance[self][i];
-            if (d < kVoiceRangeSquared && (best < 0 || d < m_voiceDistance[self][best])) best = i;
+            const float d = distance[self][i];
+            if (d < kVoiceRangeSquared && (best < 0 || d < distance[self][best])) best = i;
         }
         if (best < 0) break;
         candidates = static_cast<std::uint16_t>(candidates & ~PlayerBit(best));
         targets = static_cast<std::uint16_t>(targets | PlayerBit(best));
     }
-    NetRecordCall(eCallVoiceTargets, targets, candidates);
+    voice.setSendState(targets, candidates);
+}
+
+float cNetGameSession::voiceDistance(int a, int b) const {
+    return m_voiceChat ? m_voiceChat->distances()[a & 15][b & 15] : 0.0f;
 }
 
 void cNetGameSession::disconnect() {
@@ -309,6 +341,7 @@ void cNetGameSession::leaveGame() {
     destroyRemoteAvatars();
     m_respawnRequested = m_spawnPending = m_spawnGranted = false;
     m_grantedSpawnPoint = 0;
+    if (m_voiceChat && m_voiceChat->running()) m_voiceChat->stop();
 }
 
 void cNetGameSession::restartLevel() {

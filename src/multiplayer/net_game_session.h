@@ -19,6 +19,8 @@
 class cGameSpyNetGame;
 class cNetGame;
 class cNetMessenger;
+class cNetStreamRelay;
+class cVoiceChat;
 
 // An avatar of a player as the session holds it: a puppet of a remote
 // player, the local player's avatar, the spectator.
@@ -168,7 +170,10 @@ public:
     const char* playerProfileName() const { return m_profileName; }
     void setPlayerProfileName(const char* name);
     // The voice chat's squared distances between players.
-    float voiceDistance(int a, int b) const { return m_voiceDistance[a & 15][b & 15]; }
+    float voiceDistance(int a, int b) const;
+    // The voice chat of the bound network game (none without one).
+    cVoiceChat* voiceChat() const { return m_voiceChat; }
+    cNetStreamRelay* streamRelay() const { return m_relay; }
 
     // Tests: a network game of the caller's (not owned; none gives back the
     // session's own), taken as this console's hosted or joined game.
@@ -189,10 +194,15 @@ private:
     void updateHeldScoreboard();
     void bindNetGame(cNetGame* game);
     void destroyRemoteAvatars();
+    void destroyVoiceChat();
 
     std::unique_ptr<cGameSpyNetGame> m_ownGame;
     cNetGame* m_netGame = nullptr;
     std::unique_ptr<cNetMessenger> m_messenger;
+    // The stream relay and voice chat of the bound network game; the voice
+    // chat (about 200 KB) lives in the heap layer.
+    cNetStreamRelay* m_relay = nullptr;
+    cVoiceChat* m_voiceChat = nullptr;
     cNetLocalAvatar* m_localAvatar = nullptr;
     cNetAvatar* m_avatars[kPlayers] = {};
     cNetAvatar* m_deadAvatars[kPlayers] = {};
@@ -217,7 +227,6 @@ private:
     std::uint32_t m_voiceTargetTime = 0;
     std::uint32_t m_remoteLogTime = 0;
     bool m_scoreboardShown = false;  // the held key's overlay (slot 0) is open
-    float m_voiceDistance[kPlayers][kPlayers] = {};
     int m_gameType = eGameDeathmatch;
     int m_sessionSize = 4;
     int m_roundScores[kPlayers] = {};

@@ -10,10 +10,10 @@
 
 // The console's pool sizes are multiplied by this one factor. Our records,
 // list nodes and per-player arrays hold 64-bit pointers where the console's
-// held 32-bit ones (twice the bytes); the other half is room for the test
-// programs, which run up to three network games in one process where the
-// console ran one.
-constexpr std::size_t kNetPoolHostFactor = 4;
+// held 32-bit ones (twice the bytes); the rest is room for the test
+// programs, which run up to six network games in one process (voice chat
+// between six consoles) where the console ran one.
+constexpr std::size_t kNetPoolHostFactor = 8;
 
 constexpr int kNetPoolCount = 5;
 

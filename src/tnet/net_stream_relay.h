@@ -15,6 +15,8 @@ public:
     std::uint32_t send(const void* data, std::uint32_t bits, std::uint16_t players);
     int receive(std::uint32_t seq, std::uint32_t prev, int player, cBitStream& stream, std::uint32_t bits) override;
     void setReceiver(cNetStreamReceiver* receiver) { m_receiver = receiver; }
+    cNetStreamReceiver* receiver() const { return m_receiver; }
+    cNetGame* owner() const { return m_owner; }
 
 private:
     cNetGame* m_owner;

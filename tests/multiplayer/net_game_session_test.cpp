@@ -7,6 +7,7 @@
 #include "input/controller_input.h"
 #include "tnet/net_game_session_management.h"
 #include "tnet/player_mask.h"
+#include "voice/voice_chat.h"
 
 #include <cstdio>
 #include <fstream>
@@ -152,12 +153,40 @@ TEST_F(Session, AtMostFourVoiceTargetsNoneAt2000Units) {
     }
     AdvanceMs(2500);
     session().update(1);
-    int targets = -1;
-    for (int n = 0; n < NetCallCount(); ++n)
-        if (NetCall(n).call == eCallVoiceTargets) targets = NetCall(n).a;
-    ASSERT_GE(targets, 0);
-    EXPECT_EQ(targets, 0b11110) << "the four nearest";
+    ASSERT_NE(session().voiceChat(), nullptr);
+    EXPECT_TRUE(session().voiceChat()->running()) << "started by the target selection";
+    EXPECT_EQ(session().voiceChat()->talkMask(), 0b11110) << "the four nearest";
+    EXPECT_EQ(session().voiceChat()->candidateMask(), 0xFFE0) << "the rest stay candidates";
     EXPECT_FLOAT_EQ(session().voiceDistance(0, 7), 4000000.0f);
+    session().setLocalAvatar(nullptr);
+}
+
+TEST_F(Session, VoiceGoesToTheNearAliveTargetsAndFarPlayersAreNotHeard) {
+    host(0b1111);
+    flow().setState(NET_GAME_STATE_GAME);
+    session().setGameType(eGameDeathmatch);
+    session().setLocalPlayerMode(0);
+    session().applyLocalPlayerMode();
+    StandingAvatar local;
+    session().setLocalAvatar(&local);
+    for (int i = 1; i <= 3; ++i) session().requestPuppet(i, 2);
+    const float away[4] = {0, 500, 1500, 2500};
+    for (int i = 1; i <= 3; ++i) {
+        auto* p = dynamic_cast<cNetRecordingPuppet*>(session().getPlayerAvatar(i, false));
+        ASSERT_NE(p, nullptr);
+        p->position = {away[i], 0, 0};
+    }
+    AdvanceMs(2500);
+    session().update(1);
+    cVoiceChat* voice = session().voiceChat();
+    ASSERT_NE(voice, nullptr);
+    ASSERT_TRUE(voice->running());
+    EXPECT_EQ(voice->talkMask(), 0b0110) << "1 and 2 are near enough, 3 is 2500 units away";
+    const std::uint8_t frames[16] = {};
+    voice->receiveStream(3, frames, 16);
+    voice->receiveStream(1, frames, 16);
+    EXPECT_EQ(voice->bufferedBytes(3), 0u) << "player 3 is not heard";
+    EXPECT_EQ(voice->bufferedBytes(1), 16u);
     session().setLocalAvatar(nullptr);
 }
 

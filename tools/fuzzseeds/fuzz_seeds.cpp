@@ -1,4 +1,5 @@
 #include "fuzzseeds/fuzz_seeds.h"
+
 #include "cardtool/mc_csv_file.h"
 #include "cardtool/slot_file.h"
 
@@ -8,6 +9,7 @@
 #include "disctool/demo_level.h"
 #include "fonttool/font_writer.h"
 #include "fuzzseeds/layout_seed_schema.h"
+#include "platform/headset/headset_wav.h"
 #include "fonttool/ui_font_writer.h"
 #include "layouttool/layout_tool.h"
 #include "fuzzseeds/parsed_seed_schema.h"
@@ -607,6 +609,31 @@ Seeds CardSlotSeeds() {
     return {{"tom.chk", SlotFileBytes("Tom")}, {"blank.chk", BlankSlotFileBytes()}, {"long.chk", longer}};
 }
 
+Seeds HeadsetWavSeeds() {
+    auto wav = [](std::uint32_t samples, int channels, int rate) {
+        std::uint8_t h[kHeadsetWavHeaderBytes];
+        HeadsetWavHeader(h, samples * 2);
+        h[22] = static_cast<std::uint8_t>(channels);
+        for (int i = 0; i < 4; ++i) h[24 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(rate) >> (8 * i));
+        std::vector<std::uint8_t> out(h, h + sizeof h);
+        for (std::uint32_t i = 0; i < samples; ++i) {
+            out.push_back(static_cast<std::uint8_t>(i * 7));
+            out.push_back(static_cast<std::uint8_t>(i >> 3));
+        }
+        return out;
+    };
+    std::vector<std::uint8_t> listed = wav(16, 1, 8000);
+    // A LIST chunk of odd length (padded) before the data.
+    const std::uint8_t list[] = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+    listed.insert(listed.begin() + 36, list, list + sizeof list);
+    std::vector<std::uint8_t> unclosed = wav(40, 1, 8000);
+    for (int i = 40; i < 44; ++i) unclosed[static_cast<std::size_t>(i)] = 0;
+    std::vector<std::uint8_t> cut = wav(40, 1, 8000);
+    cut.resize(60);
+    return {{"mono.wav", wav(160, 1, 8000)}, {"stereo.wav", wav(8, 2, 8000)}, {"cd-rate.wav", wav(8, 1, 44100)},
+            {"listed.wav", listed},          {"unclosed.wav", unclosed},      {"cut.wav", cut}};
+}
+
 struct Harness {
     const char* name;
     std::function<Seeds()> seeds;
@@ -639,6 +666,7 @@ const std::vector<Harness>& Harnesses() {
         {"image_index", ImageIndexSeeds},
         {"mc_text_map", McTextMapSeeds},
         {"card_slots", CardSlotSeeds},
+        {"headset_wav", HeadsetWavSeeds},
     };
     return list;
 }

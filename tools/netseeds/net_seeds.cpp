@@ -12,6 +12,7 @@
 #include "tnet/packet_engine.h"
 #include "tnet/player_mask.h"
 #include "tnet/udp_setup.h"
+#include "voice/voice_packet_scheduler.h"
 
 #include <cstdio>
 #include <cstring>
@@ -295,6 +296,40 @@ std::vector<NetSeed> GameMessageSeeds() {
     return seeds;
 }
 
+std::vector<NetSeed> VoiceMessageSeeds() {
+    struct Plan {
+        const char* name;
+        int talker;
+        int self;
+        std::uint16_t route;
+        std::int32_t sequence;
+        int voiceBytes;
+    } plans[] = {
+        {"chunk", 2, 1, 0x0002, 7, 80},
+        {"tail", 2, 1, 0x0002, 8, 8},
+        {"routed", 0, 1, 0x0012, 3, 80},
+        {"first", 5, 0, 0x0001, 0, 40},
+        {"full", 3, 4, 0x0010, 1000, 256},
+        {"empty", 1, 0, 0x0001, 12, 0},
+    };
+    std::vector<NetSeed> seeds;
+    for (const Plan& p : plans) {
+        std::int32_t prev[cVoicePacketScheduler::kTalkers];
+        for (int i = 0; i < cVoicePacketScheduler::kTalkers; ++i) prev[i] = p.sequence > 0 ? p.sequence - 1 : 0;
+        std::vector<std::uint8_t> voice(static_cast<std::size_t>(p.voiceBytes));
+        for (std::size_t i = 0; i < voice.size(); ++i) voice[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        std::uint8_t buffer[cVoicePacketScheduler::kMessageBits / 8];
+        const std::uint32_t bits = cVoicePacketScheduler::WriteMessage(
+            static_cast<std::uint8_t>(p.talker), p.route, static_cast<std::uint16_t>(1u << p.talker), p.sequence, prev,
+            voice.data(), p.voiceBytes, buffer);
+        std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(p.talker), static_cast<std::uint8_t>(p.self),
+                                           static_cast<std::uint8_t>((8 - bits % 8) % 8)};
+        bytes.insert(bytes.end(), buffer, buffer + (bits + 7) / 8);
+        seeds.push_back({p.name, bytes});
+    }
+    return seeds;
+}
+
 bool WriteNetSeeds(const std::string& root, std::string& error) {
     struct Harness {
         const char* name;
@@ -304,7 +339,8 @@ bool WriteNetSeeds(const std::string& root, std::string& error) {
                      {"endpoint_messages", EndpointMessageSeeds()},
                      {"udp_setup", UdpSetupSeeds()},
                      {"game_message_dispatch", GameMessageSeeds()},
-                     {"mm_transport", MmTransportSeeds()}, {"mm_service", MmServiceSeeds()}, {"net_config", NetConfigSeeds()}};
+                     {"mm_transport", MmTransportSeeds()}, {"mm_service", MmServiceSeeds()}, {"net_config", NetConfigSeeds()},
+                     {"voice_message", VoiceMessageSeeds()}};
     if (!MakeFolder(root)) {
         error = "cannot make the folder " + root;
         return false;

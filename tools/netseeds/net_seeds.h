@@ -29,6 +29,12 @@ std::vector<NetSeed> UdpSetupSeeds();
 // game message, its 6-bit id first.
 std::vector<NetSeed> GameMessageSeeds();
 
+// Byte 0: the sending player (low 4 bits); byte 1: the receiving console's
+// own player index (low 4 bits); byte 2: the bits unused in the last byte
+// (low 3 bits); then one voice message as the voice packet scheduler writes
+// it (fuzz/voice_message.cpp).
+std::vector<NetSeed> VoiceMessageSeeds();
+
 // Writes every seed of every harness below root (root/<harness>/<seed>);
 // false with a message when a file cannot be written.
 bool WriteNetSeeds(const std::string& root, std::string& error);

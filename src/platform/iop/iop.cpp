@@ -12,6 +12,7 @@ namespace {
 struct Module {
     std::string path;
     int residency;
+    std::string args;
 };
 
 std::mutex g_mutex;
@@ -95,7 +96,7 @@ int sceSifLoadStartModule(const char* path, int argLength, const char* args, int
     auto it = g_residency.find(name);
     int residency = it == g_residency.end() ? REMOVABLE_RESIDENT_END : it->second;
     int id = g_nextId++;
-    g_modules[id] = Module{p, residency};
+    g_modules[id] = Module{p, residency, argLength > 0 && args ? std::string(args, static_cast<std::size_t>(argLength)) : ""};
     if (result) *result = residency;
     return id;
 }
@@ -140,4 +141,21 @@ void IopFailNextStops(int n) {
 int IopLoadedModuleCount() {
     std::lock_guard<std::mutex> l(g_mutex);
     return static_cast<int>(g_modules.size());
+}
+
+bool IopModuleLoaded(const std::string& suffix, std::string* args) {
+    std::lock_guard<std::mutex> l(g_mutex);
+    std::string want = suffix;
+    for (char& c : want) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const auto& [id, m] : g_modules) {
+        std::string path = m.path;
+        std::size_t semi = path.find(';');
+        if (semi != std::string::npos) path.resize(semi);
+        for (char& c : path) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (path.size() >= want.size() && path.compare(path.size() - want.size(), want.size(), want) == 0) {
+            if (args) *args = m.args;
+            return true;
+        }
+    }
+    return false;
 }

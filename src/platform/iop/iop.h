@@ -37,3 +37,6 @@ void IopSetModuleResidency(const std::string& fileName, int residency);
 // Makes the next n stop calls fail (tests).
 void IopFailNextStops(int n);
 int IopLoadedModuleCount();
+// True when a module whose path ends with suffix (TNETMODS\LGAUD.IRX,
+// either slash, any case) is loaded; its argument block goes to *args.
+bool IopModuleLoaded(const std::string& suffix, std::string* args = nullptr);

@@ -80,6 +80,10 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
             if (!value("--shots", out.shots)) return false;
         } else if (a == "--wav") {
             if (!value("--wav", out.wav)) return false;
+        } else if (a == "--headset-in") {
+            if (!value("--headset-in", out.headsetIn)) return false;
+        } else if (a == "--headset-out") {
+            if (!value("--headset-out", out.headsetOut)) return false;
         } else if (a == "--log") {
             if (!value("--log", out.log)) return false;
         } else if (a == "--frames") {
@@ -239,6 +243,8 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "  --seed N           seed of the random sources (default: 1)\n"
          "  --shots DIR        write every presented frame as a PNG file into DIR\n"
          "  --wav FILE         write the mixed sound (48000 Hz, 16-bit stereo) into FILE\n"
+         "  --headset-in FILE  the headset's microphone: a WAV file (16-bit mono 8000 Hz) or a FIFO of raw samples\n"
+         "  --headset-out FILE the headset's earphone: a WAV file (16-bit mono 8000 Hz) or an existing FIFO\n"
          "  --log FILE         write diagnostic lines to FILE instead of standard error\n"
          "  --heap-mb N        size of the general heap in megabytes, ";
     s += std::to_string(kHostHeapMinMegabytes) + " to " + std::to_string(kHostHeapMaxMegabytes);

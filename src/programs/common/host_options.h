@@ -17,6 +17,10 @@ struct HostOptions {
     bool seedGiven = false;
     std::string shots;
     std::string wav;
+    // --headset-in FILE, --headset-out FILE: the headset stand-in's
+    // microphone and earphone (a WAV file or a FIFO); neither: no headset.
+    std::string headsetIn;
+    std::string headsetOut;
     std::string log;
     std::size_t heapMegabytes = 256;
     long netPort = -1;  // -1: the network library's default

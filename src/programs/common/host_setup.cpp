@@ -10,6 +10,7 @@
 #include "platform/display/key_map.h"
 #include "platform/display/sound_device.h"
 #include "platform/gs/gs_display.h"
+#include "platform/headset/lg_aud.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/matchmaking/mm_kit.h"
 #include "platform/memcard/libmc.h"
@@ -89,6 +90,38 @@ void LogLine(const char* line) { HostLog("%s\n", line); }
 void QuitAtTheWindow() { g_quitAsked = true; }
 
 // The window, its devices and the speakers, when asked for.
+// The headset stand-in's files; the earphone's WAV sizes are written when
+// the program ends.
+bool OpenHeadset(const HostOptions& o, std::string& error) {
+    if (!o.headsetIn.empty()) {
+        HeadsetSource source;
+        std::string why;
+        if (!HeadsetSource::OpenFile(o.headsetIn, source, why)) {
+            error = "--headset-in: " + why;
+            return false;
+        }
+        LgAudSetSource(std::move(source));
+    }
+    if (!o.headsetOut.empty()) {
+        std::error_code made;
+        const std::filesystem::path parent = std::filesystem::path(o.headsetOut).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, made);
+        HeadsetSink sink;
+        std::string why;
+        if (!HeadsetSink::OpenFile(o.headsetOut, sink, why)) {
+            error = "--headset-out: " + why;
+            return false;
+        }
+        LgAudSetSink(std::move(sink));
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            std::atexit(LgAudCloseSink);
+        }
+    }
+    return true;
+}
+
 bool OpenDevices(const HostOptions& o, std::string& error) {
     if (o.window) {
         KeyMap keys;
@@ -193,6 +226,7 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
         error = "cannot write the sound file " + o.wav;
         return false;
     }
+    if (!OpenHeadset(o, error)) return false;
     return OpenDevices(o, error);
 }
 
