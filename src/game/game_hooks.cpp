@@ -21,6 +21,7 @@
 #include "game/entity_wiring.h"
 #include "game/matchmaking_wiring.h"
 #include "game/menu_wiring.h"
+#include "game/save_flow_wiring.h"
 #include "game/hud_wiring.h"
 #include "game/sound_wiring.h"
 #include "game/game_main.h"
@@ -290,4 +291,5 @@ void InstallGameHooks() {
     InstallMenuWiring();
     InstallPerceptionWiring();
     InstallAIPerceptionWiring();
+    InstallSaveFlowWiring();
 }
