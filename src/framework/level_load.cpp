@@ -159,6 +159,7 @@ void PreloadLevelAssets() {
     PendingLoadSteps += 6;
     PendingLoadSteps -= kPreloadStepsWithoutTaker;
     if (auto bind = GetFrameworkHooks().bindParticleSurfaceEvents) bind();
+    if (auto bind = GetFrameworkHooks().bindMenuTexts) bind();
 }
 
 bool LoadLevelFiles() {

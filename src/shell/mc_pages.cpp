@@ -181,6 +181,12 @@ int FirstSlotItem(const MenuPage& page) {
 
 void MC_CardPage(MenuPage* page, void* argument) { CardPage(page, argument); }
 
+const char* McPageTag(int key) {
+    if (key == kMcPageSelectSlot) return McTextTag(eMcTextSelectSaveSlot);
+    const PageSpec* spec = SpecOf(key);
+    return spec ? McTextTag(spec->text) : "";
+}
+
 void MC_SelectSlotMenu(MenuPage* page, void* argument) {
     page->cardStyle = 1;
     auto* args = static_cast<MCSlotMenuArgs*>(argument);

@@ -73,8 +73,6 @@ void DrawFrame(const Screen& s) {
     GameClockEndFrame();
 }
 
-void Frame(const Screen& s) { MC_ScreenMain(s.camera, s.draw, s.drawArg); }
-
 // A wait of the clock's milliseconds, frame by frame, showing what stands.
 void Wait(int ms) {
     const std::uint32_t start = ReadClock();
@@ -86,7 +84,10 @@ void Wait(int ms) {
 }
 
 bool Open(int key, void* argument) {
-    if (MenuOpenPage(key, argument)) return true;
+    if (MenuOpenPage(key, argument)) {
+        HostLog("memory card: page %d %s\n", key, McPageTag(key));
+        return true;
+    }
     HostLog("memory card: page %d cannot open; the save is given up\n", key);
     g_pageRefused = true;
     return false;
