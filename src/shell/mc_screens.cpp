@@ -6,7 +6,8 @@
 #include "framework/framework_clock.h"
 #include "framework/game_clock.h"
 #include "input/controller_input.h"
-#include "platform/gs/gs_display.h"
+#include "platform/kernel/clock_source.h"
+#include "platform/kernel/timers.h"
 #include "platform/rw/rw_camera.h"
 #include "shell/mc_pages.h"
 #include "shell/menus.h"
@@ -41,6 +42,12 @@ void SetDeclined(bool declined) {
     MC_SetAccessBlocked(declined);
 }
 
+// The next vertical blank, with the timers' interrupts it brings.
+void WaitVBlank() {
+    ClockSourceWaitVBlank();
+    TimerPoll();
+}
+
 bool QuitAsked() { return g_services.quitRequested && g_services.quitRequested(); }
 // The conversation ends unsaved: the game quits, or its pages cannot open.
 bool Stopping() { return g_pageRefused || QuitAsked(); }
@@ -65,7 +72,7 @@ void DrawFrame(const Screen& s) {
         }
         RwCameraShowRaster(s.camera, nullptr, rwRASTERFLIPWAITVSYNC);
     } else {
-        GsWaitVBlank();
+        WaitVBlank();
     }
     GameClockUpdate();
     AudioService();
@@ -78,7 +85,7 @@ void Wait(int ms) {
     const std::uint32_t start = ReadClock();
     while (static_cast<std::int32_t>(ReadClock() - start) < ms && !QuitAsked()) {
         BeginFrame();
-        GsWaitVBlank();
+        WaitVBlank();
         EndFrame();
     }
 }
