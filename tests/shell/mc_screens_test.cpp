@@ -375,6 +375,20 @@ TEST_F(McScreenTest, ANameSavedInAnotherSlotIsOfferedAndRefusingEndsTheSave) {
     EXPECT_EQ(Pages()[2], kMcPageDupProfiles);
 }
 
+TEST_F(McScreenTest, TheNameInASecondSlotStopsTheOverwriteAndReturnsToTheQuestion) {
+    SaveFirst(2);
+    SaveFirst(1);  // the save in use: slot 1, and slot 2 holds the name too
+    EXPECT_EQ(Save({{kMcPageConfirmSave, Word(eMcTextYes)},
+                    {kMcPageOverwriteContinue, Word(eMcTextYes)},
+                    {kMcPageDupNameEntered, Word(eMcTextOK)},
+                    {kMcPageConfirmSave, Word(eMcTextNo)},
+                    {kMcPageContinueWOSaving, Word(eMcTextYes)}}),
+              eMcNotSaved);
+    const std::vector<int> pages = Pages();
+    EXPECT_NE(std::find(pages.begin(), pages.end(), kMcPageDupNameEntered), pages.end());
+    EXPECT_EQ(std::find(pages.begin(), pages.end(), kMcPageSaving), pages.end()) << "nothing was written";
+}
+
 TEST_F(McScreenTest, ASaveInUseIsOverwrittenAfterTheQuestion) {
     SaveFirst(1);
     const SaveTime before = record.saveTime;
