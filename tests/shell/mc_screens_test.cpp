@@ -463,4 +463,14 @@ TEST_F(McScreenTest, TheHostsQuitClosesThePagesAndEndsUnsaved) {
     EXPECT_LE(m_player.frames, 6);
 }
 
+TEST_F(McScreenTest, WithoutACameraNoPageOpensAndTheSaveIsGivenUpAtOnce) {
+    MenuRender(nullptr);  // the engine forgets its camera
+    m_player = Player{};
+    int out[2] = {-1, -1};
+    MC_SaveFlow(out, nullptr, &m_card, 0, nullptr, nullptr);
+    EXPECT_EQ(out[0], eMcNotSaved);
+    EXPECT_EQ(m_player.frames, 0) << "no screen waited for an answer it could not ask for";
+    MenuRender(cam.camera);
+}
+
 }  // namespace
