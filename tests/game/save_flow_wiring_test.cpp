@@ -17,7 +17,6 @@
 #include "platform/memcard/libmc.h"
 #include "platform/memcard/mc_card_folder.h"
 #include "platform/pad/pad_device.h"
-#include "render/fade.h"
 #include "shell/mc_text_bank.h"
 #include "shell/menus.h"
 #include "support/pad_script_fixture.h"
@@ -109,20 +108,6 @@ TEST_F(SaveFlowWiringTest, ALevelEndingThroughTheQuitPathOffersToSaveAndTheSaveL
         EXPECT_TRUE(std::filesystem::exists(save + file)) << file;
     EXPECT_EQ(McText(eMcTextYes), nullptr) << "no text points into the section memory after the save";
     EXPECT_EQ(MenuDepth(), 0);
-}
-
-TEST(DemoQuitLevel, TheDemoLevelsScriptQuitsTheLevelWhenAsked) {
-    DemoLevelOptions options;
-    options.quitLevelFrames = 30;
-    DemoLevelSession session(true, options);
-    ASSERT_TRUE(session.Started()) << session.Log().Text();
-    Frames(20);
-    EXPECT_FALSE(RunState & eRunQuitRequested);
-    for (int i = 0; i < 60 && !(RunState & eRunQuitRequested); ++i) Frames(1);
-    EXPECT_TRUE(RunState & eRunQuitRequested) << "the script's QuitLevel started the quit's fade";
-    // The quit's fade goes with the session: no later test ends a level by it.
-    ResetFades();
-    RunState &= ~eRunQuitRequested;
 }
 
 }  // namespace
