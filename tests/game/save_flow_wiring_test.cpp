@@ -17,6 +17,7 @@
 #include "platform/memcard/libmc.h"
 #include "platform/memcard/mc_card_folder.h"
 #include "platform/pad/pad_device.h"
+#include "shell/mc_screens.h"
 #include "shell/mc_text_bank.h"
 #include "shell/menus.h"
 #include "support/pad_script_fixture.h"
@@ -51,6 +52,8 @@ protected:
         McStandInReset();
         std::string error;
         ASSERT_TRUE(CardToolNew(m_cards, 0, 0, 8000, error)) << error;
+        // The conversation's flags as the program starts them.
+        McScreensReset();
         session.emplace(true);
         ASSERT_TRUE(session->Started()) << session->Log().Text();
         m_clockMode = GameClockMode;
@@ -61,6 +64,7 @@ protected:
         MenuLevelStart();
         GameClockMode = m_clockMode;
         session.reset();
+        McScreensReset();
         RunState = 0;
         McStandInReset();
         McStandInSetFolder(m_savedFolder.c_str());
