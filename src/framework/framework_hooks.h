@@ -68,6 +68,9 @@ struct FrameworkHooks {
     // At the level's preload: the surface-impact tables are asked for, to
     // fill the particles' impact rows as they arrive.
     void (*bindParticleSurfaceEvents)() = nullptr;
+    // At the level's preload: the in-game menus' texts are asked for, so
+    // that they load with the level.
+    void (*bindMenuTexts)() = nullptr;
     void (*levelTextureLoaded)(RwTexture* texture) = nullptr;
 };
 

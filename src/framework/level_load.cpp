@@ -1,10 +1,12 @@
 #include "framework/level_load.h"
 
 #include "core/host_log.h"
+#include "core/profile_block.h"
 #include "core/settings_record.h"
 #include "framework/flow_events.h"
 #include "framework/framework_commands.h"
 #include "framework/framework_hooks.h"
+#include "framework/level_end_hooks.h"
 #include "framework/framework_start.h"
 #include "framework/game_clock.h"
 #include "framework/level_record_stream.h"
@@ -157,6 +159,7 @@ void PreloadLevelAssets() {
     PendingLoadSteps += 6;
     PendingLoadSteps -= kPreloadStepsWithoutTaker;
     if (auto bind = GetFrameworkHooks().bindParticleSurfaceEvents) bind();
+    if (auto bind = GetFrameworkHooks().bindMenuTexts) bind();
 }
 
 bool LoadLevelFiles() {
@@ -336,9 +339,14 @@ void SetCarryOverSource(CarryOverSource source) { g_carryOverSource = source; }
 void LevelEndCleanup() {
     CancelLoadRequests();
     ReleaseAllSections();
+    // The first section slot's block is free now: the memory-card save
+    // works in it (the icon, then its texts).
+    const SectionBlock& block = GetSectionSlot(0).block;
+    if (auto lend = GetLevelEndHooks().lendSaveMemory; lend && block.base && block.size > 0)
+        lend(block.base, block.size);
 }
 
-void LevelEndProgress() {
+void LevelEndProgress(LevelEndPath path) {
     CarryOverState record{};
     if (!g_carryOverSource || !g_carryOverSource(&record)) record.currentWeaponSlot = 2;  // no player: the default
     ValidateCarryOver(record);
@@ -347,6 +355,10 @@ void LevelEndProgress() {
     settings->carriedState = record;
     settings->progressRecorded = 1;
     if (settings->progressLevel < GetCurrentLevel()) settings->progressLevel = GetCurrentLevel();
+    if (path == LevelEndPath::Quit) {
+        if (auto saveFlow = GetLevelEndHooks().saveFlow) saveFlow();
+    }
+    MC_FillSaveBlock(settings->lastProfileBlock);
 }
 
 void DrawSaveWarning() {
@@ -354,7 +366,10 @@ void DrawSaveWarning() {
     // warning has nowhere to go.
 }
 
-void ReleaseLevelWorlds() { ReleaseLevelMemory(); }
+void ReleaseLevelWorlds() {
+    if (auto lend = GetLevelEndHooks().lendSaveMemory) lend(nullptr, 0);
+    ReleaseLevelMemory();
+}
 
 void InstallSectionLoaderServices() {
     LoaderServices& s = GetLoaderServices();

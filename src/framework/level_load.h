@@ -60,8 +60,15 @@ bool ValidateCarryOver(CarryOverState& record);
 // Where the level end gets the local player's carry-over record (the player area).
 using CarryOverSource = bool (*)(CarryOverState* out);
 void SetCarryOverSource(CarryOverSource source);
+// Cancels the loads, releases the sections and lends the first section
+// slot's block to the memory-card save.
 void LevelEndCleanup();
-void LevelEndProgress();
+// How a level ends: through the quit path (the save is offered) or on to
+// the next level.
+enum class LevelEndPath { Quit, NextLevel };
+// The player's carried state into the settings record; on the quit path
+// the memory-card save conversation; then the record's last profile block.
+void LevelEndProgress(LevelEndPath path);
 void DrawSaveWarning();
 // Releases the level memory block (after the shutdown list released the sections).
 void ReleaseLevelWorlds();

@@ -22,6 +22,7 @@
 #include "game/entity_wiring.h"
 #include "game/matchmaking_wiring.h"
 #include "game/menu_wiring.h"
+#include "game/save_flow_wiring.h"
 #include "game/hud_wiring.h"
 #include "game/sound_wiring.h"
 #include "game/game_main.h"
@@ -294,4 +295,5 @@ void InstallGameHooks() {
     InstallAIPerceptionWiring();
     InstallUiFrontEndWiring();
     InstallManeuverWiring();
+    InstallSaveFlowWiring();
 }

@@ -244,7 +244,7 @@ void LevelQuitCallback() {
     PlayPendingMovieB();
     PlayCreditsIfAsked();
     LevelEndCleanup();
-    LevelEndProgress();
+    LevelEndProgress(LevelEndPath::Quit);
     SetCurrentLevel(-1);
     RunState |= eRunQuit;
 }
@@ -265,6 +265,6 @@ void NextLevelCallback() {
     CheckpointClear();
     CheckpointRestore();
     LevelEndCleanup();
-    LevelEndProgress();
+    LevelEndProgress(LevelEndPath::NextLevel);
     RunState |= eRunLevelEnd;
 }

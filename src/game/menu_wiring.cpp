@@ -1,5 +1,6 @@
 #include "game/menu_wiring.h"
 
+#include "framework/framework_hooks.h"
 #include "framework/level_sections.h"
 #include "framework/run_state.h"
 #include "game/game_main.h"
@@ -37,4 +38,7 @@ void InstallMenuWiring() {
     };
     movies.quitRequested = [] { return (RunState & eRunQuit) != 0; };
     SetMovieServices(movies);
+    FrameworkHooks framework = GetFrameworkHooks();
+    framework.bindMenuTexts = MenuBindTexts;
+    SetFrameworkHooks(framework);
 }

@@ -31,7 +31,7 @@ void FrontEndRun(RwCamera* camera) {
     MenuInit();
     Font* font = FontCreate("t12");
     MenuSetFont(font);
-    MenuLoadTextBank(nullptr);
+    MenuLoadTextBank(nullptr, 0);
     MC_Start(&g_card, 0, 0);
     FrontEndCamera = camera;
     auto sounds = std::make_unique<cUiSoundPlayer>();

@@ -4,6 +4,7 @@
 #include "audio/play_sound_alias.h"
 #include "audio/sound_layer.h"
 #include "audio/voice_manager.h"
+#include "core/heap_layer.h"
 #include "god/god_asset.h"
 #include "god/god_database.h"
 #include "god/god_text.h"
@@ -16,7 +17,8 @@
 #include "platform/rw/rw_texture.h"
 #include "shell/font.h"
 #include "shell/ingame_menus.h"
-#include "shell/menu_text_bank.h"
+#include "shell/mc_pages.h"
+#include "shell/mc_text_bank.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/level_globals.h"
 
@@ -59,6 +61,7 @@ struct Engine {
     bool modesSaved = false;
     bool bankLoaded = false;
     bool bankOwned = false;
+    char* bankBlock = nullptr;  // the engine's own block, when it owns one
     // Background, border, line, text and highlight colours and the two
     // page displacements; the level's shell settings object may set them.
     MenuShellSettings look;
@@ -69,15 +72,15 @@ struct Engine {
 Engine g_menu;
 MenuPage g_pages[kMenuStackSlots];
 MenuServices g_services;
-MenuTextBank* g_bank = nullptr;
 
 const MenuPageEntry kPageTable[kMenuPageTableSize + 1] = {
-    {5, nullptr},  {6, nullptr},  {7, nullptr},  {8, nullptr},  {9, nullptr},  {10, nullptr},
-    {11, nullptr}, {12, nullptr}, {13, nullptr}, {20, nullptr}, {14, nullptr}, {15, nullptr},
-    {16, nullptr}, {17, nullptr}, {18, nullptr}, {19, nullptr}, {21, nullptr}, {22, nullptr},
-    {25, nullptr}, {23, nullptr}, {24, nullptr}, {26, nullptr}, {27, nullptr}, {28, nullptr},
-    {29, nullptr}, {30, nullptr}, {31, nullptr}, {32, nullptr}, {33, nullptr}, {34, nullptr},
-    {35, nullptr}, {0, MenuPageInGamePause}, {1, MenuPageOptions}, {3, MenuPageQuit},
+    {5, MC_CardPage},  {6, MC_CardPage},  {7, MC_CardPage},  {8, MC_CardPage},  {9, MC_CardPage},
+    {10, MC_CardPage}, {11, MC_CardPage}, {12, MC_SelectSlotMenu}, {13, MC_CardPage}, {20, MC_CardPage},
+    {14, MC_CardPage}, {15, MC_CardPage}, {16, MC_CardPage}, {17, MC_CardPage}, {18, MC_CardPage},
+    {19, MC_CardPage}, {21, MC_CardPage}, {22, MC_CardPage}, {25, MC_CardPage}, {23, MC_CardPage},
+    {24, MC_CardPage}, {26, MC_CardPage}, {27, MC_CardPage}, {28, MC_CardPage}, {29, MC_CardPage},
+    {30, MC_CardPage}, {31, MC_CardPage}, {32, MC_CardPage}, {33, MC_CardPage}, {34, MC_CardPage},
+    {35, MC_CardPage}, {0, MenuPageInGamePause}, {1, MenuPageOptions}, {3, MenuPageQuit},
     {2, MenuPageRestart}, {4, MenuPageNoController}, {-1, nullptr}};
 
 // Copies at most size - 1 characters and always ends the copy.
@@ -287,15 +290,13 @@ void DrawHints(const MenuPage& page) {
 MenuServices& GetMenuServices() { return g_services; }
 void SetMenuServices(const MenuServices& services) { g_services = services; }
 
-void MenuSetTextBank(MenuTextBank* bank) { g_bank = bank; }
-MenuTextBank* MenuGetTextBank() { return g_bank ? g_bank : &DefaultMenuTextBank(); }
 
 const MenuPageEntry* MenuPageTable() { return kPageTable; }
 MenuShellSettings& MenuLevelSettings() { return g_menu.look; }
 
 void MenuInit() {
     // The camera and the saved input modes outlive a new start.
-    if (g_menu.bankLoaded && g_menu.bankOwned) MenuGetTextBank()->Free();
+    MenuReleaseTextBank();
     Engine fresh;
     fresh.camera = g_menu.camera;
     fresh.modesSaved = g_menu.modesSaved;
@@ -311,28 +312,33 @@ Font* MenuGetFont() { return g_menu.font; }
 bool MenuEnabled() { return g_menu.enabled; }
 int MenuSoundCount(int sound) { return sound >= 0 && sound < kMenuSoundCount ? g_menu.sounds[sound] : 0; }
 
-int MenuLoadTextBank(void* buffer) {
-    MenuTextBank* bank = MenuGetTextBank();
-    if (g_menu.bankLoaded && g_menu.bankOwned) bank->Free();
-    g_menu.bankLoaded = false;
-    g_menu.bankOwned = false;
-    if (!bank->Load(buffer)) return 0;
+int MenuLoadTextBank(void* buffer, std::size_t size) {
+    MenuReleaseTextBank();
+    char* block = MenuTextBankLoad(buffer, buffer ? size : 0);
+    if (!block) return 0;
     g_menu.bankLoaded = true;
     g_menu.bankOwned = buffer == nullptr;
+    g_menu.bankBlock = g_menu.bankOwned ? block : nullptr;
     return 1;
 }
 
-const char* MenuBankText(const char* tag) { return g_menu.bankLoaded ? MenuGetTextBank()->Find(tag) : nullptr; }
 bool MenuTextBankHeld() { return g_menu.bankLoaded; }
+
+void MenuReleaseTextBank() {
+    // No text slot may point into storage that is going.
+    if (g_menu.bankLoaded) MenuTextBankClear();
+    if (g_menu.bankBlock) MemFree(g_menu.bankBlock);
+    g_menu.bankBlock = nullptr;
+    g_menu.bankLoaded = false;
+    g_menu.bankOwned = false;
+}
 
 void MenuShutdown() {
     for (MenuPage& page : g_pages) ResetPage(page);
     g_menu.top = -1;
     ++g_menu.changes;
     RestoreModes();
-    if (g_menu.bankLoaded && g_menu.bankOwned) MenuGetTextBank()->Free();
-    g_menu.bankLoaded = false;
-    g_menu.bankOwned = false;
+    MenuReleaseTextBank();
     g_menu.enabled = false;
     // The camera goes with the level or the front end that drew with it; a
     // page opened later waits for the next draw to learn a live one.

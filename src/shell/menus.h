@@ -8,6 +8,7 @@
 #include "platform/rw/rw_im2d.h"
 #include "platform/rw/rw_types.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct Font;
@@ -91,20 +92,6 @@ struct MenuPageEntry {
     MenuPageHandler handler;
 };
 
-// Where the memory-card texts come from; the game's own bank until the
-// text maps give theirs.
-class MenuTextBank {
-public:
-    virtual ~MenuTextBank() = default;
-    // buffer: the caller's storage, or none for the bank's own.
-    virtual bool Load(void* buffer) = 0;
-    virtual void Free() = 0;
-    // The text of a "$MC" tag; none when the bank has none.
-    virtual const char* Find(const char* tag) = 0;
-};
-void MenuSetTextBank(MenuTextBank* bank);
-MenuTextBank* MenuGetTextBank();
-
 // What the menus ask of the layers above.
 struct MenuServices {
     // Sets the quit-requested bit and starts the fade that leaves the level.
@@ -118,10 +105,14 @@ void SetMenuServices(const MenuServices& services);
 void MenuInit();
 void MenuSetFont(Font* font);
 Font* MenuGetFont();
-int MenuLoadTextBank(void* buffer);
-// The text of a memory-card tag from the loaded bank; none without one.
-const char* MenuBankText(const char* tag);
+// Loads the memory-card text bank: into the caller's buffer of `size`
+// bytes (the caller owns it), or, with none, into a block the engine owns.
+// 1 when the bank loaded.
+int MenuLoadTextBank(void* buffer, std::size_t size);
 bool MenuTextBankHeld();
+// The caller's storage is going: the bank's texts are forgotten (an
+// engine-owned bank is freed).
+void MenuReleaseTextBank();
 void MenuShutdown();
 void MenuLevelStart();
 void MenuBindTexts();

@@ -3,6 +3,7 @@
 #include "controller_state.h"
 
 #include "core/settings_record.h"
+#include "disctool/demo_card_files.h"
 #include "framework/framework_clock.h"
 #include "framework/level_load.h"
 #include "framework/loader_thread.h"
@@ -19,7 +20,10 @@ DemoLevelSession::DemoLevelSession(bool inlineLoading, const DemoLevelOptions& o
     // The pads at rest: a stopped controller input keeps its last read, and
     // a held crouch would start the player crouched.
     ResetControllerState();
-    for (const DemoLevelFile& f : BuildDemoLevel(options))
+    // The level's files and the memory-card files beside them, as on the demo disc.
+    std::vector<DemoLevelFile> files = BuildDemoLevel(options);
+    AddDemoCardFiles(files);
+    for (const DemoLevelFile& f : files)
         m_disc.Write(f.path, std::vector<unsigned char>(f.bytes.begin(), f.bytes.end()));
     ClockSourceSetMode(ClockMode::Virtual);
     ClockInterruptStart();

@@ -1,6 +1,7 @@
 #include "core/settings_record.h"
 #include "framework/framework_clock.h"
 #include "framework/game_clock.h"
+#include "framework/level_end_hooks.h"
 #include "framework/level_load.h"
 #include "framework/module_hook_trace.h"
 #include "framework/run_state.h"
@@ -104,6 +105,11 @@ TEST_F(RunLoopTest, LevelEndRestartsTheSystemAndLeavesOnlyRunning) {
 }
 
 TEST_F(RunLoopTest, SecondQuitRequestDuringTheFadeIsIgnored) {
+    // The fade is what is measured: no save is offered at the level's end.
+    const LevelEndHooks saved = GetLevelEndHooks();
+    LevelEndHooks noSave = saved;
+    noSave.saveFlow = nullptr;
+    SetLevelEndHooks(noSave);
     SetCurrentLevel(3);
     RequestQuitLevel();
     EXPECT_TRUE(FadeRunning());
@@ -118,4 +124,5 @@ TEST_F(RunLoopTest, SecondQuitRequestDuringTheFadeIsIgnored) {
     EXPECT_LE(GsPresentedFrames() - presented, 61u) << "not restarted by the second request";
     EXPECT_TRUE(RunState & eRunQuit);
     EXPECT_EQ(GetSettingsRecord()->levelChosen, 0) << "the level was ended";
+    SetLevelEndHooks(saved);
 }

@@ -786,7 +786,7 @@ TEST(LevelEnd, CarryOverRecordIsCheckedBeforeItIsSaved) {
         *out = s_player;
         return true;
     });
-    LevelEndProgress();
+    LevelEndProgress(LevelEndPath::NextLevel);
     SetCarryOverSource(nullptr);
     EXPECT_EQ(GetSettingsRecord()->carriedState.maxHealth, 50);
     EXPECT_EQ(GetSettingsRecord()->progressRecorded, 1);

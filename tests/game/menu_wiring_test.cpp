@@ -13,6 +13,7 @@
 #include "game/frame_tick.h"
 #include "game/game_hooks.h"
 #include "game/platform_hooks.h"
+#include "god/god_text.h"
 #include "platform/pad/pad_device.h"
 #include "platform/rw/rw_draw_record.h"
 #include "render/renderer_hooks.h"
@@ -84,6 +85,12 @@ TEST_F(MenuWiringTest, AnOpenPageIsDrawnOverTheFrameAndQuitYesLeavesTheLevel) {
     ASSERT_NE(yes.onSelect, nullptr);
     yes.onSelect(page, &page->items[1], &yes, yes.onSelectArg);
     EXPECT_TRUE(RunState & eRunQuitRequested) << "the game's own level quit";
+}
+
+TEST_F(MenuWiringTest, TheLevelLoadsTheInGamePagesTexts) {
+    for (int i = 0; i < kInGameMenuTextCount; ++i)
+        EXPECT_STRNE(InGameMenuText(InGameMenuTextKey(i)), GodText::kMissing) << InGameMenuTextKey(i);
+    EXPECT_STREQ(InGameMenuText("MenuGenericText_Yes"), "Yes");
 }
 
 TEST_F(MenuWiringTest, TheGameHasNoOptionsPlayerSoItsOptionsPageIsEmpty) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cardtool/mc_csv_file.h"
 #include "fonttool/font_writer.h"
 #include "platform/rw/rt2d_device.h"
 #include "platform/rw/rt2d_font.h"
@@ -15,6 +16,7 @@
 #include "shell/font.h"
 #include "shell/save_manager.h"
 #include "shell/front_end.h"
+#include "shell/mc_text_bank.h"
 #include "shell/memory_card.h"
 #include "shell/menus.h"
 #include "support/rw_engine_fixture.h"
@@ -24,25 +26,10 @@
 
 namespace {
 
-class CountingTextBank final : public MenuTextBank {
-public:
-    bool Load(void* buffer) override {
-        ++loads;
-        ownStorage = buffer == nullptr;
-        held = true;
-        return true;
-    }
-    void Free() override {
-        ++frees;
-        held = false;
-    }
-    const char* Find(const char*) override { return held ? "text" : nullptr; }
-    int loads = 0, frees = 0;
-    bool held = false, ownStorage = false;
-};
-
 struct Seen {
     bool menuEnabled = false, fontSet = false, bankHeld = false, cardStarted = false;
+    std::string yes;  // a text of the card pages
+    int bankLoads = 0;
     int cardPort = -1, cardSlot = -1;
     RwCamera* camera = nullptr;
     RwCamera* frontEndCamera = nullptr;
@@ -64,7 +51,7 @@ protected:
         cam = TestCamera::Create(512, 448, 1.0f, 1000.0f);
         Rt2dOpen(cam.camera);
         Rt2dFontSetPath("SHELL\\FONTS\\");
-        MenuSetTextBank(&bank);
+        disc->Write("SHELL/FEND/INSTANCE/SKY/MC.CSV", McCsvText());
         FrontEndSetGamesToHost(0);  // the stand-in leaves at once
         g_seen = Seen{};
         g_runs = 0;
@@ -73,6 +60,8 @@ protected:
             g_seen.menuEnabled = MenuEnabled();
             g_seen.fontSet = MenuGetFont() != nullptr;
             g_seen.bankHeld = MenuTextBankHeld();
+            g_seen.bankLoads += MenuTextBankHeld() ? 1 : 0;
+            g_seen.yes = McText(eMcTextYes) ? McText(eMcTextYes) : "";
             g_seen.cardStarted = FrontEndMemoryCard().IsStarted();
             g_seen.cardPort = FrontEndMemoryCard().GetPort();
             g_seen.cardSlot = FrontEndMemoryCard().GetSlot();
@@ -87,7 +76,6 @@ protected:
         FrontEndSetGamesToHost(1);
         FrontEndReset();
         ExitToBootProgram = 0;
-        MenuSetTextBank(nullptr);
         MenuRender(nullptr);
         Rt2dFontSetPath("");
         Rt2dClose();
@@ -98,7 +86,6 @@ protected:
 
     std::optional<TempDisc> disc;
     TestCamera cam;
-    CountingTextBank bank;
 };
 
 TEST_F(FrontEndTest, TheRunFindsEverythingBuiltAndLeavesNothingBehind) {
@@ -107,7 +94,7 @@ TEST_F(FrontEndTest, TheRunFindsEverythingBuiltAndLeavesNothingBehind) {
     EXPECT_TRUE(g_seen.menuEnabled);
     EXPECT_TRUE(g_seen.fontSet);
     EXPECT_TRUE(g_seen.bankHeld);
-    EXPECT_TRUE(bank.ownStorage) << "the engine owns the bank's storage";
+    EXPECT_EQ(g_seen.yes, "Yes") << "the card pages' words from MC.CSV";
     EXPECT_TRUE(g_seen.cardStarted);
     EXPECT_EQ(g_seen.cardPort, 0);
     EXPECT_EQ(g_seen.cardSlot, 0);
@@ -119,7 +106,7 @@ TEST_F(FrontEndTest, TheRunFindsEverythingBuiltAndLeavesNothingBehind) {
 
     EXPECT_FALSE(MenuEnabled());
     EXPECT_FALSE(MenuTextBankHeld());
-    EXPECT_EQ(bank.frees, 1);
+    EXPECT_EQ(McText(eMcTextYes), nullptr) << "no text points into the freed bank";
     EXPECT_EQ(MenuGetFont(), nullptr);
     EXPECT_FALSE(FrontEndMemoryCard().IsStarted());
     EXPECT_EQ(FrontEndCamera, nullptr);
@@ -133,8 +120,8 @@ TEST_F(FrontEndTest, TwoRunsLoadAndFreeEverythingTwice) {
     FrontEndRun(cam.camera);
     EXPECT_EQ(g_runs, 2);
     EXPECT_EQ(FrontEndRunCount(), 2);
-    EXPECT_EQ(bank.loads, 2);
-    EXPECT_EQ(bank.frees, 2);
+    EXPECT_EQ(g_seen.bankLoads, 2);
+    EXPECT_FALSE(MenuTextBankHeld());
     EXPECT_EQ(FontLiveHandles(), 0);
     EXPECT_EQ(cOnlineFrontEnd::liveCount(), 0);
 }

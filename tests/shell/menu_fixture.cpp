@@ -59,7 +59,6 @@ void MenuTest::TearDown() {
     MenuRender(nullptr);
     MenuSetOptionsPlayer(nullptr);
     SetMenuServices(MenuServices{});
-    MenuSetTextBank(nullptr);
     for (int i = 0; i < kGameInputCount; ++i) SetInputMapping(i, savedModes[static_cast<std::size_t>(i)]);
     GodAssetPoolsShutdown();
     g_controllerInput.Shutdown();

@@ -1,4 +1,5 @@
 #include "disctool/demo_level.h"
+#include "disctool/demo_menu_texts.h"
 #include "disctool/demo_ai_walk.h"
 #include "disctool/demo_card_files.h"
 #include "disctool/demo_cover.h"
@@ -368,9 +369,13 @@ message StreamPrimedAndReady index=6
 
 // The image with the soldiers', the pickups' and the particles' natives and
 // messages after its own.
-std::string DemoScriptImage() {
-    return std::string(kDemoScriptImage) + DemoSoldierImageLines() + DemoPickupImageLines() +
-           DemoCombatImageLines() + DemoParticleImageLines() + DemoCoverFightImageLines();
+std::string DemoScriptImage(const DemoLevelOptions& o) {
+    std::string image = std::string(kDemoScriptImage) + DemoSoldierImageLines() + DemoPickupImageLines() +
+                        DemoCombatImageLines() + DemoParticleImageLines() + DemoCoverFightImageLines();
+    if (o.quitLevelFrames > 0)
+        image += "native QuitLevel index=" + std::to_string(kDemoQuitLevelNative) +
+                 "\nmessage QuitDue index=" + std::to_string(kDemoQuitDueMessage) + "\n";
+    return image;
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -436,6 +441,24 @@ primed:
   call 5
   stop
 )";
+
+// The data file, with a timer that quits the level when asked for.
+std::string DemoScriptDataFile(const DemoLevelOptions& o) {
+    std::string file = kDemoScriptDataFile;
+    if (o.quitLevelFrames <= 0) return file;
+    const std::string due = std::to_string(kDemoQuitDueMessage);
+    auto insertAfter = [&file](const std::string& at, const std::string& text) {
+        const std::size_t n = file.find(at);
+        if (n != std::string::npos) file.insert(n + at.size(), text);
+    };
+    insertAfter("  handler 24 shellhit\n", "  handler " + due + " quitdue\n");
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.6f", static_cast<double>(o.quitLevelFrames) / 60.0);
+    insertAfter("  push 24\n  push 0\n  call 11\n  pop\n",
+                std::string("  push ") + seconds + "\n  push " + due + "\n  push 0\n  call 11\n  pop\n");
+    file += "quitdue:\n  call " + std::to_string(kDemoQuitLevelNative) + "\n  stop\n";
+    return file;
+}
 
 const char* const kDemoTriggerClass = R"(blob class id=0x4D505F32 name=MP_1_Trigger
 state 0
@@ -573,6 +596,7 @@ Bytes GodDataDff() {
     AddDemoAIWalkRecords(w);
     AddDemoCoverRecords(w);
     AddDemoCoverFightRecords(w);
+    AddDemoMenuTextRecords(w);
     // The six record sets: empty in the demo but for its stream alias.
     for (std::uint32_t kind = 20; kind <= 24; ++kind) {
         Bytes count;
@@ -593,14 +617,15 @@ ResourceHeaderSpec ScriptResource(std::uint32_t n, const char* name, const char*
     return h;
 }
 
-Bytes GlobalDff() {
+Bytes GlobalDff(const DemoLevelOptions& options) {
     CommandStreamWriter w;
     Bytes dropped(12, 0xAB);
     Bytes rec = GameDataRecord(10, 0, dropped);
     w.GameData(rec);
     AddDemoParticleData(w);
-    w.LoadResourceStreamed(ScriptResource(1, "MP_1 script image", "drID_TaviDataFile"), Script(DemoScriptImage().c_str()));
-    w.LoadResourceStreamed(ScriptResource(2, "MP_1 script", "drID_TaviScriptFile"), Script(kDemoScriptDataFile));
+    w.LoadResourceStreamed(ScriptResource(1, "MP_1 script image", "drID_TaviDataFile"), Script(DemoScriptImage(options).c_str()));
+    w.LoadResourceStreamed(ScriptResource(2, "MP_1 script", "drID_TaviScriptFile"),
+                           Script(DemoScriptDataFile(options).c_str()));
     return w.Bytes();
 }
 
@@ -711,7 +736,7 @@ std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options) {
     if (o.sections > 4) o.sections = 4;
     const std::string dir = "LEVELS/MP_1/";
     std::vector<DemoLevelFile> files{
-        {dir + "GLOBAL.DFF", GlobalDff()},
+        {dir + "GLOBAL.DFF", GlobalDff(o)},
         {dir + "LEVEL.DFF", LevelDff(options)},
         {dir + "LEVEL.RWS", LevelRws(o)},
         {dir + "GODDATA.DFF", GodDataDff()},

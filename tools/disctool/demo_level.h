@@ -27,7 +27,15 @@ struct DemoLevelOptions {
     // The player trigger (and its ride); without it nothing moves the
     // level camera but the host's view.
     bool player = true;
+    // Above 0: the level's script quits the level (QuitLevel) this many
+    // frames after it starts, so that the level ends through the quit path.
+    int quitLevelFrames = 0;
 };
+
+// The level script image's native and message lines of the quit, after the
+// cover fight's (native 34, message 29).
+constexpr int kDemoQuitLevelNative = 35;
+constexpr int kDemoQuitDueMessage = 30;
 
 // The demo's performer: a crate placed by the level's test trigger that
 // plays its bow (the clip) between two performances; the bow sounds its

@@ -1,37 +1,74 @@
 // disctool: builds a disc folder for the programs.
-//   disctool startup DIR   writes the start-up files (IOP image and modules) into DIR
-//   disctool texts DIR     writes the demo's localised text tables below DIR (to be packed)
-//   disctool demo DIR      writes the demo level MP_1 below DIR (to be packed)
-//   disctool pad FILE      writes the demo player's pad script
+//   disctool startup DIR                  writes the start-up files (IOP image and modules) into DIR
+//   disctool texts DIR                    writes the demo's localised text tables below DIR (to be packed)
+//   disctool demo [--quit-level N] DIR    writes the demo level MP_1 below DIR (to be packed); with
+//                                         --quit-level the level's script quits the level N frames in
+//   disctool pad FILE                     writes the demo player's pad script
 
 #include "disctool/demo_level.h"
 #include "disctool/demo_player.h"
 #include "disctool/demo_texts.h"
 #include "disctool/startup_files.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] DIR | "
+                 "disctool pad FILE\n");
+    return 2;
+}
+
+// A frame count of 1 to 1000000.
+bool ParseFrames(const char* text, int& out) {
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < 1 || v > 1000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "pad") == 0) return WriteDemoPadScript(argv[2]) ? 0 : 1;
-    const char* step = argc == 3 ? argv[1] : "";
+    DemoLevelOptions options;
+    const char* dir = argc == 3 ? argv[2] : nullptr;
+    if (argc == 5 && std::strcmp(argv[1], "demo") == 0 && std::strcmp(argv[2], "--quit-level") == 0) {
+        if (!ParseFrames(argv[3], options.quitLevelFrames)) {
+            std::fprintf(stderr, "disctool: --quit-level takes a frame count of 1 to 1000000, not '%s'\n", argv[3]);
+            return 2;
+        }
+        dir = argv[4];
+    } else if (argc != 3) {
+        return Usage();
+    }
+    const char* step = argv[1];
     const bool startup = std::strcmp(step, "startup") == 0;
     const bool texts = std::strcmp(step, "texts") == 0;
     const bool demo = std::strcmp(step, "demo") == 0;
-    if (!startup && !texts && !demo) {
-        std::fprintf(stderr, "usage: disctool startup DIR | disctool texts DIR | disctool demo DIR\n");
-        return 2;
-    }
+    if (!startup && !texts && !demo) return Usage();
     std::string error;
-    const bool ok = startup ? WriteStartupFiles(argv[2], error)
-                    : texts ? WriteDemoTexts(argv[2], error)
-                            : WriteDemoLevel(argv[2], error);
+    const bool ok = startup ? WriteStartupFiles(dir, error)
+                    : texts ? WriteDemoTexts(dir, error)
+                            : WriteDemoLevel(dir, error, options);
     if (!ok) {
         std::fprintf(stderr, "disctool: %s\n", error.c_str());
         return 1;
     }
     const char* what = startup ? "start-up" : texts ? "text" : "demo level";
-    std::printf("disctool: wrote the %s files into %s\n", what, argv[2]);
+    if (options.quitLevelFrames > 0) {
+        std::printf("disctool: wrote the %s files into %s (the level quits %d frames in)\n", what, dir,
+                    options.quitLevelFrames);
+    } else {
+        std::printf("disctool: wrote the %s files into %s\n", what, dir);
+    }
     return 0;
 }

@@ -1,0 +1,10 @@
+#include "framework/level_end_hooks.h"
+
+namespace {
+
+LevelEndHooks g_hooks;
+
+}  // namespace
+
+LevelEndHooks& GetLevelEndHooks() { return g_hooks; }
+void SetLevelEndHooks(const LevelEndHooks& hooks) { g_hooks = hooks; }

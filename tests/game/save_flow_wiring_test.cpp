@@ -1,0 +1,117 @@
+// The level end's save through the game's own composition: the demo level
+// ends through the quit path, the save conversation asks on the level
+// camera in the console font with the card pages' words loaded into the
+// freed section memory, the pad answers as a player would, and the save
+// lands in the card folder; the save's work memory is given back after.
+
+#include "demo_level_session.h"
+
+#include "cardtool/card_folder_tool.h"
+#include "framework/game_clock.h"
+#include "framework/level_end_hooks.h"
+#include "framework/loader_thread.h"
+#include "framework/run_state.h"
+#include "game/frame_tick.h"
+#include "game/game_main.h"
+#include "game/platform_hooks.h"
+#include "platform/memcard/libmc.h"
+#include "platform/memcard/mc_card_folder.h"
+#include "platform/pad/pad_device.h"
+#include "shell/mc_screens.h"
+#include "shell/mc_text_bank.h"
+#include "shell/menus.h"
+#include "support/pad_script_fixture.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace {
+
+void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+        if (PlatformFrameBegin()) {
+            GameFrameTick();
+            PlatformFrameEnd();
+        }
+        LoaderPoll(false);
+    }
+}
+
+class SaveFlowWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "saveflow-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_cards = pattern;
+        m_savedFolder = McStandInFolder();
+        McStandInSetFolder(m_cards.c_str());
+        McStandInReset();
+        std::string error;
+        ASSERT_TRUE(CardToolNew(m_cards, 0, 0, 8000, error)) << error;
+        // The conversation's flags as the program starts them.
+        McScreensReset();
+        session.emplace(true);
+        ASSERT_TRUE(session->Started()) << session->Log().Text();
+        m_clockMode = GameClockMode;
+        GameClockMode = eClockFixedStep;
+        Frames(5);
+    }
+    void TearDown() override {
+        MenuLevelStart();
+        GameClockMode = m_clockMode;
+        session.reset();
+        McScreensReset();
+        RunState = 0;
+        McStandInReset();
+        McStandInSetFolder(m_savedFolder.c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(m_cards, ec);
+    }
+    std::string m_cards;
+    std::string m_savedFolder;
+    std::int32_t m_clockMode = 0;
+    std::optional<DemoLevelSession> session;
+};
+
+TEST_F(SaveFlowWiringTest, ALevelEndingThroughTheQuitPathOffersToSaveAndTheSaveLandsOnTheCard) {
+    ASSERT_NE(GetLevelEndHooks().saveFlow, nullptr);
+    ASSERT_NE(MenuGetFont(), nullptr) << "the pages are drawn in the console font";
+    // The player, once asked: Yes to saving (the cursor starts on No), slot
+    // 0 in the slot menu, then OK; each press held for three frames. A
+    // broken test must still end: the host's quit, after enough frames.
+    static bool s_asked;
+    s_asked = false;
+    PlatformSetFrameHook([](unsigned frames) {
+        if (MenuTopPageKey() == 11 && !s_asked) {
+            s_asked = true;
+            const std::uint32_t now = PadStandInFrame();
+            PadScriptWriter pad;
+            for (auto [at, button] : {std::pair{10u, "down"}, {20u, "cross"}, {150u, "cross"}, {220u, "cross"}})
+                pad.State(now + at, 0, button).State(now + at + 3, 0, "-");
+            InstallPadScript(pad);
+        }
+        if (frames > 1500) RunState |= eRunQuit;
+    });
+    RequestQuitLevel();
+    for (int i = 0; i < 600 && !(RunState & eRunQuit); ++i) Frames(1);
+    PlatformSetFrameHook(nullptr);
+    ASSERT_TRUE(RunState & eRunQuit) << "the level ended";
+
+    const std::string log = session->Log().Text();
+    for (const char* line : {"memory card: page 11 $MCConfirmSave", "memory card: page 5 $MCChecking",
+                             "memory card: page 12 $MCSelectSaveSlot", "memory card: page 14 $MCSaving",
+                             "memory card: page 15 $MCSaveOK", "memory card: the progress was saved"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find("did not load"), std::string::npos) << "the texts fit in the lent section memory";
+    const std::string save = McCardRoot(m_cards, 0, 0) + "/BASLUS-99901/";
+    for (const char* file : {"zeb.ico", "icon.sys", "BASLUS-99901", "BASLUS-99901_0.chk", "BASLUS-99901_3.chk"})
+        EXPECT_TRUE(std::filesystem::exists(save + file)) << file;
+    EXPECT_EQ(McText(eMcTextYes), nullptr) << "no text points into the section memory after the save";
+    EXPECT_EQ(MenuDepth(), 0);
+}
+
+}  // namespace
