@@ -390,7 +390,7 @@ TEST_F(RunningPlayerCombatTest, TheLevelsEndKeepsWhatThePlayerCarries) {
     p->m_health = 0.5f;
     p->m_inventory.Carry(PlayerInventory::kMedicalKit, 2);
     p->m_inventory.Carry(3, 4);
-    LevelEndProgress();
+    LevelEndProgress(LevelEndPath::NextLevel);
     const CarryOverState& kept = GetSettingsRecord()->carriedState;
     EXPECT_FLOAT_EQ(kept.healthFraction, 0.5f);
     EXPECT_EQ(kept.maxHealth, p->m_maxHitPoints);
