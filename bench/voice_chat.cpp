@@ -127,6 +127,7 @@ void Report(benchmark::State& state, const Timing& t, int runs) {
 
 void BM_VoiceChatListener(benchmark::State& state) {
     static Headset headset;
+    Encoded(0);  // the talkers' speech is encoded once, outside any timing
     BenchGame game;
     game.reset();
     for (int p = 5; p >= 0; --p) game.session()->setLocalIndex(p);
@@ -161,6 +162,7 @@ BENCHMARK(BM_VoiceChatListener)->Unit(benchmark::kMillisecond);
 void BM_FourSingleDecodesSummed(benchmark::State& state) {
     cVoiceCodec decoders[4];
     std::vector<std::int16_t> one(20 * 160), sum(20 * 160);
+    Encoded(0);  // the talkers' speech is encoded once, outside any timing
     Timing timing;
     int runs = 0;
     for (auto _ : state) {
