@@ -46,18 +46,21 @@ public:
         m_pid = fork();
         if (m_pid == 0) {
             close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
+            const int log = open((folder + "/xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(log, 2);
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-fbdir",
                    folder.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
-        char buf[16] = {};
-        const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        // The server writes the number and its newline apart, and dies of a
+        // closed pipe between the two: read up to the newline.
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
-        if (n > 0) m_display = ":" + std::string(buf, buf + std::strcspn(buf, "\n"));
+        if (c == '\n' && !number.empty()) m_display = ":" + number;
     }
     ~XServer() {
         if (m_pid > 0) {
@@ -67,6 +70,7 @@ public:
     }
     const std::string& Display() const { return m_display; }
     std::string ScreenFile() const { return m_folder + "/Xvfb_screen0"; }
+    std::string Log() const { return ReadText(m_folder + "/xvfb.log"); }
 
 private:
     std::string m_folder;
@@ -191,7 +195,7 @@ TEST_F(WindowTest, TheWindowShowsTheFramesTheShotsAreWrittenFrom) {
                                   "--disc " + m_disc->Root() + " --window --scale 1 --frames 120 --shots " + shots +
                                       " --log " + log,
                                   out);
-    ASSERT_TRUE(WaitForLog(pid, log, "host: 120 frames played", out));
+    ASSERT_TRUE(WaitForLog(pid, log, "host: 120 frames played", out)) << "X server:\n" << x.Log();
     kill(pid, SIGSTOP);
     const std::string text = ReadText(log);
     int wx = -1, wy = -1;
@@ -243,7 +247,7 @@ TEST_F(WindowTest, ClosingTheWindowIsAPlayersQuitThatEndsInTheHandOver) {
     const std::string log = m_dir + "/run.log", out = m_dir + "/out.txt";
     const pid_t pid = StartMpGame(std::string(kEnv) + " DISPLAY=" + x.Display(),
                                   "--disc " + m_disc->Root() + " --window --scale 1 --log " + log, out);
-    ASSERT_TRUE(WaitForLog(pid, log, "player 0: state", out)) << "the game runs";
+    ASSERT_TRUE(WaitForLog(pid, log, "player 0: state", out)) << "the game runs\nX server:\n" << x.Log();
     Display* d = XOpenDisplay(x.Display().c_str());
     ASSERT_NE(d, nullptr);
     const Window w = FindWindow(d, "mpgame");
