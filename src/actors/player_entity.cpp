@@ -13,6 +13,7 @@
 #include "levelobjects/level_shell.h"
 #include "levelobjects/player_trigger.h"
 #include "platform/rw/rw_frame.h"
+#include "world/banks/model_helpers.h"
 #include "world/entity/entity_class_sizes.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/entity_list.h"
@@ -21,6 +22,7 @@
 #include "world/entity/world_entity_support.h"
 #include "world/animation/anim_bank.h"
 #include "world/animation/anim_banks.h"
+#include "world/animation/anim_clump_hierarchy.h"
 #include "world/animation/anim_object.h"
 
 #include <algorithm>
@@ -279,7 +281,9 @@ void PlayerEntity::Shutdown() {
         delete w;
         w = nullptr;
     }
+    AnimReleaseHierarchyInterpolator(ClumpGetAnimHierarchy(m_body.Get()));
     m_body.Release(true);
+    m_viewBonesPosed = 0;
     ReleasePrimaryAnimObject(this);
     BindPlayerAsset(false);
     if (m_cameraEntity && GetPlayerEntityServices().destroyCamera) GetPlayerEntityServices().destroyCamera(m_cameraEntity);
@@ -544,6 +548,10 @@ void PlayerEntity::PostUpdate(float dt) {
     if (m_stanceChanging)
         height = SmoothStepLerp(t->m_eyeHeights[std::clamp(m_previousStance, 0, 2)], height, m_stanceBlend);
     m_eyeHeight = height;
+    // The body's animation first, then the head and weapon bones over it,
+    // where the move has put the player; the camera entity, updated after
+    // the player, finds the head there.
+    PoseViewBones(ApplyAnimation() != 0);
     BoundViewModels();
     UpdateReachActions();
     m_ai.LatchTarget();

@@ -449,8 +449,23 @@ public:
         float swayPhaseX = 0.0f, swayPhaseY = 0.0f, swayV = 0.0f, swayH = 0.0f;
         std::int32_t swaySettling = 0;
     } m_recoilState;
-    // The head bone's local pose of the last UpdateHeadPose.
-    RwMatrix m_headPose{};
+    // The head's offsets and kick of the last UpdateHeadPose (none before
+    // the first).
+    RwMatrix m_headPose{{1.0f, 0.0f, 0.0f}, 0, {0.0f, 1.0f, 0.0f}, 0, {0.0f, 0.0f, 1.0f}, 0, {0.0f, 0.0f, 0.0f}, 0};
+    // Poses the head and weapon bones over the body's animation once the
+    // move is done (animated: whether the animation wrote the hierarchy
+    // this frame); the camera then rides the head bone.
+    void PoseViewBones(bool animated);
+    // The two bones' locals of this frame (the head's parent node's posed
+    // matrix, null for none, and the hierarchy's frame).
+    RwMatrix HeadBoneLocal(const RwMatrix* parent, const RwMatrix& frame);
+    RwMatrix WeaponBoneLocal();
+    // The animation's own locals of the head and weapon bones, the frame the
+    // hierarchy was last posed on (for world-space matrices), and whether
+    // the bones have been posed since the body came.
+    RwMatrix m_boneRest[2]{};
+    RwMatrix m_poseBasis{};
+    std::int32_t m_viewBonesPosed = 0;
     std::int32_t m_deadEntered = 0;
     RwV3d m_viewWeaponOffset{0.0f, 0.0f, 0.0f};
     // The script's switch of the ladder state's movement.

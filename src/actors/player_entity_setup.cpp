@@ -19,6 +19,7 @@
 #include "platform/rw/rw_frame.h"
 #include "script/ai_object.h"
 #include "script/state_machine_object.h"
+#include "world/animation/anim_clump_hierarchy.h"
 #include "world/animation/anim_object.h"
 #include "world/banks/god_clump.h"
 #include "world/banks/model_helpers.h"
@@ -59,8 +60,13 @@ void PlayerEntity::BindModel() {
     if (!clone) return;
     m_body.Set(clone);
     m_body.SetOwner(this);
-    // The view model plays on the body's hierarchy.
-    if (RpHAnimHierarchy* hierarchy = ClumpGetAnimHierarchy(clone); hierarchy && m_anim) m_anim->AttachHierarchy(hierarchy);
+    // The view model plays on the body's hierarchy; its own interpolator
+    // takes the animation's pose into the bones.
+    if (RpHAnimHierarchy* hierarchy = ClumpGetAnimHierarchy(clone); hierarchy && m_anim) {
+        AnimBindClumpHierarchy(clone, nullptr);
+        m_anim->AttachHierarchy(hierarchy);
+    }
+    m_viewBonesPosed = 0;
     if (RwFrame* frame = GetRootFrame(); frame && RpClumpGetFrame(clone)) RwFrameAddChild(frame, RpClumpGetFrame(clone));
     SectionsPlaceClump(clone);
 }

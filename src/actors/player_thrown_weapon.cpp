@@ -86,8 +86,16 @@ void PlayerThrownWeapon::HandleAnimEvent(int eventId, const std::uint8_t* data, 
                 owner->m_currentWeapon = owner->m_previousWeapon;
                 owner->m_tempWeapon = 0;
                 previous->Equip(1, 0);
-                if (previous->def) previous->lastAnim = previous->def->drawAnim;
-                previous->switchState = eSwitchDrawing;
+                // The draw's end makes the weapon ready; a draw the banks
+                // lack would never end, so the weapon is ready at once.
+                const std::uint32_t draw = previous->def ? previous->def->drawAnim : 0;
+                if (draw) previous->lastAnim = draw;
+                if (draw && owner->PlayViewAnim(draw, 0.0f)) {
+                    previous->switchState = eSwitchDrawing;
+                    previous->atRest = 0;
+                } else {
+                    previous->switchState = eSwitchNone;
+                }
             }
         }
         atRest = 1;

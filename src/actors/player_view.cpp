@@ -1,7 +1,14 @@
 // The first-person view: the head's pose each frame (the hit kick's spring,
 // the walking head bob and dip, the weapon's view kick and the zoomed
-// sway), the camera entity placed at the head, the view weapon's bob, and
-// the view weapon drawn by the frame renderer after the world.
+// sway), the head and weapon bones posed over the body's animation, the
+// camera entity placed at the head bone, the view weapon's bob, and the
+// view weapon drawn by the frame renderer after the world.
+//
+// The player's frame sits at the eye, and the body hangs from it: its
+// skeleton's root sits the head bone's height below the eye, so that the
+// head bone, that far above it, carries the camera at the eye. The bones
+// are posed in the post-update, after the move and after the animation
+// has written its pose, so neither undoes the other.
 
 #include "actors/player_entity.h"
 #include "actors/player_weapon.h"
@@ -93,7 +100,166 @@ void TurnDrum(RpClump* model, const PlayerWeapon& w) {
     RwMatrixMultiply(&m[drum], &local, &m[parent]);
 }
 
+// The walk's scratch: one pose at a time, on the main thread.
+RwMatrix g_stored[rpHANIMMAXNODES];
+RwMatrix g_posed[rpHANIMMAXNODES];
+int g_parent[rpHANIMMAXNODES];
+
+// Each node's parent by the hierarchy's push and pop flags (-1 for the
+// hierarchy's frame), as the animation walks them.
+void FindParents(const RpHAnimHierarchy* h) {
+    int stack[rpHANIMMAXNODES];
+    int depth = 0, parent = -1;
+    for (int i = 0; i < h->numNodes; ++i) {
+        g_parent[i] = parent;
+        const int flags = h->pNodeInfo[i].flags & (rpHANIMPOPPARENTMATRIX | rpHANIMPUSHPARENTMATRIX);
+        if (flags == rpHANIMPOPPARENTMATRIX) {
+            parent = depth > 0 ? stack[--depth] : -1;
+        } else if (flags == rpHANIMPUSHPARENTMATRIX) {
+            if (depth < rpHANIMMAXNODES) stack[depth++] = parent;
+            parent = i;
+        } else if (flags == 0) {
+            parent = i;
+        }
+    }
+}
+
+// A node's matrix relative to its parent's.
+RwMatrix LocalOf(int node) {
+    const int p = g_parent[node];
+    if (p < 0) return g_stored[node];
+    RwMatrix inverse, local;
+    RwMatrixInvert(&inverse, &g_stored[p]);
+    RwMatrixMultiply(&local, &g_stored[node], &inverse);
+    return local;
+}
+
+// The turn of the look-up angle, as the view matrix makes it.
+RwMatrix PitchTurn(float degrees) {
+    RwMatrix m;
+    RwMatrixSetIdentity(&m);
+    const float c = std::cos(degrees * kDegrees), s = std::sin(degrees * kDegrees);
+    m.up = RwV3d{0.0f, c, -s};
+    m.at = RwV3d{0.0f, s, c};
+    return m;
+}
+
+// A rotation of Euler angles in degrees, x first.
+RwMatrix EulerTurn(const RwV3d& degrees) {
+    RwMatrix m;
+    RwMatrixSetIdentity(&m);
+    const RwV3d x{1.0f, 0.0f, 0.0f}, y{0.0f, 1.0f, 0.0f}, z{0.0f, 0.0f, 1.0f};
+    RwMatrixRotate(&m, &x, degrees.x, rwCOMBINEPOSTCONCAT);
+    RwMatrixRotate(&m, &y, degrees.y, rwCOMBINEPOSTCONCAT);
+    RwMatrixRotate(&m, &z, degrees.z, rwCOMBINEPOSTCONCAT);
+    return m;
+}
+
+// The rotation of a turn put before a bone's own, its position kept.
+RwMatrix TurnedBone(const RwMatrix& turn, const RwMatrix& bone) {
+    RwMatrix out;
+    RwMatrixMultiply(&out, &turn, &bone);
+    out.pos = bone.pos;
+    return out;
+}
+
 }  // namespace
+
+void PlayerEntity::PoseViewBones(bool animated) {
+    RpHAnimHierarchy* h = ClumpGetAnimHierarchy(m_body.Get());
+    if (!h || !h->pMatrixArray || !h->pNodeInfo || h->numNodes <= kHeadBone || h->numNodes > rpHANIMMAXNODES) {
+        m_viewBonesPosed = 0;
+        return;
+    }
+    const int n = h->numNodes;
+    RwMatrix frame;
+    RwMatrixSetIdentity(&frame);
+    if (h->parentFrame) frame = *RwFrameGetLTM(h->parentFrame);
+    const bool localSpace = (h->flags & rpHANIMHIERARCHYLOCALSPACEMATRICES) != 0;
+    // Everything in the hierarchy's own space; world matrices the animation
+    // did not write this frame still stand where the last pose put them.
+    RwMatrix toSpace;
+    RwMatrixInvert(&toSpace, animated || !m_viewBonesPosed ? &frame : &m_poseBasis);
+    for (int i = 0; i < n; ++i) {
+        if (localSpace) g_stored[i] = h->pMatrixArray[i];
+        else RwMatrixMultiply(&g_stored[i], &h->pMatrixArray[i], &toSpace);
+    }
+    FindParents(h);
+    // The two bones' own locals are the animation's, not last frame's pose.
+    if (animated || !m_viewBonesPosed) {
+        m_boneRest[0] = LocalOf(kHeadBone);
+        m_boneRest[1] = n > kWeaponBone ? LocalOf(kWeaponBone) : RwMatrix{};
+    }
+
+    for (int i = 0; i < n; ++i) {
+        const int p = g_parent[i];
+        RwMatrix local = LocalOf(i);
+        if (i == kHeadBone) local = HeadBoneLocal(p >= 0 ? &g_posed[p] : nullptr, frame);
+        else if (i == kWeaponBone) local = WeaponBoneLocal();
+        if (p < 0) g_posed[i] = local;
+        else RwMatrixMultiply(&g_posed[i], &local, &g_posed[p]);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (localSpace) h->pMatrixArray[i] = g_posed[i];
+        else RwMatrixMultiply(&h->pMatrixArray[i], &g_posed[i], &frame);
+    }
+    m_poseBasis = frame;
+    m_viewBonesPosed = 1;
+}
+
+RwMatrix PlayerEntity::HeadBoneLocal(const RwMatrix* parent, const RwMatrix& frame) {
+    const RwMatrix& rest = m_boneRest[0];
+    PlayerTrigger* t = Trigger();
+    float height = t ? t->m_headBoneHeight : 24.0f;
+    // A dead player's head rises by the eye over the collision height.
+    if (m_state == eDead && m_stance != 2) height = m_eyeHeight + height - m_halfHeight;
+    RwMatrix local = rest;
+    local.pos.y = height;
+    local.pos = local.pos + m_headPose.pos;
+    // The view height's smoothing over steps, as the eye has it.
+    if (RwFrame* root = GetRootFrame()) {
+        RwMatrix eye;
+        EyeMatrix(&eye);
+        local.pos.y += eye.pos.y - RwFrameGetLTM(root)->pos.y;
+    }
+    // The kick turns the head in its own axes, then the look-up angle.
+    RwMatrix kick = m_headPose;
+    kick.pos = RwV3d{0.0f, 0.0f, 0.0f};
+    local = TurnedBone(kick, local);
+    local = TurnedBone(PitchTurn(m_pitch), local);
+    // Once the camera has come to rest on the ground, the head is where it
+    // lies.
+    RwV3d at;
+    if (m_cameraEntity && m_cameraEntity->HasContact() && m_cameraEntity->Position(&at)) {
+        RwMatrix toSpace, toParent;
+        RwMatrixInvert(&toSpace, &frame);
+        RwV3dTransformPoint(&at, &at, &toSpace);
+        if (parent) {
+            RwMatrixInvert(&toParent, parent);
+            RwV3dTransformPoint(&at, &at, &toParent);
+        }
+        local.pos = at;
+    }
+    return local;
+}
+
+RwMatrix PlayerEntity::WeaponBoneLocal() {
+    RwMatrix local = m_boneRest[1];
+    PlayerWeapon* w = CurrentWeapon();
+    if (w && w->def && !w->def->hasStanceAnchors) {
+        const PlayerWeaponDef& d = *w->def;
+        const int s = std::clamp(m_stance, 0, 2);
+        const int ps = std::clamp(m_previousStance, 0, 2);
+        RwV3d angles = w->viewOffsets[s];
+        if (m_zoomed || m_unzooming)
+            angles = angles + w->zoomViewOffsets[s] * (m_zoomChanging ? m_zoomBlend : 1.0f);
+        else if (m_stanceChanging)
+            angles = SmoothStepLerpVec3(d.viewOffsetB[ps], d.viewOffsetB[s], m_stanceBlend);
+        local = TurnedBone(EulerTurn(angles), local);
+    }
+    local.pos = local.pos + m_viewWeaponOffset;
+    return local;
+}
 
 void PlayerEntity::UpdateHeadPose(float dt) {
     PlayerTrigger* t = Trigger();
@@ -255,13 +421,16 @@ void PlayerEntity::ApplyViewKick(float dt, RwMatrix* q) {
 
 int PlayerEntity::PlaceCamera() {
     if (!GetRootFrame() || !m_cameraEntity) return 0;
-    RwMatrix eye;
-    EyeMatrix(&eye);
-    // The head's pose on the eye: its offsets in the eye's axes, its kick
-    // turned in before the eye's own rotation.
     RwMatrix placed;
-    RwMatrixMultiply(&placed, &m_headPose, &eye);
-    placed.pos = eye.pos + eye.right * m_headPose.pos.x + eye.up * m_headPose.pos.y + eye.at * m_headPose.pos.z;
+    if (!(m_viewBonesPosed && BoneWorldMatrix(kHeadBone, &placed))) {
+        // A body without its skeleton: the head's pose on the eye, its
+        // offsets in the eye's axes, its kick turned in before the eye's
+        // own rotation.
+        RwMatrix eye;
+        EyeMatrix(&eye);
+        RwMatrixMultiply(&placed, &m_headPose, &eye);
+        placed.pos = eye.pos + eye.right * m_headPose.pos.x + eye.up * m_headPose.pos.y + eye.at * m_headPose.pos.z;
+    }
     m_cameraEntity->AlignToPoint(placed);
     m_cameraEntity->SetFieldOfView(m_fov);
     return 1;

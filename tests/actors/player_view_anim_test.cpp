@@ -1,9 +1,12 @@
 // The view model's animations: the weapon's clips play on the player's
 // animation object, their events reach the weapon as the update advances
 // them, a clip the banks lack is skipped (a reload's step is then done at
-// once), and a stance change blends over one length of its clip.
+// once), a stance change blends over one length of its clip, and the
+// weapon taken up again after a throw fires once its draw is over.
 
 #include "player_fixture.h"
+
+#include "actors/player_thrown_weapon.h"
 
 #include "animwriter/anim_bank_writer.h"
 #include "core/name_hash.h"
@@ -29,8 +32,8 @@ const GodID kFireSound{0xC1, 1};
 
 std::uint32_t Key(const char* name) { return Fnv1Hash32(name); }
 
-// An idle, a quarter-second shot that sounds and then reports its end, and
-// half a second of crouching.
+// An idle, a quarter-second shot that sounds and then reports its end, half
+// a second of crouching and a quarter-second draw.
 animwriter::Bank ViewBank() {
     animwriter::Bank bank;
     bank.entries.push_back(animwriter::Entry{animwriter::TurningClip("RIFLE_IDLE", 1.0f), 0});
@@ -47,6 +50,9 @@ animwriter::Bank ViewBank() {
     fire.events.push_back(done);
     bank.entries.push_back(animwriter::Entry{fire, 0});
     bank.entries.push_back(animwriter::Entry{animwriter::TurningClip("RIFLE_CROUCH", kCrouchSeconds), 0});
+    animwriter::Clip draw = animwriter::TurningClip("RIFLE_DRAW", kFireSeconds);
+    draw.events.push_back(done);
+    bank.entries.push_back(animwriter::Entry{draw, 0});
     for (const char* reload : {"RIFLE_RELOAD", "RIFLE_RELOAD_START", "RIFLE_RELOAD_INSERT", "RIFLE_RELOAD_END"})
         bank.entries.push_back(animwriter::Entry{animwriter::TurningClip(reload, 0.5f), 0});
     return bank;
@@ -291,6 +297,45 @@ TEST_F(PlayerViewAnimTest, AReloadWaitsForItsClipsAndDoesAtOnceTheStepsWhoseClip
     EXPECT_EQ(rifle->ready, 1);
     EXPECT_EQ(rifle->rounds, 3);
     EXPECT_EQ(rifle->reserve, 0);
+}
+
+TEST_F(PlayerViewAnimTest, TheWeaponTakenUpAgainAfterAThrowFiresOnceItsDrawIsOver) {
+    auto* grenade = static_cast<PlayerThrownWeapon*>(player->Weapon(19));
+    ASSERT_NE(grenade, nullptr);
+    struct Case {
+        const char* what;
+        std::uint32_t draw;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"its draw clip", Key("RIFLE_DRAW"), true},
+        {"a draw the banks lack", Key("RIFLE_NOSUCH"), false},
+        {"no draw", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GetPlayerWeaponDef(kRifle)->drawAnim = c.draw;
+        rifle->Unequip();
+        player->m_previousWeapon = kRifle;
+        player->m_currentWeapon = 19;
+        grenade->Equip(0, 0);
+        // The throw's clip ends after its release.
+        grenade->throwDone = 1;
+        grenade->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0);
+        ASSERT_EQ(player->m_currentWeapon, kRifle);
+        EXPECT_EQ(rifle->equipped, 1);
+        rifle->timeSinceShot = 100.0f;
+        EXPECT_EQ(rifle->CanFire(), c.draws ? 0 : 1);
+        if (c.draws) {
+            EXPECT_EQ(Playing(), c.draw);
+            EXPECT_EQ(rifle->switchState, PlayerWeapon::eSwitchDrawing);
+            for (int frame = 0; frame < 20 && rifle->switchState; ++frame) player->Update(1.0f);
+            EXPECT_EQ(rifle->switchState, PlayerWeapon::eSwitchNone) << "the draw's end came";
+        }
+        rifle->timeSinceShot = 100.0f;
+        EXPECT_EQ(rifle->CanFire(), 1);
+        EXPECT_EQ(rifle->ready, 1);
+    }
 }
 
 }  // namespace

@@ -249,8 +249,11 @@ TEST_F(PlayerWeaponTest, ThrowEndReturnsToThePreviousWeapon) {
     grenade->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0);
     EXPECT_EQ(player->m_currentWeapon, kRifle);
     EXPECT_EQ(rifle->equipped, 1);
-    EXPECT_EQ(rifle->switchState, PlayerWeapon::eSwitchDrawing);
     EXPECT_EQ(player->m_tempWeapon, 0);
+    // No draw clip in the banks: no draw to wait for, the rifle fires.
+    EXPECT_EQ(rifle->switchState, PlayerWeapon::eSwitchNone);
+    rifle->timeSinceShot = 100.0f;
+    EXPECT_EQ(rifle->CanFire(), 1);
 }
 
 TEST_F(PlayerWeaponTest, ViewModelEventsShorterThanTheirDataAreIgnored) {

@@ -134,6 +134,9 @@ std::string DemoPadScript(std::uint32_t start) {
     pad.State(start + kDemoPadGrenade, 0, "l2", 128, 128, 255, 128)
         .State(start + kDemoPadGrenade + 1, 0, "-", 128, 128, 255, 128);
     pad.State(start + kDemoPadThrow, 0, "r1").State(start + kDemoPadThrowEnd, 0, "-");
+    pad.Comment("then: turn left toward the wall and fire a short burst into it");
+    pad.State(start + kDemoPadWallTurn, 0, "-", 128, 128, 0, 128).State(start + kDemoPadWallTurnEnd, 0, "-");
+    pad.State(start + kDemoPadWallFire, 0, "r1").State(start + kDemoPadWallFireEnd, 0, "-");
     return pad.Text();
 }
 

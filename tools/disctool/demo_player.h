@@ -52,6 +52,13 @@ constexpr std::uint32_t kDemoPadTurnBackEnd = 605;
 constexpr std::uint32_t kDemoPadGrenade = 560;
 constexpr std::uint32_t kDemoPadThrow = 610;
 constexpr std::uint32_t kDemoPadThrowEnd = 630;
+// Last, once the grenade has gone off: with the soldier's gun taken up
+// again, turn left toward the wall beside the player and fire a short
+// burst into it (its marks are the decals the log counts).
+constexpr std::uint32_t kDemoPadWallTurn = 810;
+constexpr std::uint32_t kDemoPadWallTurnEnd = 885;
+constexpr std::uint32_t kDemoPadWallFire = 895;
+constexpr std::uint32_t kDemoPadWallFireEnd = 925;
 
 // The records the player trigger asks for, into the database command stream.
 void AddDemoPlayerRecords(CommandStreamWriter& w);

@@ -46,7 +46,7 @@ GodRecordTree WeaponWithModel(const char* dataKey, const std::string& modelKey, 
 }  // namespace
 
 void AddDemoWeaponObjects(CommandStreamWriter& w) {
-    w.Preallocate({{"CNPCWeaponBehavior", 2}, {"CWeaponBehavior", 1}});
+    w.Preallocate({{"CNPCWeaponBehavior", 2}, {"CWeaponBehavior", 2}});
     LevelObjectWriter rifle = NPCWeaponDefObject({0x61, 0, 0, 1}, kDemoNPCRifle);
     rifle.OwnId(1, Id(kDemoNPCRifleDataKey))
         .OwnFloat(25, 60.0f)   // muzzle speed, units per frame
@@ -93,6 +93,17 @@ void AddDemoWeaponObjects(CommandStreamWriter& w) {
         .In("CWeaponBehavior", 42, GodIdPayload(Id(kIdleNameKey)))     // idle animation
         .In("CWeaponBehavior", 47, GodIdPayload(Id(kCrouchNameKey)));  // going down to a crouch
     w.CreateInstance(false, player.Bytes());
+    // The soldiers' rifle in the player's hands: a clip of its own, so that
+    // the rounds it is taken with load; no model and no clips.
+    LevelObjectWriter taken = PlayerWeaponDefObject("CWeaponBehavior", {0x120, 0, 0, 1}, kDemoPlayerTakenRifle);
+    taken.InFloat("CWeaponBehavior", 4, 80.0f)   // muzzle speed
+        .InFloat("CWeaponBehavior", 5, 0.2f)     // seconds between shots
+        .InU32("CWeaponBehavior", 6, 30)         // damage
+        .InU32("CWeaponBehavior", 66, 10)        // clip
+        .InU32("CWeaponBehavior", 67, 1)         // uses ammunition
+        .InU32("CWeaponBehavior", 35, 1)
+        .In("CWeaponBehavior", 36, GodIdPayload(Id(kDemoShotAliasKey)));
+    w.CreateInstance(false, taken.Bytes());
 }
 
 void AddDemoPlayerRifleClips(animwriter::Bank& bank) {

@@ -1,7 +1,8 @@
 #pragma once
 // The demo level's weapons, for the demos that fire them: an NPC rifle
 // (definition 0) and an NPC grenade (definition 5) with their weapon data
-// and models, a player rifle (weapon type 2), and the tracer mesh the
+// and models, a player rifle (weapon type 2) and the soldiers' rifle in the
+// player's hands (type 11), and the tracer mesh the
 // projectiles draw (particle meshes game data).
 
 #include "animwriter/anim_bank_writer.h"
@@ -10,6 +11,9 @@
 constexpr int kDemoNPCRifle = 0;
 constexpr int kDemoNPCGrenade = 5;
 constexpr int kDemoPlayerRifle = 2;
+// The soldiers' rifle as the player carries it once taken from a fallen
+// soldier (pickup 4).
+constexpr int kDemoPlayerTakenRifle = 11;
 constexpr const char* kDemoNPCRifleDataKey = "Demo+Weapons+Rifle+Data";
 constexpr const char* kDemoNPCGrenadeDataKey = "Demo+Weapons+Grenade+Data";
 constexpr const char* kDemoPlayerRifleKey = "Demo+Weapons+PlayerRifle";
