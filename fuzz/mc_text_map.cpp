@@ -1,12 +1,16 @@
 // The memory-card text map MC.CSV: a load in any language, allocated or in
 // a caller's buffer, leaves every slot none or pointing at a terminated text
-// inside its block (or "No Translation"), and the heap gets everything back.
+// inside its block (or "No Translation"), and the heap gets everything back;
+// relabelling string objects from the same file gives each a text of at
+// most 1023 characters.
 
 #include "core/heap_layer.h"
 #include "core/settings_record.h"
 #include "fuzz_disc.h"
 #include "input_balance.h"
+#include "platform/rw/rt2d_object_string.h"
 #include "shell/mc_text_bank.h"
+#include "shell/text_map.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CheckSlots(inBuffer, buffer.size() - size);
         }
         MenuTextBankClear();
+    }
+    Rt2dObject* objects[3] = {Rt2dObjectStringCreate("$MCYes", nullptr), Rt2dObjectStringCreate("$MCNo", nullptr),
+                              Rt2dObjectStringCreate("$builddate", nullptr)};
+    if (TextMapApplyToStrings(objects, 3, "SHELL\\FEND\\INSTANCE\\SKY\\MC.CSV") != 1) std::abort();
+    for (Rt2dObject* o : objects) {
+        if (std::strlen(Rt2dObjectStringGetString(o)) > 1023) std::abort();
+        Rt2dObjectDestroy(o);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "framework/flow_events.h"
 #include "framework/framework_commands.h"
 #include "framework/framework_hooks.h"
+#include "framework/level_camera.h"
 #include "framework/level_end_hooks.h"
 #include "framework/framework_start.h"
 #include "framework/game_clock.h"
@@ -337,13 +338,16 @@ bool ValidateCarryOver(CarryOverState& r) {
 void SetCarryOverSource(CarryOverSource source) { g_carryOverSource = source; }
 
 void LevelEndCleanup() {
+    const LevelEndHooks& hooks = GetLevelEndHooks();
+    if (hooks.pauseSound) hooks.pauseSound();
     CancelLoadRequests();
+    // The last picture stands while the sections go.
+    if (hooks.showPictureTwice) hooks.showPictureTwice(GetLevelCamera());
     ReleaseAllSections();
     // The first section slot's block is free now: the memory-card save
     // works in it (the icon, then its texts).
     const SectionBlock& block = GetSectionSlot(0).block;
-    if (auto lend = GetLevelEndHooks().lendSaveMemory; lend && block.base && block.size > 0)
-        lend(block.base, block.size);
+    if (hooks.lendSaveMemory && block.base && block.size > 0) hooks.lendSaveMemory(block.base, block.size);
 }
 
 void LevelEndProgress(LevelEndPath path) {

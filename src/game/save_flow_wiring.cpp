@@ -1,5 +1,6 @@
 #include "game/save_flow_wiring.h"
 
+#include "audio/audio_layer.h"
 #include "core/host_log.h"
 #include "core/settings_record.h"
 #include "framework/level_camera.h"
@@ -7,6 +8,7 @@
 #include "framework/run_state.h"
 #include "game/game_main.h"
 #include "game/platform_hooks.h"
+#include "render/frame_renderer.h"
 #include "shell/mc_screens.h"
 #include "shell/menus.h"
 #include "shell/save_manager.h"
@@ -29,12 +31,17 @@ void LendSaveMemory(std::uint8_t* block, std::size_t size) {
     MC_LendIconBuffer(g_work, static_cast<int>(g_workSize < kIconWorkBytes ? g_workSize : kIconWorkBytes));
 }
 
+// The card pages' texts go behind the icon in the lent memory; a block too
+// small for them leaves them to a block of the menus' own.
+void LoadPageTexts() {
+    if (g_work && g_workSize > kIconWorkBytes && MenuLoadTextBank(g_work + kIconWorkBytes, g_workSize - kIconWorkBytes))
+        return;
+    HostLog("memory card: the card pages' texts do not fit in the lent %zu bytes; the menus hold them\n", g_workSize);
+    if (!MenuLoadTextBank(nullptr, 0)) HostLog("memory card: the card pages' texts did not load\n");
+}
+
 void RunSaveFlow() {
-    const bool lent = g_work && g_workSize > kIconWorkBytes;
-    // A block too small for the texts leaves them to a block of the menus' own.
-    if (!(lent && MenuLoadTextBank(g_work + kIconWorkBytes, g_workSize - kIconWorkBytes)) &&
-        !MenuLoadTextBank(nullptr, 0))
-        HostLog("memory card: the card pages' texts did not load\n");
+    LoadPageTexts();
     const SettingsRecord* record = GetSettingsRecord();
     int out[2] = {1, 0};
     MC_SaveFlow(out, GetLevelCamera(), &FlowMemoryCard(), record ? record->saveSlot : 0, nullptr, nullptr);
@@ -46,6 +53,12 @@ void RunSaveFlow() {
 
 void InstallSaveFlowWiring() {
     LevelEndHooks level = GetLevelEndHooks();
+    level.pauseSound = AudioPauseBegin;
+    // Shown as the frame renderer shows it; the level's textures go with
+    // the level anyway, so the cache is left alone.
+    level.showPictureTwice = [](RwCamera* camera) {
+        if (camera) FlushScreen(camera, 1);
+    };
     level.lendSaveMemory = LendSaveMemory;
     level.saveFlow = RunSaveFlow;
     SetLevelEndHooks(level);

@@ -303,6 +303,14 @@ int MC_ScreenNoCardSave(RwCamera* camera, McDrawBackground draw, void* drawArg) 
     return Ask(Screen{camera, draw, drawArg}, kMcPageNoCardSave);
 }
 
+int MC_ScreenNoCardLoad(RwCamera* camera, McDrawBackground draw, void* drawArg) {
+    return Ask(Screen{camera, draw, drawArg}, kMcPageNoCardLoad);
+}
+
+int MC_ScreenDataRequired(RwCamera* camera, McDrawBackground draw, void* drawArg) {
+    return Ask(Screen{camera, draw, drawArg}, kMcPageDataRequired);
+}
+
 int MC_ScreenFormat(RwCamera* camera, SaveCard* card, int canCancel, McDrawBackground draw, void* drawArg) {
     const Screen s{camera, draw, drawArg};
     const int answer = Ask(s, kMcPageUnformatted, canCancel);
@@ -448,6 +456,14 @@ void MC_SelectFlow(int out[2], RwCamera* camera, SaveCard* card, int mode, int s
             }
             if (formatted == 1 && ContinueWithoutSavingAnswered(out, s, card)) return;
             continue;
+        }
+        if (state != 0 && mode != eMcSlotSave) {
+            // Loading, or a save outside the level's end: no card only says
+            // so, and the player goes on without it.
+            const int said = mode == eMcSlotLoad ? MC_ScreenNoCardLoad(camera, draw, drawArg)
+                                                 : MC_ScreenNoCardSave(camera, draw, drawArg);
+            Answer(out, said == eMcAnswerCancel ? 3 : 1, 0);
+            return;
         }
         if (state != 0) {
             const int answer = MC_ScreenNoCardContinueGame(camera, 1, draw, drawArg);

@@ -48,8 +48,15 @@ int MC_ScreenNoCardContinueGame(RwCamera* camera, int canCancel, McDrawBackgroun
 int MC_ScreenFormat(RwCamera* camera, SaveCard* card, int canCancel, McDrawBackground draw, void* drawArg);
 int MC_ScreenCardChanged(RwCamera* camera, McDrawBackground draw, void* drawArg);
 int MC_ScreenNoCardSave(RwCamera* camera, McDrawBackground draw, void* drawArg);
+int MC_ScreenNoCardLoad(RwCamera* camera, McDrawBackground draw, void* drawArg);
+int MC_ScreenDataRequired(RwCamera* camera, McDrawBackground draw, void* drawArg);
 void MC_ScreenSave(int out[2], RwCamera* camera, SaveCard* card, int slot, int canCancel, int overwrite,
                    McDrawBackground draw, void* drawArg);
+// Choosing a slot; out = {outcome, overwrite}. mode (McSlotMode): 0 and 1
+// save, 2 load (no room check, no overwrite question, empty slots cannot be
+// chosen), 3 a new game's save; the duplicate-name offer is for 0 and 1,
+// and without a card only mode 0 asks whether to go on (2 and the others
+// say so and answer 1).
 void MC_SelectFlow(int out[2], RwCamera* camera, SaveCard* card, int mode, int slot, McDrawBackground draw,
                    void* drawArg);
 // 0 when the save in use is still on the card (same time, same name in

@@ -5,6 +5,7 @@
 #include "core/pack_file.h"
 #include "core/settings_record.h"
 #include "framework/level_load.h"
+#include "platform/rw/rt2d_object_string.h"
 #include "platform/rw/rw_file_functions.h"
 
 #include <cstdio>
@@ -15,6 +16,7 @@ const char kNoTranslation[] = "No Translation";
 namespace {
 
 constexpr std::size_t kTagMax = 31;
+constexpr std::size_t kLabelMax = 1023;
 
 // One pass over the rows: the first counts the texts' bytes, the second
 // copies them into the block and fills the slots.
@@ -140,6 +142,54 @@ int FileSizeOf(RwFileFunctions* fs, RwFileHandle file) {
     return end < 0 || end > 0x7FFFFFFF ? -1 : static_cast<int>(end);
 }
 
+// Reads the file at path (through the level path rules) whole into a block
+// of the heap layer; none, with the loader's message, when it cannot.
+char* ReadWhole(const char* path, std::size_t* size, char* name, std::size_t nameSize) {
+    BuildLevelPath(name, nameSize, path);
+    RwFileFunctions* fs = RwOsGetFileInterface();
+    if (!fs || !fs->rwfopen || !fs->rwfread || !fs->rwfclose) {
+        DebugPrintf("Failed to get OS file interface.");
+        return nullptr;
+    }
+    RwFileHandle file = fs->rwfopen(name, "r");
+    if (!file) {
+        DebugPrintf("Failed to open text map for reading. Bailing out!");
+        return nullptr;
+    }
+    const int bytes = FileSizeOf(fs, file);
+    char* image = bytes >= 0 ? static_cast<char*>(MemAlloc(bytes > 0 ? static_cast<std::size_t>(bytes) : 1)) : nullptr;
+    if (!image) {
+        DebugPrintf("ERROR: Unable to allocate %d bytes for message strings file", bytes);
+        fs->rwfclose(file);
+        return nullptr;
+    }
+    const bool read = fs->rwfread(image, 1, static_cast<std::size_t>(bytes), file) == static_cast<std::size_t>(bytes);
+    fs->rwfclose(file);
+    if (!read) {
+        DebugPrintf("Failed to open text map for reading. Bailing out!");
+        MemFree(image);
+        return nullptr;
+    }
+    *size = static_cast<std::size_t>(bytes);
+    return image;
+}
+
+// Steps over one character of a row; quotes switch quoting and a backslash
+// takes the character after it along. False at a line feed outside quotes
+// (the row's end, stepped over) or at a comma outside quotes (not stepped
+// over when stopAtComma).
+bool RowStep(const char* data, std::size_t size, std::size_t& at, bool& quoted, bool stopAtComma) {
+    const char c = data[at];
+    if (c == '\\' && at + 1 < size) {
+        at += 2;
+        return true;
+    }
+    if (c == '"') quoted = !quoted;
+    if (!quoted && c == ',' && stopAtComma) return false;
+    ++at;
+    return quoted || c != '\n';
+}
+
 }  // namespace
 
 int TextMapColumn(int language) {
@@ -256,4 +306,70 @@ void TextMapFillName(char* out, std::size_t size, const char* text, const char* 
         }
     }
     out[n] = '\0';
+}
+
+int TextMapApplyToStrings(Rt2dObject** objects, int count, const char* path) {
+    char name[512];
+    std::size_t size = 0;
+    char* data = ReadWhole(path, &size, name, sizeof name);
+    if (!data) return 0;
+    const int column = TextMapColumn(GetLanguage());
+    std::size_t at = 0;
+    while (at < size && data[at] != '\n') ++at;  // the header row
+    if (at < size) ++at;
+    while (at < size) {
+        const std::size_t tagStart = at;
+        while (at < size && data[at] != ',' && data[at] != '\n') ++at;
+        char tag[kTagMax + 1];
+        const std::size_t tagLength = at - tagStart < kTagMax ? at - tagStart : kTagMax;
+        std::memcpy(tag, data + tagStart, tagLength);
+        tag[tagLength] = '\0';
+        if (at >= size) break;
+        if (data[at++] == '\n') continue;  // no column at all
+        // Over the columns before the wanted one; a row that ends first is skipped.
+        bool quoted = false;
+        bool inRow = true;
+        for (int skipped = 0; skipped < column && inRow && at < size;) {
+            if (!quoted && data[at] == ',') {
+                ++at;
+                ++skipped;
+                continue;
+            }
+            inRow = RowStep(data, size, at, quoted, true);
+        }
+        if (!inRow || at >= size) continue;
+        // The field as it stands in the file, to a comma or the row's end.
+        const std::size_t fieldStart = at;
+        std::size_t fieldEnd = at;
+        bool rowEnded = false;
+        while (at < size) {
+            fieldEnd = at;
+            if (!quoted && data[at] == ',') break;
+            if (!RowStep(data, size, at, quoted, true)) {
+                rowEnded = true;
+                break;
+            }
+            fieldEnd = at;
+        }
+        char label[kLabelMax + 1];
+        const std::size_t labelLength = fieldEnd - fieldStart < kLabelMax ? fieldEnd - fieldStart : kLabelMax;
+        std::memcpy(label, data + fieldStart, labelLength);
+        label[labelLength] = '\0';
+        for (int i = 0; i < count; ++i) {
+            const char* shown = objects ? Rt2dObjectStringGetString(objects[i]) : nullptr;
+            if (shown && std::strcmp(shown, tag) == 0) Rt2dObjectStringSetString(objects[i], label);
+        }
+        // On to the next row.
+        while (!rowEnded && at < size && RowStep(data, size, at, quoted, false)) {
+        }
+    }
+    MemFree(data);
+    for (int i = 0; i < count && objects; ++i) {
+        const char* shown = Rt2dObjectStringGetString(objects[i]);
+        if (shown && std::strcmp(shown, "$builddate") == 0) {
+            Rt2dObjectStringSetString(objects[i], " ");
+            break;
+        }
+    }
+    return 1;
 }

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+struct Rt2dObject;
+
 struct TextMapEntry {
     const char* tag;     // none ends the table
     const char** slot;   // the text variable the tag fills
@@ -33,3 +35,10 @@ void TextMapClearSlots(const TextMapEntry* table);
 // Copies text into out (size bytes, cut to fit) with each "%name%" replaced
 // by name, plainly: neither text is read as a format.
 void TextMapFillName(char* out, std::size_t size, const char* text, const char* name);
+
+// Relabels 2D string objects from a text map of the same row layout: every
+// object whose text is a row's tag shows that row's field of the current
+// language's column instead, quotes and all (cut at 1023 characters); then
+// the first object showing "$builddate" shows a space. 0 when the file
+// cannot be read, else 1.
+int TextMapApplyToStrings(Rt2dObject** objects, int count, const char* path);

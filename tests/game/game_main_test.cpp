@@ -118,10 +118,10 @@ TEST_F(RunLoopTest, SecondQuitRequestDuringTheFadeIsIgnored) {
         if (n == 30) RequestQuitLevel();
     });
     // A second on the millisecond clock, summed in float sixtieths, ends on
-    // the 60th or the 61st frame by where the fade starts; a restarted fade
-    // would take 90.
-    EXPECT_GE(GsPresentedFrames() - presented, 60u) << "one fade of one second";
-    EXPECT_LE(GsPresentedFrames() - presented, 61u) << "not restarted by the second request";
+    // the 60th or the 61st frame by where the fade starts, and the level's
+    // end shows the last picture twice more; a restarted fade would take 90.
+    EXPECT_GE(GsPresentedFrames() - presented, 62u) << "one fade of one second";
+    EXPECT_LE(GsPresentedFrames() - presented, 63u) << "not restarted by the second request";
     EXPECT_TRUE(RunState & eRunQuit);
     EXPECT_EQ(GetSettingsRecord()->levelChosen, 0) << "the level was ended";
     SetLevelEndHooks(saved);

@@ -7,8 +7,12 @@
 #include "demo_level_session.h"
 
 #include "cardtool/card_folder_tool.h"
+#include "audio/audio_fade_states.h"
 #include "framework/game_clock.h"
+#include "framework/level_camera.h"
 #include "framework/level_end_hooks.h"
+#include "framework/level_load.h"
+#include "framework/level_sections.h"
 #include "framework/loader_thread.h"
 #include "framework/run_state.h"
 #include "game/frame_tick.h"
@@ -17,6 +21,7 @@
 #include "platform/memcard/libmc.h"
 #include "platform/memcard/mc_card_folder.h"
 #include "platform/pad/pad_device.h"
+#include "platform/rw/rw_draw_record.h"
 #include "shell/mc_screens.h"
 #include "shell/mc_text_bank.h"
 #include "shell/menus.h"
@@ -25,9 +30,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +50,7 @@ void Frames(int n) {
 
 class SaveFlowWiringTest : public ::testing::Test {
 protected:
+    virtual DemoLevelOptions Options() const { return {}; }
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "saveflow-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -54,7 +62,7 @@ protected:
         ASSERT_TRUE(CardToolNew(m_cards, 0, 0, 8000, error)) << error;
         // The conversation's flags as the program starts them.
         McScreensReset();
-        session.emplace(true);
+        session.emplace(true, Options());
         ASSERT_TRUE(session->Started()) << session->Log().Text();
         m_clockMode = GameClockMode;
         GameClockMode = eClockFixedStep;
@@ -106,11 +114,108 @@ TEST_F(SaveFlowWiringTest, ALevelEndingThroughTheQuitPathOffersToSaveAndTheSaveL
                              "memory card: page 12 $MCSelectSaveSlot", "memory card: page 14 $MCSaving",
                              "memory card: page 15 $MCSaveOK", "memory card: the progress was saved"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
-    EXPECT_EQ(log.find("did not load"), std::string::npos) << "the texts fit in the lent section memory";
+    EXPECT_EQ(log.find("did not load"), std::string::npos);
+    EXPECT_EQ(log.find("do not fit"), std::string::npos) << "the texts fit in the lent section memory";
     const std::string save = McCardRoot(m_cards, 0, 0) + "/BASLUS-99901/";
     for (const char* file : {"zeb.ico", "icon.sys", "BASLUS-99901", "BASLUS-99901_0.chk", "BASLUS-99901_3.chk"})
         EXPECT_TRUE(std::filesystem::exists(save + file)) << file;
     EXPECT_EQ(McText(eMcTextYes), nullptr) << "no text points into the section memory after the save";
+    EXPECT_EQ(MenuDepth(), 0);
+}
+
+TEST_F(SaveFlowWiringTest, TheLevelEndPausesTheSoundAndShowsTheLastPictureTwiceBeforeTheSectionsGo) {
+    RwCamera* camera = GetLevelCamera();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_TRUE(GetSectionSlot(0).block.base) << "the level holds its first section's memory";
+    const int pauseState = AudioPauseState;
+    AudioPauseState = eAudioFadeIdle;
+    const RwUInt32 kinds = RwDrawRecordGetKinds();
+    RwDrawRecordSetKinds(RwDrawRecordKindBit(rwDRAWSHOWRASTER) | RwDrawRecordKindBit(rwDRAWCAMERABEGIN));
+    RwDrawRecordClear();
+    RwDrawRecordEnable(true);
+    LevelEndCleanup();
+    RwDrawRecordEnable(false);
+    int shown = 0, updates = 0;
+    for (RwInt32 i = 0; i < RwDrawRecordGetCount(); ++i) {
+        const RwDrawRecord* r = RwDrawRecordGet(i);
+        if (r->camera != camera) continue;
+        if (r->kind == rwDRAWSHOWRASTER) ++shown;
+        if (r->kind == rwDRAWCAMERABEGIN) ++updates;
+    }
+    RwDrawRecordClear();
+    RwDrawRecordSetKinds(kinds);
+    const int pauseAfter = AudioPauseState;
+    AudioPauseState = pauseState;
+
+    EXPECT_EQ(pauseAfter, eAudioFadeStart) << "the sound layer's pause fade began";
+    EXPECT_EQ(shown, 2) << "the current picture is shown twice";
+    EXPECT_EQ(updates, 2) << "each after an empty camera update, nothing drawn over it";
+    for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(GetSectionSlot(slot).loaded, 0) << "the sections went: " << slot;
+}
+
+TEST_F(SaveFlowWiringTest, TextsThatDoNotFitTheLentMemoryGoToABlockOfTheMenusOwn) {
+    const LevelEndHooks& hooks = GetLevelEndHooks();
+    ASSERT_NE(hooks.lendSaveMemory, nullptr);
+    // Room for the icon and 64 bytes: far less than the card pages' texts.
+    std::vector<std::uint8_t> work(51200 + 64, 0xAB);
+    hooks.lendSaveMemory(work.data(), work.size());
+    // The host's quit: the conversation ends before its first page, once
+    // the texts are loaded.
+    RunState |= eRunQuit;
+    hooks.saveFlow();
+    RunState &= ~eRunQuit;
+    hooks.lendSaveMemory(nullptr, 0);
+
+    const std::string log = session->Log().Text();
+    EXPECT_NE(log.find("memory card: the card pages' texts do not fit in the lent 51264 bytes; the menus hold them"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("did not load"), std::string::npos) << "the menus' own block took them";
+    EXPECT_NE(log.find("memory card: the game goes on without saving"), std::string::npos);
+    EXPECT_EQ(std::count(work.begin() + 51200, work.end(), 0xAB), 64) << "nothing was written past the lent block";
+    EXPECT_FALSE(MenuTextBankHeld()) << "the texts go with the conversation";
+    EXPECT_EQ(McText(eMcTextYes), nullptr);
+}
+
+// The demo level's script asks for the quit a second in, as
+// `disctool demo --quit-level 60` writes it.
+class DemoQuitLevelTest : public SaveFlowWiringTest {
+protected:
+    DemoLevelOptions Options() const override {
+        DemoLevelOptions options;
+        options.quitLevelFrames = 60;
+        return options;
+    }
+};
+
+TEST_F(DemoQuitLevelTest, TheLevelsScriptQuitsTheLevelThroughTheQuitPathThatOffersTheSave) {
+    // The run loop's clock: a frame of game time a frame. (The fixture's
+    // fixed step is the slow-motion fifth of a frame, under which the
+    // script's second takes five.)
+    GameClockMode = eClockNormal;
+    // Once the save is offered the host quits, which ends the conversation.
+    static int s_offeredAt;
+    s_offeredAt = -1;
+    PlatformSetFrameHook([](unsigned frames) {
+        if (MenuTopPageKey() == 11 && s_offeredAt < 0) {
+            s_offeredAt = static_cast<int>(frames);
+            RunState |= eRunQuit;
+        }
+        if (frames > 2000) RunState |= eRunQuit;
+    });
+    int requestedAt = -1;
+    for (int i = 0; i < 1000 && !(RunState & eRunQuit); ++i) {
+        Frames(1);
+        if (requestedAt < 0 && (RunState & eRunQuitRequested)) requestedAt = i;
+    }
+    PlatformSetFrameHook(nullptr);
+    // A second after the level started, five frames before the loop.
+    EXPECT_GE(requestedAt, 50) << "not before the script's timer";
+    EXPECT_LE(requestedAt, 60) << "the script's QuitLevel asked for the quit";
+    EXPECT_GE(s_offeredAt, 0) << "the quit path offered the save";
+    const std::string log = session->Log().Text();
+    EXPECT_NE(log.find("memory card: page 11 $MCConfirmSave"), std::string::npos) << log;
+    EXPECT_NE(log.find("memory card: the game goes on without saving"), std::string::npos) << log;
     EXPECT_EQ(MenuDepth(), 0);
 }
 

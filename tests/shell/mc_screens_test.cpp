@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -149,6 +150,16 @@ protected:
         EXPECT_EQ(m_player.next, m_player.replies.size()) << "every reply was asked for";
         return out[0];
     }
+    // Chooses a slot in a mode with these replies; {outcome, overwrite}.
+    std::pair<int, int> Select(int mode, std::vector<Reply> replies, int slot = 0) {
+        m_player = Player{};
+        m_player.replies = std::move(replies);
+        int out[2] = {-1, -1};
+        MC_SelectFlow(out, cam.camera, &m_card, mode, slot, nullptr, nullptr);
+        EXPECT_EQ(MenuDepth(), 0) << "a screen leaves the stack empty";
+        EXPECT_EQ(m_player.next, m_player.replies.size()) << "every reply was asked for";
+        return {out[0], out[1]};
+    }
     // The pages shown, the busy and checking pages included (-1, none, left out).
     std::vector<int> Pages() const {
         std::vector<int> shown;
@@ -241,6 +252,26 @@ TEST_F(McScreenTest, EveryPageShowsItsWordsChoicesAndCursor) {
     }
 }
 
+TEST_F(McScreenTest, EveryCardPageInTheMenusFontStaysOnTheScreen) {
+    ASSERT_NE(MenuGetFont(), nullptr);
+    for (int key = kMcPageChecking; key <= kMcPageNoController; ++key) {
+        SCOPED_TRACE("page " + std::to_string(key));
+        MCPageArgs args;
+        args.canCancel = 1;
+        args.overwrite = 1;
+        MCSlotLine lines[4];
+        MCSlotMenuArgs slots;
+        slots.card = &m_card;
+        slots.lines = lines;
+        ASSERT_EQ(MenuOpenPage(key, key == kMcPageSelectSlot ? static_cast<void*>(&slots) : &args), 1);
+        const MenuPage* page = Top();
+        // The box, its border and its outer edge: 12 units each side.
+        EXPECT_LE(page->width + 24.0f, 512.0f);
+        EXPECT_LE(page->height + 24.0f, 448.0f);
+        MenuCloseAll();
+    }
+}
+
 TEST_F(McScreenTest, TheCursorMovesOverTheChoicesAndSelectWritesTheCodeWhileBackDoesNothing) {
     MCPageArgs args;
     ASSERT_EQ(MenuOpenPage(kMcPageConfirmSave, &args), 1);
@@ -281,7 +312,9 @@ TEST_F(McScreenTest, ALongTextGivesWayToTheChoicesAndTheNamePagesCarryTheName) {
 
 TEST_F(McScreenTest, TheSlotMenuListsTheCardsNamesAndEmptySlots) {
     SaveFirst(1);
-    for (int mode : {eMcSlotSave, eMcSlotLoad}) {
+    const McTextId titles[] = {eMcTextSelectSaveSlot, eMcTextSelectSaveSlot, eMcTextSelectLoadSlot,
+                               eMcTextSelectCreateNewSlot};
+    for (int mode : {eMcSlotSave, eMcSlotSaveToo, eMcSlotLoad, eMcSlotCreateNew}) {
         SCOPED_TRACE("mode " + std::to_string(mode));
         MCSlotLine lines[4];
         MCSlotMenuArgs args;
@@ -291,6 +324,10 @@ TEST_F(McScreenTest, TheSlotMenuListsTheCardsNamesAndEmptySlots) {
         args.highlighted = 2;
         ASSERT_EQ(MenuOpenPage(kMcPageSelectSlot, &args), 1);
         MenuPage* page = Top();
+        std::string title;
+        for (int i = 0; i < page->itemCount && page->items[i].choiceCount == 0; ++i)
+            title += std::string(page->items[i].label) + " ";
+        EXPECT_EQ(Squash(title), Squash(Word(titles[mode])));
         EXPECT_STREQ(page->items[page->currentItem].choices[0].text, kMcSlotSizer) << "sized for the longest name";
         Frame();
         EXPECT_EQ(args.cardState, 0);
@@ -308,6 +345,53 @@ TEST_F(McScreenTest, TheSlotMenuListsTheCardsNamesAndEmptySlots) {
         }
         MenuCloseAll();
     }
+}
+
+TEST_F(McScreenTest, LoadingListsAFullCardAsksNothingOfTheSaveAndTakesOnlyAFilledSlot) {
+    McStandInSetCapacity(0, 0, 2);  // no room for a save
+    ASSERT_EQ(MC_CheckCard(&m_card), 0);
+    ASSERT_FALSE(MC_HasRoom(&m_card));
+    EXPECT_EQ(Select(eMcSlotLoad, {{kMcPageSelectSlot, Word(eMcTextCancel)}}), std::make_pair(3, 0));
+    EXPECT_EQ(Pages(), (std::vector<int>{kMcPageChecking, kMcPageSelectSlot})) << "no room question";
+
+    McStandInSetCapacity(0, 0, 8000);
+    SaveFirst(1);
+    record.saveTime.value ^= 1;  // a save would offer slot 1 again first
+    record.saveSlot = 3;
+    McScreensReset();
+    EXPECT_EQ(Select(eMcSlotLoad, {{kMcPageSelectSlot, "slot:1"}}), std::make_pair(0, 0));
+    EXPECT_EQ(Pages(), (std::vector<int>{kMcPageChecking, kMcPageSelectSlot}))
+        << "no name offer, no overwrite question";
+    EXPECT_EQ(record.saveSlot, 1);
+}
+
+TEST_F(McScreenTest, ANewGamesSaveOffersNoNameButAsksBeforeOverwriting) {
+    SaveFirst(1);
+    record.saveTime.value ^= 1;
+    EXPECT_EQ(Select(eMcSlotCreateNew, {{kMcPageSelectSlot, "slot:1"}, {kMcPageOverwriteContinue, Word(eMcTextYes)}}),
+              std::make_pair(0, 1));
+    EXPECT_EQ(Pages(), (std::vector<int>{kMcPageChecking, kMcPageSelectSlot, kMcPageOverwriteContinue}));
+    EXPECT_EQ(record.saveSlot, 1);
+}
+
+TEST_F(McScreenTest, WithoutACardOnlyTheLevelEndsSaveAsksWhetherToGoOn) {
+    McStandInRemove(0, 0);
+    struct Case {
+        int mode;
+        int page;
+        McTextId answer;
+    };
+    for (const Case& c : {Case{eMcSlotSaveToo, kMcPageNoCardSave, eMcTextOK}, Case{eMcSlotLoad, kMcPageNoCardLoad, eMcTextOK},
+                          Case{eMcSlotCreateNew, kMcPageNoCardSave, eMcTextOK}}) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        McScreensReset();
+        EXPECT_EQ(Select(c.mode, {{c.page, Word(c.answer)}}), std::make_pair(int{eMcNotSaved}, 0));
+        EXPECT_EQ(Pages(), (std::vector<int>{kMcPageChecking, c.page}));
+    }
+    McScreensReset();
+    EXPECT_EQ(Select(eMcSlotSave, {{kMcPageNoCardSaveContinueGame, Word(eMcTextYes)},
+                                   {kMcPageContinueWOSaving, Word(eMcTextYes)}}),
+              std::make_pair(int{eMcNotSaved}, 0));
 }
 
 // ---- the conversation ----

@@ -4,6 +4,7 @@
 #include "cardtool/mc_csv_file.h"
 #include "core/heap_layer.h"
 #include "core/settings_record.h"
+#include "platform/rw/rt2d_object_string.h"
 #include "shell/mc_text_bank.h"
 #include "shell/text_map.h"
 #include "support/temp_disc.h"
@@ -109,6 +110,45 @@ TEST_F(TextMapTest, ACallersBufferHoldsTheImageAndTheTextsOrTheLoadFails) {
     EXPECT_EQ(m_a, nullptr);
     std::vector<char> tiny(4, '#');
     EXPECT_EQ(TextMapLoad("T.CSV", m_table, tiny.data(), tiny.size()), nullptr);
+}
+
+TEST_F(TextMapTest, StringObjectsTakeTheirRowsFieldAsTheFileHoldsIt) {
+    const std::string longTag = "$" + std::string(40, 't');
+    const std::string cutTag = longTag.substr(0, 31);
+    const std::string longField(1100, 'f');
+    m_disc.Write("LABELS.CSV", "tag,en,de\n$T,en,de\n$U,en,\"O,K\",x\n$V,only English\n$W,en,\"a\nb\"\n" + longTag +
+                                   ",en," + longField + "\n$R,en,de\r\n$builddate\n");
+    struct Case {
+        int language;
+        const char* before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {1, "$T", "de"},
+        {1, "$U", "\"O,K\""},           // the quotes stay
+        {1, "$V", "$V"},                 // a row without the column
+        {1, "$W", "\"a\nb\""},          // a line feed inside quotes belongs to the field
+        {1, "$R", "de\r"},
+        {1, "unknown", "unknown"},
+        {0, "$T", "en"},
+        {5, "$T", "$T"},                 // Italian's column is not there
+        {1, cutTag.c_str(), longField.substr(0, 1023)},
+        {1, "$builddate", " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        m_record.language = static_cast<std::uint32_t>(c.language);
+        Rt2dObject* objects[2] = {Rt2dObjectStringCreate(c.before, "t12"), Rt2dObjectStringCreate(c.before, "t12")};
+        EXPECT_EQ(TextMapApplyToStrings(objects, 2, "labels.csv"), 1);
+        EXPECT_EQ(Rt2dObjectStringGetString(objects[0]), c.after);
+        // Every object with the tag is relabelled, but only the first build date.
+        EXPECT_EQ(Rt2dObjectStringGetString(objects[1]), std::string(c.before) == "$builddate" ? c.before : c.after);
+        for (Rt2dObject* o : objects) Rt2dObjectDestroy(o);
+    }
+    Rt2dObject* kept = Rt2dObjectStringCreate("$T", "t12");
+    EXPECT_EQ(TextMapApplyToStrings(&kept, 1, "missing.csv"), 0);
+    EXPECT_STREQ(Rt2dObjectStringGetString(kept), "$T");
+    Rt2dObjectDestroy(kept);
 }
 
 TEST_F(TextMapTest, TheNameIsPutInPlainlyAndCut) {

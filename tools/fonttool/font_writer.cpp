@@ -87,17 +87,18 @@ rwwriter::TextureDesc GlyphTexture() {
     return t;
 }
 
-FontDesc DesignFont(float height, bool unicode) {
+FontDesc DesignFont(float height, bool unicode, float widthRows) {
     FontDesc f;
     f.height = height;
     f.unicode = unicode;
+    f.gap = 1.0f / widthRows;
     for (int c = 0; c < 95; ++c) {
         GlyphBox g;
         g.x = static_cast<std::uint16_t>((c % kColumns) * kCellW);
         g.y = static_cast<std::uint16_t>((c / kColumns) * kCellH);
         g.w = c == 0 ? 3 : 5;
         g.h = 7;
-        g.advance = static_cast<float>(g.w) / 7.0f;
+        g.advance = static_cast<float>(g.w) / widthRows;
         f.glyphs.push_back(g);
         f.map[32 + c] = static_cast<std::uint16_t>(c + 1);
     }
@@ -108,11 +109,16 @@ std::vector<FontFile> DesignFontFiles() {
     struct Face {
         const char* name;
         float height;
+        float widthRows;
     };
-    static const Face kFaces[] = {{"t10", 10.0f}, {"t12", 12.0f}};
+    // "t12", the menus' and the console's face, is the narrow one: a line of
+    // a card page (25 characters and the word that crosses them) at the
+    // menus' height then stays well inside the screen's 512 units.
+    static const Face kFaces[] = {{"t10", 10.0f, 7.0f}, {"t12", 12.0f, 12.0f}};
     std::vector<FontFile> files;
     for (const Face& face : kFaces)
-        files.push_back({std::string("SHELL/FONTS/") + face.name + ".fnt", WriteFont(DesignFont(face.height))});
+        files.push_back({std::string("SHELL/FONTS/") + face.name + ".fnt",
+                         WriteFont(DesignFont(face.height, false, face.widthRows))});
     rwwriter::TexDictionaryDesc dict;
     dict.textures.push_back(GlyphTexture());
     files.push_back({"SHELL/HUD/INSTANCE/SKY/F_HUD.TXD", rwwriter::WriteTexDictionary(dict)});

@@ -32,8 +32,10 @@ std::vector<std::uint8_t> WriteFont(const FontDesc& font);
 // of 6 by 8 pixels, white where a glyph is lit).
 rwwriter::TextureDesc GlyphTexture();
 // A font of the design at that height: printable ASCII (lower case drawn as
-// small capitals), space 3/7 of a height wide, 1/7 gap.
-FontDesc DesignFont(float height, bool unicode = false);
+// small capitals), its widths counted in widthRows of the glyphs' height:
+// with 7, space 3/7 of a height wide, letters 5/7, 1/7 gap; with 12 a
+// narrow face of letters 5/12 and a 1/12 gap.
+FontDesc DesignFont(float height, bool unicode = false, float widthRows = 7.0f);
 
 struct FontFile {
     std::string path;  // '/'-separated, relative to the disc root
