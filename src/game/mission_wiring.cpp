@@ -1,8 +1,10 @@
 #include "game/mission_wiring.h"
 
+#include "actors/player_entity.h"
 #include "levelobjects/custom_trigger.h"
 #include "levelobjects/end_level_trigger.h"
 #include "levelobjects/help_message_queue.h"
+#include "levelobjects/ladder_trigger.h"
 #include "levelobjects/objective_manager.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rt2d_device.h"
@@ -11,6 +13,7 @@
 #include "script/natives/native_services.h"
 #include "shell/font.h"
 #include "shell/menus.h"
+#include "world/proximity/trigger_ref.h"
 
 namespace {
 
@@ -36,9 +39,45 @@ void DrawHelpText(RwCamera* camera, Font* font, const char* text, float x, float
     RwCameraEndUpdate(camera);
 }
 
+// A ladder trigger as the player climbs it. The player keeps the adapter,
+// so adapters live in a table of their own and follow their ladder by
+// reference: once the ladder is gone nothing holds the player on it.
+class LadderOfTrigger final : public PlayerLadder {
+public:
+    RwV3d Top() const override { return Ladder() ? Ladder()->Top() : RwV3d{0, 0, 0}; }
+    RwV3d Bottom() const override { return Ladder() ? Ladder()->Bottom() : RwV3d{0, 0, 0}; }
+    int DirectionMode() const override { return 0; }
+    bool Contains(const RwV3d& point) const override { return Ladder() && Ladder()->Contains(point); }
+    LadderTrigger* Ladder() const { return static_cast<LadderTrigger*>(m_ref.Get()); }
+    void Set(LadderTrigger* ladder) { m_ref.Set(ladder); }
+
+private:
+    TriggerRef m_ref;
+};
+
+constexpr int kLadders = 64;
+LadderOfTrigger g_ladders[kLadders];
+
+PlayerLadder* LadderFor(LadderTrigger* ladder) {
+    LadderOfTrigger* free = nullptr;
+    for (LadderOfTrigger& l : g_ladders) {
+        if (l.Ladder() == ladder) return &l;
+        if (!free && !l.Ladder()) free = &l;
+    }
+    if (free) free->Set(ladder);
+    return free;
+}
+
 }  // namespace
 
 void InstallMissionWiring() {
+    LadderTriggerServices ladders;
+    ladders.mountLadder = [](GameEntity* player, LadderTrigger* ladder) {
+        PlayerEntity* p = player ? player->AsPlayerEntity() : nullptr;
+        if (p) p->MountLadder(LadderFor(ladder));
+    };
+    SetLadderTriggerServices(ladders);
+
     ObjectiveNativeServices o;
     o.addObjective = ObjectiveManager::AddObjective;
     o.removeObjective = ObjectiveManager::RemoveObjective;

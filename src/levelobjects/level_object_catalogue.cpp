@@ -13,6 +13,7 @@
 #include "levelobjects/cshell_level_behavior_class.h"
 #include "levelobjects/csound_bank_selector.h"
 #include "levelobjects/end_level_trigger.h"
+#include "levelobjects/ladder_trigger.h"
 #include "levelobjects/level_clump_bank_param_trigger.h"
 #include "levelobjects/level_info.h"
 #include "levelobjects/level_object_create.h"
@@ -69,6 +70,6 @@ bool RegisterLevelObjectClasses() {
                                 CCESSPoolTrigger, SoldierTrigger, CPickupSelector, CPickupBehavior, PickupTrigger,
                                 ParticleTrigger, ParticleEditor, DravoParticle, RenderTrigger, AddTaskTrigger,
                                 LevelScriptTrigger, CustomTrigger, ConfinedAreaTrigger, EndLevelTrigger, SceneTrigger,
-                                PASTrigger>();
+                                PASTrigger, LadderTrigger>();
     return ok;
 }

@@ -3,7 +3,7 @@
 // the natives, activates the first one by a broadcast and announces it; its
 // help texts queue, the untimed one fades once killed; the end-of-level
 // trigger's script switches it on with the player inside and its text
-// shows; the pause menu sees the objective list; the custom trigger's
+// shows at once; the pause menu sees the objective list; the custom trigger's
 // natives answer only for custom triggers.
 
 #include "demo_level_session.h"
@@ -71,7 +71,9 @@ TEST_F(MissionWiringTest, TheDemosScriptRunsItsMissionFromTheLevelScriptTrigger)
     EXPECT_TRUE(Logged(": prints 65\n")) << "the flags before the activation";
     EXPECT_EQ(GetMenuServices().objectiveDisplayHead(), 0) << "the pause menu sees the list";
 
-    // The help texts: the untimed one was killed with the activation.
+    // The help texts, queued with the activation: the untimed one is killed
+    // half a second later and fades for the timed one.
+    EXPECT_EQ(HelpMessageQueue::QueuedCount(), 2);
     for (int frame = 0; frame < 200 && HelpMessageQueue::QueuedCount() > 1; ++frame) Frame();
     EXPECT_EQ(HelpMessageQueue::CurrentHelpMessage(), GodKey(kDemoHelpBKey)) << m_session->Log().Text();
     ASSERT_NE(HelpMessageQueue::GetFont(), nullptr) << "the HUD lends its font";
@@ -79,7 +81,8 @@ TEST_F(MissionWiringTest, TheDemosScriptRunsItsMissionFromTheLevelScriptTrigger)
     for (int frame = 0; frame < 200 && HelpMessageQueue::GetCurrent(); ++frame) Frame();
     EXPECT_EQ(HelpMessageQueue::GetCurrent(), nullptr) << "the timed one ran out";
 
-    // The end of the level: its own script enabled it with the player inside.
+    // The end of the level: its own script enabled it with the player inside
+    // three seconds in.
     EndLevelTrigger* end = EndTrigger();
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(end->m_enabled, 1);

@@ -16,6 +16,7 @@
 #include "levelobjects/custom_trigger.h"
 #include "levelobjects/end_level_trigger.h"
 #include "levelobjects/help_message_queue.h"
+#include "levelobjects/ladder_trigger.h"
 #include "levelobjects/level_script_trigger.h"
 #include "levelobjects/level_shell.h"
 #include "levelobjects/objective_manager.h"
@@ -477,6 +478,58 @@ TEST_F(MissionTest, TheEndOfTheLevelShowsItsTextWhenEnabledWithThePlayerInside) 
     RwFrameTranslate(player->GetRootFrame(), &in, rwCOMBINEREPLACE);
     ProximityUpdateEntity(player, &player->m_proximity);
     EXPECT_TRUE(ShellLog().empty()) << "no text id shows nothing";
+}
+
+TEST_F(MissionTest, OnlyThePlayerClimbsALadder) {
+    static std::vector<std::pair<GameEntity*, LadderTrigger*>> mounted;
+    mounted.clear();
+    LadderTriggerServices services;
+    services.mountLadder = [](GameEntity* player, LadderTrigger* ladder) { mounted.emplace_back(player, ladder); };
+    SetLadderTriggerServices(services);
+    LevelObjectWriter w("LadderTrigger", Id(1));
+    LadderTrigger* ladder = CreateAs<LadderTrigger>(w.At(10, 100, 0).Volume(2, 20, 80, 20));
+    ASSERT_NE(ladder, nullptr);
+    EXPECT_EQ(ladder->Top().y, 180.0f);
+    EXPECT_EQ(ladder->Bottom().y, 20.0f);
+    KindEntity* soldier = Place(0x20, {10, 100, 0});
+    KindEntity* player = Place(0x10, {10, 100, 0});
+    ladder->OnClassEnter(soldier);
+    EXPECT_TRUE(mounted.empty()) << "a soldier does not climb";
+    ladder->OnClassEnter(player);
+    ASSERT_EQ(mounted.size(), 1u);
+    EXPECT_EQ(mounted[0].first, player);
+    EXPECT_EQ(mounted[0].second, ladder);
+    ladder->OnClassLeave(player);
+    EXPECT_EQ(mounted.size(), 1u) << "leaving does nothing";
+    SetLadderTriggerServices(LadderTriggerServices{});
+}
+
+TEST_F(MissionTest, ALaddersFacingTestPassesFromAboveAndAlongOrAgainstItFromBelow) {
+    LevelObjectWriter w("LadderTrigger", Id(1));
+    w.At(0, 100, 0).Volume(2, 20, 80, 20).TriggerU32(5, 1).TriggerFloat(7, 90.0f).TriggerFloat(8, 180.0f);
+    LadderTrigger* ladder = CreateAs<LadderTrigger>(w);
+    ASSERT_NE(ladder, nullptr);
+    auto view = [](float y, RwV3d at) {
+        RwMatrix m{};
+        m.at = at;
+        m.up = RwV3d{0, 1, 0};
+        m.right = RwV3d{at.z, 0, -at.x};
+        m.pos = RwV3d{0, y, -50};
+        return m;
+    };
+    const struct {
+        float y;
+        RwV3d at;
+        int passes, back;
+    } cases[] = {
+        {0, {0, 0, 1}, 1, 0}, {0, {0, 0, -1}, 1, 1}, {0, {1, 0, 0}, 0, -1}, {300, {1, 0, 0}, 1, -1},
+    };
+    for (const auto& c : cases) {
+        ladder->m_facingBack = -1;
+        const RwMatrix m = view(c.y, c.at);
+        EXPECT_EQ(ladder->IsViewAlongFacing(&m), c.passes) << c.y << " " << c.at.x << "," << c.at.z;
+        EXPECT_EQ(ladder->m_facingBack, c.back) << c.y << " " << c.at.x << "," << c.at.z;
+    }
 }
 
 TEST_F(MissionTest, SmallTriggersKeepTheirValues) {

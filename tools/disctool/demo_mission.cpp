@@ -24,6 +24,7 @@ native EnableEndLevelTrigger index=41
 message MissionDue index=31
 message MissionCheck index=32
 message ObjectiveReached index=33
+message EndDue index=34
 )";
 
 constexpr const char* kTriggerClassKey = "Scripts+ClassList+DemoTrigger+Filename";
@@ -49,11 +50,11 @@ CmdGodId Id(const char* key) {
 // The level script trigger's class. On "Initialize" it prints 1, adds the
 // two objectives (the first announced when it is activated, the second
 // with number 2), binds the first one's activation to ObjectiveReached,
-// queues an untimed and a timed help text, pings its own AI object (the
-// level's data file prints 3), and prints 2 in its next state.
-// Two seconds in it prints the first objective's flags (65: in use and
-// announce), broadcasts ObjectiveReached and kills the untimed help text;
-// half a second later it prints the flags again (67: activated).
+// pings its own AI object (the level's data file prints 3), and prints 2 in
+// its next state. Two seconds in it prints the first objective's flags (65:
+// in use and announce), broadcasts ObjectiveReached and queues an untimed
+// and a timed help text; half a second later it prints the flags again
+// (67: activated) and kills the untimed text, which fades for the timed one.
 std::string TriggerClass() {
     const std::string a = Cells(kDemoObjectiveAKey), b = Cells(kDemoObjectiveBKey);
     return R"(blob class id=0x711D name=MP_1_LevelScript
@@ -84,14 +85,6 @@ init:
   push ObjectiveReached
   call SetActivateMessage
   pop
-  push )" + Cells(kDemoHelpAKey) + R"(
-  push 0
-  push 0
-  call DisplayHelpMessage
-  push )" + Cells(kDemoHelpBKey) + R"(
-  push 1
-  push 0
-  call DisplayHelpMessage
   push 2.0
   push MissionDue
   push 0
@@ -110,7 +103,13 @@ due:
   call PrintInt
   post ObjectiveReached broadcast
   push )" + Cells(kDemoHelpAKey) + R"(
-  call KillHelpMessage
+  push 0
+  push 0
+  call DisplayHelpMessage
+  push )" + Cells(kDemoHelpBKey) + R"(
+  push 1
+  push 0
+  call DisplayHelpMessage
   push 0.5
   push MissionCheck
   push 0
@@ -121,16 +120,27 @@ check:
   push )" + a + R"(
   call GetObjectiveFlags
   call PrintInt
+  push )" + Cells(kDemoHelpAKey) + R"(
+  call KillHelpMessage
   stop
 )";
 }
 
-// The end-of-level trigger's class: it switches its trigger on as the game
-// starts and prints 70.
+// The end-of-level trigger's class: three seconds after the game starts,
+// with the player standing inside since then, it switches its trigger on
+// (the trigger shows its text at once) and prints 70.
 constexpr const char* kEndLevelClass = R"(blob class id=0x711C name=MP_1_EndLevel
 state 0
   handler Initialize init
+  handler EndDue enable
 init:
+  push 3.0
+  push EndDue
+  push 0
+  call RegisterTimer
+  pop
+  stop
+enable:
   push 1
   call EnableEndLevelTrigger
   push 70

@@ -8,7 +8,7 @@
 class CommandStreamWriter;
 class LevelObjectWriter;
 
-// Natives 36-41 and messages 31-33 of the level's script image.
+// Natives 36-41 and messages 31-34 of the level's script image.
 std::string DemoMissionImageLines();
 // The level script trigger's class (it starts the level's data file,
 // prints 1 and 2 as it initialises and runs the mission), the end-of-level
