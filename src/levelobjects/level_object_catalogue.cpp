@@ -1,17 +1,24 @@
 #include "levelobjects/level_object_catalogue.h"
 
 #include "core/host_log.h"
+#include "levelobjects/add_task_trigger.h"
 #include "levelobjects/canim_bank_info.h"
 #include "levelobjects/canim_pack_selector.h"
 #include "levelobjects/ccess_pool_trigger.h"
 #include "levelobjects/cglobal_sounds.h"
+#include "levelobjects/confined_area_trigger.h"
 #include "levelobjects/cpool_sizes.h"
+#include "levelobjects/custom_trigger.h"
 #include "levelobjects/cshell_behavior_class.h"
 #include "levelobjects/cshell_level_behavior_class.h"
 #include "levelobjects/csound_bank_selector.h"
+#include "levelobjects/end_level_trigger.h"
+#include "levelobjects/ladder_trigger.h"
 #include "levelobjects/level_clump_bank_param_trigger.h"
 #include "levelobjects/level_info.h"
 #include "levelobjects/level_object_create.h"
+#include "levelobjects/level_script_trigger.h"
+#include "levelobjects/pas_trigger.h"
 #include "levelobjects/cpickup_behavior.h"
 #include "levelobjects/cpickup_selector.h"
 #include "levelobjects/pickup_trigger.h"
@@ -23,6 +30,7 @@
 #include "levelobjects/player_trigger.h"
 #include "levelobjects/ps2_pad_map.h"
 #include "levelobjects/render_trigger.h"
+#include "levelobjects/scene_trigger.h"
 #include "levelobjects/section_info.h"
 #include "levelobjects/section_trigger.h"
 #include "levelobjects/soldier_trigger.h"
@@ -60,6 +68,8 @@ bool RegisterLevelObjectClasses() {
                                 CGlobalSounds, CAnimBankInfo, CAnimPackSelector, SoundBankTrigger, PlaySoundTrigger, StreamTrigger, StreamVolume,
                                 StopSoundStreamTrigger, CShellBehaviorClass, CShellLevelBehaviorClass, PlayerTrigger,
                                 CCESSPoolTrigger, SoldierTrigger, CPickupSelector, CPickupBehavior, PickupTrigger,
-                                ParticleTrigger, ParticleEditor, DravoParticle, RenderTrigger>();
+                                ParticleTrigger, ParticleEditor, DravoParticle, RenderTrigger, AddTaskTrigger,
+                                LevelScriptTrigger, CustomTrigger, ConfinedAreaTrigger, EndLevelTrigger, SceneTrigger,
+                                PASTrigger, LadderTrigger>();
     return ok;
 }

@@ -92,6 +92,8 @@ void ScriptTestTrigger::StartPerformer() {
 
 void ScriptTestTrigger::Start() {
     StartPerformer();
+    // A trigger that only places its performer runs no script.
+    if (m_class.IsNone()) return;
     GodAsset* asset = GodAssetFind(m_class);
     auto* file = asset && asset->GetType() == kScriptClassRecord ? static_cast<GodScriptFile*>(asset) : nullptr;
     AIObject* ai = AIObject::Resolve(AIObject::Create());

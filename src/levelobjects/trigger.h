@@ -201,6 +201,7 @@ protected:
     // Whether a message is the restart's begin event (the played flags of
     // the sound triggers clear there).
     bool IsRestartBegin(const CEventMessage& message) const { return m_restartBegin.Is(message); }
+    bool IsRestartEnd(const CEventMessage& message) const { return m_restartEnd.Is(message); }
 
     std::uint64_t m_triggerFlags = 0;
 

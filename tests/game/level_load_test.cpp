@@ -861,9 +861,9 @@ TEST_P(DemoLevelTest, LoadsEndToEnd) {
     EXPECT_EQ(AnimTextureDefAt(0)->uses.size(), 1u);
     EXPECT_NE(CurrentScriptImage(), nullptr) << "the level's script image";
     EXPECT_NE(FindScriptDataFile(0x4D505F31), nullptr) << "and its data file";
-    EXPECT_NE(FindScriptClass(0x4D505F32), nullptr) << "and its test trigger's class";
-    EXPECT_TRUE(log.Contains(": prints 1\n") && log.Contains(": prints 2\n") && log.Contains(": prints 3\n"))
-        << "the test trigger's script answered its Ping: " << log.Text();
+    EXPECT_NE(FindScriptClass(0x711D), nullptr) << "and its level script trigger's class";
+    EXPECT_TRUE(log.Contains(": prints 1\n") && log.Contains(": prints 2\n"))
+        << "the level script trigger's class got Initialize: " << log.Text();
     EXPECT_FALSE(log.Contains("command stream:")) << log.Text();
     StopSystem();
     EXPECT_FALSE(log.Contains("still in use")) << "released sections give their dictionaries back";

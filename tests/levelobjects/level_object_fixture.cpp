@@ -39,9 +39,10 @@ message AILeave index=3 id=0x10,4 args=1
 message Other index=4 id=0x10,5 args=1
 message Ended index=5 id=0x10,6 args=1
 message Use index=6 id=0x10,7 args=1
+message AddTaskToObject index=7 id=0x10,8 args=2
 )";
 
-constexpr int kImageMessages = 7;
+constexpr int kImageMessages = 8;
 
 std::vector<std::string> g_delivered;
 

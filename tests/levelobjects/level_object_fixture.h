@@ -18,7 +18,8 @@
 
 class Trigger;
 
-// Message ids of the fixture image; each message takes one argument.
+// Message ids of the fixture image; each message takes one argument but
+// AddTaskToObject, which takes two.
 constexpr CmdGodId kMsgEnter{0x10, 1};
 constexpr CmdGodId kMsgLeave{0x10, 2};
 constexpr CmdGodId kMsgAIEnter{0x10, 3};
@@ -26,6 +27,7 @@ constexpr CmdGodId kMsgAILeave{0x10, 4};
 constexpr CmdGodId kMsgOther{0x10, 5};
 constexpr CmdGodId kMsgEnded{0x10, 6};
 constexpr CmdGodId kMsgUse{0x10, 7};
+constexpr CmdGodId kMsgAddTask{0x10, 8};
 constexpr CmdGodId kMsgUnknown{0x10, 99};
 
 // An AI object that logs what reaches it.

@@ -54,14 +54,14 @@ const Row kRows[] = {
     {"TeleportNamedObjectToNamedPoint", true}, {"SetTaskCommand_GoToAttachPoint", true},
     {"SetTaskCommand_TurnToAttachPoint", true}, {"SetTaskCommand_TeleportToAttachPoint", true},
     {"CompareGodalls", true}, {"ReturnNegGodID", true},
-    // timers and random numbers are built; spawn pools, players, custom triggers wait
+    // timers, random numbers, spawn pools, players and custom triggers
     {"GetUniqueNumber", true}, {"RandRange", true}, {"RandRangeFloat", true}, {"RegisterTimer", true},
     {"UnregisterTimerByMessage", true}, {"ToggleCCESSPoolCreation", true}, {"SetCCESSPoolManager", true},
     {"SetCCESSPoolManagerState", true}, {"ChangeCCESSPoolSize", true}, {"SetNumSpawnableEntities", true},
     {"PlaySound", true}, {"DropPickup", true}, {"SetPickup", true}, {"LockPlayerMovement", true},
     {"SetPlayerState", true}, {"SetPlayerBuddy", true}, {"SetBuddyHealthType", true},
-    {"Custom_GetStartMessage", false}, {"Custom_GetSceneID", false}, {"Custom_SendMessages", false},
-    {"Custom_SetObject", false}, {"Custom_SetAnimatedObject", false}, {"GetStartState", true},
+    {"Custom_GetStartMessage", true}, {"Custom_GetSceneID", true}, {"Custom_SendMessages", true},
+    {"Custom_SetObject", true}, {"Custom_SetAnimatedObject", true}, {"GetStartState", true},
     {"EnableColorCodedName", true},
     // level flow, scenes, global registers, hooks
     {"RequestSaveGame", true}, {"RestartLevel", true}, {"QuitLevel", true}, {"QuitAndLoadNextLevel", true},

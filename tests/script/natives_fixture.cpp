@@ -84,6 +84,9 @@ const char* const kNatives[] = {
     // particles and explosions
     "SpawnParticle", "SpawnParticleAtPosition", "SpawnParticleSpawner", "KillParticleSpawner",
     "PlayParticleSystemAtXYZ", "CreateExplosionZone",
+    // objectives and help messages
+    "AddObjective", "GetObjectiveFlags", "GetObjectiveCounter", "SetFailMessage", "SetObjectiveTarget",
+    "SetObjectiveSplinePath", "AddSubObjectiveTarget", "DisplayHelpMessage", "ClearAllHelpMessages",
 };
 constexpr int kNativeCount = static_cast<int>(sizeof kNatives / sizeof kNatives[0]);
 

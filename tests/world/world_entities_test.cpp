@@ -157,6 +157,10 @@ TEST_F(WorldEntityTest, CustomTriggerPropsChooseTheirModelAndHearThePlayersBulle
     prop->SetObject(0);
     ASSERT_NE(prop->m_renderClump.Get(), nullptr);
     EXPECT_EQ(prop->UsesAsset(data.staticModels[1]), 1);
+    // Every model the script may show holds its bank, the animated ones too.
+    EXPECT_EQ(prop->UsesAsset(data.animatedModels[0]), 1);
+    EXPECT_EQ(prop->UsesAsset(GodID{7, 8}), 0);
+    EXPECT_EQ(prop->UsesAsset(GodID{}), 0);
     prop->SetObject(5);  // beyond the trigger's models: ignored
     EXPECT_NE(prop->m_renderClump.Get(), nullptr);
     prop->SetObject(-1);

@@ -1,4 +1,5 @@
 #include "disctool/demo_hud_files.h"
+#include "disctool/demo_mission.h"
 
 #include "cmdstream/level_object_writer.h"
 #include "disctool/demo_pickups.h"
@@ -126,6 +127,7 @@ void AddDemoHudObjects(CommandStreamWriter& w) {
     // Positions are fractions of the 512 by 448 screen; the HUD's y runs in
     // a space 392 high, so 0.78 of 448 lands near the bottom.
     LevelObjectWriter shell("CShellBehaviorClass", {0x90, 0, 0, 1});
+    AddDemoMissionShellAttributes(shell);
     shell.OwnString(0, "t10")
         .OwnVec3(1, 0.14f, 0.80f, 0.0f)   // health group, on foot
         .OwnVec3(2, 0.14f, 0.80f, 0.0f)   // and in a vehicle

@@ -1,5 +1,6 @@
 #include "disctool/demo_level.h"
 #include "disctool/demo_menu_texts.h"
+#include "disctool/demo_mission.h"
 #include "disctool/demo_ai_walk.h"
 #include "disctool/demo_card_files.h"
 #include "disctool/demo_cover.h"
@@ -369,13 +370,15 @@ message StreamPrimedAndReady index=6
 
 // The image with the soldiers', the pickups' and the particles' natives and
 // messages after its own.
-std::string DemoScriptImage(const DemoLevelOptions& o) {
+std::string DemoScriptImage(const DemoLevelOptions&) {
     std::string image = std::string(kDemoScriptImage) + DemoSoldierImageLines() + DemoPickupImageLines() +
                         DemoCombatImageLines() + DemoParticleImageLines() + DemoCoverFightImageLines();
-    if (o.quitLevelFrames > 0)
-        image += "native QuitLevel index=" + std::to_string(kDemoQuitLevelNative) +
-                 "\nmessage QuitDue index=" + std::to_string(kDemoQuitDueMessage) + "\n";
-    return image;
+    // The quit's native and message are declared either way (the mission's
+    // follow them, and the image numbers them without gaps); only the
+    // quitting level's script calls and handles them.
+    image += "native QuitLevel index=" + std::to_string(kDemoQuitLevelNative) +
+             "\nmessage QuitDue index=" + std::to_string(kDemoQuitDueMessage) + "\n";
+    return image + DemoMissionImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -459,29 +462,6 @@ std::string DemoScriptDataFile(const DemoLevelOptions& o) {
     file += "quitdue:\n  call " + std::to_string(kDemoQuitLevelNative) + "\n  stop\n";
     return file;
 }
-
-const char* const kDemoTriggerClass = R"(blob class id=0x4D505F32 name=MP_1_Trigger
-state 0
-  entry start
-  handler 2 ping
-state 1
-  entry changed
-start:
-  push 0x4D505F31 1
-  call 3
-  pop
-  stop
-ping:
-  push 1
-  call 2
-  gotostate 1
-changed:
-  push 2
-  call 2
-  stop
-)";
-
-constexpr const char* kDemoTriggerClassKey = "Scripts+ClassList+DemoTrigger+Filename";
 
 // The test trigger's performer: an animated crate whose class tells when
 // its performance has finished (4) and when it is asked to act (5). It
@@ -572,8 +552,9 @@ Bytes GodDataDff() {
     AddDemoPlayerRecords(w);
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_EnemyWeaponProjectiles+PanzerFaustBullet"), {}));
     DatabaseRecord(w, GodRecordTree(GodKey("Scripts+ClassList+PlayerClass+Filename"), {}));
-    // The test trigger's script class.
-    DatabaseRecord(w, GodRecordTree(GodKey(kDemoTriggerClassKey), Script(kDemoTriggerClass)));
+    // The level script trigger's and the end-of-level trigger's classes,
+    // and the mission's texts.
+    AddDemoMissionRecords(w, DemoScriptImage(DemoLevelOptions{}));
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+PerfData+Filename"), {}));
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+TransData+Filename"), TransitionMap()));
     // The performer's class and performances.
@@ -631,13 +612,10 @@ Bytes GlobalDff(const DemoLevelOptions& options) {
 
 Bytes LevelDff(const DemoLevelOptions& options) {
     CommandStreamWriter w;
-    // A test trigger that runs the level's script and posts Ping to it.
-    const GodID trigger = GodKey(kDemoTriggerClassKey);
-    Bytes classId;
-    Put32(classId, trigger.first);
-    Put32(classId, trigger.second);
-    // Its performer: a crate of the level's clump bank, its class, the two
-    // performances and the one it starts with.
+    // The level's script host, and the mission's end-of-level trigger.
+    AddDemoMissionObjects(w);
+    // A test trigger placing the performer: a crate of the level's clump
+    // bank, its class, the two performances and the one it starts with.
     auto idBytes = [](const char* key) {
         const GodID id = GodKey(key);
         Bytes b;
@@ -649,8 +627,6 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     w.CreateInstance(false, AttributePacketWriter()
                                 .Section("ScriptTestTrigger")
                                 .InstanceId({0x5D, 0, 0, 1})
-                                .Attribute(1, classId)
-                                .String(2, "Ping")
                                 .Attribute(3, idBytes(kDemoPerformerModelKey))
                                 .Attribute(4, idBytes(kDemoPerformerClassKey))
                                 .Attribute(5, idBytes(kDemoStartPerformanceKey))

@@ -200,9 +200,28 @@ Seeds LevelObjectSeeds() {
     selector.Own(0, ids);
     LevelObjectWriter behaviour("CPickupBehavior", {0, 0, 3, 7});
     behaviour.OwnU32(0, 88).OwnFloat(1, 12.0f).OwnVec3(2, 0, 45, 0).OwnId(3, {5, 5});
+    // The mission's triggers: a group hand-out with its message list, a
+    // custom trigger's lists, models and scenes, the level's script host
+    // and the end of the level.
+    LevelObjectWriter task("AddTaskTrigger", {0, 0, 3, 8});
+    task.At(0, 0, 0).Volume(0, 50, 0, 0).OwnU32(0, 2).OwnId(1, {12, 1}).OwnU32(2, 4)
+        .Own(4, MessageListPayload({{{1, 2}, 0}}))
+        .OwnU32(5, 1).OwnFloat(6, 0.5f).OwnFloat(7, 9.0f).OwnU32(8, 3).OwnU32(10, 0x3F).OwnId(11, {45, 1})
+        .OwnId(12, {12, 2}).OwnU32(13, 1).OwnU32(18, 1);
+    LevelObjectWriter custom("CustomTrigger", {0, 0, 3, 9});
+    custom.At(0, 0, 0).Volume(0, 50, 0, 0).OwnId(0, {10, 1}).OwnId(1, {12, 3})
+        .Own(2, MessageListPayload({{{1, 2}, 5}}))
+        .Own(3, MessageListPayload({{{1, 2}, 1}, {{1, 3}, 2}, {{1, 4}, 3}}, 9))
+        .OwnId(4, {3, 1}).OwnId(7, {3, 4}).OwnId(8, {1, 1}).OwnId(9, {1, 2});
+    LevelObjectWriter script("LevelScriptTrigger", {0, 0, 3, 10});
+    script.Own(0, MessageListPayload({{{1, 2}, 0}})).OwnId(1, {49, 1}).OwnId(2, {0, 1}).TriggerId(13, {10, 2});
+    LevelObjectWriter end("EndLevelTrigger", {0, 0, 3, 11});
+    end.At(0, 0, 0).Volume(2, 5, 5, 5).OwnU32(0, 1);
     return {{"trigger.pak", trigger.Bytes()},     {"sound_banks.pak", sound.Bytes()}, {"shell.pak", shell.Bytes()},
             {"spline_path.pak", path.Bytes()},    {"pickup_trigger.pak", pickup.Bytes()},
-            {"pickup_selector.pak", selector.Bytes()}, {"pickup_behavior.pak", behaviour.Bytes()}};
+            {"pickup_selector.pak", selector.Bytes()}, {"pickup_behavior.pak", behaviour.Bytes()},
+            {"add_task_trigger.pak", task.Bytes()}, {"custom_trigger.pak", custom.Bytes()},
+            {"level_script_trigger.pak", script.Bytes()}, {"end_level_trigger.pak", end.Bytes()}};
 }
 
 // Record groups: the first header word names the type each is asked for

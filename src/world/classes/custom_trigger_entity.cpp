@@ -49,8 +49,15 @@ int CustomTriggerEntity::Setup(Trigger* trigger) {
     return 1;
 }
 
+// Every model the script may show counts, the animated ones too: else an
+// animated model's bank could unload under it.
 int CustomTriggerEntity::UsesAsset(GodID asset) {
-    return !asset.IsNone() && (asset == m_data.staticModels[0] || asset == m_data.staticModels[1]) ? 1 : 0;
+    if (asset.IsNone()) return 0;
+    for (const GodID& model : m_data.staticModels)
+        if (asset == model) return 1;
+    for (const GodID& model : m_data.animatedModels)
+        if (asset == model) return 1;
+    return 0;
 }
 
 int CustomTriggerEntity::OnHitByBullet(const HitRecord* hit) {
