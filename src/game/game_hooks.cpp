@@ -22,6 +22,7 @@
 #include "game/entity_wiring.h"
 #include "game/matchmaking_wiring.h"
 #include "game/menu_wiring.h"
+#include "game/mounted_weapon_wiring.h"
 #include "game/save_flow_wiring.h"
 #include "game/hud_wiring.h"
 #include "game/sound_wiring.h"
@@ -296,4 +297,5 @@ void InstallGameHooks() {
     InstallUiFrontEndWiring();
     InstallManeuverWiring();
     InstallSaveFlowWiring();
+    InstallMountedWeaponWiring();
 }

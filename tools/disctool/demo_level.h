@@ -33,9 +33,9 @@ struct DemoLevelOptions {
 };
 
 // The level script image's native and message lines of the quit, after the
-// cover fight's (native 34, message 29).
-constexpr int kDemoQuitLevelNative = 35;
-constexpr int kDemoQuitDueMessage = 30;
+// mounted gun's (native 35, message 32).
+constexpr int kDemoQuitLevelNative = 36;
+constexpr int kDemoQuitDueMessage = 33;
 
 // The demo's performer: a crate placed by the level's test trigger that
 // plays its bow (the clip) between two performances; the bow sounds its

@@ -52,6 +52,16 @@ constexpr std::uint32_t kDemoPadTurnBackEnd = 605;
 constexpr std::uint32_t kDemoPadGrenade = 560;
 constexpr std::uint32_t kDemoPadThrow = 610;
 constexpr std::uint32_t kDemoPadThrowEnd = 630;
+// Then, once the grenade has gone off, it walks on along the wall to the
+// mounted gun, takes it, turns it to the right, fires a burst and leaves it.
+constexpr std::uint32_t kDemoPadGunWalk = 775;
+constexpr std::uint32_t kDemoPadGunWalkEnd = 825;
+constexpr std::uint32_t kDemoPadGunTake = 830;
+constexpr std::uint32_t kDemoPadGunTurn = 840;
+constexpr std::uint32_t kDemoPadGunTurnEnd = 865;
+constexpr std::uint32_t kDemoPadGunFire = 875;
+constexpr std::uint32_t kDemoPadGunFireEnd = 905;
+constexpr std::uint32_t kDemoPadGunLeave = 915;
 
 // The records the player trigger asks for, into the database command stream.
 void AddDemoPlayerRecords(CommandStreamWriter& w);
