@@ -47,7 +47,6 @@ constexpr int kFireIntervalDifficultyRow = 4;
 // Entity flag bits of the 64-bit word (bit 32 and up are the kind word).
 constexpr std::uint32_t kFlagBit2 = 0x4;
 constexpr std::uint32_t kFlagBit17 = 0x20000;
-constexpr int kReloadPendingBit = 51 - 32;
 constexpr std::uint32_t kSideAIBit = 1u << (32 - 32);
 constexpr std::uint32_t kTeamShotBit = 1u << (33 - 32);
 constexpr std::uint32_t kNamedObjectKind = 6;
@@ -178,9 +177,10 @@ void MountedWeaponEntity::Init(int kind, int ammo, int playerMayUse, Trigger* ow
     MountedWeaponTrigger* trigger = OwnerTrigger();
     if (trigger && !trigger->m_objectId.IsNone()) BindNamedObject(trigger->m_objectId, this, kNamedObjectKind);
 
-    m_flags = kFlagBit2 | (1ull << 51);
+    // Bits 2 and 51: the collision flag and the mounted-weapon class bit of
+    // the kind word (the bit the reload native asks for).
+    m_flags = kFlagBit2 | (static_cast<std::uint64_t>(eKindMountedWeapon) << 32);
     m_playerMayUse = playerMayUse;
-    SetKindWord(eKindMountedWeapon | (1u << kReloadPendingBit));
     m_move.m_damping = RwV3d{-1.0f, -1.0f, -1.0f};
     m_move.m_friction = RwV3d{0.0f, 0.0f, 0.0f};
     m_move.m_maxSpeed = RwV3d{1000.0f, 1000.0f, 1000.0f};

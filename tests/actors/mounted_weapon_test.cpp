@@ -45,14 +45,18 @@ public:
         return e;
     }
     ~Gunner() override {
+        // The controller lets go of its AI object's registrations: the
+        // stand-in is no AI object of the script's.
+        m_standsIn = false;
         if (m_withAI) m_ai.Detach();
     }
     int UsesAsset(GodID) override { return 0; }
     AIData* GetAIController() override { return m_withAI ? &m_ai : nullptr; }
-    AIObject* GetAIObject() override { return reinterpret_cast<AIObject*>(&m_standIn); }
+    AIObject* GetAIObject() override { return m_standsIn ? reinterpret_cast<AIObject*>(&m_standIn) : nullptr; }
     AIData m_ai;
     bool m_withAI = false;
-    int m_standIn = 0;
+    bool m_standsIn = true;
+    alignas(8) int m_standIn = 0;
 };
 
 std::uint32_t Tag(const char* s) { return FourCC(s[0], s[1], s[2], s[3]); }
@@ -455,6 +459,42 @@ TEST_F(MountedWeaponTest, TheUsePointClaimsNoNodeWithoutAGraphAndTheArcTakesPoin
     EXPECT_EQ(w->IsPointInArc(RwV3d{0.0f, 0.0f, 500.0f}, 0.0f, 0.0f), 1);
     EXPECT_EQ(w->IsPointInArc(RwV3d{0.0f, 0.0f, -500.0f}, 0.0f, 0.0f), 0);
     EXPECT_EQ(w->IsPointInArc(RwV3d{500.0f, 0.0f, 10.0f}, 0.0f, 0.0f), 0);
+}
+
+TEST_F(MountedWeaponTest, TheZoomNarrowsTheViewOverItsTimeAndAZoomOfNoTimeOrFactorIsSound) {
+    ASSERT_NE(MakePlayer(RwV3d{0.0f, 120.0f, -40.0f}), nullptr);
+    trigger->m_fovTan = 0.8f;
+    struct Case {
+        float time, factor, halfway, end;
+    } cases[] = {{10.0f, 2.0f, 0.6f, 0.4f}, {0.0f, 2.0f, 0.4f, 0.4f}, {-3.0f, 4.0f, 0.2f, 0.2f},
+                 {10.0f, 0.0f, 0.8f, 0.8f}, {10.0f, -2.0f, 0.8f, 0.8f}};
+    for (const Case& c : cases) {
+        MountedWeaponDef& d = *MountedWeaponDef::Get(1);
+        d.canZoom = 1;
+        d.zoomTime = c.time;
+        d.zoomFactor = c.factor;
+        MountedWeaponEntity* w = Make();
+        ASSERT_NE(w, nullptr);
+        w->AttachEntity(player);
+        EXPECT_FLOAT_EQ(w->m_baseViewWindow, 0.8f);
+        w->SetZoom(1);
+        w->PostUpdate(5.0f);
+        EXPECT_NEAR(player->m_fov, c.halfway, 1e-5f) << c.time << " " << c.factor;
+        w->PostUpdate(5.0f);
+        EXPECT_NEAR(player->m_fov, c.end, 1e-5f) << c.time << " " << c.factor;
+        EXPECT_EQ(w->m_zoomTransition, 0);
+        EXPECT_FALSE(std::isnan(player->m_fov));
+        w->SetZoom(0);
+        w->DetachEntity(player);
+        EXPECT_FLOAT_EQ(player->m_fov, 0.8f) << "leaving gives the trigger's view back";
+        GameEntity::DestroyNow(w);
+    }
+    // A kind that cannot zoom does not.
+    MountedWeaponDef::Get(1)->canZoom = 0;
+    MountedWeaponEntity* w = Make();
+    ASSERT_NE(w, nullptr);
+    w->SetZoom(1);
+    EXPECT_EQ(w->m_zoomed, 0);
 }
 
 TEST(MountedWeaponMath, AnglesOfAMatrixAndTheKeyBufferHelpers) {

@@ -6,22 +6,22 @@
 #include "script/natives/script_natives.h"
 
 struct MountedWeaponNativeServices {
-    NativeHandler attachToMountedWeapon = nullptr;
-    NativeHandler detachFromMountedWeapon = nullptr;
-    NativeHandler areWeUsingAMountedWeapon = nullptr;
-    NativeHandler isPlayerUsingAMountedWeapon = nullptr;
-    NativeHandler setMyMMGToFireEvenIfICantSeeTarget = nullptr;
-    NativeHandler setMyMMGYawAndPitch = nullptr;
-    NativeHandler getMyMMGMinBurstLength = nullptr;
-    NativeHandler getMyMMGMaxBurstLength = nullptr;
-    NativeHandler getMyMMGMinPauseLength = nullptr;
-    NativeHandler getMyMMGMaxPauseLength = nullptr;
-    NativeHandler mountedWeaponReloaded = nullptr;
-    NativeHandler resetNPCMountedWeaponAimMatrix = nullptr;
-    NativeHandler snapToCover = nullptr;
-    NativeHandler attachProp = nullptr;
-    NativeHandler attachPropEx = nullptr;
-    NativeHandler detachProp = nullptr;
+    void (*attachToMountedWeapon)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*detachFromMountedWeapon)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*areWeUsingAMountedWeapon)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*isPlayerUsingAMountedWeapon)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setMyMMGToFireEvenIfICantSeeTarget)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setMyMMGYawAndPitch)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getMyMMGMinBurstLength)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getMyMMGMaxBurstLength)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getMyMMGMinPauseLength)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getMyMMGMaxPauseLength)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*mountedWeaponReloaded)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*resetNPCMountedWeaponAimMatrix)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*snapToCover)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*attachProp)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*attachPropEx)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*detachProp)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
 };
 
 void SetMountedWeaponNativeServices(const MountedWeaponNativeServices& services);
