@@ -9,6 +9,8 @@
 
 #include "actors/mounted_weapon_entity.h"
 #include "actors/player_entity.h"
+#include "actors/soldier_entity.h"
+#include "ai/path_graph_node.h"
 #include "ai/ai_actor_services.h"
 #include "disctool/demo_mounted.h"
 #include "framework/loader_thread.h"
@@ -17,7 +19,9 @@
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
 #include "render/renderer_hooks.h"
+#include "script/ai_object.h"
 #include "script/natives/script_natives.h"
+#include "script/state_machine_object.h"
 #include "script/script_image.h"
 #include "script/script_vm.h"
 #include "world/entity/entity_list.h"
@@ -234,6 +238,33 @@ TEST_F(RunningMountedWeaponTest, TheNativesReachThePlayerOnTheGunAndTheGunItself
     GetEntityServices().mountedWeaponLeave(gun, p);
     EXPECT_EQ(p->m_state, PlayerEntity::eOnFoot);
     EXPECT_EQ(CallNative("IsPlayerUsingAMountedWeapon", 0), 0u);
+
+    // A soldier's script: it holds no mounted weapon, a prop of no name
+    // detaches, and a snap to its cover point (when it has one) moves it
+    // there but takes no gun.
+    SoldierEntity* soldier = nullptr;
+    for (int frame = 0; frame < 300 && !soldier; ++frame) {
+        for (int list : {eListSoldiers, eListSoldiersSide2})
+            for (GameEntity* e = GetEntityList(list).head; e && !soldier; e = e->m_next) {
+                AIObject* ai = e->AsSoldierEntity() ? e->GetAIObject() : nullptr;
+                if (ai && ai->GetStateMachine()) soldier = e->AsSoldierEntity();
+            }
+        if (!soldier) Frame();
+    }
+    ASSERT_NE(soldier, nullptr) << m_session->Log().Text();
+    const ObjectHandle owner = soldier->GetAIObject()->GetStateMachine()->m_handle;
+    EXPECT_EQ(CallNative("AreWeUsingAMountedWeapon", owner), 0u);
+    EXPECT_EQ(CallNative("GetMyMMGMaxBurstLength", owner), FloatToCell(0.0f));
+    soldier->m_propAttachPoints[0] = 7;
+    CallNative("AttachProp", owner, {0, 0});
+    EXPECT_EQ(soldier->GetAttachedProp(0), nullptr);
+    EXPECT_EQ(soldier->m_propAttachPoints[0], -1);
+    const PathGraphNode* cover = soldier->m_ai.m_currentCover;
+    const RwV3d before = *soldier->GetPosition();
+    EXPECT_EQ(CallNative("SnapToCover", owner), 0u);
+    const RwV3d expected = cover ? cover->position : before;
+    EXPECT_FLOAT_EQ(soldier->GetPosition()->x, expected.x);
+    EXPECT_FLOAT_EQ(soldier->GetPosition()->z, expected.z);
 }
 
 }  // namespace
