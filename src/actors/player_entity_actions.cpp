@@ -135,9 +135,11 @@ void PlayerEntity::UpdateVehicleActions() {
 void PlayerEntity::UpdateReachActions() {
     LevelShell& shell = GetLevelShell();
     const EntityServices& services = GetEntityServices();
-    // Off a mounted weapon, the one in reach is the one on offer.
+    // Off a mounted weapon, a free one in reach is on offer (the handle is
+    // forgotten again at the end while the player is not on it).
     if (m_state != eMountedWeapon && !m_onMountedWeapon)
-        StoreEntityHandle(&m_mountedWeapon, MountedWeaponEntity::FindInReach(this));
+        if (MountedWeaponEntity* inReach = MountedWeaponEntity::FindInReach(this))
+            StoreEntityHandle(&m_mountedWeapon, inReach);
     GameEntity* mounted = EntityFromHandle(&m_mountedWeapon);
     GameEntity* mountedUser = mounted && services.mountedWeaponUser ? services.mountedWeaponUser(mounted) : nullptr;
     const bool onMounted = m_state == eMountedWeapon || m_onMountedWeapon;
