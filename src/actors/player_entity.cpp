@@ -522,8 +522,8 @@ void PlayerEntity::RunStateHandler(float dt) {
         case eLanding: UpdateLanding(dt); break;
         case eInVehicle:
         case ePassenger:
-        case eMountedWeapon:
         case eAttached: UpdateFrozenVehicle(dt); break;
+        case eMountedWeapon: UpdateOnMountedWeapon(dt); break;
         case eDying:
         case eDead: m_dead = 1; m_localVelocity = RwV3d{0, 0, 0}; break;
         case eOnSpline: UpdateOnSpline(dt); break;

@@ -540,6 +540,10 @@ private:
     void UpdateOnSpline(float dt);
     void UpdateOnLadder(float dt);
     void UpdateFrozenVehicle(float dt);
+    // State 7: the input turns and zooms the mounted weapon.
+    void UpdateOnMountedWeapon(float dt);
+    // The fire input on the mounted weapon (the pad shakes when it fires).
+    void FireMountedWeapon(bool fire);
     void UpdateScriptedWalk(float dt);
     void UpdateWeaponInputsUnpaused(float dt);
     void RelaxWeapon();

@@ -3,6 +3,8 @@
 // and proximity triggers, footsteps, the zoom and the scripted walk.
 
 #include "actors/player_entity.h"
+
+#include "actors/mounted_weapon_entity.h"
 #include "actors/player_weapon.h"
 #include "actors/player_weapon_defs.h"
 #include "audio/entity_voices.h"
@@ -133,6 +135,11 @@ void PlayerEntity::UpdateVehicleActions() {
 void PlayerEntity::UpdateReachActions() {
     LevelShell& shell = GetLevelShell();
     const EntityServices& services = GetEntityServices();
+    // Off a mounted weapon, a free one in reach is on offer (the handle is
+    // forgotten again at the end while the player is not on it).
+    if (m_state != eMountedWeapon && !m_onMountedWeapon)
+        if (MountedWeaponEntity* inReach = MountedWeaponEntity::FindInReach(this))
+            StoreEntityHandle(&m_mountedWeapon, inReach);
     GameEntity* mounted = EntityFromHandle(&m_mountedWeapon);
     GameEntity* mountedUser = mounted && services.mountedWeaponUser ? services.mountedWeaponUser(mounted) : nullptr;
     const bool onMounted = m_state == eMountedWeapon || m_onMountedWeapon;
@@ -184,6 +191,7 @@ void PlayerEntity::UpdateReachActions() {
                     services.mountedWeaponTake(mounted, this);
                     m_state = eMountedWeapon;
                     shell.SetCrosshairMode(2);
+                    HostLog("player %d: takes the mounted weapon\n", m_playerIndex);
                 }
                 break;
             case eActionLeaveMounted:
@@ -191,6 +199,7 @@ void PlayerEntity::UpdateReachActions() {
                     services.mountedWeaponLeave(mounted, this);
                     m_state = eOnFoot;
                     shell.SetCrosshairMode(0);
+                    HostLog("player %d: leaves the mounted weapon\n", m_playerIndex);
                 }
                 break;
             default: break;

@@ -11,6 +11,8 @@
 // has written its pose, so neither undoes the other.
 
 #include "actors/player_entity.h"
+
+#include "actors/mounted_weapon_entity.h"
 #include "actors/player_weapon.h"
 #include "actors/player_weapon_defs.h"
 #include "core/math_routines.h"
@@ -475,6 +477,14 @@ void PlayerEntity::UpdateWeaponBob(float dt) {
 }
 
 void PlayerEntity::RenderViewWeapon(RwCamera* camera) {
+    // On a mounted weapon the weapon itself is the view model.
+    if (m_onMountedWeapon || m_state == eMountedWeapon) {
+        GameEntity* mounted = EntityFromHandle(&m_mountedWeapon);
+        if (MountedWeaponEntity* weapon = mounted ? mounted->AsMountedWeaponEntity() : nullptr) {
+            weapon->RenderInView(camera);
+            return;
+        }
+    }
     PlayerWeapon* w = CurrentWeapon();
     RpClump* body = m_body.Get();
     if (!body || !w || !w->equipped) return;

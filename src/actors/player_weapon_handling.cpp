@@ -315,6 +315,7 @@ void PlayerEntity::UpdateWeaponInputsUnpaused(float dt) {
         if (w) w->FrameHook();
     } else if (m_state == eMountedWeapon) {
         // The mounted gun fires through its own entity.
+        FireMountedWeapon(fire > 0.0f && fireRule());
     } else if (m_currentWeapon == kCarriedObject) {
         if (w && m_weaponEnabled && fire > 0.0f) w->PlayFireAnim();
     } else if ((!m_weaponEnabled && GetWeaponGroup() != 7) || m_scriptedControl != 0.0f) {

@@ -297,6 +297,7 @@ void SoldierEntity::Shutdown() {
     m_alive = 0;
     if (!HasState(eEntityCreationFailed)) HostLog("soldier '%s': gone\n", m_name);
     StopWeapon();
+    AttachToMountedWeapon(0);
     if (AIObject* ai = GetAIObject()) {
         // Unregistering what was never registered does nothing.
         if (ScriptObject* sm = StateMachineOf(ai)) {

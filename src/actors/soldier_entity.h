@@ -145,6 +145,11 @@ public:
     void SetAllRoundVision(int on) { m_allRoundVision = on; }
     void SetInfiniteAmmo(int on) { m_weapon.unlimitedAmmo = on; }
     int FireAtNoTarget(int on);
+    // The mounted weapon the soldier is to use; taking it (1 when taken or
+    // when there is none) or leaving it; and turning it along the body.
+    void SetMountedWeapon(GameEntity* weapon);
+    int AttachToMountedWeapon(int on);
+    void AimMountedWeapon();
     void CancelFireAtNoTarget();
     // Frames of suppression left.
     float Suppress();

@@ -2,6 +2,8 @@
 // blend, the line of fire for a posture, and the grenade it lets fall.
 
 #include "actors/soldier_entity.h"
+
+#include "actors/mounted_weapon_entity.h"
 #include "ai/path_graph_node.h"
 #include "core/math_routines.h"
 #include "levelobjects/shell_gameplay_tables.h"
@@ -85,10 +87,14 @@ void SoldierEntity::GetAimPoint(RwV3d* out) {
     a.pos = IntoWorld(a, m_aimOrigin);
     RwMatrix inverse;
     RwMatrixInvert(&inverse, &a);
-    // Mounted weapons come through their entity cast, which finds none yet:
-    // the held weapon's aim point stands.
+    // On a mounted weapon the point far along its aim; else the held
+    // weapon's aim point.
     RwV3d point{0.0f, 0.0f, 0.0f};
-    m_weapon.GetAimPoint(&point);
+    GameEntity* mounted = m_onMountedWeapon ? EntityFromHandle(&m_mountedWeapon) : nullptr;
+    if (MountedWeaponEntity* weapon = mounted ? mounted->AsMountedWeaponEntity() : nullptr)
+        weapon->GetMuzzlePosition(&point);
+    else
+        m_weapon.GetAimPoint(&point);
     m_headLookPoint = point;
     RwV3d origin, p;
     TransformPoint(&origin, &a.pos, &inverse);

@@ -720,7 +720,16 @@ int SoldierEntity::OnAnimationEvent(int event, const std::uint32_t data[4], std:
         return 1;
     case 2700:
         if (!data) return 1;
-        // Modes 0 and 1 take the mounted weapon, which none answers yet.
+        // Modes 0 and 1 take and leave the remembered mounted weapon, at a
+        // cover node or riding a vehicle.
+        if ((data[0] == 0 || data[0] == 1) && EntityFromHandle(&m_mountedWeapon) &&
+            (m_ai.m_currentCover || EntityFromHandle(&m_attachEntity))) {
+            if (data[0] == 0) {
+                if (!AttachToMountedWeapon(1)) AttachToMountedWeapon(0);
+            } else {
+                AttachToMountedWeapon(0);
+            }
+        }
         if (data[0] == 2) m_attached = 1;
         if (data[0] == 3) m_attached = 0;
         return 1;

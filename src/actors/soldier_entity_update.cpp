@@ -7,6 +7,8 @@
 #include "framework/game_clock.h"
 #include "world/animation/anim_object.h"
 #include "actors/soldier_entity.h"
+
+#include "actors/mounted_weapon_entity.h"
 #include "core/host_log.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
@@ -117,6 +119,7 @@ void SoldierEntity::PostUpdate(float dt) {
         m_headAnim->Apply(m_anim && (m_anim->m_flags & 4u) ? 1 : 0);
     }
     UpdateHat(dt);
+    if (m_onMountedWeapon) AimMountedWeapon();
     for (NPCWeapon* w : {&m_weapon, &m_grenade}) {
         if (!w->inWorld) continue;
         if (RpClump* clump = w->model.Get(); clump && root) {
@@ -183,6 +186,14 @@ void SoldierEntity::SetFiring(int value) {
 }
 
 void SoldierEntity::SetFireWithoutTarget(int allow) {
+    // On a mounted weapon the weapon holds its trigger instead.
+    if (m_onMountedWeapon) {
+        GameEntity* e = EntityFromHandle(&m_mountedWeapon);
+        if (MountedWeaponEntity* weapon = e ? e->AsMountedWeaponEntity() : nullptr) {
+            weapon->SetTriggerHeld(allow);
+            return;
+        }
+    }
     m_ai.m_fireWord = allow;
     if (allow == 0) m_weapon.SetReady(0, nullptr);
 }

@@ -23,6 +23,7 @@
 #include "game/matchmaking_wiring.h"
 #include "game/menu_wiring.h"
 #include "game/mission_wiring.h"
+#include "game/mounted_weapon_wiring.h"
 #include "game/save_flow_wiring.h"
 #include "game/hud_wiring.h"
 #include "game/sound_wiring.h"
@@ -298,4 +299,5 @@ void InstallGameHooks() {
     InstallManeuverWiring();
     InstallSaveFlowWiring();
     InstallMissionWiring();
+    InstallMountedWeaponWiring();
 }

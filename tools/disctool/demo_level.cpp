@@ -1,6 +1,7 @@
 #include "disctool/demo_level.h"
 #include "disctool/demo_menu_texts.h"
 #include "disctool/demo_mission.h"
+#include "disctool/demo_mounted.h"
 #include "disctool/demo_ai_walk.h"
 #include "disctool/demo_card_files.h"
 #include "disctool/demo_cover.h"
@@ -373,12 +374,12 @@ message StreamPrimedAndReady index=6
 std::string DemoScriptImage(const DemoLevelOptions&) {
     std::string image = std::string(kDemoScriptImage) + DemoSoldierImageLines() + DemoPickupImageLines() +
                         DemoCombatImageLines() + DemoParticleImageLines() + DemoCoverFightImageLines();
-    // The quit's native and message are declared either way (the mission's
-    // follow them, and the image numbers them without gaps); only the
-    // quitting level's script calls and handles them.
+    // The quit's native and message are declared either way (the later
+    // modules' follow them, and the image numbers them without gaps); only
+    // the quitting level's script calls and handles them.
     image += "native QuitLevel index=" + std::to_string(kDemoQuitLevelNative) +
              "\nmessage QuitDue index=" + std::to_string(kDemoQuitDueMessage) + "\n";
-    return image + DemoMissionImageLines();
+    return image + DemoMissionImageLines() + DemoMountedImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -577,6 +578,7 @@ Bytes GodDataDff() {
     AddDemoAIWalkRecords(w);
     AddDemoCoverRecords(w);
     AddDemoCoverFightRecords(w);
+    AddDemoMountedRecords(w);
     AddDemoMenuTextRecords(w);
     // The six record sets: empty in the demo but for its stream alias.
     for (std::uint32_t kind = 20; kind <= 24; ++kind) {
@@ -641,6 +643,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoAIWalkObjects(w);
     AddDemoParticleObjects(w);
     AddDemoCoverFightObjects(w);
+    AddDemoMountedObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

@@ -33,7 +33,8 @@ struct DemoLevelOptions {
 };
 
 // The level script image's native and message lines of the quit, after the
-// cover fight's (native 34, message 29).
+// cover fight's (native 34, message 29); the mission's and the mounted gun's
+// follow.
 constexpr int kDemoQuitLevelNative = 35;
 constexpr int kDemoQuitDueMessage = 30;
 

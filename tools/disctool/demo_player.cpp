@@ -134,7 +134,13 @@ std::string DemoPadScript(std::uint32_t start) {
     pad.State(start + kDemoPadGrenade, 0, "l2", 128, 128, 255, 128)
         .State(start + kDemoPadGrenade + 1, 0, "-", 128, 128, 255, 128);
     pad.State(start + kDemoPadThrow, 0, "r1").State(start + kDemoPadThrowEnd, 0, "-");
-    pad.Comment("then: turn left toward the wall and fire a short burst into it");
+    pad.Comment("then: walk on to the mounted gun, take it, turn it, fire a burst and leave it");
+    pad.State(start + kDemoPadGunWalk, 0, "-", 128, 0).State(start + kDemoPadGunWalkEnd, 0, "-");
+    pad.State(start + kDemoPadGunTake, 0, "cross").State(start + kDemoPadGunTake + 3, 0, "-");
+    pad.State(start + kDemoPadGunTurn, 0, "-", 128, 128, 255, 128).State(start + kDemoPadGunTurnEnd, 0, "-");
+    pad.State(start + kDemoPadGunFire, 0, "r1").State(start + kDemoPadGunFireEnd, 0, "-");
+    pad.State(start + kDemoPadGunLeave, 0, "cross").State(start + kDemoPadGunLeave + 3, 0, "-");
+    pad.Comment("then, off the gun: turn left toward the wall and fire a short burst into it");
     pad.State(start + kDemoPadWallTurn, 0, "-", 128, 128, 0, 128).State(start + kDemoPadWallTurnEnd, 0, "-");
     pad.State(start + kDemoPadWallFire, 0, "r1").State(start + kDemoPadWallFireEnd, 0, "-");
     return pad.Text();

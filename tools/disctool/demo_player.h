@@ -52,13 +52,23 @@ constexpr std::uint32_t kDemoPadTurnBackEnd = 605;
 constexpr std::uint32_t kDemoPadGrenade = 560;
 constexpr std::uint32_t kDemoPadThrow = 610;
 constexpr std::uint32_t kDemoPadThrowEnd = 630;
-// Last, once the grenade has gone off: with the soldier's gun taken up
-// again, turn left toward the wall beside the player and fire a short
-// burst into it (its marks are the decals the log counts).
-constexpr std::uint32_t kDemoPadWallTurn = 810;
-constexpr std::uint32_t kDemoPadWallTurnEnd = 885;
-constexpr std::uint32_t kDemoPadWallFire = 895;
-constexpr std::uint32_t kDemoPadWallFireEnd = 925;
+// Then, once the grenade has gone off, it walks on along the wall to the
+// mounted gun, takes it, turns it to the right, fires a burst and leaves it.
+constexpr std::uint32_t kDemoPadGunWalk = 775;
+constexpr std::uint32_t kDemoPadGunWalkEnd = 825;
+constexpr std::uint32_t kDemoPadGunTake = 830;
+constexpr std::uint32_t kDemoPadGunTurn = 840;
+constexpr std::uint32_t kDemoPadGunTurnEnd = 865;
+constexpr std::uint32_t kDemoPadGunFire = 875;
+constexpr std::uint32_t kDemoPadGunFireEnd = 905;
+constexpr std::uint32_t kDemoPadGunLeave = 915;
+// Last, off the gun: with the soldier's gun in its hands again, turn left
+// toward the wall and fire a short burst into it (its marks are the decals
+// the log counts).
+constexpr std::uint32_t kDemoPadWallTurn = 930;
+constexpr std::uint32_t kDemoPadWallTurnEnd = 1005;
+constexpr std::uint32_t kDemoPadWallFire = 1015;
+constexpr std::uint32_t kDemoPadWallFireEnd = 1045;
 
 // The records the player trigger asks for, into the database command stream.
 void AddDemoPlayerRecords(CommandStreamWriter& w);

@@ -224,6 +224,37 @@ Seeds LevelObjectSeeds() {
             {"level_script_trigger.pak", script.Bytes()}, {"end_level_trigger.pak", end.Bytes()}};
 }
 
+Seeds MountedWeaponObjectSeeds() {
+    LevelObjectWriter behaviour("CMountedWeaponBehavior", {0, 0, 4, 1});
+    behaviour.OwnU32(0, 1)
+        .OwnFloat(1, 60.0f)
+        .OwnVec3(2, 0, 0, 62)
+        .OwnFloat(4, 0.1f)
+        .OwnU32(5, 25)
+        .OwnId(13, {3, 4})
+        .OwnFloat(26, 50.0f)
+        .OwnFloat(27, 360.0f)
+        .OwnU32(31, 0x80FFF0C8u)
+        .OwnFloat(41, 60.0f);
+    // The selector's payload: a count and that many kind asset ids.
+    const CmdBytes ids = {2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0};
+    LevelObjectWriter selector("CMountedWeaponSelector", {0, 0, 4, 2});
+    selector.Own(0, ids);
+    LevelObjectWriter trigger("MountedWeaponTrigger", {0, 0, 4, 3});
+    trigger.At(1, 2, 3)
+        .Volume(0, 10, 0, 0)
+        .OwnId(0, {6, 7})
+        .OwnU32(1, 4)
+        .OwnU32(3, 100)
+        .OwnU32(4, 30)
+        .OwnU32(5, 7)
+        .OwnId(6, {8, 9})
+        .OwnFloat(10, -1.0f)
+        .OwnFloat(11, 360.0f)
+        .OwnU32(13, 0xFFFFFFFFu);
+    return {{"behaviour.pak", behaviour.Bytes()}, {"selector.pak", selector.Bytes()}, {"trigger.pak", trigger.Bytes()}};
+}
+
 // Record groups: the first header word names the type each is asked for
 // (bit 8: a callback keeps it, bit 9: one declines it).
 GodRecordTree Asked(GodRecordTree tree, std::uint32_t type, std::uint32_t callbacks = 0) {
@@ -667,6 +698,7 @@ const std::vector<Harness>& Harnesses() {
         {"loc_table", LocTableSeeds},
         {"attribute_packet", AttributePacketSeeds},
         {"level_objects", LevelObjectSeeds},
+        {"mounted_weapon_objects", MountedWeaponObjectSeeds},
         {"god_records", GodRecordsSeeds},
         {"rw_chunks", RwChunksSeeds},
         {"system_commands", SystemCommandsSeeds},

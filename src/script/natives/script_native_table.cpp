@@ -10,6 +10,7 @@
 #include "script/natives/script_inventory_natives.h"
 #include "script/natives/script_level_natives.h"
 #include "script/natives/script_mission_natives.h"
+#include "script/natives/script_mounted_weapon_natives.h"
 #include "script/natives/script_name_natives.h"
 #include "script/natives/script_object_natives.h"
 #include "script/natives/script_particle_natives.h"
@@ -127,22 +128,22 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"GetTurnAmount", "", "i", NativeGetTurnAmount},
     {"GetTerrainAngle", "", "i", NativeGetTerrainAngle},
     // Mounted weapon and prop natives
-    {"AttachToMountedWeapon", "e", "", nullptr},
-    {"DetachFromMountedWeapon", "", "", nullptr},
-    {"AreWeUsingAMountedWeapon", "", "b", nullptr},
-    {"IsPlayerUsingAMountedWeapon", "", "b", nullptr},
-    {"SetMyMMGToFireEvenIfICantSeeTarget", "i", "", nullptr},
-    {"SetMyMMGYawAndPitch", "eff", "", nullptr},
-    {"GetMyMMGMinBurstLength", "", "f", nullptr},
-    {"GetMyMMGMaxBurstLength", "", "f", nullptr},
-    {"GetMyMMGMinPauseLength", "", "f", nullptr},
-    {"GetMyMMGMaxPauseLength", "", "f", nullptr},
-    {"MountedWeaponReloaded", "e", "", nullptr},
-    {"ResetNPCMountedWeaponAimMatrix", "", "", nullptr},
-    {"SnapToCover", "", "i", nullptr},
-    {"AttachProp", "g", "", nullptr},
-    {"AttachPropEx", "gf", "", nullptr},
-    {"DetachProp", "", "", nullptr},
+    {"AttachToMountedWeapon", "e", "", NativeAttachToMountedWeapon},
+    {"DetachFromMountedWeapon", "", "", NativeDetachFromMountedWeapon},
+    {"AreWeUsingAMountedWeapon", "", "b", NativeAreWeUsingAMountedWeapon},
+    {"IsPlayerUsingAMountedWeapon", "", "b", NativeIsPlayerUsingAMountedWeapon},
+    {"SetMyMMGToFireEvenIfICantSeeTarget", "i", "", NativeSetMyMMGToFireEvenIfICantSeeTarget},
+    {"SetMyMMGYawAndPitch", "eff", "", NativeSetMyMMGYawAndPitch},
+    {"GetMyMMGMinBurstLength", "", "f", NativeGetMyMMGMinBurstLength},
+    {"GetMyMMGMaxBurstLength", "", "f", NativeGetMyMMGMaxBurstLength},
+    {"GetMyMMGMinPauseLength", "", "f", NativeGetMyMMGMinPauseLength},
+    {"GetMyMMGMaxPauseLength", "", "f", NativeGetMyMMGMaxPauseLength},
+    {"MountedWeaponReloaded", "e", "", NativeMountedWeaponReloaded},
+    {"ResetNPCMountedWeaponAimMatrix", "", "", NativeResetNPCMountedWeaponAimMatrix},
+    {"SnapToCover", "", "i", NativeSnapToCover},
+    {"AttachProp", "g", "", NativeAttachProp},
+    {"AttachPropEx", "gf", "", NativeAttachPropEx},
+    {"DetachProp", "", "", NativeDetachProp},
     // Weapon range and grenade natives
     {"GetVisionRange", "", "f", NativeGetVisionRange},
     {"GetWeaponsMinMediumRange", "", "f", NativeGetWeaponsMinMediumRange},

@@ -1,0 +1,270 @@
+// The mounted weapons as the game wires them, in the running demo level:
+// the level's selector and behaviour fill the gun's kind, its trigger's
+// script makes it; the player steps up, takes it with the action input,
+// turns it, fires it and leaves it, while the renderer's hooks see him on
+// it and the trigger's script hears both; the AI's hooks read its arc,
+// cone and who may take it; a carrier's hook makes a weapon of its own.
+
+#include "demo_level_session.h"
+
+#include "actors/mounted_weapon_entity.h"
+#include "actors/player_entity.h"
+#include "actors/soldier_entity.h"
+#include "ai/path_graph_node.h"
+#include "ai/ai_actor_services.h"
+#include "disctool/demo_mounted.h"
+#include "framework/loader_thread.h"
+#include "game/frame_tick.h"
+#include "game/platform_hooks.h"
+#include "platform/pad/pad_device.h"
+#include "platform/pad/pad_script.h"
+#include "render/renderer_hooks.h"
+#include "script/ai_object.h"
+#include "script/natives/script_natives.h"
+#include "script/state_machine_object.h"
+#include "script/script_image.h"
+#include "script/script_vm.h"
+#include "world/entity/entity_list.h"
+#include "world/entity/entity_services.h"
+#include "world/entity/level_globals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A native of the table run as a script runs it: argument cells in, the
+// first result cell out.
+ScriptCell CallNative(const char* name, ObjectHandle owner, std::vector<ScriptCell> args = {}) {
+    const ScriptNativeEntry* entry = FindNativeEntry(name);
+    if (!entry || !entry->handler) return 0xDEAD;
+    std::vector<std::int8_t> index;
+    int at = 0;
+    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
+        index.push_back(static_cast<std::int8_t>(at));
+        at += NativeSignatureWidth(entry->arguments, k);
+    }
+    const int results = NativeSignatureCells(entry->results);
+    const ScriptNativeRecord record{name, 0, at, results, entry->handler, index.data()};
+    args.resize(static_cast<std::size_t>(at + results + 1), 0);
+    ScriptCell* saved = ScriptVM::sp;
+    ScriptVM::sp = args.data() + at;
+    entry->handler(owner, &record);
+    ScriptVM::sp = saved;
+    return results ? args[0] : 0;
+}
+
+class RunningMountedWeaponTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_session.emplace(true);
+        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        for (int frame = 0; frame < 60 && !Player(); ++frame) Frame();
+        ASSERT_NE(Player(), nullptr) << m_session->Log().Text();
+        for (int frame = 0; frame < 300 && Player()->m_state == PlayerEntity::eOnSpline; ++frame) Frame();
+        for (int frame = 0; frame < 60 && !Gun(); ++frame) Frame();
+    }
+    void TearDown() override {
+        PadStandInSetSchedule({});
+        m_session.reset();
+    }
+    static void Frame() {
+        if (PlatformFrameBegin()) {
+            GameFrameTick();
+            PlatformFrameEnd();
+        }
+        LoaderPoll(false);
+    }
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    static PlayerEntity* Player() {
+        GameEntity* e = LevelGlobalGet(0);
+        return e ? e->AsPlayerEntity() : nullptr;
+    }
+    static MountedWeaponEntity* Gun() {
+        for (GameEntity* e = GetEntityList(eListMountedWeapons).head; e; e = e->m_next)
+            if (!e->HasState(eEntityDestroyPending) && e->AsMountedWeaponEntity()) return e->AsMountedWeaponEntity();
+        return nullptr;
+    }
+    static void Schedule(const std::string& script) {
+        std::vector<PadDeviceChange> changes;
+        std::string error;
+        ASSERT_TRUE(PadScriptParse(script, &changes, &error)) << error;
+        PadStandInSetSchedule(std::move(changes));
+    }
+    // From the next pad frame: the buttons and right stick for n frames,
+    // then rest.
+    static void Hold(const std::string& buttons, int n, int rx = 128, int ry = 128) {
+        const std::uint32_t now = PadStandInFrame() + 1;
+        Schedule(std::to_string(now) + " 0 " + buttons + " 128 128 " + std::to_string(rx) + " " + std::to_string(ry) +
+                 "\n" + std::to_string(now + static_cast<std::uint32_t>(n)) + " 0 - 128 128 128 128\n");
+        Frames(n + 3);
+    }
+    bool Printed(int value) const {
+        return m_session->Log().Contains(": prints " + std::to_string(value) + "\n");
+    }
+    std::optional<DemoLevelSession> m_session;
+};
+
+TEST_F(RunningMountedWeaponTest, ThePlayerTakesTheLevelsGunTurnsItFiresItAndLeavesIt) {
+    MountedWeaponEntity* gun = Gun();
+    ASSERT_NE(gun, nullptr) << m_session->Log().Text();
+    EXPECT_TRUE(Printed(70)) << "the trigger's script made it";
+    const MountedWeaponDef* def = gun->Def();
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->loaded, 1) << "the selector's kind asset arrived";
+    EXPECT_NEAR(def->viewWindow, std::tan(30.0f * 3.14159265f / 180.0f), 1e-5f);
+    EXPECT_FLOAT_EQ(def->yawLimit, 60.0f);
+
+    const EntityServices& s = GetEntityServices();
+    const RendererHooks& r = GetRendererHooks();
+    PlayerEntity* p = Player();
+    EXPECT_EQ(s.mountedWeaponUser(gun), nullptr);
+    EXPECT_FALSE(r.playerOnMountedGun(p));
+
+    // Behind the gun, at its use point, it is offered; the action takes it.
+    RwMatrix use;
+    ASSERT_EQ(gun->GetUsePoint(&use, 0, 0), 1);
+    RwV3d at{use.pos.x, kDemoMountedAt[1] + p->m_eyeHeight, use.pos.z};
+    p->SetPosition(&at);
+    Frames(2);
+    EXPECT_EQ(p->m_actions[5], 1) << "use the mounted weapon";
+    Hold("cross", 3);
+    ASSERT_EQ(p->m_state, PlayerEntity::eMountedWeapon) << m_session->Log().Text();
+    EXPECT_EQ(s.mountedWeaponUser(gun), p);
+    EXPECT_EQ(p->m_onMountedWeapon, 1);
+    EXPECT_TRUE(Printed(71)) << "the trigger's script heard him take it";
+    EXPECT_TRUE(r.playerOnMountedGun(p));
+    EXPECT_EQ(r.playerMountedGun(p), gun);
+    float view = 0.0f;
+    ASSERT_TRUE(r.mountedGunFieldOfView(gun, &view));
+    EXPECT_FLOAT_EQ(view, def->viewWindow);
+
+    // The right stick turns it, and the view with it.
+    const float yaw = gun->m_yaw;
+    Hold("-", 20, 255, 128);
+    EXPECT_LT(gun->m_yaw, yaw - 5.0f) << "to the right";
+    const RwV3d* facing = p->GetForward();
+    ASSERT_NE(facing, nullptr);
+    const float r2 = std::sqrt(facing->x * facing->x + facing->z * facing->z);
+    const float viewYaw = std::atan2(facing->x, facing->z) * 180.0f / 3.14159265f;
+    EXPECT_GT(r2, 0.5f);
+    // The view is placed after the aim, so it may trail the last frame's turn.
+    EXPECT_NEAR(viewYaw, gun->m_yaw + kDemoMountedYaw, 3.0f) << "he looks along the gun";
+
+    // Fire: bullets fly and the shots alternate sides; he spends no rounds.
+    const int rounds = gun->m_ammo;
+    Hold("r1", 12);
+    EXPECT_TRUE(m_session->Log().Contains("player 0: fires the mounted weapon")) << m_session->Log().Text();
+    EXPECT_EQ(gun->m_firing, 1);
+    EXPECT_EQ(gun->m_ammo, rounds);
+
+    // The action again leaves it.
+    Hold("cross", 3);
+    EXPECT_EQ(p->m_state, PlayerEntity::eOnFoot);
+    EXPECT_EQ(s.mountedWeaponUser(gun), nullptr);
+    EXPECT_TRUE(Printed(72));
+    EXPECT_FALSE(r.playerOnMountedGun(p));
+}
+
+TEST_F(RunningMountedWeaponTest, TheAIReadsTheGunsArcConeAndWhoMayTakeIt) {
+    MountedWeaponEntity* gun = Gun();
+    ASSERT_NE(gun, nullptr) << m_session->Log().Text();
+    const AIActorServices& ai = GetAIActorServices();
+    EXPECT_NEAR(ai.mountedWeaponCone(gun), 0.57357f, 1e-5f) << "a 60-degree half arc is raised to 55";
+    // It faces the near edge (-z).
+    RwV3d ahead = *gun->GetPosition();
+    ahead.z -= 1000.0f;
+    RwV3d behind = *gun->GetPosition();
+    behind.z += 1000.0f;
+    EXPECT_TRUE(ai.mountedWeaponInArc(gun, &ahead));
+    EXPECT_FALSE(ai.mountedWeaponInArc(gun, &behind));
+    EXPECT_TRUE(ai.mountedWeaponAvailableTo(gun, Player()));
+    EXPECT_EQ(ai.mountedWeaponAtNode(nullptr), nullptr);
+
+    // Taken by the player, it is no one else's.
+    GetEntityServices().mountedWeaponTake(gun, Player());
+    GameEntity* other = nullptr;
+    for (GameEntity* e = GetEntityList(eListSoldiers).head; e && !other; e = e->m_next)
+        if (e->AsSoldierEntity()) other = e;
+    if (other) {
+        EXPECT_FALSE(ai.mountedWeaponAvailableTo(gun, other));
+    }
+    GetEntityServices().mountedWeaponLeave(gun, Player());
+    EXPECT_EQ(gun->User(), nullptr);
+}
+
+TEST_F(RunningMountedWeaponTest, ACarriersHookMakesAWeaponThePlayerMayNotTakeByReach) {
+    GameEntity* made = GetEntityServices().createAttachedWeapon(nullptr, nullptr);
+    MountedWeaponEntity* weapon = made ? made->AsMountedWeaponEntity() : nullptr;
+    ASSERT_NE(weapon, nullptr) << m_session->Log().Text();
+    EXPECT_EQ(weapon->m_ownerKind, eMountedOwnerAnimatedBG);
+    EXPECT_EQ(weapon->m_playerMayUse, 0);
+    EXPECT_EQ(weapon->IsAvailableTo(Player()), 0);
+    GameEntity::Destroy(weapon, 0);
+}
+
+TEST_F(RunningMountedWeaponTest, TheNativesReachThePlayerOnTheGunAndTheGunItself) {
+    MountedWeaponEntity* gun = Gun();
+    ASSERT_NE(gun, nullptr) << m_session->Log().Text();
+    PlayerEntity* p = Player();
+    EXPECT_EQ(CallNative("IsPlayerUsingAMountedWeapon", 0), 0u);
+    GetEntityServices().mountedWeaponTake(gun, p);
+    p->SetPlayerState(PlayerEntity::eMountedWeapon);
+    EXPECT_EQ(CallNative("IsPlayerUsingAMountedWeapon", 0), 1u);
+
+    // The player's gun takes the script's aim; a number that is none is
+    // ignored, and naming the gun itself changes nothing.
+    const ScriptCell player = p->GetHandle();
+    CallNative("SetMyMMGYawAndPitch", 0, {player, FloatToCell(20.0f), FloatToCell(5.0f)});
+    EXPECT_FLOAT_EQ(gun->m_yaw, 20.0f);
+    EXPECT_FLOAT_EQ(gun->m_pitch, 5.0f);
+    CallNative("SetMyMMGYawAndPitch", 0, {player, FloatToCell(std::nanf("")), FloatToCell(1.0f)});
+    CallNative("SetMyMMGYawAndPitch", 0, {gun->GetHandle(), FloatToCell(7.0f), FloatToCell(1.0f)});
+    EXPECT_FLOAT_EQ(gun->m_yaw, 20.0f);
+    EXPECT_FLOAT_EQ(gun->m_pitch, 5.0f);
+
+    // A reload fills the kind's count; it acts only on a mounted weapon.
+    gun->m_ammo = 0;
+    CallNative("MountedWeaponReloaded", 0, {gun->GetHandle()});
+    EXPECT_EQ(gun->m_ammo, 60);
+    CallNative("MountedWeaponReloaded", 0, {player});
+
+    GetEntityServices().mountedWeaponLeave(gun, p);
+    EXPECT_EQ(p->m_state, PlayerEntity::eOnFoot);
+    EXPECT_EQ(CallNative("IsPlayerUsingAMountedWeapon", 0), 0u);
+
+    // A soldier's script: it holds no mounted weapon, a prop of no name
+    // detaches, and a snap to its cover point (when it has one) moves it
+    // there but takes no gun.
+    SoldierEntity* soldier = nullptr;
+    for (int frame = 0; frame < 300 && !soldier; ++frame) {
+        for (int list : {eListSoldiers, eListSoldiersSide2})
+            for (GameEntity* e = GetEntityList(list).head; e && !soldier; e = e->m_next) {
+                AIObject* ai = e->AsSoldierEntity() ? e->GetAIObject() : nullptr;
+                if (ai && ai->GetStateMachine()) soldier = e->AsSoldierEntity();
+            }
+        if (!soldier) Frame();
+    }
+    ASSERT_NE(soldier, nullptr) << m_session->Log().Text();
+    const ObjectHandle owner = soldier->GetAIObject()->GetStateMachine()->m_handle;
+    EXPECT_EQ(CallNative("AreWeUsingAMountedWeapon", owner), 0u);
+    EXPECT_EQ(CallNative("GetMyMMGMaxBurstLength", owner), FloatToCell(0.0f));
+    soldier->m_propAttachPoints[0] = 7;
+    CallNative("AttachProp", owner, {0, 0});
+    EXPECT_EQ(soldier->GetAttachedProp(0), nullptr);
+    EXPECT_EQ(soldier->m_propAttachPoints[0], -1);
+    const PathGraphNode* cover = soldier->m_ai.m_currentCover;
+    const RwV3d before = *soldier->GetPosition();
+    EXPECT_EQ(CallNative("SnapToCover", owner), 0u);
+    const RwV3d expected = cover ? cover->position : before;
+    EXPECT_FLOAT_EQ(soldier->GetPosition()->x, expected.x);
+    EXPECT_FLOAT_EQ(soldier->GetPosition()->z, expected.z);
+}
+
+}  // namespace

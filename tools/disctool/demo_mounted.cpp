@@ -1,0 +1,202 @@
+#include "disctool/demo_mounted.h"
+
+#include "animwriter/model_container_writer.h"
+#include "bankwriter/model_writer.h"
+#include "cmdstream/level_object_writer.h"
+#include "godwriter/god_records.h"
+#include "godwriter/god_writer.h"
+#include "scriptasm/script_assembler.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr const char* kImageLines = R"(native CreateMyChild index=42
+message MountedGunDue index=35
+message EntityAttachedToWeapon index=36
+message EntityDetachedFromWeapon index=37
+)";
+
+// The trigger prints 70 as it makes its gun (half a second in, once the
+// level's models are in), 71 when someone takes it and 72 when he leaves.
+const char* const kTriggerClass = R"(blob class id=0x711A name=MP_1_DemoMountedGun
+state 0
+  entry start
+  handler 30 due
+  handler 31 taken
+  handler 32 left
+start:
+  push 0.5
+  push 30
+  push 0
+  call 11
+  pop
+  stop
+due:
+  call 35
+  pop
+  push 70
+  call 2
+  stop
+taken:
+  push 71
+  call 2
+  stop
+left:
+  push 72
+  call 2
+  stop
+)";
+
+constexpr const char* kTriggerClassKey = "Scripts+ClassList+DemoMountedGun+Filename";
+
+CmdGodId Id(const std::string& key) {
+    const GodID id = GodKey(key);
+    return CmdGodId{id.first, id.second};
+}
+
+void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
+    tree.kind = 8;
+    Bytes bytes;
+    GodWriteRecord(tree, bytes);
+    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
+}
+
+Bytes Script(const char* source) {
+    scriptasm::Output out;
+    std::string error;
+    return scriptasm::Assemble(source, out, error) ? out.bytes : Bytes{};
+}
+
+// A painted box from min to max, named as a render part.
+rwwriter::GeometryDesc PartBox(const RwV3d& min, const RwV3d& max, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                               const char* name) {
+    rwwriter::MaterialDesc paint;
+    paint.colour[0] = r;
+    paint.colour[1] = g;
+    paint.colour[2] = b;
+    rwwriter::GeometryDesc box = rwwriter::BoxGeometry(0.5f, paint);
+    for (RwV3d& v : box.vertices)
+        v = RwV3d{min.x + (v.x + 0.5f) * (max.x - min.x), min.y + (v.y + 0.5f) * (max.y - min.y),
+                  min.z + (v.z + 0.5f) * (max.z - min.z)};
+    box.userData.push_back(rwwriter::UserDataDesc{"name", 3, {}, {}, {name}});
+    return box;
+}
+
+RwMatrix Translation(float x, float y, float z) {
+    RwMatrix m{};
+    m.right = RwV3d{1.0f, 0.0f, 0.0f};
+    m.up = RwV3d{0.0f, 1.0f, 0.0f};
+    m.at = RwV3d{0.0f, 0.0f, 1.0f};
+    m.pos = RwV3d{x, y, z};
+    return m;
+}
+
+// The gun: a mount on the floor and, on a frame of its own 45 above the
+// foot, the barrel (along +z) with its shield; the user stands behind it.
+bankwriter::ModelDesc GunModel() {
+    bankwriter::ModelDesc model;
+    model.key = kDemoMountedModelKey;
+    rwwriter::ClumpDesc& c = model.geometry;
+    rwwriter::FrameDesc pivot;
+    pivot.pos = RwV3d{0.0f, 45.0f, 0.0f};
+    pivot.parent = 0;
+    c.frames.push_back(pivot);
+    c.geometries.push_back(PartBox({-12.0f, 0.0f, -12.0f}, {12.0f, 40.0f, 12.0f}, 70, 70, 60, "mount"));
+    c.geometries.push_back(PartBox({-4.0f, -4.0f, -25.0f}, {4.0f, 4.0f, 60.0f}, 40, 40, 40, "weapon"));
+    c.geometries.push_back(PartBox({-20.0f, -6.0f, 10.0f}, {20.0f, 18.0f, 13.0f}, 90, 95, 70, "shield"));
+    c.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x05});
+    c.atomics.push_back(rwwriter::AtomicDesc{1, 1, 0x05});
+    c.atomics.push_back(rwwriter::AtomicDesc{1, 2, 0x05});
+    model.attachPoints = std::vector<animwriter::AttachPointDesc>{
+        {('A' << 24) | ('T' << 16) | ('M' << 8) | 'T', 0, Translation(0.0f, 0.0f, -50.0f)},
+        {('M' << 24) | ('O' << 16) | ('N' << 8) | 'A', 0, Translation(0.0f, 0.0f, -60.0f)},
+    };
+    return model;
+}
+
+// The kind asset: its model (kind 1) and the kind it fills (kind 5).
+GodRecordTree KindAsset(const bankwriter::ModelDesc& model) {
+    const GodID number = GodKey(std::string(kDemoMountedKindKey) + "+Number");
+    GodRecordTree tree(GodKey(kDemoMountedKindKey), GodBodies::Refs({{1, bankwriter::ModelId(model)}, {5, number}}));
+    tree.Nest(GodRecords::Value(number, kDemoMountedKind));
+    tree.Nest(bankwriter::ModelRecords(model));
+    return tree;
+}
+
+void PutId(Bytes& out, const std::string& key) {
+    const GodID id = GodKey(key);
+    std::uint8_t b[8];
+    std::memcpy(b, &id, 8);
+    out.insert(out.end(), b, b + 8);
+}
+
+}  // namespace
+
+std::string DemoMountedImageLines() { return kImageLines; }
+
+void AddDemoMountedRecords(CommandStreamWriter& w) {
+    DatabaseRecord(w, KindAsset(GunModel()));
+    DatabaseRecord(w, GodRecordTree(GodKey(kTriggerClassKey), Script(kTriggerClass)));
+}
+
+void AddDemoMountedObjects(CommandStreamWriter& w) {
+    w.Preallocate({{"CMountedWeaponSelector", 1}, {"CMountedWeaponBehavior", 1}, {"MountedWeaponTrigger", 1}});
+    Bytes assets(4);
+    const std::uint32_t count = 1;
+    std::memcpy(assets.data(), &count, 4);
+    PutId(assets, kDemoMountedKindKey);
+    w.CreateInstance(false, AttributePacketWriter().Section("CMountedWeaponSelector").InstanceId({0x170, 0, 0, 1})
+                                .Attribute(0, assets)
+                                .Bytes());
+    // A quick gun: ten shots a second, a narrow spread, a 120-degree yaw
+    // arc and a 50-degree pitch arc, a zoom of a third of a second.
+    LevelObjectWriter behaviour("CMountedWeaponBehavior", {0x171, 0, 0, 1});
+    behaviour.OwnU32(0, kDemoMountedKind)
+        .OwnFloat(1, 60.0f)
+        .OwnVec3(2, 0.0f, 0.0f, 62.0f)
+        .OwnFloat(3, 40.0f)
+        .OwnFloat(4, 0.1f)
+        .OwnU32(5, 25)
+        .OwnFloat(6, 0.5f)
+        .OwnU32(8, 60)
+        .OwnFloat(11, 0.4f)
+        .OwnFloat(12, 0.2f)
+        .OwnVec3(19, 0.0f, 12.0f, -55.0f)
+        .OwnVec3(22, 0.0f, 10.0f, -35.0f)
+        .OwnU32(21, 1)
+        .OwnFloat(24, 0.33f)
+        .OwnFloat(25, 2.0f)
+        .OwnFloat(26, 50.0f)
+        .OwnFloat(27, 120.0f)
+        .OwnFloat(28, 3.0f)
+        .OwnFloat(29, 1.5f)
+        .OwnFloat(30, 40.0f)
+        .OwnFloat(38, 40.0f)
+        .OwnFloat(39, 15.0f)
+        .OwnFloat(40, 30.0f)
+        .OwnFloat(41, 60.0f);
+    w.CreateInstance(false, behaviour.Bytes());
+    LevelObjectWriter trigger("MountedWeaponTrigger", {0x172, 0, 0, 1});
+    trigger.OwnU32(1, kDemoMountedKind)
+        .OwnU32(3, 500)  // rounds for the player (who spends none)
+        .OwnU32(4, 30)
+        .OwnU32(5, 7)  // the player and every soldier
+        .OwnU32(7, 1)
+        .OwnU32(8, 1)
+        .OwnU32(9, 1)
+        .OwnFloat(10, -1.0f)
+        .OwnFloat(11, -1.0f)
+        .OwnU32(12, 0xFFFFFFFFu)
+        .OwnU32(13, 0xFFFFFFFFu)
+        .TriggerId(13, Id(kTriggerClassKey))
+        .Volume(0, 10.0f, 0.0f, 0.0f)
+        .Placement({-1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, -1.0f, kDemoMountedAt[0], kDemoMountedAt[1],
+                    kDemoMountedAt[2]});
+    w.CreateInstance(false, trigger.Bytes());
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The demo level's mounted machine gun: its model (a mount, a turning
+// "weapon" part with a shield, the 'ATMT' and 'MONA' use points), the kind
+// asset that names the model, the behaviour that tunes kind 1, the selector
+// that asks for the kind, and a mounted-weapon trigger where the pad
+// script's throw ends, whose script makes the gun once the level runs and
+// prints as the player takes it (70 made, 71 taken, 72 left).
+
+#include "cmdstream/command_stream_writer.h"
+
+#include <cstdint>
+#include <string>
+
+constexpr int kDemoMountedKind = 1;
+// Where the gun stands (the trigger's position: the mount's foot), in the
+// near section by the far wall, past where the pad script's throw ends and
+// out of the player's reach until then; it faces the near edge (-z), its
+// user standing on the wall's side.
+constexpr float kDemoMountedAt[3] = {150.0f, 0.0f, 300.0f};
+constexpr float kDemoMountedYaw = 180.0f;
+constexpr const char* kDemoMountedKindKey = "Demo+Mounted+Kind";
+constexpr const char* kDemoMountedModelKey = "Demo+Mounted+Gun";
+// The native and messages its trigger's script uses, after the cover
+// fight's (native 34, message 29): CreateMyChild 35, messages 30 to 32; the
+// quit level's native and message come after them (36, 33).
+constexpr int kDemoCreateMyChildNative = 35;
+
+// The level script image's native and message lines of the gun's trigger.
+std::string DemoMountedImageLines();
+// The kind asset with its model, and the trigger's script.
+void AddDemoMountedRecords(CommandStreamWriter& w);
+// The selector, the behaviour and the trigger (instance ids 0x170 to 0x172).
+void AddDemoMountedObjects(CommandStreamWriter& w);
