@@ -369,12 +369,13 @@ message StreamPrimedAndReady index=6
 
 // The image with the soldiers', the pickups' and the particles' natives and
 // messages after its own.
-std::string DemoScriptImage(const DemoLevelOptions& o) {
+std::string DemoScriptImage(const DemoLevelOptions&) {
     std::string image = std::string(kDemoScriptImage) + DemoSoldierImageLines() + DemoPickupImageLines() +
                         DemoCombatImageLines() + DemoParticleImageLines() + DemoCoverFightImageLines();
-    if (o.quitLevelFrames > 0)
-        image += "native QuitLevel index=" + std::to_string(kDemoQuitLevelNative) +
-                 "\nmessage QuitDue index=" + std::to_string(kDemoQuitDueMessage) + "\n";
+    // Declared in every image, since the indices after them are in use;
+    // only the quitting level's script calls and posts them.
+    image += "native QuitLevel index=" + std::to_string(kDemoQuitLevelNative) +
+             "\nmessage QuitDue index=" + std::to_string(kDemoQuitDueMessage) + "\n";
     return image;
 }
 
