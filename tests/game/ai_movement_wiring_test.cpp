@@ -333,8 +333,11 @@ GodID LoadCharacter(const std::string& key) {
 // animations move it.
 GodID LoadWalkingCharacter(const std::string& key) {
     bankwriter::ModelDesc body = bankwriter::BoxModel(key + "+Body", 40.0f, "cloth");
-    body.geometry.frames[0].nodeId = kAnimRootMotionNodeId;
-    body.geometry.frames[0].hierarchy = {{kAnimRootMotionNodeId, 1}};
+    rwwriter::FrameDesc root;
+    root.parent = 0;
+    root.nodeId = kAnimRootMotionNodeId;
+    root.hierarchy = {{kAnimRootMotionNodeId, 1}};
+    body.geometry.frames.push_back(root);
     GodAssetRequest(bankwriter::ModelId(body), GodClump::kType, nullptr, nullptr, nullptr);
     DeliverTestRecords(bankwriter::ModelRecords(body));
     const GodID head = LoadTestBoxModel(key + "+Head", 10.0f, "cloth");
@@ -522,7 +525,6 @@ TEST_F(AIMovementWiringTest, ASoldierOrderedToAPointIsCarriedThereByItsWalkingAn
     ASSERT_NE(s->m_anim->Hierarchy(), nullptr) << "the body's skeleton";
     AIData* ai = s->GetAIController();
     s->SetGravity(0);
-    s->SetWorldCollision(0);
     const std::uint32_t walk = ClipKey(kWalkClip);
     ASSERT_NE(walk, 0u);
     ASSERT_EQ(s->PlayAnim(walk, 0, 1, 0, 0.0f, 1.0f, 1.0f), 1);

@@ -112,6 +112,7 @@ int GameEntity::CreateModel(GodClump* asset, int noCollision, int* sized) {
         RpClumpSetFrame(collisionClone, root);
     }
 
+    if (RpClump* old = m_renderClump.Get()) AnimReleaseHierarchyInterpolator(ClumpGetAnimHierarchy(old));
     m_renderClump.Release();
     m_renderClump.Set(render);
     m_renderClump.SetOwner(this);
@@ -148,7 +149,9 @@ int GameEntity::CreateModel(GodClump* asset, int noCollision, int* sized) {
     }
 
     if (RpHAnimHierarchy* h = ClumpGetAnimHierarchy(render)) {
-        AnimBindClumpHierarchy(render, h);
+        // The clone's own interpolator: without one no animation poses it
+        // and no root motion moves it.
+        AnimBindClumpHierarchy(render, nullptr);
         RpHAnimHierarchyAttach(h);
         if (collisionClone)
             RpHAnimHierarchySetFlags(h, RpHAnimHierarchyGetFlags(h) | rpHANIMHIERARCHYUPDATEMODELLINGMATRICES);
@@ -230,6 +233,7 @@ int GameEntity::DestroyModel() {
     }
     ReleaseWorldAtomic(m_worldAtomic);
     m_collisionClump.Release();
+    if (RpClump* render = m_renderClump.Get()) AnimReleaseHierarchyInterpolator(ClumpGetAnimHierarchy(render));
     m_renderClump.Release();
     return 1;
 }
