@@ -112,7 +112,6 @@ int GameEntity::CreateModel(GodClump* asset, int noCollision, int* sized) {
         RpClumpSetFrame(collisionClone, root);
     }
 
-    if (RpClump* old = m_renderClump.Get()) AnimReleaseHierarchyInterpolator(ClumpGetAnimHierarchy(old));
     m_renderClump.Release();
     m_renderClump.Set(render);
     m_renderClump.SetOwner(this);
@@ -233,7 +232,6 @@ int GameEntity::DestroyModel() {
     }
     ReleaseWorldAtomic(m_worldAtomic);
     m_collisionClump.Release();
-    if (RpClump* render = m_renderClump.Get()) AnimReleaseHierarchyInterpolator(ClumpGetAnimHierarchy(render));
     m_renderClump.Release();
     return 1;
 }
