@@ -12,18 +12,22 @@
 #include "ai/maneuver_attack_stand.h"
 #include "ai/maneuver_fire_and_movement.h"
 #include "ai/squad.h"
+#include "animwriter/model_container_writer.h"
 #include "god/god_database.h"
 #include "god/god_memory_stream.h"
 #include "god/god_named_point.h"
 #include "god/god_record_header.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
+#include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_random.h"
 #include "platform/rw/rw_frame.h"
 #include "script/natives/script_ai_maneuver_natives.h"
 #include "script/natives/script_natives.h"
 #include "script/script_image.h"
 #include "script/script_vm.h"
+#include "support/rw_engine_fixture.h"
+#include "world/banks/model_ext_plugin.h"
 #include "world/classes/animated_bg_entity.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/entity_list.h"
@@ -257,6 +261,93 @@ TEST_F(AlertStandTest, AnAlarmObjectIsUsedOnlyCloserThan300ToTheStandPoint) {
         // Without an "AT01" attach point the stand point stays where it is.
         EXPECT_EQ(m->m_alarmNode->position.z, 0.0f);
     }
+}
+
+// An oriented alarm point by the leader, and the alarm object's model: a
+// box whose "AT01" point stands 50 ahead of its root and 10 up, turned a
+// quarter about the vertical.
+constexpr const char* kOrientedAlarm = R"(
+cellsize 1000
+node 1 0 0 0
+node 2 1000 0 0 type 18 orient 0 0 0 1
+link 1 2
+)";
+
+class AlarmAttachPointTest : public AlertStandTest {
+protected:
+    void AttachPlugins() override {
+        AlertStandTest::AttachPlugins();
+        ASSERT_TRUE(ModelExtPluginAttach());
+    }
+    void SetUp() override {
+        AlertStandTest::SetUp();
+        ASSERT_TRUE(LoadGraph(kOrientedAlarm));
+    }
+    void TearDown() override {
+        if (m_clump) RpClumpDestroy(m_clump);
+        AlertStandTest::TearDown();
+    }
+    RpClump* AlarmModel(std::uint32_t tag) {
+        animwriter::ModelContainer m;
+        m.clump.geometries.push_back(rwwriter::BoxGeometry(10.0f));
+        m.clump.atomics.push_back(rwwriter::AtomicDesc{0, 0, 5});
+        RwMatrix offset = animwriter::Translation(0.0f, 10.0f, 50.0f);
+        const RwV3d up{0.0f, 1.0f, 0.0f};
+        RwMatrixRotate(&offset, &up, 90.0f, rwCOMBINEPRECONCAT);
+        m.attachPoints = std::vector<animwriter::AttachPointDesc>{{tag, 0, offset}};
+        bool complete = false;
+        m_clump = ReadChunk(animwriter::WriteModelContainer(m), kModelContainerChunk,
+                            [&](RwStream* stream, RwUInt32) { return AttachPointsStreamRead(stream, &complete); });
+        EXPECT_TRUE(complete);
+        return m_clump;
+    }
+    RpClump* m_clump = nullptr;
+};
+
+// The stand point moves onto the alarm object's "AT01" point, placed at the
+// object, and takes the point's facing turned a further quarter; the
+// graph's own node is written. A model whose point has another tag leaves
+// the node alone.
+TEST_F(AlarmAttachPointTest, TheStandPointMovesOntoTheAlarmObjectsAttachPoint) {
+    AIEntity* leader = Soldier({800, 0, 0}, 2);
+    Squad* s = leader->ai.m_squad;
+    s->SetLeader(leader);
+    ManeuverAlertStand* m = Alert(s);
+    PathGraphNode* node = PathGraph::GetNode(2);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->Has(NODE_ORIENTED));
+
+    {
+        AlarmObject other({1000.0f, 0.0f, 200.0f});
+        RpClump* model = AlarmModel(0x41543032);  // "AT02"
+        ASSERT_NE(model, nullptr);
+        other.m_renderClump.Set(model);
+        ASSERT_TRUE(m->FindAlarm(&s->m_knowledge));
+        EXPECT_EQ(EntityFromHandle(&m->m_alarmObject), &other);
+        EXPECT_EQ(node->position.z, 0.0f) << "no AT01: the point stays";
+        other.m_renderClump.Set(nullptr);
+        RpClumpDestroy(m_clump);
+        m_clump = nullptr;
+    }
+
+    AlarmObject object({1000.0f, 0.0f, 200.0f});
+    RpClump* model = AlarmModel(0x41543031);  // "AT01"
+    ASSERT_NE(model, nullptr);
+    object.m_renderClump.Set(model);
+    m->m_alarmObject = 0;
+    ASSERT_TRUE(m->FindAlarm(&s->m_knowledge));
+    EXPECT_EQ(m->m_alarmNode, node);
+    EXPECT_EQ(EntityFromHandle(&m->m_alarmObject), &object);
+    EXPECT_NEAR(node->position.x, 1000.0f, 1e-3f);
+    EXPECT_NEAR(node->position.y, 10.0f, 1e-3f);
+    EXPECT_NEAR(node->position.z, 250.0f, 1e-3f) << "the object's place and the point's offset";
+    // Two quarter turns about the vertical: a half turn.
+    const float* q = node->Orientation();
+    EXPECT_NEAR(std::fabs(q[1]), 1.0f, 1e-4f);
+    EXPECT_NEAR(q[0], 0.0f, 1e-4f);
+    EXPECT_NEAR(q[2], 0.0f, 1e-4f);
+    EXPECT_NEAR(q[3], 0.0f, 1e-4f);
+    object.m_renderClump.Set(nullptr);
 }
 
 TEST_F(AlertStandTest, ARefusedRunnerStillCountsAsSentAndTheSearchStartsOver) {

@@ -20,6 +20,7 @@
 #include "game/engine_start.h"
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
+#include "game/player_combat_wiring.h"
 #include "game/game_main.h"
 #include "game/level_start.h"
 #include "god/god_asset_factory.h"
@@ -787,7 +788,8 @@ TEST(LevelEnd, CarryOverRecordIsCheckedBeforeItIsSaved) {
         return true;
     });
     LevelEndProgress(LevelEndPath::NextLevel);
-    SetCarryOverSource(nullptr);
+    // The game's own source back, for the tests that run after this one.
+    InstallPlayerCombatWiring();
     EXPECT_EQ(GetSettingsRecord()->carriedState.maxHealth, 50);
     EXPECT_EQ(GetSettingsRecord()->progressRecorded, 1);
     EXPECT_EQ(GetSettingsRecord()->progressLevel, 1);

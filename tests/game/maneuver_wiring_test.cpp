@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -114,6 +116,41 @@ TEST_F(ManeuverWiringTest, ASquadThatSawThePlayerSendsASoldierToSoundTheAlarm) {
     Maneuver* back = ResolveManeuverHandle(static_cast<std::uint32_t>(ai->m_maneuverHandle));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetType(), eManeuverGoGoGo);
+}
+
+// Left to itself the demo's side sounds the alarm: once the cover soldiers
+// have seen the player, the one nearest the alarm point is sent there (66),
+// arrives (67), is told to sound it (69, 68) and two seconds on reports it
+// sounded (70); the maneuver cools down and hands it back to go-go-go.
+TEST_F(ManeuverWiringTest, TheDemosSquadSendsItsNearestSoldierToSoundTheAlarm) {
+    auto lines = [&] {
+        std::vector<std::string> found;
+        const std::string text = m_session->Log().Text();
+        for (std::size_t at = 0; (at = text.find(": prints ", at)) != std::string::npos; at += 9) {
+            const std::string value = text.substr(at + 9, text.find('\n', at) - at - 9);
+            if (value.size() == 2 && value >= "66" && value <= "70") found.push_back(value);
+        }
+        return found;
+    };
+    int frames = 0;
+    for (; frames < 1200 && lines().size() < 5; ++frames) Frame();
+    ASSERT_EQ(lines(), (std::vector<std::string>{"66", "67", "69", "68", "70"})) << m_session->Log().Text();
+    SoldierEntity* runner = nullptr;
+    for (SoldierEntity* s : SideTwo())
+        if (std::string(s->m_name) == "Coverman") runner = s;
+    ASSERT_NE(runner, nullptr);
+    Squad* squad = runner->m_ai.m_squad;
+    ASSERT_NE(squad, nullptr);
+    auto* alert = static_cast<ManeuverAlertStand*>(squad->FindManeuver(eManeuverAlertStand));
+    ASSERT_NE(alert, nullptr);
+    Frame();
+    EXPECT_EQ(alert->m_state, ManeuverAlertStand::eCoolingDown) << frames;
+    EXPECT_EQ(alert->Runner(), nullptr);
+    Maneuver* back = ResolveManeuverHandle(static_cast<std::uint32_t>(runner->m_ai.m_maneuverHandle));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetType(), eManeuverGoGoGo);
+    const RwV3d* at = runner->GetPosition();
+    EXPECT_LT(std::hypot(at->x - 1100.0f, at->z - 330.0f), 150.0f) << "by the alarm point";
 }
 
 // The door breach asks the player's context actions and the HUD through the

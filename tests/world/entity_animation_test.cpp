@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -130,6 +131,16 @@ protected:
 
         Bank bank;
         for (const char* name : {"IDLE", "WAVE", "SIT"}) bank.entries.push_back(Entry{TurningClip(name, 1.0f), 0});
+        // A second of striding 60 straight ahead.
+        Clip stride;
+        stride.name = "STRIDE";
+        stride.keys.rotations = {RotationTrack{0, {RotationKey{}}, {}, {}}};
+        stride.keys.translations = {TranslationTrack{0, {TranslationKey{0, 0, 0, 0}, TranslationKey{0, 0, 60, 60}}}};
+        animwriter::Event motion;
+        motion.id = 3;
+        motion.data[2] = Bits(60.0f);
+        stride.events.push_back(motion);
+        bank.entries.push_back(Entry{stride, 0});
         const Bytes bytes = WriteBank(bank);
         ASSERT_TRUE(AnimBanksSetup(1, 8192, nullptr));
         GodMemoryStream in(bytes.data(), bytes.size());
@@ -215,6 +226,64 @@ TEST_F(EntityAnimationTest, UpdateAnimationAdvancesBothObjectsRootOnlyUnlessScan
     EXPECT_EQ(self->m_move.m_extraDisplacement.z, 3.0f);
     self->m_anim2 = nullptr;
     AnimObjectRelease(second);
+}
+
+// On a skeleton with the root-motion node the root's motion moves the
+// entity: the move goes into its displacement, in its own axes, for its
+// move to make; the root's turn turns its frame, a turn given meanwhile
+// stays, and the object's "no root step" flag takes nothing.
+TEST_F(EntityAnimationTest, TheRootNodesMotionBecomesTheEntitysMoveInItsOwnAxes) {
+    TestEntity::Options o;
+    o.withFrame = true;
+    o.position = RwV3d{100, 0, 0};
+    TestEntity* walker = TestEntity::Create(o);
+    ASSERT_NE(walker, nullptr);
+    RpClump* body = Model(ChainModel(1, {kAnimRootMotionNodeId}));
+    AnimBindClumpHierarchy(body, nullptr);
+    walker->m_renderClump.Set(body);
+    const AnimObjectHandle h = AnimObjectCreate(0);
+    walker->m_anim = AnimObjectFromHandle(h);
+    walker->m_anim->AttachHierarchy(Hierarchy(body));
+    walker->m_anim->SetOwner(walker);
+    const RwV3d east{1, 0, 0};
+    walker->SetFacing(&east);
+    auto forward = [&] { return *walker->GetForward(); };
+
+    ASSERT_EQ(walker->PlayAnim(AnimKey("STRIDE"), 0, 1, 0, 0.0f, 1.0f, 1.0f), 1);
+    RwV3d moved{0, 0, 0};
+    for (int i = 0; i < 30; ++i) {
+        walker->m_move.m_extraDisplacement = RwV3d{0, 0, 0};
+        walker->UpdateAnimation(1.0f);
+        RwV3dAdd(&moved, &moved, &walker->m_move.m_extraDisplacement);
+    }
+    EXPECT_NEAR(moved.z, 30.0f, 0.1f) << "half a second: 30 ahead in its own axes";
+    EXPECT_NEAR(moved.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(walker->GetPosition()->x, 100.0f, 1e-3f) << "its own move moves it, not the animation";
+    EXPECT_NEAR(forward().x, 1.0f, 1e-4f);
+
+    // A script turns it; the striding keeps the new facing.
+    const RwV3d south{0, 0, -1};
+    walker->SetFacing(&south);
+    walker->m_move.m_extraDisplacement = RwV3d{0, 0, 0};
+    walker->UpdateAnimation(1.0f);
+    EXPECT_NEAR(forward().z, -1.0f, 1e-4f);
+    EXPECT_NEAR(walker->m_move.m_extraDisplacement.z, 1.0f, 0.05f);
+
+    // The quarter turn of a turning clip turns the frame; with the flag set
+    // nothing is taken.
+    ASSERT_EQ(walker->PlayAnim(AnimKey("IDLE"), 0, 1, 0, 0.0f, 1.0f, 1.0f), 1);
+    for (int i = 0; i < 60; ++i) walker->UpdateAnimation(1.0f);
+    EXPECT_NEAR(std::fabs(forward().x), 1.0f, 0.02f) << "a quarter turn from south";
+    walker->m_anim->m_flags |= 1;
+    walker->PlayAnim(AnimKey("STRIDE"), 0, 1, 0, 0.0f, 1.0f, 1.0f);
+    walker->m_move.m_extraDisplacement = RwV3d{0, 0, 0};
+    for (int i = 0; i < 5; ++i) walker->UpdateAnimation(1.0f);
+    EXPECT_EQ(walker->m_move.m_extraDisplacement.z, 0.0f);
+
+    walker->m_renderClump.Set(nullptr);
+    walker->m_anim = nullptr;
+    AnimObjectRelease(h);
+    GameEntity::DestroyNow(walker);
 }
 
 TEST_F(EntityAnimationTest, SoundsChooseTheirSurfaceRowOnlyInsideTheTable) {

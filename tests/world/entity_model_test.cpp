@@ -12,9 +12,11 @@
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_geometry.h"
+#include "platform/rw/rp_hanim.h"
 #include "platform/rw/rp_material.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_texture.h"
+#include "world/banks/model_helpers.h"
 #include "world/entity/entity_pools.h"
 #include "world/entity/entity_render.h"
 #include "world/entity/entity_services.h"
@@ -88,6 +90,35 @@ TEST_F(EntityModelTest, ACollisionClumpSizesTheEntityFromTheProxySphere) {
     EXPECT_EQ(e->m_collisionClump.Get(), nullptr);
     EXPECT_EQ(e->GetRootFrame(), nullptr);
     EXPECT_NE(model->GetClump(), nullptr) << "the asset keeps its own clump";
+}
+
+// A figure on a skeleton: its clone's hierarchy gets an interpolator of
+// its own for its animations to pose, and when the entity goes every frame
+// of the model goes with it, the skeleton's under the root as well.
+TEST_F(EntityModelTest, ASkeletonsCloneIsPosedAndLeavesNoFrameBehind) {
+    ModelDesc figure = BoxModel("Props+Figure", 20.0f, "crate");
+    rwwriter::FrameDesc bone;
+    bone.parent = 0;
+    bone.nodeId = 100;
+    bone.hierarchy = {{100, 0}, {101, 1}};
+    rwwriter::FrameDesc hand;
+    hand.parent = 1;
+    hand.nodeId = 101;
+    figure.geometry.frames.push_back(bone);
+    figure.geometry.frames.push_back(hand);
+    GodClump* model = LoadModel(figure);
+    ASSERT_NE(model, nullptr);
+    const int before = RwFrameGetRegistry().LiveObjects();
+    TestEntity* e = Prop();
+    ASSERT_EQ(e->CreateModel(model, 0, nullptr), 1);
+    RpHAnimHierarchy* h = ClumpGetAnimHierarchy(e->m_renderClump.Get());
+    ASSERT_NE(h, nullptr);
+    EXPECT_NE(RpHAnimHierarchyGetInterpolator(h), nullptr) << "the clone's own";
+    EXPECT_EQ(RpHAnimHierarchyGetInterpolator(ClumpGetAnimHierarchy(model->GetClump())), nullptr)
+        << "the asset's stays unbound";
+    EXPECT_EQ(RwFrameGetRegistry().LiveObjects(), before + 3);
+    GameEntity::DestroyNow(e);
+    EXPECT_EQ(RwFrameGetRegistry().LiveObjects(), before);
 }
 
 TEST_F(EntityModelTest, WithoutACollisionClumpAnAtomicStandsForCollision) {

@@ -29,6 +29,17 @@ message AStar_PathBlocked index=28
 message BlockingEntity index=29 args=1
 )";
 
+// The alarm: the squad's runner finds the alarm point its maneuver chose,
+// goes there and reports its arrival and the alarm's end.
+constexpr const char* kAlarmImageLines = R"(native GetClosestAlarmPoint index=43
+native SetManeuverState index=44
+message AIAction_GotoPathNode index=38
+message AStar_ArrivedATDestination index=39
+message LTA_StartAlertStand index=40
+message AIAction_SoundTheAlarm index=41
+message AlarmSounded index=42
+)";
+
 // The fight's trigger brings in its soldier once the floors are in.
 std::string TriggerClass() {
     return std::string(R"(blob class id=0x7110 name=MP_1_CoverFightTrigger
@@ -54,6 +65,12 @@ due:
 // their way for characters in it (0x4) and search cover; a second later
 // they ask to attack from cover, and the squad's attack-cover action takes
 // the point their search selected (61).
+// Once their squad knows of the player, its alert stand sends the one
+// nearest the alarm point there: it prints 66, takes the point and its
+// path; on arrival (67) it tells the maneuver, which has it sound the
+// alarm (69 for the action, then 68 as the alert starts); two seconds on
+// it prints 70 and reports the alarm sounded, and the maneuver hands it
+// back. The point is within its path's arrival threshold of the pillar.
 std::string CoverSoldierClass(const std::string& head, const std::string& attack) {
     return head + R"(
   handler 7 appeared
@@ -61,6 +78,48 @@ std::string CoverSoldierClass(const std::string& head, const std::string& attack
   handler AIAction_AttackCover attack
   handler AStar_ArrivedATCoverPoint arrived
   handler AStar_PathBlocked blocked
+  handler AIAction_GotoPathNode toalarm
+  handler AStar_ArrivedATDestination atalarm
+  handler LTA_StartAlertStand alarm
+  handler AIAction_SoundTheAlarm sound
+  handler AlarmSounded sounded
+toalarm:
+  push 66
+  call PrintInt
+  call GetClosestAlarmPoint
+  pop
+  push 2000.0 0 0 0 0 1 2 150.0
+  call FindAStarPathToPoint
+  pop
+  push 2
+  call SetAIMode
+  pop
+  stop
+atalarm:
+  push 67
+  call PrintInt
+  push 4
+  call SetManeuverState
+  stop
+alarm:
+  push 68
+  call PrintInt
+  stop
+sound:
+  push 69
+  call PrintInt
+  push 2.0
+  push AlarmSounded
+  push 0
+  call RegisterTimer
+  pop
+  stop
+sounded:
+  push 70
+  call PrintInt
+  push 4
+  call SetManeuverState
+  stop
 appeared:
   push 60
   call PrintInt
@@ -163,7 +222,7 @@ void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
 // The image lines of every native and message the scripts name.
 Bytes Script(const std::string& source) {
     return AssembleDemoScriptWithNames(source, "native PrintInt index=2\n" + DemoSoldierImageLines() +
-                                                   DemoCombatImageLines() + kImageLines);
+                                                   DemoCombatImageLines() + DemoCoverFightImageLines());
 }
 
 LevelObjectWriter SoldierObject(std::uint32_t instance, const char* name, const char* soldierClass, const float* at) {
@@ -184,7 +243,7 @@ LevelObjectWriter SoldierObject(std::uint32_t instance, const char* name, const 
 
 }  // namespace
 
-std::string DemoCoverFightImageLines() { return kImageLines; }
+std::string DemoCoverFightImageLines() { return std::string(kImageLines) + kAlarmImageLines; }
 
 void AddDemoCoverFightRecords(CommandStreamWriter& w) {
     DatabaseRecord(w, GodRecordTree(GodKey(kTriggerClassKey), Script(TriggerClass())));

@@ -10,8 +10,9 @@
 #include <string>
 
 // Where the three soldiers stand: by the step before the pillar's cover
-// point, within arm's reach of the point (the soldiers of this program
-// turn but do not walk: its walk there is the last step its path takes),
+// point, within arm's reach of the point (the demo's soldiers turn but
+// play no walking animation: its walk there is the last step its path
+// takes),
 // and the second with the friend between it and its point.
 constexpr float kDemoCovermanAt[3] = {1140.0f, 0.0f, 335.0f};
 constexpr float kDemoWalkerAt[3] = {1050.0f, 0.0f, 220.0f};
@@ -20,7 +21,7 @@ constexpr float kDemoBlockerAt[3] = {1110.0f, 0.0f, 140.0f};
 constexpr float kDemoCoverFightDelay = 2.0f;
 
 // The level script image's native and message lines the fight's scripts
-// call (natives 28 to 34, messages 25 to 29).
+// call (natives 28 to 34 and 43 to 44, messages 25 to 29 and 38 to 42).
 std::string DemoCoverFightImageLines();
 // The scripts, into the database command stream.
 void AddDemoCoverFightRecords(CommandStreamWriter& w);

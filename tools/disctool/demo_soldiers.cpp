@@ -103,9 +103,9 @@ gone:
 // 0, the mode's answer) and the yaw to its path point in its own frame (90
 // straight ahead): -109 as it starts, facing +z with the path behind it,
 // back towards the middle crate the player stands on; two seconds on it
-// prints 90, its controller having turned it to its path. Its walk forward is its
-// walking animation's root motion, which this program does not take, so it
-// turns on its spot. At the spline's end it would print 22; its squad's
+// prints 90, its controller having turned it to its path. Its walk forward
+// would be its walking animation's root motion; the demo's figures have no
+// skeleton and play none, so it turns on its spot. At the spline's end it would print 22; its squad's
 // idle action prints 23. What it perceives it prints too: its target seen
 // 24, lost from sight 25, a noise heard 26 and a blocked shot 27.
 std::string WalkSplineCells();

@@ -415,9 +415,8 @@ bool AnimObject::Update(RwV3d* out, int rootOnly, float dt) {
     if (m_blend) AnimPoseClear(m_blend->pose);
     if (m_layerPushed) {
         m_layerPushed = 0;
-        RwFrame* root = m_hierarchy ? m_hierarchy->parentFrame : nullptr;
-        if (RwFrame* above = root ? RwFrameGetParent(root) : nullptr) {
-            m_reference[0] = *RwFrameGetMatrix(above);
+        if (RwFrame* frame = RootFrame()) {
+            m_reference[0] = *RwFrameGetMatrix(frame);
             m_reference[1] = m_reference[0];
         }
     }
@@ -493,6 +492,7 @@ bool AnimObject::Update(RwV3d* out, int rootOnly, float dt) {
     if (produced) {
         target->rootOnly = rootOnly != 0;
         m_updated = 1;
+        if (out) StepRoot(*target->pose, n, out);
     }
     for (int i = 0; i < queue.count; ++i) {
         const QueuedEvent& q = queue.entries[i];
@@ -500,6 +500,87 @@ bool AnimObject::Update(RwV3d* out, int rootOnly, float dt) {
     }
     if (queue.dropped) HostLog("animation: %d events of one update were not delivered\n", queue.dropped);
     return produced;
+}
+
+RwFrame* AnimObject::RootFrame() const {
+    if (m_owner) return m_owner->GetRootFrame();
+    RwFrame* root = m_hierarchy ? m_hierarchy->parentFrame : nullptr;
+    return root ? RwFrameGetParent(root) : nullptr;
+}
+
+float AnimObject::AlignmentProgress() const {
+    if (!m_alignmentValid) return 0.0f;
+    const int newest = NewestLayer();
+    for (int i = 0; i < m_slotCount && newest >= 0; ++i) {
+        const AnimPlaySlot& s = m_slots[i];
+        if (s.layer != newest || !(s.flags & eAnimPlayPrimary)) continue;
+        if (!s.interpolator || !s.clip || s.clip->duration <= 0.0f) return 0.0f;
+        return std::min(s.interpolator->time / s.clip->duration, 1.0f);
+    }
+    return 0.0f;
+}
+
+void AnimObject::StepRoot(const AnimPose& pose, int n, RwV3d* out) {
+    RwFrame* frame = RootFrame();
+    if ((m_flags & 1) || n < 0 || !frame || !pose.HasRotation(n)) return;
+    const float p = AlignmentProgress();
+    Quat r = pose.Rotation(n);
+    if (p > 0.0f) {
+        Quat q;
+        QuatSlerp(&q, &kIdentity, &m_alignmentRotation, p);
+        r = Times(r, q);
+    }
+    // The rotation of r, which need not be of unit length.
+    RwMatrix m;
+    RwMatrixSetIdentity(&m);
+    const float len2 = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
+    if (len2 > 0.0f) {
+        const float s = 2.0f / len2;
+        const float x = r.x, y = r.y, z = r.z, w = r.w;
+        m.right = RwV3d{1.0f - s * (y * y + z * z), s * (x * y + z * w), s * (x * z - y * w)};
+        m.up = RwV3d{s * (x * y - z * w), 1.0f - s * (x * x + z * z), s * (y * z + x * w)};
+        m.at = RwV3d{s * (x * z + y * w), s * (y * z - x * w), 1.0f - s * (x * x + y * y)};
+        RwMatrixUpdate(&m);
+    }
+    if (pose.desc.translationMask != 0 && pose.HasTranslation(n)) {
+        const Quat& t = pose.Translation(n);
+        RwV3d move{t.x, t.y, t.z};
+        if (p > 0.0f) {
+            const RwV3d& o = m_alignmentTranslation;
+            const float k = m_alignmentFactor;
+            move = RwV3d{move.x * k + o.x * p, move.y * k + o.y * p, move.z * k + o.z * p};
+        }
+        RwMatrixTranslate(&m, &move, rwCOMBINEPOSTCONCAT);
+    }
+    RwMatrix next = m_reference[0];
+    RwMatrixTransform(&next, &m, rwCOMBINEPRECONCAT);
+    RwV3d moved;
+    RwV3dSub(&moved, &next.pos, &m_reference[1].pos);
+
+    // The frame turns by the root's change of rotation since the last step,
+    // so that a turn given to the frame meanwhile (a script's facing) stays.
+    RwMatrix last = m_reference[1];
+    last.pos = RwV3d{0.0f, 0.0f, 0.0f};
+    RwMatrix lastInverse;
+    RwMatrixInvert(&lastInverse, &last);
+    RwMatrix turned = next;
+    turned.pos = RwV3d{0.0f, 0.0f, 0.0f};
+    RwMatrix change;
+    RwMatrixMultiply(&change, &turned, &lastInverse);
+    m_reference[1] = next;
+    RwMatrix* modelling = RwFrameGetMatrix(frame);
+    const RwV3d keep = modelling->pos;
+    RwMatrix rotation = *modelling;
+    rotation.pos = RwV3d{0.0f, 0.0f, 0.0f};
+    RwMatrixMultiply(modelling, &change, &rotation);
+    modelling->pos = keep;
+    RwMatrixUpdate(modelling);
+    RwFrameUpdateObjects(frame);
+
+    // The move in the entity's own axes.
+    RwMatrix inverse;
+    RwMatrixInvert(&inverse, &turned);
+    RwV3dTransformVector(out, &moved, &inverse);
 }
 
 int AnimObject::Apply(int mirror) {

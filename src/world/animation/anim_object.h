@@ -22,7 +22,9 @@ class GameEntity;
 struct AnimClip;
 struct AnimEvent;
 struct AnimEventList;
+struct AnimPose;
 struct RpHAnimHierarchy;
+struct RwFrame;
 
 // slot index | 0x80000000 | serial << 8; -1 for a free slot.
 using PlayHandle = std::int32_t;
@@ -125,7 +127,10 @@ public:
     AnimPlaySlot* FindPlaySlot(int layer, int after);
     const AnimEvent* FindEvent(PlayHandle handle, std::int32_t id, float seconds) const;
 
-    // Advances by dtSeconds. rootMotionOut, when given, is set to zero.
+    // Advances by dtSeconds. With rootMotionOut the root node of the pose
+    // moves the owner's frame: the frame turns by the root's rotation and
+    // rootMotionOut is the root's move of this update in the frame's own
+    // axes (zero when no pose was made, or the hierarchy has no root node).
     // False when no layer produced a pose.
     bool Update(RwV3d* rootMotionOut, int rootOnly, float dtSeconds);
     // The pose into the hierarchy: mirrored through the node partners when a
@@ -184,6 +189,12 @@ private:
     // opened when there is none) and counted in it; null when all are taken.
     AnimPlaySlot* OpenSlot(std::uint16_t flags);
     void UpdateSlot(AnimPlaySlot& slot, bool newest, int rootNode, bool rootOnly, float dt);
+    // The frame the root motion moves: the owner's root frame, else the
+    // parent of the hierarchy's frame.
+    RwFrame* RootFrame() const;
+    // How far the aligned performance has played, 0 to 1; 0 unaligned.
+    float AlignmentProgress() const;
+    void StepRoot(const AnimPose& pose, int rootNode, RwV3d* out);
 
     std::uint16_t m_kind;
     std::uint32_t m_clock = 0;

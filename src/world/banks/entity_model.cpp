@@ -148,7 +148,9 @@ int GameEntity::CreateModel(GodClump* asset, int noCollision, int* sized) {
     }
 
     if (RpHAnimHierarchy* h = ClumpGetAnimHierarchy(render)) {
-        AnimBindClumpHierarchy(render, h);
+        // The clone's own interpolator: without one no animation poses it
+        // and no root motion moves it.
+        AnimBindClumpHierarchy(render, nullptr);
         RpHAnimHierarchyAttach(h);
         if (collisionClone)
             RpHAnimHierarchySetFlags(h, RpHAnimHierarchyGetFlags(h) | rpHANIMHIERARCHYUPDATEMODELLINGMATRICES);

@@ -6,6 +6,8 @@
 #include "platform/rw/rp_light.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
+#include "world/animation/anim_clump_hierarchy.h"
+#include "world/banks/model_helpers.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/frame_detach.h"
 #include "world/entity/rw_object_owners.h"
@@ -92,6 +94,8 @@ bool ClumpRef::Release(bool force) {
     if (RpWorld* world = RpClumpGetWorld(clump)) {
         RpWorldRemoveClump(world, clump);
     }
+    // The interpolator bound to the clone's hierarchy goes with it.
+    AnimReleaseHierarchyInterpolator(ClumpGetAnimHierarchy(clump));
     RpClumpDestroy(clump);
     return true;
 }

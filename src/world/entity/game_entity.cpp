@@ -49,6 +49,10 @@ GameEntity::~GameEntity() {
     RpClump* render = m_renderClump.Get();
     if (collision && render && RpClumpGetFrame(collision) && RpClumpGetFrame(collision) == RpClumpGetFrame(render))
         RpClumpSetFrame(collision, nullptr);
+    // So does the root frame's reference when that frame is the drawn
+    // clump's: letting go of it last would hang the model's other frames
+    // off it, and nothing would take them down.
+    if (render && m_rootFrameRef.Get() && m_rootFrameRef.Get() == RpClumpGetFrame(render)) m_rootFrameRef.Set(nullptr);
 }
 
 int GameEntity::Init() {
