@@ -1,0 +1,1 @@
+#include "actors/vehicle_entity.h"

@@ -1,0 +1,1 @@
+#include "levelobjects/vehicle_enter_exit_trigger.h"

@@ -1,0 +1,1 @@
+#include "levelobjects/vehicle_trigger.h"
