@@ -20,6 +20,7 @@ struct TruckOptions {
     bool frontCover = true;   // the four front cover tags
     bool sideCover = true;    // the eight other cover tags
     bool centreOfMass = true; // "COM"
+    float scale = 1.0f;       // of every point and part
 };
 
 ModelDesc TruckModel(const std::string& key, const TruckOptions& options = TruckOptions{});

@@ -13,7 +13,7 @@ LevelObjectWriter VehicleTriggerObject(const VehicleTriggerDesc& d, const char* 
         .OwnU32(12, static_cast<std::uint32_t>(d.physicsMode))
         .OwnU32(25, static_cast<std::uint32_t>(d.hitPoints))
         .OwnU32(26, static_cast<std::uint32_t>(d.armour))
-        .OwnVec3(43, d.seatOffset.x, d.seatOffset.y, d.seatOffset.z);
+        .OwnVec3(43, d.seatOffset[0], d.seatOffset[1], d.seatOffset[2]);
     if (d.scriptClass) w.OwnId(13, *d.scriptClass);
     if (d.namedObject) w.OwnId(0, *d.namedObject);
     w.Volume(0, 300.0f, 0.0f, 0.0f);

@@ -21,7 +21,7 @@ struct VehicleTriggerDesc {
     std::int32_t armour = 500;      // 26
     std::optional<CmdGodId> scriptClass;  // 13
     std::optional<CmdGodId> namedObject;  // 0
-    RwV3d seatOffset{0.0f, 100.0f, 0.0f};  // 43
+    float seatOffset[3] = {0.0f, 100.0f, 0.0f};  // 43
     float position[3] = {};
     float yawDegrees = 0.0f;
 };
