@@ -207,8 +207,10 @@ TEST_F(VehiclePhysicsTest, DrivesForwardOnAFloorUpToItsTopSpeed) {
     }
     EXPECT_EQ(b.brake, 0);
     EXPECT_EQ(b.inContact, 1);
-    EXPECT_GT(b.matrix.pos.z, -1200.0f);
+    // Up to its top speed in well under a second, then held there.
+    EXPECT_GT(b.matrix.pos.z, -1500.0f + 200.0f * 8.0f * 0.9f);
     EXPECT_LE(highest, 8.0f + 1e-3f);
+    EXPECT_GT(highest, 8.0f - 0.05f);
     // It stays on its wheels, near the floor.
     EXPECT_NEAR(b.matrix.pos.y, 10.0f, 15.0f);
     EXPECT_GT(b.matrix.up.y, 0.99f);
@@ -312,4 +314,38 @@ TEST_F(VehiclePhysicsTest, TheDisplayFollowsTheBodyAndShakesWithAnImpulse) {
     // y is kept within 100 of the body's, then drawn toward it.
     EXPECT_GT(shown.matrix.pos.y, 12.0f);
     EXPECT_LT(shown.matrix.pos.y, 300.0f);
+}
+
+// Sound behaviour: a trigger's mass of 0 or less is 10000 and a power of
+// 0 gives the response 0.5, so that nothing divides by zero.
+TEST_F(VehiclePhysicsTest, NoMassOrPowerDividesByZero) {
+    AddFloorWorld(0.0f);
+    struct Case {
+        std::int32_t mass, power;
+        float expectedMass, expectedResponse;
+    };
+    const Case cases[] = {{0, 7500, 10000.0f, 0.0667f}, {-5, 7500, 10000.0f, 0.0667f}, {4000, 0, 4000.0f, 0.5f},
+                          {4000, 3000, 4000.0f, 0.0667f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mass);
+        VehicleTrigger trigger;
+        trigger.mass = c.mass;
+        trigger.power = c.power;
+        trigger.topSpeed = 100.0f;
+        RwMatrix m;
+        RwMatrixSetIdentity(&m);
+        VehiclePhysicsBody b;
+        VehiclePhysicsBody::Init(&b, &trigger, &m);
+        EXPECT_FLOAT_EQ(b.mass, c.expectedMass);
+        EXPECT_NEAR(b.throttleResponse, c.expectedResponse, 1e-4f);
+        EXPECT_NEAR(b.maxSpeed, 74.93f, 1e-2f);
+        EXPECT_TRUE(std::isfinite(b.inverseMass));
+        // The step re-reads the trigger's mass with the same rule.
+        b.matrix.pos.y = 12.0f;
+        const RwV3d wheels[4] = {{150, -10, 250}, {-150, -10, 250}, {150, -10, -250}, {-150, -10, -250}};
+        VehiclePhysicsBody::LayOutPoints(&b, wheels);
+        VehiclePhysicsBody::Step(&b, &trigger, nullptr, 1.0f);
+        EXPECT_FLOAT_EQ(b.mass, c.expectedMass);
+        EXPECT_FALSE(std::isnan(b.matrix.pos.y));
+    }
 }

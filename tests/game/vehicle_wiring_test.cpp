@@ -61,8 +61,21 @@ TEST_F(RunningVehiclesTest, TheTriggerMakesTheTruckStandingOnTheFloor) {
     EXPECT_EQ(truck->KindWord(), 129u) << "nationality 1: side 1, the vehicle class";
     EXPECT_EQ(truck->m_hasCoverPoints, 1);
     EXPECT_EQ(truck->m_coverPoints[0].flags, 0u) << "front cover never usable";
-    ASSERT_GE(truck->m_wheelBoneCount, 4);
+    ASSERT_EQ(truck->m_wheelBoneCount, 4);
     EXPECT_EQ(truck->m_steerBoneCount, 2);
+    // Sides kept per list entry: left (x > 0) is 2, right 1, front then rear.
+    EXPECT_EQ(truck->m_wheelBoneSide[0], 2);
+    EXPECT_EQ(truck->m_wheelBoneSide[1], 1);
+    EXPECT_EQ(truck->m_steerBoneSide[0], 2);
+    EXPECT_GE(truck->m_steeringWheelBone, 0);
+    EXPECT_GE(truck->m_bodyBone, 0);
+    // The wheel points from the model's tags, the centre of mass below it.
+    EXPECT_NEAR(truck->m_body.points[0].x, 60.0f, 1e-3f);
+    EXPECT_NEAR(truck->m_body.points[0].z, 100.0f, 1e-3f);
+    EXPECT_NEAR(truck->m_body.centreOfMassOffset.y, -16.0f, 1e-3f);
+    // A weapon without a rate never fires.
+    EXPECT_GT(truck->m_weapons.weapons[0].fireInterval, 1e20f);
+    EXPECT_EQ(truck->m_weapons.selected, -1);
     for (int frame = 0; frame < 60; ++frame) Frame();
     // Standing still on its wheels, where the level put it.
     EXPECT_NEAR(truck->m_body.matrix.pos.x, kDemoTruckAt[0], 2.0f);
@@ -86,4 +99,22 @@ TEST_F(RunningVehiclesTest, TriggersSeeThePlayerDrivingTheTruck) {
     truck->DetachDriver();
     EXPECT_EQ(player->GetVehicle(), nullptr);
     EXPECT_FALSE(Trigger::DrivenByPlayer(truck));
+}
+
+// Sound behaviour: the vehicle's end unseats the player whatever its
+// control mode, before the frame the seat hangs under goes.
+TEST_F(RunningVehiclesTest, TheTrucksEndUnseatsThePlayer) {
+    VehicleEntity* truck = Truck();
+    ASSERT_NE(truck, nullptr) << m_session->Log().Text();
+    for (int frame = 0; frame < 60 && !Player(); ++frame) Frame();
+    PlayerEntity* player = Player();
+    ASSERT_NE(player, nullptr);
+    truck->AttachDriver(player);
+    ASSERT_EQ(player->GetVehicle(), truck);
+    GameEntity::Destroy(truck, 0);
+    EXPECT_EQ(player->GetVehicle(), nullptr);
+    EXPECT_NE(player->m_state, PlayerEntity::eInVehicle);
+    for (int frame = 0; frame < 5; ++frame) Frame();
+    EXPECT_EQ(Truck(), nullptr);
+    EXPECT_NE(m_session->Log().Text().find("vehicle 'Truck': gone"), std::string::npos);
 }
