@@ -39,8 +39,10 @@ protected:
         LoaderPoll(false);
     }
     static VehicleEntity* Truck() {
-        for (GameEntity* e = GetEntityList(eListVehicles).head; e; e = e->m_next)
-            if (VehicleEntity* v = e->AsVehicleEntity(); v && !e->HasState(eEntityDestroyPending)) return v;
+        // Side 2 vehicles keep their own list.
+        for (int list : {eListVehiclesSide2, eListVehicles})
+            for (GameEntity* e = GetEntityList(list).head; e; e = e->m_next)
+                if (VehicleEntity* v = e->AsVehicleEntity(); v && !e->HasState(eEntityDestroyPending)) return v;
         return nullptr;
     }
     static PlayerEntity* Player() {
@@ -56,9 +58,9 @@ TEST_F(RunningVehiclesTest, TheTriggerMakesTheTruckStandingOnTheFloor) {
     VehicleEntity* truck = Truck();
     ASSERT_NE(truck, nullptr) << m_session->Log().Text();
     EXPECT_STREQ(truck->m_name, kDemoTruckName);
-    EXPECT_NE(m_session->Log().Text().find("vehicle 'Truck': created at (830, 0, 220)"), std::string::npos)
+    EXPECT_NE(m_session->Log().Text().find("vehicle 'Truck': created at (800, 0, 340)"), std::string::npos)
         << m_session->Log().Text();
-    EXPECT_EQ(truck->KindWord(), 129u) << "nationality 1: side 1, the vehicle class";
+    EXPECT_EQ(truck->KindWord(), 130u) << "nationality 0: side 2, the vehicle class";
     EXPECT_EQ(truck->m_hasCoverPoints, 1);
     EXPECT_EQ(truck->m_coverPoints[0].flags, 0u) << "front cover never usable";
     ASSERT_EQ(truck->m_wheelBoneCount, 4);
@@ -77,13 +79,14 @@ TEST_F(RunningVehiclesTest, TheTriggerMakesTheTruckStandingOnTheFloor) {
     EXPECT_GT(truck->m_weapons.weapons[0].fireInterval, 1e20f);
     EXPECT_EQ(truck->m_weapons.selected, -1);
     for (int frame = 0; frame < 60; ++frame) Frame();
-    // Standing still on its wheels, where the level put it.
-    EXPECT_NEAR(truck->m_body.matrix.pos.x, kDemoTruckAt[0], 2.0f);
-    EXPECT_NEAR(truck->m_body.matrix.pos.z, kDemoTruckAt[2], 2.0f);
-    EXPECT_NEAR(truck->m_body.matrix.pos.y, 4.0f, 6.0f);
+    // Frozen (physics mode 3), it stands where the level put it.
+    EXPECT_EQ(truck->m_body.enabled, 0);
+    EXPECT_FLOAT_EQ(truck->m_body.matrix.pos.x, kDemoTruckAt[0]);
+    EXPECT_FLOAT_EQ(truck->m_body.matrix.pos.y, kDemoTruckAt[1]);
+    EXPECT_FLOAT_EQ(truck->m_body.matrix.pos.z, kDemoTruckAt[2]);
+    EXPECT_FLOAT_EQ(truck->m_body.velocity.x, 0.0f);
     EXPECT_GT(truck->m_body.matrix.up.y, 0.99f);
-    EXPECT_EQ(truck->m_body.inContact, 1);
-    EXPECT_EQ(truck->m_body.noGround, 0);
+    EXPECT_NE(m_session->Log().Text().find("prints 70"), std::string::npos);
 }
 
 TEST_F(RunningVehiclesTest, TriggersSeeThePlayerDrivingTheTruck) {

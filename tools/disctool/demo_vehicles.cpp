@@ -15,7 +15,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kTriggerClassKey = "Scripts+ClassList+DemoTruckTrigger+Filename";
 
-// The truck trigger makes its truck as it starts and prints 60.
+// The truck trigger makes its truck as it starts and prints 70.
 std::string TriggerClass() {
     return R"(blob class id=0x7116 name=MP_1_TruckTrigger
 state 0
@@ -23,7 +23,7 @@ state 0
 start:
   call )" + std::to_string(kDemoCreateMyChildNative) + R"(
   pop
-  push 60
+  push 70
   call 2
   stop
 )";
@@ -55,7 +55,7 @@ void AddDemoVehicleRecords(CommandStreamWriter& w) {
     def.key = kDemoTruckKey;
     def.model = bankwriter::ModelId(model);
     def.name = kDemoTruckName;
-    def.nationality = 1;
+    def.nationality = 0;  // side 2: the cover fight's soldiers do not take it for their target
     GodRecordTree tree = VehicleDefRecords(def);
     tree.Nest(bankwriter::ModelRecords(model));
     DatabaseRecord(w, tree);
@@ -74,6 +74,9 @@ void AddDemoVehicleObjects(CommandStreamWriter& w) {
     truck.mass = 4000;
     truck.power = 3000;
     truck.topSpeed = 40.0f;
+    // Frozen until something drives it: the frames stay the same however
+    // the sections' loading is timed.
+    truck.physicsMode = 3;
     for (int i = 0; i < 3; ++i) truck.position[i] = kDemoTruckAt[i];
     LevelObjectWriter object = VehicleTriggerObject(truck);
     object.TriggerId(13, Id(kTriggerClassKey));

@@ -1,13 +1,14 @@
 #pragma once
 // The demo level's vehicles: a small truck (its model, its vehicle
 // definition and a vehicle trigger whose script makes it as the level
-// starts) standing on the floor of the third section.
+// starts) standing by the back wall where the second section meets the
+// third.
 
 #include "cmdstream/command_stream_writer.h"
 
 #include <string>
 
-constexpr float kDemoTruckAt[3] = {830.0f, 0.0f, 220.0f};
+constexpr float kDemoTruckAt[3] = {800.0f, 0.0f, 340.0f};
 constexpr const char* kDemoTruckKey = "Demo+Vehicles+Truck";
 constexpr const char* kDemoTruckName = "Truck";
 // The native the truck trigger's script calls, after the highest in use.
