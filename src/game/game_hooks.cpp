@@ -25,6 +25,7 @@
 #include "game/mission_wiring.h"
 #include "game/mounted_weapon_wiring.h"
 #include "game/save_flow_wiring.h"
+#include "game/vehicle_drive_wiring.h"
 #include "game/hud_wiring.h"
 #include "game/sound_wiring.h"
 #include "game/game_main.h"
@@ -42,6 +43,7 @@
 #include "game/pickup_wiring.h"
 #include "game/perception_wiring.h"
 #include "game/ui_front_end_wiring.h"
+#include "game/vehicle_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -300,4 +302,6 @@ void InstallGameHooks() {
     InstallSaveFlowWiring();
     InstallMissionWiring();
     InstallMountedWeaponWiring();
+    InstallVehicleWiring();
+    InstallVehicleDriveWiring();
 }

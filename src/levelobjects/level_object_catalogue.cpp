@@ -42,6 +42,8 @@
 #include "levelobjects/stream_volume.h"
 #include "levelobjects/spline_path.h"
 #include "levelobjects/trigger.h"
+#include "levelobjects/vehicle_enter_exit_trigger.h"
+#include "levelobjects/vehicle_trigger.h"
 
 namespace {
 
@@ -70,6 +72,6 @@ bool RegisterLevelObjectClasses() {
                                 CCESSPoolTrigger, SoldierTrigger, CPickupSelector, CPickupBehavior, PickupTrigger,
                                 ParticleTrigger, ParticleEditor, DravoParticle, RenderTrigger, AddTaskTrigger,
                                 LevelScriptTrigger, CustomTrigger, ConfinedAreaTrigger, EndLevelTrigger, SceneTrigger,
-                                PASTrigger, LadderTrigger>();
+                                PASTrigger, LadderTrigger, VehicleTrigger, FlakTrigger, VehicleEnterExitTrigger>();
     return ok;
 }

@@ -6,6 +6,7 @@
 #include "disctool/demo_card_files.h"
 #include "disctool/demo_cover.h"
 #include "disctool/demo_cover_fight.h"
+#include "disctool/demo_vehicles.h"
 #include "disctool/demo_hud_files.h"
 #include "disctool/demo_ui_files.h"
 #include "disctool/demo_layout_page.h"
@@ -379,6 +380,8 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
     // the quitting level's script calls and handles them.
     image += "native QuitLevel index=" + std::to_string(kDemoQuitLevelNative) +
              "\nmessage QuitDue index=" + std::to_string(kDemoQuitDueMessage) + "\n";
+    // The mounted gun's lines declare CreateMyChild, which the truck's
+    // trigger calls too.
     return image + DemoMissionImageLines() + DemoMountedImageLines();
 }
 
@@ -579,6 +582,7 @@ Bytes GodDataDff() {
     AddDemoCoverRecords(w);
     AddDemoCoverFightRecords(w);
     AddDemoMountedRecords(w);
+    AddDemoVehicleRecords(w);
     AddDemoMenuTextRecords(w);
     // The six record sets: empty in the demo but for its stream alias.
     for (std::uint32_t kind = 20; kind <= 24; ++kind) {
@@ -644,6 +648,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoParticleObjects(w);
     AddDemoCoverFightObjects(w);
     AddDemoMountedObjects(w);
+    AddDemoVehicleObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

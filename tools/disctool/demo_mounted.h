@@ -20,10 +20,10 @@ constexpr float kDemoMountedAt[3] = {150.0f, 0.0f, 300.0f};
 constexpr float kDemoMountedYaw = 180.0f;
 constexpr const char* kDemoMountedKindKey = "Demo+Mounted+Kind";
 constexpr const char* kDemoMountedModelKey = "Demo+Mounted+Gun";
-// The native and messages its trigger's script uses, after the cover
-// fight's (native 34, message 29): CreateMyChild 35, messages 30 to 32; the
-// quit level's native and message come after them (36, 33).
-constexpr int kDemoCreateMyChildNative = 35;
+// The native and messages its trigger's script uses, after the mission's
+// (native 41, message 34): CreateMyChild 42, messages 35 to 37. The truck's
+// trigger calls the same native.
+constexpr int kDemoCreateMyChildNative = 42;
 
 // The level script image's native and message lines of the gun's trigger.
 std::string DemoMountedImageLines();
