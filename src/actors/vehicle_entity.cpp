@@ -71,11 +71,16 @@ RpHAnimHierarchy* HierarchyOf(const VehicleEntity* v) {
 
 int BoneIndex(RpHAnimHierarchy* h, int id) { return h ? RpHAnimIDGetIndex(h, id) : -1; }
 
-// The x of a bone's rest position (the hierarchy's matrix; its node frame
-// when the matrices are not made yet).
+// The x of a bone's rest position in the model's space (its node frame
+// against the hierarchy's own frame).
 float RestX(RpHAnimHierarchy* h, int index) {
-    if (h->pMatrixArray) return h->pMatrixArray[index].pos.x;
-    return 0.0f;
+    RwFrame* node = h->pNodeInfo ? h->pNodeInfo[index].pFrame : nullptr;
+    if (!node) return h->pMatrixArray ? h->pMatrixArray[index].pos.x : 0.0f;
+    const RwMatrix* bone = RwFrameGetLTM(node);
+    const RwMatrix* root = h->parentFrame ? RwFrameGetLTM(h->parentFrame) : nullptr;
+    if (!root) return bone->pos.x;
+    const RwV3d d{bone->pos.x - root->pos.x, bone->pos.y - root->pos.y, bone->pos.z - root->pos.z};
+    return d.x * root->right.x + d.y * root->right.y + d.z * root->right.z;
 }
 
 struct TreadSearch {
@@ -616,10 +621,3 @@ void VehicleEntity::StopEngineSounds() {
     if (m_engineVoice) sound.StopVoice(m_engineVoice);
     m_engineVoice = 0;
 }
-
-// --- Vehicle-layer hooks (nothing in this program) ---
-
-void VehiclePlayerEnterHook(PlayerEntity*, VehicleEntity*) {}
-void VehiclePlayerUpdateHook(PlayerEntity*, VehicleEntity*) {}
-void VehiclePlayerExitHook(PlayerEntity*, VehicleEntity*) {}
-void VehicleEntitiesRender() {}

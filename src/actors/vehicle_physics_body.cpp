@@ -567,9 +567,8 @@ int VehiclePhysicsBody::CollideWithWorld(VehiclePhysicsBody* body, VehicleEntity
     sphere.t.sphere.radius = radius;
     for (int slot = 0; slot < kSectionSlots; ++slot)
         if (RpWorld* world = SlotCollisionWorld(slot)) RpWorldForAllAtomicIntersections(world, &sphere, CollideAtomic, &w);
-    if (IsLocalPlayerDriving(vehicle) == false && vehicle) {
-        // Only the player's own vehicle tests the player.
-    } else if (GameEntity* player = LevelGlobalGet(0); player && player->GetPosition()) {
+    // Only the player's own vehicle tests the player.
+    if (GameEntity* player = IsLocalPlayerDriving(vehicle) ? LevelGlobalGet(0) : nullptr; player && player->GetPosition()) {
         const RwV3d d = Sub(*player->GetPosition(), body->matrix.pos);
         if (Length(d) < radius + player->m_radius && player->GetVehicle() != vehicle) w.hit = 1;
     }

@@ -4,6 +4,7 @@
 #include "disctool/demo_card_files.h"
 #include "disctool/demo_cover.h"
 #include "disctool/demo_cover_fight.h"
+#include "disctool/demo_vehicles.h"
 #include "disctool/demo_hud_files.h"
 #include "disctool/demo_ui_files.h"
 #include "disctool/demo_layout_page.h"
@@ -371,7 +372,8 @@ message StreamPrimedAndReady index=6
 // messages after its own.
 std::string DemoScriptImage(const DemoLevelOptions& o) {
     std::string image = std::string(kDemoScriptImage) + DemoSoldierImageLines() + DemoPickupImageLines() +
-                        DemoCombatImageLines() + DemoParticleImageLines() + DemoCoverFightImageLines();
+                        DemoCombatImageLines() + DemoParticleImageLines() + DemoCoverFightImageLines() +
+                        DemoVehicleImageLines();
     if (o.quitLevelFrames > 0)
         image += "native QuitLevel index=" + std::to_string(kDemoQuitLevelNative) +
                  "\nmessage QuitDue index=" + std::to_string(kDemoQuitDueMessage) + "\n";
@@ -596,6 +598,7 @@ Bytes GodDataDff() {
     AddDemoAIWalkRecords(w);
     AddDemoCoverRecords(w);
     AddDemoCoverFightRecords(w);
+    AddDemoVehicleRecords(w);
     AddDemoMenuTextRecords(w);
     // The six record sets: empty in the demo but for its stream alias.
     for (std::uint32_t kind = 20; kind <= 24; ++kind) {
@@ -665,6 +668,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoAIWalkObjects(w);
     AddDemoParticleObjects(w);
     AddDemoCoverFightObjects(w);
+    AddDemoVehicleObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

@@ -34,7 +34,7 @@ struct DemoLevelOptions {
 
 // The level script image's native and message lines of the quit, after the
 // cover fight's (native 34, message 29).
-constexpr int kDemoQuitLevelNative = 35;
+constexpr int kDemoQuitLevelNative = 36;  // after the truck trigger's CreateMyChild (35)
 constexpr int kDemoQuitDueMessage = 30;
 
 // The demo's performer: a crate placed by the level's test trigger that

@@ -65,4 +65,18 @@ std::vector<BoneDesc> DogSkeleton() {
     };
 }
 
+std::vector<BoneDesc> TruckSkeleton() {
+    return {
+        {1, {0, 0, 0}},          // 0 root
+        {100, {0, 90, 0}, 0},    // 1 body
+        {155, {40, 150, 120}, 1},  // 2 steering wheel
+        {650, {150, -90, 250}, 1},   // 3 left front steered
+        {651, {-150, -90, 250}, 1},  // 4 right front steered
+        {700, {150, -90, 250}, 1},   // 5 left front wheel
+        {701, {-150, -90, 250}, 1},  // 6 right front wheel
+        {702, {150, -90, -250}, 1},  // 7 left rear wheel
+        {703, {-150, -90, -250}, 1}, // 8 right rear wheel
+    };
+}
+
 }  // namespace rwwriter

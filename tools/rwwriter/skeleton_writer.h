@@ -23,5 +23,9 @@ ClumpDesc SkeletonClump(const std::vector<BoneDesc>& bones);
 std::vector<BoneDesc> CharacterSkeleton();
 // A dog on all fours, about 60 units high, facing +z.
 std::vector<BoneDesc> DogSkeleton();
+// A four-wheeled truck facing +z: root 1, body 100, steering wheel 155,
+// steered front wheels 650 (left, x > 0) and 651, wheels 700 to 703 (left
+// front, right front, left rear, right rear).
+std::vector<BoneDesc> TruckSkeleton();
 
 }  // namespace rwwriter

@@ -1,0 +1,120 @@
+// The vehicles as the game wires them, in the running demo level: the
+// truck's trigger script makes the truck through the vehicle trigger, it
+// stands settled on the floor where the level put it, and triggers learn
+// from the vehicle who drives it once the player sits in it.
+
+#include "demo_level_session.h"
+
+#include "actors/player_entity.h"
+#include "actors/vehicle_entity.h"
+#include "disctool/demo_vehicles.h"
+#include "framework/loader_thread.h"
+#include "game/frame_tick.h"
+#include "game/platform_hooks.h"
+#include "levelobjects/trigger.h"
+#include "levelobjects/vehicle_trigger.h"
+#include "world/entity/entity_list.h"
+#include "world/entity/level_globals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+class RunningVehiclesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_session.emplace(true);
+        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        for (int frame = 0; frame < 120 && !Truck(); ++frame) Frame();
+    }
+    void TearDown() override { m_session.reset(); }
+    static void Frame() {
+        if (PlatformFrameBegin()) {
+            GameFrameTick();
+            PlatformFrameEnd();
+        }
+        LoaderPoll(false);
+    }
+    static VehicleEntity* Truck() {
+        for (GameEntity* e = GetEntityList(eListVehicles).head; e; e = e->m_next)
+            if (VehicleEntity* v = e->AsVehicleEntity(); v && !e->HasState(eEntityDestroyPending)) return v;
+        return nullptr;
+    }
+    static PlayerEntity* Player() {
+        GameEntity* e = LevelGlobalGet(0);
+        return e ? e->AsPlayerEntity() : nullptr;
+    }
+    std::optional<DemoLevelSession> m_session;
+};
+
+}  // namespace
+
+TEST_F(RunningVehiclesTest, TheTriggerMakesTheTruckStandingOnTheFloor) {
+    VehicleEntity* truck = Truck();
+    ASSERT_NE(truck, nullptr) << m_session->Log().Text();
+    EXPECT_STREQ(truck->m_name, kDemoTruckName);
+    EXPECT_NE(m_session->Log().Text().find("vehicle 'Truck': created at (830, 0, 220)"), std::string::npos)
+        << m_session->Log().Text();
+    EXPECT_EQ(truck->KindWord(), 129u) << "nationality 1: side 1, the vehicle class";
+    EXPECT_EQ(truck->m_hasCoverPoints, 1);
+    EXPECT_EQ(truck->m_coverPoints[0].flags, 0u) << "front cover never usable";
+    ASSERT_EQ(truck->m_wheelBoneCount, 4);
+    EXPECT_EQ(truck->m_steerBoneCount, 2);
+    // Sides kept per list entry: left (x > 0) is 2, right 1, front then rear.
+    EXPECT_EQ(truck->m_wheelBoneSide[0], 2);
+    EXPECT_EQ(truck->m_wheelBoneSide[1], 1);
+    EXPECT_EQ(truck->m_steerBoneSide[0], 2);
+    EXPECT_GE(truck->m_steeringWheelBone, 0);
+    EXPECT_GE(truck->m_bodyBone, 0);
+    // The wheel points from the model's tags, the centre of mass below it.
+    EXPECT_NEAR(truck->m_body.points[0].x, 60.0f, 1e-3f);
+    EXPECT_NEAR(truck->m_body.points[0].z, 100.0f, 1e-3f);
+    EXPECT_NEAR(truck->m_body.centreOfMassOffset.y, -16.0f, 1e-3f);
+    // A weapon without a rate never fires.
+    EXPECT_GT(truck->m_weapons.weapons[0].fireInterval, 1e20f);
+    EXPECT_EQ(truck->m_weapons.selected, -1);
+    for (int frame = 0; frame < 60; ++frame) Frame();
+    // Standing still on its wheels, where the level put it.
+    EXPECT_NEAR(truck->m_body.matrix.pos.x, kDemoTruckAt[0], 2.0f);
+    EXPECT_NEAR(truck->m_body.matrix.pos.z, kDemoTruckAt[2], 2.0f);
+    EXPECT_NEAR(truck->m_body.matrix.pos.y, 4.0f, 6.0f);
+    EXPECT_GT(truck->m_body.matrix.up.y, 0.99f);
+    EXPECT_EQ(truck->m_body.inContact, 1);
+    EXPECT_EQ(truck->m_body.noGround, 0);
+}
+
+TEST_F(RunningVehiclesTest, TriggersSeeThePlayerDrivingTheTruck) {
+    VehicleEntity* truck = Truck();
+    ASSERT_NE(truck, nullptr) << m_session->Log().Text();
+    for (int frame = 0; frame < 60 && !Player(); ++frame) Frame();
+    PlayerEntity* player = Player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(Trigger::DrivenByPlayer(truck));
+    truck->AttachDriver(player);
+    EXPECT_EQ(player->GetVehicle(), truck);
+    EXPECT_TRUE(Trigger::DrivenByPlayer(truck));
+    truck->DetachDriver();
+    EXPECT_EQ(player->GetVehicle(), nullptr);
+    EXPECT_FALSE(Trigger::DrivenByPlayer(truck));
+}
+
+// Sound behaviour: the vehicle's end unseats the player whatever its
+// control mode, before the frame the seat hangs under goes.
+TEST_F(RunningVehiclesTest, TheTrucksEndUnseatsThePlayer) {
+    VehicleEntity* truck = Truck();
+    ASSERT_NE(truck, nullptr) << m_session->Log().Text();
+    for (int frame = 0; frame < 60 && !Player(); ++frame) Frame();
+    PlayerEntity* player = Player();
+    ASSERT_NE(player, nullptr);
+    truck->AttachDriver(player);
+    ASSERT_EQ(player->GetVehicle(), truck);
+    GameEntity::Destroy(truck, 0);
+    EXPECT_EQ(player->GetVehicle(), nullptr);
+    EXPECT_NE(player->m_state, PlayerEntity::eInVehicle);
+    for (int frame = 0; frame < 5; ++frame) Frame();
+    EXPECT_EQ(Truck(), nullptr);
+    EXPECT_NE(m_session->Log().Text().find("vehicle 'Truck': gone"), std::string::npos);
+}

@@ -1,0 +1,94 @@
+#include "bankwriter/vehicle_models.h"
+
+#include "rwwriter/skeleton_writer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace bankwriter {
+
+namespace {
+
+constexpr std::uint32_t Tag(const char (&s)[5]) {
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(s[0])) << 24) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(s[1])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(s[2])) << 8) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(s[3]));
+}
+
+animwriter::AttachPointDesc Point(std::uint32_t tag, float x, float y, float z, float k = 1.0f) {
+    animwriter::AttachPointDesc p;
+    p.tag = tag;
+    RwMatrix m{};
+    m.right = {1, 0, 0};
+    m.up = {0, 1, 0};
+    m.at = {0, 0, 1};
+    m.pos = {x * k, y * k, z * k};
+    p.offset = m;
+    return p;
+}
+
+rwwriter::GeometryDesc NamedBox(float half, const rwwriter::MaterialDesc& paint, const char* name) {
+    rwwriter::GeometryDesc g = rwwriter::BoxGeometry(half, paint);
+    rwwriter::UserDataDesc part;
+    part.name = "name";
+    part.strings = {name};
+    g.userData.push_back(part);
+    return g;
+}
+
+}  // namespace
+
+ModelDesc TruckModel(const std::string& key, const TruckOptions& options) {
+    ModelDesc model;
+    model.key = key;
+    const float k = options.scale;
+    model.geometry = rwwriter::SkeletonClump(rwwriter::TruckSkeleton());
+    rwwriter::MaterialDesc paint;
+    paint.colour[0] = 90;
+    paint.colour[1] = 100;
+    paint.colour[2] = 60;
+    model.geometry.geometries.push_back(NamedBox(120.0f * k, paint, "body"));
+    model.geometry.atomics.push_back(rwwriter::AtomicDesc{0, 1, 0x05});
+    rwwriter::MaterialDesc burnt;
+    burnt.colour[0] = burnt.colour[1] = burnt.colour[2] = 30;
+    model.geometry.geometries.push_back(NamedBox(110.0f * k, burnt, "destroyed"));
+    model.geometry.atomics.push_back(rwwriter::AtomicDesc{0, 2, 0x05});
+    // A box of the truck's size for the world to meet.
+    rwwriter::ClumpDesc collision;
+    collision.geometries.push_back(rwwriter::BoxGeometry(200.0f * k));
+    collision.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x05});
+    model.collision = collision;
+
+    std::vector<animwriter::AttachPointDesc> points;
+    if (options.wheelTags) {
+        points.push_back(Point(Tag("LFEW"), kTruckWheelX, kTruckWheelY, kTruckWheelZ, k));
+        points.push_back(Point(Tag("RFEW"), -kTruckWheelX, kTruckWheelY, kTruckWheelZ, k));
+        points.push_back(Point(Tag("LREW"), kTruckWheelX, kTruckWheelY, -kTruckWheelZ, k));
+        points.push_back(Point(Tag("RREW"), -kTruckWheelX, kTruckWheelY, -kTruckWheelZ, k));
+    }
+    if (options.centreOfMass) points.push_back(Point(0x434F4D00, 0.0f, kTruckCentreOfMassY, 0.0f, k));
+    if (options.frontCover) {
+        points.push_back(Point(Tag("1LFC"), 60, 0, 340, k));
+        points.push_back(Point(Tag("2LFC"), 120, 0, 340, k));
+        points.push_back(Point(Tag("1RFC"), -60, 0, 340, k));
+        points.push_back(Point(Tag("2RFC"), -120, 0, 340, k));
+    }
+    if (options.sideCover) {
+        points.push_back(Point(Tag("1LLC"), 220, 0, 100, k));
+        points.push_back(Point(Tag("2LLC"), 220, 0, -100, k));
+        points.push_back(Point(Tag("1RRC"), -220, 0, 100, k));
+        points.push_back(Point(Tag("2RRC"), -220, 0, -100, k));
+        points.push_back(Point(Tag("1LBC"), 60, 0, -340, k));
+        points.push_back(Point(Tag("2LBC"), 120, 0, -340, k));
+        points.push_back(Point(Tag("1RBC"), -60, 0, -340, k));
+        points.push_back(Point(Tag("2RBC"), -120, 0, -340, k));
+    }
+    points.push_back(Point(Tag("PGN0"), 0, 200, 100, k));
+    model.attachPoints = points;
+    // Every part shown (the vehicle hides "destroyed" itself).
+    model.value3 = 0xFFFFFFFFu;
+    return model;
+}
+
+}  // namespace bankwriter

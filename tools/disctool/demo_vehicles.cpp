@@ -1,0 +1,81 @@
+#include "disctool/demo_vehicles.h"
+
+#include "bankwriter/vehicle_models.h"
+#include "cmdstream/vehicle_trigger_writer.h"
+#include "disctool/demo_script.h"
+#include "godwriter/god_writer.h"
+#include "godwriter/vehicle_records.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr const char* kTriggerClassKey = "Scripts+ClassList+DemoTruckTrigger+Filename";
+
+// The truck trigger makes its truck as it starts and prints 60.
+std::string TriggerClass() {
+    return R"(blob class id=0x7116 name=MP_1_TruckTrigger
+state 0
+  entry start
+start:
+  call )" + std::to_string(kDemoCreateMyChildNative) + R"(
+  pop
+  push 60
+  call 2
+  stop
+)";
+}
+
+CmdGodId Id(const std::string& key) {
+    const GodID id = GodKey(key);
+    return CmdGodId{id.first, id.second};
+}
+
+void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
+    tree.kind = 8;
+    Bytes bytes;
+    GodWriteRecord(tree, bytes);
+    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
+}
+
+}  // namespace
+
+std::string DemoVehicleImageLines() {
+    return "native CreateMyChild index=" + std::to_string(kDemoCreateMyChildNative) + "\n";
+}
+
+void AddDemoVehicleRecords(CommandStreamWriter& w) {
+    bankwriter::TruckOptions options;
+    options.scale = 0.4f;  // the demo's sections are small
+    const bankwriter::ModelDesc model = bankwriter::TruckModel(std::string(kDemoTruckKey) + "+Model", options);
+    VehicleDefDesc def;
+    def.key = kDemoTruckKey;
+    def.model = bankwriter::ModelId(model);
+    def.name = kDemoTruckName;
+    def.nationality = 1;
+    GodRecordTree tree = VehicleDefRecords(def);
+    tree.Nest(bankwriter::ModelRecords(model));
+    DatabaseRecord(w, tree);
+    DatabaseRecord(w, GodRecordTree(GodKey(kTriggerClassKey),
+                                    AssembleDemoScriptWithNames(TriggerClass(), "native PrintInt index=2\n" +
+                                                                                   DemoVehicleImageLines())));
+}
+
+void AddDemoVehicleObjects(CommandStreamWriter& w) {
+    w.Preallocate({{"VehicleTrigger", 1}});
+    VehicleTriggerDesc truck;
+    truck.instance = {0x140, 0, 0, 1};
+    truck.model = Id(kDemoTruckKey);
+    truck.vehicleClass = 0;
+    truck.controlMode = 0;
+    truck.mass = 4000;
+    truck.power = 3000;
+    truck.topSpeed = 40.0f;
+    for (int i = 0; i < 3; ++i) truck.position[i] = kDemoTruckAt[i];
+    LevelObjectWriter object = VehicleTriggerObject(truck);
+    object.TriggerId(13, Id(kTriggerClassKey));
+    w.CreateInstance(false, object.Bytes());
+}
