@@ -3,6 +3,7 @@
 #include "actors/vehicle_entity.h"
 #include "collision_fixture.h"
 #include "god/god_id.h"
+#include "godwriter/god_writer.h"
 #include "world/banks/god_vehicle_def.h"
 
 #include <gtest/gtest.h>
