@@ -9,6 +9,7 @@
 #include "framework/flow_events.h"
 #include "levelobjects/vehicle_enter_exit_trigger.h"
 #include "levelobjects/vehicle_trigger.h"
+#include "script/message_registration.h"
 #include "script/script_cell.h"
 #include "script/tavimessman.h"
 
@@ -181,19 +182,33 @@ TEST_F(VehicleTriggersTest, AnEnterMessageOpensTheWayInUntilTheNextRestart) {
     EXPECT_EQ(t->enterReady, 0);
     EXPECT_EQ(t->exitReady, 1);
     EXPECT_FALSE(t->HasFlag(Trigger::eFlagPlaced)) << "the volume test is off until the message";
-    const ScriptCell arg = 0;
-    tavimessman::PostMessageByIndex(6, nullptr, nullptr, nullptr, &arg, 1, true, false);
-    Delivered();
+    // It waits on the group message: index 6, the shared-group filter.
+    ASSERT_NE(t->enterRegistration, 0);
+    const MessageRegistration* r = tavimessman::GetRegistration(t->enterRegistration - 1);
+    ASSERT_NE(r, nullptr);
+    const int registration = t->enterRegistration - 1;
+    EXPECT_EQ(r->messageIndex, 6);
+    EXPECT_EQ(r->filterMode, 34);
+    EXPECT_EQ(r->context, t);
+    // Its delivery opens the way in and ends the registration.
+    EXPECT_EQ(r->callback(r->context, nullptr), 0);
     EXPECT_EQ(t->enterReady, 1);
     EXPECT_TRUE(t->HasFlag(Trigger::eFlagPlaced));
     EXPECT_EQ(t->enterRegistration, 0);
+    tavimessman::Unregister(registration);  // what the delivery does with a 0
 
     SendFlow(eFlowRestartSystemBegin);
     SendFlow(eFlowRestartSystemEnd);
     EXPECT_EQ(t->enterReady, 0) << "closed again after a restart";
-    tavimessman::PostMessageByIndex(6, nullptr, nullptr, nullptr, &arg, 1, true, false);
-    Delivered();
+    EXPECT_FALSE(t->HasFlag(Trigger::eFlagPlaced));
+    ASSERT_NE(t->enterRegistration, 0);
+    const MessageRegistration* again = tavimessman::GetRegistration(t->enterRegistration - 1);
+    ASSERT_NE(again, nullptr);
+    const int second = t->enterRegistration - 1;
+    again->callback(again->context, nullptr);
+    tavimessman::Unregister(second);
     EXPECT_EQ(t->enterReady, 1);
+    EXPECT_EQ(t->exitReady, 1) << "the way out never waited";
 }
 
 TEST_F(VehicleTriggersTest, OnlyAPlayerMayUseTheVolume) {
