@@ -8,7 +8,10 @@
 #include "actors/soldier_entity.h"
 #include "ai/ai_entity_table.h"
 #include "framework/run_state.h"
+#include "platform/rw/rp_hanim.h"
 #include "platform/rw/rw_frame.h"
+#include "world/animation/anim_interpolator.h"
+#include "world/animation/anim_object.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +81,58 @@ TEST_F(VehicleUpdateTest, WheelsSpinWithTheSpeedAndATankTurningOnTheSpotSpinsIts
         EXPECT_NEAR(v->m_sideSpeed[0], c.side0, 1e-5f) << c.what;
         EXPECT_NEAR(v->m_sideSpeed[1], c.side1, 1e-5f) << c.what;
     }
+}
+
+TEST_F(VehicleUpdateTest, TheDrivingLayerSpinsTheWheelsSteersAndTurnsTheSteeringWheel) {
+    VehicleEntity* v = MakeVehicle();
+    ASSERT_NE(v, nullptr);
+    // Root, two wheels (left and right), a steered wheel on the left, the
+    // steering wheel.
+    const RwInt32 ids[5] = {1, 700, 701, 650, 155};
+    RpHAnimHierarchy* h = RpHAnimHierarchyCreate(5, nullptr, ids, 0, 36);
+    ASSERT_NE(h, nullptr);
+    AnimPlaySlot slots[4];
+    auto* anim = new AnimObject(0, 4, slots);
+    anim->AttachHierarchy(h);
+    anim->SetOwner(v);
+    v->m_rootBone = 0;
+    v->m_wheelBoneCount = 2;
+    v->m_wheelBones[0] = 1;
+    v->m_wheelBones[1] = 2;
+    v->m_wheelBoneSide[0] = 1;
+    v->m_wheelBoneSide[1] = 2;
+    v->m_steerBoneCount = 1;
+    v->m_steerBones[0] = 3;
+    v->m_steerBoneSide[0] = 1;
+    v->m_steeringWheelBone = 4;
+    v->m_sideSpeed[0] = 0.1f;
+    v->m_sideSpeed[1] = 0.2f;
+    v->m_body.steering = 0.5f;
+    v->m_steeringWheelAngle = 30.0f;
+    AnimInterpolator* ip = AnimInterpolatorCreate(true, 0);
+    ASSERT_NE(ip, nullptr);
+    auto half = [](float degrees) { return degrees * kDegree * 0.5f; };
+    EXPECT_EQ(VehicleEntity::DrivePoseCallback(anim, ip, 1), 1);
+    EXPECT_EQ(VehicleEntity::DrivePoseCallback(anim, ip, 0), 1);
+    const AnimPose& pose = *ip->pose;
+    const float left = 0.1f * 57.2958f, right = 0.2f * 57.2958f;
+    EXPECT_NEAR(v->m_wheelAngle[0], left, 1e-3f);
+    EXPECT_NEAR(v->m_wheelAngle[1], right, 1e-3f);
+    EXPECT_NEAR(pose.Rotation(1).x, std::sin(half(left)), 1e-4f) << "the left wheel about x";
+    EXPECT_NEAR(pose.Rotation(2).x, std::sin(half(right)), 1e-4f) << "the right wheel by its own side";
+    // Steered by 0.5 x 45 about y, then spun: both turns, at right angles.
+    EXPECT_NEAR(pose.Rotation(3).w, std::cos(half(22.5f)) * std::cos(half(left)), 1e-4f);
+    EXPECT_GT(std::fabs(pose.Rotation(3).y), 0.15f);
+    EXPECT_NEAR(pose.Rotation(4).y, std::sin(half(30.0f)), 1e-4f) << "the steering wheel about y";
+    EXPECT_NEAR(pose.Rotation(0).w, 1.0f, 1e-5f) << "the root keeps its rest";
+    // Steering beyond full lock turns the steered wheel by one degree, as the
+    // data has it.
+    v->m_body.steering = 1.5f;
+    VehicleEntity::DrivePoseCallback(anim, ip, 0);
+    EXPECT_NEAR(pose.Rotation(3).w, std::cos(half(1.0f)) * std::cos(half(2.0f * left)), 1e-4f);
+    AnimInterpolatorFree(ip);
+    delete anim;
+    RpHAnimHierarchyDestroy(h);
 }
 
 TEST_F(VehicleUpdateTest, TreadOffsetsScrollByThreeQuartersOfTheSpeedAndWrap) {
@@ -307,6 +362,24 @@ TEST_F(VehicleUpdateTest, AWeaponRefillsItsClipOnceItsReloadTimeHasPassed) {
     EXPECT_FLOAT_EQ(w.fireTimer, 30.0f);
     v->Update(31.0f);
     EXPECT_EQ(w.rounds, 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VehicleUpdateTest, AnEntityStandingOnTheVehiclesOwnPlaceNeitherBlocksNorIsThreatened) {
+    VehicleEntity* v = MakeVehicle();
+    ASSERT_NE(v, nullptr);
+    TestEntity* other = Mover(RwV3d{0.0f, 0.0f, 0.0f}, 0x80);
+    const RwV3d ahead{0.0f, 0.0f, 1.0f};
+    const float range = 1000.0f, reach = 1e6f;
+    EXPECT_EQ(v->IsBlockedBy(other, 0, &ahead, &range), 0) << "no direction to it";
+    EXPECT_EQ(v->IsThreatening(other, &ahead, &reach), 0);
+    const RwV3d none{0.0f, 0.0f, 0.0f};
+    TestEntity* front = Mover(RwV3d{0.0f, 0.0f, 100.0f}, 0x80);
+    EXPECT_EQ(v->IsThreatening(front, &none, &reach), 0) << "a vehicle going nowhere threatens nobody";
+    EXPECT_EQ(v->IsBlockedBy(front, 0, &ahead, &range), 1);
 }
 
 }  // namespace
