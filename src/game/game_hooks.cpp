@@ -40,6 +40,7 @@
 #include "game/pickup_wiring.h"
 #include "game/perception_wiring.h"
 #include "game/ui_front_end_wiring.h"
+#include "game/vehicle_ai_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -296,4 +297,5 @@ void InstallGameHooks() {
     InstallUiFrontEndWiring();
     InstallManeuverWiring();
     InstallSaveFlowWiring();
+    InstallVehicleAIWiring();
 }
