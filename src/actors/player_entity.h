@@ -171,6 +171,8 @@ public:
     float GetHealthFraction() override { return m_health; }
     void AddHitPoints(int n) override { m_health += static_cast<float>(n) / 100.0f; }
     int IsInTurretView() override { return m_state == eInVehicle && m_vehicleView == 1; }
+    // The vehicle the player sits in, none on foot (player_entity_vehicle.cpp).
+    GameEntity* GetVehicle() override;
     AIObject* GetAIObject() override;
     void Shutdown() override;
 
@@ -230,6 +232,11 @@ public:
 
     // Context actions and the per-frame services of the update.
     void SetVehicleInProximity(PlayerVehicleTrigger* trigger);
+    // Seat 0 drives, seat 1 rides along; SetVehicle enters with a vehicle
+    // and leaves the one it sits in without (player_entity_vehicle.cpp).
+    void EnterVehicle(GameEntity* vehicle, int seat);
+    void ExitVehicle();
+    void SetVehicle(GameEntity* vehicle, int seat);
     void UpdateAudioListener();
     // The one bounding sphere of the body and the view weapon.
     void BoundViewModels();
@@ -333,6 +340,7 @@ public:
     float m_scriptedControl = 0.0f;
     PlayerLadder* m_ladder = nullptr;
     EntityHandle m_vehicle = 0;
+    std::int32_t m_seat = 0;
     float m_hitHeight[3] = {75.0f, 45.0f, 25.0f};
     float m_hitCentre[3] = {-45.0f, -15.0f, 20.0f};
     PlayerInventory m_inventory;

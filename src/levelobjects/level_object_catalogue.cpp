@@ -34,6 +34,8 @@
 #include "levelobjects/stream_volume.h"
 #include "levelobjects/spline_path.h"
 #include "levelobjects/trigger.h"
+#include "levelobjects/vehicle_enter_exit_trigger.h"
+#include "levelobjects/vehicle_trigger.h"
 
 namespace {
 
@@ -60,6 +62,7 @@ bool RegisterLevelObjectClasses() {
                                 CGlobalSounds, CAnimBankInfo, CAnimPackSelector, SoundBankTrigger, PlaySoundTrigger, StreamTrigger, StreamVolume,
                                 StopSoundStreamTrigger, CShellBehaviorClass, CShellLevelBehaviorClass, PlayerTrigger,
                                 CCESSPoolTrigger, SoldierTrigger, CPickupSelector, CPickupBehavior, PickupTrigger,
-                                ParticleTrigger, ParticleEditor, DravoParticle, RenderTrigger>();
+                                ParticleTrigger, ParticleEditor, DravoParticle, RenderTrigger, VehicleTrigger, FlakTrigger,
+                                VehicleEnterExitTrigger>();
     return ok;
 }
