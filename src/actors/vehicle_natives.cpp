@@ -67,7 +67,9 @@ float RingMountAngle(const RwV3d& gunnerAt, const RwV3d& boneAt) {
     if (!(la > 0.0f) || !(lb > 0.0f)) return 0.0f;
     a = RwV3d{a.x / la, 0.0f, a.z / la};
     b = RwV3d{b.x / lb, 0.0f, b.z / lb};
-    const float d = std::clamp(a.x * b.x + a.z * b.z, -0.99999f, 0.99999f);
+    // Kept from 180 (where the side is undecided), but not from 0: a gun
+    // already facing the gunner's way stays where it is.
+    const float d = std::clamp(a.x * b.x + a.z * b.z, -0.99999f, 1.0f);
     float angle = std::acos(d) * kRadToDeg;
     // y of a x b.
     if (a.z * b.x - a.x * b.z > 0.0f) angle = -angle;

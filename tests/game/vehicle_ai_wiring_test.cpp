@@ -10,7 +10,9 @@
 #include "ai/ai_data.h"
 #include "ai/ai_vehicle_services.h"
 #include "ai/path_graph.h"
+#include "framework/atomic_flag_plugin.h"
 #include "framework/game_clock.h"
+#include "framework/rw_object_plugins.h"
 #include "platform/rw/rw_frame.h"
 #include "core/heap_layer.h"
 #include "god/god_database.h"
@@ -91,6 +93,16 @@ float AsFloat(const Cells& c) { return c.empty() ? -99.0f : CellToFloat(c[0]); }
 
 class VehicleAIWiringTest : public RwEngineTest {
 protected:
+    void AttachPlugins() override {
+        ASSERT_TRUE(RegisterAtomicSpareWordPlugin());
+        ASSERT_TRUE(RegisterAtomicFlagPlugin());
+        ASSERT_TRUE(AtomicLinkPluginAttach());
+        ASSERT_TRUE(ClumpLinkPluginAttach());
+        ASSERT_TRUE(WorldLinkPluginAttach());
+        ASSERT_TRUE(LightLinkPluginAttach());
+        ASSERT_TRUE(FrameLinkPluginAttach());
+        ASSERT_TRUE(MaterialSurfacePluginAttach());
+    }
     void SetUp() override {
         RwEngineTest::SetUp();
         EntityHandleTableClear();
