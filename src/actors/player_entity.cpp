@@ -4,6 +4,7 @@
 #include "actors/player_weapon.h"
 #include "actors/player_weapon_defs.h"
 #include "actors/player_weapon_names.h"
+#include "actors/vehicle_player_driving.h"
 #include "core/host_log.h"
 #include "core/settings_record.h"
 #include "framework/game_clock.h"
@@ -516,8 +517,8 @@ void PlayerEntity::RunStateHandler(float dt) {
         case eJumping: UpdateAirborne(dt, true); break;
         case eFalling: UpdateAirborne(dt, false); break;
         case eLanding: UpdateLanding(dt); break;
-        case eInVehicle:
-        case ePassenger:
+        case eInVehicle: UpdatePlayerInVehicle(this, dt); break;
+        case ePassenger: UpdatePlayerAsPassenger(this, dt); break;
         case eMountedWeapon:
         case eAttached: UpdateFrozenVehicle(dt); break;
         case eDying:

@@ -23,6 +23,7 @@
 #include "game/matchmaking_wiring.h"
 #include "game/menu_wiring.h"
 #include "game/save_flow_wiring.h"
+#include "game/vehicle_drive_wiring.h"
 #include "game/hud_wiring.h"
 #include "game/sound_wiring.h"
 #include "game/game_main.h"
@@ -297,5 +298,6 @@ void InstallGameHooks() {
     InstallUiFrontEndWiring();
     InstallManeuverWiring();
     InstallSaveFlowWiring();
+    InstallVehicleDriveWiring();
     InstallVehicleAIWiring();
 }
