@@ -385,6 +385,9 @@ public:
     // root when not posed) is built on the first test of a frame and kept
     // until the frame ends or the soldier moves, poses or changes posture.
     void ForgetHitShapes();
+    // Where on a vehicle the soldier rides (18: at its machine gun), as
+    // its script set it.
+    std::int32_t m_crewAttachPosition = 0;
 
 private:
     int InitFromTrigger(SoldierTrigger* trigger);

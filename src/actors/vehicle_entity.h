@@ -366,6 +366,8 @@ public:
     float m_coverHalfLength = 0.0f;
     std::int32_t m_hasCoverPoints = 0;
     std::int32_t m_alive = 0;
+    // The damage handling level a script set; kept for the scripts.
+    std::int32_t m_gimpLevel = 0;
 
 protected:
     // The player in the seat (m_driver as a player entity), or none.

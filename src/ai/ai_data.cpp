@@ -635,20 +635,20 @@ const AIData::ModeHandler AIData::kModeHandlers[kAIModeCount] = {
     &AIData::WalkPathHandler,         &AIData::NoModeHandler,             // 2, 3
     &AIData::FaceTargetHandler,       &AIData::WalkToCoverHandler,        // 4, 5
     &AIData::NoModeHandler,           &AIData::FollowEntityPathHandler,   // 6, 7
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,    // 8, 9
-    &AIData::NoModeHandler,           &AIData::PlaceholderModeHandler,    // 10 (empty), 11
-    &AIData::PlaceholderModeHandler,  &AIData::NoModeHandler,             // 12, 13 (empty)
+    &AIData::VehiclePathHandler,      &AIData::VehicleFollowEntityHandler, // 8, 9
+    &AIData::NoModeHandler,           &AIData::VehiclePathHandler,        // 10 (empty), 11
+    &AIData::VehicleSplineHandler,    &AIData::NoModeHandler,             // 12, 13 (empty)
     &AIData::FaceEntityHandler,       &AIData::WalkPathHandler,           // 14, 15
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,    // 16, 17
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,    // 18, 19
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,    // 20, 21
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,    // 22, 23
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,    // 24, 25
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,    // 26, 27
-    &AIData::PlaceholderModeHandler,  &AIData::PlaceholderModeHandler,    // 28, 29
+    &AIData::TankAttackPauseHandler,  &AIData::TankLookOutHandler,        // 16, 17
+    &AIData::TankPathHandler,         &AIData::TankPursueHandler,         // 18, 19
+    &AIData::TankOrientationHandler,  &AIData::TankPathHandler,           // 20, 21
+    &AIData::TankDriveToGoalHandler,  &AIData::TankSplineHandler,         // 22, 23
+    &AIData::TankFlankHandler,        &AIData::TankFlankHandler,          // 24, 25
+    &AIData::TankAttackFromCoverHandler, &AIData::TankHoldAndFireHandler, // 26, 27
+    &AIData::TankFaceTargetHandler,   &AIData::FireWeaponHandler,         // 28, 29
     &AIData::MatchOrientationHandler, &AIData::WalkPathHandler,           // 30, 31
-    &AIData::WalkSplineHandler,       &AIData::PlaceholderModeHandler,    // 32, 33
-    &AIData::PlaceholderModeHandler,  &AIData::GoToVehicleCoverHandler,   // 34, 35
+    &AIData::WalkSplineHandler,       &AIData::StationaryFlankHandler,    // 32, 33
+    &AIData::TankAttackPauseHandler,  &AIData::GoToVehicleCoverHandler,   // 34, 35
     &AIData::PathToVehicleCoverHandler, &AIData::AtVehicleCoverHandler,   // 36, 37
     &AIData::InCoverHandler,          &AIData::AimMountedWeaponHandler,   // 38, 39
     &AIData::WalkToGoalHandler,       &AIData::WalkPathHandler,           // 40, 41
@@ -668,9 +668,6 @@ int AIData::RunModeHandler(int mode, float dt) {
 
 int AIData::NoModeHandler(float) { return 0; }
 
-// The mode handlers of the vehicles and of the tanks come later; until
-// then such a mode moves nothing and reports no arrival.
-int AIData::PlaceholderModeHandler(float) { return 0; }
 
 // --- Operations of the later AI ---
 

@@ -377,6 +377,38 @@ public:
     int IsSelectedCoverPointBetter();
     int OccupySelectedDefendAreaCoverPoint();
 
+    // --- Vehicle driving (ai_vehicle_modes.cpp) ---
+    // The steering controller: turns a point (none: m_movePoint) into a
+    // steering value, the side to steer to (turnAxis.y) and a throttle;
+    // false, writing nothing, when the point is straight above or below or
+    // the vehicle faces straight up.
+    bool SteerVehicle(GameEntity* vehicle, RwV3d* turnAxis, float* steer, float* throttle, const RwV3d* point,
+                      float dt);
+    // Keeps m_formationDistance behind m_faceEntity.
+    void MatchLeaderSpeed(GameEntity* vehicle, float throttle);
+    // The steering controllers' term: p x error, i x the stored errors over
+    // their frames, d x the change since the last frame (m_steerHistory).
+    float SteeringError(float error, float dt, float p, float i, float d);
+
+    // --- Tanks (ai_tank_modes.cpp) ---
+    bool SteerTank(GameEntity* tank, RwV3d* turnAxis, float* steer, float* throttle, const RwV3d* point, float dt);
+    // How well the main gun points at the aim point: alignment 1 when
+    // aimed, the pitch sines of the aim and of the gun.
+    bool AimMainGun(GameEntity* tank, const RwV3d* aimPoint, RwV3d* turnAxis, float* alignment, float* targetPitch,
+                    float* gunPitch, RwV3d* muzzle, float distance);
+    bool AimSecondaryGun(GameEntity* tank, const RwV3d* aimPoint, RwV3d* turnAxis, float* alignment);
+    // Where to aim at the target; with toGround, at the ground below a
+    // character on foot when the tank stands above it.
+    void GetTankAimPoint(GameEntity* tank, GameEntity* target, RwV3d* out, bool toGround);
+    // Turns the turret to rest (ahead, or toward the spline ahead) and
+    // levels the gun.
+    void RestTurret(GameEntity* tank);
+    // Aims and fires at the target; false when the target is out of sight.
+    bool TankAttack(GameEntity* tank, GameEntity* target, float distance);
+    // A path node to flank the target from (or to back away to), sent to
+    // the script as a go-to order.
+    bool FindFlankPoint(GameEntity* tank, GameEntity* target, bool away);
+
     // --- Fields, in declaration order ---
     float m_holdTimer = 0.0f;
     RwV3d m_grenadeHintPos[3] = {};
@@ -576,7 +608,6 @@ private:
     using ModeHandler = int (AIData::*)(float dt);
     static const ModeHandler kModeHandlers[kAIModeCount];
     int NoModeHandler(float dt);
-    int PlaceholderModeHandler(float dt);
     int WalkPathHandler(float dt);
     int FollowEntityPathHandler(float dt);
     int WalkToCoverHandler(float dt);
@@ -585,6 +616,22 @@ private:
     int WalkSplineHandler(float dt);
     int MatchOrientationHandler(float dt);
     int AimMountedWeaponHandler(float dt);
+    int VehiclePathHandler(float dt);
+    int VehicleFollowEntityHandler(float dt);
+    int VehicleSplineHandler(float dt);
+    int TankAttackPauseHandler(float dt);
+    int TankLookOutHandler(float dt);
+    int TankPathHandler(float dt);
+    int TankPursueHandler(float dt);
+    int TankOrientationHandler(float dt);
+    int TankDriveToGoalHandler(float dt);
+    int TankSplineHandler(float dt);
+    int TankFlankHandler(float dt);
+    int StationaryFlankHandler(float dt);
+    int TankAttackFromCoverHandler(float dt);
+    int TankHoldAndFireHandler(float dt);
+    int TankFaceTargetHandler(float dt);
+    int FireWeaponHandler(float dt);
     int GoToVehicleCoverHandler(float dt);
     int PathToVehicleCoverHandler(float dt);
     int AtVehicleCoverHandler(float dt);

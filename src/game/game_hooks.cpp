@@ -44,6 +44,7 @@
 #include "game/perception_wiring.h"
 #include "game/ui_front_end_wiring.h"
 #include "game/vehicle_wiring.h"
+#include "game/vehicle_ai_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -304,4 +305,5 @@ void InstallGameHooks() {
     InstallMountedWeaponWiring();
     InstallVehicleWiring();
     InstallVehicleDriveWiring();
+    InstallVehicleAIWiring();
 }

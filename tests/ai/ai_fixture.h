@@ -35,6 +35,10 @@ public:
     FlakVehicleEntity* AsFlakVehicleEntity() override {
         return isFlak ? reinterpret_cast<FlakVehicleEntity*>(this) : nullptr;
     }
+    VehicleEntity* AsVehicleEntity() override {
+        return isVehicle || isTank ? reinterpret_cast<VehicleEntity*>(this) : nullptr;
+    }
+    TankEntity* AsTankEntity() override { return isTank ? reinterpret_cast<TankEntity*>(this) : nullptr; }
     AIObject* GetAIObject() override { return aiObject; }
     GameEntity* GetNextAIEntity() override { return nextMember; }
     void SetNextAIEntity(GameEntity* e) override { nextMember = e; }
@@ -53,6 +57,10 @@ public:
     bool isPlayer = false;
     bool isSoldier = true;
     bool isFlak = false;
+    // A vehicle or a tank only by its type queries: what it does is the
+    // test's vehicle services.
+    bool isVehicle = false;
+    bool isTank = false;
     AIObject* aiObject = nullptr;
     GameEntity* nextMember = nullptr;
     float tooClose = 0.0f;

@@ -36,20 +36,25 @@ const char* const kReported[] = {
     "AIAction_GotoDefendAreaPoint", "AIAction_GoGoGoToPoint", "CoverPointSearchTypeChanged",
     "AStar_PathBlocked", "AStar_PathUnBlocked", "BlockingEntity", "PlayerDidGoGoGo",
     "FollowEntityOnSpline_ArrivedAtDestination", "DefendAreaCoverPointFound", "LTA_StartAlertStand",
-    "FireAndMovementFinished", "FireAndMovementCleared",
+    "FireAndMovementFinished", "FireAndMovementCleared", "AttackPauseFinished", "LookOutEntityEmerged",
+    "SetTaskCommand_GoToPoint", "FireWeaponCompleted",
 };
 constexpr int kReportedCount = static_cast<int>(sizeof(kReported) / sizeof(kReported[0]));
 
-bool TakesArgument(const std::string& name) {
+int ArgumentCount(const std::string& name) {
+    if (name == "SetTaskCommand_GoToPoint") return 4;
     return name == "AIAction_EnterRoom" || name == "AIAction_AlertAtDoor" || name == "AIAction_AdvanceToPoint" ||
-           name == "BlockingEntity" || name == "FireAndMovementCleared";
+                   name == "BlockingEntity" || name == "FireAndMovementCleared" || name == "AttackPauseFinished" ||
+                   name == "LookOutEntityEmerged"
+               ? 1
+               : 0;
 }
 
 std::string ImageText() {
     std::string s = "image\nmessage Tick index=0 args=1\n";
     for (int i = 1; i < kReportedCount; ++i) {
         s += "message " + std::string(kReported[i]) + " index=" + std::to_string(i);
-        if (TakesArgument(kReported[i])) s += " args=1";
+        if (const int n = ArgumentCount(kReported[i])) s += " args=" + std::to_string(n);
         s += "\n";
     }
     return s + "native PrintInt index=0\n";
