@@ -132,11 +132,13 @@ function(game_test_code target)
   endif()
 endfunction()
 
-# game_test(NAME [LINKS library...])
+# game_test(NAME [SHARDS N] [LINKS library...])
 # The test program of the folder this is called from (every .cpp in it),
-# run by CTest as NAME.
+# run by CTest as NAME, or with SHARDS as NAME_1 to NAME_N, each running its
+# share of the program's tests, so that a long program runs in parallel and
+# within its time limit.
 function(game_test name)
-  cmake_parse_arguments(T "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "LINKS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(exe test_${name})
   add_executable(${exe} ${srcs})
@@ -147,7 +149,16 @@ function(game_test name)
   game_test_code(${exe})
   target_compile_definitions(${exe} PRIVATE GAME_BINARY_DIR="${PROJECT_BINARY_DIR}"
                                             GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1)
   # The label picks the GoogleTest programs for the shuffled pass of scripts/test.
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS gtest)
+  if(T_SHARDS)
+    foreach(i RANGE 1 ${T_SHARDS})
+      math(EXPR index "${i} - 1")
+      add_test(NAME ${name}_${i} COMMAND ${exe} --gtest_brief=1)
+      set_tests_properties(${name}_${i} PROPERTIES TIMEOUT 600 LABELS gtest
+                           ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS gtest)
+  endif()
 endfunction()
