@@ -27,18 +27,18 @@ message EntityDetachedFromWeapon index=37
 const char* const kTriggerClass = R"(blob class id=0x711A name=MP_1_DemoMountedGun
 state 0
   entry start
-  handler 30 due
-  handler 31 taken
-  handler 32 left
+  handler 35 due
+  handler 36 taken
+  handler 37 left
 start:
   push 0.5
-  push 30
+  push 35
   push 0
   call 11
   pop
   stop
 due:
-  call 35
+  call 42
   pop
   push 70
   call 2
