@@ -123,12 +123,18 @@ TEST_F(ManeuverWiringTest, ASquadThatSawThePlayerSendsASoldierToSoundTheAlarm) {
 // arrives (67), is told to sound it (69, 68) and two seconds on reports it
 // sounded (70); the maneuver cools down and hands it back to go-go-go.
 TEST_F(ManeuverWiringTest, TheDemosSquadSendsItsNearestSoldierToSoundTheAlarm) {
+    // Other scripts of the demo print some of these numbers too: only the
+    // script that went for the alarm (the one that printed 66) counts.
     auto lines = [&] {
         std::vector<std::string> found;
+        std::string runnerScript;
         const std::string text = m_session->Log().Text();
         for (std::size_t at = 0; (at = text.find(": prints ", at)) != std::string::npos; at += 9) {
+            const std::size_t line = text.rfind('\n', at) + 1;
+            const std::string script = text.substr(line, at - line);
             const std::string value = text.substr(at + 9, text.find('\n', at) - at - 9);
-            if (value.size() == 2 && value >= "66" && value <= "70") found.push_back(value);
+            if (runnerScript.empty() && value == "66") runnerScript = script;
+            if (script == runnerScript && value.size() == 2 && value >= "66" && value <= "70") found.push_back(value);
         }
         return found;
     };
