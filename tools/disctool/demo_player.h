@@ -66,9 +66,9 @@ constexpr std::uint32_t kDemoPadGunLeave = 915;
 // toward the wall and fire a short burst into it (its marks are the decals
 // the log counts).
 constexpr std::uint32_t kDemoPadWallTurn = 930;
-constexpr std::uint32_t kDemoPadWallTurnEnd = 1005;
-constexpr std::uint32_t kDemoPadWallFire = 1015;
-constexpr std::uint32_t kDemoPadWallFireEnd = 1045;
+constexpr std::uint32_t kDemoPadWallTurnEnd = 1040;
+constexpr std::uint32_t kDemoPadWallFire = 1050;
+constexpr std::uint32_t kDemoPadWallFireEnd = 1080;
 
 // The records the player trigger asks for, into the database command stream.
 void AddDemoPlayerRecords(CommandStreamWriter& w);
