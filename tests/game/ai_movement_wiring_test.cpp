@@ -316,19 +316,6 @@ link 4 5
 
 std::vector<float> g_printed;
 
-GodID LoadCharacter(const std::string& key) {
-    const GodID body = LoadTestBoxModel(key + "+Body", 40.0f, "cloth");
-    const GodID head = LoadTestBoxModel(key + "+Head", 10.0f, "cloth");
-    const GodID id = GodKey(key);
-    GodAssetRequest(id, GodCharacterDef::kType, nullptr, nullptr, nullptr);
-    GodRecordTree tree(id, GodBodies::Refs({{2, GodKey(key + "+Ref1")}, {1, GodKey(key + "+Ref0")}, {7, GodKey(key + "+Kind")}}));
-    tree.Nest(GodRecordTree(GodKey(key + "+Ref0"), GodBodies::Refs({{1, body}})));
-    tree.Nest(GodRecordTree(GodKey(key + "+Ref1"), GodBodies::Refs({{1, head}})));
-    tree.Nest(GodRecords::Value(GodKey(key + "+Kind"), 1u));
-    DeliverTestRecords(tree);
-    return id;
-}
-
 // A walker whose body stands on the root-motion node: the soldier's
 // animations move it.
 GodID LoadWalkingCharacter(const std::string& key) {
@@ -427,7 +414,7 @@ protected:
         m_class = GodKey(kClassKey);
         GodAssetRequest(m_class, 10, nullptr, nullptr, nullptr);
         DeliverTestRecords(GodRecordTree(m_class, AssembleTestScript(kClass)));
-        m_character = LoadCharacter("Characters+Walker");
+        m_character = LoadTestCharacter("Characters+Walker", 1);
         m_frameTime = FrameTime;
         FrameTime = 1.0f;
     }

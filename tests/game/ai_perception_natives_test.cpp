@@ -78,19 +78,6 @@ state 0
 
 constexpr const char* kClassKey = "Scripts+ClassList+Perception+Filename";
 
-GodID LoadCharacter(const std::string& key, std::uint32_t kind) {
-    const GodID body = LoadTestBoxModel(key + "+Body", 40.0f, "cloth");
-    const GodID head = LoadTestBoxModel(key + "+Head", 10.0f, "cloth");
-    const GodID id = GodKey(key);
-    GodAssetRequest(id, GodCharacterDef::kType, nullptr, nullptr, nullptr);
-    GodRecordTree tree(id, GodBodies::Refs({{2, GodKey(key + "+Ref1")}, {1, GodKey(key + "+Ref0")}, {7, GodKey(key + "+Kind")}}));
-    tree.Nest(GodRecordTree(GodKey(key + "+Ref0"), GodBodies::Refs({{1, body}})));
-    tree.Nest(GodRecordTree(GodKey(key + "+Ref1"), GodBodies::Refs({{1, head}})));
-    tree.Nest(GodRecords::Value(GodKey(key + "+Kind"), kind));
-    DeliverTestRecords(tree);
-    return id;
-}
-
 // Calls a native as the VM would; returns the cells it leaves.
 Cells CallNative(const char* name, ObjectHandle owner, const Cells& args) {
     const ScriptNativeEntry* entry = FindNativeEntry(name);
@@ -141,7 +128,7 @@ protected:
         m_class = GodKey(kClassKey);
         GodAssetRequest(m_class, 10, nullptr, nullptr, nullptr);
         DeliverTestRecords(GodRecordTree(m_class, AssembleTestScript(kClass)));
-        m_character = LoadCharacter("Characters+Perceiver", 1);
+        m_character = LoadTestCharacter("Characters+Perceiver", 1);
         m_savedTime = GameTime;
         me = MakeSoldier(1);
         other = MakeSoldier(2);

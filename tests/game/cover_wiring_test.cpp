@@ -112,19 +112,6 @@ link 2 4
 link 1 5
 )";
 
-GodID LoadCharacter(const std::string& key, std::uint32_t kind) {
-    const GodID body = LoadTestBoxModel(key + "+Body", 40.0f, "cloth");
-    const GodID head = LoadTestBoxModel(key + "+Head", 10.0f, "cloth");
-    const GodID id = GodKey(key);
-    GodAssetRequest(id, GodCharacterDef::kType, nullptr, nullptr, nullptr);
-    GodRecordTree tree(id, GodBodies::Refs({{2, GodKey(key + "+Ref1")}, {1, GodKey(key + "+Ref0")}, {7, GodKey(key + "+Kind")}}));
-    tree.Nest(GodRecordTree(GodKey(key + "+Ref0"), GodBodies::Refs({{1, body}})));
-    tree.Nest(GodRecordTree(GodKey(key + "+Ref1"), GodBodies::Refs({{1, head}})));
-    tree.Nest(GodRecords::Value(GodKey(key + "+Kind"), kind));
-    DeliverTestRecords(tree);
-    return id;
-}
-
 class CoverWiringTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -147,7 +134,7 @@ protected:
         m_class = GodKey(kClassKey);
         GodAssetRequest(m_class, 10, nullptr, nullptr, nullptr);
         DeliverTestRecords(GodRecordTree(m_class, AssembleTestScript(kClass)));
-        m_character = LoadCharacter("Characters+CoverRifleman", 1);
+        m_character = LoadTestCharacter("Characters+CoverRifleman", 1);
         ASSERT_NE(GodAssetFind(m_character), nullptr);
     }
     void TearDown() override {

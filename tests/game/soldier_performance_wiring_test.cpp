@@ -144,23 +144,6 @@ constexpr const char* kClassKey = "Scripts+ClassList+SoldierPerformance+Filename
 
 std::vector<int> g_printed;
 
-GodID LoadCharacter(const std::string& key, std::uint32_t kind, const char* hatKey) {
-    const GodID body = LoadTestBoxModel(key + "+Body", 40.0f, "cloth");
-    const GodID head = LoadTestBoxModel(key + "+Head", 10.0f, "cloth");
-    const GodID hat = hatKey ? LoadTestBoxModel(hatKey, 12.0f, "cloth") : GodID{};
-    const GodID id = GodKey(key);
-    GodAssetRequest(id, GodCharacterDef::kType, nullptr, nullptr, nullptr);
-    std::vector<GodBodies::Ref> refs = {{2, GodKey(key + "+Ref1")}, {1, GodKey(key + "+Ref0")}, {7, GodKey(key + "+Kind")}};
-    if (hatKey) refs.push_back({3, GodKey(key + "+Ref2")});
-    GodRecordTree tree(id, GodBodies::Refs(refs));
-    tree.Nest(GodRecordTree(GodKey(key + "+Ref0"), GodBodies::Refs({{1, body}})));
-    tree.Nest(GodRecordTree(GodKey(key + "+Ref1"), GodBodies::Refs({{1, head}})));
-    if (hatKey) tree.Nest(GodRecordTree(GodKey(key + "+Ref2"), GodBodies::Refs({{1, hat}})));
-    tree.Nest(GodRecords::Value(GodKey(key + "+Kind"), kind));
-    DeliverTestRecords(tree);
-    return id;
-}
-
 class SoldierPerformanceWiringTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -223,7 +206,7 @@ protected:
 };
 
 TEST_F(SoldierPerformanceWiringTest, PerformancesScenesAndReactionsTheLevelDoesNotHold) {
-    SoldierEntity* s = MakeSoldier(1, LoadCharacter("Characters+PerfRifleman", 1, nullptr));
+    SoldierEntity* s = MakeSoldier(1, LoadTestCharacter("Characters+PerfRifleman", 1, nullptr));
     ASSERT_NE(s, nullptr);
     PObject* player = s->GetPObject();
     ASSERT_NE(player, nullptr);
@@ -243,7 +226,7 @@ TEST_F(SoldierPerformanceWiringTest, PerformancesScenesAndReactionsTheLevelDoesN
 }
 
 TEST_F(SoldierPerformanceWiringTest, TheLevelsMapsChooseByHoldClassAndByTheLastHit) {
-    SoldierEntity* s = MakeSoldier(6, LoadCharacter("Characters+MapRifleman", 1, nullptr));
+    SoldierEntity* s = MakeSoldier(6, LoadTestCharacter("Characters+MapRifleman", 1, nullptr));
     ASSERT_NE(s, nullptr);
     PObject* player = s->GetPObject();
     ASSERT_NE(player, nullptr);
@@ -317,7 +300,7 @@ TEST_F(SoldierPerformanceWiringTest, TheLevelsMapsChooseByHoldClassAndByTheLastH
 }
 
 TEST_F(SoldierPerformanceWiringTest, GoalAndTurnPointsComeFromTheAIController) {
-    SoldierEntity* s = MakeSoldier(2, LoadCharacter("Characters+TurnRifleman", 1, nullptr));
+    SoldierEntity* s = MakeSoldier(2, LoadTestCharacter("Characters+TurnRifleman", 1, nullptr));
     ASSERT_NE(s, nullptr);
     ASSERT_NE(s->m_anim, nullptr);
     Send(s, "Goto");
@@ -342,7 +325,7 @@ TEST_F(SoldierPerformanceWiringTest, GoalAndTurnPointsComeFromTheAIController) {
 }
 
 TEST_F(SoldierPerformanceWiringTest, TheStopEndsTheRunningPerformance) {
-    SoldierEntity* s = MakeSoldier(3, LoadCharacter("Characters+StopRifleman", 1, nullptr));
+    SoldierEntity* s = MakeSoldier(3, LoadTestCharacter("Characters+StopRifleman", 1, nullptr));
     ASSERT_NE(s, nullptr);
     PObject* player = s->GetPObject();
     ASSERT_NE(player, nullptr);
@@ -357,7 +340,7 @@ TEST_F(SoldierPerformanceWiringTest, TheStopEndsTheRunningPerformance) {
 
 TEST_F(SoldierPerformanceWiringTest, FixedSpeedCharactersAndTableHatsAreMadeSo) {
     // Row 0 of the fixed-speed table, with the hat of row 6.
-    SoldierEntity* officer = MakeSoldier(4, LoadCharacter(CharacterTables::FixedSpeedKey(0), 0, CharacterTables::HatKey(6)));
+    SoldierEntity* officer = MakeSoldier(4, LoadTestCharacter(CharacterTables::FixedSpeedKey(0), 0, CharacterTables::HatKey(6)));
     ASSERT_NE(officer, nullptr);
     EXPECT_EQ(officer->m_fixedAnimSpeed, 1);
     EXPECT_FLOAT_EQ(officer->m_bodyAnimSpeed, CharacterTables::FixedSpeedOfRow(0));
@@ -372,7 +355,7 @@ TEST_F(SoldierPerformanceWiringTest, FixedSpeedCharactersAndTableHatsAreMadeSo) 
     officer->ApplyDamage(100);
     EXPECT_EQ(officer->m_faceState, 1);  // a face never changes again from damage
 
-    SoldierEntity* plain = MakeSoldier(5, LoadCharacter("Characters+PlainRifleman", 1, "Characters+PlainHat"));
+    SoldierEntity* plain = MakeSoldier(5, LoadTestCharacter("Characters+PlainRifleman", 1, "Characters+PlainHat"));
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->m_fixedAnimSpeed, 0);
     EXPECT_EQ(plain->m_hatTag, CharacterTables::kDefaultHatTag);

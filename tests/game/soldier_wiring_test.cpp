@@ -144,21 +144,6 @@ std::vector<int> g_printed;
 
 Bytes Assemble(const char* source) { return AssembleTestScript(source); }
 void Deliver(const GodRecordTree& tree) { DeliverTestRecords(tree); }
-GodID LoadModel(const std::string& key, float half) { return LoadTestBoxModel(key, half, "cloth"); }
-
-// A character definition of body and head models and the side value.
-GodID LoadCharacter(const std::string& key, std::uint32_t kind) {
-    const GodID body = LoadModel(key + "+Body", 40.0f);
-    const GodID head = LoadModel(key + "+Head", 10.0f);
-    const GodID id = GodKey(key);
-    GodAssetRequest(id, GodCharacterDef::kType, nullptr, nullptr, nullptr);
-    GodRecordTree tree(id, GodBodies::Refs({{2, GodKey(key + "+Ref1")}, {1, GodKey(key + "+Ref0")}, {7, GodKey(key + "+Kind")}}));
-    tree.Nest(GodRecordTree(GodKey(key + "+Ref0"), GodBodies::Refs({{1, body}})));
-    tree.Nest(GodRecordTree(GodKey(key + "+Ref1"), GodBodies::Refs({{1, head}})));
-    tree.Nest(GodRecords::Value(GodKey(key + "+Kind"), kind));
-    Deliver(tree);
-    return id;
-}
 
 class SoldierWiringTest : public ::testing::Test {
 protected:
@@ -184,7 +169,7 @@ protected:
         m_class = GodKey(kClassKey);
         GodAssetRequest(m_class, 10, nullptr, nullptr, nullptr);
         Deliver(GodRecordTree(m_class, Assemble(kClass)));
-        m_character = LoadCharacter("Characters+Rifleman", 1);
+        m_character = LoadTestCharacter("Characters+Rifleman", 1);
         ASSERT_NE(GodAssetFind(m_character), nullptr);
     }
     void TearDown() override {

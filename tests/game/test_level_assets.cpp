@@ -5,6 +5,7 @@
 #include "god/god_database.h"
 #include "god/god_memory_stream.h"
 #include "god/god_record_header.h"
+#include "godwriter/god_records.h"
 #include "pathgraph/path_graph_writer.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_stream.h"
@@ -12,6 +13,7 @@
 #include "rwwriter/world_writer.h"
 #include "scriptasm/script_assembler.h"
 #include "support/rw_engine_fixture.h"
+#include "world/banks/god_character_def.h"
 #include "world/banks/god_clump.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +40,23 @@ GodID LoadTestBoxModel(const std::string& key, float half, const char* texture) 
     DeliverTestRecords(bankwriter::ModelRecords(model));
     EXPECT_NE(GodAsClump(GodAssetFind(bankwriter::ModelId(model))), nullptr) << key;
     return bankwriter::ModelId(model);
+}
+
+GodID LoadTestCharacter(const std::string& key, std::uint32_t kind, const char* hatKey) {
+    const GodID body = LoadTestBoxModel(key + "+Body", 40.0f, "cloth");
+    const GodID head = LoadTestBoxModel(key + "+Head", 10.0f, "cloth");
+    const GodID hat = hatKey ? LoadTestBoxModel(hatKey, 12.0f, "cloth") : GodID{};
+    const GodID id = GodKey(key);
+    GodAssetRequest(id, GodCharacterDef::kType, nullptr, nullptr, nullptr);
+    std::vector<GodBodies::Ref> refs = {{2, GodKey(key + "+Ref1")}, {1, GodKey(key + "+Ref0")}, {7, GodKey(key + "+Kind")}};
+    if (hatKey) refs.push_back({3, GodKey(key + "+Ref2")});
+    GodRecordTree tree(id, GodBodies::Refs(refs));
+    tree.Nest(GodRecordTree(GodKey(key + "+Ref0"), GodBodies::Refs({{1, body}})));
+    tree.Nest(GodRecordTree(GodKey(key + "+Ref1"), GodBodies::Refs({{1, head}})));
+    if (hatKey) tree.Nest(GodRecordTree(GodKey(key + "+Ref2"), GodBodies::Refs({{1, hat}})));
+    tree.Nest(GodRecords::Value(GodKey(key + "+Kind"), kind));
+    DeliverTestRecords(tree);
+    return id;
 }
 
 bool LoadTestPathGraph(const std::string& text) {

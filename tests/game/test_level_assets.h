@@ -1,7 +1,7 @@
 #pragma once
 // Level data a composition test hands the running game itself: assembled
 // script code, database records delivered as the level loader delivers
-// them, box models by key, path graphs and box worlds.
+// them, box models and characters by key, path graphs and box worlds.
 
 #include "god/god_id.h"
 #include "godwriter/god_writer.h"
@@ -18,6 +18,9 @@ void DeliverTestRecords(const GodRecordTree& tree);
 // Requests and delivers a box model of the half size and texture; the test
 // fails when the database holds no clump for it.
 GodID LoadTestBoxModel(const std::string& key, float half, const char* texture);
+// Requests and delivers a character definition of box body and head models
+// (and a hat model of the key when given) and the side value.
+GodID LoadTestCharacter(const std::string& key, std::uint32_t kind, const char* hatKey = nullptr);
 // Loads the path graph of the text (the path graph tool's form) as the
 // level's; false when it does not parse or load.
 bool LoadTestPathGraph(const std::string& text);
