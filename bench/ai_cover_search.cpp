@@ -15,6 +15,7 @@
 #include "core/math_routines.h"
 #include "framework/game_clock.h"
 #include "framework/rw_object_plugins.h"
+#include "bench_level_data.h"
 #include "pathgraph/path_graph_writer.h"
 #include "platform/rw/rp_collision.h"
 #include "platform/rw/rw_engine.h"
@@ -85,11 +86,7 @@ bool LoadField(std::mt19937& random) {
             if (x + 1 < kSide) link(index(x, z), index(x + 1, z));
             if (z + 1 < kSide) link(index(x, z), index(x, z + 1));
         }
-    std::vector<std::uint8_t> bytes = pathgraph::WriteBlock(g);
-    RwMemory memory{bytes.data(), static_cast<RwUInt32>(bytes.size())};
-    RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
-    const bool ok = stream && PathGraph::Load(stream);
-    if (stream) RwStreamClose(stream, nullptr);
+    const bool ok = LoadBenchPathGraph(g);
     return ok;
 }
 

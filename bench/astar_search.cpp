@@ -6,6 +6,7 @@
 #include "ai/astar_requests.h"
 #include "ai/path_graph.h"
 #include "core/math_routines.h"
+#include "bench_level_data.h"
 #include "pathgraph/path_graph_writer.h"
 #include "platform/rw/rw_stream.h"
 
@@ -47,11 +48,7 @@ bool LoadGrid() {
                 if (x + 1 < kSide && !wall(x + 1, z)) link(IndexOf(x, z), IndexOf(x + 1, z));
                 if (z + 1 < kSide && !wall(x, z + 1)) link(IndexOf(x, z), IndexOf(x, z + 1));
             }
-        std::vector<std::uint8_t> bytes = pathgraph::WriteBlock(g);
-        RwMemory memory{bytes.data(), static_cast<RwUInt32>(bytes.size())};
-        RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
-        const bool ok = stream && PathGraph::Load(stream);
-        if (stream) RwStreamClose(stream, nullptr);
+        const bool ok = LoadBenchPathGraph(g);
         AStarSearch::sm_linkBudget = 1 << 30;
         AStarSearch::sm_stepLimit = 1 << 30;
         return ok;

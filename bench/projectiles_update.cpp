@@ -14,6 +14,7 @@
 #include "actors/projectile.h"
 #include "actors/projectile_manager.h"
 #include "actors/projectiles.h"
+#include "bench_level_data.h"
 #include "demo_section_worlds.h"
 #include "framework/atomic_flag_plugin.h"
 #include "framework/game_clock.h"
@@ -47,26 +48,6 @@ const EntityClassSizeRegistrar kBenchTargetSize("BenchTarget", 976, sizeof(Bench
 struct Triangle {
     RwV3d v[3];
 };
-
-RpAtomic* FlagForBullets(RpAtomic* atomic, void*) {
-    SetAtomicFlag(atomic, 1);
-    return atomic;
-}
-
-RpClump* ReadBox(float half, const RwV3d& at) {
-    rwwriter::ClumpDesc desc;
-    desc.geometries.push_back(rwwriter::BoxGeometry(half));
-    desc.frames[0].pos = at;
-    desc.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x05});
-    const std::vector<std::uint8_t> bytes = rwwriter::WriteClump(desc);
-    RwMemory memory{const_cast<RwUInt8*>(bytes.data()), static_cast<RwUInt32>(bytes.size())};
-    RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
-    RwUInt32 length = 0;
-    RwStreamFindChunk(stream, rwID_CLUMP, &length, nullptr);
-    RpClump* clump = RpClumpStreamRead(stream, length);
-    RwStreamClose(stream, nullptr);
-    return clump;
-}
 
 struct Fixture {
     std::vector<Triangle> triangles;  // the worlds' and the entities' models'
@@ -112,7 +93,7 @@ struct Fixture {
             e->m_queryMask = 0xFFFFFFFF;
             e->SetState(eEntityCollision);
             e->m_hitTestMode = 2;
-            RpClump* clump = ReadBox(20.0f, at);
+            RpClump* clump = ReadBenchBox(20.0f, at);
             RpClumpForAllAtomics(clump, FlagForBullets, nullptr);
             e->m_rootFrameRef.Set(RpClumpGetFrame(clump));
             e->m_collisionClump.Set(clump);
