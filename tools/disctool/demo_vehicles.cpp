@@ -59,6 +59,14 @@ void AddDemoVehicleRecords(CommandStreamWriter& w) {
     GodRecordTree tree = VehicleDefRecords(def);
     tree.Nest(bankwriter::ModelRecords(model));
     DatabaseRecord(w, tree);
+    bankwriter::TankOptions tankOptions;
+    tankOptions.scale = 0.4f;
+    const bankwriter::ModelDesc tankModel = bankwriter::TankModel(std::string(kDemoTankKey) + "+Model", tankOptions);
+    VehicleDefDesc tank = TankDefDesc(kDemoTankKey, bankwriter::ModelId(tankModel), kDemoTankName);
+    tank.nationality = 0;
+    GodRecordTree tankTree = VehicleDefRecords(tank);
+    tankTree.Nest(bankwriter::ModelRecords(tankModel));
+    DatabaseRecord(w, tankTree);
     DatabaseRecord(w, GodRecordTree(GodKey(kTriggerClassKey),
                                     AssembleDemoScriptWithNames(TriggerClass(), "native PrintInt index=2\n" +
                                                                                    DemoVehicleImageLines())));
