@@ -69,6 +69,9 @@ public:
     void PreUpdate(float dt) override;
     void Update(float dt) override;
     void HandleWorldCollision(float dt) override;
+    // After the vehicle's: out of the hatch the seated player rides the
+    // turret bone.
+    void PostUpdate(float dt) override;
     int UsesAsset(GodID asset) override;
     int GetTargetPoint(RwV3d* out, GameEntity* aimer = nullptr) override;
 

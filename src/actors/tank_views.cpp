@@ -89,6 +89,22 @@ void TankEntity::HandleWorldCollision(float dt) {
     }
 }
 
+void TankEntity::PostUpdate(float dt) {
+    VehicleEntity::PostUpdate(dt);
+    PlayerEntity* player = SeatedLocalPlayer();
+    if (!player || player->m_vehicleView != 1) return;
+    RwFrame* frame = player->GetRootFrame();
+    RwFrame* parent = GetRootFrame();
+    const RwMatrix* bones = HasState(eEntityScanned) && m_turretBone >= 0 ? GetBoneMatrices() : nullptr;
+    if (!frame || !parent || !bones) return;
+    // The turret bone's place in the vehicle's frame, where the seat hangs.
+    RwMatrix inverse, local;
+    if (!RwMatrixInvert(&inverse, RwFrameGetLTM(parent))) return;
+    RwMatrixMultiply(&local, &bones[m_turretBone], &inverse);
+    *RwFrameGetMatrix(frame) = local;
+    RwFrameUpdateObjects(frame);
+}
+
 void TankEntity::RunViewSwitch(PlayerEntity* player) {
     const bool next = player->ReadInput(kViewInputNext) > 0.0f;
     const bool back = player->ReadInput(kViewInputBack) > 0.0f;

@@ -412,10 +412,55 @@ TEST_F(RunningTankTest, TheTankNativesActOnTheTankOfTheirOwner) {
     EXPECT_EQ(RpAtomicGetFlags(turret) & rpATOMICRENDER, 0u) << "the player sits inside";
     player->m_vehicleView = 2;
     EXPECT_EQ(CallNative("VehicleGetPlayerPosture", owner, {}), (Cells{2}));
+    // Out of the hatch the player rides the turret bone.
+    player->m_vehicleView = 1;
+    Frames(2);
+    const RwMatrix* bones = tank->GetBoneMatrices();
+    ASSERT_NE(bones, nullptr);
+    const RwV3d seat = RwFrameGetLTM(player->GetRootFrame())->pos;
+    const RwV3d bone = bones[tank->m_turretBone].pos;
+    EXPECT_NEAR(seat.x, bone.x, 1.0f);
+    EXPECT_NEAR(seat.y, bone.y, 1.0f);
+    EXPECT_NEAR(seat.z, bone.z, 1.0f);
     tank->DetachDriver();
     EXPECT_NE(RpAtomicGetFlags(turret) & rpATOMICRENDER, 0u);
     EXPECT_EQ(CallNative("VehicleGetPlayerPosture", owner, {}), (Cells{0}));
     Frames(2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunningTankTest, ASoldierAsksWhetherTheTankThatWarnedItThreatensIt) {
+    SoldierEntity* soldier = nullptr;
+    for (int frame = 0; frame < 300 && !soldier; ++frame) {
+        for (int list : {eListSoldiersSide2, eListSoldiers})
+            for (GameEntity* e = GetEntityList(list).head; e && !soldier; e = e->m_next)
+                if (e->GetAIObjectHandle() && !e->HasState(eEntityDestroyPending)) soldier = e->AsSoldierEntity();
+        if (!soldier) Frame();
+    }
+    ASSERT_NE(soldier, nullptr) << "the demo's soldiers";
+    AIObject* ai = AIObject::Resolve(soldier->GetAIObjectHandle());
+    StateMachineObject* machine = ai ? ai->GetStateMachine() : nullptr;
+    ASSERT_NE(machine, nullptr);
+    const ObjectHandle owner = machine->m_handle;
+    soldier->m_threateningTank = 0;
+    EXPECT_EQ(CallNative("IsThreatenedByTank", owner, {}), (Cells{0})) << "no tank warned it";
+
+    const RwV3d p = *soldier->GetPosition();
+    const float side = p.z > 200.0f ? -1.0f : 1.0f;
+    TankEntity* tank = MakeTank(RwV3d{p.x, 0.0f, p.z + side * 150.0f}, RwV3d{0.0f, 0.0f, -side});
+    ASSERT_NE(tank, nullptr);
+    StoreEntityHandle(&soldier->m_threateningTank, tank);
+    // The tank heads for the soldier.
+    const RwV3d* t = tank->GetPosition();
+    tank->m_lookAhead = RwV3d{t->x, t->y, t->z - side * 600.0f};
+    EXPECT_EQ(CallNative("IsThreatenedByTank", owner, {}), (Cells{1}));
+    // Heading away it threatens nobody.
+    tank->m_lookAhead = RwV3d{t->x, t->y, t->z + side * 600.0f};
+    EXPECT_EQ(CallNative("IsThreatenedByTank", owner, {}), (Cells{0}));
+    soldier->m_threateningTank = 0;
 }
 
 }  // namespace
