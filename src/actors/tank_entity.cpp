@@ -308,27 +308,29 @@ void TankEntity::UpdateTracking() {
         return;
     }
     if (!GetFirePointMatrix(0, &fire)) return;
-    const RwV3d at = Flat(fire.at);
-    const RwV3d to = Flat(RwV3d{target->x - fire.pos.x, 0.0f, target->z - fire.pos.z});
+    const RwV3d d{target->x - fire.pos.x, target->y - fire.pos.y, target->z - fire.pos.z};
+    // The two calls would be refused while tracking.
+    m_tracking = 0;
+    const RwV3d at = Flat(fire.at), to = Flat(d);
+    if (at.z * to.x - at.x * to.z != 0.0f) TurnTurret(TrackingTurn(fire.at, d), 1);
+    const float distance = Length(d), atLength = Length(fire.at);
+    if (distance > 0.0f && atLength > 0.0f) TiltGun(TrackingTilt(d.y / distance - fire.at.y / atLength));
+    m_tracking = 1;
+}
+
+float TankEntity::TrackingTurn(const RwV3d& atRow, const RwV3d& toTarget) {
+    const RwV3d at = Flat(atRow), to = Flat(toTarget);
     const float c = Dot(at, to);
     const float k = c >= kAimedCos ? (c - kAimedCos) * 100.0f : 0.0f;
     const float side = at.z * to.x - at.x * to.z;
-    // The two calls would be refused while tracking.
-    m_tracking = 0;
-    if (side > 0.0f)
-        TurnTurret(1.0f - k, 1);
-    else if (side < 0.0f)
-        TurnTurret(k - 1.0f, 1);
-    const RwV3d d{target->x - fire.pos.x, target->y - fire.pos.y, target->z - fire.pos.z};
-    const float distance = Length(d), atLength = Length(fire.at);
-    if (distance > 0.0f && atLength > 0.0f) {
-        const float e = d.y / distance - fire.at.y / atLength;
-        if (std::fabs(e) < kTiltBand)
-            TiltGun(-e);
-        else
-            TiltGun(e > 0.0f ? -1.0f : 1.0f);
-    }
-    m_tracking = 1;
+    if (side > 0.0f) return 1.0f - k;
+    if (side < 0.0f) return k - 1.0f;
+    return 0.0f;
+}
+
+float TankEntity::TrackingTilt(float e) {
+    if (std::fabs(e) < kTiltBand) return -e;
+    return e > 0.0f ? -1.0f : 1.0f;
 }
 
 void TankEntity::UpdatePlayerAim(PlayerEntity* player, float dt) {

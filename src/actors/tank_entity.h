@@ -104,6 +104,13 @@ public:
     // Adds the input, clamped to -1..1, to this frame's turret input; -1
     // without a turret bone.
     int AdjustTurretTurn(float input);
+    // Tracking's turret input for a fire point's at row and the direction
+    // to the target, both taken on the ground plane: none for a target
+    // exactly ahead or behind.
+    static float TrackingTurn(const RwV3d& at, const RwV3d& toTarget);
+    // Tracking's gun input for the sine of the elevation to the target less
+    // the sine of the gun's.
+    static float TrackingTilt(float elevationError);
     // The tank's bone turns, after the vehicle's (tank_entity.cpp).
     void PoseTurretAndGun(AnimPose& pose);
 

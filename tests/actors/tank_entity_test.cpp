@@ -76,6 +76,30 @@ TEST(TankSideWords, NationalitiesGiveTheTankClassBitAndTheirSide) {
     for (const auto& c : cases) EXPECT_EQ(TankEntity::SideWordOf(c.nationality), c.word) << c.nationality;
 }
 
+TEST(TankTracking, TheTurretTurnsTowardTheTargetSideAndEasesInOnIt) {
+    const RwV3d ahead{0.0f, 0.0f, 1.0f};
+    const float c = 0.995f, s = std::sqrt(1.0f - c * c);
+    const struct {
+        RwV3d to;
+        float turn;
+    } cases[] = {
+        {{0.0f, 0.0f, 1.0f}, 0.0f},      // exactly ahead
+        {{0.0f, 0.0f, -500.0f}, 0.0f},   // exactly behind: no turn toward it
+        {{1.0f, 0.0f, 0.0f}, 1.0f},      // to one side
+        {{-1.0f, 0.0f, 0.0f}, -1.0f},    // to the other
+        {{-1.0f, 0.0f, -1.0f}, -1.0f},   // behind on that side
+        {{s, 0.0f, c}, 0.5f},            // within the aimed cone the turn eases off
+        {{0.0f, 300.0f, 0.0f}, 0.0f},    // straight above: no direction on the ground
+    };
+    for (const auto& k : cases)
+        EXPECT_NEAR(TankEntity::TrackingTurn(ahead, k.to), k.turn, 1e-3f) << k.to.x << " " << k.to.z;
+    // The gun: the error itself inside the band, full tilt outside.
+    const struct {
+        float error, tilt;
+    } tilts[] = {{0.0f, 0.0f}, {0.05f, -0.05f}, {-0.05f, 0.05f}, {0.087f, -1.0f}, {0.3f, -1.0f}, {-0.2f, 1.0f}};
+    for (const auto& k : tilts) EXPECT_FLOAT_EQ(TankEntity::TrackingTilt(k.error), k.tilt) << k.error;
+}
+
 TEST_F(TankTest, TheInputsTurnTheTurretAndTiltTheGunAtTheTriggersSpeed) {
     TankEntity* t = MakeTank();
     ASSERT_NE(t, nullptr);

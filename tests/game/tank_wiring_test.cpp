@@ -464,3 +464,4 @@ TEST_F(RunningTankTest, ASoldierAsksWhetherTheTankThatWarnedItThreatensIt) {
 }
 
 }  // namespace
+
