@@ -23,6 +23,7 @@
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_pose.h"
 #include "world/animation/attach_points.h"
+#include "world/banks/god_clump.h"
 #include "world/banks/model_helpers.h"
 #include "world/banks/render_parts.h"
 #include "world/entity/entity_class_sizes.h"
@@ -134,6 +135,16 @@ void TankPoseProcedure(AnimObject* object, AnimInterpolator* interpolator, GameE
     tank->PoseTurretAndGun(*interpolator->pose);
 }
 
+// The flying model of a weapon's shell: the clump its data record names
+// (the weapon's own copy is an atomic, and a shell flies a clump).
+RpClump* ShellClump(VehicleTrigger* trigger, int weapon) {
+    const VehicleDataRecord data = VehicleEntity::ReadDataRecord(trigger ? trigger->VehicleData() : nullptr);
+    if (weapon < 0 || weapon >= 4 || data.shellModel[weapon].IsNone()) return nullptr;
+    GodRefEntry entry;
+    entry.id = data.shellModel[weapon];
+    return GetClumpOfRefRef(entry);
+}
+
 const EntityClassSizeRegistrar g_size("TankEntity", VehicleEntity::kConsoleSize, sizeof(TankEntity));
 
 }  // namespace
@@ -162,7 +173,7 @@ TankEntity* TankEntity::Create(VehicleTrigger* trigger) {
     return tank;
 }
 
-TankEntity::~TankEntity() { Shutdown(); }
+TankEntity::~TankEntity() = default;
 
 int TankEntity::Init(VehicleTrigger* trigger) {
     const VehicleDataRecord data = ReadDataRecord(trigger->VehicleData());
@@ -547,6 +558,7 @@ int TankEntity::FireFrom(int weapon, GameEntity* target, bool mainGun) {
     if (mainGun || w.projectileModel.Get()) {
         p = ProjectileParams{};
         p.kind = 3;
+        p.model = w.projectileModel.Get() ? ShellClump(CreatingTrigger(), weapon) : nullptr;
         flags = kShotClassHeavy | side;
         if (shell) {
             p.applyGravity = 1;
