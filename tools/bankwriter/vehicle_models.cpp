@@ -1,6 +1,7 @@
 #include "bankwriter/vehicle_models.h"
 
 #include "rwwriter/skeleton_writer.h"
+#include "rwwriter/tex_dictionary_writer.h"
 
 #include <cstdint>
 #include <vector>
@@ -34,6 +35,17 @@ rwwriter::GeometryDesc NamedBox(float half, const rwwriter::MaterialDesc& paint,
     part.name = "name";
     part.strings = {name};
     g.userData.push_back(part);
+    return g;
+}
+
+// A box of the half size moved to the offset.
+rwwriter::GeometryDesc MovedBox(float half, const RwV3d& offset, const rwwriter::MaterialDesc& paint, const char* name) {
+    rwwriter::GeometryDesc g = NamedBox(half, paint, name);
+    for (RwV3d& v : g.vertices) {
+        v.x += offset.x;
+        v.y += offset.y;
+        v.z += offset.z;
+    }
     return g;
 }
 
@@ -87,6 +99,72 @@ ModelDesc TruckModel(const std::string& key, const TruckOptions& options) {
     points.push_back(Point(Tag("PGN0"), 0, 200, 100, k));
     model.attachPoints = points;
     // Every part shown (the vehicle hides "destroyed" itself).
+    model.value3 = 0xFFFFFFFFu;
+    return model;
+}
+
+ModelDesc TankModel(const std::string& key, const TankOptions& options) {
+    ModelDesc model;
+    model.key = key;
+    const float k = options.scale;
+    std::vector<rwwriter::BoneDesc> bones = rwwriter::TankSkeleton();
+    for (rwwriter::BoneDesc& b : bones) b.position = RwV3d{b.position.x * k, b.position.y * k, b.position.z * k};
+    if (!options.turretBone) bones[2].id = 5;  // an id the tank does not look for
+    model.geometry = rwwriter::SkeletonClump(bones);
+    // Frame n + 1 is bone n's.
+    constexpr std::uint32_t kTurretFrame = 3, kGunFrame = 4;
+    rwwriter::MaterialDesc paint;
+    paint.colour[0] = 80;
+    paint.colour[1] = 90;
+    paint.colour[2] = 70;
+    auto part = [&model](const rwwriter::GeometryDesc& g, std::uint32_t frame) {
+        model.geometry.geometries.push_back(g);
+        model.geometry.atomics.push_back(
+            rwwriter::AtomicDesc{frame, static_cast<std::uint32_t>(model.geometry.geometries.size() - 1), 0x05});
+    };
+    part(MovedBox(110.0f * k, RwV3d{0.0f, 60.0f * k, 0.0f}, paint, "body"), 0);
+    part(NamedBox(60.0f * k, paint, "turret"), kTurretFrame);
+    part(MovedBox(15.0f * k, RwV3d{0.0f, 0.0f, 100.0f * k}, paint, "gun"), kGunFrame);
+    if (options.treads) {
+        // The seventh letter of the texture's name picks the side.
+        for (const char* side : {"vtrackl", "vtrackr"}) {
+            rwwriter::MaterialDesc tread;
+            tread.colour[0] = tread.colour[1] = tread.colour[2] = 50;
+            tread.texture = side;
+            const float x = side[6] == 'l' ? kTankWheelX : -kTankWheelX;
+            part(MovedBox(40.0f * k, RwV3d{x * k, 20.0f * k, 0.0f}, tread, side), 0);
+        }
+        model.textures = std::vector<rwwriter::TextureDesc>{rwwriter::SolidTexture("vtrackl", 4, 4, 50, 50, 50),
+                                                            rwwriter::SolidTexture("vtrackr", 4, 4, 50, 50, 50)};
+    }
+    rwwriter::MaterialDesc burnt;
+    burnt.colour[0] = burnt.colour[1] = burnt.colour[2] = 30;
+    part(MovedBox(100.0f * k, RwV3d{0.0f, 60.0f * k, 0.0f}, burnt, "destroyed"), 0);
+    rwwriter::ClumpDesc collision;
+    collision.geometries.push_back(rwwriter::BoxGeometry(220.0f * k));
+    collision.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x05});
+    model.collision = collision;
+
+    std::vector<animwriter::AttachPointDesc> points;
+    points.push_back(Point(Tag("LFEW"), kTankWheelX, kTankWheelY, kTankWheelZ, k));
+    points.push_back(Point(Tag("RFEW"), -kTankWheelX, kTankWheelY, kTankWheelZ, k));
+    points.push_back(Point(Tag("LREW"), kTankWheelX, kTankWheelY, -kTankWheelZ, k));
+    points.push_back(Point(Tag("RREW"), -kTankWheelX, kTankWheelY, -kTankWheelZ, k));
+    points.push_back(Point(0x434F4D00, 0.0f, 40.0f, 0.0f, k));
+    if (options.firePoints) {
+        // The main gun's muzzle on the gun bone, the coaxial gun on the
+        // turret, the hull gun on the body.
+        animwriter::AttachPointDesc muzzle = Point(Tag("RIFA"), 0.0f, 0.0f, kTankGunLength, k);
+        muzzle.node = 3;
+        points.push_back(muzzle);
+        animwriter::AttachPointDesc coaxial = Point(Tag("RIFB"), 30.0f, 10.0f, 80.0f, k);
+        coaxial.node = 2;
+        points.push_back(coaxial);
+        animwriter::AttachPointDesc hull = Point(Tag("RIFC"), 40.0f, 20.0f, 150.0f, k);
+        hull.node = 1;
+        points.push_back(hull);
+    }
+    model.attachPoints = points;
     model.value3 = 0xFFFFFFFFu;
     return model;
 }

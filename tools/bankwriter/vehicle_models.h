@@ -1,7 +1,8 @@
 #pragma once
 // Vehicle models for tests and the demo: a four-wheeled truck with its
 // skeleton, the wheel, centre-of-mass, cover and gun-mount attach points,
-// a hidden "destroyed" part and a collision box.
+// a hidden "destroyed" part and a collision box; and a tank with a turret,
+// a gun, three hatches, two treads and the fire points of its weapons.
 
 #include "bankwriter/model_writer.h"
 
@@ -24,5 +25,23 @@ struct TruckOptions {
 };
 
 ModelDesc TruckModel(const std::string& key, const TruckOptions& options = TruckOptions{});
+
+// The tank's wheel points and the fire points' reach (vehicle space).
+constexpr float kTankWheelX = 130.0f;
+constexpr float kTankWheelY = -30.0f;
+constexpr float kTankWheelZ = 180.0f;
+constexpr float kTankGunLength = 200.0f;
+
+struct TankOptions {
+    bool turretBone = true;   // bone 2 (without it the gun sits in the hull)
+    bool firePoints = true;   // "RIFA" on the gun, "RIFB" and "RIFC" on the turret and hull
+    bool treads = true;       // the "vtrackl" and "vtrackr" textured tread parts
+    float scale = 1.0f;       // of every point and part
+};
+
+// Bones 1, 100, 2 (turret), 3 (gun), 4, 6, 7 (hatches), 700-703; the
+// parts "body", "turret", "gun", the two treads and a hidden "destroyed";
+// wheel tags, "COM", the fire points and a collision box.
+ModelDesc TankModel(const std::string& key, const TankOptions& options = TankOptions{});
 
 }  // namespace bankwriter

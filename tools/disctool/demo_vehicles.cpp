@@ -59,13 +59,21 @@ void AddDemoVehicleRecords(CommandStreamWriter& w) {
     GodRecordTree tree = VehicleDefRecords(def);
     tree.Nest(bankwriter::ModelRecords(model));
     DatabaseRecord(w, tree);
+    bankwriter::TankOptions tankOptions;
+    tankOptions.scale = 0.4f;
+    const bankwriter::ModelDesc tankModel = bankwriter::TankModel(std::string(kDemoTankKey) + "+Model", tankOptions);
+    VehicleDefDesc tank = TankDefDesc(kDemoTankKey, bankwriter::ModelId(tankModel), kDemoTankName);
+    tank.nationality = 0;
+    GodRecordTree tankTree = VehicleDefRecords(tank);
+    tankTree.Nest(bankwriter::ModelRecords(tankModel));
+    DatabaseRecord(w, tankTree);
     DatabaseRecord(w, GodRecordTree(GodKey(kTriggerClassKey),
                                     AssembleDemoScriptWithNames(TriggerClass(), "native PrintInt index=2\n" +
                                                                                    DemoVehicleImageLines())));
 }
 
 void AddDemoVehicleObjects(CommandStreamWriter& w) {
-    w.Preallocate({{"VehicleTrigger", 1}});
+    w.Preallocate({{"VehicleTrigger", 2}});
     VehicleTriggerDesc truck;
     truck.instance = {0x140, 0, 0, 1};
     truck.model = Id(kDemoTruckKey);
@@ -81,4 +89,14 @@ void AddDemoVehicleObjects(CommandStreamWriter& w) {
     LevelObjectWriter object = VehicleTriggerObject(truck);
     object.TriggerId(13, Id(kTriggerClassKey));
     w.CreateInstance(false, object.Bytes());
+
+    // The tank's trigger keeps the tank's definition loaded; nothing asks it
+    // for its tank yet.
+    VehicleTriggerDesc tank;
+    tank.instance = {kDemoTankTriggerId, 0, 0, 1};
+    tank.model = Id(kDemoTankKey);
+    tank.vehicleClass = 1;
+    tank.physicsMode = 3;
+    for (int i = 0; i < 3; ++i) tank.position[i] = kDemoTankAt[i];
+    w.CreateInstance(false, VehicleTriggerObject(tank).Bytes());
 }

@@ -7,14 +7,21 @@
 #include "cmdstream/command_stream_writer.h"
 #include "disctool/demo_mounted.h"
 
+#include <cstdint>
 #include <string>
 
 constexpr float kDemoTruckAt[3] = {800.0f, 0.0f, 340.0f};
 constexpr const char* kDemoTruckKey = "Demo+Vehicles+Truck";
 constexpr const char* kDemoTruckName = "Truck";
+// A tank's definition and model, loaded with the level.
+constexpr const char* kDemoTankKey = "Demo+Vehicles+Tank";
+constexpr const char* kDemoTankName = "Tank";
+constexpr std::uint32_t kDemoTankTriggerId = 0x190;
+constexpr float kDemoTankAt[3] = {700.0f, 0.0f, 200.0f};
 
 std::string DemoVehicleImageLines();
-// The truck's definition with its model, and the trigger's script.
+// The truck's and the tank's definitions with their models, and the
+// truck trigger's script.
 void AddDemoVehicleRecords(CommandStreamWriter& w);
-// The truck's trigger (instance id 0x140).
+// The truck's trigger (instance id 0x140) and the tank's (0x190).
 void AddDemoVehicleObjects(CommandStreamWriter& w);

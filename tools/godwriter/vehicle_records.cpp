@@ -51,3 +51,19 @@ GodRecordTree VehicleDefRecords(const VehicleDefDesc& d) {
     for (GodRecordTree& n : nested) tree.Nest(n);
     return tree;
 }
+
+VehicleDefDesc TankDefDesc(const std::string& key, GodID model, const std::string& name) {
+    VehicleDefDesc d;
+    d.key = key;
+    d.model = model;
+    d.name = name;
+    d.projectileSpeed[0] = kTankShellSpeed;
+    d.reloadSeconds[0] = kTankShellReload;
+    d.clipSize[0] = 1;
+    for (int i = 1; i <= 2; ++i) {
+        d.projectileSpeed[i] = kTankBulletSpeed;
+        d.reloadSeconds[i] = kTankGunReload;
+        d.clipSize[i] = kTankGunClip;
+    }
+    return d;
+}

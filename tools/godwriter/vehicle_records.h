@@ -23,3 +23,13 @@ struct VehicleDefDesc {
 };
 
 GodRecordTree VehicleDefRecords(const VehicleDefDesc& desc);
+
+// A tank's definition: the main gun (weapon 0) fires one shell a clip at
+// kTankShellSpeed and reloads in kTankShellReload seconds; the coaxial and
+// hull guns (1 and 2) fire clips of kTankGunClip bullets.
+constexpr float kTankShellSpeed = 80.0f;
+constexpr float kTankShellReload = 3.0f;
+constexpr float kTankBulletSpeed = 120.0f;
+constexpr float kTankGunReload = 2.0f;
+constexpr std::int32_t kTankGunClip = 30;
+VehicleDefDesc TankDefDesc(const std::string& key, GodID model, const std::string& name);

@@ -79,4 +79,20 @@ std::vector<BoneDesc> TruckSkeleton() {
     };
 }
 
+std::vector<BoneDesc> TankSkeleton() {
+    return {
+        {1, {0, 0, 0}},              // 0 root
+        {100, {0, 60, 0}, 0},        // 1 body
+        {2, {0, 50, -20}, 1},        // 2 turret
+        {3, {0, 20, 60}, 2},         // 3 gun
+        {4, {0, 40, -20}, 2},        // 4 commander's hatch
+        {6, {40, 30, 20}, 2},        // 5 loader's hatch
+        {7, {-40, 30, 20}, 2},       // 6 driver's hatch
+        {700, {130, -30, 180}, 0},   // 7 left front wheel
+        {701, {-130, -30, 180}, 0},  // 8 right front wheel
+        {702, {130, -30, -180}, 0},  // 9 left rear wheel
+        {703, {-130, -30, -180}, 0}, // 10 right rear wheel
+    };
+}
+
 }  // namespace rwwriter

@@ -27,5 +27,9 @@ std::vector<BoneDesc> DogSkeleton();
 // steered front wheels 650 (left, x > 0) and 651, wheels 700 to 703 (left
 // front, right front, left rear, right rear).
 std::vector<BoneDesc> TruckSkeleton();
+// A tank facing +z: root 1, body 100, turret 2 on the body with the gun 3
+// and the hatches 4, 6 and 7 on it, road wheels 700 to 703 (left front,
+// right front, left rear, right rear).
+std::vector<BoneDesc> TankSkeleton();
 
 }  // namespace rwwriter

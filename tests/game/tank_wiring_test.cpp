@@ -1,0 +1,467 @@
+// Tanks as the game wires them, in the running demo level: the truck's
+// trigger, given the tank definition the level loads, makes a tank both as
+// a trigger of class 1 and through "CreateTank"; the AI's turret, gun and
+// fire-point services and a tank mode's turret call reach the real tank and
+// its pose; the main gun fires; the zone and the turret tracking follow the
+// player; and the tank natives of the table act on the tank of their owner.
+
+#include "demo_level_session.h"
+
+#include "actors/camera_entity.h"
+#include "actors/player_entity.h"
+#include "actors/player_weapon_defs.h"
+#include "actors/soldier_entity.h"
+#include "actors/tank_entity.h"
+#include "ai/ai_actor_services.h"
+#include "ai/ai_data.h"
+#include "ai/ai_vehicle_services.h"
+#include "core/heap_layer.h"
+#include "disctool/demo_vehicles.h"
+#include "framework/loader_thread.h"
+#include "game/frame_tick.h"
+#include "game/platform_hooks.h"
+#include "god/god_database.h"
+#include "god/god_memory_stream.h"
+#include "god/god_named_object.h"
+#include "god/god_record_header.h"
+#include "godwriter/god_records.h"
+#include "levelobjects/vehicle_trigger.h"
+#include "platform/rw/rp_atomic.h"
+#include "platform/rw/rw_frame.h"
+#include "script/ai_object.h"
+#include "script/natives/native_services.h"
+#include "script/named_asset.h"
+#include "script/natives/script_natives.h"
+#include "script/script_image.h"
+#include "script/script_blobs.h"
+#include "script/script_resources.h"
+#include "script/script_vm.h"
+#include "script/state_machine_object.h"
+#include "scriptasm/script_assembler.h"
+#include "world/banks/render_parts.h"
+#include "world/entity/entity_handle.h"
+#include "world/entity/entity_list.h"
+#include "world/entity/level_globals.h"
+#include "world/entity/world_entity_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Cells = std::vector<ScriptCell>;
+
+constexpr float kRadToDeg = 57.29578f;
+
+Cells CallNative(const char* name, ObjectHandle owner, const Cells& args) {
+    const ScriptNativeEntry* entry = FindNativeEntry(name);
+    EXPECT_NE(entry, nullptr) << name;
+    if (!entry || !entry->handler) return {};
+    std::vector<std::int8_t> index;
+    int cells = 0;
+    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
+        index.push_back(static_cast<std::int8_t>(cells));
+        cells += NativeSignatureWidth(entry->arguments, k);
+    }
+    EXPECT_EQ(cells, static_cast<int>(args.size())) << name;
+    const ScriptNativeRecord record{name, 0, cells, NativeSignatureCells(entry->results), entry->handler,
+                                    index.data()};
+    ScriptCell stack[32] = {};
+    for (std::size_t i = 0; i < args.size(); ++i) stack[i] = args[i];
+    ScriptCell* saved = ScriptVM::sp;
+    ScriptVM::sp = stack + args.size();
+    entry->handler(owner, &record);
+    Cells left(stack, ScriptVM::sp);
+    ScriptVM::sp = saved;
+    return left;
+}
+
+ScriptCell I(std::int32_t v) { return IntToCell(v); }
+ScriptCell F(float v) { return FloatToCell(v); }
+
+// The horizontal angle of a direction from +z, in degrees.
+float Heading(const RwV3d& d) { return std::atan2(d.x, d.z) * kRadToDeg; }
+
+class RunningTankTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_session.emplace(true);
+        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        for (int frame = 0; frame < 400 && !(Truck() && Player() && Player()->m_state == PlayerEntity::eOnFoot);
+             ++frame)
+            Frame();
+        ASSERT_NE(Truck(), nullptr) << m_session->Log().Text();
+        ASSERT_NE(Player(), nullptr);
+        m_trigger = Truck()->CreatingTrigger();
+        ASSERT_NE(m_trigger, nullptr);
+        m_saved = Saved{m_trigger->modelId, m_trigger->namedObjectId, m_trigger->vehicleClass,
+                        m_trigger->turretTurnSpeed, {}};
+        std::memcpy(m_saved.rates, m_trigger->weaponRate, sizeof m_saved.rates);
+        // The tank's definition on the truck's trigger, with a turret that
+        // turns a degree a frame and a main gun that fires once a second.
+        m_trigger->modelId = GodKey(kDemoTankKey);
+        m_trigger->namedObjectId = GodID{};
+        m_trigger->vehicleClass = 1;
+        m_trigger->turretTurnSpeed = 60.0f;
+        m_trigger->weaponRate[0] = 1;
+        m_trigger->weaponRate[1] = 10;
+    }
+    void TearDown() override {
+        for (TankEntity* t : m_tanks) GameEntity::DestroyNow(t);
+        m_tanks.clear();
+        if (m_blobRegistered) {
+            UnregisterScriptBlob(&m_blob);
+            ReleaseScriptBlob(m_blob);
+            MemFreeRaw(m_block);
+            m_blobRegistered = false;
+        }
+        for (GodID id : m_names) GodAssetRelease(id);
+        m_names.clear();
+        if (m_trigger) {
+            m_trigger->modelId = m_saved.model;
+            m_trigger->namedObjectId = m_saved.name;
+            m_trigger->vehicleClass = m_saved.vehicleClass;
+            m_trigger->turretTurnSpeed = m_saved.turretTurnSpeed;
+            std::memcpy(m_trigger->weaponRate, m_saved.rates, sizeof m_saved.rates);
+        }
+        m_session.reset();
+    }
+    static void Frame() {
+        if (PlatformFrameBegin()) {
+            GameFrameTick();
+            PlatformFrameEnd();
+        }
+        LoaderPoll(false);
+    }
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    static VehicleEntity* Truck() {
+        for (int list : {eListVehiclesSide2, eListVehicles})
+            for (GameEntity* e = GetEntityList(list).head; e; e = e->m_next)
+                if (VehicleEntity* v = e->AsVehicleEntity();
+                    v && !v->AsTankEntity() && !e->HasState(eEntityDestroyPending))
+                    return v;
+        return nullptr;
+    }
+    static PlayerEntity* Player() {
+        GameEntity* e = LevelGlobalGet(0);
+        return e ? e->AsPlayerEntity() : nullptr;
+    }
+    // A tank of the trigger, standing at the point facing along the
+    // direction.
+    TankEntity* MakeTank(const RwV3d& at, const RwV3d& facing = RwV3d{0.0f, 0.0f, 1.0f}) {
+        GameEntity* e = m_trigger->CreateEntity();
+        TankEntity* tank = e ? e->AsTankEntity() : nullptr;
+        if (!tank) return nullptr;
+        m_tanks.push_back(tank);
+        tank->SetPosition(&at);
+        tank->SetFacing(&facing);
+        return tank;
+    }
+    // The tank runs an idle machine of its own: the handle the natives run
+    // under.
+    ObjectHandle GiveMachine(TankEntity* tank) {
+        if (!m_blobRegistered) {
+            scriptasm::Output out;
+            std::string error;
+            EXPECT_TRUE(scriptasm::Assemble("blob class id=0x7E17\nstate 0\n  stop\n", out, error)) << error;
+            m_block = MemAllocRaw(out.bytes.size());
+            std::memcpy(m_block, out.bytes.data(), out.bytes.size());
+            EXPECT_TRUE(RelocateScriptBlob(m_blob, m_block, static_cast<std::uint32_t>(out.bytes.size()), "idle"));
+            EXPECT_EQ(RegisterScriptClass(&m_blob), &m_blob);
+            m_blobRegistered = true;
+        }
+        const ObjectHandle h = AIObject::Create();
+        AIObject* ai = AIObject::Resolve(h);
+        if (!ai) return 0;
+        ai->SetOwner(tank, eAIOwnerEntity);
+        ai->SetStateMachine(0x7E17, false);
+        tank->m_aiObject = h;
+        StateMachineObject* machine = ai->GetStateMachine();
+        return machine ? machine->m_handle : 0;
+    }
+    // A level name bound to the entity.
+    GodID Name(GameEntity* e) {
+        const GodID id{0x7E41D, static_cast<std::uint32_t>(0x100 + m_names.size())};
+        GodAssetRequest(id, GodNamedObject::kType, nullptr, nullptr, nullptr);
+        std::vector<std::uint8_t> bytes;
+        GodWriteRecord(GodRecordTree(id, GodBodies::Refs({})), bytes);
+        GodMemoryStream stream(bytes.data(), bytes.size());
+        GodRecordHeader header;
+        EXPECT_TRUE(GodReadRecordHeader(stream, &header));
+        EXPECT_TRUE(GodAssetReadRecords(stream, header));
+        BindNamedObject(id, e, 34);
+        m_names.push_back(id);
+        return id;
+    }
+    // The main gun's muzzle as the pose places it.
+    static RwMatrix Muzzle(TankEntity* tank) {
+        RwMatrix m{};
+        EXPECT_TRUE(AIVehicles::FirePointMatrix(tank, 0, &m));
+        return m;
+    }
+
+    struct Saved {
+        GodID model, name;
+        std::int32_t vehicleClass;
+        float turretTurnSpeed;
+        std::int32_t rates[4];
+    };
+
+    std::optional<DemoLevelSession> m_session;
+    VehicleTrigger* m_trigger = nullptr;
+    Saved m_saved{};
+    std::vector<TankEntity*> m_tanks;
+    std::vector<GodID> m_names;
+    ScriptBlob m_blob;
+    void* m_block = nullptr;
+    bool m_blobRegistered = false;
+};
+
+TEST_F(RunningTankTest, AClassOneTriggerAndCreateTankMakeTanksWithTheModelsParts) {
+    TankEntity* tank = MakeTank(RwV3d{700.0f, 0.0f, 200.0f});
+    ASSERT_NE(tank, nullptr) << m_session->Log().Text();
+    EXPECT_NE(m_session->Log().Text().find("tank 'Tank': created"), std::string::npos) << m_session->Log().Text();
+    EXPECT_EQ(tank->KindWord(), 0x40002u) << "nationality 0: side 2, the tank class bit";
+    EXPECT_EQ(tank->m_body.differential, 0) << "tracks turn it on the spot";
+    EXPECT_GE(tank->m_turretBone, 0);
+    EXPECT_GE(tank->m_gunBone, 0);
+    for (const TankHatch& h : tank->m_hatches) EXPECT_GE(h.bone, 0);
+    EXPECT_EQ(tank->m_weapons.weapons[0].firePoint, VehicleTag("RIFA"));
+    EXPECT_EQ(tank->m_weapons.weapons[1].firePoint, VehicleTag("RIFB"));
+    EXPECT_EQ(tank->m_weapons.weapons[2].firePoint, VehicleTag("RIFC"));
+    EXPECT_EQ(tank->m_weapons.weapons[3].firePoint, 0u);
+    EXPECT_NE(tank->m_leftTread.atomic, nullptr);
+    EXPECT_NE(tank->m_rightTread.atomic, nullptr);
+    EXPECT_NE(tank->m_leftTread.material, tank->m_rightTread.material);
+    EXPECT_EQ(tank->m_weapons.weapons[0].clipSize, 1);
+    EXPECT_FLOAT_EQ(tank->m_weapons.weapons[0].reloadTime, 180.0f);
+    EXPECT_EQ(tank->m_turretArc, 360.0f);
+    EXPECT_EQ(tank->m_cameraDistance[0], TankEntity::kCameraDistance);
+    EXPECT_EQ(tank->m_targetConeCos, -1.0f);
+    EXPECT_GE(std::fabs(tank->m_turretWobble.angle), 6.0f);
+    EXPECT_LE(std::fabs(tank->m_turretWobble.angle), 10.0f);
+    EXPECT_GE(std::fabs(tank->m_gunWobble.angle), 15.0f);
+    EXPECT_LE(std::fabs(tank->m_gunWobble.angle), 40.0f);
+    // The AI's turret facts are the tank's; the truck has none.
+    EXPECT_EQ(AIActors::TurretIndex(tank), tank->m_turretBone);
+    EXPECT_EQ(AIActors::TurretIndex(Truck()), -1);
+    EXPECT_EQ(AIActors::AdjustTurretTurn(Truck(), 0.5f), -1);
+    EXPECT_EQ(AIActors::AdjustTurretTurn(tank, 0.5f), 0);
+    EXPECT_FLOAT_EQ(tank->m_turretInput, 0.5f);
+
+    // "CreateTank" makes a tank whatever class the trigger names.
+    m_trigger->vehicleClass = 0;
+    ASSERT_NE(GetScriptNativeServices().createTank, nullptr);
+    GameEntity* second = GetScriptNativeServices().createTank(m_trigger);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second->AsTankEntity(), nullptr);
+    m_tanks.push_back(second->AsTankEntity());
+    // A class-0 trigger still makes a plain vehicle.
+    GameEntity* plain = m_trigger->CreateEntity();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->AsTankEntity(), nullptr);
+    GameEntity::DestroyNow(plain);
+    Frames(3);
+}
+
+TEST_F(RunningTankTest, TheAIsServicesTurnTheRealTurretAndGunAndThePoseCarriesTheMuzzle) {
+    TankEntity* tank = MakeTank(RwV3d{700.0f, 0.0f, 200.0f});
+    ASSERT_NE(tank, nullptr);
+    Frames(2);
+    const RwMatrix rest = Muzzle(tank);
+    EXPECT_NEAR(Heading(rest.at), 0.0f, 0.5f) << "the gun points ahead";
+
+    AIVehicles::TurnTurret(tank, 1.0f);
+    AIVehicles::TiltGun(tank, -1.0f);
+    Frames(30);
+    AIVehicles::TurnTurret(tank, 0.0f);
+    AIVehicles::TiltGun(tank, 0.0f);
+    Frames(2);
+    const float yaw = AIVehicles::TurretYaw(tank);
+    EXPECT_EQ(yaw, tank->m_turretYaw);
+    EXPECT_NEAR(yaw, 30.0f, 2.0f) << "a degree a frame";
+    EXPECT_EQ(AIVehicles::GunPitch(tank), tank->m_gunPitch);
+    EXPECT_NEAR(tank->m_gunPitch, -30.0f, 2.0f);
+    // The muzzle turned with the turret and rose with the gun.
+    const RwMatrix turned = Muzzle(tank);
+    EXPECT_NEAR(std::fabs(Heading(turned.at)), yaw, 1.0f);
+    EXPECT_GT(turned.at.y, 0.4f) << "the gun raised";
+
+    // A tank mode's turret call: back toward the front from 357 degrees.
+    tank->m_turretYaw = 357.0f;
+    tank->m_ai.RestTurret(tank);
+    EXPECT_NEAR(tank->m_turretInput, 0.6f, 1e-4f);
+    // The mode's main-gun aim reads the real muzzle.
+    RwV3d axis, muzzle;
+    float alignment, targetPitch, gunPitch;
+    const RwV3d aim{turned.pos.x, turned.pos.y, turned.pos.z + 1000.0f};
+    EXPECT_TRUE(tank->m_ai.AimMainGun(tank, &aim, &axis, &alignment, &targetPitch, &gunPitch, &muzzle, 0.0f));
+    EXPECT_NEAR(muzzle.x, turned.pos.x, 1.0f);
+    EXPECT_NEAR(muzzle.z, turned.pos.z, 1.0f);
+}
+
+TEST_F(RunningTankTest, TheMainGunFiresRecoilsAndShakesTheNearPlayer) {
+    PlayerEntity* player = Player();
+    const RwV3d p = *player->GetPosition();
+    // The muzzle about 300 units in front of the player, pointing away.
+    TankEntity* tank = MakeTank(RwV3d{p.x, 0.0f, p.z + 220.0f});
+    ASSERT_NE(tank, nullptr);
+    Frames(2);
+    const RwMatrix m = Muzzle(tank);
+    const float dx = m.pos.x - p.x, dy = m.pos.y - p.y, dz = m.pos.z - p.z;
+    const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    ASSERT_LT(distance, 500.0f);
+    PlayerWeaponDef* shell = GetPlayerWeaponDef(TankEntity::kShellDefinition);
+    ASSERT_NE(shell, nullptr);
+    const float savedShake = shell->viewValue;
+    shell->viewValue = 10.0f;
+    auto* camera = dynamic_cast<CameraEntity*>(player->m_cameraEntity);
+    if (camera) camera->m_shakeAmplitude = camera->m_shakeTime = 0.0f;
+    tank->m_weapons.weapons[0].rounds = 1;
+    EXPECT_EQ(AIVehicles::FireWeapon(tank, 0, nullptr), false) << "the reload is not done";
+    EXPECT_EQ(tank->FireWeapon(0, nullptr, 1), 1);
+    shell->viewValue = savedShake;
+    EXPECT_EQ(tank->m_weapons.weapons[0].rounds, 0);
+    EXPECT_EQ(tank->m_impulseFrames, 60);
+    EXPECT_LT(tank->m_impulse.z, 0.0f) << "the recoil pushes back along the gun";
+    if (camera) {
+        // The camera keeps half the size it is shaken by.
+        EXPECT_NEAR(camera->m_shakeAmplitude, 0.5f * (500.0f - distance) / 500.0f * 10.0f, 0.05f);
+    }
+    Frames(60);
+}
+
+TEST_F(RunningTankTest, TheZoneAndTheTurretTrackingFollowThePlayer) {
+    PlayerEntity* player = Player();
+    const RwV3d p = *player->GetPosition();
+    TankEntity* tank = MakeTank(RwV3d{p.x - 500.0f, 0.0f, p.z}, RwV3d{1.0f, 0.0f, 0.0f});
+    ASSERT_NE(tank, nullptr);
+    Frames(2);
+    tank->SetRestrictedTargetZone(1000.0f, 90.0f);
+    EXPECT_EQ(AIActors::CanTarget(tank, player), true) << "ahead, 500 away";
+    tank->SetRestrictedTargetZone(400.0f, 90.0f);
+    EXPECT_EQ(AIActors::CanTarget(tank, player), false) << "too far";
+    tank->SetRestrictedTargetZone(1000.0f, 90.0f);
+    const RwV3d aside{0.0f, 0.0f, 1.0f};
+    tank->SetFacing(&aside);
+    EXPECT_EQ(AIActors::CanTarget(tank, player), false) << "90 degrees aside";
+    tank->ClearRestrictedTargetZone();
+    EXPECT_EQ(AIActors::CanTarget(tank, player), true);
+
+    // Facing +z, the player 90 degrees aside: tracking turns the turret
+    // until the muzzle points at the player, and ignores other input.
+    const GodID name = Name(player);
+    tank->EnableTurretTrack(NamedAsset(name));
+    EXPECT_EQ(tank->m_tracking, 1);
+    EXPECT_EQ(tank->UsesAsset(name), 1);
+    EXPECT_EQ(tank->TurnTurret(1.0f, 1), 1);
+    Frames(150);
+    const RwMatrix m = Muzzle(tank);
+    const RwV3d to{p.x - m.pos.x, 0.0f, p.z - m.pos.z};
+    const float cosine = (m.at.x * to.x + m.at.z * to.z) /
+                         (std::sqrt(m.at.x * m.at.x + m.at.z * m.at.z) * std::sqrt(to.x * to.x + to.z * to.z));
+    EXPECT_GT(cosine, 0.99f) << "yaw " << tank->m_turretYaw;
+    tank->DisableTurretTrack();
+    EXPECT_EQ(tank->m_tracking, 0);
+    EXPECT_EQ(tank->m_turretInput, 0.0f);
+}
+
+TEST_F(RunningTankTest, TheTankNativesActOnTheTankOfTheirOwner) {
+    TankEntity* tank = MakeTank(RwV3d{700.0f, 0.0f, 200.0f});
+    ASSERT_NE(tank, nullptr);
+    const ObjectHandle owner = GiveMachine(tank);
+    ASSERT_NE(owner, 0u);
+
+    CallNative("SetRestrictedTankTargetZone", owner, {F(1000.0f), F(90.0f)});
+    EXPECT_EQ(tank->m_targetZoneOn, 1);
+    EXPECT_NEAR(tank->m_targetConeCos, 0.70711f, 1e-4f);
+    CallNative("ClearRestrictedTankTargetZone", owner, {});
+    EXPECT_EQ(tank->m_targetZoneRadiusSq, 1e37f);
+
+    CallNative("VehicleSetHatchState", owner, {I(2), I(80), I(4), F(1.0f), I(1)});
+    EXPECT_EQ(CallNative("VehicleGetHatchState", owner, {I(2)}), (Cells{1}));
+    EXPECT_EQ(tank->m_hatches[2].angle, 80.0f);
+    EXPECT_EQ(tank->m_hatches[2].axis, 4);
+    EXPECT_EQ(CallNative("VehicleGetHatchState", owner, {I(7)}), (Cells{0})) << "no such hatch";
+
+    const GodID name = Name(Player());
+    CallNative("VehicleEnableTurretTrack", owner, {name.first, name.second});
+    EXPECT_EQ(tank->m_tracking, 1);
+    CallNative("VehicleDisableTurretTrack", owner, {});
+    EXPECT_EQ(tank->m_tracking, 0);
+
+    CallNative("FireWeaponContinuous", owner, {I(1)});
+    EXPECT_EQ(tank->m_weapons.selected, 0);
+    CallNative("FireWeaponContinuous", owner, {I(0)});
+    EXPECT_EQ(tank->m_weapons.selected, -1);
+
+    // The seated player's view is the posture the scripts read.
+    EXPECT_EQ(CallNative("VehicleGetPlayerPosture", owner, {}), (Cells{0}));
+    PlayerEntity* player = Player();
+    tank->AttachDriver(player);
+    ASSERT_EQ(player->m_state, PlayerEntity::eInVehicle);
+    RpAtomic* turret = ClumpFindRenderPart(tank->m_renderClump.Get(), "turret");
+    ASSERT_NE(turret, nullptr);
+    EXPECT_EQ(RpAtomicGetFlags(turret) & rpATOMICRENDER, 0u) << "the player sits inside";
+    player->m_vehicleView = 2;
+    EXPECT_EQ(CallNative("VehicleGetPlayerPosture", owner, {}), (Cells{2}));
+    // Out of the hatch the player rides the turret bone.
+    player->m_vehicleView = 1;
+    Frames(2);
+    const RwMatrix* bones = tank->GetBoneMatrices();
+    ASSERT_NE(bones, nullptr);
+    const RwV3d seat = RwFrameGetLTM(player->GetRootFrame())->pos;
+    const RwV3d bone = bones[tank->m_turretBone].pos;
+    EXPECT_NEAR(seat.x, bone.x, 1.0f);
+    EXPECT_NEAR(seat.y, bone.y, 1.0f);
+    EXPECT_NEAR(seat.z, bone.z, 1.0f);
+    tank->DetachDriver();
+    EXPECT_NE(RpAtomicGetFlags(turret) & rpATOMICRENDER, 0u);
+    EXPECT_EQ(CallNative("VehicleGetPlayerPosture", owner, {}), (Cells{0}));
+    Frames(2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunningTankTest, ASoldierAsksWhetherTheTankThatWarnedItThreatensIt) {
+    SoldierEntity* soldier = nullptr;
+    for (int frame = 0; frame < 300 && !soldier; ++frame) {
+        for (int list : {eListSoldiersSide2, eListSoldiers})
+            for (GameEntity* e = GetEntityList(list).head; e && !soldier; e = e->m_next)
+                if (e->GetAIObjectHandle() && !e->HasState(eEntityDestroyPending)) soldier = e->AsSoldierEntity();
+        if (!soldier) Frame();
+    }
+    ASSERT_NE(soldier, nullptr) << "the demo's soldiers";
+    AIObject* ai = AIObject::Resolve(soldier->GetAIObjectHandle());
+    StateMachineObject* machine = ai ? ai->GetStateMachine() : nullptr;
+    ASSERT_NE(machine, nullptr);
+    const ObjectHandle owner = machine->m_handle;
+    soldier->m_threateningTank = 0;
+    EXPECT_EQ(CallNative("IsThreatenedByTank", owner, {}), (Cells{0})) << "no tank warned it";
+
+    const RwV3d p = *soldier->GetPosition();
+    const float side = p.z > 200.0f ? -1.0f : 1.0f;
+    TankEntity* tank = MakeTank(RwV3d{p.x, 0.0f, p.z + side * 150.0f}, RwV3d{0.0f, 0.0f, -side});
+    ASSERT_NE(tank, nullptr);
+    StoreEntityHandle(&soldier->m_threateningTank, tank);
+    // The tank heads for the soldier.
+    const RwV3d* t = tank->GetPosition();
+    tank->m_lookAhead = RwV3d{t->x, t->y, t->z - side * 600.0f};
+    EXPECT_EQ(CallNative("IsThreatenedByTank", owner, {}), (Cells{1}));
+    // Heading away it threatens nobody.
+    tank->m_lookAhead = RwV3d{t->x, t->y, t->z + side * 600.0f};
+    EXPECT_EQ(CallNative("IsThreatenedByTank", owner, {}), (Cells{0}));
+    soldier->m_threateningTank = 0;
+}
+
+}  // namespace
+
