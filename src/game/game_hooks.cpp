@@ -17,6 +17,7 @@
 #include "game/ai_movement_wiring.h"
 #include "game/ai_perception_wiring.h"
 #include "game/maneuver_wiring.h"
+#include "game/animation_object_wiring.h"
 #include "game/animation_wiring.h"
 #include "game/cover_wiring.h"
 #include "game/entity_wiring.h"
@@ -51,7 +52,6 @@
 #include "input/input_services.h"
 #include "render/entity_lighting.h"
 #include "levelobjects/level_object_catalogue.h"
-#include "levelobjects/script_test_trigger.h"
 #include "levelobjects/spline_path.h"
 #include "levelobjects/trigger.h"
 #include "levelobjects/trigger_services.h"
@@ -270,7 +270,6 @@ void InstallGameHooks() {
     ModelRegisterGodRecords();
     ActorsRegisterGodRecords();
     ScriptRegisterGodRecords();
-    RegisterScriptTestTrigger();
     // A class without the room its host object needs would overrun the
     // instance block: that build must not run.
     if (!RegisterLevelObjectClasses()) std::abort();
@@ -306,4 +305,5 @@ void InstallGameHooks() {
     InstallVehicleWiring();
     InstallVehicleDriveWiring();
     InstallVehicleAIWiring();
+    InstallAnimationObjectWiring();
 }
