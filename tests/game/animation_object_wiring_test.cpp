@@ -16,13 +16,15 @@
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
-#include "god/god_database.h"
+#include "godwriter/god_writer.h"
 #include "levelobjects/animated_bg_trigger.h"
 #include "levelobjects/objective_manager.h"
 #include "levelobjects/script_test_trigger.h"
 #include "render/particle_spawners.h"
 #include "script/ai_object.h"
 #include "script/natives/script_natives.h"
+#include "script/script_image.h"
+#include "script/state_machine_object.h"
 #include "script/script_vm.h"
 #include "world/classes/animated_bg_entity.h"
 #include "world/entity/entity_handle.h"
@@ -166,7 +168,9 @@ TEST_F(AnimationObjectWiringTest, TheNativesCarryThePlayerAndManTheObjectsGun) {
 
     alignas(AnimatedBGTrigger) unsigned char storage[sizeof(AnimatedBGTrigger)];
     auto* trigger = new (storage) AnimatedBGTrigger();
-    trigger->m_model = GodKey("Demo+Bank0+Crate");
+    trigger->m_model = GodKey("Demo+Models+RidingCrate");
+    // A script of the level's, to run the natives from.
+    trigger->m_scriptClass = GodKey("Scripts+ClassList+DemoPerformer+Filename");
     trigger->m_hitPoints = 50.0f;
     trigger->m_hasMountedWeapon = 1;
     trigger->m_mwKind = kDemoMountedKind;
@@ -187,8 +191,9 @@ TEST_F(AnimationObjectWiringTest, TheNativesCarryThePlayerAndManTheObjectsGun) {
     EXPECT_EQ(gun->m_keepCrosshair, 1);
     EXPECT_EQ(gun->m_attached.usableBy, 1) << "the player alone";
 
-    const ObjectHandle owner = carrier->GetAIObjectHandle();
-    ASSERT_NE(owner, 0u);
+    ASSERT_NE(carrier->GetAIObject(), nullptr);
+    ASSERT_NE(carrier->GetAIObject()->GetStateMachine(), nullptr);
+    const ObjectHandle owner = carrier->GetAIObject()->GetStateMachine()->m_handle;
     CallNative("SetAnimatedBGEntityType", owner, {7});
     EXPECT_EQ(carrier->m_type, 7);
     EXPECT_EQ(performer->m_type, -1);
@@ -213,7 +218,9 @@ TEST_F(AnimationObjectWiringTest, TheNativesCarryThePlayerAndManTheObjectsGun) {
     CallNative("AnimatedBGEntityAttachPlayerToMountedWeapon", owner, {0});
     EXPECT_EQ(gun->User(), nullptr);
     EXPECT_EQ(player->m_state, PlayerEntity::eOnFoot);
-    EXPECT_EQ(CallNative("AnimatedBGEntityMountedWeaponGetAttachedPlayer", performer->GetAIObjectHandle()), 0u)
+    EXPECT_EQ(CallNative("AnimatedBGEntityMountedWeaponGetAttachedPlayer",
+                         performer->GetAIObject()->GetStateMachine()->m_handle),
+              0u)
         << "no gun: none";
 
     const EntityHandle gunHandle = gun->GetHandle();

@@ -6,6 +6,7 @@
 #include "disctool/demo_script.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
+#include "bankwriter/model_writer.h"
 #include "rwwriter/object_writers.h"
 
 #include <cstdint>
@@ -22,12 +23,18 @@ constexpr const char* kCrateClassKey = "Scripts+ClassList+DemoRidingCrate+Filena
 constexpr const char* kTaskKey = "Scripts+TaskList+DemoObjectiveTask+Filename";
 constexpr const char* kRideSplineName = "Demo+Splines+CrateRide";
 constexpr const char* kSwapPackKey = "Demo+AnimPacks+Wave";
-constexpr const char* kCrateModelKey = "Demo+Bank0+Crate";
-// The officer's place (his soldier trigger's).
+// The animated objects' models are database records (a trigger asks for
+// its model while the level loads, before the clump banks are in).
+constexpr const char* kPerformerModelKey = "Demo+Models+Performer";
+constexpr const char* kCrateModelKey = "Demo+Models+RidingCrate";
+// The officer's place (his soldier trigger's), and where the player stands
+// (his eyes) as he takes the mounted gun.
 constexpr float kOfficerAt[3] = {580.0f, 0.0f, 340.0f};
+constexpr float kSwapAt[3] = {200.0f, 100.0f, 360.0f};
 
 std::string ImageLines() {
     return "native SetPerformanceID index=" + std::to_string(kDemoSetPerformanceIdNative) +
+           "\nnative SetTriggerCollision index=" + std::to_string(kDemoSetTriggerCollisionNative) +
            "\nmessage TaskObjectiveDue index=" + std::to_string(kDemoTaskObjectiveMessage) +
            "\nmessage AddTaskToObject index=" + std::to_string(kDemoAddTaskToObjectMessage) + " args=2\n";
 }
@@ -118,26 +125,28 @@ void AddDemoAnimatedRecords(CommandStreamWriter& w, const std::string& imageLine
     DatabaseRecord(w, GodRecordTree(GodKey(kTaskKey), AssembleDemoScriptWithNames(ObjectiveTask(), imageLines)));
     DatabaseRecord(w, GodRecords::Ref(GodKey(kRideSplineName), GodKey(std::string(kRideSplineName) + "+Path")));
     DatabaseRecord(w, GodRecords::String(GodKey(kSwapPackKey), kDemoSwapPack));
+    DatabaseRecord(w, bankwriter::ModelRecords(bankwriter::BoxModel(kPerformerModelKey, 20.0f, "crate")));
+    DatabaseRecord(w, bankwriter::ModelRecords(bankwriter::BoxModel(kCrateModelKey, 20.0f, "crate")));
 }
 
-void AddDemoAnimatedObjects(CommandStreamWriter& w, const std::string& performerModelKey,
-                            const std::string& performerClassKey) {
+void AddDemoAnimatedObjects(CommandStreamWriter& w, const std::string& performerClassKey) {
     w.Preallocate({{"AnimatedBGTrigger", 2}, {"SplinePath", 1}, {"AddTaskTrigger", 1}, {"AnimPackTrigger", 1}});
     // The performer stands where the level's origin is.
-    const GodID model = GodKey(performerModelKey), performerClass = GodKey(performerClassKey);
+    const GodID performerClass = GodKey(performerClassKey);
     LevelObjectWriter performer("AnimatedBGTrigger", {0x160, 0, 0, 1});
-    performer.OwnId(0, {model.first, model.second})
+    performer.OwnId(0, Id(kPerformerModelKey))
         .OwnId(7, {performerClass.first, performerClass.second})
         .OwnFloat(10, 100.0f)
         .TriggerId(13, Id(kTriggerClassKey));
     w.CreateInstance(false, performer.Bytes());
 
-    // The crate's ride: over the middle section, back and forth.
+    // The crate's ride: above and behind the middle section's far wall,
+    // out of the shots' way, back and forth.
     constexpr CmdId16 kResource{0x161, 0, 0, 1};
     rwwriter::SplineDesc path;
     path.name = "crate ride";
     path.points = {{kDemoRideFrom[0], kDemoRideFrom[1], kDemoRideFrom[2]},
-                   {510.0f, 200.0f, 230.0f},
+                   {510.0f, 270.0f, 520.0f},
                    {kDemoRideTo[0], kDemoRideTo[1], kDemoRideTo[2]}};
     ResourceHeaderSpec header;
     header.name = path.name;
@@ -172,7 +181,7 @@ void AddDemoAnimatedObjects(CommandStreamWriter& w, const std::string& performer
         .OwnU32(13, 1)
         .OwnU32(15, 1)
         .OwnU32(17, 1)
-        .Volume(0, 30.0f, 0.0f, 0.0f)
+        .Volume(0, 40.0f, 0.0f, 0.0f)
         .At(kOfficerAt[0], kOfficerAt[1], kOfficerAt[2]);
     w.CreateInstance(false, task.Bytes());
 
@@ -181,7 +190,7 @@ void AddDemoAnimatedObjects(CommandStreamWriter& w, const std::string& performer
     LevelObjectWriter swap("AnimPackTrigger", {0x165, 0, 0, 1});
     swap.Own(0, Ids({nullptr, kSwapPackKey, nullptr, nullptr, nullptr, nullptr}))
         .Volume(0, 60.0f, 0.0f, 0.0f)
-        .At(kDemoMountedAt[0], kDemoMountedAt[1], kDemoMountedAt[2]);
+        .At(kSwapAt[0], kSwapAt[1], kSwapAt[2]);
     w.CreateInstance(false, swap.Bytes());
 }
 

@@ -497,7 +497,6 @@ const char* const kDemoBowPerformance = "blob performance id=2\n  endperf finish
 constexpr const char* kDemoPerformerClassKey = "Scripts+ClassList+DemoPerformer+Filename";
 constexpr const char* kDemoStartPerformanceKey = "Scripts+Performances+DemoStart+Filename";
 constexpr const char* kDemoBowPerformanceKey = "Scripts+Performances+DemoBow+Filename";
-constexpr const char* kDemoPerformerModelKey = "Demo+Bank0+Crate";
 // The performer's animation pack, a bank file in ANIMGRPS\MP_1B.
 constexpr const char* kDemoPerformerPack = "MP_1B_BOW";
 constexpr const char* kDemoPerformerPackKey = "Demo+AnimPacks+Bow";
@@ -631,7 +630,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoMissionObjects(w);
     // The performer's animated trigger, and the level's other animation
     // objects.
-    AddDemoAnimatedObjects(w, kDemoPerformerModelKey, kDemoPerformerClassKey);
+    AddDemoAnimatedObjects(w, kDemoPerformerClassKey);
     // A test trigger asking for the performer's two performances: nothing
     // the programs run asks for performance definitions, so only tests that
     // register its class see the performer bow.

@@ -109,8 +109,8 @@ gone:
 // would be its walking animation's root motion; the demo's figures have no
 // skeleton and play none, so it turns on its spot. At the spline's end it would print 22; its squad's
 // idle action prints 23. What it perceives it prints too: its target seen
-// 24, lost from sight 25, a noise heard 26 and a blocked shot 27. Handed a
-// task, it prints 86 and starts it.
+// 24, lost from sight 25, a noise heard 26 and a blocked shot 27. It takes
+// part in trigger volumes; handed a task, it prints 86 and starts it.
 std::string WalkSplineCells();
 
 std::string OfficerClass() {
@@ -126,6 +126,8 @@ state 0
   handler ShootingPathBlocked blocked
   handler )" + std::to_string(kDemoAddTaskToObjectMessage) + R"( task
 appeared:
+  push 1
+  call )" + std::to_string(kDemoSetTriggerCollisionNative) + R"(
   push 21
   call 2
   push )") + WalkSplineCells() + R"(
