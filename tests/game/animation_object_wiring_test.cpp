@@ -11,6 +11,7 @@
 #include "actors/mounted_weapon_entity.h"
 #include "actors/player_entity.h"
 #include "disctool/demo_animated.h"
+#include "disctool/demo_mission.h"
 #include "disctool/demo_mounted.h"
 #include "framework/behavior_registry.h"
 #include "framework/loader_thread.h"
@@ -145,16 +146,16 @@ TEST_F(AnimationObjectWiringTest, TheDemosAnimatedTriggersPlaceThePerformerAndTh
 }
 
 // The officer stands in the task trigger from the start: it hands him the
-// task once, he prints 86 and starts it, and the task prints 87 and
-// activates the second objective, which is announced.
+// task once, he starts it, and the task prints 87 and activates the second
+// objective, which is announced.
 TEST_F(AnimationObjectWiringTest, TheTaskTriggerHandsTheOfficerTheTaskThatActivatesTheSecondObjective) {
     for (int frame = 0; frame < 300 && !m_session->Log().Contains(": prints 87\n"); ++frame) Frame();
-    EXPECT_EQ(Count(": prints 86\n"), 1) << m_session->Log().Text();
-    EXPECT_EQ(Count(": prints 87\n"), 1);
+    EXPECT_EQ(Count(": prints 87\n"), 1) << m_session->Log().Text();
     Frames(5);
     EXPECT_TRUE(m_session->Log().Contains("slot 1 activated")) << m_session->Log().Text();
+    EXPECT_EQ(ObjectiveManager::GetObjectiveFlags(GodKey(kDemoObjectiveBKey)) & 0x2u, 0x2u);
     Frames(120);
-    EXPECT_EQ(Count(": prints 86\n"), 1) << "one use";
+    EXPECT_EQ(Count(": prints 87\n"), 1) << "one use";
 }
 
 // A gun an animated trigger asks for takes the trigger's kind, rounds,

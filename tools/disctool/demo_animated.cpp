@@ -140,13 +140,13 @@ void AddDemoAnimatedObjects(CommandStreamWriter& w, const std::string& performer
         .TriggerId(13, Id(kTriggerClassKey));
     w.CreateInstance(false, performer.Bytes());
 
-    // The crate's ride: above and behind the middle section's far wall,
-    // out of the shots' way, back and forth.
+    // The crate's ride: along the middle section's near edge, below the
+    // sky, behind the player and out of the shots' way, back and forth.
     constexpr CmdId16 kResource{0x161, 0, 0, 1};
     rwwriter::SplineDesc path;
     path.name = "crate ride";
     path.points = {{kDemoRideFrom[0], kDemoRideFrom[1], kDemoRideFrom[2]},
-                   {510.0f, 270.0f, 520.0f},
+                   {510.0f, 40.0f, 60.0f},
                    {kDemoRideTo[0], kDemoRideTo[1], kDemoRideTo[2]}};
     ResourceHeaderSpec header;
     header.name = path.name;

@@ -1,7 +1,8 @@
 #pragma once
 // The demo level's animation objects: animated background triggers that
 // place the performer (a crate bowing between two performances) and a
-// crate riding a ping-pong spline behind the middle section's far wall, whose
+// crate riding a ping-pong spline along the middle section's near edge,
+// below the shots and out of everyone's way, whose
 // script lays a dust trail from its attach point PTa1 every 10 units it
 // moves; a task trigger around the officer's place that hands him a task
 // whose script activates the mission's second objective; and a pack
@@ -24,8 +25,8 @@ constexpr int kDemoAddTaskToObjectMessage = 44;
 // The task the officer starts when the task trigger hands it to him.
 constexpr std::uint32_t kDemoObjectiveTaskId = 0x711F0002u;
 // Where the crate rides: the spline's two ends (it goes back and forth).
-constexpr float kDemoRideFrom[3] = {380.0f, 260.0f, 500.0f};
-constexpr float kDemoRideTo[3] = {640.0f, 260.0f, 500.0f};
+constexpr float kDemoRideFrom[3] = {380.0f, 30.0f, 40.0f};
+constexpr float kDemoRideTo[3] = {640.0f, 30.0f, 40.0f};
 // The second pack, which the pack trigger swaps into slot 1.
 constexpr const char* kDemoSwapPack = "MP_1B_WAVE";
 constexpr const char* kDemoSwapClip = "MP_WAVE";

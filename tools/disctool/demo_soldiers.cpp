@@ -110,7 +110,7 @@ gone:
 // skeleton and play none, so it turns on its spot. At the spline's end it would print 22; its squad's
 // idle action prints 23. What it perceives it prints too: its target seen
 // 24, lost from sight 25, a noise heard 26 and a blocked shot 27. It takes
-// part in trigger volumes; handed a task, it prints 86 and starts it.
+// part in trigger volumes; handed a task, it starts it.
 std::string WalkSplineCells();
 
 std::string OfficerClass() {
@@ -179,8 +179,6 @@ blocked:
   call 2
   stop
 task:
-  push 86
-  call 2
   starttask )" + std::to_string(kDemoObjectiveTaskId) + R"(
   stop
 )";
