@@ -224,7 +224,9 @@ void MountedWeaponEntity::Init(int kind, int ammo, int playerMayUse, Trigger* ow
     m_cosYawLimit = std::max(kMinConeCos, std::cos(GetYawLimit() * kRadians));
     SetTriggerHeld(0);
 
-    const GodID scriptClass = trigger ? trigger->m_scriptClass : GodID{};
+    const GodID scriptClass = trigger ? trigger->m_scriptClass
+                              : m_ownerKind != eMountedOwnerTrigger ? m_attached.scriptClass
+                                                                    : GodID{};
     m_aiObject = CreateEntityAIObject(this, scriptClass, GodID{});
 
     if (!ownerTrigger || !ownerTrigger->HasFlag(Trigger::eFlagNoZoneLighting)) SetState(kFlagBit17);

@@ -8,6 +8,7 @@
 // that carries it (owner kinds 1 and 2).
 
 #include "actors/mounted_weapon_def.h"
+#include "god/god_id.h"
 #include "platform/rw/rw_matrix.h"
 #include "world/entity/game_entity.h"
 
@@ -40,6 +41,8 @@ struct AttachedWeaponParams {
     std::int32_t usableBy = 7;
     std::int32_t showWeapon = 1, showMount = 1, showShield = 1;
     std::int32_t keepCrosshair = 0;
+    // The weapon's own script class, none for none.
+    GodID scriptClass;
 };
 
 // Four-character attach-point tags, first character in the high byte.

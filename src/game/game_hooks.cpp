@@ -17,6 +17,7 @@
 #include "game/ai_movement_wiring.h"
 #include "game/ai_perception_wiring.h"
 #include "game/maneuver_wiring.h"
+#include "game/animation_object_wiring.h"
 #include "game/animation_wiring.h"
 #include "game/cover_wiring.h"
 #include "game/entity_wiring.h"
@@ -52,7 +53,6 @@
 #include "input/input_services.h"
 #include "render/entity_lighting.h"
 #include "levelobjects/level_object_catalogue.h"
-#include "levelobjects/script_test_trigger.h"
 #include "levelobjects/spline_path.h"
 #include "levelobjects/trigger.h"
 #include "levelobjects/trigger_services.h"
@@ -271,7 +271,6 @@ void InstallGameHooks() {
     ModelRegisterGodRecords();
     ActorsRegisterGodRecords();
     ScriptRegisterGodRecords();
-    RegisterScriptTestTrigger();
     // A class without the room its host object needs would overrun the
     // instance block: that build must not run.
     if (!RegisterLevelObjectClasses()) std::abort();
@@ -308,4 +307,5 @@ void InstallGameHooks() {
     InstallVehicleDriveWiring();
     InstallVehicleAIWiring();
     InstallTankWiring();
+    InstallAnimationObjectWiring();
 }

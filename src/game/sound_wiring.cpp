@@ -71,6 +71,14 @@ public:
         AudioStream* s = AudioStream::Get(channel);
         return s ? &s->gains : nullptr;
     }
+    void PrimeStream(int channel) override {
+        if (AudioStream* s = AudioStream::Get(channel)) s->prime = 1;
+    }
+    void PumpStreams() override {
+        AudioStreamsUpdate();
+        AudioService();
+        AudioPollFileSystem();
+    }
     AmbientList& Ambient() override { return AudioAmbientList(); }
     GodID* LevelLoops() override { return AudioGlobalLoops(); }
     std::int32_t* VoiceCategoryEntry(int owner) override { return AudioVoiceCounts(owner); }

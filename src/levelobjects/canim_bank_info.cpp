@@ -7,7 +7,8 @@ namespace {
 
 constexpr std::uint16_t kStartPriority = 0x8000;
 
-std::uint32_t Round4(std::uint32_t v) { return v > 0xFFFFFFFCu ? 0xFFFFFFFCu : (v + 3u) & ~3u; }
+// The largest size that rounds up to whole words without wrapping.
+constexpr std::uint32_t kLargestSize = 0xFFFFFFFCu;
 
 }  // namespace
 
@@ -30,7 +31,9 @@ void CAnimBankInfo::HandleAttributes(const AttributePacket& packet) {
         const std::uint32_t id = it.Id();
         if (id >= 3 * kSlots || it.PayloadSize() < 4) continue;
         std::uint32_t* sets[3] = {m_bankSize, m_bankSizeB, m_bankSizeC};
-        sets[id / kSlots][id % kSlots] = Round4(it.ReadU32());
+        // A size that would wrap to a tiny one when rounded keeps its default.
+        const std::uint32_t size = it.ReadU32();
+        if (size <= kLargestSize) sets[id / kSlots][id % kSlots] = (size + 3u) & ~3u;
     }
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 // The level's animation packs: the banks its six animation bank slots hold.
 // Attribute 0 names them (six ids of text records holding the bank names),
-// attribute 1 the stream alias that plays while they load. When the system
-// starts, and after every restart, each slot loads its pack unless it holds
-// it already; a pack the restart set names (the script's choice, or a
-// checkpoint's) replaces the level's own.
+// attribute 1 the level's opening stream, primed on the first start so that
+// it loads while the banks do. When the system starts, and after every
+// restart, each slot loads its pack unless it holds it already; a pack the
+// restart set names (the script's choice, or a checkpoint's) replaces the
+// level's own.
 
 #include "framework/behavior.h"
 #include "framework/cevent.h"
 #include "god/god_id.h"
+#include "levelobjects/anim_pack_list.h"
 
 #include <cstdint>
 
@@ -16,13 +18,8 @@ class CAnimPackSelector : public CBehavior, public CEventHandler {
 public:
     static constexpr const char* kClassName = "CAnimPackSelector";
     static constexpr std::uint32_t kConsoleSize = 0x200;
-    static constexpr int kSlots = 6;
-    static constexpr int kNameChars = 32;
-
-    struct Pack {
-        GodID id;
-        char name[kNameChars];
-    };
+    static constexpr int kSlots = kAnimPackSlots;
+    using Pack = AnimPackEntry;
 
     CAnimPackSelector();
     ~CAnimPackSelector() override;
@@ -39,6 +36,7 @@ public:
     static CAnimPackSelector* Current();
 
 private:
+    void PrimeOpeningStream();
     void LoadPacks();
 
     Pack m_packs[kSlots] = {};

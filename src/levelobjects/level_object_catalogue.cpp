@@ -2,6 +2,8 @@
 
 #include "core/host_log.h"
 #include "levelobjects/add_task_trigger.h"
+#include "levelobjects/animated_bg_trigger.h"
+#include "levelobjects/anim_pack_trigger.h"
 #include "levelobjects/canim_bank_info.h"
 #include "levelobjects/canim_pack_selector.h"
 #include "levelobjects/ccess_pool_trigger.h"
@@ -72,6 +74,7 @@ bool RegisterLevelObjectClasses() {
                                 CCESSPoolTrigger, SoldierTrigger, CPickupSelector, CPickupBehavior, PickupTrigger,
                                 ParticleTrigger, ParticleEditor, DravoParticle, RenderTrigger, AddTaskTrigger,
                                 LevelScriptTrigger, CustomTrigger, ConfinedAreaTrigger, EndLevelTrigger, SceneTrigger,
-                                PASTrigger, LadderTrigger, VehicleTrigger, FlakTrigger, VehicleEnterExitTrigger>();
+                                PASTrigger, LadderTrigger, VehicleTrigger, FlakTrigger, VehicleEnterExitTrigger,
+                                AnimatedBGTrigger, AnimPackTrigger>();
     return ok;
 }

@@ -130,6 +130,10 @@ bool RecordingLevelSound::StreamAliasInfo(GodID alias, int* channel, int* volume
     return false;
 }
 
+void RecordingLevelSound::PrimeStream(int channel) { Log("prime " + std::to_string(channel)); }
+
+void RecordingLevelSound::PumpStreams() { Log("pump"); }
+
 void RecordingLevelSound::AddStreamAlias(GodID alias, int channel, int volumePercent) {
     if (m_streamAliasCount < 8) m_streamAliases[m_streamAliasCount++] = StreamAlias{alias, channel, volumePercent};
 }

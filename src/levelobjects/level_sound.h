@@ -57,6 +57,11 @@ public:
 
     // Channel 0-2, else none.
     virtual StreamChannelState* Stream(int channel) = 0;
+    // The channel's next start only primes its stream (it loads and waits).
+    virtual void PrimeStream(int channel) = 0;
+    // Runs the stream channels and the audio service once, so that a
+    // primed stream goes on loading while the level loads.
+    virtual void PumpStreams() = 0;
     virtual AmbientList& Ambient() = 0;
     virtual GodID* LevelLoops() = 0;
     virtual std::int32_t* VoiceCategoryEntry(int owner) = 0;
@@ -91,6 +96,8 @@ public:
     void ScaleVoiceVolume(std::uintptr_t voice, float factor) override;
     bool StreamAliasInfo(GodID alias, int* channel, int* volumePercent) override;
     StreamChannelState* Stream(int channel) override;
+    void PrimeStream(int channel) override;
+    void PumpStreams() override;
     AmbientList& Ambient() override { return m_ambient; }
     GodID* LevelLoops() override { return m_levelLoops; }
     std::int32_t* VoiceCategoryEntry(int owner) override;
@@ -105,7 +112,8 @@ public:
 
     // "load 2:7", "unload 2", "queue 2:7", "refused 2:7", "dropped 2:7",
     // "voices", "play A,B at X,Y,Z fade F", "indexed A,B key K at X,Y,Z
-    // fade F", "stop V", "volume V x F" (at most 512 entries).
+    // fade F", "stop V", "volume V x F", "prime C", "pump" (at most 512
+    // entries).
     std::vector<std::string> log;
     SoundBankRef queue[kSoundBankQueueEntries];
 

@@ -8,7 +8,6 @@
 #include "script/pobject.h"
 #include "script/god_script_file.h"
 #include "script/tavimessman.h"
-#include "world/classes/animated_bg_entity.h"
 
 #include <cstring>
 
@@ -42,10 +41,6 @@ void ScriptTestTrigger::HandleAttributes(const AttributePacket& packet) {
         } else if (it.Id() == kAttrMessage) {
             const char* text = it.ReadString();
             if (text && std::strlen(text) < sizeof m_message) std::strcpy(m_message, text);
-        } else if (it.Id() == kAttrPerformerModel) {
-            m_performerModel = ReadId(it);
-        } else if (it.Id() == kAttrPerformerClass) {
-            m_performerClass = ReadId(it);
         } else if (it.Id() == kAttrPerformanceRecord) {
             const GodID id = ReadId(it);
             if (id.IsNone()) continue;
@@ -55,13 +50,10 @@ void ScriptTestTrigger::HandleAttributes(const AttributePacket& packet) {
                 continue;
             }
             m_performanceRecords[m_performanceRecordCount++] = id;
-        } else if (it.Id() == kAttrPerformance) {
-            if (it.PayloadSize() >= 4) m_performance = static_cast<std::int32_t>(it.ReadU32());
         }
     }
-    // The classes and performances arrive with the level's database records.
+    // The class and the performances arrive with the level's database records.
     if (!m_class.IsNone()) GodAssetRequest(m_class, kScriptClassRecord, nullptr, nullptr, nullptr);
-    if (!m_performerClass.IsNone()) GodAssetRequest(m_performerClass, kScriptClassRecord, nullptr, nullptr, nullptr);
     for (int i = 0; i < m_performanceRecordCount; ++i)
         GodAssetRequest(m_performanceRecords[i], kPerformanceRecord, nullptr, nullptr, nullptr);
 }
@@ -74,25 +66,8 @@ void ScriptTestTrigger::HandleEvents(const CEventMessage& message) {
     }
 }
 
-void ScriptTestTrigger::StartPerformer() {
-    if (m_performerModel.IsNone()) return;
-    AnimatedBGTriggerData data;
-    data.model = m_performerModel;
-    data.stateMachine = m_performerClass;
-    AnimatedBGEntity* performer = AnimatedBGEntity::Create(this, data);
-    if (!performer) {
-        HostLog("script test trigger: no performer with model (%x,%x)\n", m_performerModel.first,
-                m_performerModel.second);
-        return;
-    }
-    m_performer = performer->GetHandle();
-    PObject* player = performer->GetPObject();
-    if (player && m_performance >= 0) player->RequestPerformance(m_performance, nullptr, nullptr, 0, 0, 0, 0, 0);
-}
-
 void ScriptTestTrigger::Start() {
-    StartPerformer();
-    // A trigger that only places its performer runs no script.
+    // A trigger that only asks for records runs no script.
     if (m_class.IsNone()) return;
     GodAsset* asset = GodAssetFind(m_class);
     auto* file = asset && asset->GetType() == kScriptClassRecord ? static_cast<GodScriptFile*>(asset) : nullptr;

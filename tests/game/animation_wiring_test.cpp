@@ -27,7 +27,9 @@
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
 #include "platform/gs/gs_display.h"
+#include "framework/behavior_registry.h"
 #include "game/game_hooks.h"
+#include "levelobjects/script_test_trigger.h"
 #include "game/game_main.h"
 #include "game/level_start.h"
 #include "god/god_asset_factory.h"
@@ -79,6 +81,8 @@ class AnimationWiringTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InstallGameHooks();
+        // The test trigger asks for the performer's performances.
+        ASSERT_TRUE(RegisterScriptTestTrigger());
         WriteDemoLevelFiles(disc, true);
         ClockSourceSetMode(ClockMode::Virtual);
         ClockInterruptStart();
@@ -97,6 +101,7 @@ protected:
         ClockInterruptStop();
         LoaderSetInlineMode(false);
         PendingLoadSteps = 0;
+        UnregisterBehaviorClass(ScriptTestTrigger::kClassName);
     }
     virtual bool Inline() const { return true; }
     void Frames(int n) {
@@ -137,7 +142,8 @@ protected:
     }
     static AnimatedBGEntity* Performer() {
         for (GameEntity* e = GetEntityList(eListAnimatedBG).head; e; e = e->m_next)
-            if (AnimatedBGEntity* bg = e->AsAnimatedBGEntity()) return bg;
+            // The performer stands; the riding crate is on its spline.
+        if (AnimatedBGEntity* bg = e->AsAnimatedBGEntity(); bg && !bg->GetSplinePath()) return bg;
         return nullptr;
     }
     void CheckPerformerBowsAndFinishes();

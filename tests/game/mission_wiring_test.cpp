@@ -65,7 +65,8 @@ TEST_F(MissionWiringTest, TheDemosScriptRunsItsMissionFromTheLevelScriptTrigger)
     EXPECT_TRUE(Logged(": prints 1\n") && Logged(": prints 2\n")) << "its class got Initialize: " << log;
 
     EXPECT_EQ(ObjectiveManager::GetObjectiveFlags(a), 0x43u) << "added with 0x40, then activated: " << log;
-    EXPECT_EQ(ObjectiveManager::GetObjectiveFlags(b), 0x61u) << "numbered";
+    // The second is numbered, and the officer's task activates it.
+    EXPECT_EQ(ObjectiveManager::GetObjectiveFlags(b), 0x63u) << "numbered and activated";
     EXPECT_EQ(ObjectiveManager::GetObjectiveCounter(b), 2);
     EXPECT_TRUE(Logged(std::string("objectives: announced \"") + kDemoAnnouncementText + "\"")) << log;
     EXPECT_TRUE(Logged(": prints 65\n")) << "the flags before the activation";

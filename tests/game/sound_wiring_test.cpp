@@ -72,7 +72,8 @@ void Frames(int n) {
 
 AnimatedBGEntity* Performer() {
     for (GameEntity* e = GetEntityList(eListAnimatedBG).head; e; e = e->m_next)
-        if (AnimatedBGEntity* bg = e->AsAnimatedBGEntity()) return bg;
+        // The performer stands; the riding crate is on its spline.
+        if (AnimatedBGEntity* bg = e->AsAnimatedBGEntity(); bg && !bg->GetSplinePath()) return bg;
     return nullptr;
 }
 

@@ -73,6 +73,9 @@ const Row kRows[] = {
     {"GetGlobalRegister_AsGodName", true}, {"SetGlobalRegister_AsInt", true},
     {"SetGlobalRegister_AsFloat", true}, {"SetGlobalRegister_AsOther", true},
     {"SetGlobalRegister_AsGodName", true},
+    // animated background objects
+    {"SetAnimatedBGEntityType", true}, {"AttachPlayerToAnimatedBGEntity", true},
+    {"AnimatedBGEntityAttachPlayerToMountedWeapon", true}, {"AnimatedBGEntityMountedWeaponGetAttachedPlayer", true},
 };
 
 class NativeRowsTest : public NativesTest {

@@ -87,6 +87,9 @@ const char* const kNatives[] = {
     // objectives and help messages
     "AddObjective", "GetObjectiveFlags", "GetObjectiveCounter", "SetFailMessage", "SetObjectiveTarget",
     "SetObjectiveSplinePath", "AddSubObjectiveTarget", "DisplayHelpMessage", "ClearAllHelpMessages",
+    // animated background objects
+    "SetAnimatedBGEntityType", "AttachPlayerToAnimatedBGEntity", "AnimatedBGEntityAttachPlayerToMountedWeapon",
+    "AnimatedBGEntityMountedWeaponGetAttachedPlayer",
 };
 constexpr int kNativeCount = static_cast<int>(sizeof kNatives / sizeof kNatives[0]);
 

@@ -3,6 +3,7 @@
 #include "disctool/demo_mission.h"
 #include "disctool/demo_mounted.h"
 #include "disctool/demo_ai_walk.h"
+#include "disctool/demo_animated.h"
 #include "disctool/demo_card_files.h"
 #include "disctool/demo_cover.h"
 #include "disctool/demo_cover_fight.h"
@@ -382,7 +383,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
              "\nmessage QuitDue index=" + std::to_string(kDemoQuitDueMessage) + "\n";
     // The mounted gun's lines declare CreateMyChild, which the truck's
     // trigger calls too.
-    return image + DemoMissionImageLines() + DemoMountedImageLines();
+    return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -467,14 +468,20 @@ std::string DemoScriptDataFile(const DemoLevelOptions& o) {
     return file;
 }
 
-// The test trigger's performer: an animated crate whose class tells when
-// its performance has finished (4) and when it is asked to act (5). It
-// starts performance 1, which asks for performance 2; the level's
+// The performer: an animated crate whose class starts performance 1 as it
+// initialises and tells when its performance has finished (4) and when it
+// is asked to act (5). Performance 1 asks for performance 2; the level's
 // transition map plays the bow between them, and performance 2 finishes.
-const char* const kDemoPerformerClass = R"(blob class id=0x4D505F33 name=MP_1_Performer
+std::string DemoPerformerClass() {
+    return R"(blob class id=0x4D505F33 name=MP_1_Performer
 state 0
+  handler 3 init
   handler 4 finished
   handler 5 action
+init:
+  push 1
+  call )" + std::to_string(kDemoSetPerformanceIdNative) + R"(
+  stop
 finished:
   push 4
   call 2
@@ -484,12 +491,12 @@ action:
   call 2
   stop
 )";
+}
 const char* const kDemoStartPerformance = "blob performance id=1\n  play 2\n";
 const char* const kDemoBowPerformance = "blob performance id=2\n  endperf finish\n";
 constexpr const char* kDemoPerformerClassKey = "Scripts+ClassList+DemoPerformer+Filename";
 constexpr const char* kDemoStartPerformanceKey = "Scripts+Performances+DemoStart+Filename";
 constexpr const char* kDemoBowPerformanceKey = "Scripts+Performances+DemoBow+Filename";
-constexpr const char* kDemoPerformerModelKey = "Demo+Bank0+Crate";
 // The performer's animation pack, a bank file in ANIMGRPS\MP_1B.
 constexpr const char* kDemoPerformerPack = "MP_1B_BOW";
 constexpr const char* kDemoPerformerPackKey = "Demo+AnimPacks+Bow";
@@ -559,10 +566,11 @@ Bytes GodDataDff() {
     // The level script trigger's and the end-of-level trigger's classes,
     // and the mission's texts.
     AddDemoMissionRecords(w, DemoScriptImage(DemoLevelOptions{}));
+    AddDemoAnimatedRecords(w, DemoScriptImage(DemoLevelOptions{}));
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+PerfData+Filename"), {}));
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+TransData+Filename"), TransitionMap()));
     // The performer's class and performances.
-    DatabaseRecord(w, GodRecordTree(GodKey(kDemoPerformerClassKey), Script(kDemoPerformerClass)));
+    DatabaseRecord(w, GodRecordTree(GodKey(kDemoPerformerClassKey), Script(DemoPerformerClass().c_str())));
     DatabaseRecord(w, GodRecordTree(GodKey(kDemoStartPerformanceKey), Script(kDemoStartPerformance)));
     DatabaseRecord(w, GodRecordTree(GodKey(kDemoBowPerformanceKey), Script(kDemoBowPerformance)));
     DatabaseRecord(w, GodRecords::SurfaceList("Surfaces+Surface_IDs", {0, 1}));
@@ -620,8 +628,12 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     CommandStreamWriter w;
     // The level's script host, and the mission's end-of-level trigger.
     AddDemoMissionObjects(w);
-    // A test trigger placing the performer: a crate of the level's clump
-    // bank, its class, the two performances and the one it starts with.
+    // The performer's animated trigger, and the level's other animation
+    // objects.
+    AddDemoAnimatedObjects(w, kDemoPerformerClassKey);
+    // A test trigger asking for the performer's two performances: nothing
+    // the programs run asks for performance definitions, so only tests that
+    // register its class see the performer bow.
     auto idBytes = [](const char* key) {
         const GodID id = GodKey(key);
         Bytes b;
@@ -633,11 +645,8 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     w.CreateInstance(false, AttributePacketWriter()
                                 .Section("ScriptTestTrigger")
                                 .InstanceId({0x5D, 0, 0, 1})
-                                .Attribute(3, idBytes(kDemoPerformerModelKey))
-                                .Attribute(4, idBytes(kDemoPerformerClassKey))
                                 .Attribute(5, idBytes(kDemoStartPerformanceKey))
                                 .Attribute(5, idBytes(kDemoBowPerformanceKey))
-                                .U32(6, static_cast<std::uint32_t>(kDemoStartPerformanceId))
                                 .Bytes());
     AddDemoWeaponObjects(w);
     if (options.player) AddDemoPlayerObjects(w);
@@ -731,6 +740,8 @@ std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options) {
     // the performer's, which the level loads.
     for (const animwriter::SampleFile& f : animwriter::DemoFiles()) files.push_back({f.path, f.bytes});
     files.push_back({std::string("ANIMGRPS/MP_1B/") + kDemoPerformerPack, animwriter::WriteBank(PerformerBank())});
+    // The pack the pack trigger swaps in.
+    files.push_back({std::string("ANIMGRPS/MP_1B/") + kDemoSwapPack, animwriter::WriteBank(DemoSwapBank())});
     // Its clump bank 0, which the level loads when it starts.
     for (const bankwriter::SampleFile& f : bankwriter::DemoFiles()) files.push_back({f.path, f.bytes});
     AddDemoSoundFiles(files);

@@ -1,5 +1,7 @@
 #include "disctool/demo_soldiers.h"
 
+#include "disctool/demo_animated.h"
+
 #include "bankwriter/model_writer.h"
 #include "cmdstream/level_object_writer.h"
 #include "disctool/demo_ai_walk.h"
@@ -49,7 +51,7 @@ message ShootingPathBlocked index=18 args=1
 // 300's low byte: 44, and its animation's turn: 0) and falls dead a second
 // later (12); it lies a second, its weapon dropping, before it goes (13).
 // From its attach point PTa1 (its frame, as its model has no such point) a
-// spawner raises dust every half second, and a trail every 10 units it moves.
+// spawner raises dust every half second (the riding crate lays the trail).
 const char* const kRiflemanClass = R"(blob class id=0x7034 name=MP_1_Rifleman
 state 0
   handler SetDeletionDelay appeared
@@ -70,7 +72,7 @@ appeared:
   push 1.0
   push 1
   push 0.5
-  push 10.0
+  push 0.0
   push 0
   call SpawnParticleSpawner
   push 1.0
@@ -107,7 +109,8 @@ gone:
 // would be its walking animation's root motion; the demo's figures have no
 // skeleton and play none, so it turns on its spot. At the spline's end it would print 22; its squad's
 // idle action prints 23. What it perceives it prints too: its target seen
-// 24, lost from sight 25, a noise heard 26 and a blocked shot 27.
+// 24, lost from sight 25, a noise heard 26 and a blocked shot 27. It takes
+// part in trigger volumes; handed a task, it starts it.
 std::string WalkSplineCells();
 
 std::string OfficerClass() {
@@ -121,7 +124,10 @@ state 0
   handler TargetLostLOS lost
   handler AIAction_HearSound heard
   handler ShootingPathBlocked blocked
+  handler )" + std::to_string(kDemoAddTaskToObjectMessage) + R"( task
 appeared:
+  push 1
+  call )" + std::to_string(kDemoSetTriggerCollisionNative) + R"(
   push 21
   call 2
   push )") + WalkSplineCells() + R"(
@@ -171,6 +177,9 @@ heard:
 blocked:
   push 27
   call 2
+  stop
+task:
+  starttask )" + std::to_string(kDemoObjectiveTaskId) + R"(
   stop
 )";
 }

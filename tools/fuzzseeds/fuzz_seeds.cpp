@@ -217,11 +217,28 @@ Seeds LevelObjectSeeds() {
     script.Own(0, MessageListPayload({{{1, 2}, 0}})).OwnId(1, {49, 1}).OwnId(2, {0, 1}).TriggerId(13, {10, 2});
     LevelObjectWriter end("EndLevelTrigger", {0, 0, 3, 11});
     end.At(0, 0, 0).Volume(2, 5, 5, 5).OwnU32(0, 1);
+    // The animation objects: an animated trigger with every kind of its
+    // attributes (the model type after the model, three action lists, two
+    // collision lists, a mounted weapon), and a pack trigger.
+    LevelObjectWriter animated("AnimatedBGTrigger", {0, 0, 3, 12});
+    animated.At(0, 0, 0).OwnId(0, {3, 7}).OwnU32(3, 1).OwnU32(4, 2).OwnId(2, {3, 8}).OwnU32(1, 1)
+        .OwnId(5, {46, 1}).OwnId(7, {10, 3}).OwnId(8, {12, 4}).OwnFloat(10, 50.0f).OwnU32(11, 2)
+        .OwnU32(12, 0).OwnId(16, {1, 3}).Own(17, MessageListPayload({{{1, 2}, 0}}))
+        .Own(18, MessageListPayload({{{1, 3}, 0}}, 4)).OwnId(20, {46, 2}).OwnFloat(21, 40.0f).OwnU32(22, 1)
+        .OwnFloat(23, 0.5f).OwnU32(25, 1).OwnU32(26, 1).OwnU32(28, 1).OwnU32(29, 30).OwnU32(30, 5)
+        .OwnFloat(35, -1.0f).OwnFloat(36, 90.0f).Own(40, MessageListPayload({{{1, 2}, 1}}))
+        .Own(40, MessageListPayload({{{1, 4}, 2}})).OwnU32(41, 1);
+    LevelObjectWriter packs("AnimPackTrigger", {0, 0, 3, 13});
+    packs.At(0, 0, 0).Volume(0, 20, 0, 0)
+        .Own(0, {0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+        .Own(1, {42, 0, 0, 0, 1, 0, 0, 0});
     return {{"trigger.pak", trigger.Bytes()},     {"sound_banks.pak", sound.Bytes()}, {"shell.pak", shell.Bytes()},
             {"spline_path.pak", path.Bytes()},    {"pickup_trigger.pak", pickup.Bytes()},
             {"pickup_selector.pak", selector.Bytes()}, {"pickup_behavior.pak", behaviour.Bytes()},
             {"add_task_trigger.pak", task.Bytes()}, {"custom_trigger.pak", custom.Bytes()},
-            {"level_script_trigger.pak", script.Bytes()}, {"end_level_trigger.pak", end.Bytes()}};
+            {"level_script_trigger.pak", script.Bytes()}, {"end_level_trigger.pak", end.Bytes()},
+            {"animated_bg_trigger.pak", animated.Bytes()}, {"anim_pack_trigger.pak", packs.Bytes()}};
 }
 
 Seeds MountedWeaponObjectSeeds() {

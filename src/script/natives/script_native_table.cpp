@@ -1,6 +1,7 @@
 #include "script/natives/script_natives.h"
 
 #include "script/natives/script_ai_maneuver_natives.h"
+#include "script/natives/script_animated_bg_natives.h"
 #include "script/natives/script_ai_natives.h"
 #include "script/natives/script_ai_perception_natives.h"
 #include "script/natives/script_core_natives.h"
@@ -362,10 +363,10 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"SoldierTrigger_GetMyVehiclesName", "", "g", nullptr},
     {"SoldierEntity_GetMyVehiclesName", "", "g", nullptr},
     // Animated background entity, pulse zone and projectile generator natives
-    {"SetAnimatedBGEntityType", "i", "", nullptr},
-    {"AttachPlayerToAnimatedBGEntity", "eiii", "", nullptr},
-    {"AnimatedBGEntityAttachPlayerToMountedWeapon", "e", "", nullptr},
-    {"AnimatedBGEntityMountedWeaponGetAttachedPlayer", "", "o", nullptr},
+    {"SetAnimatedBGEntityType", "i", "", NativeSetAnimatedBGEntityType},
+    {"AttachPlayerToAnimatedBGEntity", "eiii", "", NativeAttachPlayerToAnimatedBGEntity},
+    {"AnimatedBGEntityAttachPlayerToMountedWeapon", "e", "", NativeAnimatedBGEntityAttachPlayerToMountedWeapon},
+    {"AnimatedBGEntityMountedWeaponGetAttachedPlayer", "", "o", NativeAnimatedBGEntityMountedWeaponGetAttachedPlayer},
     {"PZ_Manipulate", "ti", "", nullptr},
     {"PZ_SetUserData", "tii", "", nullptr},
     {"PG_ManipulateProjectileGenerator", "ii", "i", nullptr},
