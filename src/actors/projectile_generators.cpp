@@ -79,13 +79,15 @@ bool Normalise(RwV3d* v) {
 }
 
 float RandomUnit() { return static_cast<float>(RpRandom() & 0x7fffffff) * (1.0f / 2147483648.0f); }
-// A whole number in [a, b], either order.
+// A whole number in [a, b], either order. A range of one value draws no
+// number, so fixed counts leave the game's random sequence as it was.
 std::int32_t RandomBetween(std::int32_t a, std::int32_t b) {
+    if (a == b) return a;
     const std::int64_t lo = std::min(a, b), hi = std::max(a, b);
     const auto range = static_cast<std::uint64_t>(hi - lo + 1);
     return static_cast<std::int32_t>(lo + static_cast<std::int64_t>(RpRandom() % range));
 }
-float RandomBetween(float a, float b) { return a + (b - a) * RandomUnit(); }
+float RandomBetween(float a, float b) { return a == b ? a : a + (b - a) * RandomUnit(); }
 float RandomSigned(float half) { return (RandomUnit() * 2.0f - 1.0f) * half; }
 
 RpClump* ModelOf(GameEntity* e) { return e ? e->m_renderClump.Get() : nullptr; }
@@ -505,6 +507,12 @@ std::uint32_t ProjectileGenerator::PackedHitPoints() const {
     return (tp << 16) + gp;
 }
 
+void ProjectileGenerator::SetStage(int stage, std::int32_t shots) {
+    if (stage != m_stage) HostLog("projectile generator %08x: stage %d\n", m_handle, stage);
+    m_stage = stage;
+    m_stageShots = shots;
+}
+
 void ProjectileGenerator::SelectStage() {
     StopLoopSound();
     m_newAim = 1;
@@ -512,18 +520,15 @@ void ProjectileGenerator::SelectStage() {
     m_watchedHitPoints = PackedHitPoints();
     const ProjectileGeneratorTrigger* t = Trigger();
     if (m_targetState == ePoint || m_targetState == ePath || !t || !m_stagesEnabled) {
-        m_stage = 3;
-        m_stageShots = kUnlimitedStageShots;
+        SetStage(3, kUnlimitedStageShots);
         return;
     }
     for (int s = 0; s < ProjectileGeneratorTrigger::kStages; ++s) {
         if (t->m_stageShotsMin[s] == 0) continue;
-        m_stage = s;
-        m_stageShots = RandomBetween(t->m_stageShotsMin[s], t->m_stageShotsMax[s]);
+        SetStage(s, RandomBetween(t->m_stageShotsMin[s], t->m_stageShotsMax[s]));
         return;
     }
-    m_stage = 3;
-    m_stageShots = kUnlimitedStageShots;
+    SetStage(3, kUnlimitedStageShots);
 }
 
 void ProjectileGenerator::AdvanceStage() {
@@ -535,8 +540,7 @@ void ProjectileGenerator::AdvanceStage() {
         else if (m_stage < 2 && t->m_stageShotsMin[2] != 0)
             next = 2;
     }
-    m_stage = next;
-    m_stageShots = next < 3 ? RandomBetween(t->m_stageShotsMin[next], t->m_stageShotsMax[next]) : kUnlimitedStageShots;
+    SetStage(next, next < 3 ? RandomBetween(t->m_stageShotsMin[next], t->m_stageShotsMax[next]) : kUnlimitedStageShots);
     m_newAim = 1;
 }
 

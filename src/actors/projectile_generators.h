@@ -78,6 +78,8 @@ public:
     // --- Steps (public for their tests) ---
     void SelectStage();
     void AdvanceStage();
+    // Logs a change of stage.
+    void SetStage(int stage, std::int32_t shots);
     GameEntity* AcquireTarget();
     int AimedShot(float radius);
     int DirectShot();

@@ -5,16 +5,21 @@
 
 #include "demo_level_session.h"
 
+#include "actors/mounted_weapon_entity.h"
 #include "actors/projectile_generator_trigger.h"
 #include "actors/projectile_generators.h"
 #include "actors/projectile_manager.h"
 #include "framework/behavior_registry.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
+#include "god/god_id.h"
 #include "game/platform_hooks.h"
 #include "platform/pad/pad_device.h"
+#include "script/named_asset.h"
 #include "script/natives/script_natives.h"
+#include "script/script_image.h"
 #include "script/script_vm.h"
+#include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +76,29 @@ protected:
     ProjectileGeneratorTrigger* m_trigger = nullptr;
     std::uint32_t m_handle = 0;
 };
+
+TEST_F(RunningProjectileGeneratorTest, TheLevelsTriggersMakeTheirGeneratorsAndMountTheNestOnItsTurret) {
+    int made = 0;
+    for (int frame = 0; frame < 120 && made < 2; ++frame) {
+        Frame();
+        made = 0;
+        for (ProjectileGenerator* g = ProjectileGenerator::First(); g; g = g->Next()) ++made;
+    }
+    ASSERT_EQ(made, 2) << m_session->Log().Text();
+    EXPECT_TRUE(m_session->Log().Contains(": prints 80\n")) << "the trigger's script made it";
+    ProjectileGenerator* nest = nullptr;
+    for (ProjectileGenerator* g = ProjectileGenerator::First(); g; g = g->Next())
+        if (!g->IsArcFire()) nest = g;
+    ASSERT_NE(nest, nullptr);
+    EXPECT_EQ(nest->m_state, ProjectileGenerator::eOff) << "switched on later";
+    // The fixed guns its triggers made answer to their names (sets of
+    // named objects bind as the objects do).
+    for (const char* name : {"Demo+Generator+Turret", "Demo+Generator+Gunner", "Demo+Generator+Post"}) {
+        GameEntity* e = NamedEntity(NamedAsset(GodNameToId(name)));
+        ASSERT_NE(e, nullptr) << name;
+        EXPECT_NE(e->AsMountedWeaponEntity(), nullptr) << name;
+    }
+}
 
 TEST_F(RunningProjectileGeneratorTest, TheNativesSwitchAGeneratorThatTheFrameTickRunsUntilItFires) {
     const BehaviorClassInfo* info = FindBehaviorClass(ProjectileGeneratorTrigger::kClassName);

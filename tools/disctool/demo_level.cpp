@@ -1,6 +1,7 @@
 #include "disctool/demo_level.h"
 #include "disctool/demo_menu_texts.h"
 #include "disctool/demo_mission.h"
+#include "disctool/demo_generators.h"
 #include "disctool/demo_mounted.h"
 #include "disctool/demo_ai_walk.h"
 #include "disctool/demo_card_files.h"
@@ -382,7 +383,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
              "\nmessage QuitDue index=" + std::to_string(kDemoQuitDueMessage) + "\n";
     // The mounted gun's lines declare CreateMyChild, which the truck's
     // trigger calls too.
-    return image + DemoMissionImageLines() + DemoMountedImageLines();
+    return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoGeneratorImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -582,6 +583,7 @@ Bytes GodDataDff() {
     AddDemoCoverRecords(w);
     AddDemoCoverFightRecords(w);
     AddDemoMountedRecords(w);
+    AddDemoGeneratorRecords(w);
     AddDemoVehicleRecords(w);
     AddDemoMenuTextRecords(w);
     // The six record sets: empty in the demo but for its stream alias.
@@ -647,6 +649,9 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoAIWalkObjects(w);
     AddDemoParticleObjects(w);
     AddDemoCoverFightObjects(w);
+    // Before the mounted gun's selector: a selector clears what the earlier
+    // ones loaded.
+    AddDemoGeneratorObjects(w);
     AddDemoMountedObjects(w);
     AddDemoVehicleObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
