@@ -500,3 +500,30 @@ TEST_F(ProjectileGeneratorTest, TheTurretTurnsTowardItsTargetAndCarriesTheGunner
 }
 
 }  // namespace
+
+namespace {
+
+// No direction to walk (a stage of radius 0 starts on its centre) and no
+// horizontal speed (straight up) leave finite values.
+TEST_F(ProjectileGeneratorTest, AWalkWithoutDirectionAndAFlightWithoutSpeedStayFinite) {
+    m_trigger->m_walkStepMin = m_trigger->m_walkStepMax = 30.0f;
+    ProjectileGenerator* g = Make();
+    ASSERT_NE(g, nullptr);
+    g->m_stage = 0;
+    g->m_targetPoint = RwV3d{0.0f, 0.0f, 500.0f};
+    ASSERT_EQ(g->AimedShot(0.0f), 1);
+    ASSERT_EQ(g->AimedShot(0.0f), 1);
+    EXPECT_FLOAT_EQ(g->m_aim.x, 0.0f);
+    EXPECT_FLOAT_EQ(g->m_aim.z, 500.0f) << "the aim stays";
+
+    m_trigger->m_gravity = 1.0f;  // as stored without the attribute: straight up
+    auto* arc = static_cast<ArcFireGenerator*>(Make(1));
+    ASSERT_NE(arc, nullptr);
+    arc->m_stage = 0;
+    arc->m_aim = RwV3d{0.0f, 0.0f, 400.0f};
+    ASSERT_EQ(arc->Fire(), 1);
+    EXPECT_FLOAT_EQ(arc->m_params.flightTime, 0.0f) << "no horizontal speed adds nothing";
+    EXPECT_FLOAT_EQ(arc->m_params.whistleDelay, -180.0f);
+}
+
+}  // namespace
