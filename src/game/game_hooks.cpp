@@ -47,6 +47,7 @@
 #include "game/vehicle_wiring.h"
 #include "game/vehicle_ai_wiring.h"
 #include "game/tank_wiring.h"
+#include "game/projectile_generator_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -308,4 +309,5 @@ void InstallGameHooks() {
     InstallVehicleAIWiring();
     InstallTankWiring();
     InstallAnimationObjectWiring();
+    InstallProjectileGeneratorWiring();
 }

@@ -87,8 +87,12 @@ protected:
         return e ? e->AsPlayerEntity() : nullptr;
     }
     static MountedWeaponEntity* Gun() {
-        for (GameEntity* e = GetEntityList(eListMountedWeapons).head; e; e = e->m_next)
-            if (!e->HasState(eEntityDestroyPending) && e->AsMountedWeaponEntity()) return e->AsMountedWeaponEntity();
+        // The level's gun (the projectile generators' fixed guns are of
+        // other kinds).
+        for (GameEntity* e = GetEntityList(eListMountedWeapons).head; e; e = e->m_next) {
+            MountedWeaponEntity* w = e->AsMountedWeaponEntity();
+            if (!e->HasState(eEntityDestroyPending) && w && w->m_kind == kDemoMountedKind) return w;
+        }
         return nullptr;
     }
     static void Schedule(const std::string& script) {

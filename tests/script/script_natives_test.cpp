@@ -33,12 +33,13 @@ TEST(ScriptNativeTable, HoldsEveryNameOnceWithItsCells) {
     EXPECT_EQ(count, kScriptNativeCount);
     EXPECT_EQ(FindNative("bitand"), &NativeBitAnd) << "names compare without regard to case";
     EXPECT_EQ(FindNative("NoSuchNative"), nullptr);
-    EXPECT_EQ(FindNative("PG_TargetNamedObjectByScript"), &NativeNotBuilt);
-    const ScriptNativeEntry* entry = FindNativeEntry("PG_TargetNamedObjectByScript");
+    EXPECT_EQ(FindNative("FlakVehicle_GetCrewMember"), &NativeNotBuilt);
+    const ScriptNativeEntry* entry = FindNativeEntry("FlakVehicle_GetCrewMember");
     ASSERT_NE(entry, nullptr);
     EXPECT_FALSE(NativeIsBuilt(*entry)) << "a native of an area not built yet is told apart";
-    EXPECT_EQ(NativeSignatureCells(entry->arguments), 2) << "a GodID takes two cells";
+    EXPECT_EQ(NativeSignatureCells(entry->arguments), 2) << "an int and an entity handle";
     EXPECT_EQ(NativeSignatureCells(entry->results), 1);
+    EXPECT_EQ(NativeSignatureCells(FindNativeEntry("PG_TargetNamedObjectByScript")->arguments), 2) << "a GodID takes two cells";
     EXPECT_EQ(NativeSignatureCells(FindNativeEntry("FindAStarPathToAIObj")->arguments), 9);
     EXPECT_EQ(NativeSignatureCells(FindNativeEntry("SetTurnMode")->arguments), -1);
     EXPECT_TRUE(NativeIsBuilt(*FindNativeEntry("TimeToTicks")));
@@ -132,7 +133,7 @@ TEST_F(ScriptNativesTest, ArgumentsAreReadFromTheirOwnCells) {
 }
 
 TEST_F(ScriptNativesTest, PlaceholdersTakeTheirArgumentsAndLeaveZeros) {
-    ASSERT_TRUE(InstallImage("image\nnative PG_TargetNamedObjectByScript index=0\nnative NamedEntityExists2 index=1 args=1 results=0\n"
+    ASSERT_TRUE(InstallImage("image\nnative FlakVehicle_GetCrewMember index=0\nnative NamedEntityExists2 index=1 args=1 results=0\n"
                              "native SetTurnMode index=2 args=3 results=0\n"));
     TestScriptObject object("push 9 0x1234 0x5678\ncall 0\nstop");
     RunScript(&object);

@@ -1,6 +1,7 @@
 #include "disctool/demo_level.h"
 #include "disctool/demo_menu_texts.h"
 #include "disctool/demo_mission.h"
+#include "disctool/demo_generators.h"
 #include "disctool/demo_mounted.h"
 #include "disctool/demo_ai_walk.h"
 #include "disctool/demo_animated.h"
@@ -383,7 +384,8 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
              "\nmessage QuitDue index=" + std::to_string(kDemoQuitDueMessage) + "\n";
     // The mounted gun's lines declare CreateMyChild, which the truck's
     // trigger calls too.
-    return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines();
+    return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
+           DemoGeneratorImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -590,6 +592,7 @@ Bytes GodDataDff() {
     AddDemoCoverRecords(w);
     AddDemoCoverFightRecords(w);
     AddDemoMountedRecords(w);
+    AddDemoGeneratorRecords(w);
     AddDemoVehicleRecords(w);
     AddDemoMenuTextRecords(w);
     // The six record sets: empty in the demo but for its stream alias.
@@ -656,6 +659,9 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoAIWalkObjects(w);
     AddDemoParticleObjects(w);
     AddDemoCoverFightObjects(w);
+    // Before the mounted gun's selector: a selector clears what the earlier
+    // ones loaded.
+    AddDemoGeneratorObjects(w);
     AddDemoMountedObjects(w);
     AddDemoVehicleObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.

@@ -272,6 +272,39 @@ Seeds MountedWeaponObjectSeeds() {
     return {{"behaviour.pak", behaviour.Bytes()}, {"selector.pak", selector.Bytes()}, {"trigger.pak", trigger.Bytes()}};
 }
 
+Seeds ProjectileGeneratorTriggerSeeds() {
+    LevelObjectWriter gun("ProjectileGeneratorTrigger", {0, 0, 4, 1});
+    gun.At(1, 2, 3)
+        .Volume(0, 10, 0, 0)
+        .OwnU32(0, 2)
+        .OwnU32(1, 0)
+        .OwnId(4, {6, 7})
+        .OwnId(6, {8, 9})
+        .OwnFloat(8, 0.5f)
+        .OwnFloat(9, 2000.0f)
+        .OwnU32(22, 1)
+        .OwnId(28, {10, 11})
+        .OwnId(36, {12, 13})
+        .OwnFloat(56, 90.0f)
+        .OwnFloat(63, 4.0f)
+        .OwnFloat(72, 1.5f)
+        .OwnU32(73, 2)
+        .OwnU32(74, 4)
+        .OwnU32(91, 0x80FFF0C8u)
+        .OwnFloat(97, 3.5f);
+    LevelObjectWriter mortar("ProjectileGeneratorTrigger", {0, 0, 4, 2});
+    mortar.At(0, 0, 0)
+        .OwnU32(1, 1)
+        .OwnU32(22, 3)
+        .OwnFloat(24, 20.0f)
+        .OwnFloat(85, 9.8f)
+        .OwnU32(84, 0)
+        .OwnFloat(89, 10.0f)
+        .OwnFloat(90, 5.0f)
+        .OwnU32(22, 4);
+    return {{"gun.pak", gun.Bytes()}, {"mortar.pak", mortar.Bytes()}};
+}
+
 // Record groups: the first header word names the type each is asked for
 // (bit 8: a callback keeps it, bit 9: one declines it).
 GodRecordTree Asked(GodRecordTree tree, std::uint32_t type, std::uint32_t callbacks = 0) {
@@ -716,6 +749,7 @@ const std::vector<Harness>& Harnesses() {
         {"attribute_packet", AttributePacketSeeds},
         {"level_objects", LevelObjectSeeds},
         {"mounted_weapon_objects", MountedWeaponObjectSeeds},
+        {"projectile_generator_trigger", ProjectileGeneratorTriggerSeeds},
         {"god_records", GodRecordsSeeds},
         {"rw_chunks", RwChunksSeeds},
         {"system_commands", SystemCommandsSeeds},

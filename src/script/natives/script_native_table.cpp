@@ -18,6 +18,7 @@
 #include "script/natives/script_player_natives.h"
 #include "script/natives/script_player_camera_natives.h"
 #include "script/natives/script_player_weapon_natives.h"
+#include "script/natives/script_projectile_generator_natives.h"
 #include "script/natives/script_performance_natives.h"
 #include "script/natives/script_pool_natives.h"
 #include "script/natives/script_render_natives.h"
@@ -369,18 +370,18 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"AnimatedBGEntityMountedWeaponGetAttachedPlayer", "", "o", NativeAnimatedBGEntityMountedWeaponGetAttachedPlayer},
     {"PZ_Manipulate", "ti", "", nullptr},
     {"PZ_SetUserData", "tii", "", nullptr},
-    {"PG_ManipulateProjectileGenerator", "ii", "i", nullptr},
-    {"PG_SetParentAndAttachPoint", "igi", "", nullptr},
-    {"PG_DetatchFromParent", "i", "", nullptr},
-    {"PG_SetSplinePathFromName", "ig", "", nullptr},
-    {"PG_TargetObjectByScript", "o", "i", nullptr},
-    {"PG_TargetNamedObjectByScript", "g", "i", nullptr},
-    {"PG_TargetPoint", "ffff", "i", nullptr},
-    {"PG_TargetNamedPoint", "gf", "i", nullptr},
-    {"PG_EnableFiringStages", "i", "", nullptr},
-    {"PG_TargetDefault", "", "", nullptr},
-    {"PG_EnableLOSCheck", "i", "", nullptr},
-    {"PG_ForcedFire", "", "", nullptr},
+    {"PG_ManipulateProjectileGenerator", "ii", "i", NativePG_ManipulateProjectileGenerator},
+    {"PG_SetParentAndAttachPoint", "igi", "", NativePG_SetParentAndAttachPoint},
+    {"PG_DetatchFromParent", "i", "", NativePG_DetatchFromParent},
+    {"PG_SetSplinePathFromName", "ig", "", NativePG_SetSplinePathFromName},
+    {"PG_TargetObjectByScript", "o", "i", NativePG_TargetObjectByScript},
+    {"PG_TargetNamedObjectByScript", "g", "i", NativePG_TargetNamedObjectByScript},
+    {"PG_TargetPoint", "ffff", "i", NativePG_TargetPoint},
+    {"PG_TargetNamedPoint", "gf", "i", NativePG_TargetNamedPoint},
+    {"PG_EnableFiringStages", "i", "", NativePG_EnableFiringStages},
+    {"PG_TargetDefault", "", "", NativePG_TargetDefault},
+    {"PG_EnableLOSCheck", "i", "", NativePG_EnableLOSCheck},
+    {"PG_ForcedFire", "", "", NativePG_ForcedFire},
     // Name, position, orientation, attach-point, teleport and task-command natives
     {"GetEntityFromName", "g", "o", NativeGetEntityFromName},
     {"IsNameValid", "g", "b", NativeIsNameValid},

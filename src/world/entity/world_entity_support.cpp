@@ -2,6 +2,7 @@
 
 #include "god/god_database.h"
 #include "god/god_named_object.h"
+#include "god/god_set.h"
 #include "platform/rw/rp_hanim.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_system.h"
@@ -116,9 +117,16 @@ void PostExplosionHit(GameEntity* e, const RwV3d& from, std::uint32_t value) {
     PostToEntity(e, "HitByExplosionRWS", &zero, 1);
 }
 
+namespace {
+// A named object, or a set of them (which binds as one).
+bool IsNamedObject(const GodAsset* a) {
+    return a && (a->GetType() == GodNamedObject::kType || a->GetType() == GodSet::kType);
+}
+}  // namespace
+
 void BindNamedObject(GodID id, const GameEntity* e, std::uint32_t flags) {
     GodAsset* a = id.IsNone() ? nullptr : GodAssetFind(id);
-    if (!a || a->GetType() != GodNamedObject::kType) return;
+    if (!IsNamedObject(a)) return;
     auto* named = static_cast<GodNamedObject*>(a);
     EntityHandle handle = 0;
     StoreEntityHandle(&handle, e);
@@ -128,7 +136,7 @@ void BindNamedObject(GodID id, const GameEntity* e, std::uint32_t flags) {
 
 void ClearNamedObject(GodID id) {
     GodAsset* a = id.IsNone() ? nullptr : GodAssetFind(id);
-    if (a && a->GetType() == GodNamedObject::kType) static_cast<GodNamedObject*>(a)->target = 0;
+    if (IsNamedObject(a)) static_cast<GodNamedObject*>(a)->target = 0;
 }
 
 bool RefusesSide(std::uint32_t shooterKind, bool side1Hits, bool side2Hits) {

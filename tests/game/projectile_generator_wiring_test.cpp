@@ -1,0 +1,144 @@
+// The projectile generators as the game wires them, in the running demo
+// level: their trigger class is registered, the script's generator natives
+// reach them, and the frame tick runs them until they fire; a restart of
+// the generators' module clears them.
+
+#include "demo_level_session.h"
+
+#include "actors/mounted_weapon_entity.h"
+#include "actors/projectile_generator_trigger.h"
+#include "actors/projectile_generators.h"
+#include "actors/projectile_manager.h"
+#include "framework/behavior_registry.h"
+#include "framework/loader_thread.h"
+#include "game/frame_tick.h"
+#include "god/god_id.h"
+#include "game/platform_hooks.h"
+#include "platform/pad/pad_device.h"
+#include "script/named_asset.h"
+#include "script/natives/script_natives.h"
+#include "script/script_image.h"
+#include "script/script_vm.h"
+#include "world/entity/game_entity.h"
+#include "world/entity/level_globals.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// A native of the table run as a script runs it: argument cells in, the
+// first result cell out.
+ScriptCell CallNative(const char* name, ObjectHandle owner, std::vector<ScriptCell> args = {}) {
+    const ScriptNativeEntry* entry = FindNativeEntry(name);
+    if (!entry || !entry->handler) return 0xDEAD;
+    std::vector<std::int8_t> index;
+    int at = 0;
+    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
+        index.push_back(static_cast<std::int8_t>(at));
+        at += NativeSignatureWidth(entry->arguments, k);
+    }
+    const int results = NativeSignatureCells(entry->results);
+    const ScriptNativeRecord record{name, 0, at, results, entry->handler, index.data()};
+    args.resize(static_cast<std::size_t>(at + results + 1), 0);
+    ScriptCell* saved = ScriptVM::sp;
+    ScriptVM::sp = args.data() + at;
+    entry->handler(owner, &record);
+    ScriptVM::sp = saved;
+    return results ? args[0] : 0;
+}
+
+class RunningProjectileGeneratorTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_session.emplace(true);
+        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        for (int frame = 0; frame < 60 && !LevelGlobalGet(0); ++frame) Frame();
+        ASSERT_NE(LevelGlobalGet(0), nullptr) << m_session->Log().Text();
+    }
+    void TearDown() override {
+        if (ProjectileGenerator* g = ProjectileGenerator::FromHandle(m_handle)) ProjectileGenerator::Destroy(g);
+        delete m_trigger;
+        m_trigger = nullptr;
+        m_session.reset();
+    }
+    static void Frame() {
+        if (PlatformFrameBegin()) {
+            GameFrameTick();
+            PlatformFrameEnd();
+        }
+        LoaderPoll(false);
+    }
+    std::optional<DemoLevelSession> m_session;
+    ProjectileGeneratorTrigger* m_trigger = nullptr;
+    std::uint32_t m_handle = 0;
+};
+
+TEST_F(RunningProjectileGeneratorTest, TheLevelsTriggersMakeTheirGeneratorsAndMountTheNestOnItsTurret) {
+    int made = 0;
+    for (int frame = 0; frame < 120 && made < 2; ++frame) {
+        Frame();
+        made = 0;
+        for (ProjectileGenerator* g = ProjectileGenerator::First(); g; g = g->Next()) ++made;
+    }
+    ASSERT_EQ(made, 2) << m_session->Log().Text();
+    EXPECT_TRUE(m_session->Log().Contains(": prints 80\n")) << "the trigger's script made it";
+    ProjectileGenerator* nest = nullptr;
+    for (ProjectileGenerator* g = ProjectileGenerator::First(); g; g = g->Next())
+        if (!g->IsArcFire()) nest = g;
+    ASSERT_NE(nest, nullptr);
+    EXPECT_EQ(nest->m_state, ProjectileGenerator::eOff) << "switched on later";
+    // The fixed guns its triggers made answer to their names (sets of
+    // named objects bind as the objects do).
+    for (const char* name : {"Demo+Generator+Turret", "Demo+Generator+Gunner", "Demo+Generator+Post"}) {
+        GameEntity* e = NamedEntity(NamedAsset(GodNameToId(name)));
+        ASSERT_NE(e, nullptr) << name;
+        EXPECT_NE(e->AsMountedWeaponEntity(), nullptr) << name;
+    }
+}
+
+TEST_F(RunningProjectileGeneratorTest, TheNativesSwitchAGeneratorThatTheFrameTickRunsUntilItFires) {
+    const BehaviorClassInfo* info = FindBehaviorClass(ProjectileGeneratorTrigger::kClassName);
+    ASSERT_NE(info, nullptr) << "registered by the game's hooks";
+    EXPECT_GE(info->size, ProjectileGeneratorTrigger::kConsoleSize);
+
+    // An arc-fire generator of no gravity, far off the player's way: its
+    // drop projectiles go straight up.
+    m_trigger = new (std::nothrow) ProjectileGeneratorTrigger();
+    const RwV3d* player = LevelGlobalGet(0)->GetPosition();
+    ASSERT_NE(player, nullptr);
+    m_trigger->SetPosition(player->x + 6000.0f, player->y, player->z + 6000.0f);
+    m_trigger->m_generatorType = 1;
+    m_trigger->m_targetMode = 2;
+    m_trigger->m_muzzleSpeed = 10.0f;
+    m_trigger->m_shotInterval = 5.0f;
+    m_trigger->m_clipSize = m_trigger->m_burstMin = m_trigger->m_burstMax = 50;
+    m_handle = ProjectileGenerator::Create(m_trigger);
+    ASSERT_NE(m_handle, 0u);
+    const auto handle = static_cast<ScriptCell>(m_handle);
+
+    const int before = ProjectileManager::LiveCount(7);
+    EXPECT_EQ(CallNative("PG_ManipulateProjectileGenerator", 0, {handle, 2}), handle);
+    EXPECT_EQ(ProjectileGenerator::FromHandle(m_handle)->m_state, ProjectileGenerator::eSwitchedOn);
+    for (int frame = 0; frame < 10 && ProjectileManager::LiveCount(7) == before; ++frame) Frame();
+    EXPECT_GT(ProjectileManager::LiveCount(7), before) << "fired through the frame tick";
+    EXPECT_EQ(ProjectileGenerator::FromHandle(m_handle)->m_state, ProjectileGenerator::eFiring);
+
+    // The owner-trigger natives answer 1 without a generator; unknown
+    // operations give the handle back; destroying gives 0.
+    EXPECT_EQ(CallNative("PG_TargetPoint", 0, {0, 0, 0, 0}), 1u);
+    EXPECT_EQ(CallNative("PG_TargetNamedObjectByScript", 0, {1, 2}), 0u);
+    EXPECT_EQ(CallNative("PG_ManipulateProjectileGenerator", 0, {handle, 7}), handle);
+    EXPECT_EQ(CallNative("PG_ManipulateProjectileGenerator", 0, {0, 0}), 0u) << "no generator trigger owns the call";
+    EXPECT_EQ(CallNative("PG_ManipulateProjectileGenerator", 0, {handle, 1}), handle);
+    EXPECT_EQ(ProjectileGenerator::FromHandle(m_handle)->m_state, ProjectileGenerator::eOff);
+    EXPECT_EQ(CallNative("PG_ManipulateProjectileGenerator", 0, {handle, 3}), 0u);
+    EXPECT_EQ(ProjectileGenerator::FromHandle(m_handle), nullptr);
+    EXPECT_EQ(m_trigger->m_generator, nullptr);
+    EXPECT_EQ(CallNative("PG_ManipulateProjectileGenerator", 0, {handle, 2}), handle) << "a stale handle does nothing";
+}
+
+}  // namespace
