@@ -40,7 +40,7 @@ FlakVehicleEntity* FlakVehicleEntity::Create(FlakTrigger* trigger) {
 }
 
 int FlakVehicleEntity::Init(FlakTrigger* trigger) {
-    VehicleEntity::Init(trigger);
+    TankEntity::Init(trigger);
     SetUpGun(*trigger);
     return 1;
 }
@@ -86,7 +86,7 @@ void FlakVehicleEntity::PreUpdate(float dt) {
     if (m_attackAllowed != was)
         HostLog("flak gun '%s': %s\n", m_name, m_attackAllowed ? "crew ready, the gun may turn and fire"
                                                                : "crew not ready, the gun stands");
-    VehicleEntity::PreUpdate(dt);
+    TankEntity::PreUpdate(dt);
 }
 
 int FlakVehicleEntity::CanTarget(GameEntity* target) {
@@ -95,6 +95,11 @@ int FlakVehicleEntity::CanTarget(GameEntity* target) {
     const RwV3d* at = model ? target->GetWorldPosition() : nullptr;
     if (!model || !at) return 0;
     return PointInViewCone(at, RwFrameGetLTM(model), m_coneCos, 0.0f) ? 1 : 0;
+}
+
+int FlakVehicleEntity::FireMainGun(int weapon, GameEntity* target) {
+    TankEntity::FireMainGun(weapon, target);
+    return 1;
 }
 
 std::uint32_t FlakVehicleEntity::GetCrewMember(int role) {

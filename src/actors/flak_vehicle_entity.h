@@ -1,17 +1,18 @@
 #pragma once
-// The anti-aircraft gun of a level: a gun carriage that cannot be driven,
-// whose turret turns only within a fixed arc around its forward axis, whose
+// The anti-aircraft gun of a level: a tank that cannot be driven, whose
+// turret turns only within a fixed arc around its forward axis, whose
 // targets must lie in the matching cone, and which up to three AI soldiers
 // serve: a gunner, a loader and a reserve. Every frame the crew decides
-// whether the gun may turn and fire. A flak trigger makes it.
+// whether the gun may turn and fire; the turret, the gun and the firing
+// are the tank's. A flak trigger makes it.
 
-#include "actors/vehicle_entity.h"
+#include "actors/tank_entity.h"
 
 #include <cstdint>
 
 class FlakTrigger;
 
-class FlakVehicleEntity : public VehicleEntity {
+class FlakVehicleEntity : public TankEntity {
 public:
     enum Role { eGunner = 0, eLoader = 1, eReserve = 2 };
     static constexpr int kRoles = 3;
@@ -33,13 +34,13 @@ public:
     ~FlakVehicleEntity() override = default;
     // 1; called by Create only.
     int Init(FlakTrigger* trigger);
-    // The gun's own part of the set-up, after the carriage's: the class
-    // bit, the arc and its cone, empty roles, no driving, the fire point.
+    // The gun's own part of the set-up, after the tank's: the class bit,
+    // the arc and its cone, empty roles, no driving, the fire point.
     void SetUpGun(const FlakTrigger& trigger);
 
     // --- GameEntity and vehicle operations ---
     FlakVehicleEntity* AsFlakVehicleEntity() override { return this; }
-    // Works out the crew's readiness, then runs the vehicle's frame.
+    // Works out the crew's readiness, then runs the tank's frame.
     void PreUpdate(float dt) override;
     int IsStaticGun() override { return 1; }
     int HasTurretLimits() override { return 1; }
@@ -49,6 +50,8 @@ public:
     // 1 without a target; 0 without a model; else whether the target lies
     // in the gun's cone around the carriage's forward axis.
     int CanTarget(GameEntity* target) override;
+    // The tank's shot; 1 whatever it gave.
+    int FireMainGun(int weapon, GameEntity* target) override;
 
     // --- Crew (roles 0..2; other roles change nothing and read none) ---
     // The AI object of the role's member; 0 when the role is empty, its

@@ -46,6 +46,7 @@
 #include "game/vehicle_wiring.h"
 #include "game/vehicle_ai_wiring.h"
 #include "game/flak_wiring.h"
+#include "game/tank_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -307,5 +308,6 @@ void InstallGameHooks() {
     InstallVehicleWiring();
     InstallVehicleDriveWiring();
     InstallVehicleAIWiring();
+    InstallTankWiring();
     InstallFlakWiring();
 }

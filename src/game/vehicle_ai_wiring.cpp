@@ -32,10 +32,7 @@ void InstallAIVehicleServices() {
     s.tiltGun = [](GameEntity* e, float rate) {
         if (VehicleEntity* v = Vehicle(e)) v->TiltGun(rate);
     };
-    // Only a tank has a turret and a gun to read; a plain vehicle's stay at
-    // rest.
-    s.turretYaw = [](GameEntity*) { return 0.0f; };
-    s.gunPitch = [](GameEntity*) { return 0.0f; };
+    // The turret and gun are the tank's (tank_wiring).
     s.firePointMatrix = [](GameEntity* e, int weapon, RwMatrix* out) {
         VehicleEntity* v = Vehicle(e);
         return v && v->GetFirePointMatrix(weapon, out) != 0;
@@ -66,9 +63,7 @@ void InstallAIActorVehicleRows() {
         VehicleEntity* v = Vehicle(e);
         return v && v->IsStaticGun() != 0;
     };
-    // A plain vehicle has no turret.
-    a.vehicleTurretIndex = [](GameEntity*) { return -1; };
-    a.vehicleAdjustTurretTurn = [](GameEntity*, float) { return -1; };
+    // The turret index and its turn are the tank's (tank_wiring).
     a.vehicleRunDownRange = [](GameEntity* e) {
         VehicleEntity* v = Vehicle(e);
         return v ? v->GetAIRangeFar() : 0.0f;

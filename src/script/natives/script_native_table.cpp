@@ -27,6 +27,7 @@
 #include "script/natives/script_timer_natives.h"
 #include "script/natives/script_trigger_natives.h"
 #include "script/natives/script_weapon_natives.h"
+#include "script/natives/tank_native_services.h"
 #include "script/natives/vehicle_native_services.h"
 
 // Every native the scripts may call, by family. A null handler is a native
@@ -214,7 +215,7 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"GetEntityToFollow", "", "o", NativeGetEntityToFollow},
     {"SetEntityToFollow", "of", "", NativeSetEntityToFollow},
     {"FireWeaponXTimes", "ii", "", NativeFireWeaponXTimes},
-    {"FireWeaponContinuous", "b", "", nullptr},
+    {"FireWeaponContinuous", "b", "", NativeFireWeaponContinuous},
     {"GetTargetPosture", "", "i", NativeGetTargetPosture},
     {"GetTargetType", "", "i", NativeGetTargetType},
     {"CanSeeTarget", "b", "b", NativeCanSeeTarget},
@@ -258,7 +259,7 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"IsCoverSafeFromGrenade", "", "b", NativeIsCoverSafeFromGrenade},
     {"SetMoveOutOfWayFattyPoint", "o", "b", NativeSetMoveOutOfWayFattyPoint},
     {"CanIDiveAwayFromTank", "", "b", NativeCanIDiveAwayFromTank},
-    {"IsThreatenedByTank", "", "b", nullptr},
+    {"IsThreatenedByTank", "", "b", NativeIsThreatenedByTank},
     {"GetDistanceFromGrenade", "", "f", NativeGetDistanceFromGrenade},
     {"GetDistanceFromTank", "", "f", NativeGetDistanceFromTank},
     {"GetDistanceFromPoint", "fff", "f", NativeGetDistanceFromPoint},
@@ -330,11 +331,11 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"VehicleSecondaryPitch", "f", "", NativeVehicleSecondaryPitch},
     {"VehicleFireWeapon", "i", "i", NativeVehicleFireWeapon},
     {"SetVehicleWeaponDisabled", "ib", "", NativeSetVehicleWeaponDisabled},
-    {"VehicleEnableTurretTrack", "g", "", nullptr},
-    {"VehicleDisableTurretTrack", "", "", nullptr},
+    {"VehicleEnableTurretTrack", "g", "", NativeVehicleEnableTurretTrack},
+    {"VehicleDisableTurretTrack", "", "", NativeVehicleDisableTurretTrack},
     {"VehicleGetDeathTask", "", "i", NativeVehicleGetDeathTask},
-    {"VehicleGetHatchState", "i", "i", nullptr},
-    {"VehicleSetHatchState", "iiifi", "", nullptr},
+    {"VehicleGetHatchState", "i", "i", NativeVehicleGetHatchState},
+    {"VehicleSetHatchState", "iiifi", "", NativeVehicleSetHatchState},
     {"Vehicle_AllowAttack", "gi", "", NativeVehicleAllowAttack},
     {"Vehicle_AllowMove", "gi", "", NativeVehicleAllowMove},
     // Vehicle crew, passenger, rider and attachment natives
@@ -344,7 +345,7 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"VehicleAttachPlayerPassenger", "eifff", "", NativeVehicleAttachPlayerPassenger},
     {"VehicleGetAttachedEntity", "", "o", NativeVehicleGetAttachedEntity},
     {"VehicleGetPlayerPassenger", "", "o", NativeVehicleGetPlayerPassenger},
-    {"VehicleGetPlayerPosture", "", "i", nullptr},
+    {"VehicleGetPlayerPosture", "", "i", NativeVehicleGetPlayerPosture},
     {"VehicleMountedWeaponGetAttachedEntity", "", "o", NativeVehicleMountedWeaponGetAttachedEntity},
     {"VehicleGetMountedWeapon", "", "e", NativeVehicleGetMountedWeapon},
     {"VehicleShowMountedWeapon", "b", "", NativeVehicleShowMountedWeapon},
@@ -444,8 +445,8 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"NamedEntityExists", "g", "b", NativeNamedEntityExists},
     {"Vehicle_GetVehicleEntityHandle", "g", "e", NativeVehicleGetVehicleEntityHandle},
     {"GetRidingVehicle", "", "b", NativeGetRidingVehicle},
-    {"SetRestrictedTankTargetZone", "ff", "", nullptr},
-    {"ClearRestrictedTankTargetZone", "", "", nullptr},
+    {"SetRestrictedTankTargetZone", "ff", "", NativeSetRestrictedTankTargetZone},
+    {"ClearRestrictedTankTargetZone", "", "", NativeClearRestrictedTankTargetZone},
     {"GetTankHFOV", "e", "f", NativeGetTankHFOV},
     {"SetTankHFOV", "ef", "", NativeSetTankHFOV},
     {"GetPreferredAttackRange", "e", "f", NativeGetPreferredAttackRange},
