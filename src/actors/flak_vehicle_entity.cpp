@@ -99,6 +99,7 @@ int FlakVehicleEntity::CanTarget(GameEntity* target) {
 
 int FlakVehicleEntity::FireMainGun(int weapon, GameEntity* target) {
     TankEntity::FireMainGun(weapon, target);
+    HostLog("flak gun '%s': fires\n", m_name);
     return 1;
 }
 

@@ -36,6 +36,7 @@ LevelObjectWriter FlakTriggerObject(const FlakTriggerDesc& d) {
         .InU32(kVehicleSection, 29, U(d.weaponRate))
         .In(kVehicleSection, 43, Vec3(v.seatOffset))
         .InFloat(kVehicleSection, 46, d.turretTurnSpeed);
+    if (d.vision) w.InFloat(kVehicleSection, 20, *d.vision).InFloat(kVehicleSection, 21, *d.vision);
     if (v.scriptClass) w.In(kVehicleSection, 13, GodIdPayload(*v.scriptClass));
     if (v.namedObject) w.In(kVehicleSection, 0, GodIdPayload(*v.namedObject));
     w.Volume(0, 300.0f, 0.0f, 0.0f);

@@ -16,6 +16,8 @@ struct FlakTriggerDesc {
     std::int32_t weaponDamage = 0;         // 27
     std::int32_t weaponRate = 0;           // 29: shots a second
     float turretTurnSpeed = 0.0f;          // 46
+    // 20 and 21: how far the gun sees, calm and alert (hundreds of units).
+    std::optional<float> vision;
 };
 
 LevelObjectWriter FlakTriggerObject(const FlakTriggerDesc& desc);
