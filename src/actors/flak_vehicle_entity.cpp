@@ -86,6 +86,9 @@ void FlakVehicleEntity::PreUpdate(float dt) {
     if (m_attackAllowed != was)
         HostLog("flak gun '%s': %s\n", m_name, m_attackAllowed ? "crew ready, the gun may turn and fire"
                                                                : "crew not ready, the gun stands");
+    // The tank keeps its last turn and tilt inputs: a gun without its crew
+    // must not go on turning on them.
+    if (!m_attackAllowed) m_turretInput = m_gunInput = 0.0f;
     TankEntity::PreUpdate(dt);
 }
 

@@ -139,10 +139,17 @@ TEST_F(FlakVehicleTest, TheLoaderAtTheGunReadiesItOnTheNextFrameAndADeadMemberCo
     EXPECT_EQ(gun->m_attackAllowed, 0) << "not before the next frame";
     Frame(gun);
     EXPECT_EQ(gun->m_attackAllowed, 1);
+    gun->TurnTurret(1.0f, 1);
+    gun->TiltGun(-0.5f);
     Kill(gunner);
     EXPECT_EQ(gun->GetCrewMember(FlakVehicleEntity::eGunner), 0u);
     Frame(gun);
     EXPECT_EQ(gun->m_attackAllowed, 0) << "the gunner is gone";
+    // Nor does it go on turning or tilting on what it was last told.
+    EXPECT_EQ(gun->m_turretInput, 0.0f);
+    EXPECT_EQ(gun->m_gunInput, 0.0f);
+    gun->TurnTurret(1.0f, 1);
+    EXPECT_EQ(gun->m_turretInput, 0.0f);
     // A script that lets the gun attack does not outlast the crew rule.
     gun->m_attackAllowed = 1;
     Frame(gun);
