@@ -114,9 +114,9 @@ TEST_F(RunningVehicleGunTest, AVehicleCarriesTheGunItsTriggerDescribes) {
 
     // It rides on the truck's mount point, and goes with the truck.
     for (int frame = 0; frame < 20; ++frame) Frame();
-    RwFrame* frame = gun->GetRootFrame();
-    ASSERT_NE(frame, nullptr);
-    const RwV3d at = RwFrameGetLTM(frame)->pos;
+    RwFrame* gunFrame = gun->GetRootFrame();
+    ASSERT_NE(gunFrame, nullptr);
+    const RwV3d at = RwFrameGetLTM(gunFrame)->pos;
     const RwV3d* truckAt = truck->GetPosition();
     ASSERT_NE(truckAt, nullptr);
     EXPECT_NEAR(truckAt->z, kGunTruckAt.z, 1.0f);
