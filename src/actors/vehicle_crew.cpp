@@ -5,6 +5,7 @@
 
 #include "actors/vehicle_entity.h"
 
+#include "actors/mounted_weapon_entity.h"
 #include "actors/player_entity.h"
 #include "actors/projectile.h"
 #include "ai/vehicle_cover_ref.h"
@@ -37,6 +38,8 @@ constexpr int kBlastFrames = 60;
 constexpr float kGrenadeShareOnTank = 0.03f;
 constexpr float kImpulseShare = 0.25f;
 constexpr float kImpulseTuning = 1.0f;
+constexpr int kHeavyMountedGunKind = 2;
+constexpr float kMountedGunDivisor = 5.0f;
 
 // Truncation of damage into points: saturated, NaN 0.
 std::int32_t Truncate(float v) {
@@ -49,6 +52,15 @@ std::int32_t Truncate(float v) {
 std::int32_t SaturatedSub(std::int32_t a, std::int32_t b) {
     const std::int64_t r = static_cast<std::int64_t>(a) - b;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(r, INT32_MIN, INT32_MAX));
+}
+
+// The heavy mounted gun a shooting player is on, or none.
+const MountedWeaponEntity* PlayerMountedGunOf(GameEntity* shooter) {
+    PlayerEntity* player = shooter ? shooter->AsPlayerEntity() : nullptr;
+    if (!player || !player->m_onMountedWeapon) return nullptr;
+    GameEntity* weapon = EntityFromHandle(&player->m_mountedWeapon);
+    const MountedWeaponEntity* gun = weapon ? weapon->AsMountedWeaponEntity() : nullptr;
+    return gun && gun->m_kind == kHeavyMountedGunKind ? gun : nullptr;
 }
 
 void PlayGlobalAt(PlayerEntity* player, int attribute) {
@@ -296,11 +308,18 @@ float DirectionScale(VehicleEntity* v, const RwV3d& normal) {
 
 int VehicleEntity::OnHitByBullet(const HitRecord* hit) {
     if (!hit || !hit->projectile) return 0;
-    const int cls = hit->projectile->ShotKind();
+    int cls = hit->projectile->ShotKind();
+    float hitDamage = hit->damage;
+    // The player's heavy mounted gun wears a vehicle down like a light
+    // tank shell.
+    if (PlayerMountedGunOf(hit->shooter)) {
+        hitDamage /= kMountedGunDivisor;
+        cls = eProjectileTankShell;
+    }
     if (cls != eProjectileArtilleryShell && cls != eProjectileTankShell && cls != eProjectileAntiTank) return 0;
     if (!m_ai.StateBit(35)) return 0;
     const RwV3d normal = hit->surfaceNormal ? *hit->surfaceNormal : RwV3d{0.0f, 0.0f, 0.0f};
-    const float damage = hit->damage * DirectionScale(this, normal);
+    const float damage = hitDamage * DirectionScale(this, normal);
     PlayerEntity* driver = DriverPlayer();
     TakeDamage(this, Truncate(damage), driver);
     PostToEntity(this, "HitByBullet", nullptr, 0);

@@ -2,6 +2,7 @@
 #include "actors/vehicle_entity.h"
 
 #include "actors/player_entity.h"
+#include "actors/vehicle_mounted_weapon.h"
 #include "ai/ai_astar_checks.h"
 #include "ai/ai_cover_search.h"
 #include "ai/ai_distance_checks.h"
@@ -397,7 +398,8 @@ void VehicleEntity::SetupControlMode(VehicleTrigger* trigger) {
         }
         trigger->SendCreationMessages(ai);
     }
-    // The mounted weapon waits for its own entity class.
+    // 18. The machine gun it carries, made from the trigger's values.
+    if (trigger->hasMountedWeapon) StoreEntityHandle(&m_mountedWeapon, CreateVehicleMountedWeapon(trigger));
 }
 
 void VehicleEntity::SetupCoverPoints() {

@@ -46,6 +46,7 @@
 #include "game/ui_front_end_wiring.h"
 #include "game/vehicle_wiring.h"
 #include "game/vehicle_ai_wiring.h"
+#include "game/flak_wiring.h"
 #include "game/tank_wiring.h"
 #include "game/projectile_generator_wiring.h"
 #include "god/god_database.h"
@@ -310,4 +311,5 @@ void InstallGameHooks() {
     InstallTankWiring();
     InstallAnimationObjectWiring();
     InstallProjectileGeneratorWiring();
+    InstallFlakWiring();
 }

@@ -4,6 +4,8 @@
 #include "actors/mounted_weapon_natives.h"
 #include "actors/mounted_weapon_objects.h"
 #include "actors/player_entity.h"
+#include "actors/vehicle_mounted_weapon.h"
+#include "levelobjects/vehicle_trigger.h"
 #include "ai/ai_actor_services.h"
 #include "render/renderer_hooks.h"
 #include "world/entity/entity_handle.h"
@@ -16,11 +18,17 @@ namespace {
 MountedWeaponEntity* AsWeapon(GameEntity* e) { return e ? e->AsMountedWeaponEntity() : nullptr; }
 
 // The carrier says which owner the weapon has: an animated background
-// object (2) or a vehicle (1). Neither carrier's trigger names its weapon's
-// parameters yet, so the weapon takes the default set.
+// object (2) or a vehicle (1). A vehicle's trigger names its weapon's
+// values; an animated background object's does not yet, so that weapon
+// takes the default set.
 GameEntity* CreateAttachedWeapon(Trigger* trigger, GameEntity* carrier) {
-    const int owner = carrier && carrier->AsVehicleEntity() ? eMountedOwnerVehicle : eMountedOwnerAnimatedBG;
-    return MountedWeaponEntity::CreateAttached(AttachedWeaponParams{}, trigger, owner);
+    if (carrier && carrier->AsVehicleEntity()) {
+        auto* vehicleTrigger = dynamic_cast<VehicleTrigger*>(trigger);
+        const AttachedWeaponParams params =
+            vehicleTrigger ? VehicleMountedWeaponParams(*vehicleTrigger) : AttachedWeaponParams{};
+        return MountedWeaponEntity::CreateAttached(params, trigger, eMountedOwnerVehicle);
+    }
+    return MountedWeaponEntity::CreateAttached(AttachedWeaponParams{}, trigger, eMountedOwnerAnimatedBG);
 }
 
 void Take(GameEntity* weapon, GameEntity* user) {

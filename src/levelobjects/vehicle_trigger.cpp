@@ -3,6 +3,7 @@
 #include "framework/attribute_packet.h"
 #include "framework/flow_events.h"
 #include "god/god_database.h"
+#include "god/god_named_object.h"
 #include "script/script_cell.h"
 #include "script/tavimessman.h"
 #include "world/banks/god_clump.h"
@@ -17,7 +18,9 @@ VehicleTriggerServices g_services;
 
 constexpr int kScriptClassType = 10;
 constexpr int kTaskType = 12;
-constexpr int kNamedObjectType = 46;
+// The vehicle binds itself to its name, which only a named-object record
+// holds.
+constexpr int kNamedObjectType = GodNamedObject::kType;
 constexpr float kHalfAngle = 3.14159265358979f / 360.0f;
 
 GodID IdOf(const AttributeIterator& it) {

@@ -5,6 +5,7 @@
 
 #include "vehicle_drive_fixture.h"
 
+#include "actors/mounted_weapon_entity.h"
 #include "actors/projectile.h"
 #include "ai/vehicle_cover_ref.h"
 #include "platform/rw/rw_frame.h"
@@ -119,6 +120,40 @@ TEST_F(VehicleCrewTest, ArmourGoesFirstAndHitPointsNeverFallBelowNothing) {
     v->m_hitPoints = 40;
     v->OnHitByBullet(&h);
     EXPECT_EQ(v->m_hitPoints, 40) << "damage that is no number is none";
+}
+
+TEST_F(VehicleCrewTest, ThePlayersHeavyMountedGunWearsAVehicleDownByAFifth) {
+    ASSERT_NE(MakePlayer(RwV3d{0.0f, 120.0f, 300.0f}), nullptr);
+    void* memory = GameEntity::Allocate(MountedWeaponEntity::kConsoleSize, 0, MountedWeaponEntity::kTriggerType);
+    ASSERT_NE(memory, nullptr);
+    auto* gun = new (memory) MountedWeaponEntity();
+    StoreEntityHandle(&player->m_mountedWeapon, gun);
+    // Which gun the player is on, whether he is on it: armour left of 100
+    // after a rifle bullet of 50 (front scale 1).
+    struct Case {
+        const char* what;
+        int kind;
+        int onGun;
+        int armourLeft;
+    };
+    const Case cases[] = {
+        {"heavy gun: a fifth, as a tank shell", 2, 1, 90},
+        {"light gun: a bullet does nothing", 1, 1, 100},
+        {"not on the gun", 2, 0, 100},
+    };
+    ClassedShot bullet(eProjectileBullet);
+    for (const Case& c : cases) {
+        gun->m_kind = c.kind;
+        player->m_onMountedWeapon = c.onGun;
+        VehicleEntity* v = MakeVehicle();
+        ASSERT_NE(v, nullptr);
+        const HitRecord h = Hit(bullet, 50.0f, RwV3d{0, 0, 1}, player);
+        v->OnHitByBullet(&h);
+        EXPECT_EQ(v->m_armour, c.armourLeft) << c.what;
+    }
+    player->m_onMountedWeapon = 0;
+    player->m_mountedWeapon = 0;
+    GameEntity::DestroyNow(gun);
 }
 
 TEST_F(VehicleCrewTest, AShooterOfTheOtherSideBecomesTheTarget) {

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -39,10 +40,13 @@ protected:
         LoaderPoll(false);
     }
     static VehicleEntity* Truck() {
-        // Side 2 vehicles keep their own list.
+        // Side 2 vehicles keep their own list; the level has more vehicles
+        // than the truck.
         for (int list : {eListVehiclesSide2, eListVehicles})
             for (GameEntity* e = GetEntityList(list).head; e; e = e->m_next)
-                if (VehicleEntity* v = e->AsVehicleEntity(); v && !e->HasState(eEntityDestroyPending)) return v;
+                if (VehicleEntity* v = e->AsVehicleEntity();
+                    v && !e->HasState(eEntityDestroyPending) && std::strcmp(v->m_name, kDemoTruckName) == 0)
+                    return v;
         return nullptr;
     }
     static PlayerEntity* Player() {

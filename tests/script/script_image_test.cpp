@@ -90,7 +90,7 @@ TEST_F(ScriptImageTest, ANativeWhoseCellsDisagreeTakesTheImagesCellsAndLeavesZer
 }
 
 TEST_F(ScriptImageTest, NativesNotBuiltYetBindToThePlaceholder) {
-    ASSERT_TRUE(InstallImage("image\nnative FlakVehicle_GetCrewMember index=0\nnative SetTurnMode index=1 args=5 results=0\n"));
+    ASSERT_TRUE(InstallImage("image\nnative SetBombSiteInProximity index=0\nnative SetTurnMode index=1 args=5 results=0\n"));
     EXPECT_EQ(GetScriptNative(0)->handler, &NativeNotBuilt);
     EXPECT_EQ(GetScriptNative(1)->handler, &NativeSetTurnMode) << "a native that reads none of its cells takes any count";
 }

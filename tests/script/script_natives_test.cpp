@@ -33,12 +33,12 @@ TEST(ScriptNativeTable, HoldsEveryNameOnceWithItsCells) {
     EXPECT_EQ(count, kScriptNativeCount);
     EXPECT_EQ(FindNative("bitand"), &NativeBitAnd) << "names compare without regard to case";
     EXPECT_EQ(FindNative("NoSuchNative"), nullptr);
-    EXPECT_EQ(FindNative("FlakVehicle_GetCrewMember"), &NativeNotBuilt);
-    const ScriptNativeEntry* entry = FindNativeEntry("FlakVehicle_GetCrewMember");
+    EXPECT_EQ(FindNative("SetBombSiteInProximity"), &NativeNotBuilt);
+    const ScriptNativeEntry* entry = FindNativeEntry("SetBombSiteInProximity");
     ASSERT_NE(entry, nullptr);
     EXPECT_FALSE(NativeIsBuilt(*entry)) << "a native of an area not built yet is told apart";
-    EXPECT_EQ(NativeSignatureCells(entry->arguments), 2) << "an int and an entity handle";
-    EXPECT_EQ(NativeSignatureCells(entry->results), 1);
+    EXPECT_EQ(NativeSignatureCells(entry->arguments), 2) << "an int and a bool";
+    EXPECT_EQ(NativeSignatureCells(FindNativeEntry("GetGameType")->results), 1);
     EXPECT_EQ(NativeSignatureCells(FindNativeEntry("PG_TargetNamedObjectByScript")->arguments), 2) << "a GodID takes two cells";
     EXPECT_EQ(NativeSignatureCells(FindNativeEntry("FindAStarPathToAIObj")->arguments), 9);
     EXPECT_EQ(NativeSignatureCells(FindNativeEntry("SetTurnMode")->arguments), -1);
@@ -133,9 +133,9 @@ TEST_F(ScriptNativesTest, ArgumentsAreReadFromTheirOwnCells) {
 }
 
 TEST_F(ScriptNativesTest, PlaceholdersTakeTheirArgumentsAndLeaveZeros) {
-    ASSERT_TRUE(InstallImage("image\nnative FlakVehicle_GetCrewMember index=0\nnative NamedEntityExists2 index=1 args=1 results=0\n"
-                             "native SetTurnMode index=2 args=3 results=0\n"));
-    TestScriptObject object("push 9 0x1234 0x5678\ncall 0\nstop");
+    ASSERT_TRUE(InstallImage("image\nnative SetBombSiteInProximity index=0\nnative NamedEntityExists2 index=1 args=1 results=0\n"
+                             "native SetTurnMode index=2 args=3 results=0\nnative GetGameType index=3\n"));
+    TestScriptObject object("push 9 0x1234 0x5678\ncall 0\ncall 3\nstop");
     RunScript(&object);
     EXPECT_EQ((std::vector<ScriptCell>(object.stack, object.stack + object.Depth())), (std::vector<ScriptCell>{9, 0}));
     TestScriptObject unbound("push 1 2\ncall 1\nstop");

@@ -3,6 +3,7 @@
 #include "rwwriter/skeleton_writer.h"
 #include "rwwriter/tex_dictionary_writer.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -165,6 +166,60 @@ ModelDesc TankModel(const std::string& key, const TankOptions& options) {
         points.push_back(hull);
     }
     model.attachPoints = points;
+    model.value3 = 0xFFFFFFFFu;
+    return model;
+}
+
+std::vector<rwwriter::BoneDesc> FlakSkeleton() {
+    return {
+        {1, {0, 0, 0}},          // 0 root
+        {100, {0, 30, 0}, 0},    // 1 carriage
+        {2, {0, 40, 0}, 1},      // 2 turret
+        {3, {0, 30, 20}, 2},     // 3 gun
+    };
+}
+
+ModelDesc FlakModel(const std::string& key, float k) {
+    ModelDesc model;
+    model.key = key;
+    std::vector<rwwriter::BoneDesc> bones = FlakSkeleton();
+    for (rwwriter::BoneDesc& b : bones) b.position = {b.position.x * k, b.position.y * k, b.position.z * k};
+    model.geometry = rwwriter::SkeletonClump(bones);
+    // Frames: 0 the root, then one per bone in order.
+    constexpr std::uint32_t kTurretFrame = 3, kGunFrame = 4;
+    rwwriter::MaterialDesc grey;
+    grey.colour[0] = 80;
+    grey.colour[1] = 85;
+    grey.colour[2] = 80;
+    rwwriter::MaterialDesc steel;
+    steel.colour[0] = steel.colour[1] = steel.colour[2] = 50;
+    model.geometry.geometries.push_back(NamedBox(90.0f * k, grey, "body"));
+    model.geometry.atomics.push_back(rwwriter::AtomicDesc{0, 1, 0x05});
+    model.geometry.geometries.push_back(NamedBox(45.0f * k, steel, "turret"));
+    model.geometry.atomics.push_back(rwwriter::AtomicDesc{kTurretFrame, 2, 0x05});
+    model.geometry.geometries.push_back(NamedBox(20.0f * k, steel, "gun"));
+    model.geometry.atomics.push_back(rwwriter::AtomicDesc{kGunFrame, 3, 0x05});
+    rwwriter::MaterialDesc burnt;
+    burnt.colour[0] = burnt.colour[1] = burnt.colour[2] = 30;
+    model.geometry.geometries.push_back(NamedBox(80.0f * k, burnt, "destroyed"));
+    model.geometry.atomics.push_back(rwwriter::AtomicDesc{0, 4, 0x05});
+    rwwriter::ClumpDesc collision;
+    collision.geometries.push_back(rwwriter::BoxGeometry(120.0f * k));
+    collision.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x05});
+    model.collision = collision;
+
+    // The muzzle, on the gun's bone: its at row looks ahead and up.
+    animwriter::AttachPointDesc muzzle;
+    muzzle.tag = Tag("RIFA");
+    muzzle.node = 3;
+    const float e = kFlakMuzzleElevation * 3.14159265f / 180.0f;
+    RwMatrix m{};
+    m.right = {1, 0, 0};
+    m.up = {0, std::cos(e), -std::sin(e)};
+    m.at = {0, std::sin(e), std::cos(e)};
+    m.pos = {0, 0, kFlakMuzzleZ * k};
+    muzzle.offset = m;
+    model.attachPoints = std::vector<animwriter::AttachPointDesc>{muzzle};
     model.value3 = 0xFFFFFFFFu;
     return model;
 }

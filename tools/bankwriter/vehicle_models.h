@@ -1,12 +1,15 @@
 #pragma once
 // Vehicle models for tests and the demo: a four-wheeled truck with its
 // skeleton, the wheel, centre-of-mass, cover and gun-mount attach points,
-// a hidden "destroyed" part and a collision box; and a tank with a turret,
-// a gun, three hatches, two treads and the fire points of its weapons.
+// a hidden "destroyed" part and a collision box; a tank with a turret, a
+// gun, three hatches, two treads and the fire points of its weapons; and an
+// anti-aircraft gun.
 
 #include "bankwriter/model_writer.h"
+#include "rwwriter/skeleton_writer.h"
 
 #include <string>
+#include <vector>
 
 namespace bankwriter {
 
@@ -43,5 +46,14 @@ struct TankOptions {
 // parts "body", "turret", "gun", the two treads and a hidden "destroyed";
 // wheel tags, "COM", the fire points and a collision box.
 ModelDesc TankModel(const std::string& key, const TankOptions& options = TankOptions{});
+// An anti-aircraft gun: a carriage (no wheel tags: the gun stands on the
+// fixed layout), a "turret" on bone 2 that turns about y and a gun on bone
+// 3 that tilts about x, the fire point "RIFA" at the muzzle looking up and
+// ahead by kFlakMuzzleElevation, a hidden "destroyed" part and a
+// collision box.
+constexpr float kFlakMuzzleElevation = 60.0f;  // degrees above the horizon
+constexpr float kFlakMuzzleZ = 90.0f;          // ahead of the gun's bone
+std::vector<rwwriter::BoneDesc> FlakSkeleton();
+ModelDesc FlakModel(const std::string& key, float scale = 1.0f);
 
 }  // namespace bankwriter

@@ -9,6 +9,7 @@
 #include "disctool/demo_cover.h"
 #include "disctool/demo_cover_fight.h"
 #include "disctool/demo_vehicles.h"
+#include "disctool/demo_flak.h"
 #include "disctool/demo_hud_files.h"
 #include "disctool/demo_ui_files.h"
 #include "disctool/demo_layout_page.h"
@@ -385,7 +386,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
     // The mounted gun's lines declare CreateMyChild, which the truck's
     // trigger calls too.
     return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
-           DemoGeneratorImageLines();
+           DemoGeneratorImageLines() + DemoFlakImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -594,6 +595,7 @@ Bytes GodDataDff() {
     AddDemoMountedRecords(w);
     AddDemoGeneratorRecords(w);
     AddDemoVehicleRecords(w);
+    AddDemoFlakRecords(w);
     AddDemoMenuTextRecords(w);
     // The six record sets: empty in the demo but for its stream alias.
     for (std::uint32_t kind = 20; kind <= 24; ++kind) {
@@ -664,6 +666,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoGeneratorObjects(w);
     AddDemoMountedObjects(w);
     AddDemoVehicleObjects(w);
+    AddDemoFlakObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

@@ -1,5 +1,6 @@
 #include "script/natives/script_natives.h"
 
+#include "script/natives/flak_native_services.h"
 #include "script/natives/script_ai_maneuver_natives.h"
 #include "script/natives/script_animated_bg_natives.h"
 #include "script/natives/script_ai_natives.h"
@@ -438,10 +439,10 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"GetStartState", "", "i", NativeGetStartState},
     {"EnableColorCodedName", "i", "", NativeEnableColorCodedName},
     // Vehicle, crew and tank natives
-    {"FlakVehicle_SetCrewMember", "ie", "", nullptr},
-    {"FlakVehicle_GetCrewMember", "ie", "o", nullptr},
-    {"FlakVehicle_SetCrewMemberStatus", "iei", "", nullptr},
-    {"FlakVehicle_ClearCrewMember", "ieb", "", nullptr},
+    {"FlakVehicle_SetCrewMember", "ie", "", NativeFlakVehicleSetCrewMember},
+    {"FlakVehicle_GetCrewMember", "ie", "o", NativeFlakVehicleGetCrewMember},
+    {"FlakVehicle_SetCrewMemberStatus", "iei", "", NativeFlakVehicleSetCrewMemberStatus},
+    {"FlakVehicle_ClearCrewMember", "ieb", "", NativeFlakVehicleClearCrewMember},
     {"Vehicle_DecrementIncomingRiderCount", "g", "", NativeVehicleDecrementIncomingRiderCount},
     {"NamedEntityExists", "g", "b", NativeNamedEntityExists},
     {"Vehicle_GetVehicleEntityHandle", "g", "e", NativeVehicleGetVehicleEntityHandle},
