@@ -44,6 +44,8 @@
 #include "levelobjects/trigger.h"
 #include "levelobjects/vehicle_enter_exit_trigger.h"
 #include "levelobjects/vehicle_trigger.h"
+#include "levelobjects/shrimp_trigger.h"
+#include "levelobjects/simple_mechanic_trigger.h"
 
 namespace {
 
@@ -72,6 +74,7 @@ bool RegisterLevelObjectClasses() {
                                 CCESSPoolTrigger, SoldierTrigger, CPickupSelector, CPickupBehavior, PickupTrigger,
                                 ParticleTrigger, ParticleEditor, DravoParticle, RenderTrigger, AddTaskTrigger,
                                 LevelScriptTrigger, CustomTrigger, ConfinedAreaTrigger, EndLevelTrigger, SceneTrigger,
-                                PASTrigger, LadderTrigger, VehicleTrigger, FlakTrigger, VehicleEnterExitTrigger>();
+                                PASTrigger, LadderTrigger, VehicleTrigger, FlakTrigger, VehicleEnterExitTrigger,
+                                SimpleMechanicTrigger, ShrimpTrigger>();
     return ok;
 }
