@@ -5,6 +5,7 @@
 
 #include "moving_scenery_fixture.h"
 
+#include "god/god_database.h"
 #include "levelobjects/ccess_pool_manager.h"
 #include "levelobjects/ccess_pool_trigger.h"
 #include "levelobjects/shrimp_entity.h"
@@ -230,6 +231,30 @@ TEST_F(ShrimpsTest, EachItemIsDrawnFacingTheWayItTravels) {
     EXPECT_EQ(g_drawn[2].right.x, 1.0f);
     EXPECT_EQ(g_drawn[2].at.z, 1.0f);
     for (const RwMatrix& m : g_drawn) EXPECT_FALSE(std::isnan(m.at.x) || std::isnan(m.right.y));
+    g_drawn.clear();
+}
+
+// The model's bank may go while its items fly: they are no longer drawn,
+// rather than through the atomic that went with it.
+TEST_F(ShrimpsTest, ItemsOfAModelThatWentAreNotDrawn) {
+    Path(1, 2);
+    ShrimpTrigger* t = Shrimp(1, 0.25f);
+    ASSERT_EQ(t->spawner.Spawn(), 1);
+    g_drawn.clear();
+    MeshBatchBackend backend;
+    backend.openPacket = [](const std::uint8_t*, int) {};
+    backend.kick = RecordKick;
+    backend.execute = [](int, RpAtomic*) {};
+    MeshBatchSetBackend(backend);
+    t->spawner.Render();
+    EXPECT_EQ(g_drawn.size(), 1u);
+    GodAssetRelease(box);
+    t->spawner.Render();
+    MeshBatchResetBackend();
+    EXPECT_EQ(g_drawn.size(), 1u);
+    EXPECT_EQ(t->spawner.atomic, nullptr);
+    Shrimps::Tick(1.0f);
+    EXPECT_EQ(t->spawner.ItemCount(), 1) << "the item still moves";
     g_drawn.clear();
 }
 

@@ -215,6 +215,7 @@ TEST_F(SimpleMechanicTest, TheNamedObjectStandsForTheMechanismUntilItGoes) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(named->flags, SimpleMechanicEntity::kNamedObjectKind);
     EXPECT_EQ(named->target, e->GetHandle());
+    EXPECT_EQ(e->GetHealthFraction(), 0.0f) << "no hit points to begin with: no health, not NaN";
     GameEntity::Destroy(e, 0);
     EXPECT_EQ(named->target, 0u);
 }

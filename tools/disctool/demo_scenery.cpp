@@ -147,10 +147,10 @@ void AddDemoSceneryObjects(CommandStreamWriter& w) {
     w.Preallocate({{"SplinePath", 2}, {"SimpleMechanicTrigger", 1}, {"ShrimpTrigger", 1}});
     // Up and down above the middle section's far wall (its top at 200),
     // out of everyone's way.
-    AddPath(w, kLiftPathResource, 0x1D0, kDemoLiftPathName, {{620.0f, 215.0f, 395.0f}, {620.0f, 330.0f, 395.0f}});
-    // Along the walls of all three sections, a little above them.
+    AddPath(w, kLiftPathResource, 0x1D0, kDemoLiftPathName, {{620.0f, 210.0f, 395.0f}, {620.0f, 280.0f, 395.0f}});
+    // Along the walls of all three sections, a little above and behind them.
     AddPath(w, kBirdPathResource, 0x1D1, kDemoBirdPathName,
-            {{60.0f, 260.0f, 430.0f}, {600.0f, 300.0f, 410.0f}, {1140.0f, 260.0f, 430.0f}});
+            {{60.0f, 225.0f, 440.0f}, {600.0f, 250.0f, 420.0f}, {1140.0f, 225.0f, 440.0f}});
 
     LevelObjectWriter lift("SimpleMechanicTrigger", {0x1D2, 0, 0, 1});
     lift.OwnId(2, Id(kDemoLiftModelKey))
@@ -160,7 +160,7 @@ void AddDemoSceneryObjects(CommandStreamWriter& w) {
         .OwnFloat(9, 1.0f / 240.0f)
         .TriggerId(13, Id(kClassKey))
         .Volume(0, 10.0f, 0.0f, 0.0f)
-        .At(620.0f, 215.0f, 395.0f);
+        .At(620.0f, 210.0f, 395.0f);
     w.CreateInstance(false, lift.Bytes());
 
     LevelObjectWriter birds("ShrimpTrigger", {0x1D3, 0, 0, 1});
@@ -170,6 +170,6 @@ void AddDemoSceneryObjects(CommandStreamWriter& w) {
         .OwnFloat(4, 100.0f)
         .TriggerId(13, Id(kClassKey))
         .Volume(0, 10.0f, 0.0f, 0.0f)
-        .At(60.0f, 260.0f, 430.0f);
+        .At(60.0f, 225.0f, 440.0f);
     w.CreateInstance(false, birds.Bytes());
 }
