@@ -49,6 +49,7 @@
 #include "game/flak_wiring.h"
 #include "game/tank_wiring.h"
 #include "game/projectile_generator_wiring.h"
+#include "game/shrimp_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -312,4 +313,5 @@ void InstallGameHooks() {
     InstallAnimationObjectWiring();
     InstallProjectileGeneratorWiring();
     InstallFlakWiring();
+    InstallShrimpWiring();
 }

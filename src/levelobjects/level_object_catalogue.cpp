@@ -46,6 +46,8 @@
 #include "levelobjects/trigger.h"
 #include "levelobjects/vehicle_enter_exit_trigger.h"
 #include "levelobjects/vehicle_trigger.h"
+#include "levelobjects/shrimp_trigger.h"
+#include "levelobjects/simple_mechanic_trigger.h"
 
 namespace {
 
@@ -75,6 +77,6 @@ bool RegisterLevelObjectClasses() {
                                 ParticleTrigger, ParticleEditor, DravoParticle, RenderTrigger, AddTaskTrigger,
                                 LevelScriptTrigger, CustomTrigger, ConfinedAreaTrigger, EndLevelTrigger, SceneTrigger,
                                 PASTrigger, LadderTrigger, VehicleTrigger, FlakTrigger, VehicleEnterExitTrigger,
-                                AnimatedBGTrigger, AnimPackTrigger>();
+                                AnimatedBGTrigger, AnimPackTrigger, SimpleMechanicTrigger, ShrimpTrigger>();
     return ok;
 }

@@ -25,6 +25,7 @@
 #include "animwriter/anim_samples.h"
 #include "disctool/demo_geometry.h"
 #include "disctool/demo_soldiers.h"
+#include "disctool/demo_scenery.h"
 #include "disctool/demo_sounds.h"
 #include "disctool/demo_textures.h"
 #include "bankwriter/bank_samples.h"
@@ -386,7 +387,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
     // The mounted gun's lines declare CreateMyChild, which the truck's
     // trigger calls too.
     return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
-           DemoGeneratorImageLines() + DemoFlakImageLines();
+           DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -597,6 +598,7 @@ Bytes GodDataDff() {
     AddDemoVehicleRecords(w);
     AddDemoFlakRecords(w);
     AddDemoMenuTextRecords(w);
+    AddDemoSceneryRecords(w, DemoScriptImage(DemoLevelOptions{}));
     // The six record sets: empty in the demo but for its stream alias.
     for (std::uint32_t kind = 20; kind <= 24; ++kind) {
         Bytes count;
@@ -667,6 +669,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoMountedObjects(w);
     AddDemoVehicleObjects(w);
     AddDemoFlakObjects(w);
+    AddDemoSceneryObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

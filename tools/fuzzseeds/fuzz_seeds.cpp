@@ -233,12 +233,22 @@ Seeds LevelObjectSeeds() {
         .Own(0, {0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
         .Own(1, {42, 0, 0, 0, 1, 0, 0, 0});
+    // Moving scenery: a mechanism's model type after its model, its path,
+    // speed and hurt switches; a flock's model, path, speed, count and chance.
+    LevelObjectWriter mechanic("SimpleMechanicTrigger", {0, 0, 3, 12});
+    mechanic.At(0, 0, 0).Volume(0, 10, 0, 0).OwnId(0, {44, 1}).OwnId(2, {3, 5}).OwnU32(3, 1).OwnU32(4, 2)
+        .OwnId(5, {10, 3}).OwnId(6, {12, 4}).OwnU32(7, 50).OwnId(8, {44, 2}).OwnFloat(9, 0.01f).OwnId(10, {1, 3})
+        .OwnU32(11, 0).OwnU32(12, 1).OwnU32(13, 1).OwnU32(14, 0);
+    LevelObjectWriter shrimps("ShrimpTrigger", {0, 0, 3, 13});
+    shrimps.At(0, 0, 0).Volume(0, 10, 0, 0).OwnId(0, {3, 6}).OwnId(1, {44, 3}).OwnFloat(2, -0.5f)
+        .OwnU32(3, 0xFFFFFFFFu).OwnFloat(4, 100.0f);
     return {{"trigger.pak", trigger.Bytes()},     {"sound_banks.pak", sound.Bytes()}, {"shell.pak", shell.Bytes()},
             {"spline_path.pak", path.Bytes()},    {"pickup_trigger.pak", pickup.Bytes()},
             {"pickup_selector.pak", selector.Bytes()}, {"pickup_behavior.pak", behaviour.Bytes()},
             {"add_task_trigger.pak", task.Bytes()}, {"custom_trigger.pak", custom.Bytes()},
             {"level_script_trigger.pak", script.Bytes()}, {"end_level_trigger.pak", end.Bytes()},
-            {"animated_bg_trigger.pak", animated.Bytes()}, {"anim_pack_trigger.pak", packs.Bytes()}};
+            {"animated_bg_trigger.pak", animated.Bytes()}, {"anim_pack_trigger.pak", packs.Bytes()},
+            {"simple_mechanic_trigger.pak", mechanic.Bytes()}, {"shrimp_trigger.pak", shrimps.Bytes()}};
 }
 
 Seeds MountedWeaponObjectSeeds() {

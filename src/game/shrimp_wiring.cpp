@@ -1,0 +1,10 @@
+#include "game/shrimp_wiring.h"
+
+#include "levelobjects/shrimps.h"
+#include "render/renderer_hooks.h"
+
+void InstallShrimpWiring() {
+    RendererHooks hooks = GetRendererHooks();
+    hooks.renderShrimps = [](RwCamera* camera) { Shrimps::Render(camera); };
+    SetRendererHooks(hooks);
+}

@@ -1,0 +1,97 @@
+// The moving scenery as the running game wires it, on the demo level: the
+// birds' trigger releases its flock through the script's CreateMyChild,
+// the frame tick moves the birds and the frame renderer's pass draws them
+// in one batch of their model; the lift's trigger makes its mechanism,
+// which rides its path and tells its script at each end.
+
+#include "demo_level_session.h"
+
+#include "disctool/demo_scenery.h"
+#include "framework/loader_thread.h"
+#include "game/frame_tick.h"
+#include "game/platform_hooks.h"
+#include "levelobjects/shrimp_spawner.h"
+#include "levelobjects/shrimps.h"
+#include "levelobjects/simple_mechanic_entity.h"
+#include "platform/rw/rw_draw_record.h"
+#include "render/renderer_hooks.h"
+#include "world/entity/entity_list.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+class ShrimpWiringTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_session.emplace(true);
+        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+    }
+    void TearDown() override {
+        RwDrawRecordEnable(false);
+        RwDrawRecordSetKinds(rwDRAWRECORDALLKINDS);
+        RwDrawRecordClear();
+        m_session.reset();
+    }
+    static void Frame() {
+        if (PlatformFrameBegin()) {
+            GameFrameTick();
+            PlatformFrameEnd();
+        }
+        LoaderPoll(false);
+    }
+    bool Printed(int value) const { return m_session->Log().Contains(": prints " + std::to_string(value) + "\n"); }
+    static ShrimpSpawner* Birds() {
+        ShrimpSpawner* s = Shrimps::FirstSpawner();
+        return s && s->items ? s : nullptr;
+    }
+    static SimpleMechanicEntity* Lift() {
+        GameEntity* e = GetEntityList(eListSimpleMechanic).head;
+        return e ? e->AsSimpleMechanicEntity() : nullptr;
+    }
+
+    std::optional<DemoLevelSession> m_session;
+};
+
+TEST_F(ShrimpWiringTest, TheDemosBirdsAreReleasedMovedAndDrawnAndItsLiftRidesItsPath) {
+    ASSERT_NE(GetRendererHooks().renderShrimps, nullptr);
+    for (int frame = 0; frame < 600 && !Printed(82); ++frame) Frame();
+    ASSERT_TRUE(Printed(82)) << m_session->Log().Text();
+    ShrimpSpawner* birds = Birds();
+    ASSERT_NE(birds, nullptr);
+    EXPECT_EQ(birds->ItemCount(), kDemoSceneryBirds);
+    EXPECT_NE(Shrimps::SharedEntity(), nullptr);
+    const float newest = birds->items->t;
+    Frame();
+    EXPECT_GT(birds->items->t, newest) << "the frame tick moves them";
+
+    // One frame's draws: the birds' model goes through a batch pipeline
+    // run, or is drawn from the batch's records without one.
+    RwDrawRecordSetKinds(RwDrawRecordKindBit(rwDRAWPIPELINE) | RwDrawRecordKindBit(rwDRAWATOMIC));
+    RwDrawRecordClear();
+    RwDrawRecordEnable(true);
+    Frame();
+    RwDrawRecordEnable(false);
+    int drawn = 0;
+    for (int i = 0; i < RwDrawRecordGetCount(); ++i) {
+        const RwDrawRecord* r = RwDrawRecordGet(i);
+        if (r->object == birds->atomic) drawn += r->kind == rwDRAWPIPELINE ? r->count : 1;
+    }
+    EXPECT_GT(drawn, 0) << "the birds are drawn";
+    EXPECT_LE(drawn, kDemoSceneryBirds);
+
+    SimpleMechanicEntity* lift = Lift();
+    ASSERT_NE(lift, nullptr);
+    EXPECT_TRUE(Printed(80));
+    const float before = lift->GetPosition()->y;
+    Frame();
+    EXPECT_GT(lift->GetPosition()->y, before) << "the lift rises";
+    for (int frame = 0; frame < 300 && !Printed(81); ++frame) Frame();
+    EXPECT_TRUE(Printed(81)) << "it reached the top and its script heard";
+    EXPECT_LT(lift->GetSplineSpeed(), 0.0f) << "and it comes down";
+}
+
+}  // namespace
