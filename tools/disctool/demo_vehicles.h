@@ -9,7 +9,11 @@
 
 #include <string>
 
-constexpr float kDemoTruckAt[3] = {800.0f, 0.0f, 340.0f};
+// By the near edge where the second section meets the third, facing along
+// it (+x), clear of the boxes, the walls and the cover fight's sight lines.
+constexpr float kDemoTruckAt[3] = {850.0f, 0.0f, 45.0f};
+constexpr float kDemoTruckYaw = 90.0f;
+constexpr float kDemoTruckScale = 0.3f;
 constexpr const char* kDemoTruckKey = "Demo+Vehicles+Truck";
 constexpr const char* kDemoTruckName = "Truck";
 
