@@ -1,8 +1,8 @@
 #pragma once
 // The demo level's vehicles: a small truck (its model, its vehicle
 // definition and a vehicle trigger whose script makes it as the level
-// starts) standing by the back wall where the second section meets the
-// third.
+// starts) standing by the near edge where the second section meets the
+// third; the pad run boards and drives it (demo_vehicle_board.h).
 
 #include "cmdstream/command_stream_writer.h"
 #include "disctool/demo_mounted.h"
