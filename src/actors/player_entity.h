@@ -7,6 +7,7 @@
 
 #include "actors/player_inventory.h"
 #include "ai/ai_data.h"
+#include "levelobjects/player_vehicle_trigger.h"
 #include "platform/rw/rw_matrix.h"
 #include "world/entity/clump_ref.h"
 #include "world/entity/game_entity.h"
@@ -29,15 +30,6 @@ class PlayerWeapon;
 class SplinePath;
 class Trigger;
 struct RpAtomic;
-
-// A vehicle's enter/exit trigger as the player sees it.
-class PlayerVehicleTrigger {
-public:
-    virtual ~PlayerVehicleTrigger() = default;
-    virtual bool CanUse(PlayerEntity* player) = 0;
-    // Seats the player (or lets it out of the vehicle it rides).
-    virtual void AttachEntity(PlayerEntity* player) = 0;
-};
 
 // An end-of-level trigger as the player sees it (trigger type 36).
 class PlayerLevelExit {

@@ -77,7 +77,7 @@ struct VehicleWeaponSet {
 };
 
 struct VehicleCoverPoint {
-    enum Flag : std::uint32_t { eEnabled = 0x1, eUsable = 0x2 };
+    enum Flag : std::uint32_t { eEnabled = 0x1, eUsable = 0x2, eOccupied = 0x4 };
     std::uint32_t flags = 0;
     std::int32_t index = 0;
     std::uint32_t tag = 0;

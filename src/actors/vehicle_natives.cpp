@@ -3,6 +3,7 @@
 #include "actors/player_entity.h"
 #include "actors/soldier_entity.h"
 #include "actors/vehicle_entity.h"
+#include "ai/maneuver.h"
 #include "levelobjects/trigger.h"
 #include "platform/rw/rw_frame.h"
 #include "script/ai_object.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr std::uint32_t kAIFlagBlockFacing = 0x400;
 constexpr std::uint32_t kEntityFlagWaitForNoRender = 0x800;
 constexpr float kRadToDeg = 57.29578f;
-
-int g_redSquare = 0;
 
 VehicleEntity* AsVehicle(GameEntity* e) { return e ? e->AsVehicleEntity() : nullptr; }
 VehicleEntity* OwnerVehicle(ObjectHandle owner) { return AsVehicle(NativeOwnerEntity(owner)); }
@@ -75,8 +74,6 @@ float RingMountAngle(const RwV3d& gunnerAt, const RwV3d& boneAt) {
     if (a.z * b.x - a.x * b.z > 0.0f) angle = -angle;
     return angle;
 }
-
-int RedSquareValue() { return g_redSquare; }
 
 }  // namespace VehicleNatives
 
@@ -484,7 +481,7 @@ void VehicleNativeDontWaitForNoRenderToDeleteMe(ObjectHandle owner, const Script
 
 void VehicleNativeRedSquareHax(ObjectHandle, const ScriptNativeRecord* record) {
     NativeCall call(record);
-    g_redSquare = call.Int(0);
+    Maneuver::sm_redSquareHax = call.Int(0);
     call.Return();
 }
 

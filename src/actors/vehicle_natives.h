@@ -65,6 +65,4 @@ float MaxSpeedOfScriptSpeed(float speed);
 // The yaw (degrees, -180..180) that turns a ring-mounted gun facing
 // boneAt to face along gunnerAt, both taken on the ground plane.
 float RingMountAngle(const RwV3d& gunnerAt, const RwV3d& boneAt);
-// The value RedSquareHax last stored (no code acts on it).
-int RedSquareValue();
 }  // namespace VehicleNatives

@@ -79,6 +79,7 @@ Maneuver* Build(int type, void* memory) {
 }  // namespace
 
 std::uint32_t Maneuver::sm_generation = 0;
+int Maneuver::sm_redSquareHax = 0;
 
 // The pools take objects back without running their destructors: the
 // types' own fields need none.
@@ -102,6 +103,7 @@ void Maneuver::Start() {
     g_freeManeuversNormal.Create(g_normalEntries, NormalSize(), "m_freeManeuversNormal", 4, false);
     FreeSlots();
     sm_generation = 0;
+    sm_redSquareHax = 0;
 }
 
 void Maneuver::Restart() {

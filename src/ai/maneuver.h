@@ -38,6 +38,9 @@ public:
     static int HandleSlots();
     // The generation counter (its low 16 bits go into a handle).
     static std::uint32_t sm_generation;
+    // A flag scripts set through "RedSquareHax"; nothing acts on it, and
+    // the module's start clears it.
+    static int sm_redSquareHax;
 
     virtual ~Maneuver();
     virtual int Attach(Squad* squad);

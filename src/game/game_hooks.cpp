@@ -50,6 +50,7 @@
 #include "game/tank_wiring.h"
 #include "game/projectile_generator_wiring.h"
 #include "game/shrimp_wiring.h"
+#include "game/vehicle_board_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -314,4 +315,5 @@ void InstallGameHooks() {
     InstallProjectileGeneratorWiring();
     InstallFlakWiring();
     InstallShrimpWiring();
+    InstallVehicleBoardWiring();
 }

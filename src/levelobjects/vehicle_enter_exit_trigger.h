@@ -6,13 +6,14 @@
 // comes anew.
 
 #include "framework/cevent.h"
+#include "levelobjects/player_vehicle_trigger.h"
 #include "levelobjects/trigger.h"
 
 #include <cstdint>
 
 struct ScriptMessage;
 
-class VehicleEnterExitTrigger : public Trigger {
+class VehicleEnterExitTrigger : public Trigger, public PlayerVehicleTrigger {
 public:
     static constexpr const char* kClassName = "VehicleEnterExitTrigger";
     static constexpr std::uint32_t kConsoleSize = 0xF0;
@@ -32,9 +33,9 @@ public:
 
     // 1 when the entity is a player that may get in (or out, when it sits
     // in a vehicle) now.
-    int CanUse(GameEntity* entity) const;
+    int CanUse(GameEntity* entity) const override;
     // Hands the player the task of getting in or out; 1.
-    int AttachEntity(GameEntity* player);
+    int AttachEntity(GameEntity* player) override;
     // The class reactions of type 26.
     void OnEnter(GameEntity* entity);
     void OnLeave(GameEntity*) {}

@@ -203,8 +203,11 @@ TEST_F(PlayerActionsTest, WeaponBanksAreAskedForOnlyWhenNotThere) {
 }
 
 struct TestVehicleTrigger final : PlayerVehicleTrigger {
-    bool CanUse(PlayerEntity*) override { return usable; }
-    void AttachEntity(PlayerEntity*) override { ++attached; }
+    int CanUse(GameEntity*) const override { return usable ? 1 : 0; }
+    int AttachEntity(GameEntity*) override {
+        ++attached;
+        return 1;
+    }
     bool usable = true;
     int attached = 0;
 };

@@ -272,20 +272,25 @@ TEST(ParticleWiring, TheLevelsParticleObjectsAndScriptStartTheirEffectsAsTheGame
     ASSERT_NE(FindParticleMesh("debris"), nullptr);
     EXPECT_EQ(trigger->Emitter(0)->nextFollower, trigger->Emitter(1));
     bool debris = false;
+    // The trigger's sparks, inside its sphere, at some frame of its repeats
+    // (when they come depends on the random draws of everything before).
+    bool sparksInside = false;
+    std::string seen;
     for (int frame = 0; frame < 130; ++frame) {
         RunFrames(1);
-        for (ParticleSystem* s = ActiveParticleSystems(); s; s = s->next)
+        for (ParticleSystem* s = ActiveParticleSystems(); s; s = s->next) {
             debris |= (s->flags & kParticleMesh) && s->mesh.model == FindParticleMesh("debris") && s->mesh.live > 0;
+            if (s->definition != FindParticleDefinition(kDemoSparkParticle) || (s->flags & kParticleCounted)) continue;
+            const RwV3d& p = s->emitter.pos;
+            if (std::fabs(p.x - 530.0f) <= 40.0f && std::fabs(p.z - 300.0f) <= 40.0f)
+                sparksInside = true;
+            else if (seen.size() < 200)
+                seen += " (" + std::to_string(p.x) + ", " + std::to_string(p.z) + ")";
+        }
     }
     EXPECT_TRUE(debris);
     EXPECT_GE(trigger->Emitter(0)->repeatsDone, 2);
-    const ParticleSystem* sparks = nullptr;
-    for (ParticleSystem* s = ActiveParticleSystems(); s; s = s->next)
-        if (s->definition == FindParticleDefinition(kDemoSparkParticle) && !(s->flags & kParticleCounted)) sparks = s;
-    ASSERT_NE(sparks, nullptr);
-    const RwV3d& p = sparks->emitter.pos;
-    EXPECT_LE(std::fabs(p.x - 530.0f), 40.0f);
-    EXPECT_LE(std::fabs(p.z - 300.0f), 40.0f);
+    EXPECT_TRUE(sparksInside) << "sparks only elsewhere:" << seen;
     // The level script plays a bullet's impact on the wall every half second
     // (counted dust) and a shell's at two seconds (counted sparks and dust).
     bool wallDust = false;

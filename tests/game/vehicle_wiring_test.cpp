@@ -62,7 +62,7 @@ TEST_F(RunningVehiclesTest, TheTriggerMakesTheTruckStandingOnTheFloor) {
     VehicleEntity* truck = Truck();
     ASSERT_NE(truck, nullptr) << m_session->Log().Text();
     EXPECT_STREQ(truck->m_name, kDemoTruckName);
-    EXPECT_NE(m_session->Log().Text().find("vehicle 'Truck': created at (800, 0, 340)"), std::string::npos)
+    EXPECT_NE(m_session->Log().Text().find("vehicle 'Truck': created at (850, 0, 45)"), std::string::npos)
         << m_session->Log().Text();
     EXPECT_EQ(truck->KindWord(), 130u) << "nationality 0: side 2, the vehicle class";
     EXPECT_EQ(truck->m_hasCoverPoints, 1);
@@ -76,9 +76,9 @@ TEST_F(RunningVehiclesTest, TheTriggerMakesTheTruckStandingOnTheFloor) {
     EXPECT_GE(truck->m_steeringWheelBone, 0);
     EXPECT_GE(truck->m_bodyBone, 0);
     // The wheel points from the model's tags, the centre of mass below it.
-    EXPECT_NEAR(truck->m_body.points[0].x, 60.0f, 1e-3f);
-    EXPECT_NEAR(truck->m_body.points[0].z, 100.0f, 1e-3f);
-    EXPECT_NEAR(truck->m_body.centreOfMassOffset.y, -16.0f, 1e-3f);
+    EXPECT_NEAR(truck->m_body.points[0].x, 45.0f, 1e-3f);
+    EXPECT_NEAR(truck->m_body.points[0].z, 75.0f, 1e-3f);
+    EXPECT_NEAR(truck->m_body.centreOfMassOffset.y, -12.0f, 1e-3f);
     // A weapon without a rate never fires.
     EXPECT_GT(truck->m_weapons.weapons[0].fireInterval, 1e20f);
     EXPECT_EQ(truck->m_weapons.selected, -1);

@@ -8,6 +8,7 @@
 #include "disctool/demo_card_files.h"
 #include "disctool/demo_cover.h"
 #include "disctool/demo_cover_fight.h"
+#include "disctool/demo_vehicle_board.h"
 #include "disctool/demo_vehicles.h"
 #include "disctool/demo_flak.h"
 #include "disctool/demo_hud_files.h"
@@ -387,7 +388,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
     // The mounted gun's lines declare CreateMyChild, which the truck's
     // trigger calls too.
     return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
-           DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines();
+           DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines() + DemoVehicleBoardImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -566,7 +567,8 @@ Bytes GodDataDff() {
     DatabaseRecord(w, GodRecordTree(GodKey("Scripts+TaskList+ScriptedSequence+Filename"), {}));
     AddDemoPlayerRecords(w);
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_EnemyWeaponProjectiles+PanzerFaustBullet"), {}));
-    DatabaseRecord(w, GodRecordTree(GodKey("Scripts+ClassList+PlayerClass+Filename"), {}));
+    // The player's class: its part of boarding the truck.
+    AddDemoVehicleBoardRecords(w);
     // The level script trigger's and the end-of-level trigger's classes,
     // and the mission's texts.
     AddDemoMissionRecords(w, DemoScriptImage(DemoLevelOptions{}));
@@ -670,6 +672,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoVehicleObjects(w);
     AddDemoFlakObjects(w);
     AddDemoSceneryObjects(w);
+    AddDemoVehicleBoardObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

@@ -143,6 +143,15 @@ std::string DemoPadScript(std::uint32_t start) {
     pad.Comment("then, off the gun: turn left toward the wall and fire a short burst into it");
     pad.State(start + kDemoPadWallTurn, 0, "-", 128, 128, 0, 128).State(start + kDemoPadWallTurnEnd, 0, "-");
     pad.State(start + kDemoPadWallFire, 0, "r1").State(start + kDemoPadWallFireEnd, 0, "-");
+    pad.Comment("then: turn round to the truck, walk up to it and get in, drive it forward, back it up and get out");
+    pad.State(start + kDemoPadTruckTurn, 0, "-", 128, 128, 255, 128).State(start + kDemoPadTruckTurnEnd, 0, "-");
+    pad.State(start + kDemoPadTruckWalk, 0, "-", 128, 0).State(start + kDemoPadTruckWalkEnd, 0, "-");
+    pad.State(start + kDemoPadTruckTurnOn, 0, "-", 128, 128, 255, 128).State(start + kDemoPadTruckTurnOnEnd, 0, "-");
+    pad.State(start + kDemoPadTruckWalkOn, 0, "-", 128, 0).State(start + kDemoPadTruckWalkOnEnd, 0, "-");
+    pad.State(start + kDemoPadTruckBoard, 0, "cross").State(start + kDemoPadTruckBoard + 3, 0, "-");
+    pad.State(start + kDemoPadTruckForward, 0, "-", 128, 0).State(start + kDemoPadTruckForwardEnd, 0, "-");
+    pad.State(start + kDemoPadTruckBack, 0, "-", 128, 255).State(start + kDemoPadTruckBackEnd, 0, "-");
+    pad.State(start + kDemoPadTruckLeave, 0, "cross").State(start + kDemoPadTruckLeave + 3, 0, "-");
     return pad.Text();
 }
 

@@ -69,6 +69,23 @@ constexpr std::uint32_t kDemoPadWallTurn = 930;
 constexpr std::uint32_t kDemoPadWallTurnEnd = 1040;
 constexpr std::uint32_t kDemoPadWallFire = 1050;
 constexpr std::uint32_t kDemoPadWallFireEnd = 1080;
+// Then it turns round toward the truck, walks into its enter-exit volume
+// and gets in; it drives the truck forward out of the volume, backs it
+// into the volume again and gets out.
+constexpr std::uint32_t kDemoPadTruckTurn = 1100;
+constexpr std::uint32_t kDemoPadTruckTurnEnd = 1249;
+constexpr std::uint32_t kDemoPadTruckWalk = 1275;  // round the mounted gun, over a box
+constexpr std::uint32_t kDemoPadTruckWalkEnd = 1480;
+constexpr std::uint32_t kDemoPadTruckTurnOn = 1485;
+constexpr std::uint32_t kDemoPadTruckTurnOnEnd = 1553;
+constexpr std::uint32_t kDemoPadTruckWalkOn = 1560;  // along the near edge up to the truck's tail
+constexpr std::uint32_t kDemoPadTruckWalkOnEnd = 1760;
+constexpr std::uint32_t kDemoPadTruckBoard = 1770;
+constexpr std::uint32_t kDemoPadTruckForward = 1800;
+constexpr std::uint32_t kDemoPadTruckForwardEnd = 1815;
+constexpr std::uint32_t kDemoPadTruckBack = 1835;
+constexpr std::uint32_t kDemoPadTruckBackEnd = 1850;
+constexpr std::uint32_t kDemoPadTruckLeave = 1900;
 
 // The records the player trigger asks for, into the database command stream.
 void AddDemoPlayerRecords(CommandStreamWriter& w);

@@ -3,6 +3,7 @@
 #include "bankwriter/vehicle_models.h"
 #include "cmdstream/vehicle_trigger_writer.h"
 #include "disctool/demo_script.h"
+#include "disctool/demo_vehicle_board.h"
 #include "godwriter/god_writer.h"
 #include "godwriter/vehicle_records.h"
 
@@ -49,7 +50,7 @@ std::string DemoVehicleImageLines() {
 
 void AddDemoVehicleRecords(CommandStreamWriter& w) {
     bankwriter::TruckOptions options;
-    options.scale = 0.4f;  // the demo's sections are small
+    options.scale = kDemoTruckScale;  // the demo's sections are small
     const bankwriter::ModelDesc model = bankwriter::TruckModel(std::string(kDemoTruckKey) + "+Model", options);
     VehicleDefDesc def;
     def.key = kDemoTruckKey;
@@ -78,14 +79,18 @@ void AddDemoVehicleObjects(CommandStreamWriter& w) {
     truck.instance = {0x140, 0, 0, 1};
     truck.model = Id(kDemoTruckKey);
     truck.vehicleClass = 0;
-    truck.controlMode = 0;
+    // Scripted: its own AI object runs the boarding class, which seats the
+    // player and lets it out.
+    truck.controlMode = 3;
+    truck.scriptClass = Id(kDemoBoardClassKey);
     truck.mass = 4000;
     truck.power = 3000;
     truck.topSpeed = 40.0f;
-    // Frozen until something drives it: the frames stay the same however
-    // the sections' loading is timed.
+    // Frozen until the player boards it (the class enables its body then):
+    // the frames stay the same however the sections' loading is timed.
     truck.physicsMode = 3;
     for (int i = 0; i < 3; ++i) truck.position[i] = kDemoTruckAt[i];
+    truck.yawDegrees = kDemoTruckYaw;
     LevelObjectWriter object = VehicleTriggerObject(truck);
     object.TriggerId(13, Id(kTriggerClassKey));
     w.CreateInstance(false, object.Bytes());

@@ -1,8 +1,8 @@
 #pragma once
 // The demo level's vehicles: a small truck (its model, its vehicle
 // definition and a vehicle trigger whose script makes it as the level
-// starts) standing by the back wall where the second section meets the
-// third.
+// starts) standing by the near edge where the second section meets the
+// third; the pad run boards and drives it (demo_vehicle_board.h).
 
 #include "cmdstream/command_stream_writer.h"
 #include "disctool/demo_mounted.h"
@@ -10,7 +10,11 @@
 #include <cstdint>
 #include <string>
 
-constexpr float kDemoTruckAt[3] = {800.0f, 0.0f, 340.0f};
+// By the near edge where the second section meets the third, facing along
+// it (+x), clear of the boxes, the walls and the cover fight's sight lines.
+constexpr float kDemoTruckAt[3] = {850.0f, 0.0f, 45.0f};
+constexpr float kDemoTruckYaw = 90.0f;
+constexpr float kDemoTruckScale = 0.3f;
 constexpr const char* kDemoTruckKey = "Demo+Vehicles+Truck";
 constexpr const char* kDemoTruckName = "Truck";
 // A tank's definition and model, loaded with the level.

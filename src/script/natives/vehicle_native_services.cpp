@@ -192,6 +192,14 @@ void NativeRedSquareHax(ObjectHandle owner, const ScriptNativeRecord* record) {
     Forward(g_services.redSquareHax, owner, record);
 }
 
+void NativePlayerEnterVehicleTransition(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(g_services.playerEnterVehicleTransition, owner, record);
+}
+
+void NativePlayerExitVehicleTransition(ObjectHandle owner, const ScriptNativeRecord* record) {
+    Forward(g_services.playerExitVehicleTransition, owner, record);
+}
+
 void NativeBlockFacing(ObjectHandle owner, const ScriptNativeRecord* record) {
     Forward(g_services.blockFacing, owner, record);
 }

@@ -53,6 +53,8 @@ struct VehicleNativeServices {
     void (*blockFacing)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
     void (*attachRingMountGunToGunner)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
     void (*getWeaponType)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*playerEnterVehicleTransition)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*playerExitVehicleTransition)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
 };
 
 void SetVehicleNativeServices(const VehicleNativeServices& services);
@@ -102,6 +104,8 @@ void NativeSetTankHFOV(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeGetPreferredAttackRange(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeDontWaitForNoRenderToDeleteMe(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeRedSquareHax(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativePlayerEnterVehicleTransition(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativePlayerExitVehicleTransition(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeBlockFacing(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeAttachRingMountGunToGunner(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeGetWeaponType(ObjectHandle owner, const ScriptNativeRecord* record);
