@@ -44,6 +44,11 @@
 #include "levelobjects/trigger.h"
 #include "levelobjects/vehicle_enter_exit_trigger.h"
 #include "levelobjects/vehicle_trigger.h"
+#include "levelobjects/destructable_object_trigger.h"
+#include "levelobjects/dog_trigger.h"
+#include "levelobjects/fog_trigger.h"
+#include "levelobjects/mesh_swap_destructable_object_trigger.h"
+#include "levelobjects/world_light.h"
 
 namespace {
 
@@ -72,6 +77,8 @@ bool RegisterLevelObjectClasses() {
                                 CCESSPoolTrigger, SoldierTrigger, CPickupSelector, CPickupBehavior, PickupTrigger,
                                 ParticleTrigger, ParticleEditor, DravoParticle, RenderTrigger, AddTaskTrigger,
                                 LevelScriptTrigger, CustomTrigger, ConfinedAreaTrigger, EndLevelTrigger, SceneTrigger,
-                                PASTrigger, LadderTrigger, VehicleTrigger, FlakTrigger, VehicleEnterExitTrigger>();
+                                PASTrigger, LadderTrigger, VehicleTrigger, FlakTrigger, VehicleEnterExitTrigger,
+                                WorldLight, FogTrigger, DestructableObjectTrigger,
+                                MeshSwapDestructableObjectTrigger, DogTrigger>();
     return ok;
 }

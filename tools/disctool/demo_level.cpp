@@ -24,6 +24,7 @@
 #include "disctool/demo_soldiers.h"
 #include "disctool/demo_sounds.h"
 #include "disctool/demo_textures.h"
+#include "disctool/demo_world_objects.h"
 #include "bankwriter/bank_samples.h"
 #include "cmdstream/command_stream_writer.h"
 #include "core/name_hash.h"
@@ -382,7 +383,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
              "\nmessage QuitDue index=" + std::to_string(kDemoQuitDueMessage) + "\n";
     // The mounted gun's lines declare CreateMyChild, which the truck's
     // trigger calls too.
-    return image + DemoMissionImageLines() + DemoMountedImageLines();
+    return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoWorldObjectImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -583,6 +584,7 @@ Bytes GodDataDff() {
     AddDemoCoverFightRecords(w);
     AddDemoMountedRecords(w);
     AddDemoVehicleRecords(w);
+    AddDemoWorldObjectRecords(w);
     AddDemoMenuTextRecords(w);
     // The six record sets: empty in the demo but for its stream alias.
     for (std::uint32_t kind = 20; kind <= 24; ++kind) {
@@ -649,6 +651,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoCoverFightObjects(w);
     AddDemoMountedObjects(w);
     AddDemoVehicleObjects(w);
+    AddDemoWorldObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;
