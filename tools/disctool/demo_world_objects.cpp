@@ -18,19 +18,28 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // Each trigger of the class asks for its entity half a second in (the
-// level's models are in by then) and prints 80; the crate's own AI object
-// runs the same class: the first bullet that reaches it breaks it (81).
+// level's models are in by then) and prints 80. The entities' AI objects run
+// the same class; having hit points tells them apart: the first bullet that
+// reaches the crate breaks it (81), and the dog's creation message greets
+// it (82).
 std::string TriggerClass() {
     return R"(blob class id=0x7120 name=MP_1_DemoWorldObject
 state 0
   entry start
   handler WorldObjectDue due
+  handler WorldObjectGreeting greeted
   handler HitByBullet hit
 state 1
 start:
+  call GetMyAIObjectPointer
+  call GetHitPoints
+  push 0
+  greater
+  jumpiffalse wait
+  stop
+wait:
   push 0.5
-  push )" + std::to_string(kDemoWorldObjectDueMessage) +
-           R"(
+  push WorldObjectDue
   push 0
   call RegisterTimer
   pop
@@ -39,6 +48,10 @@ due:
   call CreateMyChild
   pop
   push 80
+  call PrintInt
+  gotostate 1
+greeted:
+  push 82
   call PrintInt
   stop
 hit:
@@ -49,6 +62,7 @@ hit:
 )";
 }
 
+constexpr const char* kGreetingKey = "Demo+World+Greeting";
 constexpr const char* kCrateKey = "Demo+World+Crate";
 constexpr const char* kWreckKey = "Demo+World+Wreck";
 constexpr const char* kDogKey = "Demo+World+Dog";
@@ -119,12 +133,14 @@ LevelObjectWriter& Placed(LevelObjectWriter& w, const float* at) { return w.At(a
 
 std::string DemoWorldObjectImageLines() {
     return "native SwapToDestroyedVersion index=" + std::to_string(kDemoSwapToDestroyedNative) +
-           "\nmessage WorldObjectDue index=" + std::to_string(kDemoWorldObjectDueMessage) + "\n";
+           "\nmessage WorldObjectDue index=" + std::to_string(kDemoWorldObjectDueMessage) +
+           "\nmessage WorldObjectGreeting index=" + std::to_string(kDemoWorldObjectGreetingMessage) +
+           " key=" + kGreetingKey + "\n";
 }
 
 void AddDemoWorldObjectRecords(CommandStreamWriter& w) {
-    const std::string names = "native PrintInt index=2\n" + DemoSoldierImageLines() + DemoCombatImageLines() +
-                              DemoMountedImageLines() + DemoWorldObjectImageLines();
+    const std::string names = "native PrintInt index=2\n" + DemoSoldierImageLines() +
+                              DemoCombatImageLines() + DemoMountedImageLines() + DemoWorldObjectImageLines();
     DatabaseRecord(w, GodRecordTree(GodKey(kDemoWorldObjectClassKey), AssembleDemoScriptWithNames(TriggerClass(), names)));
     for (const bankwriter::ModelDesc& model : {Crate(), Wreck(), Dog()}) DatabaseRecord(w, bankwriter::ModelRecords(model));
 }
@@ -150,7 +166,8 @@ void AddDemoWorldObjects(CommandStreamWriter& w) {
     w.CreateInstance(false, sun.Bytes());
     // Walking to the mounted gun the player enters the fog trigger: the fog
     // closes to 900 over two seconds and the far clip to 4000 at once. A
-    // message list puts it into the proximity grid.
+    // message list (of a message the image does not have, so it posts
+    // nothing) puts it into the proximity grid.
     LevelObjectWriter fog("FogTrigger", {0x1C3, 0, 0, 1});
     fog.At(300.0f, 0.0f, 330.0f)
         .Volume(1, 80.0f, 200.0f, 0.0f)
@@ -158,7 +175,7 @@ void AddDemoWorldObjects(CommandStreamWriter& w) {
         .OwnFloat(1, 2.0f)
         .OwnFloat(2, 4000.0f)
         .OwnFloat(3, 0.0f)
-        .MessageList(0, {{Id("Scripts+Messages+Ping"), 0}});
+        .MessageList(0, {{Id("Demo+World+NoMessage"), 0}});
     w.CreateInstance(false, fog.Bytes());
     // The crate: 30 hit points, every side's bullets; the script breaks it.
     LevelObjectWriter crate("MeshSwapDestructableObjectTrigger", {0x1C4, 0, 0, 1});
@@ -175,8 +192,10 @@ void AddDemoWorldObjects(CommandStreamWriter& w) {
     LevelObjectWriter dog("DogTrigger", {0x1C5, 0, 0, 1});
     Placed(dog, kDemoDogAt)
         .OwnId(1, Id(Dog()))
+        .OwnId(4, Id(kDemoWorldObjectClassKey))
         .OwnU32(6, 1)
         .OwnU32(14, 100)
+        .Own(7, MessageListPayload({{Id(kGreetingKey), 0}}))
         .TriggerId(13, Id(kDemoWorldObjectClassKey))
         .Volume(0, 40.0f, 0.0f, 0.0f);
     w.CreateInstance(false, dog.Bytes());

@@ -13,9 +13,10 @@
 
 // The trigger class's key (the particle trigger's script too).
 constexpr const char* kDemoWorldObjectClassKey = "Scripts+ClassList+DemoWorldObject+Filename";
-// Its native and message, after the highest of the other demo modules.
+// Its native and messages, after the highest of the other demo modules.
 constexpr int kDemoSwapToDestroyedNative = 45;
 constexpr int kDemoWorldObjectDueMessage = 43;
+constexpr int kDemoWorldObjectGreetingMessage = 44;
 // The crate's place: where the last burst of the pad run meets the wall.
 constexpr float kDemoCrateAt[3] = {150.0f, 0.0f, 370.0f};
 constexpr float kDemoDogAt[3] = {60.0f, 0.0f, 60.0f};
