@@ -1,5 +1,6 @@
 #include "levelobjects/dog_trigger.h"
 
+#include "core/host_log.h"
 #include "framework/attribute_packet.h"
 #include "god/god_database.h"
 #include "god/god_value.h"
@@ -141,7 +142,9 @@ DogTriggerData DogTrigger::EntityData() const {
 GameEntity* DogTrigger::CreateEntity() {
     if (m_modelId.IsNone() || !GodAssetFind(m_modelId)) return nullptr;
     if (AnimObjectPoolFree(kCharacterAnimKind) < 1 && !HasFlag(eFlagMayEvict)) return nullptr;
-    return DogEntity::Create(this, EntityData());
+    DogEntity* dog = DogEntity::Create(this, EntityData());
+    if (dog) HostLog("dog trigger: a dog of side %d with %d hit points\n", m_side, m_hitPoints);
+    return dog;
 }
 
 void DogTrigger::SendCreationMessages(AIObject* dogAI) {

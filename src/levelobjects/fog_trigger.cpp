@@ -1,5 +1,6 @@
 #include "levelobjects/fog_trigger.h"
 
+#include "core/host_log.h"
 #include "framework/attribute_packet.h"
 #include "render/screen_effects.h"
 
@@ -11,6 +12,9 @@ void FogTrigger::HandleAttributes(const AttributePacket& packet) {
 }
 
 void FogTrigger::OnClassEnter(GameEntity*) {
+    HostLog("fog trigger: fog to %.0f over %.0f frames, far clip to %.0f over %.0f\n", static_cast<double>(m_fogDistance),
+            static_cast<double>(m_fogTime * kFramesPerTimeUnit), static_cast<double>(m_clipDistance),
+            static_cast<double>(m_clipTime * kFramesPerTimeUnit));
     RampFogDistance(m_fogDistance, m_fogTime * kFramesPerTimeUnit);
     RampClipDistance(m_clipDistance, m_clipTime * kFramesPerTimeUnit);
 }

@@ -1,5 +1,6 @@
 #include "levelobjects/particle_trigger.h"
 
+#include "core/host_log.h"
 #include "framework/attribute_packet.h"
 #include "framework/flow_events.h"
 #include "god/god_database.h"
@@ -116,19 +117,27 @@ void ParticleTrigger::HandleEvents(const CEventMessage& message) {
 }
 
 void ParticleTrigger::StartEmitters() {
+    const int started = StartSlots();
+    HostLog("particle trigger: %d effects started\n", started);
+}
+
+int ParticleTrigger::StartSlots() {
+    int started = 0;
     for (int i = 0; i < kSlots; ++i) {
         EmitterSlot& slot = m_slots[i];
         if (!slot.params.enabled || !slot.params.definition) continue;
         if (TriggeredParticle* old = slot.liveEffect) RemoveTriggeredParticle(old);
         slot.liveEffect = AddTriggeredParticle(this, i, slot.params);
+        started += slot.liveEffect != nullptr;
         if (i != 0 || !slot.params.repeating) continue;
         // Slot 0 repeats: the others follow it and start nothing of their own.
         if (slot.liveEffect)
             for (int j = 1; j < kSlots; ++j)
                 if (m_slots[j].params.enabled && m_slots[j].params.definition)
-                    AddScheduledParticle(slot.liveEffect, this, j, m_slots[j].params);
-        return;
+                    started += AddScheduledParticle(slot.liveEffect, this, j, m_slots[j].params) != nullptr;
+        break;
     }
+    return started;
 }
 
 void ParticleTrigger::ForgetEmitter(Trigger* trigger, TriggeredParticle* effect) {

@@ -80,6 +80,8 @@ public:
 
 private:
     void ReadSlotField(int slot, std::uint32_t field, const AttributeIterator& it);
+    // The effects started, followers counted.
+    int StartSlots();
 
     EmitterSlot m_slots[kSlots];
     CEvent m_restartBegin;

@@ -1,8 +1,10 @@
 #include "levelobjects/world_light.h"
 
+#include "core/host_log.h"
 #include "framework/attribute_packet.h"
 #include "framework/level_lights.h"
 #include "framework/level_sections.h"
+#include "framework/rw_object_plugins.h"
 #include "platform/rw/rp_light.h"
 #include "platform/rw/rw_frame.h"
 
@@ -27,6 +29,7 @@ void WorldLight::HandleAttributes(const AttributePacket& packet) {
     Trigger::HandleAttributes(packet);
     if (m_light.Get()) HandleSystemCommands(packet);
     bool changed = false;
+    bool made = false;
     for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next()) {
         if (it.PayloadSize() < 4) continue;
         const auto data = static_cast<std::int32_t>(it.ReadU32());
@@ -36,7 +39,7 @@ void WorldLight::HandleAttributes(const AttributePacket& packet) {
             if (type == m_lightType) break;
             m_lightType = type;
             m_light.Release();
-            if (type != 0) CreateLight(packet);
+            if (type != 0) made = CreateLight(packet);
             break;
         }
         case eAttrConeAngle: m_coneAngle = it.ReadFloat() * kRadiansPerDegree, changed = true; break;
@@ -52,11 +55,19 @@ void WorldLight::HandleAttributes(const AttributePacket& packet) {
         }
     }
     if (changed) ApplySettings();
+    if (made)
+        HostLog("world light: a light of type %d, colour %08x\n", m_lightType, m_colour);
 }
 
-void WorldLight::CreateLight(const AttributePacket& packet) {
+bool WorldLight::CreateLight(const AttributePacket& packet) {
     RpLight* light = RpLightCreate(m_lightType);
-    if (!light) return;  // later settings wait for a light
+    if (!light) return false;  // later settings wait for a light
+    if (!LightGameData(light)) {
+        // Without the engine's light data it could not be tracked or listed.
+        HostLog("world light: lights carry no game data in this engine; no light is made\n");
+        RpLightDestroy(light);
+        return false;
+    }
     m_light.Set(light);
     RwFrame* frame = RwFrameCreate();
     if (frame) {
@@ -67,6 +78,7 @@ void WorldLight::CreateLight(const AttributePacket& packet) {
     HandleSystemCommands(packet);
     ApplySettings();
     LevelLightAdd(light);
+    return true;
 }
 
 void WorldLight::HandleSystemCommands(const AttributePacket& packet) {

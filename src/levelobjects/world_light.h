@@ -42,7 +42,7 @@ public:
 
 private:
     void HandleSystemCommands(const AttributePacket& packet);
-    void CreateLight(const AttributePacket& packet);
+    bool CreateLight(const AttributePacket& packet);
 
     LightRef m_light;
 };

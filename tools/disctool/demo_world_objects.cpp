@@ -107,7 +107,7 @@ bankwriter::ModelDesc Model(const char* key, const std::vector<rwwriter::Geometr
 }
 
 // A plank crate, its broken remains, and a dog: a brown body on four legs.
-bankwriter::ModelDesc Crate() { return Model(kCrateKey, {PaintedBox({-25, 0, -25}, {25, 50, 25}, 150, 105, 55)}); }
+bankwriter::ModelDesc Crate() { return Model(kCrateKey, {PaintedBox({-25, 0, -25}, {25, 70, 25}, 150, 105, 55)}); }
 bankwriter::ModelDesc Wreck() {
     return Model(kWreckKey, {PaintedBox({-30, 0, -20}, {10, 8, 25}, 110, 75, 40),
                              PaintedBox({5, 0, -28}, {32, 14, 0}, 95, 65, 35)});

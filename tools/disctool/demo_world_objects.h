@@ -18,7 +18,7 @@ constexpr int kDemoSwapToDestroyedNative = 45;
 constexpr int kDemoWorldObjectDueMessage = 43;
 constexpr int kDemoWorldObjectGreetingMessage = 44;
 // The crate's place: where the last burst of the pad run meets the wall.
-constexpr float kDemoCrateAt[3] = {150.0f, 0.0f, 370.0f};
+constexpr float kDemoCrateAt[3] = {236.0f, 0.0f, 177.0f};
 constexpr float kDemoDogAt[3] = {60.0f, 0.0f, 60.0f};
 
 // The image's lines of the native and the message.
