@@ -75,6 +75,10 @@ const RwRGBAReal& LevelAmbientColour() {
     return g_ambientColour;
 }
 
+void SetLevelAmbientColour(const RwRGBAReal& colour) {
+    g_ambientColour = colour;
+}
+
 void LevelLightsReset() {
     while (g_head != nullptr) {
         LevelLightRemove(g_head);

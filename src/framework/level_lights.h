@@ -18,5 +18,7 @@ RpLight* LevelLightHead();
 RpLight* LevelAmbientLight();
 RpLight* LevelDirectionalLight();
 const RwRGBAReal& LevelAmbientColour();
+// A level light's new colour, when it is the ambient light.
+void SetLevelAmbientColour(const RwRGBAReal& colour);
 // Empties the list (the sections module's start and shutdown).
 void LevelLightsReset();

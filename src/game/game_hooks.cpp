@@ -51,6 +51,7 @@
 #include "game/projectile_generator_wiring.h"
 #include "game/shrimp_wiring.h"
 #include "game/vehicle_board_wiring.h"
+#include "game/world_object_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -316,4 +317,5 @@ void InstallGameHooks() {
     InstallFlakWiring();
     InstallShrimpWiring();
     InstallVehicleBoardWiring();
+    InstallWorldObjectWiring();
 }

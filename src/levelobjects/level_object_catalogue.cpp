@@ -48,6 +48,11 @@
 #include "levelobjects/vehicle_trigger.h"
 #include "levelobjects/shrimp_trigger.h"
 #include "levelobjects/simple_mechanic_trigger.h"
+#include "levelobjects/destructable_object_trigger.h"
+#include "levelobjects/dog_trigger.h"
+#include "levelobjects/fog_trigger.h"
+#include "levelobjects/mesh_swap_destructable_object_trigger.h"
+#include "levelobjects/world_light.h"
 
 namespace {
 
@@ -77,6 +82,8 @@ bool RegisterLevelObjectClasses() {
                                 ParticleTrigger, ParticleEditor, DravoParticle, RenderTrigger, AddTaskTrigger,
                                 LevelScriptTrigger, CustomTrigger, ConfinedAreaTrigger, EndLevelTrigger, SceneTrigger,
                                 PASTrigger, LadderTrigger, VehicleTrigger, FlakTrigger, VehicleEnterExitTrigger,
-                                AnimatedBGTrigger, AnimPackTrigger, SimpleMechanicTrigger, ShrimpTrigger>();
+                                AnimatedBGTrigger, AnimPackTrigger, SimpleMechanicTrigger, ShrimpTrigger,
+                                WorldLight, FogTrigger, DestructableObjectTrigger,
+                                MeshSwapDestructableObjectTrigger, DogTrigger>();
     return ok;
 }

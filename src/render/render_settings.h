@@ -34,6 +34,8 @@ struct RenderSettings {
     // R, G, B that tinted particle systems are scaled by (/ 256); black
     // until the level's render trigger sets it.
     std::uint8_t particleTint[3] = {0, 0, 0};
+    // Words the render trigger stores that nothing reads.
+    std::uint32_t spareWords[3] = {0, 0, 0};
 };
 
 RenderSettings& GetRenderSettings();

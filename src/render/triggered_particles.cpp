@@ -28,20 +28,6 @@ TriggeredParticleServices g_services;
 // r in [0, 1): a 31-bit draw times 2^-31.
 float Random01() { return static_cast<float>(RpRandom() & 0x7FFFFFFFu) * (1.0f / 2147483648.0f); }
 
-template <class T>
-T Take(const std::uint8_t*& p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    p += sizeof v;
-    return v;
-}
-
-template <class T>
-void Put(std::uint8_t*& p, const T& v) {
-    std::memcpy(p, &v, sizeof v);
-    p += sizeof v;
-}
-
 void Unschedule(ScheduledParticle* s) {
     if (s->previous) s->previous->next = s->next;
     else g_schedule = s->next;
@@ -165,78 +151,6 @@ void UpdateOneShot(TriggeredParticle* r, float frameTime) {
 }
 
 }  // namespace
-
-bool TriggeredParticleParams::Read(const std::uint8_t* bytes, std::uint32_t size, TriggeredParticleParams* out) {
-    if (!bytes || !out || size < kBytes) return false;
-    const std::uint8_t* p = bytes;
-    TriggeredParticleParams t;
-    t.enabled = Take<std::int16_t>(p);
-    t.useTriggerRotation = Take<std::int16_t>(p);
-    t.definition = Take<std::uint32_t>(p);
-    t.delay = Take<float>(p);
-    t.offset.x = Take<float>(p);
-    t.offset.y = Take<float>(p);
-    t.offset.z = Take<float>(p);
-    t.soundAlias.first = Take<std::uint32_t>(p);
-    t.soundAlias.second = Take<std::uint32_t>(p);
-    t.soundAtPlayer = Take<std::int16_t>(p);
-    t.offsetIsAbsolute = Take<std::int16_t>(p);
-    t.explosion = Take<std::int32_t>(p);
-    t.explosionRadius = Take<float>(p);
-    t.explosionValue = Take<float>(p);
-    for (float& v : t.explosionValues) v = Take<float>(p);
-    float slotParams[6];
-    for (float& v : slotParams) v = Take<float>(p);
-    // The hit takes them in the order 1, 2, 4, 3, 5, 6.
-    static constexpr int kOrder[6] = {0, 1, 3, 2, 4, 5};
-    for (int i = 0; i < 6; ++i) t.explosionParams[i] = slotParams[kOrder[i]];
-    t.repeating = Take<std::int32_t>(p);
-    t.repeatLimit = Take<std::int32_t>(p);
-    t.intervalRange[0] = Take<float>(p);
-    t.intervalRange[1] = Take<float>(p);
-    t.count = Take<std::int32_t>(p);
-    t.countRange[0] = Take<std::int32_t>(p);
-    t.countRange[1] = Take<std::int32_t>(p);
-    t.firingDelayRange[0] = Take<float>(p);
-    t.firingDelayRange[1] = Take<float>(p);
-    t.tintOption = Take<std::int32_t>(p);
-    *out = t;
-    return true;
-}
-
-void TriggeredParticleParams::Write(std::uint8_t out[kBytes]) const {
-    std::memset(out, 0, kBytes);
-    std::uint8_t* p = out;
-    Put(p, enabled);
-    Put(p, useTriggerRotation);
-    Put(p, definition);
-    Put(p, delay);
-    Put(p, offset.x);
-    Put(p, offset.y);
-    Put(p, offset.z);
-    Put(p, soundAlias.first);
-    Put(p, soundAlias.second);
-    Put(p, soundAtPlayer);
-    Put(p, offsetIsAbsolute);
-    Put(p, explosion);
-    Put(p, explosionRadius);
-    Put(p, explosionValue);
-    for (float v : explosionValues) Put(p, v);
-    static constexpr int kOrder[6] = {0, 1, 3, 2, 4, 5};
-    float slotParams[6];
-    for (int i = 0; i < 6; ++i) slotParams[kOrder[i]] = explosionParams[i];
-    for (float v : slotParams) Put(p, v);
-    Put(p, repeating);
-    Put(p, repeatLimit);
-    Put(p, intervalRange[0]);
-    Put(p, intervalRange[1]);
-    Put(p, count);
-    Put(p, countRange[0]);
-    Put(p, countRange[1]);
-    Put(p, firingDelayRange[0]);
-    Put(p, firingDelayRange[1]);
-    Put(p, tintOption);
-}
 
 TriggeredParticleServices& GetTriggeredParticleServices() { return g_services; }
 void SetTriggeredParticleServices(const TriggeredParticleServices& services) { g_services = services; }

@@ -16,10 +16,8 @@
 
 class Trigger;
 
-// One 140-byte effect slot of a particle trigger, as its payload lays it out.
+// One effect slot of a particle trigger, as the trigger's attributes fill it.
 struct TriggeredParticleParams {
-    static constexpr std::uint32_t kBytes = 140;
-
     std::int16_t enabled = 0;
     std::int16_t useTriggerRotation = 0;
     std::uint32_t definition = 0;
@@ -32,7 +30,7 @@ struct TriggeredParticleParams {
     float explosionRadius = 0.0f;
     float explosionValue = 0.0f;
     float explosionValues[5] = {};
-    // The hit record's last six values, in the slot's order 1, 2, 4, 3, 5, 6.
+    // The hit record's last six values, in the order the hit takes them.
     float explosionParams[6] = {};
     std::int32_t repeating = 0;
     std::int32_t repeatLimit = 0;  // -1 unlimited
@@ -41,11 +39,6 @@ struct TriggeredParticleParams {
     std::int32_t countRange[2] = {};
     float firingDelayRange[2] = {};  // frames from a repeat to each firing
     std::int32_t tintOption = 0;
-
-    // Reads the payload's fields; false when it is shorter than a slot.
-    static bool Read(const std::uint8_t* bytes, std::uint32_t size, TriggeredParticleParams* out);
-    // The payload of a slot (kBytes, the unused tail zero).
-    void Write(std::uint8_t out[kBytes]) const;
 };
 
 struct TriggeredParticle {

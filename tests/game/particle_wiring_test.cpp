@@ -264,13 +264,17 @@ TEST(ParticleWiring, TheLevelsParticleObjectsAndScriptStartTheirEffectsAsTheGame
     const ParticleSystem* fire = SystemOf(kDemoFireParticle);
     ASSERT_NE(fire, nullptr);
     EXPECT_NEAR(fire->emitter.pos.y, 160.0f, 1e-3f);
-    // The particle trigger's repeating slot throws sparks inside its sphere.
+    // The particle trigger's repeating slot throws sparks inside its sphere,
+    // from when its script asks for its entity half a second in.
     auto* trigger = dynamic_cast<ParticleTrigger*>(InstanceRegistryFind(InstanceId{{0x66, 0, 0, 1}}));
     ASSERT_NE(trigger, nullptr);
+    for (int frame = 0; frame < 60 && !trigger->Emitter(0); ++frame) RunFrames(1);
     ASSERT_NE(trigger->Emitter(0), nullptr);
     // Stone debris, a mesh system of the level's mesh block, rides along.
     ASSERT_NE(FindParticleMesh("debris"), nullptr);
-    EXPECT_EQ(trigger->Emitter(0)->nextFollower, trigger->Emitter(1));
+    ASSERT_NE(trigger->Emitter(0)->nextFollower, nullptr);
+    EXPECT_EQ(trigger->Emitter(0)->nextFollower->slot, 1);
+    EXPECT_EQ(trigger->Emitter(1), nullptr) << "a follower is not kept in its slot";
     bool debris = false;
     // The trigger's sparks, inside its sphere, at some frame of its repeats
     // (when they come depends on the random draws of everything before).

@@ -1,6 +1,6 @@
 // The particle level objects: the editor's definition, its start, fire and
-// unload events; the named particles started at a matrix; the particle
-// trigger's slots, its followers and the removal of its effects.
+// unload events; the named particles started at a matrix; the render
+// object's particle tint.
 
 #include "level_object_fixture.h"
 
@@ -31,12 +31,6 @@ void Send(const char* name) {
     e.Register(name, nullptr);
     e.Send();
     e.Unregister();
-}
-
-CmdBytes SlotPayload(const TriggeredParticleParams& p) {
-    CmdBytes b(TriggeredParticleParams::kBytes);
-    p.Write(b.data());
-    return b;
 }
 
 class ParticleObjectsTest : public LevelObjectTest {
@@ -148,60 +142,6 @@ TEST_F(ParticleObjectsTest, ANamedParticleStartsEachOfItsDefinitionsAtItsMatrix)
     EXPECT_EQ(ActiveParticleSystemCount(), 2);
 }
 
-TEST_F(ParticleObjectsTest, TheParticleTriggerFiresItsSlotsAndItsRepeatingSlotLeadsTheRest) {
-    TriggeredParticleParams oneShot;
-    oneShot.enabled = 1;
-    oneShot.definition = kSmoke;
-    TriggeredParticleParams repeating = oneShot;
-    repeating.repeating = 1;
-    repeating.repeatLimit = -1;
-    repeating.count = 2;
-    TriggeredParticleParams off = oneShot;
-    off.enabled = 0;
-    TriggeredParticleParams noDefinition = oneShot;
-    noDefinition.definition = 0;
-
-    auto* plain = CreateAs<ParticleTrigger>(LevelObjectWriter("ParticleTrigger", Id(5))
-                                                .At(0.0f, 0.0f, 0.0f)
-                                                .Own(1, SlotPayload(oneShot))
-                                                .Own(2, SlotPayload(off))
-                                                .Own(3, SlotPayload(oneShot))
-                                                .OwnString(ParticleTrigger::kAttrFireEvent, "iMsgTestBurst"));
-    ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->GetTriggerType(), 18);
-    Send("iMsgTestBurst");
-    EXPECT_EQ(TriggeredParticleCount(), 2);
-    EXPECT_NE(plain->Emitter(1), nullptr);
-    EXPECT_EQ(plain->Emitter(2), nullptr);
-    ParticleTrigger::DestroyEmitters(plain);
-    EXPECT_EQ(TriggeredParticleCount(), 0);
-    EXPECT_EQ(plain->Emitter(1), nullptr);
-
-    auto* led = CreateAs<ParticleTrigger>(LevelObjectWriter("ParticleTrigger", Id(6))
-                                              .At(0.0f, 0.0f, 0.0f)
-                                              .Own(0, SlotPayload(repeating))
-                                              .Own(1, SlotPayload(oneShot))
-                                              .Own(2, SlotPayload(noDefinition))
-                                              .Own(4, SlotPayload(oneShot)));
-    led->Fire();
-    EXPECT_EQ(TriggeredParticleCount(), 3) << "the leader and two followers";
-    ASSERT_NE(led->Emitter(0), nullptr);
-    EXPECT_EQ(led->Emitter(0)->nextFollower, led->Emitter(4));
-    EXPECT_EQ(ActiveTriggeredParticles(), led->Emitter(0)) << "followers stay out of the active list";
-    EXPECT_EQ(ActiveTriggeredParticles()->next, nullptr);
-
-    // The due firings start the whole chain once the level has a player.
-    KindEntity* player = KindEntity::Create(0x10);
-    LevelGlobalSet(player, 0);
-    UpdateTriggeredParticles(1.0f);
-    EXPECT_EQ(ActiveParticleSystemCount(), 6) << "two firings of three";
-    // Removing the record of a trigger tells the trigger.
-    RemoveTriggeredParticle(led->Emitter(0));
-    EXPECT_EQ(led->Emitter(0), nullptr);
-    EXPECT_EQ(led->Emitter(4), nullptr);
-    EXPECT_EQ(TriggeredParticleCount(), 0);
-}
-
 TEST_F(ParticleObjectsTest, AnEditorWrittenFromADefinitionHoldsWhatTheBlockReadsOfIt) {
     particlewriter::DefinitionDesc d;
     d.name = "tuned", d.id = 0x77;
@@ -279,7 +219,7 @@ TEST_F(ParticleObjectsTest, TheRenderTriggersAttribute26IsTheTintThatTintedSyste
         for (int k = 0; k < 3; ++k) EXPECT_EQ(GetRenderSettings().particleTint[k], c.tint[k]) << n << " " << k;
     }
     // What a tinted system sends: the colours times the tint / 256.
-    RenderTrigger::SetParticleTint(0x00804000u);
+    ASSERT_NE(CreateAs<RenderTrigger>(LevelObjectWriter("RenderTrigger", Id(110)).Own(26, {0x00, 0x40, 0x80, 0x00})), nullptr);
     SpriteSystemParams p{};
     p.extents[3] = 1.0f;
     for (int k = 0; k < 4; ++k) p.startColour[k] = p.middleColour[k] = p.endColour[k] = 200;
@@ -289,48 +229,6 @@ TEST_F(ParticleObjectsTest, TheRenderTriggersAttribute26IsTheTintThatTintedSyste
     EXPECT_EQ(sent[1][1], 50);
     EXPECT_EQ(sent[2][2], 0);
     EXPECT_EQ(sent[2][3], 200) << "alpha unchanged";
-}
-
-TEST_F(ParticleObjectsTest, TheWritersSlotIsReadFieldByField) {
-    CmdParticleSlot slot;
-    slot.definition = kFire;
-    slot.delay = 0.5f;
-    slot.offset[2] = -3.0f;
-    slot.soundAlias[0] = 7, slot.soundAlias[1] = 8;
-    slot.offsetIsAbsolute = 1;
-    slot.explosion = 1;
-    slot.explosionRadius = 150.0f;
-    slot.explosionValues[4] = 4.5f;
-    for (int i = 0; i < 6; ++i) slot.slotParams[i] = static_cast<float>(i + 1);
-    slot.repeating = 1;
-    slot.repeatLimit = 3;
-    slot.intervalRange[1] = 90.0f;
-    slot.countRange[1] = 4;
-    slot.firingDelayRange[0] = 2.0f;
-    slot.tintOption = 1;
-    CmdBytes shortSlot = ParticleSlotPayload(slot);
-    shortSlot.resize(100);
-    auto* t = CreateAs<ParticleTrigger>(LevelObjectWriter("ParticleTrigger", Id(7))
-                                            .Own(2, ParticleSlotPayload(slot))
-                                            .Own(3, shortSlot));
-    ASSERT_NE(t, nullptr);
-    const TriggeredParticleParams& p = t->Slot(2);
-    EXPECT_EQ(p.enabled, 1);
-    EXPECT_EQ(p.definition, kFire);
-    EXPECT_EQ(p.delay, 0.5f);
-    EXPECT_EQ(p.offset.z, -3.0f);
-    EXPECT_EQ(p.soundAlias, (GodID{7, 8}));
-    EXPECT_EQ(p.offsetIsAbsolute, 1);
-    EXPECT_EQ(p.explosionRadius, 150.0f);
-    EXPECT_EQ(p.explosionValues[4], 4.5f);
-    const float order[6] = {1, 2, 4, 3, 5, 6};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(p.explosionParams[i], order[i]) << i;
-    EXPECT_EQ(p.repeatLimit, 3);
-    EXPECT_EQ(p.intervalRange[1], 90.0f);
-    EXPECT_EQ(p.countRange[1], 4);
-    EXPECT_EQ(p.firingDelayRange[0], 2.0f);
-    EXPECT_EQ(p.tintOption, 1);
-    EXPECT_EQ(t->Slot(3).enabled, 0) << "a short payload leaves the slot as it was";
 }
 
 }  // namespace

@@ -320,29 +320,4 @@ TEST_F(TriggeredParticlesTest, TheEffectMatrixTakesTheTriggersRotationOnlyWhenAs
     }
 }
 
-TEST_F(TriggeredParticlesTest, TheSlotPayloadKeepsItsFieldsAndTakesTheBlastParametersInItsOrder) {
-    TriggeredParticleParams p = Repeating(3, 2, 1, 4);
-    p.offset = {1.0f, 2.0f, 3.0f};
-    p.soundAlias = GodID{0x11, 0x22};
-    p.tintOption = 1;
-    for (int i = 0; i < 6; ++i) p.explosionParams[i] = static_cast<float>(i + 1);
-    std::uint8_t bytes[TriggeredParticleParams::kBytes];
-    p.Write(bytes);
-    // The slot holds its parameters in the order 1, 2, 4, 3, 5, 6.
-    float slotThird, slotFourth;
-    std::memcpy(&slotThird, bytes + 68 + 8, 4);
-    std::memcpy(&slotFourth, bytes + 68 + 12, 4);
-    EXPECT_EQ(slotThird, 4.0f);
-    EXPECT_EQ(slotFourth, 3.0f);
-    TriggeredParticleParams back;
-    ASSERT_TRUE(TriggeredParticleParams::Read(bytes, sizeof bytes, &back));
-    EXPECT_EQ(back.repeatLimit, 3);
-    EXPECT_EQ(back.countRange[1], 4);
-    EXPECT_EQ(back.offset.z, 3.0f);
-    EXPECT_EQ(back.soundAlias.second, 0x22u);
-    EXPECT_EQ(back.tintOption, 1);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(back.explosionParams[i], static_cast<float>(i + 1));
-    EXPECT_FALSE(TriggeredParticleParams::Read(bytes, sizeof bytes - 1, &back)) << "a short slot";
-}
-
 }  // namespace

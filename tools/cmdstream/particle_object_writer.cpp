@@ -1,45 +1,39 @@
 #include "cmdstream/particle_object_writer.h"
 
-namespace {
-
-void Put16(CmdBytes& out, std::int16_t v) {
-    const auto u = static_cast<std::uint16_t>(v);
-    out.push_back(static_cast<std::uint8_t>(u & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(u >> 8));
+LevelObjectWriter& ParticleTriggerSlot(LevelObjectWriter& w, int slot, const CmdParticleSlot& s) {
+    const std::uint32_t b = kCmdParticleFirstSlotField + kCmdParticleSlotFields * static_cast<std::uint32_t>(slot);
+    auto word = [&w, b](std::uint32_t field, std::uint32_t v) {
+        if (v) w.OwnU32(b + field, v);
+    };
+    w.OwnU32(static_cast<std::uint32_t>(slot), s.enabled);
+    if (s.definition[0] || s.definition[1]) w.OwnId(b + 0, s.definition);
+    w.OwnFloat(b + 1, s.delay);
+    w.OwnVec3(b + 2, s.offset[0], s.offset[1], s.offset[2]);
+    if (s.soundAlias[0] || s.soundAlias[1]) w.OwnId(b + 3, s.soundAlias);
+    word(4, static_cast<std::uint32_t>(s.tintOption));
+    word(5, static_cast<std::uint32_t>(s.soundAtPlayer));
+    word(6, static_cast<std::uint32_t>(s.offsetIsAbsolute));
+    word(7, static_cast<std::uint32_t>(s.explosion));
+    if (s.explosionRadius != 0.0f) w.OwnFloat(b + 8, s.explosionRadius);
+    word(9, s.explosionValue);
+    for (std::uint32_t i = 0; i < 5; ++i) word(10 + i, s.explosionWords[i]);
+    word(15, static_cast<std::uint32_t>(s.useTriggerRotation));
+    for (std::uint32_t i = 0; i < 6; ++i) word(16 + i, s.explosionParams[i]);
+    return w;
 }
 
-void PutI32(CmdBytes& out, std::int32_t v) { CmdPut32(out, static_cast<std::uint32_t>(v)); }
-
-}  // namespace
-
-CmdBytes ParticleSlotPayload(const CmdParticleSlot& s) {
-    CmdBytes b;
-    Put16(b, s.enabled);
-    Put16(b, s.useTriggerRotation);
-    CmdPut32(b, s.definition);
-    CmdPutFloat(b, s.delay);
-    for (float v : s.offset) CmdPutFloat(b, v);
-    CmdPut32(b, s.soundAlias[0]);
-    CmdPut32(b, s.soundAlias[1]);
-    Put16(b, s.soundAtPlayer);
-    Put16(b, s.offsetIsAbsolute);
-    PutI32(b, s.explosion);
-    CmdPutFloat(b, s.explosionRadius);
-    CmdPutFloat(b, s.explosionValue);
-    for (float v : s.explosionValues) CmdPutFloat(b, v);
-    for (float v : s.slotParams) CmdPutFloat(b, v);
-    PutI32(b, s.repeating);
-    PutI32(b, s.repeatLimit);
-    CmdPutFloat(b, s.intervalRange[0]);
-    CmdPutFloat(b, s.intervalRange[1]);
-    PutI32(b, s.count);
-    PutI32(b, s.countRange[0]);
-    PutI32(b, s.countRange[1]);
-    CmdPutFloat(b, s.firingDelayRange[0]);
-    CmdPutFloat(b, s.firingDelayRange[1]);
-    PutI32(b, s.tintOption);
-    b.resize(kCmdParticleSlotBytes, 0);
-    return b;
+LevelObjectWriter& ParticleTriggerSchedule(LevelObjectWriter& w, const CmdParticleSchedule& s) {
+    if (s.repeat == 0.0f) return w;
+    w.OwnFloat(5, s.repeat)
+        .OwnFloat(6, s.interval[0])
+        .OwnFloat(7, s.interval[1])
+        .OwnU32(8, static_cast<std::uint32_t>(s.repeatCount))
+        .OwnU32(9, static_cast<std::uint32_t>(s.firstBurst))
+        .OwnU32(10, static_cast<std::uint32_t>(s.burst[0]))
+        .OwnU32(11, static_cast<std::uint32_t>(s.burst[1]))
+        .OwnFloat(12, s.spawnDelay[0])
+        .OwnFloat(13, s.spawnDelay[1]);
+    return w;
 }
 
 LevelObjectWriter& ParticleEditorDefinition(LevelObjectWriter& w, const particlewriter::DefinitionDesc& d) {

@@ -1,6 +1,6 @@
 #pragma once
-// The particle level objects' attributes: a particle trigger's 140-byte
-// effect slot (its attributes 0-4), the particle editor's numbered
+// The particle level objects' attributes: a particle trigger's effect
+// slots and schedule, the particle editor's numbered
 // definition fields (attributes 0-47) and the named particle's names.
 
 #include "cmdstream/command_stream_writer.h"
@@ -11,32 +11,40 @@
 #include <string>
 #include <vector>
 
+// One effect slot of a particle trigger as its attributes carry it (slot k
+// at 14 + 22 k on, its switch k); the fields left at zero are not written.
 struct CmdParticleSlot {
-    std::int16_t enabled = 1;
-    std::int16_t useTriggerRotation = 0;
-    std::uint32_t definition = 0;
-    float delay = 0.0f;  // seconds
+    std::uint32_t enabled = 1;
+    CmdGodId definition{};  // a number record whose value names the definition
+    float delay = 0.0f;   // seconds
     float offset[3] = {0.0f, 0.0f, 0.0f};
-    std::uint32_t soundAlias[2] = {0, 0};
-    std::int16_t soundAtPlayer = 0;
-    std::int16_t offsetIsAbsolute = 0;
-    std::int32_t explosion = 0;
-    float explosionRadius = 0.0f;
-    float explosionValue = 0.0f;
-    float explosionValues[5] = {};
-    float slotParams[6] = {};  // as the slot holds them
-    std::int32_t repeating = 0;
-    std::int32_t repeatLimit = -1;
-    float intervalRange[2] = {60.0f, 60.0f};  // frames
-    std::int32_t count = 0;
-    std::int32_t countRange[2] = {1, 1};
-    float firingDelayRange[2] = {0.0f, 0.0f};  // frames
+    CmdGodId soundAlias{};
     std::int32_t tintOption = 0;
+    std::int32_t soundAtPlayer = 0;
+    std::int32_t offsetIsAbsolute = 0;
+    std::int32_t explosion = 0;
+    float explosionRadius = 0.0f;  // metres (the trigger stores x 100)
+    std::uint32_t explosionValue = 0;
+    std::int32_t useTriggerRotation = 0;
+    // Attributes 10-14 and 16-21 of the slot, written as they stand.
+    std::uint32_t explosionWords[5] = {};
+    std::uint32_t explosionParams[6] = {};
 };
 
-constexpr std::uint32_t kCmdParticleSlotBytes = 140;
-// The slot's payload; the 8 bytes after its fields are zero.
-CmdBytes ParticleSlotPayload(const CmdParticleSlot& slot);
+// Slot 0's schedule (attributes 5-13), written when repeat is non-zero.
+struct CmdParticleSchedule {
+    float repeat = 0.0f;
+    std::int32_t repeatCount = -1;
+    float interval[2] = {60.0f, 60.0f};  // frames
+    std::int32_t firstBurst = 0;
+    std::int32_t burst[2] = {1, 1};
+    float spawnDelay[2] = {0.0f, 0.0f};  // frames
+};
+
+constexpr std::uint32_t kCmdParticleFirstSlotField = 14;
+constexpr std::uint32_t kCmdParticleSlotFields = 22;
+LevelObjectWriter& ParticleTriggerSlot(LevelObjectWriter& w, int slot, const CmdParticleSlot& s);
+LevelObjectWriter& ParticleTriggerSchedule(LevelObjectWriter& w, const CmdParticleSchedule& s);
 
 // Attribute numbers of the editor; the "unread" ones fill definition
 // fields (by their offsets) that nothing reads.

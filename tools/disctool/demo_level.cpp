@@ -29,6 +29,7 @@
 #include "disctool/demo_scenery.h"
 #include "disctool/demo_sounds.h"
 #include "disctool/demo_textures.h"
+#include "disctool/demo_world_objects.h"
 #include "bankwriter/bank_samples.h"
 #include "cmdstream/command_stream_writer.h"
 #include "core/name_hash.h"
@@ -388,7 +389,8 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
     // The mounted gun's lines declare CreateMyChild, which the truck's
     // trigger calls too.
     return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
-           DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines() + DemoVehicleBoardImageLines();
+           DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines() + DemoVehicleBoardImageLines() +
+           DemoWorldObjectImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -599,6 +601,7 @@ Bytes GodDataDff() {
     AddDemoGeneratorRecords(w);
     AddDemoVehicleRecords(w);
     AddDemoFlakRecords(w);
+    AddDemoWorldObjectRecords(w);
     AddDemoMenuTextRecords(w);
     AddDemoSceneryRecords(w, DemoScriptImage(DemoLevelOptions{}));
     // The six record sets: empty in the demo but for its stream alias.
@@ -673,6 +676,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoFlakObjects(w);
     AddDemoSceneryObjects(w);
     AddDemoVehicleBoardObjects(w);
+    AddDemoWorldObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

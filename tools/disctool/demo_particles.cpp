@@ -4,6 +4,7 @@
 #include "cmdstream/level_object_writer.h"
 #include "cmdstream/particle_object_writer.h"
 #include "disctool/demo_level.h"
+#include "disctool/demo_world_objects.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
 #include "godwriter/surface_material_records.h"
@@ -109,6 +110,15 @@ definition debris 0x00420005
   rotation 2
 )";
 
+// The number records that name the particle trigger's definitions.
+constexpr const char* kSparkNumberKey = "Demo+Particles+Spark+Number";
+constexpr const char* kDebrisNumberKey = "Demo+Particles+Debris+Number";
+
+CmdGodId Id(const std::string& key) {
+    const GodID id = GodKey(key);
+    return CmdGodId{id.first, id.second};
+}
+
 // A database record group as a kind 8 command record.
 void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
     tree.kind = 8;
@@ -146,6 +156,8 @@ void AddDemoParticleRecords(CommandStreamWriter& w) {
         {"Surfaces+Particles+ParticleEvents+AntiTankImpact", {{0, {kDemoSparkParticle}}}},
     };
     for (const auto& t : tables) DatabaseRecord(w, GodRecords::ParticleEventTable(t.key, t.rows));
+    DatabaseRecord(w, GodRecords::Value(GodKey(kSparkNumberKey), kDemoSparkParticle));
+    DatabaseRecord(w, GodRecords::Value(GodKey(kDebrisNumberKey), kDemoDebrisParticle));
 }
 
 void AddDemoSurfaceMaterials(CommandStreamWriter& w) {
@@ -193,25 +205,25 @@ void AddDemoParticleObjects(CommandStreamWriter& w) {
     // A fire on the near pillar at the wall's right end, started by name.
     w.CreateInstance(false, DravoParticleObject({0x65, 0, 0, 1}, 430.0f, 160.0f, 365.0f, {"fire"}).Bytes());
     // Sparks at random points of a sphere before the wall, one or two at a
-    // time every second or so once the game starts.
+    // time every second or so, from when the trigger's script asks for its
+    // effects as the level starts; stone debris rides along with each firing.
     CmdParticleSlot sparks;
-    sparks.definition = kDemoSparkParticle;
-    sparks.repeating = 1;
-    sparks.repeatLimit = -1;
-    sparks.intervalRange[0] = 45.0f;
-    sparks.intervalRange[1] = 75.0f;
-    sparks.countRange[0] = 1;
-    sparks.countRange[1] = 2;
-    sparks.firingDelayRange[0] = 0.0f;
-    sparks.firingDelayRange[1] = 20.0f;
-    // Stone debris rides along with each firing of the sparks.
+    sparks.definition = Id(kSparkNumberKey);
+    CmdParticleSchedule schedule;
+    schedule.repeat = 1.0f;
+    schedule.repeatCount = -1;
+    schedule.interval[0] = 45.0f;
+    schedule.interval[1] = 75.0f;
+    schedule.burst[0] = 1;
+    schedule.burst[1] = 2;
+    schedule.spawnDelay[0] = 0.0f;
+    schedule.spawnDelay[1] = 20.0f;
     CmdParticleSlot debris;
-    debris.definition = kDemoDebrisParticle;
-    w.CreateInstance(false, LevelObjectWriter("ParticleTrigger", {0x66, 0, 0, 1})
-                                .At(530.0f, 120.0f, 300.0f)
-                                .Volume(0, 30.0f, 30.0f, 30.0f)
-                                .Own(0, ParticleSlotPayload(sparks))
-                                .Own(1, ParticleSlotPayload(debris))
-                                .OwnString(5, "iMsgDravoStartGame")
-                                .Bytes());
+    debris.definition = Id(kDebrisNumberKey);
+    LevelObjectWriter trigger("ParticleTrigger", {0x66, 0, 0, 1});
+    trigger.At(530.0f, 120.0f, 300.0f).Volume(0, 30.0f, 30.0f, 30.0f).TriggerId(13, Id(kDemoWorldObjectClassKey));
+    ParticleTriggerSlot(trigger, 0, sparks);
+    ParticleTriggerSlot(trigger, 1, debris);
+    ParticleTriggerSchedule(trigger, schedule);
+    w.CreateInstance(false, trigger.Bytes());
 }

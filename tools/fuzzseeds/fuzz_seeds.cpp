@@ -242,7 +242,30 @@ Seeds LevelObjectSeeds() {
     LevelObjectWriter shrimps("ShrimpTrigger", {0, 0, 3, 13});
     shrimps.At(0, 0, 0).Volume(0, 10, 0, 0).OwnId(0, {3, 6}).OwnId(1, {44, 3}).OwnFloat(2, -0.5f)
         .OwnU32(3, 0xFFFFFFFFu).OwnFloat(4, 100.0f);
-    return {{"trigger.pak", trigger.Bytes()},     {"sound_banks.pak", sound.Bytes()}, {"shell.pak", shell.Bytes()},
+    // The world objects: render settings, a light, a fog trigger, a
+    // particle trigger's slot and schedule, a mesh-swap object and a dog.
+    LevelObjectWriter render("RenderTrigger", {0, 0, 3, 12});
+    render.OwnU32(4, 7).OwnU32(5, 4).OwnU32(15, 9).OwnU32(19, 0x80112233u).OwnFloat(24, 5000.0f).OwnU32(26, 0xFF204080u);
+    LevelObjectWriter light("WorldLight", {0, 0, 3, 13});
+    light.At(1, 2, 3).OwnU32(0, 4).OwnFloat(1, 90.0f).OwnFloat(2, 50.0f).OwnU32(3, 7).OwnU32(4, 0xFF804020u);
+    LevelObjectWriter fog("FogTrigger", {0, 0, 3, 14});
+    fog.At(0, 0, 0).Volume(1, 50, 100, 0).OwnFloat(0, 900.0f).OwnFloat(1, 2.0f).OwnFloat(2, 4000.0f).OwnFloat(3, 0.0f);
+    LevelObjectWriter particles("ParticleTrigger", {0, 0, 3, 15});
+    particles.At(0, 0, 0).Volume(0, 30, 0, 0).OwnU32(0, 1).OwnU32(1, 1).OwnId(14, {1, 5}).OwnFloat(15, 0.5f)
+        .OwnVec3(16, 1, 2, 3).OwnId(17, {7, 8}).OwnFloat(22, 0.5f).OwnU32(29, 1).OwnId(36, {1, 6}).OwnFloat(5, 1.0f)
+        .OwnFloat(6, 30.0f).OwnFloat(7, 90.0f).OwnU32(8, 0xFFFFFFFFu).OwnU32(10, 1).OwnU32(11, 3).OwnU32(123, 4);
+    LevelObjectWriter crate("MeshSwapDestructableObjectTrigger", {0, 0, 3, 16});
+    crate.At(0, 0, 0).OwnU32(2, 1).OwnId(0, {3, 7}).OwnId(1, {3, 8})
+        .InU32("DestructableObjectTrigger", 3, 30).InU32("DestructableObjectTrigger", 7, 0)
+        .In("DestructableObjectTrigger", 5, MessageListPayload({{{1, 2}, 0}}));
+    LevelObjectWriter dog("DogTrigger", {0, 0, 3, 17});
+    dog.At(0, 0, 0).OwnId(1, {3, 9}).OwnU32(6, 0).OwnFloat(8, 90.0f).OwnU32(12, 0x3E800000u).OwnId(15, {1, 9})
+        .Own(7, MessageListPayload({{{1, 2}, 1}, {{1, 3}, 2}}))
+        .Own(17, MessageListPayload({{{1, 4}, 0}}, 3));
+    return {{"render_trigger.pak", render.Bytes()}, {"world_light.pak", light.Bytes()}, {"fog_trigger.pak", fog.Bytes()},
+            {"particle_trigger.pak", particles.Bytes()}, {"mesh_swap_destructable.pak", crate.Bytes()},
+            {"dog_trigger.pak", dog.Bytes()},
+            {"trigger.pak", trigger.Bytes()},     {"sound_banks.pak", sound.Bytes()}, {"shell.pak", shell.Bytes()},
             {"spline_path.pak", path.Bytes()},    {"pickup_trigger.pak", pickup.Bytes()},
             {"pickup_selector.pak", selector.Bytes()}, {"pickup_behavior.pak", behaviour.Bytes()},
             {"add_task_trigger.pak", task.Bytes()}, {"custom_trigger.pak", custom.Bytes()},

@@ -1,5 +1,6 @@
 #include "world/classes/mesh_swap_destructable_entity.h"
 
+#include "core/host_log.h"
 #include "world/collision/hit_record.h"
 #include "world/entity/entity_class_sizes.h"
 #include "world/entity/entity_handle.h"
@@ -100,6 +101,9 @@ void MeshSwapDestructableEntity::SwapToDestroyedVersion() {
     if (m_data.destructionParticles && GetEntityServices().spawnParticles)
         if (const RwV3d* p = GetPosition()) GetEntityServices().spawnParticles(m_data.destructionParticles, p);
     if (!m_data.keepCollision) ClearState(eEntityCollision);
+    if (const RwV3d* p = GetPosition())
+        HostLog("mesh-swap destructable: destroyed at %.0f,%.0f,%.0f with %d hit points\n", static_cast<double>(p->x),
+                static_cast<double>(p->y), static_cast<double>(p->z), m_hitPoints);
 }
 
 void MeshSwapDestructableEntity::Shutdown() {
