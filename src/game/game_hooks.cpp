@@ -45,6 +45,7 @@
 #include "game/ui_front_end_wiring.h"
 #include "game/vehicle_wiring.h"
 #include "game/vehicle_ai_wiring.h"
+#include "game/pulse_zone_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -306,4 +307,5 @@ void InstallGameHooks() {
     InstallVehicleWiring();
     InstallVehicleDriveWiring();
     InstallVehicleAIWiring();
+    InstallPulseZoneWiring();
 }

@@ -29,6 +29,7 @@
 #include "levelobjects/play_sound_trigger.h"
 #include "levelobjects/player_trigger.h"
 #include "levelobjects/ps2_pad_map.h"
+#include "levelobjects/pulse_zone_trigger.h"
 #include "levelobjects/render_trigger.h"
 #include "levelobjects/scene_trigger.h"
 #include "levelobjects/section_info.h"
@@ -72,6 +73,7 @@ bool RegisterLevelObjectClasses() {
                                 CCESSPoolTrigger, SoldierTrigger, CPickupSelector, CPickupBehavior, PickupTrigger,
                                 ParticleTrigger, ParticleEditor, DravoParticle, RenderTrigger, AddTaskTrigger,
                                 LevelScriptTrigger, CustomTrigger, ConfinedAreaTrigger, EndLevelTrigger, SceneTrigger,
-                                PASTrigger, LadderTrigger, VehicleTrigger, FlakTrigger, VehicleEnterExitTrigger>();
+                                PASTrigger, LadderTrigger, VehicleTrigger, FlakTrigger, VehicleEnterExitTrigger,
+                                PulseZoneTrigger>();
     return ok;
 }

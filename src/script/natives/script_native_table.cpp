@@ -19,6 +19,7 @@
 #include "script/natives/script_player_weapon_natives.h"
 #include "script/natives/script_performance_natives.h"
 #include "script/natives/script_pool_natives.h"
+#include "script/natives/script_pulse_zone_natives.h"
 #include "script/natives/script_render_natives.h"
 #include "script/natives/script_scene_natives.h"
 #include "script/natives/script_section_natives.h"
@@ -365,8 +366,8 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"AttachPlayerToAnimatedBGEntity", "eiii", "", nullptr},
     {"AnimatedBGEntityAttachPlayerToMountedWeapon", "e", "", nullptr},
     {"AnimatedBGEntityMountedWeaponGetAttachedPlayer", "", "o", nullptr},
-    {"PZ_Manipulate", "ti", "", nullptr},
-    {"PZ_SetUserData", "tii", "", nullptr},
+    {"PZ_Manipulate", "ti", "", NativePZManipulate},
+    {"PZ_SetUserData", "tii", "", NativePZSetUserData},
     {"PG_ManipulateProjectileGenerator", "ii", "i", nullptr},
     {"PG_SetParentAndAttachPoint", "igi", "", nullptr},
     {"PG_DetatchFromParent", "i", "", nullptr},
