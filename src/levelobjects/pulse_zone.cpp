@@ -182,7 +182,7 @@ void PulseZone::DamagePulse(PulseZone* zone, std::int32_t damage, std::int32_t) 
         }
         e->OnHitByBullet(&hit);
     }
-    HostLog("pulse zone %#x: damage %d to %d\n", zone->id, damage, struck);
+    if (struck) HostLog("pulse zone %#x: damage %d to %d\n", zone->id, damage, struck);
 }
 
 void PulseZone::ArtilleryWarning(PulseZone* zone, std::int32_t u1, std::int32_t u2) {

@@ -14,6 +14,7 @@
 #include "disctool/demo_combat.h"
 #include "disctool/demo_pickups.h"
 #include "disctool/demo_player.h"
+#include "disctool/demo_pulse_zones.h"
 #include "disctool/demo_script.h"
 #include "disctool/demo_weapons.h"
 
@@ -382,7 +383,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
              "\nmessage QuitDue index=" + std::to_string(kDemoQuitDueMessage) + "\n";
     // The mounted gun's lines declare CreateMyChild, which the truck's
     // trigger calls too.
-    return image + DemoMissionImageLines() + DemoMountedImageLines();
+    return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoPulseZoneImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -583,6 +584,7 @@ Bytes GodDataDff() {
     AddDemoCoverFightRecords(w);
     AddDemoMountedRecords(w);
     AddDemoVehicleRecords(w);
+    AddDemoPulseZoneRecords(w);
     AddDemoMenuTextRecords(w);
     // The six record sets: empty in the demo but for its stream alias.
     for (std::uint32_t kind = 20; kind <= 24; ++kind) {
@@ -649,6 +651,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoCoverFightObjects(w);
     AddDemoMountedObjects(w);
     AddDemoVehicleObjects(w);
+    AddDemoPulseZoneObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;
