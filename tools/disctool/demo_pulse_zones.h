@@ -23,7 +23,7 @@ constexpr float kDemoDamageZoneAt[3] = {150.0f, 0.0f, 330.0f};
 constexpr float kDemoDamageZoneRadius = 150.0f;
 constexpr int kDemoDamageZoneDamage = 5;
 // Seconds into the level at which the zones are switched on.
-constexpr float kDemoPulseZonesOn = 19.0f;
+constexpr float kDemoPulseZonesOn = 21.0f;
 // The natives and messages of the zones' script, after the alarm's
 // (native 44, message 42).
 constexpr int kDemoGetMyTriggerPointerNative = 45;

@@ -217,11 +217,16 @@ Seeds LevelObjectSeeds() {
     script.Own(0, MessageListPayload({{{1, 2}, 0}})).OwnId(1, {49, 1}).OwnId(2, {0, 1}).TriggerId(13, {10, 2});
     LevelObjectWriter end("EndLevelTrigger", {0, 0, 3, 11});
     end.At(0, 0, 0).Volume(2, 5, 5, 5).OwnU32(0, 1);
+    // A barrage zone on players with its effect's value id.
+    LevelObjectWriter zone("PulseZoneTrigger", {0, 0, 3, 12});
+    zone.At(0, 0, 0).Volume(2, 300, 100, 300).OwnU32(0, 1).OwnU32(1, 3).OwnU32(2, 4).OwnFloat(3, 5.0f)
+        .OwnU32(4, 2).OwnU32(5, 800).OwnU32(6, 1).OwnId(7, {0x42, 3});
     return {{"trigger.pak", trigger.Bytes()},     {"sound_banks.pak", sound.Bytes()}, {"shell.pak", shell.Bytes()},
             {"spline_path.pak", path.Bytes()},    {"pickup_trigger.pak", pickup.Bytes()},
             {"pickup_selector.pak", selector.Bytes()}, {"pickup_behavior.pak", behaviour.Bytes()},
             {"add_task_trigger.pak", task.Bytes()}, {"custom_trigger.pak", custom.Bytes()},
-            {"level_script_trigger.pak", script.Bytes()}, {"end_level_trigger.pak", end.Bytes()}};
+            {"level_script_trigger.pak", script.Bytes()}, {"end_level_trigger.pak", end.Bytes()},
+            {"pulse_zone_trigger.pak", zone.Bytes()}};
 }
 
 Seeds MountedWeaponObjectSeeds() {
