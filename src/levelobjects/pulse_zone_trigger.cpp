@@ -76,6 +76,7 @@ void PulseZoneTrigger::CreateZone() {
 PulseZone* PulseZoneTrigger::Zone() const { return PulseZones::FindById(zone); }
 
 ParticleSystem* PulseZoneTrigger::SpawnEffect() const {
+    if (effectDefinition == 0) return nullptr;
     return SpawnParticleSystemById(effectDefinition, &Matrix(), 0, 1, 0, 0);
 }
 

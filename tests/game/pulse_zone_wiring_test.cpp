@@ -17,6 +17,7 @@
 #include "levelobjects/pulse_zone.h"
 #include "levelobjects/pulse_zone_trigger.h"
 #include "levelobjects/pulse_zones.h"
+#include "render/particles.h"
 #include "script/natives/script_natives.h"
 #include "script/script_image.h"
 #include "script/script_vm.h"
@@ -25,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -159,6 +162,33 @@ TEST_F(RunningPulseZoneTest, TheBarrageWarnsStrikesOutPastTheLevelAndShocksThePl
     EXPECT_EQ(GameClockMode, eClockScaled) << "the shock slows the clock";
     EXPECT_LT(ClockTimeScale, 1.0f);
     EXPECT_FLOAT_EQ(p->m_health, before) << "the blast falls out of the player's reach";
+}
+
+TEST_F(RunningPulseZoneTest, AStrikesBlastOf200ReachesAThousandUnitsFromItsImpact) {
+    PlayerEntity* p = Player();
+    Place(p, 600.0f, 200.0f);
+    Frames(2);
+    ASSERT_GT(p->m_health, 0.99f);
+    // The damage zone's trigger, moved out past the level's near end, with
+    // the player taken in: its shell falls 500 above him and 700 away.
+    PulseZone* zone = m_damage->Zone();
+    ASSERT_NE(zone, nullptr);
+    zone->AddEntity(p);
+    m_damage->SetPosition(-100.0f, 0.0f, 200.0f);
+    EffectRequestLog().clear();
+    const float before = p->m_health;
+    PulseZone::ArtilleryStrike(zone, 0, 0);
+    m_damage->RestorePosition();
+    ASSERT_EQ(EffectRequestLog().size(), 1u);
+    RwV3d impact{};
+    ASSERT_EQ(std::sscanf(EffectRequestLog()[0].c_str(), "impact 2:0 at %f,%f,%f", &impact.x, &impact.y, &impact.z), 3)
+        << EffectRequestLog()[0];
+    const RwV3d at = *p->GetPosition();
+    EXPECT_NEAR(impact.y, at.y + 500.0f, 0.01f) << "no ground out there";
+    const float d = std::sqrt((at.x - impact.x) * (at.x - impact.x) + (at.y - impact.y) * (at.y - impact.y) +
+                              (at.z - impact.z) * (at.z - impact.z));
+    ASSERT_LT(d, 1000.0f);
+    EXPECT_NEAR(before - p->m_health, (1.0f - d / 1000.0f) * 200.0f / static_cast<float>(p->m_maxHitPoints), 2e-3f);
 }
 
 TEST_F(RunningPulseZoneTest, ALethalGroundPulseMarksThePlayerAndTheGroundKillsHim) {
