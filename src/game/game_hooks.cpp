@@ -52,6 +52,7 @@
 #include "game/shrimp_wiring.h"
 #include "game/vehicle_board_wiring.h"
 #include "game/world_object_wiring.h"
+#include "game/pulse_zone_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -318,4 +319,5 @@ void InstallGameHooks() {
     InstallShrimpWiring();
     InstallVehicleBoardWiring();
     InstallWorldObjectWiring();
+    InstallPulseZoneWiring();
 }

@@ -31,6 +31,7 @@
 #include "levelobjects/play_sound_trigger.h"
 #include "levelobjects/player_trigger.h"
 #include "levelobjects/ps2_pad_map.h"
+#include "levelobjects/pulse_zone_trigger.h"
 #include "levelobjects/render_trigger.h"
 #include "levelobjects/scene_trigger.h"
 #include "levelobjects/section_info.h"
@@ -84,6 +85,6 @@ bool RegisterLevelObjectClasses() {
                                 PASTrigger, LadderTrigger, VehicleTrigger, FlakTrigger, VehicleEnterExitTrigger,
                                 AnimatedBGTrigger, AnimPackTrigger, SimpleMechanicTrigger, ShrimpTrigger,
                                 WorldLight, FogTrigger, DestructableObjectTrigger,
-                                MeshSwapDestructableObjectTrigger, DogTrigger>();
+                                MeshSwapDestructableObjectTrigger, DogTrigger, PulseZoneTrigger>();
     return ok;
 }

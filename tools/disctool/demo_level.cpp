@@ -18,6 +18,7 @@
 #include "disctool/demo_combat.h"
 #include "disctool/demo_pickups.h"
 #include "disctool/demo_player.h"
+#include "disctool/demo_pulse_zones.h"
 #include "disctool/demo_script.h"
 #include "disctool/demo_weapons.h"
 
@@ -390,7 +391,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
     // trigger calls too.
     return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
            DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines() + DemoVehicleBoardImageLines() +
-           DemoWorldObjectImageLines();
+           DemoWorldObjectImageLines() + DemoPulseZoneImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -602,6 +603,7 @@ Bytes GodDataDff() {
     AddDemoVehicleRecords(w);
     AddDemoFlakRecords(w);
     AddDemoWorldObjectRecords(w);
+    AddDemoPulseZoneRecords(w);
     AddDemoMenuTextRecords(w);
     AddDemoSceneryRecords(w, DemoScriptImage(DemoLevelOptions{}));
     // The six record sets: empty in the demo but for its stream alias.
@@ -677,6 +679,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoSceneryObjects(w);
     AddDemoVehicleBoardObjects(w);
     AddDemoWorldObjects(w);
+    AddDemoPulseZoneObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

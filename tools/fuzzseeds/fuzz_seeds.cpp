@@ -262,6 +262,10 @@ Seeds LevelObjectSeeds() {
     dog.At(0, 0, 0).OwnId(1, {3, 9}).OwnU32(6, 0).OwnFloat(8, 90.0f).OwnU32(12, 0x3E800000u).OwnId(15, {1, 9})
         .Own(7, MessageListPayload({{{1, 2}, 1}, {{1, 3}, 2}}))
         .Own(17, MessageListPayload({{{1, 4}, 0}}, 3));
+    // A barrage zone on players with its effect's value id.
+    LevelObjectWriter zone("PulseZoneTrigger", {0, 0, 3, 12});
+    zone.At(0, 0, 0).Volume(2, 300, 100, 300).OwnU32(0, 1).OwnU32(1, 3).OwnU32(2, 4).OwnFloat(3, 5.0f)
+        .OwnU32(4, 2).OwnU32(5, 800).OwnU32(6, 1).OwnId(7, {0x42, 3});
     return {{"render_trigger.pak", render.Bytes()}, {"world_light.pak", light.Bytes()}, {"fog_trigger.pak", fog.Bytes()},
             {"particle_trigger.pak", particles.Bytes()}, {"mesh_swap_destructable.pak", crate.Bytes()},
             {"dog_trigger.pak", dog.Bytes()},
@@ -271,7 +275,8 @@ Seeds LevelObjectSeeds() {
             {"add_task_trigger.pak", task.Bytes()}, {"custom_trigger.pak", custom.Bytes()},
             {"level_script_trigger.pak", script.Bytes()}, {"end_level_trigger.pak", end.Bytes()},
             {"animated_bg_trigger.pak", animated.Bytes()}, {"anim_pack_trigger.pak", packs.Bytes()},
-            {"simple_mechanic_trigger.pak", mechanic.Bytes()}, {"shrimp_trigger.pak", shrimps.Bytes()}};
+            {"simple_mechanic_trigger.pak", mechanic.Bytes()}, {"shrimp_trigger.pak", shrimps.Bytes()},
+            {"pulse_zone_trigger.pak", zone.Bytes()}};
 }
 
 Seeds MountedWeaponObjectSeeds() {

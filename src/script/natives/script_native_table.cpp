@@ -22,6 +22,7 @@
 #include "script/natives/script_projectile_generator_natives.h"
 #include "script/natives/script_performance_natives.h"
 #include "script/natives/script_pool_natives.h"
+#include "script/natives/script_pulse_zone_natives.h"
 #include "script/natives/script_render_natives.h"
 #include "script/natives/script_scene_natives.h"
 #include "script/natives/script_section_natives.h"
@@ -369,8 +370,8 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"AttachPlayerToAnimatedBGEntity", "eiii", "", NativeAttachPlayerToAnimatedBGEntity},
     {"AnimatedBGEntityAttachPlayerToMountedWeapon", "e", "", NativeAnimatedBGEntityAttachPlayerToMountedWeapon},
     {"AnimatedBGEntityMountedWeaponGetAttachedPlayer", "", "o", NativeAnimatedBGEntityMountedWeaponGetAttachedPlayer},
-    {"PZ_Manipulate", "ti", "", nullptr},
-    {"PZ_SetUserData", "tii", "", nullptr},
+    {"PZ_Manipulate", "ti", "", NativePZManipulate},
+    {"PZ_SetUserData", "tii", "", NativePZSetUserData},
     {"PG_ManipulateProjectileGenerator", "ii", "i", NativePG_ManipulateProjectileGenerator},
     {"PG_SetParentAndAttachPoint", "igi", "", NativePG_SetParentAndAttachPoint},
     {"PG_DetatchFromParent", "i", "", NativePG_DetatchFromParent},
