@@ -58,11 +58,13 @@ protected:
 
 TEST_F(ShrimpWiringTest, TheDemosBirdsAreReleasedMovedAndDrawnAndItsLiftRidesItsPath) {
     ASSERT_NE(GetRendererHooks().renderShrimps, nullptr);
-    for (int frame = 0; frame < 600 && !Printed(82); ++frame) Frame();
-    ASSERT_TRUE(Printed(82)) << m_session->Log().Text();
+    // Other demo scripts print the same numbers, so the birds and the lift
+    // are watched themselves.
+    for (int frame = 0; frame < 600 && !(Birds() && Birds()->ItemCount() == kDemoSceneryBirds); ++frame) Frame();
     ShrimpSpawner* birds = Birds();
     ASSERT_NE(birds, nullptr);
     EXPECT_EQ(birds->ItemCount(), kDemoSceneryBirds);
+    EXPECT_TRUE(Printed(82));
     EXPECT_NE(Shrimps::SharedEntity(), nullptr);
     const float newest = birds->items->t;
     Frame();
@@ -89,9 +91,9 @@ TEST_F(ShrimpWiringTest, TheDemosBirdsAreReleasedMovedAndDrawnAndItsLiftRidesIts
     const float before = lift->GetPosition()->y;
     Frame();
     EXPECT_GT(lift->GetPosition()->y, before) << "the lift rises";
-    for (int frame = 0; frame < 300 && !Printed(81); ++frame) Frame();
-    EXPECT_TRUE(Printed(81)) << "it reached the top and its script heard";
-    EXPECT_LT(lift->GetSplineSpeed(), 0.0f) << "and it comes down";
+    for (int frame = 0; frame < 300 && lift->GetSplineSpeed() > 0.0f; ++frame) Frame();
+    EXPECT_LT(lift->GetSplineSpeed(), 0.0f) << "it reached the top and comes down";
+    EXPECT_TRUE(Printed(81)) << "and its script heard";
 }
 
 }  // namespace
