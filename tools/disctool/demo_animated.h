@@ -25,8 +25,8 @@ constexpr int kDemoAddTaskToObjectMessage = 44;
 // The task the officer starts when the task trigger hands it to him.
 constexpr std::uint32_t kDemoObjectiveTaskId = 0x711F0002u;
 // Where the crate rides: the spline's two ends (it goes back and forth).
-constexpr float kDemoRideFrom[3] = {380.0f, 30.0f, 40.0f};
-constexpr float kDemoRideTo[3] = {640.0f, 30.0f, 40.0f};
+constexpr float kDemoRideFrom[3] = {380.0f, 30.0f, -300.0f};
+constexpr float kDemoRideTo[3] = {640.0f, 30.0f, -300.0f};
 // The second pack, which the pack trigger swaps into slot 1.
 constexpr const char* kDemoSwapPack = "MP_1B_WAVE";
 constexpr const char* kDemoSwapClip = "MP_WAVE";
