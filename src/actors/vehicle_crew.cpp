@@ -9,6 +9,7 @@
 #include "actors/player_entity.h"
 #include "actors/projectile.h"
 #include "ai/vehicle_cover_ref.h"
+#include "core/host_log.h"
 #include "levelobjects/level_shell.h"
 #include "levelobjects/level_sound.h"
 #include "levelobjects/vehicle_trigger.h"
@@ -269,9 +270,15 @@ void VehicleEntity::DecrementIncomingRiderCount() {
 
 namespace {
 
+void LogDamage(const VehicleEntity* v, std::int32_t damage, bool killing) {
+    HostLog("vehicle '%s': hit for %d, armour %d, hit points %d%s\n", v->m_name, damage, v->m_armour, v->m_hitPoints,
+            killing ? ", destroyed" : "");
+}
+
 // Armour first, then hit points; the sounds play at the seated player.
 void TakeDamage(VehicleEntity* v, std::int32_t damage, PlayerEntity* soundsFor) {
     if (v->m_armour > 0) {
+        const std::int32_t hitPoints = v->m_hitPoints;
         v->m_armour = SaturatedSub(v->m_armour, damage);
         PlayGlobalAt(soundsFor, kArmourHitSound);
         if (v->m_armour < 0) {
@@ -279,12 +286,14 @@ void TakeDamage(VehicleEntity* v, std::int32_t damage, PlayerEntity* soundsFor) 
                                           static_cast<std::int64_t>(v->m_hitPoints) + v->m_armour, INT32_MIN, INT32_MAX)));
             v->m_armour = 0;
         }
+        LogDamage(v, damage, hitPoints > 0 && v->m_hitPoints == 0);
         return;
     }
     const bool killing = v->m_hitPoints > 0 && static_cast<std::int64_t>(v->m_hitPoints) - damage <= 0;
     v->m_hitPoints = SaturatedSub(v->m_hitPoints, damage);
     if (v->m_hitPoints < 0) v->m_hitPoints = 0;
     PlayGlobalAt(soundsFor, killing ? kKillingHitSound : kArmourHitSound);
+    LogDamage(v, damage, killing);
 }
 
 // The trigger's scale for the side of the vehicle the normal faces.
@@ -408,6 +417,7 @@ int VehicleEntity::SwitchToDestroyedClump() {
     if (!clump || !ClumpFindRenderPart(clump, "destroyed")) return 0;
     ClumpSetRenderPartState(clump, 0);
     ClumpSetRenderPartStateByName(clump, "destroyed", 1);
+    HostLog("vehicle '%s': shows its \"destroyed\" part\n", m_name);
     return 1;
 }
 

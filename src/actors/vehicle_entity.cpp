@@ -2,6 +2,7 @@
 #include "actors/vehicle_entity.h"
 
 #include "actors/player_entity.h"
+#include "actors/projectile_params.h"
 #include "actors/vehicle_mounted_weapon.h"
 #include "ai/ai_astar_checks.h"
 #include "ai/ai_cover_search.h"
@@ -50,9 +51,13 @@ namespace {
 
 const EntityClassSizeRegistrar g_size("VehicleEntity", VehicleEntity::kConsoleSize, sizeof(VehicleEntity));
 
-constexpr std::uint32_t kQueryMask = 0x002600B0;
+// The classes that may touch a vehicle: bullets, grenades, blasts and
+// shells among them, or no shot could ever reach the damage rules.
+constexpr std::uint32_t kQueryMask =
+    0x002600B0u | kShotClassBullet | kShotClassGrenade | kShotClassExplosion | kShotClassHeavy;
 constexpr std::uint32_t kNamedObjectKind = 34;
 constexpr int kAIStateDefaultPath = 44;
+constexpr int kAIStateTakesDamage = 35;
 constexpr int kAnimKind = 0;
 constexpr int kTaskType = 12;
 constexpr int kTreadLetter = 6;  // "vtrack" then the side letter
@@ -287,6 +292,9 @@ int VehicleEntity::Init(VehicleTrigger* trigger) {
     m_hitPoints = m_maxHitPoints = trigger->hitPoints;
     m_armour = m_maxArmour = trigger->armour;
     m_regeneration = trigger->regeneration;
+    // A vehicle takes damage from the start: nothing else ever turns the
+    // bit on, and without it no shell or blast could wear one down.
+    m_ai.SetStateBit(kAIStateTakesDamage, true);
     m_dataWord = data.dataWord;
     std::snprintf(m_name, sizeof m_name, "%s", data.name ? data.name : "");
 

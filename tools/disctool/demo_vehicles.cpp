@@ -74,7 +74,7 @@ void AddDemoVehicleRecords(CommandStreamWriter& w) {
 }
 
 void AddDemoVehicleObjects(CommandStreamWriter& w) {
-    w.Preallocate({{"VehicleTrigger", 2}});
+    w.Preallocate({{"VehicleTrigger", 1}});
     VehicleTriggerDesc truck;
     truck.instance = {0x140, 0, 0, 1};
     truck.model = Id(kDemoTruckKey);
@@ -94,14 +94,4 @@ void AddDemoVehicleObjects(CommandStreamWriter& w) {
     LevelObjectWriter object = VehicleTriggerObject(truck);
     object.TriggerId(13, Id(kTriggerClassKey));
     w.CreateInstance(false, object.Bytes());
-
-    // The tank's trigger keeps the tank's definition loaded; nothing asks it
-    // for its tank yet.
-    VehicleTriggerDesc tank;
-    tank.instance = {kDemoTankTriggerId, 0, 0, 1};
-    tank.model = Id(kDemoTankKey);
-    tank.vehicleClass = 1;
-    tank.physicsMode = 3;
-    for (int i = 0; i < 3; ++i) tank.position[i] = kDemoTankAt[i];
-    w.CreateInstance(false, VehicleTriggerObject(tank).Bytes());
 }

@@ -17,15 +17,15 @@ constexpr float kDemoTruckYaw = 90.0f;
 constexpr float kDemoTruckScale = 0.3f;
 constexpr const char* kDemoTruckKey = "Demo+Vehicles+Truck";
 constexpr const char* kDemoTruckName = "Truck";
-// A tank's definition and model, loaded with the level.
+// A tank's definition and model, loaded with the level; the AI tank's
+// trigger (demo_tank.h) makes it.
 constexpr const char* kDemoTankKey = "Demo+Vehicles+Tank";
 constexpr const char* kDemoTankName = "Tank";
 constexpr std::uint32_t kDemoTankTriggerId = 0x190;
-constexpr float kDemoTankAt[3] = {700.0f, 0.0f, 200.0f};
 
 std::string DemoVehicleImageLines();
 // The truck's and the tank's definitions with their models, and the
 // truck trigger's script.
 void AddDemoVehicleRecords(CommandStreamWriter& w);
-// The truck's trigger (instance id 0x140) and the tank's (0x190).
+// The truck's trigger (instance id 0x140).
 void AddDemoVehicleObjects(CommandStreamWriter& w);
