@@ -177,6 +177,11 @@ TankEntity::~TankEntity() = default;
 
 int TankEntity::Init(VehicleTrigger* trigger) {
     const VehicleDataRecord data = ReadDataRecord(trigger->VehicleData());
+    // The zone and the tracking start cleared before the vehicle's set-up,
+    // which starts the tank's script: what the script's start sets stays.
+    ClearRestrictedTargetZone();
+    m_trackAsset = GodID{};
+    m_tracking = m_centring = 0;
     VehicleEntity::Init(trigger);
     m_dataWord = data.dataWord;
     if (const std::uint32_t word = SideWordOf(data.nationality)) SetKindWord(word);
@@ -196,9 +201,6 @@ int TankEntity::Init(VehicleTrigger* trigger) {
     m_cameraDistance[0] = m_cameraDistance[2] = kCameraDistance;
     m_cameraDistance[1] = m_cameraDistance[3] = 0.0f;
     m_cameraAim[0] = m_cameraAim[1] = 0.0f;
-    ClearRestrictedTargetZone();
-    m_trackAsset = GodID{};
-    m_tracking = m_centring = 0;
     m_centreSprings[0] = m_centreSprings[1] = 0.0f;
     m_viewInputsHeld = 0;
 

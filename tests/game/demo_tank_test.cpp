@@ -12,6 +12,7 @@
 #include "actors/projectile_params.h"
 #include "actors/tank_entity.h"
 #include "ai/ai_actor_services.h"
+#include "ai/ai_vehicle_services.h"
 #include "disctool/demo_tank.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
@@ -92,10 +93,13 @@ TEST_F(RunningDemoTankTest, TheTanksShellsTakeTheTrucksArmourFirstThenItsHitPoin
         EXPECT_NE(truck->m_queryMask & shot, 0u) << std::hex << shot;
     EXPECT_TRUE(truck->m_ai.StateBit(35));
     EXPECT_FALSE(WreckShown(truck));
-    // The player stands far outside the zone the tank may fire into.
+    // The player stands far outside the zone the tank may fire into, which
+    // its script sets as it starts.
     GameEntity* player = LevelGlobalGet(0);
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(tank->m_targetZoneOn, 1);
+    int frame = 0;
+    for (; frame < 60 && !tank->m_targetZoneOn; ++frame) Frame();
+    ASSERT_EQ(tank->m_targetZoneOn, 1);
     EXPECT_EQ(AIActors::CanTarget(tank, player), false);
     EXPECT_EQ(AIActors::CanTarget(tank, truck), true);
     // And its shells make no blast: the level gives their definition none.
@@ -107,7 +111,6 @@ TEST_F(RunningDemoTankTest, TheTanksShellsTakeTheTrucksArmourFirstThenItsHitPoin
     // Nothing happens before the tank's time.
     const int due = static_cast<int>(kDemoTankDue * 60.0f);
     std::vector<Wear> wear;
-    int frame = 0;
     auto step = [&] {
         const int armour = truck->m_armour, hitPoints = truck->m_hitPoints;
         Frame();
@@ -125,8 +128,19 @@ TEST_F(RunningDemoTankTest, TheTanksShellsTakeTheTrucksArmourFirstThenItsHitPoin
     EXPECT_EQ(tank->m_ai.GetTarget(), truck);
     ASSERT_EQ(truck->m_hitPoints, 0) << m_session->Log().Text();
     EXPECT_EQ(tank->m_ai.m_aiMode, 0) << "the tank's script lets its AI rest";
-    // The turret turned 45 degrees toward the truck, on the hull's left.
-    EXPECT_NEAR(tank->m_turretYaw, 315.0f, 5.0f);
+    // The turret turned to the hull's left, until the gun pointed at the
+    // truck (seen from above: the gun's tilt eases in over the shots).
+    EXPECT_GT(tank->m_turretYaw, 300.0f);
+    EXPECT_LT(tank->m_turretYaw, 340.0f);
+    RwMatrix muzzle{};
+    ASSERT_TRUE(AIVehicles::FirePointMatrix(tank, 0, &muzzle));
+    RwV3d aim{};
+    truck->GetTargetPoint(&aim, tank);
+    const RwV3d to{aim.x - muzzle.pos.x, 0.0f, aim.z - muzzle.pos.z};
+    const float along = (to.x * muzzle.at.x + to.z * muzzle.at.z) /
+                        (std::sqrt(to.x * to.x + to.z * to.z) *
+                         std::sqrt(muzzle.at.x * muzzle.at.x + muzzle.at.z * muzzle.at.z));
+    EXPECT_GT(along, 0.99f);
 
     // A shell of 80 on armour 100: 20 left, the hit points whole; the next
     // takes the armour's last 20 and 60 of the hit points; then 80 each.
@@ -135,7 +149,9 @@ TEST_F(RunningDemoTankTest, TheTanksShellsTakeTheTrucksArmourFirstThenItsHitPoin
     for (std::size_t i = 0; i < wear.size(); ++i) {
         EXPECT_EQ(wear[i].armour, expected[i].armour) << i;
         EXPECT_EQ(wear[i].hitPoints, expected[i].hitPoints) << i;
-        if (i > 0) EXPECT_GE(wear[i].frame - wear[i - 1].frame, 170) << "one shell a reload";
+        if (i > 0) {
+            EXPECT_GE(wear[i].frame - wear[i - 1].frame, 170) << "one shell a reload";
+        }
     }
     EXPECT_TRUE(Logged("vehicle 'TargetTruck': hit for 80, armour 20, hit points 200\n"));
     EXPECT_TRUE(Logged("vehicle 'TargetTruck': hit for 80, armour 0, hit points 140\n"));
