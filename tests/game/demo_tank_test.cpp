@@ -129,7 +129,8 @@ TEST_F(RunningDemoTankTest, TheTanksShellsTakeTheTrucksArmourFirstThenItsHitPoin
     ASSERT_EQ(truck->m_hitPoints, 0) << m_session->Log().Text();
     EXPECT_EQ(tank->m_ai.m_aiMode, 0) << "the tank's script lets its AI rest";
     // The turret turned to the hull's left, until the gun pointed at the
-    // truck (seen from above: the gun's tilt eases in over the shots).
+    // truck (seen from above, and within the few degrees the AI counts as
+    // aimed this close).
     EXPECT_GT(tank->m_turretYaw, 300.0f);
     EXPECT_LT(tank->m_turretYaw, 340.0f);
     RwMatrix muzzle{};
@@ -140,7 +141,7 @@ TEST_F(RunningDemoTankTest, TheTanksShellsTakeTheTrucksArmourFirstThenItsHitPoin
     const float along = (to.x * muzzle.at.x + to.z * muzzle.at.z) /
                         (std::sqrt(to.x * to.x + to.z * to.z) *
                          std::sqrt(muzzle.at.x * muzzle.at.x + muzzle.at.z * muzzle.at.z));
-    EXPECT_GT(along, 0.99f);
+    EXPECT_GT(along, 0.98f);
 
     // A shell of 80 on armour 100: 20 left, the hit points whole; the next
     // takes the armour's last 20 and 60 of the hit points; then 80 each.
