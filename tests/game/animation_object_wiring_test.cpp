@@ -7,6 +7,7 @@
 // and the test trigger is no class of the programs.
 
 #include "demo_level_session.h"
+#include "native_call.h"
 
 #include "actors/mounted_weapon_entity.h"
 #include "actors/player_entity.h"
@@ -42,27 +43,6 @@
 #include <vector>
 
 namespace {
-
-// A native of the table run as a script runs it: argument cells in, the
-// first result cell out.
-ScriptCell CallNative(const char* name, ObjectHandle owner, std::vector<ScriptCell> args = {}) {
-    const ScriptNativeEntry* entry = FindNativeEntry(name);
-    if (!entry || !entry->handler) return 0xDEAD;
-    std::vector<std::int8_t> index;
-    int at = 0;
-    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
-        index.push_back(static_cast<std::int8_t>(at));
-        at += NativeSignatureWidth(entry->arguments, k);
-    }
-    const int results = NativeSignatureCells(entry->results);
-    const ScriptNativeRecord record{name, 0, at, results, entry->handler, index.data()};
-    args.resize(static_cast<std::size_t>(at + results + 1), 0);
-    ScriptCell* saved = ScriptVM::sp;
-    ScriptVM::sp = args.data() + at;
-    entry->handler(owner, &record);
-    ScriptVM::sp = saved;
-    return results ? args[0] : 0;
-}
 
 class AnimationObjectWiringTest : public testing::Test {
 protected:
@@ -195,31 +175,31 @@ TEST_F(AnimationObjectWiringTest, TheNativesCarryThePlayerAndManTheObjectsGun) {
     ASSERT_NE(carrier->GetAIObject(), nullptr);
     ASSERT_NE(carrier->GetAIObject()->GetStateMachine(), nullptr);
     const ObjectHandle owner = carrier->GetAIObject()->GetStateMachine()->m_handle;
-    CallNative("SetAnimatedBGEntityType", owner, {7});
+    CallNativeResult("SetAnimatedBGEntityType", owner, {7});
     EXPECT_EQ(carrier->m_type, 7);
     EXPECT_EQ(performer->m_type, -1);
 
     // Riding: the player is carried, then gets off; another entity is not
     // carried.
-    CallNative("AttachPlayerToAnimatedBGEntity", owner, {performer->GetHandle(), 0, 3, 1});
+    CallNativeResult("AttachPlayerToAnimatedBGEntity", owner, {performer->GetHandle(), 0, 3, 1});
     EXPECT_NE(player->m_state, AnimatedBGEntity::kPlayerStateRiding);
-    CallNative("AttachPlayerToAnimatedBGEntity", owner, {player->GetHandle(), 0, 3, 1});
+    CallNativeResult("AttachPlayerToAnimatedBGEntity", owner, {player->GetHandle(), 0, 3, 1});
     EXPECT_EQ(player->m_state, AnimatedBGEntity::kPlayerStateRiding);
-    CallNative("AttachPlayerToAnimatedBGEntity", owner, {0, 0, 0, 0});
+    CallNativeResult("AttachPlayerToAnimatedBGEntity", owner, {0, 0, 0, 0});
     EXPECT_EQ(player->m_state, PlayerEntity::eOnFoot);
 
     // Manning the gun: the player is its gunner until a handle of no one
     // takes him off.
-    EXPECT_EQ(CallNative("AnimatedBGEntityMountedWeaponGetAttachedPlayer", owner), 0u);
-    CallNative("AnimatedBGEntityAttachPlayerToMountedWeapon", owner, {player->GetHandle()});
+    EXPECT_EQ(CallNativeResult("AnimatedBGEntityMountedWeaponGetAttachedPlayer", owner), 0u);
+    CallNativeResult("AnimatedBGEntityAttachPlayerToMountedWeapon", owner, {player->GetHandle()});
     EXPECT_EQ(gun->User(), player);
     EXPECT_EQ(player->m_state, PlayerEntity::eMountedWeapon);
     ASSERT_NE(player->GetAIObject(), nullptr);
-    EXPECT_EQ(CallNative("AnimatedBGEntityMountedWeaponGetAttachedPlayer", owner), player->GetAIObject()->m_handle);
-    CallNative("AnimatedBGEntityAttachPlayerToMountedWeapon", owner, {0});
+    EXPECT_EQ(CallNativeResult("AnimatedBGEntityMountedWeaponGetAttachedPlayer", owner), player->GetAIObject()->m_handle);
+    CallNativeResult("AnimatedBGEntityAttachPlayerToMountedWeapon", owner, {0});
     EXPECT_EQ(gun->User(), nullptr);
     EXPECT_EQ(player->m_state, PlayerEntity::eOnFoot);
-    EXPECT_EQ(CallNative("AnimatedBGEntityMountedWeaponGetAttachedPlayer",
+    EXPECT_EQ(CallNativeResult("AnimatedBGEntityMountedWeaponGetAttachedPlayer",
                          performer->GetAIObject()->GetStateMachine()->m_handle),
               0u)
         << "no gun: none";

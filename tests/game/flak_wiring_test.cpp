@@ -7,6 +7,7 @@
 // gunner only and turns all round.
 
 #include "demo_level_session.h"
+#include "native_call.h"
 
 #include "actors/flak_vehicle_entity.h"
 #include "actors/soldier_entity.h"
@@ -41,30 +42,6 @@ namespace {
 using Cells = std::vector<ScriptCell>;
 
 ScriptCell I(int v) { return static_cast<ScriptCell>(v); }
-
-// Calls a native of the table as the VM would; the cells it leaves.
-Cells CallNative(const char* name, ObjectHandle owner, const Cells& args) {
-    const ScriptNativeEntry* entry = FindNativeEntry(name);
-    EXPECT_NE(entry, nullptr) << name;
-    if (!entry || !entry->handler) return {};
-    std::vector<std::int8_t> index;
-    int cells = 0;
-    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
-        index.push_back(static_cast<std::int8_t>(cells));
-        cells += NativeSignatureWidth(entry->arguments, k);
-    }
-    EXPECT_EQ(cells, static_cast<int>(args.size())) << name;
-    const ScriptNativeRecord record{name, 0, cells, NativeSignatureCells(entry->results), entry->handler,
-                                    index.data()};
-    ScriptCell stack[32] = {};
-    for (std::size_t i = 0; i < args.size(); ++i) stack[i] = args[i];
-    ScriptCell* saved = ScriptVM::sp;
-    ScriptVM::sp = stack + args.size();
-    entry->handler(owner, &record);
-    Cells left(stack, ScriptVM::sp);
-    ScriptVM::sp = saved;
-    return left;
-}
 
 class RunningFlakTest : public testing::Test {
 protected:

@@ -6,6 +6,7 @@
 // cone and who may take it; a carrier's hook makes a weapon of its own.
 
 #include "demo_level_session.h"
+#include "native_call.h"
 
 #include "actors/mounted_weapon_entity.h"
 #include "actors/player_entity.h"
@@ -36,27 +37,6 @@
 #include <vector>
 
 namespace {
-
-// A native of the table run as a script runs it: argument cells in, the
-// first result cell out.
-ScriptCell CallNative(const char* name, ObjectHandle owner, std::vector<ScriptCell> args = {}) {
-    const ScriptNativeEntry* entry = FindNativeEntry(name);
-    if (!entry || !entry->handler) return 0xDEAD;
-    std::vector<std::int8_t> index;
-    int at = 0;
-    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
-        index.push_back(static_cast<std::int8_t>(at));
-        at += NativeSignatureWidth(entry->arguments, k);
-    }
-    const int results = NativeSignatureCells(entry->results);
-    const ScriptNativeRecord record{name, 0, at, results, entry->handler, index.data()};
-    args.resize(static_cast<std::size_t>(at + results + 1), 0);
-    ScriptCell* saved = ScriptVM::sp;
-    ScriptVM::sp = args.data() + at;
-    entry->handler(owner, &record);
-    ScriptVM::sp = saved;
-    return results ? args[0] : 0;
-}
 
 class RunningMountedWeaponTest : public testing::Test {
 protected:
@@ -217,31 +197,31 @@ TEST_F(RunningMountedWeaponTest, TheNativesReachThePlayerOnTheGunAndTheGunItself
     MountedWeaponEntity* gun = Gun();
     ASSERT_NE(gun, nullptr) << m_session->Log().Text();
     PlayerEntity* p = Player();
-    EXPECT_EQ(CallNative("IsPlayerUsingAMountedWeapon", 0), 0u);
+    EXPECT_EQ(CallNativeResult("IsPlayerUsingAMountedWeapon", 0), 0u);
     GetEntityServices().mountedWeaponTake(gun, p);
     p->SetPlayerState(PlayerEntity::eMountedWeapon);
-    EXPECT_EQ(CallNative("IsPlayerUsingAMountedWeapon", 0), 1u);
+    EXPECT_EQ(CallNativeResult("IsPlayerUsingAMountedWeapon", 0), 1u);
 
     // The player's gun takes the script's aim; a number that is none is
     // ignored, and naming the gun itself changes nothing.
     const ScriptCell player = p->GetHandle();
-    CallNative("SetMyMMGYawAndPitch", 0, {player, FloatToCell(20.0f), FloatToCell(5.0f)});
+    CallNativeResult("SetMyMMGYawAndPitch", 0, {player, FloatToCell(20.0f), FloatToCell(5.0f)});
     EXPECT_FLOAT_EQ(gun->m_yaw, 20.0f);
     EXPECT_FLOAT_EQ(gun->m_pitch, 5.0f);
-    CallNative("SetMyMMGYawAndPitch", 0, {player, FloatToCell(std::nanf("")), FloatToCell(1.0f)});
-    CallNative("SetMyMMGYawAndPitch", 0, {gun->GetHandle(), FloatToCell(7.0f), FloatToCell(1.0f)});
+    CallNativeResult("SetMyMMGYawAndPitch", 0, {player, FloatToCell(std::nanf("")), FloatToCell(1.0f)});
+    CallNativeResult("SetMyMMGYawAndPitch", 0, {gun->GetHandle(), FloatToCell(7.0f), FloatToCell(1.0f)});
     EXPECT_FLOAT_EQ(gun->m_yaw, 20.0f);
     EXPECT_FLOAT_EQ(gun->m_pitch, 5.0f);
 
     // A reload fills the kind's count; it acts only on a mounted weapon.
     gun->m_ammo = 0;
-    CallNative("MountedWeaponReloaded", 0, {gun->GetHandle()});
+    CallNativeResult("MountedWeaponReloaded", 0, {gun->GetHandle()});
     EXPECT_EQ(gun->m_ammo, 60);
-    CallNative("MountedWeaponReloaded", 0, {player});
+    CallNativeResult("MountedWeaponReloaded", 0, {player});
 
     GetEntityServices().mountedWeaponLeave(gun, p);
     EXPECT_EQ(p->m_state, PlayerEntity::eOnFoot);
-    EXPECT_EQ(CallNative("IsPlayerUsingAMountedWeapon", 0), 0u);
+    EXPECT_EQ(CallNativeResult("IsPlayerUsingAMountedWeapon", 0), 0u);
 
     // A soldier's script: it holds no mounted weapon, a prop of no name
     // detaches, and a snap to its cover point (when it has one) moves it
@@ -257,15 +237,15 @@ TEST_F(RunningMountedWeaponTest, TheNativesReachThePlayerOnTheGunAndTheGunItself
     }
     ASSERT_NE(soldier, nullptr) << m_session->Log().Text();
     const ObjectHandle owner = soldier->GetAIObject()->GetStateMachine()->m_handle;
-    EXPECT_EQ(CallNative("AreWeUsingAMountedWeapon", owner), 0u);
-    EXPECT_EQ(CallNative("GetMyMMGMaxBurstLength", owner), FloatToCell(0.0f));
+    EXPECT_EQ(CallNativeResult("AreWeUsingAMountedWeapon", owner), 0u);
+    EXPECT_EQ(CallNativeResult("GetMyMMGMaxBurstLength", owner), FloatToCell(0.0f));
     soldier->m_propAttachPoints[0] = 7;
-    CallNative("AttachProp", owner, {0, 0});
+    CallNativeResult("AttachProp", owner, {0, 0});
     EXPECT_EQ(soldier->GetAttachedProp(0), nullptr);
     EXPECT_EQ(soldier->m_propAttachPoints[0], -1);
     const PathGraphNode* cover = soldier->m_ai.m_currentCover;
     const RwV3d before = *soldier->GetPosition();
-    EXPECT_EQ(CallNative("SnapToCover", owner), 0u);
+    EXPECT_EQ(CallNativeResult("SnapToCover", owner), 0u);
     const RwV3d expected = cover ? cover->position : before;
     EXPECT_FLOAT_EQ(soldier->GetPosition()->x, expected.x);
     EXPECT_FLOAT_EQ(soldier->GetPosition()->z, expected.z);

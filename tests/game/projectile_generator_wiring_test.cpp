@@ -4,6 +4,7 @@
 // the generators' module clears them.
 
 #include "demo_level_session.h"
+#include "native_call.h"
 
 #include "actors/mounted_weapon_entity.h"
 #include "actors/projectile_generator_trigger.h"
@@ -29,27 +30,6 @@
 #include <vector>
 
 namespace {
-
-// A native of the table run as a script runs it: argument cells in, the
-// first result cell out.
-ScriptCell CallNative(const char* name, ObjectHandle owner, std::vector<ScriptCell> args = {}) {
-    const ScriptNativeEntry* entry = FindNativeEntry(name);
-    if (!entry || !entry->handler) return 0xDEAD;
-    std::vector<std::int8_t> index;
-    int at = 0;
-    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
-        index.push_back(static_cast<std::int8_t>(at));
-        at += NativeSignatureWidth(entry->arguments, k);
-    }
-    const int results = NativeSignatureCells(entry->results);
-    const ScriptNativeRecord record{name, 0, at, results, entry->handler, index.data()};
-    args.resize(static_cast<std::size_t>(at + results + 1), 0);
-    ScriptCell* saved = ScriptVM::sp;
-    ScriptVM::sp = args.data() + at;
-    entry->handler(owner, &record);
-    ScriptVM::sp = saved;
-    return results ? args[0] : 0;
-}
 
 class RunningProjectileGeneratorTest : public testing::Test {
 protected:
@@ -121,7 +101,7 @@ TEST_F(RunningProjectileGeneratorTest, TheNativesSwitchAGeneratorThatTheFrameTic
     const auto handle = static_cast<ScriptCell>(m_handle);
 
     const int before = ProjectileManager::LiveCount(7);
-    EXPECT_EQ(CallNative("PG_ManipulateProjectileGenerator", 0, {handle, 2}), handle);
+    EXPECT_EQ(CallNativeResult("PG_ManipulateProjectileGenerator", 0, {handle, 2}), handle);
     EXPECT_EQ(ProjectileGenerator::FromHandle(m_handle)->m_state, ProjectileGenerator::eSwitchedOn);
     for (int frame = 0; frame < 10 && ProjectileManager::LiveCount(7) == before; ++frame) Frame();
     EXPECT_GT(ProjectileManager::LiveCount(7), before) << "fired through the frame tick";
@@ -129,16 +109,16 @@ TEST_F(RunningProjectileGeneratorTest, TheNativesSwitchAGeneratorThatTheFrameTic
 
     // The owner-trigger natives answer 1 without a generator; unknown
     // operations give the handle back; destroying gives 0.
-    EXPECT_EQ(CallNative("PG_TargetPoint", 0, {0, 0, 0, 0}), 1u);
-    EXPECT_EQ(CallNative("PG_TargetNamedObjectByScript", 0, {1, 2}), 0u);
-    EXPECT_EQ(CallNative("PG_ManipulateProjectileGenerator", 0, {handle, 7}), handle);
-    EXPECT_EQ(CallNative("PG_ManipulateProjectileGenerator", 0, {0, 0}), 0u) << "no generator trigger owns the call";
-    EXPECT_EQ(CallNative("PG_ManipulateProjectileGenerator", 0, {handle, 1}), handle);
+    EXPECT_EQ(CallNativeResult("PG_TargetPoint", 0, {0, 0, 0, 0}), 1u);
+    EXPECT_EQ(CallNativeResult("PG_TargetNamedObjectByScript", 0, {1, 2}), 0u);
+    EXPECT_EQ(CallNativeResult("PG_ManipulateProjectileGenerator", 0, {handle, 7}), handle);
+    EXPECT_EQ(CallNativeResult("PG_ManipulateProjectileGenerator", 0, {0, 0}), 0u) << "no generator trigger owns the call";
+    EXPECT_EQ(CallNativeResult("PG_ManipulateProjectileGenerator", 0, {handle, 1}), handle);
     EXPECT_EQ(ProjectileGenerator::FromHandle(m_handle)->m_state, ProjectileGenerator::eOff);
-    EXPECT_EQ(CallNative("PG_ManipulateProjectileGenerator", 0, {handle, 3}), 0u);
+    EXPECT_EQ(CallNativeResult("PG_ManipulateProjectileGenerator", 0, {handle, 3}), 0u);
     EXPECT_EQ(ProjectileGenerator::FromHandle(m_handle), nullptr);
     EXPECT_EQ(m_trigger->m_generator, nullptr);
-    EXPECT_EQ(CallNative("PG_ManipulateProjectileGenerator", 0, {handle, 2}), handle) << "a stale handle does nothing";
+    EXPECT_EQ(CallNativeResult("PG_ManipulateProjectileGenerator", 0, {handle, 2}), handle) << "a stale handle does nothing";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // player; and the tank natives of the table act on the tank of their owner.
 
 #include "demo_level_session.h"
+#include "native_call.h"
 
 #include "actors/camera_entity.h"
 #include "actors/player_entity.h"
@@ -57,29 +58,6 @@ namespace {
 using Cells = std::vector<ScriptCell>;
 
 constexpr float kRadToDeg = 57.29578f;
-
-Cells CallNative(const char* name, ObjectHandle owner, const Cells& args) {
-    const ScriptNativeEntry* entry = FindNativeEntry(name);
-    EXPECT_NE(entry, nullptr) << name;
-    if (!entry || !entry->handler) return {};
-    std::vector<std::int8_t> index;
-    int cells = 0;
-    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
-        index.push_back(static_cast<std::int8_t>(cells));
-        cells += NativeSignatureWidth(entry->arguments, k);
-    }
-    EXPECT_EQ(cells, static_cast<int>(args.size())) << name;
-    const ScriptNativeRecord record{name, 0, cells, NativeSignatureCells(entry->results), entry->handler,
-                                    index.data()};
-    ScriptCell stack[32] = {};
-    for (std::size_t i = 0; i < args.size(); ++i) stack[i] = args[i];
-    ScriptCell* saved = ScriptVM::sp;
-    ScriptVM::sp = stack + args.size();
-    entry->handler(owner, &record);
-    Cells left(stack, ScriptVM::sp);
-    ScriptVM::sp = saved;
-    return left;
-}
 
 ScriptCell I(std::int32_t v) { return IntToCell(v); }
 ScriptCell F(float v) { return FloatToCell(v); }
