@@ -6,7 +6,7 @@
 // trigger hands the officer the task that activates the second objective;
 // and the test trigger is no class of the programs.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 #include "native_call.h"
 
 #include "actors/mounted_weapon_entity.h"
@@ -44,28 +44,12 @@
 
 namespace {
 
-class AnimationObjectWiringTest : public testing::Test {
+class AnimationObjectWiringTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 60 && !Player(); ++frame) Frame();
         ASSERT_NE(Player(), nullptr) << m_session->Log().Text();
-    }
-    void TearDown() override { m_session.reset(); }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    static PlayerEntity* Player() {
-        GameEntity* e = LevelGlobalGet(0);
-        return e ? e->AsPlayerEntity() : nullptr;
     }
     // The level's animated objects: on a spline (the crate) or standing.
     static AnimatedBGEntity* Animated(bool riding) {
@@ -79,13 +63,6 @@ protected:
         Trigger* t = e ? e->m_triggerRef.Get() : nullptr;
         return t && t->GetTriggerType() == AnimatedBGTrigger::kType ? static_cast<AnimatedBGTrigger*>(t) : nullptr;
     }
-    int Count(const std::string& text) const {
-        const std::string log = m_session->Log().Text();
-        int n = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-        return n;
-    }
-    std::optional<DemoLevelSession> m_session;
 };
 
 // The performer and the crate come from their animated triggers as the

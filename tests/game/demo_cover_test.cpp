@@ -4,7 +4,7 @@
 // across the floor and its path confirms a point that faces the player, and the path, door and
 // defend-area natives work on the demo's nodes.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 #include "native_call.h"
 
 #include "actors/soldier_entity.h"
@@ -35,21 +35,8 @@
 
 namespace {
 
-class DemoCoverTest : public testing::Test {
+class DemoCoverTest : public RunningDemo {
 protected:
-    void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
-    }
-    void TearDown() override { m_session.reset(); }
-
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
     static SoldierEntity* OfSide(int side) {
         for (int list : {eListSoldiers, eListSoldiersSide2})
             for (GameEntity* e = GetEntityList(list).head; e; e = e->m_next)
@@ -64,14 +51,6 @@ protected:
                 if (SoldierEntity* s = e->AsSoldierEntity(); s && std::strcmp(s->m_name, name) == 0) return s;
         return nullptr;
     }
-    int Count(const std::string& what) const {
-        const std::string text = m_session->Log().Text();
-        int n = 0;
-        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-        return n;
-    }
-
-    std::optional<DemoLevelSession> m_session;
 };
 
 TEST_F(DemoCoverTest, TheOfficerFindsCoverFacingThePlayerAndTheDemosNodesAnswerTheNatives) {

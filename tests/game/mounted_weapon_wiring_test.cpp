@@ -5,7 +5,7 @@
 // it and the trigger's script hears both; the AI's hooks read its arc,
 // cone and who may take it; a carrier's hook makes a weapon of its own.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 #include "native_call.h"
 
 #include "actors/mounted_weapon_entity.h"
@@ -38,11 +38,10 @@
 
 namespace {
 
-class RunningMountedWeaponTest : public testing::Test {
+class RunningMountedWeaponTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 60 && !Player(); ++frame) Frame();
         ASSERT_NE(Player(), nullptr) << m_session->Log().Text();
         for (int frame = 0; frame < 300 && Player()->m_state == PlayerEntity::eOnSpline; ++frame) Frame();
@@ -50,21 +49,7 @@ protected:
     }
     void TearDown() override {
         PadStandInSetSchedule({});
-        m_session.reset();
-    }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    static PlayerEntity* Player() {
-        GameEntity* e = LevelGlobalGet(0);
-        return e ? e->AsPlayerEntity() : nullptr;
+        RunningDemo::TearDown();
     }
     static MountedWeaponEntity* Gun() {
         // The level's gun (the projectile generators' fixed guns are of
@@ -92,7 +77,6 @@ protected:
     bool Printed(int value) const {
         return m_session->Log().Contains(": prints " + std::to_string(value) + "\n");
     }
-    std::optional<DemoLevelSession> m_session;
 };
 
 TEST_F(RunningMountedWeaponTest, ThePlayerTakesTheLevelsGunTurnsItFiresItAndLeavesIt) {

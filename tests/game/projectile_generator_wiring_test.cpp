@@ -3,7 +3,7 @@
 // reach them, and the frame tick runs them until they fire; a restart of
 // the generators' module clears them.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 #include "native_call.h"
 
 #include "actors/mounted_weapon_entity.h"
@@ -31,11 +31,10 @@
 
 namespace {
 
-class RunningProjectileGeneratorTest : public testing::Test {
+class RunningProjectileGeneratorTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 60 && !LevelGlobalGet(0); ++frame) Frame();
         ASSERT_NE(LevelGlobalGet(0), nullptr) << m_session->Log().Text();
     }
@@ -43,16 +42,8 @@ protected:
         if (ProjectileGenerator* g = ProjectileGenerator::FromHandle(m_handle)) ProjectileGenerator::Destroy(g);
         delete m_trigger;
         m_trigger = nullptr;
-        m_session.reset();
+        RunningDemo::TearDown();
     }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    std::optional<DemoLevelSession> m_session;
     ProjectileGeneratorTrigger* m_trigger = nullptr;
     std::uint32_t m_handle = 0;
 };

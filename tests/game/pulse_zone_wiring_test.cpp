@@ -6,7 +6,7 @@
 // its reach; a lethal-ground pulse marks the player and leaving the zone
 // takes the mark away.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 #include "native_call.h"
 
 #include "actors/player_entity.h"
@@ -35,11 +35,10 @@
 
 namespace {
 
-class RunningPulseZoneTest : public testing::Test {
+class RunningPulseZoneTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 60 && !Player(); ++frame) Frame();
         ASSERT_NE(Player(), nullptr) << m_session->Log().Text();
         for (int frame = 0; frame < 300 && Player()->m_state == PlayerEntity::eOnSpline; ++frame) Frame();
@@ -53,23 +52,9 @@ protected:
         ASSERT_NE(m_damage, nullptr);
     }
     void TearDown() override {
-        m_session.reset();
+        RunningDemo::TearDown();
         // The barrage's shock scales the clock.
         ClockReset();
-    }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    static PlayerEntity* Player() {
-        GameEntity* e = LevelGlobalGet(0);
-        return e ? e->AsPlayerEntity() : nullptr;
     }
     static void Place(PlayerEntity* p, float x, float z) {
         RwV3d at{x, p->m_eyeHeight, z};
@@ -81,7 +66,6 @@ protected:
         for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
         return n;
     }
-    std::optional<DemoLevelSession> m_session;
     PulseZoneTrigger* m_barrage = nullptr;
     PulseZoneTrigger* m_damage = nullptr;
 };

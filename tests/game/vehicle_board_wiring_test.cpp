@@ -5,7 +5,7 @@
 // beside the truck; an AI soldier takes one of the truck's cover points; and
 // the maneuver module's start clears RedSquareHax's flag.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 #include "native_call.h"
 
 #include "actors/player_entity.h"
@@ -46,11 +46,10 @@ using Cells = std::vector<ScriptCell>;
 ScriptCell I(std::int32_t v) { return IntToCell(v); }
 ScriptCell F(float v) { return FloatToCell(v); }
 
-class RunningVehicleBoardTest : public testing::Test {
+class RunningVehicleBoardTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 400 && !(Truck() && Player() && Player()->m_state == PlayerEntity::eOnFoot);
              ++frame)
             Frame();
@@ -59,27 +58,13 @@ protected:
     }
     void TearDown() override {
         PadStandInSetSchedule({});
-        m_session.reset();
-    }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
+        RunningDemo::TearDown();
     }
     static VehicleEntity* Truck() {
         for (int list : {eListVehiclesSide2, eListVehicles})
             for (GameEntity* e = GetEntityList(list).head; e; e = e->m_next)
                 if (VehicleEntity* v = e->AsVehicleEntity(); v && !e->HasState(eEntityDestroyPending)) return v;
         return nullptr;
-    }
-    static PlayerEntity* Player() {
-        GameEntity* e = LevelGlobalGet(0);
-        return e ? e->AsPlayerEntity() : nullptr;
     }
     static SoldierEntity* ASoldier() {
         for (int list = 0; list < kEntityListCount; ++list)
@@ -114,8 +99,6 @@ protected:
         const RwV3d at{x, p->GetPosition()->y, z};
         p->SetPosition(&at);
     }
-
-    std::optional<DemoLevelSession> m_session;
 };
 
 }  // namespace
