@@ -47,6 +47,31 @@ inline std::vector<RpWorld*> LoadDemoSectionWorlds() {
     return worlds;
 }
 
+// A triangle of the worlds, with its normal, as the references that test
+// every triangle take it.
+struct SectionTriangle {
+    RwV3d v[3];
+    RwV3d normal;
+};
+
+// Every triangle of the worlds' sectors.
+inline std::vector<SectionTriangle> SectionTriangles(const std::vector<RpWorld*>& worlds) {
+    std::vector<SectionTriangle> triangles;
+    for (const RpWorld* w : worlds) {
+        for (RwInt32 s = 0; s < w->numWorldSectors; ++s) {
+            const RpWorldSector* sector = w->sectors[s];
+            for (RwInt32 t = 0; t < sector->numTriangles; ++t) {
+                const RpTriangle& tri = sector->triangles[t];
+                SectionTriangle out;
+                for (int k = 0; k < 3; ++k) out.v[k] = sector->vertices[tri.vertIndex[k]];
+                out.normal = RpCollisionTriangleNormal(&out.v[0], &out.v[1], &out.v[2]);
+                triangles.push_back(out);
+            }
+        }
+    }
+    return triangles;
+}
+
 // Destroys the first `sections` slots' worlds and closes the engine.
 inline void StopDemoSectionWorlds(int sections) {
     for (int i = 0; i < sections; ++i) {

@@ -44,13 +44,8 @@ const EntityClassSizeRegistrar kBenchMoverSize("BenchMover", 976, sizeof(BenchMo
 constexpr int kMovers = 64;
 constexpr int kRays = 1024;
 
-struct Triangle {
-    RwV3d v[3];
-    RwV3d normal;
-};
-
 struct Fixture {
-    std::vector<Triangle> triangles;  // every triangle of the worlds
+    std::vector<SectionTriangle> triangles;  // every triangle of the worlds
     std::vector<GameEntity*> movers;
     std::vector<RwV3d> starts;
     std::vector<RwLine> rays;
@@ -58,19 +53,9 @@ struct Fixture {
 
     Fixture() {
         StartCollisionEngine();
-        for (RpWorld* w : LoadDemoSectionWorlds()) {
-            ++sections;
-            for (RwInt32 s = 0; s < w->numWorldSectors; ++s) {
-                const RpWorldSector* sector = w->sectors[s];
-                for (RwInt32 t = 0; t < sector->numTriangles; ++t) {
-                    const RpTriangle& tri = sector->triangles[t];
-                    Triangle out;
-                    for (int k = 0; k < 3; ++k) out.v[k] = sector->vertices[tri.vertIndex[k]];
-                    out.normal = RpCollisionTriangleNormal(&out.v[0], &out.v[1], &out.v[2]);
-                    triangles.push_back(out);
-                }
-            }
-        }
+        const std::vector<RpWorld*> worlds = LoadDemoSectionWorlds();
+        sections = static_cast<int>(worlds.size());
+        triangles = SectionTriangles(worlds);
         const std::int32_t counts[kEntityPoolCount] = {kMovers, 0, 0, 0, 0, 0, 0, 0, 0};
         GameEntityPoolsInit(counts);
         std::mt19937 random(5);
@@ -150,7 +135,7 @@ void BM_MoveBruteForce(benchmark::State& state) {
             const RwV3d inv{1.0f / (30.0f * 30.0f), 1.0f / (90.0f * 90.0f), 1.0f / (30.0f * 30.0f)};
             RwV3d centre = RwFrameGetLTM(frame)->pos;
             centre.y += 90.0f;
-            for (const Triangle& t : f.triangles) {
+            for (const SectionTriangle& t : f.triangles) {
                 const RwV3d* const v[3] = {&t.v[0], &t.v[1], &t.v[2]};
                 RwV3d closest = centre;
                 ClosestPointOnTriangle(v, &t.normal, &closest);
@@ -170,7 +155,7 @@ void BM_MoveBruteForce(benchmark::State& state) {
             const float dir[4] = {0.0f, -1000000.0f, 0.0f, 1.0f};
             float best = -1e37f;
             const float reference = RwFrameGetLTM(frame)->pos.y;
-            for (const Triangle& t : f.triangles) {
+            for (const SectionTriangle& t : f.triangles) {
                 float along = 0.0f;
                 if (!SegmentTriangleProgram(start, dir, &t.v[0], &t.v[1], &t.v[2], &along)) continue;
                 const float y = start[1] + dir[1] * along;
@@ -228,7 +213,7 @@ void BM_RayBruteForce(benchmark::State& state) {
             const float start[4] = {ray.start.x, ray.start.y, ray.start.z, 1.0f};
             const float dir[4] = {ray.end.x - ray.start.x, ray.end.y - ray.start.y, ray.end.z - ray.start.z, 1.0f};
             float best = 2.0f;
-            for (const Triangle& t : f.triangles) {
+            for (const SectionTriangle& t : f.triangles) {
                 float along = 0.0f;
                 if (SegmentTriangleProgram(start, dir, &t.v[0], &t.v[1], &t.v[2], &along) && along < best)
                     best = along;

@@ -22,32 +22,17 @@ namespace {
 
 constexpr int kVehicles = 32;
 
-struct Triangle {
-    RwV3d v[3];
-    RwV3d normal;
-};
-
 struct Fixture {
-    std::vector<Triangle> triangles;
+    std::vector<SectionTriangle> triangles;
     std::vector<VehiclePhysicsBody> bodies;
     std::vector<VehiclePhysicsBody> displays;
     int sections = 0;
 
     Fixture() {
         StartCollisionEngine();
-        for (RpWorld* w : LoadDemoSectionWorlds()) {
-            ++sections;
-            for (RwInt32 s = 0; s < w->numWorldSectors; ++s) {
-                const RpWorldSector* sector = w->sectors[s];
-                for (RwInt32 t = 0; t < sector->numTriangles; ++t) {
-                    const RpTriangle& tri = sector->triangles[t];
-                    Triangle out;
-                    for (int k = 0; k < 3; ++k) out.v[k] = sector->vertices[tri.vertIndex[k]];
-                    out.normal = RpCollisionTriangleNormal(&out.v[0], &out.v[1], &out.v[2]);
-                    triangles.push_back(out);
-                }
-            }
-        }
+        const std::vector<RpWorld*> worlds = LoadDemoSectionWorlds();
+        sections = static_cast<int>(worlds.size());
+        triangles = SectionTriangles(worlds);
         std::mt19937 random(7);
         const float width = 400.0f * static_cast<float>(sections);
         std::uniform_real_distribution<float> x(80.0f, width - 80.0f), z(120.0f, 280.0f), input(-1.0f, 1.0f);
@@ -106,9 +91,9 @@ void BM_VehicleFrame(benchmark::State& state) {
 BENCHMARK(BM_VehicleFrame)->Unit(benchmark::kMicrosecond);
 
 // The nearest hit of a segment over every triangle.
-bool NearestHit(const std::vector<Triangle>& triangles, const RwLine& line, float* best) {
+bool NearestHit(const std::vector<SectionTriangle>& triangles, const RwLine& line, float* best) {
     bool hit = false;
-    for (const Triangle& t : triangles) {
+    for (const SectionTriangle& t : triangles) {
         RwReal param = 0.0f;
         if (RpCollisionLineTriangleTest(&line, &t.v[0], &t.v[1], &t.v[2], &param) && param < *best) {
             *best = param;
@@ -143,7 +128,7 @@ void BM_VehicleQueriesBruteForce(benchmark::State& state) {
             for (int h = VehiclePhysicsBody::kFirstHullPoint; h < VehiclePhysicsBody::kTopPoint; ++h) {
                 const RwV3d c{p.x + b.points[h].x, p.y + b.points[h].y, p.z + b.points[h].z};
                 const float r2 = b.points[h].radius * b.points[h].radius;
-                for (const Triangle& t : f.triangles) {
+                for (const SectionTriangle& t : f.triangles) {
                     const RwV3d q = RpCollisionClosestPointOnTriangle(&c, &t.v[0], &t.v[1], &t.v[2]);
                     const float dx = c.x - q.x, dy = c.y - q.y, dz = c.z - q.z;
                     if (dx * dx + dy * dy + dz * dz < r2 && std::fabs(t.normal.y) < 0.5f) sink += dx;

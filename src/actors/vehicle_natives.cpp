@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -53,6 +54,51 @@ GameEntity* OwnerMountedWeapon(ObjectHandle owner, EntityHandle* handle) {
     return EntityFromHandleValue(v->m_mountedWeapon);
 }
 
+// The natives that hand their one argument to the owner's vehicle and
+// leave nothing: nothing happens when the owner is no vehicle.
+template <typename Value, typename Apply>
+void SetOnOwnerVehicle(ObjectHandle owner, const ScriptNativeRecord* record, Apply apply) {
+    NativeCall call(record);
+    Value value{};
+    if constexpr (std::is_same_v<Value, float>)
+        value = call.Float(0);
+    else
+        value = call.Int(0);
+    call.Return();
+    if (VehicleEntity* v = OwnerVehicle(owner)) apply(*v, value);
+}
+
+// The natives on the vehicle their name argument is bound to, leaving
+// nothing.
+template <typename Apply>
+void OnNamedVehicle(const ScriptNativeRecord* record, Apply apply) {
+    NativeCall call(record);
+    const GodID name = call.God(0);
+    call.Return();
+    if (VehicleEntity* v = NamedVehicle(name)) apply(*v);
+}
+
+// The natives that set a vehicle's permission: its name, then the value.
+void SetNamedVehicleAllowed(const ScriptNativeRecord* record, std::int32_t VehicleEntity::*allowed) {
+    NativeCall call(record);
+    const GodID name = call.God(0);
+    const int allow = call.Int(1);
+    call.Return();
+    if (VehicleEntity* v = NamedVehicle(name)) v->*allowed = allow;
+}
+
+// A handle's player put into a place on the vehicle; no entity empties the
+// place, and an entity that is no player changes nothing.
+template <typename Attach, typename Detach>
+void PlacePlayer(VehicleEntity* v, EntityHandle handle, Attach attach, Detach detach) {
+    if (!v) return;
+    GameEntity* e = EntityFromHandleValue(handle);
+    if (!e)
+        detach(*v);
+    else if (PlayerEntity* player = AsPlayer(e))
+        attach(*v, player);
+}
+
 }  // namespace
 
 namespace VehicleNatives {
@@ -80,55 +126,37 @@ float RingMountAngle(const RwV3d& gunnerAt, const RwV3d& boneAt) {
 // --- Vehicle control ---
 
 void VehicleNativeVehicleSetEngine(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int on = call.Int(0);
-    call.Return();
-    if (VehicleEntity* v = OwnerVehicle(owner)) v->SetEngine(on);
+    SetOnOwnerVehicle<int>(owner, record, [](VehicleEntity& v, int on) { v.SetEngine(on); });
 }
 
 void VehicleNativeVehicleSetMaxThrottle(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const float max = call.Float(0);
-    call.Return();
-    if (VehicleEntity* v = OwnerVehicle(owner)) v->SetMaxThrottle(max);
+    SetOnOwnerVehicle<float>(owner, record, [](VehicleEntity& v, float max) { v.SetMaxThrottle(max); });
 }
 
 void VehicleNativeVehicleSetThrottle(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const float throttle = call.Float(0);
-    call.Return();
-    if (VehicleEntity* v = OwnerVehicle(owner)) v->SetThrottle(throttle);
+    SetOnOwnerVehicle<float>(owner, record, [](VehicleEntity& v, float throttle) { v.SetThrottle(throttle); });
 }
 
 void VehicleNativeVehicleSetBrake(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int brake = call.Int(0);
-    call.Return();
-    if (VehicleEntity* v = OwnerVehicle(owner)) {
-        v->SetBrake(brake);
-        v->SetThrottle(0.0f);
-    }
+    SetOnOwnerVehicle<int>(owner, record, [](VehicleEntity& v, int brake) {
+        v.SetBrake(brake);
+        v.SetThrottle(0.0f);
+    });
 }
 
 void VehicleNativeVehicleSetSteering(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const float steering = call.Float(0);
-    call.Return();
-    if (VehicleEntity* v = OwnerVehicle(owner)) v->SetSteering(steering);
+    SetOnOwnerVehicle<float>(owner, record, [](VehicleEntity& v, float steering) { v.SetSteering(steering); });
 }
 
 void VehicleNativeVehicleSetMaxSpeed(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const float speed = call.Float(0);
-    call.Return();
-    if (VehicleEntity* v = OwnerVehicle(owner)) v->m_body.maxSpeed = VehicleNatives::MaxSpeedOfScriptSpeed(speed);
+    SetOnOwnerVehicle<float>(owner, record, [](VehicleEntity& v, float speed) {
+        v.m_body.maxSpeed = VehicleNatives::MaxSpeedOfScriptSpeed(speed);
+    });
 }
 
 void VehicleNativeVehicleSetCruiseSpeed(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const float speed = call.Float(0);
-    call.Return();
-    if (VehicleEntity* v = OwnerVehicle(owner)) VehicleEntity::SetCruiseSpeed(&v->m_body, speed);
+    SetOnOwnerVehicle<float>(owner, record,
+                             [](VehicleEntity& v, float speed) { VehicleEntity::SetCruiseSpeed(&v.m_body, speed); });
 }
 
 void VehicleNativeVehicleGetVelocity(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -139,31 +167,19 @@ void VehicleNativeVehicleGetVelocity(ObjectHandle owner, const ScriptNativeRecor
 }
 
 void VehicleNativeVehicleEnablePhysics(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int on = call.Int(0);
-    call.Return();
-    if (VehicleEntity* v = OwnerVehicle(owner)) v->m_body.enabled = on;
+    SetOnOwnerVehicle<int>(owner, record, [](VehicleEntity& v, int on) { v.m_body.enabled = on; });
 }
 
 void VehicleNativeVehicleSetGimpLevel(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const int level = call.Int(0);
-    call.Return();
-    if (VehicleEntity* v = OwnerVehicle(owner)) v->m_gimpLevel = level;
+    SetOnOwnerVehicle<int>(owner, record, [](VehicleEntity& v, int level) { v.m_gimpLevel = level; });
 }
 
 void VehicleNativeVehicleSecondaryTurn(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const float rate = call.Float(0);
-    call.Return();
-    if (VehicleEntity* v = OwnerVehicle(owner)) v->TurnTurret(rate, 1);
+    SetOnOwnerVehicle<float>(owner, record, [](VehicleEntity& v, float rate) { v.TurnTurret(rate, 1); });
 }
 
 void VehicleNativeVehicleSecondaryPitch(ObjectHandle owner, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const float rate = call.Float(0);
-    call.Return();
-    if (VehicleEntity* v = OwnerVehicle(owner)) v->TiltGun(rate);
+    SetOnOwnerVehicle<float>(owner, record, [](VehicleEntity& v, float rate) { v.TiltGun(rate); });
 }
 
 void VehicleNativeVehicleFireWeapon(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -194,19 +210,11 @@ void VehicleNativeVehicleGetDeathTask(ObjectHandle owner, const ScriptNativeReco
 }
 
 void VehicleNativeVehicleAllowAttack(ObjectHandle, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const GodID name = call.God(0);
-    const int allow = call.Int(1);
-    call.Return();
-    if (VehicleEntity* v = NamedVehicle(name)) v->m_attackAllowed = allow;
+    SetNamedVehicleAllowed(record, &VehicleEntity::m_attackAllowed);
 }
 
 void VehicleNativeVehicleAllowMove(ObjectHandle, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const GodID name = call.God(0);
-    const int allow = call.Int(1);
-    call.Return();
-    if (VehicleEntity* v = NamedVehicle(name)) v->m_moveAllowed = allow;
+    SetNamedVehicleAllowed(record, &VehicleEntity::m_moveAllowed);
 }
 
 // --- Crew, passengers, riders and attachment ---
@@ -228,26 +236,18 @@ void VehicleNativeVehicleAttachEntity(ObjectHandle owner, const ScriptNativeReco
     NativeCall call(record);
     const EntityHandle handle = call.Word(0);
     call.Return();
-    VehicleEntity* v = OwnerVehicle(owner);
-    if (!v) return;
-    GameEntity* e = EntityFromHandleValue(handle);
-    if (!e)
-        v->DetachDriver();
-    else if (PlayerEntity* player = AsPlayer(e))
-        v->AttachDriver(player);
+    PlacePlayer(
+        OwnerVehicle(owner), handle, [](VehicleEntity& v, PlayerEntity* player) { v.AttachDriver(player); },
+        [](VehicleEntity& v) { v.DetachDriver(); });
 }
 
 void VehicleNativeVehicleAttachEntityToMountedWeapon(ObjectHandle owner, const ScriptNativeRecord* record) {
     NativeCall call(record);
     const EntityHandle handle = call.Word(0);
     call.Return();
-    VehicleEntity* v = OwnerVehicle(owner);
-    if (!v) return;
-    GameEntity* e = EntityFromHandleValue(handle);
-    if (!e)
-        v->DetachFromMountedWeapon();
-    else if (PlayerEntity* player = AsPlayer(e))
-        v->AttachToMountedWeapon(player);
+    PlacePlayer(
+        OwnerVehicle(owner), handle, [](VehicleEntity& v, PlayerEntity* player) { v.AttachToMountedWeapon(player); },
+        [](VehicleEntity& v) { v.DetachFromMountedWeapon(); });
 }
 
 void VehicleNativeVehicleAttachPlayerPassenger(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -256,13 +256,10 @@ void VehicleNativeVehicleAttachPlayerPassenger(ObjectHandle owner, const ScriptN
     const std::uint32_t point = call.Word(1);
     const float dx = call.Float(2), dy = call.Float(3), dz = call.Float(4);
     call.Return();
-    VehicleEntity* v = OwnerVehicle(owner);
-    if (!v) return;
-    GameEntity* e = EntityFromHandleValue(handle);
-    if (!e)
-        v->DetachPassenger();
-    else if (PlayerEntity* player = AsPlayer(e))
-        v->AttachPassenger(player, point, dx, dy, dz);
+    PlacePlayer(
+        OwnerVehicle(owner), handle,
+        [&](VehicleEntity& v, PlayerEntity* player) { v.AttachPassenger(player, point, dx, dy, dz); },
+        [](VehicleEntity& v) { v.DetachPassenger(); });
 }
 
 // Driver and player passenger share the one seat.
@@ -387,24 +384,15 @@ void VehicleNativeSetCrewAttachPosition(ObjectHandle owner, const ScriptNativeRe
 }
 
 void VehicleNativeVehicleIncrementRiderCount(ObjectHandle, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const GodID name = call.God(0);
-    call.Return();
-    if (VehicleEntity* v = NamedVehicle(name)) v->IncrementRiderCount();
+    OnNamedVehicle(record, [](VehicleEntity& v) { v.IncrementRiderCount(); });
 }
 
 void VehicleNativeVehicleIncrementIncomingRiderCount(ObjectHandle, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const GodID name = call.God(0);
-    call.Return();
-    if (VehicleEntity* v = NamedVehicle(name)) v->IncrementIncomingRiderCount();
+    OnNamedVehicle(record, [](VehicleEntity& v) { v.IncrementIncomingRiderCount(); });
 }
 
 void VehicleNativeVehicleDecrementRiderCount(ObjectHandle, const ScriptNativeRecord* record) {
-    NativeCall call(record);
-    const GodID name = call.God(0);
-    call.Return();
-    if (VehicleEntity* v = NamedVehicle(name)) v->DecrementRiderCount();
+    OnNamedVehicle(record, [](VehicleEntity& v) { v.DecrementRiderCount(); });
 }
 
 void VehicleNativeVehicleTriggerGetMyName(ObjectHandle owner, const ScriptNativeRecord* record) {

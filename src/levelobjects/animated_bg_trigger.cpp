@@ -5,6 +5,7 @@
 #include "god/god_value.h"
 #include "levelobjects/payload_words.h"
 #include "levelobjects/spline_path.h"
+#include "levelobjects/trigger_attributes.h"
 #include "world/classes/animated_bg_entity.h"
 #include "world/proximity/proximity.h"
 
@@ -18,11 +19,6 @@ constexpr int kTaskRecord = 12;
 
 AnimatedBGTriggerServices g_services;
 
-GodID IdOf(const AttributeIterator& it) {
-    std::uint32_t w[2] = {};
-    return it.Read(w, sizeof w) ? GodID{w[0], w[1]} : GodID{};
-}
-
 float HalfUnlessDefault(float value) { return value == -1.0f ? -1.0f : value * 0.5f; }
 
 }  // namespace
@@ -33,8 +29,7 @@ const AnimatedBGTriggerServices& GetAnimatedBGTriggerServices() { return g_servi
 AnimatedBGTrigger::AnimatedBGTrigger() = default;
 
 AnimatedBGTrigger::~AnimatedBGTrigger() {
-    ProximityMessageListFree(m_collisionMessages);
-    m_collisionMessages = nullptr;
+    FreeMessageList(&m_collisionMessages);
     // The scene value's record may still be on its way.
     GodAssetDropRequestsInto(this, sizeof *this);
 }
@@ -71,33 +66,33 @@ void AnimatedBGTrigger::ReadAttribute(const AttributeIterator& it) {
     // Ids and lists first; every other attribute is one word.
     switch (id) {
         case 0:
-            m_model = IdOf(it);
+            m_model = AttributeGodID(it);
             RequestModel(m_model);
             return;
         case 2:
-            m_destroyedModel = IdOf(it);
+            m_destroyedModel = AttributeGodID(it);
             RequestModel(m_destroyedModel);
             return;
         case 5:
         case 6: {
             GodID& name = id == 5 ? m_entityNameId : m_entityNameId2;
-            name = IdOf(it);
+            name = AttributeGodID(it);
             if (name.first != 0) GodAssetRequest(name, kNamedObjectRecord, nullptr, nullptr, nullptr);
             return;
         }
         case 7:
-            m_scriptClass = IdOf(it);
-            if (!m_scriptClass.IsNone()) GodAssetRequest(m_scriptClass, kScriptClassRecord, nullptr, nullptr, nullptr);
+            m_scriptClass = AttributeGodID(it);
+            RequestAttributeRecord(m_scriptClass, kScriptClassRecord);
             return;
         case 8: {
-            const GodID task = IdOf(it);
+            const GodID task = AttributeGodID(it);
             if (task.IsNone()) return;
             m_task = task;
             GodAssetRequest(m_task, kTaskRecord, nullptr, nullptr, nullptr);
             return;
         }
         case 16: {
-            const GodID value = IdOf(it);
+            const GodID value = AttributeGodID(it);
             if (!value.IsNone()) GodAssetRequest(value, GodValue::kType, SceneValueArrived, this, nullptr);
             return;
         }
@@ -112,19 +107,16 @@ void AnimatedBGTrigger::ReadAttribute(const AttributeIterator& it) {
             return;
         }
         case 20: {
-            const GodID path = IdOf(it);
+            const GodID path = AttributeGodID(it);
             if (!path.IsNone()) m_splinePath = path;
             return;
         }
         case 31:
-            m_mwScriptClass = IdOf(it);
-            if (!m_mwScriptClass.IsNone())
-                GodAssetRequest(m_mwScriptClass, kScriptClassRecord, nullptr, nullptr, nullptr);
+            m_mwScriptClass = AttributeGodID(it);
+            RequestAttributeRecord(m_mwScriptClass, kScriptClassRecord);
             return;
         case 40: {
-            ProximityMessageListFree(m_collisionMessages);
-            m_collisionMessages = nullptr;
-            ReadMessageList(it.Payload(), it.PayloadSize(), &m_collisionMessages);
+            ReplaceMessageList(it, &m_collisionMessages);
             return;
         }
         default:

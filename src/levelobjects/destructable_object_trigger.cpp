@@ -3,6 +3,7 @@
 #include "framework/attribute_packet.h"
 #include "god/god_database.h"
 #include "god/god_value.h"
+#include "levelobjects/trigger_attributes.h"
 #include "world/proximity/proximity.h"
 
 namespace {
@@ -17,12 +18,6 @@ int EffectArrived(GodAsset* record, void* user1, void*) {
     return 0;
 }
 
-GodID IdOf(const AttributeIterator& it) {
-    GodID id;
-    it.Read(&id, sizeof id);
-    return id;
-}
-
 }  // namespace
 
 void DestructableObjectTrigger::HandleAttributes(const AttributePacket& packet) {
@@ -32,20 +27,20 @@ void DestructableObjectTrigger::HandleAttributes(const AttributePacket& packet) 
         const auto value = static_cast<std::int32_t>(it.ReadU32());
         switch (it.Id()) {
         case eAttrObjectName:
-            m_objectNameId = IdOf(it);
-            if (!m_objectNameId.IsNone()) GodAssetRequest(m_objectNameId, kNamedObjectType, nullptr, nullptr, nullptr);
+            m_objectNameId = AttributeGodID(it);
+            RequestAttributeRecord(m_objectNameId, kNamedObjectType);
             break;
         case eAttrScriptClass:
-            m_scriptClassId = IdOf(it);
-            if (!m_scriptClassId.IsNone()) GodAssetRequest(m_scriptClassId, kScriptClassType, nullptr, nullptr, nullptr);
+            m_scriptClassId = AttributeGodID(it);
+            RequestAttributeRecord(m_scriptClassId, kScriptClassType);
             break;
         case eAttrTask:
-            m_taskId = IdOf(it);
+            m_taskId = AttributeGodID(it);
             if (m_taskId.first != 0) GodAssetRequest(m_taskId, kTaskType, nullptr, nullptr, nullptr);
             break;
         case eAttrHitPoints: m_hitPoints = value; break;
         case eAttrEffect: {
-            const GodID id = IdOf(it);
+            const GodID id = AttributeGodID(it);
             if (id.first != 0 || id.second != 0) GodAssetRequest(id, kNumberType, EffectArrived, &m_effectId, nullptr);
             break;
         }

@@ -4,8 +4,7 @@
 #include "framework/attribute_packet.h"
 #include "god/god_database.h"
 #include "god/god_value.h"
-#include "script/script_cell.h"
-#include "script/tavimessman.h"
+#include "levelobjects/trigger_attributes.h"
 #include "world/animation/anim_system.h"
 #include "world/classes/dog_entity.h"
 #include "world/proximity/proximity.h"
@@ -24,12 +23,6 @@ constexpr int kKind48Type = 48;
 constexpr int kCharacterAnimKind = 2;
 constexpr float kHalfDegree = 0.008726646f;
 
-GodID IdOf(const AttributeIterator& it) {
-    GodID id;
-    it.Read(&id, sizeof id);
-    return id;
-}
-
 int SceneArrived(GodAsset* record, void* user1, void*) {
     if (const GodValue* number = GodAsValue(record))
         static_cast<DogTrigger::Scene*>(user1)->sceneId = static_cast<std::uint16_t>(number->value);
@@ -44,18 +37,11 @@ float AsFloat(std::uint32_t word) {
 
 }  // namespace
 
-DogTrigger::~DogTrigger() {
-    if (m_creationList) ProximityMessageListFree(m_creationList);
-    m_creationList = nullptr;
-}
+DogTrigger::~DogTrigger() { FreeMessageList(&m_creationList); }
 
 void DogTrigger::HandleAttributes(const AttributePacket& packet) {
     Trigger::HandleAttributes(packet);
-    for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next()) {
-        if (it.PayloadSize() < 4) continue;
-        if (it.Id() == eAttrUseKind48) m_useKind48 = static_cast<std::int32_t>(it.ReadU32());
-        if (it.Id() == eAttrExtra) m_extra = static_cast<std::int32_t>(it.ReadU32());
-    }
+    ReadLeadingWords(packet, kClassName, {{eAttrUseKind48, &m_useKind48}, {eAttrExtra, &m_extra}});
     for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next()) ReadAttribute(it);
 }
 
@@ -67,27 +53,25 @@ void DogTrigger::ReadAttribute(const AttributeIterator& it) {
     const float f = it.ReadFloat();
     switch (it.Id()) {
     case eAttrObjectName:
-        m_objectNameId = IdOf(it);
-        if (!m_objectNameId.IsNone()) GodAssetRequest(m_objectNameId, kNamedObjectType, nullptr, nullptr, nullptr);
+        m_objectNameId = AttributeGodID(it);
+        RequestAttributeRecord(m_objectNameId, kNamedObjectType);
         break;
     case eAttrModel:
-        m_modelId = IdOf(it);
+        m_modelId = AttributeGodID(it);
         if (!m_modelId.IsNone())
             GodAssetRequest(m_modelId, m_useKind48 ? kKind48Type : kModelType, nullptr, nullptr, nullptr);
         break;
     case eAttrScriptClass:
-        m_scriptClassId = IdOf(it);
-        if (!m_scriptClassId.IsNone()) GodAssetRequest(m_scriptClassId, kScriptClassType, nullptr, nullptr, nullptr);
+        m_scriptClassId = AttributeGodID(it);
+        RequestAttributeRecord(m_scriptClassId, kScriptClassType);
         break;
     case eAttrTask:
-        m_taskId = IdOf(it);
+        m_taskId = AttributeGodID(it);
         if (m_taskId.first != 0) GodAssetRequest(m_taskId, kTaskType, nullptr, nullptr, nullptr);
         break;
     case eAttrSide: m_side = value == 0 ? 2 : value; break;
     case eAttrCreationMessages:
-        if (m_creationList) ProximityMessageListFree(m_creationList);
-        m_creationList = nullptr;
-        ReadMessageList(it.Payload(), size, &m_creationList);
+        ReplaceMessageList(it, &m_creationList);
         break;
     case eAttrViewH: m_viewCosH = std::cos(f * kHalfDegree); break;
     case eAttrViewV: m_viewCosV = std::cos(f * kHalfDegree); break;
@@ -97,7 +81,7 @@ void DogTrigger::ReadAttribute(const AttributeIterator& it) {
     case eAttrSense4: m_sense4 = f * 100.0f; break;
     case eAttrHitPoints: m_hitPoints = value; break;
     case eAttrScene: {
-        const GodID id = IdOf(it);
+        const GodID id = AttributeGodID(it);
         if (!id.IsNone()) GodAssetRequest(id, kNumberType, SceneArrived, &m_scene, nullptr);
         break;
     }
@@ -148,11 +132,6 @@ GameEntity* DogTrigger::CreateEntity() {
 }
 
 void DogTrigger::SendCreationMessages(AIObject* dogAI) {
-    if (!m_creationList || !dogAI) return;
-    for (int i = 0; i < kMaxCreationMessages && i < kMessageListEntries; ++i) {
-        const std::uint16_t index = m_creationList->messages[i];
-        if (index == kMessageListEnd) break;
-        const ScriptCell arg = static_cast<ScriptCell>(m_creationList->params[i]);
-        tavimessman::PostMessageByIndex(index, dogAI, this, nullptr, &arg, 1, true, false);
-    }
+    static_assert(kMaxCreationMessages >= kMessageListEntries, "a list's messages are all sent");
+    if (dogAI) SendMessageList(this, m_creationList, nullptr, dogAI);
 }

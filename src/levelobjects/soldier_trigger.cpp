@@ -4,8 +4,7 @@
 #include "framework/flow_events.h"
 #include "god/god_database.h"
 #include "god/god_value.h"
-#include "script/script_cell.h"
-#include "script/tavimessman.h"
+#include "levelobjects/trigger_attributes.h"
 #include "world/animation/anim_system.h"
 #include "world/banks/god_character_def.h"
 #include "world/entity/entity_list.h"
@@ -27,18 +26,6 @@ constexpr int kScriptClassType = 10;
 constexpr int kTaskType = 12;
 constexpr int kNumberType = 1;
 constexpr int kWeaponDataType = 26;
-
-GodID IdOf(const AttributeIterator& it) {
-    GodID id;
-    if (it.PayloadSize() >= 8) {
-        it.Read(&id, 8);
-    }
-    return id;
-}
-
-void Request(GodID id, int type) {
-    if (!id.IsNone()) GodAssetRequest(id, type, nullptr, nullptr, nullptr);
-}
 
 // A number asset's 16-bit value into the scene data.
 int SceneValueArrived(GodAsset* record, void* user1, void*) {
@@ -67,18 +54,11 @@ SoldierTrigger::~SoldierTrigger() {
     m_restartEndEvent.Unregister();
 }
 
-void SoldierTrigger::FreeCreationMessages() {
-    if (m_creationMessages) ProximityMessageListFree(m_creationMessages);
-    m_creationMessages = nullptr;
-}
+void SoldierTrigger::FreeCreationMessages() { FreeMessageList(&m_creationMessages); }
 
 void SoldierTrigger::HandleAttributes(const AttributePacket& packet) {
     Trigger::HandleAttributes(packet);
-    for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next()) {
-        if (it.PayloadSize() < 4) continue;
-        if (it.Id() == 4) m_keepLoaded = static_cast<std::int32_t>(it.ReadU32());
-        if (it.Id() == 5) m_attr5 = static_cast<std::int32_t>(it.ReadU32());
-    }
+    ReadLeadingWords(packet, kClassName, {{4, &m_keepLoaded}, {5, &m_attr5}});
     for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next()) ReadAttribute(it);
 }
 
@@ -89,8 +69,8 @@ void SoldierTrigger::ReadAttribute(const AttributeIterator& it) {
     const float f = it.ReadFloat();
     switch (it.Id()) {
     case 0:
-        m_objectId = IdOf(it);
-        if (m_objectId.first != 0) Request(m_objectId, kNamedObjectType);
+        m_objectId = AttributeGodID(it);
+        if (m_objectId.first != 0) RequestAttributeRecord(m_objectId, kNamedObjectType);
         break;
     case 1: {
         // The text ends at its terminator, the payload or 31 characters.
@@ -102,7 +82,7 @@ void SoldierTrigger::ReadAttribute(const AttributeIterator& it) {
         break;
     }
     case 3:
-        m_characterDef = IdOf(it);
+        m_characterDef = AttributeGodID(it);
         if (m_characterDef.first != 0 && m_characterDef.second != 0) {
             GodAsset* pending = GodAssetRequest(m_characterDef, GodCharacterDef::kType, nullptr, nullptr, nullptr);
             if (pending && m_keepLoaded) pending->referenced = 1;
@@ -110,21 +90,20 @@ void SoldierTrigger::ReadAttribute(const AttributeIterator& it) {
         break;
     case 6: m_collisionPriority = value; break;
     case 7:
-        m_scriptClass = IdOf(it);
-        Request(m_scriptClass, kScriptClassType);
+        m_scriptClass = AttributeGodID(it);
+        RequestAttributeRecord(m_scriptClass, kScriptClassType);
         break;
     case 8: {
-        const GodID id = IdOf(it);
+        const GodID id = AttributeGodID(it);
         if (id.first != 0) {
             m_task = id;
-            Request(id, kTaskType);
+            RequestAttributeRecord(id, kTaskType);
         }
         break;
     }
     case 9: m_startMode = value; break;
     case 10:
-        FreeCreationMessages();
-        ReadMessageList(it.Payload(), size, &m_creationMessages);
+        ReplaceMessageList(it, &m_creationMessages);
         break;
     case 11: m_poolId = value; break;
     case 12: m_onlyLiveOnce = value; break;
@@ -134,7 +113,7 @@ void SoldierTrigger::ReadAttribute(const AttributeIterator& it) {
         break;
     case 14: m_deletionDelay = f; break;
     case 15: {
-        const GodID id = IdOf(it);
+        const GodID id = AttributeGodID(it);
         if (!id.IsNone()) m_followObject = id;
         break;
     }
@@ -148,7 +127,7 @@ void SoldierTrigger::ReadAttribute(const AttributeIterator& it) {
     case 23: m_spreadYaw = f / 2.0f; break;
     case 24: m_spreadPitch = f / 2.0f; break;
     case 25: {
-        const GodID id = IdOf(it);
+        const GodID id = AttributeGodID(it);
         if (!id.IsNone()) GodAssetRequest(id, kNumberType, SceneValueArrived, &m_sceneData, nullptr);
         break;
     }
@@ -169,12 +148,12 @@ void SoldierTrigger::ReadAttribute(const AttributeIterator& it) {
         break;
     case 31: SetFlag(kFlagAttr31, value != 0); break;
     case 32: m_value32 = f * 100.0f; break;
-    case 37: m_id37 = IdOf(it); break;
+    case 37: m_id37 = AttributeGodID(it); break;
     case 38:
     case 39: {
         GodID& id = it.Id() == 38 ? m_weaponId : m_grenadeId;
         std::int32_t& def = it.Id() == 38 ? m_weaponDef : m_grenadeDef;
-        id = IdOf(it);
+        id = AttributeGodID(it);
         // Asked for now, the weapon data comes with the level's records; a
         // request first made at the start would wait for a stream already read.
         if (!HasFlag(eFlagGameStarted) && !id.IsNone() && !(id.first == 0xFFFFFFFFu && id.second == 0xFFFFFFFFu))
@@ -263,11 +242,5 @@ GameEntity* SoldierTrigger::CreateSoldier() {
 }
 
 void SoldierTrigger::SendCreationMessages(AIObject* soldierAI) {
-    if (!m_creationMessages || !soldierAI) return;
-    for (int i = 0; i < kMessageListEntries; ++i) {
-        const std::uint16_t index = m_creationMessages->messages[i];
-        if (index == kMessageListEnd) break;
-        const ScriptCell arg = static_cast<ScriptCell>(m_creationMessages->params[i]);
-        tavimessman::PostMessageByIndex(index, soldierAI, this, nullptr, &arg, 1, true, false);
-    }
+    if (soldierAI) SendMessageList(this, m_creationMessages, nullptr, soldierAI);
 }

@@ -4,6 +4,7 @@
 #include "framework/flow_events.h"
 #include "god/god_database.h"
 #include "levelobjects/message_list.h"
+#include "levelobjects/trigger_attributes.h"
 #include "script/ai_object.h"
 #include "script/god_script_file.h"
 #include "script/message_registration.h"
@@ -16,12 +17,6 @@
 namespace {
 
 constexpr std::uint32_t kPlayerClass = 0x10;
-
-GodID IdOf(const AttributeIterator& it) {
-    GodID id;
-    if (it.PayloadSize() >= 8) it.Read(&id, 8);
-    return id;
-}
 
 int GroupValue() {
     const ScriptNamedRecord* record = FindScriptNamedRecord(VehicleEnterExitTrigger::kGroupRecord);
@@ -108,7 +103,7 @@ void VehicleEnterExitTrigger::HandleAttributes(const AttributePacket& packet) {
         case 1:
         case 3: {
             GodID& task = it.Id() == 1 ? enterTaskId : exitTaskId;
-            task = IdOf(it);
+            task = AttributeGodID(it);
             if (task.first != 0) GodAssetRequest(task, kTaskType, nullptr, nullptr, nullptr);
             break;
         }

@@ -4,11 +4,11 @@
 #include "framework/flow_events.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
+#include "levelobjects/trigger_attributes.h"
 #include "script/script_cell.h"
 #include "script/tavimessman.h"
 #include "world/banks/god_clump.h"
 #include "world/banks/god_vehicle_def.h"
-#include "world/proximity/proximity.h"
 
 #include <cmath>
 
@@ -22,16 +22,6 @@ constexpr int kTaskType = 12;
 // holds.
 constexpr int kNamedObjectType = GodNamedObject::kType;
 constexpr float kHalfAngle = 3.14159265358979f / 360.0f;
-
-GodID IdOf(const AttributeIterator& it) {
-    GodID id;
-    if (it.PayloadSize() >= 8) it.Read(&id, 8);
-    return id;
-}
-
-void Request(GodID id, int type) {
-    if (!id.IsNone()) GodAssetRequest(id, type, nullptr, nullptr, nullptr);
-}
 
 RwV3d VectorOf(const AttributeIterator& it) {
     RwV3d v{0.0f, 0.0f, 0.0f};
@@ -67,18 +57,11 @@ VehicleTrigger::~VehicleTrigger() {
     m_restartEnd.Unregister();
 }
 
-void VehicleTrigger::FreeCreationMessages() {
-    if (creationMessages) ProximityMessageListFree(creationMessages);
-    creationMessages = nullptr;
-}
+void VehicleTrigger::FreeCreationMessages() { FreeMessageList(&creationMessages); }
 
 void VehicleTrigger::HandleAttributes(const AttributePacket& packet) {
     Trigger::HandleAttributes(packet);
-    for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next()) {
-        if (it.PayloadSize() < 4) continue;
-        if (it.Id() == 4) preloadModel = static_cast<std::int32_t>(it.ReadU32());
-        if (it.Id() == 5) spareValue5 = static_cast<std::int32_t>(it.ReadU32());
-    }
+    ReadLeadingWords(packet, kClassName, {{4, &preloadModel}, {5, &spareValue5}});
     for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next()) ReadAttribute(it);
 }
 
@@ -89,11 +72,11 @@ void VehicleTrigger::ReadAttribute(const AttributeIterator& it) {
     const float f = it.ReadFloat();
     switch (it.Id()) {
     case 0:
-        namedObjectId = IdOf(it);
-        if (namedObjectId.first != 0 || namedObjectId.second != 0) Request(namedObjectId, kNamedObjectType);
+        namedObjectId = AttributeGodID(it);
+        RequestAttributeRecord(namedObjectId, kNamedObjectType);
         break;
     case 2:
-        modelId = IdOf(it);
+        modelId = AttributeGodID(it);
         if (!modelId.IsNone()) {
             GodAsset* record = GodAssetRequest(modelId, kVehicleDataType, nullptr, nullptr, nullptr);
             if (record && preloadModel) record->referenced = 1;
@@ -108,23 +91,22 @@ void VehicleTrigger::ReadAttribute(const AttributeIterator& it) {
     case 11: riderCount = value; break;
     case 12: physicsMode = value; break;
     case 13:
-        scriptClassAssetId = IdOf(it);
-        Request(scriptClassAssetId, kScriptClassType);
+        scriptClassAssetId = AttributeGodID(it);
+        RequestAttributeRecord(scriptClassAssetId, kScriptClassType);
         break;
     case 14:
-        taskAssetId = IdOf(it);
-        Request(taskAssetId, kTaskType);
+        taskAssetId = AttributeGodID(it);
+        RequestAttributeRecord(taskAssetId, kTaskType);
         break;
     case 15:
-        deathTaskAssetId = IdOf(it);
-        Request(deathTaskAssetId, kTaskType);
+        deathTaskAssetId = AttributeGodID(it);
+        RequestAttributeRecord(deathTaskAssetId, kTaskType);
         break;
     case 16:
-        FreeCreationMessages();
-        ReadMessageList(it.Payload(), size, &creationMessages);
+        ReplaceMessageList(it, &creationMessages);
         break;
     case 17: {
-        const GodID id = IdOf(it);
+        const GodID id = AttributeGodID(it);
         if (id.first != 0 || id.second != 0) defaultPathId = id;
         break;
     }
@@ -179,8 +161,8 @@ void VehicleTrigger::ReadAttribute(const AttributeIterator& it) {
     case 56: mountedWeaponAmmo = value; break;
     case 57: mountedWeaponUsers = static_cast<std::uint32_t>(value); break;
     case 58:
-        mountedWeaponScriptId = IdOf(it);
-        Request(mountedWeaponScriptId, kScriptClassType);
+        mountedWeaponScriptId = AttributeGodID(it);
+        RequestAttributeRecord(mountedWeaponScriptId, kScriptClassType);
         break;
     case 59: mountedShowWeapon = value; break;
     case 60: mountedShowMount = value; break;
@@ -233,14 +215,7 @@ void VehicleTrigger::HandleEvents(const CEventMessage& message) {
 }
 
 void VehicleTrigger::SendCreationMessages(AIObject* aiObject) const {
-    if (!creationMessages || !aiObject) return;
-    for (int i = 0; i < kMessageListEntries; ++i) {
-        const std::uint16_t index = creationMessages->messages[i];
-        if (index == kMessageListEnd) break;
-        const ScriptCell arg = static_cast<ScriptCell>(creationMessages->params[i]);
-        tavimessman::PostMessageByIndex(index, aiObject, const_cast<VehicleTrigger*>(this), nullptr, &arg, 1, true,
-                                        false);
-    }
+    if (aiObject) SendMessageList(const_cast<VehicleTrigger*>(this), creationMessages, nullptr, aiObject);
 }
 
 // --- Anti-aircraft gun ---

@@ -6,7 +6,8 @@
 // trigger hands the officer the task that activates the second objective;
 // and the test trigger is no class of the programs.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
+#include "native_call.h"
 
 #include "actors/mounted_weapon_entity.h"
 #include "actors/player_entity.h"
@@ -43,49 +44,12 @@
 
 namespace {
 
-// A native of the table run as a script runs it: argument cells in, the
-// first result cell out.
-ScriptCell CallNative(const char* name, ObjectHandle owner, std::vector<ScriptCell> args = {}) {
-    const ScriptNativeEntry* entry = FindNativeEntry(name);
-    if (!entry || !entry->handler) return 0xDEAD;
-    std::vector<std::int8_t> index;
-    int at = 0;
-    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
-        index.push_back(static_cast<std::int8_t>(at));
-        at += NativeSignatureWidth(entry->arguments, k);
-    }
-    const int results = NativeSignatureCells(entry->results);
-    const ScriptNativeRecord record{name, 0, at, results, entry->handler, index.data()};
-    args.resize(static_cast<std::size_t>(at + results + 1), 0);
-    ScriptCell* saved = ScriptVM::sp;
-    ScriptVM::sp = args.data() + at;
-    entry->handler(owner, &record);
-    ScriptVM::sp = saved;
-    return results ? args[0] : 0;
-}
-
-class AnimationObjectWiringTest : public testing::Test {
+class AnimationObjectWiringTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 60 && !Player(); ++frame) Frame();
         ASSERT_NE(Player(), nullptr) << m_session->Log().Text();
-    }
-    void TearDown() override { m_session.reset(); }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    static PlayerEntity* Player() {
-        GameEntity* e = LevelGlobalGet(0);
-        return e ? e->AsPlayerEntity() : nullptr;
     }
     // The level's animated objects: on a spline (the crate) or standing.
     static AnimatedBGEntity* Animated(bool riding) {
@@ -99,13 +63,6 @@ protected:
         Trigger* t = e ? e->m_triggerRef.Get() : nullptr;
         return t && t->GetTriggerType() == AnimatedBGTrigger::kType ? static_cast<AnimatedBGTrigger*>(t) : nullptr;
     }
-    int Count(const std::string& text) const {
-        const std::string log = m_session->Log().Text();
-        int n = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-        return n;
-    }
-    std::optional<DemoLevelSession> m_session;
 };
 
 // The performer and the crate come from their animated triggers as the
@@ -195,31 +152,31 @@ TEST_F(AnimationObjectWiringTest, TheNativesCarryThePlayerAndManTheObjectsGun) {
     ASSERT_NE(carrier->GetAIObject(), nullptr);
     ASSERT_NE(carrier->GetAIObject()->GetStateMachine(), nullptr);
     const ObjectHandle owner = carrier->GetAIObject()->GetStateMachine()->m_handle;
-    CallNative("SetAnimatedBGEntityType", owner, {7});
+    CallNativeResult("SetAnimatedBGEntityType", owner, {7});
     EXPECT_EQ(carrier->m_type, 7);
     EXPECT_EQ(performer->m_type, -1);
 
     // Riding: the player is carried, then gets off; another entity is not
     // carried.
-    CallNative("AttachPlayerToAnimatedBGEntity", owner, {performer->GetHandle(), 0, 3, 1});
+    CallNativeResult("AttachPlayerToAnimatedBGEntity", owner, {performer->GetHandle(), 0, 3, 1});
     EXPECT_NE(player->m_state, AnimatedBGEntity::kPlayerStateRiding);
-    CallNative("AttachPlayerToAnimatedBGEntity", owner, {player->GetHandle(), 0, 3, 1});
+    CallNativeResult("AttachPlayerToAnimatedBGEntity", owner, {player->GetHandle(), 0, 3, 1});
     EXPECT_EQ(player->m_state, AnimatedBGEntity::kPlayerStateRiding);
-    CallNative("AttachPlayerToAnimatedBGEntity", owner, {0, 0, 0, 0});
+    CallNativeResult("AttachPlayerToAnimatedBGEntity", owner, {0, 0, 0, 0});
     EXPECT_EQ(player->m_state, PlayerEntity::eOnFoot);
 
     // Manning the gun: the player is its gunner until a handle of no one
     // takes him off.
-    EXPECT_EQ(CallNative("AnimatedBGEntityMountedWeaponGetAttachedPlayer", owner), 0u);
-    CallNative("AnimatedBGEntityAttachPlayerToMountedWeapon", owner, {player->GetHandle()});
+    EXPECT_EQ(CallNativeResult("AnimatedBGEntityMountedWeaponGetAttachedPlayer", owner), 0u);
+    CallNativeResult("AnimatedBGEntityAttachPlayerToMountedWeapon", owner, {player->GetHandle()});
     EXPECT_EQ(gun->User(), player);
     EXPECT_EQ(player->m_state, PlayerEntity::eMountedWeapon);
     ASSERT_NE(player->GetAIObject(), nullptr);
-    EXPECT_EQ(CallNative("AnimatedBGEntityMountedWeaponGetAttachedPlayer", owner), player->GetAIObject()->m_handle);
-    CallNative("AnimatedBGEntityAttachPlayerToMountedWeapon", owner, {0});
+    EXPECT_EQ(CallNativeResult("AnimatedBGEntityMountedWeaponGetAttachedPlayer", owner), player->GetAIObject()->m_handle);
+    CallNativeResult("AnimatedBGEntityAttachPlayerToMountedWeapon", owner, {0});
     EXPECT_EQ(gun->User(), nullptr);
     EXPECT_EQ(player->m_state, PlayerEntity::eOnFoot);
-    EXPECT_EQ(CallNative("AnimatedBGEntityMountedWeaponGetAttachedPlayer",
+    EXPECT_EQ(CallNativeResult("AnimatedBGEntityMountedWeaponGetAttachedPlayer",
                          performer->GetAIObject()->GetStateMachine()->m_handle),
               0u)
         << "no gun: none";

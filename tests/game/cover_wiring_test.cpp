@@ -3,6 +3,7 @@
 // the AI's own services and for the performance player.
 
 #include "test_level_assets.h"
+#include "native_call.h"
 #include "actors/soldier_entity.h"
 #include "ai/ai_cover_services.h"
 #include "ai/ai_data.h"
@@ -74,27 +75,6 @@ bool LoadGraph(const char* text) {
     const bool loaded = PathGraph::Load(stream);
     RwStreamClose(stream, nullptr);
     return loaded;
-}
-
-// A native of the table run as a script runs it: argument cells in, the
-// first result cell out.
-ScriptCell CallNative(const char* name, ObjectHandle owner, std::vector<ScriptCell> args = {}) {
-    const ScriptNativeEntry* entry = FindNativeEntry(name);
-    if (!entry || !entry->handler) return 0xDEAD;
-    std::vector<std::int8_t> index;
-    int at = 0;
-    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
-        index.push_back(static_cast<std::int8_t>(at));
-        at += NativeSignatureWidth(entry->arguments, k);
-    }
-    const int results = NativeSignatureCells(entry->results);
-    const ScriptNativeRecord record{name, 0, at, results, entry->handler, index.data()};
-    args.resize(static_cast<std::size_t>(at + results + 1), 0);
-    ScriptCell* saved = ScriptVM::sp;
-    ScriptVM::sp = args.data() + at;
-    entry->handler(owner, &record);
-    ScriptVM::sp = saved;
-    return results ? args[0] : 0;
 }
 
 // Cover points facing +z in a row ahead of the soldiers, a plain node to
@@ -208,10 +188,10 @@ TEST_F(CoverWiringTest, SoldiersSearchTakeAndHoldCoverPointsAgainstTheirTargetIn
     const ObjectHandle ownerA = a->GetAIObject()->GetStateMachine()->m_handle;
     const ObjectHandle ownerB = b->GetAIObject()->GetStateMachine()->m_handle;
     for (SoldierEntity* s : {a, b}) s->GetAIController()->SetTarget(enemy);
-    EXPECT_EQ(CallNative("GetCoverPointSearch", ownerA), 0u);
-    CallNative("SetCoverPointSearch", ownerA, {1});
-    CallNative("SetCoverPointSearch", ownerB, {1});
-    EXPECT_EQ(CallNative("GetCoverPointSearch", ownerA), 1u);
+    EXPECT_EQ(CallNativeResult("GetCoverPointSearch", ownerA), 0u);
+    CallNativeResult("SetCoverPointSearch", ownerA, {1});
+    CallNativeResult("SetCoverPointSearch", ownerB, {1});
+    EXPECT_EQ(CallNativeResult("GetCoverPointSearch", ownerA), 1u);
 
     AIData* ai = a->GetAIController();
     AIData* bi = b->GetAIController();
@@ -226,14 +206,14 @@ TEST_F(CoverWiringTest, SoldiersSearchTakeAndHoldCoverPointsAgainstTheirTargetIn
     for (int frame = 0; frame < 20 && !bi->m_selectedCover; ++frame) TickAISystems(1.0f);
     ASSERT_NE(bi->m_selectedCover, nullptr);
     EXPECT_NE(bi->m_selectedCover, ai->m_currentCover) << "a held point is not offered";
-    EXPECT_EQ(CallNative("GetCoverPointType", ownerA), 5u);
+    EXPECT_EQ(CallNativeResult("GetCoverPointType", ownerA), 5u);
 
     // The AI's services answer through the controller.
     EXPECT_TRUE(AICover::IsGoodAgainst(ai, PathGraph::GetNode(2), enemy, 1));
     EXPECT_FALSE(AICover::IsGoodAgainst(ai, PathGraph::GetNode(5), enemy, 1)) << "it faces away";
     EXPECT_EQ(AICover::UsableSelected(bi, enemy), bi->m_selectedCover);
     EXPECT_FALSE(AICover::IsValidDefendCover(ai, nullptr)) << "no defend area";
-    CallNative("SetDefendAreaCurrentPosition", ownerA, {FloatToCell(1500.0f)});
+    CallNativeResult("SetDefendAreaCurrentPosition", ownerA, {FloatToCell(1500.0f)});
     ai->m_aiMode = AIMODE_IN_DEFEND_COVER;
     ai->m_defendKind = 1;
     int playerThere = 0;
@@ -243,13 +223,13 @@ TEST_F(CoverWiringTest, SoldiersSearchTakeAndHoldCoverPointsAgainstTheirTargetIn
     EXPECT_TRUE(AICover::FindDirectionalPoint(ai, &ahead, &point));
 
     // A new animation settles a requested turn onto the point.
-    CallNative("OrientToCoverPoint", ownerA);
+    CallNativeResult("OrientToCoverPoint", ownerA);
     ASSERT_EQ(ai->m_orientToCover, 1);
     ASSERT_TRUE(GetEntityAnimServices().settleCoverOrientation);
     GetEntityAnimServices().settleCoverOrientation(ai);
     EXPECT_EQ(ai->m_orientToCover, 0);
     EXPECT_NEAR(a->GetPosition()->z, 400.0f, 1e-3f) << "placed on its point";
-    CallNative("ClearCoverPoint", ownerA);
+    CallNativeResult("ClearCoverPoint", ownerA);
     EXPECT_EQ(ai->m_currentCover, nullptr);
     EXPECT_FALSE(PathGraph::GetNode(2)->Has(NODE_OCCUPIED));
 }

@@ -4,7 +4,8 @@
 // across the floor and its path confirms a point that faces the player, and the path, door and
 // defend-area natives work on the demo's nodes.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
+#include "native_call.h"
 
 #include "actors/soldier_entity.h"
 #include "ai/path_graph.h"
@@ -34,40 +35,8 @@
 
 namespace {
 
-ScriptCell CallNative(const char* name, ObjectHandle owner, std::vector<ScriptCell> args = {}) {
-    const ScriptNativeEntry* entry = FindNativeEntry(name);
-    if (!entry || !entry->handler) return 0xDEAD;
-    std::vector<std::int8_t> index;
-    int at = 0;
-    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
-        index.push_back(static_cast<std::int8_t>(at));
-        at += NativeSignatureWidth(entry->arguments, k);
-    }
-    const int results = NativeSignatureCells(entry->results);
-    const ScriptNativeRecord record{name, 0, at, results, entry->handler, index.data()};
-    args.resize(static_cast<std::size_t>(at + results + 1), 0);
-    ScriptCell* saved = ScriptVM::sp;
-    ScriptVM::sp = args.data() + at;
-    entry->handler(owner, &record);
-    ScriptVM::sp = saved;
-    return results ? args[0] : 0;
-}
-
-class DemoCoverTest : public testing::Test {
+class DemoCoverTest : public RunningDemo {
 protected:
-    void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
-    }
-    void TearDown() override { m_session.reset(); }
-
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
     static SoldierEntity* OfSide(int side) {
         for (int list : {eListSoldiers, eListSoldiersSide2})
             for (GameEntity* e = GetEntityList(list).head; e; e = e->m_next)
@@ -82,14 +51,6 @@ protected:
                 if (SoldierEntity* s = e->AsSoldierEntity(); s && std::strcmp(s->m_name, name) == 0) return s;
         return nullptr;
     }
-    int Count(const std::string& what) const {
-        const std::string text = m_session->Log().Text();
-        int n = 0;
-        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-        return n;
-    }
-
-    std::optional<DemoLevelSession> m_session;
 };
 
 TEST_F(DemoCoverTest, TheOfficerFindsCoverFacingThePlayerAndTheDemosNodesAnswerTheNatives) {
@@ -123,7 +84,7 @@ TEST_F(DemoCoverTest, TheOfficerFindsCoverFacingThePlayerAndTheDemosNodesAnswerT
     EXPECT_GT(record.distance, 500.0f);
 
     ai->m_target = player->GetHandle();
-    CallNative("SetCoverPointSearch", owner, {1});
+    CallNativeResult("SetCoverPointSearch", owner, {1});
     for (int frame = 0; frame < 60 && !ai->m_selectedCover; ++frame) Frame();
     ASSERT_NE(ai->m_selectedCover, nullptr) << "a cover point confirmed by its path";
     EXPECT_TRUE(ai->m_selectedCover->Has(NODE_COVER));
@@ -132,11 +93,11 @@ TEST_F(DemoCoverTest, TheOfficerFindsCoverFacingThePlayerAndTheDemosNodesAnswerT
     // The hold point is a named node; a defend area round it holds the
     // point and a path there is found at once.
     const GodID hold = GodKey(kDemoHoldPointKey);
-    CallNative("SetDefendArea", owner, {hold.first, hold.second, FloatToCell(400.0f)});
+    CallNativeResult("SetDefendArea", owner, {hold.first, hold.second, FloatToCell(400.0f)});
     EXPECT_NE(ai->m_aiFlags & 0x2000u, 0u);
     EXPECT_EQ(ai->m_defendCentre.x, 700.0f);
-    CallNative("SetupDefendAreaGotoPoint", owner);
-    EXPECT_EQ(CellToInt(CallNative("FindAStarPathToPoint", owner,
+    CallNativeResult("SetupDefendAreaGotoPoint", owner);
+    EXPECT_EQ(CellToInt(CallNativeResult("FindAStarPathToPoint", owner,
                                    {FloatToCell(2000.0f), 0, 0, 0, 0, 1, 2, FloatToCell(0.0f)})),
               1);
     // The door closes and opens again, for an officer back at its start
@@ -147,9 +108,9 @@ TEST_F(DemoCoverTest, TheOfficerFindsCoverFacingThePlayerAndTheDemosNodesAnswerT
     q.radius = 10.0f;
     PathGraphNode* door = PathGraph::FindNearestNode(&q, 1);
     ASSERT_NE(door, nullptr);
-    CallNative("SetDoorPathNodeState", owner, {1});
+    CallNativeResult("SetDoorPathNodeState", owner, {1});
     EXPECT_TRUE(door->Has(NODE_DISABLED)) << "the officer stands within 500 of the door";
-    CallNative("SetDoorPathNodeState", owner, {0});
+    CallNativeResult("SetDoorPathNodeState", owner, {0});
     EXPECT_FALSE(door->Has(NODE_DISABLED));
 }
 

@@ -4,7 +4,7 @@
 // falls, drops its rifle and is replaced; and a soldier told to fire at a
 // target shoots it.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "actors/soldier_entity.h"
 #include "framework/level_sections.h"
@@ -27,21 +27,8 @@
 
 namespace {
 
-class DemoSoldiersTest : public testing::Test {
+class DemoSoldiersTest : public RunningDemo {
 protected:
-    void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
-    }
-    void TearDown() override { m_session.reset(); }
-
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
     static std::vector<SoldierEntity*> Soldiers() {
         std::vector<SoldierEntity*> out;
         for (int list : {eListSoldiers, eListSoldiersSide2})
@@ -63,14 +50,6 @@ protected:
         }
         return -1;
     }
-    int Count(const std::string& text) const {
-        const std::string log = m_session->Log().Text();
-        int n = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-        return n;
-    }
-
-    std::optional<DemoLevelSession> m_session;
 };
 
 TEST_F(DemoSoldiersTest, ThePoolKeepsTheirSlotFilledAndReplacesTheFallenRifleman) {

@@ -4,7 +4,7 @@
 // blast reaches the local player through the sections' sphere query, sets
 // off a second grenade beside it a frame later and shakes the camera.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "actors/dropped_grenades.h"
 #include "actors/grenade_projectile.h"
@@ -26,25 +26,17 @@
 
 namespace {
 
-class RunningExplosivesTest : public testing::Test {
+class RunningExplosivesTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 40 && !(IsSectionLoaded(1) && IsSectionLoaded(2) && IsSectionLoaded(3)); ++frame)
             Frame();
         ASSERT_TRUE(IsSectionLoaded(1) && IsSectionLoaded(2) && IsSectionLoaded(3));
     }
     void TearDown() override {
         ClearParticleMeshes();
-        m_session.reset();
-    }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
+        RunningDemo::TearDown();
     }
     static int Effects(const std::string& prefix) {
         int n = 0;
@@ -52,8 +44,6 @@ protected:
             if (line.rfind(prefix, 0) == 0) ++n;
         return n;
     }
-
-    std::optional<DemoLevelSession> m_session;
 };
 
 TEST_F(RunningExplosivesTest, ADroppedFragRestsGoesOffAndReachesThePlayerAndTheGrenadeBesideIt) {

@@ -6,7 +6,8 @@
 // the real gun, and a flak trigger without values makes a gun that needs a
 // gunner only and turns all round.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
+#include "native_call.h"
 
 #include "actors/flak_vehicle_entity.h"
 #include "actors/soldier_entity.h"
@@ -42,44 +43,11 @@ using Cells = std::vector<ScriptCell>;
 
 ScriptCell I(int v) { return static_cast<ScriptCell>(v); }
 
-// Calls a native of the table as the VM would; the cells it leaves.
-Cells CallNative(const char* name, ObjectHandle owner, const Cells& args) {
-    const ScriptNativeEntry* entry = FindNativeEntry(name);
-    EXPECT_NE(entry, nullptr) << name;
-    if (!entry || !entry->handler) return {};
-    std::vector<std::int8_t> index;
-    int cells = 0;
-    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
-        index.push_back(static_cast<std::int8_t>(cells));
-        cells += NativeSignatureWidth(entry->arguments, k);
-    }
-    EXPECT_EQ(cells, static_cast<int>(args.size())) << name;
-    const ScriptNativeRecord record{name, 0, cells, NativeSignatureCells(entry->results), entry->handler,
-                                    index.data()};
-    ScriptCell stack[32] = {};
-    for (std::size_t i = 0; i < args.size(); ++i) stack[i] = args[i];
-    ScriptCell* saved = ScriptVM::sp;
-    ScriptVM::sp = stack + args.size();
-    entry->handler(owner, &record);
-    Cells left(stack, ScriptVM::sp);
-    ScriptVM::sp = saved;
-    return left;
-}
-
-class RunningFlakTest : public testing::Test {
+class RunningFlakTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 120 && !Gun(); ++frame) Frame();
-    }
-    void TearDown() override { m_session.reset(); }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
     }
     static FlakVehicleEntity* Gun() {
         for (int list : {eListVehiclesSide2, eListVehicles})
@@ -101,19 +69,12 @@ protected:
         StateMachineObject* machine = ai ? ai->GetStateMachine() : nullptr;
         return machine ? machine->m_handle : 0;
     }
-    int Count(const std::string& text) const {
-        const std::string log = m_session->Log().Text();
-        int n = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-        return n;
-    }
     // Frames until the condition holds, at most the given number.
     template <typename F>
     static bool RunUntil(F done, int frames) {
         for (int i = 0; i < frames && !done(); ++i) Frame();
         return done();
     }
-    std::optional<DemoLevelSession> m_session;
 };
 
 }  // namespace

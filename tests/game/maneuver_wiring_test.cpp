@@ -3,7 +3,7 @@
 // the level's alarm point there, has it sound the alarm on arrival and
 // hands it back to the go-go-go maneuver.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "actors/player_entity.h"
 #include "actors/soldier_entity.h"
@@ -31,21 +31,8 @@
 
 namespace {
 
-class ManeuverWiringTest : public testing::Test {
+class ManeuverWiringTest : public RunningDemo {
 protected:
-    void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
-    }
-    void TearDown() override { m_session.reset(); }
-
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
     static std::vector<SoldierEntity*> SideTwo() {
         std::vector<SoldierEntity*> found;
         for (int list : {eListSoldiersSide2, eListSoldiers})
@@ -59,8 +46,6 @@ protected:
         const RwV3d still{0.0f, 0.0f, 0.0f};
         e->SetVelocity(&still);
     }
-
-    std::optional<DemoLevelSession> m_session;
 };
 
 TEST_F(ManeuverWiringTest, ASquadThatSawThePlayerSendsASoldierToSoundTheAlarm) {

@@ -6,7 +6,7 @@
 // shows at once; the pause menu sees the objective list; the custom trigger's
 // natives answer only for custom triggers.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "disctool/demo_mission.h"
 #include "framework/loader_thread.h"
@@ -29,21 +29,8 @@
 
 namespace {
 
-class MissionWiringTest : public testing::Test {
+class MissionWiringTest : public RunningDemo {
 protected:
-    void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
-    }
-    void TearDown() override { m_session.reset(); }
-
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
     bool Logged(const std::string& text) const { return m_session->Log().Contains(text); }
     static EndLevelTrigger* EndTrigger() {
         for (int slot = 0; slot <= ProximityLastSlot(); ++slot)
@@ -51,8 +38,6 @@ protected:
                 return static_cast<EndLevelTrigger*>(t);
         return nullptr;
     }
-
-    std::optional<DemoLevelSession> m_session;
 };
 
 TEST_F(MissionWiringTest, TheDemosScriptRunsItsMissionFromTheLevelScriptTrigger) {

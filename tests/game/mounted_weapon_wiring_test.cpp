@@ -5,7 +5,8 @@
 // it and the trigger's script hears both; the AI's hooks read its arc,
 // cone and who may take it; a carrier's hook makes a weapon of its own.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
+#include "native_call.h"
 
 #include "actors/mounted_weapon_entity.h"
 #include "actors/player_entity.h"
@@ -37,32 +38,10 @@
 
 namespace {
 
-// A native of the table run as a script runs it: argument cells in, the
-// first result cell out.
-ScriptCell CallNative(const char* name, ObjectHandle owner, std::vector<ScriptCell> args = {}) {
-    const ScriptNativeEntry* entry = FindNativeEntry(name);
-    if (!entry || !entry->handler) return 0xDEAD;
-    std::vector<std::int8_t> index;
-    int at = 0;
-    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
-        index.push_back(static_cast<std::int8_t>(at));
-        at += NativeSignatureWidth(entry->arguments, k);
-    }
-    const int results = NativeSignatureCells(entry->results);
-    const ScriptNativeRecord record{name, 0, at, results, entry->handler, index.data()};
-    args.resize(static_cast<std::size_t>(at + results + 1), 0);
-    ScriptCell* saved = ScriptVM::sp;
-    ScriptVM::sp = args.data() + at;
-    entry->handler(owner, &record);
-    ScriptVM::sp = saved;
-    return results ? args[0] : 0;
-}
-
-class RunningMountedWeaponTest : public testing::Test {
+class RunningMountedWeaponTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 60 && !Player(); ++frame) Frame();
         ASSERT_NE(Player(), nullptr) << m_session->Log().Text();
         for (int frame = 0; frame < 300 && Player()->m_state == PlayerEntity::eOnSpline; ++frame) Frame();
@@ -70,21 +49,7 @@ protected:
     }
     void TearDown() override {
         PadStandInSetSchedule({});
-        m_session.reset();
-    }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    static PlayerEntity* Player() {
-        GameEntity* e = LevelGlobalGet(0);
-        return e ? e->AsPlayerEntity() : nullptr;
+        RunningDemo::TearDown();
     }
     static MountedWeaponEntity* Gun() {
         // The level's gun (the projectile generators' fixed guns are of
@@ -112,7 +77,6 @@ protected:
     bool Printed(int value) const {
         return m_session->Log().Contains(": prints " + std::to_string(value) + "\n");
     }
-    std::optional<DemoLevelSession> m_session;
 };
 
 TEST_F(RunningMountedWeaponTest, ThePlayerTakesTheLevelsGunTurnsItFiresItAndLeavesIt) {
@@ -217,31 +181,31 @@ TEST_F(RunningMountedWeaponTest, TheNativesReachThePlayerOnTheGunAndTheGunItself
     MountedWeaponEntity* gun = Gun();
     ASSERT_NE(gun, nullptr) << m_session->Log().Text();
     PlayerEntity* p = Player();
-    EXPECT_EQ(CallNative("IsPlayerUsingAMountedWeapon", 0), 0u);
+    EXPECT_EQ(CallNativeResult("IsPlayerUsingAMountedWeapon", 0), 0u);
     GetEntityServices().mountedWeaponTake(gun, p);
     p->SetPlayerState(PlayerEntity::eMountedWeapon);
-    EXPECT_EQ(CallNative("IsPlayerUsingAMountedWeapon", 0), 1u);
+    EXPECT_EQ(CallNativeResult("IsPlayerUsingAMountedWeapon", 0), 1u);
 
     // The player's gun takes the script's aim; a number that is none is
     // ignored, and naming the gun itself changes nothing.
     const ScriptCell player = p->GetHandle();
-    CallNative("SetMyMMGYawAndPitch", 0, {player, FloatToCell(20.0f), FloatToCell(5.0f)});
+    CallNativeResult("SetMyMMGYawAndPitch", 0, {player, FloatToCell(20.0f), FloatToCell(5.0f)});
     EXPECT_FLOAT_EQ(gun->m_yaw, 20.0f);
     EXPECT_FLOAT_EQ(gun->m_pitch, 5.0f);
-    CallNative("SetMyMMGYawAndPitch", 0, {player, FloatToCell(std::nanf("")), FloatToCell(1.0f)});
-    CallNative("SetMyMMGYawAndPitch", 0, {gun->GetHandle(), FloatToCell(7.0f), FloatToCell(1.0f)});
+    CallNativeResult("SetMyMMGYawAndPitch", 0, {player, FloatToCell(std::nanf("")), FloatToCell(1.0f)});
+    CallNativeResult("SetMyMMGYawAndPitch", 0, {gun->GetHandle(), FloatToCell(7.0f), FloatToCell(1.0f)});
     EXPECT_FLOAT_EQ(gun->m_yaw, 20.0f);
     EXPECT_FLOAT_EQ(gun->m_pitch, 5.0f);
 
     // A reload fills the kind's count; it acts only on a mounted weapon.
     gun->m_ammo = 0;
-    CallNative("MountedWeaponReloaded", 0, {gun->GetHandle()});
+    CallNativeResult("MountedWeaponReloaded", 0, {gun->GetHandle()});
     EXPECT_EQ(gun->m_ammo, 60);
-    CallNative("MountedWeaponReloaded", 0, {player});
+    CallNativeResult("MountedWeaponReloaded", 0, {player});
 
     GetEntityServices().mountedWeaponLeave(gun, p);
     EXPECT_EQ(p->m_state, PlayerEntity::eOnFoot);
-    EXPECT_EQ(CallNative("IsPlayerUsingAMountedWeapon", 0), 0u);
+    EXPECT_EQ(CallNativeResult("IsPlayerUsingAMountedWeapon", 0), 0u);
 
     // A soldier's script: it holds no mounted weapon, a prop of no name
     // detaches, and a snap to its cover point (when it has one) moves it
@@ -257,15 +221,15 @@ TEST_F(RunningMountedWeaponTest, TheNativesReachThePlayerOnTheGunAndTheGunItself
     }
     ASSERT_NE(soldier, nullptr) << m_session->Log().Text();
     const ObjectHandle owner = soldier->GetAIObject()->GetStateMachine()->m_handle;
-    EXPECT_EQ(CallNative("AreWeUsingAMountedWeapon", owner), 0u);
-    EXPECT_EQ(CallNative("GetMyMMGMaxBurstLength", owner), FloatToCell(0.0f));
+    EXPECT_EQ(CallNativeResult("AreWeUsingAMountedWeapon", owner), 0u);
+    EXPECT_EQ(CallNativeResult("GetMyMMGMaxBurstLength", owner), FloatToCell(0.0f));
     soldier->m_propAttachPoints[0] = 7;
-    CallNative("AttachProp", owner, {0, 0});
+    CallNativeResult("AttachProp", owner, {0, 0});
     EXPECT_EQ(soldier->GetAttachedProp(0), nullptr);
     EXPECT_EQ(soldier->m_propAttachPoints[0], -1);
     const PathGraphNode* cover = soldier->m_ai.m_currentCover;
     const RwV3d before = *soldier->GetPosition();
-    EXPECT_EQ(CallNative("SnapToCover", owner), 0u);
+    EXPECT_EQ(CallNativeResult("SnapToCover", owner), 0u);
     const RwV3d expected = cover ? cover->position : before;
     EXPECT_FLOAT_EQ(soldier->GetPosition()->x, expected.x);
     EXPECT_FLOAT_EQ(soldier->GetPosition()->z, expected.z);

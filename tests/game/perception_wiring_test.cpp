@@ -3,7 +3,7 @@
 // section's brick wall, its line of fire to the player there is blocked,
 // and, idle, it hears a shot the player makes.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "actors/player_entity.h"
 #include "actors/player_weapon.h"
@@ -29,21 +29,8 @@
 
 namespace {
 
-class PerceptionWiringTest : public testing::Test {
+class PerceptionWiringTest : public RunningDemo {
 protected:
-    void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
-    }
-    void TearDown() override { m_session.reset(); }
-
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
     static SoldierEntity* Officer() {
         for (GameEntity* e = GetEntityList(eListSoldiersSide2).head; e; e = e->m_next)
             if (SoldierEntity* s = e->AsSoldierEntity(); s && s->Side() == 2) return s;
@@ -51,20 +38,12 @@ protected:
             if (SoldierEntity* s = e->AsSoldierEntity(); s && s->Side() == 2) return s;
         return nullptr;
     }
-    int Count(const std::string& text) const {
-        const std::string log = m_session->Log().Text();
-        int n = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-        return n;
-    }
     // Places an entity with no turn, so that its view runs along +z.
     static void Stand(GameEntity* e, const RwV3d& at) {
         RwFrameTranslate(e->GetRootFrame(), &at, rwCOMBINEREPLACE);
         const RwV3d still{0.0f, 0.0f, 0.0f};
         e->SetVelocity(&still);
     }
-
-    std::optional<DemoLevelSession> m_session;
 };
 
 TEST_F(PerceptionWiringTest, TheOfficerSeesThePlayerLosesItBehindTheWallAndHearsItsShot) {

@@ -6,7 +6,7 @@
 // takes into its weapons with the action input; the script's inventory
 // native reaches the player's inventory.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "actors/pickup_entity.h"
 #include "actors/pickup_spawn_services.h"
@@ -39,11 +39,10 @@
 
 namespace {
 
-class RunningPickupsTest : public testing::Test {
+class RunningPickupsTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 60 && !Player(); ++frame) Frame();
         ASSERT_NE(Player(), nullptr) << m_session->Log().Text();
         for (int frame = 0; frame < 300 && Player()->m_state == PlayerEntity::eOnSpline; ++frame) Frame();
@@ -51,18 +50,7 @@ protected:
     }
     void TearDown() override {
         PadStandInSetSchedule({});
-        m_session.reset();
-    }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    static PlayerEntity* Player() {
-        GameEntity* e = LevelGlobalGet(0);
-        return e ? e->AsPlayerEntity() : nullptr;
+        RunningDemo::TearDown();
     }
     static PickupEntity* PickupOfType(int type) {
         for (GameEntity* e = GetEntityList(eListPickups).head; e; e = e->m_next)
@@ -81,7 +69,6 @@ protected:
         ASSERT_TRUE(PadScriptParse(script, &changes, &error)) << error;
         PadStandInSetSchedule(std::move(changes));
     }
-    std::optional<DemoLevelSession> m_session;
 };
 
 TEST_F(RunningPickupsTest, TheLevelsGrenadesAreMadeByTheirTriggerAndTakenOnTheWalk) {

@@ -7,7 +7,7 @@
 // player's fields of view, and the player, camera and HUD natives reach
 // them.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "actors/camera_entity.h"
 #include "actors/pickup_entity.h"
@@ -63,11 +63,10 @@ constexpr int kPistol = 4;
 std::vector<std::pair<std::string, AIObject*>> g_posted;
 void (*g_post)(const char*, AIObject*, const std::uint32_t*, int) = nullptr;
 
-class RunningPlayerCombatTest : public testing::Test {
+class RunningPlayerCombatTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 400 && !(Player() && Player()->m_state == PlayerEntity::eOnFoot && Officer());
              ++frame)
             Frame();
@@ -93,7 +92,7 @@ protected:
         SetEntityServices(s);
         g_post = nullptr;
         g_posted.clear();
-        m_session.reset();
+        RunningDemo::TearDown();
         // The player's death blocks the game's input.
         GameInputBlock = 0;
         PlayerDeathSoundVoice = 0;
@@ -149,17 +148,6 @@ protected:
         ASSERT_TRUE(PadScriptParse(script, &changes, &error)) << error;
         PadStandInSetSchedule(std::move(changes));
     }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    static PlayerEntity* Player() {
-        GameEntity* e = LevelGlobalGet(0);
-        return e ? e->AsPlayerEntity() : nullptr;
-    }
     // The side-2 soldier.
     static SoldierEntity* Officer() {
         for (int list : {eListSoldiersSide2, eListSoldiers})
@@ -209,7 +197,6 @@ protected:
         return false;
     }
 
-    std::optional<DemoLevelSession> m_session;
     ProjectileParams m_params;
 };
 

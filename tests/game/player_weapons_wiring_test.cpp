@@ -4,7 +4,7 @@
 // through its zoom, starts a reload and, once the script's weapon native has
 // put a pistol into the other slot, switches to it.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "actors/player_entity.h"
 #include "actors/player_aiming.h"
@@ -40,11 +40,10 @@ namespace {
 
 constexpr int kPistol = 4;
 
-class RunningPlayerWeaponsTest : public testing::Test {
+class RunningPlayerWeaponsTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 400 && !(Player() && Player()->m_state == PlayerEntity::eOnFoot); ++frame)
             Frame();
         ASSERT_NE(Player(), nullptr) << m_session->Log().Text();
@@ -62,18 +61,7 @@ protected:
     }
     void TearDown() override {
         PadStandInSetSchedule({});
-        m_session.reset();
-    }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    static PlayerEntity* Player() {
-        GameEntity* e = LevelGlobalGet(0);
-        return e ? e->AsPlayerEntity() : nullptr;
+        RunningDemo::TearDown();
     }
     static GameEntity* Enemy() {
         for (GameEntity* e = GetEntityList(eListSoldiersSide2).head; e; e = e->m_next)
@@ -104,7 +92,6 @@ protected:
     static void Until(std::uint32_t frame) {
         while (PadStandInFrame() < frame) Frame();
     }
-    std::optional<DemoLevelSession> m_session;
 };
 
 TEST_F(RunningPlayerWeaponsTest, TheCrosshairFindsASoldierAndThePadFiresReloadsZoomsAndSwitches) {

@@ -5,7 +5,7 @@
 // message; and the demo's pad script walks it off the crate (hurt by the
 // drop), through the stances and into a jump.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "actors/player_entity.h"
 #include "actors/player_thrown_weapon.h"
@@ -54,11 +54,10 @@ void ExpectNear(const RwV3d& a, const RwV3d& b, float tolerance) {
     EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
-class RunningPlayerTest : public testing::Test {
+class RunningPlayerTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 60 && !Player(); ++frame) {
             Frame();
             if (!Player()) m_hostViewHeld = HostViewActive();
@@ -76,20 +75,8 @@ protected:
     }
     void TearDown() override {
         PadStandInSetSchedule({});
-        m_session.reset();
+        RunningDemo::TearDown();
     }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    static PlayerEntity* Player() {
-        GameEntity* e = LevelGlobalGet(0);
-        return e ? e->AsPlayerEntity() : nullptr;
-    }
-    std::optional<DemoLevelSession> m_session;
     bool m_hostViewHeld = false;
     bool m_rodeAtStart = false;
     int m_rideFrames = 0;

@@ -3,7 +3,8 @@
 // reach them, and the frame tick runs them until they fire; a restart of
 // the generators' module clears them.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
+#include "native_call.h"
 
 #include "actors/mounted_weapon_entity.h"
 #include "actors/projectile_generator_trigger.h"
@@ -30,32 +31,10 @@
 
 namespace {
 
-// A native of the table run as a script runs it: argument cells in, the
-// first result cell out.
-ScriptCell CallNative(const char* name, ObjectHandle owner, std::vector<ScriptCell> args = {}) {
-    const ScriptNativeEntry* entry = FindNativeEntry(name);
-    if (!entry || !entry->handler) return 0xDEAD;
-    std::vector<std::int8_t> index;
-    int at = 0;
-    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
-        index.push_back(static_cast<std::int8_t>(at));
-        at += NativeSignatureWidth(entry->arguments, k);
-    }
-    const int results = NativeSignatureCells(entry->results);
-    const ScriptNativeRecord record{name, 0, at, results, entry->handler, index.data()};
-    args.resize(static_cast<std::size_t>(at + results + 1), 0);
-    ScriptCell* saved = ScriptVM::sp;
-    ScriptVM::sp = args.data() + at;
-    entry->handler(owner, &record);
-    ScriptVM::sp = saved;
-    return results ? args[0] : 0;
-}
-
-class RunningProjectileGeneratorTest : public testing::Test {
+class RunningProjectileGeneratorTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 60 && !LevelGlobalGet(0); ++frame) Frame();
         ASSERT_NE(LevelGlobalGet(0), nullptr) << m_session->Log().Text();
     }
@@ -63,16 +42,8 @@ protected:
         if (ProjectileGenerator* g = ProjectileGenerator::FromHandle(m_handle)) ProjectileGenerator::Destroy(g);
         delete m_trigger;
         m_trigger = nullptr;
-        m_session.reset();
+        RunningDemo::TearDown();
     }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    std::optional<DemoLevelSession> m_session;
     ProjectileGeneratorTrigger* m_trigger = nullptr;
     std::uint32_t m_handle = 0;
 };
@@ -121,7 +92,7 @@ TEST_F(RunningProjectileGeneratorTest, TheNativesSwitchAGeneratorThatTheFrameTic
     const auto handle = static_cast<ScriptCell>(m_handle);
 
     const int before = ProjectileManager::LiveCount(7);
-    EXPECT_EQ(CallNative("PG_ManipulateProjectileGenerator", 0, {handle, 2}), handle);
+    EXPECT_EQ(CallNativeResult("PG_ManipulateProjectileGenerator", 0, {handle, 2}), handle);
     EXPECT_EQ(ProjectileGenerator::FromHandle(m_handle)->m_state, ProjectileGenerator::eSwitchedOn);
     for (int frame = 0; frame < 10 && ProjectileManager::LiveCount(7) == before; ++frame) Frame();
     EXPECT_GT(ProjectileManager::LiveCount(7), before) << "fired through the frame tick";
@@ -129,16 +100,16 @@ TEST_F(RunningProjectileGeneratorTest, TheNativesSwitchAGeneratorThatTheFrameTic
 
     // The owner-trigger natives answer 1 without a generator; unknown
     // operations give the handle back; destroying gives 0.
-    EXPECT_EQ(CallNative("PG_TargetPoint", 0, {0, 0, 0, 0}), 1u);
-    EXPECT_EQ(CallNative("PG_TargetNamedObjectByScript", 0, {1, 2}), 0u);
-    EXPECT_EQ(CallNative("PG_ManipulateProjectileGenerator", 0, {handle, 7}), handle);
-    EXPECT_EQ(CallNative("PG_ManipulateProjectileGenerator", 0, {0, 0}), 0u) << "no generator trigger owns the call";
-    EXPECT_EQ(CallNative("PG_ManipulateProjectileGenerator", 0, {handle, 1}), handle);
+    EXPECT_EQ(CallNativeResult("PG_TargetPoint", 0, {0, 0, 0, 0}), 1u);
+    EXPECT_EQ(CallNativeResult("PG_TargetNamedObjectByScript", 0, {1, 2}), 0u);
+    EXPECT_EQ(CallNativeResult("PG_ManipulateProjectileGenerator", 0, {handle, 7}), handle);
+    EXPECT_EQ(CallNativeResult("PG_ManipulateProjectileGenerator", 0, {0, 0}), 0u) << "no generator trigger owns the call";
+    EXPECT_EQ(CallNativeResult("PG_ManipulateProjectileGenerator", 0, {handle, 1}), handle);
     EXPECT_EQ(ProjectileGenerator::FromHandle(m_handle)->m_state, ProjectileGenerator::eOff);
-    EXPECT_EQ(CallNative("PG_ManipulateProjectileGenerator", 0, {handle, 3}), 0u);
+    EXPECT_EQ(CallNativeResult("PG_ManipulateProjectileGenerator", 0, {handle, 3}), 0u);
     EXPECT_EQ(ProjectileGenerator::FromHandle(m_handle), nullptr);
     EXPECT_EQ(m_trigger->m_generator, nullptr);
-    EXPECT_EQ(CallNative("PG_ManipulateProjectileGenerator", 0, {handle, 2}), handle) << "a stale handle does nothing";
+    EXPECT_EQ(CallNativeResult("PG_ManipulateProjectileGenerator", 0, {handle, 2}), handle) << "a stale handle does nothing";
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // friendly fire is the session's switch, and the frame renderer draws the
 // tracers of live bullets.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "actors/projectile.h"
 #include "actors/npc_weapon_defs.h"
@@ -37,11 +37,10 @@
 
 namespace {
 
-class RunningProjectilesTest : public testing::Test {
+class RunningProjectilesTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 40 && !(IsSectionLoaded(1) && IsSectionLoaded(2) && IsSectionLoaded(3)); ++frame)
             Frame();
         ASSERT_TRUE(IsSectionLoaded(1) && IsSectionLoaded(2) && IsSectionLoaded(3));
@@ -49,14 +48,7 @@ protected:
     void TearDown() override {
         GetPlatformSettings().cheatFlags = nullptr;
         ClearParticleMeshes();
-        m_session.reset();
-    }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
+        RunningDemo::TearDown();
     }
     // A point above the demo's ground below the camera, and the ground's height.
     static bool GroundBelowView(RwV3d* above, float* ground) {
@@ -81,7 +73,6 @@ protected:
         return ProjectileManager::Spawn(0x202, nullptr, &m, &velocity, 0, &m_params, nullptr);
     }
 
-    std::optional<DemoLevelSession> m_session;
     ProjectileParams m_params;
 };
 

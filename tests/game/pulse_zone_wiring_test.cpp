@@ -6,7 +6,8 @@
 // its reach; a lethal-ground pulse marks the player and leaving the zone
 // takes the mark away.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
+#include "native_call.h"
 
 #include "actors/player_entity.h"
 #include "disctool/demo_pulse_zones.h"
@@ -34,31 +35,10 @@
 
 namespace {
 
-// A native of the table run as a script runs it.
-void CallNative(const char* name, std::vector<ScriptCell> args) {
-    const ScriptNativeEntry* entry = FindNativeEntry(name);
-    ASSERT_NE(entry, nullptr);
-    ASSERT_NE(entry->handler, nullptr) << name << " is built";
-    std::vector<std::int8_t> index;
-    int at = 0;
-    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
-        index.push_back(static_cast<std::int8_t>(at));
-        at += NativeSignatureWidth(entry->arguments, k);
-    }
-    const int results = NativeSignatureCells(entry->results);
-    const ScriptNativeRecord record{name, 0, at, results, entry->handler, index.data()};
-    args.resize(static_cast<std::size_t>(at + results + 1), 0);
-    ScriptCell* saved = ScriptVM::sp;
-    ScriptVM::sp = args.data() + at;
-    entry->handler(0, &record);
-    ScriptVM::sp = saved;
-}
-
-class RunningPulseZoneTest : public testing::Test {
+class RunningPulseZoneTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 60 && !Player(); ++frame) Frame();
         ASSERT_NE(Player(), nullptr) << m_session->Log().Text();
         for (int frame = 0; frame < 300 && Player()->m_state == PlayerEntity::eOnSpline; ++frame) Frame();
@@ -72,23 +52,9 @@ protected:
         ASSERT_NE(m_damage, nullptr);
     }
     void TearDown() override {
-        m_session.reset();
+        RunningDemo::TearDown();
         // The barrage's shock scales the clock.
         ClockReset();
-    }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    static PlayerEntity* Player() {
-        GameEntity* e = LevelGlobalGet(0);
-        return e ? e->AsPlayerEntity() : nullptr;
     }
     static void Place(PlayerEntity* p, float x, float z) {
         RwV3d at{x, p->m_eyeHeight, z};
@@ -100,7 +66,6 @@ protected:
         for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
         return n;
     }
-    std::optional<DemoLevelSession> m_session;
     PulseZoneTrigger* m_barrage = nullptr;
     PulseZoneTrigger* m_damage = nullptr;
 };
@@ -115,19 +80,19 @@ TEST_F(RunningPulseZoneTest, TheLevelsZonesWaitSwitchedOffAndTheNativesSwitchThe
     EXPECT_EQ(damage->Effect(), nullptr);
     EXPECT_NE(m_damage->effectDefinition, 0u) << "the effect's value arrived";
 
-    CallNative("PZ_Manipulate", {static_cast<ScriptCell>(m_damage->ProximitySlot()), 0});
+    CallNativeResult("PZ_Manipulate", 0, {static_cast<ScriptCell>(m_damage->ProximitySlot()), 0});
     EXPECT_EQ(damage->active, 1);
     ASSERT_NE(damage->Effect(), nullptr) << "a fresh effect";
-    CallNative("PZ_SetUserData", {static_cast<ScriptCell>(m_damage->ProximitySlot()), 9, 4});
+    CallNativeResult("PZ_SetUserData", 0, {static_cast<ScriptCell>(m_damage->ProximitySlot()), 9, 4});
     EXPECT_EQ(damage->userData1, 9);
     EXPECT_EQ(damage->userData2, 4);
-    CallNative("PZ_Manipulate", {static_cast<ScriptCell>(m_damage->ProximitySlot()), 1});
+    CallNativeResult("PZ_Manipulate", 0, {static_cast<ScriptCell>(m_damage->ProximitySlot()), 1});
     EXPECT_EQ(damage->active, 0);
     EXPECT_EQ(damage->Effect(), nullptr) << "stopped";
     // Slots that name no zone trigger do nothing.
-    CallNative("PZ_Manipulate", {2000, 0});
-    CallNative("PZ_Manipulate", {static_cast<ScriptCell>(-1), 0});
-    CallNative("PZ_SetUserData", {2000, 1, 1});
+    CallNativeResult("PZ_Manipulate", 0, {2000, 0});
+    CallNativeResult("PZ_Manipulate", 0, {static_cast<ScriptCell>(-1), 0});
+    CallNativeResult("PZ_SetUserData", 0, {2000, 1, 1});
     EXPECT_EQ(damage->active, 0);
     EXPECT_EQ(barrage->active, 0);
 }
@@ -138,7 +103,7 @@ TEST_F(RunningPulseZoneTest, TheDamageZoneTakesHealthFromThePlayerInsideItEachPu
     Frames(2);
     ASSERT_EQ(m_damage->Zone()->MemberCount(), 1) << "the player joined";
     const float before = p->m_health;
-    CallNative("PZ_Manipulate", {static_cast<ScriptCell>(m_damage->ProximitySlot()), 0});
+    CallNativeResult("PZ_Manipulate", 0, {static_cast<ScriptCell>(m_damage->ProximitySlot()), 0});
     Frames(4 * 60);
     EXPECT_NEAR(before - p->m_health, 0.05f * 3, 1e-4f) << "three pulses of 5 on 100 hit points, then the zone ends";
     EXPECT_EQ(m_damage->Zone(), nullptr);
@@ -153,8 +118,8 @@ TEST_F(RunningPulseZoneTest, TheBarrageWarnsStrikesOutPastTheLevelAndShocksThePl
     const float before = p->m_health;
     // Shock strength 3 for a player within 5000 of the impact.
     const ScriptCell slot = static_cast<ScriptCell>(m_barrage->ProximitySlot());
-    CallNative("PZ_SetUserData", {slot, 3, 5000});
-    CallNative("PZ_Manipulate", {slot, 0});
+    CallNativeResult("PZ_SetUserData", 0, {slot, 3, 5000});
+    CallNativeResult("PZ_Manipulate", 0, {slot, 0});
     int frames = 0;
     for (; frames < 400 && Lines("barrage strike") == 0; ++frames) Frame();
     ASSERT_EQ(Lines("barrage warning, incoming near"), 1) << m_session->Log().Text();

@@ -3,7 +3,7 @@
 // the renderer's entity light slot 0, so what that slot shines on is lit;
 // an entity setting the renderer's clump flag has its bones uploaded again.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "core/settings_record.h"
 #include "disctool/demo_level.h"
@@ -55,11 +55,10 @@ constexpr int kStoneBlockClone = 2;
 
 // The demo level started as the program starts it, with inline loading,
 // and run until its sections are in.
-class RunningDemoTest : public testing::Test {
+class RunningDemoTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 40 && !(IsSectionLoaded(1) && IsSectionLoaded(2) && IsSectionLoaded(3)); ++frame) {
             if (PlatformFrameBegin()) {
                 GameFrameTick();
@@ -81,7 +80,7 @@ protected:
             LevelLightRemove(m_ambient);
             RpLightDestroy(m_ambient);
         }
-        m_session.reset();
+        RunningDemo::TearDown();
     }
 
     // Slot 0 of the entity lights shining along the camera's view with the
@@ -138,7 +137,6 @@ protected:
         return sum;
     }
 
-    std::optional<DemoLevelSession> m_session;
     RpLight* m_ambient = nullptr;
     bool m_saved = false;
     RwRGBAReal m_savedColour{};

@@ -3,7 +3,7 @@
 // moves reach the local player-state record and go out to the other player
 // as game message 0.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "actors/player_entity.h"
 #include "core/bit_stream.h"
@@ -38,11 +38,10 @@ public:
     int packets = 0;
 };
 
-class RunningSessionTest : public testing::Test {
+class RunningSessionTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 60 && !Player(); ++frame) Frame();
         ASSERT_NE(Player(), nullptr);
     }
@@ -50,20 +49,8 @@ protected:
         PadStandInSetSchedule({});
         GetNetGameSession().useNetGame(nullptr);
         GetNetGameSession().setConnectionCheck(true);
-        m_session.reset();
+        RunningDemo::TearDown();
     }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    static PlayerEntity* Player() {
-        GameEntity* e = LevelGlobalGet(0);
-        return e ? e->AsPlayerEntity() : nullptr;
-    }
-    std::optional<DemoLevelSession> m_session;
 };
 
 }  // namespace

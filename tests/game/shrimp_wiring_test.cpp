@@ -4,7 +4,7 @@
 // in one batch of their model; the lift's trigger makes its mechanism,
 // which rides its path and tells its script at each end.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "disctool/demo_scenery.h"
 #include "framework/loader_thread.h"
@@ -24,24 +24,13 @@
 
 namespace {
 
-class ShrimpWiringTest : public testing::Test {
+class ShrimpWiringTest : public RunningDemo {
 protected:
-    void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
-    }
     void TearDown() override {
         RwDrawRecordEnable(false);
         RwDrawRecordSetKinds(rwDRAWRECORDALLKINDS);
         RwDrawRecordClear();
-        m_session.reset();
-    }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
+        RunningDemo::TearDown();
     }
     bool Printed(int value) const { return m_session->Log().Contains(": prints " + std::to_string(value) + "\n"); }
     static ShrimpSpawner* Birds() {
@@ -52,8 +41,6 @@ protected:
         GameEntity* e = GetEntityList(eListSimpleMechanic).head;
         return e ? e->AsSimpleMechanicEntity() : nullptr;
     }
-
-    std::optional<DemoLevelSession> m_session;
 };
 
 TEST_F(ShrimpWiringTest, TheDemosBirdsAreReleasedMovedAndDrawnAndItsLiftRidesItsPath) {

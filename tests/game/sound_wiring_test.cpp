@@ -5,6 +5,7 @@
 // into a WAV file. Everything goes through the game's own start and hooks.
 
 #include "demo_level_session.h"
+#include "native_call.h"
 
 #include "audio/audio_banks.h"
 #include "audio/audio_layer.h"
@@ -85,31 +86,6 @@ int PlayingVoicesOf(GodID alias) {
         if (a && a->id == alias && IsVoicePlaying(AudioMasterVoice(i))) ++n;
     }
     return n;
-}
-
-// Calls a native as the VM would: its arguments on the stack, the record
-// of its table row; returns the cells it leaves.
-Cells CallNative(const char* name, ObjectHandle owner, const Cells& args) {
-    const ScriptNativeEntry* entry = FindNativeEntry(name);
-    EXPECT_NE(entry, nullptr) << name;
-    if (!entry || !entry->handler) return {};
-    std::vector<std::int8_t> index;
-    int cells = 0;
-    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
-        index.push_back(static_cast<std::int8_t>(cells));
-        cells += NativeSignatureWidth(entry->arguments, k);
-    }
-    EXPECT_EQ(cells, static_cast<int>(args.size())) << name;
-    const ScriptNativeRecord record{name, 0, cells, NativeSignatureCells(entry->results), entry->handler,
-                                    index.data()};
-    ScriptCell stack[32] = {};
-    for (std::size_t i = 0; i < args.size(); ++i) stack[i] = args[i];
-    ScriptCell* saved = ScriptVM::sp;
-    ScriptVM::sp = stack + args.size();
-    entry->handler(owner, &record);
-    Cells left(stack, ScriptVM::sp);
-    ScriptVM::sp = saved;
-    return left;
 }
 
 ScriptCell I(std::int32_t v) { return IntToCell(v); }

@@ -5,7 +5,8 @@
 // its pose; the main gun fires; the zone and the turret tracking follow the
 // player; and the tank natives of the table act on the tank of their owner.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
+#include "native_call.h"
 
 #include "actors/camera_entity.h"
 #include "actors/player_entity.h"
@@ -58,40 +59,16 @@ using Cells = std::vector<ScriptCell>;
 
 constexpr float kRadToDeg = 57.29578f;
 
-Cells CallNative(const char* name, ObjectHandle owner, const Cells& args) {
-    const ScriptNativeEntry* entry = FindNativeEntry(name);
-    EXPECT_NE(entry, nullptr) << name;
-    if (!entry || !entry->handler) return {};
-    std::vector<std::int8_t> index;
-    int cells = 0;
-    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
-        index.push_back(static_cast<std::int8_t>(cells));
-        cells += NativeSignatureWidth(entry->arguments, k);
-    }
-    EXPECT_EQ(cells, static_cast<int>(args.size())) << name;
-    const ScriptNativeRecord record{name, 0, cells, NativeSignatureCells(entry->results), entry->handler,
-                                    index.data()};
-    ScriptCell stack[32] = {};
-    for (std::size_t i = 0; i < args.size(); ++i) stack[i] = args[i];
-    ScriptCell* saved = ScriptVM::sp;
-    ScriptVM::sp = stack + args.size();
-    entry->handler(owner, &record);
-    Cells left(stack, ScriptVM::sp);
-    ScriptVM::sp = saved;
-    return left;
-}
-
 ScriptCell I(std::int32_t v) { return IntToCell(v); }
 ScriptCell F(float v) { return FloatToCell(v); }
 
 // The horizontal angle of a direction from +z, in degrees.
 float Heading(const RwV3d& d) { return std::atan2(d.x, d.z) * kRadToDeg; }
 
-class RunningTankTest : public testing::Test {
+class RunningTankTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 400 && !(Truck() && Player() && Player()->m_state == PlayerEntity::eOnFoot);
              ++frame)
             Frame();
@@ -129,17 +106,7 @@ protected:
             m_trigger->turretTurnSpeed = m_saved.turretTurnSpeed;
             std::memcpy(m_trigger->weaponRate, m_saved.rates, sizeof m_saved.rates);
         }
-        m_session.reset();
-    }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
+        RunningDemo::TearDown();
     }
     static VehicleEntity* Truck() {
         for (int list : {eListVehiclesSide2, eListVehicles})
@@ -148,10 +115,6 @@ protected:
                     v && !v->AsTankEntity() && !e->HasState(eEntityDestroyPending))
                     return v;
         return nullptr;
-    }
-    static PlayerEntity* Player() {
-        GameEntity* e = LevelGlobalGet(0);
-        return e ? e->AsPlayerEntity() : nullptr;
     }
     // A tank of the trigger, standing at the point facing along the
     // direction.
@@ -214,7 +177,6 @@ protected:
         std::int32_t rates[4];
     };
 
-    std::optional<DemoLevelSession> m_session;
     VehicleTrigger* m_trigger = nullptr;
     Saved m_saved{};
     std::vector<TankEntity*> m_tanks;

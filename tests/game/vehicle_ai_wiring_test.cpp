@@ -4,6 +4,7 @@
 // the vehicle natives of the table acting on a real vehicle.
 
 #include "actors/soldier_entity.h"
+#include "native_call.h"
 #include "actors/vehicle_entity.h"
 #include "actors/vehicle_natives.h"
 #include "ai/ai_actor_services.h"
@@ -46,30 +47,6 @@
 namespace {
 
 using Cells = std::vector<ScriptCell>;
-
-// Calls a native of the table as the VM would; the cells it leaves.
-Cells CallNative(const char* name, ObjectHandle owner, const Cells& args) {
-    const ScriptNativeEntry* entry = FindNativeEntry(name);
-    EXPECT_NE(entry, nullptr) << name;
-    if (!entry || !entry->handler) return {};
-    std::vector<std::int8_t> index;
-    int cells = 0;
-    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
-        index.push_back(static_cast<std::int8_t>(cells));
-        cells += NativeSignatureWidth(entry->arguments, k);
-    }
-    EXPECT_EQ(cells, static_cast<int>(args.size())) << name;
-    const ScriptNativeRecord record{name, 0, cells, NativeSignatureCells(entry->results), entry->handler,
-                                    index.data()};
-    ScriptCell stack[32] = {};
-    for (std::size_t i = 0; i < args.size(); ++i) stack[i] = args[i];
-    ScriptCell* saved = ScriptVM::sp;
-    ScriptVM::sp = stack + args.size();
-    entry->handler(owner, &record);
-    Cells left(stack, ScriptVM::sp);
-    ScriptVM::sp = saved;
-    return left;
-}
 
 // A machine that does nothing: its handle is the natives' owner.
 const char* const kIdleClass = "blob class id=0x348\nstate 0\n  stop\n";

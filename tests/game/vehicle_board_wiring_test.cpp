@@ -5,7 +5,8 @@
 // beside the truck; an AI soldier takes one of the truck's cover points; and
 // the maneuver module's start clears RedSquareHax's flag.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
+#include "native_call.h"
 
 #include "actors/player_entity.h"
 #include "actors/soldier_entity.h"
@@ -42,38 +43,13 @@ namespace {
 
 using Cells = std::vector<ScriptCell>;
 
-// Calls a native of the table as the VM would; the cells it leaves.
-Cells CallNative(const char* name, ObjectHandle owner, const Cells& args) {
-    const ScriptNativeEntry* entry = FindNativeEntry(name);
-    EXPECT_NE(entry, nullptr) << name;
-    if (!entry || !entry->handler) return {};
-    std::vector<std::int8_t> index;
-    int cells = 0;
-    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
-        index.push_back(static_cast<std::int8_t>(cells));
-        cells += NativeSignatureWidth(entry->arguments, k);
-    }
-    EXPECT_EQ(cells, static_cast<int>(args.size())) << name;
-    const ScriptNativeRecord record{name, 0, cells, NativeSignatureCells(entry->results), entry->handler,
-                                    index.data()};
-    ScriptCell stack[32] = {};
-    for (std::size_t i = 0; i < args.size(); ++i) stack[i] = args[i];
-    ScriptCell* saved = ScriptVM::sp;
-    ScriptVM::sp = stack + args.size();
-    entry->handler(owner, &record);
-    Cells left(stack, ScriptVM::sp);
-    ScriptVM::sp = saved;
-    return left;
-}
-
 ScriptCell I(std::int32_t v) { return IntToCell(v); }
 ScriptCell F(float v) { return FloatToCell(v); }
 
-class RunningVehicleBoardTest : public testing::Test {
+class RunningVehicleBoardTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 400 && !(Truck() && Player() && Player()->m_state == PlayerEntity::eOnFoot);
              ++frame)
             Frame();
@@ -82,27 +58,13 @@ protected:
     }
     void TearDown() override {
         PadStandInSetSchedule({});
-        m_session.reset();
-    }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
+        RunningDemo::TearDown();
     }
     static VehicleEntity* Truck() {
         for (int list : {eListVehiclesSide2, eListVehicles})
             for (GameEntity* e = GetEntityList(list).head; e; e = e->m_next)
                 if (VehicleEntity* v = e->AsVehicleEntity(); v && !e->HasState(eEntityDestroyPending)) return v;
         return nullptr;
-    }
-    static PlayerEntity* Player() {
-        GameEntity* e = LevelGlobalGet(0);
-        return e ? e->AsPlayerEntity() : nullptr;
     }
     static SoldierEntity* ASoldier() {
         for (int list = 0; list < kEntityListCount; ++list)
@@ -137,8 +99,6 @@ protected:
         const RwV3d at{x, p->GetPosition()->y, z};
         p->SetPosition(&at);
     }
-
-    std::optional<DemoLevelSession> m_session;
 };
 
 }  // namespace

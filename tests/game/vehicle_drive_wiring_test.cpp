@@ -5,7 +5,7 @@
 // destroyed look shows the model's "destroyed" part alone, and the frame
 // renderer runs the vehicle pass.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "actors/player_entity.h"
 #include "actors/vehicle_entity.h"
@@ -37,11 +37,10 @@
 
 namespace {
 
-class RunningVehicleDriveTest : public testing::Test {
+class RunningVehicleDriveTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 400 && !(Player() && Player()->m_state == PlayerEntity::eOnFoot); ++frame)
             Frame();
         ASSERT_NE(Player(), nullptr) << m_session->Log().Text();
@@ -53,18 +52,7 @@ protected:
         m_vehicle = nullptr;
         delete m_trigger;
         m_trigger = nullptr;
-        m_session.reset();
-    }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    static PlayerEntity* Player() {
-        GameEntity* e = LevelGlobalGet(0);
-        return e ? e->AsPlayerEntity() : nullptr;
+        RunningDemo::TearDown();
     }
     static void Schedule(const std::string& script) {
         std::vector<PadDeviceChange> changes;
@@ -120,7 +108,6 @@ protected:
         return v;
     }
 
-    std::optional<DemoLevelSession> m_session;
     VehicleTrigger* m_trigger = nullptr;
     VehicleEntity* m_vehicle = nullptr;
 };

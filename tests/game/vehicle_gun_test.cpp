@@ -4,7 +4,7 @@
 // turn rates, parts, crosshair), the carriers' hook gives a vehicle's gun
 // the same, and the gun goes with its vehicle.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "actors/mounted_weapon_entity.h"
 #include "actors/vehicle_entity.h"
@@ -29,11 +29,10 @@ namespace {
 
 constexpr RwV3d kGunTruckAt{300.0f, 0.0f, 1600.0f};
 
-class RunningVehicleGunTest : public testing::Test {
+class RunningVehicleGunTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         // The truck's records and the mounted gun's kind are in once the
         // demo's own truck and gun stand.
         for (int frame = 0; frame < 240 && !Ready(); ++frame) Frame();
@@ -41,14 +40,6 @@ protected:
     bool Ready() const {
         return MountedWeaponDef::Get(kDemoMountedKind)->loaded &&
                m_session->Log().Text().find("vehicle 'Truck': created") != std::string::npos;
-    }
-    void TearDown() override { m_session.reset(); }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
     }
     // A truck trigger whose truck carries a gun of the demo's kind.
     static VehicleTrigger* GunTruckTrigger() {
@@ -88,7 +79,6 @@ protected:
         EXPECT_EQ(w->m_attached.showShield, 0);
         EXPECT_EQ(w->m_playerMayUse, 0) << "taken through its vehicle, not by reach";
     }
-    std::optional<DemoLevelSession> m_session;
 };
 
 }  // namespace

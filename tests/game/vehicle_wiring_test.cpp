@@ -3,7 +3,7 @@
 // stands settled on the floor where the level put it, and triggers learn
 // from the vehicle who drives it once the player sits in it.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "actors/player_entity.h"
 #include "actors/vehicle_entity.h"
@@ -24,20 +24,11 @@
 
 namespace {
 
-class RunningVehiclesTest : public testing::Test {
+class RunningVehiclesTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 120 && !Truck(); ++frame) Frame();
-    }
-    void TearDown() override { m_session.reset(); }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
     }
     static VehicleEntity* Truck() {
         // Side 2 vehicles keep their own list; the level has more vehicles
@@ -49,11 +40,6 @@ protected:
                     return v;
         return nullptr;
     }
-    static PlayerEntity* Player() {
-        GameEntity* e = LevelGlobalGet(0);
-        return e ? e->AsPlayerEntity() : nullptr;
-    }
-    std::optional<DemoLevelSession> m_session;
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 // bullet breaks into its wreck; the level's lights and render settings are
 // in place, and the particle trigger's effects run.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "ai/ai_data.h"
 #include "disctool/demo_world_objects.h"
@@ -32,21 +32,8 @@
 
 namespace {
 
-class WorldObjectWiringTest : public testing::Test {
+class WorldObjectWiringTest : public RunningDemo {
 protected:
-    void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
-    }
-    void TearDown() override { m_session.reset(); }
-
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
     template <class T>
     static T* Object(std::uint32_t id) {
         return dynamic_cast<T*>(InstanceRegistryFind(InstanceId{{id, 0, 0, 1}}));
@@ -59,8 +46,6 @@ protected:
         return nullptr;
     }
     bool Logged(const std::string& text) const { return m_session->Log().Contains(text); }
-
-    std::optional<DemoLevelSession> m_session;
 };
 
 TEST_F(WorldObjectWiringTest, TheDemosDogAndCrateComeFromTheirTriggersAndActAsTheGameWiresThem) {

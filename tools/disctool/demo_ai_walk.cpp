@@ -1,4 +1,5 @@
 #include "disctool/demo_ai_walk.h"
+#include "disctool/demo_records.h"
 
 #include "cmdstream/level_object_writer.h"
 #include "godwriter/god_records.h"
@@ -10,14 +11,9 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using demorecords::DatabaseRecord;
 
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
-}
+using Bytes = std::vector<std::uint8_t>;
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "disctool/demo_animated.h"
+#include "disctool/demo_records.h"
 
 #include "cmdstream/level_object_writer.h"
 #include "disctool/demo_mission.h"
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace {
+
+using demorecords::DatabaseRecord;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -96,13 +99,6 @@ std::string ObjectiveTask() {
   post TaskObjectiveDue broadcast
   stop
 )";
-}
-
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
 }
 
 Bytes Ids(std::initializer_list<const char*> keys) {

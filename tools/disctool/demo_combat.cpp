@@ -1,4 +1,5 @@
 #include "disctool/demo_combat.h"
+#include "disctool/demo_records.h"
 
 #include "bankwriter/model_writer.h"
 #include "cmdstream/level_object_writer.h"
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace {
+
+using demorecords::DatabaseRecord;
+using demorecords::Id;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -99,18 +103,6 @@ constexpr const char* kRiflePickupKey = "Demo+Pickups+PlayerRifle";
 constexpr const char* kGunPickupKey = "Demo+Pickups+TargetGun";
 constexpr const char* kGrenadeAssetKey = "Demo+Weapons+PlayerGrenade";
 constexpr const char* kThrowNameKey = "Demo+Weapons+PlayerGrenade+ThrowAnim";
-
-CmdGodId Id(const std::string& key) {
-    const GodID id = GodKey(key);
-    return CmdGodId{id.first, id.second};
-}
-
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
-}
 
 Bytes Script(const std::string& source) { return AssembleDemoScript(source.c_str()); }
 

@@ -1,4 +1,5 @@
 #include "disctool/demo_cover.h"
+#include "disctool/demo_records.h"
 
 #include "disctool/demo_level.h"
 #include "disctool/demo_player.h"
@@ -11,6 +12,8 @@
 
 namespace {
 
+using demorecords::DatabaseRecord;
+
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kPathGraphRecord = 13;
@@ -18,13 +21,6 @@ constexpr std::uint32_t kCoverFlags = 0x2;
 constexpr std::uint32_t kDoorSideFlags = 0x1000 | 0x100;  // door side, open
 constexpr std::int16_t kCoverType = 5;
 constexpr std::int16_t kAlarmType = 18;
-
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
-}
 
 int Add(pathgraph::GraphDesc& g, float x, float z, std::int16_t type = 0, std::uint32_t flags = 0) {
     pathgraph::NodeDesc n;

@@ -1,4 +1,5 @@
 #include "disctool/demo_cover_fight.h"
+#include "disctool/demo_records.h"
 
 #include "cmdstream/level_object_writer.h"
 #include "disctool/demo_combat.h"
@@ -12,6 +13,9 @@
 #include <vector>
 
 namespace {
+
+using demorecords::DatabaseRecord;
+using demorecords::Id;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -206,18 +210,6 @@ constexpr const char* kTriggerClassKey = "Scripts+ClassList+DemoCoverFightTrigge
 constexpr const char* kCovermanClassKey = "Scripts+ClassList+DemoCoverman+Filename";
 constexpr const char* kWalkerClassKey = "Scripts+ClassList+DemoCoverWalker+Filename";
 constexpr const char* kBlockerClassKey = "Scripts+ClassList+DemoCoverBlocker+Filename";
-
-CmdGodId Id(const std::string& key) {
-    const GodID id = GodKey(key);
-    return CmdGodId{id.first, id.second};
-}
-
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
-}
 
 // The image lines of every native and message the scripts name.
 Bytes Script(const std::string& source) {

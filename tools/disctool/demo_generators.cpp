@@ -1,4 +1,5 @@
 #include "disctool/demo_generators.h"
+#include "disctool/demo_records.h"
 
 #include "disctool/demo_mounted.h"
 #include "disctool/demo_script.h"
@@ -20,6 +21,9 @@
 
 namespace {
 
+using demorecords::DatabaseRecord;
+using demorecords::Id;
+
 using Bytes = std::vector<std::uint8_t>;
 
 // The kinds of the three fixed guns: a turret, a gunner figure, a post.
@@ -34,11 +38,6 @@ constexpr const char* kTurretName = "Demo+Generator+Turret";
 constexpr const char* kGunnerName = "Demo+Generator+Gunner";
 constexpr const char* kPostName = "Demo+Generator+Post";
 constexpr const char* kClassKey = "Scripts+ClassList+DemoGenerator+Filename";
-
-CmdGodId Id(const std::string& key) {
-    const GodID id = GodKey(key);
-    return CmdGodId{id.first, id.second};
-}
 
 std::string Hex(std::uint32_t v) {
     char text[16];
@@ -120,13 +119,6 @@ stopped:
   call PrintInt
   stop
 )";
-}
-
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
 }
 
 // A painted box from min to max.

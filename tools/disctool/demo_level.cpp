@@ -1,4 +1,5 @@
 #include "disctool/demo_level.h"
+#include "disctool/demo_records.h"
 #include "disctool/demo_menu_texts.h"
 #include "disctool/demo_mission.h"
 #include "disctool/demo_generators.h"
@@ -49,6 +50,8 @@
 #include <fstream>
 
 namespace {
+
+using demorecords::DatabaseRecord;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -554,16 +557,6 @@ Bytes TransitionMap() {
 }
 
 Bytes Script(const char* source);
-
-// A database record group as a kind 8 command record.
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    // The chunk holds the first record; the nested ones follow it outside.
-    const std::uint32_t first = 28 + static_cast<std::uint32_t>(tree.body.size());
-    w.ChunkWithSize(1817, first, bytes);
-}
 
 Bytes GodDataDff() {
     CommandStreamWriter w;

@@ -1,4 +1,5 @@
 #include "disctool/demo_mission.h"
+#include "disctool/demo_records.h"
 
 #include "cmdstream/command_stream_writer.h"
 #include "cmdstream/level_object_writer.h"
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+using demorecords::DatabaseRecord;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -147,13 +150,6 @@ enable:
   call PrintInt
   stop
 )";
-
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
-}
 
 }  // namespace
 

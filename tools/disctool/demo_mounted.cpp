@@ -1,4 +1,5 @@
 #include "disctool/demo_mounted.h"
+#include "disctool/demo_records.h"
 
 #include "animwriter/model_container_writer.h"
 #include "bankwriter/model_writer.h"
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace {
+
+using demorecords::DatabaseRecord;
+using demorecords::Id;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -54,18 +58,6 @@ left:
 )";
 
 constexpr const char* kTriggerClassKey = "Scripts+ClassList+DemoMountedGun+Filename";
-
-CmdGodId Id(const std::string& key) {
-    const GodID id = GodKey(key);
-    return CmdGodId{id.first, id.second};
-}
-
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
-}
 
 Bytes Script(const char* source) {
     scriptasm::Output out;

@@ -1,4 +1,5 @@
 #include "disctool/demo_particles.h"
+#include "disctool/demo_records.h"
 
 #include "cmdstream/command_stream_writer.h"
 #include "cmdstream/level_object_writer.h"
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace {
+
+using demorecords::Id;
 
 // In the text form of tools/particlewriter; the ids are the constants above.
 constexpr const char* kDemoDefinitions = R"(# Grey smoke rising from the ground for ever.
@@ -113,11 +116,6 @@ definition debris 0x00420005
 // The number records that name the particle trigger's definitions.
 constexpr const char* kSparkNumberKey = "Demo+Particles+Spark+Number";
 constexpr const char* kDebrisNumberKey = "Demo+Particles+Debris+Number";
-
-CmdGodId Id(const std::string& key) {
-    const GodID id = GodKey(key);
-    return CmdGodId{id.first, id.second};
-}
 
 // A database record group as a kind 8 command record.
 void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {

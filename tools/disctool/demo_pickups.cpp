@@ -1,4 +1,5 @@
 #include "disctool/demo_pickups.h"
+#include "disctool/demo_records.h"
 
 #include "bankwriter/model_writer.h"
 #include "cmdstream/level_object_writer.h"
@@ -11,6 +12,9 @@
 #include <vector>
 
 namespace {
+
+using demorecords::DatabaseRecord;
+using demorecords::Id;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -44,18 +48,6 @@ due:
 
 constexpr const char* kPickupTriggerClassKey = "Scripts+ClassList+DemoPickupTrigger+Filename";
 constexpr std::uint32_t kRiflePickupType = 5;  // what the demo rifleman drops
-
-CmdGodId Id(const std::string& key) {
-    const GodID id = GodKey(key);
-    return CmdGodId{id.first, id.second};
-}
-
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
-}
 
 bankwriter::ModelDesc BoxModel(const std::string& key, float half, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     bankwriter::ModelDesc model;

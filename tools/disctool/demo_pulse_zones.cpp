@@ -1,4 +1,5 @@
 #include "disctool/demo_pulse_zones.h"
+#include "disctool/demo_records.h"
 
 #include "cmdstream/level_object_writer.h"
 #include "disctool/demo_particles.h"
@@ -11,6 +12,9 @@
 #include <vector>
 
 namespace {
+
+using demorecords::DatabaseRecord;
+using demorecords::Id;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -50,18 +54,6 @@ on:
   call PrintInt
   stop
 )";
-
-CmdGodId Id(const std::string& key) {
-    const GodID id = GodKey(key);
-    return CmdGodId{id.first, id.second};
-}
-
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
-}
 
 std::string ZoneClass() {
     std::string source = kZoneClass;

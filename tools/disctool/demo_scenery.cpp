@@ -1,4 +1,5 @@
 #include "disctool/demo_scenery.h"
+#include "disctool/demo_records.h"
 
 #include "bankwriter/model_writer.h"
 #include "cmdstream/command_stream_writer.h"
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace {
+
+using demorecords::DatabaseRecord;
+using demorecords::Id;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -76,18 +80,6 @@ std::string ClassSource() {
            "  push 81\n"
            "  call PrintInt\n"
            "  stop\n";
-}
-
-CmdGodId Id(const std::string& key) {
-    const GodID id = GodKey(key);
-    return CmdGodId{id.first, id.second};
-}
-
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
 }
 
 // A painted box from min to max.

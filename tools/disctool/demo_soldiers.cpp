@@ -1,4 +1,5 @@
 #include "disctool/demo_soldiers.h"
+#include "disctool/demo_records.h"
 
 #include "disctool/demo_animated.h"
 
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace {
+
+using demorecords::DatabaseRecord;
+using demorecords::Id;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -237,24 +241,12 @@ std::string WalkSplineCells() {
     return std::to_string(id.first) + " " + std::to_string(id.second);
 }
 
-CmdGodId Id(const std::string& key) {
-    const GodID id = GodKey(key);
-    return CmdGodId{id.first, id.second};
-}
-
 // A class script with the image's natives and messages defined by name
 // (and the level image's PrintInt), after its first line: the scripts call
 // them by name, so that the image may renumber them.
 Bytes Script(const char* source) {
     return AssembleDemoScriptWithNames(source, "native PrintInt index=2\n" + std::string(kImageLines) +
                                                    DemoParticleImageLines());
-}
-
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
 }
 
 // A box of half extents (x, y, z) whose centre stands y0 above the model's

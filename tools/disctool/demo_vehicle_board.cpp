@@ -1,4 +1,5 @@
 #include "disctool/demo_vehicle_board.h"
+#include "disctool/demo_records.h"
 
 #include "cmdstream/vehicle_trigger_writer.h"
 #include "disctool/demo_script.h"
@@ -8,6 +9,9 @@
 #include <vector>
 
 namespace {
+
+using demorecords::DatabaseRecord;
+using demorecords::Id;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -53,18 +57,6 @@ leave:
   call VehicleSetEngine
   stop
 )";
-
-CmdGodId Id(const std::string& key) {
-    const GodID id = GodKey(key);
-    return CmdGodId{id.first, id.second};
-}
-
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
-}
 
 std::string Key(const char* key) { return std::string(" key=") + key; }
 

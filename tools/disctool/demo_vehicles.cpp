@@ -1,4 +1,5 @@
 #include "disctool/demo_vehicles.h"
+#include "disctool/demo_records.h"
 
 #include "bankwriter/vehicle_models.h"
 #include "cmdstream/vehicle_trigger_writer.h"
@@ -11,6 +12,9 @@
 #include <vector>
 
 namespace {
+
+using demorecords::DatabaseRecord;
+using demorecords::Id;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -28,18 +32,6 @@ start:
   call 2
   stop
 )";
-}
-
-CmdGodId Id(const std::string& key) {
-    const GodID id = GodKey(key);
-    return CmdGodId{id.first, id.second};
-}
-
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
 }
 
 }  // namespace

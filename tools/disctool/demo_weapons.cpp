@@ -1,4 +1,5 @@
 #include "disctool/demo_weapons.h"
+#include "disctool/demo_records.h"
 
 #include "bankwriter/model_writer.h"
 #include "cmdstream/weapon_def_writer.h"
@@ -13,6 +14,8 @@
 
 namespace {
 
+using demorecords::DatabaseRecord;
+
 using Bytes = std::vector<std::uint8_t>;
 
 // The string records that name the player rifle's clips.
@@ -22,15 +25,6 @@ constexpr const char* kCrouchNameKey = "Demo+Weapons+PlayerRifle+CrouchAnim";
 CmdGodId Id(const char* key) {
     const GodID id = GodKey(key);
     return CmdGodId{id.first, id.second};
-}
-
-// A database record group as a kind 8 command record (the nested records
-// follow the chunk that holds the first).
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
 }
 
 GodRecordTree WeaponWithModel(const char* dataKey, const std::string& modelKey, float half) {

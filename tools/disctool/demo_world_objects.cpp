@@ -1,4 +1,5 @@
 #include "disctool/demo_world_objects.h"
+#include "disctool/demo_records.h"
 
 #include "bankwriter/model_writer.h"
 #include "cmdstream/level_object_writer.h"
@@ -14,6 +15,9 @@
 #include <vector>
 
 namespace {
+
+using demorecords::DatabaseRecord;
+using demorecords::Id;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -67,20 +71,9 @@ constexpr const char* kCrateKey = "Demo+World+Crate";
 constexpr const char* kWreckKey = "Demo+World+Wreck";
 constexpr const char* kDogKey = "Demo+World+Dog";
 
-CmdGodId Id(const std::string& key) {
-    const GodID id = GodKey(key);
-    return CmdGodId{id.first, id.second};
-}
 CmdGodId Id(const bankwriter::ModelDesc& model) {
     const GodID id = bankwriter::ModelId(model);
     return CmdGodId{id.first, id.second};
-}
-
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
 }
 
 // A painted box from min to max.

@@ -38,6 +38,10 @@ bool NativeIsBuilt(const ScriptNativeEntry& entry) { return entry.handler != nul
 
 void NativeNotBuilt(ObjectHandle, const ScriptNativeRecord* record) { NativeCall(record).Return(); }
 
+void ForwardNative(NativeHandler handler, ObjectHandle owner, const ScriptNativeRecord* record) {
+    (handler ? handler : NativeNotBuilt)(owner, record);
+}
+
 NativeCall::NativeCall(const ScriptNativeRecord* record)
     : m_record(record), m_base(ScriptVM::sp - record->argCount) {}
 

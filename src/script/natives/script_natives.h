@@ -47,6 +47,9 @@ int NativeSignatureValues(const char* signature);
 int NativeSignatureWidth(const char* signature, int k);
 // The handler of rows not built yet.
 void NativeNotBuilt(ObjectHandle owner, const ScriptNativeRecord* record);
+// Runs the handler the game installed for a native, or, when it installed
+// none, what a row not built yet does.
+void ForwardNative(NativeHandler handler, ObjectHandle owner, const ScriptNativeRecord* record);
 bool NativeIsBuilt(const ScriptNativeEntry& entry);
 
 // What a handler reads and leaves, on the VM's stack.

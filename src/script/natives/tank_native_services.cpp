@@ -4,50 +4,43 @@ namespace {
 
 TankNativeServices g_services;
 
-void Forward(NativeHandler handler, ObjectHandle owner, const ScriptNativeRecord* record) {
-    if (handler)
-        handler(owner, record);
-    else
-        NativeCall(record).Return();
-}
-
 }  // namespace
 
 void SetTankNativeServices(const TankNativeServices& services) { g_services = services; }
 const TankNativeServices& GetTankNativeServices() { return g_services; }
 
 void NativeVehicleEnableTurretTrack(ObjectHandle owner, const ScriptNativeRecord* record) {
-    Forward(g_services.vehicleEnableTurretTrack, owner, record);
+    ForwardNative(g_services.vehicleEnableTurretTrack, owner, record);
 }
 
 void NativeVehicleDisableTurretTrack(ObjectHandle owner, const ScriptNativeRecord* record) {
-    Forward(g_services.vehicleDisableTurretTrack, owner, record);
+    ForwardNative(g_services.vehicleDisableTurretTrack, owner, record);
 }
 
 void NativeVehicleGetHatchState(ObjectHandle owner, const ScriptNativeRecord* record) {
-    Forward(g_services.vehicleGetHatchState, owner, record);
+    ForwardNative(g_services.vehicleGetHatchState, owner, record);
 }
 
 void NativeVehicleSetHatchState(ObjectHandle owner, const ScriptNativeRecord* record) {
-    Forward(g_services.vehicleSetHatchState, owner, record);
+    ForwardNative(g_services.vehicleSetHatchState, owner, record);
 }
 
 void NativeVehicleGetPlayerPosture(ObjectHandle owner, const ScriptNativeRecord* record) {
-    Forward(g_services.vehicleGetPlayerPosture, owner, record);
+    ForwardNative(g_services.vehicleGetPlayerPosture, owner, record);
 }
 
 void NativeSetRestrictedTankTargetZone(ObjectHandle owner, const ScriptNativeRecord* record) {
-    Forward(g_services.setRestrictedTankTargetZone, owner, record);
+    ForwardNative(g_services.setRestrictedTankTargetZone, owner, record);
 }
 
 void NativeClearRestrictedTankTargetZone(ObjectHandle owner, const ScriptNativeRecord* record) {
-    Forward(g_services.clearRestrictedTankTargetZone, owner, record);
+    ForwardNative(g_services.clearRestrictedTankTargetZone, owner, record);
 }
 
 void NativeFireWeaponContinuous(ObjectHandle owner, const ScriptNativeRecord* record) {
-    Forward(g_services.fireWeaponContinuous, owner, record);
+    ForwardNative(g_services.fireWeaponContinuous, owner, record);
 }
 
 void NativeIsThreatenedByTank(ObjectHandle owner, const ScriptNativeRecord* record) {
-    Forward(g_services.isThreatenedByTank, owner, record);
+    ForwardNative(g_services.isThreatenedByTank, owner, record);
 }
