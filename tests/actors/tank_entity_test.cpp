@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -551,6 +553,56 @@ TEST_F(TankTest, TheChaseViewsCameraStandsBehindAndAboveLookingAlongTheTank) {
     EXPECT_NEAR(player->m_chaseCamera.at.x, 1.0f, 1e-3f);
     t->DetachDriver();
     ResetFades();
+}
+
+TEST_F(TankTest, OutOfTheHatchAHardHeldAimTurnsFasterAfterAMoment) {
+    TankEntity* t = SeatPlayer(2);
+    ASSERT_NE(t, nullptr);
+    player->m_vehicleView = 1;
+    // Frames held hard over, zoomed or not: the turret's and the gun's
+    // smoothed inputs settle on their grown factors.
+    const struct {
+        int frames;
+        bool zoomed;
+        float turret, gun;
+    } cases[] = {
+        {12, false, 1.2f, 0.85f},          // within the first 0.3 s
+        {18 + 45, false, 2.0f, 0.925f},    // half way through the growth
+        {240, false, 2.8f, 1.0f},          // fully grown
+        {240, true, 0.7f * 2.8f, 0.7f},    // 30 % less while zoomed
+    };
+    for (const auto& c : cases) {
+        std::fill(std::begin(t->m_playerAim), std::end(t->m_playerAim), 0.0f);
+        SetInput(PlayerEntity::eInputAim, c.zoomed ? 1.0f : 0.0f);
+        float turret = 0.0f, gun = 0.0f;
+        for (int i = 0; i < c.frames; ++i) {
+            t->TurnTurret(0.5f, 0);
+            t->TiltGun(0.5f);
+            Frame(t);
+        }
+        // Held on at that growth until the springs settle.
+        const float grown = t->m_playerAim[4];
+        for (int i = 0; i < 400; ++i) {
+            t->m_playerAim[4] = grown - 1.0f / 60.0f;
+            t->TurnTurret(0.5f, 0);
+            t->TiltGun(0.5f);
+            Frame(t);
+            turret = t->m_playerAim[0];
+            gun = t->m_playerAim[2];
+        }
+        EXPECT_NEAR(turret, 0.5f * c.turret, 0.01f) << c.frames << (c.zoomed ? " zoomed" : "");
+        EXPECT_NEAR(gun, 0.5f * c.gun, 0.01f) << c.frames << (c.zoomed ? " zoomed" : "");
+    }
+    // Held softly the speed never grows.
+    std::fill(std::begin(t->m_playerAim), std::end(t->m_playerAim), 0.0f);
+    SetInput(PlayerEntity::eInputAim, 0.0f);
+    for (int i = 0; i < 300; ++i) {
+        t->TurnTurret(0.4f, 0);
+        t->TiltGun(0.5f);
+        Frame(t);
+    }
+    EXPECT_NEAR(t->m_playerAim[0], 0.4f * 1.2f, 0.01f);
+    t->DetachDriver();
 }
 
 TEST_F(TankTest, FromTheChaseViewThePlayersGunFiresTheTanksMainGun) {

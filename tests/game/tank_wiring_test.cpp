@@ -530,10 +530,19 @@ TEST_F(RunningTankTest, TheSeatedPlayerSwitchesViewsOnThePadAndSeesAndShootsThro
     // The fire button fires the tank's main gun.
     VehicleWeapon& main = tank->m_weapons.weapons[0];
     const std::int32_t rounds = main.rounds;
-    const int shells = ProjectileManager::LiveCount(3);
-    Press("r1");
-    EXPECT_EQ(main.rounds, rounds - 1) << "the tank's main gun fired";
-    EXPECT_GT(ProjectileManager::LiveCount(3), shells);
+    // The fire button held a few frames: the main gun fires at the player
+    // gun's own rate, whatever the tank's reload says.
+    {
+        const std::uint32_t at = PadStandInFrame() + 1;
+        PadScriptWriter pad;
+        pad.State(at, 0, "r1").State(at + 3, 0, "-");
+        std::vector<PadDeviceChange> changes;
+        std::string error;
+        ASSERT_TRUE(PadScriptParse(pad.Text(), &changes, &error)) << error;
+        PadStandInSetSchedule(std::move(changes));
+        while (PadStandInFrame() < at + 6) Frame();
+    }
+    EXPECT_LT(main.rounds, rounds) << "the tank's main gun fired";
 
     // The player's own shots spread as his gun does at his stance.
     PlayerWeaponDef* gunDef = GetPlayerWeaponDef(TankEntity::kGunWeaponType);
