@@ -209,17 +209,17 @@ protected:
         m_names.push_back(id);
         return id;
     }
-    // A pad button held for a frame on port 0, then the frames of the view
-    // switch's two fades.
-    static void Press(const char* button) {
+    // A pad button on port 0 held for some frames, then the frames after
+    // its press (by default those of the view switch's two fades).
+    static void Press(const char* button, std::uint32_t held = 1, std::uint32_t after = 40) {
         const std::uint32_t at = PadStandInFrame() + 1;
         PadScriptWriter pad;
-        pad.State(at, 0, button).State(at + 1, 0, "-");
+        pad.State(at, 0, button).State(at + held, 0, "-");
         std::vector<PadDeviceChange> changes;
         std::string error;
         ASSERT_TRUE(PadScriptParse(pad.Text(), &changes, &error)) << error;
         PadStandInSetSchedule(std::move(changes));
-        while (PadStandInFrame() < at + 40) Frame();
+        while (PadStandInFrame() < at + after) Frame();
     }
     // The main gun's muzzle as the pose places it.
     static RwMatrix Muzzle(TankEntity* tank) {
@@ -532,16 +532,7 @@ TEST_F(RunningTankTest, TheSeatedPlayerSwitchesViewsOnThePadAndSeesAndShootsThro
     const std::int32_t rounds = main.rounds;
     // The fire button held a few frames: the main gun fires at the player
     // gun's own rate, whatever the tank's reload says.
-    {
-        const std::uint32_t at = PadStandInFrame() + 1;
-        PadScriptWriter pad;
-        pad.State(at, 0, "r1").State(at + 3, 0, "-");
-        std::vector<PadDeviceChange> changes;
-        std::string error;
-        ASSERT_TRUE(PadScriptParse(pad.Text(), &changes, &error)) << error;
-        PadStandInSetSchedule(std::move(changes));
-        while (PadStandInFrame() < at + 6) Frame();
-    }
+    Press("r1", 3, 6);
     EXPECT_LT(main.rounds, rounds) << "the tank's main gun fired";
 
     // The player's own shots spread as his gun does at his stance.
