@@ -229,6 +229,9 @@ public:
     void EnterVehicle(GameEntity* vehicle, int seat);
     void ExitVehicle();
     void SetVehicle(GameEntity* vehicle, int seat);
+    // The weapon type goes into the hand at once, the one in hand away (a
+    // tank's seat and views); false when the player has no such weapon.
+    bool TakeWeaponInHand(int type);
     void UpdateAudioListener();
     // The one bounding sphere of the body and the view weapon.
     void BoundViewModels();
@@ -272,6 +275,8 @@ public:
     float m_pitchRate = 0.0f, m_pitchVelocity = 0.0f;
     RwV3d m_lastSafePosition[2] = {};
     std::int32_t m_vehicleView = 0;
+    // The camera of a tank's chase view (view 2), which the tank writes.
+    RwMatrix m_chaseCamera{{1.0f, 0.0f, 0.0f}, 0, {0.0f, 1.0f, 0.0f}, 0, {0.0f, 0.0f, 1.0f}, 0, {0.0f, 0.0f, 0.0f}, 0};
     float m_fallStart = kFallStartNone;
     float m_fallClock = 0.0f;
     float m_jumpCooldown = 0.0f;
@@ -377,6 +382,17 @@ public:
     std::int32_t m_footstepSurface = 0;
     std::int32_t m_footsteps = 0;
     RwV3d m_walkTarget{0.0f, 0.0f, 0.0f};
+    // The scripted walk into or out of a vehicle, as the transition natives
+    // start it (the walk itself heads for m_walkTarget).
+    struct VehicleTransition {
+        RwV3d target{0.0f, 0.0f, 0.0f};
+        std::int32_t entering = 0;
+        RwV3d start{0.0f, 0.0f, 0.0f};
+        float duration = 0.0f;  // frames
+        float elapsed = 0.0f;
+        float scale = 1.0f;
+        std::int32_t spare[2] = {};
+    } m_vehicleTransition;
     float m_scriptedTurn = 0.0f, m_scriptedForward = 0.0f, m_scriptedLook = 0.0f, m_scriptedTime = 0.0f;
     float m_zoomBlend = 0.0f;
     std::int32_t m_loggedZoom = 0;

@@ -1,8 +1,12 @@
-// The player getting into and out of a plain vehicle's seat (a tank's gun
-// seat waits for the tank).
+// The player getting into and out of a vehicle's seat: a plain vehicle's, or
+// a tank's, where the tank gun goes into the hand for the ride and the
+// weapon carried before comes back after it.
 #include "actors/player_entity.h"
+#include "actors/player_weapon.h"
+#include "actors/tank_entity.h"
 #include "actors/vehicle_entity.h"
 #include "core/host_log.h"
+#include "levelobjects/level_shell.h"
 #include "platform/rw/rw_frame.h"
 #include "world/entity/entity_handle.h"
 
@@ -13,6 +17,8 @@ constexpr std::uint32_t kSeatedFlags = 0x50;
 constexpr std::uint32_t kOnFootFlags = 0x2017E;
 constexpr float kExitRaise = 150.0f;
 
+bool IsTankGun(int type) { return type == TankEntity::kGunWeaponType || type == TankEntity::kAltGunWeaponType; }
+
 }  // namespace
 
 GameEntity* PlayerEntity::GetVehicle() {
@@ -20,15 +26,41 @@ GameEntity* PlayerEntity::GetVehicle() {
     return e ? e->AsVehicleEntity() : nullptr;
 }
 
+bool PlayerEntity::TakeWeaponInHand(int type) {
+    PlayerWeapon* incoming = Weapon(type);
+    if (!incoming) return false;
+    if (m_currentWeapon == type && incoming->equipped) return true;
+    if (PlayerWeapon* w = CurrentWeapon()) {
+        w->EndFireSound();
+        w->Unequip();
+    }
+    m_pendingWeapon = -1;
+    m_currentWeapon = type;
+    incoming->LoadModel();
+    incoming->Equip(1, 1);
+    return true;
+}
+
 void PlayerEntity::EnterVehicle(GameEntity* vehicle, int seat) {
     VehicleEntity* v = vehicle ? vehicle->AsVehicleEntity() : nullptr;
     if (!v) return;
+    TankEntity* tank = v->AsTankEntity();
     SetStance(0);
     m_seat = seat;
     m_weaponBeforeVehicle = m_currentWeapon;
+    if (tank) {
+        m_vehicleView = 0;
+        // The driver's seat is the gun's: without the gun there is no seat.
+        if (seat != 1 && !Weapon(tank->GunWeaponType())) return;
+    }
     m_flags = (m_flags & ~static_cast<std::uint64_t>(kSeatedClearFlags)) | kSeatedFlags;
     m_state = seat == 1 ? ePassenger : eInVehicle;
     m_vehicle = v->GetHandle();
+    if (tank && seat != 1) {
+        TakeWeaponInHand(tank->GunWeaponType());
+        LevelShell& shell = GetLevelShell();
+        if (shell.HasHud()) shell.EnterVehicleMode(1);
+    }
     HostLog("player: enters vehicle '%s' (seat %d)\n", v->m_name, seat);
     VehiclePlayerEnterHook(this, v);
 }
@@ -46,6 +78,11 @@ void PlayerEntity::ExitVehicle() {
     if (m_state != eScriptedWalk) {
         m_state = eOnFoot;
         m_flags = (m_flags & ~0xFFFFFFFFull) | kOnFootFlags;
+    }
+    if (v && v->AsTankEntity() && IsTankGun(m_currentWeapon)) {
+        // The weapon carried before the ride is in hand again.
+        TakeWeaponInHand(m_weaponBeforeVehicle);
+        SetWeaponEnabled(1, 1);
     }
     m_vehicle = 0;
     if (v) HostLog("player: leaves vehicle '%s'\n", v->m_name);

@@ -1,6 +1,6 @@
 #pragma once
-// The tank guns: a shell from the muzzle (or the vehicle fires in the
-// turret and chase views); never reloaded.
+// The tank guns: a shell from the muzzle in the gun sight, the tank's own
+// main gun from the other views; never reloaded.
 
 #include "actors/player_weapon.h"
 

@@ -424,7 +424,11 @@ void PlayerEntity::ApplyViewKick(float dt, RwMatrix* q) {
 int PlayerEntity::PlaceCamera() {
     if (!GetRootFrame() || !m_cameraEntity) return 0;
     RwMatrix placed;
-    if (!(m_viewBonesPosed && BoneWorldMatrix(kHeadBone, &placed))) {
+    // A tank's chase view has the camera the tank placed behind its turret.
+    const bool chase = m_state == eInVehicle && m_vehicleView == 2 && (m_currentWeapon == 29 || m_currentWeapon == 35);
+    if (chase) {
+        placed = m_chaseCamera;
+    } else if (!(m_viewBonesPosed && BoneWorldMatrix(kHeadBone, &placed))) {
         // A body without its skeleton: the head's pose on the eye, its
         // offsets in the eye's axes, its kick turned in before the eye's
         // own rotation.

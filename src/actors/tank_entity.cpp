@@ -3,7 +3,9 @@
 #include "actors/tank_entity.h"
 
 #include "actors/player_entity.h"
+#include "actors/player_weapon.h"
 #include "actors/player_weapon_defs.h"
+#include "actors/pose_bone_turn.h"
 #include "ai/squad.h"
 #include "core/host_log.h"
 #include "core/math_routines.h"
@@ -74,29 +76,6 @@ float DrawWobble(int lo, int hi) {
     return (RpRandom() & 1u) ? -angle : angle;
 }
 
-Quat AxisTurn(RwV3d axis, float degrees) {
-    const float l = Length(axis);
-    Quat q{0.0f, 0.0f, 0.0f, 1.0f};
-    if (!(l > 1e-6f) || degrees == 0.0f) return q;
-    const float k = degrees * kRadiansPerDegree / l;
-    RwV3d v{axis.x * k, axis.y * k, axis.z * k};
-    QuatFromAxisAngle(&v, &q);
-    return q;
-}
-
-void TurnBone(AnimPose& pose, int node, const RwV3d& axis, float degrees, bool replace) {
-    if (node < 0 || node >= pose.desc.nodeCount) return;
-    const Quat turn = AxisTurn(axis, degrees);
-    if (replace) {
-        pose.Rotation(node) = turn;
-        return;
-    }
-    Quat out;
-    const Quat base = pose.Rotation(node);
-    QuatMultiply(&out, &turn, &base);
-    QuatNormalize(&pose.Rotation(node), &out);
-}
-
 RwV3d HatchAxis(int code) {
     const float s = code >= 3 ? 1.0f : -1.0f;
     switch (code % 3) {
@@ -143,6 +122,16 @@ RpClump* ShellClump(VehicleTrigger* trigger, int weapon) {
     GodRefEntry entry;
     entry.id = data.shellModel[weapon];
     return GetClumpOfRefRef(entry);
+}
+
+// The aim jitter of the weapon in the player's hand at his stance (the
+// zoomed one while zoomed); 0 without a weapon.
+float PlayerShotSpread(const PlayerEntity* player) {
+    const PlayerWeapon* w = player->CurrentWeapon();
+    const PlayerWeaponDef* d = w ? w->def : nullptr;
+    if (!d) return 0.0f;
+    const int s = std::clamp(static_cast<int>(player->m_stance), 0, kStances - 1);
+    return player->m_zoomed ? d->zoomAimJitter[s] : d->aimJitter[s];
 }
 
 const EntityClassSizeRegistrar g_size("TankEntity", VehicleEntity::kConsoleSize, sizeof(TankEntity));
@@ -262,16 +251,16 @@ void TankEntity::PoseTurretAndGun(AnimPose& pose) {
     if (destroyed) {
         m_turretYaw = m_gunPitch = m_turretInput = m_gunInput = 0.0f;
         for (const TankWobble* w : {&m_turretWobble, &m_gunWobble})
-            TurnBone(pose, w->bone, RwV3d{w->axis[0], w->axis[1], w->axis[2]}, w->angle, true);
+            PoseTurnBone(pose, w->bone, RwV3d{w->axis[0], w->axis[1], w->axis[2]}, w->angle, true);
     } else if (m_turretBone >= 0 && m_gunBone >= 0) {
-        TurnBone(pose, m_turretBone, RwV3d{0.0f, 1.0f, 0.0f}, m_turretYaw, true);
-        TurnBone(pose, m_gunBone, RwV3d{1.0f, 0.0f, 0.0f}, m_gunPitch, true);
+        PoseTurnBone(pose, m_turretBone, RwV3d{0.0f, 1.0f, 0.0f}, m_turretYaw, true);
+        PoseTurnBone(pose, m_gunBone, RwV3d{1.0f, 0.0f, 0.0f}, m_gunPitch, true);
     }
     for (const TankHatch& h : m_hatches) {
         if (h.bone < 0 || h.current == 0.0f || h.target == 0.0f) continue;
         // The hatch turns from the bone's rest rotation the driving layer
         // wrote (a zero rest entry would be no rotation at all).
-        TurnBone(pose, h.bone, HatchAxis(h.axis), h.current / h.target * h.angle, false);
+        PoseTurnBone(pose, h.bone, HatchAxis(h.axis), h.current / h.target * h.angle, false);
     }
 }
 
@@ -543,15 +532,20 @@ int TankEntity::FireFrom(int weapon, GameEntity* target, bool mainGun) {
         RwV3d aim;
         if (target->GetTargetPoint(&aim, this)) LookAtPoint(&m, aim);
     }
-    // The local player shoots straight; others by their spread, scaled for
-    // the difficulty.
+    // The local player spreads the shot as the weapon in his hand does at
+    // his stance; others by their own spread, scaled for the difficulty.
     GameEntity* local = LevelGlobalGet(0);
     PlayerEntity* driver = DriverPlayer();
-    if (!(driver && driver == local)) {
+    float spreadYaw, spreadPitch;
+    if (driver && driver == local) {
+        spreadYaw = spreadPitch = PlayerShotSpread(driver);
+    } else {
         const float k = DifficultyScale(kDifficultySpreadRow, GameDifficulty());
-        RotateRows(&m, m.up, RandomSpread(GetSpreadYaw() * k));
-        RotateRows(&m, m.right, RandomSpread(GetSpreadPitch() * k));
+        spreadYaw = GetSpreadYaw() * k;
+        spreadPitch = GetSpreadPitch() * k;
     }
+    RotateRows(&m, m.up, RandomSpread(spreadYaw));
+    RotateRows(&m, m.right, RandomSpread(spreadPitch));
     VehicleWeapon& w = m_weapons.weapons[weapon];
     const std::uint32_t side = static_cast<std::uint32_t>(Side()) & kShotSideMask;
     ProjectileParams& p = w.params;

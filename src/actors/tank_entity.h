@@ -90,6 +90,9 @@ public:
     int CanTarget(GameEntity* target) override;
     void UpdatePlayerDriving(float dt) override;
     virtual int FireMainGun(int weapon, GameEntity* target);
+    // The player weapon type of the tank gun: 35 when the trigger's gun
+    // flag is 1, else 29.
+    int GunWeaponType() const;
 
     // --- Tank operations ---
     // Tracking follows the asset's entity; none leaves tracking as it is.
@@ -168,5 +171,7 @@ private:
     void ApplyView(PlayerEntity* player, int view);
     void PlaceGunSightView(PlayerEntity* player);
     void PlaceChaseCamera(PlayerEntity* player, float dt);
+    // The player's chase-view camera at the chase position, along the gun.
+    void AimChaseCamera(PlayerEntity* player);
     int FireFrom(int weapon, GameEntity* target, bool mainGun);
 };

@@ -4,7 +4,9 @@
 // camera for the view in use.
 #include "actors/tank_entity.h"
 
+#include "actors/game_input_block.h"
 #include "actors/player_entity.h"
+#include "core/math_routines.h"
 #include "framework/level_sections.h"
 #include "framework/run_state.h"
 #include "levelobjects/level_shell.h"
@@ -41,6 +43,11 @@ struct ViewSwitch {
     int pending = 0;
 };
 ViewSwitch g_switch;
+
+// Dead, or with game input blocked, the player switches nothing.
+bool CannotAct(const PlayerEntity* player) {
+    return player->m_dead || !(player->m_health > 0.0f) || GameInputBlock != 0;
+}
 
 RwV3d Turned(const RwMatrix& m, const RwV3d& v) {
     return RwV3d{v.x * m.right.x + v.y * m.up.x + v.z * m.at.x, v.x * m.right.y + v.y * m.up.y + v.z * m.at.y,
@@ -92,6 +99,10 @@ void TankEntity::HandleWorldCollision(float dt) {
 void TankEntity::PostUpdate(float dt) {
     VehicleEntity::PostUpdate(dt);
     PlayerEntity* player = SeatedLocalPlayer();
+    if (player && player->m_vehicleView == 2) {
+        AimChaseCamera(player);
+        return;
+    }
     if (!player || player->m_vehicleView != 1) return;
     RwFrame* frame = player->GetRootFrame();
     RwFrame* parent = GetRootFrame();
@@ -127,7 +138,7 @@ void TankEntity::RunViewSwitch(PlayerEntity* player) {
         return;
     }
     if (RunState & (eRunQuitRequested | eRunNextLevelRequested)) return;
-    if (player->m_flags & kPlayerNoViewSwitchFlag) return;
+    if (CannotAct(player) || (player->m_flags & kPlayerNoViewSwitchFlag)) return;
     const int view = player->m_vehicleView;
     int wanted = view;
     if (pressed & 1) {
@@ -144,9 +155,17 @@ void TankEntity::RunViewSwitch(PlayerEntity* player) {
     StartFade(1, kFadeSeconds);
 }
 
+int TankEntity::GunWeaponType() const {
+    VehicleTrigger* t = CreatingTrigger();
+    return t && t->gunFlag == 1 ? kAltGunWeaponType : kGunWeaponType;
+}
+
 void TankEntity::ApplyView(PlayerEntity* player, int view) {
     VehicleTrigger* t = CreatingTrigger();
     ShowTurret(view == 0 ? 0 : 1);
+    // The gun sight and the chase camera work the tank gun; out of the
+    // hatch the player has the weapon he carried in.
+    player->TakeWeaponInHand(view == 1 ? static_cast<int>(player->m_weaponBeforeVehicle) : GunWeaponType());
     player->SetWeaponEnabled(view == 2 ? 0 : 1, 0);
     LevelShell& shell = GetLevelShell();
     if (view == 0) {
@@ -165,7 +184,9 @@ void TankEntity::ApplyView(PlayerEntity* player, int view) {
     }
     player->m_vehicleView = view;
     if (shell.HasHud()) shell.EnterVehicleMode(view == 1 ? 0 : 1);
-    player->m_pitch = 0.0f;
+    // The zoom spring starts again from rest with the field of view.
+    m_cameraAim[1] = 0.0f;
+    RestorePlayerView();
 }
 
 void TankEntity::PlaceGunSightView(PlayerEntity* player) {
@@ -230,4 +251,21 @@ void TankEntity::PlaceChaseCamera(PlayerEntity* player, float dt) {
                             kCameraLimit, dt);
     }
     m_cameraSnap = 0;
+}
+
+void TankEntity::AimChaseCamera(PlayerEntity* player) {
+    // From where the chase camera has got to, along the main gun (the
+    // turret's facing without a fire point).
+    RwMatrix gun;
+    RwV3d along{0.0f, 0.0f, 1.0f};
+    if (GetFirePointMatrix(0, &gun)) {
+        along = gun.at;
+    } else if (const RwMatrix* bones = HasState(eEntityScanned) && m_turretBone >= 0 ? GetBoneMatrices() : nullptr) {
+        along = bones[m_turretBone].at;
+    } else if (const RwMatrix* root = GetRootLTM()) {
+        along = root->at;
+    }
+    RwMatrix& camera = player->m_chaseCamera;
+    camera.pos = RwV3d{m_cameraPosition[0], m_cameraPosition[1], m_cameraPosition[2]};
+    MatrixLookAlong(&camera, &along);
 }

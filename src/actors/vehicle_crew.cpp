@@ -115,6 +115,17 @@ void StandUpright(GameEntity* e) {
 
 // --- Crew ---
 
+void VehicleEntity::RestorePlayerView() {
+    PlayerEntity* local = AsPlayer(LevelGlobalGet(0));
+    if (!local) return;
+    local->ResetCameraZoom();
+    local->m_zoomed = local->m_unzooming = local->m_zoomChanging = 0;
+    local->m_zoomFactor = 1.0f;
+    local->m_pitch = 0.0f;
+    local->m_pitchRate = local->m_pitchVelocity = 0.0f;
+    local->m_turnRate = local->m_turnVelocity = 0.0f;
+}
+
 void VehicleEntity::AttachDriver(PlayerEntity* player) {
     if (!player) return;
     VehicleTrigger* t = CreatingTrigger();
@@ -130,10 +141,7 @@ void VehicleEntity::DetachDriver() {
     StopEngineSounds();
     m_body.throttle = 0.0f;
     m_body.steering = 0.0f;
-    if (PlayerEntity* local = AsPlayer(LevelGlobalGet(0))) {
-        local->ResetCameraZoom();
-        local->m_zoomed = 0;
-    }
+    RestorePlayerView();
     if (player) {
         // The seat sound plays where the player was seated.
         PlayCrewSound(VehicleSoundSet::eSeatLeft);

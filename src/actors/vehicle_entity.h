@@ -275,6 +275,9 @@ public:
     static int DrivePoseCallback(void* play, void* user, int setup);
 
     // --- Crew, damage and cover (vehicle_crew.cpp) ---
+    // The local player's view as on foot: the trigger's field of view, no
+    // zoom, the look level and still.
+    static void RestorePlayerView();
     void OnHitBy(GameEntity* shooter, const HitRecord* hit);
     int SwitchToDestroyedClump();
     void EnableCoverPoints(int on);

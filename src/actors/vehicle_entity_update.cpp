@@ -8,6 +8,7 @@
 #include "actors/vtrack.h"
 
 #include "actors/player_entity.h"
+#include "actors/pose_bone_turn.h"
 #include "actors/soldier_entity.h"
 #include "ai/ai_entity_table.h"
 #include "ai/path_graph.h"
@@ -96,30 +97,6 @@ struct DrivePose {
     Quat rest[kAnimMaxNodes];
 };
 
-Quat AxisTurn(const RwV3d& axis, float degrees) {
-    // The library's quaternion of an axis whose length is the angle in
-    // radians.
-    RwV3d v{axis.x * degrees * kRadiansPerDegree, axis.y * degrees * kRadiansPerDegree,
-            axis.z * degrees * kRadiansPerDegree};
-    Quat q{0.0f, 0.0f, 0.0f, 1.0f};
-    if (v.x != 0.0f || v.y != 0.0f || v.z != 0.0f) QuatFromAxisAngle(&v, &q);
-    return q;
-}
-
-// A bone turn: replace the rotation, or compose the turn onto it.
-void RotateBone(AnimPose& pose, int node, const RwV3d& axis, float degrees, bool replace) {
-    if (node < 0 || node >= pose.desc.nodeCount) return;
-    const Quat turn = AxisTurn(axis, degrees);
-    if (replace) {
-        pose.Rotation(node) = turn;
-        return;
-    }
-    Quat out;
-    const Quat base = pose.Rotation(node);
-    QuatMultiply(&out, &turn, &base);
-    QuatNormalize(&pose.Rotation(node), &out);
-}
-
 void DrivePoseProcedure(AnimObject* object, AnimInterpolator* interpolator, GameEntity* owner, int init) {
     VehicleEntity* v = owner ? owner->AsVehicleEntity() : nullptr;
     if (!v || !object || !interpolator || !interpolator->pose) return;
@@ -174,7 +151,7 @@ int VehicleEntity::DrivePoseCallback(void* play, void* user, int setup) {
     const int wheels = std::clamp(static_cast<int>(v->m_wheelBoneCount), 0, kWheelBoneMax);
     for (int i = 0; i < wheels; ++i) {
         const float angle = v->m_wheelBoneSide[i] == 1 ? v->m_wheelAngle[0] : v->m_wheelAngle[1];
-        RotateBone(pose, v->m_wheelBones[i], spinAxis, angle, false);
+        PoseTurnBone(pose, v->m_wheelBones[i], spinAxis, angle, false);
     }
     // Steering above 1.0 turns the wheels by one degree, as the data has
     // always had it.
@@ -182,11 +159,12 @@ int VehicleEntity::DrivePoseCallback(void* play, void* user, int setup) {
     const int steered = std::clamp(static_cast<int>(v->m_steerBoneCount), 0, kSteerBoneMax);
     for (int i = 0; i < steered; ++i) {
         const int node = v->m_steerBones[i];
-        RotateBone(pose, node, steerAxis, steer, true);
+        PoseTurnBone(pose, node, steerAxis, steer, true);
         const float angle = v->m_steerBoneSide[i] == 1 ? v->m_wheelAngle[0] : v->m_wheelAngle[1];
-        RotateBone(pose, node, spinAxis, angle, false);
+        PoseTurnBone(pose, node, spinAxis, angle, false);
     }
-    if (v->m_steeringWheelBone >= 0) RotateBone(pose, v->m_steeringWheelBone, steerAxis, v->m_steeringWheelAngle, true);
+    if (v->m_steeringWheelBone >= 0)
+        PoseTurnBone(pose, v->m_steeringWheelBone, steerAxis, v->m_steeringWheelAngle, true);
     return 1;
 }
 

@@ -10,6 +10,8 @@ namespace VehicleTransitionNatives {
 
 namespace {
 
+constexpr float kFramesPerSecond = 60.0f;
+
 PlayerEntity* LocalPlayer() {
     GameEntity* e = LevelGlobalGet(0);
     return e ? e->AsPlayerEntity() : nullptr;
@@ -32,11 +34,21 @@ bool FromVehicle(ObjectHandle owner, RwV3d* point) {
 void PlayerEnterVehicleTransition(ObjectHandle owner, const ScriptNativeRecord* record) {
     NativeCall call(record);
     RwV3d p{call.Float(0), call.Float(1), call.Float(2)};
+    const float seconds = call.Float(3);
     call.Return();
     PlayerEntity* player = LocalPlayer();
     if (!player || !FromVehicle(owner, &p)) return;
-    // The walk ends on arrival (or gives up): the time the script gives is
-    // its own to wait.
+    PlayerEntity::VehicleTransition& t = player->m_vehicleTransition;
+    t.target = p;
+    t.entering = 1;
+    t.spare[0] = t.spare[1] = 0;
+    t.scale = 1.0f;
+    // Kept for the script's wait: the walk itself ends on arrival (or
+    // gives up).
+    t.duration = seconds * kFramesPerSecond;
+    t.elapsed = 0.0f;
+    const RwV3d* from = player->GetLocalPosition();
+    t.start = from ? *from : RwV3d{0.0f, 0.0f, 0.0f};
     player->StartScriptedWalk(p);
 }
 
@@ -47,6 +59,12 @@ void PlayerExitVehicleTransition(ObjectHandle owner, const ScriptNativeRecord* r
     call.Return();
     PlayerEntity* player = LocalPlayer();
     if (!player || (local && !FromVehicle(owner, &p))) return;
+    // Leaving keeps the duration and start of the way in.
+    PlayerEntity::VehicleTransition& t = player->m_vehicleTransition;
+    t.target = p;
+    t.spare[0] = t.spare[1] = 0;
+    t.entering = 0;
+    t.scale = 1.0f;
     player->StartScriptedWalk(p);
     player->SetWeaponEnabled(0, 1);
 }

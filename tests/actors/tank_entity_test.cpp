@@ -5,12 +5,15 @@
 
 #include "vehicle_drive_fixture.h"
 
+#include "actors/player_vehicle_gun.h"
 #include "actors/tank_entity.h"
 #include "render/fade.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -62,6 +65,25 @@ protected:
     static void Frame(TankEntity* t, float dt = 1.0f) {
         t->Update(dt);
         t->UpdateEngineSound();
+    }
+    // One frame's press of a view input, then the fades to their end.
+    static void SwitchView(TankEntity* t, int input) {
+        SetInput(input, 1.0f);
+        t->HandleWorldCollision(1.0f);
+        SetInput(input, 0.0f);
+        for (int i = 0; i < 40 && TankEntity::ViewSwitchPhase() != 0; ++i) t->HandleWorldCollision(1.0f);
+    }
+    // The fixture's player, the local one, seated in a new tank with the
+    // weapon type in hand before.
+    TankEntity* SeatPlayer(int carried) {
+        TankEntity* t = MakeTank();
+        if (!t) return nullptr;
+        if (!player) MakePlayer();
+        if (!player) return nullptr;
+        LevelGlobalSet(player, 0);
+        player->TakeWeaponInHand(carried);
+        t->AttachDriver(player);
+        return t;
     }
 
 private:
@@ -415,6 +437,199 @@ TEST_F(TankTest, InTheGunSightThePlayerSitsOnTheTurretRingLookingAlongTheGun) {
     // Turned a quarter about the up axis.
     EXPECT_NEAR(std::fabs(m->at.x), 1.0f, 1e-4f);
     EXPECT_NEAR(m->at.z, 0.0f, 1e-4f);
+    t->DetachDriver();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TankTest, EachViewPutsItsOwnWeaponInTheSeatedPlayersHand) {
+    const struct {
+        int gunFlag, gun;
+    } cases[] = {{0, TankEntity::kGunWeaponType}, {1, TankEntity::kAltGunWeaponType}, {2, TankEntity::kGunWeaponType}};
+    for (const auto& c : cases) {
+        vtrigger->gunFlag = c.gunFlag;
+        TankEntity* t = SeatPlayer(2);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(player->m_state, PlayerEntity::eInVehicle) << c.gunFlag;
+        EXPECT_EQ(player->m_currentWeapon, c.gun) << "the gun sight works the tank gun";
+        EXPECT_EQ(player->m_weaponBeforeVehicle, 2);
+        SwitchView(t, 9);
+        ASSERT_EQ(player->m_vehicleView, 2);
+        EXPECT_EQ(player->m_currentWeapon, c.gun) << "so does the chase view";
+        EXPECT_EQ(player->m_weaponEnabled, 0);
+        SwitchView(t, 9);
+        ASSERT_EQ(player->m_vehicleView, 1);
+        EXPECT_EQ(player->m_currentWeapon, 2) << "out of the hatch, the weapon carried in";
+        EXPECT_EQ(player->m_weaponEnabled, 1);
+        EXPECT_TRUE(player->CurrentWeapon()->equipped);
+        EXPECT_FALSE(player->Weapon(c.gun)->equipped);
+        SwitchView(t, 10);
+        EXPECT_EQ(player->m_currentWeapon, c.gun);
+        // Leaving from the chase view: the carried weapon again, in use.
+        t->DetachDriver();
+        EXPECT_EQ(player->m_currentWeapon, 2) << c.gunFlag;
+        EXPECT_EQ(player->m_weaponEnabled, 1);
+        EXPECT_TRUE(player->CurrentWeapon()->equipped);
+    }
+    ResetFades();
+}
+
+TEST_F(TankTest, TheViewSwitchUndoesTheZoomAndLevelsTheLook) {
+    TankEntity* t = SeatPlayer(2);
+    ASSERT_NE(t, nullptr);
+    // Zoomed in the gun sight, looking up and still turning.
+    player->m_fov = 0.2f;
+    player->m_zoomed = 1;
+    player->m_zoomFactor = 3.0f;
+    player->m_pitch = 30.0f;
+    player->m_pitchRate = player->m_turnRate = 2.0f;
+    SwitchView(t, 9);
+    ASSERT_EQ(player->m_vehicleView, 2);
+    EXPECT_FLOAT_EQ(player->m_fov, trigger->m_fovTan);
+    EXPECT_EQ(player->m_zoomed, 0);
+    EXPECT_FLOAT_EQ(player->m_zoomFactor, 1.0f);
+    EXPECT_EQ(player->m_pitch, 0.0f);
+    EXPECT_EQ(player->m_pitchRate, 0.0f);
+    EXPECT_EQ(player->m_turnRate, 0.0f);
+    t->DetachDriver();
+    ResetFades();
+}
+
+TEST_F(TankTest, APlayerWhoCannotActSwitchesNoView) {
+    TankEntity* t = SeatPlayer(2);
+    ASSERT_NE(t, nullptr);
+    enum { eDead, eNoHealth, eInputBlocked, eNoSwitchFlag };
+    for (int c : {eDead, eNoHealth, eInputBlocked, eNoSwitchFlag}) {
+        const std::uint64_t flags = player->m_flags;
+        if (c == eDead) player->m_dead = 1;
+        if (c == eNoHealth) player->m_health = 0.0f;
+        if (c == eInputBlocked) GameInputBlock = 1;
+        if (c == eNoSwitchFlag) player->m_flags |= 0x200;
+        // Without the game's hooks a blocked input still reads as pressed:
+        // the tank's own check refuses it.
+        SetInput(9, 1.0f);
+        t->HandleWorldCollision(1.0f);
+        SetInput(9, 0.0f);
+        t->HandleWorldCollision(1.0f);
+        EXPECT_EQ(TankEntity::ViewSwitchPhase(), 0) << c;
+        EXPECT_EQ(player->m_vehicleView, 0) << c;
+        player->m_dead = 0;
+        player->m_health = 1.0f;
+        GameInputBlock = 0;
+        player->m_flags = flags;
+    }
+    // Able again, the same press switches.
+    SwitchView(t, 9);
+    EXPECT_EQ(player->m_vehicleView, 2);
+    t->DetachDriver();
+    ResetFades();
+}
+
+TEST_F(TankTest, TheChaseViewsCameraStandsBehindAndAboveLookingAlongTheTank) {
+    TankEntity* t = SeatPlayer(2);
+    ASSERT_NE(t, nullptr);
+    SwitchView(t, 9);
+    ASSERT_EQ(player->m_vehicleView, 2);
+    // Entered, the camera is at once at the wanted point: the turret (the
+    // tank's frame without a pose) raised 400 and 700 behind.
+    t->HandleWorldCollision(1.0f);
+    EXPECT_NEAR(t->m_cameraPosition[0], 0.0f, 1e-3f);
+    EXPECT_NEAR(t->m_cameraPosition[1], 400.0f, 1e-3f);
+    EXPECT_NEAR(t->m_cameraPosition[2], -TankEntity::kCameraDistance, 1e-3f);
+    t->PostUpdate(1.0f);
+    const RwMatrix& camera = player->m_chaseCamera;
+    EXPECT_NEAR(camera.pos.y, 400.0f, 1e-3f);
+    EXPECT_NEAR(camera.pos.z, -TankEntity::kCameraDistance, 1e-3f);
+    EXPECT_NEAR(camera.at.z, 1.0f, 1e-4f) << "along the tank's facing";
+    EXPECT_NEAR(camera.up.y, 1.0f, 1e-4f) << "upright";
+    // Turned, the tank takes the camera round behind it.
+    const RwV3d east{1.0f, 0.0f, 0.0f};
+    t->SetFacing(&east);
+    for (int i = 0; i < 600; ++i) t->HandleWorldCollision(1.0f);
+    t->PostUpdate(1.0f);
+    EXPECT_NEAR(player->m_chaseCamera.pos.x, -TankEntity::kCameraDistance, 5.0f);
+    EXPECT_NEAR(player->m_chaseCamera.at.x, 1.0f, 1e-3f);
+    t->DetachDriver();
+    ResetFades();
+}
+
+TEST_F(TankTest, OutOfTheHatchAHardHeldAimTurnsFasterAfterAMoment) {
+    TankEntity* t = SeatPlayer(2);
+    ASSERT_NE(t, nullptr);
+    player->m_vehicleView = 1;
+    // Frames held hard over, zoomed or not: the turret's and the gun's
+    // smoothed inputs settle on their grown factors.
+    const struct {
+        int frames;
+        bool zoomed;
+        float turret, gun;
+    } cases[] = {
+        {12, false, 1.2f, 0.85f},          // within the first 0.3 s
+        {18 + 45, false, 2.0f, 0.925f},    // half way through the growth
+        {240, false, 2.8f, 1.0f},          // fully grown
+        {240, true, 0.7f * 2.8f, 0.7f},    // 30 % less while zoomed
+    };
+    for (const auto& c : cases) {
+        std::fill(std::begin(t->m_playerAim), std::end(t->m_playerAim), 0.0f);
+        SetInput(PlayerEntity::eInputAim, c.zoomed ? 1.0f : 0.0f);
+        float turret = 0.0f, gun = 0.0f;
+        for (int i = 0; i < c.frames; ++i) {
+            t->TurnTurret(0.5f, 0);
+            t->TiltGun(0.5f);
+            Frame(t);
+        }
+        // Held on at that growth until the springs settle.
+        const float grown = t->m_playerAim[4];
+        for (int i = 0; i < 400; ++i) {
+            t->m_playerAim[4] = grown - 1.0f / 60.0f;
+            t->TurnTurret(0.5f, 0);
+            t->TiltGun(0.5f);
+            Frame(t);
+            turret = t->m_playerAim[0];
+            gun = t->m_playerAim[2];
+        }
+        EXPECT_NEAR(turret, 0.5f * c.turret, 0.01f) << c.frames << (c.zoomed ? " zoomed" : "");
+        EXPECT_NEAR(gun, 0.5f * c.gun, 0.01f) << c.frames << (c.zoomed ? " zoomed" : "");
+    }
+    // Held softly the speed never grows.
+    std::fill(std::begin(t->m_playerAim), std::end(t->m_playerAim), 0.0f);
+    SetInput(PlayerEntity::eInputAim, 0.0f);
+    for (int i = 0; i < 300; ++i) {
+        t->TurnTurret(0.4f, 0);
+        t->TiltGun(0.5f);
+        Frame(t);
+    }
+    EXPECT_NEAR(t->m_playerAim[0], 0.4f * 1.2f, 0.01f);
+    t->DetachDriver();
+}
+
+TEST_F(TankTest, FromTheChaseViewThePlayersGunFiresTheTanksMainGun) {
+    TankEntity* t = SeatPlayer(2);
+    ASSERT_NE(t, nullptr);
+    VehicleWeapon& main = t->m_weapons.weapons[0];
+    main.clipSize = main.rounds = 2;
+    main.fireTimer = 100.0f;
+    PlayerWeapon* gun = player->CurrentWeapon();
+    ASSERT_NE(dynamic_cast<PlayerVehicleGun*>(gun), nullptr);
+    player->m_vehicleView = 2;
+    gun->timeSinceShot = 100.0f;
+    const std::int32_t own = gun->rounds;
+    // Forced past the tank's aim: the round is spent; without a fire point
+    // nothing leaves and the shot counts as none.
+    EXPECT_EQ(gun->Fire(), 0);
+    EXPECT_EQ(main.rounds, 1);
+    EXPECT_EQ(main.fireTimer, 0.0f);
+    EXPECT_EQ(gun->rounds, own) << "the player's gun spends nothing of its own";
+    // The gun sight's own shell rocks the tank back.
+    player->m_vehicleView = 0;
+    gun->timeSinceShot = 100.0f;
+    t->m_body.mass = 1000.0f;
+    EXPECT_EQ(gun->Fire(), 1);
+    EXPECT_EQ(main.rounds, 1);
+    EXPECT_EQ(t->m_impulseFrames, 240);
+    EXPECT_NEAR(t->m_impulseMagnitude, 5000.0f, 1.0f);
     t->DetachDriver();
 }
 

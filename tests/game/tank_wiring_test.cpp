@@ -10,7 +10,10 @@
 
 #include "actors/camera_entity.h"
 #include "actors/player_entity.h"
+#include "actors/player_weapon.h"
 #include "actors/player_weapon_defs.h"
+#include "actors/projectile.h"
+#include "actors/projectile_manager.h"
 #include "actors/soldier_entity.h"
 #include "actors/tank_entity.h"
 #include "ai/ai_actor_services.h"
@@ -18,6 +21,7 @@
 #include "ai/ai_vehicle_services.h"
 #include "core/heap_layer.h"
 #include "disctool/demo_vehicles.h"
+#include "framework/level_camera.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
@@ -27,7 +31,11 @@
 #include "god/god_record_header.h"
 #include "godwriter/god_records.h"
 #include "levelobjects/vehicle_trigger.h"
+#include "pad_script/pad_script_writer.h"
+#include "platform/pad/pad_device.h"
+#include "platform/pad/pad_script.h"
 #include "platform/rw/rp_atomic.h"
+#include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_frame.h"
 #include "script/ai_object.h"
 #include "script/natives/native_services.h"
@@ -89,6 +97,7 @@ protected:
         m_trigger->weaponRate[1] = 10;
     }
     void TearDown() override {
+        PadStandInSetSchedule({});
         for (TankEntity* t : m_tanks) GameEntity::DestroyNow(t);
         m_tanks.clear();
         if (m_blobRegistered) {
@@ -162,6 +171,18 @@ protected:
         BindNamedObject(id, e, 34);
         m_names.push_back(id);
         return id;
+    }
+    // A pad button on port 0 held for some frames, then the frames after
+    // its press (by default those of the view switch's two fades).
+    static void Press(const char* button, std::uint32_t held = 1, std::uint32_t after = 40) {
+        const std::uint32_t at = PadStandInFrame() + 1;
+        PadScriptWriter pad;
+        pad.State(at, 0, button).State(at + held, 0, "-");
+        std::vector<PadDeviceChange> changes;
+        std::string error;
+        ASSERT_TRUE(PadScriptParse(pad.Text(), &changes, &error)) << error;
+        PadStandInSetSchedule(std::move(changes));
+        while (PadStandInFrame() < at + after) Frame();
     }
     // The main gun's muzzle as the pose places it.
     static RwMatrix Muzzle(TankEntity* tank) {
@@ -427,3 +448,96 @@ TEST_F(RunningTankTest, ASoldierAsksWhetherTheTankThatWarnedItThreatensIt) {
 
 }  // namespace
 
+
+namespace {
+
+float Dot3(const RwV3d& a, const RwV3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Length3(const RwV3d& v) { return std::sqrt(Dot3(v, v)); }
+
+TEST_F(RunningTankTest, TheSeatedPlayerSwitchesViewsOnThePadAndSeesAndShootsThroughEach) {
+    PlayerEntity* player = Player();
+    TankEntity* tank = MakeTank(RwV3d{700.0f, 0.0f, 200.0f});
+    ASSERT_NE(tank, nullptr);
+    Frames(2);
+    const int carried = player->m_currentWeapon;
+    ASSERT_NE(carried, TankEntity::kGunWeaponType);
+    tank->AttachDriver(player);
+    ASSERT_EQ(player->m_state, PlayerEntity::eInVehicle);
+    EXPECT_EQ(player->m_currentWeapon, TankEntity::kGunWeaponType) << "the gun sight works the tank gun";
+    RpAtomic* turretPart = ClumpFindRenderPart(tank->m_renderClump.Get(), "turret");
+    ASSERT_NE(turretPart, nullptr);
+    Frames(2);
+
+    // Triangle: the chase view, the tank gun still in hand.
+    Press("triangle");
+    ASSERT_EQ(player->m_vehicleView, 2) << m_session->Log().Text();
+    EXPECT_EQ(player->m_currentWeapon, TankEntity::kGunWeaponType);
+    EXPECT_NE(RpAtomicGetFlags(turretPart) & rpATOMICRENDER, 0u) << "the turret is seen from behind";
+    Frames(3);
+    // The level camera is the chase camera: above and behind the turret,
+    // looking along the main gun.
+    const RwMatrix view = *RwFrameGetLTM(RwCameraGetFrame(GetLevelCamera()));
+    EXPECT_NEAR(view.pos.x, tank->m_cameraPosition[0], 1.0f);
+    EXPECT_NEAR(view.pos.y, tank->m_cameraPosition[1], 1.0f);
+    EXPECT_NEAR(view.pos.z, tank->m_cameraPosition[2], 1.0f);
+    const RwMatrix* bones = tank->GetBoneMatrices();
+    ASSERT_NE(bones, nullptr);
+    const RwV3d turret = bones[tank->m_turretBone].pos;
+    const RwV3d back{view.pos.x - turret.x, view.pos.y - turret.y, view.pos.z - turret.z};
+    EXPECT_GT(back.y, 100.0f) << "above the turret";
+    const RwMatrix muzzle = Muzzle(tank);
+    EXPECT_LT(Dot3(back, muzzle.at), -100.0f) << "behind it";
+    EXPECT_GT(Dot3(view.at, muzzle.at) / Length3(muzzle.at), 0.999f) << "along the gun";
+
+    // The fire button fires the tank's main gun.
+    VehicleWeapon& main = tank->m_weapons.weapons[0];
+    const std::int32_t rounds = main.rounds;
+    // The fire button held a few frames: the main gun fires at the player
+    // gun's own rate, whatever the tank's reload says.
+    Press("r1", 3, 6);
+    EXPECT_LT(main.rounds, rounds) << "the tank's main gun fired";
+
+    // The player's own shots spread as his gun does at his stance.
+    PlayerWeaponDef* gunDef = GetPlayerWeaponDef(TankEntity::kGunWeaponType);
+    ASSERT_NE(gunDef, nullptr);
+    const float savedJitter = gunDef->aimJitter[0];
+    auto shotAngle = [&](float jitter) {
+        gunDef->aimJitter[0] = jitter;
+        const RwMatrix m = Muzzle(tank);
+        EXPECT_EQ(tank->FireWeapon(0, nullptr, 1), 1);
+        Projectile* shell = ProjectileManager::Head(3);
+        EXPECT_NE(shell, nullptr);
+        if (!shell) return -1.0f;
+        const float c = Dot3(shell->velocity, m.at) / (Length3(shell->velocity) * Length3(m.at));
+        return std::acos(std::min(1.0f, c)) * kRadToDeg;
+    };
+    EXPECT_LT(shotAngle(0.0f), 0.05f) << "no jitter: straight along the gun";
+    const float spread = shotAngle(5.0f);
+    EXPECT_GT(spread, 0.01f);
+    EXPECT_LT(spread, 7.1f) << "within 5 degrees on each of two axes";
+    gunDef->aimJitter[0] = savedJitter;
+
+    // Triangle again: out of the hatch with the carried weapon, the camera
+    // at the player's head by the turret.
+    Press("triangle");
+    ASSERT_EQ(player->m_vehicleView, 1);
+    EXPECT_EQ(player->m_currentWeapon, carried);
+    Frames(2);
+    const RwMatrix head = *RwFrameGetLTM(RwCameraGetFrame(GetLevelCamera()));
+    const RwV3d hatch = tank->GetBoneMatrices()[tank->m_turretBone].pos;
+    const RwV3d off{head.pos.x - hatch.x, head.pos.y - hatch.y, head.pos.z - hatch.z};
+    EXPECT_LT(Length3(off), 250.0f) << "the player looks out from the turret";
+
+    // Circle twice: back through the chase view into the gun sight.
+    Press("circle");
+    EXPECT_EQ(player->m_vehicleView, 2);
+    Press("circle");
+    EXPECT_EQ(player->m_vehicleView, 0);
+    EXPECT_EQ(player->m_currentWeapon, TankEntity::kGunWeaponType);
+    EXPECT_EQ(RpAtomicGetFlags(turretPart) & rpATOMICRENDER, 0u);
+    tank->DetachDriver();
+    EXPECT_EQ(player->m_currentWeapon, carried) << "out of the tank the carried weapon again";
+    Frames(2);
+}
+
+}  // namespace

@@ -173,10 +173,21 @@ TEST_F(RunningVehicleBoardTest, TheTransitionsWalkThePlayerToAPointOfTheTrucksOr
     m->right = RwV3d{0.0f, 0.0f, -1.0f};
     m->at = RwV3d{1.0f, 0.0f, 0.0f};
     RwFrameUpdateObjects(truck->GetRootFrame());
-    CallNative("PlayerEnterVehicleTransition", owner, {F(100.0f), F(0.0f), F(0.0f), F(1.0f)});
+    const RwV3d from = *player->GetLocalPosition();
+    CallNative("PlayerEnterVehicleTransition", owner, {F(100.0f), F(0.0f), F(0.0f), F(1.5f)});
     EXPECT_EQ(player->m_state, PlayerEntity::eScriptedWalk);
     EXPECT_NEAR(player->m_walkTarget.x, kDemoTruckAt[0], 1e-3f);
     EXPECT_NEAR(player->m_walkTarget.z, kDemoTruckAt[2] - 100.0f, 1e-3f);
+    // The transition's record: where it heads and starts, that it enters,
+    // and its time in frames.
+    const PlayerEntity::VehicleTransition& record = player->m_vehicleTransition;
+    EXPECT_NEAR(record.target.z, kDemoTruckAt[2] - 100.0f, 1e-3f);
+    EXPECT_EQ(record.entering, 1);
+    EXPECT_FLOAT_EQ(record.duration, 90.0f);
+    EXPECT_EQ(record.elapsed, 0.0f);
+    EXPECT_EQ(record.scale, 1.0f);
+    EXPECT_FLOAT_EQ(record.start.x, from.x);
+    EXPECT_FLOAT_EQ(record.start.z, from.z);
     player->StopScriptedWalk();
 
     // Leaving: a world point unless the point is the truck's.
@@ -185,6 +196,9 @@ TEST_F(RunningVehicleBoardTest, TheTransitionsWalkThePlayerToAPointOfTheTrucksOr
     EXPECT_NEAR(player->m_walkTarget.x, 10.0f, 1e-3f);
     EXPECT_NEAR(player->m_walkTarget.z, 20.0f, 1e-3f);
     EXPECT_EQ(player->m_weaponEnabled, 0) << "the weapon is put away";
+    EXPECT_EQ(record.entering, 0);
+    EXPECT_NEAR(record.target.z, 20.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(record.duration, 90.0f) << "leaving keeps the way in's time";
     CallNative("PlayerExitVehicleTransition", owner, {F(0.0f), F(0.0f), F(50.0f), I(1)});
     EXPECT_NEAR(player->m_walkTarget.x, kDemoTruckAt[0] + 50.0f, 1e-3f);
     player->StopScriptedWalk();
