@@ -1,6 +1,7 @@
 #include "actors/player_entity.h"
 
 #include "actors/game_input_block.h"
+#include "actors/player_hits.h"
 #include "actors/player_weapon.h"
 #include "actors/player_weapon_defs.h"
 #include "actors/player_weapon_names.h"
@@ -180,6 +181,10 @@ void PlayerEntity::Init(PlayerTrigger* trigger) {
     m_lastFireInput = 1.0f;
     m_fireHeldLatch = 0;
     if (t && settings) t->m_aimTuning[0] = settings->aimAssist;
+    // The block and the death voice of a player who died are his game's: a
+    // new player (a restart, the next level or session) hears the pad.
+    GameInputBlock = 0;
+    PlayerDeathSoundVoice = 0;
 }
 
 void PlayerEntity::ApplyTriggerSettings() {

@@ -1,5 +1,6 @@
 #include "actors/projectile_generators.h"
 
+#include "actors/projectile.h"
 #include "actors/projectile_generator_trigger.h"
 #include "actors/projectile_manager.h"
 #include "ai/ai_data.h"
@@ -23,6 +24,15 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#define GENERATOR_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define GENERATOR_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define GENERATOR_POISON(p, n) ((void)(p), (void)(n))
+#define GENERATOR_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace {
 
@@ -63,6 +73,10 @@ FixedPool g_freeGeneratorList;
 HandleSlot g_handles[kSlots];
 std::uint32_t g_serial = 0;
 ProjectileGenerator* g_active = nullptr;
+// Destroyed generators whose shells still fly: the shells read the
+// generator's projectile blocks, so the entry goes back to the pool only
+// once the last of them has finished.
+ProjectileGenerator* g_retired = nullptr;
 
 constexpr std::size_t kEntrySize =
     sizeof(DirectFireGenerator) > sizeof(ArcFireGenerator) ? sizeof(DirectFireGenerator) : sizeof(ArcFireGenerator);
@@ -139,6 +153,41 @@ std::uint32_t AllocateHandle(ProjectileGenerator* g) {
     return 0;
 }
 
+bool ShotsInFlight(const ProjectileGenerator* g) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(g);
+    const unsigned char* end = begin + g_freeGeneratorList.Size();
+    for (int kind = 0; kind < kProjectileKinds; ++kind) {
+        for (const Projectile* p = ProjectileManager::Head(kind); p; p = p->next) {
+            const auto* read = reinterpret_cast<const unsigned char*>(p->params);
+            if (read >= begin && read < end) return true;
+        }
+    }
+    return false;
+}
+
+// A freed entry is poisoned in sanitizer builds (all but the pool's link
+// word), so any late read of a destroyed generator is caught.
+void ReturnEntry(ProjectileGenerator* g) {
+    g->~ProjectileGenerator();
+    g_freeGeneratorList.Free(g);
+    auto* entry = reinterpret_cast<unsigned char*>(g);
+    const int link = g_freeGeneratorList.LinkOffset();
+    GENERATOR_POISON(entry, static_cast<std::size_t>(link));
+    GENERATOR_POISON(entry + link + 4, static_cast<std::size_t>(g_freeGeneratorList.Size() - link - 4));
+}
+
+void ReturnFinishedRetired() {
+    for (ProjectileGenerator** p = &g_retired; *p;) {
+        ProjectileGenerator* g = *p;
+        if (ShotsInFlight(g)) {
+            p = &g->m_next;
+            continue;
+        }
+        *p = g->m_next;
+        ReturnEntry(g);
+    }
+}
+
 void FreeGeneratorHandle(std::uint32_t handle) {
     const std::uint32_t slot = handle & 0xFFFF;
     if (slot < 1 || slot >= static_cast<std::uint32_t>(kSlots) || g_handles[slot].handleWord != handle) return;
@@ -197,12 +246,12 @@ std::uint32_t ProjectileGenerator::Create(ProjectileGeneratorTrigger* trigger) {
     if (g_freeGeneratorList.Capacity() == 0) return 0;
     void* memory = g_freeGeneratorList.Alloc();
     if (!memory) return 0;
+    GENERATOR_UNPOISON(memory, static_cast<std::size_t>(g_freeGeneratorList.Size()));
     ProjectileGenerator* g = type == 0 ? static_cast<ProjectileGenerator*>(new (memory) DirectFireGenerator())
                                        : static_cast<ProjectileGenerator*>(new (memory) ArcFireGenerator());
     const std::uint32_t handle = AllocateHandle(g);
     if (!handle) {
-        g->~ProjectileGenerator();
-        g_freeGeneratorList.Free(memory);
+        ReturnEntry(g);
         return 0;
     }
     g->m_handle = handle;
@@ -226,21 +275,32 @@ void ProjectileGenerator::Destroy(ProjectileGenerator* g) {
     Unlink(g);
     FreeGeneratorHandle(g->m_handle);
     g->Shutdown();
-    g->~ProjectileGenerator();
-    g_freeGeneratorList.Free(g);
+    if (ShotsInFlight(g)) {
+        g->m_next = g_retired;
+        g_retired = g;
+        return;
+    }
+    ReturnEntry(g);
 }
 
 void ProjectileGeneratorsInit() {
     g_freeGeneratorList.Create(ProjectileGenerator::kPoolEntries, static_cast<int>(kEntrySize), "m_freeGeneratorList",
                                16, false);
     g_active = nullptr;
+    g_retired = nullptr;
     for (HandleSlot& s : g_handles) s = HandleSlot{};
     g_serial = 0;
 }
 
 namespace {
+// The projectiles' own restart and end follow at once and release every
+// shell, so the retired entries go back now.
 void DestroyAll() {
     while (g_active) ProjectileGenerator::Destroy(g_active);
+    while (ProjectileGenerator* g = g_retired) {
+        g_retired = g->m_next;
+        ReturnEntry(g);
+    }
     for (HandleSlot& s : g_handles) s = HandleSlot{};
 }
 }  // namespace
@@ -252,6 +312,10 @@ void ProjectileGeneratorsLevelStart() {
 
 void ProjectileGeneratorsLevelEnd() {
     DestroyAll();
+    if (g_freeGeneratorList.Block())
+        GENERATOR_UNPOISON(const_cast<void*>(g_freeGeneratorList.Block()),
+                           static_cast<std::size_t>(g_freeGeneratorList.Capacity()) *
+                               static_cast<std::size_t>(g_freeGeneratorList.Stride()));
     g_freeGeneratorList.Destroy(false);
 }
 
@@ -262,6 +326,7 @@ bool ProjectileGenerator::HandlesAlive() const {
 }
 
 void ProjectileGeneratorsUpdate(float frameTime) {
+    if (g_retired) ReturnFinishedRetired();
     for (ProjectileGenerator* g = g_active; g;) {
         ProjectileGenerator* next = g->m_next;
         // A generator switched on since the last tick starts firing from

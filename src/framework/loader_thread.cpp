@@ -375,9 +375,10 @@ void LoaderDropClumpBankRequests() {
 
 void CancelLoadRequests() {
     {
+        // Without a loader nothing is being served, so nothing is spared.
         RingHeld held;
         for (int i = 0; i < kLoadRingSize; ++i)
-            if (i != g_read) g_ring[i].valid = 0;
+            if (i != g_read || !g_started) g_ring[i].valid = 0;
     }
     while (g_ring[g_read].valid) {
         LoaderPoll(false);
@@ -388,6 +389,9 @@ void CancelLoadRequests() {
 }
 
 void LoaderWaitIdle() {
+    // Without a loader no slice can serve the ring: the requests stay
+    // queued for it and there is nothing to wait for.
+    if (!g_started) return;
     while (g_ring[g_read].valid) LoaderPoll(false);
 }
 

@@ -46,7 +46,11 @@ bool IsLoadRequestQueued(std::int32_t kind, const char* name, std::uintptr_t tar
 bool IsLoadRequestActive(std::int32_t kind, std::uintptr_t target);
 void LoaderDropSectionRequests(const int sections[4]);
 void LoaderDropClumpBankRequests();
+// Cancels every request but the one being served and waits for that one;
+// without a started loader every request is cancelled at once.
 void CancelLoadRequests();
+// Runs slices until the request at the read position is done; without a
+// started loader it returns at once and the requests stay queued.
 void LoaderWaitIdle();
 void LoaderPoll(bool forceSlice);
 

@@ -542,13 +542,18 @@ void Hud::DrawTexts(int index) {
         if (index == kHudSubtitleText) {
             DrawSubtitle(e);
         } else if (e.text[0]) {
-            RwV2d pos{e.x / kScreenW, e.y / kScreenH};
+            // The element's place as a fraction of the screen, in the 2D
+            // units that span it (the default metric's width is the aspect,
+            // not 1).
+            RwReal mx = 0.0f, my = 0.0f, mw = 1.0f, mh = 1.0f;
+            Rt2dDeviceGetMetric(&mx, &my, &mw, &mh);
+            RwV2d pos{mx + e.x / kScreenW * mw, my + e.y / kScreenH * mh};
             if (wide) pos.x *= kWideTextPosition;
             const RwRGBA colour{static_cast<RwUInt8>(Cut(e.tint[0] * 255.0f)), static_cast<RwUInt8>(Cut(e.tint[1] * 255.0f)),
                                 static_cast<RwUInt8>(Cut(e.tint[2] * 255.0f)),
                                 static_cast<RwUInt8>(Cut(std::clamp(e.alpha, 0.0f, 1.0f) * 255.0f * std::clamp(e.tint[3], 0.0f, 1.0f)))};
-            // Our fonts' heights are screen pixels; the print is in screen heights.
-            FontPrint(m_font, e.text, pos, colour, nullptr, FontGetHeight(m_font) / kScreenH);
+            // Our fonts' heights are screen pixels; the print is in the 2D units.
+            FontPrint(m_font, e.text, pos, colour, nullptr, FontGetHeight(m_font) / kScreenH * mh);
         }
         Rt2dCTMPop();
         return;

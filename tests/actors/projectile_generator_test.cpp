@@ -527,3 +527,38 @@ TEST_F(ProjectileGeneratorTest, AWalkWithoutDirectionAndAFlightWithoutSpeedStayF
 }
 
 }  // namespace
+
+TEST_F(ProjectileGeneratorTest, AShellInFlightKeepsItsDestroyedGeneratorsBlockUntilItFinishes) {
+    m_trigger->m_modelType = 1;  // tank shells, which read their block every frame
+    m_trigger->m_damage = 40.0f;
+    ProjectileGenerator* g = Make();
+    ASSERT_NE(g, nullptr);
+    const std::uint32_t handle = g->m_handle;
+    g->ForcedFire();
+    Tick();
+    ASSERT_EQ(Shots(3), 1);
+    Projectile* shell = ProjectileManager::Head(3);
+    ProjectileGenerator::Destroy(g);
+    EXPECT_EQ(ProjectileGenerator::FromHandle(handle), nullptr);
+    EXPECT_EQ(ProjectileGenerator::First(), nullptr);
+    EXPECT_EQ(ProjectileGeneratorPool().InUseCount(), 1) << "the entry waits for its shell";
+    ProjectileManager::Update(1.0f);
+    Tick();
+
+    // A new generator in the meantime gets an entry of its own.
+    m_trigger->m_damage = 75.0f;
+    ProjectileGenerator* other = Make();
+    ASSERT_NE(other, nullptr);
+    for (int frame = 0; frame < 2; ++frame) {
+        ProjectileManager::Update(1.0f);
+        Tick();
+    }
+    ASSERT_EQ(ProjectileManager::Head(3), shell);
+    EXPECT_FLOAT_EQ(shell->GetDamage(), 40.0f);
+    EXPECT_EQ(ProjectileGeneratorPool().InUseCount(), 2);
+
+    ProjectileManager::ReleaseAll();
+    Tick();
+    EXPECT_EQ(ProjectileGeneratorPool().InUseCount(), 1) << "back once the shell is gone";
+    EXPECT_EQ(ProjectileGenerator::First(), other);
+}

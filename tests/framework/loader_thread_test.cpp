@@ -193,3 +193,20 @@ TEST(LoaderThread, WeaponBankTargetAndAlignedBlocks) {
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u);
     AlignedFree64(p);
 }
+
+// Before the game starts its loader (a front-end page waits for it to be
+// idle), no slice can serve the ring: waiting returns at once and keeps the
+// request, and a cancel takes every request.
+TEST(LoaderThread, WithoutAStartedLoaderWaitingReturnsAndCancelEmptiesTheRing) {
+    const int slices = LoaderSliceCount();
+    ASSERT_TRUE(QueueLoadRequest(eSection, "S_1.RWS", 1));
+    ASSERT_TRUE(QueueLoadRequest(eLoadSoundBank, "", 0));
+    LoaderWaitIdle();
+    EXPECT_TRUE(IsLoadRequestQueued(eSection, "S_1.RWS", 1)) << "kept for the loader";
+    EXPECT_EQ(LoaderSliceCount(), slices);
+    CancelLoadRequests();
+    for (int i = 0; i < kLoadRingSize; ++i) EXPECT_EQ(LoaderRingEntry(i).valid, 0u) << i;
+    EXPECT_TRUE(QueueLoadRequest(eSection, "S_2.RWS", 2)) << "the ring takes requests again";
+    CancelLoadRequests();
+    EXPECT_FALSE(IsLoadRequestQueued(eSection, "S_2.RWS", 2));
+}

@@ -93,7 +93,8 @@ protected:
         g_post = nullptr;
         g_posted.clear();
         RunningDemo::TearDown();
-        // The player's death blocks the game's input.
+        // A dead player's block stays until the next player is made; the
+        // tests that follow may make none.
         GameInputBlock = 0;
         PlayerDeathSoundVoice = 0;
     }
@@ -101,8 +102,6 @@ protected:
     void Restart() {
         PadStandInSetSchedule({});
         m_session.reset();
-        GameInputBlock = 0;
-        PlayerDeathSoundVoice = 0;
         m_session.emplace(true);
         ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
         for (int frame = 0; frame < 400 && !(Player() && Player()->m_state == PlayerEntity::eOnFoot); ++frame)

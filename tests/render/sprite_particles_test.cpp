@@ -259,6 +259,9 @@ protected:
         RwGsResetKickStats();
         RwCameraSetNearClipPlane(camera, 30.0f);
         RwCameraSetFarClipPlane(camera, 20000.0f);
+        // Sprites draw with fog on: no fog before the far plane, so the
+        // colours are the systems' own.
+        RwCameraSetFogDistance(camera, 20000.0f);
         // Draw counts unscaled by distance (a far clip nearer than the systems).
         GetRenderSettings().farClip = 100.0f;
     }

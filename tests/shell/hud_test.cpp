@@ -16,6 +16,7 @@
 #include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_im2d.h"
 #include "platform/rw/rw_render_state.h"
+#include "platform/rw/rw_software_renderer.h"
 #include "rwwriter/tex_dictionary_writer.h"
 #include "shell/display_manager.h"
 #include "shell/font.h"
@@ -205,6 +206,36 @@ TEST_F(HudTest, OnlyElementsInUseUnderVisibleGroupsAreDrawn) {
     EXPECT_EQ(glyphs(17, "12"), none);
     EXPECT_EQ(glyphs(70, "12"), none);
     EXPECT_GT(glyphs(74, "12"), none) << "a toolkit text of the team frame prints";
+}
+
+// The left edge of the triangles the fill sees drawn with a raster that is
+// none of the elements' (the glyphs).
+float g_glyphLeft = 0.0f;
+const Hud* g_observed = nullptr;
+void ObserveGlyphs(const RwSoftwareVertex* const corners[3], const RwSoftwareTexture& texture) {
+    if (!texture.raster) return;
+    for (int i = 0; i < kHudElements; ++i)
+        if (g_observed->Element(i).raster == texture.raster) return;
+    for (int k = 0; k < 3; ++k) g_glyphLeft = std::fmin(g_glyphLeft, corners[k]->x);
+}
+
+// A text stands where its element is placed on the 512 by 448 screen,
+// whatever the 2D units span: the default metric (the aspect by one) and
+// a metric of pixels.
+TEST_F(HudTest, ATextStartsAtItsElementsPlaceUnderEveryMetric) {
+    for (int i : {66, 67, 68, 70, 74, 79}) hud->SetElementText(i, "");
+    hud->SetElementText(15, "12");
+    hud->SetElementPosition(15, 400.0f, 200.0f);
+    g_observed = &*hud;
+    RwSoftwareSetFillObserver(ObserveGlyphs);
+    for (bool pixels : {false, true}) {
+        if (pixels) Rt2dDeviceSetMetric(0.0f, 0.0f, 512.0f, 448.0f);
+        g_glyphLeft = 1e9f;
+        Render();
+        EXPECT_NEAR(g_glyphLeft, 400.0f, 3.0f) << (pixels ? "pixels" : "default metric");
+    }
+    RwSoftwareSetFillObserver(nullptr);
+    g_observed = nullptr;
 }
 
 TEST_F(HudTest, GeometryFollowsTheAspectRules) {

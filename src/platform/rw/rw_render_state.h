@@ -79,8 +79,8 @@ enum RwFogType : RwInt32 {
 };
 
 // False for an unknown state and for a fog type other than linear (the
-// console driver's only one); the state then keeps its value. Fog states are
-// kept and recorded, but fog is not drawn.
+// console driver's only one); the state then keeps its value. The software
+// renderer draws linear fog by the fog states and the camera's fog plane.
 bool RwRenderStateSet(RwRenderState state, void* value);
 // Writes the state's value into *value.
 bool RwRenderStateGet(RwRenderState state, void* value);

@@ -84,6 +84,12 @@ struct PixelStates {
     RwInt32 dstBlend;
     std::uintptr_t alphaFunction;
     RwInt32 alphaRef;
+    // Linear fog by camera depth: none before the camera's fog plane, all
+    // fog colour at its far plane.
+    bool fog;
+    RwReal fogFar;
+    RwReal fogScale;  // 1 / (far - fog plane)
+    RwUInt32 fogColour[3];
 };
 
 // The colour target and, when it covers the target, the depth buffer.
@@ -195,6 +201,37 @@ PixelStates ReadPixelStates(const RwSoftwareTexture& texture) {
     s.alphaFunction = RwRenderStateValue(rwRENDERSTATEALPHATESTFUNCTION);
     s.alphaRef = static_cast<RwInt32>(RwRenderStateValue(rwRENDERSTATEALPHATESTFUNCTIONREF) & 0xFFu);
     return s;
+}
+
+// Fog goes by the fog states and the camera's fog and far planes; the fog
+// colour is the packed word 0xAARRGGBB. A triangle wholly before the fog
+// plane (its depths lie between its corners') takes none and keeps the
+// four-pixel path.
+void ReadFogStates(const RwCamera* camera, const RwReal* cornerQ, PixelStates* s) {
+    s->fog = false;
+    if (camera == nullptr || camera->projection == rwPARALLEL || RwRenderStateValue(rwRENDERSTATEFOGENABLE) == 0 ||
+        RwRenderStateValue(rwRENDERSTATEFOGTYPE) != rwFOGTYPELINEAR)
+        return;
+    const RwReal range = camera->farPlane - camera->fogPlane;
+    if (!(range > 0.0f) || !std::isfinite(range)) return;
+    const RwReal farthestQ = std::min({cornerQ[0], cornerQ[1], cornerQ[2]});
+    if (farthestQ * camera->fogPlane >= 1.0f) return;
+    const auto colour = static_cast<RwUInt32>(RwRenderStateValue(rwRENDERSTATEFOGCOLOR));
+    s->fog = true;
+    s->fogFar = camera->farPlane;
+    s->fogScale = 1.0f / range;
+    s->fogColour[0] = (colour >> 16) & 0xFFu;
+    s->fogColour[1] = (colour >> 8) & 0xFFu;
+    s->fogColour[2] = colour & 0xFFu;
+}
+
+// A pixel's colour (0..255, alpha kept) toward the fog colour by its depth
+// (q is 1 / camera depth).
+inline void ApplyFog(const PixelStates& s, RwReal q, RwUInt32* colour) {
+    const RwReal depth = q > 0.0f ? 1.0f / q : s.fogFar;
+    const RwReal clear = std::clamp((s.fogFar - depth) * s.fogScale, 0.0f, 1.0f);
+    const auto keep = static_cast<RwUInt32>(clear * 256.0f + 0.5f);
+    for (int k = 0; k < 3; ++k) colour[k] = (colour[k] * keep + s.fogColour[k] * (256u - keep) + 128u) >> 8;
 }
 
 Interpolants PrepareInterpolants(const SnappedTriangle& t) {
@@ -360,6 +397,7 @@ inline void ShadePixels(const PixelStates& s, const RwSoftwareTexels& texels, bo
             } else {
                 for (int k = 0; k < 4; ++k) colour[k] = (colour[k] + 128u) >> 8;
             }
+            if (s.fog) ApplyFog(s, r.q, colour);
             const RwUInt32 alpha = colour[3];
             bool pass = true;
             if constexpr (AlphaTest) {
@@ -800,6 +838,7 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
     const PixelStates& s = job.states;
     job.in = PrepareInterpolants(t);
     const Interpolants& in = job.in;
+    ReadFogStates(camera, in.q, &job.states);
     job.walk = StartEdgeWalk(t, box);
     const EdgeWalk& w = job.walk;
     job.box = box;
@@ -823,7 +862,8 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
         setup.texels = RwSoftwarePrepareTexels(texture);
         mode = RwSoftwareFilterIsLinear(texture.filter) ? TexelMode::Linear : TexelMode::Nearest;
     }
-    setup.quads = g_settings.quadSpans && (!s.textured || RwSoftwareQuadTexels(setup.texels));
+    // Fogged pixels go one at a time.
+    setup.quads = g_settings.quadSpans && !s.fog && (!s.textured || RwSoftwareQuadTexels(setup.texels));
     const BlendMode blend = !s.blend ? BlendMode::Opaque : s.alphaBlend ? BlendMode::Alpha : BlendMode::General;
     const bool alphaTest = s.alphaFunction != 0 && s.alphaFunction != rwALPHATESTFUNCTIONALWAYS;
     job.span = ChooseSpan(mode, blend, alphaTest, zTest);

@@ -8,8 +8,9 @@
 // every pixel, texture and colour at every eighth of a span). Each pixel
 // goes through the texture (by its filter and address modes), the alpha test,
 // the z test and write against the camera's z raster and the blend of the
-// render states, into the current camera's raster. Fog states are kept but
-// not drawn.
+// render states, into the current camera's raster. With fog enabled (linear,
+// the only type) a pixel's colour goes toward the fog colour with its camera
+// depth, from none at the camera's fog plane to all at its far plane.
 
 #include "platform/rw/rw_software_lighting.h"
 #include "platform/rw/rw_texture_sampler.h"

@@ -709,17 +709,52 @@ TEST(MaterialUVAnim, TimeAndUpdateGiveTheInterpolatedTransform) {
     RpMaterialDestroy(material);
 }
 
-TEST_F(RasteriserTest, FogStatesAreKeptButOnlyLinearFogIsAccepted) {
-    EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATEFOGENABLE, Word(1)));
+TEST_F(RasteriserTest, OnlyLinearFogIsAcceptedAndItFollowsCameraDepth) {
     EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATEFOGTYPE, Word(rwFOGTYPELINEAR)));
     EXPECT_FALSE(RwRenderStateSet(rwRENDERSTATEFOGTYPE, Word(rwFOGTYPEEXPONENTIAL)));
     EXPECT_EQ(RwRenderStateValue(rwRENDERSTATEFOGTYPE), static_cast<std::uintptr_t>(rwFOGTYPELINEAR));
-    EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATEFOGCOLOR, Word(0xFF8040FFu)));
-    EXPECT_EQ(RwRenderStateValue(rwRENDERSTATEFOGCOLOR), 0xFF8040FFu);
-    // Fog is not drawn: a white triangle stays white.
-    RwSoftwareDrawCameraTriangle(camera, At(-50, -50, 90), At(50, -50, 90), At(0, 50, 90), kNoTexture);
-    EXPECT_EQ(Pixel(32, 32)[0], 255);
-    EXPECT_EQ(Pixel(32, 32)[2], 255);
+    EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATEFOGCOLOR, Word(0xFF8040C0u)));
+    EXPECT_EQ(RwRenderStateValue(rwRENDERSTATEFOGCOLOR), 0xFF8040C0u);
+    RwCameraSetFogDistance(camera, 50.0f);
+    auto wall = [this](RwReal z) {
+        Clear();
+        RwSoftwareDrawCameraTriangle(camera, At(-z, -z, z), At(z, -z, z), At(0, z, z), kNoTexture);
+        const RwUInt8* p = Pixel(32, 32);
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    // Off: a white wall stays white however far.
+    EXPECT_EQ(wall(90.0f), (std::vector<int>{255, 255, 255, 255}));
+    ASSERT_TRUE(RwRenderStateSet(rwRENDERSTATEFOGENABLE, Word(1)));
+    struct Case {
+        RwReal z;
+        RwReal clear;  // of the wall's own colour
+    };
+    for (const Case& c : {Case{20.0f, 1.0f}, Case{50.0f, 1.0f}, Case{75.0f, 0.5f}, Case{90.0f, 0.2f}}) {
+        const std::vector<int> p = wall(c.z);
+        EXPECT_NEAR(p[0], 255.0f * c.clear + 0x80 * (1.0f - c.clear), 1.0f) << c.z;
+        EXPECT_NEAR(p[1], 255.0f * c.clear + 0x40 * (1.0f - c.clear), 1.0f) << c.z;
+        EXPECT_NEAR(p[2], 255.0f * c.clear + 0xC0 * (1.0f - c.clear), 1.0f) << c.z;
+        EXPECT_EQ(p[3], 255) << "alpha is the wall's";
+    }
+    // Along a receding floor the fog grows pixel by pixel with depth (fog
+    // from 2 to a far plane of 30).
+    RwCameraSetFogDistance(camera, 2.0f);
+    RwCameraSetFarClipPlane(camera, 30.0f);
+    Clear();
+    RwSoftwareDrawCameraTriangle(camera, At(-40, -1, 2), At(40, -1, 2), At(0, -1, 99), kNoTexture);
+    int rows = 0;
+    for (int y = 33; y < 64; ++y) {
+        const RwReal z = 32.0f / (y + 0.5f - 32.0f);
+        if (z < 2.0f) continue;
+        const RwReal clear = std::clamp((30.0f - z) / 28.0f, 0.0f, 1.0f);
+        EXPECT_NEAR(Pixel(32, y)[1], 255.0f * clear + 0x40 * (1.0f - clear), 2.0f) << "row " << y;
+        ++rows;
+    }
+    EXPECT_GE(rows, 12);
+    // Screen-space drawing (depth 1) takes no fog.
+    Clear();
+    RwSoftwareDrawTriangle(camera, Screen(0, 0, 200), Screen(16, 0, 200), Screen(0, 16, 200), nullptr);
+    EXPECT_EQ(Pixel(2, 2)[0], 200);
 }
 
 // A geometry drawn at a matrix of its own, tinted, with a material filter:
