@@ -934,6 +934,7 @@ void MountedWeaponEntity::UpdateNPCAim() {
                                     model->pos.z + 1000.0f * candidate.at.z};
                     if (better && IsPointInArc(far, -0.15f, -0.15f)) m_npcAim = candidate;
                 }
+                if (m_kind == kTwinKind) AimBonesAlongNPCAim();
             }
         }
     }
@@ -949,6 +950,21 @@ void MountedWeaponEntity::UpdateNPCAim() {
         args[1] = ai->m_targetTime < 10.0f ? 1 : 0;
     }
     PostToUser("StopFiringMountedWeapon", args, 2);
+}
+
+void MountedWeaponEntity::AimBonesAlongNPCAim() {
+    RwFrame* root = GetRootFrame();
+    if (!root) return;
+    // The aim in the model's own axes, as the yaw and pitch the bones take.
+    const RwMatrix* model = RwFrameGetMatrix(root);
+    const RwV3d& at = m_npcAim.at;
+    const float x = Dot(at, model->right), y = Dot(at, model->up), z = Dot(at, model->at);
+    const float yaw = std::atan2(x, z) * kDegrees;
+    const float pitch = std::atan2(-y, std::sqrt(x * x + z * z)) * kDegrees;
+    if (!std::isfinite(yaw) || !std::isfinite(pitch)) return;
+    const float pitchLimit = GetPitchLimit(), yawLimit = GetYawLimit();
+    m_pitch = std::clamp(pitch, -pitchLimit, pitchLimit);
+    m_yaw = yawLimit == 180.0f || yawLimit == 360.0f ? yaw : std::clamp(yaw, -yawLimit, yawLimit);
 }
 
 void MountedWeaponEntity::ApplyPartAim() {

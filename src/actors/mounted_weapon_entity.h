@@ -204,6 +204,9 @@ private:
     void StopFireLoop();
     void PlaySound(GodID alias, GameEntity* at);
     void ApplyPartAim();
+    // Kind 4: the bones carry an AI user's aim (its part frame is a bone's,
+    // which the pose sets every frame).
+    void AimBonesAlongNPCAim();
     void PlacePlayer(PlayerEntity* player, float dt);
     // Pushes a layer with no blend, plays the clip and, for kind 4, the
     // procedural bones over it; the layer's new bit is cleared. The

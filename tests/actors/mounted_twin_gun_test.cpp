@@ -7,6 +7,8 @@
 #include "pickup_fixture.h"
 
 #include "actors/god_mounted_weapon_def.h"
+#include "ai/ai_data.h"
+#include "test_entity.h"
 #include "actors/mounted_weapon_entity.h"
 #include "actors/mounted_weapon_objects.h"
 #include "actors/projectile.h"
@@ -52,6 +54,28 @@ RwV3d Rotated(const RwV3d& v, float yawDegrees, float pitchDegrees) {
     const RwV3d a{v.x, v.y * std::cos(p) - v.z * std::sin(p), v.y * std::sin(p) + v.z * std::cos(p)};
     return RwV3d{a.x * std::cos(y) + a.z * std::sin(y), a.y, -a.x * std::sin(y) + a.z * std::cos(y)};
 }
+
+// A soldier-like user with an AI controller, and a plain target.
+class AIGunner : public GameEntity {
+public:
+    static AIGunner* Create(const RwV3d& at, bool withAI) {
+        void* memory = GameEntity::Allocate(PlayerEntity::kConsoleSize, 0, 0);
+        if (!memory) return nullptr;
+        auto* e = new (memory) AIGunner();
+        e->SetKindWord(eKindSoldier | 1);
+        e->m_rootFrameRef.Set(TestFrameAt(at));
+        e->m_withAI = withAI;
+        if (withAI) e->m_ai.Attach(e);
+        return e;
+    }
+    ~AIGunner() override {
+        if (m_withAI) m_ai.Detach();
+    }
+    int UsesAsset(GodID) override { return 0; }
+    AIData* GetAIController() override { return m_withAI ? &m_ai : nullptr; }
+    AIData m_ai;
+    bool m_withAI = false;
+};
 
 class TwinGunTest : public PickupTest {
 protected:
@@ -113,6 +137,8 @@ protected:
         }
         if (player) GameEntity::DestroyNow(player);
         player = nullptr;
+        for (AIGunner* g : m_gunners) GameEntity::DestroyNow(g);
+        m_gunners.clear();
         ProjectileManager::ReleaseAll();
         delete m_trigger;
         m_trigger = nullptr;
@@ -168,6 +194,13 @@ protected:
         return player;
     }
 
+    AIGunner* MakeGunner(const RwV3d& at, bool withAI) {
+        AIGunner* g = AIGunner::Create(at, withAI);
+        if (g) m_gunners.push_back(g);
+        return g;
+    }
+
+    std::vector<AIGunner*> m_gunners;
     GodID m_model;
     std::unique_ptr<GodMountedWeaponDef> m_kindAsset;
     MountedWeaponTrigger* m_trigger = nullptr;
@@ -351,6 +384,39 @@ TEST_F(TwinGunTest, ThePlayerSitsOnTheSeatBoneAndTurnsWithIt) {
         EXPECT_NEAR(body->at.z, seat->at.z, 1e-3f);
     }
     EXPECT_EQ(EntityFromHandle(&player->m_mountedWeapon), w);
+}
+
+TEST_F(TwinGunTest, AnAIGunnersAimTurnsTheBarrelsOntoItsTargetWithinThePitchLimit) {
+    // The bones follow the aim a frame behind it, so it settles within the
+    // on-target angle (7 degrees) rather than on the dot.
+    struct Case {
+        float yaw, rise, pitch;
+    } cases[] = {{40.0f, 0.2f, -11.31f}, {-30.0f, -0.1f, 5.71f}, {10.0f, 1.5f, -30.0f}};
+    for (const Case& c : cases) {
+        MountedWeaponEntity* w = Make();
+        ASSERT_NE(w, nullptr);
+        AIGunner* g = MakeGunner(RwV3d{0.0f, 0.0f, -60.0f}, true);
+        const float r = c.yaw * kPi / 180.0f;
+        const RwV3d aim{std::sin(r), c.rise, std::cos(r)};
+        AIGunner* target =
+            MakeGunner(RwV3d{1000.0f * aim.x, bankwriter::kTwinGunPivotY + 1000.0f * aim.y, 1000.0f * aim.z}, false);
+        ASSERT_EQ(w->AttachNPC(g), 1);
+        StoreEntityHandle(&g->m_ai.m_target, target);
+        for (int frame = 0; frame < 40; ++frame) Frame(w);
+        EXPECT_NEAR(w->m_yaw, c.yaw, 6.0f) << c.yaw;
+        EXPECT_NEAR(w->m_pitch, c.pitch, 6.0f) << c.yaw;
+        EXPECT_LE(w->m_pitch, 30.0f);
+        EXPECT_GE(w->m_pitch, -30.0f) << "the pitch keeps its limit";
+        // The barrel points fire along the aim the bones carry (posed from
+        // the last frame's, one step of at most 5 degrees behind).
+        RwMatrix muzzle;
+        w->GetMuzzleMatrix(&muzzle, 1);
+        const RwV3d along = Rotated(RwV3d{0.0f, 0.0f, 1.0f}, w->m_yaw, w->m_pitch);
+        const float cosine = muzzle.at.x * along.x + muzzle.at.y * along.y + muzzle.at.z * along.z;
+        EXPECT_GT(cosine, std::cos(5.5f * kPi / 180.0f)) << c.yaw;
+        w->DetachNPC(g);
+        GameEntity::DestroyNow(w);
+    }
 }
 
 TEST_F(TwinGunTest, ABulletInFlightKeepsItsOwnGunsDamageWhateverLaterShotsCarry) {
