@@ -16,6 +16,7 @@
 #include "animwriter/twin_gun_anims.h"
 #include "bankwriter/twin_gun_model.h"
 #include "core/name_hash.h"
+#include "god/god_asset_factory.h"
 #include "framework/game_clock.h"
 #include "platform/rw/rp_hanim.h"
 #include "platform/rw/rw_frame.h"
@@ -80,6 +81,8 @@ public:
 class TwinGunTest : public PickupTest {
 protected:
     void SetUp() override {
+        // The kind assets' maker, before the database's pools are made.
+        ASSERT_TRUE(GodAssetRegisterClass<GodMountedWeaponDef>(GodMountedWeaponDef::kType));
         PickupTest::SetUp();
         ClockReset();
         AnimSystemStart();
@@ -104,17 +107,28 @@ protected:
         g_flashes.clear();
 
         for (int k = 0; k < kMountedWeaponKinds; ++k) m_savedDefs[k] = *MountedWeaponDef::Get(k);
-        m_model = LoadModel(bankwriter::TwinGunModel("Test+Twin+Gun"));
-        m_kindAsset = std::make_unique<GodMountedWeaponDef>(GodID{0x7A, 1});
-        const animwriter::TwinGunClipNames names;
-        m_kindAsset->fireAnimation = Fnv1Hash32(names.fire);
-        m_kindAsset->altFireAnimation = Fnv1Hash32(names.altFire);
-        m_kindAsset->restAnimation = Fnv1Hash32(names.rest);
+        // The kind asset names the model and the clips and fills kind 4.
+        const bankwriter::ModelDesc model = bankwriter::TwinGunModel("Test+Twin+Gun");
+        m_model = bankwriter::ModelId(model);
+        GodAssetRequest(m_model, GodClump::kType, nullptr, nullptr, nullptr);
+        const GodID kind = GodKey("Test+Twin+Kind");
+        GodAssetRequest(kind, GodMountedWeaponDef::kType, nullptr, nullptr, nullptr);
+        Read(bankwriter::MountedKindAsset("Test+Twin+Kind", MountedWeaponEntity::kTwinKind, model,
+                                          {m_names.fire, m_names.altFire, m_names.rest}));
+        MountedWeaponDef& twin = *MountedWeaponDef::Get(MountedWeaponEntity::kTwinKind);
+        ASSERT_EQ(twin.modelId, m_model);
+        ASSERT_EQ(twin.loaded, 1);
+        auto* asset = static_cast<GodMountedWeaponDef*>(twin.kindAsset);
+        ASSERT_NE(asset, nullptr);
+        EXPECT_EQ(asset->fireAnimation, Fnv1Hash32(m_names.fire));
+        EXPECT_EQ(asset->altFireAnimation, Fnv1Hash32(m_names.altFire));
+        EXPECT_EQ(asset->restAnimation, Fnv1Hash32(m_names.rest));
+        m_kindAsset = asset;
         for (int kind : {1, 2, MountedWeaponEntity::kTwinKind}) {
             MountedWeaponDef& d = *MountedWeaponDef::Get(kind);
             d = MountedWeaponDef{};
             d.modelId = m_model;
-            d.kindAsset = m_kindAsset.get();
+            d.kindAsset = m_kindAsset;
             d.projectileSpeed = 10.0f;
             d.shotInterval = 5.0f;
             d.damage = 12;
@@ -143,13 +157,14 @@ protected:
         delete m_trigger;
         m_trigger = nullptr;
         for (int k = 0; k < kMountedWeaponKinds; ++k) *MountedWeaponDef::Get(k) = m_savedDefs[k];
-        m_kindAsset.reset();
+        m_kindAsset = nullptr;
         SetEntityAnimServices(m_savedAnimServices);
         g_flashes.clear();
         AnimBanksShutdown();
         AnimSystemStop();
         ClockReset();
         PickupTest::TearDown();
+        GodAssetUnregisterType(GodMountedWeaponDef::kType);
     }
     MountedWeaponEntity* Make(int kind = MountedWeaponEntity::kTwinKind) {
         m_trigger->m_kind = kind;
@@ -202,7 +217,7 @@ protected:
 
     std::vector<AIGunner*> m_gunners;
     GodID m_model;
-    std::unique_ptr<GodMountedWeaponDef> m_kindAsset;
+    GodMountedWeaponDef* m_kindAsset = nullptr;
     MountedWeaponTrigger* m_trigger = nullptr;
     MountedWeaponDef m_savedDefs[kMountedWeaponKinds];
     EntityAnimServices m_savedAnimServices;
