@@ -1,6 +1,8 @@
 #include "actors/mounted_weapon_entity.h"
 
+#include "actors/god_mounted_weapon_def.h"
 #include "actors/mounted_weapon_objects.h"
+#include "actors/mounted_weapon_shot_records.h"
 #include "actors/player_entity.h"
 #include "actors/player_weapon.h"
 #include "actors/projectile_manager.h"
@@ -9,6 +11,7 @@
 #include "ai/path_graph_node.h"
 #include "audio/play_sound_alias.h"
 #include "audio/voice_manager.h"
+#include "core/heap_layer.h"
 #include "core/host_log.h"
 #include "core/math_routines.h"
 #include "core/profile_block.h"
@@ -21,8 +24,15 @@
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_random.h"
 #include "platform/rw/rw_frame.h"
+#include "platform/rw/rp_hanim.h"
+#include "world/animation/anim_banks.h"
+#include "world/animation/anim_interpolator.h"
+#include "world/animation/anim_pose.h"
 #include "world/animation/attach_points.h"
+#include "world/animation/entity_anim_services.h"
+#include "world/animation/entity_animation.h"
 #include "world/banks/god_clump.h"
+#include "world/banks/model_helpers.h"
 #include "world/banks/render_parts.h"
 #include "world/collision/entity_move_collision.h"
 #include "world/entity/entity_class_sizes.h"
@@ -32,7 +42,9 @@
 #include "world/entity/world_entity_support.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -117,6 +129,17 @@ void RotateKeyframeBone(float q[4], const RwV3d& axis, float degrees, int replac
 }
 
 std::uint64_t KeyBufferMaskBit(int index) { return index >= 0 && index < 64 ? 1ull << index : 0ull; }
+
+std::uint64_t KeyBufferMask(const std::uint8_t* buffer) {
+    std::uint64_t mask = 0;
+    if (buffer) std::memcpy(&mask, buffer + 8, sizeof mask);
+    return mask;
+}
+
+float* KeyBufferBone(std::uint8_t* buffer, int index) {
+    if (!buffer || index < 0 || index >= buffer[0]) return nullptr;
+    return reinterpret_cast<float*>(buffer + kKeyBufferHeaderSize + 16 * index);
+}
 
 // --- Creation ---
 
@@ -231,6 +254,13 @@ void MountedWeaponEntity::Init(int kind, int ammo, int playerMayUse, Trigger* ow
 
     if (!ownerTrigger || !ownerTrigger->HasFlag(Trigger::eFlagNoZoneLighting)) SetState(kFlagBit17);
     m_initialised = 1;
+    m_boneYaw = m_bonePitchA = m_bonePitchB = 0;
+    if (m_kind == kTwinKind) {
+        RpHAnimHierarchy* h = ClumpGetAnimHierarchy(clump);
+        m_boneYaw = h ? RpHAnimIDGetIndex(h, kYawBoneId) : -1;
+        m_bonePitchA = h ? RpHAnimIDGetIndex(h, kPitchBoneIdA) : -1;
+        m_bonePitchB = h ? RpHAnimIDGetIndex(h, kPitchBoneIdB) : -1;
+    }
 }
 
 MountedWeaponTrigger* MountedWeaponEntity::OwnerTrigger() const {
@@ -661,15 +691,14 @@ int MountedWeaponEntity::Fire() {
         }
     }
 
-    // One request for every mounted weapon's shots, as the bullets keep it.
-    static ProjectileParams request;
-    request = ProjectileParams{};
-    request.kind = 0;
-    request.damage = static_cast<float>(def->damage);
+    // Bullets keep their request while they fly: each damage has a record
+    // that never changes, so a later shot of another gun leaves them be.
+    float damage = static_cast<float>(def->damage);
     const bool player = IsPlayer(user);
     if (!player && m_npcUsing)
         if (const MountedWeaponTrigger* t = OwnerTrigger(); t && t->m_npcDamage != -1)
-            request.damage = static_cast<float>(t->m_npcDamage);
+            damage = static_cast<float>(t->m_npcDamage);
+    const ProjectileParams* request = MountedWeaponShotRecord(damage);
     const std::uint32_t flags = (user->KindWord() & kTeamShotBit) ? kShotFlagsSide2 : kShotFlagsSide1;
 
     RwMatrix first, second;
@@ -686,8 +715,8 @@ int MountedWeaponEntity::Fire() {
     RwMatrixRotate(&first, &kYAxis, b, rwCOMBINEPRECONCAT);
     const RwV3d velocity{first.at.x * def->projectileSpeed, first.at.y * def->projectileSpeed,
                          first.at.z * def->projectileSpeed};
-    ProjectileManager::Spawn(flags, user, &first, &velocity, 0, &request, &def->projectileHitSettings);
-    if (twin) ProjectileManager::Spawn(flags, user, &second, &velocity, 0, &request, &def->projectileHitSettings);
+    ProjectileManager::Spawn(flags, user, &first, &velocity, 0, request, &def->projectileHitSettings);
+    if (twin) ProjectileManager::Spawn(flags, user, &second, &velocity, 0, request, &def->projectileHitSettings);
 
     m_timeSinceShot = 0.0f;
     if (!player) {
@@ -702,14 +731,140 @@ int MountedWeaponEntity::Fire() {
     if (PlayerEntity* p = user->AsPlayerEntity()) {
         const float amount = m_zoomed ? def->zoomShakeAmount : def->shakeAmount;
         if (amount != 0.0f) p->ShakeCamera(9.0f * amount, 7.0f * amount, amount);
+        const std::uint32_t fire = FireAnimation();
+        if (m_anim && fire && (twin || !m_fireAnimOn) && PlayLayer(fire) != kNoFreePlaySlot) {
+            m_animAimed = 1;
+            m_fireAnimOn = 1;
+        }
     }
     m_barrelSide ^= 1;
     return 1;
 }
 
+// --- Animation ---
+
+std::uint32_t MountedWeaponEntity::FireAnimation() const {
+    const MountedWeaponDef* def = Def();
+    const auto* asset = def ? static_cast<const GodMountedWeaponDef*>(def->kindAsset) : nullptr;
+    if (!asset) return 0;
+    const AnimClip* clip = nullptr;
+    const AnimEventList* events = nullptr;
+    // The second pair fires the alternate animation when there is one.
+    if (m_kind == kTwinKind && m_barrelSide == 1 && asset->altFireAnimation &&
+        FindAnimation(asset->altFireAnimation, &clip, &events))
+        return asset->altFireAnimation;
+    return asset->fireAnimation && FindAnimation(asset->fireAnimation, &clip, &events) ? asset->fireAnimation : 0;
+}
+
+PlayHandle MountedWeaponEntity::PlayLayer(std::uint32_t clipKey) {
+    const AnimClip* clip = nullptr;
+    const AnimEventList* events = nullptr;
+    if (!m_anim || !FindAnimation(clipKey, &clip, &events)) return kNoFreePlaySlot;
+    m_anim->PushLayer(0.0f);
+    const PlayHandle played = m_anim->Play(clip, clipKey, 0, events, 0.0f, 1.0f, 1.0f);
+    if (played == kNoPlayHandle || played == kNoFreePlaySlot) return kNoFreePlaySlot;
+    PlayHandle bones = kNoPlayHandle;
+    if (m_kind == kTwinKind) bones = m_anim->PlayProcedural(BoneCallback, 1.0f, 1.0f);
+    if (const int layer = m_anim->NewestLayer(); layer >= 0) m_anim->Layer(layer).flags &= ~kAnimLayerNew;
+    return bones;
+}
+
+void MountedWeaponEntity::BoneCallback(AnimObject* object, AnimInterpolator* interpolator, GameEntity* owner, int) {
+    MountedWeaponEntity* w = owner ? owner->AsMountedWeaponEntity() : nullptr;
+    RpHAnimHierarchy* h = object ? object->Hierarchy() : nullptr;
+    if (!w || !h || !interpolator || !interpolator->pose) return;
+    if (!w->m_keyBuffer) {
+        const int bones = std::clamp(static_cast<int>(h->numNodes), 0, kAnimMaxNodes);
+        const int size = KeyBufferSize(bones);
+        auto* buffer = static_cast<std::uint8_t*>(MemAlloc(static_cast<std::size_t>(size)));
+        if (!buffer) return;
+        std::memset(buffer, 0, static_cast<std::size_t>(size));
+        buffer[0] = buffer[1] = static_cast<std::uint8_t>(bones);
+        buffer[2] = 1;
+        const std::uint64_t mask =
+            KeyBufferMaskBit(w->m_boneYaw) | KeyBufferMaskBit(w->m_bonePitchA) | KeyBufferMaskBit(w->m_bonePitchB);
+        std::memcpy(buffer + 8, &mask, sizeof mask);
+        // Each bone starts from the pose the model shows now.
+        const auto* current = static_cast<const AnimInterpolator*>(RpHAnimHierarchyGetInterpolator(h));
+        for (int i = 0; i < bones; ++i) {
+            float* q = KeyBufferBone(buffer, i);
+            Quat r{0.0f, 0.0f, 0.0f, 1.0f};
+            if (current && current->pose && current->pose->HasRotation(i))
+                r = current->pose->Rotation(i);
+            else if (RwFrame* f = h->pNodeInfo ? h->pNodeInfo[i].pFrame : nullptr)
+                QuatFromMatrix(&r, RwFrameGetMatrix(f));
+            q[0] = r.x;
+            q[1] = r.y;
+            q[2] = r.z;
+            q[3] = r.w;
+        }
+        w->m_keyBuffer = buffer;
+        w->m_keyBufferSize = size;
+    }
+    std::uint8_t* buffer = w->m_keyBuffer;
+    if (float* q = KeyBufferBone(buffer, w->m_boneYaw)) RotateKeyframeBone(q, kYAxis, w->m_yaw, 1);
+    if (float* q = KeyBufferBone(buffer, w->m_bonePitchA)) RotateKeyframeBone(q, kXAxis, w->m_pitch, 1);
+    if (float* q = KeyBufferBone(buffer, w->m_bonePitchB)) RotateKeyframeBone(q, kXAxis, w->m_pitch, 1);
+    // The pose holds the aim bones only: the clip under it moves the rest.
+    AnimPose& pose = *interpolator->pose;
+    const int bones = buffer[0];
+    pose.desc = AnimPoseDesc{};
+    pose.desc.nodeCount = static_cast<std::uint8_t>(bones);
+    pose.desc.rotationMask = KeyBufferMask(buffer);
+    pose.desc.rotationCount = static_cast<std::uint8_t>(std::popcount(pose.desc.rotationMask));
+    for (int i = 0; i < bones; ++i) {
+        const float* q = KeyBufferBone(buffer, i);
+        pose.Rotation(i) = Quat{q[0], q[1], q[2], q[3]};
+    }
+}
+
+void MountedWeaponEntity::FreeKeyBuffer() {
+    if (m_keyBuffer) MemFree(m_keyBuffer);
+    m_keyBuffer = nullptr;
+    m_keyBufferSize = 0;
+}
+
+int MountedWeaponEntity::OnAnimationEvent(int event, const std::uint32_t data[4], std::uint32_t key) {
+    static const std::uint32_t kNoData[4] = {};
+    const std::uint32_t* d = data ? data : kNoData;
+    if (event == kAnimationEndEvent) {
+        if (m_fireAnimOn && m_firing && m_timeSinceShot - m_fireInterval < 3.0f) {
+            // Still firing: the fire animation again (the bones still aimed).
+            if (const std::uint32_t fire = FireAnimation()) PlayLayer(fire);
+            return 1;
+        }
+        if (m_kind == kTwinKind) {
+            const MountedWeaponDef* def = Def();
+            const auto* asset = def ? static_cast<const GodMountedWeaponDef*>(def->kindAsset) : nullptr;
+            if (asset && asset->restAnimation) PlayLayer(asset->restAnimation);
+        }
+        m_fireAnimOn = 0;
+        return 1;
+    }
+    if (event == kParticleKeyEvent) {
+        // The muzzle flash follows its point as the barrels turn, for as
+        // long as the weapon is there.
+        RwMatrix at;
+        if (!AttachPointGetMatrixEx(m_renderClump.Get(), m_anim ? m_anim->Hierarchy() : nullptr, &at, d[0], 0))
+            return 1;
+        const EntityAnimServices& s = GetEntityAnimServices();
+        void* system = s.spawnParticleSystem ? s.spawnParticleSystem(&at, d[3]) : nullptr;
+        if (system && s.followAttachPoint) s.followAttachPoint(system, m_handle, ParticleFollowAttachPoint, d[0]);
+        return 1;
+    }
+    return GameEntity::OnAnimationEvent(event, data, key);
+}
+
 // --- Frame ---
 
-void MountedWeaponEntity::PreUpdate(float) {}
+void MountedWeaponEntity::PreUpdate(float) {
+    if (m_kind != kTwinKind || m_restPlay || !m_anim) return;
+    const MountedWeaponDef* def = Def();
+    const auto* asset = def ? static_cast<const GodMountedWeaponDef*>(def->kindAsset) : nullptr;
+    if (!asset || !asset->restAnimation) return;
+    const PlayHandle bones = PlayLayer(asset->restAnimation);
+    if (bones != kNoFreePlaySlot && bones != kNoPlayHandle) m_restPlay = bones;
+}
 
 void MountedWeaponEntity::Update(float dt) {
     GameEntity::Update(dt);
@@ -729,7 +884,8 @@ void MountedWeaponEntity::Update(float dt) {
     }
     if (m_npcUsing) UpdateNPCAim();
     if (m_triggerHeld) Fire();
-    if (m_anim && Flag2(eFlag2Animate)) UpdateAnimation(dt);
+    // The base update has advanced the animation (and the performance)
+    // already: a second step would play every clip at twice its speed.
     if (m_fireLoopOn && m_timeSinceShot - m_fireInterval > 2.0f) StopFireLoop();
     m_timeSinceShot += dt;
     if (m_npcUsing && !PlayerUser()) m_firing = 0;
@@ -778,6 +934,7 @@ void MountedWeaponEntity::UpdateNPCAim() {
                                     model->pos.z + 1000.0f * candidate.at.z};
                     if (better && IsPointInArc(far, -0.15f, -0.15f)) m_npcAim = candidate;
                 }
+                if (m_kind == kTwinKind) AimBonesAlongNPCAim();
             }
         }
     }
@@ -793,6 +950,21 @@ void MountedWeaponEntity::UpdateNPCAim() {
         args[1] = ai->m_targetTime < 10.0f ? 1 : 0;
     }
     PostToUser("StopFiringMountedWeapon", args, 2);
+}
+
+void MountedWeaponEntity::AimBonesAlongNPCAim() {
+    RwFrame* root = GetRootFrame();
+    if (!root) return;
+    // The aim in the model's own axes, as the yaw and pitch the bones take.
+    const RwMatrix* model = RwFrameGetMatrix(root);
+    const RwV3d& at = m_npcAim.at;
+    const float x = Dot(at, model->right), y = Dot(at, model->up), z = Dot(at, model->at);
+    const float yaw = std::atan2(x, z) * kDegrees;
+    const float pitch = std::atan2(-y, std::sqrt(x * x + z * z)) * kDegrees;
+    if (!std::isfinite(yaw) || !std::isfinite(pitch)) return;
+    const float pitchLimit = GetPitchLimit(), yawLimit = GetYawLimit();
+    m_pitch = std::clamp(pitch, -pitchLimit, pitchLimit);
+    m_yaw = yawLimit == 180.0f || yawLimit == 360.0f ? yaw : std::clamp(yaw, -yawLimit, yawLimit);
 }
 
 void MountedWeaponEntity::ApplyPartAim() {
@@ -873,10 +1045,19 @@ void MountedWeaponEntity::PlacePlayer(PlayerEntity* player, float dt) {
     RwMatrixRotate(&m, &kYAxis, rotation.y, rwCOMBINEPRECONCAT);
     RwMatrixRotate(&m, &kXAxis, rotation.x, rwCOMBINEPRECONCAT);
     RwMatrixTranslate(&m, &offset, rwCOMBINEPOSTCONCAT);
-    RwMatrix aim;
-    AimRotation(&aim, m_yaw, m_pitch, m_partRestMatrix.pos);
-    RwMatrixMultiply(&m, &m, &aim);
-    RwMatrixMultiply(&m, &m, RwFrameGetMatrix(root));
+    if (m_kind == kTwinKind) {
+        // The player sits on the seat bone, which turns with the barrels.
+        RpHAnimHierarchy* h = m_anim ? m_anim->Hierarchy() : nullptr;
+        RwFrame* seat = h && m_bonePitchB >= 0 && m_bonePitchB < h->numNodes && h->pNodeInfo
+                            ? h->pNodeInfo[m_bonePitchB].pFrame
+                            : nullptr;
+        RwMatrixMultiply(&m, &m, seat ? RwFrameGetLTM(seat) : RwFrameGetLTM(root));
+    } else {
+        RwMatrix aim;
+        AimRotation(&aim, m_yaw, m_pitch, m_partRestMatrix.pos);
+        RwMatrixMultiply(&m, &m, &aim);
+        RwMatrixMultiply(&m, &m, RwFrameGetMatrix(root));
+    }
     *RwFrameGetMatrix(body) = m;
     RwFrameUpdateObjects(body);
     StoreEntityHandle(&player->m_mountedWeapon, this);
@@ -909,6 +1090,8 @@ void MountedWeaponEntity::Shutdown() {
     m_initialised = 0;
     DestroyModel();
     ReleasePrimaryAnimObject(this);
+    m_restPlay = 0;
     if (const MountedWeaponTrigger* t = OwnerTrigger(); t && !t->m_objectId.IsNone()) ClearNamedObject(t->m_objectId);
+    FreeKeyBuffer();
     GameEntity::Shutdown();
 }

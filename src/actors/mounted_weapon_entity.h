@@ -10,6 +10,7 @@
 #include "actors/mounted_weapon_def.h"
 #include "god/god_id.h"
 #include "platform/rw/rw_matrix.h"
+#include "world/animation/anim_object.h"
 #include "world/entity/game_entity.h"
 
 #include <cstdint>
@@ -58,6 +59,14 @@ public:
     static constexpr int kConsoleSize = 1488;
     static constexpr int kTriggerType = 27;
     static constexpr int kTwinKind = 4;
+    // The twin gun's procedural bones: the yaw bone and the two that pitch
+    // (the barrels and the gunner's seat, where the player sits).
+    static constexpr int kYawBoneId = 1;
+    static constexpr int kPitchBoneIdA = 2;
+    static constexpr int kPitchBoneIdB = 3;
+    // The end of an animation clip and the particles at an attach point.
+    static constexpr int kAnimationEndEvent = 1;
+    static constexpr int kParticleKeyEvent = 1302;
     // The weakest cone the AI tests (55 degrees).
     static constexpr float kMinConeCos = 0.57357f;
     // The crosshair style of the mounted weapons.
@@ -84,6 +93,7 @@ public:
     std::uint32_t GetAIObjectHandle() override { return m_aiObject; }
     void SetAIObjectHandle(std::uint32_t handle) override { m_aiObject = handle; }
     void OnHitGroundOrWall(int contact) override;
+    int OnAnimationEvent(int event, const std::uint32_t data[4], std::uint32_t key) override;
     GameEntity* GetAttachedProp(int index) override;
     void SetAttachedProp(GameEntity* prop, int index) override;
     void Shutdown() override;
@@ -131,6 +141,9 @@ public:
     const MountedWeaponDef* Def() const { return MountedWeaponDef::Get(m_kind); }
     // Turns the aim by the player's input (degrees), within the limits.
     void TurnBy(float yaw, float pitch);
+    // The twin gun's procedural play: builds the key buffer on its first
+    // call and turns the three aim bones to the aim every frame.
+    static void BoneCallback(AnimObject* object, AnimInterpolator* interpolator, GameEntity* owner, int init);
 
     // --- Steps (public for their tests) ---
     void UpdateNPCAim();
@@ -165,6 +178,13 @@ public:
     float m_cosPitchLimit = 1.0f;
     float m_cosYawLimit = 1.0f;
     float m_fireInterval = 0.0f;
+    // Kind 4: the procedural play of the rest pose (0 until it starts),
+    // the key buffer of the procedural bones and the hierarchy indices of
+    // bones 1, 2 and 3 (-1 when missing; 0 for other kinds).
+    PlayHandle m_restPlay = 0;
+    std::uint8_t* m_keyBuffer = nullptr;
+    std::int32_t m_keyBufferSize = 0;
+    std::int32_t m_boneYaw = 0, m_bonePitchA = 0, m_bonePitchB = 0;
     std::int32_t m_barrelSide = 1;
     std::int32_t m_pathNode = -1;
     std::int32_t m_npcUsing = 0;
@@ -184,8 +204,26 @@ private:
     void StopFireLoop();
     void PlaySound(GodID alias, GameEntity* at);
     void ApplyPartAim();
+    // Kind 4: the bones carry an AI user's aim (its part frame is a bone's,
+    // which the pose sets every frame).
+    void AimBonesAlongNPCAim();
     void PlacePlayer(PlayerEntity* player, float dt);
+    // Pushes a layer with no blend, plays the clip and, for kind 4, the
+    // procedural bones over it; the layer's new bit is cleared. The
+    // procedural play's handle, or kNoPlayHandle.
+    PlayHandle PlayLayer(std::uint32_t clipKey);
+    // The fire animation of the barrel pair that fires next.
+    std::uint32_t FireAnimation() const;
+    void FreeKeyBuffer();
 };
+
+// The key buffer of the twin gun's procedural bones: a 24-byte header (the
+// bone count twice and a 1, the 64-bit mask of the aim bones), then one
+// rotation (x, y, z, w) per bone.
+constexpr int kKeyBufferHeaderSize = 24;
+constexpr int KeyBufferSize(int bones) { return bones * 16 + kKeyBufferHeaderSize; }
+std::uint64_t KeyBufferMask(const std::uint8_t* buffer);
+float* KeyBufferBone(std::uint8_t* buffer, int index);
 
 // Degrees of a matrix's three angles (the aim's carrier correction).
 void MatrixToAngles(const RwMatrix& m, float out[3]);

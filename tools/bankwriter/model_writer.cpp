@@ -19,6 +19,7 @@ Bytes ClumpChunk(const ModelDesc& model, const rwwriter::ClumpDesc& clump, bool 
     animwriter::ModelContainer c;
     c.clump = clump;
     c.attachPoints = model.attachPoints;
+    c.defaultTranslations = model.defaultTranslations;
     return animwriter::WriteModelContainer(c);
 }
 

@@ -48,6 +48,9 @@ struct ModelDesc {
     std::optional<GodID> id;
     // What the kind-6 entry names instead of the model record part.
     std::optional<GodID> modelRecordEntry;
+    // The container's default translations of the hierarchy's nodes (three
+    // per node), where an animated skeleton's bones sit; none without.
+    std::vector<float> defaultTranslations;
 };
 
 GodID ModelId(const ModelDesc& model);
