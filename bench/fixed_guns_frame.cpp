@@ -5,15 +5,21 @@
 //     test their line of sight to the nearest enemy before each shot, 16
 //     mortars walking their fire onto it in stages) among 64 soldiers
 //     (their update and post-update), 16 mounted guns held and fired by 16
-//     of those soldiers, and 8 pulse zones of 16 members each (4 damaging
-//     every frame, 4 running a barrage that strikes every 182 frames);
-//     every generator and gun shoots in every frame it may;
+//     of those soldiers, 8 pulse zones of 16 members each (4 damaging
+//     every frame, 4 running a barrage that strikes every 182 frames) and
+//     the puppets on ping-pong splines (half walking by speed, half by
+//     animation, standing on the ground by a probe each frame); every
+//     generator and gun shoots in every frame it may;
 //   BM_SightGroundRaysBruteForce: the rays that frame casts (each direct
-//     gun's sight line to its aim, and the ground probe of each barrage
-//     strike) each tested against every triangle of the worlds, with no
-//     sector walk and no surface filter.
-// The shots are let go between frames (the bullets' flight is measured by
-// the projectile benchmark); the counter frame_share_percent is the
+//     gun's sight line to its aim, each animation-driven puppet's ground
+//     probe and each barrage strike's) each tested against every triangle
+//     of the worlds, with no sector walk and no surface filter.
+// Of the 32 puppets asked for, 16 are made: each takes a body animation
+// object of the pool that holds 16 (the mounted guns draw from it too; made
+// after the puppets, they go without). The soldiers' sight of each other is
+// AI vision's (measured by its own benchmark): the gun users fire without
+// it. The shots are let go between frames (the bullets' flight is measured
+// by the projectile benchmark); the counter frame_share_percent is the
 // frame's share of a 60 Hz frame.
 
 #include <benchmark/benchmark.h>
@@ -27,6 +33,7 @@
 #include <random>
 #include <vector>
 
+#include "actors/gimp_entity.h"
 #include "actors/mounted_weapon_def.h"
 #include "actors/mounted_weapon_entity.h"
 #include "actors/mounted_weapon_objects.h"
@@ -48,18 +55,24 @@
 #include "god/god_database.h"
 #include "god/god_memory_stream.h"
 #include "god/god_record_header.h"
+#include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
+#include "levelobjects/gimp_trigger.h"
 #include "levelobjects/level_sound.h"
 #include "levelobjects/pulse_zone.h"
 #include "levelobjects/pulse_zone_trigger.h"
 #include "levelobjects/pulse_zones.h"
+#include "levelobjects/spline_path.h"
 #include "platform/rw/rp_hanim.h"
 #include "platform/rw/rp_mat_fx.h"
 #include "platform/rw/rp_skin.h"
+#include "platform/rw/rp_spline.h"
 #include "platform/rw/rp_user_data.h"
 #include "platform/rw/rp_uv_anim.h"
 #include "platform/rw/rw_frame.h"
 #include "render/particles.h"
+#include "world/animation/anim_system.h"
+#include "world/banks/god_character_def.h"
 #include "world/banks/god_clump.h"
 #include "world/banks/model_ext_plugin.h"
 #include "world/banks/model_records.h"
@@ -90,6 +103,7 @@ constexpr int kGenerators = kDirectGenerators + kArcGenerators;
 constexpr int kSoldiers = 64;
 constexpr int kGuns = 16;
 constexpr int kZones = 8;
+constexpr int kPuppets = 32;
 constexpr int kDamageZones = 4;
 constexpr int kMembers = PulseZone::kMembers;
 // A barrage zone warns, strikes 181 frames later, and warns again the
@@ -115,6 +129,38 @@ T* Place(Room<T>* room, const RwV3d& at, const char* className, std::uint32_t n)
     const CmdBytes bytes = LevelObjectWriter(className, CmdId16{0, 0, 5, n}).At(at.x, at.y, at.z).Bytes();
     object->HandleAttributes(AttributePacket{bytes.data(), static_cast<std::uint32_t>(bytes.size())});
     return object;
+}
+
+void Deliver(const GodRecordTree& tree) {
+    std::vector<std::uint8_t> bytes;
+    GodWriteRecord(tree, bytes);
+    GodMemoryStream stream(bytes.data(), bytes.size());
+    GodRecordHeader header;
+    while (GodReadRecordHeader(stream, &header))
+        if (!GodAssetReadRecords(stream, header)) break;
+}
+
+GodID LoadBoxModel(const std::string& key, float half) {
+    const bankwriter::ModelDesc model = bankwriter::BoxModel(key, half, "cloth");
+    GodAssetRequest(bankwriter::ModelId(model), GodClump::kType, nullptr, nullptr, nullptr);
+    Deliver(bankwriter::ModelRecords(model));
+    return bankwriter::ModelId(model);
+}
+
+// The puppet's character: a box body and a box head, of kind 1 (side 1).
+GodID LoadPuppetCharacter() {
+    const std::string key = "Bench+FixedGuns+Puppet";
+    const GodID body = LoadBoxModel(key + "+Body", 40.0f);
+    const GodID head = LoadBoxModel(key + "+Head", 10.0f);
+    const GodID id = GodKey(key);
+    GodAssetRequest(id, GodCharacterDef::kType, nullptr, nullptr, nullptr);
+    GodRecordTree tree(id, GodBodies::Refs({{2, GodKey(key + "+Ref1")}, {1, GodKey(key + "+Ref0")},
+                                            {7, GodKey(key + "+Kind")}}));
+    tree.Nest(GodRecordTree(GodKey(key + "+Ref0"), GodBodies::Refs({{1, body}})));
+    tree.Nest(GodRecordTree(GodKey(key + "+Ref1"), GodBodies::Refs({{1, head}})));
+    tree.Nest(GodRecords::Value(GodKey(key + "+Kind"), 1));
+    Deliver(tree);
+    return id;
 }
 
 // The mounted gun's model: a mount and its "weapon" part on a pivot 40 up.
@@ -153,9 +199,14 @@ struct Fixture {
     Room<ProjectileGeneratorTrigger> generatorRoom[kGenerators];
     Room<MountedWeaponTrigger> gunRoom[kGuns];
     Room<PulseZoneTrigger> zoneRoom[kZones];
+    Room<GimpTrigger> puppetRoom[kPuppets];
+    Room<SplinePath> pathRoom[kPuppets];
     ProjectileGeneratorTrigger* generatorTriggers[kGenerators] = {};
     MountedWeaponTrigger* gunTriggers[kGuns] = {};
     PulseZoneTrigger* zoneTriggers[kZones] = {};
+    GimpTrigger* puppetTriggers[kPuppets] = {};
+    SplinePath* paths[kPuppets] = {};
+    std::vector<GimpEntity*> puppets;
     MountedWeaponDef savedDef;
     std::mt19937 random{11};
     bool ok = false;
@@ -199,6 +250,7 @@ struct Fixture {
         AnimTexturesInit();
         GameEntityPoolsInit(kPoolCounts);
         AIData::Start();
+        AnimSystemStart();
         ProjectilesInit();
         ProjectilesLevelStart();
         ProjectileGeneratorsInit();
@@ -229,6 +281,40 @@ struct Fixture {
             s->m_ai.SetStateBit(38, true);
             GameEntity::AddToList(s, s->Side() == 2 ? eListSoldiersSide2 : eListSoldiers);
             soldiers.push_back(s);
+        }
+
+        // The puppets walk ping-pong splines across the sections: half by
+        // speed, half by animation (those stand on the ground by a probe
+        // each frame). Each takes a body animation object of the pool the
+        // mounted guns draw from too; those made first have them.
+        const GodID character = LoadPuppetCharacter();
+        AttributePacketWriter pathWriter;
+        pathWriter.Section(SplinePath::kClassName).U32(1, SplinePath::eEndReverse);
+        const CmdBytes pathBytes = pathWriter.Bytes();
+        const AttributePacket pathPacket{pathBytes.data(), static_cast<std::uint32_t>(pathBytes.size())};
+        for (int i = 0; i < kPuppets; ++i) {
+            const RwV3d a{x(random), 5.0f, z(random)}, b{x(random), 5.0f, z(random)};
+            const RwV3d points[3] = {a, RwV3d{(a.x + b.x) * 0.5f, 5.0f, (a.z + b.z) * 0.5f + 40.0f}, b};
+            paths[i] = new (pathRoom[i].bytes) SplinePath();
+            paths[i]->HandleAttributes(pathPacket);
+            paths[i]->UseSpline(RpSplineCreate(3, rpSPLINETYPEOPENLOOPBSPLINE, points));
+            const bool bySpeed = i % 2 == 0;
+            GimpTrigger* t = new (puppetRoom[i].bytes) GimpTrigger();
+            const CmdBytes bytes = LevelObjectWriter(GimpTrigger::kClassName, CmdId16{0, 0, 6, static_cast<std::uint32_t>(i + 1)})
+                                       .OwnId(2, CmdGodId{character.first, character.second})
+                                       .OwnFloat(8, 100.0f)
+                                       .OwnU32(16, bySpeed ? 1 : 0)
+                                       .OwnU32(17, 1)
+                                       .At(a.x, a.y, a.z)
+                                       .Bytes();
+            t->HandleAttributes(AttributePacket{bytes.data(), static_cast<std::uint32_t>(bytes.size())});
+            puppetTriggers[i] = t;
+            GimpEntity* puppet = GimpEntity::CreateFromTrigger(t);
+            if (!puppet) continue;
+            puppet->SetPosition(&a);
+            puppet->SetSplinePath(paths[i]);
+            puppet->SetSplineGoodToGo(1);
+            puppets.push_back(puppet);
         }
 
         savedDef = *MountedWeaponDef::Get(1);
@@ -329,6 +415,16 @@ struct Fixture {
         ProjectileGeneratorsLevelEnd();
         ProjectilesLevelEnd();
         EntitySystemShutdown();
+        for (GimpTrigger* t : puppetTriggers)
+            if (t) t->~GimpTrigger();
+        for (SplinePath* p : paths) {
+            if (!p) continue;
+            RpSpline* spline = p->Spline();
+            p->UseSpline(nullptr);
+            p->~SplinePath();
+            if (spline) RpSplineDestroy(spline);
+        }
+        AnimSystemStop();
         for (PulseZoneTrigger* t : zoneTriggers)
             if (t) t->~PulseZoneTrigger();
         for (ProjectileGeneratorTrigger* t : generatorTriggers)
@@ -368,7 +464,7 @@ void BM_FixedGunsFrame(benchmark::State& state) {
         state.SkipWithError("the demo level's sections or the entities are missing");
         return;
     }
-    double total = 0.0, generators = 0.0, soldiers = 0.0, guns = 0.0, zones = 0.0;
+    double total = 0.0, generators = 0.0, soldiers = 0.0, guns = 0.0, zones = 0.0, puppets = 0.0;
     std::int64_t shots = 0, worldQueries = 0, lineQueries = 0;
     g_allocations = 0;
     for (auto _ : state) {
@@ -392,16 +488,23 @@ void BM_FixedGunsFrame(benchmark::State& state) {
         }
         const auto t3 = Clock::now();
         PulseZones::Tick(1.0f);
+        const auto t4 = Clock::now();
+        for (GimpEntity* g : f.puppets) {
+            g->PreUpdate(1.0f);
+            g->Update(1.0f);
+            g->PostUpdate(1.0f);
+        }
         RwFrameSyncDirty();
         ++FrameCount;
-        const auto t4 = Clock::now();
+        const auto t5 = Clock::now();
         g_countAllocations = false;
-        state.SetIterationTime(Seconds(t0, t4));
-        total += Seconds(t0, t4);
+        state.SetIterationTime(Seconds(t0, t5));
+        total += Seconds(t0, t5);
         generators += Seconds(t0, t1);
         soldiers += Seconds(t1, t2);
         guns += Seconds(t2, t3);
         zones += Seconds(t3, t4);
+        puppets += Seconds(t4, t5);
         shots += ProjectileManager::LiveCount(0) + ProjectileManager::LiveCount(7);
         worldQueries += GetCollisionStats().worldQueries;
         lineQueries += GetCollisionStats().lineQueries;
@@ -414,6 +517,8 @@ void BM_FixedGunsFrame(benchmark::State& state) {
     state.counters["soldiers_share_percent"] = share(soldiers);
     state.counters["guns_share_percent"] = share(guns);
     state.counters["zones_share_percent"] = share(zones);
+    state.counters["puppets_share_percent"] = share(puppets);
+    state.counters["puppets"] = static_cast<double>(f.puppets.size());
     state.counters["shots/frame"] = static_cast<double>(shots) / n;
     state.counters["worldQueries/frame"] = static_cast<double>(worldQueries) / n;
     state.counters["lineQueries/frame"] = static_cast<double>(lineQueries) / n;
@@ -474,6 +579,14 @@ void BM_SightGroundRaysBruteForce(benchmark::State& state) {
         const float y = (at ? at->y : p.y) + 500.0f;
         ground.push_back(RwLine{{p.x, y + 60.0f, p.z}, {p.x, y - 1000.0f, p.z}});
     }
+    // Each puppet that walks by animation probes the ground below it every
+    // frame: from 150 above its feet, 60 higher still, to 1000 below that.
+    std::vector<RwLine> standing;
+    for (GimpEntity* g : f.puppets) {
+        if (!(g->m_splineFlags & GimpEntity::kSplineByAnimation)) continue;
+        const RwV3d& p = *g->GetPosition();
+        standing.push_back(RwLine{{p.x, p.y + 210.0f, p.z}, {p.x, p.y - 850.0f, p.z}});
+    }
     int blocked = 0, grounded = 0;
     std::int64_t frame = 0, rays = 0;
     double total = 0.0;
@@ -481,7 +594,11 @@ void BM_SightGroundRaysBruteForce(benchmark::State& state) {
         const auto start = Clock::now();
         blocked = 0;
         for (const RwLine& line : sight) blocked += AnyHit(f.triangles, line) ? 1 : 0;
-        rays += static_cast<std::int64_t>(sight.size());
+        rays += static_cast<std::int64_t>(sight.size() + standing.size());
+        for (const RwLine& line : standing) {
+            float best = 1e37f;
+            grounded += NearestHit(f.triangles, line, &best) ? 1 : 0;
+        }
         if (frame % kStrikePeriod == kStrikeFrame) {
             for (const RwLine& line : ground) {
                 float best = 1e37f;
