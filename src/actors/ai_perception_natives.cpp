@@ -1,5 +1,6 @@
 #include "actors/ai_perception_natives.h"
 
+#include "actors/gimp_entity.h"
 #include "actors/grenade_projectile.h"
 #include "actors/grenade_threats.h"
 #include "actors/soldier_entity.h"
@@ -130,8 +131,8 @@ bool DirectSight(GameEntity* me, GameEntity* other, bool coneToo) {
 
 // The damage-permission words of a scripted prop, in their order (allies,
 // enemies, bullets, explosions), as its creating trigger gave them; none
-// for an entity of another class. Gimp puppets and simple mechanic
-// entities join with their classes.
+// for an entity of another class. Simple mechanic entities join with
+// their class.
 enum { eDamageAllies, eDamageEnemies, eDamageBullets, eDamageExplosions };
 template <typename Data>
 std::int32_t* DamageWordOf(Data& data, int which) {
@@ -141,6 +142,10 @@ std::int32_t* DamageWordOf(Data& data, int which) {
 std::int32_t* DamageWord(GameEntity* e, int which) {
     if (!e) return nullptr;
     if (AnimatedBGEntity* bg = e->AsAnimatedBGEntity()) return DamageWordOf(bg->m_data, which);
+    if (GimpEntity* gimp = e->AsGimpEntity()) {
+        GimpTrigger* t = gimp->CreatingTrigger();
+        return t ? t->DamageWord(which) : nullptr;
+    }
     if (MeshSwapDestructableEntity* m = e->AsMeshSwapDestructableEntity()) return DamageWordOf(m->m_data, which);
     return nullptr;
 }
@@ -370,12 +375,27 @@ void AINativeGetSuppressed(ObjectHandle owner, const ScriptNativeRecord* record)
     Query(owner, record, Soldier, [](SoldierEntity* s) { return s->IsSuppressed() ? 1 : 0; });
 }
 
+// A puppet's attitude is its script word.
 void AINativeGetAttitude(ObjectHandle owner, const ScriptNativeRecord* record) {
-    Query(owner, record, Soldier, [](SoldierEntity* s) { return s->m_attitude; });
+    NativeCall call(record);
+    GameEntity* e = Owner(owner);
+    if (SoldierEntity* s = Soldier(e))
+        call.ReturnInt(s->m_attitude);
+    else if (GimpEntity* gimp = e ? e->AsGimpEntity() : nullptr)
+        call.ReturnInt(gimp->GetScriptWord());
+    else
+        call.ReturnInt(0);
 }
 
 void AINativeSetEngineAttitude(ObjectHandle owner, const ScriptNativeRecord* record) {
-    Set<int>(owner, record, Soldier, [](SoldierEntity* s, int attitude) { s->m_attitude = attitude; });
+    NativeCall call(record);
+    const int attitude = call.Int(0);
+    call.Return();
+    GameEntity* e = Owner(owner);
+    if (SoldierEntity* s = Soldier(e))
+        s->m_attitude = attitude;
+    else if (GimpEntity* gimp = e ? e->AsGimpEntity() : nullptr)
+        gimp->SetScriptWord(attitude);
 }
 
 void AINativeSetFiring(ObjectHandle owner, const ScriptNativeRecord* record) {

@@ -1,5 +1,6 @@
 #include "actors/vehicle_natives.h"
 
+#include "actors/gimp_entity.h"
 #include "actors/player_entity.h"
 #include "actors/soldier_entity.h"
 #include "actors/vehicle_entity.h"
@@ -307,6 +308,9 @@ void VehicleNativeRideVehicle(ObjectHandle owner, const ScriptNativeRecord* reco
     if (SoldierEntity* s = AsSoldier(rider); s && ridden) {
         StoreEntityHandle(&s->m_attachEntity, ridden);
         if (VehicleEntity* v = AsVehicle(ridden)) v->SetRidden(1);
+    } else if (GimpEntity* g = rider->AsGimpEntity(); g && ridden) {
+        StoreEntityHandle(&g->m_parent, ridden);
+        if (VehicleEntity* v = AsVehicle(ridden)) v->SetRidden(1);
     }
     if (AIData* ai = rider->GetAIController()) ai->m_ridingVehicle = 1;
 }
@@ -318,10 +322,12 @@ void VehicleNativeStopRidingVehicle(ObjectHandle owner, const ScriptNativeRecord
     if (!rider) return;
     if (AIData* ai = rider->GetAIController()) ai->m_ridingVehicle = 0;
     SoldierEntity* s = AsSoldier(rider);
-    if (!s) return;
-    if (GameEntity* ridden = EntityFromHandleValue(s->m_attachEntity)) {
+    GimpEntity* g = s ? nullptr : rider->AsGimpEntity();
+    EntityHandle* handle = s ? &s->m_attachEntity : g ? &g->m_parent : nullptr;
+    if (!handle) return;
+    if (GameEntity* ridden = EntityFromHandleValue(*handle)) {
         if (VehicleEntity* v = AsVehicle(ridden)) v->SetRidden(0);
-        s->m_attachEntity = 0;
+        *handle = 0;
     }
 }
 
@@ -354,6 +360,10 @@ void VehicleNativeAttachToEntity(ObjectHandle owner, const ScriptNativeRecord* r
         s->m_attached = 1;
         s->m_attachTag = tag;
         StoreEntityHandle(&s->m_attachEntity, t);
+    } else if (GimpEntity* g = me ? me->AsGimpEntity() : nullptr) {
+        g->m_attachedToParent = 1;
+        g->m_parentTag = tag;
+        StoreEntityHandle(&g->m_parent, t);
     }
     call.ReturnInt(result);
 }
@@ -373,6 +383,10 @@ void VehicleNativeDetachFromEntity(ObjectHandle owner, const ScriptNativeRecord*
         s->m_attached = 0;
         s->m_attachTag = 0;
         s->m_attachEntity = 0;
+    } else if (GimpEntity* g = me->AsGimpEntity()) {
+        g->m_attachedToParent = 0;
+        g->m_parentTag = 0;
+        g->m_parent = 0;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/rw/rp_hanim.h"
 #include "script/ai_object.h"
 #include "script/named_asset.h"
+#include "script/natives/gimp_native_services.h"
 #include "script/natives/script_natives.h"
 #include "script/natives/native_owner.h"
 #include "script/script_object.h"
@@ -34,6 +35,7 @@ constexpr std::uint32_t kFlagDefaultSpline = 0x1000;
 constexpr float kTurnCos = 0.866f;
 
 const AISplineServices& Splines() { return GetAISplineServices(); }
+const GimpNativeServices& Gimps() { return GetGimpNativeServices(); }
 
 AIData* Controller(ObjectHandle owner) {
     GameEntity* e = NativeOwnerEntity(owner);
@@ -225,6 +227,8 @@ void SplinePositionFromName(const ScriptNativeRecord* record, int axis) {
 RwMatrix* OffsetMatrixOf(GameEntity* e) {
     if (!e) return nullptr;
     if (AIData* ai = e->GetAIController()) return &ai->m_driveSplineMatrix;
+    if (GimpEntity* gimp = e->AsGimpEntity())
+        return Gimps().splineOffset ? Gimps().splineOffset(gimp) : nullptr;
     if (AnimatedBGEntity* bg = e->AsAnimatedBGEntity()) return &bg->m_splineBase;
     return nullptr;
 }
@@ -547,6 +551,9 @@ void AINativeDivorceSplinePath(ObjectHandle owner, const ScriptNativeRecord* rec
             bg->m_splinePosition = 0.0f;
             bg->m_splineEnd = 1.0f;
             bg->SetSplinePosition(0.0f);
+        } else if (GimpEntity* gimp = e ? e->AsGimpEntity() : nullptr) {
+            if (Gimps().setSplinePath) Gimps().setSplinePath(gimp, nullptr);
+            e->SetSplinePosition(0.0f);
         }
         return;
     }
@@ -568,7 +575,10 @@ void AINativeSetSplinePathFromName(ObjectHandle owner, const ScriptNativeRecord*
     // names none, so a soldier keeps what it follows.
     SplinePath* spline = nullptr;
     if (name == GodID{0xFFFFFFFFu, 0xFFFFFFFFu}) {
-        if (AnimatedBGEntity* bg = e->AsAnimatedBGEntity()) spline = bg->m_data.spline;
+        if (AnimatedBGEntity* bg = e->AsAnimatedBGEntity())
+            spline = bg->m_data.spline;
+        else if (GimpEntity* gimp = e->AsGimpEntity())
+            spline = Gimps().defaultSplinePath ? Gimps().defaultSplinePath(gimp) : nullptr;
     } else if (Splines().fromName) {
         spline = Splines().fromName(name);
     }
@@ -580,6 +590,8 @@ void AINativeSetSplinePathFromName(ObjectHandle owner, const ScriptNativeRecord*
         bg->m_splinePosition = 0.0f;
         bg->m_splinePath = spline;
         bg->m_splineEnd = 1.0f;
+    } else if (GimpEntity* gimp = e->AsGimpEntity()) {
+        if (Gimps().setSplinePath) Gimps().setSplinePath(gimp, spline);
     }
 }
 
@@ -593,6 +605,8 @@ void AINativeSetSplineEndPosition(ObjectHandle owner, const ScriptNativeRecord* 
         ai->m_driveSplineEnd = ClampEnd(end);
     else if (AnimatedBGEntity* bg = e->AsAnimatedBGEntity())
         bg->m_splineEnd = ClampEnd(end);
+    else if (GimpEntity* gimp = e->AsGimpEntity(); gimp && Gimps().setSplineEnd)
+        Gimps().setSplineEnd(gimp, ClampEnd(end));
 }
 
 void AINativeSetSplinePosition(ObjectHandle owner, const ScriptNativeRecord* record) {

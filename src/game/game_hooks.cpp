@@ -53,6 +53,7 @@
 #include "game/vehicle_board_wiring.h"
 #include "game/world_object_wiring.h"
 #include "game/pulse_zone_wiring.h"
+#include "game/gimp_wiring.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -320,4 +321,5 @@ void InstallGameHooks() {
     InstallVehicleBoardWiring();
     InstallWorldObjectWiring();
     InstallPulseZoneWiring();
+    InstallGimpWiring();
 }

@@ -15,6 +15,7 @@
 #include "levelobjects/cshell_level_behavior_class.h"
 #include "levelobjects/csound_bank_selector.h"
 #include "levelobjects/end_level_trigger.h"
+#include "levelobjects/gimp_trigger.h"
 #include "levelobjects/ladder_trigger.h"
 #include "levelobjects/level_clump_bank_param_trigger.h"
 #include "levelobjects/level_info.h"
@@ -85,6 +86,6 @@ bool RegisterLevelObjectClasses() {
                                 PASTrigger, LadderTrigger, VehicleTrigger, FlakTrigger, VehicleEnterExitTrigger,
                                 AnimatedBGTrigger, AnimPackTrigger, SimpleMechanicTrigger, ShrimpTrigger,
                                 WorldLight, FogTrigger, DestructableObjectTrigger,
-                                MeshSwapDestructableObjectTrigger, DogTrigger, PulseZoneTrigger>();
+                                MeshSwapDestructableObjectTrigger, DogTrigger, PulseZoneTrigger, GimpTrigger>();
     return ok;
 }

@@ -343,6 +343,40 @@ Seeds ProjectileGeneratorTriggerSeeds() {
     return {{"gun.pak", gun.Bytes()}, {"mortar.pak", mortar.Bytes()}};
 }
 
+// A puppet trigger with every kind of attribute: ids, counts, floats and
+// the base flags; a second of the rejected values.
+Seeds GimpTriggerSeeds() {
+    LevelObjectWriter puppet("GimpTrigger", {0, 0, 4, 5});
+    puppet.At(1, 2, 3)
+        .Volume(0, 10, 0, 0)
+        .OwnU32(3, 1)
+        .OwnU32(4, 2)
+        .OwnId(0, {6, 7})
+        .OwnId(2, {8, 9})
+        .OwnU32(5, 1)
+        .OwnId(6, {10, 11})
+        .OwnId(7, {12, 13})
+        .OwnFloat(8, 150.0f)
+        .OwnId(9, {14, 15})
+        .OwnU32(11, 3)
+        .OwnFloat(12, 2.5f)
+        .OwnId(13, {16, 17})
+        .OwnU32(14, 4)
+        .OwnId(15, {18, 19})
+        .OwnU32(16, 1)
+        .OwnU32(17, 2)
+        .OwnU32(18, 0)
+        .OwnId(22, {20, 21})
+        .OwnU32(23, 1)
+        .OwnU32(24, 0)
+        .OwnU32(25, 1)
+        .OwnFloat(26, 5.0f)
+        .OwnU32(27, 6);
+    LevelObjectWriter odd("GimpTrigger", {0, 0, 4, 6});
+    odd.At(0, 0, 0).OwnU32(11, 0xFFFFFFFDu).OwnU32(24, 7).OwnU32(99, 1).Own(2, CmdBytes{1, 2});
+    return {{"puppet.pak", puppet.Bytes()}, {"odd.pak", odd.Bytes()}};
+}
+
 // Record groups: the first header word names the type each is asked for
 // (bit 8: a callback keeps it, bit 9: one declines it).
 GodRecordTree Asked(GodRecordTree tree, std::uint32_t type, std::uint32_t callbacks = 0) {
@@ -788,6 +822,7 @@ const std::vector<Harness>& Harnesses() {
         {"level_objects", LevelObjectSeeds},
         {"mounted_weapon_objects", MountedWeaponObjectSeeds},
         {"projectile_generator_trigger", ProjectileGeneratorTriggerSeeds},
+        {"gimp_trigger", GimpTriggerSeeds},
         {"god_records", GodRecordsSeeds},
         {"rw_chunks", RwChunksSeeds},
         {"system_commands", SystemCommandsSeeds},

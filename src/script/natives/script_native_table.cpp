@@ -1,6 +1,7 @@
 #include "script/natives/script_natives.h"
 
 #include "script/natives/flak_native_services.h"
+#include "script/natives/gimp_native_services.h"
 #include "script/natives/script_ai_maneuver_natives.h"
 #include "script/natives/script_animated_bg_natives.h"
 #include "script/natives/script_ai_natives.h"
@@ -499,8 +500,8 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"GetSplineIncrement", "", "f", NativeGetSplineIncrement},
     {"GetSplineIncrementFromName", "g", "f", NativeGetSplineIncrementFromName},
     {"SetSplineMovementByAnimation", "i", "", NativeSetSplineMovementByAnimation},
-    {"SetSplineGoodToGo", "b", "", nullptr},
-    {"SetPointGoodToGo", "b", "", nullptr},
+    {"SetSplineGoodToGo", "b", "", NativeSetSplineGoodToGo},
+    {"SetPointGoodToGo", "b", "", NativeSetPointGoodToGo},
     {"SetSplineOffsetXYZ", "fff", "", NativeSetSplineOffsetXYZ},
     {"SetSplineOffsetXYZIJK", "ffffff", "", NativeSetSplineOffsetXYZIJK},
     {"SetSplineOffsetMatrix", "m", "", NativeSetSplineOffsetMatrix},

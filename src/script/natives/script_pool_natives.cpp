@@ -1,6 +1,7 @@
 #include "script/natives/script_pool_natives.h"
 
 #include "script/ai_object.h"
+#include "script/natives/gimp_native_services.h"
 #include "script/natives/native_owner.h"
 #include "script/natives/spawn_pool_native_services.h"
 #include "script/script_image.h"
@@ -104,6 +105,10 @@ void NativeEnableWeaponRender(ObjectHandle owner, const ScriptNativeRecord* reco
     const int which = call.Int(0);
     const int on = call.Int(1);
     call.Return();
-    SoldierEntity* soldier = OwnerSoldier(owner);
-    if (soldier && Soldiers().enableWeaponRender) Soldiers().enableWeaponRender(soldier, which, on != 0);
+    GameEntity* entity = NativeOwnerEntity(owner);
+    if (SoldierEntity* soldier = entity ? entity->AsSoldierEntity() : nullptr) {
+        if (Soldiers().enableWeaponRender) Soldiers().enableWeaponRender(soldier, which, on != 0);
+    } else if (GimpEntity* gimp = entity ? entity->AsGimpEntity() : nullptr) {
+        if (GetGimpNativeServices().enableWeaponRender) GetGimpNativeServices().enableWeaponRender(gimp, which, on != 0);
+    }
 }

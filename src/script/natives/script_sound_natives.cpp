@@ -6,6 +6,7 @@
 #include "god/god_string.h"
 #include "god/god_stream_sound_alias.h"
 #include "script/named_asset.h"
+#include "script/natives/gimp_native_services.h"
 #include "script/natives/native_owner.h"
 #include "script/natives/script_sound_services.h"
 #include "script/pobject.h"
@@ -66,11 +67,14 @@ bool ChooseTarget(int target, GameEntity* owner, AUDIO::VoiceManager** voices, G
     }
 }
 
-// Soldiers and puppets keep a facial animation; nothing else has a face
-// (and neither class exists yet, so every entity is faceless for now).
+// Soldiers and puppets keep a facial animation; nothing else has a face.
+// Puppets play it through their services; no soldier answers one yet.
 void FacialAnimation(GameEntity* entity, std::uint32_t anim) {
-    if (!entity || (!entity->AsGimpEntity() && !entity->AsSoldierEntity())) return;
-    (void)anim;
+    if (!entity) return;
+    if (GimpEntity* gimp = entity->AsGimpEntity()) {
+        if (GetGimpNativeServices().playFace) GetGimpNativeServices().playFace(gimp, anim);
+        return;
+    }
     (void)kFacialState;
 }
 

@@ -1,0 +1,10 @@
+// A puppet trigger's attribute packet from level data: a packet the
+// framework accepts creates the object its first section names, is handed
+// to it again as a later packet would be, and the object is destroyed; the
+// pools and database get back what the object took.
+
+#include "level_object_packet.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return FuzzLevelObjectPacket(data, size, nullptr);
+}

@@ -1,0 +1,193 @@
+#include "levelobjects/gimp_trigger.h"
+
+#include "framework/attribute_packet.h"
+#include "framework/flow_events.h"
+#include "god/god_database.h"
+#include "god/god_value.h"
+#include "world/animation/anim_system.h"
+#include "world/banks/god_character_def.h"
+#include "world/entity/entity_pools.h"
+#include "world/entity/game_entity.h"
+#include "world/entity/game_entity_pool.h"
+
+#include <limits>
+
+namespace {
+
+GimpTriggerServices g_services;
+
+// The puppet's head plays on a controller of this kind.
+constexpr int kHeadAnimKind = 0;
+constexpr int kNamedObjectType = 46;
+constexpr int kScriptClassType = 10;
+constexpr int kTaskType = 12;
+constexpr int kNumberType = 1;
+constexpr int kLastAttribute = 27;
+
+GodID IdOf(const AttributeIterator& it) {
+    GodID id;
+    if (it.PayloadSize() >= 8) it.Read(&id, 8);
+    return id;
+}
+
+bool EitherWord(GodID id) { return id.first != 0 || id.second != 0; }
+
+GodAsset* Request(GodID id, int type) {
+    return EitherWord(id) ? GodAssetRequest(id, type, nullptr, nullptr, nullptr) : nullptr;
+}
+
+int SceneValueArrived(GodAsset* record, void* user1, void*) {
+    if (const GodValue* number = GodAsValue(record))
+        static_cast<SceneMapData*>(user1)->value = static_cast<std::uint16_t>(number->value);
+    return 0;
+}
+
+}  // namespace
+
+void SetGimpTriggerServices(const GimpTriggerServices& services) { g_services = services; }
+const GimpTriggerServices& GetGimpTriggerServices() { return g_services; }
+
+GimpTrigger::GimpTrigger() {
+    m_startSystem.Register(kFlowEventNames[eFlowStartSystem], nullptr);
+    m_restartEnd.Register(kFlowEventNames[eFlowRestartSystemEnd], nullptr);
+    Link(m_startSystem, nullptr, 0x8000);
+    Link(m_restartEnd, nullptr, 0x8000);
+}
+
+GimpTrigger::~GimpTrigger() {
+    UnlinkAll(m_startSystem);
+    UnlinkAll(m_restartEnd);
+    m_startSystem.Unregister();
+    m_restartEnd.Unregister();
+}
+
+void GimpTrigger::HandleAttributes(const AttributePacket& packet) {
+    Trigger::HandleAttributes(packet);
+    // The keep-loaded mark must be known before the definition is asked for.
+    for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next()) {
+        if (it.PayloadSize() < 4) continue;
+        if (it.Id() == 3) m_keepLoaded = static_cast<std::int32_t>(it.ReadU32());
+        if (it.Id() == 4) m_attr4 = static_cast<std::int32_t>(it.ReadU32());
+    }
+    for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next()) ReadAttribute(it);
+}
+
+void GimpTrigger::ReadAttribute(const AttributeIterator& it) {
+    if (it.PayloadSize() < 4 || it.Id() > kLastAttribute) return;
+    const auto value = static_cast<std::int32_t>(it.ReadU32());
+    const float f = it.ReadFloat();
+    switch (it.Id()) {
+    case 0:
+        m_objectId = IdOf(it);
+        Request(m_objectId, kNamedObjectType);
+        break;
+    case 2:
+        m_characterDef = IdOf(it);
+        if (GodAsset* pending = Request(m_characterDef, GodCharacterDef::kType); pending && m_keepLoaded)
+            pending->referenced = 1;
+        break;
+    case 5: m_collisionPriority = value; break;
+    case 6:
+        m_scriptClass = IdOf(it);
+        Request(m_scriptClass, kScriptClassType);
+        break;
+    case 7:
+        if (const GodID id = IdOf(it); EitherWord(id)) {
+            m_task = id;
+            Request(id, kTaskType);
+        }
+        break;
+    case 8: m_hitPoints = f; break;
+    case 9:
+        m_weaponId = IdOf(it);
+        if (HasFlag(eFlagGameStarted)) ResolveWeapon();
+        break;
+    case 10: m_onlyLiveOnce = value; break;
+    case 11:
+        m_spawnLimit = value < 0 ? kUnlimited : value;
+        m_spawnCount = m_spawnLimit;
+        break;
+    case 12: m_deletionDelay = f; break;
+    case 13:
+        if (const GodID id = IdOf(it); EitherWord(id))
+            GodAssetRequest(id, kNumberType, SceneValueArrived, &m_sceneData, nullptr);
+        break;
+    case 14: m_scriptWord = value; break;
+    case 15:
+        if (const GodID id = IdOf(it); EitherWord(id)) m_splinePathId = id;
+        break;
+    case 16: m_splineBySpeed = value; break;
+    case 17: m_groundMode = value; break;
+    case 18: m_hitBySide1 = value; break;
+    case 19: m_hitBySide2 = value; break;
+    case 20: m_takesBullets = value; break;
+    case 21: m_takesExplosions = value; break;
+    case 22: m_id22 = IdOf(it); break;
+    case 23: SetFlag(kFlagCreateWithoutRoom, value != 0); break;
+    case 24:
+        if (value == 0) SetFlag(kFlagEvictable, true);
+        break;
+    case 25: SetFlag(kFlagRangeCheck, value != 0); break;
+    case 26: m_value26 = f * 100.0f; break;
+    case 27: m_attr27 = value; break;
+    default: break;  // 1, 3 and 4 are not read here
+    }
+}
+
+void GimpTrigger::ResolveWeapon() {
+    m_weaponDef = g_services.weaponDefIndex ? g_services.weaponDefIndex(m_weaponId) : -1;
+    if (m_weaponDef != -1 && g_services.requestWeaponAssets) g_services.requestWeaponAssets(m_weaponDef);
+}
+
+void GimpTrigger::HandleEvents(const CEventMessage& message) {
+    Trigger::HandleEvents(message);
+    if (m_startSystem.Is(message))
+        ResolveWeapon();
+    else if (m_restartEnd.Is(message))
+        m_spawnCount = m_spawnLimit;
+}
+
+GodCharacterDef* GimpTrigger::CharacterDef() const {
+    GodAsset* asset = GodAssetFind(m_characterDef);
+    if (!asset || asset->GetType() != GodCharacterDef::kType) return nullptr;
+    return static_cast<GodCharacterDef*>(asset);
+}
+
+int GimpTrigger::GetSide() const {
+    const GodCharacterDef* def = CharacterDef();
+    switch (def ? static_cast<int>(def->values[0]) : -1) {
+    case 0:
+    case 2: return 2;
+    case 1:
+    case 3: return 1;
+    case 4: return 4;
+    default: return 0;
+    }
+}
+
+void GimpTrigger::AdjustSpawnCount(int add, int n) {
+    if (!add) {
+        m_spawnCount = n >= 0 ? n : kUnlimited;
+        return;
+    }
+    if (m_spawnCount == kUnlimited) return;
+    // A count that grows stays below the unlimited value.
+    const long long sum = static_cast<long long>(m_spawnCount) + n;
+    m_spawnCount = static_cast<std::int32_t>(sum >= kUnlimited                                   ? kUnlimited - 1
+                                             : sum < std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::min()
+                                                                                                : sum);
+}
+
+std::int32_t* GimpTrigger::DamageWord(int which) {
+    std::int32_t* const words[4] = {&m_hitBySide1, &m_hitBySide2, &m_takesBullets, &m_takesExplosions};
+    return which >= 0 && which < 4 ? words[which] : nullptr;
+}
+
+GameEntity* GimpTrigger::CreateEntity() {
+    const GodCharacterDef* def = CharacterDef();
+    if (!def || !def->GetModel0() || !def->GetModel1()) return nullptr;
+    const bool room = GetGameEntityPool(EntityPoolRangeFor(kGimpRecordSize).first).FreeCount() > 0 &&
+                      AnimObjectPoolFree(kHeadAnimKind) > 0;
+    if (!room && !HasFlag(kFlagCreateWithoutRoom)) return nullptr;
+    return g_services.createGimp ? g_services.createGimp(this) : nullptr;
+}
