@@ -8,6 +8,7 @@
 #include "framework/run_state.h"
 #include "game/network_front_end_hooks.h"
 #include "god/god_database.h"
+#include "levelobjects/cpool_sizes.h"
 #include "platform/rw/rw_engine.h"
 #include "render/fade.h"
 #include "script/script_objects.h"
@@ -30,7 +31,7 @@ bool LoadSequencer() {
     if (LevelStarted) {
         LevelStarted = 0;
         ScriptObjectsCreatePools();
-        GameEntityPoolsInit();
+        GameEntityPoolsInit(CPoolSizes::LevelCounts());
         SendFlowEvent(eFlowStartSystem);
         DisplayManager::Get().LoadHudTextures();
         MenuSetFont(DisplayManager::Get().consoleFont());

@@ -12,6 +12,7 @@ constexpr std::int32_t kDefaultInputs = 3;
 
 std::int32_t g_tasks = kDefaultTasks;
 std::int32_t g_inputs = kDefaultInputs;
+const CPoolSizes* g_level = nullptr;
 
 void PublishTaskPools() { ScriptObjectsSetTaskPoolSizes(g_tasks, static_cast<float>(g_inputs)); }
 
@@ -21,11 +22,13 @@ CPoolSizes::CPoolSizes() {
     // Each level's object starts from the defaults.
     g_tasks = kDefaultTasks;
     g_inputs = kDefaultInputs;
+    g_level = this;
     m_startSystem.Register("iMsgStartSystem", nullptr);
     m_linked = Link(m_startSystem) == 1;
 }
 
 CPoolSizes::~CPoolSizes() {
+    if (g_level == this) g_level = nullptr;
     if (m_linked) UnlinkAll(m_startSystem);
     m_startSystem.Unregister();
 }
@@ -52,6 +55,8 @@ void CPoolSizes::HandleEvents(const CEventMessage& message) {
     if (m_linked) UnlinkAll(m_startSystem);
     m_linked = false;
 }
+
+const std::int32_t* CPoolSizes::LevelCounts() { return g_level ? g_level->m_counts : nullptr; }
 
 std::int32_t CPoolSizes::TaskPoolCount() { return g_tasks; }
 std::int32_t CPoolSizes::InputListsPerTask() { return g_inputs; }

@@ -23,6 +23,11 @@ public:
     void HandleEvents(const CEventMessage& message) override;
 
     const std::int32_t* Counts() const { return m_counts; }
+    // The entity pool counts of the level's pool sizes object; none while
+    // the level has none (its pools take the defaults). The level start
+    // sets the pools up from these before the system starts, so that they
+    // are in place for the entities made as it starts.
+    static const std::int32_t* LevelCounts();
     static std::int32_t TaskPoolCount();
     static std::int32_t InputListsPerTask();
 

@@ -1,5 +1,6 @@
 #include "levelobjects/gimp_trigger.h"
 
+#include "core/host_log.h"
 #include "framework/attribute_packet.h"
 #include "framework/flow_events.h"
 #include "god/god_database.h"
@@ -188,6 +189,9 @@ GameEntity* GimpTrigger::CreateEntity() {
     if (!def || !def->GetModel0() || !def->GetModel1()) return nullptr;
     const bool room = GetGameEntityPool(EntityPoolRangeFor(kGimpRecordSize).first).FreeCount() > 0 &&
                       AnimObjectPoolFree(kHeadAnimKind) > 0;
-    if (!room && !HasFlag(kFlagCreateWithoutRoom)) return nullptr;
+    if (!room && !HasFlag(kFlagCreateWithoutRoom)) {
+        HostLog("puppet trigger: no free puppet record or head controller; no puppet made\n");
+        return nullptr;
+    }
     return g_services.createGimp ? g_services.createGimp(this) : nullptr;
 }

@@ -19,6 +19,7 @@
 #include "disctool/demo_combat.h"
 #include "disctool/demo_pickups.h"
 #include "disctool/demo_player.h"
+#include "disctool/demo_gimp.h"
 #include "disctool/demo_pulse_zones.h"
 #include "disctool/demo_tank.h"
 #include "disctool/demo_script.h"
@@ -395,7 +396,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
     // trigger calls too.
     return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
            DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines() + DemoVehicleBoardImageLines() +
-           DemoWorldObjectImageLines() + DemoPulseZoneImageLines() + DemoTankImageLines();
+           DemoWorldObjectImageLines() + DemoPulseZoneImageLines() + DemoTankImageLines() + DemoGimpImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -601,6 +602,7 @@ Bytes GodDataDff() {
     AddDemoTankRecords(w);
     AddDemoMenuTextRecords(w);
     AddDemoSceneryRecords(w, DemoScriptImage(DemoLevelOptions{}));
+    AddDemoGimpRecords(w, DemoScriptImage(DemoLevelOptions{}));
     // The six record sets: empty in the demo but for its stream alias.
     for (std::uint32_t kind = 20; kind <= 24; ++kind) {
         Bytes count;
@@ -676,6 +678,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoWorldObjects(w);
     AddDemoPulseZoneObjects(w);
     AddDemoTankObjects(w);
+    AddDemoGimpObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;
