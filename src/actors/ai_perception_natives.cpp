@@ -1,5 +1,6 @@
 #include "actors/ai_perception_natives.h"
 
+#include "actors/gimp_vehicle_entity.h"
 #include "actors/grenade_projectile.h"
 #include "actors/grenade_threats.h"
 #include "actors/soldier_entity.h"
@@ -261,8 +262,12 @@ void AINativeSetMyTarget(ObjectHandle owner, const ScriptNativeRecord* record) {
     NativeCall call(record);
     GameEntity* target = ObjectEntity(call.Word(0));
     call.Return();
-    AIData* ai = Controller(Owner(owner));
-    if (ai && target) ai->SetTarget(target);
+    GameEntity* me = Owner(owner);
+    if (!me || !target) return;
+    if (AIData* ai = Controller(me))
+        ai->SetTarget(target);
+    else if (GimpVehicleEntity* vehicle = me->AsGimpVehicleEntity())
+        vehicle->SetMyTarget(target);
 }
 
 void AINativeClearMyTarget(ObjectHandle owner, const ScriptNativeRecord* record) {

@@ -580,6 +580,8 @@ void AINativeSetSplinePathFromName(ObjectHandle owner, const ScriptNativeRecord*
         bg->m_splinePosition = 0.0f;
         bg->m_splinePath = spline;
         bg->m_splineEnd = 1.0f;
+    } else if (GimpVehicleEntity* vehicle = e->AsGimpVehicleEntity()) {
+        if (Splines().setGimpVehicleSpline) Splines().setGimpVehicleSpline(vehicle, spline);
     }
 }
 
