@@ -381,6 +381,8 @@ void GimpVehicleEntity::Update(float dt) {
     m_turnRate = m_forwardSpeed = 0.0f;
     if (m_moveState == eGoto) {
         if (MoveTowards(m_gotoPoint, m_moveSpeed, m_rotSpeed, kArriveRadius, dt)) {
+            const RwV3d* p = GetPosition();
+            HostLog("puppet vehicle: arrived at (%.0f, %.0f)\n", p ? p->x : 0.0f, p ? p->z : 0.0f);
             const std::uint32_t arg = FloatArgument(dt);
             PostToEntity(this, "IHaveArrived", &arg, 1);
             return;

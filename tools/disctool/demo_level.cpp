@@ -18,6 +18,7 @@
 #include "disctool/demo_combat.h"
 #include "disctool/demo_pickups.h"
 #include "disctool/demo_player.h"
+#include "disctool/demo_gimp_vehicle.h"
 #include "disctool/demo_pulse_zones.h"
 #include "disctool/demo_script.h"
 #include "disctool/demo_weapons.h"
@@ -391,7 +392,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
     // trigger calls too.
     return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
            DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines() + DemoVehicleBoardImageLines() +
-           DemoWorldObjectImageLines() + DemoPulseZoneImageLines();
+           DemoWorldObjectImageLines() + DemoPulseZoneImageLines() + DemoGimpVehicleImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -604,6 +605,7 @@ Bytes GodDataDff() {
     AddDemoFlakRecords(w);
     AddDemoWorldObjectRecords(w);
     AddDemoPulseZoneRecords(w);
+    AddDemoGimpVehicleRecords(w);
     AddDemoMenuTextRecords(w);
     AddDemoSceneryRecords(w, DemoScriptImage(DemoLevelOptions{}));
     // The six record sets: empty in the demo but for its stream alias.
@@ -680,6 +682,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoVehicleBoardObjects(w);
     AddDemoWorldObjects(w);
     AddDemoPulseZoneObjects(w);
+    AddDemoGimpVehicleObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;
