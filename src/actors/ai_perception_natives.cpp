@@ -1,6 +1,7 @@
 #include "actors/ai_perception_natives.h"
 
 #include "actors/gimp_entity.h"
+#include "actors/gimp_vehicle_entity.h"
 #include "actors/grenade_projectile.h"
 #include "actors/grenade_threats.h"
 #include "actors/soldier_entity.h"
@@ -266,8 +267,12 @@ void AINativeSetMyTarget(ObjectHandle owner, const ScriptNativeRecord* record) {
     NativeCall call(record);
     GameEntity* target = ObjectEntity(call.Word(0));
     call.Return();
-    AIData* ai = Controller(Owner(owner));
-    if (ai && target) ai->SetTarget(target);
+    GameEntity* me = Owner(owner);
+    if (!me || !target) return;
+    if (AIData* ai = Controller(me))
+        ai->SetTarget(target);
+    else if (GimpVehicleEntity* vehicle = me->AsGimpVehicleEntity())
+        vehicle->SetMyTarget(target);
 }
 
 void AINativeClearMyTarget(ObjectHandle owner, const ScriptNativeRecord* record) {

@@ -1,5 +1,6 @@
 #include "actors/tank_natives.h"
 
+#include "actors/gimp_vehicle_entity.h"
 #include "actors/player_entity.h"
 #include "actors/soldier_entity.h"
 #include "actors/tank_entity.h"
@@ -77,7 +78,10 @@ void TankNativeFireWeaponContinuous(ObjectHandle owner, const ScriptNativeRecord
     call.Return();
     GameEntity* e = NativeOwnerEntity(owner);
     // The main gun fires whenever it is ready; off stops it.
-    if (VehicleEntity* v = e ? e->AsVehicleEntity() : nullptr) v->SelectWeapon(on ? 0 : -1);
+    if (VehicleEntity* v = e ? e->AsVehicleEntity() : nullptr)
+        v->SelectWeapon(on ? 0 : -1);
+    else if (GimpVehicleEntity* g = e ? e->AsGimpVehicleEntity() : nullptr)
+        g->SetFireContinuous(on);
 }
 
 void TankNativeIsThreatenedByTank(ObjectHandle owner, const ScriptNativeRecord* record) {

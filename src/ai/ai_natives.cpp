@@ -592,6 +592,8 @@ void AINativeSetSplinePathFromName(ObjectHandle owner, const ScriptNativeRecord*
         bg->m_splineEnd = 1.0f;
     } else if (GimpEntity* gimp = e->AsGimpEntity()) {
         if (Gimps().setSplinePath) Gimps().setSplinePath(gimp, spline);
+    } else if (GimpVehicleEntity* vehicle = e->AsGimpVehicleEntity()) {
+        if (Splines().setGimpVehicleSpline) Splines().setGimpVehicleSpline(vehicle, spline);
     }
 }
 

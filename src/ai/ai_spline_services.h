@@ -5,6 +5,7 @@
 
 #include "god/god_id.h"
 
+class GimpVehicleEntity;
 class SplinePath;
 struct RwMatrix;
 struct RwV3d;
@@ -21,6 +22,8 @@ struct AISplineServices {
     int (*endMode)(SplinePath* spline) = nullptr;
     // The spline a name's level object holds; none for other names.
     SplinePath* (*fromName)(GodID name) = nullptr;
+    // A puppet vehicle's path, followed from its start.
+    void (*setGimpVehicleSpline)(GimpVehicleEntity* vehicle, SplinePath* spline) = nullptr;
 };
 
 void SetAISplineServices(const AISplineServices& services);

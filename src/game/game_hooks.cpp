@@ -27,6 +27,7 @@
 #include "game/mounted_weapon_wiring.h"
 #include "game/save_flow_wiring.h"
 #include "game/vehicle_drive_wiring.h"
+#include "game/gimp_vehicle_wiring.h"
 #include "game/hud_wiring.h"
 #include "game/sound_wiring.h"
 #include "game/game_main.h"
@@ -322,4 +323,5 @@ void InstallGameHooks() {
     InstallWorldObjectWiring();
     InstallPulseZoneWiring();
     InstallGimpWiring();
+    InstallGimpVehicleWiring();
 }

@@ -53,6 +53,7 @@
 #include "levelobjects/destructable_object_trigger.h"
 #include "levelobjects/dog_trigger.h"
 #include "levelobjects/fog_trigger.h"
+#include "levelobjects/gimp_vehicle_trigger.h"
 #include "levelobjects/mesh_swap_destructable_object_trigger.h"
 #include "levelobjects/world_light.h"
 
@@ -86,6 +87,7 @@ bool RegisterLevelObjectClasses() {
                                 PASTrigger, LadderTrigger, VehicleTrigger, FlakTrigger, VehicleEnterExitTrigger,
                                 AnimatedBGTrigger, AnimPackTrigger, SimpleMechanicTrigger, ShrimpTrigger,
                                 WorldLight, FogTrigger, DestructableObjectTrigger,
-                                MeshSwapDestructableObjectTrigger, DogTrigger, PulseZoneTrigger, GimpTrigger>();
+                                MeshSwapDestructableObjectTrigger, DogTrigger, PulseZoneTrigger, GimpTrigger,
+                                GimpVehicleTrigger>();
     return ok;
 }

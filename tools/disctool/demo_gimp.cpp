@@ -106,7 +106,7 @@ void AddDemoGimpRecords(CommandStreamWriter& w, const std::string& imageLines) {
 void AddDemoGimpObjects(CommandStreamWriter& w) {
     // The level's pool sizes: the default counts, and records of the
     // puppets' size (pool 4) and of the puppet vehicles' (pool 5), which
-    // the defaults leave out. The puppet vehicles' demo brings the same.
+    // the defaults leave out; the puppet tank's demo takes one of pool 5.
     w.Preallocate({{"CPoolSizes", 1}});
     LevelObjectWriter sizes("CPoolSizes", {0x1E2, 0, 0, 1});
     // Attributes 0-8 fill pools 0, 1, 2, 4, 3, 5, 7, 6 and 8.

@@ -20,6 +20,7 @@
 #include "disctool/demo_pickups.h"
 #include "disctool/demo_player.h"
 #include "disctool/demo_gimp.h"
+#include "disctool/demo_gimp_vehicle.h"
 #include "disctool/demo_pulse_zones.h"
 #include "disctool/demo_tank.h"
 #include "disctool/demo_script.h"
@@ -396,7 +397,8 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
     // trigger calls too.
     return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
            DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines() + DemoVehicleBoardImageLines() +
-           DemoWorldObjectImageLines() + DemoPulseZoneImageLines() + DemoTankImageLines() + DemoGimpImageLines();
+           DemoWorldObjectImageLines() + DemoPulseZoneImageLines() + DemoTankImageLines() + DemoGimpImageLines() +
+           DemoGimpVehicleImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -600,6 +602,7 @@ Bytes GodDataDff() {
     AddDemoWorldObjectRecords(w);
     AddDemoPulseZoneRecords(w);
     AddDemoTankRecords(w);
+    AddDemoGimpVehicleRecords(w);
     AddDemoMenuTextRecords(w);
     AddDemoSceneryRecords(w, DemoScriptImage(DemoLevelOptions{}));
     AddDemoGimpRecords(w, DemoScriptImage(DemoLevelOptions{}));
@@ -679,6 +682,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoPulseZoneObjects(w);
     AddDemoTankObjects(w);
     AddDemoGimpObjects(w);
+    AddDemoGimpVehicleObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

@@ -266,7 +266,13 @@ Seeds LevelObjectSeeds() {
     LevelObjectWriter zone("PulseZoneTrigger", {0, 0, 3, 12});
     zone.At(0, 0, 0).Volume(2, 300, 100, 300).OwnU32(0, 1).OwnU32(1, 3).OwnU32(2, 4).OwnFloat(3, 5.0f)
         .OwnU32(4, 2).OwnU32(5, 800).OwnU32(6, 1).OwnId(7, {0x42, 3});
+    // An armed puppet vehicle with every setting.
+    LevelObjectWriter puppet("GimpVehicleTrigger", {0, 0, 3, 18});
+    puppet.At(0, 0, 0).Volume(0, 100, 0, 0).OwnId(0, {0x46, 1}).OwnId(2, {0x39, 2}).OwnU32(3, 1).OwnU32(4, 0)
+        .OwnU32(5, 1).OwnFloat(6, 4.0f).OwnFloat(7, 2.0f).OwnId(8, {0x10, 3}).OwnId(9, {0x12, 4}).OwnU32(10, 300)
+        .OwnU32(11, 200);
     return {{"render_trigger.pak", render.Bytes()}, {"world_light.pak", light.Bytes()}, {"fog_trigger.pak", fog.Bytes()},
+            {"gimp_vehicle_trigger.pak", puppet.Bytes()},
             {"particle_trigger.pak", particles.Bytes()}, {"mesh_swap_destructable.pak", crate.Bytes()},
             {"dog_trigger.pak", dog.Bytes()},
             {"trigger.pak", trigger.Bytes()},     {"sound_banks.pak", sound.Bytes()}, {"shell.pak", shell.Bytes()},

@@ -18,6 +18,7 @@
 #include "script/natives/script_object_natives.h"
 #include "script/natives/script_particle_natives.h"
 #include "script/natives/script_player_natives.h"
+#include "script/natives/gimp_vehicle_native_services.h"
 #include "script/natives/script_player_camera_natives.h"
 #include "script/natives/script_player_weapon_natives.h"
 #include "script/natives/script_projectile_generator_natives.h"
@@ -458,10 +459,10 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"RedSquareHax", "i", "", NativeRedSquareHax},
     {"BlockFacing", "b", "", NativeBlockFacing},
     {"AttachRingMountGunToGunner", "e", "", NativeAttachRingMountGunToGunner},
-    {"SetGimpVehicleMoveState", "i", "", nullptr},
-    {"SetGimpVehicleFireState", "i", "", nullptr},
-    {"SetGimpVehicleMoveSpeed", "i", "", nullptr},
-    {"SetGimpVehicleRotSpeed", "i", "", nullptr},
+    {"SetGimpVehicleMoveState", "i", "", NativeSetGimpVehicleMoveState},
+    {"SetGimpVehicleFireState", "i", "", NativeSetGimpVehicleFireState},
+    {"SetGimpVehicleMoveSpeed", "i", "", NativeSetGimpVehicleMoveSpeed},
+    {"SetGimpVehicleRotSpeed", "i", "", NativeSetGimpVehicleRotSpeed},
     {"GetWeaponType", "", "i", NativeGetWeaponType},
     // Sound, stream and facial-animation natives
     {"LoadSoundBank", "gii", "", NativeLoadSoundBank},
