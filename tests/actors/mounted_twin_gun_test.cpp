@@ -124,8 +124,8 @@ protected:
         EXPECT_EQ(asset->altFireAnimation, Fnv1Hash32(m_names.altFire));
         EXPECT_EQ(asset->restAnimation, Fnv1Hash32(m_names.rest));
         m_kindAsset = asset;
-        for (int kind : {1, 2, MountedWeaponEntity::kTwinKind}) {
-            MountedWeaponDef& d = *MountedWeaponDef::Get(kind);
+        for (int k : {1, 2, MountedWeaponEntity::kTwinKind}) {
+            MountedWeaponDef& d = *MountedWeaponDef::Get(k);
             d = MountedWeaponDef{};
             d.modelId = m_model;
             d.kindAsset = m_kindAsset;

@@ -57,8 +57,11 @@ TEST_F(MountedWeaponObjectsTest, TheBehaviourConvertsAnglesTimesAndArcs) {
     EXPECT_EQ(d->projectileHitSettings.colour, 0x11223344u);
     EXPECT_FLOAT_EQ(d->projectileHitSettings.widthScale, 2.5f);
     EXPECT_FLOAT_EQ(d->pauseLengthB, 9.0f);
-    for (int k = 0; k < kMountedWeaponKinds; ++k)
-        if (k != 2) EXPECT_EQ(MountedWeaponDef::Get(k)->damage, 0) << k;
+    for (int k = 0; k < kMountedWeaponKinds; ++k) {
+        if (k != 2) {
+            EXPECT_EQ(MountedWeaponDef::Get(k)->damage, 0) << k;
+        }
+    }
 }
 
 TEST_F(MountedWeaponObjectsTest, AViewAngleOutsideTheOpenHalfCircleLeavesTheViewWindow) {

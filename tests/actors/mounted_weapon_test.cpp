@@ -61,12 +61,6 @@ public:
 
 std::uint32_t Tag(const char* s) { return FourCC(s[0], s[1], s[2], s[3]); }
 
-RwMatrix At(float x, float y, float z) {
-    RwMatrix m;
-    RwMatrixSetIdentity(&m);
-    m.pos = RwV3d{x, y, z};
-    return m;
-}
 
 class MountedWeaponTest : public PickupTest {
 protected:

@@ -372,7 +372,9 @@ TEST_F(ProjectileGeneratorTest, TheArcSolutionMeetsTheTargetOrRefuses) {
         RwV3d d{};
         const bool ok = ProjectileGenerator::SolveArc(from, RwV3d{c.distance, 0.0f, 0.0f}, 20.0f, -1.0f, c.high, &d);
         ASSERT_EQ(ok, c.solved) << c.distance;
-        if (ok) EXPECT_NEAR(d.y / d.x, c.slope, 1e-3f) << c.distance << " " << c.high;
+        if (ok) {
+            EXPECT_NEAR(d.y / d.x, c.slope, 1e-3f) << c.distance << " " << c.high;
+        }
     }
     RwV3d d{};
     for (float v : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
@@ -447,8 +449,8 @@ TEST_F(ProjectileGeneratorTest, AScriptedTargetMustBeTargetableOrWithoutSide) {
     EXPECT_EQ(g->TargetEntity(marked), 1);
     EXPECT_EQ(g->Target(), marked);
     EXPECT_EQ(g->m_targetState, ProjectileGenerator::eScriptEntity);
-    const GodID box = LoadBox("Test+Generator+Crate", 5.0f);
-    Mount* sideless = MakeMount(box, RwV3d{0, 0, 50});
+    const GodID crate = LoadBox("Test+Generator+Crate", 5.0f);
+    Mount* sideless = MakeMount(crate, RwV3d{0, 0, 50});
     EXPECT_EQ(g->TargetEntity(sideless), 1) << "an entity without a side";
     sideless->SetKindWord(1);
     EXPECT_EQ(g->TargetEntity(sideless), 0);
