@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/rw/rp_world.h"
+#include "platform/rw/rw_render_state.h"
 #include "platform/rw/rw_debug.h"
 #include "platform/rw/rw_text.h"
 
@@ -88,6 +89,9 @@ bool RwEngineStart() {
     if (g_engine.status != rwENGINESTATUSOPENED) {
         return false;
     }
+    // A started device draws from the default render states, whatever an
+    // earlier start left set (fog, blending, the texture).
+    RwRenderStateReset();
     g_engine.status = rwENGINESTATUSSTARTED;
     return true;
 }

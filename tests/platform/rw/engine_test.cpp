@@ -5,6 +5,7 @@
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_memory.h"
+#include "platform/rw/rw_render_state.h"
 
 namespace {
 
@@ -87,6 +88,25 @@ TEST(RwEngine, OffersTheGamesVideoModeAmongOthers) {
     EXPECT_EQ(RwEngineGetCurrentVideoMode(), 1);
     ASSERT_TRUE(RwEngineStart());
     EXPECT_FALSE(RwEngineSetVideoMode(0));  // chosen before the start
+    RwEngineStop();
+    RwEngineClose();
+    RwEngineTerm();
+}
+
+// A start draws from the default states, not from what the last run of
+// the engine left set.
+TEST(RwEngine, AStartBeginsFromTheDefaultRenderStates) {
+    RwRenderStateReset();
+    const std::uintptr_t fogDefault = RwRenderStateValue(rwRENDERSTATEFOGENABLE);
+    ASSERT_TRUE(RwEngineInit(nullptr, 0, 0));
+    const RwEngineOpenParams params{0};
+    ASSERT_TRUE(RwEngineOpen(&params));
+    ASSERT_TRUE(RwEngineStart());
+    ASSERT_TRUE(RwRenderStateSet(rwRENDERSTATEFOGENABLE, reinterpret_cast<void*>(std::uintptr_t{1})));
+    ASSERT_NE(RwRenderStateValue(rwRENDERSTATEFOGENABLE), fogDefault);
+    RwEngineStop();
+    ASSERT_TRUE(RwEngineStart());
+    EXPECT_EQ(RwRenderStateValue(rwRENDERSTATEFOGENABLE), fogDefault);
     RwEngineStop();
     RwEngineClose();
     RwEngineTerm();
