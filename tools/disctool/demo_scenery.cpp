@@ -77,10 +77,7 @@ bankwriter::ModelDesc BoxModel(const char* key, const RwV3d& min, const RwV3d& m
     paint.colour[0] = r;
     paint.colour[1] = g;
     paint.colour[2] = b;
-    rwwriter::GeometryDesc box = rwwriter::BoxGeometry(0.5f, paint);
-    for (RwV3d& v : box.vertices)
-        v = RwV3d{min.x + (v.x + 0.5f) * (max.x - min.x), min.y + (v.y + 0.5f) * (max.y - min.y),
-                  min.z + (v.z + 0.5f) * (max.z - min.z)};
+    rwwriter::GeometryDesc box = rwwriter::BoxGeometryBetween(min, max, paint);
     bankwriter::ModelDesc model;
     model.key = key;
     model.geometry.geometries.push_back(box);
