@@ -1,5 +1,7 @@
 #include "actors/character_hits.h"
 
+#include "world/entity/game_entity.h"
+
 #include <cmath>
 
 namespace CharacterHits {
@@ -34,6 +36,16 @@ void FlightVelocity(const RwV3d& position, const RwV3d& origin, float force, RwV
     const float k = force <= 450.0f ? 0.04125f : 0.03f;
     *direction = d;
     *speed = k * (force - 150.0f) + 0.0075f * (force - distance);
+}
+
+void Launch(GameEntity& e, const RwV3d& direction, float speed) {
+    RwV3d v{direction.x * speed, direction.y * speed, direction.z * speed};
+    if (RwMatrix* m = e.GetRootLTM()) {
+        v = RwV3d{v.x * m->right.x + v.y * m->right.y + v.z * m->right.z,
+                  v.x * m->up.x + v.y * m->up.y + v.z * m->up.z, v.x * m->at.x + v.y * m->at.y + v.z * m->at.z};
+    }
+    e.SetVelocity(&v);
+    e.m_move.m_damping = RwV3d{0.0f, 0.0f, 0.0f};
 }
 
 }  // namespace CharacterHits

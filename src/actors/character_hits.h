@@ -12,6 +12,8 @@
 #include <cmath>
 #include <utility>
 
+class GameEntity;
+
 namespace CharacterHits {
 
 // The skeleton's hit boxes that characters test.
@@ -68,5 +70,8 @@ int SkeletonHit(const HitBoxSet& set, int kind, const void* query, float* t, Hit
 // The unit direction away from the blast's origin, raised by the force
 // (the caller's, at least 200), and the speed of the take-off.
 void FlightVelocity(const RwV3d& position, const RwV3d& origin, float force, RwV3d* direction, float* speed);
+// Sends the entity off at the speed along the world direction (turned into
+// its own frame), undamped.
+void Launch(GameEntity& e, const RwV3d& direction, float speed);
 
 }  // namespace CharacterHits

@@ -18,10 +18,13 @@
 #include "world/banks/god_character_def.h"
 #include "world/banks/god_clump.h"
 #include "world/banks/model_helpers.h"
+#include "world/collision/world_collision_query.h"
+#include "world/collision/world_line_query.h"
 #include "world/entity/crt_random.h"
 #include "world/entity/game_entity.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace CharacterRig {
@@ -31,7 +34,7 @@ namespace {
 constexpr int kHeadAnimKind = 0;
 constexpr std::uint32_t kCheatFastAnim = 0x40;
 constexpr std::uint32_t kCheatDoubleHeadSpeed = 0x1;
-constexpr int kBoneRootHatFallback = 425;
+constexpr int kBoneHatFallback = 425;
 constexpr int kBoneHeadMount = 452;
 constexpr int kBoneHead = 453;
 constexpr int kBoneNeck = 200;
@@ -211,15 +214,54 @@ void AdvanceHead(GameEntity& e, AnimObject* headAnim, float speed, RpClump* head
     headAnim->Apply(mirrored ? 1 : 0);
 }
 
-void HoldHat(GameEntity& e, RwFrame* hat, RpClump* head, std::uint32_t tag) {
-    RwMatrix m;
-    const bool posed = e.HasState(eEntityScanned);
-    if (posed && head && AttachPointGetMatrix(head, &m, tag, 0))
-        SetFrameMatrix(hat, m);
-    else if (posed && BoneMatrix(e, kBoneRootHatFallback, &m))
-        SetFrameMatrix(hat, m);
-    else if (const RwMatrix* root = e.GetRootLTM())
-        SetFrameMatrix(hat, *root);
+void UpdateHat(GameEntity& e, RpClump* hat, RpClump* head, std::uint32_t tag, std::uint8_t* state, RwV3d* velocity,
+               const RwV3d& spinAxis, float dt, HatWallTurn turn) {
+    RwFrame* frame = hat ? RpClumpGetFrame(hat) : nullptr;
+    if (!frame) return;
+    if (*state < 2) {
+        RwMatrix m;
+        const bool posed = e.HasState(eEntityScanned);
+        if (posed && head && AttachPointGetMatrix(head, &m, tag, 0))
+            SetFrameMatrix(frame, m);
+        else if (posed && BoneMatrix(e, kBoneHatFallback, &m))
+            SetFrameMatrix(frame, m);
+        else if (const RwMatrix* root = e.GetRootLTM())
+            SetFrameMatrix(frame, *root);
+        return;
+    }
+    if (*state != 2) return;  // landed: it stays where it lies
+    RwMatrix* m = RwFrameGetMatrix(frame);
+    RwV3d& v = *velocity;
+    const RwV3d from = m->pos;
+    const RwV3d next{from.x + v.x * dt, from.y + v.y * dt, from.z + v.z * dt};
+    RwV3d point{0.0f, 0.0f, 0.0f}, normal{0.0f, 0.0f, 0.0f};
+    if (WorldLineQuery(&from, &next, &point, &normal, EntityCollisionMask(&e), 0, 1)) {
+        if (normal.y > 0.7f) {
+            *state = 3;
+            m->pos = point;
+            RwFrameUpdateObjects(frame);
+            return;
+        }
+        // Off a wall or a steep slope.
+        const float speed = std::sqrt(v.x * v.x + v.z * v.z);
+        float nx = normal.x, nz = normal.z;
+        if (turn == HatWallTurn::eUnitNormal) {
+            const float l = std::sqrt(nx * nx + nz * nz);
+            const float k = l > 0.0f ? 1.0f / l : 0.0f;
+            nx = l > 0.0f ? nx * k : 0.0f;
+            nz = l > 0.0f ? nz * k : 0.0f;
+        }
+        v.x = nx * speed;
+        v.z = nz * speed;
+    }
+    m->pos = RwV3d{m->pos.x + v.x * dt, m->pos.y + v.y * dt, m->pos.z + v.z * dt};
+    v.y -= 0.5f * dt;
+    // An axis of no length (a hat shot off along no direction) turns nothing.
+    const RwV3d pos = m->pos;
+    m->pos = RwV3d{0.0f, 0.0f, 0.0f};
+    RwMatrixRotate(m, &spinAxis, 0.5f, rwCOMBINEPOSTCONCAT);
+    m->pos = pos;
+    RwFrameUpdateObjects(frame);
 }
 
 bool FollowAttachPoint(GameEntity& e, EntityHandle carrier, std::uint32_t tag) {

@@ -53,9 +53,16 @@ void HoldHeadAndProps(GameEntity& e, RpClump* head);
 // body when mirrored.
 void AdvanceHead(GameEntity& e, AnimObject* headAnim, float speed, RpClump* head, const float (*offsets)[4],
                  bool mirrored);
-// The hat on the head: at the head's tag, else body bone 425 when posed,
-// else at the root.
-void HoldHat(GameEntity& e, RwFrame* hat, RpClump* head, std::uint32_t tag);
+// How a flying hat leaves a wall it meets: its horizontal speed along the
+// wall's horizontal normal made a unit (soldiers), or times the normal's x
+// and z as they stand (puppets).
+enum class HatWallTurn { eUnitNormal, eRawNormal };
+// The hat of its state: on the head (below 2) at the head's tag, else body
+// bone 425 when posed, else at the root; flying (2) by its velocity, landing
+// (3) on ground it meets, turning off a wall, falling and spinning about
+// the axis; landed (3) it stays where it lies.
+void UpdateHat(GameEntity& e, RpClump* hat, RpClump* head, std::uint32_t tag, std::uint8_t* state, RwV3d* velocity,
+               const RwV3d& spinAxis, float dt, HatWallTurn turn);
 // Moves the entity to the carrier's attach point; false when the carrier
 // is gone.
 bool FollowAttachPoint(GameEntity& e, EntityHandle carrier, std::uint32_t tag);

@@ -31,7 +31,6 @@
 #include "world/banks/model_helpers.h"
 #include "world/banks/render_parts.h"
 #include "world/collision/world_collision_query.h"
-#include "world/collision/world_line_query.h"
 #include "world/entity/crt_random.h"
 #include "world/entity/entity_class_sizes.h"
 #include "world/entity/entity_handle.h"
@@ -59,9 +58,6 @@ constexpr float kGravity = -2.0f;
 constexpr int kBoneWeaponHand = 450;
 constexpr int kBoneRoot = 1;
 constexpr float kGroundProbe = 150.0f;
-
-RwV3d Add(const RwV3d& a, const RwV3d& b) { return RwV3d{a.x + b.x, a.y + b.y, a.z + b.z}; }
-RwV3d Scale(const RwV3d& a, float k) { return RwV3d{a.x * k, a.y * k, a.z * k}; }
 
 float AsFloat(std::uint32_t bits) {
     float f;
@@ -431,42 +427,8 @@ void GimpEntity::Update(float dt) {
 }
 
 void GimpEntity::UpdateHat(float dt) {
-    RpClump* hat = m_hat.Get();
-    RwFrame* frame = hat ? RpClumpGetFrame(hat) : nullptr;
-    if (!frame) return;
-    if (m_hatState < 2) {
-        CharacterRig::HoldHat(*this, frame, m_head.Get(), m_hatTag);
-        return;
-    }
-    if (m_hatState != 2) return;  // it lies where it landed
-    RwMatrix* m = RwFrameGetMatrix(frame);
-    const RwV3d from = m->pos;
-    const RwV3d next = Add(from, Scale(m_hatVelocity, dt));
-    RwV3d point{0.0f, 0.0f, 0.0f}, normal{0.0f, 0.0f, 0.0f};
-    if (WorldLineQuery(&from, &next, &point, &normal, EntityCollisionMask(this), 0, 1)) {
-        if (normal.y > 0.7f) {
-            m_hatState = 3;
-            m->pos = point;
-            RwFrameUpdateObjects(frame);
-            return;
-        }
-        // Off a wall: its horizontal speed turns along the wall's normal.
-        const float h = std::sqrt(m_hatVelocity.x * m_hatVelocity.x + m_hatVelocity.z * m_hatVelocity.z);
-        m_hatVelocity.x = h * normal.x;
-        m_hatVelocity.z = h * normal.z;
-    }
-    m->pos = Add(m->pos, Scale(m_hatVelocity, dt));
-    m_hatVelocity.y -= 0.5f * dt;
-    const float axis = m_hatSpinAxis.x * m_hatSpinAxis.x + m_hatSpinAxis.y * m_hatSpinAxis.y +
-                       m_hatSpinAxis.z * m_hatSpinAxis.z;
-    // A hat shot off along no direction does not spin.
-    if (axis > 0.0f) {
-        const RwV3d pos = m->pos;
-        m->pos = RwV3d{0.0f, 0.0f, 0.0f};
-        RwMatrixRotate(m, &m_hatSpinAxis, 0.5f, rwCOMBINEPOSTCONCAT);
-        m->pos = pos;
-    }
-    RwFrameUpdateObjects(frame);
+    CharacterRig::UpdateHat(*this, m_hat.Get(), m_head.Get(), m_hatTag, &m_hatState, &m_hatVelocity, m_hatSpinAxis, dt,
+                            CharacterRig::HatWallTurn::eRawNormal);
 }
 
 void GimpEntity::PostUpdate(float dt) {

@@ -232,16 +232,7 @@ void GimpEntity::SendFlying(const RwV3d& point, float power) {
     RwV3d d;
     float speed = 0.0f;
     const RwV3d* p = GetPosition();
-    if (p && FlightVelocity(*p, point, power, &d, &speed)) {
-        RwV3d v{d.x * speed, d.y * speed, d.z * speed};
-        if (RwMatrix* m = GetRootLTM()) {
-            // Into the puppet's own frame.
-            v = RwV3d{v.x * m->right.x + v.y * m->right.y + v.z * m->right.z,
-                      v.x * m->up.x + v.y * m->up.y + v.z * m->up.z, v.x * m->at.x + v.y * m->at.y + v.z * m->at.z};
-        }
-        SetVelocity(&v);
-        m_move.m_damping = RwV3d{0.0f, 0.0f, 0.0f};
-    }
+    if (p && FlightVelocity(*p, point, power, &d, &speed)) CharacterHits::Launch(*this, d, speed);
     m_move.m_limited = 1;
 }
 

@@ -490,38 +490,8 @@ void SoldierEntity::FollowAttachPoint() {
 }
 
 void SoldierEntity::UpdateHat(float dt) {
-    RpClump* hat = m_hatClump.Get();
-    RwFrame* frame = hat ? RpClumpGetFrame(hat) : nullptr;
-    if (!frame) return;
-    if (m_hatState < 2) {
-        CharacterRig::HoldHat(*this, frame, m_headClump.Get(), m_hatTag);
-        return;
-    }
-    if (m_hatState != 2) return;  // landed: it stays where it lies
-    RwMatrix* m = RwFrameGetMatrix(frame);
-    const RwV3d from = m->pos;
-    const RwV3d next = Add(from, Scale(m_hatVelocity, dt));
-    RwV3d point{0.0f, 0.0f, 0.0f}, normal{0.0f, 0.0f, 0.0f};
-    if (WorldLineQuery(&from, &next, &point, &normal, EntityCollisionMask(this), 0, 1)) {
-        if (normal.y > 0.7f) {
-            m_hatState = 3;
-            m->pos = point;
-            RwFrameUpdateObjects(frame);
-            return;
-        }
-        // Off a wall or a steep slope: away along the wall's horizontal normal.
-        const float speed = std::sqrt(m_hatVelocity.x * m_hatVelocity.x + m_hatVelocity.z * m_hatVelocity.z);
-        const RwV3d flat = Unit(RwV3d{normal.x, 0.0f, normal.z});
-        m_hatVelocity.x = flat.x * speed;
-        m_hatVelocity.z = flat.z * speed;
-    }
-    m->pos = Add(m->pos, Scale(m_hatVelocity, dt));
-    m_hatVelocity.y -= dt * 0.5f;
-    const RwV3d pos = m->pos;
-    m->pos = RwV3d{0.0f, 0.0f, 0.0f};
-    RwMatrixRotate(m, &m_hatSpinAxis, 0.5f, rwCOMBINEPOSTCONCAT);
-    m->pos = pos;
-    RwFrameUpdateObjects(frame);
+    CharacterRig::UpdateHat(*this, m_hatClump.Get(), m_headClump.Get(), m_hatTag, &m_hatState, &m_hatVelocity,
+                            m_hatSpinAxis, dt, CharacterRig::HatWallTurn::eUnitNormal);
 }
 
 void SoldierEntity::UpdateDeadWeapon(float dt) {
