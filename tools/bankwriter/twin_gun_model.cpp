@@ -3,6 +3,7 @@
 #include "animwriter/model_container_writer.h"
 #include "animwriter/twin_gun_anims.h"
 #include "godwriter/god_records.h"
+#include "rwwriter/object_writers.h"
 #include "rwwriter/skeleton_writer.h"
 
 namespace bankwriter {
@@ -11,14 +12,7 @@ namespace {
 
 using animwriter::AttachTag;
 
-RwMatrix Translation(float x, float y, float z) {
-    RwMatrix m{};
-    m.right = RwV3d{1.0f, 0.0f, 0.0f};
-    m.up = RwV3d{0.0f, 1.0f, 0.0f};
-    m.at = RwV3d{0.0f, 0.0f, 1.0f};
-    m.pos = RwV3d{x, y, z};
-    return m;
-}
+using rwwriter::TranslationMatrix;
 
 // A painted box from min to max, named as a render part.
 rwwriter::GeometryDesc PartBox(const RwV3d& min, const RwV3d& max, std::uint8_t grey, const char* name) {
@@ -66,12 +60,12 @@ ModelDesc TwinGunModel(const std::string& key) {
     add(kSeat, PartBox({-25, -8, 14}, {25, 20, 17}, 90, "shield"));
     const float z = kTwinGunMuzzleZ, x = kTwinGunMuzzleX;
     model.attachPoints = std::vector<animwriter::AttachPointDesc>{
-        {AttachTag("ATMT"), 0, Translation(0, 0, kTwinGunUseZ + 10.0f)},
-        {AttachTag("MONA"), 0, Translation(0, 0, kTwinGunUseZ)},
-        {AttachTag("FR01"), animwriter::kTwinGunUpperRecoilNode, Translation(-x, 0, z)},
-        {AttachTag("FR02"), animwriter::kTwinGunUpperRecoilNode, Translation(x, 0, z)},
-        {AttachTag("FR03"), animwriter::kTwinGunLowerRecoilNode, Translation(-x, 0, z)},
-        {AttachTag("FR04"), animwriter::kTwinGunLowerRecoilNode, Translation(x, 0, z)},
+        {AttachTag("ATMT"), 0, TranslationMatrix(0, 0, kTwinGunUseZ + 10.0f)},
+        {AttachTag("MONA"), 0, TranslationMatrix(0, 0, kTwinGunUseZ)},
+        {AttachTag("FR01"), animwriter::kTwinGunUpperRecoilNode, TranslationMatrix(-x, 0, z)},
+        {AttachTag("FR02"), animwriter::kTwinGunUpperRecoilNode, TranslationMatrix(x, 0, z)},
+        {AttachTag("FR03"), animwriter::kTwinGunLowerRecoilNode, TranslationMatrix(-x, 0, z)},
+        {AttachTag("FR04"), animwriter::kTwinGunLowerRecoilNode, TranslationMatrix(x, 0, z)},
     };
     return model;
 }

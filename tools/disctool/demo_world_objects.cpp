@@ -82,8 +82,7 @@ rwwriter::GeometryDesc PaintedBox(const RwV3d& min, const RwV3d& max, std::uint8
     paint.colour[0] = r;
     paint.colour[1] = g;
     paint.colour[2] = b;
-    rwwriter::GeometryDesc box = rwwriter::BoxGeometryBetween(min, max, paint);
-    return box;
+    return rwwriter::BoxGeometryBetween(min, max, paint);
 }
 
 bankwriter::ModelDesc Model(const char* key, const std::vector<rwwriter::GeometryDesc>& parts) {
