@@ -4,7 +4,6 @@
 
 #include "actors/pickup_spawn_services.h"
 #include "actors/projectile_services.h"
-#include "framework/game_clock.h"
 #include "world/animation/anim_object.h"
 #include "actors/soldier_entity.h"
 #include "actors/character_rig.h"
