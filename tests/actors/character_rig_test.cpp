@@ -43,12 +43,13 @@ TEST_F(CharacterRigTest, AHatOffAWallTurnsByItsOwnersRule) {
         RpClumpSetFrame(hat, frame);
         std::uint8_t state = 2;
         RwV3d velocity{20, 0, 0};
-        CharacterRig::UpdateHat(*owner, hat, nullptr, 0, &state, &velocity, c.spin, 1.0f, c.turn);
+        // Five frames' flight crosses the slope at x 330.
+        CharacterRig::UpdateHat(*owner, hat, nullptr, 0, &state, &velocity, c.spin, 5.0f, c.turn);
         EXPECT_EQ(state, 2) << c.what;
         EXPECT_NEAR(velocity.x, c.vx, 1e-3f) << c.what;
-        EXPECT_FLOAT_EQ(velocity.y, -0.5f) << c.what;
+        EXPECT_FLOAT_EQ(velocity.y, -2.5f) << c.what;
         const RwMatrix* m = RwFrameGetMatrix(frame);
-        EXPECT_NEAR(m->pos.x, 290.0f + c.vx, 1e-3f) << c.what;
+        EXPECT_NEAR(m->pos.x, 290.0f + 5.0f * c.vx, 1e-3f) << c.what;
         EXPECT_TRUE(std::isfinite(m->right.x) && std::isfinite(m->up.y) && std::isfinite(m->at.z)) << c.what;
         RpClumpDestroy(hat);
     }
