@@ -216,17 +216,7 @@ int ArmedGimpVehicleEntity::Fire(int slot, const RwV3d* aimPoint) {
     const bool shell = mainGun || w.spareValue != 0;
     p.kind = shell ? 3 : 0;
     p.damage = def ? static_cast<float>(def->damage) : 0.0f;
-    if (mainGun && def) {
-        p.applyGravity = 1;
-        p.gravity = def->gravity;
-        p.restitution = def->classValueA;
-        p.friction = def->classValueB;
-        p.blastRadius = def->blastRadius;
-        p.fuseTime = def->fuseTime;
-        p.blastDamage = def->blastDamage;
-        for (int i = 0; i < 5; ++i) p.explosionValues[i] = def->blastParams[i];
-        for (int i = 0; i < 6; ++i) p.explosionValues[5 + i] = def->blastParamsB[i];
-    }
+    if (mainGun && def) TakeShellFlight(*def, &p);
     const std::uint32_t flags = (shell ? kShellFlags : kBulletFlags)[SideIndex(this)];
     const RwV3d velocity{m.at.x * w.projectileSpeed, m.at.y * w.projectileSpeed, m.at.z * w.projectileSpeed};
     ProjectileManager::Spawn(flags, this, &m, &velocity, 0, &p, nullptr);

@@ -1,7 +1,7 @@
 #include "actors/gimp_entity.h"
 
 #include "actors/character_faces.h"
-#include "actors/character_tables.h"
+#include "actors/character_rig.h"
 #include "actors/projectile_services.h"
 #include "actors/tank_entity.h"
 #include "actors/vehicle_entity.h"
@@ -11,16 +11,11 @@
 #include "levelobjects/spline_path.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
-#include "platform/rw/rp_geometry.h"
-#include "platform/rw/rp_hanim.h"
-#include "platform/rw/rp_material.h"
-#include "platform/rw/rp_skin.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
 #include "script/ai_object.h"
 #include "script/tavimessman.h"
 #include "world/animation/anim_banks.h"
-#include "world/animation/anim_interpolator.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_system.h"
 #include "world/animation/attach_points.h"
@@ -30,8 +25,6 @@
 #include "world/banks/model_helpers.h"
 #include "world/banks/render_parts.h"
 #include "world/collision/world_collision_query.h"
-#include "world/collision/world_line_query.h"
-#include "world/entity/crt_random.h"
 #include "world/entity/entity_class_sizes.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/entity_list.h"
@@ -51,27 +44,13 @@ const EntityClassSizeRegistrar g_size("GimpEntity", GimpEntity::kConsoleSize, si
 constexpr std::uint32_t kQueryMask = 0x241EF7;
 constexpr std::uint32_t kKindGimp = 0x200000;
 constexpr std::uint32_t kNamedObjectKind = 0x802;
-constexpr std::uint32_t kCheatFastAnim = 0x40;
-constexpr std::uint32_t kCheatDoubleHeadSpeed = 0x1;
 constexpr std::uint32_t kPriorityCollision = 0x80000;
 constexpr std::uint32_t kEntityBit20 = 0x100000;
 constexpr int kBodyAnimKind = 1;
-constexpr int kHeadAnimKind = 0;
 constexpr float kGravity = -2.0f;
-constexpr int kBoneHatFallback = 425;
 constexpr int kBoneWeaponHand = 450;
-constexpr int kBoneHeadMount = 452;
-constexpr int kBoneHead = 453;
-constexpr int kBoneNeck = 200;
 constexpr int kBoneRoot = 1;
-constexpr int kHeadBoneHead = 902;
-constexpr int kHeadBoneNeck = 900;
 constexpr float kGroundProbe = 150.0f;
-
-RwV3d Add(const RwV3d& a, const RwV3d& b) { return RwV3d{a.x + b.x, a.y + b.y, a.z + b.z}; }
-RwV3d Scale(const RwV3d& a, float k) { return RwV3d{a.x * k, a.y * k, a.z * k}; }
-
-float Random01() { return static_cast<float>(CrtRand()) * (1.0f / 2147483648.0f); }
 
 float AsFloat(std::uint32_t bits) {
     float f;
@@ -79,43 +58,8 @@ float AsFloat(std::uint32_t bits) {
     return f;
 }
 
-void SetFrameMatrix(RwFrame* frame, const RwMatrix& m) {
-    if (!frame) return;
-    *RwFrameGetMatrix(frame) = m;
-    RwFrameUpdateObjects(frame);
-}
-
-int NodeIndex(RpHAnimHierarchy* h, int id) {
-    if (!h) return -1;
-    const RwInt32 index = RpHAnimIDGetIndex(h, id);
-    return index >= 0 && index < h->numNodes && index < kAnimMaxNodes ? index : -1;
-}
-
-AnimInterpolator* HierarchyInterpolator(RpHAnimHierarchy* h) {
-    return h ? static_cast<AnimInterpolator*>(RpHAnimHierarchyGetInterpolator(h)) : nullptr;
-}
-
-RpAtomic* FindSkin(RpAtomic* atomic, void* data) {
-    if (RpSkin* skin = RpSkinGeometryGetSkin(RpAtomicGetGeometry(atomic))) {
-        *static_cast<RpSkin**>(data) = skin;
-        return nullptr;
-    }
-    return atomic;
-}
-
-RpAtomic* SetAtomicAlpha(RpAtomic* atomic, void* data) {
-    const auto alpha = *static_cast<const std::uint8_t*>(data);
-    RpGeometry* g = RpAtomicGetGeometry(atomic);
-    for (int k = 0; g && k < RpGeometryGetNumMaterials(g); ++k) {
-        RpMaterial* m = RpGeometryGetMaterial(g, k);
-        RwRGBA c = *RpMaterialGetColor(m);
-        c.alpha = alpha;
-        RpMaterialSetColor(m, &c);
-    }
-    return atomic;
-}
-
-void ClumpSetAlpha(RpClump* clump, std::uint8_t alpha) { RpClumpForAllAtomics(clump, SetAtomicAlpha, &alpha); }
+using CharacterRig::BoneMatrix;
+using CharacterRig::SetFrameMatrix;
 
 // Plays an animation on the head in a new layer.
 void PlayOnHead(AnimObject* head, std::uint32_t key, float blendSeconds) {
@@ -155,26 +99,6 @@ GimpEntity* GimpEntity::CreateFromTrigger(GimpTrigger* trigger) {
     HostLog("puppet: appears at (%.0f, %.0f, %.0f) for side %d\n", p ? p->x : 0.0f, p ? p->y : 0.0f,
             p ? p->z : 0.0f, gimp->Side());
     return gimp;
-}
-
-void GimpEntity::TakeHeadBoneOffsets() {
-    std::memset(m_headBoneOffsets, 0, sizeof m_headBoneOffsets);
-    RpClump* head = m_head.Get();
-    RpHAnimHierarchy* bones = head ? ClumpGetAnimHierarchy(head) : nullptr;
-    RpSkin* skin = nullptr;
-    if (head) RpClumpForAllAtomics(head, FindSkin, &skin);
-    if (!bones || !skin) return;
-    constexpr int kMost = sizeof m_headBoneOffsets / sizeof m_headBoneOffsets[0];
-    const int count = std::min({bones->numNodes, RpSkinGetNumBones(skin), CharacterTables::kHeadReferenceBones, kMost});
-    RwV3d skinBones[kMost];
-    RwV3d reference[kMost];
-    int parents[kMost];
-    for (int i = 0; i < count; ++i) {
-        skinBones[i] = RpSkinGetSkinToBoneMatrices(skin)[i].pos;
-        reference[i] = CharacterTables::HeadReference(i).position;
-        parents[i] = CharacterTables::HeadReference(i).parent;
-    }
-    SoldierEntity::HeadBoneOffsets(count, skinBones, reference, parents, m_headBoneOffsets);
 }
 
 int GimpEntity::Init(GimpTrigger* t) {
@@ -251,29 +175,16 @@ int GimpEntity::Init(GimpTrigger* t) {
         SetState(eEntityCreationFailed);
         return 0;
     }
-    m_headAnimHandle = AnimObjectCreate(kHeadAnimKind);
-    m_headAnim = AnimObjectFromHandle(m_headAnimHandle);
+    m_headAnim = CharacterRig::CreateHeadAnim(this, m_head.Get(), &m_headAnimHandle);
     if (!m_headAnim) {
         SetState(eEntityCreationFailed);
         return 0;
     }
-    m_headAnim->SetOwner(this);
-    if (RpClump* headClump = m_head.Get()) m_headAnim->AttachHierarchy(ClumpGetAnimHierarchy(headClump));
-    m_headAnim->m_flags |= 2;  // the head's face object
 
-    m_fixedSpeed = 0;
     m_headAnimSpeed = 1.0f;
-    if (float fixed = 1.0f; CharacterTables::FixedSpeed(def->id, &fixed)) {
-        m_fixedSpeed = 1;
-        m_bodyAnimSpeed = fixed;
-    } else {
-        const float r = Random01();
-        m_bodyAnimSpeed = (ProjectileCheatFlags() & kCheatFastAnim) ? 0.3f + 0.9f * r : 0.95f + 0.1f * r;
-    }
-    GodClump* hat = def->GetModel2();
-    const std::uint32_t hatTag = CharacterTables::HatTag(hat ? hat->id : GodID{});
-    m_hatTag = m_head.Get() && AttachPointFind(m_head.Get(), hatTag) ? hatTag : CharacterTables::kDefaultHatTag;
-    TakeHeadBoneOffsets();
+    m_bodyAnimSpeed = CharacterRig::BodyAnimSpeed(*def, &m_fixedSpeed);
+    m_hatTag = CharacterRig::HatTag(*def, m_head.Get());
+    CharacterRig::TakeHeadBoneOffsets(m_head.Get(), m_headBoneOffsets);
     m_idleFace = CharacterFaces::PlayIdleFace(m_headAnim);
     m_faceState = 0;
 
@@ -342,14 +253,7 @@ void GimpEntity::Post(const char* name, const std::uint32_t* args, int count) {
 
 int GimpEntity::UsesAsset(GodID asset) {
     GimpTrigger* t = CreatingTrigger();
-    const GodCharacterDef* def = t ? t->CharacterDef() : nullptr;
-    if (!def) return 0;
-    for (const GodClump* model : {def->GetModel0(), def->GetModel1(), def->GetModel2()}) {
-        if (!model) continue;
-        for (int i = 0; i < 3; ++i)
-            if (model->GetSubAssetId(i) == asset) return 1;
-    }
-    return 0;
+    return CharacterRig::UsesAsset(t ? t->CharacterDef() : nullptr, asset) ? 1 : 0;
 }
 
 int GimpEntity::GetSceneActionMessage(int index) {
@@ -502,47 +406,10 @@ float GimpEntity::BaseSpeed() const { return kWalkPace * m_bodyAnimSpeed; }
 
 // --- Frame ---
 
-void GimpEntity::UpdateHeadSkeleton() {
-    RpHAnimHierarchy* headH = m_head.Get() ? ClumpGetAnimHierarchy(m_head.Get()) : nullptr;
-    AnimInterpolator* head = HierarchyInterpolator(headH);
-    if (!head || !head->pose) return;
-    AnimPose& pose = *head->pose;
-    for (int i = 0; i < pose.desc.nodeCount && i < kAnimMaxNodes && i < 64; ++i) {
-        if (!pose.HasTranslation(i)) continue;
-        Quat& q = pose.Translation(i);
-        q.x -= m_headBoneOffsets[i][0];
-        q.y -= m_headBoneOffsets[i][1];
-        q.z -= m_headBoneOffsets[i][2];
-    }
-    RpHAnimHierarchy* bodyH = m_renderClump.Get() ? ClumpGetAnimHierarchy(m_renderClump.Get()) : nullptr;
-    AnimInterpolator* body = HierarchyInterpolator(bodyH);
-    if (!body || !body->pose) return;
-    const int pairs[2][2] = {{kBoneHead, kHeadBoneHead}, {kBoneNeck, kHeadBoneNeck}};
-    for (const auto& pair : pairs) {
-        const int from = NodeIndex(bodyH, pair[0]);
-        const int to = NodeIndex(headH, pair[1]);
-        if (from < 0 || to < 0 || to >= pose.desc.nodeCount || !body->pose->HasRotation(from)) continue;
-        pose.Rotation(to) = body->pose->Rotation(from);
-        if (!pose.HasRotation(to)) {
-            pose.desc.rotationMask |= 1ull << to;
-            ++pose.desc.rotationCount;
-        }
-        if (pose.HasTranslation(to) && body->pose->HasTranslation(from))
-            pose.Translation(to) = body->pose->Translation(from);
-    }
-}
-
 void GimpEntity::Update(float dt) {
     GameEntity::Update(dt);
     if (!HasState(eEntityDead) && (m_splineFlags & (kSplineGoodToGo | kFaceGoto))) FollowPath(dt);
-    if (m_attachedToParent) {
-        GameEntity* parent = EntityFromHandleValue(m_parent);
-        RwMatrix at;
-        if (!parent)
-            m_attachedToParent = 0;
-        else if (parent->m_renderClump.Get() && AttachPointGetMatrix(parent->m_renderClump.Get(), &at, m_parentTag, 0))
-            SetFrameMatrix(GetRootFrame(), at);
-    }
+    if (m_attachedToParent && !CharacterRig::FollowAttachPoint(*this, m_parent, m_parentTag)) m_attachedToParent = 0;
     GimpTrigger* t = CreatingTrigger();
     const int wanted = t ? t->WeaponDef() : -1;
     if (wanted >= 0 && wanted < 128 && wanted != m_weapon.defIndex) {
@@ -552,60 +419,9 @@ void GimpEntity::Update(float dt) {
     }
 }
 
-bool GimpEntity::BoneMatrix(int id, RwMatrix* out) {
-    if (!HasState(eEntityScanned) || !m_renderClump.Get()) return false;
-    RpHAnimHierarchy* h = ClumpGetAnimHierarchy(m_renderClump.Get());
-    const int index = NodeIndex(h, id);
-    RwMatrix* matrices = h ? RpHAnimHierarchyGetMatrixArray(h) : nullptr;
-    if (index < 0 || !matrices) return false;
-    *out = matrices[index];
-    return true;
-}
-
 void GimpEntity::UpdateHat(float dt) {
-    RpClump* hat = m_hat.Get();
-    RwFrame* frame = hat ? RpClumpGetFrame(hat) : nullptr;
-    if (!frame) return;
-    if (m_hatState < 2) {
-        RwMatrix m;
-        const bool posed = HasState(eEntityScanned);
-        if (posed && m_head.Get() && AttachPointGetMatrix(m_head.Get(), &m, m_hatTag, 0))
-            SetFrameMatrix(frame, m);
-        else if (posed && BoneMatrix(kBoneHatFallback, &m))
-            SetFrameMatrix(frame, m);
-        else if (const RwMatrix* root = GetRootLTM())
-            SetFrameMatrix(frame, *root);
-        return;
-    }
-    if (m_hatState != 2) return;  // it lies where it landed
-    RwMatrix* m = RwFrameGetMatrix(frame);
-    const RwV3d from = m->pos;
-    const RwV3d next = Add(from, Scale(m_hatVelocity, dt));
-    RwV3d point{0.0f, 0.0f, 0.0f}, normal{0.0f, 0.0f, 0.0f};
-    if (WorldLineQuery(&from, &next, &point, &normal, EntityCollisionMask(this), 0, 1)) {
-        if (normal.y > 0.7f) {
-            m_hatState = 3;
-            m->pos = point;
-            RwFrameUpdateObjects(frame);
-            return;
-        }
-        // Off a wall: its horizontal speed turns along the wall's normal.
-        const float h = std::sqrt(m_hatVelocity.x * m_hatVelocity.x + m_hatVelocity.z * m_hatVelocity.z);
-        m_hatVelocity.x = h * normal.x;
-        m_hatVelocity.z = h * normal.z;
-    }
-    m->pos = Add(m->pos, Scale(m_hatVelocity, dt));
-    m_hatVelocity.y -= 0.5f * dt;
-    const float axis = m_hatSpinAxis.x * m_hatSpinAxis.x + m_hatSpinAxis.y * m_hatSpinAxis.y +
-                       m_hatSpinAxis.z * m_hatSpinAxis.z;
-    // A hat shot off along no direction does not spin.
-    if (axis > 0.0f) {
-        const RwV3d pos = m->pos;
-        m->pos = RwV3d{0.0f, 0.0f, 0.0f};
-        RwMatrixRotate(m, &m_hatSpinAxis, 0.5f, rwCOMBINEPOSTCONCAT);
-        m->pos = pos;
-    }
-    RwFrameUpdateObjects(frame);
+    CharacterRig::UpdateHat(*this, m_hat.Get(), m_head.Get(), m_hatTag, &m_hatState, &m_hatVelocity, m_hatSpinAxis, dt,
+                            CharacterRig::HatWallTurn::eRawNormal);
 }
 
 void GimpEntity::PostUpdate(float dt) {
@@ -613,31 +429,15 @@ void GimpEntity::PostUpdate(float dt) {
     const bool posed = HasState(eEntityScanned);
     RwMatrix* root = GetRootLTM();
     RwMatrix bone;
-    if (RpClump* head = m_head.Get(); head && posed && BoneMatrix(kBoneHeadMount, &bone))
-        SetFrameMatrix(RpClumpGetFrame(head), bone);
-    else if (head && root)
-        SetFrameMatrix(RpClumpGetFrame(head), *root);
-    for (int i = 0; i < 2 && root; ++i) {
-        GameEntity* prop = EntityFromHandleValue(m_propHandles[i]);
-        if (!prop) continue;
-        const int id = m_propAttachPoints[i];
-        if (!posed)
-            SetFrameMatrix(prop->GetRootFrame(), *root);
-        else if (id > 0 && BoneMatrix(id, &bone))
-            SetFrameMatrix(prop->GetRootFrame(), bone);
-    }
-    if (posed && root && BoneMatrix(kBoneRoot, &bone)) m_collisionCentre.y = bone.pos.y - root->pos.y;
-    if (m_headAnim) {
-        m_headAnim->SetAllSpeeds((ProjectileCheatFlags() & kCheatDoubleHeadSpeed) ? 2.0f : m_headAnimSpeed);
-        m_headAnim->Update(nullptr, posed ? 0 : 1, GameClock().rawFrameTime * kAnimSecondsPerFrame);
-        UpdateHeadSkeleton();
-        m_headAnim->Apply(m_anim && (m_anim->m_flags & 4u) ? 1 : 0);
-    }
+    CharacterRig::HoldHeadAndProps(*this, m_head.Get());
+    if (posed && root && BoneMatrix(*this, kBoneRoot, &bone)) m_collisionCentre.y = bone.pos.y - root->pos.y;
+    CharacterRig::AdvanceHead(*this, m_headAnim, m_headAnimSpeed, m_head.Get(), m_headBoneOffsets,
+                              m_anim && (m_anim->m_flags & 4u));
     UpdateHat(dt);
     if (m_weapon.inWorld && root) {
         if (RpClump* clump = m_weapon.model.Get()) {
             if (RwFrame* f = RpClumpGetFrame(clump)) {
-                if (posed && BoneMatrix(kBoneWeaponHand, &bone))
+                if (posed && BoneMatrix(*this, kBoneWeaponHand, &bone))
                     SetFrameMatrix(f, bone);
                 else
                     SetFrameMatrix(f, *root);
@@ -650,14 +450,7 @@ void GimpEntity::PostUpdate(float dt) {
 int GimpEntity::Render(RwCamera*) {
     GimpTrigger* t = CreatingTrigger();
     if ((t && t->HasFlag(GimpTrigger::kFlagHidden)) || s_hideAll) return 0;
-    const bool fading = HasState(eEntityFading);
-    const auto alpha = static_cast<std::uint8_t>(std::clamp(m_fadeLevel * 255.0f, 0.0f, 255.0f));
-    for (RpClump* clump : {m_renderClump.Get(), m_head.Get(), m_hat.Get()}) {
-        if (!clump) continue;
-        if (fading) ClumpSetAlpha(clump, alpha);
-        SubmitClump(clump);
-        if (fading) ClumpSetAlpha(clump, 255);
-    }
+    CharacterRig::SubmitModels(*this, m_head.Get(), m_hat.Get());
     return 1;
 }
 
@@ -679,13 +472,9 @@ int GimpEntity::OnAnimationEvent(int event, const std::uint32_t data[4], std::ui
         if (!data) return 1;
         const EntityAnimServices& s = GetEntityAnimServices();
         RwMatrix at;
-        RpClump* body = m_renderClump.Get();
-        GameEntity* prop = GetAttachedProp(0);
         bool found = false;
         if (HasState(eEntityScanned)) {
-            found = (body && AttachPointGetMatrixEx(body, ClumpGetAnimHierarchy(body), &at, data[0], 0)) ||
-                    (m_head.Get() && AttachPointGetMatrix(m_head.Get(), &at, data[0], 0)) ||
-                    (prop && prop->m_renderClump.Get() && AttachPointGetMatrix(prop->m_renderClump.Get(), &at, data[0], 0));
+            found = CharacterRig::ParticlePoint(*this, m_head.Get(), data[0], &at);
         } else if (const RwMatrix* root = GetRootLTM()) {
             at = *root;
             found = true;

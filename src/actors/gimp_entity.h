@@ -177,9 +177,6 @@ private:
     float BaseSpeed() const;
     void Arrived();
     void KilledByMover(GameEntity* other);
-    void UpdateHeadSkeleton();
     void UpdateHat(float dt);
-    void TakeHeadBoneOffsets();
-    bool BoneMatrix(int id, RwMatrix* out);
     void EquipWeapon(int def);
 };

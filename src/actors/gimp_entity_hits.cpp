@@ -3,6 +3,7 @@
 // and its hit boxes.
 
 #include "actors/character_faces.h"
+#include "actors/character_hits.h"
 #include "actors/gimp_entity.h"
 #include "actors/projectile_params.h"
 #include "actors/projectile_services.h"
@@ -30,34 +31,13 @@ constexpr std::uint32_t kCheatSlowWithHealth = 0x10;
 constexpr std::uint32_t kPriorityCollision = 0x80000;
 // Kind word bits of the heavy movers: vehicles (flag bit 39) and tanks (50).
 constexpr std::uint32_t kHeavyMover = 0x80u | 0x40000u;
-constexpr int kSkeletonBoxes = 13;
 constexpr int kHitBoxModeCharacter = 1;
-constexpr float kPi = 3.14159265358979f;
 
 // The animated object's moving state, as the soldier reads it: no object
 // reports one yet.
 int MovingState(const AnimatedBGEntity*) { return 0; }
 
 float Length(const RwV3d& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-float SegmentBox(const RwLine& line, const RwBBox& box) {
-    float t0 = 0.0f, t1 = 1.0f;
-    const float s[3] = {line.start.x, line.start.y, line.start.z};
-    const float d[3] = {line.end.x - line.start.x, line.end.y - line.start.y, line.end.z - line.start.z};
-    const float lo[3] = {box.inf.x, box.inf.y, box.inf.z};
-    const float hi[3] = {box.sup.x, box.sup.y, box.sup.z};
-    for (int i = 0; i < 3; ++i) {
-        if (std::fabs(d[i]) < 1e-12f) {
-            if (s[i] < lo[i] || s[i] > hi[i]) return -1.0f;
-            continue;
-        }
-        float a = (lo[i] - s[i]) / d[i], b = (hi[i] - s[i]) / d[i];
-        if (a > b) std::swap(a, b);
-        t0 = std::max(t0, a);
-        t1 = std::min(t1, b);
-    }
-    return t0 > t1 ? -1.0f : t0;
-}
 
 }  // namespace
 
@@ -220,12 +200,7 @@ int GimpEntity::TestHitBoxes(int kind, const void* query, float* t, void* result
     if (skeleton) {
         HitBoxSet set;
         BuildHitBoxSet(&set, skeleton, kHitBoxModeCharacter);
-        HitBoxHit local;
-        HitBoxHit* hit = out ? out : &local;
-        const int zone = kind == 1 ? HitBoxSetIntersectSegment(set, kSkeletonBoxes, static_cast<const RwLine*>(query), hit)
-                                   : HitBoxSetIntersectVolume(set, kSkeletonBoxes, static_cast<const RwBBox*>(query), hit);
-        if (t) *t = hit->t;
-        return zone;
+        return CharacterHits::SkeletonHit(set, kind, query, t, out);
     }
     const RwMatrix* root = GetRootLTM();
     if (!root) return -1;
@@ -233,45 +208,14 @@ int GimpEntity::TestHitBoxes(int kind, const void* query, float* t, void* result
     const float height = 2.0f * m_halfHeight / (posture == 1 ? 2.0f : posture == 2 ? 6.0f : 1.0f);
     const RwV3d p = root->pos;
     const RwBBox box{{p.x + 15.0f, p.y + height, p.z + 15.0f}, {p.x - 15.0f, p.y, p.z - 15.0f}};
-    if (kind == 1) {
-        const float at = SegmentBox(*static_cast<const RwLine*>(query), box);
-        if (at < 0.0f) return -1;
-        if (out) *out = HitBoxHit{0, 0, at};
-        if (t) *t = at;
-        return 0;
-    }
-    if (!AabbOverlap(&box, static_cast<const RwBBox*>(query))) return -1;
-    if (out) {
-        out->box = 0;
-        out->zone = 0;
-    }
-    return 0;
+    return CharacterHits::RootBoxHit(box, kind, query, t, out);
 }
 
 bool GimpEntity::FlightVelocity(const RwV3d& position, const RwV3d& point, float power, RwV3d* direction,
                                 float* speed) {
     if (power == 0.0f) return false;
     // A power that is no number counts as the least.
-    const float p = power >= 200.0f ? power : 200.0f;
-    RwV3d d{position.x - point.x, position.y - point.y, position.z - point.z};
-    const float distance = Length(d);
-    const float h = std::sqrt(d.x * d.x + d.z * d.z);
-    if (h > 0.001f) {
-        const float angle = (45.0f + (0.75f * p - h) / p * (20.0f / 0.75f)) * kPi / 180.0f;
-        // Straight up where the tangent has no value.
-        if (std::fabs(std::cos(angle)) < 1e-6f) {
-            d = RwV3d{0.0f, 1.0f, 0.0f};
-        } else {
-            d.y = std::tan(angle) * h;
-            const float n = Length(d);
-            d = RwV3d{d.x / n, d.y / n, d.z / n};
-        }
-    } else {
-        d = RwV3d{0.0f, 1.0f, 0.0f};
-    }
-    const float k = p <= 450.0f ? 0.04125f : 0.03f;
-    *direction = d;
-    *speed = k * (p - 150.0f) + 0.0075f * (p - distance);
+    CharacterHits::FlightVelocity(position, point, power >= 200.0f ? power : 200.0f, direction, speed);
     return true;
 }
 
@@ -288,16 +232,7 @@ void GimpEntity::SendFlying(const RwV3d& point, float power) {
     RwV3d d;
     float speed = 0.0f;
     const RwV3d* p = GetPosition();
-    if (p && FlightVelocity(*p, point, power, &d, &speed)) {
-        RwV3d v{d.x * speed, d.y * speed, d.z * speed};
-        if (RwMatrix* m = GetRootLTM()) {
-            // Into the puppet's own frame.
-            v = RwV3d{v.x * m->right.x + v.y * m->right.y + v.z * m->right.z,
-                      v.x * m->up.x + v.y * m->up.y + v.z * m->up.z, v.x * m->at.x + v.y * m->at.y + v.z * m->at.z};
-        }
-        SetVelocity(&v);
-        m_move.m_damping = RwV3d{0.0f, 0.0f, 0.0f};
-    }
+    if (p && FlightVelocity(*p, point, power, &d, &speed)) CharacterHits::Launch(*this, d, speed);
     m_move.m_limited = 1;
 }
 

@@ -250,19 +250,11 @@ void GimpVehicleEntity::SetupGuns() {
 void GimpVehicleEntity::SetupBones() {
     RpHAnimHierarchy* h = HierarchyOf(this);
     m_wheelSpeed[0] = m_wheelSpeed[1] = m_wheelAngle[0] = m_wheelAngle[1] = 0.0f;
-    m_wheelBoneCount = m_bogieBoneCount = 0;
-    for (int id = kFirstWheelBoneId; h && id <= kLastWheelBoneId && m_wheelBoneCount < kWheelBoneMax; ++id) {
-        const int index = BoneIndex(h, id);
-        if (index < 0) continue;
-        m_wheelBones[m_wheelBoneCount] = static_cast<std::int16_t>(index);
-        m_wheelBoneSide[m_wheelBoneCount++] = RestX(h, index) < 0.0f ? 1 : 2;
-    }
-    for (int id = kFirstBogieBoneId; h && id <= kLastBogieBoneId && m_bogieBoneCount < kBogieBoneMax; ++id) {
-        const int index = BoneIndex(h, id);
-        if (index < 0) continue;
-        m_bogieBones[m_bogieBoneCount] = static_cast<std::int16_t>(index);
-        m_bogieBoneSide[m_bogieBoneCount++] = RestX(h, index) < 0.0f ? 1 : 2;
-    }
+    // Sides by the bone's place in its parent's frame.
+    m_wheelBoneCount = VehicleEntity::CollectSideBones(h, kFirstWheelBoneId, kLastWheelBoneId, kWheelBoneMax,
+                                                       m_wheelBones, m_wheelBoneSide, RestX);
+    m_bogieBoneCount = VehicleEntity::CollectSideBones(h, kFirstBogieBoneId, kLastBogieBoneId, kBogieBoneMax,
+                                                       m_bogieBones, m_bogieBoneSide, RestX);
     m_rootBone = BoneIndex(h, kRootBoneId);
 }
 

@@ -570,13 +570,5 @@ void PlayerWeapon::FillBlastParams(ProjectileParams* p, int kind) const {
     const PlayerWeaponDef& d = *def;
     p->kind = kind;
     p->damage = static_cast<float>(d.damage);
-    p->applyGravity = 1;
-    p->gravity = d.gravity;
-    p->restitution = d.classValueA;
-    p->friction = d.classValueB;
-    p->blastRadius = d.blastRadius;
-    p->fuseTime = d.fuseTime;
-    p->blastDamage = d.blastDamage;
-    for (int i = 0; i < 5; ++i) p->explosionValues[i] = d.blastParams[i];
-    for (int i = 0; i < 6; ++i) p->explosionValues[5 + i] = d.blastParamsB[i];
+    TakeShellFlight(d, p);
 }

@@ -49,3 +49,15 @@ void PlayerWeaponDefsInit() {
 
 void PlayerWeaponDefsLevelStart() {}
 void PlayerWeaponDefsLevelEnd() {}
+
+void TakeShellFlight(const PlayerWeaponDef& d, ProjectileParams* p) {
+    p->applyGravity = 1;
+    p->gravity = d.gravity;
+    p->restitution = d.classValueA;
+    p->friction = d.classValueB;
+    p->blastRadius = d.blastRadius;
+    p->fuseTime = d.fuseTime;
+    p->blastDamage = d.blastDamage;
+    for (int i = 0; i < 5; ++i) p->explosionValues[i] = d.blastParams[i];
+    for (int i = 0; i < 6; ++i) p->explosionValues[5 + i] = d.blastParamsB[i];
+}

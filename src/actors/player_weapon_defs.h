@@ -107,6 +107,10 @@ struct PlayerWeaponDef {
 
 // None for a type above 38 (and so for a negative one).
 PlayerWeaponDef* GetPlayerWeaponDef(int type);
+// The definition's flight and blast into a shell's projectile values: it
+// falls, bounces and rolls by the definition, and bursts by its fuse and
+// blast values.
+void TakeShellFlight(const PlayerWeaponDef& d, ProjectileParams* p);
 // Counts game starts, as the NPC table's serial does.
 std::uint32_t PlayerWeaponDefsSerial();
 // The shared player death-animation ids that the player trigger fills.

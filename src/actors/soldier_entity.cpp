@@ -1,7 +1,8 @@
 #include "actors/soldier_entity.h"
 
+#include "actors/character_rig.h"
+
 #include "actors/character_faces.h"
-#include "actors/character_tables.h"
 #include "actors/npc_weapon_defs.h"
 #include "actors/projectile_params.h"
 #include "actors/projectile_services.h"
@@ -21,13 +22,10 @@
 #include "script/state_machine_object.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
-#include "platform/rw/rp_hanim.h"
-#include "platform/rw/rp_skin.h"
 #include "script/script_cell.h"
 #include "script/tavimessman.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_system.h"
-#include "world/animation/attach_points.h"
 #include "world/animation/hit_death_map.h"
 #include "world/banks/god_character_def.h"
 #include "world/banks/god_clump.h"
@@ -35,7 +33,6 @@
 #include "world/collision/explosion_record.h"
 #include "world/collision/hit_boxes.h"
 #include "world/collision/hit_record.h"
-#include "world/entity/crt_random.h"
 #include "world/entity/entity_class_sizes.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/entity_list.h"
@@ -60,15 +57,12 @@ constexpr std::uint32_t kQueryMask = 0x27BFF7;
 constexpr std::uint32_t kCheatBulletsKill = 0x20;
 constexpr std::uint32_t kCheatHeadshotsOnly = 0x4;
 constexpr std::uint32_t kCheatSlowWithHealth = 0x10;
-constexpr std::uint32_t kCheatFastAnim = 0x40;
 constexpr int kAITakesDamage = 35;
 constexpr int kAIFollows = 44;
 constexpr int kAICannotDie = 46;
 constexpr float kPi = 3.14159265358979f;
 
 ScriptObject* StateMachineOf(AIObject* ai) { return ai ? ai->GetStateMachine() : nullptr; }
-
-float Random01() { return static_cast<float>(CrtRand()) * (1.0f / 2147483648.0f); }
 
 }  // namespace
 
@@ -97,40 +91,6 @@ SoldierEntity* SoldierEntity::CreateFromTrigger(SoldierTrigger* trigger) {
     HostLog("soldier '%s': appears for side %d, weapon %d\n", soldier->m_name, soldier->Side(),
             soldier->m_weapon.defIndex);
     return soldier;
-}
-
-namespace {
-
-RpAtomic* FindSkin(RpAtomic* atomic, void* data) {
-    if (RpSkin* skin = RpSkinGeometryGetSkin(RpAtomicGetGeometry(atomic))) {
-        *static_cast<RpSkin**>(data) = skin;
-        return nullptr;
-    }
-    return atomic;
-}
-
-}  // namespace
-
-void SoldierEntity::TakeHeadBoneOffsets() {
-    std::memset(m_headBoneOffsets, 0, sizeof m_headBoneOffsets);
-    RpClump* head = m_headClump.Get();
-    RpHAnimHierarchy* bones = head ? ClumpGetAnimHierarchy(head) : nullptr;
-    RpSkin* skin = nullptr;
-    if (head) RpClumpForAllAtomics(head, FindSkin, &skin);
-    if (!bones || !skin) return;
-    // As many bones as the hierarchy, the skin and the reference skeleton
-    // all hold.
-    constexpr int kMost = sizeof m_headBoneOffsets / sizeof m_headBoneOffsets[0];
-    const int count = std::min({bones->numNodes, RpSkinGetNumBones(skin), CharacterTables::kHeadReferenceBones, kMost});
-    RwV3d skinBones[kMost];
-    RwV3d reference[kMost];
-    int parents[kMost];
-    for (int i = 0; i < count; ++i) {
-        skinBones[i] = RpSkinGetSkinToBoneMatrices(skin)[i].pos;
-        reference[i] = CharacterTables::HeadReference(i).position;
-        parents[i] = CharacterTables::HeadReference(i).parent;
-    }
-    HeadBoneOffsets(count, skinBones, reference, parents, m_headBoneOffsets);
 }
 
 int SoldierEntity::InitFromTrigger(SoldierTrigger* t) {
@@ -201,32 +161,18 @@ int SoldierEntity::InitFromTrigger(SoldierTrigger* t) {
         m_aiObject = m_pObject = 0;
         return 0;
     }
-    m_headAnimHandle = AnimObjectCreate(0);
-    m_headAnim = AnimObjectFromHandle(m_headAnimHandle);
+    m_headAnim = CharacterRig::CreateHeadAnim(this, m_headClump.Get(), &m_headAnimHandle);
     // Nor does one for the head.
     if (!m_headAnim) {
         SetState(eEntityCreationFailed);
         m_aiObject = m_pObject = 0;
         return 0;
     }
-    m_headAnim->SetOwner(this);
-    if (RpClump* headClump = m_headClump.Get()) m_headAnim->AttachHierarchy(ClumpGetAnimHierarchy(headClump));
-    m_headAnim->m_flags |= 2;  // the head's face object
 
-    m_fixedAnimSpeed = 0;
     m_headAnimSpeed = 1.0f;
-    if (float fixed = 1.0f; CharacterTables::FixedSpeed(def->id, &fixed)) {
-        m_fixedAnimSpeed = 1;
-        m_bodyAnimSpeed = fixed;
-    } else {
-        const float r = Random01();
-        m_bodyAnimSpeed = (ProjectileCheatFlags() & kCheatFastAnim) ? 0.3f + 0.9f * r : 0.95f + 0.1f * r;
-    }
-    // A table hat sits on its own tag when the head has that point.
-    GodClump* hat = def->GetModel2();
-    const std::uint32_t hatTag = CharacterTables::HatTag(hat ? hat->id : GodID{});
-    m_hatTag = m_headClump.Get() && AttachPointFind(m_headClump.Get(), hatTag) ? hatTag : CharacterTables::kDefaultHatTag;
-    TakeHeadBoneOffsets();
+    m_bodyAnimSpeed = CharacterRig::BodyAnimSpeed(*def, &m_fixedAnimSpeed);
+    m_hatTag = CharacterRig::HatTag(*def, m_headClump.Get());
+    CharacterRig::TakeHeadBoneOffsets(m_headClump.Get(), m_headBoneOffsets);
     m_idleFace = CharacterFaces::PlayIdleFace(m_headAnim);
     m_faceState = 0;
 
@@ -336,14 +282,7 @@ void SoldierEntity::Post(const char* name, const std::uint32_t* args, int count)
 
 int SoldierEntity::UsesAsset(GodID asset) {
     SoldierTrigger* t = CreatingTrigger();
-    const GodCharacterDef* def = t ? t->CharacterDef() : nullptr;
-    if (!def) return 0;
-    for (const GodClump* model : {def->GetModel0(), def->GetModel1(), def->GetModel2()}) {
-        if (!model) continue;
-        for (int i = 0; i < 3; ++i)
-            if (model->GetSubAssetId(i) == asset) return 1;
-    }
-    return 0;
+    return CharacterRig::UsesAsset(t ? t->CharacterDef() : nullptr, asset) ? 1 : 0;
 }
 
 float SoldierEntity::GetVisionDistance() {

@@ -250,9 +250,6 @@ public:
     // below its bone counts as none.
     static void HeadBoneOffsets(int count, const RwV3d* skinBones, const RwV3d* reference, const int* parents,
                                 float (*out)[4]);
-    // At creation: the offsets of the head clump's skin from the heads'
-    // reference skeleton; all 0 for a head without a skin.
-    void TakeHeadBoneOffsets();
     static void HeadTrackCallback(AnimObject* object, AnimInterpolator* interpolator, GameEntity* owner, int init);
     // The head's turn toward a direction in the neck's axes: at most 30
     // degrees about the sideways axis, 75 about the vertical and 10 about
@@ -261,10 +258,8 @@ public:
     // The five-way blends of this frame (from UpdateAnimation).
     void UpdateFiveWayBlendA();
     void UpdateFiveWayBlendB();
-    // The head skeleton from the body's, the attach point followed, the
-    // hat's flight and the weapon of a dead soldier (from Update and
-    // PostUpdate).
-    void UpdateHeadSkeleton();
+    // The attach point followed, the hat's flight and the weapon of a dead
+    // soldier (from Update and PostUpdate).
     void FollowAttachPoint();
     void UpdateHat(float dt);
     void UpdateDeadWeapon(float dt);

@@ -8,6 +8,7 @@
 // after another by their weights: ApplyFiveWayWeights turns the wanted
 // contribution of each into such a sequence.
 
+#include "actors/character_rig.h"
 #include "actors/soldier_entity.h"
 #include "ai/path_graph_node.h"
 #include "core/math_routines.h"
@@ -15,9 +16,6 @@
 #include "framework/level_sections.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
-#include "platform/rw/rp_geometry.h"
-#include "platform/rw/rp_material.h"
-#include "platform/rw/rp_hanim.h"
 #include "platform/rw/rw_frame.h"
 #include "world/animation/anim_bank.h"
 #include "world/animation/anim_banks.h"
@@ -40,11 +38,7 @@ constexpr int kBonePelvis = 1;
 constexpr int kBoneChest = 113;
 constexpr int kBoneNeck = 200;
 constexpr int kBoneHeadView = 202;
-constexpr int kBoneHatFallback = 425;
-constexpr int kBoneHeadMount = 452;
 constexpr int kBoneHead = 453;
-constexpr int kHeadBoneHead = 902;
-constexpr int kHeadBoneNeck = 900;
 constexpr float kCornerDepthLimit = 1e-6f;
 constexpr float kDiagonal = 0.70710677f;
 constexpr std::uint32_t kTriggerNotDrawn = 0x800;
@@ -77,11 +71,6 @@ RwV3d IntoWorld(const RwMatrix& m, const RwV3d& p) {
                  m.pos.z + p.x * m.right.z + p.y * m.up.z + p.z * m.at.z};
 }
 
-
-AnimInterpolator* HierarchyInterpolator(RpHAnimHierarchy* h) {
-    return h ? static_cast<AnimInterpolator*>(RpHAnimHierarchyGetInterpolator(h)) : nullptr;
-}
-
 // The ring index of a play handle's layer, -1 when it does not play.
 int LayerOf(const AnimObject* anim, std::int32_t handle) {
     if (!anim || handle == kNoPlayHandle) return -1;
@@ -106,11 +95,8 @@ bool IsIdentity(const RwMatrix& m) {
            m.pos.y == 0.0f && m.pos.z == 0.0f;
 }
 
-void SetFrameMatrix(RwFrame* frame, const RwMatrix& m) {
-    if (!frame) return;
-    *RwFrameGetMatrix(frame) = m;
-    RwFrameUpdateObjects(frame);
-}
+using CharacterRig::NodeIndex;
+using CharacterRig::SetFrameMatrix;
 
 // The rotation (a unit quaternion) that turns +z onto the unit direction.
 Quat TurnForwardOnto(const RwV3d& d) {
@@ -146,12 +132,6 @@ Quat FromAngles(const RwV3d& a) {
 
 float Limit(float v, float degrees) { return std::clamp(v, -degrees * kDegrees, degrees * kDegrees); }
 
-int NodeIndex(RpHAnimHierarchy* h, int id) {
-    if (!h) return -1;
-    const RwInt32 index = RpHAnimIDGetIndex(h, id);
-    return index >= 0 && index < h->numNodes && index < kAnimMaxNodes ? index : -1;
-}
-
 // Plays an animation on the head in a new layer.
 void PlayOnHead(AnimObject* head, std::uint32_t key, float blendSeconds) {
     const AnimClip* clip = nullptr;
@@ -163,34 +143,11 @@ void PlayOnHead(AnimObject* head, std::uint32_t key, float blendSeconds) {
 
 const std::uint32_t kIdleFace = Fnv1Hash32("FA_QO1A2K_IdleMask");
 
-// Every material of the clump's atomics at the alpha.
-RpAtomic* SetAtomicAlpha(RpAtomic* atomic, void* data) {
-    const auto alpha = *static_cast<const std::uint8_t*>(data);
-    RpGeometry* g = RpAtomicGetGeometry(atomic);
-    for (int k = 0; g && k < RpGeometryGetNumMaterials(g); ++k) {
-        RpMaterial* m = RpGeometryGetMaterial(g, k);
-        RwRGBA c = *RpMaterialGetColor(m);
-        c.alpha = alpha;
-        RpMaterialSetColor(m, &c);
-    }
-    return atomic;
-}
-
-void ClumpSetAlpha(RpClump* clump, std::uint8_t alpha) { RpClumpForAllAtomics(clump, SetAtomicAlpha, &alpha); }
-
 }  // namespace
 
 // --- Bones, head and aim points ---
 
-bool SoldierEntity::BoneMatrix(int id, RwMatrix* out) {
-    if (!HasState(eEntityScanned) || !m_renderClump.Get()) return false;
-    RpHAnimHierarchy* h = ClumpGetAnimHierarchy(m_renderClump.Get());
-    const int index = NodeIndex(h, id);
-    RwMatrix* matrices = h ? RpHAnimHierarchyGetMatrixArray(h) : nullptr;
-    if (index < 0 || !matrices) return false;
-    *out = matrices[index];
-    return true;
-}
+bool SoldierEntity::BoneMatrix(int id, RwMatrix* out) { return CharacterRig::BoneMatrix(*this, id, out); }
 
 RwV3d SoldierEntity::RootRaised(float standing, float crouched, float prone) {
     const RwV3d* p = GetPosition();
@@ -525,89 +482,13 @@ void SoldierEntity::HeadBoneOffsets(int count, const RwV3d* skinBones, const RwV
     }
 }
 
-void SoldierEntity::UpdateHeadSkeleton() {
-    RpHAnimHierarchy* headH = m_headClump.Get() ? ClumpGetAnimHierarchy(m_headClump.Get()) : nullptr;
-    AnimInterpolator* head = HierarchyInterpolator(headH);
-    if (!head || !head->pose) return;
-    AnimPose& pose = *head->pose;
-    for (int i = 0; i < pose.desc.nodeCount && i < kAnimMaxNodes; ++i) {
-        if (!pose.HasTranslation(i)) continue;
-        Quat& t = pose.Translation(i);
-        t.x -= m_headBoneOffsets[i][0];
-        t.y -= m_headBoneOffsets[i][1];
-        t.z -= m_headBoneOffsets[i][2];
-    }
-    RpHAnimHierarchy* bodyH = m_renderClump.Get() ? ClumpGetAnimHierarchy(m_renderClump.Get()) : nullptr;
-    AnimInterpolator* body = HierarchyInterpolator(bodyH);
-    if (!body || !body->pose) return;
-    const int pairs[2][2] = {{kBoneHead, kHeadBoneHead}, {kBoneNeck, kHeadBoneNeck}};
-    for (const auto& pair : pairs) {
-        const int from = NodeIndex(bodyH, pair[0]);
-        const int to = NodeIndex(headH, pair[1]);
-        if (from < 0 || to < 0 || to >= pose.desc.nodeCount || !body->pose->HasRotation(from)) continue;
-        pose.Rotation(to) = body->pose->Rotation(from);
-        if (!pose.HasRotation(to)) {
-            pose.desc.rotationMask |= 1ull << to;
-            ++pose.desc.rotationCount;
-        }
-        if (pose.HasTranslation(to) && body->pose->HasTranslation(from))
-            pose.Translation(to) = body->pose->Translation(from);
-    }
-}
-
 void SoldierEntity::FollowAttachPoint() {
-    if (!m_attached) return;
-    GameEntity* carrier = EntityFromHandleValue(m_attachEntity);
-    if (!carrier) {
-        m_attached = 0;
-        return;
-    }
-    RwMatrix at;
-    if (carrier->m_renderClump.Get() && AttachPointGetMatrix(carrier->m_renderClump.Get(), &at, m_attachTag, 0))
-        SetFrameMatrix(GetRootFrame(), at);
+    if (m_attached && !CharacterRig::FollowAttachPoint(*this, m_attachEntity, m_attachTag)) m_attached = 0;
 }
 
 void SoldierEntity::UpdateHat(float dt) {
-    RpClump* hat = m_hatClump.Get();
-    RwFrame* frame = hat ? RpClumpGetFrame(hat) : nullptr;
-    if (!frame) return;
-    if (m_hatState < 2) {
-        RwMatrix m;
-        const bool posed = HasState(eEntityScanned);
-        if (posed && m_headClump.Get() && AttachPointGetMatrix(m_headClump.Get(), &m, m_hatTag, 0)) {
-            SetFrameMatrix(frame, m);
-        } else if (posed && BoneMatrix(kBoneHatFallback, &m)) {
-            SetFrameMatrix(frame, m);
-        } else if (const RwMatrix* root = GetRootLTM()) {
-            SetFrameMatrix(frame, *root);
-        }
-        return;
-    }
-    if (m_hatState != 2) return;  // landed: it stays where it lies
-    RwMatrix* m = RwFrameGetMatrix(frame);
-    const RwV3d from = m->pos;
-    const RwV3d next = Add(from, Scale(m_hatVelocity, dt));
-    RwV3d point{0.0f, 0.0f, 0.0f}, normal{0.0f, 0.0f, 0.0f};
-    if (WorldLineQuery(&from, &next, &point, &normal, EntityCollisionMask(this), 0, 1)) {
-        if (normal.y > 0.7f) {
-            m_hatState = 3;
-            m->pos = point;
-            RwFrameUpdateObjects(frame);
-            return;
-        }
-        // Off a wall or a steep slope: away along the wall's horizontal normal.
-        const float speed = std::sqrt(m_hatVelocity.x * m_hatVelocity.x + m_hatVelocity.z * m_hatVelocity.z);
-        const RwV3d flat = Unit(RwV3d{normal.x, 0.0f, normal.z});
-        m_hatVelocity.x = flat.x * speed;
-        m_hatVelocity.z = flat.z * speed;
-    }
-    m->pos = Add(m->pos, Scale(m_hatVelocity, dt));
-    m_hatVelocity.y -= dt * 0.5f;
-    const RwV3d pos = m->pos;
-    m->pos = RwV3d{0.0f, 0.0f, 0.0f};
-    RwMatrixRotate(m, &m_hatSpinAxis, 0.5f, rwCOMBINEPOSTCONCAT);
-    m->pos = pos;
-    RwFrameUpdateObjects(frame);
+    CharacterRig::UpdateHat(*this, m_hatClump.Get(), m_headClump.Get(), m_hatTag, &m_hatState, &m_hatVelocity,
+                            m_hatSpinAxis, dt, CharacterRig::HatWallTurn::eUnitNormal);
 }
 
 void SoldierEntity::UpdateDeadWeapon(float dt) {
@@ -680,12 +561,7 @@ int SoldierEntity::OnAnimationEvent(int event, const std::uint32_t data[4], std:
     case 1302: {
         if (!data || !HasState(eEntityScanned)) return 1;
         RwMatrix at;
-        RpClump* body = m_renderClump.Get();
-        GameEntity* prop = GetAttachedProp(0);
-        const bool found =
-            (body && AttachPointGetMatrixEx(body, ClumpGetAnimHierarchy(body), &at, data[0], 0)) ||
-            (m_headClump.Get() && AttachPointGetMatrix(m_headClump.Get(), &at, data[0], 0)) ||
-            (prop && prop->m_renderClump.Get() && AttachPointGetMatrix(prop->m_renderClump.Get(), &at, data[0], 0));
+        const bool found = CharacterRig::ParticlePoint(*this, m_headClump.Get(), data[0], &at);
         if (found && s.spawnParticleSystem) s.spawnParticleSystem(&at, data[3]);
         return 1;
     }
@@ -799,14 +675,7 @@ int SoldierEntity::GetDodgeDirection(int direction, int posture, int needShot) {
 
 int SoldierEntity::Render(RwCamera*) {
     if (SoldierTrigger* t = CreatingTrigger(); t && (t->Flags() & kTriggerNotDrawn)) return 0;
-    const bool fading = HasState(eEntityFading);
-    const auto alpha = static_cast<std::uint8_t>(std::clamp(m_fadeLevel * 255.0f, 0.0f, 255.0f));
-    for (RpClump* clump : {m_renderClump.Get(), m_headClump.Get(), m_hatClump.Get()}) {
-        if (!clump) continue;
-        if (fading) ClumpSetAlpha(clump, alpha);
-        SubmitClump(clump);
-        if (fading) ClumpSetAlpha(clump, 255);
-    }
+    CharacterRig::SubmitModels(*this, m_headClump.Get(), m_hatClump.Get());
     return 1;
 }
 

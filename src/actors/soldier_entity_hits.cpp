@@ -5,6 +5,7 @@
 #include "actors/projectile_services.h"
 #include "actors/soldier_entity.h"
 #include "actors/character_faces.h"
+#include "actors/character_hits.h"
 #include "core/host_log.h"
 #include "framework/game_clock.h"
 #include "levelobjects/shell_gameplay_tables.h"
@@ -28,7 +29,6 @@ constexpr int kAICannotDie = 46;
 constexpr std::uint32_t kCheatBulletsKill = 0x20;
 constexpr std::uint32_t kCheatHeadshotsOnly = 0x4;
 constexpr std::uint32_t kCheatSlowWithHealth = 0x10;
-constexpr int kSkeletonBoxes = 13;
 constexpr int kHitBoxModeCharacter = 1;
 constexpr float kImmunityHiSeconds = 2.0f;
 constexpr float kSuppressionFrames = 60.0f;
@@ -37,34 +37,6 @@ constexpr float kSuppressionCooldownFrames = 4.0f * 60.0f;
 bool Enemies(int a, int b) { return a != b && a != 0 && b != 0 && a != 4 && b != 4; }
 
 float Length(const RwV3d& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-// Both ends of a segment on one side of a box's span on an axis: no
-// meeting, whatever the other axes say. Bitwise, so that random bullets
-// cost no mispredicted branches.
-inline bool OutsideSpan(float a, float b, float lo, float hi) { return ((a > hi) & (b > hi)) | ((a < lo) & (b < lo)); }
-
-// A segment against an axis-aligned box: the entry parameter, or -1. Every
-// axis is taken (a miss on one only narrows the interval further), with
-// one test at the end.
-float SegmentBox(const RwLine& line, const RwBBox& box) {
-    float t0 = 0.0f, t1 = 1.0f;
-    bool miss = false;
-    const float s[3] = {line.start.x, line.start.y, line.start.z};
-    const float d[3] = {line.end.x - line.start.x, line.end.y - line.start.y, line.end.z - line.start.z};
-    const float lo[3] = {box.inf.x, box.inf.y, box.inf.z};
-    const float hi[3] = {box.sup.x, box.sup.y, box.sup.z};
-    for (int i = 0; i < 3; ++i) {
-        if (std::fabs(d[i]) < 1e-12f) {
-            miss |= (s[i] < lo[i]) | (s[i] > hi[i]);
-            continue;
-        }
-        float a = (lo[i] - s[i]) / d[i], b = (hi[i] - s[i]) / d[i];
-        if (a > b) std::swap(a, b);
-        t0 = t0 < a ? a : t0;
-        t1 = t1 > b ? b : t1;
-    }
-    return miss || t0 > t1 ? -1.0f : t0;
-}
 
 }  // namespace
 
@@ -225,27 +197,7 @@ void SoldierEntity::FlightVelocity(const RwV3d& position, const RwV3d& origin, f
                                    float* speed) {
     // A force that is no number counts as the least.
     if (!(force >= 200.0f)) force = 200.0f;
-    const float e = std::min(force, 1000.0f);
-    RwV3d d{position.x - origin.x, position.y - origin.y, position.z - origin.z};
-    const float h = Length(d);
-    const float l = std::sqrt(d.x * d.x + d.z * d.z);
-    if (l > 0.001f) {
-        const float elevation = 45.0f + (e * 0.75f - l) / e * (20.0f / 0.75f);
-        const float c = std::cos(elevation * 3.14159265f / 180.0f);
-        // Straight up (or down) where the tangent has no value.
-        if (std::fabs(c) < 1e-6f) {
-            d = RwV3d{0.0f, 1.0f, 0.0f};
-        } else {
-            d.y = std::tan(elevation * 3.14159265f / 180.0f) * l;
-            const float n = Length(d);
-            d = RwV3d{d.x / n, d.y / n, d.z / n};
-        }
-    } else {
-        d = RwV3d{0.0f, 1.0f, 0.0f};
-    }
-    const float k = e <= 450.0f ? 0.04125f : 0.03f;
-    *direction = d;
-    *speed = k * (e - 150.0f) + 0.0075f * (e - h);
+    CharacterHits::FlightVelocity(position, origin, std::min(force, 1000.0f), direction, speed);
 }
 
 void SoldierEntity::SendFlying(const RwV3d* origin, float force) {
@@ -262,14 +214,7 @@ void SoldierEntity::SendFlying(const RwV3d* origin, float force) {
     RwV3d d;
     float speed;
     FlightVelocity(p ? *p : RwV3d{0.0f, 0.0f, 0.0f}, *origin, force, &d, &speed);
-    RwV3d v{d.x * speed, d.y * speed, d.z * speed};
-    if (RwMatrix* m = GetRootLTM()) {
-        // Into the soldier's own frame.
-        v = RwV3d{v.x * m->right.x + v.y * m->right.y + v.z * m->right.z,
-                  v.x * m->up.x + v.y * m->up.y + v.z * m->up.z, v.x * m->at.x + v.y * m->at.y + v.z * m->at.z};
-    }
-    SetVelocity(&v);
-    m_move.m_damping = RwV3d{0.0f, 0.0f, 0.0f};
+    CharacterHits::Launch(*this, d, speed);
     m_move.m_limited = 1;
 }
 
@@ -343,15 +288,6 @@ std::uint16_t LendHitShapes() {
     h.kind = SoldierHitShapes::eRoot;
 }
 
-[[gnu::noinline]] int SkeletonHits(const HitBoxSet& set, int kind, const void* query, float* t, void* result) {
-    HitBoxHit local;
-    HitBoxHit* out = result ? static_cast<HitBoxHit*>(result) : &local;
-    const int zone = kind == 1 ? HitBoxSetIntersectSegment(set, kSkeletonBoxes, static_cast<const RwLine*>(query), out)
-                               : HitBoxSetIntersectVolume(set, kSkeletonBoxes, static_cast<const RwBBox*>(query), out);
-    if (t) *t = out->t;
-    return zone;
-}
-
 }  // namespace
 
 void SoldierEntity::ForgetHitShapes() {
@@ -374,29 +310,21 @@ int SoldierEntity::TestHitBoxes(int kind, const void* query, float* t, void* res
         }
         BuildHitShapes(entry, *this, posedBody);
     }
-    if (shapes->kind == SoldierHitShapes::eSkeleton) return SkeletonHits(g_hitSkeletons[entry], kind, query, t, result);
     auto* hit = static_cast<HitBoxHit*>(result);
+    if (shapes->kind == SoldierHitShapes::eSkeleton)
+        return CharacterHits::SkeletonHit(g_hitSkeletons[entry], kind, query, t, hit);
     if (shapes->kind != SoldierHitShapes::eRoot) return -1;
     const RwBBox& box = shapes->root;
     if (kind == 1) {
         // Turned away by its bounds before the slab test divides.
+        using CharacterHits::OutsideSpan;
         const RwLine& line = *static_cast<const RwLine*>(query);
         if (OutsideSpan(line.start.x, line.end.x, box.inf.x, box.sup.x) |
             OutsideSpan(line.start.z, line.end.z, box.inf.z, box.sup.z) |
             OutsideSpan(line.start.y, line.end.y, box.inf.y, box.sup.y))
             return -1;
-        const float at = SegmentBox(line, box);
-        if (at < 0.0f) return -1;
-        if (hit) *hit = HitBoxHit{0, 0, at};
-        if (t) *t = at;
-        return 0;
     }
-    if (!AabbOverlap(&box, static_cast<const RwBBox*>(query))) return -1;
-    if (hit) {
-        hit->box = 0;
-        hit->zone = 0;
-    }
-    return 0;
+    return CharacterHits::RootBoxHit(box, kind, query, t, hit);
 }
 
 void SoldierEntity::BuildHitBoxes() {

@@ -4,9 +4,9 @@
 
 #include "actors/pickup_spawn_services.h"
 #include "actors/projectile_services.h"
-#include "framework/game_clock.h"
 #include "world/animation/anim_object.h"
 #include "actors/soldier_entity.h"
+#include "actors/character_rig.h"
 
 #include "actors/mounted_weapon_entity.h"
 #include "core/host_log.h"
@@ -27,15 +27,7 @@ constexpr float kDropRaise = 20.0f;
 
 void MatrixCopy(RwMatrix* to, const RwMatrix* from) { *to = *from; }
 
-void SetFrame(RwFrame* frame, const RwMatrix& m) {
-    if (!frame) return;
-    *RwFrameGetMatrix(frame) = m;
-    RwFrameUpdateObjects(frame);
-}
-
-constexpr int kBoneHeadMount = 452;
 constexpr int kBoneWeaponHand = 450;
-constexpr std::uint32_t kCheatDoubleHeadSpeed = 0x1;
 
 constexpr float kMuzzleHeights[27] = {
     109.382f, 80.8947f, 33.7339f,  // 0
@@ -92,32 +84,10 @@ void SoldierEntity::PostUpdate(float dt) {
     const bool posed = HasState(eEntityScanned);
     RwMatrix* root = GetRootLTM();
     RwMatrix bone;
-    // Posed, the head and the props follow their bones; else the props
-    // stand at the root. So does a head without its mount bone to follow,
-    // as the hat does: its clone's frame would otherwise keep the world's
-    // origin, and the head be drawn there.
-    if (RpClump* head = m_headClump.Get(); head && posed && BoneMatrix(kBoneHeadMount, &bone))
-        SetFrame(RpClumpGetFrame(head), bone);
-    else if (head && root)
-        SetFrame(RpClumpGetFrame(head), *root);
-    for (int i = 0; i < 2 && root; ++i) {
-        GameEntity* prop = EntityFromHandleValue(m_propHandles[i]);
-        if (!prop) continue;
-        const int id = m_propAttachPoints[i];
-        if (!posed)
-            SetFrame(prop->GetRootFrame(), *root);
-        else if (id > 0 && BoneMatrix(id, &bone))
-            SetFrame(prop->GetRootFrame(), bone);
-    }
-    // The head plays on its own AnimObject: it advances here, takes the
-    // head bone offsets and the body's head and neck, and poses its
-    // skeleton, mirrored with the body.
-    if (m_headAnim) {
-        m_headAnim->SetAllSpeeds((ProjectileCheatFlags() & kCheatDoubleHeadSpeed) ? 2.0f : m_headAnimSpeed);
-        m_headAnim->Update(nullptr, posed ? 0 : 1, GameClock().rawFrameTime * kAnimSecondsPerFrame);
-        UpdateHeadSkeleton();
-        m_headAnim->Apply(m_anim && (m_anim->m_flags & 4u) ? 1 : 0);
-    }
+    CharacterRig::HoldHeadAndProps(*this, m_headClump.Get());
+    // The head plays on its own AnimObject, mirrored with the body.
+    CharacterRig::AdvanceHead(*this, m_headAnim, m_headAnimSpeed, m_headClump.Get(), m_headBoneOffsets,
+                              m_anim && (m_anim->m_flags & 4u));
     UpdateHat(dt);
     if (m_onMountedWeapon) AimMountedWeapon();
     for (NPCWeapon* w : {&m_weapon, &m_grenade}) {

@@ -556,17 +556,7 @@ int TankEntity::FireFrom(int weapon, GameEntity* target, bool mainGun) {
         p.kind = 3;
         p.model = w.projectileModel.Get() ? ShellClump(CreatingTrigger(), weapon) : nullptr;
         flags = kShotClassHeavy | side;
-        if (shell) {
-            p.applyGravity = 1;
-            p.gravity = shell->gravity;
-            p.restitution = shell->classValueA;
-            p.friction = shell->classValueB;
-            p.blastRadius = shell->blastRadius;
-            p.fuseTime = shell->fuseTime;
-            p.blastDamage = shell->blastDamage;
-            for (int i = 0; i < 5; ++i) p.explosionValues[i] = shell->blastParams[i];
-            for (int i = 0; i < 6; ++i) p.explosionValues[5 + i] = shell->blastParamsB[i];
-        }
+        if (shell) TakeShellFlight(*shell, &p);
     } else {
         p.kind = 0;
         flags = kShotClassBullet | side;

@@ -326,27 +326,28 @@ int VehicleEntity::Init(VehicleTrigger* trigger) {
     return 1;
 }
 
+int VehicleEntity::CollectSideBones(RpHAnimHierarchy* h, int first, int last, int most, std::int16_t* bones,
+                                    std::int16_t* sides, float (*restX)(RpHAnimHierarchy* h, int index)) {
+    int count = 0;
+    for (int id = first; h && id <= last && count < most; ++id) {
+        const int index = BoneIndex(h, id);
+        if (index < 0) continue;
+        bones[count] = static_cast<std::int16_t>(index);
+        sides[count++] = restX(h, index) < 0.0f ? 1 : 2;
+    }
+    return count;
+}
+
 void VehicleEntity::SetupBones() {
     RpHAnimHierarchy* h = HierarchyOf(this);
     m_rootBone = static_cast<std::int16_t>(BoneIndex(h, kRootBoneId));
     m_sideSpeed[0] = m_sideSpeed[1] = 0.0f;
     m_wheelAngle[0] = m_wheelAngle[1] = 0.0f;
     m_body.differential = 1;
-    m_wheelBoneCount = m_steerBoneCount = 0;
-    for (int id = kFirstWheelBoneId; h && id <= kLastWheelBoneId && m_wheelBoneCount < kWheelBoneMax; ++id) {
-        const int index = BoneIndex(h, id);
-        if (index < 0) continue;
-        m_wheelBones[m_wheelBoneCount] = static_cast<std::int16_t>(index);
-        m_wheelBoneSide[m_wheelBoneCount] = RestX(h, index) < 0.0f ? 1 : 2;
-        ++m_wheelBoneCount;
-    }
-    for (int id = kFirstSteerBoneId; h && id <= kLastSteerBoneId && m_steerBoneCount < kSteerBoneMax; ++id) {
-        const int index = BoneIndex(h, id);
-        if (index < 0) continue;
-        m_steerBones[m_steerBoneCount] = static_cast<std::int16_t>(index);
-        m_steerBoneSide[m_steerBoneCount] = RestX(h, index) < 0.0f ? 1 : 2;
-        ++m_steerBoneCount;
-    }
+    m_wheelBoneCount =
+        CollectSideBones(h, kFirstWheelBoneId, kLastWheelBoneId, kWheelBoneMax, m_wheelBones, m_wheelBoneSide, RestX);
+    m_steerBoneCount =
+        CollectSideBones(h, kFirstSteerBoneId, kLastSteerBoneId, kSteerBoneMax, m_steerBones, m_steerBoneSide, RestX);
     m_bodyBone = BoneIndex(h, kBodyBoneId);
     m_steeringWheelBone = BoneIndex(h, kSteeringWheelBoneId);
     m_steeringWheelAngle = 0.0f;

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 
+struct RpHAnimHierarchy;
 class GodVehicleDef;
 class PlayerEntity;
 class VehicleTrigger;
@@ -145,6 +146,11 @@ public:
     static VehicleEntity* Create(VehicleTrigger* trigger);
     // Reads what the vehicle takes of its type-39 record, by entry kind.
     static VehicleDataRecord ReadDataRecord(const GodVehicleDef* def);
+    // The hierarchy indices of the bone ids first..last it has, at most
+    // `most`, each with its side (1 when restX of it is negative, else 2);
+    // the count found.
+    static int CollectSideBones(RpHAnimHierarchy* h, int first, int last, int most, std::int16_t* bones,
+                                std::int16_t* sides, float (*restX)(RpHAnimHierarchy* h, int index));
     // The side-and-class word of a nationality code (0 for an unknown one).
     static std::uint32_t SideWordOf(int nationality);
 

@@ -4,7 +4,7 @@
 #include "framework/attribute_packet.h"
 #include "framework/flow_events.h"
 #include "god/god_database.h"
-#include "god/god_value.h"
+#include "levelobjects/trigger_attributes.h"
 #include "world/animation/anim_system.h"
 #include "world/banks/god_character_def.h"
 #include "world/entity/entity_pools.h"
@@ -22,26 +22,7 @@ constexpr int kHeadAnimKind = 0;
 constexpr int kNamedObjectType = 46;
 constexpr int kScriptClassType = 10;
 constexpr int kTaskType = 12;
-constexpr int kNumberType = 1;
 constexpr int kLastAttribute = 27;
-
-GodID IdOf(const AttributeIterator& it) {
-    GodID id;
-    if (it.PayloadSize() >= 8) it.Read(&id, 8);
-    return id;
-}
-
-bool EitherWord(GodID id) { return id.first != 0 || id.second != 0; }
-
-GodAsset* Request(GodID id, int type) {
-    return EitherWord(id) ? GodAssetRequest(id, type, nullptr, nullptr, nullptr) : nullptr;
-}
-
-int SceneValueArrived(GodAsset* record, void* user1, void*) {
-    if (const GodValue* number = GodAsValue(record))
-        static_cast<SceneMapData*>(user1)->value = static_cast<std::uint16_t>(number->value);
-    return 0;
-}
 
 }  // namespace
 
@@ -65,11 +46,7 @@ GimpTrigger::~GimpTrigger() {
 void GimpTrigger::HandleAttributes(const AttributePacket& packet) {
     Trigger::HandleAttributes(packet);
     // The keep-loaded mark must be known before the definition is asked for.
-    for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next()) {
-        if (it.PayloadSize() < 4) continue;
-        if (it.Id() == 3) m_keepLoaded = static_cast<std::int32_t>(it.ReadU32());
-        if (it.Id() == 4) m_attr4 = static_cast<std::int32_t>(it.ReadU32());
-    }
+    ReadLeadingWords(packet, kClassName, {{3, &m_keepLoaded}, {4, &m_attr4}});
     for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next()) ReadAttribute(it);
 }
 
@@ -79,28 +56,30 @@ void GimpTrigger::ReadAttribute(const AttributeIterator& it) {
     const float f = it.ReadFloat();
     switch (it.Id()) {
     case 0:
-        m_objectId = IdOf(it);
-        Request(m_objectId, kNamedObjectType);
+        m_objectId = AttributeGodID(it);
+        RequestAttributeRecord(m_objectId, kNamedObjectType);
         break;
     case 2:
-        m_characterDef = IdOf(it);
-        if (GodAsset* pending = Request(m_characterDef, GodCharacterDef::kType); pending && m_keepLoaded)
+        m_characterDef = AttributeGodID(it);
+        if (m_characterDef.IsNone()) break;
+        if (GodAsset* pending = GodAssetRequest(m_characterDef, GodCharacterDef::kType, nullptr, nullptr, nullptr);
+            pending && m_keepLoaded)
             pending->referenced = 1;
         break;
     case 5: m_collisionPriority = value; break;
     case 6:
-        m_scriptClass = IdOf(it);
-        Request(m_scriptClass, kScriptClassType);
+        m_scriptClass = AttributeGodID(it);
+        RequestAttributeRecord(m_scriptClass, kScriptClassType);
         break;
     case 7:
-        if (const GodID id = IdOf(it); EitherWord(id)) {
+        if (const GodID id = AttributeGodID(it); !id.IsNone()) {
             m_task = id;
-            Request(id, kTaskType);
+            RequestAttributeRecord(id, kTaskType);
         }
         break;
     case 8: m_hitPoints = f; break;
     case 9:
-        m_weaponId = IdOf(it);
+        m_weaponId = AttributeGodID(it);
         if (HasFlag(eFlagGameStarted)) ResolveWeapon();
         break;
     case 10: m_onlyLiveOnce = value; break;
@@ -109,13 +88,10 @@ void GimpTrigger::ReadAttribute(const AttributeIterator& it) {
         m_spawnCount = m_spawnLimit;
         break;
     case 12: m_deletionDelay = f; break;
-    case 13:
-        if (const GodID id = IdOf(it); EitherWord(id))
-            GodAssetRequest(id, kNumberType, SceneValueArrived, &m_sceneData, nullptr);
-        break;
+    case 13: RequestSceneMapValue(AttributeGodID(it), &m_sceneData); break;
     case 14: m_scriptWord = value; break;
     case 15:
-        if (const GodID id = IdOf(it); EitherWord(id)) m_splinePathId = id;
+        if (const GodID id = AttributeGodID(it); !id.IsNone()) m_splinePathId = id;
         break;
     case 16: m_splineBySpeed = value; break;
     case 17: m_groundMode = value; break;
@@ -123,7 +99,7 @@ void GimpTrigger::ReadAttribute(const AttributeIterator& it) {
     case 19: m_hitBySide2 = value; break;
     case 20: m_takesBullets = value; break;
     case 21: m_takesExplosions = value; break;
-    case 22: m_id22 = IdOf(it); break;
+    case 22: m_id22 = AttributeGodID(it); break;
     case 23: SetFlag(kFlagCreateWithoutRoom, value != 0); break;
     case 24:
         if (value == 0) SetFlag(kFlagEvictable, true);
@@ -148,23 +124,9 @@ void GimpTrigger::HandleEvents(const CEventMessage& message) {
         m_spawnCount = m_spawnLimit;
 }
 
-GodCharacterDef* GimpTrigger::CharacterDef() const {
-    GodAsset* asset = GodAssetFind(m_characterDef);
-    if (!asset || asset->GetType() != GodCharacterDef::kType) return nullptr;
-    return static_cast<GodCharacterDef*>(asset);
-}
+GodCharacterDef* GimpTrigger::CharacterDef() const { return SoldierTrigger::FindCharacterDef(m_characterDef); }
 
-int GimpTrigger::GetSide() const {
-    const GodCharacterDef* def = CharacterDef();
-    switch (def ? static_cast<int>(def->values[0]) : -1) {
-    case 0:
-    case 2: return 2;
-    case 1:
-    case 3: return 1;
-    case 4: return 4;
-    default: return 0;
-    }
-}
+int GimpTrigger::GetSide() const { return SoldierTrigger::SideOf(CharacterDef()); }
 
 void GimpTrigger::AdjustSpawnCount(int add, int n) {
     if (!add) {

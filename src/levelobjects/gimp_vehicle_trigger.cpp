@@ -3,6 +3,7 @@
 #include "framework/attribute_packet.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
+#include "levelobjects/trigger_attributes.h"
 #include "world/banks/god_clump.h"
 #include "world/banks/god_vehicle_def.h"
 
@@ -13,12 +14,6 @@ GimpVehicleTriggerServices g_services;
 constexpr int kScriptClassType = 10;
 constexpr int kTaskType = 12;
 
-GodID IdOf(const AttributeIterator& it) {
-    GodID id;
-    if (it.PayloadSize() >= 8) it.Read(&id, 8);
-    return id;
-}
-
 }  // namespace
 
 void SetGimpVehicleTriggerServices(const GimpVehicleTriggerServices& services) { g_services = services; }
@@ -27,21 +22,17 @@ const GimpVehicleTriggerServices& GetGimpVehicleTriggerServices() { return g_ser
 void GimpVehicleTrigger::HandleAttributes(const AttributePacket& packet) {
     Trigger::HandleAttributes(packet);
     // The preload switch comes first: the definition's request reads it.
-    for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next()) {
-        if (it.PayloadSize() < 4) continue;
-        if (it.Id() == 3) m_keepLoaded = static_cast<std::int32_t>(it.ReadU32());
-        if (it.Id() == 4) m_attr4 = static_cast<std::int32_t>(it.ReadU32());
-    }
+    ReadLeadingWords(packet, kClassName, {{3, &m_keepLoaded}, {4, &m_attr4}});
     for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next()) {
         if (it.PayloadSize() < 4) continue;
         const auto value = static_cast<std::int32_t>(it.ReadU32());
         switch (it.Id()) {
         case 0:
-            m_objectId = IdOf(it);
+            m_objectId = AttributeGodID(it);
             if (m_objectId.first != 0) GodAssetRequest(m_objectId, GodNamedObject::kType, nullptr, nullptr, nullptr);
             break;
         case 2:
-            m_vehicleDef = IdOf(it);
+            m_vehicleDef = AttributeGodID(it);
             if (m_vehicleDef.first != 0 || m_vehicleDef.second != 0) {
                 GodAsset* record = GodAssetRequest(m_vehicleDef, kVehicleDefType, nullptr, nullptr, nullptr);
                 if (record && m_keepLoaded) record->referenced = 1;
@@ -51,11 +42,11 @@ void GimpVehicleTrigger::HandleAttributes(const AttributePacket& packet) {
         case 6: m_moveSpeed = it.ReadFloat(); break;
         case 7: m_rotSpeed = it.ReadFloat(); break;
         case 8:
-            m_scriptClass = IdOf(it);
-            if (!m_scriptClass.IsNone()) GodAssetRequest(m_scriptClass, kScriptClassType, nullptr, nullptr, nullptr);
+            m_scriptClass = AttributeGodID(it);
+            RequestAttributeRecord(m_scriptClass, kScriptClassType);
             break;
         case 9:
-            m_task = IdOf(it);
+            m_task = AttributeGodID(it);
             if (m_task.first != 0) GodAssetRequest(m_task, kTaskType, nullptr, nullptr, nullptr);
             break;
         case 10: m_hitPoints = value; break;

@@ -36,6 +36,10 @@ int SceneValueArrived(GodAsset* record, void* user1, void*) {
 
 }  // namespace
 
+void RequestSceneMapValue(GodID id, SceneMapData* data) {
+    if (!id.IsNone()) GodAssetRequest(id, kNumberType, SceneValueArrived, data, nullptr);
+}
+
 void SetSoldierTriggerServices(const SoldierTriggerServices& services) { g_services = services; }
 const SoldierTriggerServices& GetSoldierTriggerServices() { return g_services; }
 
@@ -126,11 +130,7 @@ void SoldierTrigger::ReadAttribute(const AttributeIterator& it) {
     case 22: m_hitPoints = value; break;
     case 23: m_spreadYaw = f / 2.0f; break;
     case 24: m_spreadPitch = f / 2.0f; break;
-    case 25: {
-        const GodID id = AttributeGodID(it);
-        if (!id.IsNone()) GodAssetRequest(id, kNumberType, SceneValueArrived, &m_sceneData, nullptr);
-        break;
-    }
+    case 25: RequestSceneMapValue(AttributeGodID(it), &m_sceneData); break;
     case 26:
     case 27:
     case 28: {
@@ -189,16 +189,20 @@ void SoldierTrigger::HandleEvents(const CEventMessage& message) {
         m_spawnCount = m_spawnLimit;
 }
 
-GodCharacterDef* SoldierTrigger::CharacterDef() const {
-    GodAsset* asset = GodAssetFind(m_characterDef);
+GodCharacterDef* SoldierTrigger::FindCharacterDef(GodID id) {
+    GodAsset* asset = GodAssetFind(id);
     if (!asset || asset->GetType() != GodCharacterDef::kType) return nullptr;
     return static_cast<GodCharacterDef*>(asset);
 }
 
+GodCharacterDef* SoldierTrigger::CharacterDef() const { return FindCharacterDef(m_characterDef); }
+
 int SoldierTrigger::CharacterKind(const GodCharacterDef* def) { return def ? static_cast<int>(def->values[0]) : -1; }
 
-int SoldierTrigger::GetSide() const {
-    switch (CharacterKind(CharacterDef())) {
+int SoldierTrigger::GetSide() const { return SideOf(CharacterDef()); }
+
+int SoldierTrigger::SideOf(const GodCharacterDef* def) {
+    switch (CharacterKind(def)) {
     case 0:
     case 2: return 2;
     case 1:

@@ -32,6 +32,10 @@ struct SceneMapData {
     std::uint8_t b = 1;
 };
 
+// Asks for the number record of the id (unless none), whose 16-bit value
+// becomes the scene data's value when it arrives.
+void RequestSceneMapValue(GodID id, SceneMapData* data);
+
 class SoldierTrigger : public Trigger {
 public:
     static constexpr const char* kClassName = "SoldierTrigger";
@@ -66,6 +70,10 @@ public:
     GodCharacterDef* CharacterDef() const;
     // The side value of a definition (its first value word).
     static int CharacterKind(const GodCharacterDef* def);
+    // The loaded character definition of the id; none else.
+    static GodCharacterDef* FindCharacterDef(GodID id);
+    // The spawn-pool side of a definition, as GetSide gives it.
+    static int SideOf(const GodCharacterDef* def);
     // Resolves both weapon ids to definition indices and requests the
     // assets of each valid one.
     void ResolveWeapons();

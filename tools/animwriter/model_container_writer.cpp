@@ -45,11 +45,7 @@ Bytes WriteModelContainer(const ModelContainer& model) {
 }
 
 RwMatrix Translation(float x, float y, float z) {
-    RwMatrix m{};
-    m.right = RwV3d{1, 0, 0};
-    m.up = RwV3d{0, 1, 0};
-    m.at = RwV3d{0, 0, 1};
-    m.pos = RwV3d{x, y, z};
+    RwMatrix m = rwwriter::TranslationMatrix(x, y, z);
     m.flags = 3;
     return m;
 }

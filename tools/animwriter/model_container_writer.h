@@ -28,6 +28,14 @@ struct ModelContainer {
     std::optional<std::uint32_t> attachPointCount;
 };
 
+// An attach point's tag from its four characters.
+constexpr std::uint32_t AttachTag(const char (&s)[5]) {
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(s[0])) << 24) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(s[1])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(s[2])) << 8) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(s[3]));
+}
+
 // The whole chunk, header included.
 Bytes WriteModelContainer(const ModelContainer& model);
 // A matrix that only translates.

@@ -1,5 +1,7 @@
 #include "animwriter/twin_gun_anims.h"
 
+#include "animwriter/model_container_writer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,13 +11,6 @@ namespace {
 
 constexpr std::uint16_t kEndEvent = 1;
 constexpr std::uint16_t kParticleEvent = 1302;
-
-constexpr std::uint32_t Tag(const char (&s)[5]) {
-    return (static_cast<std::uint32_t>(static_cast<unsigned char>(s[0])) << 24) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(s[1])) << 16) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(s[2])) << 8) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(s[3]));
-}
 
 // A flash at the point that follows it as the barrels turn.
 Event Flash(std::uint32_t tag, std::uint32_t particle) {
@@ -42,8 +37,8 @@ Clip FireClip(const char* name, int node, float y, const char (&a)[5], const cha
               TranslationKey{0, y, kTwinGunRecoilZ - kTwinGunKick * 0.5f, mid},
               TranslationKey{0, y, kTwinGunRecoilZ, end}};
     c.keys.translations.push_back(t);
-    c.events.push_back(Flash(Tag(a), particle));
-    c.events.push_back(Flash(Tag(b), particle));
+    c.events.push_back(Flash(AttachTag(a), particle));
+    c.events.push_back(Flash(AttachTag(b), particle));
     Event done;
     done.id = kEndEvent;
     // Event ticks are 1/120 second: one tick before the last frame.

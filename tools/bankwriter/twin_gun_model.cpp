@@ -1,37 +1,24 @@
 #include "bankwriter/twin_gun_model.h"
 
+#include "animwriter/model_container_writer.h"
 #include "animwriter/twin_gun_anims.h"
 #include "godwriter/god_records.h"
+#include "rwwriter/object_writers.h"
 #include "rwwriter/skeleton_writer.h"
 
 namespace bankwriter {
 
 namespace {
 
-constexpr std::uint32_t Tag(const char (&s)[5]) {
-    return (static_cast<std::uint32_t>(static_cast<unsigned char>(s[0])) << 24) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(s[1])) << 16) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(s[2])) << 8) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(s[3]));
-}
+using animwriter::AttachTag;
 
-RwMatrix Translation(float x, float y, float z) {
-    RwMatrix m{};
-    m.right = RwV3d{1.0f, 0.0f, 0.0f};
-    m.up = RwV3d{0.0f, 1.0f, 0.0f};
-    m.at = RwV3d{0.0f, 0.0f, 1.0f};
-    m.pos = RwV3d{x, y, z};
-    return m;
-}
+using rwwriter::TranslationMatrix;
 
 // A painted box from min to max, named as a render part.
 rwwriter::GeometryDesc PartBox(const RwV3d& min, const RwV3d& max, std::uint8_t grey, const char* name) {
     rwwriter::MaterialDesc paint;
     paint.colour[0] = paint.colour[1] = paint.colour[2] = grey;
-    rwwriter::GeometryDesc box = rwwriter::BoxGeometry(0.5f, paint);
-    for (RwV3d& v : box.vertices)
-        v = RwV3d{min.x + (v.x + 0.5f) * (max.x - min.x), min.y + (v.y + 0.5f) * (max.y - min.y),
-                  min.z + (v.z + 0.5f) * (max.z - min.z)};
+    rwwriter::GeometryDesc box = rwwriter::BoxGeometryBetween(min, max, paint);
     box.userData.push_back(rwwriter::UserDataDesc{"name", 3, {}, {}, {name}});
     return box;
 }
@@ -73,12 +60,12 @@ ModelDesc TwinGunModel(const std::string& key) {
     add(kSeat, PartBox({-25, -8, 14}, {25, 20, 17}, 90, "shield"));
     const float z = kTwinGunMuzzleZ, x = kTwinGunMuzzleX;
     model.attachPoints = std::vector<animwriter::AttachPointDesc>{
-        {Tag("ATMT"), 0, Translation(0, 0, kTwinGunUseZ + 10.0f)},
-        {Tag("MONA"), 0, Translation(0, 0, kTwinGunUseZ)},
-        {Tag("FR01"), animwriter::kTwinGunUpperRecoilNode, Translation(-x, 0, z)},
-        {Tag("FR02"), animwriter::kTwinGunUpperRecoilNode, Translation(x, 0, z)},
-        {Tag("FR03"), animwriter::kTwinGunLowerRecoilNode, Translation(-x, 0, z)},
-        {Tag("FR04"), animwriter::kTwinGunLowerRecoilNode, Translation(x, 0, z)},
+        {AttachTag("ATMT"), 0, TranslationMatrix(0, 0, kTwinGunUseZ + 10.0f)},
+        {AttachTag("MONA"), 0, TranslationMatrix(0, 0, kTwinGunUseZ)},
+        {AttachTag("FR01"), animwriter::kTwinGunUpperRecoilNode, TranslationMatrix(-x, 0, z)},
+        {AttachTag("FR02"), animwriter::kTwinGunUpperRecoilNode, TranslationMatrix(x, 0, z)},
+        {AttachTag("FR03"), animwriter::kTwinGunLowerRecoilNode, TranslationMatrix(-x, 0, z)},
+        {AttachTag("FR04"), animwriter::kTwinGunLowerRecoilNode, TranslationMatrix(x, 0, z)},
     };
     return model;
 }

@@ -1,5 +1,7 @@
 #include "bankwriter/vehicle_models.h"
 
+#include "animwriter/model_container_writer.h"
+
 #include "rwwriter/skeleton_writer.h"
 #include "rwwriter/tex_dictionary_writer.h"
 
@@ -11,12 +13,7 @@ namespace bankwriter {
 
 namespace {
 
-constexpr std::uint32_t Tag(const char (&s)[5]) {
-    return (static_cast<std::uint32_t>(static_cast<unsigned char>(s[0])) << 24) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(s[1])) << 16) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(s[2])) << 8) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(s[3]));
-}
+using animwriter::AttachTag;
 
 animwriter::AttachPointDesc Point(std::uint32_t tag, float x, float y, float z, float k = 1.0f) {
     animwriter::AttachPointDesc p;
@@ -75,29 +72,29 @@ ModelDesc TruckModel(const std::string& key, const TruckOptions& options) {
 
     std::vector<animwriter::AttachPointDesc> points;
     if (options.wheelTags) {
-        points.push_back(Point(Tag("LFEW"), kTruckWheelX, kTruckWheelY, kTruckWheelZ, k));
-        points.push_back(Point(Tag("RFEW"), -kTruckWheelX, kTruckWheelY, kTruckWheelZ, k));
-        points.push_back(Point(Tag("LREW"), kTruckWheelX, kTruckWheelY, -kTruckWheelZ, k));
-        points.push_back(Point(Tag("RREW"), -kTruckWheelX, kTruckWheelY, -kTruckWheelZ, k));
+        points.push_back(Point(AttachTag("LFEW"), kTruckWheelX, kTruckWheelY, kTruckWheelZ, k));
+        points.push_back(Point(AttachTag("RFEW"), -kTruckWheelX, kTruckWheelY, kTruckWheelZ, k));
+        points.push_back(Point(AttachTag("LREW"), kTruckWheelX, kTruckWheelY, -kTruckWheelZ, k));
+        points.push_back(Point(AttachTag("RREW"), -kTruckWheelX, kTruckWheelY, -kTruckWheelZ, k));
     }
     if (options.centreOfMass) points.push_back(Point(0x434F4D00, 0.0f, kTruckCentreOfMassY, 0.0f, k));
     if (options.frontCover) {
-        points.push_back(Point(Tag("1LFC"), 60, 0, 340, k));
-        points.push_back(Point(Tag("2LFC"), 120, 0, 340, k));
-        points.push_back(Point(Tag("1RFC"), -60, 0, 340, k));
-        points.push_back(Point(Tag("2RFC"), -120, 0, 340, k));
+        points.push_back(Point(AttachTag("1LFC"), 60, 0, 340, k));
+        points.push_back(Point(AttachTag("2LFC"), 120, 0, 340, k));
+        points.push_back(Point(AttachTag("1RFC"), -60, 0, 340, k));
+        points.push_back(Point(AttachTag("2RFC"), -120, 0, 340, k));
     }
     if (options.sideCover) {
-        points.push_back(Point(Tag("1LLC"), 220, 0, 100, k));
-        points.push_back(Point(Tag("2LLC"), 220, 0, -100, k));
-        points.push_back(Point(Tag("1RRC"), -220, 0, 100, k));
-        points.push_back(Point(Tag("2RRC"), -220, 0, -100, k));
-        points.push_back(Point(Tag("1LBC"), 60, 0, -340, k));
-        points.push_back(Point(Tag("2LBC"), 120, 0, -340, k));
-        points.push_back(Point(Tag("1RBC"), -60, 0, -340, k));
-        points.push_back(Point(Tag("2RBC"), -120, 0, -340, k));
+        points.push_back(Point(AttachTag("1LLC"), 220, 0, 100, k));
+        points.push_back(Point(AttachTag("2LLC"), 220, 0, -100, k));
+        points.push_back(Point(AttachTag("1RRC"), -220, 0, 100, k));
+        points.push_back(Point(AttachTag("2RRC"), -220, 0, -100, k));
+        points.push_back(Point(AttachTag("1LBC"), 60, 0, -340, k));
+        points.push_back(Point(AttachTag("2LBC"), 120, 0, -340, k));
+        points.push_back(Point(AttachTag("1RBC"), -60, 0, -340, k));
+        points.push_back(Point(AttachTag("2RBC"), -120, 0, -340, k));
     }
-    points.push_back(Point(Tag("PGN0"), 0, 200, 100, k));
+    points.push_back(Point(AttachTag("PGN0"), 0, 200, 100, k));
     model.attachPoints = points;
     // Every part shown (the vehicle hides "destroyed" itself).
     model.value3 = 0xFFFFFFFFu;
@@ -147,21 +144,21 @@ ModelDesc TankModel(const std::string& key, const TankOptions& options) {
     model.collision = collision;
 
     std::vector<animwriter::AttachPointDesc> points;
-    points.push_back(Point(Tag("LFEW"), kTankWheelX, kTankWheelY, kTankWheelZ, k));
-    points.push_back(Point(Tag("RFEW"), -kTankWheelX, kTankWheelY, kTankWheelZ, k));
-    points.push_back(Point(Tag("LREW"), kTankWheelX, kTankWheelY, -kTankWheelZ, k));
-    points.push_back(Point(Tag("RREW"), -kTankWheelX, kTankWheelY, -kTankWheelZ, k));
+    points.push_back(Point(AttachTag("LFEW"), kTankWheelX, kTankWheelY, kTankWheelZ, k));
+    points.push_back(Point(AttachTag("RFEW"), -kTankWheelX, kTankWheelY, kTankWheelZ, k));
+    points.push_back(Point(AttachTag("LREW"), kTankWheelX, kTankWheelY, -kTankWheelZ, k));
+    points.push_back(Point(AttachTag("RREW"), -kTankWheelX, kTankWheelY, -kTankWheelZ, k));
     points.push_back(Point(0x434F4D00, 0.0f, 40.0f, 0.0f, k));
     if (options.firePoints) {
         // The main gun's muzzle on the gun bone, the coaxial gun on the
         // turret, the hull gun on the body.
-        animwriter::AttachPointDesc muzzle = Point(Tag("RIFA"), 0.0f, 0.0f, kTankGunLength, k);
+        animwriter::AttachPointDesc muzzle = Point(AttachTag("RIFA"), 0.0f, 0.0f, kTankGunLength, k);
         muzzle.node = 3;
         points.push_back(muzzle);
-        animwriter::AttachPointDesc coaxial = Point(Tag("RIFB"), 30.0f, 10.0f, 80.0f, k);
+        animwriter::AttachPointDesc coaxial = Point(AttachTag("RIFB"), 30.0f, 10.0f, 80.0f, k);
         coaxial.node = 2;
         points.push_back(coaxial);
-        animwriter::AttachPointDesc hull = Point(Tag("RIFC"), 40.0f, 20.0f, 150.0f, k);
+        animwriter::AttachPointDesc hull = Point(AttachTag("RIFC"), 40.0f, 20.0f, 150.0f, k);
         hull.node = 1;
         points.push_back(hull);
     }
@@ -210,7 +207,7 @@ ModelDesc FlakModel(const std::string& key, float k) {
 
     // The muzzle, on the gun's bone: its at row looks ahead and up.
     animwriter::AttachPointDesc muzzle;
-    muzzle.tag = Tag("RIFA");
+    muzzle.tag = AttachTag("RIFA");
     muzzle.node = 3;
     const float e = kFlakMuzzleElevation * 3.14159265f / 180.0f;
     RwMatrix m{};

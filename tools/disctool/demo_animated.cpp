@@ -18,6 +18,7 @@
 namespace {
 
 using demorecords::DatabaseRecord;
+using demorecords::Id;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -47,11 +48,6 @@ std::string Cells(const char* key) {
     char text[40];
     std::snprintf(text, sizeof text, "0x%08X 0x%08X", id.first, id.second);
     return text;
-}
-
-CmdGodId Id(const char* key) {
-    const GodID id = GodKey(key);
-    return CmdGodId{id.first, id.second};
 }
 
 // Every animated trigger of the demo makes its object as the game starts.
@@ -139,22 +135,12 @@ void AddDemoAnimatedObjects(CommandStreamWriter& w, const std::string& performer
     // The crate's ride: along the middle section's near edge, below the
     // sky, behind the player and out of the shots' way, back and forth.
     constexpr CmdId16 kResource{0x161, 0, 0, 1};
-    rwwriter::SplineDesc path;
-    path.name = "crate ride";
-    path.points = {{kDemoRideFrom[0], kDemoRideFrom[1], kDemoRideFrom[2]},
-                   {510.0f, 40.0f, 60.0f},
-                   {kDemoRideTo[0], kDemoRideTo[1], kDemoRideTo[2]}};
-    ResourceHeaderSpec header;
-    header.name = path.name;
-    header.id = kResource;
-    header.type = rwwriter::kSplineResourceTypeName;
-    w.LoadResourceStreamed(header, rwwriter::SplineResourceBytes(path));
+    demorecords::AddSplinePath(w, kResource, "crate ride", 0x162, kRideSplineName,
+                               {{kDemoRideFrom[0], kDemoRideFrom[1], kDemoRideFrom[2]},
+                                {510.0f, 40.0f, 60.0f},
+                                {kDemoRideTo[0], kDemoRideTo[1], kDemoRideTo[2]}},
+                               2);
     const CmdGodId ride = Id(kRideSplineName);
-    w.CreateInstance(false, LevelObjectWriter("SplinePath", {0x162, 0, 0, 1})
-                                .OwnId(0, ride)
-                                .OwnU32(1, 2)
-                                .SplineResource(kResource)
-                                .Bytes());
     // The crate rides at 40 units a second, takes no damage and makes no
     // one its target.
     LevelObjectWriter crate("AnimatedBGTrigger", {0x163, 0, 0, 1});

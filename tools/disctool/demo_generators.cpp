@@ -11,6 +11,7 @@
 #include "cmdstream/projectile_generator_trigger_writer.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
+#include "rwwriter/object_writers.h"
 
 #include <cmath>
 #include <cstdint>
@@ -127,26 +128,11 @@ rwwriter::GeometryDesc Box(const RwV3d& min, const RwV3d& max, std::uint8_t r, s
     paint.colour[0] = r;
     paint.colour[1] = g;
     paint.colour[2] = b;
-    rwwriter::GeometryDesc box = rwwriter::BoxGeometry(0.5f, paint);
-    for (RwV3d& v : box.vertices)
-        v = RwV3d{min.x + (v.x + 0.5f) * (max.x - min.x), min.y + (v.y + 0.5f) * (max.y - min.y),
-                  min.z + (v.z + 0.5f) * (max.z - min.z)};
-    return box;
+    return rwwriter::BoxGeometryBetween(min, max, paint);
 }
 
-RwMatrix Translation(float x, float y, float z) {
-    RwMatrix m{};
-    m.right = RwV3d{1.0f, 0.0f, 0.0f};
-    m.up = RwV3d{0.0f, 1.0f, 0.0f};
-    m.at = RwV3d{0.0f, 0.0f, 1.0f};
-    m.pos = RwV3d{x, y, z};
-    return m;
-}
-
-constexpr std::uint32_t Tag(char a, char b, char c, char d) {
-    return (static_cast<std::uint32_t>(a) << 24) | (static_cast<std::uint32_t>(b) << 16) |
-           (static_cast<std::uint32_t>(c) << 8) | static_cast<std::uint32_t>(d);
-}
+using animwriter::AttachTag;
+using rwwriter::TranslationMatrix;
 
 bankwriter::ModelDesc Model(const char* key, const std::vector<rwwriter::GeometryDesc>& parts,
                             std::vector<animwriter::AttachPointDesc> points) {
@@ -165,9 +151,9 @@ bankwriter::ModelDesc Model(const char* key, const std::vector<rwwriter::Geometr
 bankwriter::ModelDesc TurretModel() {
     return Model(kTurretModel,
                  {Box({-15, 0, -15}, {15, 25, 15}, 60, 70, 50), Box({-3, 27, -10}, {3, 33, 55}, 30, 30, 30)},
-                 {{Tag('F', 'I', 'R', 'E'), 0, Translation(0, 30, 58)},
-                  {Tag('A', 'T', 'M', 'T'), 0, Translation(0, 30, 0)},
-                  {Tag('O', 'P', 'R', '0'), 0, Translation(30, 0, -25)}});
+                 {{AttachTag("FIRE"), 0, TranslationMatrix(0, 30, 58)},
+                  {AttachTag("ATMT"), 0, TranslationMatrix(0, 30, 0)},
+                  {AttachTag("OPR0"), 0, TranslationMatrix(30, 0, -25)}});
 }
 
 bankwriter::ModelDesc GunnerModel() {

@@ -1,4 +1,5 @@
 #include "disctool/demo_gimp.h"
+#include "disctool/demo_records.h"
 
 #include "bankwriter/model_writer.h"
 #include "cmdstream/level_object_writer.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using demorecords::DatabaseRecord;
+using demorecords::Id;
 
 constexpr const char* kClassKey = "Scripts+ClassList+DemoPuppet+Filename";
 constexpr CmdId16 kPathResource{0x1E7, 0, 0, 1};
@@ -35,21 +37,13 @@ std::string ClassSource() {
            "  entry start\n"
            "  handler " + due + " due\n"
            "  handler " + arrived + " arrived\n"
-           "start:\n"
-           "  call GetMyAIObjectPointer\n"
-           "  call GetHitPoints\n"
-           "  push 0\n"
-           "  greater\n"
-           "  jumpiffalse maker\n"
+           "start:\n" +
+           DemoJumpWithoutHitPointsLines("maker") +
            "  push 1\n"
            "  call " + std::to_string(kDemoSetSplineGoodToGoNative) + "\n"
            "  stop\n"
-           "maker:\n"
-           "  push " + std::to_string(kDemoGimpDueSeconds) + "\n"
-           "  push " + due + "\n"
-           "  push 0\n"
-           "  call RegisterTimer\n"
-           "  pop\n"
+           "maker:\n" +
+           DemoTimerLines(std::to_string(kDemoGimpDueSeconds), due) +
            "  stop\n"
            "due:\n"
            "  call " + std::to_string(kDemoCreateMyChildNative) + "\n"
@@ -62,18 +56,6 @@ std::string ClassSource() {
            "  push 91\n"
            "  call PrintInt\n"
            "  stop\n";
-}
-
-CmdGodId Id(const std::string& key) {
-    const GodID id = GodKey(key);
-    return CmdGodId{id.first, id.second};
-}
-
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
 }
 
 // The rifleman's models (their records come with his definition) on a
@@ -115,20 +97,10 @@ void AddDemoGimpObjects(CommandStreamWriter& w) {
     w.CreateInstance(false, sizes.Bytes());
 
     w.Preallocate({{"SplinePath", 1}, {"GimpTrigger", 1}});
-    rwwriter::SplineDesc path;
-    path.name = kDemoGimpPathName;
-    path.points = {{kDemoGimpPathFrom[0], kDemoGimpPathFrom[1], kDemoGimpPathFrom[2]},
-                   {kDemoGimpPathTo[0], kDemoGimpPathTo[1], kDemoGimpPathTo[2]}};
-    ResourceHeaderSpec header;
-    header.name = path.name;
-    header.id = kPathResource;
-    header.type = rwwriter::kSplineResourceTypeName;
-    w.LoadResourceStreamed(header, rwwriter::SplineResourceBytes(path));
-    w.CreateInstance(false, LevelObjectWriter("SplinePath", {0x1E0, 0, 0, 1})
-                                .OwnId(0, Id(kDemoGimpPathName))
-                                .OwnU32(1, kBackAndForth)
-                                .SplineResource(kPathResource)
-                                .Bytes());
+    demorecords::AddSplinePath(w, kPathResource, kDemoGimpPathName, 0x1E0, kDemoGimpPathName,
+                               {{kDemoGimpPathFrom[0], kDemoGimpPathFrom[1], kDemoGimpPathFrom[2]},
+                                {kDemoGimpPathTo[0], kDemoGimpPathTo[1], kDemoGimpPathTo[2]}},
+                               kBackAndForth);
     // Moved by its speed along the path, 100 hit points, deleted a second
     // after its death.
     LevelObjectWriter puppet("GimpTrigger", {0x1E1, 0, 0, 1});

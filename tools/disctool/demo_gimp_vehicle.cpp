@@ -1,4 +1,5 @@
 #include "disctool/demo_gimp_vehicle.h"
+#include "disctool/demo_records.h"
 
 #include "cmdstream/level_object_writer.h"
 #include "disctool/demo_scenery.h"
@@ -14,16 +15,26 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using demorecords::DatabaseRecord;
+using demorecords::Id;
 
 constexpr const char* kClassKey = "Scripts+ClassList+DemoGimpVehicle+Filename";
 // The truck's trigger class makes the trigger's child as the game starts.
 constexpr const char* kTriggerClassKey = "Scripts+ClassList+DemoTruckTrigger+Filename";
 constexpr std::uint32_t kTriggerId = 0x1E9;
 
+std::string Float(float v) { return std::to_string(v); }
+
+// Heads for the point and remembers which one it is (1 B, 0 A).
+std::string GotoLines(int toB, const float point[3]) {
+    return "  push " + std::to_string(toB) + "\n  storeobjvar 0\n  push " + Float(point[0]) + "\n  push " +
+           Float(point[1]) + "\n  push " + Float(point[2]) + "\n  push 100.0\n  call SetupGotoPoint\n";
+}
+
 // Drives to B, then back and forth; fires at the player between the two
 // late timers.
-const char* const kClass = R"(blob class id=0x7123 variables=1 name=MP_1_DemoGimpVehicle
+std::string Class() {
+    return R"(blob class id=0x7123 variables=1 name=MP_1_DemoGimpVehicle
 state 0
   entry start
   handler GimpVehicleGo go
@@ -31,57 +42,26 @@ state 0
   handler GimpVehicleFireOn fireon
   handler GimpVehicleFireOff fireoff
 start:
-  push GO
-  push GimpVehicleGo
-  push 0
-  call RegisterTimer
-  pop
-  push FIREON
-  push GimpVehicleFireOn
-  push 0
-  call RegisterTimer
-  pop
-  push FIREOFF
-  push GimpVehicleFireOff
-  push 0
-  call RegisterTimer
-  pop
-  stop
+)" + DemoTimerLines(Float(kDemoGimpVehicleGo), "GimpVehicleGo") +
+           DemoTimerLines(Float(kDemoGimpVehicleFireOn), "GimpVehicleFireOn") +
+           DemoTimerLines(Float(kDemoGimpVehicleFireOff), "GimpVehicleFireOff") + R"(  stop
 go:
-  push SPEED
+  push )" + Float(kDemoGimpVehicleSpeed) + R"(
   call SetGimpVehicleMoveSpeed
-  push TURN
+  push )" + Float(kDemoGimpVehicleTurn) + R"(
   call SetGimpVehicleRotSpeed
-  push 1
-  storeobjvar 0
-  push BX
-  push BY
-  push BZ
-  push 100.0
-  call SetupGotoPoint
-  push 1
+)" + GotoLines(1, kDemoGimpVehicleGotoB) +
+           R"(  push 1
   call SetGimpVehicleMoveState
   stop
 arrived:
   loadobjvar 0
   jumpiffalse tob
-  push 0
-  storeobjvar 0
-  push AX
-  push AY
-  push AZ
-  push 100.0
-  call SetupGotoPoint
-  stop
+)" + GotoLines(0, kDemoGimpVehicleGotoA) +
+           R"(  stop
 tob:
-  push 1
-  storeobjvar 0
-  push BX
-  push BY
-  push BZ
-  push 100.0
-  call SetupGotoPoint
-  stop
+)" + GotoLines(1, kDemoGimpVehicleGotoB) +
+           R"(  stop
 fireon:
   push 0
   call GetPlayerAIObject
@@ -94,42 +74,6 @@ fireoff:
   call SetGimpVehicleFireState
   stop
 )";
-
-CmdGodId Id(const std::string& key) {
-    const GodID id = GodKey(key);
-    return CmdGodId{id.first, id.second};
-}
-
-std::string Float(float v) {
-    std::string s = std::to_string(v);
-    return s;
-}
-
-void Replace(std::string& s, const std::string& mark, const std::string& value) {
-    for (std::size_t at = s.find(mark); at != std::string::npos; at = s.find(mark, at + value.size()))
-        s.replace(at, mark.size(), value);
-}
-
-std::string Class() {
-    std::string s = kClass;
-    Replace(s, "FIREON", Float(kDemoGimpVehicleFireOn));
-    Replace(s, "FIREOFF", Float(kDemoGimpVehicleFireOff));
-    Replace(s, "push GO\n", "push " + Float(kDemoGimpVehicleGo) + "\n");
-    Replace(s, "SPEED", Float(kDemoGimpVehicleSpeed));
-    Replace(s, "TURN", Float(kDemoGimpVehicleTurn));
-    const char* axes[3] = {"X", "Y", "Z"};
-    for (int i = 0; i < 3; ++i) {
-        Replace(s, std::string("push A") + axes[i] + "\n", "push " + Float(kDemoGimpVehicleGotoA[i]) + "\n");
-        Replace(s, std::string("push B") + axes[i] + "\n", "push " + Float(kDemoGimpVehicleGotoB[i]) + "\n");
-    }
-    return s;
-}
-
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
 #include "scriptasm/script_assembler.h"
+#include "rwwriter/object_writers.h"
 
 #include <cmath>
 #include <cstdint>
@@ -72,22 +73,12 @@ rwwriter::GeometryDesc PartBox(const RwV3d& min, const RwV3d& max, std::uint8_t 
     paint.colour[0] = r;
     paint.colour[1] = g;
     paint.colour[2] = b;
-    rwwriter::GeometryDesc box = rwwriter::BoxGeometry(0.5f, paint);
-    for (RwV3d& v : box.vertices)
-        v = RwV3d{min.x + (v.x + 0.5f) * (max.x - min.x), min.y + (v.y + 0.5f) * (max.y - min.y),
-                  min.z + (v.z + 0.5f) * (max.z - min.z)};
+    rwwriter::GeometryDesc box = rwwriter::BoxGeometryBetween(min, max, paint);
     box.userData.push_back(rwwriter::UserDataDesc{"name", 3, {}, {}, {name}});
     return box;
 }
 
-RwMatrix Translation(float x, float y, float z) {
-    RwMatrix m{};
-    m.right = RwV3d{1.0f, 0.0f, 0.0f};
-    m.up = RwV3d{0.0f, 1.0f, 0.0f};
-    m.at = RwV3d{0.0f, 0.0f, 1.0f};
-    m.pos = RwV3d{x, y, z};
-    return m;
-}
+using rwwriter::TranslationMatrix;
 
 // The gun: a mount on the floor and, on a frame of its own 45 above the
 // foot, the barrel (along +z) with its shield; the user stands behind it.
@@ -106,8 +97,8 @@ bankwriter::ModelDesc GunModel() {
     c.atomics.push_back(rwwriter::AtomicDesc{1, 1, 0x05});
     c.atomics.push_back(rwwriter::AtomicDesc{1, 2, 0x05});
     model.attachPoints = std::vector<animwriter::AttachPointDesc>{
-        {('A' << 24) | ('T' << 16) | ('M' << 8) | 'T', 0, Translation(0.0f, 0.0f, -50.0f)},
-        {('M' << 24) | ('O' << 16) | ('N' << 8) | 'A', 0, Translation(0.0f, 0.0f, -60.0f)},
+        {animwriter::AttachTag("ATMT"), 0, TranslationMatrix(0.0f, 0.0f, -50.0f)},
+        {animwriter::AttachTag("MONA"), 0, TranslationMatrix(0.0f, 0.0f, -60.0f)},
     };
     return model;
 }

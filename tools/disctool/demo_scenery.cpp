@@ -37,19 +37,11 @@ std::string ClassSource() {
            "  entry start\n"
            "  handler " + due + " due\n"
            "  handler " + arrived + " arrived\n"
-           "start:\n"
-           "  call GetMyAIObjectPointer\n"
-           "  call GetHitPoints\n"
-           "  push 0\n"
-           "  greater\n"
-           "  jumpiffalse maker\n"
+           "start:\n" +
+           DemoJumpWithoutHitPointsLines("maker") +
            "  stop\n"
-           "maker:\n"
-           "  push 0.5\n"
-           "  push " + due + "\n"
-           "  push 0\n"
-           "  call RegisterTimer\n"
-           "  pop\n"
+           "maker:\n" +
+           DemoTimerLines("0.5", due) +
            "  stop\n"
            "due:\n"
            "  call CreateMyChild\n"
@@ -65,12 +57,8 @@ std::string ClassSource() {
            "  loadobjvar 0\n"
            "  push " + std::to_string(kDemoSceneryBirds) + "\n"
            "  less\n"
-           "  jumpiffalse flock\n"
-           "  push 0.3\n"
-           "  push " + due + "\n"
-           "  push 0\n"
-           "  call RegisterTimer\n"
-           "  pop\n"
+           "  jumpiffalse flock\n" +
+           DemoTimerLines("0.3", due) +
            "  stop\n"
            "flock:\n"
            "  push 82\n"
@@ -89,10 +77,7 @@ bankwriter::ModelDesc BoxModel(const char* key, const RwV3d& min, const RwV3d& m
     paint.colour[0] = r;
     paint.colour[1] = g;
     paint.colour[2] = b;
-    rwwriter::GeometryDesc box = rwwriter::BoxGeometry(0.5f, paint);
-    for (RwV3d& v : box.vertices)
-        v = RwV3d{min.x + (v.x + 0.5f) * (max.x - min.x), min.y + (v.y + 0.5f) * (max.y - min.y),
-                  min.z + (v.z + 0.5f) * (max.z - min.z)};
+    rwwriter::GeometryDesc box = rwwriter::BoxGeometryBetween(min, max, paint);
     bankwriter::ModelDesc model;
     model.key = key;
     model.geometry.geometries.push_back(box);
@@ -102,19 +87,7 @@ bankwriter::ModelDesc BoxModel(const char* key, const RwV3d& min, const RwV3d& m
 
 void AddPath(CommandStreamWriter& w, const CmdId16& resource, std::uint32_t instance, const char* name,
              std::vector<RwV3d> points) {
-    rwwriter::SplineDesc path;
-    path.name = name;
-    path.points = std::move(points);
-    ResourceHeaderSpec header;
-    header.name = path.name;
-    header.id = resource;
-    header.type = rwwriter::kSplineResourceTypeName;
-    w.LoadResourceStreamed(header, rwwriter::SplineResourceBytes(path));
-    w.CreateInstance(false, LevelObjectWriter("SplinePath", {instance, 0, 0, 1})
-                                .OwnId(0, Id(name))
-                                .OwnU32(1, kBackAndForth)
-                                .SplineResource(resource)
-                                .Bytes());
+    demorecords::AddSplinePath(w, resource, name, instance, name, std::move(points), kBackAndForth);
 }
 
 }  // namespace

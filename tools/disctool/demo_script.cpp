@@ -27,3 +27,11 @@ std::vector<std::uint8_t> AssembleDemoScriptWithNames(const std::string& source,
     text.insert(text.find('\n') + 1, names);
     return AssembleDemoScript(text.c_str());
 }
+
+std::string DemoTimerLines(const std::string& seconds, const std::string& message) {
+    return "  push " + seconds + "\n  push " + message + "\n  push 0\n  call RegisterTimer\n  pop\n";
+}
+
+std::string DemoJumpWithoutHitPointsLines(const std::string& label) {
+    return "  call GetMyAIObjectPointer\n  call GetHitPoints\n  push 0\n  greater\n  jumpiffalse " + label + "\n";
+}

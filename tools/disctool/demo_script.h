@@ -22,3 +22,10 @@ std::vector<std::uint8_t> AssembleDemoScript(const char* source);
 // first line, so that it calls them by name and the image may renumber
 // them; then assembled as above.
 std::vector<std::uint8_t> AssembleDemoScriptWithNames(const std::string& source, const std::string& imageLines);
+
+// Script lines many demo classes share. A timer that posts the message to
+// the script's own object once, after the seconds (a number's text).
+std::string DemoTimerLines(const std::string& seconds, const std::string& message);
+// A jump to the label unless the script's own object has hit points left:
+// a trigger has none, what it makes has them.
+std::string DemoJumpWithoutHitPointsLines(const std::string& label);

@@ -1,4 +1,5 @@
 #include "disctool/demo_tank.h"
+#include "disctool/demo_records.h"
 
 #include "bankwriter/vehicle_models.h"
 #include "cmdstream/vehicle_trigger_writer.h"
@@ -14,7 +15,8 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using demorecords::DatabaseRecord;
+using demorecords::Id;
 
 // The two triggers run the trigger class, the tank and the truck the
 // vehicle class.
@@ -48,9 +50,7 @@ std::string NameCells() {
     return std::to_string(id.first) + " " + std::to_string(id.second);
 }
 
-std::string Timer(float seconds, const char* message) {
-    return "  push " + Number(seconds) + "\n  push " + message + "\n  push 0\n  call RegisterTimer\n  pop\n";
-}
+std::string Timer(float seconds, const char* message) { return DemoTimerLines(Number(seconds), message); }
 
 // Both triggers make their vehicles as the level starts, before the
 // soldiers of the same side come: the squads measure from their newest
@@ -120,12 +120,8 @@ ceasefire:
   call PrintInt
   stop
 hit:
-  call GetMyAIObjectPointer
-  call GetHitPoints
-  push 0
-  greater
-  jumpiffalse wrecked
-  stop
+)" + DemoJumpWithoutHitPointsLines("wrecked") +
+           R"(  stop
 wrecked:
   call SwitchToDestroyedClump
   jumpiffalse shown
@@ -134,18 +130,6 @@ wrecked:
 shown:
   stop
 )";
-}
-
-CmdGodId Id(const std::string& key) {
-    const GodID id = GodKey(key);
-    return CmdGodId{id.first, id.second};
-}
-
-void DatabaseRecord(CommandStreamWriter& w, GodRecordTree tree) {
-    tree.kind = 8;
-    Bytes bytes;
-    GodWriteRecord(tree, bytes);
-    w.ChunkWithSize(1817, 28 + static_cast<std::uint32_t>(tree.body.size()), bytes);
 }
 
 std::string ImageLines() {

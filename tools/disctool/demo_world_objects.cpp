@@ -82,11 +82,7 @@ rwwriter::GeometryDesc PaintedBox(const RwV3d& min, const RwV3d& max, std::uint8
     paint.colour[0] = r;
     paint.colour[1] = g;
     paint.colour[2] = b;
-    rwwriter::GeometryDesc box = rwwriter::BoxGeometry(0.5f, paint);
-    for (RwV3d& v : box.vertices)
-        v = RwV3d{min.x + (v.x + 0.5f) * (max.x - min.x), min.y + (v.y + 0.5f) * (max.y - min.y),
-                  min.z + (v.z + 0.5f) * (max.z - min.z)};
-    return box;
+    return rwwriter::BoxGeometryBetween(min, max, paint);
 }
 
 bankwriter::ModelDesc Model(const char* key, const std::vector<rwwriter::GeometryDesc>& parts) {

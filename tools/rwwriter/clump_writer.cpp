@@ -243,4 +243,12 @@ GeometryDesc BoxGeometry(float h, const MaterialDesc& material) {
     return g;
 }
 
+GeometryDesc BoxGeometryBetween(const RwV3d& min, const RwV3d& max, const MaterialDesc& material) {
+    GeometryDesc box = BoxGeometry(0.5f, material);
+    for (RwV3d& v : box.vertices)
+        v = RwV3d{min.x + (v.x + 0.5f) * (max.x - min.x), min.y + (v.y + 0.5f) * (max.y - min.y),
+                  min.z + (v.z + 0.5f) * (max.z - min.z)};
+    return box;
+}
+
 }  // namespace rwwriter

@@ -90,5 +90,7 @@ std::vector<std::uint8_t> WriteClump(const ClumpDesc& clump);
 // One triangle list box of the given half size around the origin: a handy
 // geometry with twelve triangles and one material.
 GeometryDesc BoxGeometry(float half, const MaterialDesc& material = MaterialDesc{});
+// That box stretched to run from min to max.
+GeometryDesc BoxGeometryBetween(const RwV3d& min, const RwV3d& max, const MaterialDesc& material = MaterialDesc{});
 
 }  // namespace rwwriter

@@ -9,6 +9,15 @@ void Row(ChunkWriter& out, const RwV3d& v) {
 }
 }  // namespace
 
+RwMatrix TranslationMatrix(float x, float y, float z) {
+    RwMatrix m{};
+    m.right = RwV3d{1.0f, 0.0f, 0.0f};
+    m.up = RwV3d{0.0f, 1.0f, 0.0f};
+    m.at = RwV3d{0.0f, 0.0f, 1.0f};
+    m.pos = RwV3d{x, y, z};
+    return m;
+}
+
 void WriteMatrix(ChunkWriter& out, const RwMatrix& m) {
     out.Begin(0x0D);
     out.Begin(0x01);

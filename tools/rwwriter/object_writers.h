@@ -12,6 +12,8 @@
 namespace rwwriter {
 
 void WriteMatrix(ChunkWriter& out, const RwMatrix& matrix);
+// A matrix that only moves by (x, y, z), with no type flags.
+RwMatrix TranslationMatrix(float x, float y, float z);
 
 struct SplineDesc {
     std::string name;
