@@ -20,9 +20,9 @@
 #include "actors/projectile.h"
 #include "actors/projectile_manager.h"
 #include "actors/projectiles.h"
+#include "bench_engine.h"
 #include "bench_level_data.h"
 #include "demo_section_worlds.h"
-#include "framework/atomic_flag_plugin.h"
 #include "framework/game_clock.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
@@ -66,18 +66,7 @@ struct Fixture {
     ProjectileParams shell;
 
     Fixture() {
-        RwEngineInit(nullptr, 0, 0);
-        RpCollisionPluginAttach();
-        RegisterAtomicSpareWordPlugin();
-        RegisterAtomicFlagPlugin();
-        AtomicLinkPluginAttach();
-        ClumpLinkPluginAttach();
-        WorldLinkPluginAttach();
-        FrameLinkPluginAttach();
-        MaterialSurfacePluginAttach();
-        const RwEngineOpenParams open{0};
-        RwEngineOpen(&open);
-        RwEngineStart();
+        StartProjectileEngine();
         const std::vector<RpWorld*> worlds = LoadDemoSectionWorlds();
         const int sections = static_cast<int>(worlds.size());
         const float width = 400.0f * static_cast<float>(sections);

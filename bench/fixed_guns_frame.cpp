@@ -46,9 +46,11 @@
 #include "bankwriter/model_writer.h"
 #include "cmdstream/level_object_writer.h"
 #include "core/host_log.h"
+#include "bench_engine.h"
+#include "bench_paths.h"
+#include "bench_soldiers.h"
 #include "demo_section_worlds.h"
 #include "framework/anim_textures.h"
-#include "framework/atomic_flag_plugin.h"
 #include "framework/attribute_packet.h"
 #include "framework/game_clock.h"
 #include "framework/tex_dict_list.h"
@@ -63,18 +65,12 @@
 #include "levelobjects/pulse_zone_trigger.h"
 #include "levelobjects/pulse_zones.h"
 #include "levelobjects/spline_path.h"
-#include "platform/rw/rp_hanim.h"
-#include "platform/rw/rp_mat_fx.h"
-#include "platform/rw/rp_skin.h"
 #include "platform/rw/rp_spline.h"
-#include "platform/rw/rp_user_data.h"
-#include "platform/rw/rp_uv_anim.h"
 #include "platform/rw/rw_frame.h"
 #include "render/particles.h"
 #include "world/animation/anim_system.h"
 #include "world/banks/god_character_def.h"
 #include "world/banks/god_clump.h"
-#include "world/banks/model_ext_plugin.h"
 #include "world/banks/model_records.h"
 #include "world/collision/collision_stats.h"
 #include "world/entity/entity_list.h"
@@ -180,12 +176,7 @@ GodID LoadGunModel() {
     c.atomics = {rwwriter::AtomicDesc{0, 0, 0x05}, rwwriter::AtomicDesc{1, 1, 0x05}};
     const GodID id = bankwriter::ModelId(model);
     GodAssetRequest(id, GodClump::kType, nullptr, nullptr, nullptr);
-    std::vector<std::uint8_t> bytes;
-    GodWriteRecord(bankwriter::ModelRecords(model), bytes);
-    GodMemoryStream stream(bytes.data(), bytes.size());
-    GodRecordHeader header;
-    while (GodReadRecordHeader(stream, &header))
-        if (!GodAssetReadRecords(stream, header)) break;
+    Deliver(bankwriter::ModelRecords(model));
     return id;
 }
 
@@ -214,36 +205,11 @@ struct Fixture {
     Fixture() {
         // The level's diagnostic lines go where the program's --log sends them.
         HostLogOpen("/dev/null");
-        RwEngineInit(nullptr, 0, 0x10000);
-        RpCollisionPluginAttach();
-        RpHAnimPluginAttach();
-        RpSkinPluginAttach();
-        RpUserDataPluginAttach();
-        RpMatFXPluginAttach();
-        RegisterAtomicSpareWordPlugin();
-        RegisterAtomicFlagPlugin();
-        AtomicLinkPluginAttach();
-        ClumpLinkPluginAttach();
-        WorldLinkPluginAttach();
-        LightLinkPluginAttach();
-        FrameLinkPluginAttach();
-        MaterialSurfacePluginAttach();
-        ModelExtPluginAttach();
-        RpUVAnimPluginAttach();
-        const RwEngineOpenParams open{0};
-        RwEngineOpen(&open);
-        RwEngineStart();
+        StartModelEngine();
         const std::vector<RpWorld*> worlds = LoadDemoSectionWorlds();
         sections = static_cast<int>(worlds.size());
-        for (RpWorld* w : worlds)
-            for (RwInt32 s = 0; s < w->numWorldSectors; ++s) {
-                const RpWorldSector* sector = w->sectors[s];
-                for (RwInt32 t = 0; t < sector->numTriangles; ++t) {
-                    Triangle out;
-                    for (int k = 0; k < 3; ++k) out.v[k] = sector->vertices[sector->triangles[t].vertIndex[k]];
-                    triangles.push_back(out);
-                }
-            }
+        // The reference's triangles without their normals, which it does not read.
+        for (const SectionTriangle& t : SectionTriangles(worlds)) triangles.push_back(Triangle{{t.v[0], t.v[1], t.v[2]}});
         ModelRegisterGodRecords();
         GodAssetPoolsInit();
         TexDictListInit();
@@ -261,21 +227,11 @@ struct Fixture {
         std::uniform_real_distribution<float> x(40.0f, width - 40.0f), z(40.0f, 360.0f);
 
         for (int i = 0; i < kSoldiers; ++i) {
-            void* memory = GameEntity::Allocate(static_cast<int>(sizeof(SoldierEntity)), 0, 0);
-            if (!memory) return;
-            auto* s = new (memory) SoldierEntity();
-            s->SetKindWord(0x20u | static_cast<std::uint32_t>(1 + i % 2));
-            s->SetState(eEntityGravity | eEntityWorldCollision | eEntityMoving);
-            s->m_centreOffset = RwV3d{0.0f, 90.0f, 0.0f};
-            s->m_halfHeight = 90.0f;
-            s->m_radius = 50.0f;
-            s->SetFlag2(eFlag2HitBoxesBuilt, true);
+            const RwV3d at{x(random), 5.0f, z(random)};
+            SoldierEntity* s = MakeBenchSoldier(1 + i % 2, at);
+            if (!s) return;
             // Hard enough to outlive the zones' pulses and strikes.
             s->SetHitPoints(1 << 30);
-            RwFrame* frame = RwFrameCreate();
-            const RwV3d at{x(random), 5.0f, z(random)};
-            RwFrameTranslate(frame, &at, rwCOMBINEREPLACE);
-            s->m_rootFrameRef.Set(frame);
             s->m_ai.Attach(s);
             // A target for the generators.
             s->m_ai.SetStateBit(38, true);
@@ -288,16 +244,10 @@ struct Fixture {
         // each frame). Each takes a body animation object of the pool the
         // mounted guns draw from too; those made first have them.
         const GodID character = LoadPuppetCharacter();
-        AttributePacketWriter pathWriter;
-        pathWriter.Section(SplinePath::kClassName).U32(1, SplinePath::eEndReverse);
-        const CmdBytes pathBytes = pathWriter.Bytes();
-        const AttributePacket pathPacket{pathBytes.data(), static_cast<std::uint32_t>(pathBytes.size())};
         for (int i = 0; i < kPuppets; ++i) {
             const RwV3d a{x(random), 5.0f, z(random)}, b{x(random), 5.0f, z(random)};
             const RwV3d points[3] = {a, RwV3d{(a.x + b.x) * 0.5f, 5.0f, (a.z + b.z) * 0.5f + 40.0f}, b};
-            paths[i] = new (pathRoom[i].bytes) SplinePath();
-            paths[i]->HandleAttributes(pathPacket);
-            paths[i]->UseSpline(RpSplineCreate(3, rpSPLINETYPEOPENLOOPBSPLINE, points));
+            paths[i] = PlaceReversingPath(pathRoom[i].bytes, points);
             const bool bySpeed = i % 2 == 0;
             GimpTrigger* t = new (puppetRoom[i].bytes) GimpTrigger();
             const CmdBytes bytes = LevelObjectWriter(GimpTrigger::kClassName, CmdId16{0, 0, 6, static_cast<std::uint32_t>(i + 1)})
@@ -417,13 +367,7 @@ struct Fixture {
         EntitySystemShutdown();
         for (GimpTrigger* t : puppetTriggers)
             if (t) t->~GimpTrigger();
-        for (SplinePath* p : paths) {
-            if (!p) continue;
-            RpSpline* spline = p->Spline();
-            p->UseSpline(nullptr);
-            p->~SplinePath();
-            if (spline) RpSplineDestroy(spline);
-        }
+        for (SplinePath* p : paths) DestroyPlacedPath(p);
         AnimSystemStop();
         for (PulseZoneTrigger* t : zoneTriggers)
             if (t) t->~PulseZoneTrigger();

@@ -14,9 +14,9 @@
 #include "actors/projectile.h"
 #include "actors/projectile_manager.h"
 #include "actors/projectiles.h"
+#include "bench_engine.h"
 #include "bench_level_data.h"
 #include "demo_section_worlds.h"
-#include "framework/atomic_flag_plugin.h"
 #include "framework/game_clock.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
@@ -56,18 +56,7 @@ struct Fixture {
     ProjectileParams params;
 
     Fixture() {
-        RwEngineInit(nullptr, 0, 0);
-        RpCollisionPluginAttach();
-        RegisterAtomicSpareWordPlugin();
-        RegisterAtomicFlagPlugin();
-        AtomicLinkPluginAttach();
-        ClumpLinkPluginAttach();
-        WorldLinkPluginAttach();
-        FrameLinkPluginAttach();
-        MaterialSurfacePluginAttach();
-        const RwEngineOpenParams open{0};
-        RwEngineOpen(&open);
-        RwEngineStart();
+        StartProjectileEngine();
         const std::vector<RpWorld*> worlds = LoadDemoSectionWorlds();
         for (RpWorld* w : worlds) {
             for (RwInt32 s = 0; s < w->numWorldSectors; ++s) {

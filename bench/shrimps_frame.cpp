@@ -14,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "bench_paths.h"
 #include "cmdstream/command_stream_writer.h"
 #include "core/math_routines.h"
 #include "demo_level_scene.h"
@@ -64,10 +65,6 @@ struct ShrimpsScene {
         // The demo's own flock gives its items back: the 500 are the bench's.
         for (ShrimpSpawner* s = Shrimps::FirstSpawner(); s; s = s->next) s->ClearItems();
         const RwMatrix* view = RwFrameGetLTM(RwCameraGetFrame(camera));
-        AttributePacketWriter writer;
-        writer.Section(SplinePath::kClassName).U32(1, SplinePath::eEndReverse);
-        const CmdBytes bytes = writer.Bytes();
-        const AttributePacket packet{bytes.data(), static_cast<std::uint32_t>(bytes.size())};
         for (int k = 0; k < kPaths; ++k) {
             const float ahead = 250.0f + 60.0f * static_cast<float>(k);
             auto at = [&](float across, float up) {
@@ -75,9 +72,7 @@ struct ShrimpsScene {
                              view->pos.z + view->at.z * ahead + view->right.z * across};
             };
             const RwV3d points[3] = {at(-220.0f, 0.0f), at(0.0f, 40.0f), at(220.0f, 0.0f)};
-            paths[k] = new (pathRoom[k]) SplinePath();
-            paths[k]->HandleAttributes(packet);
-            paths[k]->UseSpline(RpSplineCreate(3, rpSPLINETYPEOPENLOOPBSPLINE, points));
+            paths[k] = PlaceReversingPath(pathRoom[k], points);
             triggers[k] = new (triggerRoom[k]) ShrimpTrigger();
             triggers[k]->modelId = GodKey(kDemoBirdModelKey);
             triggers[k]->spawnChance = 100.0f;
@@ -108,13 +103,7 @@ struct ShrimpsScene {
         }
         for (ShrimpTrigger* t : triggers)
             if (t) t->~ShrimpTrigger();
-        for (SplinePath* p : paths) {
-            if (!p) continue;
-            RpSpline* spline = p->Spline();
-            p->UseSpline(nullptr);
-            p->~SplinePath();
-            if (spline) RpSplineDestroy(spline);
-        }
+        for (SplinePath* p : paths) DestroyPlacedPath(p);
     }
 };
 

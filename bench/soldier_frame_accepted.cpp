@@ -18,6 +18,7 @@
 
 #include "actors/soldier_entity.h"
 #include "ai/ai_data.h"
+#include "bench_soldiers.h"
 #include "demo_section_worlds.h"
 #include "framework/game_clock.h"
 #include "platform/rw/rp_clump.h"
@@ -80,19 +81,9 @@ struct Fixture {
         const float width = 400.0f * static_cast<float>(sections > 0 ? sections : 1);
         std::uniform_real_distribution<float> x(20.0f, width - 20.0f), z(20.0f, 380.0f);
         for (int i = 0; i < kSoldiers; ++i) {
-            void* memory = GameEntity::Allocate(static_cast<int>(sizeof(SoldierEntity)), 0, 0);
-            if (!memory) break;
-            auto* s = new (memory) SoldierEntity();
-            s->SetKindWord(0x20u | static_cast<std::uint32_t>(1 + i % 2));
-            s->SetState(eEntityGravity | eEntityWorldCollision | eEntityMoving);
-            s->m_centreOffset = RwV3d{0.0f, 90.0f, 0.0f};
-            s->m_halfHeight = 90.0f;
-            s->m_radius = 50.0f;
-            s->SetFlag2(eFlag2HitBoxesBuilt, true);
-            RwFrame* frame = RwFrameCreate();
             const RwV3d at{x(random), 5.0f, z(random)};
-            RwFrameTranslate(frame, &at, rwCOMBINEREPLACE);
-            s->m_rootFrameRef.Set(frame);
+            SoldierEntity* s = MakeBenchSoldier(1 + i % 2, at);
+            if (!s) break;
             // The posed skeleton, in world space as the frame scan leaves it.
             RpClump* clump = RpClumpCreate();
             RwFrame* bodyRoot = RwFrameCreate();

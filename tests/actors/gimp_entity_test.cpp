@@ -4,6 +4,7 @@
 // both ends of a ping-pong path reported.
 
 #include "level_object_fixture.h"
+#include "box_hit.h"
 
 #include "actors/gimp_entity.h"
 #include "actors/projectile_params.h"
@@ -14,7 +15,6 @@
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
 #include "world/collision/explosion_record.h"
-#include "world/collision/hit_record.h"
 #include "world/entity/crt_random.h"
 #include "world/entity/entity_list.h"
 #include "world/entity/entity_pools.h"
@@ -122,14 +122,6 @@ protected:
         path->UseSpline(spline);
         return path;
     }
-    static HitRecord Hit(int box, float damage, GameEntity* shooter = nullptr) {
-        HitRecord h;
-        h.hitBox = box;
-        h.damage = damage;
-        h.shooter = shooter;
-        h.shooterTeam = shooter ? shooter->KindWord() : 0;
-        return h;
-    }
     std::vector<RpSpline*> m_splines;
 };
 
@@ -166,7 +158,7 @@ TEST_F(GimpEntityTest, BulletsHurtBySideAndSwitchAndFacesDoNotRestart) {
         ASSERT_NE(g, nullptr);
         g->m_fixedSpeed = 1;  // the hat stays put
         g_cheats = c.cheats;
-        const HitRecord h = Hit(c.box, c.damage, c.shooter);
+        const HitRecord h = BoxHit(c.box, c.damage, c.shooter);
         g->OnHitByBullet(&h);
         EXPECT_EQ(100 - g->GetHitPoints(), c.lost) << c.what;
         const auto* last = static_cast<const PerformanceRecord*>(g->GetLastHitData());
@@ -203,7 +195,7 @@ TEST_F(GimpEntityTest, AHeadShotKnocksTheHatOffAboutThirtyTimesInAHundred) {
         GimpEntity* f = Puppet(t);
         ASSERT_TRUE(g && f);
         f->m_fixedSpeed = 1;
-        HitRecord h = Hit(0, 1.0f);
+        HitRecord h = BoxHit(0, 1.0f);
         h.hitDirection = &back;
         g->OnHitByBullet(&h);
         f->OnHitByBullet(&h);
@@ -214,7 +206,7 @@ TEST_F(GimpEntityTest, AHeadShotKnocksTheHatOffAboutThirtyTimesInAHundred) {
             EXPECT_FLOAT_EQ(g->m_hatVelocity.y, 6.0f);
         }
         fixedLost += f->m_hatState == 2;
-        const HitRecord body = Hit(2, 1.0f);
+        const HitRecord body = BoxHit(2, 1.0f);
         f->OnHitByBullet(&body);
         GameEntity::Destroy(g, 0);
         GameEntity::Destroy(f, 0);
@@ -225,7 +217,7 @@ TEST_F(GimpEntityTest, AHeadShotKnocksTheHatOffAboutThirtyTimesInAHundred) {
     // Sound behaviour: a hit without a direction spins the hat about nothing.
     GimpEntity* g = Puppet(t);
     for (int i = 0; i < 50 && g->m_hatState == 0; ++i) {
-        const HitRecord h = Hit(0, 0.0f);
+        const HitRecord h = BoxHit(0, 0.0f);
         g->OnHitByBullet(&h);
     }
     ASSERT_EQ(g->m_hatState, 2);

@@ -3,6 +3,7 @@
 // suppression cool-down, the carrier that takes it down, hit points.
 
 #include "entity_fixture.h"
+#include "box_hit.h"
 
 #include "actors/projectile_services.h"
 #include "actors/soldier_entity.h"
@@ -11,7 +12,6 @@
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_types.h"
 #include "world/collision/hit_boxes.h"
-#include "world/collision/hit_record.h"
 #include "world/entity/crt_random.h"
 #include "world/entity/entity_list.h"
 
@@ -52,14 +52,6 @@ protected:
         GameEntity::AddToList(s, eListSoldiers);
         return s;
     }
-    static HitRecord Hit(int box, float damage, GameEntity* shooter = nullptr) {
-        HitRecord h;
-        h.hitBox = box;
-        h.damage = damage;
-        h.shooter = shooter;
-        h.shooterTeam = shooter ? shooter->KindWord() : 0;
-        return h;
-    }
 };
 
 TEST_F(SoldierHitsTest, BulletDamageBySideZoneAndCheat) {
@@ -94,7 +86,7 @@ TEST_F(SoldierHitsTest, BulletDamageBySideZoneAndCheat) {
         s->m_posture = 9;
         s->m_heldPosture = 4;
         g_cheats = c.cheats;
-        const HitRecord h = Hit(c.box, c.damage, c.shooter);
+        const HitRecord h = BoxHit(c.box, c.damage, c.shooter);
         EXPECT_EQ(s->OnHitByBullet(&h), 0);
         EXPECT_EQ(100 - s->GetHitPoints(), c.lost) << c.what;
         // The record of the hit is filled whatever the damage.
@@ -108,7 +100,7 @@ TEST_F(SoldierHitsTest, BulletDamageBySideZoneAndCheat) {
     g_cheats = 0;
     // A hit on no box does nothing at all.
     SoldierEntity* s = Soldier(1);
-    const HitRecord none = Hit(-1, 500.0f, enemy);
+    const HitRecord none = BoxHit(-1, 500.0f, enemy);
     s->OnHitByBullet(&none);
     EXPECT_EQ(s->GetHitPoints(), 100);
     EXPECT_EQ(s->m_faceState, 0);
@@ -118,21 +110,21 @@ TEST_F(SoldierHitsTest, ASoldierThatCannotDieKeepsAPointAndIgnoresBulletsAWhile)
     SoldierEntity* enemy = Soldier(2);
     SoldierEntity* s = Soldier(1);
     s->m_ai.SetStateBit(46, true);
-    const HitRecord h = Hit(1, 500.0f, enemy);
+    const HitRecord h = BoxHit(1, 500.0f, enemy);
     s->OnHitByBullet(&h);
     EXPECT_EQ(s->GetHitPoints(), 1);
     EXPECT_GE(s->m_immunityTimer, 0.0f);
     EXPECT_LT(s->m_immunityTimer, 120.0f);
     EXPECT_EQ(s->m_faceState, 1);  // a pain face, not a death face
     if (s->m_immunityTimer > 0.0f) {
-        const HitRecord again = Hit(2, 50.0f, enemy);
+        const HitRecord again = BoxHit(2, 50.0f, enemy);
         s->m_lastHit.values[2] = 0;
         s->OnHitByBullet(&again);
         EXPECT_EQ(s->m_lastHit.values[2], 0) << "ignored while immune";
     }
     // Hit points may go negative otherwise.
     SoldierEntity* mortal = Soldier(1);
-    const HitRecord big = Hit(1, 250.0f, enemy);
+    const HitRecord big = BoxHit(1, 250.0f, enemy);
     mortal->OnHitByBullet(&big);
     EXPECT_EQ(mortal->GetHitPoints(), -150);
 }
@@ -145,7 +137,7 @@ TEST_F(SoldierHitsTest, TheHatFliesOffOnceAndNeverForFixedSpeedCharacters) {
     s->m_ai.SetStateBit(35, false);
     fixed->m_ai.SetStateBit(35, false);
     const RwV3d back{0.0f, 0.0f, -1.0f};
-    HitRecord h = Hit(0, 1.0f, enemy);
+    HitRecord h = BoxHit(0, 1.0f, enemy);
     h.hitDirection = &back;
     for (int i = 0; i < 60; ++i) {
         s->OnHitByBullet(&h);
@@ -157,7 +149,7 @@ TEST_F(SoldierHitsTest, TheHatFliesOffOnceAndNeverForFixedSpeedCharacters) {
     EXPECT_EQ(fixed->m_hatState, 0);
     // A body hit never knocks it.
     SoldierEntity* body = Soldier(1);
-    HitRecord b = Hit(3, 1.0f, enemy);
+    HitRecord b = BoxHit(3, 1.0f, enemy);
     for (int i = 0; i < 60; ++i) body->OnHitByBullet(&b);
     EXPECT_EQ(body->m_hatState, 0);
 }

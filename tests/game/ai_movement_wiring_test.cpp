@@ -4,6 +4,7 @@
 // its script hears "AStar_ArrivedATDestination"; the world reads the
 // controller's words through the installed services.
 
+#include "test_game_start.h"
 #include "test_level_assets.h"
 #include "animwriter/anim_bank_writer.h"
 #include "bankwriter/model_writer.h"
@@ -392,28 +393,13 @@ bool LoadGraph(const char* text) {
 class AIMovementWiringTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ClockSourceSetMode(ClockMode::Virtual);
-        ClockInterruptStart();
-        ProfileDefaults();
-        SetCurrentLevel(1);
-        LoaderSetInlineMode(true);
-        CreateStartUpSemaphores();
-        ASSERT_TRUE(EngineStartup(512, 448, 32, 0x203));
-        ASSERT_EQ(StartSystem(), 1);
-        ScriptObjectsCreatePools();
-        GameEntityPoolsInit();
-        Replay(CommandStreamWriter().Preallocate({{"SoldierTrigger", 2}}));
-        const Bytes image = AssembleTestScript(kImage);
-        void* block = MemAllocRaw(image.size());
-        std::memcpy(block, image.data(), image.size());
-        ASSERT_TRUE(LoadScriptImage(block, static_cast<std::uint32_t>(image.size())));
+        ASSERT_NO_FATAL_FAILURE(StartTestGame());
+        ASSERT_NO_FATAL_FAILURE(StartTestLevel({{{"SoldierTrigger", 2}}, kImage, nullptr, false}));
         g_printed.clear();
         SetScriptPrintHook([](ObjectHandle, bool isFloat, ScriptCell value) {
             g_printed.push_back(isFloat ? static_cast<float>(CellToFloat(value)) : static_cast<float>(CellToInt(value)));
         });
-        m_class = GodKey(kClassKey);
-        GodAssetRequest(m_class, 10, nullptr, nullptr, nullptr);
-        DeliverTestRecords(GodRecordTree(m_class, AssembleTestScript(kClass)));
+        m_class = LoadTestScriptClass(kClassKey, kClass);
         m_character = LoadTestCharacter("Characters+Walker", 1);
         m_frameTime = FrameTime;
         FrameTime = 1.0f;
@@ -421,25 +407,14 @@ protected:
     void TearDown() override {
         FrameTime = m_frameTime;
         SetScriptPrintHook(nullptr);
-        StopSystem();
-        EngineShutdown();
-        DeleteStartUpSemaphores();
-        ClockInterruptStop();
-        LoaderSetInlineMode(false);
-        PendingLoadSteps = 0;
-        RunState = 0;
-        SetCurrentLevel(0);
+        StopTestGame();
     }
     SoldierEntity* MakeSoldier() {
         LevelObjectWriter w("SoldierTrigger", {0x5F, 0, 0, 0xA8});
         w.At(100.0f, 0.0f, 0.0f).Volume(0, 50, 0, 0);
         w.OwnId(3, {m_character.first, m_character.second}).OwnId(7, {m_class.first, m_class.second});
         w.OwnU32(22, 100).OwnU32(11, 0);
-        Replay(CommandStreamWriter().CreateInstance(false, w.Bytes()));
-        InstanceId id;
-        id.words[0] = 0x5F;
-        id.words[3] = 0xA8;
-        auto* trigger = dynamic_cast<SoldierTrigger*>(InstanceRegistryFind(id));
+        auto* trigger = CreateTestInstance<SoldierTrigger>(w, {0x5F, 0, 0, 0xA8});
         if (!trigger) return nullptr;
         GameEntity* made = GetScriptNativeServices().createSoldier(trigger);
         return made ? made->AsSoldierEntity() : nullptr;

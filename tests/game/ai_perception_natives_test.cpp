@@ -3,6 +3,7 @@
 // table's rows reaching the installed handlers, and a thrown grenade read
 // through the threatening-grenade service.
 
+#include "test_game_start.h"
 #include "test_level_assets.h"
 #include "native_call.h"
 #include "animwriter/anim_map_writer.h"
@@ -65,12 +66,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using Cells = std::vector<ScriptCell>;
-
-const char* const kImage = R"(image
-native PrintInt index=0
-)";
 
 const char* const kClass = R"(blob class id=0x5741 name=PerceptionClass
 state 0
@@ -85,26 +81,10 @@ ScriptCell F(float v) { return FloatToCell(v); }
 class AIPerceptionNativesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ClockSourceSetMode(ClockMode::Virtual);
-        ClockInterruptStart();
-        ProfileDefaults();
-        SetCurrentLevel(1);
-        LoaderSetInlineMode(true);
-        CreateStartUpSemaphores();
-        ASSERT_TRUE(EngineStartup(512, 448, 32, 0x203));
-        ASSERT_EQ(StartSystem(), 1);
+        ASSERT_NO_FATAL_FAILURE(StartTestGame());
         InstallGameHooks();
-        ScriptObjectsCreatePools();
-        GameEntityPoolsInit();
-        CCESSPoolManager::LevelStart();
-        Replay(CommandStreamWriter().Preallocate({{"SoldierTrigger", 5}}));
-        const Bytes image = AssembleTestScript(kImage);
-        void* block = MemAllocRaw(image.size());
-        std::memcpy(block, image.data(), image.size());
-        ASSERT_TRUE(LoadScriptImage(block, static_cast<std::uint32_t>(image.size())));
-        m_class = GodKey(kClassKey);
-        GodAssetRequest(m_class, 10, nullptr, nullptr, nullptr);
-        DeliverTestRecords(GodRecordTree(m_class, AssembleTestScript(kClass)));
+        ASSERT_NO_FATAL_FAILURE(StartTestLevel({{{"SoldierTrigger", 5}}, kPrintIntTestImage}));
+        m_class = LoadTestScriptClass(kClassKey, kClass);
         m_character = LoadTestCharacter("Characters+Perceiver", 1);
         m_savedTime = GameTime;
         me = MakeSoldier(1);
@@ -123,14 +103,7 @@ protected:
         ClearGrenadeThreats();
         ProjectileManager::ReleaseAll();
         CCESSPoolManager::LevelStop();
-        StopSystem();
-        EngineShutdown();
-        DeleteStartUpSemaphores();
-        ClockInterruptStop();
-        LoaderSetInlineMode(false);
-        PendingLoadSteps = 0;
-        RunState = 0;
-        SetCurrentLevel(0);
+        StopTestGame();
     }
 
     // A soldier of the trigger n, seeing 120 degrees across, 90 up and
@@ -141,11 +114,7 @@ protected:
         w.OwnId(3, {m_character.first, m_character.second}).OwnId(7, {m_class.first, m_class.second});
         w.OwnU32(22, 100).OwnU32(11, 0).OwnU32(12, liveOnce);
         w.OwnFloat(16, 120.0f).OwnFloat(17, 90.0f).OwnFloat(18, 20.0f);
-        Replay(CommandStreamWriter().CreateInstance(false, w.Bytes()));
-        InstanceId id;
-        id.words[0] = 0x5F;
-        id.words[3] = n;
-        auto* t = dynamic_cast<SoldierTrigger*>(InstanceRegistryFind(id));
+        auto* t = CreateTestInstance<SoldierTrigger>(w, {0x5F, 0, 0, n});
         return t ? SoldierEntity::CreateFromTrigger(t) : nullptr;
     }
     ObjectHandle AIObjectHandle(SoldierEntity* s) { return s->GetAIObject()->m_handle; }

@@ -3,6 +3,8 @@
 // the bow between its two performances, and the animation events that reach
 // the script, the sound layer and the animated background objects.
 
+#include "test_game_start.h"
+
 #include "ai/ai_data.h"
 #include "audio/sound_alias_player.h"
 #include "audio/sound_layer.h"
@@ -84,23 +86,11 @@ protected:
         // The test trigger asks for the performer's performances.
         ASSERT_TRUE(RegisterScriptTestTrigger());
         WriteDemoLevelFiles(disc, true);
-        ClockSourceSetMode(ClockMode::Virtual);
-        ClockInterruptStart();
-        ProfileDefaults();
-        SetCurrentLevel(1);
-        LoaderSetInlineMode(Inline());
-        CreateStartUpSemaphores();
-        ASSERT_TRUE(EngineStartup(512, 448, 32, 0x203));
-        ASSERT_EQ(StartSystem(), 1);
+        ASSERT_NO_FATAL_FAILURE(StartTestGame(Inline()));
         ASSERT_EQ(RunState & eRunRunning, static_cast<std::uint32_t>(eRunRunning)) << log.Text();
     }
     void TearDown() override {
-        StopSystem();
-        EngineShutdown();
-        DeleteStartUpSemaphores();
-        ClockInterruptStop();
-        LoaderSetInlineMode(false);
-        PendingLoadSteps = 0;
+        StopTestGame();
         UnregisterBehaviorClass(ScriptTestTrigger::kClassName);
     }
     virtual bool Inline() const { return true; }

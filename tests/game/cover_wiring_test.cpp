@@ -2,6 +2,7 @@
 // that holds a cover point counts as in cover, or on its way there, for
 // the AI's own services and for the performance player.
 
+#include "test_game_start.h"
 #include "test_level_assets.h"
 #include "native_call.h"
 #include "actors/soldier_entity.h"
@@ -54,10 +55,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const char* const kImage = R"(image
-native PrintInt index=0
-)";
-
 const char* const kClass = R"(blob class id=0x5734 name=CoverWiringClass
 state 0
 )";
@@ -95,49 +92,22 @@ link 1 5
 class CoverWiringTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ClockSourceSetMode(ClockMode::Virtual);
-        ClockInterruptStart();
-        ProfileDefaults();
-        SetCurrentLevel(1);
-        LoaderSetInlineMode(true);
-        CreateStartUpSemaphores();
-        ASSERT_TRUE(EngineStartup(512, 448, 32, 0x203));
-        ASSERT_EQ(StartSystem(), 1);
-        ScriptObjectsCreatePools();
-        GameEntityPoolsInit();
-        CCESSPoolManager::LevelStart();
-        Replay(CommandStreamWriter().Preallocate({{"SoldierTrigger", 3}}));
-        const Bytes image = AssembleTestScript(kImage);
-        void* block = MemAllocRaw(image.size());
-        std::memcpy(block, image.data(), image.size());
-        ASSERT_TRUE(LoadScriptImage(block, static_cast<std::uint32_t>(image.size())));
-        m_class = GodKey(kClassKey);
-        GodAssetRequest(m_class, 10, nullptr, nullptr, nullptr);
-        DeliverTestRecords(GodRecordTree(m_class, AssembleTestScript(kClass)));
+        ASSERT_NO_FATAL_FAILURE(StartTestGame());
+        ASSERT_NO_FATAL_FAILURE(StartTestLevel({{{"SoldierTrigger", 3}}, kPrintIntTestImage}));
+        m_class = LoadTestScriptClass(kClassKey, kClass);
         m_character = LoadTestCharacter("Characters+CoverRifleman", 1);
         ASSERT_NE(GodAssetFind(m_character), nullptr);
     }
     void TearDown() override {
         CCESSPoolManager::LevelStop();
-        StopSystem();
-        EngineShutdown();
-        DeleteStartUpSemaphores();
-        ClockInterruptStop();
-        LoaderSetInlineMode(false);
-        PendingLoadSteps = 0;
-        RunState = 0;
-        SetCurrentLevel(0);
+        StopTestGame();
     }
     SoldierTrigger* MakeSoldierTrigger(std::uint32_t n) {
         LevelObjectWriter w("SoldierTrigger", {0x5F, 0, 0, n});
         w.At(100.0f * n, 0.0f, 0.0f).Volume(0, 50, 0, 0);
         w.OwnId(3, {m_character.first, m_character.second}).OwnId(7, {m_class.first, m_class.second});
         w.OwnU32(22, 100).OwnU32(11, 0);
-        Replay(CommandStreamWriter().CreateInstance(false, w.Bytes()));
-        InstanceId id;
-        id.words[0] = 0x5F;
-        id.words[3] = n;
-        return dynamic_cast<SoldierTrigger*>(InstanceRegistryFind(id));
+        return CreateTestInstance<SoldierTrigger>(w, {0x5F, 0, 0, n});
     }
 
     TempDisc disc;

@@ -2,45 +2,27 @@
 // makes it a second in, it walks its path back and forth, turning at each
 // end, and its script hears each arrival.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "actors/gimp_entity.h"
 #include "disctool/demo_gimp.h"
-#include "framework/loader_thread.h"
-#include "game/frame_tick.h"
-#include "game/platform_hooks.h"
 #include "world/entity/entity_list.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <optional>
 #include <string>
 
 namespace {
 
-class DemoGimpTest : public testing::Test {
+class DemoGimpTest : public RunningDemo {
 protected:
-    void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
-    }
-    void TearDown() override { m_session.reset(); }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
     static GimpEntity* Puppet() {
         for (GameEntity* e = GetEntityList(eListGimpsSideEven).head; e; e = e->m_next)
             if (GimpEntity* g = e->AsGimpEntity()) return g;
         return nullptr;
     }
     bool Printed(int value) const { return m_session->Log().Contains(": prints " + std::to_string(value) + "\n"); }
-
-    std::optional<DemoLevelSession> m_session;
 };
 
 TEST_F(DemoGimpTest, ThePuppetWalksItsPathBothWaysAndItsScriptHearsEachEnd) {

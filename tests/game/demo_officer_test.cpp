@@ -3,18 +3,13 @@
 // controller turns it, through the world's own moves, to face the spline's
 // path point.
 
-#include "core/settings_record.h"
-#include "framework/framework_clock.h"
-#include "framework/level_load.h"
+#include "test_game_start.h"
+
 #include "framework/loader_thread.h"
 #include "framework/run_state.h"
-#include "game/engine_start.h"
 #include "game/frame_tick.h"
 #include "game/game_main.h"
-#include "game/level_start.h"
 #include "game/platform_hooks.h"
-#include "god/god_database.h"
-#include "platform/kernel/clock_source.h"
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
 
@@ -31,23 +26,11 @@ class DemoOfficerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         WriteDemoLevelFiles(disc, true);
-        ClockSourceSetMode(ClockMode::Virtual);
-        ClockInterruptStart();
-        ProfileDefaults();
-        SetCurrentLevel(1);
-        LoaderSetInlineMode(true);
-        CreateStartUpSemaphores();
-        ASSERT_TRUE(EngineStartup(512, 448, 32, 0x203));
+        ASSERT_NO_FATAL_FAILURE(StartTestEngine());
     }
     void TearDown() override {
         SetScriptPrintHook(nullptr);
-        EngineShutdown();
-        DeleteStartUpSemaphores();
-        ClockInterruptStop();
-        LoaderSetInlineMode(false);
-        PendingLoadSteps = 0;
-        RunState = 0;
-        SetCurrentLevel(0);
+        StopTestEngine();
     }
     TempDisc disc;
     LogCapture log;

@@ -1,50 +1,30 @@
 // A level session in which the player dies leaves nothing behind for the
 // next one: a new session's player hears the pad again.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "actors/player_entity.h"
-#include "framework/loader_thread.h"
-#include "game/frame_tick.h"
-#include "game/platform_hooks.h"
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
-#include "world/entity/level_globals.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-class DemoSessionRestartTest : public testing::Test {
+// Each session starts in the test.
+class DemoSessionRestartTest : public RunningDemo {
 protected:
+    void SetUp() override {}
     void TearDown() override {
         PadStandInSetSchedule({});
-        m_session.reset();
+        RunningDemo::TearDown();
     }
     void Start() {
-        PadStandInSetSchedule({});
-        m_session.reset();
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
-        for (int frame = 0; frame < 400 && !(Player() && Player()->m_state == PlayerEntity::eOnFoot); ++frame)
-            Frame();
-        ASSERT_NE(Player(), nullptr) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(Restart());
         ASSERT_EQ(Player()->m_state, PlayerEntity::eOnFoot);
-    }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    static PlayerEntity* Player() {
-        GameEntity* e = LevelGlobalGet(0);
-        return e ? e->AsPlayerEntity() : nullptr;
     }
     // Pushes the left stick forward for 30 frames from the next; the
     // distance the player walks along z in 40.
@@ -60,8 +40,6 @@ protected:
         for (int frame = 0; frame < 40; ++frame) Frame();
         return Player()->GetPosition()->z - z;
     }
-
-    std::optional<DemoLevelSession> m_session;
 };
 
 TEST_F(DemoSessionRestartTest, APlayerWhoDiedInOneSessionLeavesTheNextHearingThePad) {

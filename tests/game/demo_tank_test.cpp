@@ -5,7 +5,7 @@
 // armour down first, then its hit points, until the truck shows its wreck
 // and the tank's AI rests. The player is never in the tank's zone.
 
-#include "demo_level_session.h"
+#include "running_demo.h"
 
 #include "actors/player_entity.h"
 #include "actors/player_weapon_defs.h"
@@ -14,9 +14,6 @@
 #include "ai/ai_actor_services.h"
 #include "ai/ai_vehicle_services.h"
 #include "disctool/demo_tank.h"
-#include "framework/loader_thread.h"
-#include "game/frame_tick.h"
-#include "game/platform_hooks.h"
 #include "platform/rw/rp_atomic.h"
 #include "world/banks/render_parts.h"
 #include "world/entity/entity_list.h"
@@ -26,51 +23,35 @@
 
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-class RunningDemoTankTest : public testing::Test {
+class RunningDemoTankTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 120 && !(Tank() && Target()); ++frame) Frame();
     }
-    void TearDown() override { m_session.reset(); }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
     static TankEntity* Tank() {
-        for (int list : {eListVehiclesSide2, eListVehicles})
-            for (GameEntity* e = GetEntityList(list).head; e; e = e->m_next)
-                if (TankEntity* t = e->AsTankEntity();
-                    t && !t->AsFlakVehicleEntity() && !e->HasState(eEntityDestroyPending))
-                    return t;
-        return nullptr;
+        return FirstLive({eListVehiclesSide2, eListVehicles}, [](GameEntity* e) -> TankEntity* {
+            TankEntity* t = e->AsTankEntity();
+            return t && !t->AsFlakVehicleEntity() ? t : nullptr;
+        });
     }
     static VehicleEntity* Target() {
-        for (int list : {eListVehiclesSide2, eListVehicles})
-            for (GameEntity* e = GetEntityList(list).head; e; e = e->m_next)
-                if (VehicleEntity* v = e->AsVehicleEntity();
-                    v && std::strcmp(v->m_name, kDemoTankTargetName) == 0 && !e->HasState(eEntityDestroyPending))
-                    return v;
-        return nullptr;
+        return FirstLive({eListVehiclesSide2, eListVehicles}, [](GameEntity* e) -> VehicleEntity* {
+            VehicleEntity* v = e->AsVehicleEntity();
+            return v && std::strcmp(v->m_name, kDemoTankTargetName) == 0 ? v : nullptr;
+        });
     }
     static bool WreckShown(VehicleEntity* v) {
         RpClump* clump = v->m_renderClump.Get();
         RpAtomic* wreck = clump ? ClumpFindRenderPart(clump, "destroyed") : nullptr;
         return wreck && (RpAtomicGetFlags(wreck) & rpATOMICRENDER);
     }
-    bool Logged(const std::string& text) const { return m_session->Log().Text().find(text) != std::string::npos; }
-
-    std::optional<DemoLevelSession> m_session;
+    bool Logged(const std::string& text) const { return m_session->Log().Contains(text); }
 };
 
 // What the truck's armour and hit points were after each change.

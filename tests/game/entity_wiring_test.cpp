@@ -4,6 +4,7 @@
 // "TargetDestroyed" and reach the controller and the model through their
 // natives. Everything goes through the game's own start and hooks.
 
+#include "test_game_start.h"
 #include "test_level_assets.h"
 #include "ai/ai_controllers.h"
 #include "ai/ai_data.h"
@@ -137,8 +138,6 @@ constexpr const char* kClassKey = "Scripts+ClassList+WiringTest+Filename";
 
 std::vector<int> g_printed;
 
-Bytes Assemble(const char* source) { return AssembleTestScript(source); }
-void Deliver(const GodRecordTree& tree) { DeliverTestRecords(tree); }
 GodID LoadModel(const std::string& key, float half) { return LoadTestBoxModel(key, half, "planks"); }
 
 RpGeometry* FirstGeometry(RpClump* clump) {
@@ -180,53 +179,27 @@ public:
 class EntityWiringTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ClockSourceSetMode(ClockMode::Virtual);
-        ClockInterruptStart();
-        ProfileDefaults();
-        SetCurrentLevel(1);
-        LoaderSetInlineMode(true);
-        CreateStartUpSemaphores();
-        ASSERT_TRUE(EngineStartup(512, 448, 32, 0x203));
         // An empty disc: the game's modules start, no level loads.
-        ASSERT_EQ(StartSystem(), 1);
+        ASSERT_NO_FATAL_FAILURE(StartTestGame());
         // The level's start, as its load sequence makes it.
-        ScriptObjectsCreatePools();
-        GameEntityPoolsInit();
-        Replay(CommandStreamWriter().Preallocate({{"Trigger", 4}, {"SplinePath", 2}}));
-        const Bytes image = Assemble(kImage);
-        void* block = MemAllocRaw(image.size());
-        std::memcpy(block, image.data(), image.size());
-        ASSERT_TRUE(LoadScriptImage(block, static_cast<std::uint32_t>(image.size())));
+        ASSERT_NO_FATAL_FAILURE(StartTestLevel({{{"Trigger", 4}, {"SplinePath", 2}}, kImage, nullptr, false}));
         m_frameTime = FrameTime;
         FrameTime = 1.0f;
         g_printed.clear();
         SetScriptPrintHook([](ObjectHandle, bool, ScriptCell value) { g_printed.push_back(CellToInt(value)); });
-        m_class = GodKey(kClassKey);
-        GodAssetRequest(m_class, 10, nullptr, nullptr, nullptr);
-        Deliver(GodRecordTree(m_class, Assemble(kClass)));
+        m_class = LoadTestScriptClass(kClassKey, kClass);
         m_box = LoadModel("Models+WiringBox", 10.0f);
         m_rubble = LoadModel("Models+WiringRubble", 4.0f);
     }
     void TearDown() override {
         FrameTime = m_frameTime;
         SetScriptPrintHook(nullptr);
-        StopSystem();
-        EngineShutdown();
-        DeleteStartUpSemaphores();
-        ClockInterruptStop();
-        LoaderSetInlineMode(false);
-        PendingLoadSteps = 0;
-        RunState = 0;
-        SetCurrentLevel(0);
+        StopTestGame();
     }
 
     // A plain trigger from its attribute packet, as level data makes it.
     Trigger* MakeTrigger(std::uint32_t n, const LevelObjectWriter& writer) {
-        Replay(CommandStreamWriter().CreateInstance(false, writer.Bytes()));
-        InstanceId id;
-        id.words[0] = 0x5E;
-        id.words[3] = n;
-        return dynamic_cast<Trigger*>(InstanceRegistryFind(id));
+        return CreateTestInstance<Trigger>(writer, {0x5E, 0, 0, n});
     }
     static LevelObjectWriter TriggerAt(std::uint32_t n, float x, float y, float z) {
         LevelObjectWriter w("Trigger", {0x5E, 0, 0, n});

@@ -50,18 +50,13 @@ protected:
         for (int frame = 0; frame < 120 && !Gun(); ++frame) Frame();
     }
     static FlakVehicleEntity* Gun() {
-        for (int list : {eListVehiclesSide2, eListVehicles})
-            for (GameEntity* e = GetEntityList(list).head; e; e = e->m_next)
-                if (FlakVehicleEntity* f = e->AsFlakVehicleEntity(); f && !e->HasState(eEntityDestroyPending)) return f;
-        return nullptr;
+        return FirstLive({eListVehiclesSide2, eListVehicles}, [](GameEntity* e) { return e->AsFlakVehicleEntity(); });
     }
     static SoldierEntity* Gunner() {
-        for (int list : {eListSoldiers, eListSoldiersSide2})
-            for (GameEntity* e = GetEntityList(list).head; e; e = e->m_next)
-                if (SoldierEntity* s = e->AsSoldierEntity();
-                    s && std::strcmp(s->m_name, kDemoFlakGunnerName) == 0 && !e->HasState(eEntityDestroyPending))
-                    return s;
-        return nullptr;
+        return FirstLive({eListSoldiers, eListSoldiersSide2}, [](GameEntity* e) -> SoldierEntity* {
+            SoldierEntity* s = e->AsSoldierEntity();
+            return s && std::strcmp(s->m_name, kDemoFlakGunnerName) == 0 ? s : nullptr;
+        });
     }
     // The handle of the entity's machine: what its natives run under.
     static ObjectHandle Owner(GameEntity* e) {

@@ -5,28 +5,22 @@
 // killing him; and the puppet-vehicle natives of the table reach the real
 // vehicle of their owner.
 
-#include "demo_level_session.h"
+#include "native_call.h"
+#include "running_demo.h"
 
 #include "actors/armed_gimp_vehicle_entity.h"
 #include "actors/gimp_vehicle_entity.h"
 #include "actors/player_entity.h"
 #include "disctool/demo_gimp_vehicle.h"
-#include "framework/loader_thread.h"
-#include "game/frame_tick.h"
-#include "game/platform_hooks.h"
 #include "levelobjects/gimp_vehicle_trigger.h"
 #include "script/ai_object.h"
-#include "script/natives/script_natives.h"
+#include "script/script_cell.h"
 #include "script/script_object.h"
 #include "script/state_machine_object.h"
-#include "script/script_image.h"
-#include "script/script_vm.h"
 #include "world/entity/entity_list.h"
-#include "world/entity/level_globals.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,51 +28,12 @@ namespace {
 
 using Cells = std::vector<ScriptCell>;
 
-Cells CallNative(const char* name, ObjectHandle owner, const Cells& args) {
-    const ScriptNativeEntry* entry = FindNativeEntry(name);
-    EXPECT_NE(entry, nullptr) << name;
-    if (!entry || !entry->handler) return {};
-    std::vector<std::int8_t> index;
-    int cells = 0;
-    for (int k = 0; k < NativeSignatureValues(entry->arguments); ++k) {
-        index.push_back(static_cast<std::int8_t>(cells));
-        cells += NativeSignatureWidth(entry->arguments, k);
-    }
-    EXPECT_EQ(cells, static_cast<int>(args.size())) << name;
-    const ScriptNativeRecord record{name, 0, cells, NativeSignatureCells(entry->results), entry->handler,
-                                    index.data()};
-    ScriptCell stack[32] = {};
-    for (std::size_t i = 0; i < args.size(); ++i) stack[i] = args[i];
-    ScriptCell* saved = ScriptVM::sp;
-    ScriptVM::sp = stack + args.size();
-    entry->handler(owner, &record);
-    Cells left(stack, ScriptVM::sp);
-    ScriptVM::sp = saved;
-    return left;
-}
-
-class RunningGimpVehicleTest : public testing::Test {
+class RunningGimpVehicleTest : public RunningDemo {
 protected:
     void SetUp() override {
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+        ASSERT_NO_FATAL_FAILURE(RunningDemo::SetUp());
         for (int frame = 0; frame < 120 && !(Vehicle() && Player()); ++frame) Frame();
         ASSERT_NE(Vehicle(), nullptr) << m_session->Log().Text();
-    }
-    void TearDown() override { m_session.reset(); }
-    static void Frame() {
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    static PlayerEntity* Player() {
-        GameEntity* e = LevelGlobalGet(0);
-        return e ? e->AsPlayerEntity() : nullptr;
     }
     static ArmedGimpVehicleEntity* Vehicle() {
         for (int list : {eListGimpVehiclesSide2, eListGimpVehicles})
@@ -86,14 +41,6 @@ protected:
                 if (ArmedGimpVehicleEntity* v = e->AsArmedGimpVehicleEntity()) return v;
         return nullptr;
     }
-    int Lines(const std::string& part) const {
-        const std::string text = m_session->Log().Text();
-        int n = 0;
-        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-        return n;
-    }
-
-    std::optional<DemoLevelSession> m_session;
 };
 
 TEST_F(RunningGimpVehicleTest, TheLevelsPuppetTankDrivesBetweenItsPointsAndFiresAtThePlayerLate) {
@@ -116,7 +63,7 @@ TEST_F(RunningGimpVehicleTest, TheLevelsPuppetTankDrivesBetweenItsPointsAndFires
     // It arrives, and turns back for the other point.
     for (int frame = 0; frame < 900 && v->m_gotoPoint.x != kDemoGimpVehicleGotoA[0]; ++frame) Frame();
     EXPECT_FLOAT_EQ(v->m_gotoPoint.x, kDemoGimpVehicleGotoA[0]) << m_session->Log().Text();
-    EXPECT_GE(Lines("puppet vehicle: arrived"), 1);
+    EXPECT_GE(Count("puppet vehicle: arrived"), 1);
     // Late in the level it aims at the player and fires, and stops again.
     PlayerEntity* p = Player();
     ASSERT_NE(p, nullptr);
@@ -127,7 +74,7 @@ TEST_F(RunningGimpVehicleTest, TheLevelsPuppetTankDrivesBetweenItsPointsAndFires
     EXPECT_EQ(v->m_target, p->GetHandle());
     for (int frame = 0; frame < fireOff - fireOn + 60 && v->m_fireState == 1; ++frame) Frame();
     EXPECT_EQ(v->m_fireState, 0);
-    EXPECT_GE(Lines("puppet vehicle: fires gun"), 1) << m_session->Log().Text();
+    EXPECT_GE(Count("puppet vehicle: fires gun"), 1) << m_session->Log().Text();
     EXPECT_GT(p->GetHealthFraction(), 0.0f);
 }
 

@@ -2,6 +2,8 @@
 // thread), the level record stream, the game data records, the section slots
 // and their memory, the wanted sections, animated textures and the level end.
 
+#include "test_game_start.h"
+
 #include "core/settings_record.h"
 #include "disctool/demo_level.h"
 #include "framework/anim_textures.h"
@@ -802,21 +804,9 @@ namespace {
 struct DemoLevelTest : ::testing::TestWithParam<bool> {
     void SetUp() override {
         WriteDemoLevelFiles(disc, true);
-        ClockSourceSetMode(ClockMode::Virtual);
-        ClockInterruptStart();
-        ProfileDefaults();
-        SetCurrentLevel(1);
-        LoaderSetInlineMode(GetParam());
-        CreateStartUpSemaphores();
-        ASSERT_TRUE(EngineStartup(512, 448, 32, 0x203));
+        ASSERT_NO_FATAL_FAILURE(StartTestEngine(GetParam()));
     }
-    void TearDown() override {
-        EngineShutdown();
-        DeleteStartUpSemaphores();
-        ClockInterruptStop();
-        LoaderSetInlineMode(false);
-        PendingLoadSteps = 0;
-    }
+    void TearDown() override { StopTestEngine(); }
     // Frames as the run loop runs them, until the level runs with its sections in.
     int RunUntilLoaded() {
         for (int frame = 1; frame <= 200; ++frame) {

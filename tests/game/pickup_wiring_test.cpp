@@ -53,10 +53,10 @@ protected:
         RunningDemo::TearDown();
     }
     static PickupEntity* PickupOfType(int type) {
-        for (GameEntity* e = GetEntityList(eListPickups).head; e; e = e->m_next)
-            if (!e->HasState(eEntityDestroyPending) && static_cast<PickupEntity*>(e)->GetType() == type)
-                return static_cast<PickupEntity*>(e);
-        return nullptr;
+        return FirstLive({eListPickups}, [type](GameEntity* e) -> PickupEntity* {
+            auto* p = static_cast<PickupEntity*>(e);
+            return p->GetType() == type ? p : nullptr;
+        });
     }
     // Frames until the pickup of the type lies in the world (at most n).
     static PickupEntity* WaitForPickup(int type, int n) {

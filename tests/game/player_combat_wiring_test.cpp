@@ -98,16 +98,6 @@ protected:
         GameInputBlock = 0;
         PlayerDeathSoundVoice = 0;
     }
-    // The level again from its start, as the next game.
-    void Restart() {
-        PadStandInSetSchedule({});
-        m_session.reset();
-        m_session.emplace(true);
-        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
-        for (int frame = 0; frame < 400 && !(Player() && Player()->m_state == PlayerEntity::eOnFoot); ++frame)
-            Frame();
-        ASSERT_NE(Player(), nullptr);
-    }
     // The fight's soldier, once its trigger has brought it in.
     static SoldierEntity* Target() {
         for (int list : {eListSoldiersSide2, eListSoldiers})
@@ -121,10 +111,10 @@ protected:
         return Target();
     }
     static PickupEntity* PickupOfType(int type) {
-        for (GameEntity* e = GetEntityList(eListPickups).head; e; e = e->m_next)
-            if (!e->HasState(eEntityDestroyPending) && static_cast<PickupEntity*>(e)->GetType() == type)
-                return static_cast<PickupEntity*>(e);
-        return nullptr;
+        return FirstLive({eListPickups}, [type](GameEntity* e) -> PickupEntity* {
+            auto* p = static_cast<PickupEntity*>(e);
+            return p->GetType() == type ? p : nullptr;
+        });
     }
     // Turns the player's body and view level toward the entity.
     static void Face(PlayerEntity* p, GameEntity* e) {

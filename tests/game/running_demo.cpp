@@ -4,6 +4,7 @@
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
+#include "platform/pad/pad_device.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
 
@@ -13,6 +14,15 @@ void RunningDemo::SetUp() {
 }
 
 void RunningDemo::TearDown() { m_session.reset(); }
+
+void RunningDemo::Restart() {
+    PadStandInSetSchedule({});
+    m_session.reset();
+    m_session.emplace(true);
+    ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+    for (int frame = 0; frame < 400 && !(Player() && Player()->m_state == PlayerEntity::eOnFoot); ++frame) Frame();
+    ASSERT_NE(Player(), nullptr) << m_session->Log().Text();
+}
 
 void RunningDemo::Frame() {
     if (PlatformFrameBegin()) {

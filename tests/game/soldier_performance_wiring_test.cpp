@@ -5,6 +5,7 @@
 // from the soldier's AI controller, the stop ends the performance; and the
 // character tables and faces the soldier is made with.
 
+#include "test_game_start.h"
 #include "test_level_assets.h"
 #include "animwriter/anim_map_writer.h"
 #include "god/god_memory_stream.h"
@@ -56,8 +57,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 const char* const kImage = R"(image
 native PrintInt index=0
@@ -147,49 +146,22 @@ std::vector<int> g_printed;
 class SoldierPerformanceWiringTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ClockSourceSetMode(ClockMode::Virtual);
-        ClockInterruptStart();
-        ProfileDefaults();
-        SetCurrentLevel(1);
-        LoaderSetInlineMode(true);
-        CreateStartUpSemaphores();
-        ASSERT_TRUE(EngineStartup(512, 448, 32, 0x203));
-        ASSERT_EQ(StartSystem(), 1);
-        ScriptObjectsCreatePools();
-        GameEntityPoolsInit();
-        CCESSPoolManager::LevelStart();
-        Replay(CommandStreamWriter().Preallocate({{"SoldierTrigger", 4}}));
-        const Bytes image = AssembleTestScript(kImage);
-        void* block = MemAllocRaw(image.size());
-        std::memcpy(block, image.data(), image.size());
-        ASSERT_TRUE(LoadScriptImage(block, static_cast<std::uint32_t>(image.size())));
+        ASSERT_NO_FATAL_FAILURE(StartTestGame());
+        ASSERT_NO_FATAL_FAILURE(StartTestLevel({{{"SoldierTrigger", 4}}, kImage}));
         g_printed.clear();
         SetScriptPrintHook([](ObjectHandle, bool, ScriptCell value) { g_printed.push_back(CellToInt(value)); });
-        m_class = GodKey(kClassKey);
-        GodAssetRequest(m_class, 10, nullptr, nullptr, nullptr);
-        DeliverTestRecords(GodRecordTree(m_class, AssembleTestScript(kClass)));
+        m_class = LoadTestScriptClass(kClassKey, kClass);
     }
     void TearDown() override {
         SetScriptPrintHook(nullptr);
         CCESSPoolManager::LevelStop();
-        StopSystem();
-        EngineShutdown();
-        DeleteStartUpSemaphores();
-        ClockInterruptStop();
-        LoaderSetInlineMode(false);
-        PendingLoadSteps = 0;
-        RunState = 0;
-        SetCurrentLevel(0);
+        StopTestGame();
     }
     SoldierEntity* MakeSoldier(std::uint32_t n, GodID character) {
         LevelObjectWriter w("SoldierTrigger", {0x5E, 0, 0, n});
         w.At(100.0f * n, 0.0f, 0.0f).Volume(0, 50, 0, 0);
         w.OwnId(3, {character.first, character.second}).OwnId(7, {m_class.first, m_class.second}).OwnU32(22, 100);
-        Replay(CommandStreamWriter().CreateInstance(false, w.Bytes()));
-        InstanceId id;
-        id.words[0] = 0x5E;
-        id.words[3] = n;
-        auto* trigger = dynamic_cast<SoldierTrigger*>(InstanceRegistryFind(id));
+        auto* trigger = CreateTestInstance<SoldierTrigger>(w, {0x5E, 0, 0, n});
         return trigger ? SoldierEntity::CreateFromTrigger(trigger) : nullptr;
     }
     std::vector<int> Send(SoldierEntity* s, const char* message) {

@@ -4,6 +4,7 @@
 // "HitByBullet", and when its script destroys it the pool replaces it; the
 // script's soldier natives and the performance player reach the soldier.
 
+#include "test_game_start.h"
 #include "test_level_assets.h"
 #include "ai/ai_data.h"
 #include "bankwriter/model_writer.h"
@@ -65,8 +66,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 const char* const kImage = R"(image
 native PrintInt index=0
@@ -142,56 +141,27 @@ constexpr const char* kClassKey = "Scripts+ClassList+SoldierWiring+Filename";
 
 std::vector<int> g_printed;
 
-Bytes Assemble(const char* source) { return AssembleTestScript(source); }
-void Deliver(const GodRecordTree& tree) { DeliverTestRecords(tree); }
 
 class SoldierWiringTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ClockSourceSetMode(ClockMode::Virtual);
-        ClockInterruptStart();
-        ProfileDefaults();
-        SetCurrentLevel(1);
-        LoaderSetInlineMode(true);
-        CreateStartUpSemaphores();
-        ASSERT_TRUE(EngineStartup(512, 448, 32, 0x203));
-        ASSERT_EQ(StartSystem(), 1);
-        ScriptObjectsCreatePools();
-        GameEntityPoolsInit();
-        CCESSPoolManager::LevelStart();
-        Replay(CommandStreamWriter().Preallocate({{"SoldierTrigger", 4}, {"CCESSPoolTrigger", 1}}));
-        const Bytes image = Assemble(kImage);
-        void* block = MemAllocRaw(image.size());
-        std::memcpy(block, image.data(), image.size());
-        ASSERT_TRUE(LoadScriptImage(block, static_cast<std::uint32_t>(image.size())));
+        ASSERT_NO_FATAL_FAILURE(StartTestGame());
+        ASSERT_NO_FATAL_FAILURE(StartTestLevel({{{"SoldierTrigger", 4}, {"CCESSPoolTrigger", 1}}, kImage}));
         g_printed.clear();
         SetScriptPrintHook([](ObjectHandle, bool, ScriptCell value) { g_printed.push_back(CellToInt(value)); });
-        m_class = GodKey(kClassKey);
-        GodAssetRequest(m_class, 10, nullptr, nullptr, nullptr);
-        Deliver(GodRecordTree(m_class, Assemble(kClass)));
+        m_class = LoadTestScriptClass(kClassKey, kClass);
         m_character = LoadTestCharacter("Characters+Rifleman", 1);
         ASSERT_NE(GodAssetFind(m_character), nullptr);
     }
     void TearDown() override {
         SetScriptPrintHook(nullptr);
         CCESSPoolManager::LevelStop();
-        StopSystem();
-        EngineShutdown();
-        DeleteStartUpSemaphores();
-        ClockInterruptStop();
-        LoaderSetInlineMode(false);
-        PendingLoadSteps = 0;
-        RunState = 0;
-        SetCurrentLevel(0);
+        StopTestGame();
     }
 
     template <class T>
     T* Make(std::uint32_t n, const LevelObjectWriter& writer) {
-        Replay(CommandStreamWriter().CreateInstance(false, writer.Bytes()));
-        InstanceId id;
-        id.words[0] = 0x5F;
-        id.words[3] = n;
-        return dynamic_cast<T*>(InstanceRegistryFind(id));
+        return CreateTestInstance<T>(writer, {0x5F, 0, 0, n});
     }
     SoldierTrigger* MakeSoldierTrigger(std::uint32_t n) {
         LevelObjectWriter w("SoldierTrigger", {0x5F, 0, 0, n});

@@ -118,12 +118,10 @@ protected:
         RunningDemo::TearDown();
     }
     static VehicleEntity* Truck() {
-        for (int list : {eListVehiclesSide2, eListVehicles})
-            for (GameEntity* e = GetEntityList(list).head; e; e = e->m_next)
-                if (VehicleEntity* v = e->AsVehicleEntity();
-                    v && !v->AsTankEntity() && !e->HasState(eEntityDestroyPending))
-                    return v;
-        return nullptr;
+        return FirstLive({eListVehiclesSide2, eListVehicles}, [](GameEntity* e) -> VehicleEntity* {
+            VehicleEntity* v = e->AsVehicleEntity();
+            return v && !v->AsTankEntity() ? v : nullptr;
+        });
     }
     // A tank of the trigger, standing at the point facing along the
     // direction.

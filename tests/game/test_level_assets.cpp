@@ -34,6 +34,13 @@ void DeliverTestRecords(const GodRecordTree& tree) {
         if (!GodAssetReadRecords(stream, header)) break;
 }
 
+GodID LoadTestScriptClass(const char* key, const char* source) {
+    const GodID id = GodKey(key);
+    GodAssetRequest(id, 10, nullptr, nullptr, nullptr);
+    DeliverTestRecords(GodRecordTree(id, AssembleTestScript(source)));
+    return id;
+}
+
 GodID LoadTestBoxModel(const std::string& key, float half, const char* texture) {
     const bankwriter::ModelDesc model = bankwriter::BoxModel(key, half, texture);
     GodAssetRequest(bankwriter::ModelId(model), GodClump::kType, nullptr, nullptr, nullptr);

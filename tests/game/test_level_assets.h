@@ -15,6 +15,9 @@
 std::vector<std::uint8_t> AssembleTestScript(const char* source);
 // Reads the records into the database as a level file would bring them.
 void DeliverTestRecords(const GodRecordTree& tree);
+// Requests the script class of the key and delivers it, assembled from the
+// source (a "blob class" of the script assembler).
+GodID LoadTestScriptClass(const char* key, const char* source);
 // Requests and delivers a box model of the half size and texture; the test
 // fails when the database holds no clump for it.
 GodID LoadTestBoxModel(const std::string& key, float half, const char* texture);

@@ -61,10 +61,7 @@ protected:
         RunningDemo::TearDown();
     }
     static VehicleEntity* Truck() {
-        for (int list : {eListVehiclesSide2, eListVehicles})
-            for (GameEntity* e = GetEntityList(list).head; e; e = e->m_next)
-                if (VehicleEntity* v = e->AsVehicleEntity(); v && !e->HasState(eEntityDestroyPending)) return v;
-        return nullptr;
+        return FirstLive({eListVehiclesSide2, eListVehicles}, [](GameEntity* e) { return e->AsVehicleEntity(); });
     }
     static SoldierEntity* ASoldier() {
         for (int list = 0; list < kEntityListCount; ++list)

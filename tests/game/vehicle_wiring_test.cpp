@@ -33,12 +33,10 @@ protected:
     static VehicleEntity* Truck() {
         // Side 2 vehicles keep their own list; the level has more vehicles
         // than the truck.
-        for (int list : {eListVehiclesSide2, eListVehicles})
-            for (GameEntity* e = GetEntityList(list).head; e; e = e->m_next)
-                if (VehicleEntity* v = e->AsVehicleEntity();
-                    v && !e->HasState(eEntityDestroyPending) && std::strcmp(v->m_name, kDemoTruckName) == 0)
-                    return v;
-        return nullptr;
+        return FirstLive({eListVehiclesSide2, eListVehicles}, [](GameEntity* e) -> VehicleEntity* {
+            VehicleEntity* v = e->AsVehicleEntity();
+            return v && std::strcmp(v->m_name, kDemoTruckName) == 0 ? v : nullptr;
+        });
     }
 };
 

@@ -10,19 +10,7 @@
 
 namespace {
 
-class GimpTriggerTest : public LevelObjectTest {
-protected:
-    void TearDown() override {
-        SetGimpTriggerServices(GimpTriggerServices{});
-        LevelObjectTest::TearDown();
-    }
-    GimpTrigger* Make(LevelObjectWriter w) { return CreateAs<GimpTrigger>(w); }
-    static LevelObjectWriter Writer(std::uint32_t n) {
-        LevelObjectWriter w("GimpTrigger", Id(n));
-        w.At(0, 0, 0).Volume(0, 100, 0, 0);
-        return w;
-    }
-};
+class GimpTriggerTest : public TriggerClassTest<GimpTrigger, GimpTriggerServices, SetGimpTriggerServices> {};
 
 TEST_F(GimpTriggerTest, DefaultsAndSettingsFromLevelData) {
     GimpTrigger* plain = Make(Writer(1));

@@ -13,7 +13,8 @@ namespace {
 int g_made = 0;
 int g_lastArmed = -1;
 
-class GimpVehicleTriggerTest : public LevelObjectTest {
+class GimpVehicleTriggerTest
+    : public TriggerClassTest<GimpVehicleTrigger, GimpVehicleTriggerServices, SetGimpVehicleTriggerServices> {
 protected:
     void SetUp() override {
         LevelObjectTest::SetUp();
@@ -27,19 +28,10 @@ protected:
         };
         SetGimpVehicleTriggerServices(services);
     }
-    void TearDown() override {
-        SetGimpVehicleTriggerServices(GimpVehicleTriggerServices{});
-        LevelObjectTest::TearDown();
-    }
-    static LevelObjectWriter Vehicle(std::uint32_t n) {
-        LevelObjectWriter w("GimpVehicleTrigger", Id(n));
-        w.At(0, 0, 0).Volume(0, 100, 0, 0);
-        return w;
-    }
 };
 
 TEST_F(GimpVehicleTriggerTest, DefaultsAndTheBaseTriggersAnswers) {
-    auto* t = CreateAs<GimpVehicleTrigger>(Vehicle(1));
+    auto* t = Make(Writer(1));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->GetTriggerType(), 35);
     EXPECT_EQ(t->m_kind, -1);
@@ -58,7 +50,7 @@ TEST_F(GimpVehicleTriggerTest, DefaultsAndTheBaseTriggersAnswers) {
 }
 
 TEST_F(GimpVehicleTriggerTest, SettingsFromLevelData) {
-    LevelObjectWriter w = Vehicle(2);
+    LevelObjectWriter w = Writer(2);
     w.OwnId(0, {0x46, 1})
         .OwnId(2, {0x39, 2})
         .OwnU32(3, 1)
@@ -91,7 +83,7 @@ TEST_F(GimpVehicleTriggerTest, SettingsFromLevelData) {
 
 TEST_F(GimpVehicleTriggerTest, KindsOtherThanPlainAndArmedMakeNothing) {
     for (std::uint32_t kind : {2u, 0xFFFFFFFFu, 7u}) {
-        LevelObjectWriter w = Vehicle(10 + kind % 16);
+        LevelObjectWriter w = Writer(10 + kind % 16);
         w.OwnU32(5, kind);
         auto* t = CreateAs<GimpVehicleTrigger>(w);
         ASSERT_NE(t, nullptr);

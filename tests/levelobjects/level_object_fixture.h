@@ -66,4 +66,25 @@ protected:
     void SendFlow(int flowEvent);
 
     static CmdId16 Id(std::uint32_t n) { return {0, 0, 2, n}; }
+    // The packet of an object of the class at the origin, in a sphere of
+    // the radius.
+    static LevelObjectWriter AtOrigin(const std::string& className, std::uint32_t n, float radius = 100.0f) {
+        LevelObjectWriter w(className, Id(n));
+        w.At(0, 0, 0).Volume(0, radius, 0, 0);
+        return w;
+    }
+};
+
+// The suite of one trigger class with services of its own: Make creates one
+// of the class from the packet, Writer(n) is the packet of one at the
+// origin, and the class's services are put back after each test.
+template <class T, class Services, void (*SetServices)(const Services&)>
+class TriggerClassTest : public LevelObjectTest {
+protected:
+    void TearDown() override {
+        SetServices(Services{});
+        LevelObjectTest::TearDown();
+    }
+    T* Make(const LevelObjectWriter& w) { return CreateAs<T>(w); }
+    static LevelObjectWriter Writer(std::uint32_t n) { return AtOrigin(T::kClassName, n); }
 };

@@ -49,11 +49,7 @@ protected:
         SetPickupTriggerServices(PickupTriggerServices{});
         LevelObjectTest::TearDown();
     }
-    static LevelObjectWriter Writer(std::uint32_t n) {
-        LevelObjectWriter w("PickupTrigger", Id(n));
-        w.At(0, 0, 0).Volume(0, 50, 0, 0);
-        return w;
-    }
+    static LevelObjectWriter Writer(std::uint32_t n) { return AtOrigin("PickupTrigger", n, 50.0f); }
     PickupTrigger* Make(const LevelObjectWriter& w) { return CreateAs<PickupTrigger>(w); }
     // The local player, standing at x along the trigger's x axis.
     void PlacePlayer(float x) {

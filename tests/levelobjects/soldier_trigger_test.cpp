@@ -13,19 +13,7 @@
 
 namespace {
 
-class SoldierTriggerTest : public LevelObjectTest {
-protected:
-    void TearDown() override {
-        SetSoldierTriggerServices(SoldierTriggerServices{});
-        LevelObjectTest::TearDown();
-    }
-    SoldierTrigger* Make(LevelObjectWriter w) { return CreateAs<SoldierTrigger>(w); }
-    static LevelObjectWriter Writer(std::uint32_t n) {
-        LevelObjectWriter w("SoldierTrigger", Id(n));
-        w.At(0, 0, 0).Volume(0, 100, 0, 0);
-        return w;
-    }
-};
+class SoldierTriggerTest : public TriggerClassTest<SoldierTrigger, SoldierTriggerServices, SetSoldierTriggerServices> {};
 
 TEST_F(SoldierTriggerTest, DefaultsAndSettingsFromLevelData) {
     SoldierTrigger* plain = Make(Writer(1));

@@ -40,16 +40,8 @@ protected:
         SetVehicleTriggerServices(VehicleTriggerServices{});
         LevelObjectTest::TearDown();
     }
-    static LevelObjectWriter Vehicle(std::uint32_t n) {
-        LevelObjectWriter w("VehicleTrigger", Id(n));
-        w.At(0, 0, 0).Volume(0, 100, 0, 0);
-        return w;
-    }
-    static LevelObjectWriter EnterExit(std::uint32_t n) {
-        LevelObjectWriter w("VehicleEnterExitTrigger", Id(n));
-        w.At(0, 0, 0).Volume(0, 100, 0, 0);
-        return w;
-    }
+    static LevelObjectWriter Vehicle(std::uint32_t n) { return AtOrigin("VehicleTrigger", n); }
+    static LevelObjectWriter EnterExit(std::uint32_t n) { return AtOrigin("VehicleEnterExitTrigger", n); }
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bankwriter/model_writer.h"
+#include "box_hit.h"
 #include "framework/game_clock.h"
 #include "model_fixture.h"
 #include "platform/rw/rp_atomic.h"
@@ -114,14 +115,7 @@ protected:
         EntityTest::Posted().clear();
         return out;
     }
-    static HitRecord Bullet(GameEntity* shooter, float damage, int zone = 1) {
-        HitRecord hit;
-        hit.shooter = shooter;
-        hit.shooterTeam = shooter ? shooter->KindWord() : 0;
-        hit.damage = damage;
-        hit.hitBox = zone;
-        return hit;
-    }
+    static HitRecord Bullet(GameEntity* shooter, float damage, int zone = 1) { return BoxHit(zone, damage, shooter); }
     static float Arg(const PostedMessage& m, int k) { return std::bit_cast<float>(m.args.at(k)); }
     // A freed clump's memory is reused at once, so a swap shows in the
     // geometry the drawn clump shares with the model it was made from.
