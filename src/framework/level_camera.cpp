@@ -1,8 +1,9 @@
 #include "framework/level_camera.h"
 
+#include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_frame.h"
+
 namespace {
-bool g_hasCamera = false;
-RwV3d g_position{};
 RwCamera* g_camera = nullptr;
 }  // namespace
 
@@ -11,12 +12,8 @@ RwCamera* GetLevelCamera() { return g_camera; }
 void SetLevelCamera(RwCamera* camera) { g_camera = camera; }
 
 bool LevelCameraPosition(RwV3d* out) {
-    if (!g_hasCamera) return false;
-    *out = g_position;
+    RwFrame* frame = g_camera ? RwCameraGetFrame(g_camera) : nullptr;
+    if (!frame) return false;
+    *out = RwFrameGetLTM(frame)->pos;
     return true;
-}
-
-void SetLevelCameraPosition(const RwV3d* position) {
-    g_hasCamera = position != nullptr;
-    if (position) g_position = *position;
 }

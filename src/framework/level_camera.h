@@ -1,17 +1,18 @@
 #pragma once
-// Where the level's camera stands. Until the level sections own the camera
-// object this holds only its position; none outside a level.
+// The level's camera: the camera object the level sections name (the
+// framework's main camera), none outside a level. Its position is read from
+// its frame each time it is asked, so it is always where the level's camera
+// stands this frame.
 
 #include "platform/rw/rw_v3d.h"
 
 struct RwCamera;
 
-// The level camera object, none until the sections own one.
+// The level camera object, none outside a level.
 RwCamera* GetLevelCamera();
 // Whoever owns the level's camera object names it here (none: no camera).
 void SetLevelCamera(RwCamera* camera);
 
-// False when there is no level camera.
+// The world position of the level camera's frame; false when there is no
+// level camera or it has no frame.
 bool LevelCameraPosition(RwV3d* out);
-// Gives the camera a position, or none (null).
-void SetLevelCameraPosition(const RwV3d* position);

@@ -12,6 +12,8 @@
 #include "god/sound_alias_player.h"
 #include "input/input_services.h"
 #include "levelobjects/spline_path.h"
+#include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_frame.h"
 #include "script/handle_table.h"
 #include "script/script_objects.h"
 #include "script/natives/native_services.h"
@@ -56,13 +58,27 @@ TEST(GameHooks, LowerLayersSeeTheGameThroughTheInstalledHooks) {
     FrameTime = frameTime;
     FrameCount = frames;
 
-    RwV3d at{1, 2, 3};
-    SetLevelCameraPosition(&at);
+    // The camera position is where the level camera's frame stands now.
+    RwCamera* before = GetLevelCamera();
+    RwCamera* camera = RwCameraCreate();
+    RwFrame* frame = RwFrameCreate();
+    RwCameraSetFrame(camera, frame);
+    SetLevelCamera(camera);
     RwV3d seen{};
+    RwFrameGetMatrix(frame)->pos = RwV3d{1, 2, 3};
+    RwFrameUpdateObjects(frame);
     EXPECT_TRUE(InputCameraPosition(&seen));
     EXPECT_EQ(seen.z, 3.0f);
-    SetLevelCameraPosition(nullptr);
+    RwFrameGetMatrix(frame)->pos = RwV3d{4, 5, 6};
+    RwFrameUpdateObjects(frame);
+    EXPECT_TRUE(InputCameraPosition(&seen));
+    EXPECT_EQ(seen.x, 4.0f) << "the camera moved";
+    SetLevelCamera(nullptr);
     EXPECT_FALSE(InputCameraPosition(&seen));
+    SetLevelCamera(before);
+    RwCameraSetFrame(camera, nullptr);
+    RwFrameDestroy(frame);
+    RwCameraDestroy(camera);
 
     // The scripts' QuitLevel and QuitAndLoadNextLevel end the level through the game flow.
     EXPECT_EQ(GetScriptNativeServices().requestQuitLevel, &RequestQuitLevel);
