@@ -189,46 +189,61 @@ TEST_F(DemoFacesTest, AShotPuppetPullsAPainFaceBackToItsMaskAndTheKillingShotADe
 // Each face, played on the puppet's head from the demo's bank, starts at
 // the head's rest; the pain faces end there again and report it, the
 // death faces keep their last pose.
-TEST_F(DemoFacesTest, EveryFaceStartsAtTheHeadsRestAndOnlyTheDeathFacesStayMoved) {
-    ASSERT_TRUE(UntilAllStand()) << m_session->Log().Text();
-    GimpEntity* g = Puppet();
-    RpClump* head = g->m_head.Get();
-    std::vector<const char*> faces = kHits;
-    faces.insert(faces.end(), kDeaths.begin(), kDeaths.end());
-    for (const char* name : faces) {
-        SCOPED_TRACE(name);
-        const bool death = std::find(kDeaths.begin(), kDeaths.end(), name) != kDeaths.end();
-        g->m_faceState = 1;  // as a hit leaves it
-        ASSERT_TRUE(CharacterFaces::PlayFace(g->m_headAnim, Fnv1Hash32(name), 0.0f));
-        // Its first key lies at rest: the two frames' moves are one step
-        // and two along the same straight line from it.
-        RwV3d first[animwriter::kFaceNodes];
-        Frame();
-        for (int bone = 0; bone < animwriter::kFaceNodes; ++bone) first[bone] = BoneMove(head, bone);
-        Frame();
-        for (int bone = 0; bone < animwriter::kFaceNodes; ++bone) {
-            const RwV3d second = BoneMove(head, bone);
-            const RwV3d rest{2 * first[bone].x - second.x, 2 * first[bone].y - second.y, 2 * first[bone].z - second.z};
-            EXPECT_LT(Length(rest), 0.05f) << "bone " << bone;
-        }
-        float largest = 0.0f;
-        for (int frame = 0; frame < 64; ++frame) {
+class DemoFaceClipsTest : public DemoFacesTest {
+protected:
+    // Plays each face for the frames on the puppet, from its mask.
+    static void PlayEach(const std::vector<const char*>& faces, bool death, int frames) {
+        GimpEntity* g = Puppet();
+        ASSERT_NE(g, nullptr);
+        RpClump* head = g->m_head.Get();
+        for (const char* name : faces) {
+            SCOPED_TRACE(name);
+            g->m_faceState = death ? 2 : 1;  // as a hit leaves it
+            ASSERT_TRUE(CharacterFaces::PlayFace(g->m_headAnim, Fnv1Hash32(name), 0.0f));
+            // Its first key lies at rest: the two frames' moves are one
+            // step and two along the same straight line from it.
+            RwV3d first[animwriter::kFaceNodes];
             Frame();
-            for (int bone = 0; bone < animwriter::kFaceNodes; ++bone)
-                largest = std::max(largest, Length(BoneMove(head, bone)));
+            for (int bone = 0; bone < animwriter::kFaceNodes; ++bone) first[bone] = BoneMove(head, bone);
+            Frame();
+            for (int bone = 0; bone < animwriter::kFaceNodes; ++bone) {
+                const RwV3d second = BoneMove(head, bone);
+                const RwV3d rest{2 * first[bone].x - second.x, 2 * first[bone].y - second.y,
+                                 2 * first[bone].z - second.z};
+                EXPECT_LT(Length(rest), 0.05f) << "bone " << bone;
+            }
+            float largest = 0.0f;
+            for (int frame = 0; frame < frames; ++frame) {
+                Frame();
+                for (int bone = 0; bone < animwriter::kFaceNodes; ++bone)
+                    largest = std::max(largest, Length(BoneMove(head, bone)));
+            }
+            EXPECT_GT(largest, 1.0f) << "the face moved";
+            if (death) {
+                EXPECT_EQ(g->m_faceState, 2);
+                EXPECT_EQ(HeadKey(g->m_headAnim), Fnv1Hash32(name)) << "it holds";
+                EXPECT_GT(Length(BoneMove(head, kJawBone)), 2.0f);
+            } else {
+                EXPECT_EQ(g->m_faceState, 0) << "its end took the head back to the mask";
+                EXPECT_EQ(HeadKey(g->m_headAnim), Fnv1Hash32(CharacterFaces::kIdleFace));
+                for (int bone = 0; bone < animwriter::kFaceNodes; ++bone)
+                    EXPECT_LT(Length(BoneMove(head, bone)), 0.05f) << "back at rest, bone " << bone;
+            }
+            // Back to the mask for the next.
+            CharacterFaces::PlayFace(g->m_headAnim, Fnv1Hash32(CharacterFaces::kIdleFace), 0.0f);
+            Frames(2);
         }
-        EXPECT_GT(largest, 1.0f) << "the face moved";
-        if (death) {
-            EXPECT_EQ(HeadKey(g->m_headAnim), Fnv1Hash32(name));
-            EXPECT_GT(Length(BoneMove(head, kJawBone)), 2.0f);
-        } else {
-            EXPECT_EQ(g->m_faceState, 0) << "its end took the head back to the mask";
-            EXPECT_EQ(HeadKey(g->m_headAnim), Fnv1Hash32(CharacterFaces::kIdleFace));
-        }
-        // Back to the mask for the next.
-        CharacterFaces::PlayFace(g->m_headAnim, Fnv1Hash32(CharacterFaces::kIdleFace), 0.0f);
-        Frames(2);
     }
+};
+
+TEST_F(DemoFaceClipsTest, EveryPainFaceStartsAndEndsAtTheHeadsRestAndReturnsToTheMask) {
+    ASSERT_TRUE(UntilAllStand()) << m_session->Log().Text();
+    PlayEach(kHits, false, 50);
+}
+
+TEST_F(DemoFaceClipsTest, EveryDeathFaceStartsAtTheHeadsRestAndKeepsItsLastPose) {
+    ASSERT_TRUE(UntilAllStand()) << m_session->Log().Text();
+    PlayEach(kDeaths, true, 62);
 }
 
 TEST_F(DemoFacesTest, AShotRiflemanPullsAPainFaceOnTheSharedHead) {
