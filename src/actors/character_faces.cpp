@@ -1,8 +1,11 @@
 #include "actors/character_faces.h"
 
 #include "core/name_hash.h"
+#include "platform/rw/rp_hanim.h"
 #include "world/animation/anim_banks.h"
+#include "world/animation/anim_clump_hierarchy.h"
 #include "world/animation/anim_object.h"
+#include "world/banks/model_helpers.h"
 #include "world/entity/crt_random.h"
 
 namespace CharacterFaces {
@@ -37,6 +40,14 @@ bool PlayDeathFace(AnimObject* head) { return PlayFace(head, Fnv1Hash32(DeathFac
 std::uint32_t PlayIdleFace(AnimObject* head) {
     const std::uint32_t hash = Fnv1Hash32(kIdleFace);
     return PlayFace(head, hash, 0.0f) ? hash : 0u;
+}
+
+void BindHeadClump(RpClump* head) {
+    RpHAnimHierarchy* h = head ? ClumpGetAnimHierarchy(head) : nullptr;
+    if (!h) return;
+    AnimBindClumpHierarchy(head, nullptr);
+    RpHAnimHierarchyAttach(h);
+    RpHAnimHierarchySetFlags(h, RpHAnimHierarchyGetFlags(h) | rpHANIMHIERARCHYUPDATEMODELLINGMATRICES);
 }
 
 }  // namespace CharacterFaces

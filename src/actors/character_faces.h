@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class AnimObject;
+struct RpClump;
 
 namespace CharacterFaces {
 
@@ -28,5 +29,12 @@ bool PlayHitFace(AnimObject* head);
 bool PlayDeathFace(AnimObject* head);
 // The idle mask with no blend: its hash, or 0 when it is missing.
 std::uint32_t PlayIdleFace(AnimObject* head);
+
+// Readies a character's own clone of its head model for the faces: its
+// animation hierarchy gets an interpolator of its own, its skin starts in
+// the bind pose and follows the hierarchy, and the hierarchy poses its
+// nodes' frames (flag 0x1000). Without it no face would move the head.
+// Nothing for a head without a hierarchy.
+void BindHeadClump(RpClump* head);
 
 }  // namespace CharacterFaces

@@ -158,6 +158,7 @@ int GimpEntity::Init(GimpTrigger* t) {
     if (RpClump* clump = head->GetClump()) {
         m_head.Set(RpClumpClone(clump));
         m_head.SetOwner(this);
+        CharacterFaces::BindHeadClump(m_head.Get());
     }
     if (GodClump* hat = def->GetModel2(); hat && hat->GetClump()) {
         m_hat.Set(RpClumpClone(hat->GetClump()));

@@ -146,6 +146,7 @@ int SoldierEntity::InitFromTrigger(SoldierTrigger* t) {
     if (RpClump* clump = head->GetClump(); clump) {
         m_headClump.Set(RpClumpClone(clump));
         m_headClump.SetOwner(this);
+        CharacterFaces::BindHeadClump(m_headClump.Get());
     }
     if (GodClump* hat = def->GetModel2(); hat && hat->GetClump()) {
         m_hatClump.Set(RpClumpClone(hat->GetClump()));

@@ -29,6 +29,7 @@
 #include "animwriter/anim_bank_writer.h"
 #include "animwriter/anim_map_writer.h"
 #include "animwriter/anim_samples.h"
+#include "animwriter/face_anims.h"
 #include "disctool/demo_geometry.h"
 #include "disctool/demo_soldiers.h"
 #include "disctool/demo_scenery.h"
@@ -550,6 +551,8 @@ animwriter::Bank PerformerBank() {
     bank.entries.push_back(animwriter::Entry{bow, 0});
     AddDemoPlayerRifleClips(bank);
     AddDemoGrenadeClips(bank);
+    // The characters' faces, which their heads look up in every slot.
+    animwriter::AddFaceClips(bank);
     return bank;
 }
 

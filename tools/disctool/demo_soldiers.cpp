@@ -3,6 +3,7 @@
 
 #include "disctool/demo_animated.h"
 
+#include "bankwriter/face_head_model.h"
 #include "bankwriter/model_writer.h"
 #include "cmdstream/level_object_writer.h"
 #include "disctool/demo_ai_walk.h"
@@ -269,38 +270,6 @@ bankwriter::ModelDesc BoxModel(const std::string& key, RwV3d half, float y0, std
     return model;
 }
 
-// The rifleman's head: the head box on a skin of the heads' three bones
-// (neck 900, head 902, jaw 903), every vertex on the neck. The skin's bone
-// matrices stand a little off the reference skeleton, so that creation
-// finds the head's bone offsets: (0, 0, 0), (0, 1, 1) and (1, -1, 1).
-bankwriter::ModelDesc SkinnedHead(const std::string& key, const bankwriter::ModelDesc& plain) {
-    bankwriter::ModelDesc model = plain;
-    model.key = key;
-    rwwriter::ClumpDesc& clump = model.geometry;
-    clump.frames[0].hierarchy = {{900, 0}, {902, 0}, {903, 1}};
-    clump.frames[0].nodeId = 900;
-    rwwriter::FrameDesc head;
-    head.parent = 0;
-    head.nodeId = 902;
-    head.pos = RwV3d{0, 12, 0};
-    rwwriter::FrameDesc jaw;
-    jaw.parent = 1;
-    jaw.nodeId = 903;
-    jaw.pos = RwV3d{0, -4, 6};
-    clump.frames.push_back(head);
-    clump.frames.push_back(jaw);
-    rwwriter::SkinDesc skin;
-    skin.numBones = 3;
-    const std::size_t vertices = clump.geometries[0].vertices.size();
-    skin.indices.assign(vertices, 0);
-    for (std::size_t v = 0; v < vertices; ++v) skin.weights.insert(skin.weights.end(), {1.0f, 0.0f, 0.0f, 0.0f});
-    const RwV3d translations[3] = {{0, 0, 0}, {0, 13, 1}, {1, -4, 8}};
-    for (const RwV3d& t : translations)
-        skin.skinToBone.insert(skin.skinToBone.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, t.x, t.y, t.z, 1});
-    clump.geometries[0].skin = skin;
-    return model;
-}
-
 // A character definition: body (kind 1), head (kind 2) and optional hat
 // (kind 3) through references, and its kind value (kind 7).
 GodRecordTree CharacterDef(const std::string& key, std::uint32_t kind, const bankwriter::ModelDesc& body,
@@ -343,7 +312,8 @@ void AddDemoSoldierRecords(CommandStreamWriter& w) {
     const bankwriter::ModelDesc body = BoxModel("Demo+Characters+Body", {22.0f, 72.0f, 14.0f}, 72.0f, 90, 110, 70);
     const bankwriter::ModelDesc head = BoxModel("Demo+Characters+Head", {11.0f, 12.0f, 11.0f}, 158.0f, 220, 180, 150);
     const bankwriter::ModelDesc hat = BoxModel(kDemoHatKey, {15.0f, 5.0f, 15.0f}, 175.0f, 70, 80, 60);
-    const bankwriter::ModelDesc skinned = SkinnedHead("Demo+Characters+SkinnedHead", head);
+    // The rifleman's head has a face the face clips move.
+    const bankwriter::ModelDesc skinned = bankwriter::FaceHeadModel("Demo+Characters+SkinnedHead", head);
     GodRecordTree rifleman = CharacterDef(kDemoRiflemanKey, kRiflemanKind, body, skinned, &hat);
     for (const bankwriter::ModelDesc* m : {&body, &skinned, &hat}) rifleman.Nest(bankwriter::ModelRecords(*m));
     DatabaseRecord(w, rifleman);
