@@ -753,7 +753,9 @@ int ProjectileGenerator::AimedShot(float radius) {
         const float angle = -kPi + 2.0f * kPi * RandomUnit();
         const RwV3d ring{std::cos(angle), 0.0f, std::sin(angle)};
         m_aim = Add(centre, Scale(ring, radius));
-        m_previousAim = Add(m_targetPoint, Scale(ring, 2.0f * radius));
+        // Behind the aim at its own height, so that the walk keeps to the
+        // ground a soldier stands on rather than diving below it.
+        m_previousAim = Add(centre, Scale(ring, 2.0f * radius));
     } else {
         RwV3d step = Sub(m_aim, m_previousAim);
         // A walk without a direction stays where it is.

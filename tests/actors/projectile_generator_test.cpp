@@ -279,6 +279,37 @@ TEST_F(ProjectileGeneratorTest, StagesStartOnTheirCircleAndWalkThenAimDirectly) 
     EXPECT_EQ(g->m_stageShots, ProjectileGenerator::kUnlimitedStageShots);
 }
 
+// A soldier is aimed at his feet (his target point less his half-height):
+// the walk from the circle keeps to that height, its steps their length
+// along the ground.
+TEST_F(ProjectileGeneratorTest, AWalkOntoASoldierKeepsToTheGroundHeStandsOn) {
+    Soldier* soldier = MakeSoldier(RwV3d{0.0f, 0.0f, 600.0f}, 1, true);
+    ASSERT_NE(soldier, nullptr);
+    soldier->m_halfHeight = 90.0f;
+    m_trigger->m_targetMode = 1;
+    m_trigger->m_side = 2;
+    m_trigger->m_burstMin = m_trigger->m_burstMax = 3;
+    m_trigger->m_walkStepMin = m_trigger->m_walkStepMax = 20.0f;
+    m_trigger->m_stageRadius[0] = 100.0f;
+    m_trigger->m_stageShotsMin[0] = m_trigger->m_stageShotsMax[0] = 1;
+    ProjectileGenerator* g = Make();
+    ASSERT_NE(g, nullptr);
+    g->Manipulate(1);
+    Tick();
+    std::vector<RwV3d> aims;
+    for (int frame = 0; frame < 100 && aims.size() < 3; ++frame) {
+        const int before = Shots();
+        Tick();
+        if (Shots() != before) aims.push_back(g->m_aim);
+    }
+    ASSERT_EQ(aims.size(), 3u);
+    ASSERT_EQ(g->Target(), soldier);
+    const float feet = g->m_targetPoint.y - 90.0f;
+    for (std::size_t i = 0; i < aims.size(); ++i) EXPECT_NEAR(aims[i].y, feet, 0.01f) << "shot " << i;
+    for (std::size_t i = 1; i < aims.size(); ++i)
+        EXPECT_NEAR(std::hypot(aims[i].x - aims[i - 1].x, aims[i].z - aims[i - 1].z), 20.0f, 0.01f) << "step " << i;
+}
+
 TEST_F(ProjectileGeneratorTest, APathPingPongsOrSwitchesTheGeneratorOffAtItsEnd) {
     m_trigger->m_targetMode = 1;
     m_trigger->m_pathSpeed = 0.5f;

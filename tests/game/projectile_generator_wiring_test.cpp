@@ -49,13 +49,14 @@ protected:
 };
 
 TEST_F(RunningProjectileGeneratorTest, TheLevelsTriggersMakeTheirGeneratorsAndMountTheNestOnItsTurret) {
+    // The nest, its mortar and the mortar that walks onto the player.
     int made = 0;
-    for (int frame = 0; frame < 120 && made < 2; ++frame) {
+    for (int frame = 0; frame < 120 && made < 3; ++frame) {
         Frame();
         made = 0;
         for (ProjectileGenerator* g = ProjectileGenerator::First(); g; g = g->Next()) ++made;
     }
-    ASSERT_EQ(made, 2) << m_session->Log().Text();
+    ASSERT_EQ(made, 3) << m_session->Log().Text();
     EXPECT_TRUE(m_session->Log().Contains(": prints 80\n")) << "the trigger's script made it";
     ProjectileGenerator* nest = nullptr;
     for (ProjectileGenerator* g = ProjectileGenerator::First(); g; g = g->Next())
@@ -64,7 +65,8 @@ TEST_F(RunningProjectileGeneratorTest, TheLevelsTriggersMakeTheirGeneratorsAndMo
     EXPECT_EQ(nest->m_state, ProjectileGenerator::eOff) << "switched on later";
     // The fixed guns its triggers made answer to their names (sets of
     // named objects bind as the objects do).
-    for (const char* name : {"Demo+Generator+Turret", "Demo+Generator+Gunner", "Demo+Generator+Post"}) {
+    for (const char* name :
+         {"Demo+Generator+Turret", "Demo+Generator+Gunner", "Demo+Generator+Post", "Demo+Generator+Base"}) {
         GameEntity* e = NamedEntity(NamedAsset(GodNameToId(name)));
         ASSERT_NE(e, nullptr) << name;
         EXPECT_NE(e->AsMountedWeaponEntity(), nullptr) << name;

@@ -27,8 +27,14 @@ using demorecords::Id;
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The kinds of the three fixed guns: a turret, a gunner figure, a post.
-constexpr int kTurretKind = 2, kGunnerKind = 3, kPostKind = 5;
+// The kinds of the four fixed guns: a turret, a gunner figure, a post and
+// the nest's base that carries the turret.
+constexpr int kTurretKind = 2, kGunnerKind = 3, kPostKind = 5, kBaseKind = 6;
+constexpr const char* kBaseModel = "Demo+Generator+BaseModel";
+constexpr const char* kBaseKindKey = "Demo+Generator+BaseKind";
+constexpr const char* kBaseName = "Demo+Generator+Base";
+// The height of the base's top, where the turret's pivot rides.
+constexpr float kBaseTop = 12.0f;
 constexpr const char* kTurretModel = "Demo+Generator+TurretModel";
 constexpr const char* kGunnerModel = "Demo+Generator+GunnerModel";
 constexpr const char* kPostModel = "Demo+Generator+PostModel";
@@ -161,6 +167,14 @@ bankwriter::ModelDesc GunnerModel() {
                  {});
 }
 
+// The nest's base: a low platform whose 'PGN0' point, on its top and
+// facing its front, carries the turret's pivot; the gunner stands on it at
+// the turret's 'OPR0'.
+bankwriter::ModelDesc BaseModel() {
+    return Model(kBaseModel, {Box({-20, 0, -35}, {42, kBaseTop, 20}, 120, 110, 80)},
+                 {{Tag('P', 'G', 'N', '0'), 0, Translation(0, kBaseTop + 30, 0)}});
+}
+
 bankwriter::ModelDesc PostModel() {
     return Model(kPostModel, {Box({-6, 0, -6}, {6, 80, 6}, 200, 40, 40)}, {});
 }
@@ -204,7 +218,8 @@ void AddDemoGeneratorRecords(CommandStreamWriter& w) {
     DatabaseRecord(w, KindAsset(kTurretKindKey, kTurretKind, TurretModel()));
     DatabaseRecord(w, KindAsset(kGunnerKindKey, kGunnerKind, GunnerModel()));
     DatabaseRecord(w, KindAsset(kPostKindKey, kPostKind, PostModel()));
-    for (const char* name : {kTurretName, kGunnerName, kPostName})
+    DatabaseRecord(w, KindAsset(kBaseKindKey, kBaseKind, BaseModel()));
+    for (const char* name : {kTurretName, kGunnerName, kPostName, kBaseName})
         DatabaseRecord(w, GodRecordTree(GodKey(name), GodBodies::Refs({})));
     const std::string names = "native PrintInt index=2\n" + DemoSoldierImageLines() + DemoMountedImageLines() + ImageLines();
     DatabaseRecord(w, GodRecordTree(GodKey(kClassKey), AssembleDemoScriptWithNames(TriggerClass(), names)));
@@ -212,13 +227,13 @@ void AddDemoGeneratorRecords(CommandStreamWriter& w) {
 
 void AddDemoGeneratorObjects(CommandStreamWriter& w) {
     w.Preallocate({{"CMountedWeaponSelector", 1},
-                   {"CMountedWeaponBehavior", 3},
-                   {"MountedWeaponTrigger", 3},
+                   {"CMountedWeaponBehavior", 4},
+                   {"MountedWeaponTrigger", 4},
                    {"ProjectileGeneratorTrigger", 2}});
     Bytes assets(4);
-    const std::uint32_t count = 3;
+    const std::uint32_t count = 4;
     std::memcpy(assets.data(), &count, 4);
-    for (const char* key : {kTurretKindKey, kGunnerKindKey, kPostKindKey}) PutId(assets, key);
+    for (const char* key : {kTurretKindKey, kGunnerKindKey, kPostKindKey, kBaseKindKey}) PutId(assets, key);
     w.CreateInstance(false, AttributePacketWriter().Section("CMountedWeaponSelector").InstanceId({0x130, 0, 0, 1})
                                 .Attribute(0, assets)
                                 .Bytes());
@@ -235,6 +250,12 @@ void AddDemoGeneratorObjects(CommandStreamWriter& w) {
     const float gunnerAt[3] = {kDemoGeneratorTurretAt[0] + 25.0f, 0.0f, kDemoGeneratorTurretAt[2] + 30.0f};
     w.CreateInstance(false, FixedGun(0x135, kGunnerKind, kGunnerName, gunnerAt, turretYaw).Bytes());
     w.CreateInstance(false, FixedGun(0x136, kPostKind, kPostName, kDemoGeneratorTargetAt, 0.0f).Bytes());
+    // The base under the turret: the generator rides its 'PGN0' point, and
+    // the turret's pivot with it.
+    LevelObjectWriter baseBehaviour("CMountedWeaponBehavior", {0x13E, 0, 0, 1});
+    baseBehaviour.OwnU32(0, kBaseKind).OwnFloat(30, 20.0f);
+    w.CreateInstance(false, baseBehaviour.Bytes());
+    w.CreateInstance(false, FixedGun(0x13F, kBaseKind, kBaseName, kDemoGeneratorTurretAt, turretYaw).Bytes());
 
     // The nest: bursts of five, a stage of two bursts on a circle of 0.6
     // and one on 0.3 before it aims at the post itself.
@@ -242,6 +263,8 @@ void AddDemoGeneratorObjects(CommandStreamWriter& w) {
     nest.instance = {0x137, 0, 0, 1};
     nest.side = 2;
     nest.type = 0;
+    nest.parent = Id(kBaseName);
+    nest.attachIndex = 0;
     nest.turret = Id(kTurretName);
     nest.gunner = Id(kGunnerName);
     nest.targetMode = 1;

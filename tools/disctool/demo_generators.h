@@ -3,12 +3,13 @@
 // corner, away from the player's way and the far fights: a machine-gun
 // nest (a turret with its gunner beside it) that walks its fire in stages
 // onto a target post, and a mortar that lobs drop shells onto it. Turret,
-// gunner and post are fixed guns of kinds nobody may take, each made by its
-// trigger's script. One script class serves all five triggers: the
-// mounted-gun triggers make their entity, the generator triggers make their
-// generator (prints 80), aim it at the post and switch it on late in the
-// level (81), print 82 at each shot and 83 when the generator stops for
-// good.
+// gunner, post and the nest's base (whose 'PGN0' point carries the
+// generator and the turret's pivot) are fixed guns of kinds nobody may take,
+// each made by its trigger's script. One script class serves all six
+// triggers: the mounted-gun triggers make their entity, the generator
+// triggers make their generator (prints 80), aim it at the post and switch
+// it on late in the level (81), print 82 at each shot and 83 when the
+// generator stops for good.
 
 #include "cmdstream/command_stream_writer.h"
 
@@ -36,6 +37,6 @@ std::string DemoGeneratorImageLines();
 // The kind assets of the turret, gunner and post, their names and the
 // triggers' script.
 void AddDemoGeneratorRecords(CommandStreamWriter& w);
-// The behaviours and triggers (instance ids 0x130 to 0x13A). Before the
+// The behaviours and triggers (instance ids 0x130 to 0x138, the base's 0x13E and 0x13F). Before the
 // mounted gun's selector, which clears what earlier selectors loaded.
 void AddDemoGeneratorObjects(CommandStreamWriter& w);

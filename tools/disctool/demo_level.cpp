@@ -2,6 +2,7 @@
 #include "disctool/demo_records.h"
 #include "disctool/demo_menu_texts.h"
 #include "disctool/demo_mission.h"
+#include "disctool/demo_generator_walk.h"
 #include "disctool/demo_generators.h"
 #include "disctool/demo_mounted.h"
 #include "disctool/demo_ai_walk.h"
@@ -399,7 +400,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
     return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
            DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines() + DemoVehicleBoardImageLines() +
            DemoWorldObjectImageLines() + DemoPulseZoneImageLines() + DemoTankImageLines() + DemoGimpImageLines() +
-           DemoGimpVehicleImageLines();
+           DemoGimpVehicleImageLines() + DemoGeneratorWalkImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -606,6 +607,7 @@ Bytes GodDataDff() {
     AddDemoPulseZoneRecords(w);
     AddDemoTankRecords(w);
     AddDemoGimpVehicleRecords(w);
+    AddDemoGeneratorWalkRecords(w);
     AddDemoMenuTextRecords(w);
     AddDemoSceneryRecords(w, DemoScriptImage(DemoLevelOptions{}));
     AddDemoGimpRecords(w, DemoScriptImage(DemoLevelOptions{}));
@@ -686,6 +688,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoTankObjects(w);
     AddDemoGimpObjects(w);
     AddDemoGimpVehicleObjects(w);
+    AddDemoGeneratorWalkObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;
