@@ -21,6 +21,7 @@
 #include "disctool/demo_player.h"
 #include "disctool/demo_gimp.h"
 #include "disctool/demo_gimp_vehicle.h"
+#include "disctool/demo_gunner.h"
 #include "disctool/demo_pulse_zones.h"
 #include "disctool/demo_tank.h"
 #include "disctool/demo_script.h"
@@ -398,7 +399,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
     return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
            DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines() + DemoVehicleBoardImageLines() +
            DemoWorldObjectImageLines() + DemoPulseZoneImageLines() + DemoTankImageLines() + DemoGimpImageLines() +
-           DemoGimpVehicleImageLines();
+           DemoGimpVehicleImageLines() + DemoGunnerImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -550,6 +551,7 @@ animwriter::Bank PerformerBank() {
     bank.entries.push_back(animwriter::Entry{bow, 0});
     AddDemoPlayerRifleClips(bank);
     AddDemoGrenadeClips(bank);
+    AddDemoTwinGunClips(bank);
     return bank;
 }
 
@@ -603,6 +605,7 @@ Bytes GodDataDff() {
     AddDemoPulseZoneRecords(w);
     AddDemoTankRecords(w);
     AddDemoGimpVehicleRecords(w);
+    AddDemoGunnerRecords(w);
     AddDemoMenuTextRecords(w);
     AddDemoSceneryRecords(w, DemoScriptImage(DemoLevelOptions{}));
     AddDemoGimpRecords(w, DemoScriptImage(DemoLevelOptions{}));
@@ -683,6 +686,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoTankObjects(w);
     AddDemoGimpObjects(w);
     AddDemoGimpVehicleObjects(w);
+    AddDemoGunnerObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;
