@@ -297,7 +297,15 @@ void AddDemoGunnerObjects(CommandStreamWriter& w) {
         .OwnFloat(38, 5.0f)
         .OwnFloat(39, 10.0f)
         .OwnFloat(40, 20.0f)
-        .OwnFloat(41, 40.0f);
+        .OwnFloat(41, 40.0f)
+        // Its bullets' tracers: pale, 30 to 50 long.
+        .OwnU32(31, 0x80fff0c8u)
+        .OwnU32(32, 0)
+        .OwnFloat(33, 1.0f)
+        .OwnFloat(34, 1.0f)
+        .OwnFloat(35, 30.0f)
+        .OwnFloat(36, 20.0f)
+        .OwnFloat(37, 0.0f);
     w.CreateInstance(false, behaviour.Bytes());
     const float yaw = kDemoGunnerGunYaw * 3.14159265f / 180.0f;
     const float c = std::cos(yaw), s = std::sin(yaw);
