@@ -530,6 +530,9 @@ void MountedWeaponEntity::ResetAimMatrix() {
 }
 
 void MountedWeaponEntity::AimPartAlong(const RwMatrix& matrix) {
+    // The twin gun's "weapon" part hangs on a barrel bone, which its AI aim
+    // turns: turning the part along the gunner's body would undo the pitch.
+    if (m_kind == kTwinKind) return;
     RwFrame* part = PartFrame(m_weaponPart);
     RwFrame* root = GetRootFrame();
     if (!part || !root) return;
@@ -721,6 +724,9 @@ int MountedWeaponEntity::Fire() {
     m_timeSinceShot = 0.0f;
     if (!player) {
         --m_ammo;
+        // The player's own update tells of his shots; an AI gunner's are told here.
+        HostLog("mounted weapon: kind %d fires for an AI gunner (yaw %.0f, pitch %.0f), %d rounds left\n", m_kind,
+                static_cast<double>(m_yaw), static_cast<double>(m_pitch), m_ammo);
         if (m_ammo <= 0) {
             m_triggerHeld = 0;
             PostToUser("OutOfAmmo", nullptr, 0);

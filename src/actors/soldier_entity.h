@@ -104,6 +104,8 @@ public:
     void SetCollisionPriority(int value) override;
     void SetFiring(int value) override;
     void SetFireWithoutTarget(int allow) override;
+    // The script's "AllowFiring": on a mounted gun it holds the gun's trigger.
+    void AllowFiring(int allow) override { SetFireWithoutTarget(allow); }
     void OnHitGroundOrWall(int ground) override;
     void DropWeapon(int raised) override;
     // The animation side (soldier_entity_animation.cpp).

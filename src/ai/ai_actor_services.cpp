@@ -15,6 +15,10 @@ GameEntity* Ridden(GameEntity* soldier) {
 GameEntity* MountedWeapon(GameEntity* soldier) {
     return soldier && g_services.soldierMountedWeapon ? g_services.soldierMountedWeapon(soldier) : nullptr;
 }
+void RememberMountedWeapon(GameEntity* soldier, GameEntity* weapon) {
+    if (soldier && weapon && g_services.soldierRememberMountedWeapon)
+        g_services.soldierRememberMountedWeapon(soldier, weapon);
+}
 bool OnMountedWeapon(GameEntity* soldier) {
     return soldier && g_services.soldierOnMountedWeapon && g_services.soldierOnMountedWeapon(soldier);
 }

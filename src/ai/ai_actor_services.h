@@ -23,6 +23,9 @@ struct AIActorServices {
     // second weapon is of group 8.
     GameEntity* (*soldierRidden)(GameEntity* soldier) = nullptr;
     GameEntity* (*soldierMountedWeapon)(GameEntity* soldier) = nullptr;
+    // The soldier remembers the mounted gun at the cover point it chose or
+    // took (what SnapToCover and its attach then take).
+    void (*soldierRememberMountedWeapon)(GameEntity* soldier, GameEntity* weapon) = nullptr;
     bool (*soldierOnMountedWeapon)(GameEntity* soldier) = nullptr;
     int (*soldierCrewPosition)(GameEntity* soldier) = nullptr;
     bool (*soldierHoldsGroup8)(GameEntity* soldier) = nullptr;
@@ -61,6 +64,7 @@ const AIActorServices& GetAIActorServices();
 namespace AIActors {
 GameEntity* Ridden(GameEntity* soldier);
 GameEntity* MountedWeapon(GameEntity* soldier);
+void RememberMountedWeapon(GameEntity* soldier, GameEntity* weapon);
 bool OnMountedWeapon(GameEntity* soldier);
 int CrewPosition(GameEntity* soldier);
 bool HoldsGroup8(GameEntity* soldier);

@@ -301,6 +301,7 @@ public:
     void ChooseSelectedCoverPoint();
     void OccupyChosenCoverPoint();
     void ArriveAtCoverPoint();
+    void RememberMountedWeaponAt(const PathGraphNode* node);
     void LeaveCoverPoint();
     // What giving back the chosen node answers; 0 without one.
     int ReleaseChosenCoverPoint();

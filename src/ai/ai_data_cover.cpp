@@ -4,6 +4,7 @@
 
 #include "ai/ai_data.h"
 #include "ai/path_graph.h"
+#include "ai/ai_actor_services.h"
 #include "ai/ai_cover_services.h"
 #include "core/math_routines.h"
 #include "script/script_cell.h"
@@ -69,9 +70,17 @@ void AIData::SetSelectedCoverPoint(PathGraphNode* node) { m_selectedCover = node
 
 void AIData::ChooseCoverPoint(PathGraphNode* node) { m_chosenCover = node; }
 
+// A soldier whose chosen or current point is a mounted gun's position
+// remembers the gun there, which taking the point then mans.
+void AIData::RememberMountedWeaponAt(const PathGraphNode* node) {
+    if (!node || node->GetType() != ePathNodeMountedWeapon) return;
+    if (GameEntity* weapon = AIActors::MountedWeaponAtNode(node)) AIActors::RememberMountedWeapon(m_owner, weapon);
+}
+
 void AIData::ChooseSelectedCoverPoint() {
     m_coverResetTimer = kTimerOff;
     m_chosenCover = m_selectedCover;
+    RememberMountedWeaponAt(m_chosenCover);
 }
 
 // Without a chosen point the current one is given back and none is held.
@@ -81,6 +90,7 @@ void AIData::OccupyChosenCoverPoint() {
     m_useLastKnown = 1;
     m_coverResetTimer = kTimerOff;
     if (m_currentCover) PathGraph::SetNodeOccupant(this, m_currentCover, 1);
+    RememberMountedWeaponAt(m_currentCover);
     m_selectedCover = nullptr;
 }
 
@@ -90,6 +100,7 @@ void AIData::ArriveAtCoverPoint() {
     m_currentCover = m_approachCover;
     m_coverResetTimer = kTimerOff;
     if (m_currentCover) PathGraph::SetNodeOccupant(this, m_currentCover, 1);
+    RememberMountedWeaponAt(m_currentCover);
     m_approachCover = nullptr;
 }
 

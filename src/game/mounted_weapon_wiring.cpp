@@ -4,6 +4,7 @@
 #include "actors/mounted_weapon_natives.h"
 #include "actors/mounted_weapon_objects.h"
 #include "actors/player_entity.h"
+#include "actors/soldier_entity.h"
 #include "actors/vehicle_mounted_weapon.h"
 #include "levelobjects/vehicle_trigger.h"
 #include "ai/ai_actor_services.h"
@@ -95,6 +96,9 @@ void InstallMountedWeaponWiring() {
     ai.mountedWeaponAvailableTo = [](GameEntity* weapon, GameEntity* user) {
         MountedWeaponEntity* w = AsWeapon(weapon);
         return w && w->IsAvailableTo(user) != 0;
+    };
+    ai.soldierRememberMountedWeapon = [](GameEntity* soldier, GameEntity* weapon) {
+        if (SoldierEntity* s = soldier ? soldier->AsSoldierEntity() : nullptr) s->SetMountedWeapon(weapon);
     };
     ai.mountedWeaponCone = [](GameEntity* weapon) {
         MountedWeaponEntity* w = AsWeapon(weapon);

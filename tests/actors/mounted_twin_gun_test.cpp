@@ -434,6 +434,39 @@ TEST_F(TwinGunTest, AnAIGunnersAimTurnsTheBarrelsOntoItsTargetWithinThePitchLimi
     }
 }
 
+TEST_F(TwinGunTest, TheGunnersBodyLeavesTheTwinBarrelsToTheAimButTurnsAPlainGunsPart) {
+    // A soldier on a gun turns its "weapon" part along his body every
+    // frame. The twin gun's part hangs on the barrel bone its AI aim turns:
+    // the body must not undo that aim's pitch. A plain gun follows the body.
+    const RwV3d up{0.0f, 1.0f, 0.0f};
+    RwMatrix body;
+    RwMatrixRotate(&body, &up, 30.0f, rwCOMBINEREPLACE);
+    body.pos = RwV3d{0.0f, 0.0f, -60.0f};
+    for (const int kind : {MountedWeaponEntity::kTwinKind, 1}) {
+        MountedWeaponEntity* w = Make(kind);
+        ASSERT_NE(w, nullptr);
+        AIGunner* g = MakeGunner(RwV3d{0.0f, 0.0f, -60.0f}, true);
+        AIGunner* target = MakeGunner(RwV3d{0.0f, bankwriter::kTwinGunPivotY + 200.0f, 1000.0f}, false);
+        ASSERT_EQ(w->AttachNPC(g), 1);
+        StoreEntityHandle(&g->m_ai.m_target, target);
+        for (int frame = 0; frame < 40; ++frame) {
+            Frame(w);
+            w->AimPartAlong(body);
+        }
+        RwMatrix muzzle;
+        w->GetMuzzleMatrix(&muzzle, -1);
+        if (kind == MountedWeaponEntity::kTwinKind) {
+            EXPECT_GT(muzzle.at.y, 0.1f) << "the barrels keep the aim's pitch";
+            EXPECT_NEAR(muzzle.at.x, 0.0f, 0.1f) << "and its yaw";
+        } else {
+            EXPECT_NEAR(muzzle.at.x, 0.5f, 0.01f) << "the part turns with the body";
+            EXPECT_NEAR(muzzle.at.y, 0.0f, 0.01f);
+        }
+        w->DetachNPC(g);
+        GameEntity::DestroyNow(w);
+    }
+}
+
 TEST_F(TwinGunTest, ABulletInFlightKeepsItsOwnGunsDamageWhateverLaterShotsCarry) {
     MountedWeaponDef::Get(1)->damage = 12;
     MountedWeaponDef::Get(2)->damage = 50;

@@ -1,8 +1,11 @@
 #include "ai_script_fixture.h"
 
+#include "ai/ai_actor_services.h"
 #include "ai/path_graph.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -92,6 +95,71 @@ TEST_F(CoverPointsTest, ThePointsMoveAlongTheChainAndTakeTheirNodes) {
     EXPECT_EQ(me->ai.ReleaseChosenCoverPoint(), 1);
     EXPECT_FALSE(Occupied(2));
     EXPECT_EQ(NewEntity({0, 0, 0})->ai.ReleaseChosenCoverPoint(), 0) << "nothing chosen";
+}
+
+// The gun standing at node 4 (a mounted-weapon position), and who was told
+// to remember which gun.
+GameEntity* g_gunAtNode4 = nullptr;
+std::vector<std::pair<GameEntity*, GameEntity*>> g_remembered;
+
+TEST_F(CoverPointsTest, APointWithAMountedGunMakesItsTakerRememberTheGun) {
+    struct Restore {
+        AIActorServices saved = GetAIActorServices();
+        ~Restore() {
+            SetAIActorServices(saved);
+            g_remembered.clear();
+            g_gunAtNode4 = nullptr;
+        }
+    } restore;
+    AIActorServices s = restore.saved;
+    s.mountedWeaponAtNode = [](const PathGraphNode* node) {
+        return node == PathGraph::GetNode(4) ? g_gunAtNode4 : nullptr;
+    };
+    s.soldierRememberMountedWeapon = [](GameEntity* soldier, GameEntity* weapon) {
+        g_remembered.emplace_back(soldier, weapon);
+    };
+    SetAIActorServices(s);
+    AIEntity* gun = NewEntity({900, 0, 0}, 0, false);
+    g_gunAtNode4 = gun;
+    // Choosing the selected point, taking the chosen one and arriving at
+    // the approached one each remember the gun there; other points, and a
+    // gun position without a gun, leave nothing to remember.
+    enum Step { kChoose, kOccupy, kArrive };
+    struct Case {
+        Step step;
+        int node;
+        bool gun;
+    };
+    const Case cases[] = {{kChoose, 4, true}, {kOccupy, 4, true}, {kArrive, 4, true},
+                          {kChoose, 1, true}, {kOccupy, 5, true}, {kArrive, 2, true},
+                          {kOccupy, 4, false}};
+    for (const Case& c : cases) {
+        g_remembered.clear();
+        g_gunAtNode4 = c.gun ? gun : nullptr;
+        AIEntity* me = NewEntity({0, 0, 0});
+        switch (c.step) {
+            case kChoose:
+                me->ai.SetSelectedCoverPoint(Node(c.node));
+                me->ai.ChooseSelectedCoverPoint();
+                break;
+            case kOccupy:
+                me->ai.m_chosenCover = Node(c.node);
+                me->ai.OccupyChosenCoverPoint();
+                break;
+            case kArrive:
+                me->ai.m_approachCover = Node(c.node);
+                me->ai.ArriveAtCoverPoint();
+                break;
+        }
+        if (c.node == 4 && c.gun) {
+            ASSERT_EQ(g_remembered.size(), 1u) << "step " << c.step;
+            EXPECT_EQ(g_remembered[0].first, me);
+            EXPECT_EQ(g_remembered[0].second, gun);
+        } else {
+            EXPECT_TRUE(g_remembered.empty()) << "step " << c.step << " node " << c.node;
+        }
+        me->ai.LeaveCoverPoint();
+    }
 }
 
 TEST_F(CoverPointsTest, WithoutAPointToTakeTheCurrentOneIsGivenBackAndNoneHeld) {

@@ -266,6 +266,16 @@ TEST_F(AIPerceptionNativesTest, TargetFollowFiringAndPostureNatives) {
     EXPECT_EQ(Int("GetTargetPosture", {}), 0);
 }
 
+// "AllowFiring" reaches a soldier (the base entity ignores it): his firing
+// word takes the value. On a mounted gun it holds the gun's trigger, which
+// the demo's gunner shows.
+TEST_F(AIPerceptionNativesTest, AllowFiringSetsASoldiersFiringWord) {
+    for (const int allow : {1, 0, 1, 0}) {
+        CallNative("AllowFiring", owner, {I(allow)});
+        EXPECT_EQ(me->m_ai.m_fireWord, allow);
+    }
+}
+
 // Sound behaviour: with no horizontal offset from the target there is no
 // way to step back, and the owner stays where it is.
 TEST_F(AIPerceptionNativesTest, SetMyDistanceFromTargetWithoutHorizontalOffsetLeavesTheOwner) {

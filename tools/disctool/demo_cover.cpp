@@ -1,6 +1,7 @@
 #include "disctool/demo_cover.h"
 #include "disctool/demo_records.h"
 
+#include "disctool/demo_gunner.h"
 #include "disctool/demo_level.h"
 #include "disctool/demo_player.h"
 #include "godwriter/god_records.h"
@@ -21,6 +22,7 @@ constexpr std::uint32_t kCoverFlags = 0x2;
 constexpr std::uint32_t kDoorSideFlags = 0x1000 | 0x100;  // door side, open
 constexpr std::int16_t kCoverType = 5;
 constexpr std::int16_t kAlarmType = 18;
+constexpr std::int16_t kMountedWeaponType = 17;
 
 int Add(pathgraph::GraphDesc& g, float x, float z, std::int16_t type = 0, std::uint32_t flags = 0) {
     pathgraph::NodeDesc n;
@@ -93,6 +95,17 @@ pathgraph::GraphDesc Graph() {
     Link(g, Add(g, 1100.0f, 330.0f, kAlarmType), grid[1][5]);
     const GodID pillarName = GodKey(kDemoPillarCoverKey);
     g.named.push_back(pathgraph::NamedNodeDesc{pillarName.first, pillarName.second, pillar});
+    // The gunner's post out past the far wall: the twin gun there claims it
+    // (and moves it to its use point), and its gunner takes it by name.
+    const int post = Add(g, kDemoGunnerNodeAt[0], kDemoGunnerNodeAt[2], kMountedWeaponType);
+    pathgraph::NodeDesc& p = g.nodes[post - 1];
+    p.oriented = true;
+    p.flags |= 0x1;
+    const float half = kDemoGunnerGunYaw * 0.5f * 3.14159265f / 180.0f;
+    p.q[1] = std::sin(half);
+    p.q[3] = std::cos(half);
+    const GodID postName = GodKey(kDemoGunnerNodeKey);
+    g.named.push_back(pathgraph::NamedNodeDesc{postName.first, postName.second, post});
     return g;
 }
 

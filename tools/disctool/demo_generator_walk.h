@@ -16,7 +16,7 @@
 
 // The message its script's last timer posts, after the puppet tank's
 // (message 66).
-constexpr int kDemoGeneratorWalkOffMessage = 67;
+constexpr int kDemoGeneratorWalkOffMessage = 74;
 // Seconds into the level at which it switches on and off: on as the
 // player's burst into the wall is over (its first shells land after the
 // marks of that burst are counted), off after the fourth burst, the one

@@ -22,6 +22,7 @@
 #include "disctool/demo_player.h"
 #include "disctool/demo_gimp.h"
 #include "disctool/demo_gimp_vehicle.h"
+#include "disctool/demo_gunner.h"
 #include "disctool/demo_pulse_zones.h"
 #include "disctool/demo_tank.h"
 #include "disctool/demo_script.h"
@@ -400,7 +401,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
     return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
            DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines() + DemoVehicleBoardImageLines() +
            DemoWorldObjectImageLines() + DemoPulseZoneImageLines() + DemoTankImageLines() + DemoGimpImageLines() +
-           DemoGimpVehicleImageLines() + DemoGeneratorWalkImageLines();
+           DemoGimpVehicleImageLines() + DemoGunnerImageLines() + DemoGeneratorWalkImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -554,6 +555,7 @@ animwriter::Bank PerformerBank() {
     AddDemoGrenadeClips(bank);
     // The characters' faces, which their heads look up in every slot.
     animwriter::AddFaceClips(bank);
+    AddDemoTwinGunClips(bank);
     return bank;
 }
 
@@ -607,6 +609,7 @@ Bytes GodDataDff() {
     AddDemoPulseZoneRecords(w);
     AddDemoTankRecords(w);
     AddDemoGimpVehicleRecords(w);
+    AddDemoGunnerRecords(w);
     AddDemoGeneratorWalkRecords(w);
     AddDemoMenuTextRecords(w);
     AddDemoSceneryRecords(w, DemoScriptImage(DemoLevelOptions{}));
@@ -688,6 +691,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoTankObjects(w);
     AddDemoGimpObjects(w);
     AddDemoGimpVehicleObjects(w);
+    AddDemoGunnerObjects(w);
     AddDemoGeneratorWalkObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});

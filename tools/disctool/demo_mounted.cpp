@@ -1,5 +1,6 @@
 #include "disctool/demo_mounted.h"
 #include "disctool/demo_records.h"
+#include "disctool/demo_gunner.h"
 
 #include "animwriter/model_container_writer.h"
 #include "bankwriter/model_writer.h"
@@ -130,10 +131,12 @@ void AddDemoMountedRecords(CommandStreamWriter& w) {
 
 void AddDemoMountedObjects(CommandStreamWriter& w) {
     w.Preallocate({{"CMountedWeaponSelector", 1}, {"CMountedWeaponBehavior", 1}, {"MountedWeaponTrigger", 1}});
+    // Both the level's kinds: a selector clears what earlier ones loaded.
     Bytes assets(4);
-    const std::uint32_t count = 1;
+    const std::uint32_t count = 2;
     std::memcpy(assets.data(), &count, 4);
     PutId(assets, kDemoMountedKindKey);
+    PutId(assets, kDemoTwinKindKey);
     w.CreateInstance(false, AttributePacketWriter().Section("CMountedWeaponSelector").InstanceId({0x170, 0, 0, 1})
                                 .Attribute(0, assets)
                                 .Bytes());
