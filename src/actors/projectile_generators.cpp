@@ -540,6 +540,9 @@ void ProjectileGenerator::Bind() {
         if (GameEntity* turret = NamedEntity(NamedAsset(t->m_turretAsset))) {
             StoreEntityHandle(&m_turretHandle, turret);
             turret->SetFrameCallback(TurretCallback, nullptr, static_cast<std::int32_t>(m_handle));
+            // The turn starts from where the turret faces: from a zero aim
+            // the first step would put it onto the target at once.
+            if (RwFrame* frame = turret->GetRootFrame()) m_turretAim = RwFrameGetMatrix(frame)->at;
             if (ModelOf(turret)) {
                 m_turretMuzzleMode = ModelPoint(turret, kMuzzleTag, &point) ? eAttachPoint : eAttachFrame;
                 m_turretGunnerMode = ModelPoint(turret, kGunnerTag, &point) ? eAttachPoint : eAttachFrame;

@@ -20,6 +20,10 @@ namespace {
 
 PlayerEntity* AsPlayer(GameEntity* e) { return e ? e->AsPlayerEntity() : nullptr; }
 
+bool OnMountedWeapon(const PlayerEntity* p) {
+    return p->m_onMountedWeapon || p->m_state == PlayerEntity::eMountedWeapon;
+}
+
 CameraEntity* CameraOf(PlayerEntity* p) { return p ? dynamic_cast<CameraEntity*>(p->m_cameraEntity) : nullptr; }
 
 void InstallCamera() {
@@ -34,14 +38,18 @@ void InstallCamera() {
 
 void InstallView() {
     RendererHooks& r = GetRendererHooks();
+    // On a mounted weapon the weapon is the view model, body or none and
+    // whatever the hands hold (they put their own weapon away to take it).
     r.playerHasViewModel = [](GameEntity* e) {
         PlayerEntity* p = AsPlayer(e);
-        return p && p->m_body.Get() != nullptr;
+        return p && (p->m_body.Get() != nullptr || OnMountedWeapon(p));
     };
     r.playerDrawsViewModel = [](GameEntity* e) {
         PlayerEntity* p = AsPlayer(e);
-        PlayerWeapon* w = p ? p->CurrentWeapon() : nullptr;
-        return w && w->equipped && p->m_state != PlayerEntity::eDead;
+        if (!p || p->m_state == PlayerEntity::eDead) return false;
+        if (OnMountedWeapon(p)) return true;
+        PlayerWeapon* w = p->CurrentWeapon();
+        return w && w->equipped;
     };
     r.playerFieldOfView = [](GameEntity* e) {
         PlayerEntity* p = AsPlayer(e);

@@ -140,6 +140,32 @@ TEST_F(RunningMountedWeaponTest, ThePlayerTakesTheLevelsGunTurnsItFiresItAndLeav
     EXPECT_FALSE(r.playerOnMountedGun(p));
 }
 
+// On the gun the frame renderer's view-model pass draws the gun: the demo's
+// player has no body and puts his rifle away to take it, and neither may
+// keep the pass from running.
+TEST_F(RunningMountedWeaponTest, OnTheGunTheViewModelPassDrawsTheGun) {
+    MountedWeaponEntity* gun = Gun();
+    ASSERT_NE(gun, nullptr) << m_session->Log().Text();
+    const RendererHooks& r = GetRendererHooks();
+    PlayerEntity* p = Player();
+    ASSERT_EQ(p->m_body.Get(), nullptr) << "the demo's player has no body";
+    EXPECT_FALSE(r.playerHasViewModel(p)) << "off the gun, nothing to draw";
+
+    RwMatrix use;
+    ASSERT_EQ(gun->GetUsePoint(&use, 0, 0), 1);
+    RwV3d at{use.pos.x, kDemoMountedAt[1] + p->m_eyeHeight, use.pos.z};
+    p->SetPosition(&at);
+    Frames(2);
+    Hold("cross", 3);
+    ASSERT_EQ(p->m_state, PlayerEntity::eMountedWeapon) << m_session->Log().Text();
+    EXPECT_TRUE(r.playerHasViewModel(p));
+    EXPECT_TRUE(r.playerDrawsViewModel(p));
+
+    Hold("cross", 3);
+    ASSERT_EQ(p->m_state, PlayerEntity::eOnFoot);
+    EXPECT_FALSE(r.playerHasViewModel(p));
+}
+
 TEST_F(RunningMountedWeaponTest, TheAIReadsTheGunsArcConeAndWhoMayTakeIt) {
     MountedWeaponEntity* gun = Gun();
     ASSERT_NE(gun, nullptr) << m_session->Log().Text();

@@ -16,6 +16,7 @@
 #include "god/god_id.h"
 #include "game/platform_hooks.h"
 #include "platform/pad/pad_device.h"
+#include "platform/rw/rw_frame.h"
 #include "script/named_asset.h"
 #include "script/natives/script_natives.h"
 #include "script/script_image.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <new>
 #include <optional>
 #include <vector>
@@ -112,6 +114,50 @@ TEST_F(RunningProjectileGeneratorTest, TheNativesSwitchAGeneratorThatTheFrameTic
     EXPECT_EQ(ProjectileGenerator::FromHandle(m_handle), nullptr);
     EXPECT_EQ(m_trigger->m_generator, nullptr);
     EXPECT_EQ(CallNativeResult("PG_ManipulateProjectileGenerator", 0, {handle, 2}), handle) << "a stale handle does nothing";
+}
+
+// Switched on, the nest turns its turret from where it stands onto the post
+// at its turn rate, a little each frame, and fires only once it is on it.
+TEST_F(RunningProjectileGeneratorTest, TheNestsTurretTurnsOntoThePostFromWhereItStands) {
+    ProjectileGenerator* nest = nullptr;
+    for (int frame = 0; frame < 120 && !nest; ++frame) {
+        Frame();
+        for (ProjectileGenerator* g = ProjectileGenerator::First(); g; g = g->Next())
+            if (!g->IsArcFire()) nest = g;
+    }
+    ASSERT_NE(nest, nullptr) << m_session->Log().Text();
+    GameEntity* turret = NamedEntity(NamedAsset(GodNameToId("Demo+Generator+Turret")));
+    GameEntity* post = NamedEntity(NamedAsset(GodNameToId("Demo+Generator+Post")));
+    ASSERT_NE(turret, nullptr);
+    ASSERT_NE(post, nullptr);
+    const RwV3d start = RwFrameGetMatrix(turret->GetRootFrame())->at;
+    const RwV3d* from = turret->GetWorldPosition();
+    const RwV3d* to = post->GetWorldPosition();
+    RwV3d d{to->x - from->x, 0.0f, to->z - from->z};
+    const float n = std::sqrt(d.x * d.x + d.z * d.z);
+    ASSERT_GT(n, 0.0f);
+    d = RwV3d{d.x / n, 0.0f, d.z / n};
+    auto facing = [&] {
+        const RwV3d at = RwFrameGetMatrix(turret->GetRootFrame())->at;
+        return at.x * d.x + at.z * d.z;
+    };
+    const float before = facing();
+    EXPECT_LT(before, 0.9f) << "the nest stands turned off its post";
+
+    ASSERT_EQ(nest->TargetEntity(post), 1);
+    nest->Manipulate(1);
+    Frame();
+    const RwV3d after = RwFrameGetMatrix(turret->GetRootFrame())->at;
+    const float step = std::acos(std::fmin(1.0f, after.x * start.x + after.y * start.y + after.z * start.z));
+    EXPECT_GT(facing(), before) << "it turns toward the post";
+    EXPECT_LT(step, 0.05f) << "a little, not at once onto the post";
+    EXPECT_EQ(nest->m_active, 0u) << "no fire while it turns";
+
+    int frames = 1;
+    for (; frames < 900 && !nest->m_active; ++frames) Frame();
+    EXPECT_EQ(nest->m_active, 1u) << "on the post at last";
+    EXPECT_GT(facing(), 0.999f);
+    EXPECT_GT(frames, 60) << "it took its time";
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ animwriter::AttachPointDesc Point(std::uint32_t tag, float x, float y, float z, 
 
 rwwriter::GeometryDesc NamedBox(float half, const rwwriter::MaterialDesc& paint, const char* name) {
     rwwriter::GeometryDesc g = rwwriter::BoxGeometry(half, paint);
+    g.flags |= 0x40;  // in its paint: an unmodulated material draws white
     rwwriter::UserDataDesc part;
     part.name = "name";
     part.strings = {name};

@@ -2,6 +2,7 @@
 #include "disctool/demo_records.h"
 
 #include "disctool/demo_mounted.h"
+#include "disctool/demo_paint.h"
 #include "disctool/demo_script.h"
 #include "disctool/demo_soldiers.h"
 
@@ -130,11 +131,7 @@ stopped:
 
 // A painted box from min to max.
 rwwriter::GeometryDesc Box(const RwV3d& min, const RwV3d& max, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    rwwriter::MaterialDesc paint;
-    paint.colour[0] = r;
-    paint.colour[1] = g;
-    paint.colour[2] = b;
-    return rwwriter::BoxGeometryBetween(min, max, paint);
+    return demopaint::PaintedBox(min, max, r, g, b);
 }
 
 using animwriter::AttachTag;
@@ -214,6 +211,8 @@ LevelObjectWriter FixedGun(std::uint32_t instance, int kind, const char* name, c
 
 std::string DemoGeneratorImageLines() { return ImageLines(); }
 
+std::vector<bankwriter::ModelDesc> DemoGeneratorModels() { return {TurretModel(), GunnerModel(), PostModel()}; }
+
 void AddDemoGeneratorRecords(CommandStreamWriter& w) {
     DatabaseRecord(w, KindAsset(kTurretKindKey, kTurretKind, TurretModel()));
     DatabaseRecord(w, KindAsset(kGunnerKindKey, kGunnerKind, GunnerModel()));
@@ -243,9 +242,12 @@ void AddDemoGeneratorObjects(CommandStreamWriter& w) {
         behaviour.OwnU32(0, static_cast<std::uint32_t>(kind)).OwnFloat(30, 20.0f);
         w.CreateInstance(false, behaviour.Bytes());
     }
-    // The nest faces the post (-x), and its generator takes that frame; the
-    // gunner stands by it, the post at the far end of the section.
-    const float turretYaw = -90.0f;
+    // The nest stands turned 60 degrees off the post (-x), toward the near
+    // edge; its generator takes that frame, and once switched on it turns
+    // its turret onto the post (slowly, so that the turn can be seen) before
+    // it fires. The gunner stands by it, the post at the far end of the
+    // section.
+    const float turretYaw = kDemoGeneratorTurretYaw;
     w.CreateInstance(false, FixedGun(0x134, kTurretKind, kTurretName, kDemoGeneratorTurretAt, turretYaw).Bytes());
     const float gunnerAt[3] = {kDemoGeneratorTurretAt[0] + 25.0f, 0.0f, kDemoGeneratorTurretAt[2] + 30.0f};
     w.CreateInstance(false, FixedGun(0x135, kGunnerKind, kGunnerName, gunnerAt, turretYaw).Bytes());
@@ -282,8 +284,9 @@ void AddDemoGeneratorObjects(CommandStreamWriter& w) {
     nest.walkTurn = 10.0f;
     nest.spreadYaw = 1.0f;
     nest.spreadPitch = 1.0f;
-    nest.coneHorizontal = 90.0f;
+    nest.coneHorizontal = kDemoGeneratorNestCone;
     nest.coneVertical = 60.0f;
+    nest.turnRate = kDemoGeneratorTurretTurnRate;
     nest.stages[0] = {0.6f, 2, 2};
     nest.stages[1] = {0.3f, 1, 1};
     nest.scriptClass = Id(kClassKey);

@@ -11,9 +11,11 @@
 // it on late in the level (81), print 82 at each shot and 83 when the
 // generator stops for good.
 
+#include "bankwriter/model_writer.h"
 #include "cmdstream/command_stream_writer.h"
 
 #include <string>
+#include <vector>
 
 // The natives and messages its script uses, after the animated objects'
 // (native 46, message 44).
@@ -31,9 +33,19 @@ constexpr float kDemoGeneratorOnSeconds = 18.5f;
 constexpr float kDemoGeneratorTurretAt[3] = {370.0f, 0.0f, 25.0f};
 constexpr float kDemoGeneratorMortarAt[3] = {300.0f, 20.0f, 10.0f};
 constexpr float kDemoGeneratorTargetAt[3] = {60.0f, 0.0f, 30.0f};
+// The nest's turret stands this far round (degrees about the vertical, 0
+// facing +z; the post lies at -90, inside its generator's cone of
+// kDemoGeneratorNestCone degrees) and turns onto the post at this share of
+// the way a frame once the generator is switched on: slowly, so that the
+// player sees it turn as he comes back along the near edge.
+constexpr float kDemoGeneratorTurretYaw = -150.0f;
+constexpr float kDemoGeneratorTurretTurnRate = 0.008f;
+constexpr float kDemoGeneratorNestCone = 150.0f;
 
 // The level script image's native and message lines.
 std::string DemoGeneratorImageLines();
+// The models of the turret, the gunner and the post.
+std::vector<bankwriter::ModelDesc> DemoGeneratorModels();
 // The kind assets of the turret, gunner and post, their names and the
 // triggers' script.
 void AddDemoGeneratorRecords(CommandStreamWriter& w);

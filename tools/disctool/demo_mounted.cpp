@@ -1,6 +1,7 @@
 #include "disctool/demo_mounted.h"
 #include "disctool/demo_records.h"
 #include "disctool/demo_gunner.h"
+#include "disctool/demo_paint.h"
 
 #include "animwriter/model_container_writer.h"
 #include "bankwriter/model_writer.h"
@@ -70,11 +71,7 @@ Bytes Script(const char* source) {
 // A painted box from min to max, named as a render part.
 rwwriter::GeometryDesc PartBox(const RwV3d& min, const RwV3d& max, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                const char* name) {
-    rwwriter::MaterialDesc paint;
-    paint.colour[0] = r;
-    paint.colour[1] = g;
-    paint.colour[2] = b;
-    rwwriter::GeometryDesc box = rwwriter::BoxGeometryBetween(min, max, paint);
+    rwwriter::GeometryDesc box = demopaint::PaintedBox(min, max, r, g, b);
     box.userData.push_back(rwwriter::UserDataDesc{"name", 3, {}, {}, {name}});
     return box;
 }
@@ -124,6 +121,8 @@ void PutId(Bytes& out, const std::string& key) {
 
 std::string DemoMountedImageLines() { return kImageLines; }
 
+bankwriter::ModelDesc DemoMountedGunModel() { return GunModel(); }
+
 void AddDemoMountedRecords(CommandStreamWriter& w) {
     DatabaseRecord(w, KindAsset(GunModel()));
     DatabaseRecord(w, GodRecordTree(GodKey(kTriggerClassKey), Script(kTriggerClass)));
@@ -141,7 +140,7 @@ void AddDemoMountedObjects(CommandStreamWriter& w) {
                                 .Attribute(0, assets)
                                 .Bytes());
     // A quick gun: ten shots a second, a narrow spread, a 120-degree yaw
-    // arc and a 50-degree pitch arc, a zoom of a third of a second.
+    // arc and a 50-degree pitch arc, a zoom of a third of a second, tracers.
     LevelObjectWriter behaviour("CMountedWeaponBehavior", {0x171, 0, 0, 1});
     behaviour.OwnU32(0, kDemoMountedKind)
         .OwnFloat(1, 60.0f)
@@ -163,6 +162,13 @@ void AddDemoMountedObjects(CommandStreamWriter& w) {
         .OwnFloat(28, 3.0f)
         .OwnFloat(29, 1.5f)
         .OwnFloat(30, 40.0f)
+        // Its bullets' tracers: warm yellow to orange, 80 to 120 long.
+        .OwnU32(31, 0xC0FFE080u)
+        .OwnU32(32, 0xC0FFA040u)
+        .OwnFloat(33, 1.5f)
+        .OwnFloat(34, 1.5f)
+        .OwnFloat(35, 4.0f)
+        .OwnFloat(36, 2.0f)
         .OwnFloat(38, 40.0f)
         .OwnFloat(39, 15.0f)
         .OwnFloat(40, 30.0f)

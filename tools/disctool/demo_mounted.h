@@ -6,6 +6,7 @@
 // script's throw ends, whose script makes the gun once the level runs and
 // prints as the player takes it (70 made, 71 taken, 72 left).
 
+#include "bankwriter/model_writer.h"
 #include "cmdstream/command_stream_writer.h"
 
 #include <cstdint>
@@ -27,6 +28,8 @@ constexpr int kDemoCreateMyChildNative = 42;
 
 // The level script image's native and message lines of the gun's trigger.
 std::string DemoMountedImageLines();
+// The gun's model.
+bankwriter::ModelDesc DemoMountedGunModel();
 // The kind asset with its model, and the trigger's script.
 void AddDemoMountedRecords(CommandStreamWriter& w);
 // The selector, the behaviour and the trigger (instance ids 0x170 to 0x172).

@@ -23,7 +23,12 @@ std::vector<std::uint8_t> WriteParticleMeshes(const std::vector<ParticleMeshDesc
 ParticleMeshDesc TracerMesh() {
     ParticleMeshDesc mesh;
     mesh.name = "tracer.rp2";
-    mesh.clump.geometries.push_back(BoxGeometry(0.5f));
+    // A thin streak from z 30 to z 50: the tracer pass moves the model back
+    // by 50 of its lengths, so the streak ends at the bullet and reaches 20
+    // lengths back along its flight.
+    GeometryDesc streak = BoxGeometry(0.5f);
+    for (RwV3d& v : streak.vertices) v.z = 40.0f + v.z * 20.0f;
+    mesh.clump.geometries.push_back(streak);
     mesh.clump.atomics.push_back(AtomicDesc{0, 0, 0x04});
     return mesh;
 }

@@ -16,7 +16,8 @@ struct ParticleMeshDesc {
 };
 
 std::vector<std::uint8_t> WriteParticleMeshes(const std::vector<ParticleMeshDesc>& meshes);
-// The tracer model the projectiles draw: a thin box along z.
+// The tracer model the projectiles draw: a thin box along z, its front end
+// where the tracer pass puts the bullet.
 ParticleMeshDesc TracerMesh();
 
 }  // namespace rwwriter
