@@ -169,7 +169,7 @@ bankwriter::ModelDesc GunnerModel() {
 // the turret's 'OPR0'.
 bankwriter::ModelDesc BaseModel() {
     return Model(kBaseModel, {Box({-20, 0, -35}, {42, kBaseTop, 20}, 120, 110, 80)},
-                 {{Tag('P', 'G', 'N', '0'), 0, Translation(0, kBaseTop + 30, 0)}});
+                 {{AttachTag("PGN0"), 0, TranslationMatrix(0, kBaseTop + 30, 0)}});
 }
 
 bankwriter::ModelDesc PostModel() {
