@@ -3,6 +3,7 @@
 // the paint, so the fixed guns, the generator's turret and figures and the
 // vehicles all showed as bare white boxes.
 
+#include "bankwriter/twin_gun_model.h"
 #include "bankwriter/vehicle_models.h"
 #include "disctool/demo_generators.h"
 #include "disctool/demo_mounted.h"
@@ -83,11 +84,12 @@ TEST(DemoPaint, APaintedBoxIsShadedInItsPaintWithItsFacesOutward) {
 TEST(DemoPaint, TheFixedGunsTurretFiguresAndVehiclesShowTheirPaint) {
     ExpectPainted(DemoMountedGunModel(), true);
     const std::vector<bankwriter::ModelDesc> generator = DemoGeneratorModels();
-    ASSERT_EQ(generator.size(), 3u);
+    ASSERT_EQ(generator.size(), 4u);
     for (const bankwriter::ModelDesc& m : generator) ExpectPainted(m, true);
     ExpectPainted(bankwriter::TruckModel("truck"), false);
     ExpectPainted(bankwriter::TankModel("tank"), false);
     ExpectPainted(bankwriter::FlakModel("flak"), false);
+    ExpectPainted(bankwriter::TwinGunModel("twin"), false);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ rwwriter::GeometryDesc PartBox(const RwV3d& min, const RwV3d& max, std::uint8_t 
     rwwriter::MaterialDesc paint;
     paint.colour[0] = paint.colour[1] = paint.colour[2] = grey;
     rwwriter::GeometryDesc box = rwwriter::BoxGeometryBetween(min, max, paint);
+    box.flags |= 0x40;  // in its paint: an unmodulated material draws white
     box.userData.push_back(rwwriter::UserDataDesc{"name", 3, {}, {}, {name}});
     return box;
 }

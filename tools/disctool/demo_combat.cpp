@@ -122,6 +122,7 @@ GodRecordTree PickupAsset(const std::string& key, int type, std::uint8_t r, std:
     paint.colour[1] = g;
     paint.colour[2] = b;
     model.geometry.geometries.push_back(rwwriter::BoxGeometry(6.0f, paint));
+    model.geometry.geometries.back().flags |= 0x40;  // in its paint: an unmodulated material draws white
     model.geometry.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x04});
     const GodID number = GodKey(key + "+Number");
     GodRecordTree tree(GodKey(key), GodBodies::Refs({{1, bankwriter::ModelId(model)}, {2, number}}));

@@ -211,7 +211,7 @@ LevelObjectWriter FixedGun(std::uint32_t instance, int kind, const char* name, c
 
 std::string DemoGeneratorImageLines() { return ImageLines(); }
 
-std::vector<bankwriter::ModelDesc> DemoGeneratorModels() { return {TurretModel(), GunnerModel(), PostModel()}; }
+std::vector<bankwriter::ModelDesc> DemoGeneratorModels() { return {TurretModel(), GunnerModel(), PostModel(), BaseModel()}; }
 
 void AddDemoGeneratorRecords(CommandStreamWriter& w) {
     DatabaseRecord(w, KindAsset(kTurretKindKey, kTurretKind, TurretModel()));

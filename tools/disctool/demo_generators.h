@@ -44,7 +44,7 @@ constexpr float kDemoGeneratorNestCone = 150.0f;
 
 // The level script image's native and message lines.
 std::string DemoGeneratorImageLines();
-// The models of the turret, the gunner and the post.
+// The models of the turret, the gunner, the post and the nest's base.
 std::vector<bankwriter::ModelDesc> DemoGeneratorModels();
 // The kind assets of the turret, gunner and post, their names and the
 // triggers' script.

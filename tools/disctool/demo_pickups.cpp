@@ -57,6 +57,7 @@ bankwriter::ModelDesc BoxModel(const std::string& key, float half, std::uint8_t 
     paint.colour[1] = g;
     paint.colour[2] = b;
     model.geometry.geometries.push_back(rwwriter::BoxGeometry(half, paint));
+    model.geometry.geometries.back().flags |= 0x40;  // in its paint: an unmodulated material draws white
     model.geometry.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x04});
     return model;
 }

@@ -78,6 +78,7 @@ bankwriter::ModelDesc BoxModel(const char* key, const RwV3d& min, const RwV3d& m
     paint.colour[1] = g;
     paint.colour[2] = b;
     rwwriter::GeometryDesc box = rwwriter::BoxGeometryBetween(min, max, paint);
+    box.flags |= 0x40;  // in its paint: an unmodulated material draws white
     bankwriter::ModelDesc model;
     model.key = key;
     model.geometry.geometries.push_back(box);

@@ -82,7 +82,9 @@ rwwriter::GeometryDesc PaintedBox(const RwV3d& min, const RwV3d& max, std::uint8
     paint.colour[0] = r;
     paint.colour[1] = g;
     paint.colour[2] = b;
-    return rwwriter::BoxGeometryBetween(min, max, paint);
+    rwwriter::GeometryDesc box = rwwriter::BoxGeometryBetween(min, max, paint);
+    box.flags |= 0x40;  // in its paint: an unmodulated material draws white
+    return box;
 }
 
 bankwriter::ModelDesc Model(const char* key, const std::vector<rwwriter::GeometryDesc>& parts) {
