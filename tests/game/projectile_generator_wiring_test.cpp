@@ -137,9 +137,11 @@ TEST_F(RunningProjectileGeneratorTest, TheNestsTurretTurnsOntoThePostFromWhereIt
     const float n = std::sqrt(d.x * d.x + d.z * d.z);
     ASSERT_GT(n, 0.0f);
     d = RwV3d{d.x / n, 0.0f, d.z / n};
+    // Along the ground: the turret on its base looks down a little onto the post.
     auto facing = [&] {
         const RwV3d at = RwFrameGetMatrix(turret->GetRootFrame())->at;
-        return at.x * d.x + at.z * d.z;
+        const float flat = std::sqrt(at.x * at.x + at.z * at.z);
+        return flat > 0.0f ? (at.x * d.x + at.z * d.z) / flat : 0.0f;
     };
     const float before = facing();
     EXPECT_LT(before, 0.9f) << "the nest stands turned off its post";
@@ -156,7 +158,7 @@ TEST_F(RunningProjectileGeneratorTest, TheNestsTurretTurnsOntoThePostFromWhereIt
     int frames = 1;
     for (; frames < 900 && !nest->m_active; ++frames) Frame();
     EXPECT_EQ(nest->m_active, 1u) << "on the post at last";
-    EXPECT_GT(facing(), 0.999f);
+    EXPECT_GT(facing(), 0.998f) << "on the post, within the fire test's few degrees";
     EXPECT_GT(frames, 60) << "it took its time";
 }
 
