@@ -207,4 +207,17 @@ TEST_F(AnimationObjectWiringTest, OtherCarriersAndTriggersKeepTheirOwnHooks) {
     EXPECT_EQ(TriggerOf(performer)->CollisionMessages(), nullptr);
 }
 
+// The performer's script sets its entity's star-status word.
+TEST_F(AnimationObjectWiringTest, TheScriptSetsItsEntitysStarStatus) {
+    AnimatedBGEntity* performer = Animated(false);
+    ASSERT_NE(performer, nullptr);
+    ASSERT_NE(performer->GetAIObject(), nullptr);
+    const ObjectHandle owner = performer->GetAIObject()->GetStateMachine()->m_handle;
+    EXPECT_EQ(performer->m_starStatus, 0);
+    for (const std::int32_t status : {3, -1, 0}) {
+        CallNativeResult("SetStarStatus", owner, {static_cast<ScriptCell>(status)});
+        EXPECT_EQ(performer->m_starStatus, status);
+    }
+}
+
 }  // namespace
