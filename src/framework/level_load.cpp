@@ -366,8 +366,10 @@ void LevelEndProgress(LevelEndPath path) {
 }
 
 void DrawSaveWarning() {
-    // The display manager's text print comes with its fonts; until then the
-    // warning has nowhere to go.
+    auto print = GetLevelEndHooks().printText;
+    if (!print) return;
+    print("Saving progress to Memory Card in Slot 1\n", 120.0f, 156.0f);
+    print("Do not remove Memory Card in Slot 1\n", 136.0f, 132.0f);
 }
 
 void ReleaseLevelWorlds() {

@@ -69,6 +69,8 @@ enum class LevelEndPath { Quit, NextLevel };
 // The player's carried state into the settings record; on the quit path
 // the memory-card save conversation; then the record's last profile block.
 void LevelEndProgress(LevelEndPath path);
+// The two lines that warn, while the level end's save writes, not to take
+// the card out.
 void DrawSaveWarning();
 // Releases the level memory block (after the shutdown list released the sections).
 void ReleaseLevelWorlds();
