@@ -21,7 +21,7 @@
 #include "godwriter/god_writer.h"
 #include "levelobjects/animated_bg_trigger.h"
 #include "levelobjects/objective_manager.h"
-#include "levelobjects/script_test_trigger.h"
+#include "support/script_test_trigger.h"
 #include "render/particle_spawners.h"
 #include "script/ai_object.h"
 #include "script/natives/script_natives.h"
