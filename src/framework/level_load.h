@@ -33,6 +33,11 @@ int LoadLevelSection(int section);
 void UpdateWantedSections();
 // Whether a section request waits in the loader's ring.
 bool SectionRequestWaiting();
+// Requests of records that nothing can bring any more (no load step is
+// outstanding and the loader has nothing to do): each record is named in
+// the log once a level, and what asked for it goes without it, so that the
+// level does not wait for it for ever. True when any was given up.
+bool DropUnanswerableRequests();
 // A loading-step hook with no visible effect.
 void AdvanceLoadingProgress();
 
