@@ -28,6 +28,8 @@ bool g_checkDone = false;
 int g_lastCardState = 0;
 // A page that would not open: the conversation cannot go on.
 bool g_pageRefused = false;
+// A save writes to the card: its frames carry the warning.
+bool g_saving = false;
 
 struct Screen {
     RwCamera* camera;
@@ -68,6 +70,7 @@ void DrawFrame(const Screen& s) {
         if (RwCameraBeginUpdate(s.camera)) {
             if (s.draw) s.draw(s.camera, s.drawArg);
             MenuRender(s.camera);
+            if (g_saving && g_services.saveWarning) g_services.saveWarning();
             RwCameraEndUpdate(s.camera);
         }
         RwCameraShowRaster(s.camera, nullptr, rwRASTERFLIPWAITVSYNC);
@@ -188,6 +191,7 @@ void McScreensReset() {
     g_checkDone = false;
     g_lastCardState = 0;
     g_pageRefused = false;
+    g_saving = false;
 }
 
 void MC_ScreenMain(RwCamera* camera, McDrawBackground draw, void* drawArg) {
@@ -381,11 +385,14 @@ void MC_ScreenSave(int out[2], RwCamera* camera, SaveCard* card, int slot, int c
                 Answer(out, 3, 0);
                 return;
             }
+            g_saving = true;
             if (!ShowBusy(s, kMcPageSaving, overwrite ? reinterpret_cast<void*>(std::intptr_t{1}) : nullptr)) {
+                g_saving = false;
                 Answer(out, 3, 0);
                 return;
             }
             const int saved = MC_SaveProfile(card, slot);
+            g_saving = false;
             MenuCloseAll();
             if (saved == 0) {
                 Ask(s, kMcPageSaveOK, 0, overwrite);

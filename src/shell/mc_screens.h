@@ -19,6 +19,9 @@ struct McScreenServices {
     // True once the game has been asked to quit (the host's frame limit):
     // the pages close as if cancelled and the conversation ends unsaved.
     bool (*quitRequested)() = nullptr;
+    // Drawn over the page of the frames shown while a save writes to the
+    // card.
+    void (*saveWarning)() = nullptr;
 };
 McScreenServices& GetMcScreenServices();
 void SetMcScreenServices(const McScreenServices& services);

@@ -179,3 +179,25 @@ TEST_F(RunningFlakTest, AFlakTriggerWithoutValuesMakesAGunForAGunnerAloneThatTur
     for (int frame = 0; frame < 3; ++frame) Frame();
     delete trigger;
 }
+
+// The gunner's trigger names the gun he belongs to: both vehicle-name
+// natives give it from his machine, and the name finds the gun. The gun's
+// own machine, no soldier's or puppet's, finds none.
+TEST_F(RunningFlakTest, TheGunnersTriggerNamesTheGunHeBelongsTo) {
+    FlakVehicleEntity* gun = Gun();
+    ASSERT_NE(gun, nullptr) << m_session->Log().Text();
+    ASSERT_TRUE(RunUntil([&] { return Gunner() != nullptr; }, 300)) << m_session->Log().Text();
+    const GodID name = GodKey(kDemoFlakNameKey);
+    const ObjectHandle me = Owner(Gunner());
+    ASSERT_NE(me, 0u);
+    for (const char* native : {"SoldierTrigger_GetMyVehiclesName", "SoldierEntity_GetMyVehiclesName"}) {
+        SCOPED_TRACE(native);
+        const Cells got = CallNative(native, me, {});
+        EXPECT_EQ(got, (Cells{name.first, name.second}));
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(NamedEntity(NamedAsset(GodID{got[0], got[1]})), gun) << "the name finds the gun";
+        const ObjectHandle gunOwner = Owner(gun);
+        ASSERT_NE(gunOwner, 0u);
+        EXPECT_EQ(CallNative(native, gunOwner, {}), (Cells{0u, 0u}));
+    }
+}

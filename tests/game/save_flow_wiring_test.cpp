@@ -21,6 +21,7 @@
 #include "platform/memcard/libmc.h"
 #include "platform/memcard/mc_card_folder.h"
 #include "platform/pad/pad_device.h"
+#include "platform/gs/framebuffer.h"
 #include "platform/rw/rw_draw_record.h"
 #include "shell/mc_screens.h"
 #include "shell/mc_text_bank.h"
@@ -46,6 +47,19 @@ void Frames(int n) {
         }
         LoaderPoll(false);
     }
+}
+
+// The player, once asked: Yes to saving (the cursor starts on No), slot 0
+// in the slot menu, then OK; each press held for three frames.
+bool g_asked = false;
+void AnswerTheSavePages() {
+    if (MenuTopPageKey() != 11 || g_asked) return;
+    g_asked = true;
+    const std::uint32_t now = PadStandInFrame();
+    PadScriptWriter pad;
+    for (auto [at, button] : {std::pair{10u, "down"}, {20u, "cross"}, {150u, "cross"}, {220u, "cross"}})
+        pad.State(now + at, 0, button).State(now + at + 3, 0, "-");
+    InstallPadScript(pad);
 }
 
 class SaveFlowWiringTest : public ::testing::Test {
@@ -88,20 +102,11 @@ protected:
 TEST_F(SaveFlowWiringTest, ALevelEndingThroughTheQuitPathOffersToSaveAndTheSaveLandsOnTheCard) {
     ASSERT_NE(GetLevelEndHooks().saveFlow, nullptr);
     ASSERT_NE(MenuGetFont(), nullptr) << "the pages are drawn in the console font";
-    // The player, once asked: Yes to saving (the cursor starts on No), slot
-    // 0 in the slot menu, then OK; each press held for three frames. A
-    // broken test must still end: the host's quit, after enough frames.
-    static bool s_asked;
-    s_asked = false;
+    // The player answers as he is asked. A broken test must still end: the
+    // host's quit, after enough frames.
+    g_asked = false;
     PlatformSetFrameHook([](unsigned frames) {
-        if (MenuTopPageKey() == 11 && !s_asked) {
-            s_asked = true;
-            const std::uint32_t now = PadStandInFrame();
-            PadScriptWriter pad;
-            for (auto [at, button] : {std::pair{10u, "down"}, {20u, "cross"}, {150u, "cross"}, {220u, "cross"}})
-                pad.State(now + at, 0, button).State(now + at + 3, 0, "-");
-            InstallPadScript(pad);
-        }
+        AnswerTheSavePages();
         if (frames > 1500) RunState |= eRunQuit;
     });
     RequestQuitLevel();
@@ -121,6 +126,59 @@ TEST_F(SaveFlowWiringTest, ALevelEndingThroughTheQuitPathOffersToSaveAndTheSaveL
         EXPECT_TRUE(std::filesystem::exists(save + file)) << file;
     EXPECT_EQ(McText(eMcTextYes), nullptr) << "no text points into the section memory after the save";
     EXPECT_EQ(MenuDepth(), 0);
+}
+
+// What the bright text of the frame holds in the rows of a line printed at
+// the screen height y (counted up from the frame's bottom, ten rows high):
+// its leftmost column and its number of pixels.
+struct TextRow {
+    int left = -1;
+    int pixels = 0;
+};
+TextRow BrightRow(const Framebuffer& frame, int y) {
+    TextRow row;
+    for (int line = frame.Height() - y - 10; line < frame.Height() - y; ++line)
+        for (int x = 0; x < frame.Width(); ++x) {
+            const GsRgba p = frame.Pixel(x, line);
+            if (p.r < 200 || p.g < 200 || p.b < 200) continue;
+            ++row.pixels;
+            if (row.left < 0 || x < row.left) row.left = x;
+        }
+    return row;
+}
+
+// While the save writes to the card, the frames of its page carry the two
+// lines of the save warning at their places, (120, 156) and (136, 132);
+// the checking page before it carries none.
+TEST_F(SaveFlowWiringTest, TheSavesFramesCarryTheSaveWarningAtItsPlaces) {
+    static Framebuffer s_saving, s_checking;
+    static bool s_haveSaving, s_haveChecking;
+    g_asked = s_haveSaving = s_haveChecking = false;
+    PlatformSetFrameHook([](unsigned frames) {
+        AnswerTheSavePages();
+        const int top = MenuTopPageKey();
+        if (top == 14 && !s_haveSaving) {
+            s_saving = GsFramebuffer();
+            s_haveSaving = true;
+        }
+        if (top == 5 && !s_haveChecking) {
+            s_checking = GsFramebuffer();
+            s_haveChecking = true;
+        }
+        if (frames > 1500) RunState |= eRunQuit;
+    });
+    RequestQuitLevel();
+    for (int i = 0; i < 600 && !(RunState & eRunQuit); ++i) Frames(1);
+    PlatformSetFrameHook(nullptr);
+    ASSERT_TRUE(s_haveSaving) << "the save's page was shown: " << session->Log().Text();
+    ASSERT_TRUE(s_haveChecking);
+    const TextRow saving = BrightRow(s_saving, 156);
+    const TextRow keep = BrightRow(s_saving, 132);
+    EXPECT_EQ(saving.left, 120);
+    EXPECT_GT(saving.pixels, 300) << "\"Saving progress to Memory Card in Slot 1\"";
+    EXPECT_EQ(keep.left, 136);
+    EXPECT_GT(keep.pixels, 300) << "\"Do not remove Memory Card in Slot 1\"";
+    EXPECT_EQ(BrightRow(s_checking, 132).pixels, 0) << "no save runs while the card is checked";
 }
 
 TEST_F(SaveFlowWiringTest, TheLevelEndPausesTheSoundAndShowsTheLastPictureTwiceBeforeTheSectionsGo) {

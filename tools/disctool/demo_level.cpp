@@ -581,10 +581,9 @@ Bytes GodDataDff() {
     AddDemoAnimatedRecords(w, DemoScriptImage(DemoLevelOptions{}));
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+PerfData+Filename"), {}));
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+TransData+Filename"), TransitionMap()));
-    // The performer's class and performances.
+    // The performer's class (its performances come in the level's
+    // performance record set, below).
     DatabaseRecord(w, GodRecordTree(GodKey(kDemoPerformerClassKey), Script(DemoPerformerClass().c_str())));
-    DatabaseRecord(w, GodRecordTree(GodKey(kDemoStartPerformanceKey), Script(kDemoStartPerformance)));
-    DatabaseRecord(w, GodRecordTree(GodKey(kDemoBowPerformanceKey), Script(kDemoBowPerformance)));
     DatabaseRecord(w, GodRecords::SurfaceList("Surfaces+Surface_IDs", {0, 1}));
     // Asked for by the surface list once its numbers are in.
     AddDemoSurfaceMaterials(w);
@@ -614,8 +613,15 @@ Bytes GodDataDff() {
     AddDemoMenuTextRecords(w);
     AddDemoSceneryRecords(w, DemoScriptImage(DemoLevelOptions{}));
     AddDemoGimpRecords(w, DemoScriptImage(DemoLevelOptions{}));
-    // The six record sets: empty in the demo but for its stream alias.
-    for (std::uint32_t kind = 20; kind <= 24; ++kind) {
+    // The six record sets: the performer's two performances, nothing of
+    // kinds 21 to 24, and the stream alias.
+    Bytes performances;
+    Put32(performances, 2);
+    const Bytes records = GodWriteRecords({GodRecordTree(GodKey(kDemoStartPerformanceKey), Script(kDemoStartPerformance)),
+                                           GodRecordTree(GodKey(kDemoBowPerformanceKey), Script(kDemoBowPerformance))});
+    performances.insert(performances.end(), records.begin(), records.end());
+    w.GameData(GameDataRecord(20, 0, performances));
+    for (std::uint32_t kind = 21; kind <= 24; ++kind) {
         Bytes count;
         Put32(count, 0);
         w.GameData(GameDataRecord(kind, 0, count));
@@ -653,9 +659,6 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     // The performer's animated trigger, and the level's other animation
     // objects.
     AddDemoAnimatedObjects(w, kDemoPerformerClassKey);
-    // A test trigger asking for the performer's two performances: nothing
-    // the programs run asks for performance definitions, so only tests that
-    // register its class see the performer bow.
     auto idBytes = [](const char* key) {
         const GodID id = GodKey(key);
         Bytes b;
@@ -663,13 +666,6 @@ Bytes LevelDff(const DemoLevelOptions& options) {
         Put32(b, id.second);
         return b;
     };
-    w.Preallocate({{"ScriptTestTrigger", 1}});
-    w.CreateInstance(false, AttributePacketWriter()
-                                .Section("ScriptTestTrigger")
-                                .InstanceId({0x5D, 0, 0, 1})
-                                .Attribute(5, idBytes(kDemoStartPerformanceKey))
-                                .Attribute(5, idBytes(kDemoBowPerformanceKey))
-                                .Bytes());
     AddDemoWeaponObjects(w);
     if (options.player) AddDemoPlayerObjects(w);
     AddDemoSoldierObjects(w);

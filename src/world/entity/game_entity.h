@@ -102,6 +102,7 @@ enum EntityKindBit : std::uint32_t {
     eKindDog = 0x20000,
     eKindTank = 0x40000,
     eKindMountedWeapon = 0x80000,
+    eKindGimp = 0x200000,
     eKindShrimp = 0x800000,
     eKindGimpVehicle = 0x1000000,
 };
@@ -476,6 +477,8 @@ public:
     // The script's jiggle-reaction switch (1 on, 0 off); a byte, so that it
     // takes the room the flag above leaves.
     std::uint8_t m_jiggleReaction = 0;
+    // The script's star-status word.
+    std::int32_t m_starStatus = 0;
 
     // Incremented by every constructor; 0 at level start.
     static std::int32_t sm_creationCounter;
