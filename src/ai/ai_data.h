@@ -346,6 +346,11 @@ public:
     // The player's go-go-go order and the state the go-go-go maneuver drives.
     bool CanGoGoGo();
     int OnPlayerGoGoGo();
+    // The order given to a character reaches it and every other AI
+    // character of the level within kGoGoGoOrderRadius of it that can take
+    // it (the commanding player aside); how many could take it.
+    static int GiveGoGoGoOrder(GameEntity* ordered);
+    static constexpr float kGoGoGoOrderRadius = 1000.0f;
     void SetGoGoGoState(int state);
     // A point to step to out of other's way, into the goal point; the turn
     // faces it.
