@@ -237,6 +237,7 @@ public:
     void BoundViewModels();
     void ApplySlowMotion(float dt);
     void UpdateVehicleActions();
+    void UpdateGoGoGoAction();
     void UpdateReachActions();
     void UpdateFootsteps(float dt);
     // The surface under the player; an untagged one becomes 0 for good.

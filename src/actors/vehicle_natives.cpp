@@ -518,3 +518,11 @@ void VehicleNativeGetWeaponType(ObjectHandle owner, const ScriptNativeRecord* re
     SoldierEntity* s = AsSoldier(NativeOwnerEntity(owner));
     call.ReturnInt(s ? s->m_weapon.defIndex : 0);
 }
+
+void VehicleNativeEnableVehicleCoverPoints(ObjectHandle, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    VehicleEntity* v = AsVehicle(NativeEntityOfAIObject(call.Word(0)));
+    const int on = call.Int(1);
+    call.Return();
+    if (v) v->EnableCoverPoints(on);
+}

@@ -235,9 +235,11 @@ TEST_F(RunningVehicleBoardTest, ASoldierTakesATrucksCoverPointThatShieldsItFromI
     PlayerEntity* target = Player();
     Place(target, point.position.x - 1500.0f, point.position.z);
 
-    const VehicleCoverRef savedSelected = ai->m_selectedVehicleCover;
+    const VehicleCoverPlace savedSelected = ai->m_selectedVehicleCover;
     const VehicleCoverRef savedCurrent = ai->m_currentVehicleCover;
-    ai->m_selectedVehicleCover = VehicleCoverRef{truck->GetHandle(), index};
+    ai->m_selectedVehicleCover.Clear();
+    ai->m_selectedVehicleCover.vehicle = truck->GetHandle();
+    ai->m_selectedVehicleCover.index = index;
     ai->m_currentVehicleCover.Clear();
     EXPECT_TRUE(AICover::UsableSelectedVehicleCover(ai, target));
     EXPECT_TRUE(AICover::VehicleCoverApproachable(ai, target)) << "200 behind: within reach";
@@ -254,12 +256,12 @@ TEST_F(RunningVehicleBoardTest, ASoldierTakesATrucksCoverPointThatShieldsItFromI
     // Taking it: the soldier holds it, and nobody else gets it.
     const EntityHandle savedUser = point.user;
     const std::uint32_t savedFlags = point.flags;
-    EXPECT_TRUE(AICover::OccupyVehicleCoverPoint(ai));
+    EXPECT_TRUE(AICover::OccupyVehicleCoverPoint(ai, &ai->m_selectedVehicleCover));
     EXPECT_EQ(point.user, soldier->GetHandle());
     EXPECT_NE(point.flags & VehicleCoverPoint::eOccupied, 0u);
-    EXPECT_TRUE(AICover::OccupyVehicleCoverPoint(ai)) << "its own again";
+    EXPECT_TRUE(AICover::OccupyVehicleCoverPoint(ai, &ai->m_selectedVehicleCover)) << "its own again";
     point.user = target->GetHandle();
-    EXPECT_FALSE(AICover::OccupyVehicleCoverPoint(ai)) << "held by another";
+    EXPECT_FALSE(AICover::OccupyVehicleCoverPoint(ai, &ai->m_selectedVehicleCover)) << "held by another";
     point.user = savedUser;
     point.flags = savedFlags;
 
