@@ -270,8 +270,18 @@ PlayerWeaponDef* CWeaponBehavior::Record() const { return GetPlayerWeaponDef(def
 
 void CWeaponBehavior::HandleAttributes(const AttributePacket& packet) {
     CBehavior::HandleAttributes(packet);
-    for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next())
-        if (it.Id() == 0 && it.PayloadSize() >= 4) defIndex = IntAt(it.Payload()) - 1;
+    for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next()) {
+        if (it.Id() != 0 || it.PayloadSize() < 4) continue;
+        // Level data counts types from 1; one outside the table fills nothing.
+        const std::int32_t type = IntAt(it.Payload());
+        if (type >= 1 && type <= kPlayerWeaponDefs) {
+            defIndex = type - 1;
+        } else {
+            HostLog("weapons: a player weapon definition names type %d, outside 1 to %d; it fills nothing\n",
+                    static_cast<int>(type), kPlayerWeaponDefs);
+            defIndex = -1;
+        }
+    }
     PlayerWeaponDef* def = Record();
     if (!def) return;
     for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next()) {

@@ -156,18 +156,27 @@ void CancelSlotMenu(MenuPage*, MenuItem*, MenuChoice*, void* argument) {
     if (argument) static_cast<MCSlotMenuArgs*>(argument)->result = eMcAnswerCancel;
 }
 
-const char* SlotMenuTitle(int mode) {
+// The slot menu's title text of a mode; false for a mode it has none for.
+bool SlotMenuText(int mode, McTextId* id) {
     switch (mode) {
     case eMcSlotLoad:
-        return McText(eMcTextSelectLoadSlot);
+        *id = eMcTextSelectLoadSlot;
+        return true;
     case eMcSlotSave:
     case eMcSlotSaveToo:
-        return McText(eMcTextSelectSaveSlot);
+        *id = eMcTextSelectSaveSlot;
+        return true;
     case eMcSlotCreateNew:
-        return McText(eMcTextSelectCreateNewSlot);
+        *id = eMcTextSelectCreateNewSlot;
+        return true;
     default:
-        return "ERROR: MC_SelectSlotMenu()";
+        return false;
     }
+}
+
+const char* SlotMenuTitle(int mode) {
+    McTextId id;
+    return SlotMenuText(mode, &id) ? McText(id) : "ERROR: MC_SelectSlotMenu()";
 }
 
 // The slot lines stand after the text and its empty line.
@@ -181,8 +190,13 @@ int FirstSlotItem(const MenuPage& page) {
 
 void MC_CardPage(MenuPage* page, void* argument) { CardPage(page, argument); }
 
-const char* McPageTag(int key) {
-    if (key == kMcPageSelectSlot) return McTextTag(eMcTextSelectSaveSlot);
+const char* McPageTag(int key, const void* argument) {
+    if (key == kMcPageSelectSlot) {
+        // The slot menu's title follows its mode.
+        const auto* args = static_cast<const MCSlotMenuArgs*>(argument);
+        McTextId id;
+        return args && SlotMenuText(args->mode, &id) ? McTextTag(id) : "";
+    }
     const PageSpec* spec = SpecOf(key);
     return spec ? McTextTag(spec->text) : "";
 }

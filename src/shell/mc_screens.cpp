@@ -95,7 +95,7 @@ void Wait(int ms) {
 
 bool Open(int key, void* argument) {
     if (MenuOpenPage(key, argument)) {
-        HostLog("memory card: page %d %s\n", key, McPageTag(key));
+        HostLog("memory card: page %d %s\n", key, McPageTag(key, argument));
         return true;
     }
     HostLog("memory card: page %d cannot open; the save is given up\n", key);

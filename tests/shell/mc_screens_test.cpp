@@ -9,6 +9,7 @@
 #include "cardtool/card_folder_tool.h"
 #include "cardtool/mc_csv_file.h"
 #include "cardtool/save_icon_file.h"
+#include "core/host_log.h"
 #include "framework/framework_clock.h"
 #include "platform/memcard/libmc.h"
 #include "platform/memcard/mc_card_folder.h"
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -363,6 +365,26 @@ TEST_F(McScreenTest, LoadingListsAFullCardAsksNothingOfTheSaveAndTakesOnlyAFille
     EXPECT_EQ(Pages(), (std::vector<int>{kMcPageChecking, kMcPageSelectSlot}))
         << "no name offer, no overwrite question";
     EXPECT_EQ(record.saveSlot, 1);
+}
+
+TEST_F(McScreenTest, TheLogNamesTheSlotMenuByTheTitleOfItsMode) {
+    const std::pair<int, const char*> cases[] = {{eMcSlotSave, "$MCSelectSaveSlot"},
+                                                 {eMcSlotSaveToo, "$MCSelectSaveSlot"},
+                                                 {eMcSlotLoad, "$MCSelectLoadSlot"},
+                                                 {eMcSlotCreateNew, "$MCSelectCreateNewSlot"}};
+    for (const auto& [mode, tag] : cases) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        McScreensReset();
+        const std::string path = m_cards + "/log.txt";
+        ASSERT_TRUE(HostLogOpen(path.c_str()));
+        const int outcome = Select(mode, {{kMcPageSelectSlot, Word(eMcTextCancel)}}).first;
+        HostLogOpen(nullptr);
+        EXPECT_EQ(outcome, 3);
+        std::ifstream in(path);
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string line = "memory card: page " + std::to_string(kMcPageSelectSlot) + " ";
+        EXPECT_NE(log.find(line + tag + "\n"), std::string::npos) << log;
+    }
 }
 
 TEST_F(McScreenTest, ANewGamesSaveOffersNoNameButAsksBeforeOverwriting) {
