@@ -115,8 +115,12 @@ void cNetGameSessionManagement::dropSilentWaiting(std::int32_t now) {
         std::int32_t heard = m_waitingSince[i];
         const std::int32_t last = m_owner->packetEngine()->lastReceiveTime(i);
         if (last != 0 && Elapsed(last, heard) > 0) heard = last;
-        if (Elapsed(now, heard) < most && !(overrun & bit)) continue;
-        NetWarn("player %d: not heard from for %d ms while waiting to join; its slot is freed", i, Elapsed(now, heard));
+        if (overrun & bit)
+            NetWarn("player %d: lets guaranteed messages pile up while waiting to join; its slot is freed", i);
+        else if (Elapsed(now, heard) >= most)
+            NetWarn("player %d: not heard from for %d ms while waiting to join; its slot is freed", i, Elapsed(now, heard));
+        else
+            continue;
         if (i == m_joiner) {
             if (m_players & bit)
                 kickJoiner();
