@@ -1,17 +1,32 @@
 // Probes of a hosting multiplayer program over loopback: consoles of one
-// machine that pass the transport's set-up and then say nothing, and two
-// joiners on the host's own machine. Each is held to a bound.
+// machine that pass the transport's set-up and then say nothing, two
+// joiners on the host's own machine, and a joined console of the test's
+// own that kicks another player, sends states no level holds and floods
+// spawn requests. Each is held to a bound.
 
+#include "core/bit_stream.h"
 #include "disctool/demo_level.h"
 #include "disctool/startup_files.h"
+#include "platform/kernel/clock_source.h"
+#include "platform/matchmaking/mm_kit.h"
 #include "platform/netstack/udp_setup.h"
 #include "platform/netstack/udp_socket.h"
 #include "support/run_command.h"
 #include "support/temp_disc.h"
+#include "tnet/game_message_table.h"
+#include "tnet/game_spy_net_game.h"
+#include "tnet/net_game_ep.h"
+#include "tnet/net_game_session_management.h"
+#include "tnet/net_kit_memory.h"
+#include "tnet/net_time.h"
+#include "tnet/net_warn.h"
+#include "tnet/player_mask.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -111,7 +126,122 @@ struct SilentConsole {
     int last = 0;
 };
 
+// A console of the test's, the matchmaking network game in this process,
+// that joins the hosting program and then misbehaves.
+class Intruder {
+public:
+    Intruder() {
+        NetWarnSetEnabled(false);
+        ClockSourceSetMode(ClockMode::Real);
+        MmSetMemoryHooks([](std::size_t bytes) { return std::malloc(bytes); }, [](void* block) { std::free(block); });
+        game.setGameVersion("TNET_RC10");
+        game.reset();
+    }
+    ~Intruder() {
+        game.core().shutdown();
+        game.close();
+        NetKitHeapRelease();
+        MmSetMemoryHooks(nullptr, nullptr);
+        ClockSourceSetMode(ClockMode::Virtual);
+        NetWarnSetEnabled(true);
+    }
+    void pump(int ms) {
+        for (int t = 0; t < ms; t += 5) {
+            game.update(static_cast<std::int32_t>(GetNetTimeMs()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    bool join(std::uint16_t port) {
+        sNetGameSettings settings;
+        settings.playerName = "Mallory";
+        settings.address[0] = 127;
+        settings.address[3] = 1;
+        ServerRecord host;
+        host.publicAddress[0] = 127;
+        host.publicAddress[3] = 1;
+        host.publicQueryPort = port;
+        host.maxPlayers = 8;
+        game.join(settings, host);
+        for (int pass = 0; pass < 2000; ++pass) {
+            pump(10);
+            if (game.session()->clientStage() == cNetGameSessionManagement::eJoined) return true;
+            if (game.error()) return false;
+        }
+        return false;
+    }
+    // A game message of its id and bits, to the host.
+    template <typename Write>
+    void sendToHost(int id, bool guaranteed, Write write) {
+        std::uint8_t bytes[64] = {};
+        cBitStream s(bytes, sizeof bytes);
+        s.WriteRanged(id, 0, kGameMessageIdMax);
+        write(s);
+        if (guaranteed)
+            game.sendGuaranteedUnordered(PlayerBit(0), bytes, s.Position());
+        else
+            game.sendUnguaranteed(PlayerBit(0), bytes, s.Position());
+    }
+    cGameSpyNetGame game;
+};
+
 }  // namespace
+
+TEST_F(HostingProbes, OnlyTheHostKicksAndAFloodingOrImpossiblePlayerIsDroppedNotTheSession) {
+    auto host = startHost(900);
+    ASSERT_NE(log("host").find("hosting a game"), std::string::npos) << log("host");
+    auto victim = std::async(std::launch::async, [&] { return join("victim", 1200); });
+    for (int i = 0; i < 2400 && log("host").find("Player Joined: #1") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    {
+        Intruder intruder;
+        ASSERT_TRUE(intruder.join(port)) << log("host");
+        // In play: the host logs its remote players once a second.
+        for (int i = 0; i < 6000 && log("host").find("Player 1 at ") == std::string::npos; ++i) intruder.pump(20);
+        ASSERT_NE(log("host").find("Player 1 at "), std::string::npos) << log("host");
+        // The victim's own name and address, as the host gave them.
+        sNetGameEP::PlayerKickNotification kick;
+        kick.index = 1;
+        const sNetPlayerRecord& victimRecord = intruder.game.session()->record(1);
+        std::memcpy(kick.name, victimRecord.name, sizeof kick.name);
+        std::memcpy(kick.address, victimRecord.address, 4);
+        sNetGameEP::send(kick, intruder.game, PlayerBit(0), nullptr);
+        // States far outside the level, there and back.
+        for (int i = 0; i < 20; ++i) {
+            const float huge = (i & 1) ? 3.4e38f : -3.4e38f;
+            intruder.sendToHost(0, false, [&](cBitStream& s) {
+                for (int f = 0; f < 8; ++f) s.WriteFloat(f < 3 ? huge : 0.0f);
+                s.WriteBits(0, 8 + 8 + 7 + 20);
+            });
+            intruder.pump(100);
+        }
+        // Packets full of spawn requests.
+        for (int i = 0; i < 120; ++i) intruder.sendToHost(8, true, [](cBitStream& s) { s.WriteBits(2, 3); });
+        intruder.pump(3000);
+    }
+    const CommandResult hosted = host.get();
+    const CommandResult kept = victim.get();
+    EXPECT_EQ(hosted.status, 0) << hosted.out;
+    EXPECT_EQ(kept.status, 0) << kept.out;
+    const std::string h = log("host");
+    // The kick is not passed on: the victim plays on after it.
+    const std::size_t kicked = h.find("reports player 1 lost; not passed on");
+    ASSERT_NE(kicked, std::string::npos) << h;
+    int later = 0;
+    for (std::size_t at = h.find("Player 1 at ", kicked); at != std::string::npos; at = h.find("Player 1 at ", at + 1)) ++later;
+    EXPECT_GE(later, 2) << h;
+    // No state out of the level was taken, and none smoothed into a value no float holds.
+    for (std::size_t at = h.find("Player 2 at "); at != std::string::npos; at = h.find("Player 2 at ", at + 1)) {
+        const std::string line = h.substr(at, h.find('\n', at) - at);
+        double x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "Player 2 at %lf,%lf,%lf", &x, &y, &z), 3) << line;
+        for (double v : {x, y, z}) EXPECT_TRUE(std::isfinite(v) && std::fabs(v) <= 500000) << line;
+    }
+    // The flooder is dropped; the session goes on.
+    EXPECT_NE(h.find("Player 2 keeps requesting spawn points; dropped"), std::string::npos) << h;
+    EXPECT_NE(h.find("Player Removed: #2"), std::string::npos) << h;
+    EXPECT_EQ(h.find("net: error"), std::string::npos) << h;
+    EXPECT_EQ(log("victim").find("net: error 6"), std::string::npos) << log("victim");
+}
 
 // One run for both probes: the programs are slow to run under the sanitizers.
 TEST_F(HostingProbes, SilentConnectsLeaveRealJoinersTheirPlacesAndTwoJoinOnTheHostsMachine) {
