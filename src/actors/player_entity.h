@@ -448,6 +448,8 @@ public:
     void UpdateViewAngles(RwV3d* head, float dt);
     void ApplyViewKick(float dt, RwMatrix* head);
     int PlaceCamera();
+    // A body without a skeleton follows the camera's view (see PlaceCamera).
+    void HangBodyAt(const RwMatrix& view);
     void UpdateWeaponBob(float dt);
     void RenderViewWeapon(RwCamera* camera);
     RpWorld* GetViewWeaponWorld();

@@ -129,10 +129,15 @@ void CardPage(MenuPage* page, void* argument) {
     if (spec->cancelWhenAsked && args && args->canCancel) choices[count++] = kCancel;
 
     const char* text = McText(overwrite && spec->overwriteText != kNone ? spec->overwriteText : spec->text);
+    // Every page whose text names a profile shows the name.
     char named[256];
-    if (text && (page->key == kMcPageDupNameEntered || page->key == kMcPageDupProfiles)) {
+    if (text && std::strstr(text, "%name%")) {
         char name[kProfileNameBytes + 1] = {};
-        if (const SettingsRecord* r = GetSettingsRecord()) std::memcpy(name, r->profileName, kProfileNameBytes);
+        if (args && args->name) {
+            std::snprintf(name, sizeof name, "%s", args->name);
+        } else if (const SettingsRecord* r = GetSettingsRecord()) {
+            std::memcpy(name, r->profileName, kProfileNameBytes);
+        }
         TextMapFillName(named, sizeof named, text, name);
         text = named;
     }

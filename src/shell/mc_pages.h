@@ -59,6 +59,9 @@ struct MCPageArgs {
     int result = 0;  // 0 while waiting
     int canCancel = 0;
     int overwrite = 0;  // pages 15 and 16 show the overwrite words
+    // The profile whose name fills "%name%" in the page's text; none: the
+    // settings record's.
+    const char* name = nullptr;
 };
 
 struct MCSlotLine {

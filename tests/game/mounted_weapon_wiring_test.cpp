@@ -141,15 +141,15 @@ TEST_F(RunningMountedWeaponTest, ThePlayerTakesTheLevelsGunTurnsItFiresItAndLeav
 }
 
 // On the gun the frame renderer's view-model pass draws the gun: the demo's
-// player has no body and puts his rifle away to take it, and neither may
-// keep the pass from running.
+// player puts his rifle away to take it, which may not keep the pass from
+// running; off the gun the pass draws his arms and his rifle.
 TEST_F(RunningMountedWeaponTest, OnTheGunTheViewModelPassDrawsTheGun) {
     MountedWeaponEntity* gun = Gun();
     ASSERT_NE(gun, nullptr) << m_session->Log().Text();
     const RendererHooks& r = GetRendererHooks();
     PlayerEntity* p = Player();
-    ASSERT_EQ(p->m_body.Get(), nullptr) << "the demo's player has no body";
-    EXPECT_FALSE(r.playerHasViewModel(p)) << "off the gun, nothing to draw";
+    ASSERT_NE(p->m_body.Get(), nullptr) << "the demo's player has his arms";
+    EXPECT_TRUE(r.playerHasViewModel(p)) << "off the gun, his hands and rifle";
 
     RwMatrix use;
     ASSERT_EQ(gun->GetUsePoint(&use, 0, 0), 1);
@@ -163,7 +163,7 @@ TEST_F(RunningMountedWeaponTest, OnTheGunTheViewModelPassDrawsTheGun) {
 
     Hold("cross", 3);
     ASSERT_EQ(p->m_state, PlayerEntity::eOnFoot);
-    EXPECT_FALSE(r.playerHasViewModel(p));
+    EXPECT_TRUE(r.playerHasViewModel(p)) << "his hands again";
 }
 
 TEST_F(RunningMountedWeaponTest, TheAIReadsTheGunsArcConeAndWhoMayTakeIt) {

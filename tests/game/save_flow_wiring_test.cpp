@@ -7,6 +7,8 @@
 #include "demo_level_session.h"
 
 #include "cardtool/card_folder_tool.h"
+#include "core/host_log.h"
+#include "core/settings_record.h"
 #include "audio/audio_fade_states.h"
 #include "framework/game_clock.h"
 #include "framework/level_camera.h"
@@ -23,7 +25,9 @@
 #include "platform/pad/pad_device.h"
 #include "platform/gs/framebuffer.h"
 #include "platform/rw/rw_draw_record.h"
+#include "shell/mc_pages.h"
 #include "shell/mc_screens.h"
+#include "shell/save_manager.h"
 #include "shell/mc_text_bank.h"
 #include "shell/menus.h"
 #include "support/pad_script_fixture.h"
@@ -32,6 +36,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -179,6 +184,58 @@ TEST_F(SaveFlowWiringTest, TheSavesFramesCarryTheSaveWarningAtItsPlaces) {
     EXPECT_EQ(keep.left, 136);
     EXPECT_GT(keep.pixels, 300) << "\"Do not remove Memory Card in Slot 1\"";
     EXPECT_EQ(BrightRow(s_checking, 132).pixels, 0) << "no save runs while the card is checked";
+}
+
+// The words of the top page, as the player reads them.
+std::string g_overwriteWords;
+void NoteOverwritePage(unsigned frames) {
+    if (MenuTopPageKey() == kMcPageOverwriteContinue && g_overwriteWords.empty()) {
+        const MenuPage* page = MenuStackPage(MenuDepth() - 1);
+        for (int i = 0; page && i < page->itemCount && page->items[i].choiceCount == 0; ++i)
+            g_overwriteWords += std::string(page->items[i].label) + " ";
+    }
+    // A broken test must still end: the host's quit, after enough frames.
+    if (frames > 2000) RunState |= eRunQuit;
+}
+
+TEST_F(SaveFlowWiringTest, OverAnotherProfilesSaveTheAnswersWaitForEachPageAndTheQuestionNamesIt) {
+    // The card holds another player's save: "Ann" in slot 0.
+    SettingsRecord* record = GetSettingsRecord();
+    ASSERT_NE(record, nullptr);
+    const SettingsRecord own = *record;
+    std::memcpy(record->profileName, "Ann", 4);
+    SaveCard other;
+    ASSERT_TRUE(MC_Start(&other, 0, 0));
+    ASSERT_EQ(MC_CheckCard(&other), 0);
+    ASSERT_EQ(MC_SaveProfile(&other, 0), 0);
+    MC_Stop(&other);
+    *record = own;
+
+    // The player answers each page once it has opened, as the host's pad
+    // script does: Yes to saving, slot 0, Yes to overwriting, OK.
+    PadScriptWriter pad;
+    pad.After("memory card: page 11 $MCConfirmSave").Later(10, 0, "down").Later(13, 0, "-");
+    pad.Later(20, 0, "cross").Later(23, 0, "-");
+    pad.After("memory card: page 12 $MCSelectSaveSlot").Later(10, 0, "cross").Later(13, 0, "-");
+    pad.After("memory card: page 26 $MCOverwriteContinue").Later(10, 0, "down").Later(13, 0, "-");
+    pad.Later(20, 0, "cross").Later(23, 0, "-");
+    pad.After("memory card: page 15").Later(10, 0, "cross").Later(13, 0, "-");
+    InstallPadScript(pad);
+    HostLogSetWatcher(PadStandInSee);
+    g_overwriteWords.clear();
+    PlatformSetFrameHook(NoteOverwritePage);
+    RequestQuitLevel();
+    for (int i = 0; i < 600 && !(RunState & eRunQuit); ++i) Frames(1);
+    PlatformSetFrameHook(nullptr);
+    HostLogSetWatcher(nullptr);
+    const std::string awaited = PadStandInAwaitedCue();
+    PadStandInSetSchedule({});
+
+    const std::string log = session->Log().Text();
+    EXPECT_EQ(awaited, "") << "every page opened\n" << log;
+    EXPECT_NE(log.find("memory card: the progress was saved"), std::string::npos) << log;
+    EXPECT_NE(g_overwriteWords.find("Overwrite the profile \"Ann\"?"), std::string::npos) << g_overwriteWords;
+    EXPECT_EQ(g_overwriteWords.find("%name%"), std::string::npos) << g_overwriteWords;
 }
 
 TEST_F(SaveFlowWiringTest, TheLevelEndPausesTheSoundAndShowsTheLastPictureTwiceBeforeTheSectionsGo) {

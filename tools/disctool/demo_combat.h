@@ -42,5 +42,8 @@ void AddDemoCombatRecords(CommandStreamWriter& w);
 // The two soldier triggers, the pickup selector and the grenade's
 // definition (instance ids 0xA3 to 0xA6).
 void AddDemoCombatObjects(CommandStreamWriter& w);
+// The player's grenade definition, before the player trigger: the trigger
+// asks for the weapon assets of the definitions already there.
+void AddDemoGrenadeObject(CommandStreamWriter& w);
 // The grenade's throw clip, added to the demo's animation bank.
 void AddDemoGrenadeClips(animwriter::Bank& bank);

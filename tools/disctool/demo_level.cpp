@@ -63,6 +63,8 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr const char* kBankParamClass = "LevelClumpBankParamTrigger";
 // Room for the demo clump bank's engine objects, in console kilobytes.
 constexpr std::uint32_t kDemoClumpBankKilobytes = 64;
+// Three weapon bank windows of 32 KB each.
+constexpr std::uint32_t kDemoWeaponBankKilobytes = 96;
 
 void Put32(Bytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -667,6 +669,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
         return b;
     };
     AddDemoWeaponObjects(w);
+    AddDemoGrenadeObject(w);
     if (options.player) AddDemoPlayerObjects(w);
     AddDemoSoldierObjects(w);
     AddDemoPickupObjects(w);
@@ -710,10 +713,15 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     // The map name: a level loads its clump banks only when it has one.
     Bytes name{'M', 'P', '_', '1', 0, 0, 0, 0};
     w.GameData(GameDataRecord(27, 0, name));
-    // The banks: clump bank memory for the demo bank, which the level starts with.
+    // The banks: clump bank memory for the demo bank, which the level starts
+    // with, and weapon bank memory for the player's view weapons.
     w.Preallocate({{kBankParamClass, 1}});
     AttributePacketWriter banks;
-    banks.Section(kBankParamClass).InstanceId({0x42, 0x414E4B, 0, 1}).U32(1, kDemoClumpBankKilobytes).U32(2, 0).U32(0, 0);
+    banks.Section(kBankParamClass)
+        .InstanceId({0x42, 0x414E4B, 0, 1})
+        .U32(1, kDemoClumpBankKilobytes)
+        .U32(2, kDemoWeaponBankKilobytes)
+        .U32(0, 0);
     w.CreateInstance(false, banks.Bytes());
     AddDemoSoundObjects(w);
     AddDemoHudObjects(w);

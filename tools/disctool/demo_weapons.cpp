@@ -39,6 +39,15 @@ GodRecordTree WeaponWithModel(const char* dataKey, const std::string& modelKey, 
 
 }  // namespace
 
+GodRecordTree BankedWeaponAsset(const char* key, const bankwriter::ModelDesc& model, int bank) {
+    const GodID number = GodKey(std::string(key) + "+Bank");
+    GodRecordTree asset(GodKey(key), GodBodies::Refs({{1, bankwriter::ModelId(model)}, {4, number}}));
+    // In the order the asset asks for them: the model, then the number.
+    asset.nested.push_back(bankwriter::ModelRecords(model));
+    asset.nested.push_back(GodRecords::Value(number, static_cast<std::uint32_t>(bank)));
+    return asset;
+}
+
 void AddDemoWeaponObjects(CommandStreamWriter& w) {
     w.Preallocate({{"CNPCWeaponBehavior", 2}, {"CWeaponBehavior", 2}});
     LevelObjectWriter rifle = NPCWeaponDefObject({0x61, 0, 0, 1}, kDemoNPCRifle);
