@@ -147,7 +147,9 @@ TEST_F(SaveManagerTest, ASaveReplacesLongerFilesWholeSoTheCardCheckFindsItsSave)
         std::vector<std::uint8_t> longer = ours;
         longer.insert(longer.end(), 100, 0xEE);
         WriteHost(SaveFile(c.name), longer);
-        if (c.slot < 0) EXPECT_EQ(MC_ScanSlots(&m_card), 3) << "a save file of another size is damage";
+        if (c.slot < 0) {
+            EXPECT_EQ(MC_ScanSlots(&m_card), 3) << "a save file of another size is damage";
+        }
         if (c.slot >= 0) LeaveFree(4);
         for (int again = 0; again < 2; ++again) {
             ASSERT_EQ(MC_SaveProfile(&m_card, slot), 0) << again;
