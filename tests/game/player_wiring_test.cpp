@@ -10,6 +10,7 @@
 #include "actors/player_entity.h"
 #include "actors/player_thrown_weapon.h"
 #include "actors/player_weapon.h"
+#include "disctool/demo_combat.h"
 #include "disctool/demo_player.h"
 #include "framework/level_load.h"
 #include "framework/level_sections.h"
@@ -268,30 +269,38 @@ TEST_F(RunningPlayerTest, ThePadScriptsCrouchPlaysTheRiflesViewClipThenTheIdle) 
     EXPECT_EQ(p->CurrentWeapon()->stanceAnimPending, 0);
 }
 
-// The rifle's asset carries no bank entry of its own: it names no bank, and
-// no weapon bank is loaded for the rifle (bank 0 would be another weapon's).
+// The rifle's asset names its weapon bank, which the game start loads; the
+// grenade's asset carries no bank entry: it names no bank, and nothing is
+// loaded for it (bank 0 would be the rifle's).
 TEST_F(RunningPlayerTest, TheGameStartGivesEachDefinitionItsWeaponAssetsBankAndABanklessAssetLoadsNone) {
-    GodAsset* asset = GodAssetFind(GodKey(kDemoPlayerRifleKey));
-    ASSERT_NE(asset, nullptr);
-    ASSERT_EQ(asset->GetType(), GodWeaponDef::kType);
-    EXPECT_EQ(static_cast<GodWeaponDef*>(asset)->weaponBank, GodWeaponDef::kNoBank);
-    EXPECT_EQ(GetPlayerWeaponDef(kDemoPlayerRifleType)->weaponBank, -1);
+    GodAsset* rifle = GodAssetFind(GodKey(kDemoPlayerRifleKey));
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_EQ(rifle->GetType(), GodWeaponDef::kType);
+    EXPECT_EQ(static_cast<GodWeaponDef*>(rifle)->weaponBank, 0u);
+    EXPECT_EQ(GetPlayerWeaponDef(kDemoPlayerRifleType)->weaponBank, 0);
+    GodAsset* grenade = GodAssetFind(GodKey(kDemoPlayerGrenadeAssetKey));
+    ASSERT_NE(grenade, nullptr);
+    ASSERT_EQ(grenade->GetType(), GodWeaponDef::kType);
+    EXPECT_EQ(static_cast<GodWeaponDef*>(grenade)->weaponBank, GodWeaponDef::kNoBank);
+    EXPECT_EQ(GetPlayerWeaponDef(kDemoPlayerGrenade)->weaponBank, -1);
     EXPECT_EQ(GetPlayerWeaponDef(10)->weaponBank, -1) << "a type without an asset keeps its bank";
+    int loaded = 0;
     for (int slot = 0; slot < kWeaponBankSlots; ++slot) {
-        EXPECT_EQ(WeaponBanks::Slot(slot)->loaded, -1) << slot;
-        EXPECT_EQ(WeaponBanks::Slot(slot)->requested, -1) << slot;
+        const int bank = WeaponBanks::Slot(slot)->loaded;
+        EXPECT_TRUE(bank == -1 || bank == 0) << "slot " << slot << " holds bank " << bank;
+        if (bank == 0) ++loaded;
     }
-    EXPECT_EQ(Count("WBANK_00"), 0) << m_session->Log().Text();
-    EXPECT_EQ(Count("wbank_00"), 0);
+    EXPECT_EQ(loaded, 1) << "the rifle's bank, once";
     ASSERT_NE(Player()->CurrentWeapon(), nullptr);
-    EXPECT_EQ(Player()->m_currentWeapon, kDemoPlayerRifleType) << "he holds the rifle all the same";
+    EXPECT_EQ(Player()->m_currentWeapon, kDemoPlayerRifleType) << "he holds the rifle";
 }
 
 }  // namespace
 
 namespace {
 
-// The demo level without the rifle's weapon asset in its database file:
+// The demo level without the rifle's weapon asset in its database file (its
+// record there answers to another id):
 // the player trigger asks for it all the same, and no file brings it.
 void WithoutTheRiflesAsset(std::vector<DemoLevelFile>& files) {
     const GodID rifle = GodKey(kDemoPlayerRifleKey);
@@ -303,13 +312,14 @@ void WithoutTheRiflesAsset(std::vector<DemoLevelFile>& files) {
             return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
                    static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
         };
-        // Its game data chunk (1817, 28 bytes): the record's header, kind 8,
-        // with no body.
+        // Its game data chunk (1817): the record's header, kind 8; the
+        // record is given another id, so that the stream stays whole and no
+        // record answers the rifle's.
         for (std::size_t at = 0; at + 40 <= b.size(); ++at) {
-            if (word(at) != 1817 || word(at + 4) != 28 || word(at + 12) != 8 || word(at + 20) != 28 ||
-                word(at + 28) != rifle.first || word(at + 32) != rifle.second)
+            if (word(at) != 1817 || word(at + 12) != 8 || word(at + 28) != rifle.first ||
+                word(at + 32) != rifle.second)
                 continue;
-            b.erase(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + 40));
+            b[at + 28] ^= 0x5A;
             return;
         }
     }

@@ -103,7 +103,7 @@ constexpr const char* kTriggerClassKey = "Scripts+ClassList+DemoCombatTrigger+Fi
 constexpr const char* kSoldierClassKey = "Scripts+ClassList+DemoCombatSoldier+Filename";
 constexpr const char* kRiflePickupKey = "Demo+Pickups+PlayerRifle";
 constexpr const char* kGunPickupKey = "Demo+Pickups+TargetGun";
-constexpr const char* kGrenadeAssetKey = "Demo+Weapons+PlayerGrenade";
+constexpr const char* kGrenadeAssetKey = kDemoPlayerGrenadeAssetKey;
 constexpr const char* kThrowNameKey = "Demo+Weapons+PlayerGrenade+ThrowAnim";
 
 Bytes Script(const std::string& source) { return AssembleDemoScript(source.c_str()); }

@@ -29,6 +29,8 @@ constexpr int kDemoPlayerRiflePickupType = 7;
 // The player's grenade (weapon 19): its clip winds up and lets go at this
 // tick (of 120 a second), and ends.
 constexpr int kDemoPlayerGrenade = 19;
+// Its weapon asset: a view model with the level, no weapon bank.
+constexpr const char* kDemoPlayerGrenadeAssetKey = "Demo+Weapons+PlayerGrenade";
 constexpr const char* kDemoGrenadeThrowClip = "DEMO_GRENADE_THROW";
 constexpr float kDemoGrenadeThrowSeconds = 0.5f;
 constexpr int kDemoGrenadeReleaseTick = 30;
