@@ -98,9 +98,9 @@ definition fire 0x00420004
 # A rifle's muzzle flash: a few bright sparks along the shot, gone at once.
 definition muzzle_flash 0x00420006
   version 6
-  rate 3
+  rate 4
   duration 0.05
-  lifetime 0.1
+  lifetime 0.12
   speed 2
   extent 2 2 2
   acceleration 0 0 0
@@ -109,8 +109,8 @@ definition muzzle_flash 0x00420006
   start_colour 0xFFFFF0A0
   middle_colour 0xFFFFC040
   end_colour 0x00FF8000
-  start_size 9 9
-  end_size 4 4
+  start_size 14 14
+  end_size 6 6
   additive 1
   texture spark.tga
   rotation 3
