@@ -916,7 +916,7 @@ void ProjectileGenerator::StartMuzzleEffects(const RwMatrix& at) {
         if (slot > 0 && !t->m_effectEnabled[slot - 1]) continue;
         ParticleHandle& h = m_effects[slot];
         if (h.system && (h.system->flags & kParticleLive)) continue;
-        ParticleSystem* system = SpawnParticleSystemById(particle, &at, 0, 1, 0, 0);
+        ParticleSystem* system = SpawnParticleSystem(particle, &at, 0, 1, 0, 0);
         if (!system || !t->m_effectFollow[slot]) continue;
         ParticleHandle::Set(&h, system);
         system->callbackWord = m_handle;

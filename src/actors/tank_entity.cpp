@@ -19,7 +19,7 @@
 #include "platform/rw/rp_hanim.h"
 #include "platform/rw/rp_random.h"
 #include "platform/rw/rw_frame.h"
-#include "render/particles.h"
+#include "render/particle_systems.h"
 #include "script/named_asset.h"
 #include "world/animation/anim_interpolator.h"
 #include "world/animation/anim_object.h"

@@ -58,7 +58,6 @@ void UpdateParticles(float frameTime) {
 namespace {
 
 std::vector<std::string> g_effectLog;
-std::uint32_t g_nextParticleHandle = 1;
 
 struct ParticleMesh {
     char name[20];
@@ -71,32 +70,12 @@ constexpr int kParticleMeshes = 50;
 ParticleMesh g_meshes[kParticleMeshes] = {};
 int g_meshCount = 0;
 
-std::string At(const RwMatrix* m) {
-    char text[96];
-    if (!m) return "at none";
-    std::snprintf(text, sizeof text, "at %.2f,%.2f,%.2f", m->pos.x, m->pos.y, m->pos.z);
-    return text;
-}
-
 }  // namespace
 
 std::vector<std::string>& EffectRequestLog() { return g_effectLog; }
 
 void EffectRequestLogAdd(const std::string& line) {
     if (g_effectLog.size() < 512) g_effectLog.push_back(line);
-}
-
-std::uint32_t SpawnParticleSystem(std::uint32_t id, const RwMatrix* matrix, int kind, int, int, int) {
-    char text[64];
-    std::snprintf(text, sizeof text, "particle %08x ", id);
-    EffectRequestLogAdd(text + At(matrix) + " kind " + std::to_string(kind));
-    const std::uint32_t handle = g_nextParticleHandle++;
-    if (g_nextParticleHandle == 0) g_nextParticleHandle = 1;
-    return handle;
-}
-
-void StopParticleSystem(std::uint32_t handle) {
-    if (handle) EffectRequestLogAdd("stop " + std::to_string(handle));
 }
 
 RpAtomic* FindParticleMesh(const char* name) {

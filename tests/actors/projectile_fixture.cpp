@@ -1,5 +1,6 @@
 #include "projectile_fixture.h"
 
+#include "actors/effect_particle_ids.h"
 #include "actors/projectile_manager.h"
 #include "actors/projectiles.h"
 #include "actors/projectile_services.h"
@@ -46,6 +47,11 @@ ShotTarget::~ShotTarget() { UnregisterWeaponHolder(this); }
 
 void ProjectileTest::SetUp() {
     CollisionTest::SetUp();
+    using namespace effect_particles;
+    m_particles.emplace(std::initializer_list<std::uint32_t>{
+        kHit, kFleshBurst, kFleshSpray[0], kFleshSpray[1], kFleshStreak, kFleshPuff, kBlast[0], kBlast[1], kBlast[2],
+        kBlast[3], kGrenadeBlast[0], kGrenadeBlast[1], kGrenadeBlast[2], kHeavyBlast[0], kHeavyBlast[1],
+        kHeavyBlast[2], kHeavyBlast[3], kHeavyBlast[4], kHeavyBlast[5]});
     ProjectilesInit();
     GameTime = 100.0f;
     EffectRequestLog().clear();
@@ -66,6 +72,7 @@ void ProjectileTest::TearDown() {
     LevelSurfaceTableFree();
     EffectRequestLog().clear();
     ClearParticleMeshes();
+    m_particles.reset();
     GameTime = 0.0f;
     CollisionTest::TearDown();
 }

@@ -227,7 +227,7 @@ TEST(ParticleWiring, TheFrameTickAgesTheSystemsAndAFiniteOneEndsByItself) {
     RwMatrix at{};
     at.pos = {600.0f, 0.0f, 100.0f};
     ParticleSystem* smoke = SpawnParticleSystemByName("smoke", &at, 0, 0, 0, 0);
-    ParticleSystem* spark = SpawnParticleSystemById(kDemoSparkParticle, &at, 1, 1, 0, 0);
+    ParticleSystem* spark = SpawnParticleSystem(kDemoSparkParticle, &at, 1, 1, 0, 0);
     ASSERT_NE(smoke, nullptr);
     ASSERT_NE(spark, nullptr);
     EXPECT_EQ(spark->emitter.pos.x, 600.0f);  // counted: never jittered
