@@ -292,6 +292,8 @@ public:
     float GetCoverHalfLength() const { return m_coverHalfLength; }
 
     // --- Crew counts kept by the script ---
+    // Whether throttle and steering are taken; a static gun never drives.
+    void SetMoveAllowed(int allowed);
     void IncrementRiderCount();
     void DecrementRiderCount();
     void IncrementIncomingRiderCount();
