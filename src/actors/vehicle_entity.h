@@ -276,6 +276,8 @@ public:
 
     // --- Update helpers (vehicle_entity_update.cpp) ---
     void GetTravelDirection(RwV3d* outDirection, RwV3d* outHeading);
+    // The carried weapon put on its mount point, its own mount point on it.
+    void PlaceMountedWeapon();
     void UpdateCoverPoints();
     // The pose callback of the driving layer.
     static int DrivePoseCallback(void* play, void* user, int setup);
