@@ -490,7 +490,11 @@ int ProjectileGenerator::TargetEntity(GameEntity* entity) {
     if (!entity) return 0;
     AIData* ai = entity->GetAIController();
     bool accepted;
-    if (ai && ai->m_enabled) {
+    if ((entity->KindWord() & kPlayerClassBit) != 0) {
+        // The player is a target as the nearest-enemy search takes him,
+        // whatever the sides.
+        accepted = true;
+    } else if (ai && ai->m_enabled) {
         accepted = ai->StateBit(kTargetableStateBit);
     } else {
         const ProjectileGeneratorTrigger* t = Trigger();

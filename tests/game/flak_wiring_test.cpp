@@ -42,6 +42,7 @@ namespace {
 using Cells = std::vector<ScriptCell>;
 
 ScriptCell I(int v) { return static_cast<ScriptCell>(v); }
+ScriptCell F(float v) { return FloatToCell(v); }
 
 class RunningFlakTest : public RunningDemo {
 protected:
@@ -151,6 +152,39 @@ TEST_F(RunningFlakTest, TheCrewNativesOfTheTableReachTheGun) {
     CallNative("FlakVehicle_ClearCrewMember", me, {I(51), handle, I(1)});
     EXPECT_EQ(gun->m_crew[FlakVehicleEntity::eLoader], 0u);
     EXPECT_EQ(gun->m_attackAllowed, 1);
+}
+
+// A gun carriage is not driven: crew counts that would let a troop vehicle
+// drive, and the script's own permission, leave it standing, its engine on
+// and its throttle and steering asked for.
+TEST_F(RunningFlakTest, NeitherTheRiderCountsNorTheScriptsPermissionMakeTheGunDrivable) {
+    FlakVehicleEntity* gun = Gun();
+    ASSERT_NE(gun, nullptr) << m_session->Log().Text();
+    const ObjectHandle me = Owner(gun);
+    ASSERT_NE(me, 0u) << "the gun runs the flak script";
+    const GodID name = GodKey(kDemoFlakNameKey);
+    const Cells byName{name.first, name.second};
+    for (int i = 0; i < 3; ++i) CallNative("Vehicle_IncrementRiderCount", me, byName);
+    EXPECT_EQ(gun->m_riderCount, 3);
+    EXPECT_EQ(gun->m_moveAllowed, 0) << "three riders and none coming";
+    CallNative("Vehicle_IncrementIncomingRiderCount", me, byName);
+    CallNative("Vehicle_DecrementIncomingRiderCount", me, byName);
+    EXPECT_EQ(gun->m_moveAllowed, 0) << "the last one aboard";
+    CallNative("Vehicle_AllowMove", me, {name.first, name.second, I(1)});
+    EXPECT_EQ(gun->m_moveAllowed, 0) << "the script's permission";
+
+    const RwV3d at = *gun->GetPosition();
+    for (int frame = 0; frame < 60; ++frame) {
+        CallNative("VehicleSetEngine", me, {I(1)});
+        CallNative("VehicleSetThrottle", me, {F(1.0f)});
+        CallNative("VehicleSetSteering", me, {F(1.0f)});
+        EXPECT_EQ(gun->m_body.throttle, 0.0f);
+        EXPECT_EQ(gun->m_body.steering, 0.0f);
+        Frame();
+    }
+    const RwV3d* now = gun->GetPosition();
+    EXPECT_NEAR(now->x, at.x, 0.5f);
+    EXPECT_NEAR(now->z, at.z, 0.5f);
 }
 
 TEST_F(RunningFlakTest, AFlakTriggerWithoutValuesMakesAGunForAGunnerAloneThatTurnsAllRound) {

@@ -20,6 +20,7 @@
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
 #include "levelobjects/vehicle_enter_exit_trigger.h"
+#include "pad_script/pad_script_writer.h"
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
 #include "platform/rw/rw_frame.h"
@@ -157,6 +158,42 @@ TEST_F(RunningVehicleBoardTest, ThePlayerBoardsTheTruckDrivesOutAndBackAndGetsOu
     EXPECT_TRUE(RunUntil([&] { return player->m_state == PlayerEntity::eOnFoot; }, 120)) << player->m_state;
     EXPECT_EQ(truck->m_engineOn, 0);
     EXPECT_NE(m_session->Log().Text().find("player: leaves vehicle 'Truck'"), std::string::npos);
+}
+
+// Let out of the truck standing back where it was, as the demo's pad does,
+// he is lifted above its seat, inside its body: pushed out onto its roof,
+// he stands there, on his feet from then on.
+TEST_F(RunningVehicleBoardTest, OutOfTheStandingTruckThePlayerComesToRestOnItsRoof) {
+    VehicleEntity* truck = Truck();
+    PlayerEntity* player = Player();
+    Place(player, kDemoBoardAt[0], kDemoBoardAt[2]);
+    ASSERT_TRUE(RunUntil([&] { return player->m_vehicleTrigger != nullptr; }, 30)) << m_session->Log().Text();
+    Frame();
+    Pad("cross");
+    ASSERT_TRUE(RunUntil([&] { return player->GetVehicle() == truck; }, 30)) << m_session->Log().Text();
+    // The demo's drive: forward, a pause, back again, and at rest.
+    const std::uint32_t at = PadStandInFrame() + 1;
+    PadScriptWriter drive;
+    drive.State(at, 0, "-", 128, 0).State(at + 15, 0, "-");
+    drive.State(at + 35, 0, "-", 128, 255).State(at + 50, 0, "-");
+    std::vector<PadDeviceChange> changes;
+    std::string error;
+    ASSERT_TRUE(PadScriptParse(drive.Text(), &changes, &error)) << error;
+    PadStandInSetSchedule(std::move(changes));
+    while (PadStandInFrame() < at + 100) Frame();
+    ASSERT_EQ(player->m_actions[2], 1) << "the action to get out, back in the volume";
+    Pad("cross");
+    ASSERT_TRUE(RunUntil([&] { return player->GetVehicle() == nullptr; }, 30)) << m_session->Log().Text();
+    Pad("-");
+    ASSERT_TRUE(RunUntil([&] { return player->m_state == PlayerEntity::eOnFoot && player->m_onGround; }, 120));
+    Frames(30);
+    const float feet = player->m_feetHeight;
+    EXPECT_GT(feet, truck->GetPosition()->y + 30.0f) << "up on the truck, not on the floor";
+    for (int frame = 0; frame < 60; ++frame) {
+        Frame();
+        ASSERT_EQ(player->m_state, PlayerEntity::eOnFoot) << "frame " << frame << ": he bounces";
+        ASSERT_NEAR(player->m_feetHeight, feet, 1.0f) << "frame " << frame;
+    }
 }
 
 TEST_F(RunningVehicleBoardTest, TheTransitionsWalkThePlayerToAPointOfTheTrucksOrOfTheWorld) {
