@@ -57,7 +57,9 @@ void UpdateParticles(float frameTime) {
 
 namespace {
 
-std::vector<std::string> g_effectLog;
+constexpr int kEffectLines = 512;
+char g_effectLog[kEffectLines][96];
+int g_effectLines = 0;
 
 struct ParticleMesh {
     char name[20];
@@ -72,10 +74,12 @@ int g_meshCount = 0;
 
 }  // namespace
 
-std::vector<std::string>& EffectRequestLog() { return g_effectLog; }
+std::vector<std::string> EffectRequestLines() { return {g_effectLog, g_effectLog + g_effectLines}; }
 
-void EffectRequestLogAdd(const std::string& line) {
-    if (g_effectLog.size() < 512) g_effectLog.push_back(line);
+void ClearEffectRequestLog() { g_effectLines = 0; }
+
+void EffectRequestLogAdd(const char* line) {
+    if (g_effectLines < kEffectLines) std::snprintf(g_effectLog[g_effectLines++], sizeof g_effectLog[0], "%s", line);
 }
 
 RpAtomic* FindParticleMesh(const char* name) {

@@ -16,15 +16,18 @@ void ParticlesLevelEnd();
 void UpdateParticles(float frameTime);
 
 // The surface impacts and decals asked for append a line each to one log
-// (at most 512 kept), so that tests can see what was asked. The systems
+// of fixed lines (at most 512 kept, each cut to 95 characters), so that
+// tests can see what was asked without a shot allocating. The systems
 // themselves are spawned and stopped by render/particle_systems.h.
 #include <string>
 #include <vector>
 
 struct RpAtomic;
 
-std::vector<std::string>& EffectRequestLog();
-void EffectRequestLogAdd(const std::string& line);
+// A copy of the lines kept, oldest first.
+std::vector<std::string> EffectRequestLines();
+void ClearEffectRequestLog();
+void EffectRequestLogAdd(const char* line);
 // The particle mesh models by name, compared case-insensitively with ".rp2"
 // appended (50 at most); none when not there.
 RpAtomic* FindParticleMesh(const char* name);

@@ -54,7 +54,7 @@ void ProjectileTest::SetUp() {
         kHeavyBlast[2], kHeavyBlast[3], kHeavyBlast[4], kHeavyBlast[5]});
     ProjectilesInit();
     GameTime = 100.0f;
-    EffectRequestLog().clear();
+    ClearEffectRequestLog();
     ASSERT_TRUE(LevelSurfaceTableMake(60, 60));
     for (int s = 0; s < 60; ++s) {
         GodSurfaceRow* row = LevelSurfaceRow(s);
@@ -70,7 +70,7 @@ void ProjectileTest::TearDown() {
     ProjectilesLevelEnd();
     GetProjectileServices() = ProjectileServices{};
     LevelSurfaceTableFree();
-    EffectRequestLog().clear();
+    ClearEffectRequestLog();
     ClearParticleMeshes();
     m_particles.reset();
     GameTime = 0.0f;
@@ -121,11 +121,11 @@ Projectile* ProjectileTest::Fire(const RwV3d& from, float speed, std::uint32_t f
     return ProjectileManager::Spawn(flags, shooter, &m, &v, 0, &m_params, nullptr);
 }
 
-std::vector<std::string> ProjectileTest::Effects() { return EffectRequestLog(); }
+std::vector<std::string> ProjectileTest::Effects() { return EffectRequestLines(); }
 
 int ProjectileTest::CountEffects(const std::string& prefix) {
     int n = 0;
-    for (const std::string& line : EffectRequestLog())
+    for (const std::string& line : EffectRequestLines())
         if (line.rfind(prefix, 0) == 0) ++n;
     return n;
 }
