@@ -104,6 +104,11 @@ bool FindHost(cNetGameSession& session, ServerRecord& out) {
     const std::uint32_t end = GetNetTimeMs() + kBrowseMs;
     bool found = false;
     while (!found && GetNetTimeMs() < end) {
+        // A busy host may answer after one browse's wait: ask again while time is left.
+        if (game->isBrowseComplete()) {
+            game->onClose();
+            game->setServerAddress(browse, &filter, records, sizeof records);
+        }
         session.pumpNetwork(GetNetTimeMs(), true, false);
         int count = 0;
         ServerRecord* list = game->getServerList(&count);
@@ -113,7 +118,6 @@ bool FindHost(cNetGameSession& session, ServerRecord& out) {
                 found = true;
             }
         }
-        if (!found && game->isBrowseComplete()) break;
         ClockSourceWaitVBlank();
     }
     game->onClose();
