@@ -9,9 +9,9 @@
 // testing every result it holds (up to 25); in the game it stops at the
 // first that passes.
 
-#include "ai/ai_data.h"
-#include "ai/astar_requests.h"
-#include "ai/path_graph.h"
+#include "ai/controller/ai_data.h"
+#include "ai/paths/astar_requests.h"
+#include "ai/paths/path_graph.h"
 #include "core/math_routines.h"
 #include "framework/game_clock.h"
 #include "framework/rw_object_plugins.h"

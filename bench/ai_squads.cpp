@@ -9,12 +9,12 @@
 // every fourth frame, and every member scores every enemy its squad knows
 // by distance, sight, its mates' claims on it and whether it is its target.
 
-#include "ai/ai_data.h"
-#include "ai/ai_systems.h"
-#include "ai/astar_requests.h"
-#include "ai/maneuver.h"
-#include "ai/path_graph.h"
-#include "ai/squad.h"
+#include "ai/controller/ai_data.h"
+#include "ai/services/ai_systems.h"
+#include "ai/paths/astar_requests.h"
+#include "ai/squads/maneuver.h"
+#include "ai/paths/path_graph.h"
+#include "ai/squads/squad.h"
 #include "core/math_routines.h"
 #include "framework/game_clock.h"
 #include "framework/rw_object_plugins.h"

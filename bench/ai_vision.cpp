@@ -8,15 +8,15 @@
 // takes, from nothing known, until every enemy pair has been decided once
 // (the brute force decides every pair, friend or foe, every frame).
 
-#include "ai/ai_data.h"
-#include "ai/ai_vision.h"
+#include "ai/controller/ai_data.h"
+#include "ai/perception/ai_vision.h"
 #include "demo_section_worlds.h"
 #include "framework/game_clock.h"
 #include "platform/rw/rp_random.h"
 #include "platform/rw/rw_frame.h"
-#include "script/ai_object.h"
-#include "script/handle_table.h"
-#include "script/script_object.h"
+#include "script/objects/ai_object.h"
+#include "script/objects/handle_table.h"
+#include "script/objects/script_object.h"
 #include "world/collision/world_collision_query.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/entity_list.h"

@@ -3,8 +3,8 @@
 // heuristic) on the same graph. Our search runs with its link budget and
 // step limit raised so that one step finishes it.
 
-#include "ai/astar_requests.h"
-#include "ai/path_graph.h"
+#include "ai/paths/astar_requests.h"
+#include "ai/paths/path_graph.h"
 #include "core/math_routines.h"
 #include "bench_level_data.h"
 #include "pathgraph/path_graph_writer.h"

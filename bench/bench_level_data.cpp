@@ -1,6 +1,6 @@
 #include "bench_level_data.h"
 
-#include "ai/path_graph.h"
+#include "ai/paths/path_graph.h"
 #include "framework/atomic_flag_plugin.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"

@@ -5,7 +5,7 @@
 
 #include "cmdstream/command_stream_writer.h"
 #include "framework/attribute_packet.h"
-#include "levelobjects/spline_path.h"
+#include "levelobjects/paths/spline_path.h"
 #include "platform/rw/rp_spline.h"
 
 #include <cstdint>

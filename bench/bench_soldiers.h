@@ -4,7 +4,7 @@
 // size, their hit boxes counted as built and their root frame at the point.
 // The caller attaches their AI and lists them as it needs.
 
-#include "actors/soldier_entity.h"
+#include "actors/soldiers/soldier_entity.h"
 #include "platform/rw/rw_frame.h"
 #include "world/entity/game_entity.h"
 

@@ -17,16 +17,16 @@
 #include <random>
 #include <vector>
 
-#include "actors/player_aiming.h"
-#include "actors/player_entity.h"
-#include "actors/player_weapon_defs.h"
-#include "actors/soldier_entity.h"
-#include "ai/ai_data.h"
+#include "actors/player/player_aiming.h"
+#include "actors/player/player_entity.h"
+#include "actors/defs/player_weapon_defs.h"
+#include "actors/soldiers/soldier_entity.h"
+#include "ai/controller/ai_data.h"
 #include "core/settings_record.h"
 #include "demo_section_worlds.h"
 #include "disctool/demo_player.h"
 #include "framework/atomic_flag_plugin.h"
-#include "levelobjects/player_trigger.h"
+#include "levelobjects/spawning/player_trigger.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_intersection.h"

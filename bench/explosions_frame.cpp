@@ -16,10 +16,10 @@
 #include <random>
 #include <vector>
 
-#include "actors/grenade_projectile.h"
-#include "actors/projectile.h"
-#include "actors/projectile_manager.h"
-#include "actors/projectiles.h"
+#include "actors/projectiles/grenade_projectile.h"
+#include "actors/projectiles/projectile.h"
+#include "actors/projectiles/projectile_manager.h"
+#include "actors/projectiles/projectiles.h"
 #include "bench_engine.h"
 #include "bench_level_data.h"
 #include "demo_section_worlds.h"

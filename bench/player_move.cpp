@@ -16,13 +16,13 @@
 #include <new>
 #include <vector>
 
-#include "actors/player_entity.h"
-#include "actors/player_weapon_defs.h"
+#include "actors/player/player_entity.h"
+#include "actors/defs/player_weapon_defs.h"
 #include "core/settings_record.h"
 #include "demo_section_worlds.h"
 #include "disctool/demo_player.h"
 #include "input/controller_input.h"
-#include "levelobjects/player_trigger.h"
+#include "levelobjects/spawning/player_trigger.h"
 #include "platform/rw/rw_frame.h"
 #include "world/entity/entity_class_sizes.h"
 #include "world/entity/entity_pools.h"

@@ -2,10 +2,10 @@
 // Lua 5.4 running the same loops beside it as the reference.
 
 #include "core/heap_layer.h"
-#include "script/handle_table.h"
-#include "script/script_code_check.h"
-#include "script/script_image.h"
-#include "script/script_vm.h"
+#include "script/objects/handle_table.h"
+#include "script/vm/script_code_check.h"
+#include "script/image/script_image.h"
+#include "script/vm/script_vm.h"
 #include "scriptasm/script_assembler.h"
 
 #include <benchmark/benchmark.h>

@@ -14,8 +14,8 @@
 #include <random>
 #include <vector>
 
-#include "actors/soldier_entity.h"
-#include "ai/ai_data.h"
+#include "actors/soldiers/soldier_entity.h"
+#include "ai/controller/ai_data.h"
 #include "bench_soldiers.h"
 #include "demo_section_worlds.h"
 #include "framework/game_clock.h"

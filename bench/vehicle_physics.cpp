@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "actors/vehicle_entity.h"
-#include "actors/vehicle_physics_body.h"
+#include "actors/vehicles/vehicle_entity.h"
+#include "actors/vehicles/vehicle_physics_body.h"
 #include "demo_section_worlds.h"
 #include "platform/rw/rw_matrix.h"
 

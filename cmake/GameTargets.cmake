@@ -132,14 +132,19 @@ function(game_test_code target)
   endif()
 endfunction()
 
-# game_test(NAME [SHARDS N] [LINKS library...])
-# The test program of the folder this is called from (every .cpp in it),
+# game_test(NAME [RECURSE] [SHARDS N] [LINKS library...])
+# The test program of the folder this is called from (every .cpp in it, and
+# with RECURSE in its rooms below too),
 # run by CTest as NAME, or with SHARDS as NAME_1 to NAME_N, each running its
 # share of the program's tests, so that a long program runs in parallel and
 # within its time limit.
 function(game_test name)
-  cmake_parse_arguments(T "" "SHARDS" "LINKS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(T "RECURSE" "SHARDS" "LINKS" ${ARGN})
+  if(T_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   set(exe test_${name})
   add_executable(${exe} ${srcs})
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tools

@@ -3,8 +3,8 @@
 // data record it is given, and a stack of its own, each run starting at
 // the stack's bottom with the given cells on it.
 
-#include "script/script_object.h"
-#include "script/script_vm.h"
+#include "script/objects/script_object.h"
+#include "script/vm/script_vm.h"
 
 #include <cstdint>
 

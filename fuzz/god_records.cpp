@@ -8,7 +8,7 @@
 // command reads one. No reader leaves its body or the stream, and the
 // database's shutdown gives back everything the records took.
 
-#include "ai/ai_hearing.h"
+#include "ai/perception/ai_hearing.h"
 #include "audio/alias_sequence.h"
 #include "audio/audio_banks.h"
 #include "audio/audio_stream.h"

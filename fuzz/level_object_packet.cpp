@@ -7,11 +7,11 @@
 #include "framework/instance_registry.h"
 #include "god/god_database.h"
 #include "input_balance.h"
-#include "levelobjects/level_object_catalogue.h"
-#include "levelobjects/trigger_services.h"
-#include "script/handle_table.h"
-#include "script/script_objects.h"
-#include "script/tavimessman.h"
+#include "levelobjects/trigger/level_object_catalogue.h"
+#include "levelobjects/trigger/trigger_services.h"
+#include "script/objects/handle_table.h"
+#include "script/objects/script_objects.h"
+#include "script/messaging/tavimessman.h"
 #include "world/proximity/proximity.h"
 
 #include <cstdlib>

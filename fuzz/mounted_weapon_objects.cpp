@@ -6,7 +6,7 @@
 // leaving the packet, and the pools and database get back what the object
 // took.
 
-#include "actors/mounted_weapon_objects.h"
+#include "actors/mounted/mounted_weapon_objects.h"
 #include "level_object_packet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,8 +5,8 @@
 // run-time writes every link still names a node of the table; every
 // position and facing it took is a finite number.
 
-#include "ai/astar_requests.h"
-#include "ai/path_graph.h"
+#include "ai/paths/astar_requests.h"
+#include "ai/paths/path_graph.h"
 #include "god/god_database.h"
 #include "input_balance.h"
 #include "platform/rw/rw_stream.h"

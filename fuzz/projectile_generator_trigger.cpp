@@ -3,7 +3,7 @@
 // is handed to it again as a later packet would be, and the object is
 // destroyed; the pools and database get back what the object took.
 
-#include "actors/projectile_generator_trigger.h"
+#include "actors/projectiles/generators/projectile_generator_trigger.h"
 #include "level_object_packet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

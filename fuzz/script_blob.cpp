@@ -9,10 +9,10 @@
 #include "fuzz_script_object.h"
 #include "input_balance.h"
 #include "platform/rw/rp_random.h"
-#include "script/handle_table.h"
-#include "script/script_blobs.h"
-#include "script/script_code_check.h"
-#include "script/script_vm.h"
+#include "script/objects/handle_table.h"
+#include "script/image/script_blobs.h"
+#include "script/vm/script_code_check.h"
+#include "script/vm/script_vm.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,10 +5,10 @@
 #include "core/heap_layer.h"
 #include "fuzz_script_object.h"
 #include "input_balance.h"
-#include "script/handle_table.h"
-#include "script/script_image.h"
-#include "script/script_instructions.h"
-#include "script/script_vm.h"
+#include "script/objects/handle_table.h"
+#include "script/image/script_image.h"
+#include "script/vm/script_instructions.h"
+#include "script/vm/script_vm.h"
 
 #include <cstddef>
 #include <cstdint>

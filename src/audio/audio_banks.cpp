@@ -12,7 +12,7 @@
 #include "platform/rwa/rwa_library.h"
 #include "platform/rwa/rwa_voice.h"
 #include "platform/rwa/rwa_wave_dict.h"
-#include "script/tavimessman.h"
+#include "script/messaging/tavimessman.h"
 
 #include <cstdio>
 #include <cstring>

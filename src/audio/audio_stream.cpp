@@ -6,7 +6,7 @@
 #include "framework/framework_clock.h"
 #include "god/god_stream_sound_alias.h"
 #include "platform/rwa/rwa_library.h"
-#include "script/tavimessman.h"
+#include "script/messaging/tavimessman.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "audio/sound_layer.h"
 
-#include "ai/ai_hearing.h"
+#include "ai/perception/ai_hearing.h"
 #include "core/settings_record.h"
 #include "platform/rwa/rwa_voice.h"
 

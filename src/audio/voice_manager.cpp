@@ -1,6 +1,6 @@
 #include "audio/voice_manager.h"
 
-#include "ai/ai_hearing.h"
+#include "ai/perception/ai_hearing.h"
 #include "audio/alias_sequence.h"
 #include "audio/audio_fade_states.h"
 #include "audio/audio_stream.h"

@@ -1,10 +1,10 @@
 #include "game/ai_perception_wiring.h"
 
-#include "actors/ai_perception_natives.h"
-#include "actors/grenade_projectile.h"
-#include "actors/grenade_threats.h"
-#include "ai/ai_actor_services.h"
-#include "script/natives/ai_native_services.h"
+#include "actors/soldiers/ai_perception_natives.h"
+#include "actors/projectiles/grenade_projectile.h"
+#include "actors/projectiles/grenade_threats.h"
+#include "ai/services/ai_actor_services.h"
+#include "script/natives/services/ai_native_services.h"
 
 void InstallAIPerceptionWiring() {
     AIActorServices actors = GetAIActorServices();

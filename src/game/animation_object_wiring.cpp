@@ -1,9 +1,9 @@
 #include "game/animation_object_wiring.h"
 
-#include "actors/mounted_weapon_entity.h"
-#include "actors/player_entity.h"
-#include "levelobjects/level_shell.h"
-#include "levelobjects/animated_bg_trigger.h"
+#include "actors/mounted/mounted_weapon_entity.h"
+#include "actors/player/player_entity.h"
+#include "levelobjects/level/level_shell.h"
+#include "levelobjects/scenery/animated_bg_trigger.h"
 #include "world/classes/animated_bg_entity.h"
 #include "world/entity/entity_services.h"
 

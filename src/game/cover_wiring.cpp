@@ -1,11 +1,11 @@
 #include "game/cover_wiring.h"
 
-#include "actors/vehicle_natives.h"
-#include "ai/ai_cover_natives.h"
-#include "ai/ai_cover_services.h"
-#include "ai/ai_data.h"
-#include "script/natives/cover_native_services.h"
-#include "script/performance_services.h"
+#include "actors/vehicles/vehicle_natives.h"
+#include "ai/cover/ai_cover_natives.h"
+#include "ai/cover/ai_cover_services.h"
+#include "ai/controller/ai_data.h"
+#include "script/natives/services/cover_native_services.h"
+#include "script/objects/performance_services.h"
 #include "world/animation/entity_anim_services.h"
 #include "world/entity/game_entity.h"
 

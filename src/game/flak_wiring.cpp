@@ -1,9 +1,9 @@
 #include "game/flak_wiring.h"
 
-#include "actors/flak_vehicle_entity.h"
-#include "actors/flak_vehicle_natives.h"
-#include "levelobjects/vehicle_trigger.h"
-#include "script/natives/flak_native_services.h"
+#include "actors/vehicles/flak_vehicle_entity.h"
+#include "actors/vehicles/flak_vehicle_natives.h"
+#include "levelobjects/spawning/vehicle_trigger.h"
+#include "script/natives/services/flak_native_services.h"
 
 void InstallFlakWiring() {
     VehicleTriggerServices vehicles = GetVehicleTriggerServices();

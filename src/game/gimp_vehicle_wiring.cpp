@@ -1,12 +1,12 @@
 #include "game/gimp_vehicle_wiring.h"
 
-#include "actors/armed_gimp_vehicle_entity.h"
-#include "actors/gimp_vehicle_entity.h"
-#include "actors/gimp_vehicle_natives.h"
-#include "ai/ai_spline_services.h"
-#include "levelobjects/gimp_vehicle_trigger.h"
-#include "script/natives/gimp_vehicle_native_services.h"
-#include "script/natives/native_services.h"
+#include "actors/puppets/armed_gimp_vehicle_entity.h"
+#include "actors/puppets/gimp_vehicle_entity.h"
+#include "actors/puppets/gimp_vehicle_natives.h"
+#include "ai/services/ai_spline_services.h"
+#include "levelobjects/spawning/gimp_vehicle_trigger.h"
+#include "script/natives/services/gimp_vehicle_native_services.h"
+#include "script/natives/services/native_services.h"
 
 namespace {
 

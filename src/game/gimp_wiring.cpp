@@ -1,12 +1,12 @@
 #include "game/gimp_wiring.h"
 
-#include "actors/character_faces.h"
-#include "actors/gimp_entity.h"
-#include "actors/npc_weapon_defs.h"
-#include "levelobjects/gimp_trigger.h"
-#include "levelobjects/spline_path.h"
-#include "script/natives/gimp_native_services.h"
-#include "script/natives/native_services.h"
+#include "actors/soldiers/character_faces.h"
+#include "actors/puppets/gimp_entity.h"
+#include "actors/defs/npc_weapon_defs.h"
+#include "levelobjects/spawning/gimp_trigger.h"
+#include "levelobjects/paths/spline_path.h"
+#include "script/natives/services/gimp_native_services.h"
+#include "script/natives/services/native_services.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "game/hud_wiring.h"
 
-#include "levelobjects/level_shell.h"
+#include "levelobjects/level/level_shell.h"
 #include "render/renderer_hooks.h"
-#include "script/natives/native_services.h"
+#include "script/natives/services/native_services.h"
 #include "shell/display_level_shell.h"
 #include "shell/display_manager.h"
 #include "shell/text_manager.h"

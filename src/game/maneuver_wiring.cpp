@@ -1,11 +1,11 @@
 #include "game/maneuver_wiring.h"
 
-#include "actors/player_entity.h"
-#include "actors/soldier_entity.h"
-#include "ai/ai_maneuver_natives.h"
-#include "ai/ai_maneuver_services.h"
-#include "levelobjects/level_shell.h"
-#include "script/natives/script_ai_maneuver_natives.h"
+#include "actors/player/player_entity.h"
+#include "actors/soldiers/soldier_entity.h"
+#include "ai/squads/ai_maneuver_natives.h"
+#include "ai/squads/ai_maneuver_services.h"
+#include "levelobjects/level/level_shell.h"
+#include "script/natives/ai/script_ai_maneuver_natives.h"
 
 void InstallManeuverWiring() {
     AIManeuverServices services;

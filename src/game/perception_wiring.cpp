@@ -1,9 +1,9 @@
 #include "game/perception_wiring.h"
 
-#include "actors/soldier_entity.h"
-#include "ai/ai_hearing.h"
-#include "ai/ai_line_of_fire.h"
-#include "ai/ai_vision.h"
+#include "actors/soldiers/soldier_entity.h"
+#include "ai/perception/ai_hearing.h"
+#include "ai/perception/ai_line_of_fire.h"
+#include "ai/perception/ai_vision.h"
 #include "audio/voice_manager.h"
 #include "platform/rwa/rwa_voice.h"
 

@@ -1,10 +1,10 @@
 #include "game/pickup_wiring.h"
 
-#include "actors/pickup_entity.h"
-#include "actors/pickup_spawn_services.h"
-#include "actors/player_entity.h"
-#include "levelobjects/pickup_trigger.h"
-#include "script/natives/script_inventory_natives.h"
+#include "actors/pickups/pickup_entity.h"
+#include "actors/pickups/pickup_spawn_services.h"
+#include "actors/player/player_entity.h"
+#include "levelobjects/spawning/pickup_trigger.h"
+#include "script/natives/player/script_inventory_natives.h"
 
 void InstallPickupWiring() {
     PickupTriggerServices triggers;

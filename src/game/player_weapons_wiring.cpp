@@ -1,12 +1,12 @@
 #include "game/player_weapons_wiring.h"
 
-#include "actors/player_entity.h"
-#include "actors/player_weapon_handling.h"
-#include "ai/ai_actor_services.h"
+#include "actors/player/player_entity.h"
+#include "actors/player/weapons/player_weapon_handling.h"
+#include "ai/services/ai_actor_services.h"
 #include "core/settings_record.h"
-#include "levelobjects/level_shell.h"
+#include "levelobjects/level/level_shell.h"
 #include "multiplayer/net_game_session.h"
-#include "script/natives/player_weapon_native_services.h"
+#include "script/natives/services/player_weapon_native_services.h"
 #include "world/entity/entity_handle.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "game/projectile_generator_wiring.h"
 
-#include "actors/projectile_generator_natives.h"
-#include "actors/projectile_generator_trigger.h"
+#include "actors/projectiles/generators/projectile_generator_natives.h"
+#include "actors/projectiles/generators/projectile_generator_trigger.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 #include "game/projectile_wiring.h"
 
-#include "actors/projectile_services.h"
-#include "actors/projectiles.h"
-#include "actors/weapon_definition_classes.h"
+#include "actors/projectiles/projectile_services.h"
+#include "actors/projectiles/projectiles.h"
+#include "actors/defs/weapon_definition_classes.h"
 #include "game/platform_settings.h"
 #include "multiplayer/net_game_session.h"
 #include "render/renderer_hooks.h"

@@ -1,9 +1,9 @@
 #include "game/pulse_zone_wiring.h"
 
-#include "actors/player_entity.h"
-#include "levelobjects/pulse_zone.h"
-#include "levelobjects/pulse_zone_trigger.h"
-#include "script/natives/pulse_zone_native_services.h"
+#include "actors/player/player_entity.h"
+#include "levelobjects/zones/pulse_zone.h"
+#include "levelobjects/zones/pulse_zone_trigger.h"
+#include "script/natives/services/pulse_zone_native_services.h"
 
 void InstallPulseZoneWiring() {
     PulseZoneServices zones = GetPulseZoneServices();

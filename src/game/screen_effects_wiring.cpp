@@ -1,14 +1,14 @@
 #include "game/screen_effects_wiring.h"
 
-#include "actors/soldier_entity.h"
+#include "actors/soldiers/soldier_entity.h"
 #include "input/controller_input.h"
 #include "render/fade.h"
 #include "render/ground_shadows.h"
 #include "render/render_settings.h"
 #include "render/renderer_hooks.h"
 #include "render/screen_effects.h"
-#include "script/natives/script_entity_render_natives.h"
-#include "script/natives/script_render_natives.h"
+#include "script/natives/entities/script_entity_render_natives.h"
+#include "script/natives/effects/script_render_natives.h"
 #include "shell/hud_services.h"
 #include "world/entity/entity_services.h"
 

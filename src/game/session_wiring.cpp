@@ -1,11 +1,11 @@
 #include "game/session_wiring.h"
 
-#include "actors/player_entity.h"
-#include "actors/player_weapon.h"
-#include "levelobjects/player_trigger.h"
+#include "actors/player/player_entity.h"
+#include "actors/player/weapons/player_weapon.h"
+#include "levelobjects/spawning/player_trigger.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
-#include "script/natives/game_mode_native_services.h"
+#include "script/natives/services/game_mode_native_services.h"
 #include "world/entity/entity_handle.h"
 
 #include <cmath>

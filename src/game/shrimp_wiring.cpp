@@ -1,6 +1,6 @@
 #include "game/shrimp_wiring.h"
 
-#include "levelobjects/shrimps.h"
+#include "levelobjects/scenery/shrimps.h"
 #include "render/renderer_hooks.h"
 
 void InstallShrimpWiring() {

@@ -1,12 +1,12 @@
 #include "game/tank_wiring.h"
 
-#include "actors/tank_entity.h"
-#include "actors/tank_natives.h"
-#include "ai/ai_actor_services.h"
-#include "ai/ai_vehicle_services.h"
-#include "levelobjects/vehicle_trigger.h"
-#include "script/natives/native_services.h"
-#include "script/natives/tank_native_services.h"
+#include "actors/vehicles/tank_entity.h"
+#include "actors/vehicles/tank_natives.h"
+#include "ai/services/ai_actor_services.h"
+#include "ai/vehicles/ai_vehicle_services.h"
+#include "levelobjects/spawning/vehicle_trigger.h"
+#include "script/natives/services/native_services.h"
+#include "script/natives/services/tank_native_services.h"
 
 namespace {
 

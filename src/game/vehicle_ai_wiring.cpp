@@ -1,11 +1,11 @@
 #include "game/vehicle_ai_wiring.h"
 
-#include "actors/soldier_entity.h"
-#include "actors/vehicle_entity.h"
-#include "actors/vehicle_natives.h"
-#include "ai/ai_actor_services.h"
-#include "ai/ai_vehicle_services.h"
-#include "script/natives/vehicle_native_services.h"
+#include "actors/soldiers/soldier_entity.h"
+#include "actors/vehicles/vehicle_entity.h"
+#include "actors/vehicles/vehicle_natives.h"
+#include "ai/services/ai_actor_services.h"
+#include "ai/vehicles/ai_vehicle_services.h"
+#include "script/natives/services/vehicle_native_services.h"
 
 namespace {
 

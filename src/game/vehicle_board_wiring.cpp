@@ -1,9 +1,9 @@
 #include "game/vehicle_board_wiring.h"
 
-#include "actors/vehicle_cover_use.h"
-#include "actors/vehicle_transition_natives.h"
-#include "ai/ai_cover_services.h"
-#include "script/natives/vehicle_native_services.h"
+#include "actors/vehicles/vehicle_cover_use.h"
+#include "actors/vehicles/vehicle_transition_natives.h"
+#include "ai/cover/ai_cover_services.h"
+#include "script/natives/services/vehicle_native_services.h"
 
 void InstallVehicleBoardWiring() {
     VehicleNativeServices natives = GetVehicleNativeServices();

@@ -1,10 +1,10 @@
 #include "game/vehicle_drive_wiring.h"
 
-#include "actors/player_entity.h"
-#include "actors/vehicle_entity.h"
-#include "ai/ai_actor_services.h"
+#include "actors/player/player_entity.h"
+#include "actors/vehicles/vehicle_entity.h"
+#include "ai/services/ai_actor_services.h"
 #include "render/renderer_hooks.h"
-#include "script/natives/script_entity_render_natives.h"
+#include "script/natives/entities/script_entity_render_natives.h"
 
 namespace {
 

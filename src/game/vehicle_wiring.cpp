@@ -1,8 +1,8 @@
 #include "game/vehicle_wiring.h"
 
-#include "actors/vehicle_entity.h"
-#include "levelobjects/trigger_services.h"
-#include "levelobjects/vehicle_trigger.h"
+#include "actors/vehicles/vehicle_entity.h"
+#include "levelobjects/trigger/trigger_services.h"
+#include "levelobjects/spawning/vehicle_trigger.h"
 #include "world/entity/entity_handle.h"
 
 void InstallVehicleWiring() {

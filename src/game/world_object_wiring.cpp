@@ -1,8 +1,8 @@
 #include "game/world_object_wiring.h"
 
-#include "ai/ai_data.h"
-#include "levelobjects/dog_trigger.h"
-#include "levelobjects/soldier_trigger.h"
+#include "ai/controller/ai_data.h"
+#include "levelobjects/spawning/dog_trigger.h"
+#include "levelobjects/spawning/soldier_trigger.h"
 #include "world/entity/entity_services.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/host_log.h"
 #include "core/loc_text.h"
 #include "input/controller_input.h"
-#include "levelobjects/level_shell.h"
+#include "levelobjects/level/level_shell.h"
 #include "multiplayer/net_debug_console.h"
 #include "multiplayer/net_game_calls.h"
 #include "multiplayer/net_game_flow.h"

@@ -1,6 +1,6 @@
 #include "shell/display_level_shell.h"
 
-#include "actors/player_entity.h"
+#include "actors/player/player_entity.h"
 #include "shell/display_manager.h"
 #include "shell/hud.h"
 #include "shell/hud_messages.h"

@@ -4,7 +4,7 @@
 // settings, their console rows the console. The game installs it with
 // SetLevelShell.
 
-#include "levelobjects/level_shell.h"
+#include "levelobjects/level/level_shell.h"
 
 class DisplayLevelShell final : public LevelShell {
 public:

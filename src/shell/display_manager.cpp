@@ -3,7 +3,7 @@
 #include "core/settings_record.h"
 #include "framework/camera_setup.h"
 #include "framework/level_load.h"
-#include "levelobjects/help_message_queue.h"
+#include "levelobjects/mission/help_message_queue.h"
 #include "multiplayer/net_game_session.h"
 #include "platform/rw/rt2d_device.h"
 #include "platform/rw/rt2d_font.h"

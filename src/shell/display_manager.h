@@ -3,7 +3,7 @@
 // through it - the HUD it owns, the 2D toolkit and font folder, the level's
 // load screen and the loading bar while a level loads.
 
-#include "levelobjects/level_shell.h"
+#include "levelobjects/level/level_shell.h"
 #include "shell/hud.h"
 #include "shell/text_manager.h"
 

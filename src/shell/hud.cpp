@@ -1,6 +1,6 @@
 #include "shell/hud.h"
 
-#include "actors/player_entity.h"
+#include "actors/player/player_entity.h"
 #include "core/host_log.h"
 #include "core/math_routines.h"
 #include "core/settings_record.h"

@@ -5,7 +5,7 @@
 // pause). Positions, sizes and colours are level data, set through the
 // element operations by the level's HUD layout object.
 
-#include "levelobjects/level_shell.h"
+#include "levelobjects/level/level_shell.h"
 #include "shell/hud_element.h"
 #include "ui/ingame_page_stack.h"
 #include "ui/ui_font.h"

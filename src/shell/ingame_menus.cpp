@@ -8,7 +8,7 @@
 #include "god/god_database.h"
 #include "god/god_text.h"
 #include "input/controller_input.h"
-#include "levelobjects/help_message_queue.h"
+#include "levelobjects/mission/help_message_queue.h"
 #include "platform/rwa/rwa_library.h"
 #include "shell/display_manager.h"
 #include "shell/hud.h"

@@ -10,7 +10,7 @@
 #include "god/god_text.h"
 #include "input/controller_input.h"
 #include "input/input_remap.h"
-#include "levelobjects/level_shell.h"
+#include "levelobjects/level/level_shell.h"
 #include "platform/rw/rt2d_device.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_render_state.h"

@@ -2,7 +2,7 @@
 
 #include "core/profile_block.h"
 #include "core/settings_record.h"
-#include "levelobjects/shell_gameplay_tables.h"
+#include "levelobjects/level/shell_gameplay_tables.h"
 
 // Each level starts with every difficulty scale at 1.0 until its shell
 // object sets them.

@@ -6,7 +6,7 @@
 
 #include "player_fixture.h"
 
-#include "actors/pickup_entity.h"
+#include "actors/pickups/pickup_entity.h"
 #include "bankwriter/model_writer.h"
 #include "core/profile_block.h"
 #include "framework/anim_textures.h"
@@ -16,9 +16,9 @@
 #include "god/god_record_header.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
-#include "levelobjects/help_message_queue.h"
-#include "levelobjects/pickup_types.h"
-#include "levelobjects/shell_gameplay_tables.h"
+#include "levelobjects/mission/help_message_queue.h"
+#include "levelobjects/spawning/pickup_types.h"
+#include "levelobjects/level/shell_gameplay_tables.h"
 #include "platform/rw/rp_uv_anim.h"
 #include "platform/rw/rt_dict.h"
 #include "platform/rw/rw_tex_dictionary.h"

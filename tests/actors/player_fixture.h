@@ -3,16 +3,16 @@
 // player trigger with its defaults, a player made from it, the weapon
 // definitions cleared, and controller port 0 written directly.
 
-#include "actors/game_input_block.h"
-#include "actors/player_entity.h"
-#include "actors/player_weapon.h"
-#include "actors/player_weapon_defs.h"
-#include "actors/projectile_manager.h"
+#include "actors/player/game_input_block.h"
+#include "actors/player/player_entity.h"
+#include "actors/player/weapons/player_weapon.h"
+#include "actors/defs/player_weapon_defs.h"
+#include "actors/projectiles/projectile_manager.h"
 #include "core/settings_record.h"
 #include "framework/run_state.h"
 #include "input/controller_input.h"
-#include "levelobjects/level_shell.h"
-#include "levelobjects/player_trigger.h"
+#include "levelobjects/level/level_shell.h"
+#include "levelobjects/spawning/player_trigger.h"
 #include "platform/rw/rp_random.h"
 #include "platform/rw/rw_frame.h"
 #include "projectile_fixture.h"

@@ -1,9 +1,9 @@
 #include "projectile_fixture.h"
 
-#include "actors/effect_particle_ids.h"
-#include "actors/projectile_manager.h"
-#include "actors/projectiles.h"
-#include "actors/projectile_services.h"
+#include "actors/projectiles/effect_particle_ids.h"
+#include "actors/projectiles/projectile_manager.h"
+#include "actors/projectiles/projectiles.h"
+#include "actors/projectiles/projectile_services.h"
 #include "framework/atomic_flag_plugin.h"
 #include "framework/game_clock.h"
 #include "god/god_level_surface_table.h"

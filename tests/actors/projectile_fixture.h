@@ -3,9 +3,9 @@
 // projectile pools, a surface table, and target entities that record the
 // hits and near misses they get.
 
-#include "actors/projectile.h"
-#include "actors/projectile_params.h"
-#include "actors/weapon_holder.h"
+#include "actors/projectiles/projectile.h"
+#include "actors/projectiles/projectile_params.h"
+#include "actors/soldiers/weapon_holder.h"
 #include "collision_fixture.h"
 #include "effect_particles.h"
 #include "world/collision/explosion_record.h"

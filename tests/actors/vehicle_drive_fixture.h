@@ -5,10 +5,10 @@
 // aliases are numbered by entry, armour and hit points), listed so that the
 // entity system's end takes them.
 
-#include "actors/vehicle_entity.h"
-#include "ai/ai_entity_table.h"
-#include "levelobjects/level_sound.h"
-#include "levelobjects/vehicle_trigger.h"
+#include "actors/vehicles/vehicle_entity.h"
+#include "ai/controller/ai_entity_table.h"
+#include "levelobjects/sound/level_sound.h"
+#include "levelobjects/spawning/vehicle_trigger.h"
 #include "player_fixture.h"
 #include "render/fade.h"
 #include "world/entity/entity_list.h"

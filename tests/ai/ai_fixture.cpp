@@ -1,6 +1,6 @@
 #include "ai_fixture.h"
 
-#include "ai/astar_requests.h"
+#include "ai/paths/astar_requests.h"
 #include "framework/atomic_flag_plugin.h"
 #include "framework/game_clock.h"
 #include "framework/rw_object_plugins.h"

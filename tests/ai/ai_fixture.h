@@ -4,8 +4,8 @@
 // section slot's collision world, and a small AI entity (a frame for its
 // position, an AI controller, a side, an AI object, a member link).
 
-#include "ai/ai_data.h"
-#include "ai/path_graph.h"
+#include "ai/controller/ai_data.h"
+#include "ai/paths/path_graph.h"
 #include "pathgraph/path_graph_writer.h"
 #include "support/rw_engine_fixture.h"
 #include "world/collision/entity_move_collision.h"

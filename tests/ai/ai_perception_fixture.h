@@ -7,8 +7,8 @@
 
 #include "ai_fixture.h"
 
-#include "script/script_blobs.h"
-#include "script/script_cell.h"
+#include "script/image/script_blobs.h"
+#include "script/vm/script_cell.h"
 
 #include <memory>
 #include <string>

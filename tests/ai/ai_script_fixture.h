@@ -5,8 +5,8 @@
 
 #include "ai_fixture.h"
 
-#include "script/ai_object.h"
-#include "script/script_blobs.h"
+#include "script/objects/ai_object.h"
+#include "script/image/script_blobs.h"
 
 #include <memory>
 #include <vector>

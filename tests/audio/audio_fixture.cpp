@@ -1,6 +1,6 @@
 #include "audio_fixture.h"
 
-#include "ai/ai_hearing.h"
+#include "ai/perception/ai_hearing.h"
 #include "audio/alias_sequence.h"
 #include "audio/audio_fade_states.h"
 #include "audio/audio_layer.h"
@@ -17,7 +17,7 @@
 #include "platform/rwa/rwa_library.h"
 #include "platform/rwa/rwa_stream.h"
 #include "platform/rwa/rwa_voice.h"
-#include "script/script_resources.h"
+#include "script/image/script_resources.h"
 
 #include <cstring>
 

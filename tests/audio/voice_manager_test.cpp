@@ -1,6 +1,6 @@
 #include "audio_fixture.h"
 
-#include "ai/ai_hearing.h"
+#include "ai/perception/ai_hearing.h"
 #include "audio/audio_fade_states.h"
 #include "audio/audio_layer.h"
 #include "god/god_string_pool.h"

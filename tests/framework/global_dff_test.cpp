@@ -16,10 +16,10 @@
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
 #include "platform/rw/rw_stream.h"
-#include "script/script_blobs.h"
-#include "script/script_resources.h"
+#include "script/image/script_blobs.h"
+#include "script/image/script_resources.h"
 #include "scriptasm/script_assembler.h"
-#include "script/script_resource_handler.h"
+#include "script/image/script_resource_handler.h"
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
 

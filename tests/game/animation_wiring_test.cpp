@@ -5,7 +5,7 @@
 
 #include "test_game_start.h"
 
-#include "ai/ai_data.h"
+#include "ai/controller/ai_data.h"
 #include "audio/sound_alias_player.h"
 #include "audio/sound_layer.h"
 #include "audio/voice_manager.h"
@@ -37,10 +37,10 @@
 #include "god/god_basic_sound_alias.h"
 #include "god/god_database.h"
 #include "god/god_string_pool.h"
-#include "levelobjects/level_sound.h"
+#include "levelobjects/sound/level_sound.h"
 #include "platform/kernel/clock_source.h"
-#include "script/performance_services.h"
-#include "script/pobject.h"
+#include "script/objects/performance_services.h"
+#include "script/objects/pobject.h"
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
 #include "world/animation/anim_banks.h"

@@ -5,11 +5,11 @@
 
 #include "running_demo.h"
 
-#include "actors/camera_entity.h"
-#include "actors/dropped_grenades.h"
-#include "actors/player_entity.h"
-#include "actors/projectile.h"
-#include "actors/projectile_manager.h"
+#include "actors/player/camera_entity.h"
+#include "actors/projectiles/dropped_grenades.h"
+#include "actors/player/player_entity.h"
+#include "actors/projectiles/projectile.h"
+#include "actors/projectiles/projectile_manager.h"
 #include "framework/level_camera.h"
 #include "framework/level_sections.h"
 #include "input/camera_shaker.h"

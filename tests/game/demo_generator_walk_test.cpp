@@ -6,13 +6,13 @@
 
 #include "running_demo.h"
 
-#include "actors/player_entity.h"
-#include "actors/projectile_generator_trigger.h"
-#include "actors/projectile_generators.h"
+#include "actors/player/player_entity.h"
+#include "actors/projectiles/generators/projectile_generator_trigger.h"
+#include "actors/projectiles/generators/projectile_generators.h"
 #include "disctool/demo_generator_walk.h"
 #include "disctool/demo_generators.h"
 #include "god/god_id.h"
-#include "script/named_asset.h"
+#include "script/image/named_asset.h"
 #include "world/animation/attach_points.h"
 #include "world/entity/game_entity.h"
 

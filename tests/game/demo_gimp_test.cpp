@@ -4,7 +4,7 @@
 
 #include "running_demo.h"
 
-#include "actors/gimp_entity.h"
+#include "actors/puppets/gimp_entity.h"
 #include "disctool/demo_gimp.h"
 #include "world/entity/entity_list.h"
 

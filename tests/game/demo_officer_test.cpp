@@ -13,8 +13,8 @@
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
 
-#include "script/natives/script_core_natives.h"
-#include "script/script_cell.h"
+#include "script/natives/core/script_core_natives.h"
+#include "script/vm/script_cell.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "running_demo.h"
 
-#include "actors/player_entity.h"
+#include "actors/player/player_entity.h"
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
 

@@ -6,12 +6,12 @@
 
 #include "running_demo.h"
 
-#include "actors/soldier_entity.h"
+#include "actors/soldiers/soldier_entity.h"
 #include "framework/level_sections.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
-#include "levelobjects/shell_gameplay_tables.h"
+#include "levelobjects/level/shell_gameplay_tables.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rw_frame.h"
 #include "world/entity/entity_list.h"

@@ -7,12 +7,12 @@
 
 #include "running_demo.h"
 
-#include "actors/player_entity.h"
-#include "actors/player_weapon_defs.h"
-#include "actors/projectile_params.h"
-#include "actors/tank_entity.h"
-#include "ai/ai_actor_services.h"
-#include "ai/ai_vehicle_services.h"
+#include "actors/player/player_entity.h"
+#include "actors/defs/player_weapon_defs.h"
+#include "actors/projectiles/projectile_params.h"
+#include "actors/vehicles/tank_entity.h"
+#include "ai/services/ai_actor_services.h"
+#include "ai/vehicles/ai_vehicle_services.h"
 #include "disctool/demo_tank.h"
 #include "platform/rw/rp_atomic.h"
 #include "world/banks/render_parts.h"

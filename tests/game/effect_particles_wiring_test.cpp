@@ -8,16 +8,16 @@
 #include "native_call.h"
 #include "running_demo.h"
 
-#include "actors/armed_gimp_vehicle_entity.h"
-#include "actors/player_entity.h"
-#include "actors/effect_particle_ids.h"
-#include "actors/soldier_entity.h"
+#include "actors/puppets/armed_gimp_vehicle_entity.h"
+#include "actors/player/player_entity.h"
+#include "actors/projectiles/effect_particle_ids.h"
+#include "actors/soldiers/soldier_entity.h"
 #include "disctool/demo_particles.h"
 #include "render/particle_definitions.h"
 #include "render/particle_systems.h"
-#include "script/ai_object.h"
-#include "script/script_cell.h"
-#include "script/state_machine_object.h"
+#include "script/objects/ai_object.h"
+#include "script/vm/script_cell.h"
+#include "script/objects/state_machine_object.h"
 #include "world/entity/entity_list.h"
 
 #include <gtest/gtest.h>

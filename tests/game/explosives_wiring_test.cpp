@@ -6,10 +6,10 @@
 
 #include "running_demo.h"
 
-#include "actors/dropped_grenades.h"
-#include "actors/effect_particle_ids.h"
-#include "actors/grenade_projectile.h"
-#include "actors/projectile_manager.h"
+#include "actors/projectiles/dropped_grenades.h"
+#include "actors/projectiles/effect_particle_ids.h"
+#include "actors/projectiles/grenade_projectile.h"
+#include "actors/projectiles/projectile_manager.h"
 #include "framework/level_sections.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"

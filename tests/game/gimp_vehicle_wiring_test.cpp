@@ -8,15 +8,15 @@
 #include "native_call.h"
 #include "running_demo.h"
 
-#include "actors/armed_gimp_vehicle_entity.h"
-#include "actors/gimp_vehicle_entity.h"
-#include "actors/player_entity.h"
+#include "actors/puppets/armed_gimp_vehicle_entity.h"
+#include "actors/puppets/gimp_vehicle_entity.h"
+#include "actors/player/player_entity.h"
 #include "disctool/demo_gimp_vehicle.h"
-#include "levelobjects/gimp_vehicle_trigger.h"
-#include "script/ai_object.h"
-#include "script/script_cell.h"
-#include "script/script_object.h"
-#include "script/state_machine_object.h"
+#include "levelobjects/spawning/gimp_vehicle_trigger.h"
+#include "script/objects/ai_object.h"
+#include "script/vm/script_cell.h"
+#include "script/objects/script_object.h"
+#include "script/objects/state_machine_object.h"
 #include "world/entity/entity_list.h"
 
 #include <gtest/gtest.h>

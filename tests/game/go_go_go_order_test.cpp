@@ -7,13 +7,13 @@
 #include "running_demo.h"
 #include "native_call.h"
 
-#include "actors/player_entity.h"
-#include "actors/soldier_entity.h"
-#include "ai/ai_data.h"
+#include "actors/player/player_entity.h"
+#include "actors/soldiers/soldier_entity.h"
+#include "ai/controller/ai_data.h"
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
-#include "script/ai_object.h"
-#include "script/state_machine_object.h"
+#include "script/objects/ai_object.h"
+#include "script/objects/state_machine_object.h"
 #include "world/entity/entity_list.h"
 
 #include <gtest/gtest.h>

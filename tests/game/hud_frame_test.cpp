@@ -6,9 +6,9 @@
 #include "frame_difference.h"
 #include "running_demo.h"
 
-#include "actors/pickup_entity.h"
-#include "actors/player_entity.h"
-#include "levelobjects/help_message_queue.h"
+#include "actors/pickups/pickup_entity.h"
+#include "actors/player/player_entity.h"
+#include "levelobjects/mission/help_message_queue.h"
 #include "shell/display_manager.h"
 #include "shell/hud.h"
 #include "shell/text_manager.h"

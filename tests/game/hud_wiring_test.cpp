@@ -10,7 +10,7 @@
 #include "demo_level_session.h"
 
 #include "disctool/demo_player.h"
-#include "levelobjects/level_shell.h"
+#include "levelobjects/level/level_shell.h"
 #include "shell/display_level_shell.h"
 #include "shell/hud.h"
 
@@ -22,7 +22,7 @@
 #include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_im2d.h"
 #include "render/renderer_hooks.h"
-#include "script/natives/native_services.h"
+#include "script/natives/services/native_services.h"
 #include "shell/display_manager.h"
 #include "shell/text_manager.h"
 

@@ -1,8 +1,8 @@
 #include "native_call.h"
 
-#include "script/natives/script_natives.h"
-#include "script/script_image.h"
-#include "script/script_vm.h"
+#include "script/natives/core/script_natives.h"
+#include "script/image/script_image.h"
+#include "script/vm/script_vm.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // natives directly: the argument cells on a stack of their own, the record
 // of the native's row, and the VM's stack pointer put back afterwards.
 
-#include "script/handle_table.h"
-#include "script/script_cell.h"
+#include "script/objects/handle_table.h"
+#include "script/vm/script_cell.h"
 
 #include <vector>
 

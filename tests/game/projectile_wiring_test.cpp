@@ -6,11 +6,11 @@
 
 #include "running_demo.h"
 
-#include "actors/projectile.h"
-#include "actors/npc_weapon_defs.h"
-#include "actors/player_weapon_defs.h"
-#include "actors/projectile_manager.h"
-#include "actors/projectile_services.h"
+#include "actors/projectiles/projectile.h"
+#include "actors/defs/npc_weapon_defs.h"
+#include "actors/defs/player_weapon_defs.h"
+#include "actors/projectiles/projectile_manager.h"
+#include "actors/projectiles/projectile_services.h"
 #include "disctool/demo_weapons.h"
 #include "godwriter/god_writer.h"
 #include "multiplayer/net_game_session.h"

@@ -5,7 +5,7 @@
 
 #include "running_demo.h"
 
-#include "actors/player_entity.h"
+#include "actors/player/player_entity.h"
 #include "core/settings_record.h"
 #include "disctool/demo_level.h"
 #include "framework/framework_clock.h"

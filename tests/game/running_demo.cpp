@@ -1,6 +1,6 @@
 #include "running_demo.h"
 
-#include "actors/player_entity.h"
+#include "actors/player/player_entity.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"

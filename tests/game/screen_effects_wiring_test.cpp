@@ -21,7 +21,7 @@
 #include "render/render_settings.h"
 #include "render/renderer_hooks.h"
 #include "render/screen_effects.h"
-#include "script/natives/script_render_natives.h"
+#include "script/natives/effects/script_render_natives.h"
 #include "shell/display_manager.h"
 #include "shell/hud.h"
 #include "world/entity/entity_services.h"

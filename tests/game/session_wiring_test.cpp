@@ -6,7 +6,7 @@
 #include "running_demo.h"
 #include "native_call.h"
 
-#include "actors/player_entity.h"
+#include "actors/player/player_entity.h"
 #include "core/bit_stream.h"
 #include "disctool/demo_player.h"
 #include "framework/loader_thread.h"

@@ -12,10 +12,10 @@
 #include "game/engine_start.h"
 #include "game/game_main.h"
 #include "god/god_database.h"
-#include "levelobjects/ccess_pool_manager.h"
+#include "levelobjects/spawning/ccess_pool_manager.h"
 #include "platform/kernel/clock_source.h"
-#include "script/script_image.h"
-#include "script/script_objects.h"
+#include "script/image/script_image.h"
+#include "script/objects/script_objects.h"
 #include "support/framework_fixture.h"
 #include "world/entity/entity_pools.h"
 

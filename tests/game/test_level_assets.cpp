@@ -1,6 +1,6 @@
 #include "test_level_assets.h"
 
-#include "ai/path_graph.h"
+#include "ai/paths/path_graph.h"
 #include "bankwriter/model_writer.h"
 #include "god/god_database.h"
 #include "god/god_memory_stream.h"

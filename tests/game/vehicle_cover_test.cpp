@@ -9,12 +9,12 @@
 #include "running_demo.h"
 #include "native_call.h"
 
-#include "actors/soldier_entity.h"
-#include "actors/vehicle_entity.h"
-#include "ai/ai_data.h"
+#include "actors/soldiers/soldier_entity.h"
+#include "actors/vehicles/vehicle_entity.h"
+#include "ai/controller/ai_data.h"
 #include "disctool/demo_vehicles.h"
-#include "script/ai_object.h"
-#include "script/state_machine_object.h"
+#include "script/objects/ai_object.h"
+#include "script/objects/state_machine_object.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/entity_list.h"
 

@@ -6,15 +6,15 @@
 
 #include "running_demo.h"
 
-#include "actors/mounted_weapon_entity.h"
-#include "actors/vehicle_entity.h"
+#include "actors/mounted/mounted_weapon_entity.h"
+#include "actors/vehicles/vehicle_entity.h"
 #include "disctool/demo_mounted.h"
 #include "disctool/demo_vehicles.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
 #include "godwriter/god_writer.h"
-#include "levelobjects/vehicle_trigger.h"
+#include "levelobjects/spawning/vehicle_trigger.h"
 #include "platform/rw/rw_frame.h"
 #include "world/animation/attach_points.h"
 #include "world/entity/entity_handle.h"

@@ -5,14 +5,14 @@
 
 #include "running_demo.h"
 
-#include "actors/player_entity.h"
-#include "actors/vehicle_entity.h"
+#include "actors/player/player_entity.h"
+#include "actors/vehicles/vehicle_entity.h"
 #include "disctool/demo_vehicles.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
-#include "levelobjects/trigger.h"
-#include "levelobjects/vehicle_trigger.h"
+#include "levelobjects/trigger/trigger.h"
+#include "levelobjects/spawning/vehicle_trigger.h"
 #include "world/entity/entity_list.h"
 #include "world/entity/level_globals.h"
 

@@ -7,8 +7,8 @@
 #include "frame_difference.h"
 #include "running_demo.h"
 
-#include "actors/player_entity.h"
-#include "actors/player_weapon.h"
+#include "actors/player/player_entity.h"
+#include "actors/player/weapons/player_weapon.h"
 #include "disctool/demo_player.h"
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"

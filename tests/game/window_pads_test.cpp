@@ -5,7 +5,7 @@
 
 #include "demo_level_session.h"
 
-#include "actors/player_entity.h"
+#include "actors/player/player_entity.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"

@@ -4,10 +4,10 @@
 
 #include "god_fixture.h"
 
-#include "actors/god_mounted_weapon_def.h"
-#include "actors/god_pickup_def.h"
-#include "actors/mounted_weapon_def.h"
-#include "levelobjects/pickup_types.h"
+#include "actors/defs/god_mounted_weapon_def.h"
+#include "actors/defs/god_pickup_def.h"
+#include "actors/defs/mounted_weapon_def.h"
+#include "levelobjects/spawning/pickup_types.h"
 #include "core/name_hash.h"
 #include "god/god_model_lite.h"
 #include "god/god_model_ref.h"

@@ -1,6 +1,6 @@
 #include "god_fixture.h"
 
-#include "ai/ai_hearing.h"
+#include "ai/perception/ai_hearing.h"
 #include "audio/alias_sequence.h"
 #include "audio/audio_banks.h"
 #include "audio/audio_stream.h"

@@ -1,6 +1,6 @@
 #include "god_fixture.h"
 
-#include "ai/path_graph_node.h"
+#include "ai/paths/path_graph_node.h"
 #include "core/heap_layer.h"
 #include "core/name_hash.h"
 #include "core/settings_record.h"

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = fs::path(GAME_SOURCE_DIR) / "src";
 const fs::path kWaitingTable = kSource / "game" / "waiting_hooks.md";
-const fs::path kNativeTable = kSource / "script" / "natives" / "script_native_table.cpp";
+const fs::path kNativeTable = kSource / "script" / "natives" / "core" / "script_native_table.cpp";
 // The waiting table's struct name for natives of the native table.
 constexpr const char* kNativeRows = "kScriptNatives";
 
@@ -264,7 +264,7 @@ TEST_F(HookCensus, EveryNativeWithoutAHandlerWaitsForItsArea) {
     for (const WaitingRow& row : WaitingRows())
         if (row.owner == kNativeRows) waiting.insert(row.name);
     for (const std::string& native : nativesWithoutHandler_)
-        EXPECT_TRUE(waiting.count(native)) << "the native " << native << " (src/script/natives/script_native_table.cpp) "
+        EXPECT_TRUE(waiting.count(native)) << "the native " << native << " (src/script/natives/core/script_native_table.cpp) "
                                            << "has no handler: build it, or name it in src/game/waiting_hooks.md "
                                               "as a row of " << kNativeRows << " with the area that fills it";
 }

@@ -7,7 +7,7 @@
 
 #include "cmdstream/level_object_writer.h"
 #include "framework/behavior.h"
-#include "script/ai_object.h"
+#include "script/objects/ai_object.h"
 #include "support/rw_engine_fixture.h"
 #include "world/entity/game_entity.h"
 

@@ -9,7 +9,7 @@
 #include "god/god_record_header.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
-#include "levelobjects/shrimps.h"
+#include "levelobjects/scenery/shrimps.h"
 #include "platform/rw/rp_spline.h"
 #include "platform/rw/rp_uv_anim.h"
 #include "platform/rw/rt_dict.h"

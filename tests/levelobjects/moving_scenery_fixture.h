@@ -8,7 +8,7 @@
 
 #include "god/god_id.h"
 #include "godwriter/god_writer.h"
-#include "levelobjects/spline_path.h"
+#include "levelobjects/paths/spline_path.h"
 
 #include <string>
 #include <vector>

@@ -12,7 +12,7 @@
 #include "multiplayer/placeholder_net_game.h"
 #include "core/bit_stream.h"
 #include "framework/run_state.h"
-#include "levelobjects/level_shell.h"
+#include "levelobjects/level/level_shell.h"
 #include "platform/kernel/clock_source.h"
 #include "render/fade.h"
 #include "tnet/game_message_table.h"

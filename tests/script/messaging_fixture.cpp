@@ -1,11 +1,11 @@
 #include "messaging_fixture.h"
 
 #include "framework/level_load.h"
-#include "script/message_trigger_services.h"
-#include "script/script_action_queue.h"
-#include "script/script_image.h"
-#include "script/tavimessman.h"
-#include "script/tavitimer.h"
+#include "script/messaging/message_trigger_services.h"
+#include "script/objects/script_action_queue.h"
+#include "script/image/script_image.h"
+#include "script/messaging/tavimessman.h"
+#include "script/messaging/tavitimer.h"
 
 #include <utility>
 

@@ -4,11 +4,11 @@
 // that receive messages (AI objects, state machines, tasks) and for the
 // level's triggers, each writing what reaches it to one shared log.
 
-#include "levelobjects/trigger.h"
-#include "script/ai_object.h"
-#include "script/message_registration.h"
-#include "script/script_message.h"
-#include "script/script_object.h"
+#include "levelobjects/trigger/trigger.h"
+#include "script/objects/ai_object.h"
+#include "script/messaging/message_registration.h"
+#include "script/messaging/script_message.h"
+#include "script/objects/script_object.h"
 #include "script_fixture.h"
 
 #include <cstdint>

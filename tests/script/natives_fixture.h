@@ -5,9 +5,9 @@
 // the areas the natives reach, and recording fakes of the neighbouring
 // services.
 
-#include "script/ai_object.h"
-#include "script/script_blobs.h"
-#include "script/script_message.h"
+#include "script/objects/ai_object.h"
+#include "script/image/script_blobs.h"
+#include "script/messaging/script_message.h"
 #include "script_fixture.h"
 #include "support/rw_engine_fixture.h"
 #include "world/entity/entity_list.h"

@@ -2,11 +2,11 @@
 
 #include "core/heap_layer.h"
 #include "god/god_asset_factory.h"
-#include "script/handle_table.h"
-#include "script/script_code_check.h"
-#include "script/script_image.h"
-#include "script/script_resources.h"
-#include "script/script_vm.h"
+#include "script/objects/handle_table.h"
+#include "script/vm/script_code_check.h"
+#include "script/image/script_image.h"
+#include "script/image/script_resources.h"
+#include "script/vm/script_vm.h"
 
 #include <cstring>
 

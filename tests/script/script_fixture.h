@@ -2,8 +2,8 @@
 // Fixtures of the script suite: images and blobs written with the
 // assembler, and a small script object to run code on.
 
-#include "script/script_blobs.h"
-#include "script/script_object.h"
+#include "script/image/script_blobs.h"
+#include "script/objects/script_object.h"
 #include "scriptasm/script_assembler.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 #include "script_objects_fixture.h"
 
 #include "framework/level_load.h"
-#include "script/message_trigger_services.h"
-#include "script/script_action_queue.h"
-#include "script/natives/script_core_natives.h"
-#include "script/script_image.h"
-#include "script/script_objects.h"
-#include "script/script_resources.h"
-#include "script/tavimessman.h"
-#include "script/tavitimer.h"
+#include "script/messaging/message_trigger_services.h"
+#include "script/objects/script_action_queue.h"
+#include "script/natives/core/script_core_natives.h"
+#include "script/image/script_image.h"
+#include "script/objects/script_objects.h"
+#include "script/image/script_resources.h"
+#include "script/messaging/tavimessman.h"
+#include "script/messaging/tavitimer.h"
 
 const char* const kObjectsImage = R"(image
 message Tick index=0 args=1

@@ -4,9 +4,9 @@
 // registered by source, what the scripts print kept in order, and level
 // triggers standing in for the trigger area (a slot, an AI object).
 
-#include "levelobjects/trigger.h"
-#include "script/ai_object.h"
-#include "script/script_blobs.h"
+#include "levelobjects/trigger/trigger.h"
+#include "script/objects/ai_object.h"
+#include "script/image/script_blobs.h"
 #include "script_fixture.h"
 
 #include <cstdint>

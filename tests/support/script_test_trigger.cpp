@@ -1,13 +1,13 @@
 #include "support/script_test_trigger.h"
 
 #include "core/host_log.h"
-#include "levelobjects/level_object_create.h"
+#include "levelobjects/trigger/level_object_create.h"
 #include "framework/flow_events.h"
 #include "god/god_database.h"
-#include "script/ai_object.h"
-#include "script/pobject.h"
-#include "script/god_script_file.h"
-#include "script/tavimessman.h"
+#include "script/objects/ai_object.h"
+#include "script/objects/pobject.h"
+#include "script/image/god_script_file.h"
+#include "script/messaging/tavimessman.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 // four).
 
 #include "god/god_id.h"
-#include "levelobjects/trigger.h"
+#include "levelobjects/trigger/trigger.h"
 
 #include <cstdint>
 

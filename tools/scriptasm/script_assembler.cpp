@@ -1,8 +1,8 @@
 #include "scriptasm/script_assembler.h"
 
 #include "god/god_id.h"
-#include "script/script_instructions.h"
-#include "script/natives/script_natives.h"
+#include "script/vm/script_instructions.h"
+#include "script/natives/core/script_natives.h"
 
 #include <algorithm>
 #include <cctype>

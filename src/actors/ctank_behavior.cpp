@@ -1,1 +1,0 @@
-#include "actors/ctank_behavior.h"

@@ -1,0 +1,1 @@
+#include "actors/defs/ctank_behavior.h"

@@ -1,3 +1,0 @@
-#include "actors/game_input_block.h"
-
-std::int32_t GameInputBlock = 0;

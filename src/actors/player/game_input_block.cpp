@@ -1,0 +1,3 @@
+#include "actors/player/game_input_block.h"
+
+std::int32_t GameInputBlock = 0;

@@ -1,9 +1,0 @@
-#include "actors/projectiles.h"
-
-#include "actors/projectile_manager.h"
-
-void ProjectilesInit() { ProjectileManager::Init(); }
-void ProjectilesLevelStart() { ProjectileManager::LevelStart(); }
-void ProjectilesLevelEnd() { ProjectileManager::LevelEnd(); }
-void ProjectilesUpdate(float frameTime) { ProjectileManager::Update(frameTime); }
-void ProjectilesRender(RwCamera* camera) { ProjectileManager::Render(camera); }

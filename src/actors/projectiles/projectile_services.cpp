@@ -1,0 +1,11 @@
+#include "actors/projectiles/projectile_services.h"
+
+namespace {
+ProjectileServices g_services;
+}
+
+ProjectileServices& GetProjectileServices() { return g_services; }
+
+std::uint32_t ProjectileCheatFlags() { return g_services.cheatFlags ? g_services.cheatFlags() : 0; }
+
+int ProjectileFriendlyFire() { return g_services.friendlyFire ? g_services.friendlyFire() : 0; }

@@ -1,9 +1,0 @@
-#include "ai/ai_messages.h"
-
-#include "script/tavimessman.h"
-#include "world/entity/game_entity.h"
-
-void PostAIMessage(GameEntity* owner, const char* name, const ScriptCell* args, int count) {
-    if (!owner) return;
-    if (AIObject* ai = owner->GetAIObject()) tavimessman::PostMessage(name, ai, nullptr, nullptr, args, count, true, false);
-}

@@ -1,8 +1,0 @@
-#include "ai/ai_spline_services.h"
-
-namespace {
-AISplineServices g_services;
-}
-
-void SetAISplineServices(const AISplineServices& services) { g_services = services; }
-const AISplineServices& GetAISplineServices() { return g_services; }

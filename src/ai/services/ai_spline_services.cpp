@@ -1,0 +1,8 @@
+#include "ai/services/ai_spline_services.h"
+
+namespace {
+AISplineServices g_services;
+}
+
+void SetAISplineServices(const AISplineServices& services) { g_services = services; }
+const AISplineServices& GetAISplineServices() { return g_services; }

@@ -1,1 +1,0 @@
-#include "levelobjects/path_node.h"

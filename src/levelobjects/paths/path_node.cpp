@@ -1,0 +1,1 @@
+#include "levelobjects/paths/path_node.h"

@@ -1,8 +1,0 @@
-#include "script/natives/ai_native_services.h"
-
-namespace {
-AINativeServices g_services;
-}
-
-void SetAINativeServices(const AINativeServices& services) { g_services = services; }
-const AINativeServices& GetAINativeServices() { return g_services; }

@@ -1,8 +1,0 @@
-#include "script/natives/mounted_weapon_native_services.h"
-
-namespace {
-MountedWeaponNativeServices g_services;
-}
-
-void SetMountedWeaponNativeServices(const MountedWeaponNativeServices& services) { g_services = services; }
-const MountedWeaponNativeServices& GetMountedWeaponNativeServices() { return g_services; }

@@ -1,8 +1,0 @@
-#include "script/natives/projectile_generator_native_services.h"
-
-namespace {
-ProjectileGeneratorNativeServices g_services;
-}
-
-void SetProjectileGeneratorNativeServices(const ProjectileGeneratorNativeServices& services) { g_services = services; }
-const ProjectileGeneratorNativeServices& GetProjectileGeneratorNativeServices() { return g_services; }

@@ -1,0 +1,8 @@
+#include "script/natives/services/ai_native_services.h"
+
+namespace {
+AINativeServices g_services;
+}
+
+void SetAINativeServices(const AINativeServices& services) { g_services = services; }
+const AINativeServices& GetAINativeServices() { return g_services; }

@@ -1,0 +1,8 @@
+#include "script/natives/services/mounted_weapon_native_services.h"
+
+namespace {
+MountedWeaponNativeServices g_services;
+}
+
+void SetMountedWeaponNativeServices(const MountedWeaponNativeServices& services) { g_services = services; }
+const MountedWeaponNativeServices& GetMountedWeaponNativeServices() { return g_services; }

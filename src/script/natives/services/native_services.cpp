@@ -1,0 +1,13 @@
+#include "script/natives/services/native_services.h"
+
+namespace {
+
+NativeTriggerServices g_triggers;
+ScriptNativeServices g_services;
+
+}  // namespace
+
+void SetNativeTriggerServices(const NativeTriggerServices& services) { g_triggers = services; }
+const NativeTriggerServices& GetNativeTriggerServices() { return g_triggers; }
+void SetScriptNativeServices(const ScriptNativeServices& services) { g_services = services; }
+const ScriptNativeServices& GetScriptNativeServices() { return g_services; }

@@ -1,0 +1,10 @@
+#include "script/natives/services/performance_native_services.h"
+
+namespace {
+
+PerformanceNativeServices g_services;
+
+}  // namespace
+
+void SetPerformanceNativeServices(const PerformanceNativeServices& services) { g_services = services; }
+const PerformanceNativeServices& GetPerformanceNativeServices() { return g_services; }

@@ -1,0 +1,10 @@
+#include "script/natives/services/player_weapon_native_services.h"
+
+namespace {
+
+PlayerWeaponNativeServices g_services;
+
+}  // namespace
+
+void SetPlayerWeaponNativeServices(const PlayerWeaponNativeServices& services) { g_services = services; }
+const PlayerWeaponNativeServices& GetPlayerWeaponNativeServices() { return g_services; }

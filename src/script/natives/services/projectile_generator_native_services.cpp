@@ -1,0 +1,8 @@
+#include "script/natives/services/projectile_generator_native_services.h"
+
+namespace {
+ProjectileGeneratorNativeServices g_services;
+}
+
+void SetProjectileGeneratorNativeServices(const ProjectileGeneratorNativeServices& services) { g_services = services; }
+const ProjectileGeneratorNativeServices& GetProjectileGeneratorNativeServices() { return g_services; }

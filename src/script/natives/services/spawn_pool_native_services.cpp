@@ -1,0 +1,13 @@
+#include "script/natives/services/spawn_pool_native_services.h"
+
+namespace {
+
+SpawnPoolNativeServices g_pools;
+SoldierNativeServices g_soldiers;
+
+}  // namespace
+
+void SetSpawnPoolNativeServices(const SpawnPoolNativeServices& services) { g_pools = services; }
+const SpawnPoolNativeServices& GetSpawnPoolNativeServices() { return g_pools; }
+void SetSoldierNativeServices(const SoldierNativeServices& services) { g_soldiers = services; }
+const SoldierNativeServices& GetSoldierNativeServices() { return g_soldiers; }
