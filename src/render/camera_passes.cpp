@@ -22,6 +22,7 @@ constexpr RwRenderState kSavedStates[7] = {rwRENDERSTATESRCBLEND,       rwRENDER
                                            rwRENDERSTATEVERTEXALPHAENABLE, rwRENDERSTATEZWRITEENABLE,
                                            rwRENDERSTATEZTESTENABLE,    rwRENDERSTATECULLMODE,
                                            rwRENDERSTATEFOGENABLE};
+// File scope: the four passes are free functions over one shared save area; passes never nest.
 std::uintptr_t g_savedStates[7] = {};
 // Whether the open pass began a camera update.
 bool g_began = false;

@@ -37,6 +37,7 @@ struct Decals {
     int height = 0;
 };
 
+// File scope: the level's one decal tank, reached through the decal functions and the engine's callbacks.
 Decals g;
 
 void SetState(RwRenderState state, std::uintptr_t value) { RwRenderStateSet(state, reinterpret_cast<void*>(value)); }

@@ -19,6 +19,7 @@
 
 namespace {
 
+// File scope: one light state, published to the pipeline between entities; engine callbacks carry no context.
 EntityLightState g_state;
 
 void SetColour(RpLight* light, float r, float g, float b, float a) {

@@ -15,6 +15,7 @@
 
 namespace {
 
+// File scope: the one entity pipeline, its node and palette, built once and reached from engine callbacks.
 RxPipeline* g_pipeline = nullptr;
 // The material pipeline the entity meshes go through: it holds the entity
 // program, in the place of the engine's skinning code.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+// File scope: the console's flag, read by the shell and the frame; no object owns it.
 int FadeHidden = 0;
 
 namespace {
@@ -14,6 +15,7 @@ constexpr float kMillisecondsPerFrame = 16.666666f;
 constexpr float kScreenWidth = 512.0f;
 constexpr float kScreenHeight = 448.0f;
 
+// File scope: the one screen fade and flip pacing of the display, driven through free functions.
 FadeState g_fade;
 FramePacing g_pacing;
 int g_flipWait = 1;

@@ -36,6 +36,7 @@ namespace {
 constexpr RwUInt32 kFilterMipLinear = rwFILTERMIPLINEAR;
 constexpr int kSectionDrawOrder[4] = {2, 1, 3, 0};
 
+// File scope: a render setting of the one frame renderer, a set of free functions.
 int g_mipKDegrees = 0;
 
 const RendererHooks& Hooks() { return GetRendererHooks(); }
@@ -53,6 +54,7 @@ void UploadEmptyLights() {
 
 void FlushTextureCache() { RpSkyTextureCacheFlush(); }
 
+// File scope: test seams.
 // Stand-ins a test gave for the sorted sectors and the clones.
 void (*g_openSectorsStandIn)(RwCamera*) = nullptr;
 void (*g_closeSectorsStandIn)() = nullptr;

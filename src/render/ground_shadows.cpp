@@ -25,6 +25,7 @@ constexpr RwUInt32 kShadowMemoryHint = 0x34250;
 constexpr int kStreamedSlots = 4;
 constexpr const char* kSlotTextures[kShadowSlots] = {"tankshadow", "charactershadow", "", "", "", "", "", "", "", ""};
 
+// File scope: the console's fixed table of shadow slots, shared by every caster.
 ShadowSlot g_slots[kShadowSlots];
 
 void* StateWord(std::intptr_t value) { return reinterpret_cast<void*>(value); }

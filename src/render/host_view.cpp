@@ -8,6 +8,7 @@
 
 namespace {
 
+// File scope: the host option's one view, set before the level camera exists and given up when another mover takes it.
 bool g_active = false;
 HostView g_view;
 bool g_placed = false;

@@ -22,12 +22,14 @@ using namespace rwmath;
 
 namespace {
 
+// File scope: the one batch under construction and its fixed blocks; a hot path without allocation.
 MeshBatch g_batch;
 
 // The instance block under construction: the largest is 46 records.
 alignas(16) std::uint8_t g_block[MeshBatchBlockQuadwords(kMeshBatchMaxInstances) * 16];
 alignas(16) std::uint8_t g_litHeader[4 * 16];
 
+// File scope: a hook table installed once at start-up.
 MeshBatchBackend g_backend{};
 RpLight* (*g_entityAmbient)() = nullptr;
 RpLight* (*g_entitySlot0)() = nullptr;

@@ -6,6 +6,7 @@
 
 namespace {
 
+// File scope: the engine's pipelines, built once and shared by every batch.
 RxPipeline* g_pipelines[kMeshBatchPipelineCount];
 RxPipeline* g_materialPipelines[kMeshBatchPipelineCount];
 

@@ -17,6 +17,7 @@ namespace {
 // Emissions count in 1/66.67 s steps, not 1/60.
 constexpr float kEmissionScale = 66.666664f;
 constexpr float kPi = 3.14159265f;
+// File scope: a count over every system's meshes, read by tests and the log.
 int g_allocated = 0;
 
 float Random01() { return static_cast<float>(RpRandom() & 0x7FFFFFFFu) * (1.0f / 2147483648.0f); }

@@ -80,6 +80,7 @@ struct Module {
     bool loadPartReported = false;
     void (*replaceHook)() = nullptr;
 };
+// File scope: the level's one definition table, loaded with the level and reached by id.
 Module g_module;
 
 std::uint32_t HashId(const void* item) { return static_cast<const ParticleDefinitionKey*>(item)->id; }

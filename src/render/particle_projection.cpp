@@ -11,6 +11,7 @@
 
 namespace {
 
+// File scope: the projection of the camera being drawn, shared by every particle pass of the frame.
 ParticleProjection g_projection = {};
 ParticleMatrix4 g_cameraView = {};
 

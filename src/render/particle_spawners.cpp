@@ -12,6 +12,7 @@
 
 namespace {
 
+// File scope: the console's fixed pool of spawners.
 ParticleSpawner g_spawners[kParticleSpawners];
 
 constexpr int kMaxTrailSteps = 1000;

@@ -18,6 +18,7 @@ struct ImpactRow {
     ParticleEventRow* entries = nullptr;
 };
 
+// File scope: the level's impact rows, loaded once and read by every shot.
 ImpactRow g_rows[kParticleImpactRows];
 
 const char* const kRowKeys[kParticleImpactRows] = {

@@ -17,6 +17,7 @@
 
 namespace {
 
+// File scope: the console's fixed pools of systems and sort nodes, with their counters (read by tests and the log).
 FixedPool g_pool;
 FixedPool g_reserve;
 ParticleSystem* g_active = nullptr;

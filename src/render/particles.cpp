@@ -8,6 +8,7 @@
 #include "render/triggered_particles.h"
 
 namespace {
+// File scope: the effects' frame count for the once-a-second log line.
 int g_updates = 0;
 }  // namespace
 
@@ -57,6 +58,7 @@ void UpdateParticles(float frameTime) {
 
 namespace {
 
+// File scope: the request log's fixed lines (read by tests and the log) and the level's fixed mesh table.
 constexpr int kEffectLines = 512;
 char g_effectLog[kEffectLines][96];
 int g_effectLines = 0;

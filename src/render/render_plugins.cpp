@@ -20,6 +20,7 @@
 
 namespace {
 
+// File scope: plug-in offsets registered once, and the sector pipe that engine callbacks reach without context.
 RwInt32 g_engineOffset = -1;
 RwInt32 g_textureOffset = -1;
 bool g_open = false;

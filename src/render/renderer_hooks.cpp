@@ -1,6 +1,7 @@
 #include "render/renderer_hooks.h"
 
 namespace {
+// File scope: a hook table installed once at start-up.
 RendererHooks g_hooks;
 }
 

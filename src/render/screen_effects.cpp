@@ -19,6 +19,7 @@ namespace {
 constexpr float kRampEpsilon = 0.0001f;
 constexpr RwImVertexIndex kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
+// File scope: the one display's screen effects, driven through free functions.
 MotionBlurState g_blur;
 DistanceRamp g_fog;
 DistanceRamp g_clip;

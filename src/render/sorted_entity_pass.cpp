@@ -19,11 +19,10 @@
 
 namespace {
 
-SortedAtomicList* g_list = nullptr;
-
 struct CollectContext {
     RwCamera* camera;
     int usePvs;
+    SortedAtomicList* list;
 };
 
 void DrawSortedAtomic(RpAtomic* atomic) {
@@ -47,7 +46,7 @@ RpAtomic* CollectAtomic(RpAtomic* atomic, void* data) {
     RwFrame* frame = RpAtomicGetFrame(atomic);
     if (!frame) return atomic;
     const RwV3d view = RwCameraWorldToCameraSpace(ctx->camera, &RwFrameGetLTM(frame)->pos);
-    SortedAtomicInsert(g_list, atomic, view.z);
+    SortedAtomicInsert(ctx->list, atomic, view.z);
     if (owner) owner->SetState(eEntityDrawn);
     return atomic;
 }
@@ -105,9 +104,8 @@ void RenderSortedEntities(RwCamera* camera, RpWorld* world, int usePvs) {
     if (!BeginEntityPass(camera, world, 1, 0.0f)) return;
     ResetEntityLightState();
     SortedAtomicList list;
-    g_list = &list;
     if (GetRenderSettings().collectEntities) {
-        CollectContext ctx{camera, usePvs};
+        CollectContext ctx{camera, usePvs, &list};
         RwCameraForAllSectorsInFrustum(camera, CollectSector, &ctx);
     }
     SetState(rwRENDERSTATECULLMODE, rwCULLMODECULLNONE);
@@ -117,5 +115,4 @@ void RenderSortedEntities(RwCamera* camera, RpWorld* world, int usePvs) {
     SetState(rwRENDERSTATEZTESTENABLE, 1);
     RenderSortedTree(&list, list.roots[2]);
     EndEntityPass(camera, world);
-    g_list = nullptr;
 }

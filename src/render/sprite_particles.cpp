@@ -20,6 +20,7 @@
 
 namespace {
 
+// File scope: tables built once for the sprite program, shared by every sprite pass.
 // Each matrix 4 x 4: rows right, up, at, position.
 float g_rotations[4][8][4][4];
 float g_rotationAngles[4][8];
@@ -85,6 +86,7 @@ void WriteMatrix4(GsQword* out, const ParticleMatrix4& m) {
 constexpr std::uint32_t kProgramFirstPart = 256;
 constexpr std::uint32_t kProgramSecondPart = kSpriteProgramInstructions - kProgramFirstPart;
 constexpr std::uint32_t kProgramChainQwords = 1 + kProgramFirstPart / 2 + 1 + kProgramSecondPart / 2 + 1;
+// File scope: the program's upload chain, built once and handed to the vector unit by address.
 alignas(16) GsQword g_programChain[kProgramChainQwords];
 std::uint64_t g_programImage[kSpriteProgramInstructions];
 

@@ -19,6 +19,7 @@ struct ScheduledParticle {
     ScheduledParticle* previous;
 };
 
+// File scope: the console's fixed pools of triggered effects and their schedule, and a hook table installed once.
 FixedPool g_records;
 FixedPool g_scheduled;
 TriggeredParticle* g_active = nullptr;

@@ -17,6 +17,7 @@
 
 namespace {
 
+// File scope: counters over every program run, read by tests.
 Vu1ProgramStats g_stats;
 
 struct Matrix4 {
@@ -116,6 +117,7 @@ void Prelit(const RpGeometry* g, RwUInt16 index, float out[4]) {
 int HeaderCount(std::uint32_t header, int most) {
     const auto n = static_cast<std::int32_t>(Vu1ReadWord(header, 0));
     if (n < 1 || n > most) {
+        // File scope: logged once per program, not per header.
         static bool logged = false;
         if (!logged) {
             HostLog("vu1: instance header at 0x%x holds %d instances, not 1..%d; block not drawn\n",

@@ -29,6 +29,7 @@ constexpr std::uint32_t kDmaChainBytes = 3888;  // one version 0x10001 item
 constexpr std::uint32_t kMaxItemQuadwords = 256;  // one unpack
 constexpr RwUInt32 kClumpChunk = 16;
 
+// File scope: the level's one world-render table and clone slots, with log-once flags and counters read by tests.
 struct Table {
     std::uint8_t* data = nullptr;
     std::uint32_t size = 0;
