@@ -18,6 +18,7 @@ namespace {
 }  // namespace
 
 DisplayLevelShell& GameLevelShell() {
+    // File scope: the one level shell that every area reaches through GameLevelShell.
     static DisplayLevelShell shell;
     return shell;
 }

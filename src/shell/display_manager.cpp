@@ -38,6 +38,7 @@ int SessionGameType() {
 }  // namespace
 
 DisplayManager& DisplayManager::Get() {
+    // File scope: the one display manager that every area reaches through Get.
     static DisplayManager manager;
     return manager;
 }

@@ -51,6 +51,7 @@ struct Printer {
     TokenSlot tokens[kTokenSlots] = {};
 };
 
+// File scope: the kit's one printer and its working text, shared by every font (printing never nests).
 Printer g_printer;
 // The working copy of the text being printed, one character a slot.
 std::uint16_t g_text[kTextChars];

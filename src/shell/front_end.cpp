@@ -13,6 +13,7 @@
 
 namespace {
 
+// File scope: the front end is a free function run again and again; its card and run count outlive each run.
 int g_runs = 0;
 SaveCard g_card;
 

@@ -36,6 +36,7 @@ constexpr float kWideTextPosition = 1.3613f;
 constexpr float kFrameMs = 16.6667f;
 constexpr float kPi = 3.14159265f;
 
+// File scope: asked for through the static RequestAspectSwitch, which has no HUD at hand.
 bool g_aspectRequest = false;
 
 bool Wide() { return CameraWideScreen(); }

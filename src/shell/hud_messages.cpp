@@ -7,6 +7,7 @@
 
 namespace {
 
+// File scope: the last message is kept whether or not a HUD exists (tests and the log read it).
 char g_lastMessage[256] = "";
 int g_lastKind = -1;
 int g_count = 0;

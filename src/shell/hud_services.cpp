@@ -1,6 +1,7 @@
 #include "shell/hud_services.h"
 
 namespace {
+// File scope: a hook table installed once at start-up.
 HudServices g_services;
 }  // namespace
 

@@ -15,10 +15,12 @@
 
 #include <cstdio>
 
+// File scope: the console's options work area, a global the options pages edit in place.
 int OptionsWork[kOptionsWorkCount] = {};
 
 namespace {
 
+// File scope: the player the options pages act on, installed by the game.
 MenuOptionsPlayer* g_player = nullptr;
 
 const char* const kTextKeys[kInGameMenuTextCount] = {

@@ -90,6 +90,7 @@ void WriteAnswer(MenuPage*, MenuItem*, MenuChoice* choice, void* argument) {
 // gives way to the choices.
 void AddText(MenuPage* page, const char* text, int lines) {
     if (!text || lines <= 0) return;
+    // File scope: a whole page, kept off the stack and used within one call.
     static MenuPage scratch;
     std::memset(&scratch, 0, sizeof scratch);
     MenuAddWrappedText(&scratch, text, kMcWrapWidth);

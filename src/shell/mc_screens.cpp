@@ -18,8 +18,10 @@
 
 namespace {
 
+// File scope: a hook table installed once at start-up.
 McScreenServices g_services;
 
+// File scope: the card screens are free functions over one conversation with the card.
 // The flow flags: the checking screen shows once per card state, and an
 // answer to go on without saving holds until a checking screen is shown.
 bool g_continueWithoutSaving = false;

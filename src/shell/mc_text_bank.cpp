@@ -2,6 +2,7 @@
 
 namespace {
 
+// File scope: the card texts of the one loaded text bank.
 const char* g_texts[eMcTextCount] = {};
 
 // The table in file-bank order; entries 56 and 57 name one slot.

@@ -8,6 +8,7 @@
 
 namespace {
 
+// File scope: the card library is one for every card: a count over all of them.
 int g_libraryUsers = 0;
 
 constexpr int kModeRead = SCE_RDONLY;

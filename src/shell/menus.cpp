@@ -24,6 +24,7 @@
 
 #include <cstring>
 
+// File scope: the console's flag, shared with the pause handling, which clears it.
 int MenuClosedFlag = 0;
 
 namespace {
@@ -69,6 +70,7 @@ struct Engine {
     int sounds[kMenuSoundCount] = {};
 };
 
+// File scope: the console's one menu engine, its fixed page stack and hook table, reached through free functions.
 Engine g_menu;
 MenuPage g_pages[kMenuStackSlots];
 MenuServices g_services;

@@ -2,6 +2,7 @@
 
 namespace {
 
+// File scope: the program's own movie layer and one a caller installs in its place.
 ProgramMovieLayer g_program;
 MovieLayer* g_layer = nullptr;
 

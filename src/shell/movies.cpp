@@ -31,6 +31,7 @@ struct Slot {
     bool requested = false;
 };
 
+// File scope: the console's two movie players and their slots, and a hook table installed once.
 MoviePlayer g_players[2];
 MoviePlayer g_playMoviePlayer;
 Slot g_slots[2];

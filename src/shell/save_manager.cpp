@@ -13,6 +13,7 @@ namespace {
 
 static_assert(offsetof(SettingsRecord, saveTime) == 64 && sizeof(SaveTime) == 12);
 
+// File scope: the one card access of the console, reached through free functions.
 bool g_accessBlocked = false;
 void* g_lentBlock = nullptr;
 int g_lentSize = 0;
@@ -283,6 +284,7 @@ int MC_WriteFile(SaveCard* card, const char* path, const char* tempPath, const v
 }
 
 SaveTime MC_ReadSaveTime(SaveCard* card) {
+    // File scope: one save time shared by every card: a read that finds no file keeps the last date.
     static SaveTime shared = SaveTime::Cleared();
     shared.value = card->freeBytes;
     const SettingsRecord* r = GetSettingsRecord();

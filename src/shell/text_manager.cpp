@@ -39,6 +39,7 @@ struct Console {
     ConsoleSettings settings;
 };
 
+// File scope: the console's one text console and its fixed message pool.
 Console g_console;
 
 ConsoleMessage* Take() {
