@@ -3,6 +3,7 @@
 #include <cstdio>
 
 namespace {
+// File scope: the one warning page; its interface is static, reached by class from any owner.
 bool g_available = false;
 const cWarningOwner* g_owner = nullptr;
 char g_text[256] = "";

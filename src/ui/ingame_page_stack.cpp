@@ -1,6 +1,7 @@
 #include "ui/ingame_page_stack.h"
 
 namespace {
+// File scope: the live page stack, which get() hands to callers that have none at hand.
 cIngamePageStack* g_current = nullptr;
 }  // namespace
 

@@ -123,6 +123,7 @@ struct Schemas {
 };
 
 Schemas& All() {
+    // File scope: the layout vocabulary, built once at first use and shared by every page.
     static Schemas schemas;
     return schemas;
 }

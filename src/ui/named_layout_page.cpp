@@ -6,6 +6,7 @@
 
 namespace {
 
+// File scope: one dots clock shared by every page's animated dots, and set by tests.
 float g_dots = 0.0f;
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include <cstring>
 
+// File scope: published by the front-end start for pages that have no camera at hand.
 RwCamera* FrontEndCamera = nullptr;
 
 namespace {
@@ -25,8 +26,10 @@ constexpr std::uint32_t kBrowseMs = 8000;
 constexpr int kToolkitCardFrames = 60;
 constexpr int kDemoPageFrames = 120;
 
+// File scope: the host options' settings and the games played outlive each front end (one per run).
 int g_hosted = 0;
 int g_toHost = 1;
+// File scope: a test seam, and the count of live front ends over all of them.
 void (*g_observer)(cOnlineFrontEnd&) = nullptr;
 int g_live = 0;
 std::uint8_t g_joinAddress[4] = {};
@@ -87,9 +90,10 @@ std::uint16_t BrowsePort(const std::uint8_t address[4]) {
     return 0;
 }
 
-// A LAN browse of the host's port; the record of that address.
-bool FindHost(cNetGameSession& session, ServerRecord& out) {
-    static ServerRecord records[64];
+// A LAN browse of the host's port into `records`; the record of that
+// address.
+bool FindHost(cNetGameSession& session, ServerRecord (&records)[cOnlineFrontEnd::kBrowseRecords],
+              ServerRecord& out) {
     cNetGame* game = session.netGame();
     if (!game) return false;
     sNetGameSettings browse;
@@ -124,11 +128,11 @@ bool FindHost(cNetGameSession& session, ServerRecord& out) {
     return found;
 }
 
-void Join(cNetGameSession& session) {
+void Join(cNetGameSession& session, ServerRecord (&records)[cOnlineFrontEnd::kBrowseRecords]) {
     HostLog("front end: looking for the game at %u.%u.%u.%u:%u\n", g_joinAddress[0], g_joinAddress[1],
             g_joinAddress[2], g_joinAddress[3], g_joinPort);
     ServerRecord record;
-    if (!FindHost(session, record)) {
+    if (!FindHost(session, records, record)) {
         HostLog("front end: no game found there\n");
         return;
     }
@@ -158,7 +162,7 @@ void cOnlineFrontEnd::run() {
         cNetGameSession& session = GetNetGameSession();
         ConnectFirstConfiguration();
         if (g_joinPort)
-            Join(session);
+            Join(session, m_browseRecords);
         else
             Host(session);
     } else {

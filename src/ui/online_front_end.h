@@ -5,6 +5,8 @@
 // joins the one the host options name, until it has played as many as it
 // was asked to, one by default; the next run chooses the boot program.)
 
+#include "tnet/net_game_records.h"
+
 #include <cstdint>
 
 struct RwCamera;
@@ -30,8 +32,12 @@ public:
     // Front ends alive now.
     static int liveCount();
 
+    // The records a join's LAN browse fills while it looks for the host.
+    static constexpr int kBrowseRecords = 64;
+
 private:
     RwCamera* m_camera;
+    ServerRecord m_browseRecords[kBrowseRecords];
 };
 
 // Games hosted (or joined) since the program's start-up.

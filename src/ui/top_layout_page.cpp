@@ -20,6 +20,7 @@ namespace {
 constexpr char kUiPrefix[] = "";
 constexpr char kAlwaysFails[] = "Assertion - always fails at this point";
 
+// File scope: a count over every top page: the last one out releases the widget factory.
 int g_livePages = 0;
 
 struct LinkRow {

@@ -15,6 +15,7 @@
 
 namespace {
 
+// File scope: read through the page manager's clock reader, a plain function.
 // The demo's frames keep their own clock, so two runs draw alike.
 std::uint32_t g_demoMs = 0;
 std::uint32_t DemoClock() { return g_demoMs; }

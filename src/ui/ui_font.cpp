@@ -13,6 +13,7 @@ namespace {
 
 const char* const kUiFolder = "";
 
+// File scope: the list of every loaded font, shared by name.
 cUiFont* g_loaded = nullptr;
 
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }

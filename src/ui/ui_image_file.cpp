@@ -14,6 +14,7 @@ const cParsedFileType kImage("image", {eParsedKindString, eParsedKindFloat, ePar
                                        eParsedKindFloat});
 
 const cParsedFileSchema& IndexSchema() {
+    // File scope: the index schema, built once at first use.
     static cParsedFileSchema* schema = [] {
         auto* s = new cParsedFileSchema();
         s->AddType(&kImage);
@@ -30,6 +31,7 @@ namespace {
 // The UI's files sit at the top of the disc.
 const char* const kUiFolder = "";
 
+// File scope: the list of every loaded image file, shared by name.
 cUiImageFile* g_loaded = nullptr;
 
 bool Finite(const sUiRect& r) {

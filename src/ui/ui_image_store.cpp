@@ -10,6 +10,7 @@ namespace {
 const cParsedFileType kImages("images", {eParsedKindString});
 
 std::unique_ptr<cParsedFileSchema>& Instance() {
+    // File scope: the image-list schema, built at first use and released with the widget factory.
     static std::unique_ptr<cParsedFileSchema> schema;
     return schema;
 }

@@ -10,6 +10,7 @@
 
 namespace {
 
+// File scope: the page manager is a namespace over the one page shown; the session runs its frames too.
 cWidget* g_current = nullptr;
 std::uint32_t g_lastTime = 0;
 std::int32_t g_busy = 0;

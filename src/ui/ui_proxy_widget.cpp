@@ -6,6 +6,7 @@
 
 namespace {
 
+// File scope: the one installed proxy layer, reached by callers that have none at hand.
 cUiProxyWidget* g_layer = nullptr;
 
 void StopRepeat() {

@@ -1,6 +1,7 @@
 #include "ui/ui_repeat_timer.h"
 
 cUiRepeatTimer& cUiRepeatTimer::get() {
+    // File scope: the one repeat timer every pad-driven widget shares.
     static cUiRepeatTimer timer;
     return timer;
 }

@@ -2,6 +2,7 @@
 
 namespace {
 
+// File scope: the current sound player, set by the front end for widgets that have none at hand.
 cUiSoundPlayer* g_soundPlayer = nullptr;
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 namespace {
 
+// File scope: logged once per program, not per batch.
 bool g_overflowLogged = false;
 
 }  // namespace

@@ -11,6 +11,7 @@
 namespace {
 
 std::unique_ptr<cWidgetFactory>& Instance() {
+    // File scope: the one widget factory, built at first use and released with the last top page.
     static std::unique_ptr<cWidgetFactory> factory;
     return factory;
 }
