@@ -10,6 +10,7 @@
 
 namespace {
 
+// File scope: the network stack's one memory block, held from its start to its stop.
 void* g_memory = nullptr;
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kHost = 0;
 
+// File scope: the one message table, its rows filled at start-up by the game's areas.
 // What only the host decides (spawn grants, scores, pickups it drops, the
 // game flow, vote results) comes only from player 0; what only the host
 // answers (spawn requests, join and synchronise requests, vote answers) is
@@ -48,6 +49,7 @@ GameMessageRow g_rows[kGameMessageRowCount] = {
     {0, 34, eSentByHostOnly, nullptr, nullptr, nullptr},
 };
 
+// File scope: the host query and the player records are installed once by the game; the sequences go with them.
 GameMessageHostQuery g_isHost = nullptr;
 
 cNetReplicatedRecord* g_playerStates[kNetMaxPlayers] = {};

@@ -14,6 +14,7 @@ constexpr int kThreadPriority = 1;
 constexpr int kCallerPriority = 2;
 constexpr int kStackBytes = 8192;
 
+// File scope: the adapter's one kernel thread, its stack and semaphore; the power-off callback has no object.
 alignas(16) unsigned char g_stack[kStackBytes];
 int g_sema = -1;
 int g_thread = -1;

@@ -6,6 +6,7 @@
 
 namespace {
 
+// File scope: the module argument block handed to the IOP loader by address, for the list and the stack start.
 char g_argBlock[cNetConfigList::kArgBlockBytes] = {};
 
 }  // namespace
@@ -17,6 +18,7 @@ const char* NetConfigArgBlock() {
 }
 
 cNetConfigList& GetNetConfigList() {
+    // File scope: the one configuration list that the front end and the stack share.
     static cNetConfigList list;
     return list;
 }

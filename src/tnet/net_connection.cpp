@@ -15,11 +15,13 @@
 
 namespace {
 
+// File scope: the text GetLocalIpAddress returns, a free function with no object.
 char g_ownAddress[16] = {};
 
 }  // namespace
 
 cNetConnection& GetNetConnection() {
+    // File scope: the console's one network connection.
     static cNetConnection connection;
     return connection;
 }

@@ -14,6 +14,7 @@
 
 namespace {
 
+// File scope: a hook installed once by the game.
 NetHostEndedHandler g_hostEnded = nullptr;
 
 // Net time wraps: deadlines are reckoned in wrapping 32-bit arithmetic.

@@ -8,6 +8,7 @@
 
 namespace {
 
+// File scope: the network kit's one heap, made at its start and freed at its stop.
 void* g_block = nullptr;
 HeapArena* g_arena = nullptr;
 HeapArena** g_current = nullptr;

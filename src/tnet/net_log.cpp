@@ -2,6 +2,7 @@
 
 
 namespace {
+// File scope: a hook installed once by the game.
 NetLogHandler g_handler = nullptr;
 }  // namespace
 

@@ -12,10 +12,8 @@
 
 namespace {
 
+// File scope: the game's host query, installed once for every messenger.
 NetIsHostQuery g_isHost = nullptr;
-
-// Every game message is built here, one at a time.
-std::uint8_t g_sendBuffer[(kMaxGameMessageBits + 7) / 8];
 
 }  // namespace
 
@@ -27,7 +25,7 @@ cNetMessenger::~cNetMessenger() = default;
 
 std::uint32_t cNetMessenger::send(cNetMessage* message, std::uint16_t players, int deliveryClass) {
     if (!message || !m_owner) return 0;
-    cBitStream out(g_sendBuffer, sizeof g_sendBuffer);
+    cBitStream out(m_sendBuffer, sizeof m_sendBuffer);
     int id = message->getId(players);
     out.WriteRanged(id, 0, kGameMessageIdMax);
     message->pack(out);
@@ -37,11 +35,11 @@ std::uint32_t cNetMessenger::send(cNetMessage* message, std::uint16_t players, i
     }
     switch (deliveryClass) {
         case eDeliveryInOrder:
-            return m_owner->sendGuaranteedInOrder(players, g_sendBuffer, out.Position());
+            return m_owner->sendGuaranteedInOrder(players, m_sendBuffer, out.Position());
         case eDeliveryUnordered:
-            return m_owner->sendGuaranteedUnordered(players, g_sendBuffer, out.Position());
+            return m_owner->sendGuaranteedUnordered(players, m_sendBuffer, out.Position());
         default:
-            return m_owner->sendUnguaranteed(players, g_sendBuffer, out.Position());
+            return m_owner->sendUnguaranteed(players, m_sendBuffer, out.Position());
     }
 }
 

@@ -46,4 +46,6 @@ private:
 
     cNetGame* m_owner;
     cList m_records;
+    // Every game message is built here, one at a time.
+    std::uint8_t m_sendBuffer[(kMaxGameMessageBits + 7) / 8] = {};
 };

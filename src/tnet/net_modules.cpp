@@ -1,6 +1,7 @@
 #include "tnet/net_modules.h"
 
 namespace {
+// File scope: a hook table installed once at start-up.
 NetModuleServices g_services;
 }
 

@@ -33,6 +33,7 @@ private:
 template <int N>
 cAllocator* Pool() {
     constexpr std::size_t bytes = kConsoleBytes[N] * kNetPoolHostFactor;
+    // File scope: the library's fixed pools, made while the static initialisers run.
     alignas(16) static unsigned char block[bytes];
     alignas(cStaticBlock) static unsigned char sourceStorage[sizeof(cStaticBlock)];
     alignas(cArenaAllocator) static unsigned char poolStorage[sizeof(cArenaAllocator)];

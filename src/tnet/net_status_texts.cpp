@@ -149,6 +149,7 @@ const LanguageTables kTables[4] = {
     {{kItalianError, Count(kItalianError)}, {kItalianEvent, Count(kItalianEvent)}, {kItalianState, Count(kItalianState)}},
 };
 
+// File scope: the status texts' language, set once from the profile.
 int g_language = 1;
 
 }  // namespace

@@ -16,6 +16,7 @@ struct Clock {
     std::uint32_t spareCycles = 0;
 };
 
+// File scope: the one network clock that every network object reads.
 Clock g_clock;
 bool g_haveFirst = false;
 std::uint32_t g_first = 0;

@@ -10,6 +10,7 @@ namespace {
 constexpr std::uint64_t kFreeLines = 64;
 constexpr std::uint64_t kEvery = 1024;
 
+// File scope: a count over every warning line of the program, and a switch for tests.
 std::uint64_t g_count = 0;
 bool g_enabled = true;
 

@@ -12,6 +12,7 @@
 
 namespace {
 
+// File scope: a host option, set before any network game exists.
 std::uint16_t g_hostPort = kDefaultNetHostPort;
 
 constexpr int kNotConnected = -1;
