@@ -14,8 +14,10 @@
 
 namespace {
 
+// File scope: the console's one vector unit, shared by every codec handle.
 std::atomic<int> g_vectorUnitMode{eSpeechVuOff};
 
+// File scope: a list over every handle, so no handle can own it.
 // Live handles, so that a stale or foreign pointer is refused unread.
 std::mutex g_liveLock;
 SpeechCodecHandle* g_live = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 namespace {
+// File scope: a test seam.
 std::atomic<int> g_failIn{-1};
 }  // namespace
 
