@@ -3,6 +3,7 @@
 #include <cstring>
 
 cNetDebugConsole& cNetDebugConsole::get() {
+    // File scope: the one debug console that the session and the game's hooks reach through get().
     static cNetDebugConsole console;
     return console;
 }

@@ -3,6 +3,7 @@
 namespace {
 
 constexpr int kHeld = 256;
+// File scope: a fixed log of the calls over every session, read by tests.
 sNetGameCall g_calls[kHeld];
 int g_count = 0;
 

@@ -38,6 +38,7 @@ void ClientGameOver() { GetNetGameFlow().clientGameOverStep(); }
 }  // namespace
 
 cNetGameFlow& GetNetGameFlow() {
+    // File scope: the one game flow that every area reaches through GetNetGameFlow.
     static cNetGameFlow flow;
     return flow;
 }

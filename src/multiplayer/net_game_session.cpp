@@ -68,6 +68,7 @@ void cNetRecordingPuppet::applyState(const RwV3d& p, float h, const RwV3d& v, fl
 cNetGameSession::cNetGameSession() { m_pumping.clear(); }
 
 cNetGameSession& GetNetGameSession() {
+    // File scope: the one session that every area reaches through GetNetGameSession.
     static cNetGameSession session;
     return session;
 }
@@ -115,6 +116,7 @@ void cNetGameSession::start() {
         // The online game name and the key are settings of the deployment.
         sMmIdentity identity;
         char why[128] = {};
+        // File scope: told once per program, not per start.
         static bool told = false;
         if (!MmReadIdentity(identity, why, sizeof why) && !told) {
             told = true;
@@ -531,9 +533,8 @@ void cNetGameSession::consoleText(const char* key, const char* name) {
 }
 
 const char* cNetGameSession::playerName(int player) const {
-    static char names[kPlayers][kNetNameBytes];
     if (!IsPlayerIndex(player) || !m_netGame || !m_netGame->session()) return "";
-    char* out = names[player];
+    char* out = m_playerNames[player];
     std::memcpy(out, m_netGame->session()->record(player).name, kNetNameBytes);
     out[kNetNameBytes - 1] = '\0';
     return out;

@@ -235,6 +235,8 @@ private:
     int m_teamGameScores[2] = {};
     sNetSessionSettings m_menuSettings;
     char m_profileName[kNetNameBytes] = "Player";
+    // Where playerName copies each player's name, cut to its bytes.
+    mutable char m_playerNames[kPlayers][kNetNameBytes] = {};
     char m_joinStatus[64] = {};
     bool m_started = false;
     // This console hosts; this console joined (the local address record's

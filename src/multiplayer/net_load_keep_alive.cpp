@@ -9,6 +9,7 @@
 
 namespace {
 
+// File scope: the one keep-alive kernel thread and its stack; its blank handler is a plain function.
 int g_mainThread = -1;
 int g_thread = -1;
 int g_handler = -1;

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kLogSize = 64;
+// File scope: a fixed log of the messages over every session, read by tests.
 sNetReceivedGameMessage g_log[kLogSize];
 int g_count = 0;
 
@@ -31,6 +32,7 @@ bool InPlay() { return GetNetGameFlow().inPlay(); }
 // stream ran out or a field was out of its range.
 template <class T>
 cNetMessage* Factory(cBitStream& stream) {
+    // File scope: the message table's factory hands out one decoded message a kind, used before the next read.
     static T message;
     message.unpack(stream);
     if (stream.Overflowed() || !message.accepted()) return nullptr;

@@ -12,7 +12,9 @@
 
 namespace {
 
+// File scope: the player records, installed once in the message table and the messenger.
 cNetPlayerState g_states[kNetMaxPlayers];
+// File scope: the local avatar's, whichever record samples it (and never reset).
 // The local avatar's height at the previous sample.
 float g_previousHeight = 0;
 

@@ -29,6 +29,7 @@ void cNetSpawnGrants::reset() {
 int cNetSpawnGrants::unanswered(int player) const { return IsPlayerIndex(player) ? m_unanswered[player] : 0; }
 
 cNetSpawnGrants& GetNetSpawnGrants() {
+    // File scope: the one grant table that the message handlers reach through GetNetSpawnGrants.
     static cNetSpawnGrants grants;
     return grants;
 }
