@@ -13,6 +13,7 @@ using CreateAttachedWeaponFn = GameEntity* (*)(Trigger*, GameEntity*);
 using SendMessageListFn = void (*)(Trigger*, int, GameEntity*);
 using WeaponUserFn = void (*)(GameEntity*, GameEntity*);
 
+// File scope: the hooks these plain functions pass on to, taken once when the wiring is installed.
 // What the other carriers (vehicles) and the other triggers' lists go to.
 CreateAttachedWeaponFn g_otherCarriers = nullptr;
 SendMessageListFn g_otherLists = nullptr;

@@ -102,6 +102,7 @@ void Run(const char* part, const FrameHook (&hooks)[N]) {
     }
 }
 
+// File scope: the frame tick is a table of plain functions; tests read what the last frame did.
 bool g_waitedForTime = false;
 
 }  // namespace

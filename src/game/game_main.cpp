@@ -42,6 +42,7 @@
 
 namespace {
 
+// File scope: the system flow is a set of free functions; its card and flags outlive every level.
 std::uint32_t g_programCheatFlags = 0;
 int g_previousLevel = -1;
 SaveCard g_memoryCard;

@@ -17,6 +17,7 @@ constexpr int kTableSlots = 16;
 constexpr int kRebootTries = 3;
 constexpr std::size_t kPathSize = 256;
 
+// File scope: the IOP's resident modules and where they load from, one for the console.
 int g_table[kTableSlots];
 int g_count = 0;
 char g_moduleDevice[128] = "";
@@ -203,6 +204,7 @@ cIrxModule* cIrxModuleList::Find(const char* name) {
 }
 
 cIrxModuleList& GetIrxModuleList() {
+    // File scope: the one module list of the console.
     static cIrxModuleList list;
     return list;
 }

@@ -56,6 +56,7 @@ private:
 };
 
 constexpr int kLadders = 64;
+// File scope: a fixed pool of ladder adapters, handed to the player by address.
 LadderOfTrigger g_ladders[kLadders];
 
 PlayerLadder* LadderFor(LadderTrigger* ladder) {

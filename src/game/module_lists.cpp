@@ -90,6 +90,7 @@ struct ModuleHook {
     void (*run)();
 };
 
+// File scope: the shutdown pump, a hook that SetShutdownPump may replace.
 void PumpSession() { GetNetGameSession().pumpNetwork(GetNetTimeMs(), true, false); }
 ShutdownPump g_pump = PumpSession;
 

@@ -36,7 +36,7 @@ void SendGameOver(const cNetGameSession& session) {
     std::uint16_t mask = session.playerMask();
     int self = session.getLocalPlayerIndex();
     if (self >= 0 && self < kMaxPlayers) mask = static_cast<std::uint16_t>(mask & ~(1u << self));
-    static sNetFlowGameOver gameOver;
+    sNetFlowGameOver gameOver;
     messenger->sendGuaranteedInOrder(&gameOver, mask);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/pad/pad_device.h"
 
 namespace {
+// File scope: the platform hooks are plain functions installed once; the frame hook is a host seam.
 int g_busErrorHandler = -1;
 void (*g_frameHook)(unsigned) = nullptr;
 unsigned g_frames = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 namespace {
+// File scope: the console's platform settings, read everywhere from start-up on.
 PlatformSettings g_settings;
 char g_devicePrefix[kDevicePrefixChars + 1] = "";
 }  // namespace

@@ -16,6 +16,7 @@
 
 namespace {
 
+// File scope: a count over every player, read by tests.
 int g_throwsReported = 0;
 
 PlayerEntity* AsPlayer(GameEntity* entity) { return entity ? entity->AsPlayerEntity() : nullptr; }

@@ -24,6 +24,7 @@ namespace {
 // of the card pages are loaded after it.
 constexpr std::size_t kIconWorkBytes = 51200;
 
+// File scope: the save's work memory, lent through a plain hook.
 std::uint8_t* g_work = nullptr;
 std::size_t g_workSize = 0;
 

@@ -95,6 +95,7 @@ private:
     bool m_onFoot = true;
 };
 
+// File scope: the local player's avatar and the player hook, reached from plain hooks.
 PlayerAvatar g_avatar;
 GameEntity* (*g_createPlayer)(PlayerTrigger*) = nullptr;
 

@@ -92,6 +92,7 @@ private:
     }
 };
 
+// File scope: the one level sound interface, installed once for the audio area.
 AudioLevelSound g_levelSound;
 
 // Voice-count entries by the kind of owner.
