@@ -36,6 +36,7 @@
 
 namespace {
 
+// File scope: the frame limit runs from the platform's frame hook, a plain function.
 long g_limit = -1;
 long g_gameFrames = 0;
 void (*g_quit)() = nullptr;
@@ -119,6 +120,7 @@ bool OpenHeadset(const HostOptions& o, std::string& error) {
             return false;
         }
         LgAudSetSink(std::move(sink));
+        // File scope: the exit handler is registered once per program.
         static bool registered = false;
         if (!registered) {
             registered = true;
