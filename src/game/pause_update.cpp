@@ -10,11 +10,11 @@
 #include "shell/menus.h"
 #include "ui/ingame_page_stack.h"
 
-// File scope: the console's pause word, read by the areas that pause.
+// File scope: the console's pause word, a global the pause hooks set and tests read.
 std::int32_t PauseState = 0;
 
 namespace {
-// File scope: the pause update is a plain frame hook; its request and clock outlive every level.
+// File scope: the pause update is a plain frame hook; its request, clock and input outlive every level.
 std::int32_t g_pauseRequest = 0;
 std::uint32_t g_pauseClockRead = 0;
 std::int32_t g_savedClockMode = eClockNormal;
