@@ -6,6 +6,7 @@
 // setting from its PlayerTrigger. The multiplayer avatars derive from it.
 
 #include "actors/player/player_inventory.h"
+#include "actors/player/weapon_owner.h"
 #include "ai/controller/ai_data.h"
 #include "levelobjects/spawning/player_vehicle_trigger.h"
 #include "platform/rw/rw_matrix.h"
@@ -29,6 +30,7 @@ struct RpWorldSector;
 class PlayerWeapon;
 class SplinePath;
 class Trigger;
+class VehicleEntity;
 struct RpAtomic;
 
 // An end-of-level trigger as the player sees it (trigger type 36).
@@ -101,7 +103,7 @@ int PickupTypeToWeaponType(int pickupType);
 // The inventory item of a thrown weapon type, -1 for others.
 int InventoryItemOfWeapon(int weaponType);
 
-class PlayerEntity : public GameEntity {
+class PlayerEntity : public GameEntity, public WeaponOwner {
 public:
     static constexpr int kConsoleSize = 8768;
     static constexpr int kWeaponCount = 39;
@@ -113,15 +115,7 @@ public:
     static constexpr int kWeaponBone = 2;
     // The animation object kind of the view model (8 play slots).
     static constexpr int kViewAnimKind = 1;
-    enum State {
-        eOnFoot = 0, eJumping = 1, eFalling = 2, eLanding = 3, eInVehicle = 5, ePassenger = 6, eMountedWeapon = 7,
-        eDying = 9, eDead = 10, eOnSpline = 11, eAttached = 12, eOnLadder = 13, eScriptedWalk = 14,
-        eState16 = 16, eState17 = 17,
-    };
-    enum Input {
-        eInputMove = 0, eInputTurn = 1, eInputStrafe = 2, eInputFire = 3, eInputJump = 4, eInputLook = 5,
-        eInputAim = 6, eInputReload = 7, eInputStanceUp = 9, eInputStanceDown = 10, eInputAction = 15,
-    };
+    // The states and inputs are the owner interface's (WeaponOwner::State, Input).
     // Movement constants.
     static constexpr float kJumpCooldown = 10.0f;
     static constexpr float kLongestFall = 120.0f;
@@ -137,6 +131,8 @@ public:
 
     // --- GameEntity operations ---
     PlayerEntity* AsPlayerEntity() override { return this; }
+    WeaponOwner* AsWeaponOwner() override { return this; }
+    int GetWeaponInHand() override { return m_currentWeapon; }
     void PreUpdate(float dt) override;
     void Update(float dt) override;
     void Move(float dt) override;
@@ -168,10 +164,40 @@ public:
     AIObject* GetAIObject() override;
     void Shutdown() override;
 
+    // --- WeaponOwner operations ---
+    GameEntity* Entity() override { return this; }
+    int PlayerIndex() const override { return m_playerIndex; }
+    int PlayerState() const override { return m_state; }
+    bool IsDead() const override { return m_dead != 0; }
+    int Stance() const override { return m_stance; }
+    int CrawlAnim() const override { return m_crawlAnim; }
+    bool IsChangingStance() const override { return m_stanceChanging != 0; }
+    bool IsBusy() const override { return m_busy != 0; }
+    bool IsThrowing() const override { return m_throwing != 0; }
+    void SetThrowing(bool on) override { m_throwing = on ? 1 : 0; }
+    bool IsZoomed() const override { return m_zoomed != 0; }
+    void ClearZoom(bool zoomToFireToo) override;
+    void RequestZoomOff() override { m_zoomOffRequest = 1; }
+    float FieldOfView() const override { return m_fov; }
+    void SetFieldOfView(float fov) override;
+    float RestoreFieldOfView() override;
+    void StopTurning() override;
+    void StandLevel() override;
+    int CurrentWeaponType() const override { return m_currentWeapon; }
+    int PreviousWeaponType() const override { return m_previousWeapon; }
+    void RestoreWeapon(int type) override;
+    int DeathVariant() const override { return m_deathVariant; }
+    void SetDeathVariant(int variant) override { m_deathVariant = variant; }
+    bool IsOnMountedWeapon() const override { return m_onMountedWeapon != 0; }
+    void SetOnMountedWeapon(bool on) override { m_onMountedWeapon = on ? 1 : 0; }
+    GameEntity* MountedWeapon() override;
+    void SetMountedWeapon(GameEntity* weapon) override;
+    int VehicleView() const override { return m_vehicleView; }
+
     // --- The player's own operations ---
     virtual void StartSplinePath(SplinePath* spline, const RwV3d* end);
     virtual void SetStance(int stance);
-    virtual void SetHealthFraction(float value) { m_health = value; }
+    void SetHealthFraction(float value) override { m_health = value; }
     virtual void HandleState16(float) {}
     virtual void HandleState17(float) {}
     // The length in seconds of a view-model animation (0 when the banks
@@ -180,7 +206,7 @@ public:
 
     void SetupFromTrigger();
     void ApplyTriggerSettings();
-    void SetPlayerState(int state) { m_state = state; }
+    void SetPlayerState(int state) override { m_state = state; }
     void LockMovement(int on);
     int SetActionAvailable(int index, int on);
     int GetFirstAction() const;
@@ -190,14 +216,14 @@ public:
     int TakeTriggeredAction();
     void PlayWeaponAnim(PlayerWeapon* weapon, int stance, int alternate);
     // Plays a view-model animation; false for none.
-    bool PlayViewAnim(std::uint32_t key, float blend);
-    PlayerWeapon* CurrentWeapon() const;
-    PlayerWeapon* Weapon(int type) const;
+    bool PlayViewAnim(std::uint32_t key, float blend) override;
+    PlayerWeapon* CurrentWeapon() const override;
+    PlayerWeapon* Weapon(int type) const override;
     void CreateWeapons();
-    PlayerTrigger* Trigger() const;
+    PlayerTrigger* Trigger() const override;
     // The eye: the entity frame at the eye height.
-    void ViewMatrix(RwMatrix* out);
-    float ReadInput(int input) const;
+    void ViewMatrix(RwMatrix* out) override;
+    float ReadInput(int input) const override;
     bool IsSpaceBlocked(const RwV3d& point, float radius) const;
     // The view with the smoothed eye height; the local player's eye carries
     // the level camera.
@@ -220,7 +246,7 @@ public:
     bool IsWeaponStreamed(int type) const;
     int GetFreeWeaponSlot() const;
     // The camera entity's shake, when there is one.
-    void ShakeCamera(float amplitude, float time, float decay);
+    void ShakeCamera(float amplitude, float time, float decay) override;
 
     // Context actions and the per-frame services of the update.
     void SetVehicleInProximity(PlayerVehicleTrigger* trigger);
@@ -228,7 +254,7 @@ public:
     // and leaves the one it sits in without (player_entity_vehicle.cpp).
     void EnterVehicle(GameEntity* vehicle, int seat);
     void ExitVehicle();
-    void SetVehicle(GameEntity* vehicle, int seat);
+    void SetVehicle(GameEntity* vehicle, int seat) override;
     // The weapon type goes into the hand at once, the one in hand away (a
     // tank's seat and views); false when the player has no such weapon.
     bool TakeWeaponInHand(int type);
@@ -241,12 +267,12 @@ public:
     void UpdateReachActions();
     void UpdateFootsteps(float dt);
     // The surface under the player; an untagged one becomes 0 for good.
-    int GroundSurface();
+    int GroundSurface() override;
     // The index alias's sub-alias for the surface, at the player (0 none).
-    std::uintptr_t PlaySurfaceSound(GodID alias, int surface);
+    std::uintptr_t PlaySurfaceSound(GodID alias, int surface) override;
     void UpdateZoom(float dt);
     void UpdateZoomInput(float dt);
-    void EndZoom();
+    void EndZoom() override;
     bool CanZoom() const;
     // The scripted walk to the point (state 14) and its end.
     void StartScriptedWalk(const RwV3d& target);
@@ -413,7 +439,7 @@ public:
     // Whether a weapon pickup's bank is loaded (asked for when not); 1 for
     // any other pickup.
     int PrepareWeaponPickup(PickupEntity* pickup);
-    void TakeWeaponItem(int item);
+    void TakeWeaponItem(int item) override;
     // A medical kit was refused for a full inventory.
     std::int32_t m_inventoryFull = 0;
     // The weapon pickup's action text is on the HUD.
@@ -430,6 +456,7 @@ public:
     int GetTargetPoint(RwV3d* out, GameEntity* aimer = nullptr) override;
     // m_health += fraction, kept within 0..1; the new value.
     float AddHealth(float fraction);
+    std::uintptr_t DeathSoundVoice() const { return m_deathSoundVoice; }
     // What the next level takes over: hit points, health, the level, the
     // weapons with their total rounds, the inventory.
     void StoreCarryOverState(CarryOverState* record) const;
@@ -489,12 +516,14 @@ public:
     RwV3d m_viewWeaponOffset{0.0f, 0.0f, 0.0f};
     // The script's switch of the ladder state's movement.
     std::int32_t m_ladderMovement = 1;
+    // The voice of the sound of this player's death (0 none).
+    std::uintptr_t m_deathSoundVoice = 0;
     // --- end of hits, health, view ---
     // --- Weapon handling and aiming (player_weapon_handling.cpp, player_aiming.cpp) ---
     // Starts switching the hand to a weapon type (-1 nothing); returns 0.
     int PickUpWeapon(int type);
     // Completes the switch: 4 with no switch pending, m_dead while dead.
-    int FinishWeaponSwitch();
+    int FinishWeaponSwitch() override;
     // "SetPlayerWeapon", "GivePlayerAmmo" and "RemovePlayerWeapon".
     void SetWeapon(int type, int select, int otherSlot);
     void SetWeaponEnabled(int enabled, int crosshair);
@@ -503,7 +532,7 @@ public:
     // The nearest hurt character in the heal cones within range.
     GameEntity* FindHealTarget(float range);
     void PostStealthBroken();
-    void ShowAmmo();
+    void ShowAmmo() override;
     // The controller's weapon and item inputs, a step of the update.
     void UpdateWeaponInputs(float dt);
     // The carried type not in hand (-1 for an empty slot).
@@ -559,6 +588,12 @@ private:
     void UpdateOnSpline(float dt);
     void UpdateOnLadder(float dt);
     void UpdateFrozenVehicle(float dt);
+    // States 5 and 6 (player_entity_vehicle.cpp): the driver's controller
+    // drives the vehicle, a passenger only turns and looks; Seat keeps the
+    // body still in the seat and gives the vehicle.
+    void UpdateInVehicle(float dt);
+    void UpdateAsPassenger(float dt);
+    VehicleEntity* Seat();
     // State 7: the input turns and zooms the mounted weapon.
     void UpdateOnMountedWeapon(float dt);
     // The fire input on the mounted weapon (the pad shakes when it fires).

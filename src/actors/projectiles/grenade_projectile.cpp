@@ -2,9 +2,7 @@
 
 #include "actors/projectiles/effect_particle_ids.h"
 #include "actors/projectiles/grenade_threats.h"
-#include "actors/player/player_entity.h"
 #include "actors/projectiles/projectile_query.h"
-#include "actors/soldiers/soldier_entity.h"
 #include "ai/controller/ai_entity_table.h"
 #include "core/host_log.h"
 #include "core/math_routines.h"
@@ -212,8 +210,7 @@ void GrenadeProjectile::Init(std::uint32_t spawnFlags, GameEntity* shooterEntity
                              const TracerStyle*) {
     Projectile::Init(spawnFlags, shooterEntity, p, nullptr);
     grenadeKind = p ? (p->kind & 0xffff) : kind;
-    PlayerEntity* player = shooterEntity ? shooterEntity->AsPlayerEntity() : nullptr;
-    throwerWeaponType = player ? player->m_currentWeapon : -1;
+    throwerWeaponType = shooterEntity ? shooterEntity->GetWeaponInHand() : -1;
     moving = 1;
     spinAxis = RwV3d{0.0f, 0.0f, 0.0f};
     spinSpeed = 20.0f;
@@ -378,8 +375,8 @@ void GrenadeProjectile::Alert() {
         const std::uint32_t args[3] = {FloatArgument(distance), FloatArgument(fuse),
                                        static_cast<std::uint32_t>(alertCount)};
         Post(e, "GrenadeAlert", args, 3);
-        if (const SoldierEntity* soldier = e->AsSoldierEntity())
-            HostLog("grenade: alerts soldier '%s', %.0f away\n", soldier->m_name, static_cast<double>(distance));
+        if (e->AsSoldierEntity())
+            HostLog("grenade: alerts soldier '%s', %.0f away\n", e->GetCharacterName(), static_cast<double>(distance));
         if (e->AsSoldierEntity()) SetThreateningGrenade(e, this);
         alerted[i] = e->GetHandle();
         if (!e->AsPlayerEntity()) {

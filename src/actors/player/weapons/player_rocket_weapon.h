@@ -6,6 +6,6 @@
 
 class PlayerRocketWeapon : public PlayerWeapon {
 public:
-    void Init(PlayerEntity* player, RpClump* body, int type, int inLoadout) override;
+    void Init(WeaponOwner* holder, RpClump* body, int type, int inLoadout) override;
     int Fire() override;
 };

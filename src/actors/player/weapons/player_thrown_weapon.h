@@ -6,7 +6,7 @@
 
 class PlayerThrownWeapon : public PlayerWeapon {
 public:
-    void Init(PlayerEntity* player, RpClump* body, int type, int inLoadout) override;
+    void Init(WeaponOwner* holder, RpClump* body, int type, int inLoadout) override;
     int NeedsReload() override { return 0; }
     int CanReload() override { return 0; }
     int Fire() override;
