@@ -49,6 +49,7 @@
 
 namespace {
 
+// File-scope: registers the class's size with the pools at start-up.
 const EntityClassSizeRegistrar g_size("MountedWeaponEntity", MountedWeaponEntity::kConsoleSize,
                                       sizeof(MountedWeaponEntity));
 

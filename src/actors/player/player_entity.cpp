@@ -33,6 +33,7 @@
 
 namespace {
 
+// File-scope: registers the class's size with the pools at start-up.
 const EntityClassSizeRegistrar g_size("PlayerEntity", PlayerEntity::kConsoleSize, sizeof(PlayerEntity));
 
 constexpr std::uint32_t kPlayerQueryMask = 0x32FFFE7;

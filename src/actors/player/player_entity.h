@@ -296,20 +296,15 @@ public:
     // --- Members (public: the weapons, the natives and the tests read them) ---
     std::int32_t m_playerIndex = -1;
     std::int32_t m_padPort = 0;
-    std::int32_t m_controlSet = 0;
     float m_stanceTimer = 90.0f;
     float m_turnRate = 0.0f, m_turnVelocity = 0.0f;
     float m_pitchRate = 0.0f, m_pitchVelocity = 0.0f;
-    RwV3d m_lastSafePosition[2] = {};
     std::int32_t m_vehicleView = 0;
     // The camera of a tank's chase view (view 2), which the tank writes.
     RwMatrix m_chaseCamera{{1.0f, 0.0f, 0.0f}, 0, {0.0f, 1.0f, 0.0f}, 0, {0.0f, 0.0f, 1.0f}, 0, {0.0f, 0.0f, 0.0f}, 0};
     float m_fallStart = kFallStartNone;
-    float m_fallClock = 0.0f;
     float m_jumpCooldown = 0.0f;
     std::int32_t m_landings = 0;
-    float m_viewDip = 0.0f;
-    float m_hitIndicatorTimer = 0.0f;
     float m_pitch = 0.0f;
     float m_fov = 0.0f;
     float m_zoomFactor = 1.0f;
@@ -317,7 +312,6 @@ public:
     std::uint32_t m_aiObject = 0;
     AIData m_ai;
     std::int32_t m_state = eOnFoot;
-    std::int32_t m_airFrames = 0;
     std::int32_t m_crawlAnim = 0;
     float m_health = 1.0f;
     std::int32_t m_maxHitPoints = 100;
@@ -334,55 +328,39 @@ public:
     std::int32_t m_stanceMode = 0;
     float m_aimAssistStrength[3] = {};
     float m_lookScale = 1.0f;
-    float m_assistFactor = 0.0f;
     PlayerWeapon* m_weapons[kWeaponCount] = {};
     std::int32_t m_currentWeapon = 0;
     std::int32_t m_activeCarried = 0;
     std::int32_t m_weaponBeforeVehicle = 0;
     std::int32_t m_previousWeapon = 0;
-    float m_bobPhase = 0.0f;
     std::int32_t m_zoomed = 0, m_unzooming = 0, m_zoomChanging = 0;
-    std::int32_t m_zoomOffRequest = 0;
     std::int32_t m_zoomToFire = 0;
     std::int32_t m_fired = 0, m_firing = 0, m_shotThisFrame = 0, m_shotCount = 0;
     std::int32_t m_onMountedWeapon = 0;
     std::int32_t m_tempWeapon = 0;
     std::int32_t m_throwing = 0;  // the throw flag (a wind-up runs)
-    std::int32_t m_busy = 0;
     std::int32_t m_carried[2] = {-1, -1};
     // Each weapon type's display name in the profile's language.
     char m_weaponNames[kWeaponCount][24] = {};
-    std::int32_t m_shotUserValue = 0;
     std::int32_t m_weaponEnabled = 1;
     std::int32_t m_crosshairOn = 1;
-    float m_lastFireInput = 1.0f;
-    std::int32_t m_fireHeldLatch = 0;
-    std::int32_t m_pendingWeapon = -1;
-    RwV3d m_splineEnd{0.0f, 0.0f, 0.0f};
     SplinePath* m_spline = nullptr;
     float m_splineParam = 0.0f, m_splineEndParam = 0.0f;
     float m_scriptedControl = 0.0f;
-    PlayerLadder* m_ladder = nullptr;
     EntityHandle m_vehicle = 0;
     std::int32_t m_seat = 0;
-    float m_hitHeight[3] = {75.0f, 45.0f, 25.0f};
     float m_hitCentre[3] = {-45.0f, -15.0f, 20.0f};
     PlayerInventory m_inventory;
     std::int32_t m_actions[kActionCount] = {};
     std::int32_t m_actionArmed = 1;
-    std::int32_t m_itemLock = 0;
     std::int32_t m_stealth = 0;
     std::int32_t m_alive = 0;
     // The controller's movement words of this frame: local velocity
     // (sideways, vertical, forward) and the yaw rate.
     RwV3d m_localVelocity{0.0f, 0.0f, 0.0f};
-    float m_yawRate = 0.0f;
     float m_verticalSpeed = 0.0f;
     float m_feetHeight = 0.0f;
-    float m_previousFeet = 0.0f;
-    RwV3d m_proposed{0.0f, 0.0f, 0.0f};
     float m_keptHeight = 0.0f, m_keptVelocity = 0.0f;
-    float m_collisionDrop = 38.0f;
     std::int32_t m_framesSinceMove = 3;
     std::int32_t m_onGround = 0;
     // The bank-slot of a weapon stream, and whether the weapon bank may be
@@ -391,22 +369,15 @@ public:
     // proximity system gave.
     float m_headRoom = 0.0f;
     std::int32_t m_confinedArea = 0;
-    std::int32_t m_loggedState = -1, m_loggedStance = -1;
-    std::int32_t m_deathVariant = 1;
     std::int32_t m_streamSlot = 2;
     std::int32_t m_canStream = 1;
     // What the setup and the context actions keep.
     PlayerCamera* m_cameraEntity = nullptr;
     ClumpRef m_body;
     PlayerVehicleTrigger* m_vehicleTrigger = nullptr;
-    EntityHandle m_pickupInReach = 0;
     EntityHandle m_mountedWeapon = 0;
     EntityHandle m_actionItem = 0;
-    std::int32_t m_bankMarkForEntering = -1;
-    std::uint32_t m_frameCounter = 0;
     float m_footstepDistance = 0.0f;
-    std::uintptr_t m_footstepVoice = 0;
-    std::int32_t m_footstepSurface = 0;
     std::int32_t m_footsteps = 0;
     RwV3d m_walkTarget{0.0f, 0.0f, 0.0f};
     // The scripted walk into or out of a vehicle, as the transition natives
@@ -421,9 +392,6 @@ public:
         std::int32_t spare[2] = {};
     } m_vehicleTransition;
     float m_scriptedTurn = 0.0f, m_scriptedForward = 0.0f, m_scriptedLook = 0.0f, m_scriptedTime = 0.0f;
-    float m_zoomBlend = 0.0f;
-    std::int32_t m_loggedZoom = 0;
-    std::int32_t m_slowMotionApplied = 0;
 
     // --- Pickups and the inventory (player_entity_pickups.cpp) ---
     // The pickup the player stands at, if any (its handle goes into
@@ -442,8 +410,6 @@ public:
     void TakeWeaponItem(int item) override;
     // A medical kit was refused for a full inventory.
     std::int32_t m_inventoryFull = 0;
-    // The weapon pickup's action text is on the HUD.
-    std::int32_t m_actionTextShown = 0;
     // --- Hits, health, shock and death; the view and the camera ---
     // (player_hits.cpp, player_view.cpp)
     int OnHitByBullet(const HitRecord* hit) override;
@@ -495,9 +461,6 @@ public:
         float swayPhaseX = 0.0f, swayPhaseY = 0.0f, swayV = 0.0f, swayH = 0.0f;
         std::int32_t swaySettling = 0;
     } m_recoilState;
-    // The head's offsets and kick of the last UpdateHeadPose (none before
-    // the first).
-    RwMatrix m_headPose{{1.0f, 0.0f, 0.0f}, 0, {0.0f, 1.0f, 0.0f}, 0, {0.0f, 0.0f, 1.0f}, 0, {0.0f, 0.0f, 0.0f}, 0};
     // Poses the head and weapon bones over the body's animation once the
     // move is done (animated: whether the animation wrote the hierarchy
     // this frame); the camera then rides the head bone.
@@ -506,18 +469,11 @@ public:
     // matrix, null for none, and the hierarchy's frame).
     RwMatrix HeadBoneLocal(const RwMatrix* parent, const RwMatrix& frame);
     RwMatrix WeaponBoneLocal();
-    // The animation's own locals of the head and weapon bones, the frame the
-    // hierarchy was last posed on (for world-space matrices), and whether
-    // the bones have been posed since the body came.
-    RwMatrix m_boneRest[2]{};
-    RwMatrix m_poseBasis{};
     std::int32_t m_viewBonesPosed = 0;
     std::int32_t m_deadEntered = 0;
     RwV3d m_viewWeaponOffset{0.0f, 0.0f, 0.0f};
     // The script's switch of the ladder state's movement.
     std::int32_t m_ladderMovement = 1;
-    // The voice of the sound of this player's death (0 none).
-    std::uintptr_t m_deathSoundVoice = 0;
     // --- end of hits, health, view ---
     // --- Weapon handling and aiming (player_weapon_handling.cpp, player_aiming.cpp) ---
     // Starts switching the hand to a weapon type (-1 nothing); returns 0.
@@ -564,18 +520,11 @@ public:
     };
     AimAssistState m_aimAssist;
     EntityHandle m_aimTarget = 0;
-    // The crosshair search of this frame (nearest distance, slot).
-    float m_crosshairNearest = 1e37f, m_crosshairSlot = -2.0f;
-    std::int32_t m_fireLatch = 0;
-    std::int32_t m_reloadCutShort = 0;
     EntityHandle m_healTarget = 0;
-    std::int32_t m_healedThisFrame = 0;
     // The buddy whose health the HUD shows, and whether the script set the
     // weapon last.
     EntityHandle m_buddy = 0;
     std::int32_t m_weaponSetByScript = 0;
-    // Where the crosshair was placed last.
-    float m_crosshairAt[2] = {-1.0f, -1.0f};
     // --- end of weapon handling and aiming ---
 
 private:
@@ -604,4 +553,57 @@ private:
     void UpdateHealing();
     void UpdateItemInputs();
     void ApplyLoadout();
+
+    // --- Words only the player's own operations use ---
+    std::int32_t m_controlSet = 0;
+    RwV3d m_lastSafePosition[2] = {};
+    float m_fallClock = 0.0f;
+    float m_viewDip = 0.0f;
+    float m_hitIndicatorTimer = 0.0f;
+    std::int32_t m_airFrames = 0;
+    float m_assistFactor = 0.0f;
+    float m_bobPhase = 0.0f;
+    std::int32_t m_zoomOffRequest = 0;
+    std::int32_t m_busy = 0;
+    std::int32_t m_shotUserValue = 0;
+    float m_lastFireInput = 1.0f;
+    std::int32_t m_fireHeldLatch = 0;
+    std::int32_t m_pendingWeapon = -1;
+    RwV3d m_splineEnd{0.0f, 0.0f, 0.0f};
+    PlayerLadder* m_ladder = nullptr;
+    float m_hitHeight[3] = {75.0f, 45.0f, 25.0f};
+    std::int32_t m_itemLock = 0;
+    float m_yawRate = 0.0f;
+    float m_previousFeet = 0.0f;
+    RwV3d m_proposed{0.0f, 0.0f, 0.0f};
+    float m_collisionDrop = 38.0f;
+    std::int32_t m_loggedState = -1, m_loggedStance = -1;
+    std::int32_t m_deathVariant = 1;
+    EntityHandle m_pickupInReach = 0;
+    std::int32_t m_bankMarkForEntering = -1;
+    std::uint32_t m_frameCounter = 0;
+    std::uintptr_t m_footstepVoice = 0;
+    std::int32_t m_footstepSurface = 0;
+    float m_zoomBlend = 0.0f;
+    std::int32_t m_loggedZoom = 0;
+    std::int32_t m_slowMotionApplied = 0;
+    // The weapon pickup's action text is on the HUD.
+    std::int32_t m_actionTextShown = 0;
+    // The head's offsets and kick of the last UpdateHeadPose (none before
+    // the first).
+    RwMatrix m_headPose{{1.0f, 0.0f, 0.0f}, 0, {0.0f, 1.0f, 0.0f}, 0, {0.0f, 0.0f, 1.0f}, 0, {0.0f, 0.0f, 0.0f}, 0};
+    // The animation's own locals of the head and weapon bones, the frame the
+    // hierarchy was last posed on (for world-space matrices), and whether
+    // the bones have been posed since the body came.
+    RwMatrix m_boneRest[2]{};
+    RwMatrix m_poseBasis{};
+    // The voice of the sound of this player's death (0 none).
+    std::uintptr_t m_deathSoundVoice = 0;
+    // The crosshair search of this frame (nearest distance, slot).
+    float m_crosshairNearest = 1e37f, m_crosshairSlot = -2.0f;
+    std::int32_t m_fireLatch = 0;
+    std::int32_t m_reloadCutShort = 0;
+    std::int32_t m_healedThisFrame = 0;
+    // Where the crosshair was placed last.
+    float m_crosshairAt[2] = {-1.0f, -1.0f};
 };

@@ -1,4 +1,5 @@
 #pragma once
+// Private to its room: what the player's hits share inside the player's room.
 // What the player's hits share with the areas around them: the global
 // invulnerability word (kept with the settings record, which clears it) and
 // the global sound aliases the hits play.

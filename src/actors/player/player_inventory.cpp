@@ -18,6 +18,7 @@
 
 namespace {
 
+// File-scope: the HUD's one inventory panel, shared by every player as the HUD is.
 float g_panelAlpha = 1.0f;
 // What the HUD was last given, so that an unchanged panel is not sent
 // again each frame (-2 nothing yet).

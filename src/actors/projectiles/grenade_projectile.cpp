@@ -62,6 +62,7 @@ constexpr std::uint32_t kVehicleClasses = 0x80 | 0x40000 | 0x1000000 | 0x2000000
 constexpr std::uint32_t kBoneClasses = 0x40000 | 0x2000000;    // stuck on the bone
 constexpr std::uint32_t kNearBoneClasses = 0x20 | 0x200000;    // stuck beside it
 
+// File-scope: the depth of nested bounce passes and the serial of grenades, shared by every grenade.
 int g_nesting = 0;
 std::uint32_t g_serial = 0;
 

@@ -1,4 +1,5 @@
 #pragma once
+// Private to its room: only the projectile manager builds projectiles.
 // Builds the projectile object of a kind in its pool's memory: bullets,
 // grenades, tank and anti-tank shells, drops and artillery shells.
 

@@ -31,6 +31,7 @@ struct ProjectilePool {
     Projectile* head = nullptr;
 };
 
+// File-scope: the one set of projectile pools the console kept, with their tracer counts.
 ProjectilePool g_pools[kProjectileKinds];
 int g_tracersDrawn[kProjectileKinds] = {};
 

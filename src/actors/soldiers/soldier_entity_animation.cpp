@@ -141,6 +141,7 @@ void PlayOnHead(AnimObject* head, std::uint32_t key, float blendSeconds) {
     head->Play(clip, key, 0, events, 0.0f, 1.0f, 1.0f);
 }
 
+// File-scope: a constant table (relocated pointers).
 const std::uint32_t kIdleFace = Fnv1Hash32("FA_QO1A2K_IdleMask");
 
 }  // namespace

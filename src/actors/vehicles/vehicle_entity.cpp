@@ -49,6 +49,7 @@
 
 namespace {
 
+// File-scope: registers the class's size with the pools at start-up.
 const EntityClassSizeRegistrar g_size("VehicleEntity", VehicleEntity::kConsoleSize, sizeof(VehicleEntity));
 
 // The classes that may touch a vehicle: bullets, grenades, blasts and

@@ -1,7 +1,6 @@
 #include "actors/player/weapons/player_rocket_weapon.h"
 
 #include "actors/player/weapon_owner.h"
-#include "actors/projectiles/projectile_kinds.h"
 #include "actors/projectiles/projectile_manager.h"
 #include "actors/projectiles/shell_projectiles.h"
 #include "render/particle_systems.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Private to its room: the weapon factory makes it; others hold a PlayerWeapon.
 // The rocket launchers: a rocket with a trail from the launch bone toward
 // the aim point, no recoil and no jitter.
 

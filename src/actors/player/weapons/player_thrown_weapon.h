@@ -1,4 +1,5 @@
 #pragma once
+// Private to its room: the weapon factory makes it; others hold a PlayerWeapon.
 // Grenades and other thrown items: the fire animation winds up, its release
 // event throws, and its end returns to the previous weapon.
 

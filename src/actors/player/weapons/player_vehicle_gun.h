@@ -1,4 +1,5 @@
 #pragma once
+// Private to its room: the weapon factory makes it; others hold a PlayerWeapon.
 // The tank guns: a shell from the muzzle in the gun sight, the tank's own
 // main gun from the other views; never reloaded.
 

@@ -18,6 +18,7 @@
 
 namespace {
 
+// File-scope: the hooks src/game installs for every player weapon.
 PlayerWeaponServices g_services;
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 // The view model's node ids of a type-4 drum and the node it turns on.
