@@ -387,14 +387,18 @@ std::vector<std::vector<std::string>> ActorCircles() {
 
 // The circles that stay, each with its reason (README "Layout"): the
 // projectile manager's pools and the kinds in them ask each other, and a
-// vehicle and its physics body step each other. A new circle fails; one
+// vehicle and its physics body step each other. A new circle fails, and so
+// does one that grows past the largest (units joining one that stays); one
 // that goes lowers the count.
 constexpr int kActorCircles = 2;
+constexpr int kLargestActorCircle = 7;
 
 TEST(Layers, TheCirclesOfTheActorsUnitsDoNotGrow) {
     const std::vector<std::vector<std::string>> circles = ActorCircles();
     std::string report;
+    std::size_t largest = 0;
     for (const std::vector<std::string>& c : circles) {
+        largest = std::max(largest, c.size());
         report += "  " + std::to_string(c.size()) + " units:";
         for (const std::string& unit : c) report += " " + unit;
         report += "\n";
@@ -403,6 +407,9 @@ TEST(Layers, TheCirclesOfTheActorsUnitsDoNotGrow) {
     EXPECT_LE(static_cast<int>(circles.size()), kActorCircles)
         << "the units of src/actors include each other in a new circle; let one reach the other through a small "
         << "interface:\n"
+        << report;
+    EXPECT_LE(static_cast<int>(largest), kLargestActorCircle)
+        << "more units of src/actors joined a circle:\n"
         << report;
     EXPECT_GE(static_cast<int>(ActorIncludes().size()), 100) << "the sources of src/actors were not found";
 }
