@@ -96,7 +96,6 @@ protected:
         // A dead player's block stays until the next player is made; the
         // tests that follow may make none.
         GameInputBlock = 0;
-        PlayerDeathSoundVoice = 0;
     }
     // The fight's soldier, once its trigger has brought it in.
     static SoldierEntity* Target() {

@@ -1,5 +1,7 @@
 // Reads every source under src/ and refuses an include of a header that lies
-// in a higher layer than the including file's own folder.
+// in a higher layer than the including file's own folder; in src/actors it
+// also refuses an include of another room's private header and reports the
+// circles of its units.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -245,6 +248,170 @@ TEST(Layers, IncludesAreReadInEveryForm) {
     for (const Case& c : cases) EXPECT_EQ(IncludedPath(c.line, core), c.path) << c.line;
     EXPECT_EQ(IncludedArea("#include <framework/level_camera.h>", core), "framework");
     EXPECT_EQ(IncludedArea("#include \"../../tools/somewhere.h\"", core), "");
+}
+
+// --- The rooms of src/actors ---
+
+const fs::path kActors = kSource / "actors";
+
+// A header is private to its folder, and the folders below it, when a line
+// of its opening comment starts with this mark: what only its room's own
+// units may use (the classes a factory builds, a room's own helpers).
+constexpr const char* kPrivateMark = "// Private to its room";
+
+bool IsPrivateHeader(const fs::path& header) {
+    std::ifstream in(header);
+    std::string line;
+    for (int n = 0; n < 20 && std::getline(in, line); ++n) {
+        if (line.rfind(kPrivateMark, 0) == 0) return true;
+        if (!line.empty() && line.rfind("//", 0) != 0 && line.rfind("#pragma", 0) != 0) break;
+    }
+    return false;
+}
+
+// Whether a file (a path below src/) may include a private header: only
+// from the header's own folder or one below it.
+bool MayIncludePrivate(const std::string& includer, const std::string& header) {
+    const std::string room = fs::path(header).parent_path().string() + "/";
+    return includer.rfind(room, 0) == 0;
+}
+
+// The unit of a source below src/: its path without the extension, so that
+// a header and its source are one.
+std::string UnitOf(const std::string& path) { return fs::path(path).replace_extension().string(); }
+
+// Every include from one file of src/actors of another of src/actors, as
+// (includer, header) below src/.
+std::vector<std::pair<std::string, std::string>> ActorIncludes() {
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(kActors)) {
+        if (!e.is_regular_file() || !IsSource(e.path())) continue;
+        const std::string own = fs::relative(e.path(), kSource).string();
+        std::ifstream in(e.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::string path = IncludedPath(line, e.path());
+            if (path.rfind("actors/", 0) == 0) found.emplace_back(own, path);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST(Layers, NoUnitOfTheActorsIncludesAnotherRoomsPrivateHeader) {
+    int privateHeaders = 0;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(kActors))
+        if (e.is_regular_file() && e.path().extension() == ".h" && IsPrivateHeader(e.path())) ++privateHeaders;
+    EXPECT_GE(privateHeaders, 5) << "the private headers of src/actors were not found (mark: " << kPrivateMark << ")";
+    std::string report;
+    int refused = 0;
+    for (const auto& [includer, header] : ActorIncludes()) {
+        if (!IsPrivateHeader(kSource / header) || MayIncludePrivate(includer, header)) continue;
+        report += "  src/" + includer + " includes src/" + header + "\n";
+        ++refused;
+    }
+    EXPECT_EQ(refused, 0) << refused << " includes reach another room's private header; use what the room's "
+                          << "public headers offer (an interface, a factory):\n"
+                          << report;
+}
+
+// The rule on a room's own files, a sub-room's, a sibling's and another
+// area's; and the mark read from real headers.
+TEST(Layers, APrivateHeaderIsRefusedOutsideItsRoom) {
+    struct Case {
+        const char* includer;
+        const char* header;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"actors/player/weapons/player_weapon_factory.cpp", "actors/player/weapons/player_rocket_weapon.h", true},
+        {"actors/player/weapons/player_weapon_handling.cpp", "actors/player/player_hits.h", true},
+        {"actors/player/player_entity.cpp", "actors/player/weapons/player_rocket_weapon.h", false},
+        {"actors/vehicles/tank_entity.cpp", "actors/player/weapons/player_vehicle_gun.h", false},
+        {"actors/projectiles/generators/projectile_generators.cpp", "actors/projectiles/projectile_kinds.h", true},
+        {"actors/player_extra/x.cpp", "actors/player/player_hits.h", false},
+        {"game/player_wiring.cpp", "actors/player/player_hits.h", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MayIncludePrivate(c.includer, c.header), c.allowed) << c.includer;
+    EXPECT_TRUE(IsPrivateHeader(kActors / "player" / "weapons" / "player_rocket_weapon.h"));
+    EXPECT_FALSE(IsPrivateHeader(kActors / "player" / "weapons" / "player_weapon.h"));
+    EXPECT_FALSE(IsPrivateHeader(kActors / "player" / "weapon_owner.h"));
+}
+
+// The circles of the units of src/actors: the strongly connected components
+// of more than one unit in the graph of their includes.
+std::vector<std::vector<std::string>> ActorCircles() {
+    std::map<std::string, std::set<std::string>> edges;
+    for (const auto& [includer, header] : ActorIncludes()) {
+        const std::string from = UnitOf(includer), to = UnitOf(header);
+        if (from != to) edges[from].insert(to);
+        edges[to];
+    }
+    // Tarjan's walk.
+    std::map<std::string, int> index, low;
+    std::set<std::string> onStack;
+    std::vector<std::string> stack;
+    std::vector<std::vector<std::string>> circles;
+    int next = 0;
+    std::function<void(const std::string&)> visit = [&](const std::string& v) {
+        index[v] = low[v] = next++;
+        stack.push_back(v);
+        onStack.insert(v);
+        for (const std::string& w : edges[v]) {
+            if (!index.count(w)) {
+                visit(w);
+                low[v] = std::min(low[v], low[w]);
+            } else if (onStack.count(w)) {
+                low[v] = std::min(low[v], index[w]);
+            }
+        }
+        if (low[v] != index[v]) return;
+        std::vector<std::string> component;
+        std::string w;
+        do {
+            w = stack.back();
+            stack.pop_back();
+            onStack.erase(w);
+            component.push_back(w);
+        } while (w != v);
+        if (component.size() > 1) {
+            std::sort(component.begin(), component.end());
+            circles.push_back(component);
+        }
+    };
+    for (const auto& [unit, _] : edges)
+        if (!index.count(unit)) visit(unit);
+    std::sort(circles.begin(), circles.end());
+    return circles;
+}
+
+// The circles that stay, each with its reason (README "Layout"): the
+// projectile manager's pools and the kinds in them ask each other, and a
+// vehicle and its physics body step each other. A new circle fails, and so
+// does one that grows past the largest (units joining one that stays); one
+// that goes lowers the count.
+constexpr int kActorCircles = 2;
+constexpr int kLargestActorCircle = 7;
+
+TEST(Layers, TheCirclesOfTheActorsUnitsDoNotGrow) {
+    const std::vector<std::vector<std::string>> circles = ActorCircles();
+    std::string report;
+    std::size_t largest = 0;
+    for (const std::vector<std::string>& c : circles) {
+        largest = std::max(largest, c.size());
+        report += "  " + std::to_string(c.size()) + " units:";
+        for (const std::string& unit : c) report += " " + unit;
+        report += "\n";
+    }
+    std::cout << "src/actors: " << circles.size() << " circles of units\n" << report;
+    EXPECT_LE(static_cast<int>(circles.size()), kActorCircles)
+        << "the units of src/actors include each other in a new circle; let one reach the other through a small "
+        << "interface:\n"
+        << report;
+    EXPECT_LE(static_cast<int>(largest), kLargestActorCircle)
+        << "more units of src/actors joined a circle:\n"
+        << report;
+    EXPECT_GE(static_cast<int>(ActorIncludes().size()), 100) << "the sources of src/actors were not found";
 }
 
 }  // namespace

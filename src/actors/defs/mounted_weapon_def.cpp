@@ -2,6 +2,7 @@
 
 namespace {
 
+// File-scope: the kinds' definitions the level's records fill, read by every mounted gun.
 MountedWeaponDef g_defs[kMountedWeaponKinds];
 
 }  // namespace

@@ -14,6 +14,7 @@ struct Table {
     }
 };
 
+// File-scope: the definitions the level's records fill and their change serial, read by every NPC weapon.
 Table g_table;
 std::uint32_t g_serial = 0;
 

@@ -19,6 +19,7 @@ struct Table {
     }
 };
 
+// File-scope: the definitions the level's records fill, their change serial and the shared death animations, read by every player.
 Table g_table;
 std::uint32_t g_serial = 0;
 PlayerDeathAnims g_deathAnims{};

@@ -3,7 +3,7 @@
 #include "actors/defs/god_mounted_weapon_def.h"
 #include "actors/mounted/mounted_weapon_objects.h"
 #include "actors/mounted/mounted_weapon_shot_records.h"
-#include "actors/player/player_entity.h"
+#include "actors/player/weapon_owner.h"
 #include "actors/player/weapons/player_weapon.h"
 #include "actors/projectiles/projectile_manager.h"
 #include "ai/controller/ai_data.h"
@@ -49,6 +49,7 @@
 
 namespace {
 
+// File-scope: registers the class's size with the pools at start-up.
 const EntityClassSizeRegistrar g_size("MountedWeaponEntity", MountedWeaponEntity::kConsoleSize,
                                       sizeof(MountedWeaponEntity));
 
@@ -320,9 +321,9 @@ float MountedWeaponEntity::GetMaxPauseLength() const {
 
 GameEntity* MountedWeaponEntity::User() const { return EntityFromHandle(&m_user); }
 
-PlayerEntity* MountedWeaponEntity::PlayerUser() const {
+WeaponOwner* MountedWeaponEntity::PlayerUser() const {
     GameEntity* user = User();
-    return user ? user->AsPlayerEntity() : nullptr;
+    return user ? user->AsWeaponOwner() : nullptr;
 }
 
 GameEntity* MountedWeaponEntity::GetAttachedProp(int) { return User(); }
@@ -397,27 +398,22 @@ int MountedWeaponEntity::IsAvailableTo(GameEntity* entity) {
     return (usable & (sideAI ? MountedWeaponTrigger::kUsableBySide : MountedWeaponTrigger::kUsableByOthers)) != 0;
 }
 
-void MountedWeaponEntity::AttachEntity(PlayerEntity* player) {
+void MountedWeaponEntity::AttachEntity(WeaponOwner* player) {
     if (!m_weaponPart || !player) return;
-    player->m_stance = 0;
+    GameEntity* entity = player->Entity();
     if (!m_keepCrosshair) GetLevelShell().SetWeaponClass(kCrosshairClass);
-    player->m_pitch = 0.0f;
-    if (const MountedWeaponDef* def = Def()) PlaySound(def->attachSound, player);
-    SetInputMapping(PlayerEntity::eInputFire, 1);
-    StoreEntityHandle(&m_user, player);
+    player->StandLevel();
+    if (const MountedWeaponDef* def = Def()) PlaySound(def->attachSound, entity);
+    SetInputMapping(WeaponOwner::eInputFire, 1);
+    StoreEntityHandle(&m_user, entity);
 
-    player->m_onMountedWeapon = 1;
-    StoreEntityHandle(&player->m_mountedWeapon, this);
-    player->m_turnRate = player->m_turnVelocity = player->m_pitchRate = player->m_pitchVelocity = 0.0f;
-    player->m_localVelocity = RwV3d{0.0f, 0.0f, 0.0f};
+    player->SetOnMountedWeapon(true);
+    player->SetMountedWeapon(this);
+    player->StopTurning();
     if (PlayerWeapon* w = player->CurrentWeapon()) w->shotFired = w->burstShots = 0;
-    const PlayerTrigger* t = player->Trigger();
-    const float view = t ? t->m_fovTan : player->m_fov;
-    player->m_fov = view;
-    if (player->m_cameraEntity) player->m_cameraEntity->SetFieldOfView(view);
-    m_baseViewWindow = view;
+    m_baseViewWindow = player->RestoreFieldOfView();
     m_justLeft = 0;
-    PostToTrigger("EntityAttachedToWeapon", player);
+    PostToTrigger("EntityAttachedToWeapon", entity);
 }
 
 void MountedWeaponEntity::GetDismountMatrix(RwMatrix* out, float eyeHeight) {
@@ -435,14 +431,15 @@ void MountedWeaponEntity::GetDismountMatrix(RwMatrix* out, float eyeHeight) {
     *out = m;
 }
 
-void MountedWeaponEntity::DetachEntity(PlayerEntity* player) {
+void MountedWeaponEntity::DetachEntity(WeaponOwner* player) {
     if (!m_weaponPart || !player) return;
+    GameEntity* entity = player->Entity();
     // His eye stands as high over the gun's view point as it does over his
     // feet, so that he comes down no further than the view offset.
     const PlayerTrigger* standing = player->Trigger();
     RwMatrix dismount;
     GetDismountMatrix(&dismount, standing ? standing->m_eyeHeights[0] : kDismountLift);
-    if (RwFrame* body = player->GetRootFrame()) {
+    if (RwFrame* body = entity->GetRootFrame()) {
         // The player stands upright where he leaves, facing as the gun did.
         RwMatrix* m = RwFrameGetMatrix(body);
         RwV3d at{dismount.at.x, 0.0f, dismount.at.z};
@@ -458,26 +455,22 @@ void MountedWeaponEntity::DetachEntity(PlayerEntity* player) {
         AimRotation(RwFrameGetMatrix(part), m_yaw, m_pitch, m_partRestMatrix.pos);
         RwFrameUpdateObjects(part);
     }
-    const bool dying = player->m_state == PlayerEntity::eDying || player->m_state == PlayerEntity::eDead;
-    GetLevelShell().SetWeaponClass(player->m_currentWeapon);
+    const bool dying = player->PlayerState() == WeaponOwner::eDying || player->PlayerState() == WeaponOwner::eDead;
+    GetLevelShell().SetWeaponClass(player->CurrentWeaponType());
     StopFireLoop();
-    if (const MountedWeaponDef* def = Def()) PlaySound(def->detachSound, player);
+    if (const MountedWeaponDef* def = Def()) PlaySound(def->detachSound, entity);
     if (!dying)
         if (PlayerWeapon* w = player->CurrentWeapon()) w->Equip(1, 1);
 
-    PostToTrigger("EntityDetachedFromWeapon", player);
+    PostToTrigger("EntityDetachedFromWeapon", entity);
     m_user = 0;
-    player->m_onMountedWeapon = 0;
+    player->SetOnMountedWeapon(false);
     m_justLeft = 1;
     m_firing = m_zoomed = m_zoomTransition = 0;
     m_zoomTimer = 0.0f;
-    if (!dying) player->SetPlayerState(PlayerEntity::eOnFoot);
-    const PlayerTrigger* t = player->Trigger();
-    const float view = t ? t->m_fovTan : player->m_fov;
-    player->m_fov = view;
-    if (player->m_cameraEntity) player->m_cameraEntity->SetFieldOfView(view);
-    player->m_turnRate = player->m_turnVelocity = player->m_pitchRate = player->m_pitchVelocity = 0.0f;
-    player->m_localVelocity = RwV3d{0.0f, 0.0f, 0.0f};
+    if (!dying) player->SetPlayerState(WeaponOwner::eOnFoot);
+    player->RestoreFieldOfView();
+    player->StopTurning();
     if (PlayerWeapon* w = player->CurrentWeapon()) w->shotFired = w->burstShots = 0;
 }
 
@@ -627,15 +620,16 @@ MountedWeaponEntity* MountedWeaponEntity::FindAtPathNode(const PathGraphNode* no
     return nullptr;
 }
 
-MountedWeaponEntity* MountedWeaponEntity::FindInReach(PlayerEntity* player) {
-    const RwV3d* at = player ? player->GetPosition() : nullptr;
+MountedWeaponEntity* MountedWeaponEntity::FindInReach(WeaponOwner* player) {
+    GameEntity* entity = player ? player->Entity() : nullptr;
+    const RwV3d* at = entity ? entity->GetPosition() : nullptr;
     if (!at) return nullptr;
     MountedWeaponEntity* best = nullptr;
     float bestD2 = kReachDistance * kReachDistance;
     for (GameEntity* e = GetEntityList(eListMountedWeapons).head; e; e = e->m_next) {
         MountedWeaponEntity* w = e->AsMountedWeaponEntity();
         if (!w || w->HasState(eEntityDestroyPending) || w->m_justLeft || !w->m_weaponPart) continue;
-        if (!w->IsAvailableTo(player)) continue;
+        if (!w->IsAvailableTo(entity)) continue;
         RwMatrix use;
         if (!w->GetUsePoint(&use, 0, 0)) continue;
         // Only the ground plane counts: the player's frame stands at eye height.
@@ -737,7 +731,7 @@ int MountedWeaponEntity::Fire() {
         }
     }
     m_shotSide ^= 1;
-    if (PlayerEntity* p = user->AsPlayerEntity()) {
+    if (WeaponOwner* p = user->AsWeaponOwner()) {
         const float amount = m_zoomed ? def->zoomShakeAmount : def->shakeAmount;
         if (amount != 0.0f) p->ShakeCamera(9.0f * amount, 7.0f * amount, amount);
         const std::uint32_t fire = FireAnimation();
@@ -881,8 +875,9 @@ void MountedWeaponEntity::Update(float dt) {
         ClearState(kFlagBit2);
     else
         SetState(kFlagBit2);
-    if (PlayerEntity* player = PlayerUser()) {
-        if (player->m_state == PlayerEntity::eDying || player->m_state == PlayerEntity::eDead || player->m_dead) {
+    if (WeaponOwner* player = PlayerUser()) {
+        const int state = player->PlayerState();
+        if (state == WeaponOwner::eDying || state == WeaponOwner::eDead || player->IsDead()) {
             DetachEntity(player);
             return;
         }
@@ -1009,10 +1004,10 @@ void MountedWeaponEntity::UpdatePlayerAim() {
     m_prevYaw = m_yaw;
 }
 
-void MountedWeaponEntity::PlacePlayer(PlayerEntity* player, float dt) {
+void MountedWeaponEntity::PlacePlayer(WeaponOwner* player, float dt) {
     const MountedWeaponDef* def = Def();
     RwFrame* root = GetRootFrame();
-    RwFrame* body = player->GetRootFrame();
+    RwFrame* body = player->Entity()->GetRootFrame();
     if (!def || !root || !body) return;
     if (m_zoomTransition == 1) {
         m_zoomTimer += dt;
@@ -1040,13 +1035,12 @@ void MountedWeaponEntity::PlacePlayer(PlayerEntity* player, float dt) {
         if (def->zoomTime <= 0.0f) m_zoomTransition = 0;
         offset = lerp(def->viewOffset, def->zoomViewOffset, g);
         rotation = lerp(def->viewRotation, def->zoomViewRotation, g);
-        player->m_fov = base + (base / factor - base) * g;
+        player->SetFieldOfView(base + (base / factor - base) * g);
     } else {
         offset = m_zoomed ? def->zoomViewOffset : def->viewOffset;
         rotation = m_zoomed ? def->zoomViewRotation : def->viewRotation;
-        player->m_fov = m_zoomed ? base / factor : base;
+        player->SetFieldOfView(m_zoomed ? base / factor : base);
     }
-    if (player->m_cameraEntity) player->m_cameraEntity->SetFieldOfView(player->m_fov);
 
     RwMatrix m;
     RwMatrixSetIdentity(&m);
@@ -1069,21 +1063,21 @@ void MountedWeaponEntity::PlacePlayer(PlayerEntity* player, float dt) {
     }
     *RwFrameGetMatrix(body) = m;
     RwFrameUpdateObjects(body);
-    StoreEntityHandle(&player->m_mountedWeapon, this);
+    player->SetMountedWeapon(this);
 }
 
 void MountedWeaponEntity::PostUpdate(float dt) {
     GameEntity::PostUpdate(dt);
     if (m_kind != kTwinKind) UpdatePlayerAim();
-    if (PlayerEntity* player = PlayerUser()) PlacePlayer(player, dt);
+    if (WeaponOwner* player = PlayerUser()) PlacePlayer(player, dt);
     // The player may take the weapon again once a frame has passed.
     if (!User()) m_justLeft = 0;
 }
 
 int MountedWeaponEntity::Render(RwCamera* camera) {
     GameEntity* local = LevelGlobalGet(0);
-    PlayerEntity* player = local ? local->AsPlayerEntity() : nullptr;
-    if (player && player->m_onMountedWeapon && EntityFromHandle(&player->m_mountedWeapon) == this) return 0;
+    WeaponOwner* player = local ? local->AsWeaponOwner() : nullptr;
+    if (player && player->IsOnMountedWeapon() && player->MountedWeapon() == this) return 0;
     return GameEntity::Render(camera);
 }
 
@@ -1091,7 +1085,7 @@ void MountedWeaponEntity::RenderInView(RwCamera* camera) { GameEntity::Render(ca
 
 void MountedWeaponEntity::Shutdown() {
     if (!m_initialised) return;
-    if (PlayerEntity* player = PlayerUser())
+    if (WeaponOwner* player = PlayerUser())
         DetachEntity(player);
     else
         DetachNPC(User());

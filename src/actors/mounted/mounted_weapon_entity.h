@@ -16,7 +16,7 @@
 #include <cstdint>
 
 class MountedWeaponTrigger;
-class PlayerEntity;
+class WeaponOwner;
 struct PathGraphNode;
 struct RpAtomic;
 struct RwaVirtualVoice;
@@ -102,8 +102,8 @@ public:
               int showMount, int showShield, int keepCrosshair);
 
     // --- Use ---
-    void AttachEntity(PlayerEntity* player);
-    void DetachEntity(PlayerEntity* player);
+    void AttachEntity(WeaponOwner* player);
+    void DetachEntity(WeaponOwner* player);
     int AttachNPC(GameEntity* entity);
     void DetachNPC(GameEntity* entity);
     void SetTriggerHeld(int on) { m_triggerHeld = on; }
@@ -134,10 +134,10 @@ public:
     static MountedWeaponEntity* FindAtPathNode(const PathGraphNode* node);
     // The free weapon nearest the player whose use point lies within reach
     // and which it may take now; none otherwise.
-    static MountedWeaponEntity* FindInReach(PlayerEntity* player);
+    static MountedWeaponEntity* FindInReach(WeaponOwner* player);
     void RenderInView(RwCamera* camera);
     GameEntity* User() const;
-    PlayerEntity* PlayerUser() const;
+    WeaponOwner* PlayerUser() const;
     const MountedWeaponDef* Def() const { return MountedWeaponDef::Get(m_kind); }
     // Turns the aim by the player's input (degrees), within the limits.
     void TurnBy(float yaw, float pitch);
@@ -210,7 +210,7 @@ private:
     // Kind 4: the bones carry an AI user's aim (its part frame is a bone's,
     // which the pose sets every frame).
     void AimBonesAlongNPCAim();
-    void PlacePlayer(PlayerEntity* player, float dt);
+    void PlacePlayer(WeaponOwner* player, float dt);
     // Pushes a layer with no blend, plays the clip and, for kind 4, the
     // procedural bones over it; the layer's new bit is cleared. The
     // procedural play's handle, or kNoPlayHandle.

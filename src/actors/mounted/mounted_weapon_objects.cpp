@@ -1,7 +1,6 @@
 #include "actors/mounted/mounted_weapon_objects.h"
 
 #include "actors/defs/mounted_weapon_def.h"
-#include "actors/mounted/mounted_weapon_entity.h"
 #include "actors/defs/weapon_def_attributes.h"
 #include "framework/attribute_packet.h"
 #include "god/god_database.h"
@@ -139,8 +138,6 @@ void MountedWeaponTrigger::HandleAttributes(const AttributePacket& packet) {
         }
     }
 }
-
-GameEntity* MountedWeaponTrigger::CreateEntity() { return MountedWeaponEntity::Create(this); }
 
 bool RegisterMountedWeaponClasses() {
     bool ok = RegisterLevelObjectClass<CMountedWeaponBehavior>();

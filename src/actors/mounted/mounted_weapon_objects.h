@@ -49,6 +49,7 @@ public:
     void HandleAttributes(const AttributePacket& packet) override;
     int GetTriggerType() const override { return kType; }
     const GodID* GetModelId() const override { return &m_objectId; }
+    // mounted_weapon_trigger_entity.cpp
     GameEntity* CreateEntity() override;
 
     std::int32_t m_kind = 1;

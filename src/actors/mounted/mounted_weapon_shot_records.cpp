@@ -11,6 +11,7 @@ struct ShotRecord {
     bool used = false;
 };
 
+// File-scope: a fixed ring of shot requests shared by every mounted gun; bullets keep theirs while they fly.
 ShotRecord g_records[kMountedShotRecords];
 int g_next = 0;
 

@@ -18,6 +18,7 @@
 
 namespace {
 
+// File-scope: registers the class's size with the pools at start-up.
 const EntityClassSizeRegistrar g_size("PickupEntity", PickupEntity::kConsoleSize, sizeof(PickupEntity));
 
 // A pickup made to stay: hittable only. Any other falls: physics, moving

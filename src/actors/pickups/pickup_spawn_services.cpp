@@ -2,6 +2,7 @@
 
 namespace {
 
+// File-scope: the hooks src/game installs for every pickup.
 PickupSpawnServices g_services;
 
 }  // namespace

@@ -34,6 +34,7 @@ using namespace rwmath;
 
 namespace {
 
+// File-scope: registers the class's size with the pools at start-up.
 const EntityClassSizeRegistrar g_size("CameraEntity", CameraEntity::kConsoleSize, sizeof(CameraEntity));
 
 constexpr std::uint32_t kCameraFlagsLow = 0x14;

@@ -1,11 +1,10 @@
 #include "actors/player/player_entity.h"
 
 #include "actors/player/game_input_block.h"
-#include "actors/player/player_hits.h"
 #include "actors/player/weapons/player_weapon.h"
+#include "actors/player/weapons/player_weapon_factory.h"
 #include "actors/defs/player_weapon_defs.h"
 #include "actors/player/weapons/player_weapon_names.h"
-#include "actors/vehicles/vehicle_player_driving.h"
 #include "core/host_log.h"
 #include "core/settings_record.h"
 #include "framework/game_clock.h"
@@ -34,6 +33,7 @@
 
 namespace {
 
+// File-scope: registers the class's size with the pools at start-up.
 const EntityClassSizeRegistrar g_size("PlayerEntity", PlayerEntity::kConsoleSize, sizeof(PlayerEntity));
 
 constexpr std::uint32_t kPlayerQueryMask = 0x32FFFE7;
@@ -181,10 +181,10 @@ void PlayerEntity::Init(PlayerTrigger* trigger) {
     m_lastFireInput = 1.0f;
     m_fireHeldLatch = 0;
     if (t && settings) t->m_aimTuning[0] = settings->aimAssist;
-    // The block and the death voice of a player who died are his game's: a
-    // new player (a restart, the next level or session) hears the pad.
+    // The block of a player who died is his game's: a new player (a
+    // restart, the next level or session) hears the pad.
     GameInputBlock = 0;
-    PlayerDeathSoundVoice = 0;
+    m_deathSoundVoice = 0;
 }
 
 void PlayerEntity::ApplyTriggerSettings() {
@@ -210,7 +210,7 @@ void PlayerEntity::CreateWeapons() {
     PlayerTrigger* t = Trigger();
     for (int type = 0; type < kWeaponCount; ++type) {
         delete m_weapons[type];
-        m_weapons[type] = PlayerWeapon::Create(this, m_body.Get(), type, t ? t->m_inLoadout[type] : 0);
+        m_weapons[type] = CreatePlayerWeapon(this, m_body.Get(), type, t ? t->m_inLoadout[type] : 0);
     }
     if (m_weapons[30] && m_weapons[29]) {
         m_weapons[30]->isSecondary = 1;
@@ -527,8 +527,8 @@ void PlayerEntity::RunStateHandler(float dt) {
         case eJumping: UpdateAirborne(dt, true); break;
         case eFalling: UpdateAirborne(dt, false); break;
         case eLanding: UpdateLanding(dt); break;
-        case eInVehicle: UpdatePlayerInVehicle(this, dt); break;
-        case ePassenger: UpdatePlayerAsPassenger(this, dt); break;
+        case eInVehicle: UpdateInVehicle(dt); break;
+        case ePassenger: UpdateAsPassenger(dt); break;
         case eAttached: UpdateFrozenVehicle(dt); break;
         case eMountedWeapon: UpdateOnMountedWeapon(dt); break;
         case eDying:

@@ -6,6 +6,7 @@
 // setting from its PlayerTrigger. The multiplayer avatars derive from it.
 
 #include "actors/player/player_inventory.h"
+#include "actors/player/weapon_owner.h"
 #include "ai/controller/ai_data.h"
 #include "levelobjects/spawning/player_vehicle_trigger.h"
 #include "platform/rw/rw_matrix.h"
@@ -29,6 +30,7 @@ struct RpWorldSector;
 class PlayerWeapon;
 class SplinePath;
 class Trigger;
+class VehicleEntity;
 struct RpAtomic;
 
 // An end-of-level trigger as the player sees it (trigger type 36).
@@ -101,7 +103,7 @@ int PickupTypeToWeaponType(int pickupType);
 // The inventory item of a thrown weapon type, -1 for others.
 int InventoryItemOfWeapon(int weaponType);
 
-class PlayerEntity : public GameEntity {
+class PlayerEntity : public GameEntity, public WeaponOwner {
 public:
     static constexpr int kConsoleSize = 8768;
     static constexpr int kWeaponCount = 39;
@@ -113,15 +115,7 @@ public:
     static constexpr int kWeaponBone = 2;
     // The animation object kind of the view model (8 play slots).
     static constexpr int kViewAnimKind = 1;
-    enum State {
-        eOnFoot = 0, eJumping = 1, eFalling = 2, eLanding = 3, eInVehicle = 5, ePassenger = 6, eMountedWeapon = 7,
-        eDying = 9, eDead = 10, eOnSpline = 11, eAttached = 12, eOnLadder = 13, eScriptedWalk = 14,
-        eState16 = 16, eState17 = 17,
-    };
-    enum Input {
-        eInputMove = 0, eInputTurn = 1, eInputStrafe = 2, eInputFire = 3, eInputJump = 4, eInputLook = 5,
-        eInputAim = 6, eInputReload = 7, eInputStanceUp = 9, eInputStanceDown = 10, eInputAction = 15,
-    };
+    // The states and inputs are the owner interface's (WeaponOwner::State, Input).
     // Movement constants.
     static constexpr float kJumpCooldown = 10.0f;
     static constexpr float kLongestFall = 120.0f;
@@ -137,6 +131,8 @@ public:
 
     // --- GameEntity operations ---
     PlayerEntity* AsPlayerEntity() override { return this; }
+    WeaponOwner* AsWeaponOwner() override { return this; }
+    int GetWeaponInHand() override { return m_currentWeapon; }
     void PreUpdate(float dt) override;
     void Update(float dt) override;
     void Move(float dt) override;
@@ -168,10 +164,40 @@ public:
     AIObject* GetAIObject() override;
     void Shutdown() override;
 
+    // --- WeaponOwner operations ---
+    GameEntity* Entity() override { return this; }
+    int PlayerIndex() const override { return m_playerIndex; }
+    int PlayerState() const override { return m_state; }
+    bool IsDead() const override { return m_dead != 0; }
+    int Stance() const override { return m_stance; }
+    int CrawlAnim() const override { return m_crawlAnim; }
+    bool IsChangingStance() const override { return m_stanceChanging != 0; }
+    bool IsBusy() const override { return m_busy != 0; }
+    bool IsThrowing() const override { return m_throwing != 0; }
+    void SetThrowing(bool on) override { m_throwing = on ? 1 : 0; }
+    bool IsZoomed() const override { return m_zoomed != 0; }
+    void ClearZoom(bool zoomToFireToo) override;
+    void RequestZoomOff() override { m_zoomOffRequest = 1; }
+    float FieldOfView() const override { return m_fov; }
+    void SetFieldOfView(float fov) override;
+    float RestoreFieldOfView() override;
+    void StopTurning() override;
+    void StandLevel() override;
+    int CurrentWeaponType() const override { return m_currentWeapon; }
+    int PreviousWeaponType() const override { return m_previousWeapon; }
+    void RestoreWeapon(int type) override;
+    int DeathVariant() const override { return m_deathVariant; }
+    void SetDeathVariant(int variant) override { m_deathVariant = variant; }
+    bool IsOnMountedWeapon() const override { return m_onMountedWeapon != 0; }
+    void SetOnMountedWeapon(bool on) override { m_onMountedWeapon = on ? 1 : 0; }
+    GameEntity* MountedWeapon() override;
+    void SetMountedWeapon(GameEntity* weapon) override;
+    int VehicleView() const override { return m_vehicleView; }
+
     // --- The player's own operations ---
     virtual void StartSplinePath(SplinePath* spline, const RwV3d* end);
     virtual void SetStance(int stance);
-    virtual void SetHealthFraction(float value) { m_health = value; }
+    void SetHealthFraction(float value) override { m_health = value; }
     virtual void HandleState16(float) {}
     virtual void HandleState17(float) {}
     // The length in seconds of a view-model animation (0 when the banks
@@ -180,7 +206,7 @@ public:
 
     void SetupFromTrigger();
     void ApplyTriggerSettings();
-    void SetPlayerState(int state) { m_state = state; }
+    void SetPlayerState(int state) override { m_state = state; }
     void LockMovement(int on);
     int SetActionAvailable(int index, int on);
     int GetFirstAction() const;
@@ -190,14 +216,14 @@ public:
     int TakeTriggeredAction();
     void PlayWeaponAnim(PlayerWeapon* weapon, int stance, int alternate);
     // Plays a view-model animation; false for none.
-    bool PlayViewAnim(std::uint32_t key, float blend);
-    PlayerWeapon* CurrentWeapon() const;
-    PlayerWeapon* Weapon(int type) const;
+    bool PlayViewAnim(std::uint32_t key, float blend) override;
+    PlayerWeapon* CurrentWeapon() const override;
+    PlayerWeapon* Weapon(int type) const override;
     void CreateWeapons();
-    PlayerTrigger* Trigger() const;
+    PlayerTrigger* Trigger() const override;
     // The eye: the entity frame at the eye height.
-    void ViewMatrix(RwMatrix* out);
-    float ReadInput(int input) const;
+    void ViewMatrix(RwMatrix* out) override;
+    float ReadInput(int input) const override;
     bool IsSpaceBlocked(const RwV3d& point, float radius) const;
     // The view with the smoothed eye height; the local player's eye carries
     // the level camera.
@@ -220,7 +246,7 @@ public:
     bool IsWeaponStreamed(int type) const;
     int GetFreeWeaponSlot() const;
     // The camera entity's shake, when there is one.
-    void ShakeCamera(float amplitude, float time, float decay);
+    void ShakeCamera(float amplitude, float time, float decay) override;
 
     // Context actions and the per-frame services of the update.
     void SetVehicleInProximity(PlayerVehicleTrigger* trigger);
@@ -228,7 +254,7 @@ public:
     // and leaves the one it sits in without (player_entity_vehicle.cpp).
     void EnterVehicle(GameEntity* vehicle, int seat);
     void ExitVehicle();
-    void SetVehicle(GameEntity* vehicle, int seat);
+    void SetVehicle(GameEntity* vehicle, int seat) override;
     // The weapon type goes into the hand at once, the one in hand away (a
     // tank's seat and views); false when the player has no such weapon.
     bool TakeWeaponInHand(int type);
@@ -241,12 +267,12 @@ public:
     void UpdateReachActions();
     void UpdateFootsteps(float dt);
     // The surface under the player; an untagged one becomes 0 for good.
-    int GroundSurface();
+    int GroundSurface() override;
     // The index alias's sub-alias for the surface, at the player (0 none).
-    std::uintptr_t PlaySurfaceSound(GodID alias, int surface);
+    std::uintptr_t PlaySurfaceSound(GodID alias, int surface) override;
     void UpdateZoom(float dt);
     void UpdateZoomInput(float dt);
-    void EndZoom();
+    void EndZoom() override;
     bool CanZoom() const;
     // The scripted walk to the point (state 14) and its end.
     void StartScriptedWalk(const RwV3d& target);
@@ -270,20 +296,15 @@ public:
     // --- Members (public: the weapons, the natives and the tests read them) ---
     std::int32_t m_playerIndex = -1;
     std::int32_t m_padPort = 0;
-    std::int32_t m_controlSet = 0;
     float m_stanceTimer = 90.0f;
     float m_turnRate = 0.0f, m_turnVelocity = 0.0f;
     float m_pitchRate = 0.0f, m_pitchVelocity = 0.0f;
-    RwV3d m_lastSafePosition[2] = {};
     std::int32_t m_vehicleView = 0;
     // The camera of a tank's chase view (view 2), which the tank writes.
     RwMatrix m_chaseCamera{{1.0f, 0.0f, 0.0f}, 0, {0.0f, 1.0f, 0.0f}, 0, {0.0f, 0.0f, 1.0f}, 0, {0.0f, 0.0f, 0.0f}, 0};
     float m_fallStart = kFallStartNone;
-    float m_fallClock = 0.0f;
     float m_jumpCooldown = 0.0f;
     std::int32_t m_landings = 0;
-    float m_viewDip = 0.0f;
-    float m_hitIndicatorTimer = 0.0f;
     float m_pitch = 0.0f;
     float m_fov = 0.0f;
     float m_zoomFactor = 1.0f;
@@ -291,7 +312,6 @@ public:
     std::uint32_t m_aiObject = 0;
     AIData m_ai;
     std::int32_t m_state = eOnFoot;
-    std::int32_t m_airFrames = 0;
     std::int32_t m_crawlAnim = 0;
     float m_health = 1.0f;
     std::int32_t m_maxHitPoints = 100;
@@ -308,55 +328,39 @@ public:
     std::int32_t m_stanceMode = 0;
     float m_aimAssistStrength[3] = {};
     float m_lookScale = 1.0f;
-    float m_assistFactor = 0.0f;
     PlayerWeapon* m_weapons[kWeaponCount] = {};
     std::int32_t m_currentWeapon = 0;
     std::int32_t m_activeCarried = 0;
     std::int32_t m_weaponBeforeVehicle = 0;
     std::int32_t m_previousWeapon = 0;
-    float m_bobPhase = 0.0f;
     std::int32_t m_zoomed = 0, m_unzooming = 0, m_zoomChanging = 0;
-    std::int32_t m_zoomOffRequest = 0;
     std::int32_t m_zoomToFire = 0;
     std::int32_t m_fired = 0, m_firing = 0, m_shotThisFrame = 0, m_shotCount = 0;
     std::int32_t m_onMountedWeapon = 0;
     std::int32_t m_tempWeapon = 0;
     std::int32_t m_throwing = 0;  // the throw flag (a wind-up runs)
-    std::int32_t m_busy = 0;
     std::int32_t m_carried[2] = {-1, -1};
     // Each weapon type's display name in the profile's language.
     char m_weaponNames[kWeaponCount][24] = {};
-    std::int32_t m_shotUserValue = 0;
     std::int32_t m_weaponEnabled = 1;
     std::int32_t m_crosshairOn = 1;
-    float m_lastFireInput = 1.0f;
-    std::int32_t m_fireHeldLatch = 0;
-    std::int32_t m_pendingWeapon = -1;
-    RwV3d m_splineEnd{0.0f, 0.0f, 0.0f};
     SplinePath* m_spline = nullptr;
     float m_splineParam = 0.0f, m_splineEndParam = 0.0f;
     float m_scriptedControl = 0.0f;
-    PlayerLadder* m_ladder = nullptr;
     EntityHandle m_vehicle = 0;
     std::int32_t m_seat = 0;
-    float m_hitHeight[3] = {75.0f, 45.0f, 25.0f};
     float m_hitCentre[3] = {-45.0f, -15.0f, 20.0f};
     PlayerInventory m_inventory;
     std::int32_t m_actions[kActionCount] = {};
     std::int32_t m_actionArmed = 1;
-    std::int32_t m_itemLock = 0;
     std::int32_t m_stealth = 0;
     std::int32_t m_alive = 0;
     // The controller's movement words of this frame: local velocity
     // (sideways, vertical, forward) and the yaw rate.
     RwV3d m_localVelocity{0.0f, 0.0f, 0.0f};
-    float m_yawRate = 0.0f;
     float m_verticalSpeed = 0.0f;
     float m_feetHeight = 0.0f;
-    float m_previousFeet = 0.0f;
-    RwV3d m_proposed{0.0f, 0.0f, 0.0f};
     float m_keptHeight = 0.0f, m_keptVelocity = 0.0f;
-    float m_collisionDrop = 38.0f;
     std::int32_t m_framesSinceMove = 3;
     std::int32_t m_onGround = 0;
     // The bank-slot of a weapon stream, and whether the weapon bank may be
@@ -365,22 +369,15 @@ public:
     // proximity system gave.
     float m_headRoom = 0.0f;
     std::int32_t m_confinedArea = 0;
-    std::int32_t m_loggedState = -1, m_loggedStance = -1;
-    std::int32_t m_deathVariant = 1;
     std::int32_t m_streamSlot = 2;
     std::int32_t m_canStream = 1;
     // What the setup and the context actions keep.
     PlayerCamera* m_cameraEntity = nullptr;
     ClumpRef m_body;
     PlayerVehicleTrigger* m_vehicleTrigger = nullptr;
-    EntityHandle m_pickupInReach = 0;
     EntityHandle m_mountedWeapon = 0;
     EntityHandle m_actionItem = 0;
-    std::int32_t m_bankMarkForEntering = -1;
-    std::uint32_t m_frameCounter = 0;
     float m_footstepDistance = 0.0f;
-    std::uintptr_t m_footstepVoice = 0;
-    std::int32_t m_footstepSurface = 0;
     std::int32_t m_footsteps = 0;
     RwV3d m_walkTarget{0.0f, 0.0f, 0.0f};
     // The scripted walk into or out of a vehicle, as the transition natives
@@ -395,9 +392,6 @@ public:
         std::int32_t spare[2] = {};
     } m_vehicleTransition;
     float m_scriptedTurn = 0.0f, m_scriptedForward = 0.0f, m_scriptedLook = 0.0f, m_scriptedTime = 0.0f;
-    float m_zoomBlend = 0.0f;
-    std::int32_t m_loggedZoom = 0;
-    std::int32_t m_slowMotionApplied = 0;
 
     // --- Pickups and the inventory (player_entity_pickups.cpp) ---
     // The pickup the player stands at, if any (its handle goes into
@@ -413,11 +407,9 @@ public:
     // Whether a weapon pickup's bank is loaded (asked for when not); 1 for
     // any other pickup.
     int PrepareWeaponPickup(PickupEntity* pickup);
-    void TakeWeaponItem(int item);
+    void TakeWeaponItem(int item) override;
     // A medical kit was refused for a full inventory.
     std::int32_t m_inventoryFull = 0;
-    // The weapon pickup's action text is on the HUD.
-    std::int32_t m_actionTextShown = 0;
     // --- Hits, health, shock and death; the view and the camera ---
     // (player_hits.cpp, player_view.cpp)
     int OnHitByBullet(const HitRecord* hit) override;
@@ -430,6 +422,7 @@ public:
     int GetTargetPoint(RwV3d* out, GameEntity* aimer = nullptr) override;
     // m_health += fraction, kept within 0..1; the new value.
     float AddHealth(float fraction);
+    std::uintptr_t DeathSoundVoice() const { return m_deathSoundVoice; }
     // What the next level takes over: hit points, health, the level, the
     // weapons with their total rounds, the inventory.
     void StoreCarryOverState(CarryOverState* record) const;
@@ -468,9 +461,6 @@ public:
         float swayPhaseX = 0.0f, swayPhaseY = 0.0f, swayV = 0.0f, swayH = 0.0f;
         std::int32_t swaySettling = 0;
     } m_recoilState;
-    // The head's offsets and kick of the last UpdateHeadPose (none before
-    // the first).
-    RwMatrix m_headPose{{1.0f, 0.0f, 0.0f}, 0, {0.0f, 1.0f, 0.0f}, 0, {0.0f, 0.0f, 1.0f}, 0, {0.0f, 0.0f, 0.0f}, 0};
     // Poses the head and weapon bones over the body's animation once the
     // move is done (animated: whether the animation wrote the hierarchy
     // this frame); the camera then rides the head bone.
@@ -479,11 +469,6 @@ public:
     // matrix, null for none, and the hierarchy's frame).
     RwMatrix HeadBoneLocal(const RwMatrix* parent, const RwMatrix& frame);
     RwMatrix WeaponBoneLocal();
-    // The animation's own locals of the head and weapon bones, the frame the
-    // hierarchy was last posed on (for world-space matrices), and whether
-    // the bones have been posed since the body came.
-    RwMatrix m_boneRest[2]{};
-    RwMatrix m_poseBasis{};
     std::int32_t m_viewBonesPosed = 0;
     std::int32_t m_deadEntered = 0;
     RwV3d m_viewWeaponOffset{0.0f, 0.0f, 0.0f};
@@ -494,7 +479,7 @@ public:
     // Starts switching the hand to a weapon type (-1 nothing); returns 0.
     int PickUpWeapon(int type);
     // Completes the switch: 4 with no switch pending, m_dead while dead.
-    int FinishWeaponSwitch();
+    int FinishWeaponSwitch() override;
     // "SetPlayerWeapon", "GivePlayerAmmo" and "RemovePlayerWeapon".
     void SetWeapon(int type, int select, int otherSlot);
     void SetWeaponEnabled(int enabled, int crosshair);
@@ -503,7 +488,7 @@ public:
     // The nearest hurt character in the heal cones within range.
     GameEntity* FindHealTarget(float range);
     void PostStealthBroken();
-    void ShowAmmo();
+    void ShowAmmo() override;
     // The controller's weapon and item inputs, a step of the update.
     void UpdateWeaponInputs(float dt);
     // The carried type not in hand (-1 for an empty slot).
@@ -535,18 +520,11 @@ public:
     };
     AimAssistState m_aimAssist;
     EntityHandle m_aimTarget = 0;
-    // The crosshair search of this frame (nearest distance, slot).
-    float m_crosshairNearest = 1e37f, m_crosshairSlot = -2.0f;
-    std::int32_t m_fireLatch = 0;
-    std::int32_t m_reloadCutShort = 0;
     EntityHandle m_healTarget = 0;
-    std::int32_t m_healedThisFrame = 0;
     // The buddy whose health the HUD shows, and whether the script set the
     // weapon last.
     EntityHandle m_buddy = 0;
     std::int32_t m_weaponSetByScript = 0;
-    // Where the crosshair was placed last.
-    float m_crosshairAt[2] = {-1.0f, -1.0f};
     // --- end of weapon handling and aiming ---
 
 private:
@@ -559,6 +537,12 @@ private:
     void UpdateOnSpline(float dt);
     void UpdateOnLadder(float dt);
     void UpdateFrozenVehicle(float dt);
+    // States 5 and 6 (player_entity_vehicle.cpp): the driver's controller
+    // drives the vehicle, a passenger only turns and looks; Seat keeps the
+    // body still in the seat and gives the vehicle.
+    void UpdateInVehicle(float dt);
+    void UpdateAsPassenger(float dt);
+    VehicleEntity* Seat();
     // State 7: the input turns and zooms the mounted weapon.
     void UpdateOnMountedWeapon(float dt);
     // The fire input on the mounted weapon (the pad shakes when it fires).
@@ -569,4 +553,57 @@ private:
     void UpdateHealing();
     void UpdateItemInputs();
     void ApplyLoadout();
+
+    // --- Words only the player's own operations use ---
+    std::int32_t m_controlSet = 0;
+    RwV3d m_lastSafePosition[2] = {};
+    float m_fallClock = 0.0f;
+    float m_viewDip = 0.0f;
+    float m_hitIndicatorTimer = 0.0f;
+    std::int32_t m_airFrames = 0;
+    float m_assistFactor = 0.0f;
+    float m_bobPhase = 0.0f;
+    std::int32_t m_zoomOffRequest = 0;
+    std::int32_t m_busy = 0;
+    std::int32_t m_shotUserValue = 0;
+    float m_lastFireInput = 1.0f;
+    std::int32_t m_fireHeldLatch = 0;
+    std::int32_t m_pendingWeapon = -1;
+    RwV3d m_splineEnd{0.0f, 0.0f, 0.0f};
+    PlayerLadder* m_ladder = nullptr;
+    float m_hitHeight[3] = {75.0f, 45.0f, 25.0f};
+    std::int32_t m_itemLock = 0;
+    float m_yawRate = 0.0f;
+    float m_previousFeet = 0.0f;
+    RwV3d m_proposed{0.0f, 0.0f, 0.0f};
+    float m_collisionDrop = 38.0f;
+    std::int32_t m_loggedState = -1, m_loggedStance = -1;
+    std::int32_t m_deathVariant = 1;
+    EntityHandle m_pickupInReach = 0;
+    std::int32_t m_bankMarkForEntering = -1;
+    std::uint32_t m_frameCounter = 0;
+    std::uintptr_t m_footstepVoice = 0;
+    std::int32_t m_footstepSurface = 0;
+    float m_zoomBlend = 0.0f;
+    std::int32_t m_loggedZoom = 0;
+    std::int32_t m_slowMotionApplied = 0;
+    // The weapon pickup's action text is on the HUD.
+    std::int32_t m_actionTextShown = 0;
+    // The head's offsets and kick of the last UpdateHeadPose (none before
+    // the first).
+    RwMatrix m_headPose{{1.0f, 0.0f, 0.0f}, 0, {0.0f, 1.0f, 0.0f}, 0, {0.0f, 0.0f, 1.0f}, 0, {0.0f, 0.0f, 0.0f}, 0};
+    // The animation's own locals of the head and weapon bones, the frame the
+    // hierarchy was last posed on (for world-space matrices), and whether
+    // the bones have been posed since the body came.
+    RwMatrix m_boneRest[2]{};
+    RwMatrix m_poseBasis{};
+    // The voice of the sound of this player's death (0 none).
+    std::uintptr_t m_deathSoundVoice = 0;
+    // The crosshair search of this frame (nearest distance, slot).
+    float m_crosshairNearest = 1e37f, m_crosshairSlot = -2.0f;
+    std::int32_t m_fireLatch = 0;
+    std::int32_t m_reloadCutShort = 0;
+    std::int32_t m_healedThisFrame = 0;
+    // Where the crosshair was placed last.
+    float m_crosshairAt[2] = {-1.0f, -1.0f};
 };

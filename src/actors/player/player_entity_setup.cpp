@@ -28,6 +28,7 @@
 
 namespace {
 
+// File-scope: the hooks src/game installs for every player.
 PlayerEntityServices g_services;
 
 constexpr const char* kPlayerScriptClass = "Scripts+ClassList+PlayerClass+Filename";

@@ -7,6 +7,7 @@
 #include "actors/vehicles/vehicle_entity.h"
 #include "core/host_log.h"
 #include "levelobjects/level/level_shell.h"
+#include "levelobjects/spawning/player_trigger.h"
 #include "platform/rw/rw_frame.h"
 #include "world/entity/entity_handle.h"
 
@@ -16,6 +17,10 @@ constexpr std::uint32_t kSeatedClearFlags = 0xAE;
 constexpr std::uint32_t kSeatedFlags = 0x50;
 constexpr std::uint32_t kOnFootFlags = 0x2017E;
 constexpr float kExitRaise = 150.0f;
+constexpr int kInputVehicleFunction = 18;
+// World collision, gravity, support and ground off; the proximity test on.
+constexpr std::uint32_t kSeatedClear = 0xBE;
+constexpr std::uint32_t kSeatedSet = 0x40;
 
 bool IsTankGun(int type) { return type == TankEntity::kGunWeaponType || type == TankEntity::kAltGunWeaponType; }
 
@@ -94,4 +99,42 @@ void PlayerEntity::SetVehicle(GameEntity* vehicle, int seat) {
         EnterVehicle(vehicle, seat);
     else if (GetVehicle())
         ExitVehicle();
+}
+
+// The seated player's frame: in the driver's seat (state 5) the controller
+// drives the vehicle, and turning and looking go to its turret and gun; a
+// passenger (state 6) only turns and looks about.
+
+VehicleEntity* PlayerEntity::Seat() {
+    m_move.m_velocity = RwV3d{0.0f, 0.0f, 0.0f};
+    m_localVelocity = RwV3d{0.0f, 0.0f, 0.0f};
+    ClearState(kSeatedClear);
+    SetState(kSeatedSet);
+    GameEntity* v = GetVehicle();
+    return v ? v->AsVehicleEntity() : nullptr;
+}
+
+void PlayerEntity::UpdateInVehicle(float dt) {
+    VehicleEntity* v = Seat();
+    m_yawRate = 0.0f;
+    if (!v) return;
+    // Reads are 0 while the game quits.
+    v->SetThrottle(ReadInput(eInputMove));
+    v->SetSteering(ReadInput(eInputStrafe));
+    v->TurnTurret(ReadInput(eInputTurn), 0);
+    v->TiltGun(ReadInput(eInputLook));
+    m_pitch = 0.0f;
+    if (ReadInput(kInputVehicleFunction) > 0.0f) v->UpdatePlayerControl(dt);
+    VehiclePlayerUpdateHook(this, v);
+}
+
+void PlayerEntity::UpdateAsPassenger(float dt) {
+    VehicleEntity* v = Seat();
+    if (PlayerTrigger* t = Trigger()) {
+        Look(t->m_pitchRate, dt);
+        Turn(t->m_turnRate, dt);
+    }
+    // The movement step turns the seat about the world's up axis by the
+    // yaw rate.
+    if (v) VehiclePlayerUpdateHook(this, v);
 }

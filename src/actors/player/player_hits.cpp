@@ -35,8 +35,6 @@
 #include <algorithm>
 #include <cmath>
 
-std::uintptr_t PlayerDeathSoundVoice = 0;
-
 using namespace rwmath;
 
 namespace {
@@ -109,7 +107,7 @@ int PlayerEntity::OnHitByBullet(const HitRecord* hit) {
         if (!PlayerInvulnerabilityWord && !boneMode) {
             const float fraction = PlayerDamageFraction(hit->damage2, m_maxHitPoints);
             if (m_health > 0.0f && m_health - fraction <= 0.0f)
-                PlayerDeathSoundVoice = PlayAlias(this, kPlayerDeathSound[melee]);
+                m_deathSoundVoice = PlayAlias(this, kPlayerDeathSound[melee]);
             m_health = std::max(0.0f, m_health - fraction);
         }
         if (m_health > 0.0f) PlayAlias(this, kPlayerHurtSound[melee]);
@@ -177,7 +175,7 @@ int PlayerEntity::OnHitByExplosion(const ExplosionRecord* record) {
         m_health = std::max(0.0f, m_health);
         m_hitTimer = m_hitSlowTime;
         m_hitForwardTimer = m_hitSlowForwardTime;
-        if (m_health <= 0.0f) PlayerDeathSoundVoice = PlayAlias(this, kPlayerExplosionDeathSound);
+        if (m_health <= 0.0f) m_deathSoundVoice = PlayAlias(this, kPlayerExplosionDeathSound);
     }
     GetLevelShell().ShowHitIndicator(shooter, shooter ? nullptr : &centre);
     return 0;

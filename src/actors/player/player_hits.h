@@ -1,14 +1,12 @@
 #pragma once
+// Private to its room: what the player's hits share inside the player's room.
 // What the player's hits share with the areas around them: the global
-// invulnerability word (kept with the settings record, which clears it), the
-// voice of the last death sound (the audio layer reads it), and the global
-// sound aliases the hits play.
+// invulnerability word (kept with the settings record, which clears it) and
+// the global sound aliases the hits play.
 
 #include "core/settings_record.h"
 
 #include <cstdint>
-
-extern std::uintptr_t PlayerDeathSoundVoice;
 
 // CGlobalSounds attribute numbers: hurt and death by the hit's melee value
 // (0 a projectile, 1 a blow, 2 a damage pulse), the blast's death.

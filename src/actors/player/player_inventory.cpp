@@ -1,13 +1,14 @@
 #include "actors/player/player_inventory.h"
 
 #include "actors/pickups/pickup_entity.h"
-#include "actors/player/player_entity.h"
+#include "actors/player/weapon_owner.h"
 #include "actors/player/player_pickup_effects.h"
 #include "actors/player/weapons/player_weapon.h"
 #include "actors/defs/player_weapon_defs.h"
 #include "core/profile_block.h"
 #include "levelobjects/level/level_shell.h"
 #include "levelobjects/level/shell_gameplay_tables.h"
+#include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 namespace {
 
+// File-scope: the HUD's one inventory panel, shared by every player as the HUD is.
 float g_panelAlpha = 1.0f;
 // What the HUD was last given, so that an unchanged panel is not sent
 // again each frame (-2 nothing yet).
@@ -36,9 +38,9 @@ void ShowNumber(int value, int kind) {
     GetLevelShell().HudShowMessage(text, kind, -1.0f);
 }
 
-PlayerEntity* LocalPlayer() {
+WeaponOwner* LocalPlayer() {
     GameEntity* e = LevelGlobalGet(0);
-    return e ? e->AsPlayerEntity() : nullptr;
+    return e ? e->AsWeaponOwner() : nullptr;
 }
 
 // The maximum of an item's tied weapon; none (the 32-bit maximum) for
@@ -49,7 +51,7 @@ std::int32_t ItemMaximum(int index) {
     return def && def->maxAmmo >= 0 ? def->maxAmmo : std::numeric_limits<std::int32_t>::max();
 }
 
-bool CanHeal(const PlayerEntity& player) { return player.m_health > 0.0f && !player.m_dead; }
+bool CanHeal(WeaponOwner& player) { return player.Entity()->GetHealthFraction() > 0.0f && !player.IsDead(); }
 
 }  // namespace
 
@@ -169,8 +171,8 @@ void PlayerInventory::Carry(int index, int amount) {
     m_selected = index;
 }
 
-void PlayerInventory::UseMedicalKit(PlayerEntity& player) {
-    if (player.m_health == 1.0f) {
+void PlayerInventory::UseMedicalKit(WeaponOwner& player) {
+    if (player.Entity()->GetHealthFraction() == 1.0f) {
         ShowHelpOnce(kHealthFullHelp);
         player.SetHealthFraction(1.0f);
     } else if (CanHeal(player)) {
@@ -181,10 +183,10 @@ void PlayerInventory::UseMedicalKit(PlayerEntity& player) {
     ShowNumber(m_counts[kMedicalKit], 7);
 }
 
-void PlayerInventory::UseThrowable(PlayerEntity& player, int index) {
+void PlayerInventory::UseThrowable(WeaponOwner& player, int index) {
     const PlayerWeapon* hand = player.CurrentWeapon();
-    if (player.m_busy || player.m_stanceChanging || (hand && hand->weaponClass == PlayerWeapon::eClassThrown)) return;
-    if (player.m_zoomed) player.EndZoom();
+    if (player.IsBusy() || player.IsChangingStance() || (hand && hand->weaponClass == PlayerWeapon::eClassThrown)) return;
+    if (player.IsZoomed()) player.EndZoom();
     player.TakeWeaponItem(index);
     m_counts[index] = AddSaturated(m_counts[index], -1);
     ShowNumber(m_counts[index], 3);
@@ -192,7 +194,7 @@ void PlayerInventory::UseThrowable(PlayerEntity& player, int index) {
 
 void PlayerInventory::UseItem(int index, int) {
     if (index == -1) index = m_selected;
-    PlayerEntity* player = LocalPlayer();
+    WeaponOwner* player = LocalPlayer();
     if (!ValidIndex(index) || !m_counts[index] || !player) return;
     if (index == kMedicalKit)
         UseMedicalKit(*player);
@@ -204,7 +206,7 @@ void PlayerInventory::UseItem(int index, int) {
 }
 
 int PlayerInventory::PickUp(const PickupEntity& pickup) {
-    PlayerEntity* player = LocalPlayer();
+    WeaponOwner* player = LocalPlayer();
     if (!player) return kRefused;
     const int type = pickup.m_info.type;
     const std::int32_t amount = pickup.m_info.amount;

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class PickupEntity;
-class PlayerEntity;
+class WeaponOwner;
 
 class PlayerInventory {
 public:
@@ -57,8 +57,8 @@ public:
     std::int32_t m_selected = 0;
 
 private:
-    void UseMedicalKit(PlayerEntity& player);
-    void UseThrowable(PlayerEntity& player, int index);
+    void UseMedicalKit(WeaponOwner& player);
+    void UseThrowable(WeaponOwner& player, int index);
 };
 
 // The player weapon type an item stands for (items 2, 5, 7..12), -1 else.

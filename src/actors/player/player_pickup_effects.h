@@ -4,7 +4,7 @@
 
 #include "god/god_id.h"
 
-class PlayerEntity;
+class WeaponOwner;
 
 constexpr const char* kHealthFullHelp = "ZEB_HelpMessages+Generic+Error_HealthFull";
 constexpr const char* kInventoryFullHelp = "ZEB_HelpMessages+Generic+Error_InvItemFull";
@@ -17,10 +17,10 @@ constexpr int kHealthSound = 51;
 constexpr int kHealthSecondSound = 52;
 
 // Raises the health fraction by the amount, to 1 at most.
-void HealPlayer(PlayerEntity& player, float amount);
+void HealPlayer(WeaponOwner& player, float amount);
 // The alias at the player through its voices; nothing for none.
-void PlayAliasAtPlayer(PlayerEntity& player, GodID alias);
-void PlayGlobalAtPlayer(PlayerEntity& player, int attribute);
-void PlayHealthSound(PlayerEntity& player);
+void PlayAliasAtPlayer(WeaponOwner& player, GodID alias);
+void PlayGlobalAtPlayer(WeaponOwner& player, int attribute);
+void PlayHealthSound(WeaponOwner& player);
 // The help message of the text key, unless it is the current one.
 void ShowHelpOnce(const char* key);

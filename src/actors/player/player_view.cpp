@@ -49,6 +49,7 @@ bool ScopedType(int type) { return type == 0 || type == 13 || type == 17 || type
 
 // A uniform value in -a..a.
 float Uniform(float a) {
+    // File-scope: one seeded sequence for every view, so that a run replays.
     static std::minstd_rand source(0x5EED);
     const float unit = static_cast<float>(source() - std::minstd_rand::min()) /
                        static_cast<float>(std::minstd_rand::max() - std::minstd_rand::min());
@@ -103,6 +104,7 @@ void TurnDrum(RpClump* model, const PlayerWeapon& w) {
 }
 
 // The walk's scratch: one pose at a time, on the main thread.
+// File-scope: scratch of the one pose walk that runs at a time, too big to live in every player.
 RwMatrix g_stored[rpHANIMMAXNODES];
 RwMatrix g_posed[rpHANIMMAXNODES];
 int g_parent[rpHANIMMAXNODES];

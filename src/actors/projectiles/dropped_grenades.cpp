@@ -15,6 +15,7 @@ constexpr int kGrenadeKind = 2;
 constexpr std::uint32_t kStickGrenadeFlags = 1026;
 constexpr std::uint32_t kFragFlags = 1025;
 
+// File-scope: a fixed ring of throw records shared by every dropped grenade while it flies.
 ProjectileParams g_records[kDroppedGrenadeRecords];
 int g_next = 0;
 

@@ -1,4 +1,5 @@
 #pragma once
+// Private to its room: the projectiles' own effect names.
 // The particle definitions that the projectiles' effects name by id; the
 // level's particle data carries a definition for each.
 

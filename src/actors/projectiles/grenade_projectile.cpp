@@ -2,9 +2,7 @@
 
 #include "actors/projectiles/effect_particle_ids.h"
 #include "actors/projectiles/grenade_threats.h"
-#include "actors/player/player_entity.h"
 #include "actors/projectiles/projectile_query.h"
-#include "actors/soldiers/soldier_entity.h"
 #include "ai/controller/ai_entity_table.h"
 #include "core/host_log.h"
 #include "core/math_routines.h"
@@ -64,6 +62,7 @@ constexpr std::uint32_t kVehicleClasses = 0x80 | 0x40000 | 0x1000000 | 0x2000000
 constexpr std::uint32_t kBoneClasses = 0x40000 | 0x2000000;    // stuck on the bone
 constexpr std::uint32_t kNearBoneClasses = 0x20 | 0x200000;    // stuck beside it
 
+// File-scope: the depth of nested bounce passes and the serial of grenades, shared by every grenade.
 int g_nesting = 0;
 std::uint32_t g_serial = 0;
 
@@ -212,8 +211,7 @@ void GrenadeProjectile::Init(std::uint32_t spawnFlags, GameEntity* shooterEntity
                              const TracerStyle*) {
     Projectile::Init(spawnFlags, shooterEntity, p, nullptr);
     grenadeKind = p ? (p->kind & 0xffff) : kind;
-    PlayerEntity* player = shooterEntity ? shooterEntity->AsPlayerEntity() : nullptr;
-    throwerWeaponType = player ? player->m_currentWeapon : -1;
+    throwerWeaponType = shooterEntity ? shooterEntity->GetWeaponInHand() : -1;
     moving = 1;
     spinAxis = RwV3d{0.0f, 0.0f, 0.0f};
     spinSpeed = 20.0f;
@@ -378,8 +376,8 @@ void GrenadeProjectile::Alert() {
         const std::uint32_t args[3] = {FloatArgument(distance), FloatArgument(fuse),
                                        static_cast<std::uint32_t>(alertCount)};
         Post(e, "GrenadeAlert", args, 3);
-        if (const SoldierEntity* soldier = e->AsSoldierEntity())
-            HostLog("grenade: alerts soldier '%s', %.0f away\n", soldier->m_name, static_cast<double>(distance));
+        if (e->AsSoldierEntity())
+            HostLog("grenade: alerts soldier '%s', %.0f away\n", e->GetCharacterName(), static_cast<double>(distance));
         if (e->AsSoldierEntity()) SetThreateningGrenade(e, this);
         alerted[i] = e->GetHandle();
         if (!e->AsPlayerEntity()) {

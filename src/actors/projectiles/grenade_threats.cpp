@@ -13,6 +13,7 @@ struct Threat {
     EntityHandle soldier = 0;
     GrenadeRef grenade;
 };
+// File-scope: keyed by entity, so that a released grenade or soldier leaves no reference behind.
 Threat g_threats[AIEntityTable::kSlots];
 
 Threat* Find(const GameEntity* soldier, bool make) {

@@ -1,4 +1,5 @@
 #pragma once
+// Private to its room: the projectile factory makes them; others hold a Projectile.
 // The projectile classes beside the bullet: the drop projectile (kind 7)
 // here, the grenades, shells and rockets in their own files.
 

@@ -1,8 +1,9 @@
 #include "actors/projectiles/projectile_manager.h"
 
 #include "actors/projectiles/projectile.h"
+#include "actors/projectiles/grenade_projectile.h"
 #include "actors/projectiles/grenade_threats.h"
-#include "actors/projectiles/projectile_kinds.h"
+#include "actors/projectiles/projectile_factory.h"
 #include "core/fixed_pool.h"
 #include "core/host_log.h"
 #include "core/math_routines.h"
@@ -30,25 +31,9 @@ struct ProjectilePool {
     Projectile* head = nullptr;
 };
 
+// File-scope: the one set of projectile pools the console kept, with their tracer counts.
 ProjectilePool g_pools[kProjectileKinds];
 int g_tracersDrawn[kProjectileKinds] = {};
-
-constexpr std::size_t kEntrySizes[kProjectileKinds] = {
-    sizeof(Projectile),        sizeof(Projectile),     sizeof(GrenadeProjectile),
-    sizeof(TankShellProjectile), sizeof(AntiTankProjectile), sizeof(GrenadeProjectile),
-    sizeof(GrenadeProjectile), sizeof(DropProjectile), sizeof(ArtilleryShellProjectile)};
-
-Projectile* Construct(int kind, void* memory) {
-    switch (kind) {
-        case 0:
-        case 1: return new (memory) Projectile();
-        case 3: return new (memory) TankShellProjectile();
-        case 4: return new (memory) AntiTankProjectile();
-        case 7: return new (memory) DropProjectile();
-        case 8: return new (memory) ArtilleryShellProjectile();
-        default: return new (memory) GrenadeProjectile();
-    }
-}
 
 // The tracer style of the local player's creating trigger, none without one.
 const TracerStyle* LocalPlayerTracerStyle(TracerStyle* out) {
@@ -144,7 +129,7 @@ Projectile* ProjectileManager::CreateProjectile(int kind, std::uint32_t flags, G
     ProjectilePool& p = g_pools[kind];
     void* memory = p.pool.Alloc();
     if (!memory) return nullptr;
-    Projectile* projectile = Construct(kind, memory);
+    Projectile* projectile = ConstructProjectile(kind, memory);
     projectile->kind = kind;
     projectile->shooter = 0;
     if (kind == 6 && p.pool.IsExhausted()) {
@@ -197,7 +182,7 @@ void ProjectileManager::Init() {
         p.kind = k;
         p.head = nullptr;
         if (p.pool.Capacity() == 0)
-            p.pool.Create(kProjectilePoolEntries[k], static_cast<int>(kEntrySizes[k]), "m_projectiles", 16, true);
+            p.pool.Create(kProjectilePoolEntries[k], static_cast<int>(ProjectileEntrySize(k)), "m_projectiles", 16, true);
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+// Private to its room: the projectiles' own flight query.
 // The flight segment query the bullets use, for the projectiles that fly
 // like them (shells, rockets, grenades): world geometry and the entities'
 // atomics, with the bullets' near-miss notices.

@@ -1,6 +1,7 @@
 #include "actors/projectiles/projectile_services.h"
 
 namespace {
+// File-scope: the hooks src/game installs for every projectile.
 ProjectileServices g_services;
 }
 

@@ -21,6 +21,7 @@
 
 namespace {
 
+// File-scope: registers the class's size with the pools at start-up.
 const EntityClassSizeRegistrar g_size("ArmedGimpVehicleEntity", ArmedGimpVehicleEntity::kConsoleSize,
                                       sizeof(ArmedGimpVehicleEntity));
 

@@ -35,10 +35,12 @@
 #include <cstring>
 #include <new>
 
+// File-scope: the scripts' one switch for every puppet.
 std::int32_t GimpEntity::s_hideAll = 0;
 
 namespace {
 
+// File-scope: registers the class's size with the pools at start-up.
 const EntityClassSizeRegistrar g_size("GimpEntity", GimpEntity::kConsoleSize, sizeof(GimpEntity));
 
 constexpr std::uint32_t kQueryMask = 0x241EF7;

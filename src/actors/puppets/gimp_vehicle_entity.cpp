@@ -39,6 +39,7 @@
 
 namespace {
 
+// File-scope: registers the class's size with the pools at start-up.
 const EntityClassSizeRegistrar g_size("GimpVehicleEntity", GimpVehicleEntity::kConsoleSize,
                                       sizeof(GimpVehicleEntity));
 

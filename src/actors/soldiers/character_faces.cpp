@@ -12,6 +12,7 @@ namespace CharacterFaces {
 
 namespace {
 
+// File-scope: constant tables of names (relocated pointers).
 constexpr const char* kHitNames[kHitFaces] = {"FA_QO1A1X_HitA", "FA_QO1A1Y_HitB", "FA_QO1A1Z_HitC", "FA_QO1A2A_HitD",
                                               "FA_QO1A2B_HitE"};
 constexpr const char* kDeathNames[kDeathFaces] = {"FA_QO1A1M_DeathA", "FA_QO1A1N_DeathB", "FA_QO1A1O_DeathC",

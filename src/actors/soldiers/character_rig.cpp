@@ -2,7 +2,6 @@
 
 #include "actors/soldiers/character_tables.h"
 #include "actors/projectiles/projectile_services.h"
-#include "actors/soldiers/soldier_entity.h"
 #include "framework/game_clock.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
@@ -126,6 +125,21 @@ bool BoneMatrix(GameEntity& e, int id, RwMatrix* out) {
     return true;
 }
 
+void HeadBoneOffsets(int count, const RwV3d* skinBones, const RwV3d* reference, const int* parents,
+                     float (*out)[4]) {
+    count = std::clamp(count, 0, kHeadBones);
+    for (int i = 0; i < count; ++i) {
+        RwV3d o{skinBones[i].x - reference[i].x, skinBones[i].y - reference[i].y, skinBones[i].z - reference[i].z};
+        // Parents come before their children; any other index is none.
+        for (int p = parents[i]; p >= 0 && p < i; p = parents[p] < p ? parents[p] : -1)
+            o = RwV3d{o.x - out[p][0], o.y - out[p][1], o.z - out[p][2]};
+        out[i][0] = o.x;
+        out[i][1] = o.y;
+        out[i][2] = o.z;
+        out[i][3] = 0.0f;
+    }
+}
+
 void TakeHeadBoneOffsets(RpClump* head, float (*offsets)[4]) {
     std::memset(offsets, 0, sizeof(float[kHeadBones][4]));
     RpHAnimHierarchy* bones = head ? ClumpGetAnimHierarchy(head) : nullptr;
@@ -144,7 +158,7 @@ void TakeHeadBoneOffsets(RpClump* head, float (*offsets)[4]) {
         reference[i] = CharacterTables::HeadReference(i).position;
         parents[i] = CharacterTables::HeadReference(i).parent;
     }
-    SoldierEntity::HeadBoneOffsets(count, skinBones, reference, parents, offsets);
+    HeadBoneOffsets(count, skinBones, reference, parents, offsets);
 }
 
 AnimObject* CreateHeadAnim(GameEntity* owner, RpClump* head, std::uint32_t* handle) {

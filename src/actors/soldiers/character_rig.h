@@ -31,6 +31,11 @@ int NodeIndex(RpHAnimHierarchy* h, int id);
 // posed it this frame and the body has that bone.
 bool BoneMatrix(GameEntity& e, int id, RwMatrix* out);
 
+// Head bone offsets: skin bone translations minus the reference positions
+// and the offsets of their ancestors; a parent index not below its bone
+// counts as none.
+void HeadBoneOffsets(int count, const RwV3d* skinBones, const RwV3d* reference, const int* parents,
+                     float (*out)[4]);
 // The offsets of a skinned head's bones from the reference skeleton; all
 // zero for a head without a skin or hierarchy.
 void TakeHeadBoneOffsets(RpClump* head, float (*offsets)[4]);

@@ -12,6 +12,7 @@ struct FixedSpeedRow {
 };
 
 // The old, the wounded and the officers keep a steady pace.
+// File-scope: constant tables (relocated pointers).
 constexpr FixedSpeedRow kFixedSpeeds[kFixedSpeedRows] = {
     {"Characters+Officer+Colonel", 0.9f},    {"Characters+Officer+Major", 0.9f},
     {"Characters+Officer+Captain", 0.95f},   {"Characters+Officer+Lieutenant", 0.95f},
@@ -55,6 +56,7 @@ struct Ids {
 };
 
 const Ids& TableIds() {
+    // File-scope: the ids of the constant tables, named once on first use.
     static const Ids ids;
     return ids;
 }

@@ -1,4 +1,5 @@
 #pragma once
+// Private to its room: the characters' own tables.
 // Our read-only character tables, shared by soldiers and puppets: the
 // characters that always animate at one body speed, and the hats that sit
 // on a head attach point of their own ('HT01' to 'HT35'). Both name their

@@ -34,6 +34,7 @@ constexpr std::uint32_t kFireTag = 0x46495245;  // 'FIRE'
 constexpr float kAimOffsetTop = 75.0f;
 constexpr float kDegrees = std::numbers::pi_v<float> / 180.0f;
 
+// File-scope: the throw settings the level's records fill, shared by every NPC weapon.
 NPCThrowParams g_throw;
 
 // Saturating truncation, NaN 0.

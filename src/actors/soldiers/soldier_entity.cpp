@@ -48,6 +48,7 @@
 
 namespace {
 
+// File-scope: registers the class's size with the pools at start-up.
 const EntityClassSizeRegistrar g_size("SoldierEntity", SoldierEntity::kConsoleSize, sizeof(SoldierEntity));
 // Levels size the 8768-byte pool for their soldiers.
 static_assert(SoldierEntity::kConsoleSize <= kEntityPoolRecordSizes[6]);

@@ -57,6 +57,7 @@ public:
 
     // --- GameEntity operations ---
     SoldierEntity* AsSoldierEntity() override { return this; }
+    const char* GetCharacterName() override { return m_name; }
     void PreUpdate(float dt) override;
     void Update(float dt) override;
     void PostUpdate(float dt) override;

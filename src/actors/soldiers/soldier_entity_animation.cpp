@@ -141,6 +141,7 @@ void PlayOnHead(AnimObject* head, std::uint32_t key, float blendSeconds) {
     head->Play(clip, key, 0, events, 0.0f, 1.0f, 1.0f);
 }
 
+// File-scope: a constant table (relocated pointers).
 const std::uint32_t kIdleFace = Fnv1Hash32("FA_QO1A2K_IdleMask");
 
 }  // namespace
@@ -469,17 +470,7 @@ Quat SoldierEntity::HeadTurn(const RwV3d& direction) {
 
 void SoldierEntity::HeadBoneOffsets(int count, const RwV3d* skinBones, const RwV3d* reference, const int* parents,
                                     float (*out)[4]) {
-    count = std::clamp(count, 0, 64);
-    for (int i = 0; i < count; ++i) {
-        RwV3d o = Sub(skinBones[i], reference[i]);
-        // Parents come before their children; any other index is none.
-        for (int p = parents[i]; p >= 0 && p < i; p = parents[p] < p ? parents[p] : -1)
-            o = Sub(o, RwV3d{out[p][0], out[p][1], out[p][2]});
-        out[i][0] = o.x;
-        out[i][1] = o.y;
-        out[i][2] = o.z;
-        out[i][3] = 0.0f;
-    }
+    CharacterRig::HeadBoneOffsets(count, skinBones, reference, parents, out);
 }
 
 void SoldierEntity::FollowAttachPoint() {

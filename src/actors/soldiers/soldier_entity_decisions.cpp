@@ -24,6 +24,7 @@ bool Enemies(int a, int b) { return a != b && a != 0 && b != 0 && a != 4 && b !=
 
 }  // namespace
 
+// File-scope: the game's one difficulty, shared by every soldier.
 int SoldierEntity::s_difficulty = 1;
 
 float SoldierEntity::GrenadeWeight(int enemies, int others) {

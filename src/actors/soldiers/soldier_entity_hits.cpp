@@ -251,6 +251,7 @@ struct SoldierHitShapes {
 // Every test reads an entry's key and root box, few read its skeleton's
 // boxes: those lie apart, so that the keys of all soldiers share few lines.
 constexpr int kHitShapeEntries = 64;
+// File-scope: the one pool of hit shapes and skeletons shared by every soldier.
 SoldierHitShapes g_hitShapes[kHitShapeEntries + 1];  // the last is scratch
 HitBoxSet g_hitSkeletons[kHitShapeEntries + 1];
 std::uint16_t g_freeShapes[kHitShapeEntries];

@@ -6,6 +6,7 @@ struct Entry {
     const GameEntity* entity;
     WeaponHolder* holder;
 };
+// File-scope: keyed by entity for the weapons and bullets of every character.
 Entry g_entries[kWeaponHolderEntries] = {};
 
 }  // namespace

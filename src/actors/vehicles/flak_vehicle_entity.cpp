@@ -13,6 +13,7 @@
 
 namespace {
 
+// File-scope: registers the class's size with the pools at start-up.
 const EntityClassSizeRegistrar g_size("FlakVehicleEntity", VehicleEntity::kConsoleSize, sizeof(FlakVehicleEntity));
 
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;

@@ -134,6 +134,7 @@ float PlayerShotSpread(const PlayerEntity* player) {
     return player->m_zoomed ? d->zoomAimJitter[s] : d->aimJitter[s];
 }
 
+// File-scope: registers the class's size with the pools at start-up.
 const EntityClassSizeRegistrar g_size("TankEntity", VehicleEntity::kConsoleSize, sizeof(TankEntity));
 
 }  // namespace

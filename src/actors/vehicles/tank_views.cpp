@@ -42,6 +42,7 @@ struct ViewSwitch {
     float elapsed = 0.0f;
     int pending = 0;
 };
+// File-scope: shared by every tank: one player switches views at a time.
 ViewSwitch g_switch;
 
 // Dead, or with game input blocked, the player switches nothing.

@@ -1,7 +1,7 @@
 // The vehicle's creation and end, its model set-up and its small accessors.
 #include "actors/vehicles/vehicle_entity.h"
 
-#include "actors/player/player_entity.h"
+#include "actors/player/weapon_owner.h"
 #include "actors/projectiles/projectile_params.h"
 #include "actors/vehicles/vehicle_mounted_weapon.h"
 #include "ai/paths/ai_astar_checks.h"
@@ -49,6 +49,7 @@
 
 namespace {
 
+// File-scope: registers the class's size with the pools at start-up.
 const EntityClassSizeRegistrar g_size("VehicleEntity", VehicleEntity::kConsoleSize, sizeof(VehicleEntity));
 
 // The classes that may touch a vehicle: bullets, grenades, blasts and
@@ -533,7 +534,8 @@ void VehicleEntity::Shutdown() {
         DestroyEntityAIObject(&m_aiObject);
         // The seated player leaves in any control mode, before the frame it
         // hangs under goes.
-        if (PlayerEntity* player = DriverPlayer(); player && player->GetVehicle() == this) player->SetVehicle(nullptr, 0);
+        if (WeaponOwner* player = DriverOwner(); player && player->Entity()->GetVehicle() == this)
+            player->SetVehicle(nullptr, 0);
         m_driver = 0;
         m_alive = 0;
         StopEngineSounds();
@@ -611,11 +613,16 @@ PlayerEntity* VehicleEntity::DriverPlayer() const {
     return e ? e->AsPlayerEntity() : nullptr;
 }
 
+WeaponOwner* VehicleEntity::DriverOwner() const {
+    GameEntity* e = EntityFromHandleValue(m_driver);
+    return e ? e->AsWeaponOwner() : nullptr;
+}
+
 std::uintptr_t VehicleEntity::PlayCrewSound(int entry) {
     if (entry < 0 || entry >= VehicleSoundSet::kCount || m_sounds.ids[entry].IsNone()) return 0;
     LevelSound& sound = GetLevelSound();
     GameEntity* local = LevelGlobalGet(0);
-    GameEntity* at = local && DriverPlayer() == local ? local : this;
+    GameEntity* at = local && DriverOwner() && DriverOwner()->Entity() == local ? local : this;
     return sound.PlaySoundAlias(sound.VoiceManagerOf(at), m_sounds.ids[entry], at, 0, at->GetPosition(), 0, 0);
 }
 
@@ -623,7 +630,7 @@ std::uintptr_t VehicleEntity::PlayCrewSoundIndexed(int entry, std::uint32_t inde
     if (entry < 0 || entry >= VehicleSoundSet::kCount || m_sounds.ids[entry].IsNone()) return 0;
     LevelSound& sound = GetLevelSound();
     GameEntity* local = LevelGlobalGet(0);
-    GameEntity* at = local && DriverPlayer() == local ? local : this;
+    GameEntity* at = local && DriverOwner() && DriverOwner()->Entity() == local ? local : this;
     return sound.PlaySoundAliasIndexed(sound.VoiceManagerOf(at), m_sounds.ids[entry], index, at, 0,
                                        at->GetPosition(), 0, 0);
 }

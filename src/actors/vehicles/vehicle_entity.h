@@ -28,6 +28,7 @@
 struct RpHAnimHierarchy;
 class GodVehicleDef;
 class PlayerEntity;
+class WeaponOwner;
 class VehicleTrigger;
 struct AttachPoint;
 struct RpAtomic;
@@ -385,6 +386,8 @@ public:
 protected:
     // The player in the seat (m_driver as a player entity), or none.
     PlayerEntity* DriverPlayer() const;
+    // The same player as the vehicle's owner.
+    WeaponOwner* DriverOwner() const;
     // Plays a sound of the set by the crew rule: at the local player when
     // it holds the seat, else at the vehicle; the voice, or 0.
     std::uintptr_t PlayCrewSound(int entry);

@@ -1,6 +1,6 @@
 #include "actors/vehicles/vehicle_physics_body.h"
 
-#include "actors/player/player_entity.h"
+#include "actors/player/weapon_owner.h"
 #include "actors/vehicles/vehicle_entity.h"
 #include "levelobjects/spawning/vehicle_trigger.h"
 #include "platform/rw/rp_atomic.h"
@@ -89,8 +89,8 @@ float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi);
 
 bool IsLocalPlayerDriving(VehicleEntity* vehicle) {
     GameEntity* local = LevelGlobalGet(0);
-    PlayerEntity* player = local ? local->AsPlayerEntity() : nullptr;
-    return player && vehicle && player->m_state == PlayerEntity::eInVehicle && player->GetVehicle() == vehicle;
+    WeaponOwner* player = local ? local->AsWeaponOwner() : nullptr;
+    return player && vehicle && player->PlayerState() == WeaponOwner::eInVehicle && local->GetVehicle() == vehicle;
 }
 
 // --- Sweeps against world triangles ---

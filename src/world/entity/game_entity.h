@@ -48,6 +48,7 @@ class SplinePath;
 class TankEntity;
 class Trigger;
 class VehicleEntity;
+class WeaponOwner;
 struct HitRecord;
 struct ContactRecord;
 struct DebrisRecord;
@@ -312,6 +313,13 @@ public:
     virtual void DropWeapon(int) {}
     virtual float GetHearingDistance() { return 0.0f; }
     virtual void SetPhysicsActive(int on) { SetStateBit(eEntityGravity, on); }
+    // The holder of player weapons (the player), none for others.
+    virtual WeaponOwner* AsWeaponOwner() { return nullptr; }
+    // What a grenade asks of a character it meets or that threw it: the
+    // name for the log (a soldier's, else empty) and the player weapon type
+    // in hand (-1 for none).
+    virtual const char* GetCharacterName() { return ""; }
+    virtual int GetWeaponInHand() { return -1; }
 
     // --- Construction and lifetime ---
     void ResetState();

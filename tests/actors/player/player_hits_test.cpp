@@ -107,7 +107,6 @@ protected:
         GetLevelSound().Globals() = m_sound;
         RecordingSound().log.clear();
         PlayerInvulnerabilityWord = 0;
-        PlayerDeathSoundVoice = 0;
         // The shocks slow the clock and blur the screen.
         ScriptTimeScale(1.0f, 0.0f);
         ClockTimeScale = 1.0f;
@@ -166,7 +165,7 @@ TEST_F(PlayerHitsTest, AFullHitKillsWithOneDeathSoundAndTheHudPointsAtTheShooter
     EXPECT_FLOAT_EQ(player->m_health, 0.0f);
     EXPECT_EQ(Plays(57), 1) << "the death sound of a projectile";
     EXPECT_EQ(Plays(54), 0) << "no hurt sound once dead";
-    EXPECT_NE(PlayerDeathSoundVoice, 0u);
+    EXPECT_NE(player->DeathSoundVoice(), 0u);
     EXPECT_EQ(s->told, 1);
     EXPECT_EQ(RecordingShell().lastHitAttacker, s);
     EXPECT_EQ(EntityFromHandleValue(player->m_ai.m_lastAttacker), s);

@@ -1,10 +1,10 @@
 #include "actors/player/weapons/player_rocket_weapon.h"
 
-#include "actors/player/player_entity.h"
-#include "actors/projectiles/projectile_kinds.h"
+#include "actors/player/weapon_owner.h"
 #include "actors/projectiles/projectile_manager.h"
 #include "actors/projectiles/shell_projectiles.h"
 #include "render/particle_systems.h"
+#include "world/entity/game_entity.h"
 
 #include <cmath>
 
@@ -19,8 +19,8 @@ RwV3d TowardScaled(const RwV3d& from, const RwV3d& to, float speed) {
 
 }  // namespace
 
-void PlayerRocketWeapon::Init(PlayerEntity* player, RpClump* body, int type, int inLoadout) {
-    PlayerWeapon::Init(player, body, type, inLoadout);
+void PlayerRocketWeapon::Init(WeaponOwner* holder, RpClump* body, int type, int inLoadout) {
+    PlayerWeapon::Init(holder, body, type, inLoadout);
     weaponClass = eClassRocket;
 }
 
@@ -38,8 +38,8 @@ int PlayerRocketWeapon::Fire() {
     if (d.usesAmmo) rounds -= 1;
     const RwV3d velocity = TowardScaled(launch.pos, target, d.muzzleSpeed);
     FillBlastParams(&shellParams, 4);
-    Projectile* rocket = ProjectileManager::Spawn(kShotClassHeavy | TeamBit(), owner, &launch, &velocity,
-                                                  owner ? owner->GetShotUserValue() : 0, &shellParams, nullptr);
+    Projectile* rocket = ProjectileManager::Spawn(kShotClassHeavy | TeamBit(), OwnerEntity(), &launch, &velocity,
+                                                  owner ? OwnerEntity()->GetShotUserValue() : 0, &shellParams, nullptr);
     // The trail starts at the launch point, unturned, and goes with the
     // rocket.
     RwMatrix trailAt;

@@ -1,4 +1,5 @@
 #pragma once
+// Private to its room: the weapon factory makes it; others hold a PlayerWeapon.
 // The rocket launchers: a rocket with a trail from the launch bone toward
 // the aim point, no recoil and no jitter.
 
@@ -6,6 +7,6 @@
 
 class PlayerRocketWeapon : public PlayerWeapon {
 public:
-    void Init(PlayerEntity* player, RpClump* body, int type, int inLoadout) override;
+    void Init(WeaponOwner* holder, RpClump* body, int type, int inLoadout) override;
     int Fire() override;
 };

@@ -1,13 +1,14 @@
 #include "actors/player/weapons/player_thrown_weapon.h"
 
-#include "actors/player/player_entity.h"
+#include "actors/player/weapon_owner.h"
 #include "actors/projectiles/projectile_manager.h"
 #include "core/host_log.h"
+#include "world/entity/game_entity.h"
 
 #include <cmath>
 
-void PlayerThrownWeapon::Init(PlayerEntity* player, RpClump* body, int type, int inLoadout) {
-    PlayerWeapon::Init(player, body, type, inLoadout);
+void PlayerThrownWeapon::Init(WeaponOwner* holder, RpClump* body, int type, int inLoadout) {
+    PlayerWeapon::Init(holder, body, type, inLoadout);
     weaponClass = eClassThrown;
     throwReleased = windUp = throwDone = altThrow = 0;
 }
@@ -25,7 +26,7 @@ void PlayerThrownWeapon::StartAltThrow() {
     PlayAnim(def->throwAnim, kAnimBlend);
     windUp = 1;
     altThrow = 1;
-    if (owner) owner->m_throwing = 1;
+    if (owner) owner->SetThrowing(true);
 }
 
 void PlayerThrownWeapon::Throw(int kindA, int kindB) {
@@ -37,7 +38,7 @@ void PlayerThrownWeapon::Throw(int kindA, int kindB) {
     RwMatrix launch;
     FireMatrix(&launch);
     RwV3d start{launch.pos.x - 35.0f * view.at.x, launch.pos.y - 35.0f * view.at.y, launch.pos.z - 35.0f * view.at.z};
-    if (owner && owner->m_stance == 2) start.y += 10.0f;
+    if (owner && owner->Stance() == 2) start.y += 10.0f;
     RwMatrix dir = view;
     const RwV3d right = view.right;
     RwMatrixRotate(&dir, &right, d.throwPitch, rwCOMBINEPOSTCONCAT);
@@ -60,10 +61,10 @@ void PlayerThrownWeapon::Throw(int kindA, int kindB) {
     RwMatrix m;
     RwMatrixSetIdentity(&m);
     m.pos = start;
-    ProjectileManager::Spawn(kShotClassGrenade | TeamBit(), owner, &m, &velocity,
-                             owner ? owner->GetShotUserValue() : 0, &throwParams, nullptr);
+    ProjectileManager::Spawn(kShotClassGrenade | TeamBit(), OwnerEntity(), &m, &velocity,
+                             owner ? OwnerEntity()->GetShotUserValue() : 0, &throwParams, nullptr);
     if (d.usesAmmo && rounds > 0) rounds -= 1;
-    if (owner) HostLog("player %d: throws weapon %d\n", owner->m_playerIndex, weaponType);
+    if (owner) HostLog("player %d: throws weapon %d\n", owner->PlayerIndex(), weaponType);
     if (GetPlayerWeaponServices().reportThrow)
         GetPlayerWeaponServices().reportThrow(PlayerThrowReport{start, velocity, altThrow ? 0 : 1, weaponType});
 }
@@ -79,12 +80,11 @@ void PlayerThrownWeapon::HandleAnimEvent(int eventId, const std::uint8_t* data, 
         throwDone = 0;
         windUp = 0;
         if (owner) {
-            owner->m_throwing = 0;
+            owner->SetThrowing(false);
             Unequip();
-            PlayerWeapon* previous = owner->Weapon(owner->m_previousWeapon);
+            PlayerWeapon* previous = owner->Weapon(owner->PreviousWeaponType());
             if (previous && previous != this) {
-                owner->m_currentWeapon = owner->m_previousWeapon;
-                owner->m_tempWeapon = 0;
+                owner->RestoreWeapon(owner->PreviousWeaponType());
                 previous->Equip(1, 0);
                 // The draw's end makes the weapon ready; a draw the banks
                 // lack would never end, so the weapon is ready at once.

@@ -1,4 +1,5 @@
 #pragma once
+// Private to its room: the weapon factory makes it; others hold a PlayerWeapon.
 // Grenades and other thrown items: the fire animation winds up, its release
 // event throws, and its end returns to the previous weapon.
 
@@ -6,7 +7,7 @@
 
 class PlayerThrownWeapon : public PlayerWeapon {
 public:
-    void Init(PlayerEntity* player, RpClump* body, int type, int inLoadout) override;
+    void Init(WeaponOwner* holder, RpClump* body, int type, int inLoadout) override;
     int NeedsReload() override { return 0; }
     int CanReload() override { return 0; }
     int Fire() override;

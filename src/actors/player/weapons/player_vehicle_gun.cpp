@@ -1,11 +1,12 @@
 #include "actors/player/weapons/player_vehicle_gun.h"
 
-#include "actors/player/player_entity.h"
+#include "actors/player/weapon_owner.h"
 #include "actors/projectiles/projectile_manager.h"
 #include "actors/vehicles/vehicle_entity.h"
 #include "core/math_routines.h"
 #include "input/camera_shaker.h"
 #include "world/collision/zones.h"
+#include "world/entity/game_entity.h"
 
 #include <cmath>
 
@@ -17,8 +18,8 @@ constexpr float kFlashSeconds = 0.1f;
 
 }  // namespace
 
-void PlayerVehicleGun::Init(PlayerEntity* player, RpClump* body, int type, int inLoadout) {
-    PlayerWeapon::Init(player, body, type, inLoadout);
+void PlayerVehicleGun::Init(WeaponOwner* holder, RpClump* body, int type, int inLoadout) {
+    PlayerWeapon::Init(holder, body, type, inLoadout);
     weaponClass = eClassVehicleGun;
 }
 
@@ -26,11 +27,11 @@ void PlayerVehicleGun::Init(PlayerEntity* player, RpClump* body, int type, int i
 // below zero, as the gun-sight view always did.
 int PlayerVehicleGun::Fire() {
     if (!BeginShot(false)) return 0;
-    GameEntity* ridden = owner ? owner->GetVehicle() : nullptr;
+    GameEntity* ridden = owner ? OwnerEntity()->GetVehicle() : nullptr;
     VehicleEntity* vehicle = ridden ? ridden->AsVehicleEntity() : nullptr;
     // From the chase camera (or out of the hatch) the tank's own main gun
     // fires, without waiting for its aim.
-    if (owner && owner->m_vehicleView != 0) return vehicle && vehicle->FireWeapon(0, nullptr, 1) ? 1 : 0;
+    if (owner && owner->VehicleView() != 0) return vehicle && vehicle->FireWeapon(0, nullptr, 1) ? 1 : 0;
     const PlayerWeaponDef& d = *def;
     fireMode = d.fireMode;
     RwMatrix launch, aim;
@@ -42,7 +43,7 @@ int PlayerVehicleGun::Fire() {
     if (len > 0.0f) v = RwV3d{v.x / len * d.muzzleSpeed, v.y / len * d.muzzleSpeed, v.z / len * d.muzzleSpeed};
     if (d.usesAmmo) rounds -= 1;
     FillBlastParams(&shellParams, 3);
-    ProjectileManager::Spawn(kShotClassHeavy | TeamBit(), owner, &launch, &v, owner ? owner->GetShotUserValue() : 0,
+    ProjectileManager::Spawn(kShotClassHeavy | TeamBit(), OwnerEntity(), &launch, &v, owner ? OwnerEntity()->GetShotUserValue() : 0,
                              &shellParams, nullptr);
     if (vehicle) {
         // The shot rocks the tank back and lights it for a moment.

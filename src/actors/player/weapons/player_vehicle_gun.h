@@ -1,4 +1,5 @@
 #pragma once
+// Private to its room: the weapon factory makes it; others hold a PlayerWeapon.
 // The tank guns: a shell from the muzzle in the gun sight, the tank's own
 // main gun from the other views; never reloaded.
 
@@ -6,7 +7,7 @@
 
 class PlayerVehicleGun : public PlayerWeapon {
 public:
-    void Init(PlayerEntity* player, RpClump* body, int type, int inLoadout) override;
+    void Init(WeaponOwner* holder, RpClump* body, int type, int inLoadout) override;
     int NeedsReload() override { return 0; }
     int CanReload() override { return 0; }
     int Fire() override;

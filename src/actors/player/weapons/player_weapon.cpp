@@ -1,11 +1,6 @@
 #include "actors/player/weapons/player_weapon.h"
 
-#include "core/host_log.h"
-
-#include "actors/player/player_entity.h"
-#include "actors/player/weapons/player_rocket_weapon.h"
-#include "actors/player/weapons/player_thrown_weapon.h"
-#include "actors/player/weapons/player_vehicle_gun.h"
+#include "actors/player/weapon_owner.h"
 #include "actors/projectiles/projectile_manager.h"
 #include "core/host_log.h"
 #include "framework/run_state.h"
@@ -15,6 +10,7 @@
 #include "render/fade.h"
 #include "world/banks/model_helpers.h"
 #include "world/collision/world_line_query.h"
+#include "world/entity/game_entity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +18,7 @@
 
 namespace {
 
+// File-scope: the hooks src/game installs for every player weapon.
 PlayerWeaponServices g_services;
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 // The view model's node ids of a type-4 drum and the node it turns on.
@@ -67,19 +64,6 @@ int PlayerWeapon::ClassOfType(int type) {
     }
 }
 
-PlayerWeapon* PlayerWeapon::Create(PlayerEntity* player, RpClump* body, int type, int inLoadout) {
-    if (type < 0 || type >= kPlayerWeaponDefs) return nullptr;
-    PlayerWeapon* w = nullptr;
-    switch (ClassOfType(type)) {
-        case eClassRocket: w = new PlayerRocketWeapon(); break;
-        case eClassVehicleGun: w = new PlayerVehicleGun(); break;
-        case eClassThrown: w = new PlayerThrownWeapon(); break;
-        default: w = new PlayerWeapon(); break;
-    }
-    w->Init(player, body, type, inLoadout);
-    return w;
-}
-
 PlayerWeapon::PlayerWeapon() {
     shellParams.kind = 1;
     throwParams.kind = 1;
@@ -87,9 +71,9 @@ PlayerWeapon::PlayerWeapon() {
 
 PlayerWeapon::~PlayerWeapon() { UnloadModel(); }
 
-void PlayerWeapon::Init(PlayerEntity* player, RpClump* body, int type, int inLoadout) {
+void PlayerWeapon::Init(WeaponOwner* holder, RpClump* body, int type, int inLoadout) {
     equipped = 0;
-    owner = player;
+    owner = holder;
     weaponType = type;
     weaponClass = eClassBase;
     modelLoaded = 0;
@@ -126,9 +110,10 @@ void PlayerWeapon::Deactivate() {
     active = 0;
 }
 
-int PlayerWeapon::Stance() const { return owner ? std::clamp(owner->m_stance, 0, kStances - 1) : 0; }
-bool PlayerWeapon::Zoomed() const { return owner && owner->m_zoomed; }
-std::uint32_t PlayerWeapon::TeamBit() const { return owner && owner->Side() == 2 ? 2u : 1u; }
+GameEntity* PlayerWeapon::OwnerEntity() const { return owner ? owner->Entity() : nullptr; }
+int PlayerWeapon::Stance() const { return owner ? std::clamp(owner->Stance(), 0, kStances - 1) : 0; }
+bool PlayerWeapon::Zoomed() const { return owner && owner->IsZoomed(); }
+std::uint32_t PlayerWeapon::TeamBit() const { return owner && OwnerEntity()->Side() == 2 ? 2u : 1u; }
 
 bool PlayerWeapon::PlayAnim(std::uint32_t key, float blend) {
     if (!key) return false;
@@ -157,7 +142,7 @@ int PlayerWeapon::Equip(int updateHud, int playIdle) {
     if (playIdle && def && !PlayAnim(def->idleAnim, 0.0f)) HostLog("WARNING: Missing idle anim 0x%x.\n", def->idleAnim);
     if (def && def->hasStanceAnchors) CacheStanceAnchors();
     zoomClock = 0.0f;
-    if (owner) owner->m_zoomed = 0;
+    if (owner) owner->ClearZoom(false);
     ready = 1;
     LevelShell& shell = GetLevelShell();
     if (updateHud && weaponClass != eClassThrown && def) ShowAmmo();
@@ -180,33 +165,31 @@ void PlayerWeapon::Unequip() {
     equipped = 0;
     if (partner) partner->equipped = 0;
     zoomClock = 0.0f;
-    if (owner) {
-        owner->m_zoomed = 0;
-        owner->m_zoomToFire = 0;
-    }
+    if (owner) owner->ClearZoom(true);
     ready = 1;
     altModeOn = altModeOff = altMode = 0;
 }
 
 int PlayerWeapon::CanFire() const {
     if (switchState || altModeOn || meleeActive || fireAnimActive) return 0;
-    if (owner && (owner->m_throwing || owner->m_busy)) return 0;
-    if (owner && (owner->m_state == PlayerEntity::eAttached || owner->m_state == PlayerEntity::eOnLadder)) return 0;
+    if (owner && (owner->IsThrowing() || owner->IsBusy())) return 0;
+    if (owner && (owner->PlayerState() == WeaponOwner::eAttached || owner->PlayerState() == WeaponOwner::eOnLadder))
+        return 0;
     return ready ? 1 : 0;
 }
 
 int PlayerWeapon::CanMelee() const {
     if (altModeOn || altMode || meleeActive) return 0;
     if (!owner) return 1;
-    if (owner->m_zoomed || owner->m_throwing) return 0;
-    const int s = owner->m_state;
+    if (owner->IsZoomed() || owner->IsThrowing()) return 0;
+    const int s = owner->PlayerState();
     return s == 5 || s == 7 || s == 12 || s == 13 ? 0 : 1;
 }
 
 int PlayerWeapon::CanChangeStance() const {
     if (altMode || altModeOn) return 0;
     if (!owner) return 1;
-    const int s = owner->m_state;
+    const int s = owner->PlayerState();
     return s == 5 || s == 7 || s == 12 || s == 13 ? 0 : 1;
 }
 
@@ -246,8 +229,8 @@ int PlayerWeapon::BeginShot(bool emptyClickTest) {
         fireMode = 1;
         ++effects;  // the empty click, at the head
         RwV3d head{0.0f, 0.0f, 0.0f};
-        if (owner) owner->GetHeadPosition(&head);
-        PlayGlobalSound(42, &head, owner);
+        if (owner) OwnerEntity()->GetHeadPosition(&head);
+        PlayGlobalSound(42, &head, OwnerEntity());
         return 0;
     }
     return 1;
@@ -342,11 +325,11 @@ int PlayerWeapon::Fire() {
     const RwV3d velocity = Scale(m.at, d.muzzleSpeed);
     bulletParams.kind = isSecondary ? 0 : 1;
     bulletParams.damage = static_cast<float>(d.damage);
-    ProjectileManager::Spawn(flags, owner, &m, &velocity, owner ? owner->GetShotUserValue() : 0, &bulletParams,
+    ProjectileManager::Spawn(flags, OwnerEntity(), &m, &velocity, owner ? OwnerEntity()->GetShotUserValue() : 0, &bulletParams,
                              isSecondary ? &d.tracerStyle : nullptr);
     if (isSecondary) {
-        PlayGlobalSound(37, owner ? owner->GetPosition() : nullptr, owner);
-        SpawnSecondaryFlashes(m, !(owner && owner->GetVehicle()));
+        PlayGlobalSound(37, owner ? OwnerEntity()->GetPosition() : nullptr, OwnerEntity());
+        SpawnSecondaryFlashes(m, !(owner && OwnerEntity()->GetVehicle()));
     }
 
     if (!isSecondary && atRest) {
@@ -370,7 +353,7 @@ int PlayerWeapon::Fire() {
 
 int PlayerWeapon::StartReload() {
     EndFireSound();
-    if (owner && owner->m_zoomed && !altMode) owner->m_zoomOffRequest = 1;
+    if (owner && owner->IsZoomed() && !altMode) owner->RequestZoomOff();
     if (reserve == 0 || !def) return 0;
     fireMode = def->fireMode;
     meleeActive = 0;
@@ -476,11 +459,11 @@ void PlayerWeapon::HandleDeath() {
         case 0:
             if (GamePaused()) return;
             PlayAnim(def->deathAnim ? def->deathAnim : shared.ids[0], 0.0f);
-            owner->m_deathVariant = 1 + static_cast<int>(RpRandom() & 1);
+            owner->SetDeathVariant(1 + static_cast<int>(RpRandom() & 1));
             deathStep = 1;
             break;
         case 1:
-            PlayAnim(stance == 0 ? shared.ids[owner->m_deathVariant == 2 ? 2 : 1] : shared.ids[stance == 1 ? 3 : 4], 0.0f);
+            PlayAnim(stance == 0 ? shared.ids[owner->DeathVariant() == 2 ? 2 : 1] : shared.ids[stance == 1 ? 3 : 4], 0.0f);
             deathStep = 2;
             break;
         case 2:
@@ -489,7 +472,7 @@ void PlayerWeapon::HandleDeath() {
                 SetFadeCallback(RespawnAfterFade, 1);
                 StartFade(1, 2.0f);
             }
-            PlayAnim(stance == 0 ? shared.ids[owner->m_deathVariant == 2 ? 7 : 6] : shared.ids[stance == 1 ? 8 : 9],
+            PlayAnim(stance == 0 ? shared.ids[owner->DeathVariant() == 2 ? 7 : 6] : shared.ids[stance == 1 ? 8 : 9],
                      kAnimBlend);
             deathStep = 3;
             break;
@@ -532,8 +515,8 @@ void PlayerWeapon::AnimEnded() {
         // A single-round reload cut short by a melee strike ends here.
         reloadStep = 0;
         ready = 1;
-    } else if (def && owner && owner->m_stance == 2 && owner->m_crawlAnim != 0) {
-        PlayAnim(owner->m_crawlAnim == 2 || owner->m_crawlAnim == 4 ? def->crawlBackAnim : def->crawlAnim, 0.0f);
+    } else if (def && owner && owner->Stance() == 2 && owner->CrawlAnim() != 0) {
+        PlayAnim(owner->CrawlAnim() == 2 || owner->CrawlAnim() == 4 ? def->crawlBackAnim : def->crawlAnim, 0.0f);
     } else if (def) {
         PlayAnim(altMode ? def->altIdleAnim : def->idleAnim, 0.0f);
     }

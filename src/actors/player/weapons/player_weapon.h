@@ -14,7 +14,7 @@
 #include <cstdint>
 
 class GameEntity;
-class PlayerEntity;
+class WeaponOwner;
 struct ParticleSystem;
 struct RpClump;
 
@@ -35,15 +35,13 @@ public:
     };
     static constexpr float kAnimBlend = 1.0f / 15.0f;
 
-    // The class code that a weapon type gets.
+    // The class code that a weapon type gets (CreatePlayerWeapon makes an
+    // object of it).
     static int ClassOfType(int type);
-    // An object of the type's class, initialised; none for a type outside
-    // 0..38.
-    static PlayerWeapon* Create(PlayerEntity* player, RpClump* body, int type, int inLoadout);
 
     PlayerWeapon();
     virtual ~PlayerWeapon();
-    virtual void Init(PlayerEntity* player, RpClump* body, int type, int inLoadout);
+    virtual void Init(WeaponOwner* holder, RpClump* body, int type, int inLoadout);
     virtual int LoadModel();
     virtual void UnloadModel();
     virtual int NeedsReload();
@@ -71,6 +69,8 @@ public:
     // The six stance anchors from the view model's 'ST01' .. 'PR02' points,
     // relative to its 'TOP' point.
     void CacheStanceAnchors();
+    // The holder as an entity of the world, none without one.
+    GameEntity* OwnerEntity() const;
     // The view model (none until its weapon asset gives one).
     RpClump* ViewModel() const { return viewModel.Get(); }
     // The matrix of an attach point of the view model; false without the
@@ -132,7 +132,7 @@ public:
     std::int32_t equipped = 0;
     std::int32_t active = 0;
     std::int32_t modelLoaded = 0;
-    PlayerEntity* owner = nullptr;
+    WeaponOwner* owner = nullptr;
     RpClump* bodyModel = nullptr;
     PlayerWeaponDef* def = nullptr;
     float flashTwistNow = 1.0f, flashScaleNow = 1.0f;

@@ -1,7 +1,7 @@
 // The player weapon's view model, its effects (sounds, particles, shakes)
 // and the melee blow.
 
-#include "actors/player/player_entity.h"
+#include "actors/player/weapon_owner.h"
 #include "actors/player/weapons/player_weapon.h"
 #include "actors/projectiles/projectile_services.h"
 #include "framework/entity_link_data.h"
@@ -98,7 +98,7 @@ RpAtomic* MeleeCandidate(RpIntersection*, RpWorldSector*, RpAtomic* atomic, RwRe
 // resolves they leave the system where it is.
 PlayerWeapon* CurrentWeaponOf(EntityHandle player) {
     GameEntity* e = EntityFromHandleValue(player);
-    PlayerEntity* p = e ? e->AsPlayerEntity() : nullptr;
+    WeaponOwner* p = e ? e->AsWeaponOwner() : nullptr;
     return p ? p->CurrentWeapon() : nullptr;
 }
 
@@ -144,10 +144,11 @@ int PlayerWeapon::LoadModel() {
     if (!source) return 1;
     RpClump* clone = RpClumpClone(source);
     if (!clone) return 1;
-    RwFrame* parent = bodyModel ? RpClumpGetFrame(bodyModel) : owner ? owner->GetRootFrame() : nullptr;
+    GameEntity* holder = OwnerEntity();
+    RwFrame* parent = bodyModel ? RpClumpGetFrame(bodyModel) : holder ? holder->GetRootFrame() : nullptr;
     if (parent && RpClumpGetFrame(clone)) RwFrameAddChild(parent, RpClumpGetFrame(clone));
     viewModel.Set(clone);
-    viewModel.SetOwner(owner);
+    viewModel.SetOwner(holder);
     RpClumpForAllAtomics(clone, PrepareViewAtomic, nullptr);
     return 1;
 }
@@ -185,9 +186,10 @@ void PlayerWeapon::CacheStanceAnchors() {
 }
 
 std::uintptr_t PlayerWeapon::PlayAtPlayer(GodID alias, const RwV3d* at) const {
-    if (alias.IsNone() || !owner) return 0;
+    GameEntity* holder = OwnerEntity();
+    if (alias.IsNone() || !holder) return 0;
     LevelSound& sound = GetLevelSound();
-    return sound.PlaySoundAlias(sound.VoiceManagerOf(owner), alias, owner, 0, at ? at : owner->GetPosition(), 0, 0);
+    return sound.PlaySoundAlias(sound.VoiceManagerOf(holder), alias, holder, 0, at ? at : holder->GetPosition(), 0, 0);
 }
 
 void PlayerWeapon::PlayGlobalSound(int attribute, const RwV3d* at, GameEntity* source) const {
@@ -195,7 +197,7 @@ void PlayerWeapon::PlayGlobalSound(int attribute, const RwV3d* at, GameEntity* s
     LevelSound& sound = GetLevelSound();
     const GodID alias = sound.Globals().aliases[attribute];
     if (alias.IsNone()) return;
-    GameEntity* who = source ? source : owner;
+    GameEntity* who = source ? source : OwnerEntity();
     sound.PlaySoundAlias(who ? sound.VoiceManagerOf(who) : sound.GlobalVoiceManager(), alias, who, 0, at, 0, 0);
 }
 
@@ -207,7 +209,8 @@ ParticleSystem* PlayerWeapon::SpawnEffect(std::uint32_t particle, const RwMatrix
 void PlayerWeapon::SpawnSecondaryFlashes(const RwMatrix& at, bool follow) {
     for (std::uint32_t particle : {def->muzzleFlashParticle, def->muzzleSmokeParticle}) {
         ParticleSystem* system = SpawnEffect(particle, at);
-        if (follow && owner) Follow(system, owner->GetHandle(), FollowSecondaryFlash, static_cast<std::uint32_t>(weaponType));
+        if (GameEntity* holder = OwnerEntity(); follow && holder)
+            Follow(system, holder->GetHandle(), FollowSecondaryFlash, static_cast<std::uint32_t>(weaponType));
     }
 }
 
@@ -283,7 +286,7 @@ void PlayerWeapon::EventEffect(int eventId, const std::uint8_t* data, std::uint3
             RwMatrix at;
             MuzzleFlashMatrix(tag, &at);
             ParticleSystem* flash = SpawnEffect(Word(data, 1), at);
-            if (owner) Follow(flash, owner->GetHandle(), FollowMuzzleFlash, tag);
+            if (GameEntity* holder = OwnerEntity()) Follow(flash, holder->GetHandle(), FollowMuzzleFlash, tag);
             return;
         }
         case eEventShellCase: {
@@ -306,15 +309,16 @@ void PlayerWeapon::EventEffect(int eventId, const std::uint8_t* data, std::uint3
 }
 
 void PlayerWeapon::MeleeStrike() {
-    if (!owner || !def) return;
-    const RwV3d* position = owner->GetPosition();
+    GameEntity* holder = OwnerEntity();
+    if (!holder || !def) return;
+    const RwV3d* position = holder->GetPosition();
     if (!position) return;
     RpIntersection query{};
     query.type = rpINTERSECTSPHERE;
     query.t.sphere.center = RwV3d{position->x, position->y - kMeleeDrop, position->z};
     query.t.sphere.radius = def->meleeRange;
     MeleeSearch search;
-    search.striker = owner;
+    search.striker = holder;
     search.from = query.t.sphere.center;
     for (int i = 0; i < kSectionSlots; ++i) {
         SectionSlot& slot = GetSectionSlot(i);
@@ -322,7 +326,7 @@ void PlayerWeapon::MeleeStrike() {
     }
     GameEntity* target = search.best;
     if (!target) return;
-    const int mySide = owner->Side(), theirSide = target->Side();
+    const int mySide = holder->Side(), theirSide = target->Side();
     const bool friendlyFire = ProjectileFriendlyFire() != 0;
     // The player's own team is spared, unless friendly fire is on.
     if (mySide == theirSide && !friendlyFire) return;
@@ -333,8 +337,8 @@ void PlayerWeapon::MeleeStrike() {
     hit.melee = 1;
     hit.projectile = nullptr;
     hit.flags = 0x200u | TeamBit();
-    hit.shooter = owner;
-    hit.shooterTeam = owner->KindWord();
+    hit.shooter = holder;
+    hit.shooterTeam = holder->KindWord();
     hit.damage = character && sharesTeam ? 0.0f : def->meleeDamage;
     hit.damage2 = hit.damage;
     hit.hitBox = target->TestHitBoxes(2, &query.t.sphere, nullptr, nullptr);

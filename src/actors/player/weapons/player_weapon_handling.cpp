@@ -32,6 +32,7 @@
 
 namespace {
 
+// File-scope: the hooks src/game installs for every player.
 PlayerCombatServices g_services;
 
 constexpr int kInputSecond = 12;

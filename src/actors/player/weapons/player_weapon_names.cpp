@@ -9,6 +9,7 @@ constexpr int kTypes = 39;
 // By type: rocket launchers 0, 1, 27, 28; vehicle guns 29, 35 with their
 // second guns 30, 36; thrown items 19-22, 31, 33, 34, 38; 32 the carried
 // object; the rest bullet weapons.
+// File-scope: constant tables of names (relocated pointers).
 constexpr const char* kEnglish[kTypes] = {
     "Rocket Launcher", "Anti-Tank Launcher", "Submachine Gun", "Pistol",        "Revolver",
     "Service Pistol",  "Shotgun",            "Machine Pistol", "Assault Rifle", "Light Machine Gun",

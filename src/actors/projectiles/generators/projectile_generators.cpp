@@ -69,6 +69,7 @@ struct HandleSlot {
     ProjectileGenerator* generator = nullptr;
 };
 
+// File-scope: the one pool of generators with its handles and serial, shared by every generator trigger.
 FixedPool g_freeGeneratorList;
 HandleSlot g_handles[kSlots];
 std::uint32_t g_serial = 0;
