@@ -12,6 +12,7 @@ constexpr int kDefaultLinkBlock = 20;
 constexpr int kDefaultRecordBlock = 10;
 constexpr std::uint32_t kNameTag = 2;
 
+// The event system's free lists and record list: every event in the program shares them.
 BlockFreeList g_links;
 BlockFreeList g_records;
 

@@ -25,6 +25,7 @@ const char* const kFrameworkEventNames[eFwEventCount] = {
 
 namespace {
 
+// The framework's named events and its run state: one framework per program, driven by free calls.
 CEvent g_events[eFwEventCount];
 bool g_ticking = false;
 bool g_systemStarted = false;

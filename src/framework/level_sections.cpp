@@ -27,12 +27,14 @@
 
 #include <cstring>
 
+// Read by name by the loader, the entities and the game's flow.
 std::int32_t SectionsReady = 0;
 std::int32_t LocalPlayerIndex = -1;
 std::uint16_t SectionFilter = kSectionFilterAll;
 
 namespace {
 
+// The level's one section set, its worlds and memory block, driven by free calls of every area.
 // The size of the level memory block the heap could not give, 0 when none
 // was refused.
 std::uint64_t g_levelMemoryRefusedBytes = 0;
@@ -732,6 +734,7 @@ RtDict* LevelUvAnimDictionary() { return g_uvAnimDictionary; }
 RpLight* RendererLight(int index) { return index >= 0 && index < 4 ? g_rendererLights[index] : nullptr; }
 
 const LevelLightInfo& GetLevelLightInfo() {
+    // The answer returned by reference, rebuilt on each call.
     static LevelLightInfo info;
     info = LevelLightInfo{};
     info.boxMin[0] = info.boxMin[1] = info.boxMin[2] = -500000.0f;

@@ -17,6 +17,7 @@ constexpr int kTimer1 = 1;
 constexpr std::uint32_t kTimer1Mode = 0x282;  // bus clock / 256, counting, overflow interrupt
 constexpr int kLoaderStackBytes = 64000;
 
+// The one loader thread's ring, semaphores and state, shared with its thread and its timer handler.
 LoadRequest g_ring[kLoadRingSize];
 int g_read = 0;
 int g_write = 0;

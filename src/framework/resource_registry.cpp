@@ -13,6 +13,7 @@ namespace {
 constexpr std::uint32_t kRecordTag = 2;
 constexpr std::size_t kNameBuffer = 256;
 
+// A registry filled by static registration of the resource handlers, and its loaded records.
 // Handlers in construction order; zero-initialised before any constructor runs.
 CResourceHandler* g_firstHandler = nullptr;
 CResourceHandler* g_lastHandler = nullptr;
