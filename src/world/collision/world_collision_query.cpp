@@ -24,6 +24,7 @@ using namespace rwmath;
 
 namespace {
 
+// Query stamps and the segment program's registers: one query at a time, on the one vector unit.
 int g_queryId = 0;
 
 // The atomic's game flags bit that keeps it out of the collision queries.

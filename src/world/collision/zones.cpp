@@ -15,6 +15,7 @@
 
 #include <cstring>
 
+// The level's zones, read by name by the renderer and the level load.
 ZoneData LevelZones;
 
 namespace {
@@ -27,6 +28,7 @@ struct OverrideLights {
     ZoneLight lights[2] = {};
     float timer = 0.0f;
 };
+// The one light override, the per-handle trackers and the default zone: level-wide, reached by handle.
 OverrideLights g_override;
 
 struct TrackerSlot {

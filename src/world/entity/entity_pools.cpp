@@ -15,6 +15,7 @@
 
 namespace {
 
+// The console's fixed entity pools and the deferred-destroy lists every entity goes through.
 GameEntityPool g_pools[kEntityPoolCount];
 bool g_started = false;
 
