@@ -9,6 +9,7 @@
 
 namespace {
 
+// The static action queue's pool; the queue and its counters below are its state.
 FixedPool g_actionPool;
 
 struct Queue {
