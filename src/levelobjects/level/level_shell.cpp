@@ -8,6 +8,7 @@
 namespace {
 
 constexpr std::size_t kLogLimit = 2048;
+// The shell the game installs once at start-up; the recording one below is a test seam.
 LevelShell* g_shell = nullptr;
 
 }  // namespace
