@@ -16,6 +16,7 @@ constexpr std::uint32_t kNameTag = 2;
 BlockFreeList g_links;
 BlockFreeList g_records;
 
+// Shared by every event, as the free lists above.
 // The global record list: a record-shaped sentinel, new records at the front.
 CEventRecord g_sentinel = {{nullptr, nullptr, nullptr, 1, 0xFFFF}, nullptr, nullptr, 0, 0,
                            &g_sentinel, &g_sentinel, 0, 0, 0};

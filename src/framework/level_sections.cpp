@@ -34,11 +34,12 @@ std::uint16_t SectionFilter = kSectionFilterAll;
 
 namespace {
 
-// The level's one section set, its worlds and memory block, driven by free calls of every area.
+// The level's one section set is driven by free calls of every area, one level at a time.
 // The size of the level memory block the heap could not give, 0 when none
 // was refused.
 std::uint64_t g_levelMemoryRefusedBytes = 0;
 
+// The section slots, the level's worlds, dictionaries and lights: one level at a time.
 SectionSlot g_slots[kSectionSlots];
 SectionSlot g_levelSlot;
 LevelSectionSettings g_info;
@@ -57,6 +58,7 @@ void ClearLevelPlayers() {
     if (auto clear = GetFrameworkHooks().clearLevelPlayers) clear();
 }
 
+// The level's one memory block, made by its load and freed by its end.
 // The level memory block: bank areas, then the section area.
 std::uint8_t* g_levelBlock = nullptr;
 std::uint32_t g_levelBlockHostSize = 0;
@@ -64,10 +66,12 @@ std::uint8_t* g_areaBase = nullptr;
 std::uint32_t g_areaConsole = 0;
 std::uint32_t g_dictConsole = 0;
 
+// Kept across slot releases, whichever slot let them go.
 // Dictionaries whose textures were still in use when their slot was released.
 constexpr int kKeptDictionaries = 8;
 RwTexDictionary* g_kept[kKeptDictionaries] = {};
 
+// The engine's one texture find callback, switched in around a slot's load.
 const SectionSlot* g_findSlot = nullptr;
 RwTextureCallBackFind g_previousFind = nullptr;
 

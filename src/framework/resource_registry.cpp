@@ -18,6 +18,7 @@ constexpr std::size_t kNameBuffer = 256;
 CResourceHandler* g_firstHandler = nullptr;
 CResourceHandler* g_lastHandler = nullptr;
 
+// The records of every handler's loaded resources, found by name from any area.
 ResourceRecord* g_records = nullptr;
 
 char* CopyOrNone(const char* text) {
