@@ -35,8 +35,10 @@ struct TrackerSlot {
     EntityHandle handle = 0;
     ZoneTracker tracker;
 };
+// By entity handle slot, for entities of every area.
 TrackerSlot g_trackers[kEntityHandleSlots];
 
+// Returned by pointer to every caller that finds no zone.
 ZoneRecord g_defaultZone{};
 
 std::uint32_t OffsetEntry(const ZoneData* zones, std::uint32_t i) {
