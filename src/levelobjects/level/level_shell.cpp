@@ -17,6 +17,7 @@ LevelShell& GetLevelShell() { return g_shell ? *g_shell : RecordingShell(); }
 void SetLevelShell(LevelShell* shell) { g_shell = shell; }
 
 RecordingLevelShell& RecordingShell() {
+    // A test seam, and the shell while the game has installed none.
     static RecordingLevelShell shell;
     return shell;
 }

@@ -18,6 +18,7 @@ LevelSound& GetLevelSound() { return g_sound ? *g_sound : RecordingSound(); }
 void SetLevelSound(LevelSound* sound) { g_sound = sound; }
 
 RecordingLevelSound& RecordingSound() {
+    // A test seam, and the sound while the game has installed none.
     static RecordingLevelSound sound;
     return sound;
 }
