@@ -8,6 +8,7 @@
 
 namespace {
 
+// The console's fixed table of alias sequences, shared by every player of aliases.
 AliasSequence g_sequences[kAliasSequenceCount];
 
 }  // namespace

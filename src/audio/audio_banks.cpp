@@ -27,6 +27,7 @@ constexpr long kMaxWaveFile = 64L << 20;
 constexpr bool kSubtitledLanguage[kAudioLanguages] = {true, true, true, false, false, true, true, false,
                                                       false, false, false, false, false, false, false};
 
+// The fixed request queue and bank slots of the one sound bank loader, fed from every area.
 SoundBankRequest g_queue[kSoundBankRequests];
 SoundBankSlot g_slots[kSoundBankSlots];
 

@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+// The fades' states, read by name by the sound layer and the shell; stepped by the audio frame.
 int AudioSlowMotionState = eAudioFadeIdle;
 int AudioCinematicState = eAudioFadeIdle;
 int AudioPauseState = eAudioFadeIdle;

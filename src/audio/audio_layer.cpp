@@ -30,6 +30,7 @@ namespace {
 constexpr std::size_t kTransferBufferSize = 65536;
 constexpr int kGlobalVoicesEntry = 8;
 
+// The audio engine's one output set-up, made at start-up and ended at exit.
 void* g_transferBuffer = nullptr;
 std::string g_wavPath;
 bool g_started = false;

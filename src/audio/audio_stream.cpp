@@ -13,6 +13,7 @@
 
 namespace {
 
+// The console's fixed stream channels, shared by every player of streams.
 AudioStream g_streams[kAudioStreamCount];
 
 constexpr int kStopStreams[] = {79, 80, 85, 130};

@@ -13,6 +13,7 @@ struct EntityVoices {
     AUDIO::VoiceManager manager;
 };
 
+// Voices by entity handle slot, for entities of every area; the entry query is a hook installed once.
 EntityVoices g_entities[kEntityHandleSlots];
 EntityVoiceEntryQuery g_entryQuery = nullptr;
 

@@ -19,6 +19,7 @@
 
 namespace {
 
+// The one alias player and the hooks the game installs once at start-up.
 AudioSoundAliasPlayer g_player;
 SubtitleHook g_subtitleHook = nullptr;
 SubtitleHook g_subtitleRepeatHook = nullptr;

@@ -13,6 +13,7 @@ constexpr const char* kLanguageFolders[kAudioLanguages] = {
     "Swedish", "Norway", "Dutch",  "Finnish", "Portug",  "Japanese", "TChinese",
 };
 
+// The sound layer's one set of settings, voices and engine objects, reached through free calls.
 GlobalSoundSettings g_settings;
 std::int32_t g_voiceCounts[kVoiceCategoryOwners][kVoiceCategoryWords];
 AmbientList g_ambient;
@@ -41,6 +42,7 @@ int SlotOf(const AUDIO::Voice* voice) {
 
 }  // namespace
 
+// Read by name by the shell's HUD and pages.
 char SubtitleText[kSubtitleTextSize] = "";
 int AudioFrontEndSound = 0;
 AUDIO::Voice* FadeExcludedVoice = nullptr;

@@ -15,6 +15,7 @@
 
 namespace {
 
+// The voices that belong to no entity: one manager for the program.
 AUDIO::VoiceManager g_globalVoices;
 
 int Random() { return static_cast<int>(RpRandom() & 0x7FFFFFFF); }

@@ -28,6 +28,7 @@ protected:
 }  // namespace
 
 cAllocator* DefaultAllocator() {
+    // One for the program: every caller that names no allocator shares it.
     static cDefaultAllocator instance;
     return &instance;
 }

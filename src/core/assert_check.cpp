@@ -15,6 +15,7 @@ const char* const kKindTexts[] = {
     "Verify fail",
 };
 
+// Asserts fire from any area and thread of the program, with no object at hand.
 char g_report[kReportSize];
 int g_failures = 0;
 

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr std::size_t kPathSize = 256;
+// The engine keeps one file table for the program; looked up on first use.
 RwFileFunctions* g_table = nullptr;
 const char* const kPrefix = "";
 

@@ -9,6 +9,7 @@ namespace {
 constexpr int kOpenFileSlots = 2;
 constexpr std::size_t kSectorBufferBytes = 64 * 1024;
 
+// The program's one disc file system and its buffers, open from start-up to exit.
 alignas(64) unsigned char g_sectorBuffers[kSectorBufferBytes];
 RtFileSystem* g_discFs = nullptr;
 

@@ -48,6 +48,7 @@ struct Heap {
 
 // Never destroyed: globals may still free into it while the program exits.
 Heap& H() {
+    // The program's one heap, below every object that could own it.
     static Heap* h = new Heap;
     return *h;
 }

@@ -7,6 +7,7 @@
 
 namespace {
 
+// The heap's one lock, made by the first allocation, before any system exists.
 int g_heapSema = -1;
 bool g_created = false;
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 namespace {
+// The process's one log, written from every thread and area.
 std::mutex g_mutex;
 std::FILE* g_file = nullptr;
 void (*g_watcher)(const char*) = nullptr;

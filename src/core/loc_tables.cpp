@@ -28,6 +28,7 @@ struct LocTables {
     int language = eLocLanguageNone;
 };
 
+// The program's loaded text, read by every area's look-ups.
 LocTables g_tables;
 
 bool ValidGroup(int group) { return group >= 0 && group < eLocGroupCount; }

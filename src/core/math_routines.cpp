@@ -7,6 +7,7 @@ namespace {
 
 constexpr float kRadToDeg = 57.295776f;
 
+// A count across every caller of the free transform routine, for tests.
 std::uint32_t g_transformVectorCount = 0;
 
 RwV3d Sub(const RwV3d& a, const RwV3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }

@@ -4,6 +4,7 @@
 
 namespace {
 
+// The heap's one address range: what the heap below every object grows into.
 std::size_t g_regionSize = std::size_t{256} << 20;
 char* g_start = nullptr;
 char* g_limit = nullptr;

@@ -3,6 +3,7 @@
 #include "core/heap_layer.h"
 
 namespace {
+// The library's one memory window: set without a player, as the console call is.
 MovieMemoryWindow g_window{0, -1, 0};
 }
 

@@ -34,6 +34,7 @@ struct Pack {
     Slot slots[kPackSlots] = {};
 };
 
+// The one pack open in the engine's global file table, hooked in at start-up.
 Pack g_pack;
 
 bool IsRealHandle(RwFileHandle h) { return h >= kFirstRealHandle; }

@@ -44,6 +44,7 @@ constexpr std::uint32_t kSmallLimit = 1024;
 constexpr int kBinCount = 128;
 constexpr std::size_t kLargestRequest = 0xFFFFFFE0u;
 
+// The arena allocations go to, switched by callers of every area, as the console's was.
 HeapArena* g_current = nullptr;
 
 char* Base(HeapArena* a) { return reinterpret_cast<char*>(a); }

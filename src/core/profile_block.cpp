@@ -4,6 +4,7 @@
 
 namespace {
 
+// The game's difficulty: the profile block's, read by areas that hold no profile.
 int g_gameDifficulty = -1;
 
 void Put16(std::uint8_t* at, std::uint32_t v) {

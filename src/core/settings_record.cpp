@@ -10,6 +10,7 @@ constexpr int kDefaultLanguage = 0;
 constexpr const char* kLevelNames[] = {"L_NULL", "MP_1", "MP_2", "MP_4", "MP_5",
                                        "MP_6",   "MP_7", "MP_9", "MP_10"};
 
+// The program's one settings record and the one in use: read by every area.
 SettingsRecord g_programRecord{};
 SettingsRecord* g_record = nullptr;
 int g_currentLevel = 1;
@@ -24,6 +25,7 @@ void DefaultCarryOver(CarryOverState& s) {
 
 }  // namespace
 
+// A cheat word read by name by the player's hits; cleared with the record.
 std::int32_t PlayerInvulnerabilityWord = 0;
 
 void ProfileDefaults() {

@@ -4,6 +4,7 @@
 #include "platform/rw/rt_charset.h"
 
 namespace {
+// The debug text buffer: one for the program, drawn by whoever prints.
 TextBuffer g_buffer{};
 bool g_exists = false;
 }  // namespace

@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::size_t kSeekPiece = 256;
 
+// The hook's state, to g_hookedTable: one file at a time is served through the engine's global file table.
 cFileIn* g_file = nullptr;
 // Where the engine's stream stands in the file, and how much of the file has
 // been read (the two differ by a seek not yet served); the file's size, or

@@ -10,6 +10,7 @@
 
 namespace {
 
+// The level's one set of animated textures, stepped by the frame hook and reset with the level.
 std::vector<AnimTextureDef*> g_defs;
 RwTexDictionary* g_dictionary = nullptr;
 

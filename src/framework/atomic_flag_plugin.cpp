@@ -9,6 +9,7 @@ namespace {
 constexpr RwUInt32 kFlagPluginId = 2046;
 constexpr RwUInt32 kSpareWordPluginId = 2047;
 
+// Plug-in offsets the engine hands out once per attach, for every atomic.
 RwInt32 g_flagOffset = -1;
 RwInt32 g_spareOffset = -1;
 

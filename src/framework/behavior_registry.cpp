@@ -24,6 +24,7 @@ struct ClassTable {
 
 // Built on first use: static initialisers may run in any order.
 ClassTable& Classes() {
+    // A registry filled by static registration of the behaviour classes.
     static ClassTable table;
     return table;
 }

@@ -12,6 +12,7 @@ namespace {
 
 constexpr float kTan30 = 0.57735026918962576f;
 
+// The game's one main camera and its view settings, read by every area that draws.
 RwCamera* g_main = nullptr;
 bool g_wideScreen = false;
 bool g_zoom = false;

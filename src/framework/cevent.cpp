@@ -12,9 +12,11 @@ constexpr int kDefaultLinkBlock = 20;
 constexpr int kDefaultRecordBlock = 10;
 constexpr std::uint32_t kNameTag = 2;
 
+// The event system's free lists and record list: every event in the program shares them.
 BlockFreeList g_links;
 BlockFreeList g_records;
 
+// Shared by every event, as the free lists above.
 // The global record list: a record-shaped sentinel, new records at the front.
 CEventRecord g_sentinel = {{nullptr, nullptr, nullptr, 1, 0xFFFF}, nullptr, nullptr, 0, 0,
                            &g_sentinel, &g_sentinel, 0, 0, 0};

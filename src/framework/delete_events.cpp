@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 namespace {
+// The framework's named events, bound at its start and sent from any area.
 // Unbound until the framework starts.
 CEvent g_deleteEventHandler;
 CEvent g_deleteEntity;

@@ -8,6 +8,7 @@ const char* const kFlowEventNames[eFlowEventCount] = {
 };
 
 namespace {
+// The framework's named events, bound at its start and sent from any area.
 CEvent g_events[eFlowEventCount];
 }  // namespace
 

@@ -10,6 +10,7 @@ namespace {
 constexpr std::uint32_t kTimer0Mode = 0x281;  // bus clock / 16, counting, overflow interrupt
 constexpr std::uint64_t kCountsPerMillisecond = 9216;
 
+// The timer interrupt's count, kept by its handler, which has no object to reach.
 std::atomic<std::uint64_t> g_overflows{0};
 int g_handlerId = -1;
 

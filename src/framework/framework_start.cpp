@@ -25,11 +25,13 @@ const char* const kFrameworkEventNames[eFwEventCount] = {
 
 namespace {
 
+// The framework's named events and its run state: one framework per program, driven by free calls.
 CEvent g_events[eFwEventCount];
 bool g_ticking = false;
 bool g_systemStarted = false;
 std::uint32_t g_tickCounter = 0;
 
+// Of the one framework's running mode.
 // The current tick messages: none, or the running mode's three events.
 CEvent* g_preTick = nullptr;
 CEvent* g_tick = nullptr;

@@ -3,6 +3,7 @@
 #include "framework/framework_clock.h"
 #include "framework/framework_hooks.h"
 
+// The game clock's values, read by name by every area each frame.
 float FrameTime = 1.0f;
 float GameTime = 0.0f;
 std::uint32_t FrameCount = 0;
@@ -10,6 +11,7 @@ std::int32_t GameClockMode = eClockNormal;
 float ClockTimeScale = 1.0f;
 
 namespace {
+// The one game clock's own state and the reader it samples, driven by the frame.
 GameClockState g_clock = {1.0f, 0, 0, 0, -1.0f};
 ClockReader g_reader = ReadClock;
 }  // namespace

@@ -14,6 +14,7 @@ constexpr std::uint32_t kBlockTag = 2;
 
 using Registry = std::map<InstanceId, CBehavior*, std::less<InstanceId>,
                           HeapLayerAllocator<std::pair<const InstanceId, CBehavior*>>>;
+// The program's instance registry and blocks, filled as levels load; the creation hook is installed once.
 Registry g_registry;
 std::vector<InstanceBlock, HeapLayerAllocator<InstanceBlock>> g_blocks;
 InstanceCreationHook g_creationHook = nullptr;

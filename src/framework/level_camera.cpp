@@ -4,6 +4,7 @@
 #include "platform/rw/rw_frame.h"
 
 namespace {
+// The level's one camera, named by the level sections and read by every area.
 RwCamera* g_camera = nullptr;
 }  // namespace
 

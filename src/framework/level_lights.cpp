@@ -6,6 +6,7 @@
 
 namespace {
 
+// The level's one light list, filled by the light records and read by the renderer.
 RpLight* g_head = nullptr;
 RpLight* g_ambient = nullptr;
 RpLight* g_directional = nullptr;

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 
+// The load sequence's flags, read by name by the game's flow and the areas' level hooks.
 std::int32_t LevelStarted = 0;
 std::int32_t LoadStageActivate = 0;
 std::int32_t LoadStageRunEvents = 0;
@@ -33,6 +34,7 @@ std::int32_t LoadingProgressCount = 0;
 
 namespace {
 
+// The checkpoint kept across level restarts (no level object outlives them); the carry-over hook is installed once.
 CheckpointSnapshot g_snapshot;
 CarryOverSource g_carryOverSource = nullptr;
 
@@ -53,6 +55,7 @@ RwStream* OpenLevelFile(const char* file) {
     return RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path);
 }
 
+// Counted over one load, which runs as free calls from the game's flow.
 // Level files that did not open during this load.
 int g_missingLevelFiles = 0;
 
@@ -115,6 +118,7 @@ void LoaderReleaseSection(int section) {
 
 // The records the level was found to lack, each named once a level.
 constexpr int kReportedMissing = 64;
+// Named once a level; the load has no object of its own to keep them.
 GodID g_reportedMissing[kReportedMissing];
 int g_reportedMissingCount = 0;
 

@@ -11,6 +11,7 @@
 
 namespace {
 
+// The level's one spline table, filled by its records and read by index by every area.
 SplinePath* g_splines[kLevelSplineCount] = {};
 int g_splineCount = 0;
 

@@ -27,16 +27,19 @@
 
 #include <cstring>
 
+// Read by name by the loader, the entities and the game's flow.
 std::int32_t SectionsReady = 0;
 std::int32_t LocalPlayerIndex = -1;
 std::uint16_t SectionFilter = kSectionFilterAll;
 
 namespace {
 
+// The level's one section set is driven by free calls of every area, one level at a time.
 // The size of the level memory block the heap could not give, 0 when none
 // was refused.
 std::uint64_t g_levelMemoryRefusedBytes = 0;
 
+// The section slots, the level's worlds, dictionaries and lights: one level at a time.
 SectionSlot g_slots[kSectionSlots];
 SectionSlot g_levelSlot;
 LevelSectionSettings g_info;
@@ -55,6 +58,7 @@ void ClearLevelPlayers() {
     if (auto clear = GetFrameworkHooks().clearLevelPlayers) clear();
 }
 
+// The level's one memory block, made by its load and freed by its end.
 // The level memory block: bank areas, then the section area.
 std::uint8_t* g_levelBlock = nullptr;
 std::uint32_t g_levelBlockHostSize = 0;
@@ -62,10 +66,12 @@ std::uint8_t* g_areaBase = nullptr;
 std::uint32_t g_areaConsole = 0;
 std::uint32_t g_dictConsole = 0;
 
+// Kept across slot releases, whichever slot let them go.
 // Dictionaries whose textures were still in use when their slot was released.
 constexpr int kKeptDictionaries = 8;
 RwTexDictionary* g_kept[kKeptDictionaries] = {};
 
+// The engine's one texture find callback, switched in around a slot's load.
 const SectionSlot* g_findSlot = nullptr;
 RwTextureCallBackFind g_previousFind = nullptr;
 
@@ -732,6 +738,7 @@ RtDict* LevelUvAnimDictionary() { return g_uvAnimDictionary; }
 RpLight* RendererLight(int index) { return index >= 0 && index < 4 ? g_rendererLights[index] : nullptr; }
 
 const LevelLightInfo& GetLevelLightInfo() {
+    // The answer returned by reference, rebuilt on each call.
     static LevelLightInfo info;
     info = LevelLightInfo{};
     info.boxMin[0] = info.boxMin[1] = info.boxMin[2] = -500000.0f;

@@ -17,15 +17,18 @@ constexpr int kTimer1 = 1;
 constexpr std::uint32_t kTimer1Mode = 0x282;  // bus clock / 256, counting, overflow interrupt
 constexpr int kLoaderStackBytes = 64000;
 
+// The one loader thread's request ring, shared by its thread and the main thread.
 LoadRequest g_ring[kLoadRingSize];
 int g_read = 0;
 int g_write = 0;
 
+// The loader's semaphores, handed out to the areas that take them.
 int g_ringSema = -1;
 int g_levelDataSema = -1;
 int g_texDictSema = -1;
 int g_startUpSemas[kStartUpSemaphores] = {-1, -1, -1, -1};
 
+// The one loader thread's run state and hook table, read by its thread, its timer handler and the main thread.
 volatile std::uint32_t g_idle = 1;
 std::uint32_t g_drop = 0;
 std::int16_t g_sectionLoading = -1;

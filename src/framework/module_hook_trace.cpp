@@ -1,6 +1,7 @@
 #include "framework/module_hook_trace.h"
 
 namespace {
+// A test seam: the observer a test installs.
 ModuleHookObserver g_observer = nullptr;
 }  // namespace
 

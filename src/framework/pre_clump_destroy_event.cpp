@@ -3,6 +3,7 @@
 #include "framework/cevent.h"
 
 namespace {
+// A framework named event, bound at its start and sent from any area.
 CEvent g_event;
 }
 

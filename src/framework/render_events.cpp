@@ -3,6 +3,7 @@
 #include "framework/cevent.h"
 
 namespace {
+// The framework's render events and cameras, one set per program, sent by the frame.
 RwCamera* g_directorsCamera = nullptr;
 bool g_renderEnabled = false;
 CEvent g_doRender;

@@ -13,10 +13,12 @@ namespace {
 constexpr std::uint32_t kRecordTag = 2;
 constexpr std::size_t kNameBuffer = 256;
 
+// A registry filled by static registration of the resource handlers, and its loaded records.
 // Handlers in construction order; zero-initialised before any constructor runs.
 CResourceHandler* g_firstHandler = nullptr;
 CResourceHandler* g_lastHandler = nullptr;
 
+// The records of every handler's loaded resources, found by name from any area.
 ResourceRecord* g_records = nullptr;
 
 char* CopyOrNone(const char* text) {

@@ -21,6 +21,7 @@ struct PluginOffset {
     RwUInt32 resets = 0;
 };
 
+// Plug-in offsets the engine hands out once per attach, for every object of the kind.
 PluginOffset g_atomicOffset;
 PluginOffset g_clumpOffset;
 PluginOffset g_frameOffset;

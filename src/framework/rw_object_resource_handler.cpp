@@ -92,6 +92,7 @@ bool RwObjectResourceHandler::Unload(const char* type, void* object) {
 }
 
 RwObjectResourceHandler& GetRwObjectResourceHandler() {
+    // Registers itself with the resource registry on first use.
     static RwObjectResourceHandler handler;
     return handler;
 }

@@ -9,6 +9,7 @@
 namespace {
 constexpr std::uint32_t kSplineChunk = 12;
 constexpr std::int32_t kPlaceholder = -1;
+// Registers itself with the resource registry by static registration.
 CSplineResourceHandler g_handler;
 }  // namespace
 

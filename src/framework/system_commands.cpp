@@ -15,6 +15,7 @@ struct CommandEntry {
     SystemCommandHandler handler;
 };
 
+// A command table filled once at start-up, and the header of the chunk being handled.
 // Sorted by id; created with the program and never grown.
 CommandEntry g_commands[kMaxCommands];
 int g_commandCount = 0;
@@ -56,6 +57,7 @@ SystemCommandHandler SystemCommandFind(std::uint32_t id) {
 const RwChunkHeaderInfo& CurrentSystemCommandHeader() { return g_header; }
 
 namespace {
+// Set by the running handler for its own chunk; one stream is dispatched at a time.
 bool g_pastPayloadAllowed = false;
 }  // namespace
 

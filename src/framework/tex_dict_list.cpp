@@ -5,6 +5,7 @@
 
 namespace {
 
+// The level's one merged dictionary, read by every texture look-up.
 RwTexDictionary* g_levelWide = nullptr;
 
 struct Merge {

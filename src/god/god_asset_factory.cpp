@@ -94,6 +94,7 @@ struct Registration {
     GodAssetMaker make = nullptr;
     std::size_t storageSize = 0;
 };
+// Makers the higher areas register at start-up, before the database makes its pools.
 Registration g_registered[kGodAssetTypeCount];
 
 struct SizeOf {

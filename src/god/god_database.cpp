@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <new>
 
+// Counted down by name by the record readers of several areas.
 std::int32_t PendingLoadSteps = 0;
 
 namespace {
@@ -26,10 +27,12 @@ struct SizeClass {
     int size;  // -1 until the first start replaces it by the largest record size
 };
 
+// The database's fixed size classes, sized once on its first start.
 SizeClass g_sizeClasses[kGodAssetSizeClasses] = {
     {2000, 20}, {2600, 28}, {850, 36}, {2050, 52}, {850, 72}, {175, -1},
 };
 
+// The program's one record database, reached through free functions by every area.
 FixedPool m_freeGodAssetPools[kGodAssetSizeClasses];
 FixedPool m_requestPool;
 tavihash g_loadedAssets;

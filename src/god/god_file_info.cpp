@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kBuckets = 100;
 
+// The database's one file table, reached through free functions by the loaders.
 FixedPool m_fileInfoPool;
 tavihash g_fileInfoTable;
 

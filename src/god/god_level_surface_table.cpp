@@ -6,6 +6,7 @@
 
 namespace {
 
+// The level's one surface table, filled by its record and read by the collision.
 LevelSurfaceTable g_table;
 
 }  // namespace

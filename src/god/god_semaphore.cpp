@@ -4,6 +4,7 @@
 
 namespace {
 
+// The database's one lock, shared by the main and loader threads.
 int g_godSemaphore = -1;
 
 }  // namespace

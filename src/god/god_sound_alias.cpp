@@ -5,6 +5,7 @@
 
 namespace {
 
+// A depth guard across every alias's plays, and the player hook the game installs once.
 int g_nesting = 0;
 SoundAliasPlayer* g_player = nullptr;
 

@@ -5,6 +5,7 @@
 
 namespace {
 
+// The database's one string pool, made and destroyed with it.
 FixedPool GodAssetStringPool;
 
 }  // namespace

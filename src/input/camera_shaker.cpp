@@ -8,6 +8,7 @@
 #include "input/controller_input.h"
 #include "input/input_services.h"
 
+// The one shaker, used by name by the camera, the weapons and the projectiles.
 CameraShaker g_cameraShaker;
 
 namespace {
@@ -27,6 +28,7 @@ int MotorUnits(float value, float lowest) {
     return static_cast<int>(std::min(value, kMotorMax));
 }
 
+// The fixed preset table, found by id by any caller; the shaker's Reset clears its trigger times.
 ShakePreset g_presets[] = {
     {0, eShakeMain, 0.0f, 0.0f, 0.0f, 1.0f, 0, 0.0f, kNeverTriggered},
     {1, eShakeBackground, 1.0f, 0.09f, 0.05f, 1.0f, 0, 0.0f, kNeverTriggered},

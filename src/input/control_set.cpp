@@ -18,6 +18,7 @@ constexpr ControlSet EmptyControlSet() {
     return set;
 }
 
+// The console's five control sets, shared by both pad ports and the remap pages.
 ControlSet g_controlSets[kControlSetCount] = {EmptyControlSet(), EmptyControlSet(), EmptyControlSet(),
                                               EmptyControlSet(), EmptyControlSet()};
 

@@ -8,7 +8,9 @@
 #include "input/input_services.h"
 #include "input/pad_port.h"
 
+// The one controller input, read by name by every area that takes input.
 ControllerInput g_controllerInput;
+// Read by name by the shell's pages; set by the controller input's update.
 std::int32_t PadPresent = 0;
 
 namespace {

@@ -10,6 +10,7 @@ namespace {
 constexpr int kTableSize = 256;
 constexpr int kTableExtended = kTableSize + 258;
 
+// Tables built once and shared by every noise generator.
 int g_permutation[kTableExtended];
 float g_gradient[kTableExtended];
 bool g_tablesBuilt = false;

@@ -2,6 +2,7 @@
 
 namespace {
 
+// The one remap table, shared by both ports and the options page.
 RemapEntry g_remap[kGameInputCount] = {
     {ePE_FORWARD, 1, "ePE_FORWARD"},
     {ePE_TURN, 1, "ePE_TURN"},

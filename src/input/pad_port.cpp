@@ -27,6 +27,7 @@ constexpr int kPressureThreshold = 0;
 constexpr int kAnalogMode = 1;
 constexpr int kModeLock = 3;
 
+// The console's pad ports, read by the controller input and reached by port number.
 PadPort g_padPorts[kPadPortStates];
 
 // Pad data with nothing pressed and the sticks at rest.

@@ -26,6 +26,7 @@ struct Slot {
     GameEntity* owner = nullptr;  // made for it, attached once activated
     bool used = false;
 };
+// The console's fixed pool of AI controllers, handed to entities of every kind.
 Slot g_slots[AIControllers::kCapacity];
 
 Slot* SlotOf(AIData* controller) {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+// Class-wide: one serial sequence shared with the path requests and the A* checks.
 std::int32_t AIData::sm_serialCounter = 0;
 
 namespace {
@@ -657,6 +658,7 @@ const AIData::ModeHandler AIData::kModeHandlers[kAIModeCount] = {
     &AIData::WalkPathHandler,         &AIData::WalkPathHandler,           // 46, 47
 };
 
+// Class-wide: a count over every AI, for tests.
 std::uint32_t AIData::sm_modeHandlersRun = 0;
 
 int AIData::RunModeHandler(int mode, float dt) {

@@ -1,6 +1,7 @@
 #include "ai/controller/ai_entity_table.h"
 
 namespace {
+// The one table of AI entities, walked by every perception check.
 EntityHandle g_table[AIEntityTable::kSlots] = {};
 }
 

@@ -3,6 +3,7 @@
 #include "ai/controller/ai_data.h"
 
 namespace {
+// A hook table the game installs once at start-up.
 AICoverServices g_services;
 }
 

@@ -12,6 +12,7 @@
 
 namespace {
 
+// The A* checks' two schedules and their removal state: one static system, reached through free calls.
 tavisched g_main;
 tavisched g_cover;
 // Removals by Unregister and UnregisterSerial cancel the searches of the

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
+// Class-wide: set by any AI's path request.
 std::int32_t AIData::sm_searchBusy = 0;
 
 namespace {

@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kImmediateSlot = AStarRequests::kNormalSlots;
 
+// The console's fixed A* slots, shared by every AI's path requests.
 AStarSlot g_slots[AStarRequests::kNormalSlots + 1];
 bool g_initialised = false;
 

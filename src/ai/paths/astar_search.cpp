@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+// Tuning shared by every search; a test seam.
 int AStarSearch::sm_linkBudget = 400;
 int AStarSearch::sm_stepLimit = 10;
 float AStarSearch::sm_coverMultiplier = 3.0f;

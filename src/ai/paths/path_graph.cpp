@@ -43,6 +43,7 @@ struct GraphState {
     tavihash occupancyHash;
 };
 
+// The level's one path graph, loaded with it and read by every AI.
 GraphState g;
 
 std::uint32_t OccupancyKey(const void* item) { return static_cast<const NodeOccupancy*>(item)->nodeIndex; }

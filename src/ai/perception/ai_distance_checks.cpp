@@ -24,6 +24,7 @@ struct HandleEntry {
     DistanceParams* params;
 };
 
+// The distance checks' fixed pool, schedules and handles: one static system for every AI.
 FixedPool g_freeDistanceParams;
 tavisched g_first;
 tavisched g_second;

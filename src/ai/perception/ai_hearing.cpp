@@ -39,6 +39,7 @@ struct LongSound {
     LongSound* next;
 };
 
+// A hook table installed once, and the hearing's fixed pools and lists: one static system for every AI.
 AIHearingServices g_services;
 FixedPool g_freeHearingParams;
 FixedPool g_freeLongSound;

@@ -15,6 +15,7 @@ namespace {
 constexpr int kHints = 3;
 constexpr int kHintFilter = 11;
 
+// A hook table installed once, and the checks' schedules: one static system for every AI.
 AILineOfFireServices g_services;
 tavisched g_canShoot;
 tavisched g_grenadeHints;

@@ -39,6 +39,7 @@ struct HandleEntry {
     VisionParams* params;
 };
 
+// A hook table installed once, and the vision's pool, schedules and counters: one static system for every AI.
 AIVisionServices g_services;
 FixedPool g_freeVisionParams;
 tavisched g_targetList;

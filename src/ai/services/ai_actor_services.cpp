@@ -1,6 +1,7 @@
 #include "ai/services/ai_actor_services.h"
 
 namespace {
+// A hook table the game installs once at start-up.
 AIActorServices g_services;
 }
 

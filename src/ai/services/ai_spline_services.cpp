@@ -1,6 +1,7 @@
 #include "ai/services/ai_spline_services.h"
 
 namespace {
+// A hook table the game installs once at start-up.
 AISplineServices g_services;
 }
 

@@ -1,6 +1,7 @@
 #include "ai/squads/ai_maneuver_services.h"
 
 namespace {
+// A hook table the game installs once at start-up.
 AIManeuverServices g_services;
 constexpr int kNoAction = 19;
 }  // namespace

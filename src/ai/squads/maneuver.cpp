@@ -23,6 +23,7 @@ struct HandleSlot {
     Maneuver* object = nullptr;
 };
 
+// The console's fixed maneuver pools and handle slots, shared by every squad.
 FixedPool g_freeManeuversLarge;
 FixedPool g_freeManeuversNormal;
 HandleSlot g_slots[kMaxHandleSlots];
@@ -78,6 +79,7 @@ Maneuver* Build(int type, void* memory) {
 
 }  // namespace
 
+// Class-wide: the handle generation, and a switch a script native sets for every maneuver.
 std::uint32_t Maneuver::sm_generation = 0;
 int Maneuver::sm_redSquareHax = 0;
 

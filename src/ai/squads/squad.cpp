@@ -11,6 +11,7 @@
 
 namespace {
 
+// The console's fixed squad pool and the list of live squads, found by id.
 FixedPool g_freeSquadList;
 Squad* g_squads = nullptr;
 int g_nextId = 1;

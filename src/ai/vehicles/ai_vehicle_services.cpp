@@ -1,6 +1,7 @@
 #include "ai/vehicles/ai_vehicle_services.h"
 
 namespace {
+// A hook table the game installs once at start-up.
 AIVehicleServices g_services;
 }
 

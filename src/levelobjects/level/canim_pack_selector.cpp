@@ -13,6 +13,7 @@ namespace {
 constexpr std::uint16_t kEventPriority = 0x8000;
 constexpr int kLoadingStepAnimPack = 4;
 
+// The level's current selector, which the loader's steps ask for with none in hand.
 CAnimPackSelector* g_current = nullptr;
 
 }  // namespace

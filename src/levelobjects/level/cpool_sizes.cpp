@@ -7,21 +7,13 @@ namespace {
 
 // The pool each attribute fills, by attribute number 0-8.
 constexpr int kPoolOfAttribute[kEntityPoolCount] = {0, 1, 2, 4, 3, 5, 7, 6, 8};
-constexpr std::int32_t kDefaultTasks = 125;
-constexpr std::int32_t kDefaultInputs = 3;
 
-std::int32_t g_tasks = kDefaultTasks;
-std::int32_t g_inputs = kDefaultInputs;
+// The level's object (the last made, none once it goes): the level start asks for it with none in hand.
 const CPoolSizes* g_level = nullptr;
-
-void PublishTaskPools() { ScriptObjectsSetTaskPoolSizes(g_tasks, static_cast<float>(g_inputs)); }
 
 }  // namespace
 
 CPoolSizes::CPoolSizes() {
-    // Each level's object starts from the defaults.
-    g_tasks = kDefaultTasks;
-    g_inputs = kDefaultInputs;
     g_level = this;
     m_startSystem.Register("iMsgStartSystem", nullptr);
     m_linked = Link(m_startSystem) == 1;
@@ -43,8 +35,8 @@ void CPoolSizes::HandleAttributes(const AttributePacket& packet) {
             const int pool = kPoolOfAttribute[id];
             m_counts[pool] = pool == 6 && value > kPool6Limit ? kPool6Limit : value;
         } else {
-            (id == 9 ? g_tasks : g_inputs) = value;
-            PublishTaskPools();
+            (id == 9 ? m_tasks : m_inputs) = value;
+            ScriptObjectsSetTaskPoolSizes(m_tasks, static_cast<float>(m_inputs));
         }
     }
 }
@@ -58,5 +50,5 @@ void CPoolSizes::HandleEvents(const CEventMessage& message) {
 
 const std::int32_t* CPoolSizes::LevelCounts() { return g_level ? g_level->m_counts : nullptr; }
 
-std::int32_t CPoolSizes::TaskPoolCount() { return g_tasks; }
-std::int32_t CPoolSizes::InputListsPerTask() { return g_inputs; }
+std::int32_t CPoolSizes::TaskPoolCount() { return g_level ? g_level->m_tasks : kDefaultTasks; }
+std::int32_t CPoolSizes::InputListsPerTask() { return g_level ? g_level->m_inputs : kDefaultInputs; }

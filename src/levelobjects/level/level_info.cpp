@@ -1,6 +1,7 @@
 #include "levelobjects/level/level_info.h"
 
 namespace {
+// Level-wide values that outlive the object giving them; reset by the level-start hook.
 float g_values[5] = {};
 }  // namespace
 

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr std::size_t kLogLimit = 2048;
+// The shell the game installs once at start-up; the recording one below is a test seam.
 LevelShell* g_shell = nullptr;
 
 }  // namespace
@@ -16,6 +17,7 @@ LevelShell& GetLevelShell() { return g_shell ? *g_shell : RecordingShell(); }
 void SetLevelShell(LevelShell* shell) { g_shell = shell; }
 
 RecordingLevelShell& RecordingShell() {
+    // A test seam, and the shell while the game has installed none.
     static RecordingLevelShell shell;
     return shell;
 }

@@ -11,6 +11,7 @@ constexpr SectionMemoryGroup kDefaults[3] = {
     {8.0f, 0, {0x200000, 0x200000, 0x200000, 0x200000}},
     {4.0f, 0, {0x80000, 0x80000, 0x80000, 0x80000}},
 };
+// Level-wide budgets that outlive the object giving them; reset by the level-start hook.
 SectionMemoryGroup g_groups[3] = {kDefaults[0], kDefaults[1], kDefaults[2]};
 
 // What the section loading reads: the four budgets in slot mode, else the

@@ -2,6 +2,7 @@
 
 namespace {
 
+// Level-wide tables filled by the shell's record and read by the actors.
 float g_hitZones[kHitZones] = {};
 // Each row padded to four words, as the readers index it.
 float g_difficulty[kDifficultyRows][4] = {};

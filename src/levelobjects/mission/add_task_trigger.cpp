@@ -208,6 +208,7 @@ int AddTaskTrigger::GroupHandOut(AIObject* subject) {
         GameEntity* entity;
         float distSq;
     };
+    // Scratch of one hand-out at a time, kept off the stack.
     static Candidate candidates[kMaxCandidates];
     int count = 0;
     const bool filter = (m_options & eOptGroupFilter) != 0;

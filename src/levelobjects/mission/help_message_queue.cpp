@@ -18,6 +18,7 @@ struct HelpState {
     int displayed = 0;
 };
 
+// The static help queue's one state, and the hook table the game installs once.
 HelpState g_help;
 HelpMessageServices g_services;
 

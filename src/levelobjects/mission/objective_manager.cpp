@@ -29,6 +29,7 @@ struct ObjectiveState {
     EntityHandle subTargets[ObjectiveManager::kSubTargets] = {};
 };
 
+// The static objective manager's one state, reset by its level hooks.
 ObjectiveState g_state;
 
 ObjectiveSlot* Find(GodID id) {

@@ -17,6 +17,7 @@ constexpr int kNamedObjectRecord = 46;
 constexpr int kScriptClassRecord = 10;
 constexpr int kTaskRecord = 12;
 
+// A hook table the game installs once at start-up.
 AnimatedBGTriggerServices g_services;
 
 float HalfUnlessDefault(float value) { return value == -1.0f ? -1.0f : value * 0.5f; }

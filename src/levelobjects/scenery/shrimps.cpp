@@ -10,6 +10,7 @@
 
 namespace {
 
+// The shrimps' fixed pool and spawner list and their one shared entity, across every spawner.
 FixedPool g_pool;
 ShrimpSpawner* g_spawners = nullptr;
 // A handle, not a pointer: the entity system may take the entity back (a

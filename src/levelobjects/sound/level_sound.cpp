@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::size_t kLogLimit = 512;
 
+// The sound the game installs once at start-up; the recording one below is a test seam.
 LevelSound* g_sound = nullptr;
 
 std::string RefText(const SoundBankRef& ref) { return std::to_string(ref.slot) + ":" + std::to_string(ref.bank); }
@@ -17,6 +18,7 @@ LevelSound& GetLevelSound() { return g_sound ? *g_sound : RecordingSound(); }
 void SetLevelSound(LevelSound* sound) { g_sound = sound; }
 
 RecordingLevelSound& RecordingSound() {
+    // A test seam, and the sound while the game has installed none.
     static RecordingLevelSound sound;
     return sound;
 }

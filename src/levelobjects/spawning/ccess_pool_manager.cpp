@@ -23,6 +23,7 @@ struct CCESSPoolManager::SpecialTracker {
     SpecialTracker* next;
 };
 
+// The spawn pool manager is one static system, run by its module hooks.
 CCESSPoolManager::TriggerTracker* CCESSPoolManager::s_trackers[kBanks] = {};
 int CCESSPoolManager::s_trackerCount[kBanks] = {};
 CCESSPoolManager::SpecialTracker* CCESSPoolManager::s_specials = nullptr;
@@ -33,6 +34,7 @@ CCESSPoolManager::SpawnSlot CCESSPoolManager::s_slots[kBanks][kSlots] = {};
 
 namespace {
 
+// The static manager's fixed tracker pools.
 FixedPool g_trackerPool;
 FixedPool g_specialPool;
 

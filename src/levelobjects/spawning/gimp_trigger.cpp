@@ -15,6 +15,7 @@
 
 namespace {
 
+// A hook table the game installs once at start-up.
 GimpTriggerServices g_services;
 
 // The puppet's head plays on a controller of this kind.

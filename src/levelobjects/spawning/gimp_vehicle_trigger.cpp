@@ -9,6 +9,7 @@
 
 namespace {
 
+// A hook table the game installs once at start-up.
 GimpVehicleTriggerServices g_services;
 
 constexpr int kScriptClassType = 10;

@@ -7,6 +7,7 @@
 
 namespace {
 
+// A hook table the game installs once at start-up.
 PickupTriggerServices g_services;
 
 constexpr const char* kRunningTick = "iMsgRunningTick";

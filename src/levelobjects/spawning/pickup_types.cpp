@@ -2,6 +2,7 @@
 
 namespace {
 
+// The fixed table of pickup types, filled by the level and shared by every pickup.
 PickupType g_types[kPickupTypeCount];
 
 void ClearModels() {

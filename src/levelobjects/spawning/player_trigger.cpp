@@ -22,6 +22,7 @@
 
 namespace {
 
+// A hook table installed once, and a level-wide flag shared by every player trigger.
 PlayerTriggerServices g_services;
 bool g_deathAnimsLoaded = false;
 

@@ -18,6 +18,7 @@
 
 namespace {
 
+// A hook table the game installs once at start-up.
 SoldierTriggerServices g_services;
 
 constexpr int kCharacterAnimKind = 2;

@@ -14,6 +14,7 @@
 
 namespace {
 
+// A hook table the game installs once at start-up.
 VehicleTriggerServices g_services;
 
 constexpr int kScriptClassType = 10;

@@ -8,6 +8,7 @@
 #include "world/entity/entity_services.h"
 
 namespace {
+// A hook table the game installs once at start-up.
 TriggerServices g_services;
 }  // namespace
 

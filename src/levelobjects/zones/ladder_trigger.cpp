@@ -2,6 +2,7 @@
 
 namespace {
 
+// A hook table the game installs once at start-up.
 LadderTriggerServices g_services;
 
 RwV3d Along(const RwMatrix& m, float y) {

@@ -15,6 +15,7 @@
 
 namespace {
 
+// A hook table the game installs once at start-up.
 PulseZoneServices g_services;
 
 // Dead (0x200) or on its way out (0x1).

@@ -26,6 +26,7 @@ struct Manager {
 };
 
 Manager& State() {
+    // The static pulse zones' one state, built on first use.
     static Manager manager;
     return manager;
 }

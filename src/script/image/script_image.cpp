@@ -23,6 +23,7 @@ struct ImageState {
     ScriptTypeRecord* typeRecords = nullptr;
 };
 
+// The one script image the level loads, read by every script object and native.
 ImageState g_state;
 
 enum Table { eNatives, eFunctions, eMessages, eNamed, eTypes };

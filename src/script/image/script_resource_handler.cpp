@@ -9,6 +9,7 @@
 #include <strings.h>
 
 namespace {
+// Registers itself with the resource registry by static registration.
 CScriptResourceHandler g_handler;
 
 bool IsType(const char* type, const char* name) { return type && strcasecmp(type, name) == 0; }

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kClassSlots = 50;
 
+// The level's one set of script resources, found by id from every area.
 tavihash g_classes;
 tavihash g_tasks;
 tavihash g_dataFiles;

@@ -28,6 +28,7 @@ struct KeptPost {
     bool atFront;
 };
 
+// The one inbox the loader thread posts into, guarded by the message semaphore.
 KeptPost g_fixed[MessageInbox::kCapacity];
 KeptPost* g_posts = g_fixed;
 int g_capacity = MessageInbox::kCapacity;

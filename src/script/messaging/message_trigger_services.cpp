@@ -1,6 +1,7 @@
 #include "script/messaging/message_trigger_services.h"
 
 namespace {
+// A hook table the game installs once at start-up.
 MessageTriggerServices g_services;
 }  // namespace
 

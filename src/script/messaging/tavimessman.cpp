@@ -23,6 +23,7 @@ constexpr int kFilterLargeBytes = kFilterListHeaderBytes + kFilterListLargeEntri
 // The purge flag of a state's 8-byte handler entry.
 constexpr int kHandlerPurgeByte = 6;
 
+// The message manager's fixed pools and chains: one for the program, reached through free calls of every area.
 FixedPool g_messagePool;
 FixedPool g_argsSmallPool;
 FixedPool g_argsLargePool;

@@ -7,6 +7,7 @@
 
 namespace {
 
+// The script timers' one clock, list and pool, stepped by the frame.
 float g_clock = 0.0f;
 ScriptTimer* g_head = nullptr;
 FixedPool g_pool;

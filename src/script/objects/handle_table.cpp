@@ -13,6 +13,7 @@ struct HandleSlot {
 constexpr int kRingSize = 4;
 constexpr std::uint32_t kSlotMask = 0xFFFF;
 
+// The one handle table every script object handle resolves through; release functions are installed once.
 HandleSlot g_slots[kHandleSlots];
 std::uint32_t g_generation = 1;
 std::uint32_t g_recentlyFreed[kRingSize];

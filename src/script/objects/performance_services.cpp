@@ -4,6 +4,7 @@
 
 namespace {
 
+// A hook table the game installs once at start-up.
 PerformanceServices g_services;
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 namespace {
 
+// The static action queue's pool; the queue and its counters below are its state.
 FixedPool g_actionPool;
 
 struct Queue {
@@ -18,6 +19,7 @@ struct Queue {
     ScriptAction* current = nullptr;  // the entry being delivered
     bool draining = false;
 };
+// The static action queue's one queue and counters, run by its module hooks.
 Queue g_queue;
 // Counts DiscardAll runs, so that a drain whose delivery emptied the queue
 // stops at once.

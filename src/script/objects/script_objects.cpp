@@ -33,6 +33,7 @@ constexpr BlockPoolSpec kBlockPools[3] = {
     {75, 384, "m_memPools[2]"},
 };
 
+// The console's fixed pools of script objects, sized by the level, reached through handles.
 FixedPool g_pobjects;
 FixedPool g_aiObjects;
 FixedPool g_stateMachines;
@@ -41,6 +42,7 @@ FixedPool g_trees;
 FixedPool g_inputs;
 FixedPool g_blocks[3];
 
+// Counters and sizes of those pools, set as the level's pool sizes say.
 std::int32_t g_serial = 1;
 std::int32_t g_interrupt = 1;
 int g_taskPoolSize = kDefaultTasks;
@@ -51,6 +53,7 @@ struct PendingRelease {
     int kind;
     void* object;
 };
+// Releases held back while any object runs, across every object: one run chain at a time.
 PendingRelease* g_pending = nullptr;
 int g_pendingCapacity = 0;
 int g_pendingCount = 0;

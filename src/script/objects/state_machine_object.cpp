@@ -14,6 +14,7 @@
 
 #include <cstring>
 
+// The one stack every state machine runs on, one at a time.
 ScriptCell SharedStateMachineStack::cells[SharedStateMachineStack::kCells] = {};
 ScriptCell* SharedStateMachineStack::sp = SharedStateMachineStack::cells;
 ScriptCell* SharedStateMachineStack::frame = SharedStateMachineStack::cells;
@@ -22,6 +23,7 @@ namespace {
 
 constexpr std::uint16_t kNoCode = 0xFFFF;
 
+// One queue shared by every machine, drained by the action queue's next frame.
 // Machines with a state change waiting for the next frame.
 ObjectHandle g_carried[StateMachineObject::kCarriedMachines];
 int g_carriedCount = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 namespace {
+// The debug report switch and the last report, from any running script.
 bool g_logging = false;
 char g_last[128] = "";
 }  // namespace

@@ -8,6 +8,7 @@ struct GlobalRegister {
     std::int32_t type;
 };
 
+// The registers every script shares.
 GlobalRegister g_registers[kScriptGlobalRegisters];
 
 bool InRange(int index) { return index >= 0 && index < kScriptGlobalRegisters; }

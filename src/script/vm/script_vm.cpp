@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+// The one VM's registers, as the console's: one run at a time, saved across interrupting runs.
 const std::uint32_t* ScriptVM::ip = nullptr;
 ScriptCell* ScriptVM::sp = nullptr;
 ScriptCell* ScriptVM::frame = nullptr;
@@ -25,6 +26,7 @@ bool ScriptVM::faulted = false;
 
 namespace {
 
+// The VM's fault record across every run.
 ScriptFault g_lastFault = eScriptFaultNone;
 int g_faultCount = 0;
 
@@ -48,6 +50,7 @@ struct SavedRun {
     const SavedRun* outer;  // the run this one interrupted, for the chain of runs
 };
 
+// The chain of the VM's interrupted runs: one chain for the one VM.
 // The registers of the interrupted runs, innermost first.
 const SavedRun* g_interrupted = nullptr;
 

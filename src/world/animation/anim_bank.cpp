@@ -25,6 +25,7 @@ constexpr std::uint32_t kMaxKeyBlockBytes = static_cast<std::uint32_t>(kHeapBank
 constexpr std::uint32_t kFileEventBytes = 20;
 constexpr float kEventTicksPerSecond = 120.0f;
 
+// The last parse error of any bank, read after a free call returns.
 char g_error[192] = "";
 
 void SetError(const char* format, ...) __attribute__((format(printf, 1, 2)));

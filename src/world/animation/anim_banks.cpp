@@ -15,6 +15,7 @@
 
 namespace {
 
+// The level's one set of bank slots and their block, reached through free calls.
 AnimBankSlot* g_slots = nullptr;
 int g_slotCount = 0;
 std::uint8_t* g_block = nullptr;

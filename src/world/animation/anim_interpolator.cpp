@@ -16,6 +16,7 @@ struct FullInterpolator {
     AnimPose pose;
 };
 
+// The interpolators' fixed pools and their scratch poses, shared by every animated object.
 FixedPool g_pool;
 FixedPool g_headerPool;
 AnimPose g_scratch[2];

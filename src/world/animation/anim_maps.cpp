@@ -2,6 +2,7 @@
 
 namespace {
 
+// The level's maps, installed by their records and read by every animated entity.
 HitDeathMap* g_hitDeathMap = nullptr;
 PerformanceMap* g_performanceMap = nullptr;
 SceneMap* g_sceneMap = nullptr;

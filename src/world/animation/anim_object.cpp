@@ -32,6 +32,7 @@ struct EventQueue {
     int count = 0;
     int dropped = 0;
 };
+// The queue of the update running now (none between updates), one update at a time.
 EventQueue* g_queue = nullptr;
 
 void Deliver(AnimListener listener, const AnimEvent* event, AnimPlaySlot* slot) {

@@ -2,6 +2,7 @@
 
 namespace {
 
+// A registry of schemes filled once at start-up.
 AnimScheme g_schemes[kAnimMaxSchemes];
 int g_count = 0;
 

@@ -22,6 +22,7 @@ struct Listener {
     AnimListener callback = nullptr;
 };
 
+// The animation system's fixed pools, handles and listeners: one per program, reached through handles.
 FixedPool g_pools[kAnimObjectKinds];
 HandleEntry g_handles[kAnimObjectHandleEntries];
 Listener g_listeners[kAnimListenerEntries];

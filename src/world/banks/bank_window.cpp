@@ -5,6 +5,7 @@
 
 namespace {
 
+// The window the engine's global memory functions are switched into, one at a time.
 BankWindow* g_active = nullptr;
 RwMemoryFunctions g_previous{};
 

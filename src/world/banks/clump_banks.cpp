@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+// The clump banks are one static system, started and stopped by its module hooks.
 int ClumpBanks::DefaultClumpBank = -1;
 int ClumpBanks::sm_current = -1;
 std::uint32_t ClumpBanks::sm_windowConsoleSize = 0;
@@ -17,6 +18,7 @@ BankWindow ClumpBanks::sm_window;
 
 namespace {
 
+// The static clump banks' fixed record table.
 BankRecordEntry g_records[kClumpBankRecords];
 BankRecordTable g_table(g_records, kClumpBankRecords);
 

@@ -15,6 +15,7 @@
 
 namespace {
 
+// A plug-in offset the engine hands out once per attach, for every clump.
 RwInt32 g_offset = -1;
 
 std::uint32_t LoadU32(const std::uint8_t* p) {

@@ -10,10 +10,12 @@
 
 #include <cstdio>
 
+// The weapon banks are one static system, started and stopped by its module hooks.
 std::uint32_t WeaponBanks::sm_slotConsoleSize[kWeaponBankSlots] = {};
 
 namespace {
 
+// The static weapon banks' three slots and the banks wanted in them.
 WeaponBankSlot g_slots[kWeaponBankSlots];
 int g_wanted[kWeaponBankSlots] = {-1, -1, -1};
 

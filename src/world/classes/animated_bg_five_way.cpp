@@ -13,6 +13,7 @@ namespace {
 
 constexpr float kDirectionSmoothing = 0.03f;
 constexpr float kSmallValue = 0.001f;
+// Shared by every five-way blend: the first set-up ends the ease for all of them.
 // Eases the layer values in until the first blend is set up, then 1.
 float g_layerWeightSmoothing = 0.2f;
 

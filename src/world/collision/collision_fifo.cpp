@@ -41,6 +41,7 @@ void CollisionFifo::Grow() {
 }
 
 CollisionFifo& CurrentCollisionFifo() {
+    // The one candidate list, refilled by each query, one query at a time.
     static CollisionFifo fifo;
     return fifo;
 }

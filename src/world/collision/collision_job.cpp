@@ -126,6 +126,7 @@ void CollisionJob::SegmentCallback(CollisionJob& job) {
 }
 
 CollisionJob& GetCollisionJob() {
+    // The one job of the console's vector unit, driven one query at a time.
     static CollisionJob job;
     return job;
 }

@@ -9,6 +9,7 @@ using namespace rwmath;
 
 namespace {
 
+// What the console's one vector unit holds, whichever query uploaded it.
 int g_resident = eCollisionProgramNone;
 int g_uploads = 0;
 

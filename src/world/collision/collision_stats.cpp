@@ -3,6 +3,7 @@
 #include "world/collision/collision_programs.h"
 
 namespace {
+// Counts over every query of the program, for tests and profiling.
 CollisionStats g_stats;
 }  // namespace
 

@@ -1,10 +1,12 @@
 #include "world/collision/contact_triangle_list.h"
 
 namespace {
+// The frame's one contact and shadow lists, filled by the queries and read by the renderer.
 ContactTriangleList g_contacts;
 ShadowTriangleList g_shadows;
 }  // namespace
 
+// Read by name by the renderer and set by the level.
 float SpriteDrawDistance = 3000.0f;
 
 bool ContactTriangleList::Append(const RwV3d* const v[3], const RwV3d* normal) {

@@ -38,6 +38,7 @@ struct HitBoxList {
     const RpHAnimHierarchy* dogSource = nullptr;
 };
 
+// The one list of hit boxes, built from the skeletons and shared by every character.
 HitBoxList g_list;
 
 bool IsDogMode(int mode) { return mode != 0 && mode != 1; }

@@ -24,6 +24,7 @@ using namespace rwmath;
 
 namespace {
 
+// Query stamps and the segment program's registers: one query at a time, on the one vector unit.
 int g_queryId = 0;
 
 // The atomic's game flags bit that keeps it out of the collision queries.
@@ -49,6 +50,7 @@ SegmentRegisters LoadSegment(const RwLine* segment) {
     return SegmentRegisters{{segment->start.x, segment->start.y, segment->start.z, 1.0f}, {d.x, d.y, d.z, 1.0f}};
 }
 
+// Read by the job's callback, which takes no argument: one query at a time.
 // The segment program is made resident through the job's Begin.
 SegmentRegisters g_segment;
 

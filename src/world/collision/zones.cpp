@@ -15,6 +15,7 @@
 
 #include <cstring>
 
+// The level's zones, read by name by the renderer and the level load.
 ZoneData LevelZones;
 
 namespace {
@@ -27,14 +28,17 @@ struct OverrideLights {
     ZoneLight lights[2] = {};
     float timer = 0.0f;
 };
+// The one light override, the per-handle trackers and the default zone: level-wide, reached by handle.
 OverrideLights g_override;
 
 struct TrackerSlot {
     EntityHandle handle = 0;
     ZoneTracker tracker;
 };
+// By entity handle slot, for entities of every area.
 TrackerSlot g_trackers[kEntityHandleSlots];
 
+// Returned by pointer to every caller that finds no zone.
 ZoneRecord g_defaultZone{};
 
 std::uint32_t OffsetEntry(const ZoneData* zones, std::uint32_t i) {

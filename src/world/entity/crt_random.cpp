@@ -1,6 +1,7 @@
 #include "world/entity/crt_random.h"
 
 namespace {
+// The one random sequence every caller draws from, as the library's was.
 std::uint32_t g_seed = 1;
 }  // namespace
 

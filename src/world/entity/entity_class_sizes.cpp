@@ -20,6 +20,7 @@ struct Registry {
 };
 
 Registry& GetRegistry() {
+    // A registry filled by static registration of the entity classes.
     static Registry registry{};
     return registry;
 }

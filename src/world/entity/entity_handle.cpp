@@ -4,6 +4,7 @@
 
 namespace {
 
+// The program's one handle table: every handle in every area resolves through it.
 EntityHandleEntry g_table[kEntityHandleSlots] = {};
 std::uint32_t g_serial = 1;
 

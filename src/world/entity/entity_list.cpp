@@ -4,6 +4,7 @@
 
 namespace {
 
+// The sixteen entity lists every area walks.
 EntityList g_lists[kEntityListCount] = {
     {0, kEntityListNone, nullptr, nullptr}, {0, kEntityListNone, nullptr, nullptr},
     {0, kEntityListNone, nullptr, nullptr}, {0, kEntityListNone, nullptr, nullptr},
@@ -62,6 +63,7 @@ void GameEntity::RemoveFromList(GameEntity* entity) {
     entity->m_listIndex = kEntityListNone;
 }
 
+// A debug switch read by name by the renderer.
 std::int32_t FrustumCheckSwitch = 0;
 
 int GameEntity::FrameScan(void*) {

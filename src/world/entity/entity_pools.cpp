@@ -15,9 +15,11 @@
 
 namespace {
 
+// The console's fixed entity pools and the deferred-destroy lists every entity goes through.
 GameEntityPool g_pools[kEntityPoolCount];
 bool g_started = false;
 
+// Every entity of every pool goes through these lists.
 // The deferred-destroy list, newest first. While a pass runs, the entities
 // it has still to look at and those it keeps wait in lists of their own, so
 // that destroys asked for meanwhile (by destructors) land in the main list

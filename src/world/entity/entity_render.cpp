@@ -24,6 +24,7 @@ struct SaveAreas {
     std::uint8_t alphas[kFadeSavedAlphas];
     int alphaCount;
 };
+// One render pass at a time: what it changed, put back when it ends.
 SaveAreas g_save{};
 
 const RwRGBA kThrobColour{255, 0, 0, 255};

@@ -1,6 +1,7 @@
 #include "world/entity/entity_services.h"
 
 namespace {
+// A hook table the game installs once at start-up.
 EntityServices g_services;
 }  // namespace
 

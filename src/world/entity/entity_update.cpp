@@ -21,6 +21,7 @@
 
 namespace {
 
+// The entity being updated now: one update at a time.
 GameEntity* g_updating = nullptr;
 
 constexpr float kSoldierStepCap = 4.0f;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+// Class-wide, across every entity: the creation count and the pool the next one comes from.
 std::int32_t GameEntity::sm_creationCounter = 0;
 std::int32_t GameEntity::sm_lastPoolIndex = kEntityPoolNone;
 

@@ -4,6 +4,7 @@
 
 
 namespace {
+// The level's players by index, read by every area.
 EntityHandle g_players[kLevelGlobalCount] = {};
 bool InRange(int index) { return index >= 0 && index < kLevelGlobalCount; }
 }  // namespace

@@ -2,6 +2,7 @@
 
 namespace {
 
+// The fixed table of topple records shared by every toppling entity.
 ToppleRecord g_records[kToppleRecordCount] = {
     {0, 1, -1, {}}, {0, 1, -1, {}}, {0, 1, -1, {}}, {0, 1, -1, {}},
     {0, 1, -1, {}}, {0, 1, -1, {}}, {0, 1, -1, {}}, {0, 1, -1, {}},

@@ -28,12 +28,14 @@ struct ProximityModule {
     int gridActive = 0;
     Trigger* slots[kProximitySlots] = {};
     TriggerGrid grid;
+    // Made by the module's start, freed by its stop.
+    FixedPool messageTables;
+    FixedPool messageLists;
+    FixedPool movedTriggers;
 };
 
+// The proximity module's one state, started and stopped by its module hooks.
 ProximityModule g_proximity;
-FixedPool sm_proximityMessagePool;
-FixedPool sm_messageListPool;
-FixedPool sm_MovedTriggerPool;
 
 const ProximityTriggerServices& Services() { return GetProximityTriggerServices(); }
 
@@ -233,12 +235,13 @@ void ProximityInit() {
     g_proximity.gridActive = 0;
     std::fill(std::begin(g_proximity.slots), std::end(g_proximity.slots), nullptr);
     g_proximity.grid.SetListReleasedHook(ForgetReleasedList);
-    sm_proximityMessagePool.Create(kProximityMessageTables, sizeof(ProximityMessageTable), "sm_proximityMessagePool", 4,
-                                   false);
-    sm_messageListPool.Create(kProximityMessageLists, sizeof(ProximityMessageList), "sm_messageListPool", 4, false);
-    sm_MovedTriggerPool.Create(kMovedTriggers, sizeof(MovedTriggerRecord), "sm_MovedTriggerPool", 4, false);
-    for (int k = 0; k < sm_MovedTriggerPool.Capacity(); ++k)
-        static_cast<MovedTriggerRecord*>(sm_MovedTriggerPool.At(k))->slot = -1;
+    g_proximity.messageTables.Create(kProximityMessageTables, sizeof(ProximityMessageTable),
+                                     "sm_proximityMessagePool", 4, false);
+    g_proximity.messageLists.Create(kProximityMessageLists, sizeof(ProximityMessageList), "sm_messageListPool", 4,
+                                    false);
+    g_proximity.movedTriggers.Create(kMovedTriggers, sizeof(MovedTriggerRecord), "sm_MovedTriggerPool", 4, false);
+    for (int k = 0; k < g_proximity.movedTriggers.Capacity(); ++k)
+        static_cast<MovedTriggerRecord*>(g_proximity.movedTriggers.At(k))->slot = -1;
 }
 
 void ProximityRestart() {}
@@ -250,9 +253,9 @@ void ProximityShutdown() {
         g_proximity.grid.Free();
     }
     g_proximity.gridActive = 0;
-    sm_messageListPool.Destroy(true);
-    sm_proximityMessagePool.Destroy(true);
-    sm_MovedTriggerPool.Destroy(true);
+    g_proximity.messageLists.Destroy(true);
+    g_proximity.messageTables.Destroy(true);
+    g_proximity.movedTriggers.Destroy(true);
     g_proximity.initialised = 0;
 }
 
@@ -419,7 +422,7 @@ void ProximityNotifyInside(GameEntity* entity, ProximityState* state) {
 // --- Pools ---
 
 ProximityMessageTable* ProximityMessageAlloc() {
-    auto* table = static_cast<ProximityMessageTable*>(sm_proximityMessagePool.Alloc());
+    auto* table = static_cast<ProximityMessageTable*>(g_proximity.messageTables.Alloc());
     if (!table) {
         HostLog("proximity: all %d message tables are in use\n", kProximityMessageTables);
         return nullptr;
@@ -429,35 +432,35 @@ ProximityMessageTable* ProximityMessageAlloc() {
 }
 
 void ProximityMessageFreeRecord(ProximityMessageTable* table) {
-    if (table) sm_proximityMessagePool.Free(table);
+    if (table) g_proximity.messageTables.Free(table);
 }
 
 ProximityMessageList* ProximityMessageListAlloc() {
-    auto* list = static_cast<ProximityMessageList*>(sm_messageListPool.Alloc());
+    auto* list = static_cast<ProximityMessageList*>(g_proximity.messageLists.Alloc());
     if (!list) HostLog("proximity: all %d message lists are in use\n", kProximityMessageLists);
     return list;
 }
 
 void ProximityMessageListFree(ProximityMessageList* list) {
-    if (list) sm_messageListPool.Free(list);
+    if (list) g_proximity.messageLists.Free(list);
 }
 
 MovedTriggerRecord* MovedTriggerAlloc() {
-    auto* record = static_cast<MovedTriggerRecord*>(sm_MovedTriggerPool.Alloc());
+    auto* record = static_cast<MovedTriggerRecord*>(g_proximity.movedTriggers.Alloc());
     if (record) *record = MovedTriggerRecord{-1, 0.0f, 0.0f, 0.0f};
     return record;
 }
 
 void MovedTriggerFree(MovedTriggerRecord* record) {
-    if (!record || !sm_MovedTriggerPool.Contains(record)) return;
+    if (!record || !g_proximity.movedTriggers.Contains(record)) return;
     record->slot = -1;
-    sm_MovedTriggerPool.Free(record);
+    g_proximity.movedTriggers.Free(record);
 }
 
 MovedTriggerRecord* MovedTriggerFind(int slot) {
     if (slot < 0) return nullptr;
-    for (int k = 0; k < sm_MovedTriggerPool.Capacity(); ++k) {
-        auto* r = static_cast<MovedTriggerRecord*>(sm_MovedTriggerPool.At(k));
+    for (int k = 0; k < g_proximity.movedTriggers.Capacity(); ++k) {
+        auto* r = static_cast<MovedTriggerRecord*>(g_proximity.movedTriggers.At(k));
         if (r->slot == slot) return r;
     }
     return nullptr;

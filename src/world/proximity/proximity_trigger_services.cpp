@@ -1,6 +1,7 @@
 #include "world/proximity/proximity_trigger_services.h"
 
 namespace {
+// A hook table the game installs once at start-up.
 ProximityTriggerServices g_services;
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 namespace {
+// Hooks the game installs once at start-up.
 ScriptAssertHook g_assertHook = nullptr;
 ScriptPrintHook g_printHook = nullptr;
 

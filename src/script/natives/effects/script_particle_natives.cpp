@@ -14,6 +14,7 @@
 
 namespace {
 
+// A hook table the game installs once at start-up.
 ScriptParticleServices g_services;
 
 constexpr float kDefaultRadius = 100.0f;

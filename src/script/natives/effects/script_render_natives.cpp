@@ -9,6 +9,7 @@
 
 namespace {
 
+// A hook table the game installs once at start-up.
 ScriptRenderServices g_services;
 
 // Level restart, end and the states like them: no fade out is started.

@@ -14,6 +14,7 @@
 
 namespace {
 
+// A hook table the game installs once at start-up.
 ScriptEntityLookServices g_look;
 
 std::uint32_t PartBit(int part) { return 1u << (static_cast<std::uint32_t>(part) & 31u); }

@@ -3,6 +3,7 @@
 #include "world/entity/level_globals.h"
 
 namespace {
+// A hook table the game installs once at start-up.
 InventoryNativeServices g_services;
 }  // namespace
 

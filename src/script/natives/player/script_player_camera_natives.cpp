@@ -11,6 +11,7 @@
 
 namespace {
 
+// A hook table the game installs once at start-up.
 PlayerCameraNativeServices g_services;
 
 constexpr int kPlayerSlots = 8;

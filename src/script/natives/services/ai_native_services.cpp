@@ -1,6 +1,7 @@
 #include "script/natives/services/ai_native_services.h"
 
 namespace {
+// A hook table the game installs once at start-up.
 AINativeServices g_services;
 }
 

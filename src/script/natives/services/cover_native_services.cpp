@@ -1,6 +1,7 @@
 #include "script/natives/services/cover_native_services.h"
 
 namespace {
+// A hook table the game installs once at start-up.
 CoverNativeServices g_services;
 }
 

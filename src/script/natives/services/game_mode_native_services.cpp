@@ -2,6 +2,7 @@
 
 namespace {
 
+// A hook table the game installs once at start-up.
 GameModeNativeServices g_services;
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 namespace {
 
+// A hook table the game installs once at start-up.
 GimpNativeServices g_services;
 
 constexpr int kSplineGo = 0x2;

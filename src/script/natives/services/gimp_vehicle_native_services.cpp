@@ -2,6 +2,7 @@
 
 namespace {
 
+// A hook table the game installs once at start-up.
 GimpVehicleNativeServices g_services;
 
 void Forward(NativeHandler handler, ObjectHandle owner, const ScriptNativeRecord* record) {

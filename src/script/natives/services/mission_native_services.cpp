@@ -2,6 +2,7 @@
 
 namespace {
 
+// Hook tables the game installs once at start-up.
 ObjectiveNativeServices g_objectives;
 CustomTriggerNativeServices g_custom;
 

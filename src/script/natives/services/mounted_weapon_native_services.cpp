@@ -1,6 +1,7 @@
 #include "script/natives/services/mounted_weapon_native_services.h"
 
 namespace {
+// A hook table the game installs once at start-up.
 MountedWeaponNativeServices g_services;
 }
 

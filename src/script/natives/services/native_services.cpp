@@ -2,6 +2,7 @@
 
 namespace {
 
+// Hook tables the game installs once at start-up.
 NativeTriggerServices g_triggers;
 ScriptNativeServices g_services;
 

@@ -1,6 +1,7 @@
 #include "script/natives/services/projectile_generator_native_services.h"
 
 namespace {
+// A hook table the game installs once at start-up.
 ProjectileGeneratorNativeServices g_services;
 }
 

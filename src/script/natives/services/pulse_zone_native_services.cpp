@@ -1,6 +1,7 @@
 #include "script/natives/services/pulse_zone_native_services.h"
 
 namespace {
+// A hook table the game installs once at start-up.
 PulseZoneNativeServices g_services;
 }
 

@@ -1,6 +1,7 @@
 #include "script/natives/services/script_sound_services.h"
 
 namespace {
+// Hook tables the game installs once at start-up.
 ScriptEntityVoices g_voices = nullptr;
 ScriptSoundServices g_services;
 }  // namespace

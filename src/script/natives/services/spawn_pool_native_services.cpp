@@ -2,6 +2,7 @@
 
 namespace {
 
+// Hook tables the game installs once at start-up.
 SpawnPoolNativeServices g_pools;
 SoldierNativeServices g_soldiers;
 
