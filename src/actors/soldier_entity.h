@@ -161,6 +161,10 @@ public:
     void SetHealthFraction(float fraction);
     void AddHealthFraction(float fraction);
     void ApplyDamage(int amount);
+    // Dead by its script's word or out of hit points: what strikes it
+    // after that reaches neither its hit points nor its script, whose
+    // death handler has run once.
+    bool PastDeath() const { return HasState(eEntityDead) || m_hitPoints <= 0; }
     void SendFlying(const RwV3d* origin, float force);
     // The five-way aim (A) and movement (B) blends: on sets their bit and
     // waits for their animations (start layer -1); off clears it.

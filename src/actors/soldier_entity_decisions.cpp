@@ -2,6 +2,7 @@
 // melee, and what happens when another entity runs into it.
 
 #include "actors/soldier_entity.h"
+#include "ai/path_graph_node.h"
 #include "levelobjects/shell_gameplay_tables.h"
 #include "world/classes/animated_bg_entity.h"
 #include "world/entity/crt_random.h"
@@ -16,9 +17,6 @@ constexpr int kAITakesDamage = 35;
 constexpr int kAICannotDie = 46;
 constexpr std::uint32_t kVehicleClassBits = 0x40080;
 constexpr std::uint32_t kPushingClassBits = 0x10 | 0x20 | 0x2000 | 0x20000 | 0x200000;
-
-// Scenery pieces have no lethal state yet: none strikes to kill.
-int LethalState(const AnimatedBGEntity*) { return 0; }
 
 bool Enemies(int a, int b) { return a != b && a != 0 && b != 0 && a != 4 && b != 4; }
 
@@ -75,7 +73,7 @@ int SoldierEntity::ShouldIMeleeAttack() {
 }
 
 int SoldierEntity::OnEntityImpact(GameEntity* other) {
-    if ((StateFlags() & (eEntityDead | eEntityDestroyPending)) || !other) return 0;
+    if ((StateFlags() & (eEntityDead | eEntityDestroyPending)) || !other || PastDeath()) return 0;
     const RwV3d* me = GetPosition();
     const RwV3d* it = other->GetPosition();
     if (!(other->KindWord() & kVehicleClassBits) || m_ai.StateBit(kAIPushedAsideA) || m_ai.StateBit(kAIPushedAsideB)) {
@@ -95,7 +93,7 @@ int SoldierEntity::OnEntityImpact(GameEntity* other) {
                 }
             }
         } else if (AnimatedBGEntity* piece = other->AsAnimatedBGEntity();
-                   piece && LethalState(piece) == 1 && !m_ai.StateBit(kAICannotDie)) {
+                   piece && piece->GetLethalState() == 1 && !m_ai.StateBit(kAICannotDie)) {
             KilledBy(other, 1);
         }
         return 0;
@@ -115,7 +113,7 @@ int SoldierEntity::OnEntityImpact(GameEntity* other) {
 
 int SoldierEntity::OnCollisionByEntity(GameEntity* other) {
     AnimatedBGEntity* piece = other ? other->AsAnimatedBGEntity() : nullptr;
-    if (!piece || LethalState(piece) != 1) return 0;
+    if (!piece || piece->GetLethalState() != 1 || PastDeath()) return 0;
     const int before = m_hitPoints;
     KilledBy(other, 1, 1000);
     if (m_ai.StateBit(kAICannotDie) && m_hitPoints < 1) m_hitPoints = before > 0 ? 1 : before;
@@ -144,6 +142,9 @@ void SoldierEntity::SetGrenadeThrowPoint(const RwV3d& point, int space) {
                       m->pos.y + point.x * m->right.y + point.y * m->up.y + point.z * m->at.y,
                       m->pos.z + point.x * m->right.z + point.y * m->up.z + point.z * m->at.z};
         }
+    } else if (space != 0 && m_ai.m_currentCover) {
+        // Any other space is the cover point's own.
+        p = m_ai.m_currentCover->ToWorld(point);
     }
     m_throwPoint = p;
     m_throwPointSet = 1;
