@@ -1,13 +1,21 @@
 // Moving scenery in the running game: an animated background object that
 // travels its spline kills the soldier it runs into, while one at rest
 // kills nobody who stands against it; one that its script lowers kills the
-// puppet and the soldier it comes down on; and each death is told once.
+// puppet and the soldier it comes down on; and each death is told once. A
+// truck its script drives runs over an enemy soldier and drives on past
+// his body.
 
 #include "test_game_start.h"
 #include "test_level_assets.h"
 
 #include "actors/gimp_entity.h"
 #include "actors/soldier_entity.h"
+#include "actors/vehicle_entity.h"
+#include "bankwriter/vehicle_models.h"
+#include "cmdstream/vehicle_trigger_writer.h"
+#include "god/god_database.h"
+#include "godwriter/vehicle_records.h"
+#include "levelobjects/vehicle_trigger.h"
 #include "cmdstream/level_object_writer.h"
 #include "framework/level_sections.h"
 #include "godwriter/god_records.h"
@@ -26,7 +34,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -34,6 +44,9 @@ namespace {
 const char* const kImage = R"(image
 native PrintInt index=0
 native SetVelocity index=1
+native VehicleSetEngine index=2
+native VehicleSetBrake index=3
+native VehicleSetCruiseSpeed index=4
 message Initialize index=0
 message HitByBullet index=1
 )";
@@ -74,6 +87,24 @@ init:
 const char* const kIdleClass = R"(blob class id=0x5904 name=LethalIdle
 state 0
 )";
+// The truck starts its engine, lets go of its brake and keeps a speed of
+// 8.
+const char* const kTruckClass = R"(blob class id=0x5906 name=LethalTruck
+define VehicleSetEngine 2
+define VehicleSetBrake 3
+define VehicleSetCruiseSpeed 4
+define Initialize 0
+state 0
+  handler Initialize init
+init:
+  push 1
+  call VehicleSetEngine
+  push 0
+  call VehicleSetBrake
+  push 8.0
+  call VehicleSetCruiseSpeed
+  stop
+)";
 
 std::vector<float> g_printed;
 constexpr std::int32_t kCounts[kEntityPoolCount] = {8, 8, 8, 8, 4, 0, 8, 4, 0};
@@ -89,7 +120,8 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartTestGame());
         ASSERT_NO_FATAL_FAILURE(StartTestLevel(
-            {{{"SoldierTrigger", 3}, {"GimpTrigger", 1}, {"AnimatedBGTrigger", 3}, {"SplinePath", 1}}, kImage, kCounts}));
+            {{{"SoldierTrigger", 3}, {"GimpTrigger", 1}, {"AnimatedBGTrigger", 3}, {"SplinePath", 1}, {"VehicleTrigger", 1}},
+             kImage, kCounts}));
         g_printed.clear();
         SetScriptPrintHook([](ObjectHandle, bool, ScriptCell value) {
             g_printed.push_back(static_cast<float>(CellToInt(value)));
@@ -176,6 +208,32 @@ protected:
         DeliverTestRecords(GodRecords::Ref(name, GodKey("Objects+LethalPath+Self")));
         return name;
     }
+    // A truck of the other side (nationality 0) at the point, facing +z,
+    // driven by its script.
+    VehicleEntity* Truck(const RwV3d& at) {
+        constexpr const char* kKey = "Vehicles+LethalTruck";
+        const bankwriter::ModelDesc model = bankwriter::TruckModel(std::string(kKey) + "+Model");
+        VehicleDefDesc def;
+        def.key = kKey;
+        def.model = bankwriter::ModelId(model);
+        def.name = "LethalTruck";
+        GodRecordTree tree = VehicleDefRecords(def);
+        tree.Nest(bankwriter::ModelRecords(model));
+        GodAssetRequest(GodKey(kKey), 39, nullptr, nullptr, nullptr);
+        DeliverTestRecords(tree);
+        const GodID cls = LoadTestScriptClass("Scripts+ClassList+LethalTruck+Filename", kTruckClass);
+        VehicleTriggerDesc desc;
+        desc.instance = {0x59, 0, 4, 1};
+        desc.model = {GodKey(kKey).first, GodKey(kKey).second};
+        desc.controlMode = VehicleTrigger::eControlScripted;
+        desc.scriptClass = CmdGodId{cls.first, cls.second};
+        desc.position[0] = at.x;
+        desc.position[1] = at.y;
+        desc.position[2] = at.z;
+        auto* t = CreateTestInstance<VehicleTrigger>(VehicleTriggerObject(desc), desc.instance);
+        GameEntity* made = t ? t->CreateEntity() : nullptr;
+        return Keep(made ? made->AsVehicleEntity() : nullptr);
+    }
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             UpdateEntities();
@@ -237,6 +295,24 @@ TEST_F(LethalSceneryTest, ACrateItsScriptLowersKillsThePuppetAndTheSoldierUnderI
     EXPECT_FALSE(puppet->HasState(eEntityCollision));
     EXPECT_EQ(Printed(1.0f), 1) << "the soldier is killed, and told once";
     EXPECT_LE(soldier->GetHitPoints(), 0);
+}
+
+TEST_F(LethalSceneryTest, ATruckRunsOverAnEnemySoldierAndDrivesOnPastHisBody) {
+    SoldierEntity* soldier = Soldier(4, 0.0f, 0.0f);
+    ASSERT_NE(soldier, nullptr);
+    VehicleEntity* truck = Truck(RwV3d{0.0f, 0.0f, -700.0f});
+    ASSERT_NE(truck, nullptr);
+    ASSERT_NE(truck->Side(), soldier->Side());
+    float fastest = 0.0f;
+    for (int frame = 0; frame < 600 && truck->GetPosition()->z < 700.0f; ++frame) {
+        Frames(1);
+        const RwV3d* v = truck->GetVelocity();
+        if (v) fastest = std::max(fastest, v->z);
+    }
+    EXPECT_GT(fastest, 1.0f) << "its script drives it";
+    EXPECT_EQ(Printed(1.0f), 1) << "run over, and told once";
+    EXPECT_LE(soldier->GetHitPoints(), 0);
+    EXPECT_GT(truck->GetPosition()->z, 700.0f) << "on past the body at " << soldier->GetPosition()->z;
 }
 
 }  // namespace

@@ -295,6 +295,52 @@ TEST_F(RunningPlayerCombatTest, ASoldierKillsThePlayerAndInTheNextGameThePlayerK
     EXPECT_EQ(rifle->rounds, 0);
 }
 
+// The player shoots the fight's soldier dead and goes on firing into its
+// body: its script's death handler runs once (it prints 54 once, and its
+// body goes two seconds after the death, 55); the body, dead, takes no
+// more hits and is in no one's way: the player walks through where it
+// stands.
+TEST_F(RunningPlayerCombatTest, AFallenSoldiersDeathIsToldOnceAndItsBodyBlocksNoOne) {
+    PlayerEntity* p = Player();
+    SoldierEntity* soldier = WaitForTarget();
+    ASSERT_NE(soldier, nullptr) << m_session->Log().Text();
+    RwV3d at = *soldier->GetPosition();
+    at.z -= 100.0f;
+    at.y = p->m_eyeHeight;
+    p->SetPosition(&at);
+    for (int frame = 0; frame < 3; ++frame) {
+        Face(p, soldier);
+        Frame();
+    }
+    const std::uint32_t start = PadStandInFrame() + 1;
+    Schedule("# fire\n" + std::to_string(start) + " 0 r1 128 128 128 128\n" + std::to_string(start + 25) +
+             " 0 - 128 128 128 128\n");
+    int diedAt = -1;
+    for (int frame = 0; frame < 30; ++frame) {
+        Face(p, soldier);
+        Frame();
+        if (diedAt < 0 && soldier->GetHitPoints() <= 0) diedAt = frame;
+    }
+    ASSERT_GE(diedAt, 0) << "the player's bullets killed the soldier";
+    EXPECT_LT(diedAt, 15) << "and more were fired after";
+    EXPECT_GE(Count("player 0: weapon 2 fired"), 3);
+    EXPECT_EQ(Count(": prints 54\n"), 1) << m_session->Log().Text();
+    EXPECT_TRUE(soldier->HasState(eEntityDead)) << "its script marked it dead";
+    EXPECT_FALSE(soldier->HasState(eEntityCollision)) << "its body left entity collision";
+
+    // Forward, through the place the body stands.
+    const float bodyZ = soldier->GetPosition()->z;
+    const std::uint32_t walk = PadStandInFrame() + 1;
+    Schedule("# walk\n" + std::to_string(walk) + " 0 - 128 0 128 128\n" + std::to_string(walk + 70) +
+             " 0 - 128 128 128 128\n");
+    for (int frame = 0; frame < 75; ++frame) Frame();
+    EXPECT_GT(Player()->GetPosition()->z, bodyZ + 20.0f) << "walked through the body at " << bodyZ;
+    EXPECT_EQ(Count(": prints 55\n"), 0) << "the body still stood there";
+    for (int frame = 0; frame < 150 && Count(": prints 55\n") == 0; ++frame) Frame();
+    EXPECT_EQ(Count(": prints 55\n"), 1) << "the body went two seconds after the death";
+    EXPECT_EQ(Count(": prints 54\n"), 1);
+}
+
 TEST_F(RunningPlayerCombatTest, TheCameraEntityCarriesTheLevelCameraAtTheHeadAndTheNativesReachIt) {
     PlayerEntity* p = Player();
     CameraEntity* camera = dynamic_cast<CameraEntity*>(p->m_cameraEntity);
