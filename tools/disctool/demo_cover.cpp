@@ -4,12 +4,14 @@
 #include "disctool/demo_gunner.h"
 #include "disctool/demo_level.h"
 #include "disctool/demo_player.h"
+#include "disctool/demo_runner.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
 #include "pathgraph/path_graph_writer.h"
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -95,6 +97,18 @@ pathgraph::GraphDesc Graph() {
     Link(g, Add(g, 1100.0f, 330.0f, kAlarmType), grid[1][5]);
     const GodID pillarName = GodKey(kDemoPillarCoverKey);
     g.named.push_back(pathgraph::NamedNodeDesc{pillarName.first, pillarName.second, pillar});
+    // The runner's start and the two cover points it walks between,
+    // straight along the middle section's far wall.
+    const int runnerStart = Add(g, kDemoRunnerAt[0], kDemoRunnerAt[2]);
+    const int runnerCover = Cover(g, kDemoRunnerCoverAt[0], kDemoRunnerCoverAt[2]);
+    const int runnerBack = Cover(g, kDemoRunnerBackAt[0], kDemoRunnerBackAt[2]);
+    Link(g, runnerStart, runnerCover);
+    Link(g, runnerStart, runnerBack);
+    Link(g, runnerStart, grid[1][3]);
+    for (const auto& [key, node] : {std::pair{kDemoRunnerCoverKey, runnerCover}, std::pair{kDemoRunnerBackKey, runnerBack}}) {
+        const GodID name = GodKey(key);
+        g.named.push_back(pathgraph::NamedNodeDesc{name.first, name.second, node});
+    }
     // The gunner's post out past the far wall: the twin gun there claims it
     // (and moves it to its use point), and its gunner takes it by name.
     const int post = Add(g, kDemoGunnerNodeAt[0], kDemoGunnerNodeAt[2], kMountedWeaponType);
@@ -117,4 +131,6 @@ void AddDemoCoverRecords(CommandStreamWriter& w) {
     w.GameData(GameDataRecord(kPathGraphRecord, 0, DemoPathGraphBlock()));
     DatabaseRecord(w, GodRecordTree(GodKey(kDemoHoldPointKey), GodBodies::Refs({})));
     DatabaseRecord(w, GodRecordTree(GodKey(kDemoPillarCoverKey), GodBodies::Refs({})));
+    DatabaseRecord(w, GodRecordTree(GodKey(kDemoRunnerCoverKey), GodBodies::Refs({})));
+    DatabaseRecord(w, GodRecordTree(GodKey(kDemoRunnerBackKey), GodBodies::Refs({})));
 }

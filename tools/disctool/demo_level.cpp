@@ -24,6 +24,7 @@
 #include "disctool/demo_gimp_vehicle.h"
 #include "disctool/demo_gunner.h"
 #include "disctool/demo_pulse_zones.h"
+#include "disctool/demo_runner.h"
 #include "disctool/demo_tank.h"
 #include "disctool/demo_script.h"
 #include "disctool/demo_weapons.h"
@@ -401,7 +402,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
     return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
            DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines() + DemoVehicleBoardImageLines() +
            DemoWorldObjectImageLines() + DemoPulseZoneImageLines() + DemoTankImageLines() + DemoGimpImageLines() +
-           DemoGimpVehicleImageLines() + DemoGunnerImageLines() + DemoGeneratorWalkImageLines();
+           DemoGimpVehicleImageLines() + DemoGunnerImageLines() + DemoGeneratorWalkImageLines() + DemoRunnerImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -556,6 +557,7 @@ animwriter::Bank PerformerBank() {
     // The characters' faces, which their heads look up in every slot.
     animwriter::AddFaceClips(bank);
     AddDemoTwinGunClips(bank);
+    AddDemoRunnerClips(bank);
     return bank;
 }
 
@@ -611,11 +613,19 @@ Bytes GodDataDff() {
     AddDemoGimpVehicleRecords(w);
     AddDemoGunnerRecords(w);
     AddDemoGeneratorWalkRecords(w);
+    AddDemoRunnerRecords(w, DemoScriptImage(DemoLevelOptions{}));
     AddDemoMenuTextRecords(w);
     AddDemoSceneryRecords(w, DemoScriptImage(DemoLevelOptions{}));
     AddDemoGimpRecords(w, DemoScriptImage(DemoLevelOptions{}));
-    // The six record sets: empty in the demo but for its stream alias.
-    for (std::uint32_t kind = 20; kind <= 24; ++kind) {
+    // The six record sets: the runner's two performances, nothing of
+    // kinds 21 to 24, and the stream alias.
+    const std::vector<GodRecordTree> runner = DemoRunnerPerformances();
+    Bytes performances;
+    Put32(performances, static_cast<std::uint32_t>(runner.size()));
+    const Bytes records = GodWriteRecords(runner);
+    performances.insert(performances.end(), records.begin(), records.end());
+    w.GameData(GameDataRecord(20, 0, performances));
+    for (std::uint32_t kind = 21; kind <= 24; ++kind) {
         Bytes count;
         Put32(count, 0);
         w.GameData(GameDataRecord(kind, 0, count));
@@ -693,6 +703,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoGimpVehicleObjects(w);
     AddDemoGunnerObjects(w);
     AddDemoGeneratorWalkObjects(w);
+    AddDemoRunnerObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

@@ -1,0 +1,47 @@
+#pragma once
+// The demo level's runner: a blue soldier of the player's side that comes
+// into the middle section five seconds in, beside the officer at the left
+// edge of the view from the crate, walks along the far wall to a cover
+// point before its right pillar, carried by its walking animation as its
+// AI follows the path there (prints 160 as it sets off,
+// 161 at its end), takes the officer for its target there and, once its AI
+// sees him, fires at him (162) for half a second (163); three seconds on it
+// walks back and forth along the wall, half a second at each end (164 to
+// 166).
+
+#include "animwriter/anim_bank_writer.h"
+#include "cmdstream/command_stream_writer.h"
+#include "godwriter/god_writer.h"
+
+#include <string>
+#include <vector>
+
+// Where the runner starts, and the cover point it walks to (a path node
+// the level's graph names).
+constexpr float kDemoRunnerAt[3] = {650.0f, 0.0f, 320.0f};
+constexpr float kDemoRunnerCoverAt[3] = {760.0f, 0.0f, 320.0f};
+constexpr const char* kDemoRunnerCoverKey = "MP_1+PathNodes+RunnerCover";
+// The point it walks back toward: a path ends within its arrival reach of
+// its point (some 46 units short), so the runner stops beside the officer.
+constexpr float kDemoRunnerBackAt[3] = {604.0f, 0.0f, 320.0f};
+constexpr const char* kDemoRunnerBackKey = "MP_1+PathNodes+RunnerBack";
+constexpr float kDemoRunnerDelay = 5.0f;
+// Its walk: 75 units a second.
+constexpr const char* kDemoWalkClip = "MP_WALK";
+constexpr float kDemoWalkSpeed = 75.0f;
+constexpr const char* kDemoStandClip = "MP_STAND";
+// The two performances: the walk, looped, and standing.
+constexpr int kDemoWalkPerformance = 30;
+constexpr int kDemoStandPerformance = 31;
+
+// The image's lines of its messages and its natives, after the walking
+// mortar's message (74) and the gunner's natives (77).
+std::string DemoRunnerImageLines();
+// The walk and stand clips, into the level's bank.
+void AddDemoRunnerClips(animwriter::Bank& bank);
+// The walk and stand performances, for the level's performance record set.
+std::vector<GodRecordTree> DemoRunnerPerformances();
+// The classes (their scripts call the natives by the image's names).
+void AddDemoRunnerRecords(CommandStreamWriter& w, const std::string& imageLines);
+// The runner's soldier trigger (instance id 0x1F0).
+void AddDemoRunnerObjects(CommandStreamWriter& w);
