@@ -105,7 +105,7 @@ struct Fixture {
         const float width = 400.0f * static_cast<float>(sections > 0 ? sections : 1);
         std::uniform_real_distribution<float> x(30.0f, width - 30.0f), z(30.0f, 370.0f);
         for (int i = 0; i < kSoldiers; ++i) {
-            void* memory = GameEntity::Allocate(static_cast<int>(sizeof(SoldierEntity)), 0, 0);
+            void* memory = GameEntity::Allocate(SoldierEntity::kConsoleSize, 0, 0);
             if (!memory) break;
             auto* s = new (memory) SoldierEntity();
             // One in four of the player's side: friends take the hit-box test.

@@ -390,7 +390,7 @@ struct Fixture {
     static void LetGo() {
         ProjectileManager::ReleaseAll();
         RecordingSound().log.clear();
-        EffectRequestLog().clear();
+        ClearEffectRequestLog();
     }
 };
 

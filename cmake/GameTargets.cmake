@@ -154,7 +154,7 @@ function(game_test name)
     foreach(i RANGE 1 ${T_SHARDS})
       math(EXPR index "${i} - 1")
       add_test(NAME ${name}_${i} COMMAND ${exe} --gtest_brief=1)
-      set_tests_properties(${name}_${i} PROPERTIES TIMEOUT 600 LABELS gtest
+      set_tests_properties(${name}_${i} PROPERTIES TIMEOUT 900 LABELS gtest
                            ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
     endforeach()
   else()

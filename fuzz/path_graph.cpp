@@ -2,7 +2,8 @@
 // loads, searched the ways the AI searches it: nearest nodes through every
 // filter, an A* search from the first node to the last, corner partners,
 // occupancy, blocking and a restart; after the load and after each of the
-// run-time writes every link still names a node of the table.
+// run-time writes every link still names a node of the table; every
+// position and facing it took is a finite number.
 
 #include "ai/astar_requests.h"
 #include "ai/path_graph.h"
@@ -11,6 +12,7 @@
 #include "platform/rw/rw_stream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -53,6 +55,20 @@ void CheckLinks(const char* when) {
         ForEachPathNodeLink(PathGraph::CellList(static_cast<int>(k)), check);
 }
 
+// A loaded graph's positions and facings are all finite numbers.
+void CheckNumbers() {
+    for (int i = 1; i < PathGraph::NodeCount(); ++i) {
+        const PathGraphNode* node = PathGraph::GetNode(i);
+        const RwV3d& p = node->position;
+        bool finite = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+        if (const float* q = node->Orientation())
+            for (int k = 0; k < 4; ++k) finite = finite && std::isfinite(q[k]);
+        if (finite) continue;
+        std::fprintf(stderr, "path graph: node %d holds a number that is not finite\n", i);
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -72,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RwStreamClose(stream, nullptr);
     if (!loaded) return 0;
     CheckLinks("after the load");
+    CheckNumbers();
 
     const int count = PathGraph::NodeCount();
     NodeHit hits[25];

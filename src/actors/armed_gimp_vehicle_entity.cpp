@@ -8,7 +8,7 @@
 #include "levelobjects/gimp_vehicle_trigger.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_hanim.h"
-#include "render/particles.h"
+#include "render/particle_systems.h"
 #include "world/animation/attach_points.h"
 #include "world/banks/model_helpers.h"
 #include "world/entity/entity_class_sizes.h"

@@ -1,5 +1,6 @@
 #include "actors/camera_entity.h"
 
+#include "actors/vehicle_entity.h"
 #include "core/math_routines.h"
 #include "framework/camera_setup.h"
 #include "framework/game_clock.h"
@@ -137,6 +138,8 @@ void CameraEntity::Init(const RwV3d& position, PlayerEntity* owner, float radius
     m_levelCamera = GetLevelCamera();
     m_previousMode = m_mode;
     m_mode = eFollowOwner;
+    // A new camera starts from the local player's view as on foot.
+    VehicleEntity::RestorePlayerView();
     m_speed = 0.02f;
     m_alignRight = RwV3d{1.0f, 0.0f, 0.0f};
     m_alignUp = RwV3d{0.0f, 1.0f, 0.0f};

@@ -15,6 +15,8 @@ constexpr int kHitFaces = 5;
 constexpr int kDeathFaces = 4;
 // Head blend time of a reaction, seconds.
 constexpr float kReactionBlend = 0.1f;
+// The face state of a face a script asked for.
+constexpr std::uint8_t kScriptedFaceState = 9;
 
 // The pain face picked by a random value (modulo 5) and the death face
 // (its low two bits).

@@ -1,15 +1,21 @@
 #include "actors/cweapon_behavior.h"
 
+#include "actors/player_entity.h"
+#include "actors/player_weapon.h"
 #include "actors/player_weapon_defs.h"
 #include "core/host_log.h"
 #include "framework/flow_events.h"
 #include "levelobjects/payload_words.h"
+#include "world/entity/level_globals.h"
 #include "actors/weapon_def_attributes.h"
 
 #include <cstddef>
 #include <iterator>
 
 namespace {
+
+// The level's players 0 to 3 may hold the weapons a definition changes.
+constexpr int kHeldPlayers = 4;
 
 #define F(field) static_cast<std::uint32_t>(offsetof(PlayerWeaponDef, field))
 
@@ -264,13 +270,49 @@ PlayerWeaponDef* CWeaponBehavior::Record() const { return GetPlayerWeaponDef(def
 
 void CWeaponBehavior::HandleAttributes(const AttributePacket& packet) {
     CBehavior::HandleAttributes(packet);
-    for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next())
-        if (it.Id() == 0 && it.PayloadSize() >= 4) defIndex = IntAt(it.Payload()) - 1;
+    for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next()) {
+        if (it.Id() != 0 || it.PayloadSize() < 4) continue;
+        // Level data counts types from 1; one outside the table fills nothing.
+        const std::int32_t type = IntAt(it.Payload());
+        if (type >= 1 && type <= kPlayerWeaponDefs) {
+            defIndex = type - 1;
+        } else {
+            HostLog("weapons: a player weapon definition names type %d, outside 1 to %d; it fills nothing\n",
+                    static_cast<int>(type), kPlayerWeaponDefs);
+            defIndex = -1;
+        }
+    }
     PlayerWeaponDef* def = Record();
     if (!def) return;
-    for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next())
-        if (const WeaponAttr* a = FindWeaponAttr(kAttrs, std::size(kAttrs), it.Id()))
-            ApplyWeaponAttr(*a, def, eWeaponTablePlayer, it.Payload(), it.PayloadSize());
-    // The six view offsets that also reach the weapons players already hold
-    // wait for the player's weapons, which hold none yet.
+    for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next()) {
+        const WeaponAttr* a = FindWeaponAttr(kAttrs, std::size(kAttrs), it.Id());
+        if (!a) continue;
+        ApplyWeaponAttr(*a, def, eWeaponTablePlayer, it.Payload(), it.PayloadSize());
+        if (started) UpdateHeldWeapons(it.Id(), *def);
+    }
+}
+
+void CWeaponBehavior::UpdateHeldWeapons(std::uint32_t attribute, const PlayerWeaponDef& def) const {
+    // The stance offsets a weapon copies when it is made; a change once the
+    // game runs reaches the weapons that already exist.
+    struct Held {
+        std::uint32_t attribute;
+        bool zoomed;
+        int stance;
+    };
+    static constexpr Held kHeld[] = {{83, false, 0}, {88, false, 1}, {93, false, 2},
+                                     {160, true, 0}, {170, true, 1}, {180, true, 2}};
+    for (const Held& h : kHeld) {
+        if (h.attribute != attribute) continue;
+        for (int i = 0; i < kHeldPlayers; ++i) {
+            GameEntity* entity = LevelGlobalGet(i);
+            PlayerEntity* player = entity ? entity->AsPlayerEntity() : nullptr;
+            PlayerWeapon* weapon = player ? player->Weapon(defIndex) : nullptr;
+            if (!weapon) continue;
+            if (h.zoomed)
+                weapon->zoomViewOffsets[h.stance] = def.zoomOffsetB[h.stance];
+            else
+                weapon->viewOffsets[h.stance] = def.viewOffsetB[h.stance];
+        }
+    }
 }

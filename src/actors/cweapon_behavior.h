@@ -30,6 +30,10 @@ protected:
     PlayerWeaponDef* Record() const;
 
 private:
+    // Attributes 83, 88, 93, 160, 170 and 180 into the weapons of this type
+    // that the level's players already hold.
+    void UpdateHeldWeapons(std::uint32_t attribute, const PlayerWeaponDef& def) const;
+
     CEvent m_startGame;
     bool m_linked = false;
 };

@@ -1,5 +1,6 @@
 #include "actors/grenade_projectile.h"
 
+#include "actors/effect_particle_ids.h"
 #include "actors/grenade_threats.h"
 #include "actors/player_entity.h"
 #include "actors/projectile_query.h"
@@ -19,7 +20,7 @@
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
 #include "platform/rw/rw_v3d_ops.h"
-#include "render/particles.h"
+#include "render/particle_systems.h"
 #include "world/banks/model_helpers.h"
 #include "world/collision/entity_move_collision.h"
 #include "world/collision/hit_record.h"
@@ -266,7 +267,7 @@ void GrenadeProjectile::PostMove(float dt) {
 }
 
 void GrenadeProjectile::SpawnExplosionEffect(const RwMatrix* matrix) {
-    for (std::uint32_t id : {0x7f1ebd6du, 0x53bad95au, 0xf9933423u}) SpawnParticleSystem(id, matrix, 0, 1, 0, 0);
+    for (std::uint32_t id : effect_particles::kGrenadeBlast) SpawnParticleSystem(id, matrix, 0, 1, 0, 0);
 }
 
 RwFrame* GrenadeProjectile::ModelFrame() const {

@@ -420,7 +420,7 @@ void MountedWeaponEntity::AttachEntity(PlayerEntity* player) {
     PostToTrigger("EntityAttachedToWeapon", player);
 }
 
-void MountedWeaponEntity::GetDismountMatrix(RwMatrix* out) {
+void MountedWeaponEntity::GetDismountMatrix(RwMatrix* out, float eyeHeight) {
     RwFrame* root = GetRootFrame();
     if (!root) {
         RwMatrixSetIdentity(out);
@@ -429,7 +429,7 @@ void MountedWeaponEntity::GetDismountMatrix(RwMatrix* out) {
     const MountedWeaponDef* def = Def();
     RwMatrix m = *RwFrameGetLTM(root);
     const RwV3d offset = def ? def->viewOffset : RwV3d{0.0f, 0.0f, 0.0f};
-    const RwV3d lift{0.0f, 120.0f, 0.0f};
+    const RwV3d lift{0.0f, eyeHeight, 0.0f};
     RwMatrixTranslate(&m, &offset, rwCOMBINEPRECONCAT);
     RwMatrixTranslate(&m, &lift, rwCOMBINEPRECONCAT);
     *out = m;
@@ -437,8 +437,11 @@ void MountedWeaponEntity::GetDismountMatrix(RwMatrix* out) {
 
 void MountedWeaponEntity::DetachEntity(PlayerEntity* player) {
     if (!m_weaponPart || !player) return;
+    // His eye stands as high over the gun's view point as it does over his
+    // feet, so that he comes down no further than the view offset.
+    const PlayerTrigger* standing = player->Trigger();
     RwMatrix dismount;
-    GetDismountMatrix(&dismount);
+    GetDismountMatrix(&dismount, standing ? standing->m_eyeHeights[0] : kDismountLift);
     if (RwFrame* body = player->GetRootFrame()) {
         // The player stands upright where he leaves, facing as the gun did.
         RwMatrix* m = RwFrameGetMatrix(body);

@@ -149,7 +149,10 @@ public:
     void UpdateNPCAim();
     void UpdatePlayerAim();
     int ClaimPathNode();
-    void GetDismountMatrix(RwMatrix* out);
+    // Where the user is let down: the weapon's frame moved by the view
+    // offset and raised by the standing eye height given.
+    void GetDismountMatrix(RwMatrix* out, float eyeHeight = kDismountLift);
+    static constexpr float kDismountLift = 120.0f;
 
     std::int32_t m_kind = 0;
     std::int32_t m_ammo = 0;

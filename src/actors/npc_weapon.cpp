@@ -18,7 +18,7 @@
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_random.h"
 #include "platform/rw/rw_frame.h"
-#include "render/particles.h"
+#include "render/particle_systems.h"
 #include "world/animation/attach_points.h"
 #include "world/banks/god_clump.h"
 #include "world/entity/game_entity.h"
@@ -85,6 +85,14 @@ void Rotate(RwMatrix* m, RwV3d axis, float degrees) {
     m->pos = pos;
 }
 
+// A muzzle system stands at the muzzle of the held weapon whose slot holds
+// it; once the holder or that weapon is gone it stays where it was.
+int FollowHeldMuzzle(ParticleSystem* system, float) {
+    RwMatrix at;
+    if (FollowMuzzleParticle(system->owner, system, &at)) system->emitter = at;
+    return 1;
+}
+
 }  // namespace
 
 NPCThrowParams& GetNPCThrowParams() { return g_throw; }
@@ -113,7 +121,7 @@ NPCWeapon::NPCWeapon() {
 
 NPCWeapon::~NPCWeapon() {
     if (equipped) Unequip();
-    StopMuzzleParticles();
+    for (ParticleHandle& h : muzzleHandles) ParticleHandle::Release(&h);
     model.Release();
 }
 
@@ -172,10 +180,8 @@ void NPCWeapon::Equip(GameEntity* holder, int index) {
 }
 
 void NPCWeapon::StopMuzzleParticles() {
-    for (std::uint32_t& h : muzzleHandles) {
-        StopParticleSystem(h);
-        h = 0;
-    }
+    for (ParticleHandle& h : muzzleHandles)
+        if (h.system) StopParticleSystem(h.system);
 }
 
 void NPCWeapon::Unequip() {
@@ -279,13 +285,13 @@ bool NPCWeapon::GetMuzzleMatrix(RwMatrix* out) {
     return GetMuzzlePosition(&out->pos);
 }
 
-bool FollowMuzzleParticle(EntityHandle holder, std::uint32_t system, RwMatrix* out) {
+bool FollowMuzzleParticle(EntityHandle holder, const ParticleSystem* system, RwMatrix* out) {
     WeaponHolder* h = system ? WeaponHolderOf(EntityFromHandleValue(holder)) : nullptr;
     for (int hand = 0; h && hand < 2; ++hand) {
         NPCWeapon* w = h->HeldWeapon(hand);
         if (!w) continue;
-        for (std::uint32_t m : w->muzzleHandles)
-            if (m == system) return w->GetMuzzleMatrix(out);
+        for (const ParticleHandle& m : w->muzzleHandles)
+            if (m.system == system) return w->GetMuzzleMatrix(out);
     }
     return false;
 }
@@ -360,7 +366,7 @@ int NPCWeapon::Fire(const RwV3d* target) {
     if (hasFirePoint) {
         for (int i = 0; i < 3; ++i) {
             if (!muzzleParticles[i]) continue;
-            StopParticleSystem(muzzleHandles[i]);
+            if (muzzleHandles[i].system) StopParticleSystem(muzzleHandles[i].system);
             AttachMuzzleParticle(i, SpawnParticleSystem(muzzleParticles[i], &L, 0, 1, 0, 0));
         }
     }
@@ -440,12 +446,15 @@ void NPCWeapon::UpdateFireSound() {
         PlaySoundAlias(GetLevelSound().VoiceManagerOf(h), d->fireEndSoundId, h, 0, h->GetPosition(), 0, 0);
 }
 
-void NPCWeapon::AttachMuzzleParticle(int slot, std::uint32_t system) {
+void NPCWeapon::AttachMuzzleParticle(int slot, ParticleSystem* system) {
     if (slot < 0 || slot >= 3) return;
-    // The system follows the 'FIRE' point while it lives
-    // (FollowMuzzleParticle with the holder's handle: never a pointer to
-    // this weapon, which may be gone before the system).
-    muzzleHandles[slot] = system;
+    ParticleHandle::Set(&muzzleHandles[slot], system);
+    if (!system) return;
+    // The system keeps the holder's handle, never a pointer to this weapon,
+    // which may be gone before the system.
+    system->owner = owner;
+    system->callbackWord = static_cast<std::uint32_t>(slot);
+    system->updateCallback = FollowHeldMuzzle;
 }
 
 float NPCWeapon::GetMinMediumRange() const { return Def() ? Def()->minMediumRange : 0.0f; }

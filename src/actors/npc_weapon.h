@@ -9,6 +9,7 @@
 #include "god/god_id.h"
 #include "platform/rw/rw_matrix.h"
 #include "platform/rw/rw_types.h"
+#include "render/particle_systems.h"
 #include "world/entity/clump_ref.h"
 #include "world/entity/entity_handle.h"
 
@@ -48,7 +49,7 @@ ThrowSolution SolveThrow(float e, float h, int drawnAngle, float g);
 // of the weapon (found through the holder's handle) whose muzzle slot holds
 // the system. False once the holder or the weapon is gone, or the system
 // is not one of its muzzles'.
-bool FollowMuzzleParticle(EntityHandle holder, std::uint32_t system, RwMatrix* out);
+bool FollowMuzzleParticle(EntityHandle holder, const ParticleSystem* system, RwMatrix* out);
 
 class NPCWeapon {
 public:
@@ -77,7 +78,9 @@ public:
     // The muzzle's world matrix: the model's orientation at the muzzle.
     bool GetMuzzleMatrix(RwMatrix* out);
     void UpdateFireSound();
-    void AttachMuzzleParticle(int slot, std::uint32_t system);
+    // Points the slot's handle at the system, which from then on follows
+    // the muzzle each update.
+    void AttachMuzzleParticle(int slot, ParticleSystem* system);
 
     float GetMinMediumRange() const;
     float GetMinLongRange() const;
@@ -125,7 +128,7 @@ public:
     float aimOffsetFloor = 0.0f;
     std::int32_t hasShotLocation = 0;
     RwV3d shotLocation{0.0f, 0.0f, 0.0f};
-    std::uint32_t muzzleHandles[3] = {};
+    ParticleHandle muzzleHandles[3];
 
 private:
     void StopMuzzleParticles();

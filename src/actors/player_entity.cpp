@@ -473,6 +473,7 @@ void PlayerEntity::Update(float dt) {
         if (weapon->partner) weapon->partner->AdvanceClock(dt);
     }
     UpdateVehicleActions();
+    UpdateGoGoGoAction();
     m_inventory.UpdateHud(dt);
     // The view model's animation; its clips' events reach the weapon.
     if (m_anim && Flag2(eFlag2Animate)) {

@@ -237,6 +237,7 @@ public:
     void BoundViewModels();
     void ApplySlowMotion(float dt);
     void UpdateVehicleActions();
+    void UpdateGoGoGoAction();
     void UpdateReachActions();
     void UpdateFootsteps(float dt);
     // The surface under the player; an untagged one becomes 0 for good.
@@ -447,6 +448,8 @@ public:
     void UpdateViewAngles(RwV3d* head, float dt);
     void ApplyViewKick(float dt, RwMatrix* head);
     int PlaceCamera();
+    // A body without a skeleton follows the camera's view (see PlaceCamera).
+    void HangBodyAt(const RwMatrix& view);
     void UpdateWeaponBob(float dt);
     void RenderViewWeapon(RwCamera* camera);
     RpWorld* GetViewWeaponWorld();

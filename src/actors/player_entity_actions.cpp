@@ -10,6 +10,7 @@
 #include "audio/entity_voices.h"
 #include "audio/sound_layer.h"
 #include "core/host_log.h"
+#include "core/math_routines.h"
 #include "god/god_level_surface_table.h"
 #include "framework/run_state.h"
 #include "levelobjects/level_shell.h"
@@ -43,7 +44,10 @@ enum Action {
     eActionTrigger = 9,
     eActionItemPickup = 11,
     eActionWeaponPickup = 12,
+    eActionGoGoGo = 15,
 };
+// The character under the crosshair hears the go-go-go order from this near.
+constexpr float kGoGoGoReach2 = 300.0f * 300.0f;
 constexpr int kEndLevelTriggerType = 36;
 constexpr int kLadderSurface = 18;
 constexpr float kZoomedFootstepScale = 1.45f;
@@ -94,6 +98,24 @@ void PlayerEntity::UpdateAudioListener() {
     if (RwaListener* listener = AudioListener())
         RwaListenerSetPosition(listener, m.pos.x - 3.0f * m.at.x, m.pos.y - 3.0f * m.at.y, m.pos.z - 3.0f * m.at.z);
     AudioMoveEntityVoices(this, &m.pos);
+}
+
+// The character under the crosshair, close by, is sent forward with the
+// characters round it; the order is offered while it can take one.
+void PlayerEntity::UpdateGoGoGoAction() {
+    GameEntity* aimed = m_state == eInVehicle ? nullptr : EntityFromHandle(&m_aimTarget);
+    AIData* ai = aimed && aimed != this ? aimed->GetAIController() : nullptr;
+    const RwV3d* at = GetPosition();
+    const RwV3d* there = ai ? aimed->GetPosition() : nullptr;
+    if (!at || !there || !(DistanceSquared(at, there) < kGoGoGoReach2)) {
+        SetActionAvailable(eActionGoGoGo, 0);
+        return;
+    }
+    if (GetTriggeredAction() == eActionGoGoGo) {
+        m_actionArmed = 0;
+        AIData::GiveGoGoGoOrder(aimed);
+    }
+    SetActionAvailable(eActionGoGoGo, ai->CanGoGoGo() ? 1 : 0);
 }
 
 void PlayerEntity::UpdateVehicleActions() {

@@ -17,6 +17,10 @@ namespace {
 constexpr int kFireVibrationMotor = 1;
 constexpr int kFireVibrationLevel = 220;
 constexpr int kFireVibrationTime = 4;
+// On the gun the weapon places him: no gravity, movement or world collision
+// of his own; the proximity test on.
+constexpr std::uint32_t kOnGunClear = 0xBA;
+constexpr std::uint32_t kOnGunSet = 0x40;
 
 MountedWeaponEntity* WeaponOf(const EntityHandle& handle) {
     GameEntity* e = EntityFromHandle(&handle);
@@ -28,6 +32,8 @@ MountedWeaponEntity* WeaponOf(const EntityHandle& handle) {
 void PlayerEntity::UpdateOnMountedWeapon(float dt) {
     m_localVelocity = RwV3d{0.0f, 0.0f, 0.0f};
     m_yawRate = 0.0f;
+    ClearState(kOnGunClear);
+    SetState(kOnGunSet);
     MountedWeaponEntity* weapon = WeaponOf(m_mountedWeapon);
     if (!weapon) return;
     PlayerTrigger* t = Trigger();

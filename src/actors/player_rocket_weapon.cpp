@@ -3,6 +3,8 @@
 #include "actors/player_entity.h"
 #include "actors/projectile_kinds.h"
 #include "actors/projectile_manager.h"
+#include "actors/shell_projectiles.h"
+#include "render/particle_systems.h"
 
 #include <cmath>
 
@@ -43,9 +45,14 @@ int PlayerRocketWeapon::Fire() {
     RwMatrix trailAt;
     RwMatrixSetIdentity(&trailAt);
     trailAt.pos = launch.pos;
-    const std::uint32_t trail = rocket ? SpawnEffect(d.rocketTrailParticle, trailAt) : 0;
+    ParticleSystem* trail = rocket ? SpawnEffect(d.rocketTrailParticle, trailAt) : nullptr;
     if (rocket && rocket->GetProjectileClass() == eProjectileAntiTank)
-        static_cast<AntiTankProjectile*>(rocket)->trailSystem = trail;
+        ParticleHandle::Set(&static_cast<AntiTankProjectile*>(rocket)->trailSystem, trail);
+    // The trail's emitter flies with the rocket.
+    if (trail) {
+        const float emitterVelocity[3] = {10.0f * velocity.x, 10.0f * velocity.y, 10.0f * velocity.z};
+        SetSystemEmitterVelocity(&trail->sprite, emitterVelocity);
+    }
     if (owner) owner->ShakeCamera(6.0f, 8.0f, 5.0f);
     if (PlayAnim(d.fireAnim, kAnimBlend)) {
         atRest = 0;

@@ -421,6 +421,24 @@ void PlayerEntity::ApplyViewKick(float dt, RwMatrix* q) {
     }
 }
 
+void PlayerEntity::HangBodyAt(const RwMatrix& view) {
+    // With no weapon bone to carry them, the body and its view weapon hang
+    // where the camera looks from, the weapon's bob on top, so that they
+    // stay in the view as it turns up and down, bobs, kicks and smooths a
+    // step.
+    RpClump* body = m_body.Get();
+    RwFrame* frame = body ? RpClumpGetFrame(body) : nullptr;
+    RwFrame* root = GetRootFrame();
+    if (!frame || !root || RwFrameGetParent(frame) != root) return;
+    RwMatrix hung = view;
+    hung.pos = view.pos + view.right * m_viewWeaponOffset.x + view.up * m_viewWeaponOffset.y +
+               view.at * m_viewWeaponOffset.z;
+    RwMatrix toRoot;
+    RwMatrixInvert(&toRoot, RwFrameGetLTM(root));
+    RwMatrixMultiply(RwFrameGetMatrix(frame), &hung, &toRoot);
+    RwFrameUpdateObjects(frame);
+}
+
 int PlayerEntity::PlaceCamera() {
     if (!GetRootFrame() || !m_cameraEntity) return 0;
     RwMatrix placed;
@@ -436,6 +454,7 @@ int PlayerEntity::PlaceCamera() {
         EyeMatrix(&eye);
         RwMatrixMultiply(&placed, &m_headPose, &eye);
         placed.pos = eye.pos + eye.right * m_headPose.pos.x + eye.up * m_headPose.pos.y + eye.at * m_headPose.pos.z;
+        HangBodyAt(placed);
     }
     m_cameraEntity->AlignToPoint(placed);
     m_cameraEntity->SetFieldOfView(m_fov);

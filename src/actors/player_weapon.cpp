@@ -346,8 +346,7 @@ int PlayerWeapon::Fire() {
                              isSecondary ? &d.tracerStyle : nullptr);
     if (isSecondary) {
         PlayGlobalSound(37, owner ? owner->GetPosition() : nullptr, owner);
-        SpawnEffect(d.muzzleFlashParticle, m);
-        SpawnEffect(d.muzzleSmokeParticle, m);
+        SpawnSecondaryFlashes(m, !(owner && owner->GetVehicle()));
     }
 
     if (!isSecondary && atRest) {

@@ -15,6 +15,7 @@
 
 class GameEntity;
 class PlayerEntity;
+struct ParticleSystem;
 struct RpClump;
 
 class PlayerWeapon {
@@ -75,6 +76,10 @@ public:
     // The matrix of an attach point of the view model; false without the
     // model or the point.
     bool ViewModelPoint(std::uint32_t tag, RwMatrix* out) const;
+    // Where a muzzle flash of the tag stands: the tagged point of the view
+    // model, else of the partner's, else the muzzle; turned and scaled by
+    // the last shot's flash randomness.
+    void MuzzleFlashMatrix(std::uint32_t tag, RwMatrix* out) const;
     // Stops the looping fire sound with its end sound.
     void EndFireSound();
     // A looping fire sound whose voice ended (taken by another sound) lets
@@ -144,8 +149,6 @@ public:
     RwV3d stanceAnchors[6] = {};
     std::uintptr_t fireVoice = 0;
     ClumpRef viewModel;
-    // The particle system of the last muzzle flash (0 none).
-    std::uint32_t flashSystem = 0;
 
 protected:
     // Steps 1, 3 and 4 of every shot: 0 too early or an empty click.
@@ -170,7 +173,10 @@ protected:
     // sound of the level by its attribute number, a particle system.
     std::uintptr_t PlayAtPlayer(GodID alias, const RwV3d* at = nullptr) const;
     void PlayGlobalSound(int attribute, const RwV3d* at, GameEntity* source) const;
-    std::uint32_t SpawnEffect(std::uint32_t particle, const RwMatrix& at);
+    ParticleSystem* SpawnEffect(std::uint32_t particle, const RwMatrix& at);
+    // A secondary weapon's flash and smoke at its shot; with follow they
+    // keep to the view model's muzzle.
+    void SpawnSecondaryFlashes(const RwMatrix& at, bool follow);
     // The effects of the view-model events 1100, 1300, 1301, 1302, 3000.
     void EventEffect(int eventId, const std::uint8_t* data, std::uint32_t size);
     // The shakes of a shot: the level camera's shaker presets and the

@@ -14,7 +14,7 @@
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_intersection.h"
 #include "platform/rw/rw_frame.h"
-#include "render/particles.h"
+#include "render/particle_systems.h"
 #include "world/animation/attach_points.h"
 #include "world/banks/god_clump.h"
 #include "world/banks/god_weapon_def.h"
@@ -94,6 +94,44 @@ RpAtomic* MeleeCandidate(RpIntersection*, RpWorldSector*, RpAtomic* atomic, RwRe
     return atomic;
 }
 
+// The followers keep the player's handle in the system; once it no longer
+// resolves they leave the system where it is.
+PlayerWeapon* CurrentWeaponOf(EntityHandle player) {
+    GameEntity* e = EntityFromHandleValue(player);
+    PlayerEntity* p = e ? e->AsPlayerEntity() : nullptr;
+    return p ? p->CurrentWeapon() : nullptr;
+}
+
+// The muzzle flash of a 1302 event: on the tagged point of the current
+// weapon's view model (or its partner's), twisted and scaled as the shot
+// drew.
+int FollowMuzzleFlash(ParticleSystem* system, float) {
+    if (PlayerWeapon* w = CurrentWeaponOf(system->owner)) w->MuzzleFlashMatrix(system->callbackWord, &system->emitter);
+    return 1;
+}
+
+// A secondary weapon's flash: the current view model's 'FIRE' point moved
+// by the offset of the weapon type in the word along that point's axes.
+int FollowSecondaryFlash(ParticleSystem* system, float) {
+    PlayerWeapon* w = CurrentWeaponOf(system->owner);
+    const PlayerWeaponDef* d = GetPlayerWeaponDef(static_cast<int>(system->callbackWord));
+    RwMatrix fire;
+    if (!w || !d || !w->ViewModelPoint(Tag("FIRE"), &fire)) return 1;
+    const RwV3d& o = d->viewVectorA;
+    fire.pos = RwV3d{fire.pos.x + o.x * fire.right.x + o.y * fire.up.x + o.z * fire.at.x,
+                     fire.pos.y + o.x * fire.right.y + o.y * fire.up.y + o.z * fire.at.y,
+                     fire.pos.z + o.x * fire.right.z + o.y * fire.up.z + o.z * fire.at.z};
+    system->emitter = fire;
+    return 1;
+}
+
+void Follow(ParticleSystem* system, EntityHandle player, ParticleUpdateCallback follower, std::uint32_t word) {
+    if (!system) return;
+    system->owner = player;
+    system->callbackWord = word;
+    system->updateCallback = follower;
+}
+
 }  // namespace
 
 int PlayerWeapon::LoadModel() {
@@ -161,9 +199,27 @@ void PlayerWeapon::PlayGlobalSound(int attribute, const RwV3d* at, GameEntity* s
     sound.PlaySoundAlias(who ? sound.VoiceManagerOf(who) : sound.GlobalVoiceManager(), alias, who, 0, at, 0, 0);
 }
 
-std::uint32_t PlayerWeapon::SpawnEffect(std::uint32_t particle, const RwMatrix& at) {
+ParticleSystem* PlayerWeapon::SpawnEffect(std::uint32_t particle, const RwMatrix& at) {
     ++effects;
-    return particle ? SpawnParticleSystem(particle, &at, 0, 0, 0, 0) : 0;
+    return particle ? SpawnParticleSystem(particle, &at, 0, 0, 0, 0) : nullptr;
+}
+
+void PlayerWeapon::SpawnSecondaryFlashes(const RwMatrix& at, bool follow) {
+    for (std::uint32_t particle : {def->muzzleFlashParticle, def->muzzleSmokeParticle}) {
+        ParticleSystem* system = SpawnEffect(particle, at);
+        if (follow && owner) Follow(system, owner->GetHandle(), FollowSecondaryFlash, static_cast<std::uint32_t>(weaponType));
+    }
+}
+
+void PlayerWeapon::MuzzleFlashMatrix(std::uint32_t tag, RwMatrix* out) const {
+    if (!ViewModelPoint(tag, out) && !(partner && partner->ViewModelPoint(tag, out))) FireMatrix(out);
+    // The flash's random twist about its up axis and its scale.
+    const RwV3d up = out->up;
+    const RwV3d pos = out->pos;
+    RwMatrixRotate(out, &up, flashTwistNow, rwCOMBINEPOSTCONCAT);
+    const RwV3d scale{flashScaleNow, flashScaleNow, flashScaleNow};
+    RwMatrixScale(out, &scale, rwCOMBINEPRECONCAT);
+    out->pos = pos;
 }
 
 void PlayerWeapon::EndFireSound() {
@@ -225,15 +281,9 @@ void PlayerWeapon::EventEffect(int eventId, const std::uint8_t* data, std::uint3
             if (size < 8 || !flashThisShot) return;
             const std::uint32_t tag = Word(data, 0);
             RwMatrix at;
-            if (!ViewModelPoint(tag, &at) && !(partner && partner->ViewModelPoint(tag, &at))) FireMatrix(&at);
-            // The flash's random twist about its up axis and its scale.
-            const RwV3d up = at.up;
-            const RwV3d pos = at.pos;
-            RwMatrixRotate(&at, &up, flashTwistNow, rwCOMBINEPOSTCONCAT);
-            const RwV3d scale{flashScaleNow, flashScaleNow, flashScaleNow};
-            RwMatrixScale(&at, &scale, rwCOMBINEPRECONCAT);
-            at.pos = pos;
-            flashSystem = SpawnEffect(Word(data, 1), at);
+            MuzzleFlashMatrix(tag, &at);
+            ParticleSystem* flash = SpawnEffect(Word(data, 1), at);
+            if (owner) Follow(flash, owner->GetHandle(), FollowMuzzleFlash, tag);
             return;
         }
         case eEventShellCase: {

@@ -1,5 +1,6 @@
 #include "actors/projectile.h"
 
+#include "actors/effect_particle_ids.h"
 #include "actors/projectile_manager.h"
 #include "actors/projectile_query.h"
 #include "actors/projectile_services.h"
@@ -20,7 +21,7 @@
 #include "render/decals.h"
 #include "render/particle_spawners.h"
 #include "render/particle_surface_events.h"
-#include "render/particles.h"
+#include "render/particle_systems.h"
 #include "world/collision/collision_fifo.h"
 #include "world/collision/hit_record.h"
 #include "world/collision/world_collision_query.h"
@@ -421,13 +422,15 @@ void Projectile::OnHitSurface(int surface, const RwMatrix* matrix, GameEntity* s
     PlayImpactSound(&matrix->pos, GetLevelSound().Globals().aliases[30], row->value2, shooterEntity, 0);
 }
 
-void Projectile::SpawnHitParticle(const RwMatrix* matrix) { SpawnParticleSystem(0x68c3708f, matrix, 0, 1, 0, 0); }
+void Projectile::SpawnHitParticle(const RwMatrix* matrix) {
+    SpawnParticleSystem(effect_particles::kHit, matrix, 0, 1, 0, 0);
+}
 
 void Projectile::SpawnEntityImpactEffect(GameEntity* entity, const RwMatrix* matrix) {
     if (!entity || (entity->StateFlags() & (eEntityDestroyPending | eEntityDead))) return;
     if (RpRandom() % 101 < 33) {
-        SpawnParticleSystem(0x8b4cf8c0, matrix, 1, 1, 0, 0);
-        SpawnParticleSystem(RpRandom() % 101 < 51 ? 0x4b041cbe : 0x65e78fd8, matrix, 1, 1, 0, 0);
+        SpawnParticleSystem(effect_particles::kFleshBurst, matrix, 1, 1, 0, 0);
+        SpawnParticleSystem(effect_particles::kFleshSpray[RpRandom() % 101 < 51 ? 0 : 1], matrix, 1, 1, 0, 0);
         const RwV3d along = Unit(velocity);
         RwMatrix spray;
         spray.right = {1.0f, 0.0f, 0.0f};
@@ -436,13 +439,12 @@ void Projectile::SpawnEntityImpactEffect(GameEntity* entity, const RwMatrix* mat
         spray.pos = matrix->pos;
         const float angle = (RandomUnit() * 2.0f - 1.0f) * std::numbers::pi_v<float>;
         RotateMatrixAboutAxis(&spray, &along, angle);
-        SpawnParticleSystem(0x98e3b465, &spray, 1, 1, 0, 0);
+        SpawnParticleSystem(effect_particles::kFleshStreak, &spray, 1, 1, 0, 0);
     } else {
-        SpawnParticleSystem(0x267f639a, matrix, 1, 1, 0, 0);
+        SpawnParticleSystem(effect_particles::kFleshPuff, matrix, 1, 1, 0, 0);
     }
 }
 
 void Projectile::SpawnExplosionEffect(const RwMatrix* matrix) {
-    for (std::uint32_t id : {0x3c524c89u, 0x440b8018u, 0x7f56ab78u, 0x87acf10du})
-        SpawnParticleSystem(id, matrix, 0, 1, 0, 0);
+    for (std::uint32_t id : effect_particles::kBlast) SpawnParticleSystem(id, matrix, 0, 1, 0, 0);
 }

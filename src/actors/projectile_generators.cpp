@@ -490,7 +490,11 @@ int ProjectileGenerator::TargetEntity(GameEntity* entity) {
     if (!entity) return 0;
     AIData* ai = entity->GetAIController();
     bool accepted;
-    if (ai && ai->m_enabled) {
+    if ((entity->KindWord() & kPlayerClassBit) != 0) {
+        // The player is a target as the nearest-enemy search takes him,
+        // whatever the sides.
+        accepted = true;
+    } else if (ai && ai->m_enabled) {
         accepted = ai->StateBit(kTargetableStateBit);
     } else {
         const ProjectileGeneratorTrigger* t = Trigger();
@@ -916,7 +920,7 @@ void ProjectileGenerator::StartMuzzleEffects(const RwMatrix& at) {
         if (slot > 0 && !t->m_effectEnabled[slot - 1]) continue;
         ParticleHandle& h = m_effects[slot];
         if (h.system && (h.system->flags & kParticleLive)) continue;
-        ParticleSystem* system = SpawnParticleSystemById(particle, &at, 0, 1, 0, 0);
+        ParticleSystem* system = SpawnParticleSystem(particle, &at, 0, 1, 0, 0);
         if (!system || !t->m_effectFollow[slot]) continue;
         ParticleHandle::Set(&h, system);
         system->callbackWord = m_handle;

@@ -1,5 +1,6 @@
 #include "actors/shell_projectiles.h"
 
+#include "actors/effect_particle_ids.h"
 #include "actors/projectile_query.h"
 #include "core/math_routines.h"
 #include "framework/game_clock.h"
@@ -13,7 +14,7 @@
 #include "platform/rw/rw_v3d_ops.h"
 #include "render/decals.h"
 #include "render/particle_surface_events.h"
-#include "render/particles.h"
+#include "render/particle_systems.h"
 #include "world/collision/hit_record.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
@@ -54,15 +55,14 @@ void PlayAt(int attribute, const RwV3d& at, GameEntity* owner, int noise) {
 }
 
 void SpawnHeavyExplosion(const RwMatrix* matrix, int priority) {
-    for (std::uint32_t id : {0xfc34701du, 0x6d27082eu, 0x3010f21du, 0xe46d3977u, 0xf8e85410u, 0x7a855e3fu})
-        SpawnParticleSystem(id, matrix, 0, 1, 0, priority);
+    for (std::uint32_t id : effect_particles::kHeavyBlast) SpawnParticleSystem(id, matrix, 0, 1, 0, priority);
 }
 
 enum class Heavy { Tank, Rocket };
 
 // The shell step; the rocket's differs in four places. Returns 1 when the
 // projectile has ended.
-int HeavyStep(Projectile& self, HeavyBody& body, float dt, Heavy heavy, std::uint32_t* trailSystem) {
+int HeavyStep(Projectile& self, HeavyBody& body, float dt, Heavy heavy, ParticleHandle* trailSystem) {
     GameEntity* shooter = EntityFromHandleValue(self.shooter);
     const RwMatrix m = body.Matrix();
     RwV3d d = self.velocity * dt;
@@ -72,10 +72,7 @@ int HeavyStep(Projectile& self, HeavyBody& body, float dt, Heavy heavy, std::uin
     const ProjectileHit hit = ProjectileSegmentQuery(from, to, self.flags, shooter, self.shooterTeam);
     const bool expired = self.Age() > self.lifetime;
     auto endTrail = [&] {
-        if (trailSystem && *trailSystem) {
-            StopParticleSystem(*trailSystem);
-            *trailSystem = 0;
-        }
+        if (trailSystem && trailSystem->system) StopParticleSystem(trailSystem->system);
     };
 
     bool ended = false;
@@ -304,12 +301,14 @@ void ArtilleryShellProjectile::OnHitSurface(int surface, const RwMatrix* matrix,
 void AntiTankProjectile::Init(std::uint32_t spawnFlags, GameEntity* shooterEntity, const ProjectileParams* p,
                               const TracerStyle*) {
     Projectile::Init(spawnFlags, shooterEntity, p, nullptr);
-    trailSystem = 0;
+    ParticleHandle::Release(&trailSystem);
     body.Create(p);
 }
 
 int AntiTankProjectile::OnRelease() {
     Projectile::OnRelease();
+    // The record goes back to its pool unmade: the trail forgets it first.
+    ParticleHandle::Release(&trailSystem);
     body.Release();
     return 1;
 }

@@ -6,6 +6,7 @@
 
 #include "actors/projectile.h"
 #include "platform/rw/rw_matrix.h"
+#include "render/particle_systems.h"
 #include "world/entity/clump_ref.h"
 
 #include <cstdint>
@@ -94,8 +95,8 @@ public:
     float GetBlastRadius() override { return params ? params->blastRadius : 0.0f; }
     int GetProjectileClass() const override { return eProjectileAntiTank; }
 
-    // The particle system that trails the rocket (0 none).
-    std::uint32_t trailSystem = 0;
+    // The particle system that trails the rocket (none when it ended).
+    ParticleHandle trailSystem;
     HeavyBody body;
 };
 

@@ -48,10 +48,9 @@
 
 namespace {
 
-const EntityClassSizeRegistrar g_size("SoldierEntity", static_cast<int>(sizeof(SoldierEntity)), sizeof(SoldierEntity));
-// Levels size the 8768-byte pool for their soldiers: a soldier that grew
-// past it would find no record in a level that counts none larger.
-static_assert(sizeof(SoldierEntity) <= kEntityPoolRecordSizes[6]);
+const EntityClassSizeRegistrar g_size("SoldierEntity", SoldierEntity::kConsoleSize, sizeof(SoldierEntity));
+// Levels size the 8768-byte pool for their soldiers.
+static_assert(SoldierEntity::kConsoleSize <= kEntityPoolRecordSizes[6]);
 
 constexpr std::uint32_t kQueryMask = 0x27BFF7;
 constexpr std::uint32_t kCheatBulletsKill = 0x20;
@@ -79,7 +78,7 @@ SoldierTrigger* SoldierEntity::CreatingTrigger() const { return dynamic_cast<Sol
 
 SoldierEntity* SoldierEntity::CreateFromTrigger(SoldierTrigger* trigger) {
     if (!trigger) return nullptr;
-    void* memory = GameEntity::Allocate(static_cast<int>(sizeof(SoldierEntity)),
+    void* memory = GameEntity::Allocate(kConsoleSize,
                                         (trigger->Flags() & kTriggerFlagMayEvict) ? 1 : 0, trigger->GetTriggerType());
     if (!memory) return nullptr;
     auto* soldier = new (memory) SoldierEntity();

@@ -29,6 +29,9 @@ struct PerformanceRecord {
 
 class SoldierEntity : public GameEntity, public WeaponHolder {
 public:
+    // Its size on the console, which picks its pool (the 8768-byte one);
+    // the host object may be larger and the pool's records grow to hold it.
+    static constexpr int kConsoleSize = 8712;
     // The console named no size for the soldier: it takes the smallest pool
     // that holds the host object.
     static constexpr int kAllRoundFlagOff = 0;

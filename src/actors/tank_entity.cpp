@@ -19,7 +19,7 @@
 #include "platform/rw/rp_hanim.h"
 #include "platform/rw/rp_random.h"
 #include "platform/rw/rw_frame.h"
-#include "render/particles.h"
+#include "render/particle_systems.h"
 #include "script/named_asset.h"
 #include "world/animation/anim_interpolator.h"
 #include "world/animation/anim_object.h"
@@ -347,7 +347,8 @@ void TankEntity::UpdatePlayerAim(PlayerEntity* player, float dt) {
     const bool hard = std::fabs(m_turretInput) + std::fabs(m_gunInput) > 0.95f;
     m_playerAim[4] = hard ? m_playerAim[4] + dt / 60.0f : 0.0f;
     const float ramp = std::clamp((m_playerAim[4] - 0.3f) / 1.5f, 0.0f, 1.0f);
-    const float zoomCut = zoomInput > 0.0f ? 0.7f : 1.0f;
+    // Out of the hatch the player zooms with his own weapon.
+    const float zoomCut = player->m_zoomed ? 0.7f : 1.0f;
     const float turret = (1.2f + 1.6f * ramp) * zoomCut * m_turretInput;
     const float gun = (0.85f + 0.15f * ramp) * zoomCut * m_gunInput;
     SpringStep(&m_playerAim[0], &m_playerAim[1], turret, 0.075f, 0.6f, 1000.0f);

@@ -104,11 +104,23 @@ VehicleCoverPoint* OccupyVehicleCoverPoint(AIData* ai, const VehicleCoverRef* re
     return c;
 }
 
+VehicleCoverPoint* ReleaseVehicleCoverPoint(AIData* ai, const VehicleCoverRef* ref) {
+    GameEntity* owner = ai ? ai->GetOwner() : nullptr;
+    VehicleCoverPoint* c = RecordOf(ref);
+    if (!c) return nullptr;
+    GameEntity* holder = EntityFromHandleValue(c->user);
+    if ((c->flags & VehicleCoverPoint::eOccupied) && holder && holder != owner) return nullptr;
+    c->flags &= ~VehicleCoverPoint::eOccupied;
+    c->user = 0;
+    return c;
+}
+
 bool UsableSelected(AIData* ai, GameEntity* target) {
     return ai && IsVehicleCoverPointGood(ai, &ai->m_selectedVehicleCover, target, nullptr);
 }
 
-bool OccupySelected(AIData* ai) { return ai && OccupyVehicleCoverPoint(ai, &ai->m_selectedVehicleCover); }
+bool Occupy(AIData* ai, const VehicleCoverRef* ref) { return OccupyVehicleCoverPoint(ai, ref) != nullptr; }
+bool Release(AIData* ai, const VehicleCoverRef* ref) { return ReleaseVehicleCoverPoint(ai, ref) != nullptr; }
 
 bool CurrentGoodAgainst(AIData* ai, GameEntity* target) {
     return ai && IsVehicleCoverPointGood(ai, &ai->m_currentVehicleCover, target, nullptr);

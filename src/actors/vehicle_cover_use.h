@@ -19,13 +19,16 @@ VehicleCoverPoint* IsVehicleCoverPointGood(AIData* ai, const VehicleCoverRef* re
 bool IsVehicleCoverApproachable(AIData* ai, GameEntity* target, const VehicleCoverRef* ref);
 // Takes the point for the owner; none when somebody else holds it.
 VehicleCoverPoint* OccupyVehicleCoverPoint(AIData* ai, const VehicleCoverRef* ref);
+// Gives the point back; none when somebody else holds it.
+VehicleCoverPoint* ReleaseVehicleCoverPoint(AIData* ai, const VehicleCoverRef* ref);
 
-// What the AI's actions ask: the selected point usable against the target,
-// taking it, the current point good against the target, and the point in
-// hand (the current one while its vehicle is there, else the selected one)
-// approachable.
+// What the AI asks: the selected point usable against the target, taking
+// and giving back a point, the current point good against the target, and
+// the point in hand (the current one while its vehicle is there, else the
+// selected one) approachable.
 bool UsableSelected(AIData* ai, GameEntity* target);
-bool OccupySelected(AIData* ai);
+bool Occupy(AIData* ai, const VehicleCoverRef* ref);
+bool Release(AIData* ai, const VehicleCoverRef* ref);
 bool CurrentGoodAgainst(AIData* ai, GameEntity* target);
 bool Approachable(AIData* ai, GameEntity* target);
 

@@ -252,26 +252,31 @@ int VehicleEntity::TurnSteeringWheel(float delta) {
 
 // --- Riders ---
 
+void VehicleEntity::SetMoveAllowed(int allowed) {
+    // A gun carriage has no driver, whatever its crew counts say.
+    m_moveAllowed = allowed && !IsStaticGun() ? allowed : 0;
+}
+
 void VehicleEntity::IncrementRiderCount() {
     m_attackAllowed = 1;
     ++m_riderCount;
-    if (m_incomingRiders == 0 && m_riderCount >= 2) m_moveAllowed = 1;
+    if (m_incomingRiders == 0 && m_riderCount >= 2) SetMoveAllowed(1);
 }
 
 void VehicleEntity::DecrementRiderCount() {
     m_riderCount = std::max(0, m_riderCount - 1);
     if (m_riderCount == 0) m_attackAllowed = 0;
-    if (m_riderCount < 2) m_moveAllowed = 0;
+    if (m_riderCount < 2) SetMoveAllowed(0);
 }
 
 void VehicleEntity::IncrementIncomingRiderCount() {
-    m_moveAllowed = 0;
+    SetMoveAllowed(0);
     ++m_incomingRiders;
 }
 
 void VehicleEntity::DecrementIncomingRiderCount() {
     m_incomingRiders = std::max(0, m_incomingRiders - 1);
-    if (m_incomingRiders == 0 && m_riderCount > 1) m_moveAllowed = 1;
+    if (m_incomingRiders == 0 && m_riderCount > 1) SetMoveAllowed(1);
 }
 
 // --- Damage ---

@@ -323,6 +323,9 @@ int VehicleEntity::Init(VehicleTrigger* trigger) {
             RwFrameTransform(frame, &m_displayBody.matrix, rwCOMBINEREPLACE);
         }
     }
+    // The carried weapon stands on its mount from the start, not at the
+    // origin until the first update places it.
+    PlaceMountedWeapon();
     return 1;
 }
 

@@ -276,6 +276,8 @@ public:
 
     // --- Update helpers (vehicle_entity_update.cpp) ---
     void GetTravelDirection(RwV3d* outDirection, RwV3d* outHeading);
+    // The carried weapon put on its mount point, its own mount point on it.
+    void PlaceMountedWeapon();
     void UpdateCoverPoints();
     // The pose callback of the driving layer.
     static int DrivePoseCallback(void* play, void* user, int setup);
@@ -292,6 +294,8 @@ public:
     float GetCoverHalfLength() const { return m_coverHalfLength; }
 
     // --- Crew counts kept by the script ---
+    // Whether throttle and steering are taken; a static gun never drives.
+    void SetMoveAllowed(int allowed);
     void IncrementRiderCount();
     void DecrementRiderCount();
     void IncrementIncomingRiderCount();

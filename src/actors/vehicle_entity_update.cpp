@@ -433,37 +433,36 @@ void VehicleEntity::UpdateSlopeSound() {
 
 // --- PostUpdate ---
 
-namespace {
-
-void PlaceMountedWeapon(VehicleEntity* v) {
-    GameEntity* weapon = EntityFromHandle(&v->m_mountedWeapon);
+void VehicleEntity::PlaceMountedWeapon() {
+    GameEntity* weapon = EntityFromHandle(&m_mountedWeapon);
     RwFrame* weaponFrame = weapon ? weapon->GetRootFrame() : nullptr;
     if (!weaponFrame) return;
-    VehicleTrigger* t = v->CreatingTrigger();
+    VehicleTrigger* t = CreatingTrigger();
     const int n = t ? ((t->mountedWeaponAttach % 10) + 10) % 10 : 0;
     RwMatrix mount{};
-    RpClump* clump = v->m_renderClump.Get();
-    if (!clump || !AttachPointGetMatrix(clump, &mount, VehicleEntity::kMountTagBase + static_cast<std::uint32_t>(n), 0)) {
-        const RwMatrix* m = v->GetRootLTM();
+    RpClump* clump = m_renderClump.Get();
+    if (!clump || !AttachPointGetMatrix(clump, &mount, kMountTagBase + static_cast<std::uint32_t>(n), 0)) {
+        const RwMatrix* m = GetRootLTM();
         if (!m) return;
         mount = *m;
     }
+    // The weapon's own mount point, in the weapon's space: taken from where
+    // the weapon stands now, before it moves.
+    RwV3d o{0.0f, 0.0f, 0.0f};
+    RwMatrix point{}, toWeapon;
+    RpClump* weaponClump = weapon->m_renderClump.Get();
+    const bool hasPoint = weaponClump && AttachPointGetMatrix(weaponClump, &point, kWeaponMountTag, 1) &&
+                          RwMatrixInvert(&toWeapon, RwFrameGetLTM(RpClumpGetFrame(weaponClump)));
+    if (hasPoint) RwV3dTransformPoint(&o, &point.pos, &toWeapon);
     RwMatrix* wm = RwFrameGetMatrix(weaponFrame);
     *wm = mount;
-    RwMatrix point{};
-    RpClump* weaponClump = weapon->m_renderClump.Get();
-    if (weaponClump && AttachPointGetMatrix(weaponClump, &point, VehicleEntity::kWeaponMountTag, 1)) {
-        // The weapon's mount point sits on the vehicle's: move the weapon
-        // back by the point's offset, in the mount's axes.
-        const RwV3d o = point.pos;
-        wm->pos.x -= o.x * mount.right.x + o.y * mount.up.x + o.z * mount.at.x;
-        wm->pos.y -= o.x * mount.right.y + o.y * mount.up.y + o.z * mount.at.y;
-        wm->pos.z -= o.x * mount.right.z + o.y * mount.up.z + o.z * mount.at.z;
-    }
+    // The weapon's mount point sits on the vehicle's: move the weapon back
+    // by the point's offset, in the mount's axes.
+    wm->pos.x -= o.x * mount.right.x + o.y * mount.up.x + o.z * mount.at.x;
+    wm->pos.y -= o.x * mount.right.y + o.y * mount.up.y + o.z * mount.at.y;
+    wm->pos.z -= o.x * mount.right.z + o.y * mount.up.z + o.z * mount.at.z;
     RwFrameUpdateObjects(weaponFrame);
 }
-
-}  // namespace
 
 void VehicleEntity::PostUpdate(float dt) {
     GameEntity::PostUpdate(dt);
@@ -479,7 +478,7 @@ void VehicleEntity::PostUpdate(float dt) {
     ScanSurroundings(&heading, dt);
     m_body.throttle = 0.0f;
     m_body.steering = 0.0f;
-    PlaceMountedWeapon(this);
+    PlaceMountedWeapon();
     m_ai.LatchTarget();
     BlockNodesNear();
     // The seated player's tank views are the tank's; a plain vehicle's view

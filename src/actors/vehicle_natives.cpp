@@ -80,12 +80,13 @@ void OnNamedVehicle(const ScriptNativeRecord* record, Apply apply) {
 }
 
 // The natives that set a vehicle's permission: its name, then the value.
-void SetNamedVehicleAllowed(const ScriptNativeRecord* record, std::int32_t VehicleEntity::*allowed) {
+template <typename Apply>
+void SetNamedVehicleAllowed(const ScriptNativeRecord* record, Apply apply) {
     NativeCall call(record);
     const GodID name = call.God(0);
     const int allow = call.Int(1);
     call.Return();
-    if (VehicleEntity* v = NamedVehicle(name)) v->*allowed = allow;
+    if (VehicleEntity* v = NamedVehicle(name)) apply(*v, allow);
 }
 
 // A handle's player put into a place on the vehicle; no entity empties the
@@ -211,11 +212,11 @@ void VehicleNativeVehicleGetDeathTask(ObjectHandle owner, const ScriptNativeReco
 }
 
 void VehicleNativeVehicleAllowAttack(ObjectHandle, const ScriptNativeRecord* record) {
-    SetNamedVehicleAllowed(record, &VehicleEntity::m_attackAllowed);
+    SetNamedVehicleAllowed(record, [](VehicleEntity& v, int allow) { v.m_attackAllowed = allow; });
 }
 
 void VehicleNativeVehicleAllowMove(ObjectHandle, const ScriptNativeRecord* record) {
-    SetNamedVehicleAllowed(record, &VehicleEntity::m_moveAllowed);
+    SetNamedVehicleAllowed(record, [](VehicleEntity& v, int allow) { v.SetMoveAllowed(allow); });
 }
 
 // --- Crew, passengers, riders and attachment ---
@@ -517,4 +518,12 @@ void VehicleNativeGetWeaponType(ObjectHandle owner, const ScriptNativeRecord* re
     NativeCall call(record);
     SoldierEntity* s = AsSoldier(NativeOwnerEntity(owner));
     call.ReturnInt(s ? s->m_weapon.defIndex : 0);
+}
+
+void VehicleNativeEnableVehicleCoverPoints(ObjectHandle, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    VehicleEntity* v = AsVehicle(NativeEntityOfAIObject(call.Word(0)));
+    const int on = call.Int(1);
+    call.Return();
+    if (v) v->EnableCoverPoints(on);
 }

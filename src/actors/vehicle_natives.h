@@ -57,6 +57,8 @@ void VehicleNativeRedSquareHax(ObjectHandle owner, const ScriptNativeRecord* rec
 void VehicleNativeBlockFacing(ObjectHandle owner, const ScriptNativeRecord* record);
 void VehicleNativeAttachRingMountGunToGunner(ObjectHandle owner, const ScriptNativeRecord* record);
 void VehicleNativeGetWeaponType(ObjectHandle owner, const ScriptNativeRecord* record);
+// The vehicle of an AI object argument offers its cover points or withdraws them.
+void VehicleNativeEnableVehicleCoverPoints(ObjectHandle owner, const ScriptNativeRecord* record);
 
 namespace VehicleNatives {
 // The stored max speed of a script speed (per hour, in script distance

@@ -344,8 +344,10 @@ int StartSoundTheAlarm(GameEntity* e, AIData* ai, AIActionParam) {
 int StartGotoVehicleCoverPoint(GameEntity* e, AIData* ai, AIActionParam) {
     if (IsDog(e) || Attached(e) || ai->m_attackBlockTime > 0.0f) return 0;
     GameEntity* target = ai->GetTarget();
-    if (!target || !AICover::UsableSelectedVehicleCover(ai, target) || !AICover::OccupyVehicleCoverPoint(ai)) return 0;
-    ai->m_chosenVehicleCover = ai->m_selectedVehicleCover;
+    if (!target || !AICover::UsableSelectedVehicleCover(ai, target) ||
+        !ai->OccupyVehicleCoverPoint(&ai->m_selectedVehicleCover))
+        return 0;
+    ai->ChooseSelectedVehicleCoverPoint();
     ai->m_coverSearchEnabled = 1;
     ai->m_vehicleCoverSearchEnabled = 0;
     return StartAny(e, ai, eActionGotoVehicleCoverPoint);

@@ -455,6 +455,31 @@ void AINativeGetCoverPointSearch(ObjectHandle owner, const ScriptNativeRecord* r
     ReturnSetting(owner, record, &AIData::m_coverSearchEnabled);
 }
 
+// --- Vehicle cover points ---
+
+void AINativeSetVehicleCoverPoint(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall(record).Return();
+    if (AIData* ai = Controller(owner)) ai->SetVehicleCoverPoint();
+}
+
+void AINativeClearVehicleCoverPoint(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall(record).Return();
+    if (AIData* ai = Controller(owner)) ai->ClearVehicleCoverPoint();
+}
+
+void AINativeGetVehicleAIObjFromVehicleCoverPoint(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    AIData* ai = Controller(owner);
+    GameEntity* vehicle = ai ? ai->GetVehicleOfVehicleCoverPoint() : nullptr;
+    call.ReturnWord(vehicle ? vehicle->GetAIObjectHandle() : 0u);
+}
+
+void AINativeOccupyVehicleCoverpointSelected(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    AIData* ai = Controller(owner);
+    ReturnBool(call, ai && ai->OccupyVehicleCoverPoint(&ai->m_selectedVehicleCover));
+}
+
 void AINativeSetVehicleCoverPointSearch(ObjectHandle owner, const ScriptNativeRecord* record) {
     PassInt(owner, record, [](AIData* ai, int on) { ai->SetVehicleCoverPointSearch(on); });
 }

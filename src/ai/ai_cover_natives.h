@@ -45,6 +45,10 @@ void AINativeSetAlarmPathNodeOccupied(ObjectHandle owner, const ScriptNativeReco
 void AINativeGetClosestAlarmObject(ObjectHandle owner, const ScriptNativeRecord* record);
 void AINativeSetCoverPointSearch(ObjectHandle owner, const ScriptNativeRecord* record);
 void AINativeGetCoverPointSearch(ObjectHandle owner, const ScriptNativeRecord* record);
+void AINativeSetVehicleCoverPoint(ObjectHandle owner, const ScriptNativeRecord* record);
+void AINativeClearVehicleCoverPoint(ObjectHandle owner, const ScriptNativeRecord* record);
+void AINativeGetVehicleAIObjFromVehicleCoverPoint(ObjectHandle owner, const ScriptNativeRecord* record);
+void AINativeOccupyVehicleCoverpointSelected(ObjectHandle owner, const ScriptNativeRecord* record);
 void AINativeSetVehicleCoverPointSearch(ObjectHandle owner, const ScriptNativeRecord* record);
 void AINativeGetVehicleCoverPointSearch(ObjectHandle owner, const ScriptNativeRecord* record);
 void AINativeSetCoverPointSearchType(ObjectHandle owner, const ScriptNativeRecord* record);

@@ -33,8 +33,11 @@ bool IsValidDefendCover(AIData* ai, int* playerThere) {
 bool UsableSelectedVehicleCover(AIData* ai, GameEntity* target) {
     return g_services.usableSelectedVehicleCover && g_services.usableSelectedVehicleCover(ai, target);
 }
-bool OccupyVehicleCoverPoint(AIData* ai) {
-    return g_services.occupyVehicleCoverPoint && g_services.occupyVehicleCoverPoint(ai);
+bool OccupyVehicleCoverPoint(AIData* ai, const VehicleCoverRef* ref) {
+    return g_services.occupyVehicleCoverPoint && g_services.occupyVehicleCoverPoint(ai, ref);
+}
+bool ReleaseVehicleCoverPoint(AIData* ai, const VehicleCoverRef* ref) {
+    return g_services.releaseVehicleCoverPoint && g_services.releaseVehicleCoverPoint(ai, ref);
 }
 bool VehicleCoverGoodAgainst(AIData* ai, GameEntity* target) {
     return g_services.vehicleCoverGoodAgainst && g_services.vehicleCoverGoodAgainst(ai, target);

@@ -7,6 +7,7 @@ class AIData;
 class GameEntity;
 struct PathGraphNode;
 struct RwV3d;
+struct VehicleCoverRef;
 
 struct AICoverServices {
     // The controller is in cover, or on its way to a cover point.
@@ -24,11 +25,13 @@ struct AICoverServices {
     // The current defend-area cover point is still valid; when not, whether
     // the player stands on it.
     bool (*isValidDefendCover)(AIData* ai, int* playerThere) = nullptr;
-    // The selected vehicle cover point is usable against the target and
-    // could be taken; the current one is good against the target and can
-    // be approached.
+    // The selected vehicle cover point is usable against the target; the
+    // point is taken for the controller's owner, or given back (false when
+    // another holds it or the reference names no point); the current one
+    // is good against the target and can be approached.
     bool (*usableSelectedVehicleCover)(AIData* ai, GameEntity* target) = nullptr;
-    bool (*occupyVehicleCoverPoint)(AIData* ai) = nullptr;
+    bool (*occupyVehicleCoverPoint)(AIData* ai, const VehicleCoverRef* ref) = nullptr;
+    bool (*releaseVehicleCoverPoint)(AIData* ai, const VehicleCoverRef* ref) = nullptr;
     bool (*vehicleCoverGoodAgainst)(AIData* ai, GameEntity* target) = nullptr;
     bool (*vehicleCoverApproachable)(AIData* ai, GameEntity* target) = nullptr;
     // A point along the direction for a go-go-go order; false when none.
@@ -48,7 +51,8 @@ bool InsideDefendArea(const AIData* ai, const RwV3d* point, float margin);
 bool CanSeeFromDefendEdge(AIData* ai, GameEntity* target);
 bool IsValidDefendCover(AIData* ai, int* playerThere);
 bool UsableSelectedVehicleCover(AIData* ai, GameEntity* target);
-bool OccupyVehicleCoverPoint(AIData* ai);
+bool OccupyVehicleCoverPoint(AIData* ai, const VehicleCoverRef* ref);
+bool ReleaseVehicleCoverPoint(AIData* ai, const VehicleCoverRef* ref);
 bool VehicleCoverGoodAgainst(AIData* ai, GameEntity* target);
 bool VehicleCoverApproachable(AIData* ai, GameEntity* target);
 bool FindDirectionalPoint(AIData* ai, const RwV3d* direction, RwV3d* out);

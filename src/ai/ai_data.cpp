@@ -667,15 +667,3 @@ int AIData::RunModeHandler(int mode, float dt) {
 }
 
 int AIData::NoModeHandler(float) { return 0; }
-
-
-// --- Operations of the later AI ---
-
-
-
-void AIData::ReleaseVehicleCoverPoint(VehicleCoverRef* ref) {
-    if (ref) ref->Clear();
-}
-
-void AIData::TakeVehicleCoverCandidate() { m_chosenVehicleCover = m_candidateVehicleCover; }
-void AIData::ReportVehicleCoverPointFound() {}

@@ -194,6 +194,9 @@ public:
                              int postFound, int postNotFound, int immediate, int serial);
     int FindAStarPathToCoverPoint(PathGraphNode* node, int endNodeIndex, int completionKind, int immediate,
                                   int serial);
+    // A path to the vehicle cover point into the vehicle-cover path; -1
+    // when the vehicle or its point is gone.
+    int FindAStarPathToVehicleCoverPoint(const VehicleCoverRef* ref, int immediate, int serial);
     // The handler of an A* check type (what the check queue calls): what
     // the request answers, or kNoAttackPosition for a type-9 check that
     // found no attack position to go to.
@@ -313,8 +316,23 @@ public:
     int IsCoverPointUsable(const PathGraphNode* node);
     // GameTime a point of the type is not offered again after it was left.
     static float CoverReuseDelay(int type);
-    void ReleaseVehicleCoverPoint(VehicleCoverRef* ref);
-    void TakeVehicleCoverCandidate();
+    // Vehicle cover points: a point found by the vehicle search (the
+    // candidate while its path is searched, then selected) is decided on
+    // (chosen) and then held (current, its record taken for the owner); the
+    // point held before is not offered again. Taking and giving back answer
+    // whether the record was the owner's to take or give.
+    bool OccupyVehicleCoverPoint(const VehicleCoverRef* ref);
+    bool ReleaseVehicleCoverPoint(const VehicleCoverRef* ref);
+    void SetVehicleCoverPoint();
+    void ClearVehicleCoverPoint();
+    void ChooseSelectedVehicleCoverPoint();
+    // The candidate becomes the selected point; with clear set the
+    // selected point is dropped instead.
+    void TakeVehicleCoverCandidate(int clear);
+    // The vehicle of the held point; none.
+    GameEntity* GetVehicleOfVehicleCoverPoint() const;
+    // The selected point, still free, is chosen: the searches stop and the
+    // script hears "VehicleCoverPointFound".
     void ReportVehicleCoverPointFound();
     void ReportDefendAreaCoverPointFound();
     // The shielding test of the cover cost: does the cover point shield the
@@ -328,6 +346,11 @@ public:
     // The player's go-go-go order and the state the go-go-go maneuver drives.
     bool CanGoGoGo();
     int OnPlayerGoGoGo();
+    // The order given to a character reaches it and every other AI
+    // character of the level within kGoGoGoOrderRadius of it that can take
+    // it (the commanding player aside); how many could take it.
+    static int GiveGoGoGoOrder(GameEntity* ordered);
+    static constexpr float kGoGoGoOrderRadius = 1000.0f;
     void SetGoGoGoState(int state);
     // A point to step to out of other's way, into the goal point; the turn
     // faces it.
@@ -528,9 +551,9 @@ public:
     PathRequest m_vehicleCoverPath;
     VehicleCoverRef m_currentVehicleCover;
     VehicleCoverRef m_previousVehicleCover;
-    VehicleCoverRef m_selectedVehicleCover;
+    VehicleCoverPlace m_selectedVehicleCover;
     VehicleCoverRef m_chosenVehicleCover;
-    VehicleCoverRef m_candidateVehicleCover;
+    VehicleCoverPlace m_candidateVehicleCover;
     std::int32_t m_vehicleCoverSearchEnabled = 0;
     EntityHandle m_vehicleToFollow = 0;
     EntityHandle m_target = 0;

@@ -6,9 +6,11 @@
 #include "ai/path_graph.h"
 #include "ai/ai_actor_services.h"
 #include "ai/ai_cover_services.h"
+#include "ai/ai_messages.h"
 #include "core/math_routines.h"
 #include "script/script_cell.h"
 #include "script/tavimessman.h"
+#include "world/entity/entity_handle.h"
 #include "world/entity/game_entity.h"
 
 #include <cmath>
@@ -139,6 +141,52 @@ int AIData::IsCoverPointUsable(const PathGraphNode* node) {
     if (node->Has(NODE_PEEK_1)) return type == 5 || type == 3 || type == 4 || type == 9 ? 1 : 0;
     if (node->Has(NODE_PEEK_2)) return type == 5 || type == 9 ? 1 : 0;
     return 0;
+}
+
+// --- Vehicle cover points ---
+
+bool AIData::OccupyVehicleCoverPoint(const VehicleCoverRef* ref) { return AICover::OccupyVehicleCoverPoint(this, ref); }
+
+bool AIData::ReleaseVehicleCoverPoint(const VehicleCoverRef* ref) {
+    return AICover::ReleaseVehicleCoverPoint(this, ref);
+}
+
+// The held point moves on even when its record refuses the owner.
+void AIData::SetVehicleCoverPoint() {
+    ReleaseVehicleCoverPoint(&m_currentVehicleCover);
+    m_previousVehicleCover = m_currentVehicleCover;
+    m_currentVehicleCover = m_chosenVehicleCover;
+    OccupyVehicleCoverPoint(&m_currentVehicleCover);
+    m_chosenVehicleCover.Clear();
+}
+
+void AIData::ClearVehicleCoverPoint() {
+    ReleaseVehicleCoverPoint(&m_currentVehicleCover);
+    m_previousVehicleCover = m_currentVehicleCover;
+    m_currentVehicleCover.Clear();
+}
+
+void AIData::ChooseSelectedVehicleCoverPoint() { m_chosenVehicleCover = m_selectedVehicleCover; }
+
+void AIData::TakeVehicleCoverCandidate(int clear) {
+    if (clear)
+        m_selectedVehicleCover.Clear();
+    else
+        m_selectedVehicleCover = m_candidateVehicleCover;
+}
+
+GameEntity* AIData::GetVehicleOfVehicleCoverPoint() const { return EntityFromHandleValue(m_currentVehicleCover.vehicle); }
+
+void AIData::ReportVehicleCoverPointFound() {
+    if (!AICover::UsableSelectedVehicleCover(this, GetTarget())) return;
+    GameEntity* vehicle = EntityFromHandleValue(m_selectedVehicleCover.vehicle);
+    AIVehicleCoverRecord record;
+    if (!vehicle || !AIActors::CoverPoint(vehicle, &m_selectedVehicleCover, &record)) return;
+    // Taken meanwhile, or no longer offered.
+    if ((record.flags & 7u) != 3u) return;
+    ChooseSelectedVehicleCoverPoint();
+    SetCoverPointSearch(0);
+    PostAIMessage(m_owner, "VehicleCoverPointFound");
 }
 
 void CoverPointFrame(const PathGraphNode* node, RwV3d* direction, RwV3d* position) {

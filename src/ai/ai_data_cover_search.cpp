@@ -3,6 +3,7 @@
 // the path graph, the best candidate is tested, and then the next nearest
 // until one passes; a path search to it confirms it.
 
+#include "ai/ai_actor_services.h"
 #include "ai/ai_astar_checks.h"
 #include "ai/ai_data.h"
 #include "ai/ai_messages.h"
@@ -10,6 +11,7 @@
 #include "core/math_routines.h"
 #include "platform/rw/rw_v3d_ops.h"
 #include "world/entity/entity_handle.h"
+#include "world/entity/entity_list.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
 
@@ -36,6 +38,11 @@ constexpr float kNoBest = 1e37f;
 constexpr int kCompletionCover = 4;
 constexpr int kCompletionDefendCover = 6;
 constexpr int kModeAdvance = 1;
+constexpr int kModeArea = 2;
+constexpr std::uint32_t kFlagFollowVehicle = 0x400000;
+constexpr std::uint32_t kVehicleKinds = 0x40080;  // vehicles and tanks
+constexpr float kVehicleReach2 = 5000.0f * 5000.0f;
+constexpr int kVehicleCoverPoints = 12;
 constexpr float kPlayerHeightOffset = 120.0f;
 constexpr std::uint32_t kHeadDropKinds = 0x20020;  // soldiers and dogs
 constexpr float kHeadDrop = 50.0f;
@@ -60,6 +67,9 @@ float AdvanceLimit2(float distanceToGoal) {
 }
 
 PathGraphNode* ResultNode(const NodeHit& hit) { return PathGraph::GetNode(hit.index); }
+
+// The vehicles of a side keep a list of their own; other sides have none.
+int VehicleListOfSide(int side) { return side == 1 ? eListVehicles : (side == 2 ? eListVehiclesSide2 : -1); }
 
 // The area's frame: Dir (at), X (right), P (pos).
 const RwV3d& Dir(const RwMatrix& frame) { return frame.at; }
@@ -275,10 +285,55 @@ int AIData::RunCoverSearch(PathGraphNode** out, int filterType, int mode, int ke
     }
 }
 
-// Vehicle cover points come with the vehicles: until their records can be
-// read and taken there is nothing to compare with.
-int AIData::RunVehicleCoverSearch(int, int, int* pathStarted) {
-    if (pathStarted) *pathStarted = 0;
+// The nearest free point of the vehicles that offer cover within reach: of
+// the followed vehicle alone, or of the vehicles of the owner's side.
+int AIData::RunVehicleCoverSearch(int mode, int key, int* pathStarted) {
+    if (!m_vehicleCoverSearchEnabled || (mode != 0 && mode != kModeArea) || !m_owner) return 0;
+    if (m_owner->KindWord() & kVehicleKinds) return 0;
+    const RwV3d* own = m_owner->GetPosition();
+    if (!own) return 0;
+    const bool areaSet = (m_aiFlags & kFlagDefendArea) != 0;
+    VehicleCoverPlace candidate;
+    float candidateDist2 = kNoBest;
+    auto consider = [&](GameEntity* v) {
+        if (!v || v->HasState(eEntityDestroyPending) || !(v->KindWord() & kVehicleKinds) || !v->AreCoverPointsEnabled())
+            return;
+        const RwV3d* at = v->GetPosition();
+        if (!at || !(DistanceSquared(at, own) < kVehicleReach2)) return;
+        for (int i = 0; i < kVehicleCoverPoints; ++i) {
+            VehicleCoverPlace ref;
+            ref.vehicle = v->GetHandle();
+            ref.index = i;
+            AIVehicleCoverRecord record;
+            if (!AIActors::CoverPoint(v, &ref, &record) || (record.flags & 7u) != 3u) continue;
+            if (areaSet && !IsWithinDefendArea(record.position, 0.0f)) continue;
+            const float d2 = DistanceSquared(&record.position, own);
+            if (d2 < candidateDist2) {
+                candidateDist2 = d2;
+                ref.position = record.position;
+                candidate = ref;
+            }
+        }
+    };
+    if (m_aiFlags & kFlagFollowVehicle) {
+        consider(EntityFromHandle(&m_vehicleToFollow));
+    } else if (const int list = VehicleListOfSide(m_owner->Side()); list >= 0) {
+        for (GameEntity* v = GetEntityList(list).head; v; v = v->m_next) consider(v);
+    }
+    if (candidate.index < 0) return 0;
+    if (VehicleCoverPlace::SamePlace(candidate, m_selectedVehicleCover) ||
+        VehicleCoverPlace::SamePlace(candidate, m_candidateVehicleCover) ||
+        VehicleCoverRef::SameIds(candidate, m_previousVehicleCover))
+        return 0;
+    if (m_coverSearchEnabled && !(candidateDist2 < m_coverQuery.bestDist2)) return 0;
+    if (!m_coverPathSearch) return 0;
+    m_selectedVehicleCover.Clear();
+    m_candidateVehicleCover = candidate;
+    if (pathStarted) *pathStarted = 1;
+    if (FindAStarPathToVehicleCoverPoint(&candidate, 0, key) == 1) {
+        m_selectedVehicleCover = candidate;
+        return 1;
+    }
     return 0;
 }
 

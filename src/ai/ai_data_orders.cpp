@@ -4,11 +4,13 @@
 // peek test of the cover points.
 
 #include "ai/ai_data.h"
+#include "ai/ai_entity_table.h"
 #include "ai/ai_line_of_fire.h"
 #include "ai/ai_messages.h"
 #include "ai/maneuver.h"
 #include "ai/path_graph.h"
 #include "ai/path_graph_node.h"
+#include "core/math_routines.h"
 #include "framework/game_clock.h"
 #include "framework/level_sections.h"
 #include "platform/rw/rw_matrix.h"
@@ -102,6 +104,26 @@ int AIData::OnPlayerGoGoGo() {
     if (maneuver) maneuver->OnMemberGoGoGo(m_owner);
     PostAIMessage(m_owner, "AIAction_GoGoGoToPoint");
     return 0;
+}
+
+int AIData::GiveGoGoGoOrder(GameEntity* ordered) {
+    AIData* first = ordered ? ordered->GetAIController() : nullptr;
+    const RwV3d* at = ordered ? ordered->GetPosition() : nullptr;
+    if (!first || !at) return 0;
+    int given = first->CanGoGoGo() ? 1 : 0;
+    first->OnPlayerGoGoGo();
+    GameEntity* commander = LevelGlobalGet(LocalPlayerIndex);
+    for (int slot = 0; slot < AIEntityTable::kSlots; ++slot) {
+        GameEntity* e = AIEntityTable::Get(slot);
+        if (!e || e == ordered || e == commander || e->HasState(eEntityDestroyPending)) continue;
+        AIData* ai = e->GetAIController();
+        const RwV3d* there = e->GetPosition();
+        if (!ai || !there || DistanceSquared(at, there) >= kGoGoGoOrderRadius * kGoGoGoOrderRadius) continue;
+        if (!ai->CanGoGoGo()) continue;
+        ai->OnPlayerGoGoGo();
+        ++given;
+    }
+    return given;
 }
 
 void AIData::SetGoGoGoState(int state) {

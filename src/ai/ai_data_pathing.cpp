@@ -3,6 +3,7 @@
 // handlers; the attack-position candidates; and the short searchless path
 // along a direction.
 
+#include "ai/ai_actor_services.h"
 #include "ai/ai_astar_checks.h"
 #include "ai/ai_cover_services.h"
 #include "ai/ai_data.h"
@@ -28,6 +29,7 @@ constexpr float kFollowRadius = 1500.0f;
 constexpr float kGoalRadius = 1000.0f;
 constexpr float kCoverRadius = 5000.0f;
 constexpr float kCoverThreshold = 100.0f;
+constexpr std::uint32_t kCompletionVehicleCover = 5;
 constexpr float kDirectionalRadius = 1500.0f;
 constexpr float kCandidateKeep2 = 300.0f * 300.0f;
 constexpr std::int16_t kNoEntry = -1;
@@ -216,6 +218,21 @@ int AIData::FindAStarPathToCoverPoint(PathGraphNode* node, int endNodeIndex, int
     // performances; the plain threshold stands until then.
     return StartAStarRequest(r, 1, 2, eAStarKindCover, nullptr, node, endNodeIndex, kCoverThreshold, 0, 0, immediate,
                              serial);
+}
+
+int AIData::FindAStarPathToVehicleCoverPoint(const VehicleCoverRef* ref, int immediate, int serial) {
+    GameEntity* vehicle = ref ? EntityFromHandleValue(ref->vehicle) : nullptr;
+    const RwV3d* from = m_owner ? m_owner->GetPosition() : nullptr;
+    AIVehicleCoverRecord record;
+    if (!vehicle || !from || !AIActors::CoverPoint(vehicle, ref, &record)) return -1;
+    PathRequest* r = &m_vehicleCoverPath;
+    r->startPoint = *from;
+    r->endPoint = record.position;
+    r->searchRadius = kCoverRadius;
+    r->searchFlag = 0;
+    r->costType = r->heuristicType = r->filterType = 0;
+    r->completionKind = kCompletionVehicleCover;
+    return StartAStarRequest(r, 1, 2, eAStarKindCover, nullptr, nullptr, 0, kCoverThreshold, 0, 0, immediate, serial);
 }
 
 int AIData::RunAStarCheck(int type, int serial, float threshold) {

@@ -150,8 +150,9 @@ void ClosestOnSpline(ObjectHandle owner, const ScriptNativeRecord* record, GameE
 }
 
 // The clear-path test: from the owner's place raised by its centre and a
-// head height, to the point raised by 100; the free distance is the part
-// of the way swept before the first hit.
+// head height, to the point raised by 100, through the level's world and,
+// with the sections switch, the loaded sections; the free distance is the
+// part of the way swept before the first hit.
 constexpr float kClearPathRise = 33.0f;
 constexpr float kClearPointRise = 100.0f;
 constexpr float kTurnFreeDistance = 150.0f;
@@ -162,10 +163,8 @@ bool ClearPath(GameEntity* e, const RwV3d* to, int sections, float* freeDistance
     if (!from || !to) return false;
     const RwV3d a{from->x, from->y + e->m_centreOffset.y + kClearPathRise, from->z};
     const RwV3d b{to->x, to->y + kClearPointRise, to->z};
-    // The loaded sections are the world here, so both forms sweep the same.
-    (void)sections;
     float f = 1.0f;
-    const int hit = GameEntity::MovingSphereTest(e, &a, &b, nullptr, &f, 0);
+    const int hit = GameEntity::MovingSphereTest(e, &a, &b, nullptr, &f, 0, sections);
     *freeDistance = f * std::sqrt(DistanceSquared(&a, &b));
     return hit == 0;
 }

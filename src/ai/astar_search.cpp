@@ -358,7 +358,7 @@ int AStarSearch::Step(AStarSlot* slot) {
                 if (!ok) {
                     request->pathLength = 0;
                 } else if (AIData* ai = SoldierController(requester)) {
-                    ai->TakeVehicleCoverCandidate();
+                    ai->TakeVehicleCoverCandidate(0);
                     if (ai->m_aiFlags & 0x400000) ai->ReportVehicleCoverPointFound();
                 }
                 break;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -215,6 +216,19 @@ bool CheckNodes(const std::uint32_t* offsets, const PathGraphHeader& h) {
         if (!CheckLinkList(g.nodeData, g.nodeDataBytes, links, h.nodeCount, &end)) {
             HostLog("path graph: the link list of node %u runs past the node data or names a node not below %u\n",
                     static_cast<unsigned>(i), static_cast<unsigned>(h.nodeCount));
+            ok = false;
+            break;
+        }
+        // Its position and facing (inside the node data: its links lie behind
+        // them) must be numbers: a search or a cover facing would carry a
+        // NaN or infinity into the AI's moves.
+        float values[7];
+        const int count = (flags & NODE_ORIENTED) ? 7 : 3;
+        std::memcpy(values, g.nodeData + off + offsetof(PathGraphNode, position),
+                    sizeof(float) * static_cast<std::size_t>(count));
+        if (!std::all_of(values, values + count, [](float v) { return std::isfinite(v); })) {
+            HostLog("path graph: node %u has a position or facing that is not a finite number\n",
+                    static_cast<unsigned>(i));
             ok = false;
             break;
         }

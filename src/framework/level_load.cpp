@@ -113,7 +113,34 @@ void LoaderReleaseSection(int section) {
     if (i >= 0) SectionReleaseByIndex(i, true);
 }
 
+// The records the level was found to lack, each named once a level.
+constexpr int kReportedMissing = 64;
+GodID g_reportedMissing[kReportedMissing];
+int g_reportedMissingCount = 0;
+
+void ReportMissingRecord(const GodAsset* record) {
+    for (int i = 0; i < g_reportedMissingCount; ++i)
+        if (g_reportedMissing[i] == record->id) return;
+    if (g_reportedMissingCount < kReportedMissing) g_reportedMissing[g_reportedMissingCount++] = record->id;
+    HostLog("level: database record (%x,%x) of type %d was asked for and is in none of the level's files; what "
+            "asked for it goes without it\n",
+            record->id.first, record->id.second, record->GetType());
+}
+
+bool LoaderRequestWaiting() {
+    for (int i = 0; i < kLoadRingSize; ++i)
+        if (LoaderRingEntry(i).valid) return true;
+    return false;
+}
+
 }  // namespace
+
+bool DropUnanswerableRequests() {
+    GodID pending;
+    GodAssetFirstPending(&pending);
+    if (pending.IsNone() || PendingLoadSteps > 0 || LoaderRequestWaiting()) return false;
+    return GodAssetDropPending(ReportMissingRecord) > 0;
+}
 
 bool SectionRequestWaiting() {
     for (int i = 0; i < kLoadRingSize; ++i) {
@@ -165,6 +192,7 @@ void PreloadLevelAssets() {
 
 bool LoadLevelFiles() {
     g_missingLevelFiles = 0;
+    g_reportedMissingCount = 0;
     PreloadLevelAssets();
     FrameworkClearLevel();
     FrameworkStopSystem();
@@ -203,20 +231,14 @@ bool LoadLevelFiles() {
         PendingLoadSteps -= 1;
     GodID pending;
     GodAssetFirstPending(&pending);
-    // The level starts only once every record asked for has arrived: say
-    // which one the level's files did not bring, instead of waiting silently.
-    // With a level file missing nothing will bring it: the level cannot start.
-    if (ok && !pending.IsNone()) {
-        if (g_missingLevelFiles > 0) {
-            HostLog("level: database record (%x,%x) was asked for and %d of the level's files are missing; "
-                    "the level cannot start\n",
-                    pending.first, pending.second, g_missingLevelFiles);
-            ok = false;
-        } else {
-            HostLog("level: database record (%x,%x) was asked for and is in none of the level's files; "
-                    "the level waits for it\n",
-                    pending.first, pending.second);
-        }
+    // A record the level's files did not bring is given up once nothing
+    // else can bring it (DropUnanswerableRequests, as the level starts). With
+    // a level file missing the level itself is not whole: it cannot start.
+    if (ok && !pending.IsNone() && g_missingLevelFiles > 0) {
+        HostLog("level: database record (%x,%x) was asked for and %d of the level's files are missing; "
+                "the level cannot start\n",
+                pending.first, pending.second, g_missingLevelFiles);
+        ok = false;
     }
     return ok;
 }
@@ -366,8 +388,10 @@ void LevelEndProgress(LevelEndPath path) {
 }
 
 void DrawSaveWarning() {
-    // The display manager's text print comes with its fonts; until then the
-    // warning has nowhere to go.
+    auto print = GetLevelEndHooks().printText;
+    if (!print) return;
+    print("Saving progress to Memory Card in Slot 1\n", 120.0f, 156.0f);
+    print("Do not remove Memory Card in Slot 1\n", 136.0f, 132.0f);
 }
 
 void ReleaseLevelWorlds() {

@@ -33,6 +33,11 @@ int LoadLevelSection(int section);
 void UpdateWantedSections();
 // Whether a section request waits in the loader's ring.
 bool SectionRequestWaiting();
+// Requests of records that nothing can bring any more (no load step is
+// outstanding and the loader has nothing to do): each record is named in
+// the log once a level, and what asked for it goes without it, so that the
+// level does not wait for it for ever. True when any was given up.
+bool DropUnanswerableRequests();
 // A loading-step hook with no visible effect.
 void AdvanceLoadingProgress();
 
@@ -69,6 +74,8 @@ enum class LevelEndPath { Quit, NextLevel };
 // The player's carried state into the settings record; on the quit path
 // the memory-card save conversation; then the record's last profile block.
 void LevelEndProgress(LevelEndPath path);
+// The two lines that warn, while the level end's save writes, not to take
+// the card out.
 void DrawSaveWarning();
 // Releases the level memory block (after the shutdown list released the sections).
 void ReleaseLevelWorlds();

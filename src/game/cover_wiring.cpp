@@ -1,5 +1,6 @@
 #include "game/cover_wiring.h"
 
+#include "actors/vehicle_natives.h"
 #include "ai/ai_cover_natives.h"
 #include "ai/ai_cover_services.h"
 #include "ai/ai_data.h"
@@ -85,6 +86,11 @@ void InstallCoverWiring() {
     natives.getClosestAlarmPoint = AINativeGetClosestAlarmPoint;
     natives.setAlarmPathNodeOccupied = AINativeSetAlarmPathNodeOccupied;
     natives.getClosestAlarmObject = AINativeGetClosestAlarmObject;
+    natives.setVehicleCoverPoint = AINativeSetVehicleCoverPoint;
+    natives.clearVehicleCoverPoint = AINativeClearVehicleCoverPoint;
+    natives.getVehicleAIObjFromVehicleCoverPoint = AINativeGetVehicleAIObjFromVehicleCoverPoint;
+    natives.occupyVehicleCoverpointSelected = AINativeOccupyVehicleCoverpointSelected;
+    natives.enableVehicleCoverPoints = VehicleNativeEnableVehicleCoverPoints;
     natives.setCoverPointSearch = AINativeSetCoverPointSearch;
     natives.getCoverPointSearch = AINativeGetCoverPointSearch;
     natives.setVehicleCoverPointSearch = AINativeSetVehicleCoverPointSearch;

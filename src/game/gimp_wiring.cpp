@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kGoFlags = GimpEntity::kSplineGoodToGo | GimpEntity::kFaceGoto;
-constexpr int kScriptedFace = 9;
 
 }  // namespace
 
@@ -49,7 +48,7 @@ void InstallGimpWiring() {
     gimps.enableWeaponRender = [](GimpEntity* gimp, int weapon, int on) { gimp->EnableWeaponRender(weapon, on); };
     gimps.playFace = [](GimpEntity* gimp, std::uint32_t anim) {
         if (CharacterFaces::PlayFace(gimp->m_headAnim, anim, CharacterFaces::kReactionBlend))
-            gimp->m_faceState = kScriptedFace;
+            gimp->m_faceState = CharacterFaces::kScriptedFaceState;
     };
     SetGimpNativeServices(gimps);
 }

@@ -25,6 +25,7 @@ bool LoadLevel() {
 }
 
 bool LoadSequencer() {
+    DropUnanswerableRequests();
     GodID pending;
     GodAssetFirstPending(&pending);
     if (!pending.IsNone() || PendingLoadSteps > 0) return false;

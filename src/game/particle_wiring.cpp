@@ -54,7 +54,7 @@ void InstallParticleWiring() {
 
     EntityAnimServices anim = GetEntityAnimServices();
     anim.spawnParticleSystem = [](const RwMatrix* matrix, std::uint32_t definition) -> void* {
-        return SpawnParticleSystemById(definition, matrix, 0, 0, 0, 0);
+        return SpawnParticleSystem(definition, matrix, 0, 0, 0, 0);
     };
     anim.followAttachPoint = [](void* system, EntityHandle owner, ParticleFollowCallback follow, std::uint32_t tag) {
         auto* s = static_cast<ParticleSystem*>(system);
@@ -70,7 +70,7 @@ void InstallParticleWiring() {
         RwMatrix at;
         RwMatrixSetIdentity(&at);
         at.pos = *position;
-        SpawnParticleSystemById(definition, &at, 0, 0, 0, 0);
+        SpawnParticleSystem(definition, &at, 0, 0, 0, 0);
     };
     entity.killParticleSpawners = [](GameEntity* owner) { ParticleSpawnersKillOwner(owner); };
     entity.attachParticleSpawner = [](GameEntity* owner, std::uint32_t definition, int attachPoint, int count,
@@ -81,7 +81,7 @@ void InstallParticleWiring() {
 
     ScriptParticleServices script = GetScriptParticleServices();
     script.spawnParticleSystem = [](std::uint32_t definition, const RwMatrix* matrix, int kind, int jitter, int tint,
-                                    int priority) { SpawnParticleSystemById(definition, matrix, kind, jitter, tint, priority); };
+                                    int priority) { SpawnParticleSystem(definition, matrix, kind, jitter, tint, priority); };
     script.spawnSurfaceImpact = SpawnSurfaceImpact;
     script.startSpawner = [](GameEntity* owner, std::uint32_t definition, int repeat, float chance, int attachPoint,
                              float delayFrames, float spacing, int attached) {

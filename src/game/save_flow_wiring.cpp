@@ -5,10 +5,12 @@
 #include "core/settings_record.h"
 #include "framework/level_camera.h"
 #include "framework/level_end_hooks.h"
+#include "framework/level_load.h"
 #include "framework/run_state.h"
 #include "game/game_main.h"
 #include "game/platform_hooks.h"
 #include "render/frame_renderer.h"
+#include "shell/display_manager.h"
 #include "shell/mc_screens.h"
 #include "shell/menus.h"
 #include "shell/save_manager.h"
@@ -61,10 +63,15 @@ void InstallSaveFlowWiring() {
     };
     level.lendSaveMemory = LendSaveMemory;
     level.saveFlow = RunSaveFlow;
+    level.printText = [](const char* text, float x, float y) {
+        const RwV2d at{x, y};
+        DisplayManager::Get().PrintText(text, &at, nullptr, -1.0f, -1.0f, -1.0f);
+    };
     SetLevelEndHooks(level);
     McScreenServices screens = GetMcScreenServices();
     screens.beginFrame = [] { PlatformFrameBegin(); };
     screens.endFrame = PlatformFrameEnd;
     screens.quitRequested = [] { return (RunState & eRunQuit) != 0; };
+    screens.saveWarning = DrawSaveWarning;
     SetMcScreenServices(screens);
 }

@@ -3,7 +3,9 @@
 #include "actors/player_entity.h"
 #include "actors/player_weapon.h"
 #include "levelobjects/player_trigger.h"
+#include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
+#include "script/natives/game_mode_native_services.h"
 #include "world/entity/entity_handle.h"
 
 #include <cmath>
@@ -114,6 +116,12 @@ const cNetLocalAvatar* SessionWiringLocalAvatar() {
 }
 
 void InstallSessionWiring() {
+    // The level scripts' game modes are the game flow's.
+    GameModeNativeServices modes;
+    modes.gameType = [] { return GetNetGameFlow().settings().gameType; };
+    modes.sdObjectivesComplete = [] { GetNetGameFlow().setSdObjectivesComplete(); };
+    SetGameModeNativeServices(modes);
+
     PlayerTriggerServices& trigger = GetPlayerTriggerServices();
     if (trigger.createPlayer == CreatePlayer) return;
     g_createPlayer = trigger.createPlayer;

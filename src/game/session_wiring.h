@@ -1,7 +1,8 @@
 #pragma once
 // Joins the network session to the game: the player the level's player
 // trigger makes becomes the session's local avatar, whose state the local
-// player-state record samples and sends.
+// player-state record samples and sends; the level scripts' game-mode
+// natives read and end the game flow's modes.
 
 class GameEntity;
 

@@ -1,10 +1,13 @@
 #include "game/soldier_performance_wiring.h"
 
+#include "actors/mounted_weapon_entity.h"
 #include "actors/soldier_entity.h"
+#include "actors/vehicle_entity.h"
 #include "ai/ai_data.h"
 #include "ai/path_graph.h"
 #include "ai/path_graph_node.h"
 #include "script/natives/performance_native_services.h"
+#include "world/entity/entity_handle.h"
 #include "world/entity/game_entity.h"
 
 namespace {
@@ -22,6 +25,34 @@ bool NearestAlarmCrank(const RwV3d& from, float reach, RwV3d* position, float q[
     const float* o = node->Orientation();
     const float identity[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     for (int i = 0; i < 4; ++i) q[i] = o ? o[i] : identity[i];
+    return true;
+}
+
+bool CoverRegistration(GameEntity* e, RwV3d* position, RwV3d* direction) {
+    AIData* ai = e ? e->GetAIController() : nullptr;
+    if (!ai || !ai->m_currentCover) return false;
+    CoverPointFrame(ai->m_currentCover, direction, position);
+    return true;
+}
+
+// The gun at the soldier's cover point, else the one on the vehicle it
+// rides; the soldier remembers it.
+bool PickUpMountedWeapon(GameEntity* e, RwV3d* position, RwV3d* direction) {
+    SoldierEntity* soldier = e ? e->AsSoldierEntity() : nullptr;
+    if (!soldier) return false;
+    MountedWeaponEntity* weapon = nullptr;
+    if (const PathGraphNode* cover = soldier->m_ai.m_currentCover) {
+        weapon = MountedWeaponEntity::FindAtPathNode(cover);
+    } else if (GameEntity* ridden = EntityFromHandleValue(soldier->m_attachEntity)) {
+        VehicleEntity* vehicle = ridden->AsVehicleEntity();
+        GameEntity* gun = vehicle ? vehicle->GetMountedWeapon() : nullptr;
+        weapon = gun ? gun->AsMountedWeaponEntity() : nullptr;
+    }
+    RwMatrix use;
+    if (!weapon || !weapon->GetUsePoint(&use, 1, 0)) return false;
+    soldier->SetMountedWeapon(weapon);
+    *position = use.pos;
+    *direction = use.at;
     return true;
 }
 
@@ -52,5 +83,7 @@ void InstallSoldierPerformanceWiring() {
         return true;
     };
     s.nearestAlarmCrank = NearestAlarmCrank;
+    s.coverRegistration = CoverRegistration;
+    s.pickUpMountedWeapon = PickUpMountedWeapon;
     SetPerformanceNativeServices(s);
 }

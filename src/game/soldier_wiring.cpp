@@ -1,5 +1,6 @@
 #include "game/soldier_wiring.h"
 
+#include "actors/character_faces.h"
 #include "actors/dropped_grenades.h"
 #include "actors/npc_weapon_defs.h"
 #include "actors/soldier_entity.h"
@@ -101,6 +102,10 @@ void InstallSoldierWiring() {
     soldiers.dropGrenade = [](SoldierEntity* s) { s->DropGrenade(); };
     soldiers.dropGrenadeAt = [](int type, float x, float y, float z, float strength, float fuseFrames) {
         DropGrenadeAtLocation(type, RwV3d{x, y, z}, strength, fuseFrames);
+    };
+    soldiers.playFace = [](SoldierEntity* s, std::uint32_t anim) {
+        if (CharacterFaces::PlayFace(s->m_headAnim, anim, CharacterFaces::kReactionBlend))
+            s->m_faceState = CharacterFaces::kScriptedFaceState;
     };
     SetSoldierNativeServices(soldiers);
 

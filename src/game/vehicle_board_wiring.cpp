@@ -13,7 +13,8 @@ void InstallVehicleBoardWiring() {
 
     AICoverServices cover = GetAICoverServices();
     cover.usableSelectedVehicleCover = VehicleCoverUse::UsableSelected;
-    cover.occupyVehicleCoverPoint = VehicleCoverUse::OccupySelected;
+    cover.occupyVehicleCoverPoint = VehicleCoverUse::Occupy;
+    cover.releaseVehicleCoverPoint = VehicleCoverUse::Release;
     cover.vehicleCoverGoodAgainst = VehicleCoverUse::CurrentGoodAgainst;
     cover.vehicleCoverApproachable = VehicleCoverUse::Approachable;
     SetAICoverServices(cover);

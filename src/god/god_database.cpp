@@ -333,6 +333,25 @@ void GodAssetDropRequestsInto(const void* block, std::size_t bytes) {
     }
 }
 
+int GodAssetDropPending(void (*missing)(const GodAsset* record)) {
+    int records = 0;
+    while (g_pendingHead) {
+        GodAsset* record = g_pendingHead->record;
+        if (missing) missing(record);
+        for (GodAssetRequestEntry* r = GodAssetFindRequest(record->id); r; r = GodAssetFindRequest(record->id)) {
+            GodAssetUnlinkRequest(r);
+            *r = GodAssetRequestEntry{};
+            m_requestPool.Free(r);
+        }
+        ++records;
+        if (GodAssetLookup(record->id) != record) {
+            record->Release();
+            GodAssetFreeRecord(record);
+        }
+    }
+    return records;
+}
+
 bool GodAssetRegister(GodAsset* record) {
     if (!record) return false;
     return g_loadedAssets.Insert(static_cast<GodAssetKey*>(record));

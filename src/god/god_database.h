@@ -87,6 +87,10 @@ void GodAssetFreeRecord(GodAsset* record);
 // arriving later writes there; a record left with no request is released.
 // Deferred references still to come that would fill it ask for nothing.
 void GodAssetDropRequestsInto(const void* block, std::size_t bytes);
+// Gives up on every pending request: each record waited for is told to
+// `missing` once (before it goes), its requests are dropped without their
+// callbacks and the record is freed. The number of records given up.
+int GodAssetDropPending(void (*missing)(const GodAsset* record));
 // False (and nothing changes) when a record of the id is already loaded.
 bool GodAssetRegister(GodAsset* record);
 // A record's memory from the first size class that fits the size and has

@@ -28,7 +28,9 @@ bool PressureInput(int input) {
 
 }  // namespace
 
-ControllerInput::ControllerInput() : m_ports{}, m_started(false), m_deadZone(0.0f), m_range(0.0f) {}
+// The range of a dead zone of 0 from the start: a stick read before the set-up
+// divides by a full range, never by 0.
+ControllerInput::ControllerInput() : m_ports{}, m_started(false), m_deadZone(0.0f), m_range(255.0f) {}
 
 void ControllerInput::Reset() {
     if (m_started) return;
@@ -82,7 +84,8 @@ float ControllerInput::GetInputRaw(int port, int input) const {
     if (!record || (record->flags & kInputMasked)) return 0.0f;
     const float v = record->value;
     if (StickInput(input)) {
-        if (std::fabs(v) <= m_deadZone) return 0.0f;
+        // A dead zone of the whole travel (range 0) leaves nothing to read.
+        if (std::fabs(v) <= m_deadZone || !(m_range > 0.0f)) return 0.0f;
         return (v > 0.0f ? v - m_deadZone : v + m_deadZone) * 255.0f / m_range;
     }
     if (PressureInput(input)) return v;

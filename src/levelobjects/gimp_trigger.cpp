@@ -99,7 +99,7 @@ void GimpTrigger::ReadAttribute(const AttributeIterator& it) {
     case 19: m_hitBySide2 = value; break;
     case 20: m_takesBullets = value; break;
     case 21: m_takesExplosions = value; break;
-    case 22: m_id22 = AttributeGodID(it); break;
+    case 22: m_vehicleName = AttributeGodID(it); break;
     case 23: SetFlag(kFlagCreateWithoutRoom, value != 0); break;
     case 24:
         if (value == 0) SetFlag(kFlagEvictable, true);

@@ -76,7 +76,8 @@ public:
     GodID ObjectId() const { return m_objectId; }
     GodID SplinePathId() const { return m_splinePathId; }
     GodID WeaponId() const { return m_weaponId; }
-    GodID Id22() const { return m_id22; }
+    // The named vehicle the puppet belongs to (attribute 22).
+    GodID VehicleName() const { return m_vehicleName; }
     int WeaponDef() const { return m_weaponDef; }
     void SetWeaponDef(int def) { m_weaponDef = def; }
     float DeletionDelay() const { return m_deletionDelay; }
@@ -112,7 +113,7 @@ private:
     GodID m_objectId;
     GodID m_splinePathId;
     GodID m_weaponId;
-    GodID m_id22;
+    GodID m_vehicleName;
     std::int32_t m_weaponDef = -1;
     float m_deletionDelay = 0.0f;
     SceneMapData m_sceneData;

@@ -1,6 +1,8 @@
 #include "levelobjects/native_trigger_binding.h"
 
 #include "god/god_named_object.h"
+#include "levelobjects/gimp_trigger.h"
+#include "levelobjects/soldier_trigger.h"
 #include "levelobjects/trigger.h"
 #include "script/natives/native_services.h"
 #include "world/proximity/proximity.h"
@@ -35,5 +37,10 @@ void InstallNativeTriggerServices() {
     s.setProximityChecksOff = [](Trigger* t, bool off) { t->SetFlag(Trigger::eFlagNoProximity, off); };
     s.contains = [](const Trigger* t, const RwV3d* point) { return ProximityContains(point, t) != 0; };
     s.namedObjectTrigger = LiveNamedTrigger;
+    s.vehicleName = [](const Trigger* t) -> GodID {
+        if (const auto* soldier = dynamic_cast<const SoldierTrigger*>(t)) return soldier->VehicleName();
+        if (const auto* gimp = dynamic_cast<const GimpTrigger*>(t)) return gimp->VehicleName();
+        return GodID{};
+    };
     SetNativeTriggerServices(s);
 }

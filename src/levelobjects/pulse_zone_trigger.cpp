@@ -77,7 +77,7 @@ PulseZone* PulseZoneTrigger::Zone() const { return PulseZones::FindById(zone); }
 
 ParticleSystem* PulseZoneTrigger::SpawnEffect() const {
     if (effectDefinition == 0) return nullptr;
-    return SpawnParticleSystemById(effectDefinition, &Matrix(), 0, 1, 0, 0);
+    return SpawnParticleSystem(effectDefinition, &Matrix(), 0, 1, 0, 0);
 }
 
 void PulseZoneTrigger::OnClassEnter(GameEntity* entity) {

@@ -190,7 +190,7 @@ void SimpleMechanicEntity::Shutdown() {
     if (!m_alive) return;
     const SimpleMechanicTrigger* trigger = OwnerTrigger();
     if (m_hitPoints <= 0 && trigger && trigger->m_destroyParticles != 0) {
-        if (const RwMatrix* at = GetRootLTM()) SpawnParticleSystemById(trigger->m_destroyParticles, at, 0, 0, 0, 0);
+        if (const RwMatrix* at = GetRootLTM()) SpawnParticleSystem(trigger->m_destroyParticles, at, 0, 0, 0, 0);
     }
     m_alive = 0;
     DestroyModel();

@@ -148,7 +148,7 @@ void SoldierTrigger::ReadAttribute(const AttributeIterator& it) {
         break;
     case 31: SetFlag(kFlagAttr31, value != 0); break;
     case 32: m_value32 = f * 100.0f; break;
-    case 37: m_id37 = AttributeGodID(it); break;
+    case 37: m_vehicleName = AttributeGodID(it); break;
     case 38:
     case 39: {
         GodID& id = it.Id() == 38 ? m_weaponId : m_grenadeId;

@@ -85,6 +85,8 @@ public:
     GodID ScriptClassId() const { return m_scriptClass; }
     GodID TaskAssetId() const { return m_task; }
     GodID FollowObject() const { return m_followObject; }
+    // The named vehicle the soldier belongs to (attribute 37).
+    GodID VehicleName() const { return m_vehicleName; }
     float HorizontalViewCos() const { return m_horizontalViewCos; }
     float VerticalViewCos() const { return m_verticalViewCos; }
     float VisionDistance() const { return m_visionDistance; }
@@ -127,7 +129,7 @@ private:
     GodID m_characterDef;
     GodID m_scriptClass;
     GodID m_task;
-    GodID m_id37;
+    GodID m_vehicleName;
     GodID m_followObject;
     std::int32_t m_onlyLiveOnce = 0;
     float m_horizontalViewCos = 1.5707964f;

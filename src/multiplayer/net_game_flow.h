@@ -49,6 +49,7 @@ public:
     void applySettings(const sNetSessionSettings& settings, bool announce);
     void setNextMap(int mapIndex);
     void setSdObjectivesComplete() { m_sdObjectivesComplete = true; }
+    bool sdObjectivesComplete() const { return m_sdObjectivesComplete; }
     float getRoundTimeLeft() const;
     float getElapsedTime() const { return m_elapsed; }
     float getRespawnCountdown() const { return m_respawnCountdown; }

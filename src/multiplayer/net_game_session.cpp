@@ -10,6 +10,7 @@
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_hooks.h"
 #include "multiplayer/net_player_state.h"
+#include "multiplayer/net_spawn_grants.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/matchmaking/mm_identity.h"
 #include "render/fade.h"
@@ -102,6 +103,7 @@ void cNetGameSession::bindNetGame(cNetGame* game) {
 void cNetGameSession::start() {
     InstallNetGameHooks();
     GetNetGameFlow().reset();
+    GetNetSpawnGrants().reset();
     m_scoreboardShown = false;
     for (int i = 0; i < kPlayers; ++i) {
         m_avatars[i] = nullptr;
@@ -386,6 +388,7 @@ void cNetGameSession::onPlayerJoined(int player) {
     if (!IsPlayerIndex(player)) return;
     GetNetPlayerState(player).reset();
     ClearPlayerStateSequence(player);
+    GetNetSpawnGrants().forget(player);
     GetNetGameFlow().onPlayerJoined(player);
     char line[cNetDebugConsole::kLineChars + 1];
     std::snprintf(line, sizeof line, "Player Joined: #%d, %s", player, playerName(player));

@@ -6,7 +6,10 @@
 #include "multiplayer/net_game_calls.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
+#include "multiplayer/net_spawn_grants.h"
 #include "tnet/game_message_table.h"
+#include "tnet/net_game.h"
+#include "tnet/net_game_session_management.h"
 #include "tnet/net_messenger.h"
 #include "tnet/player_mask.h"
 
@@ -72,6 +75,20 @@ template <>
 void Handle(std::uint32_t, int player, sNetSpawnRequest& m) {
     if (!InPlay()) return;
     cNetGameSession& s = Session();
+    cNetGame* game = s.netGame();
+    cNetSpawnGrants& grants = GetNetSpawnGrants();
+    switch (grants.onRequest(player, game ? game->packetEngine() : nullptr)) {
+        case cNetSpawnGrants::eUnanswered:
+            if (grants.unanswered(player) == 1)
+                s.log("(SERVER) Player %d requested a spawn point before its grant arrived; not answered\n", player);
+            return;
+        case cNetSpawnGrants::eDrop:
+            s.log("(SERVER) Player %d keeps requesting spawn points; dropped\n", player);
+            if (game && game->session()) game->session()->closePlayer(player);
+            return;
+        default:
+            break;
+    }
     s.log("(SERVER) Player %d requested spawn point using team id %d\n", player, m.team);
     const int team = m.team == 1 ? s.status().autoTeam() : m.team;
     s.status().setTeam(player, team);
@@ -79,7 +96,7 @@ void Handle(std::uint32_t, int player, sNetSpawnRequest& m) {
     sNetSpawnGrant grant;
     grant.spawnPoint = 0;
     grant.team = team;
-    if (s.messenger()) s.messenger()->sendGuaranteedUnordered(&grant, PlayerBit(player));
+    if (s.messenger()) grants.granted(player, s.messenger()->sendGuaranteedUnordered(&grant, PlayerBit(player)));
     s.log("(SERVER) Player %d given spawn point #%d\n", player, grant.spawnPoint);
 }
 

@@ -25,6 +25,23 @@ bool Moving(const RwV3d& v) {
 
 bool FiniteVector(const RwV3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// What a puppet can be shown at: a place inside the level's bounding box,
+// moving no faster than across the box in a second, pitched less than a
+// turn. A state beyond them (however finite) would smooth into values no
+// float holds.
+bool ShowableState(const RwV3d& position, const RwV3d& velocity, float heading, float pitch) {
+    if (!FiniteVector(position) || !FiniteVector(velocity) || !std::isfinite(heading) || !std::isfinite(pitch))
+        return false;
+    const LevelLightInfo& level = GetLevelLightInfo();
+    const float at[3] = {position.x, position.y, position.z};
+    const float speed[3] = {velocity.x, velocity.y, velocity.z};
+    for (int i = 0; i < 3; ++i) {
+        const float extent = level.boxMax[i] - level.boxMin[i];
+        if (!(at[i] >= level.boxMin[i] && at[i] <= level.boxMax[i]) || !(std::fabs(speed[i]) <= extent)) return false;
+    }
+    return std::fabs(pitch) <= 360.0f;
+}
+
 void WriteVector(cBitStream& s, const RwV3d& v) {
     s.WriteFloat(v.x);
     s.WriteFloat(v.y);
@@ -71,8 +88,7 @@ void cNetPlayerStateMessage::unpack(cBitStream& s) {
     in.weapon = static_cast<int>(s.ReadBits(8));
     in.flags = static_cast<int>(s.ReadBits(7));
     for (std::uint16_t& section : in.sections) section = static_cast<std::uint16_t>(s.ReadBits(5));
-    ok = FiniteVector(in.position) && FiniteVector(in.velocity) && std::isfinite(in.heading) &&
-         std::isfinite(in.pitch);
+    ok = ShowableState(in.position, in.velocity, in.heading, in.pitch);
 }
 
 cNetPlayerState::cNetPlayerState() {

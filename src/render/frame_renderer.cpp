@@ -230,6 +230,9 @@ void RendererInit() {
     ResetEntityLightState();
     if (Hooks().screenEffectsInit) Hooks().screenEffectsInit(GetLevelCamera());
     g_mipKDegrees = 0;
+    // The host's view stands from the start: what moves the camera before
+    // the first frame is drawn (the player's eye) takes it from there.
+    ApplyHostView(GetLevelCamera());
 }
 
 void RendererLevelStart() {

@@ -1,8 +1,8 @@
 #pragma once
 // The host's starting view: until something else moves the level camera
-// (a player), the frame renderer places it here at every frame. Yaw turns
-// about world y (0 looks along +z, 90 along +x), pitch raises the view, both
-// in degrees.
+// (a player), the renderer places it here at its start and at every frame.
+// Yaw turns about world y (0 looks along +z, 90 along +x), pitch raises the
+// view, both in degrees.
 
 struct RwCamera;
 

@@ -161,7 +161,8 @@ std::int32_t ParticleSpriteCount(const ParticleDefinition& d) {
     const float span = d.duration != 0.0f ? d.duration : d.lifetime;
     const double count = std::trunc(static_cast<double>(d.rate) * span * 60.0);
     if (!(count > 0.0)) return 0;  // NaN too
-    return count >= INT_MAX ? INT_MAX : static_cast<std::int32_t>(count);
+    // A huge rate would have the drawing walk billions of particles a frame.
+    return count >= kMaxSpriteParticles ? kMaxSpriteParticles : static_cast<std::int32_t>(count);
 }
 
 float ParticleSpriteSpacing(const ParticleDefinition& d) {

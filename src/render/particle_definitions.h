@@ -75,9 +75,12 @@ void ParticleEmitterMotion(const ParticleDefinition& d, float velocity[3], float
 std::uint32_t ParticleMiddleColour(const ParticleDefinition& d);
 // The rotation set of a sprite system: 0 or less is set 0 (no spin).
 int ParticleSpriteRotationSet(const ParticleDefinition& d);
+// The most particles a sprite system draws: the GS tag that sends them
+// counts four vertices a particle in its 15-bit loop count.
+constexpr std::int32_t kMaxSpriteParticles = 0x7FFF / 4;
 // Sprite particles: truncate(rate x T x 60), T the duration or, for a
-// continuous system, the lifetime; 0 when the rate is 0 or less, and held
-// to the int range.
+// continuous system, the lifetime; 0 when the rate is 0 or less, and at
+// most kMaxSpriteParticles.
 std::int32_t ParticleSpriteCount(const ParticleDefinition& d);
 // Seconds between two births, 1 / (rate x 60); 0 when the rate is 0 or less.
 float ParticleSpriteSpacing(const ParticleDefinition& d);

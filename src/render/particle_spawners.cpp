@@ -164,12 +164,12 @@ void ParticleSpawner::Update(const RwV3d* finalPosition, float frameTime) {
                 trail.pos.x += step.x;
                 trail.pos.y += step.y;
                 trail.pos.z += step.z;
-                SpawnParticleSystemById(definition, &trail, 0, 1, 0, 0);
+                SpawnParticleSystem(definition, &trail, 0, 1, 0, 0);
                 e -= spacing;
             }
         }
     }
-    ParticleHandle::Set(&system, SpawnParticleSystemById(definition, &at, 0, 1, 0, 0));
+    ParticleHandle::Set(&system, SpawnParticleSystem(definition, &at, 0, 1, 0, 0));
     lastPosition[0] = at.pos.x;
     lastPosition[1] = at.pos.y;
     lastPosition[2] = at.pos.z;

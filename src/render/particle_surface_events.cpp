@@ -72,7 +72,7 @@ int SpawnSurfaceImpact(int row, int surface, const RwMatrix* matrix, int priorit
         if (!asset || asset->GetType() != GodValueArray::kType || GodAssetFind(r.entries[i].values) != asset) return 1;
         const auto* list = static_cast<const GodValueArray*>(asset);
         for (std::int32_t k = 0; k < list->count && list->values; ++k)
-            SpawnParticleSystemById(list->values[k], matrix, row == 0 ? 1 : 0, 1, 0, priority ? 1 : 0);
+            SpawnParticleSystem(list->values[k], matrix, row == 0 ? 1 : 0, 1, 0, priority ? 1 : 0);
         return 1;
     }
     return 0;

@@ -234,7 +234,7 @@ ParticleSystem* CreateParticleSystem(const ParticleDefinition* definition, const
     return s;
 }
 
-ParticleSystem* SpawnParticleSystemById(std::uint32_t id, const RwMatrix* matrix, int kind, int jitter, int tint,
+ParticleSystem* SpawnParticleSystem(std::uint32_t id, const RwMatrix* matrix, int kind, int jitter, int tint,
                                         int priority) {
     const ParticleDefinition* d = FindParticleDefinition(id);
     return d ? CreateParticleSystem(d, matrix, kind, jitter, tint, priority) : nullptr;

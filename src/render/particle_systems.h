@@ -89,7 +89,7 @@ const FixedPool& ParticlePrioritySystemPool();
 ParticleSystem* CreateParticleSystem(const ParticleDefinition* definition, const RwMatrix* matrix, int kind,
                                      int jitter, int tint, int priority);
 // By id through the definitions' id map, or by name ("%s.dpp").
-ParticleSystem* SpawnParticleSystemById(std::uint32_t id, const RwMatrix* matrix, int kind, int jitter, int tint,
+ParticleSystem* SpawnParticleSystem(std::uint32_t id, const RwMatrix* matrix, int kind, int jitter, int tint,
                                         int priority);
 ParticleSystem* SpawnParticleSystemByName(const char* name, const RwMatrix* matrix, int kind, int jitter, int tint,
                                           int priority);

@@ -57,8 +57,9 @@ void UpdateParticles(float frameTime) {
 
 namespace {
 
-std::vector<std::string> g_effectLog;
-std::uint32_t g_nextParticleHandle = 1;
+constexpr int kEffectLines = 512;
+char g_effectLog[kEffectLines][96];
+int g_effectLines = 0;
 
 struct ParticleMesh {
     char name[20];
@@ -71,32 +72,14 @@ constexpr int kParticleMeshes = 50;
 ParticleMesh g_meshes[kParticleMeshes] = {};
 int g_meshCount = 0;
 
-std::string At(const RwMatrix* m) {
-    char text[96];
-    if (!m) return "at none";
-    std::snprintf(text, sizeof text, "at %.2f,%.2f,%.2f", m->pos.x, m->pos.y, m->pos.z);
-    return text;
-}
-
 }  // namespace
 
-std::vector<std::string>& EffectRequestLog() { return g_effectLog; }
+std::vector<std::string> EffectRequestLines() { return {g_effectLog, g_effectLog + g_effectLines}; }
 
-void EffectRequestLogAdd(const std::string& line) {
-    if (g_effectLog.size() < 512) g_effectLog.push_back(line);
-}
+void ClearEffectRequestLog() { g_effectLines = 0; }
 
-std::uint32_t SpawnParticleSystem(std::uint32_t id, const RwMatrix* matrix, int kind, int, int, int) {
-    char text[64];
-    std::snprintf(text, sizeof text, "particle %08x ", id);
-    EffectRequestLogAdd(text + At(matrix) + " kind " + std::to_string(kind));
-    const std::uint32_t handle = g_nextParticleHandle++;
-    if (g_nextParticleHandle == 0) g_nextParticleHandle = 1;
-    return handle;
-}
-
-void StopParticleSystem(std::uint32_t handle) {
-    if (handle) EffectRequestLogAdd("stop " + std::to_string(handle));
+void EffectRequestLogAdd(const char* line) {
+    if (g_effectLines < kEffectLines) std::snprintf(g_effectLog[g_effectLines++], sizeof g_effectLog[0], "%s", line);
 }
 
 RpAtomic* FindParticleMesh(const char* name) {

@@ -1,5 +1,6 @@
 #pragma once
-// The particle systems. (Placeholder until the effects are built.)
+// The particle module's hooks for the game flow's lists and its frame, and
+// the level's particle mesh models.
 
 #include "core/fixed_pool.h"
 
@@ -14,22 +15,19 @@ void ParticlesLevelEnd();
 // One frame of the particle systems (frame time in 60 Hz frames).
 void UpdateParticles(float frameTime);
 
-// Recording stand-ins for the effect requests until the effects are built:
-// each request appends a line to one log (at most 512 kept), so that tests
-// and the demo can see what was asked.
-#include <cstdint>
+// The surface impacts and decals asked for append a line each to one log
+// of fixed lines (at most 512 kept, each cut to 95 characters), so that
+// tests can see what was asked without a shot allocating. The systems
+// themselves are spawned and stopped by render/particle_systems.h.
 #include <string>
 #include <vector>
 
 struct RpAtomic;
-struct RwMatrix;
 
-std::vector<std::string>& EffectRequestLog();
-void EffectRequestLogAdd(const std::string& line);
-// "particle ID at X,Y,Z kind K": a handle (never 0) the caller may stop.
-std::uint32_t SpawnParticleSystem(std::uint32_t id, const RwMatrix* matrix, int kind, int option, int a, int b);
-// "stop H"; 0 does nothing.
-void StopParticleSystem(std::uint32_t handle);
+// A copy of the lines kept, oldest first.
+std::vector<std::string> EffectRequestLines();
+void ClearEffectRequestLog();
+void EffectRequestLogAdd(const char* line);
 // The particle mesh models by name, compared case-insensitively with ".rp2"
 // appended (50 at most); none when not there.
 RpAtomic* FindParticleMesh(const char* name);

@@ -49,6 +49,8 @@ void* TextureConstruct(void* object, RwInt32 offset, RwInt32) {
     auto* ext = RwPluginData<RenderTextureExtension>(object, offset);
     ext->baseK = kDefaultTextureBaseK;
     ext->count = 0;
+    ext->scannedRaster = nullptr;
+    ext->translucentTexels = false;
     return object;
 }
 
@@ -73,13 +75,57 @@ void SetState(RwRenderState state, std::uintptr_t value) {
     RwRenderStateSet(state, reinterpret_cast<void*>(value));
 }
 
-// The texture's filter and addressing, and the alpha test of step colour.
-void ApplyTextureStates(const RwTexture* texture, const SortedTextureState& state) {
+// The texture's filter and addressing.
+void ApplyTextureStates(const RwTexture* texture) {
     const RwUInt32 word = texture->filterAddressing;
     SetState(rwRENDERSTATETEXTUREFILTER, word & 0xff);
     SetState(rwRENDERSTATETEXTUREADDRESSU, (word >> 8) & 0xf);
     SetState(rwRENDERSTATETEXTUREADDRESSV, (word >> 12) & 0xf);
-    SetState(rwRENDERSTATEALPHATESTFUNCTION, state.alphaTest ? 5u : 8u);  // greater, always
+}
+
+bool ScanTranslucentTexels(const RwRaster* raster) {
+    if (raster == nullptr || raster->pixels == nullptr || raster->depth != 32) return false;
+    for (RwInt32 y = 0; y < raster->height; ++y) {
+        const RwUInt8* row = raster->pixels + static_cast<std::ptrdiff_t>(y) * raster->stride;
+        for (RwInt32 x = 0; x < raster->width; ++x) {
+            const RwUInt8 alpha = row[4 * x + 3];
+            if (alpha != 0 && alpha != 255) return true;
+        }
+    }
+    return false;
+}
+
+// Once for each raster a texture shows (an animated texture changes it).
+bool HasTranslucentTexels(RwTexture* texture, RenderTextureExtension* ext) {
+    const RwRaster* raster = RwTextureGetRaster(texture);
+    if (raster != ext->scannedRaster) {
+        ext->scannedRaster = raster;
+        ext->translucentTexels = ScanTranslucentTexels(raster);
+    }
+    return ext->translucentTexels;
+}
+
+// The console's alpha test lets a translucent pixel write its colour but
+// not its depth, so that what is drawn later shows through glass. Where a
+// pixel may be translucent (the colour or a texel), the opaque pixels are
+// drawn with their depth and then the rest with colour alone; else clear
+// pixels are left out, or with no test every pixel is drawn.
+void DrawMeshAlphaTested(const SortedMeshEntry& entry, const RwRGBA& colour, bool alphaTest, bool translucent) {
+    if (!alphaTest || !translucent) {
+        SetState(rwRENDERSTATEALPHATESTFUNCTION, alphaTest ? rwALPHATESTFUNCTIONGREATER : rwALPHATESTFUNCTIONALWAYS);
+        DrawMesh(entry, colour);
+        return;
+    }
+    const std::uintptr_t zWrite = RwRenderStateValue(rwRENDERSTATEZWRITEENABLE);
+    const std::uintptr_t ref = RwRenderStateValue(rwRENDERSTATEALPHATESTFUNCTIONREF);
+    SetState(rwRENDERSTATEALPHATESTFUNCTIONREF, 255);
+    SetState(rwRENDERSTATEALPHATESTFUNCTION, rwALPHATESTFUNCTIONGREATEREQUAL);
+    DrawMesh(entry, colour);
+    SetState(rwRENDERSTATEALPHATESTFUNCTION, rwALPHATESTFUNCTIONLESS);
+    SetState(rwRENDERSTATEZWRITEENABLE, 0);
+    DrawMesh(entry, colour);
+    SetState(rwRENDERSTATEZWRITEENABLE, zWrite);
+    SetState(rwRENDERSTATEALPHATESTFUNCTIONREF, ref);
 }
 
 void DrawOneNow(const SortedMeshEntry& entry) {
@@ -96,8 +142,10 @@ void DrawTextureQueue(RwTexture* texture) {
         const SortedMeshEntry& entry = *ext->entries[i];
         const RpMaterial* material = RpWorldGetMaterial(entry.sector->world, entry.material);
         const RwRGBA colour = MeshColour(entry, material);
-        ApplyTextureStates(texture, SortedTextureStateOf(texture, colour));
-        DrawMesh(entry, colour);
+        ApplyTextureStates(texture);
+        const bool alphaTest = SortedTextureStateOf(texture, colour).alphaTest;
+        DrawMeshAlphaTested(entry, colour, alphaTest,
+                            alphaTest && (colour.alpha != 255 || HasTranslucentTexels(texture, ext)));
         ++g_stats.meshesDrawn;
     }
 }

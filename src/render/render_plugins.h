@@ -18,6 +18,7 @@
 
 struct RpWorldSector;
 struct RwCamera;
+struct RwRaster;
 struct RwTexture;
 
 constexpr std::uint32_t kRenderPluginId = 0x1FF;
@@ -43,6 +44,10 @@ struct RenderTextureExtension {
     RwReal baseK;
     RwInt32 count;
     SortedMeshEntry* entries[kSortedMeshesPerTexture];
+    // Whether the raster last scanned holds a texel neither clear nor
+    // opaque (glass): such a texture draws in two steps, see the .cpp.
+    const RwRaster* scannedRaster;
+    bool translucentTexels;
 };
 
 constexpr int kRenderEngineExtensionBytes = sizeof(RenderEngineExtension);

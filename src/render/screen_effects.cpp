@@ -33,10 +33,7 @@ void BuildQuad(RwCamera* camera) {
     const float w = static_cast<float>(RwRasterGetWidth(raster));
     const float h = static_cast<float>(RwRasterGetHeight(raster));
     // Each pixel reads its own texel of the display raster (the size of the
-    // screen). The console's display circuit has its pixel centres on whole
-    // coordinates and so addresses texel centres, (x + 0.5) / W; this
-    // rasteriser samples at pixel centres already, so x / W meets them, and
-    // the blurred picture does not creep a pixel a frame.
+    // screen): the corners address texel centres, (x + 0.5) / W.
     const float W = static_cast<float>(GsFramebuffer().Width());
     const float H = static_cast<float>(GsFramebuffer().Height());
     const float xs[4] = {0.0f, 0.0f, w, w};
@@ -49,8 +46,8 @@ void BuildQuad(RwCamera* camera) {
         RwIm2DVertexSetScreenY(&v, ys[i]);
         RwIm2DVertexSetScreenZ(&v, RwIm2DGetNearScreenZ());
         RwIm2DVertexSetRecipCameraZ(&v, near > 0.0f ? 1.0f / near : 1.0f);
-        RwIm2DVertexSetU(&v, xs[i] / W, 1.0f);
-        RwIm2DVertexSetV(&v, ys[i] / H, 1.0f);
+        RwIm2DVertexSetU(&v, (xs[i] + 0.5f) / W, 1.0f);
+        RwIm2DVertexSetV(&v, (ys[i] + 0.5f) / H, 1.0f);
         RwIm2DVertexSetIntRGBA(&v, 255, 255, 255, 255);
     }
     g_quadBuilt = true;
@@ -139,7 +136,17 @@ void DrawMotionBlurOverlay(int amount) {
     RwRaster* draw = RpSkyGetDrawBufferRaster();
     RwRaster* display = draw ? RpSkyGetDisplayBufferRaster() : nullptr;
     if (!draw || !display) return;
-    for (RwIm2DVertex& v : g_quad) RwIm2DVertexSetIntRGBA(&v, 255, 255, 255, amount);
+    // The console samples a pixel at its whole screen coordinates, this
+    // rasteriser half a pixel on (at the pixel's centre): drawn half a
+    // pixel on, pixel x still meets texel x's centre and the blurred
+    // picture does not creep a pixel a frame.
+    RwIm2DVertex quad[4];
+    for (int i = 0; i < 4; ++i) {
+        quad[i] = g_quad[i];
+        RwIm2DVertexSetScreenX(&quad[i], g_quad[i].x + 0.5f);
+        RwIm2DVertexSetScreenY(&quad[i], g_quad[i].y + 0.5f);
+        RwIm2DVertexSetIntRGBA(&quad[i], 255, 255, 255, amount);
+    }
     RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, StateWord(rwFILTERNEAREST));
     RwRenderStateSet(rwRENDERSTATEFOGENABLE, StateWord(0));
     RwRenderStateSet(rwRENDERSTATEZTESTENABLE, StateWord(0));
@@ -148,7 +155,7 @@ void DrawMotionBlurOverlay(int amount) {
     RwRenderStateSet(rwRENDERSTATETEXTURERASTER, display);
     RwRenderStateSet(rwRENDERSTATESRCBLEND, StateWord(rwBLENDSRCALPHA));
     RwRenderStateSet(rwRENDERSTATEDESTBLEND, StateWord(rwBLENDINVSRCALPHA));
-    RwIm2DRenderIndexedPrimitive(rwPRIMTYPETRILIST, g_quad, 4, kQuadIndices, 6);
+    RwIm2DRenderIndexedPrimitive(rwPRIMTYPETRILIST, quad, 4, kQuadIndices, 6);
     // The filter stays nearest.
     RwRenderStateSet(rwRENDERSTATEFOGENABLE, StateWord(0));
     RwRenderStateSet(rwRENDERSTATEZTESTENABLE, StateWord(1));

@@ -13,6 +13,7 @@
 #include "render/particle_systems.h"
 #include "render/render_settings.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -348,7 +349,8 @@ void RunSpriteParticleProgram() {
     const float* corners = Qw(mem, kVu1SpriteCorners);
     const float* random = Qw(mem, kVu1SpriteRandom);
 
-    const std::int32_t drawCount = p.count;
+    // What the parameter block can hold, whatever its memory says.
+    const std::int32_t drawCount = std::min(p.count, kMaxSpriteParticles);
     // No lifetime: nothing to draw (no age / 0).
     if (drawCount <= 0 || !(p.lifetime > 0.0f)) return;
 

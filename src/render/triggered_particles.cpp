@@ -66,7 +66,7 @@ void SetOffExplosion(const TriggeredParticle* r, const RwV3d& at) {
 }
 
 void StartSystem(TriggeredParticle* r, const RwMatrix& at) {
-    ParticleHandle::Set(&r->system, SpawnParticleSystemById(r->definition, &at, 0, 0, r->tintOption > 0, 0));
+    ParticleHandle::Set(&r->system, SpawnParticleSystem(r->definition, &at, 0, 0, r->tintOption > 0, 0));
 }
 
 void FollowVoice(TriggeredParticle* r) {

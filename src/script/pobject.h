@@ -84,6 +84,9 @@ public:
     std::int32_t CurrentId() const { return m_currentId; }
     std::int32_t Pending() const { return m_pending; }
     std::uint32_t RequestFlags() const { return m_requestFlags; }
+    // Where the last request placed the performance, and the way it faces.
+    const RwV3d& RequestPosition() const { return m_position; }
+    const RwV3d& RequestDirection() const { return m_direction; }
     int Done() const { return m_done; }
     int Locked() const { return m_locked; }
     bool TransitionPlaying() const { return m_transition.found; }

@@ -97,6 +97,10 @@ void DisplayManager::LevelEnd() {
     m_camera = nullptr;
 }
 
+void DisplayManager::PrintText(const char* text, const RwV2d* position, Font* font, float r, float g, float b) {
+    textmanager::Print(m_camera, text, position, font, r, g, b);
+}
+
 void DisplayManager::Update(float frameTime) {
     if (!(m_flags & 4) || !m_hud || !m_hudTexturesLoaded) return;
     m_hud->PreUpdate();

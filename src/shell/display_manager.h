@@ -30,6 +30,10 @@ public:
     // One finished load step of a kind 1..20: the bar grows and is drawn.
     void LoadingStep(int stepKind);
     static void ShowLoadingBanner(RwCamera* camera);
+    // One text at once on the display manager's camera (nothing without
+    // one); the console's font when font is none, white unless r, g and b
+    // are all 0 or more.
+    void PrintText(const char* text, const RwV2d* position, Font* font, float r, float g, float b);
 
     // The HUD, none unless initialised with flag 4 (until the level end).
     Hud* GetHud() { return (m_flags & 4) ? m_hud.get() : nullptr; }

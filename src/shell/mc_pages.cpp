@@ -129,10 +129,15 @@ void CardPage(MenuPage* page, void* argument) {
     if (spec->cancelWhenAsked && args && args->canCancel) choices[count++] = kCancel;
 
     const char* text = McText(overwrite && spec->overwriteText != kNone ? spec->overwriteText : spec->text);
+    // Every page whose text names a profile shows the name.
     char named[256];
-    if (text && (page->key == kMcPageDupNameEntered || page->key == kMcPageDupProfiles)) {
+    if (text && std::strstr(text, "%name%")) {
         char name[kProfileNameBytes + 1] = {};
-        if (const SettingsRecord* r = GetSettingsRecord()) std::memcpy(name, r->profileName, kProfileNameBytes);
+        if (args && args->name) {
+            std::snprintf(name, sizeof name, "%s", args->name);
+        } else if (const SettingsRecord* r = GetSettingsRecord()) {
+            std::memcpy(name, r->profileName, kProfileNameBytes);
+        }
         TextMapFillName(named, sizeof named, text, name);
         text = named;
     }
@@ -156,18 +161,27 @@ void CancelSlotMenu(MenuPage*, MenuItem*, MenuChoice*, void* argument) {
     if (argument) static_cast<MCSlotMenuArgs*>(argument)->result = eMcAnswerCancel;
 }
 
-const char* SlotMenuTitle(int mode) {
+// The slot menu's title text of a mode; false for a mode it has none for.
+bool SlotMenuText(int mode, McTextId* id) {
     switch (mode) {
     case eMcSlotLoad:
-        return McText(eMcTextSelectLoadSlot);
+        *id = eMcTextSelectLoadSlot;
+        return true;
     case eMcSlotSave:
     case eMcSlotSaveToo:
-        return McText(eMcTextSelectSaveSlot);
+        *id = eMcTextSelectSaveSlot;
+        return true;
     case eMcSlotCreateNew:
-        return McText(eMcTextSelectCreateNewSlot);
+        *id = eMcTextSelectCreateNewSlot;
+        return true;
     default:
-        return "ERROR: MC_SelectSlotMenu()";
+        return false;
     }
+}
+
+const char* SlotMenuTitle(int mode) {
+    McTextId id;
+    return SlotMenuText(mode, &id) ? McText(id) : "ERROR: MC_SelectSlotMenu()";
 }
 
 // The slot lines stand after the text and its empty line.
@@ -181,8 +195,13 @@ int FirstSlotItem(const MenuPage& page) {
 
 void MC_CardPage(MenuPage* page, void* argument) { CardPage(page, argument); }
 
-const char* McPageTag(int key) {
-    if (key == kMcPageSelectSlot) return McTextTag(eMcTextSelectSaveSlot);
+const char* McPageTag(int key, const void* argument) {
+    if (key == kMcPageSelectSlot) {
+        // The slot menu's title follows its mode.
+        const auto* args = static_cast<const MCSlotMenuArgs*>(argument);
+        McTextId id;
+        return args && SlotMenuText(args->mode, &id) ? McTextTag(id) : "";
+    }
     const PageSpec* spec = SpecOf(key);
     return spec ? McTextTag(spec->text) : "";
 }

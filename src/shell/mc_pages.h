@@ -59,6 +59,9 @@ struct MCPageArgs {
     int result = 0;  // 0 while waiting
     int canCancel = 0;
     int overwrite = 0;  // pages 15 and 16 show the overwrite words
+    // The profile whose name fills "%name%" in the page's text; none: the
+    // settings record's.
+    const char* name = nullptr;
 };
 
 struct MCSlotLine {
@@ -95,8 +98,9 @@ constexpr int kMcWrapWidth = 25;
 // What a slot line first shows, so that the box fits the longest name.
 constexpr const char* kMcSlotSizer = "WWWWWWWWWWWWW";
 
-// The tag of a card page's text ("$MCConfirmSave"), "" for other keys.
-const char* McPageTag(int key);
+// The tag of a card page's text ("$MCConfirmSave"), "" for other keys; the
+// slot menu's follows the mode of its arguments (MCSlotMenuArgs).
+const char* McPageTag(int key, const void* argument);
 
 void MC_SelectSlotMenu(MenuPage* page, void* argument);
 void MC_SlotChosen(MenuPage* page, MenuItem* item, MenuChoice* choice, void* argument);

@@ -28,6 +28,8 @@ bool g_checkDone = false;
 int g_lastCardState = 0;
 // A page that would not open: the conversation cannot go on.
 bool g_pageRefused = false;
+// A save writes to the card: its frames carry the warning.
+bool g_saving = false;
 
 struct Screen {
     RwCamera* camera;
@@ -68,6 +70,7 @@ void DrawFrame(const Screen& s) {
         if (RwCameraBeginUpdate(s.camera)) {
             if (s.draw) s.draw(s.camera, s.drawArg);
             MenuRender(s.camera);
+            if (g_saving && g_services.saveWarning) g_services.saveWarning();
             RwCameraEndUpdate(s.camera);
         }
         RwCameraShowRaster(s.camera, nullptr, rwRASTERFLIPWAITVSYNC);
@@ -92,7 +95,7 @@ void Wait(int ms) {
 
 bool Open(int key, void* argument) {
     if (MenuOpenPage(key, argument)) {
-        HostLog("memory card: page %d %s\n", key, McPageTag(key));
+        HostLog("memory card: page %d %s\n", key, McPageTag(key, argument));
         return true;
     }
     HostLog("memory card: page %d cannot open; the save is given up\n", key);
@@ -102,10 +105,11 @@ bool Open(int key, void* argument) {
 
 // Opens a page, runs it until answered and closes the pages; 3 when the
 // pages were closed from outside.
-int Ask(const Screen& s, int key, int canCancel = 0, int overwrite = 0) {
+int Ask(const Screen& s, int key, int canCancel = 0, int overwrite = 0, const char* name = nullptr) {
     MCPageArgs args;
     args.canCancel = canCancel;
     args.overwrite = overwrite;
+    args.name = name;
     if (!Open(key, &args)) return eMcAnswerCancel;
     MC_RunScreen(&args.result, s.camera, s.draw, s.drawArg);
     MenuCloseAll();
@@ -142,6 +146,15 @@ int SlotWithRecordName(SaveCard* card, int except) {
     for (int s = 0; s < kProfileSlots; ++s)
         if (s != except && status[s] == eMcSlotValid && NameIs(names[s], r->profileName)) return s;
     return -1;
+}
+
+// The name of the profile in a slot ("" for none).
+void SlotName(SaveCard* card, int slot, char (&out)[kProfileNameBytes + 1]) {
+    int status[kProfileSlots] = {eMcSlotMissing, eMcSlotMissing, eMcSlotMissing, eMcSlotMissing};
+    char names[kProfileSlots][kProfileNameBytes] = {};
+    MC_LoadProfiles(card, status, names);
+    if (slot >= 0 && slot < kProfileSlots && status[slot] == eMcSlotValid)
+        std::memcpy(out, names[slot], kProfileNameBytes);
 }
 
 int RecordSlot() {
@@ -188,6 +201,7 @@ void McScreensReset() {
     g_checkDone = false;
     g_lastCardState = 0;
     g_pageRefused = false;
+    g_saving = false;
 }
 
 void MC_ScreenMain(RwCamera* camera, McDrawBackground draw, void* drawArg) {
@@ -272,8 +286,8 @@ int MC_ScreenConfirmSave(RwCamera* camera, McDrawBackground draw, void* drawArg)
     return Ask(Screen{camera, draw, drawArg}, kMcPageConfirmSave) == eMcAnswerYes ? 0 : 1;
 }
 
-int MC_ScreenOverwriteContinue(RwCamera* camera, McDrawBackground draw, void* drawArg) {
-    return Ask(Screen{camera, draw, drawArg}, kMcPageOverwriteContinue) == eMcAnswerYes ? 0 : 1;
+int MC_ScreenOverwriteContinue(RwCamera* camera, McDrawBackground draw, void* drawArg, const char* name) {
+    return Ask(Screen{camera, draw, drawArg}, kMcPageOverwriteContinue, 0, 0, name) == eMcAnswerYes ? 0 : 1;
 }
 
 int MC_ScreenDupProfiles(RwCamera* camera, McDrawBackground draw, void* drawArg) {
@@ -381,11 +395,14 @@ void MC_ScreenSave(int out[2], RwCamera* camera, SaveCard* card, int slot, int c
                 Answer(out, 3, 0);
                 return;
             }
+            g_saving = true;
             if (!ShowBusy(s, kMcPageSaving, overwrite ? reinterpret_cast<void*>(std::intptr_t{1}) : nullptr)) {
+                g_saving = false;
                 Answer(out, 3, 0);
                 return;
             }
             const int saved = MC_SaveProfile(card, slot);
+            g_saving = false;
             MenuCloseAll();
             if (saved == 0) {
                 Ask(s, kMcPageSaveOK, 0, overwrite);
@@ -546,7 +563,9 @@ void MC_SelectFlow(int out[2], RwCamera* camera, SaveCard* card, int mode, int s
             }
             int overwrite = 0;
             if (!args.chosenEmpty && !loading) {
-                if (MC_ScreenOverwriteContinue(camera, draw, drawArg) != 0) {
+                char name[kProfileNameBytes + 1] = {};
+                SlotName(card, args.chosen, name);
+                if (MC_ScreenOverwriteContinue(camera, draw, drawArg, name) != 0) {
                     if (Stopping()) {
                         Answer(out, 3, 0);
                         return;

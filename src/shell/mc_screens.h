@@ -19,6 +19,9 @@ struct McScreenServices {
     // True once the game has been asked to quit (the host's frame limit):
     // the pages close as if cancelled and the conversation ends unsaved.
     bool (*quitRequested)() = nullptr;
+    // Drawn over the page of the frames shown while a save writes to the
+    // card.
+    void (*saveWarning)() = nullptr;
 };
 McScreenServices& GetMcScreenServices();
 void SetMcScreenServices(const McScreenServices& services);
@@ -40,7 +43,8 @@ int MC_ScreenCheck(RwCamera* camera, SaveCard* card, McDrawBackground draw, void
 void MC_ScreenContinueWithoutSaving(int out[2], RwCamera* camera, SaveCard* card, int recheck, McDrawBackground draw,
                                     void* drawArg);
 int MC_ScreenConfirmSave(RwCamera* camera, McDrawBackground draw, void* drawArg);
-int MC_ScreenOverwriteContinue(RwCamera* camera, McDrawBackground draw, void* drawArg);
+// name: the profile about to be overwritten (none: the settings record's).
+int MC_ScreenOverwriteContinue(RwCamera* camera, McDrawBackground draw, void* drawArg, const char* name = nullptr);
 int MC_ScreenDupProfiles(RwCamera* camera, McDrawBackground draw, void* drawArg);
 int MC_ScreenDupNameEntered(RwCamera* camera, McDrawBackground draw, void* drawArg);
 int MC_ScreenNoSpace(RwCamera* camera, int canCancel, McDrawBackground draw, void* drawArg);

@@ -231,6 +231,12 @@ int MC_WriteFile(SaveCard* card, const char* path, const char* tempPath, const v
         if (!target && 2 * MC_ClustersNeeded(&size, 1) < card->freeBytes) target = tempPath;
     }
     if (!target) target = path;
+    // A file written in place keeps any tail past what is written: one of
+    // another size goes first, so that the save replaces it whole.
+    if (target == path) {
+        const CardFileInfo old = Query(card, path);
+        if (old.kind == 2 && old.size != size && card->Delete(path)) Wait(card);
+    }
 
     // 2, 3. Open and write.
     const int fileSlot = card->OpenWrite(target);

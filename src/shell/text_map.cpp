@@ -8,6 +8,7 @@
 #include "platform/rw/rt2d_object_string.h"
 #include "platform/rw/rw_file_functions.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -208,7 +209,7 @@ void TextMapClearSlots(const TextMapEntry* table) {
 
 char* TextMapLoadImage(const char* name, const char* image, std::size_t size, const TextMapEntry* table,
                        char* textBlock, std::size_t textCapacity, bool allocate) {
-    TextMapClearSlots(table);
+    // Slots this load does not reach keep what an earlier load gave them.
     const int column = TextMapColumn(GetLanguage());
     Pass count;
     count.table = table;
@@ -236,7 +237,12 @@ char* TextMapLoadImage(const char* name, const char* image, std::size_t size, co
         DebugPrintf("ERROR: %d bytes were allocated for localized strings and %d bytes were used, for some reason "
                     "the parser didn't read the CSV file correctly...",
                     static_cast<int>(count.used), static_cast<int>(copy.used));
-        TextMapClearSlots(table);
+        // No slot may point into the block that goes; the others keep theirs.
+        for (const TextMapEntry* e = table; e->tag; ++e) {
+            const auto at = reinterpret_cast<std::uintptr_t>(*e->slot);
+            const auto start = reinterpret_cast<std::uintptr_t>(block);
+            if (at >= start && at - start < count.used) *e->slot = nullptr;
+        }
         if (allocate) MemFree(block);
         return nullptr;
     }
@@ -249,7 +255,6 @@ char* TextMapLoadImage(const char* name, const char* image, std::size_t size, co
 }
 
 char* TextMapLoad(const char* path, const TextMapEntry* table, void* buffer, std::size_t bufferSize) {
-    TextMapClearSlots(table);
     char name[512];
     BuildLevelPath(name, sizeof name, path);
     RwFileFunctions* fs = RwOsGetFileInterface();

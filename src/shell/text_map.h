@@ -21,8 +21,10 @@ extern const char kNoTranslation[];
 int TextMapColumn(int language);
 
 // Loads `path` (through the level path rules) into the table's slots and
-// returns the block of texts, or none. Every slot of the table is none
-// while the load runs and after a failed one. Without a buffer the loader
+// returns the block of texts, or none. A slot whose tag the file lacks
+// keeps what it held (an earlier load's text); only a slot still none
+// becomes "No Translation". A failed load sets no slot: those it had set are
+// none again, the others keep theirs. Without a buffer the loader
 // allocates the block (MemAlloc; the caller frees it with MemFree); with
 // one, the file image goes to its start and the texts behind it, and a
 // file that does not fit in bufferSize fails the load.

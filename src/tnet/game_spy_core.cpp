@@ -387,7 +387,7 @@ void cGameSpyCore::connectionAttempt(GT2Socket, GT2Connection connection, unsign
         }
         int most = m_owner->gameInfo().maxPlayers;
         if (most > kNetMaxPlayers) most = kNetMaxPlayers;
-        if (CountBits16(m_connectedMask) < most) {
+        if (CountBits16(m_connectedMask) < most && waitingFrom(address) < kMaxWaitingPerAddress) {
             for (int i = 1; i < kNetMaxPlayers; ++i) {
                 if (m_connectedMask & PlayerBit(i)) continue;
                 m_owner->session()->addWaitingPlayer(i, address, port);
@@ -418,6 +418,15 @@ void cGameSpyCore::connectionAttempt(GT2Socket, GT2Connection connection, unsign
         }
     }
     gt2Reject(connection, &kRejectFull, 1);
+}
+
+int cGameSpyCore::waitingFrom(const std::uint8_t address[4]) const {
+    const cNetGameSessionManagement* session = m_owner->session();
+    int n = 0;
+    for (int i = 1; i < kNetMaxPlayers; ++i) {
+        if ((session->waitingPlayers() & PlayerBit(i)) && std::memcmp(session->record(i).address, address, 4) == 0) ++n;
+    }
+    return n;
 }
 
 int cGameSpyCore::findPlayerOfConnection(GT2Connection connection) const {

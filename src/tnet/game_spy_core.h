@@ -50,6 +50,10 @@ public:
     static constexpr int kNatQueueLength = 64;
     static constexpr int kStateChangeSpacingMs = 5500;
     static constexpr int kConnectTimeoutMs = 5000;
+    // Accepted consoles the session has not brought in yet from one
+    // address: more are refused as full, as the transport refuses more
+    // unanswered connects (the session frees a silent one's slot).
+    static constexpr int kMaxWaitingPerAddress = kGt2MaxPendingPerAddress;
     static constexpr int kSocketBufferBytes = 1024;
     // Reasons of connect state 3.
     static constexpr int kFailNoMessage = 0;
@@ -148,6 +152,8 @@ private:
     void closeSocket();
     void clearConnections();
     int findPlayerOfConnection(GT2Connection connection) const;
+    // Consoles from the address that wait to be brought in.
+    int waitingFrom(const std::uint8_t address[4]) const;
     void acceptAs(int player, GT2Connection connection);
     void acceptDeferred(int player, const sNetPlayerRecord& record);
     void natNegUpdate();

@@ -54,6 +54,7 @@ public:
     int onClose() override;
     void reportGameInfo(int a, int b) override;
     int startPeerConnection(int player, const sNetPlayerRecord& record) override;
+    std::int32_t setupTimeoutMs() const override { return cGameSpyCore::kConnectTimeoutMs; }
 
     void setGameName(const char* text);
     void setSecretKey(const char* text);

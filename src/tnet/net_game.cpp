@@ -170,6 +170,8 @@ void cNetGame::reportGameInfo(int, int) {}
 
 int cNetGame::startPeerConnection(int, const sNetPlayerRecord&) { return 0; }
 
+std::int32_t cNetGame::setupTimeoutMs() const { return cNetGameSessionManagement::kStageTimeoutMs; }
+
 std::uint32_t cNetGame::send(std::uint16_t players, const void* data, std::uint32_t bits, int deliveryClass) {
     if (!players || !m_packetEngine) return 0;
     return m_packetEngine->addPacket(players, data, bits, static_cast<std::int32_t>(GetNetTimeMs()), deliveryClass);

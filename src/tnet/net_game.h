@@ -83,6 +83,11 @@ public:
     // A joining client told of a peer: start connecting to it and report
     // the outcome to the session later.
     virtual int startPeerConnection(int player, const sNetPlayerRecord& record);
+    // How long the transport gives a connection's set-up. A console that
+    // has a slot but is not yet in the session answers at once: the
+    // session waits on it no longer than this (the handshake's own
+    // deadline without a transport).
+    virtual std::int32_t setupTimeoutMs() const;
 
     // Send entry points, one per delivery class: the sequence number, 0
     // when nothing was queued.

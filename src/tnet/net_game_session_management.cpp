@@ -59,6 +59,8 @@ void cNetGameSessionManagement::reset(cNetGame* owner) {
     std::memset(m_confirmationSeq, 0, sizeof m_confirmationSeq);
     std::memset(m_records, 0, sizeof m_records);
     std::memset(m_timeInSession, 0, sizeof m_timeInSession);
+    std::memset(m_waitingSince, 0, sizeof m_waitingSince);
+    m_waitingSeen = 0;
     m_lastUpdate = 0;
     m_lastPleaseWait = 0;
     m_kickMask = 0;
@@ -96,8 +98,44 @@ void cNetGameSessionManagement::update(std::int32_t now) {
     }
 }
 
+std::int32_t cNetGameSessionManagement::answerDeadline(std::int32_t now) const {
+    return After(now, std::min(kStageTimeoutMs, m_owner->setupTimeoutMs()));
+}
+
+void cNetGameSessionManagement::dropSilentWaiting(std::int32_t now) {
+    const std::int32_t most = m_owner->setupTimeoutMs();
+    const std::uint16_t overrun = m_owner->packetEngine()->overrun();
+    for (int i = 0; i < kNetMaxPlayers; ++i) {
+        const std::uint16_t bit = PlayerBit(i);
+        if (!(m_waitingPlayers & bit)) continue;
+        if (!(m_waitingSeen & bit)) {
+            m_waitingSeen = static_cast<std::uint16_t>(m_waitingSeen | bit);
+            m_waitingSince[i] = now;
+        }
+        std::int32_t heard = m_waitingSince[i];
+        const std::int32_t last = m_owner->packetEngine()->lastReceiveTime(i);
+        if (last != 0 && Elapsed(last, heard) > 0) heard = last;
+        if (overrun & bit)
+            NetWarn("player %d: lets guaranteed messages pile up while waiting to join; its slot is freed", i);
+        else if (Elapsed(now, heard) >= most)
+            NetWarn("player %d: not heard from for %d ms while waiting to join; its slot is freed", i, Elapsed(now, heard));
+        else
+            continue;
+        if (i == m_joiner) {
+            if (m_players & bit)
+                kickJoiner();
+            else
+                dropJoiner();
+        } else {
+            m_owner->disconnectPlayers(bit);
+            dropWaitingPlayer(i);
+        }
+    }
+}
+
 void cNetGameSessionManagement::hostHandshake(std::int32_t now) {
     handlePossibleDisconnections();
+    dropSilentWaiting(now);
     if (m_waitingPlayers && Elapsed(now, m_lastPleaseWait) > kPleaseWaitMs) {
         m_lastPleaseWait = now;
         for (int i = 0; i < kNetMaxPlayers; ++i) {
@@ -121,13 +159,13 @@ void cNetGameSessionManagement::hostHandshake(std::int32_t now) {
             }
             m_hostWaitSeq = seq;
             m_hostStage = 2;
-            m_hostDeadline = After(now, kStageTimeoutMs);
+            m_hostDeadline = answerDeadline(now);
             break;
         }
         case 2:
             if (m_owner->packetEngine()->pendingMaskOf(m_hostWaitSeq) == 0) {
                 m_hostStage = 3;
-                m_hostDeadline = After(now, kStageTimeoutMs);
+                m_hostDeadline = answerDeadline(now);
             } else if (Past(now, m_hostDeadline)) {
                 dropJoiner();
             }
@@ -167,7 +205,7 @@ void cNetGameSessionManagement::hostHandshake(std::int32_t now) {
             }
             m_hostWaitSeq = seq;
             m_hostStage = 5;
-            m_hostDeadline = After(now, kStageTimeoutMs);
+            m_hostDeadline = answerDeadline(now);
             break;
         }
         case 5:
@@ -530,8 +568,10 @@ void cNetGameSessionManagement::receiveKick(int sender, cBitStream& stream, std:
             othersButHost = static_cast<std::uint16_t>(m_players & ~PlayerBit(m_hostIndex));
             if (othersButHost) sNetGameEP::send(about, *m_owner, othersButHost, nullptr);
         } else {
-            if (othersButHost) sNetGameEP::send(m, *m_owner, othersButHost, nullptr);
-            clearPeerMasks(kBit);
+            // Only the host drops players: a client's word that it lost
+            // another changes its own view, never the others'. A player
+            // really gone falls silent here too and is dropped then.
+            NetWarn("player %d reports player %d lost; not passed on", sender, k);
         }
         return;
     }
@@ -558,6 +598,7 @@ void cNetGameSessionManagement::addWaitingPlayer(int player, const std::uint8_t 
     CopyNetName(r.name, kWaitingName, kNetNameBytes);
     std::memcpy(r.address, address, 4);
     r.port = port;
+    m_waitingSeen = static_cast<std::uint16_t>(m_waitingSeen & ~PlayerBit(player));
     m_waitingPlayers = static_cast<std::uint16_t>(m_waitingPlayers | PlayerBit(player));
 }
 
@@ -659,8 +700,16 @@ void cNetGameSessionManagement::handlePossibleDisconnections() {
     std::uint16_t hostBit = PlayerBit(m_hostIndex);
     bool hostLost = client && !(m_players & hostBit);
     std::uint16_t lost = 0;
+    // A player that lets guaranteed messages pile up unacknowledged is
+    // lost as a silent one is.
+    const std::uint16_t overrun = static_cast<std::uint16_t>(m_owner->packetEngine()->overrun() & ~m_waitingPlayers);
     for (int i = 0; i < kNetMaxPlayers; ++i) {
         if (!(m_players & PlayerBit(i)) || i == m_localIndex) continue;
+        if (overrun & PlayerBit(i)) {
+            NetWarn("player %d: lets guaranteed messages pile up unacknowledged; dropped", i);
+            lost = static_cast<std::uint16_t>(lost | PlayerBit(i));
+            continue;
+        }
         bool silent = Elapsed(m_owner->packetEngine()->lastReceiveTime(i), After(now, -kSilenceMs)) < 0 &&
                       m_timeInSession[i] > kSilenceMs;
         if (!silent) continue;

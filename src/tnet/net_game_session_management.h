@@ -2,7 +2,8 @@
 // The peer session: up to 16 consoles, every one connected to every other,
 // the host always player 0 (losing it ends the game). Brings a joining
 // console in through the join handshake, keeps the player set and records,
-// kicks players, drops silent ones and tells the game's listener.
+// kicks players, drops silent ones and tells the game's listener. Only the
+// host drops a player for everyone: it passes on no client's kick.
 
 #include "tnet/net_game_records.h"
 #include "tnet/player_mask.h"
@@ -71,6 +72,11 @@ private:
     void clientFailure(int reason);
     void dropJoiner();
     void kickJoiner();
+    // Waiting consoles not heard from within the transport's set-up
+    // time-out (or overrun) lose their slot, the joiner too.
+    void dropSilentWaiting(std::int32_t now);
+    // The deadline of a stage that waits on the joiner's own answer.
+    std::int32_t answerDeadline(std::int32_t now) const;
     void resetHandshake();
     void clearPeerMasks(std::uint16_t players);
     void receiveKick(int sender, cBitStream& stream, std::uint32_t bits);
@@ -86,6 +92,9 @@ private:
     std::uint32_t m_joiningCookie = 0;
     int m_detailsReceived = 0;
     std::uint16_t m_waitingPlayers = 0;
+    // When the handshake first saw each waiting player (its clock).
+    std::int32_t m_waitingSince[kNetMaxPlayers] = {};
+    std::uint16_t m_waitingSeen = 0;
     int m_hostStage = 0;
     int m_prevHostStage = 0;
     int m_joiner = kNoPlayer;

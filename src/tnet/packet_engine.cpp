@@ -212,6 +212,8 @@ void cPacketEngine::reset() {
     }
     m_stream.Clear();
     for (std::uint32_t& n : m_queued) n = 0;
+    for (std::uint32_t& n : m_guaranteedQueued) n = 0;
+    m_overrun = 0;
     for (int q = 0; q < 4; ++q) queue(q).ReleaseSpare();
     GetNetPool0()->Free(m_sendBuffer);
     m_sendBuffer = nullptr;
@@ -267,6 +269,23 @@ std::uint32_t cPacketEngine::addPacket(std::uint16_t players, const void* data, 
         ++m_traffic.refused;
         return 0;
     }
+    const bool guaranteed = deliveryClass != eDeliveryUnguaranteed && deliveryClass != eDeliveryStream;
+    if (guaranteed) {
+        std::uint16_t full = 0;
+        for (std::uint16_t m = players; m; m = static_cast<std::uint16_t>(m & (m - 1))) {
+            int i = LowestBitIndex16(m);
+            if (m_guaranteedQueued[i] >= kMaxGuaranteedPerPlayer) full = static_cast<std::uint16_t>(full | PlayerBit(i));
+        }
+        if (full) {
+            if (full & ~m_overrun)
+                NetWarn("players %04X: %u guaranteed messages wait for acknowledgement; no more are queued for them",
+                        static_cast<unsigned>(full & ~m_overrun), kMaxGuaranteedPerPlayer);
+            m_overrun = static_cast<std::uint16_t>(m_overrun | full);
+            ++m_traffic.refused;
+            players = static_cast<std::uint16_t>(players & ~full);
+            if (!players) return 0;
+        }
+    }
     cList* list = deliveryClass == eDeliveryUnguaranteed ? &m_unguaranteed
                   : deliveryClass == eDeliveryStream     ? &m_stream
                                                          : &m_guaranteed;
@@ -288,6 +307,7 @@ std::uint32_t cPacketEngine::addPacket(std::uint16_t players, const void* data, 
     record->queued = now;
     record->setPlayers(players);
     countQueued(players, 1);
+    if (guaranteed) countGuaranteed(players, 1);
 
     if (deliveryClass == eDeliveryUnguaranteed) {
         record->seq = m_nextSeq[eDeliveryUnguaranteed]++;
@@ -511,6 +531,11 @@ void cPacketEngine::countQueued(std::uint16_t mask, int step) {
     for (; mask; mask = static_cast<std::uint16_t>(mask & (mask - 1))) m_queued[LowestBitIndex16(mask)] += step;
 }
 
+void cPacketEngine::countGuaranteed(std::uint16_t mask, int step) {
+    for (; mask; mask = static_cast<std::uint16_t>(mask & (mask - 1)))
+        m_guaranteedQueued[LowestBitIndex16(mask)] += step;
+}
+
 bool cPacketEngine::clearRecordPlayers(cPacketRecord* record, std::uint16_t mask) {
     countQueued(static_cast<std::uint16_t>(record->players & mask), -1);
     return record->clearPlayers(mask);
@@ -518,6 +543,7 @@ bool cPacketEngine::clearRecordPlayers(cPacketRecord* record, std::uint16_t mask
 
 void cPacketEngine::removeRecord(cList& list, cPacketRecord* record) {
     countQueued(record->players, -1);
+    if (&list == &m_guaranteed) countGuaranteed(record->players, -1);
     record->freeCopy();
     record->~cPacketRecord();
     list.SetCursor(NodeOf(record));
@@ -777,6 +803,7 @@ void cPacketEngine::receiveAck(std::uint32_t seq, int player) {
         cGuaranteedRecord* g = ValueOf<cGuaranteedRecord>(n);
         if (g->seq != seq) continue;
         countQueued(static_cast<std::uint16_t>(g->players & PlayerBit(player)), -1);
+        countGuaranteed(static_cast<std::uint16_t>(g->players & PlayerBit(player)), -1);
         g->players = static_cast<std::uint16_t>(g->players & ~PlayerBit(player));
         if (!g->players) removeRecord(m_guaranteed, g);
         return;
@@ -789,6 +816,7 @@ void cPacketEngine::removePlayer(std::uint16_t players) {
         for (cList::Node* n = list->Head(); n;) {
             cList::Node* next = n->next;
             auto* r = ValueOf<cPacketRecord>(n);
+            if (list == &m_guaranteed) countGuaranteed(static_cast<std::uint16_t>(r->players & players), -1);
             if (clearRecordPlayers(r, players)) removeRecord(*list, r);
             n = next;
         }
@@ -799,6 +827,7 @@ void cPacketEngine::removePlayer(std::uint16_t players) {
         if (a->players & players) removeAck(a);
         n = next;
     }
+    m_overrun = static_cast<std::uint16_t>(m_overrun & ~players);
     auto now = static_cast<std::int32_t>(GetNetTimeMs());
     for (int i = 0; i < kNetMaxPlayers; ++i) {
         if (!(players & PlayerBit(i)) || !m_players[i]) continue;
@@ -843,6 +872,10 @@ std::uint32_t cPacketEngine::queueLength(int q) const {
 
 const cGuaranteedRecord* cPacketEngine::newestGuaranteed() const {
     return m_guaranteed.Tail() ? ValueOf<cGuaranteedRecord>(m_guaranteed.Tail()) : nullptr;
+}
+
+std::uint32_t cPacketEngine::guaranteedQueued(int player) const {
+    return IsPlayerIndex(player) ? m_guaranteedQueued[player] : 0;
 }
 
 std::uint32_t cPacketEngine::heldCount(int player) const {

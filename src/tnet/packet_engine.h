@@ -38,6 +38,13 @@ constexpr std::uint32_t kMaxAcksPerPlayer = 128;
 constexpr std::uint32_t kMaxHeldPerPlayer = 64;
 // Half of a player's share of pool 3 for copies, the rest for list nodes.
 constexpr std::uint32_t kMaxHeldBytesPerPlayer = 102400 * kNetPoolHostFactor / kNetMaxPlayers / 2;
+// Guaranteed messages queued for one player that it has not acknowledged:
+// a player that lets more pile up (one that makes this console answer
+// each of a flood of its requests, or one gone quiet) is overrun; nothing
+// more is queued for it and the session drops it, so no one player can
+// run pool 2 dry for the others. Far above what a session queues for a
+// player that acknowledges (as many as acknowledgements waiting).
+constexpr std::uint32_t kMaxGuaranteedPerPlayer = 128;
 
 class cPacketEngine {
 public:
@@ -81,6 +88,11 @@ public:
     std::int32_t lastReceiveTime(int player) const;
     std::int32_t lastSendTime(int player) const;
     bool outOfMemory() const { return m_outOfMemory; }
+    // Players a guaranteed message was not queued for: kMaxGuaranteedPerPlayer
+    // of theirs wait for acknowledgement. A player's bit clears when it is
+    // removed.
+    std::uint16_t overrun() const { return m_overrun; }
+    std::uint32_t guaranteedQueued(int player) const;
     const Traffic& traffic() const { return m_traffic; }
     // Queue lengths: 0 unguaranteed, 1 guaranteed, 2 acknowledgements, 3 stream.
     std::uint32_t queueLength(int queue) const;
@@ -122,6 +134,7 @@ private:
     // Every change to a queued record's players goes through these, so the
     // per-player counts of queued records stay true.
     void countQueued(std::uint16_t mask, int step);
+    void countGuaranteed(std::uint16_t mask, int step);
     bool clearRecordPlayers(cPacketRecord* record, std::uint16_t mask);
     void removeAck(cAckRecord* ack);
     bool receiveInOrder(std::uint32_t seq, std::uint32_t prev, int player, const cBitStream& stream,
@@ -146,6 +159,9 @@ private:
     std::uint32_t m_nextSeq[kDeliveryClassCount] = {};
     // Records in the four queues addressed to each player.
     std::uint32_t m_queued[kNetMaxPlayers] = {};
+    // Guaranteed records each player has not acknowledged.
+    std::uint32_t m_guaranteedQueued[kNetMaxPlayers] = {};
+    std::uint16_t m_overrun = 0;
     // Changes with every change to the queues' records and their players.
     std::uint32_t m_queueStamp = 0;
     Traffic m_traffic;

@@ -156,7 +156,6 @@ void cUdpNetGame::startConnecting(std::int32_t now) {
 }
 
 void cUdpNetGame::runConnections(std::int32_t now) {
-    if (m_isHost) timeOutPending(now);
     for (int i = 0; i < kNetMaxPlayers; ++i) {
         Connection& c = m_connections[i];
         if (c.link != Link::ToHost && c.link != Link::ToPeer) continue;
@@ -200,21 +199,11 @@ int cUdpNetGame::pendingFrom(const std::uint8_t address[4]) const {
     return n;
 }
 
-bool cUdpNetGame::failedRecently(const std::uint8_t address[4]) const {
+bool cUdpNetGame::failedRecently(const sUdpAddress& from) const {
     for (const FailedSetup& f : m_failedSetups) {
-        if (f.used && m_clock - f.at < kFailedSetupHoldOffMs && std::memcmp(f.address, address, 4) == 0) return true;
+        if (f.used && m_clock - f.at < kFailedSetupHoldOffMs && f.address == from) return true;
     }
     return false;
-}
-
-void cUdpNetGame::timeOutPending(std::int32_t now) {
-    for (int i = 1; i < kNetMaxPlayers; ++i) {
-        if (!isPending(i) || i == m_session->joiner()) continue;
-        if (now - m_connections[i].lastHeard < kPendingSilenceMs) continue;
-        ++m_counters.pendingTimedOut;
-        drop(i);
-        m_session->dropWaitingPlayer(i);
-    }
 }
 
 void cUdpNetGame::pump() {
@@ -367,7 +356,7 @@ void cUdpNetGame::receiveConnect(const sUdpAddress& from, const sUdpSetup& m) {
     }
     int pending = 0;
     for (int i = 1; i < kNetMaxPlayers; ++i) pending += isPending(i);
-    bool heldOff = failedRecently(from.address);
+    bool heldOff = failedRecently(from);
     if (CountBits16(m_connectedMask) >= most || free == kNotConnected || pending >= kMaxPending ||
         pendingFrom(from.address) >= kMaxPendingPerAddress || heldOff) {
         ++m_counters.refused;
@@ -450,7 +439,7 @@ void cUdpNetGame::drop(int player) {
     if (!IsPlayerIndex(player)) return;
     if (isPending(player)) {
         FailedSetup& f = m_failedSetups[m_nextFailedSetup];
-        std::memcpy(f.address, m_connections[player].address.address, 4);
+        f.address = m_connections[player].address;
         f.at = m_clock;
         f.used = true;
         m_nextFailedSetup = (m_nextFailedSetup + 1) % kFailedSetupsKept;

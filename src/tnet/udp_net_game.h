@@ -40,15 +40,14 @@ public:
     // it and the next: it lives 8 to 16 s.
     static constexpr std::int32_t kTokenPeriodMs = 8000;
     // Consoles given a slot that the session has not brought in yet: at
-    // most this many from one address, and in all.
+    // most this many from one address, and in all. One of them silent for
+    // the connect time-out loses its slot (the session's set-up time-out).
     static constexpr int kMaxPendingPerAddress = 2;
     static constexpr int kMaxPending = 4;
-    // One waiting behind the console being brought in, silent this long,
-    // loses its slot (the one being brought in has the session's deadlines).
-    static constexpr std::int32_t kPendingSilenceMs = 10000;
-    // An address whose console lost its slot before it was brought in is
-    // refused this long, so it cannot take a lower index again and go
-    // before those already waiting; the last 16 such addresses are kept.
+    // An address and port whose console lost its slot before it was
+    // brought in is refused this long, so it cannot take a lower index
+    // again and go before those already waiting; other consoles behind the
+    // same address (one router) are not. The last 16 are kept.
     static constexpr std::int32_t kFailedSetupHoldOffMs = 30000;
     static constexpr int kFailedSetupsKept = 16;
 
@@ -61,8 +60,7 @@ public:
         std::uint32_t challenges = 0;    // tokens sent to unverified connects
         std::uint32_t badTokens = 0;     // connects with a token that is not ours or has expired
         std::uint32_t refused = 0;       // verified connects refused: full, or too many set-ups under way
-        std::uint32_t pendingTimedOut = 0;  // waiting consoles that went silent and lost their slot
-        std::uint32_t heldOff = 0;          // verified connects refused after a failed set-up from the address
+        std::uint32_t heldOff = 0;       // verified connects refused after a failed set-up from the address and port
         std::uint32_t oversize = 0;      // over kMaxDatagramBytes (or empty)
         std::uint32_t unsent = 0;        // packets for a player without a connection
         std::uint32_t whileInError = 0;  // drained while an error stops the game
@@ -93,6 +91,7 @@ public:
     bool isLinkUp() const override { return m_linkUp != 0; }
     void pollNetworkLink(bool) override {}
     int startPeerConnection(int player, const sNetPlayerRecord& record) override;
+    std::int32_t setupTimeoutMs() const override { return kConnectTimeoutMs; }
 
     // One datagram from an address, as the socket delivers it.
     void receiveDatagram(const sUdpAddress& from, const std::uint8_t* bytes, std::uint32_t length);
@@ -126,8 +125,7 @@ private:
     void receiveBye(int at, const sUdpSetup& m);
     bool isPending(int player) const;
     int pendingFrom(const std::uint8_t address[4]) const;
-    void timeOutPending(std::int32_t now);
-    bool failedRecently(const std::uint8_t address[4]) const;
+    bool failedRecently(const sUdpAddress& from) const;
     bool ensureCookie();
     int connectionAt(const sUdpAddress& from) const;
     void startHosting();
@@ -144,7 +142,7 @@ private:
     std::uint16_t m_connectedMask = 0;
     std::int32_t m_clock = 0;  // the time of the current update
     struct FailedSetup {
-        std::uint8_t address[4] = {};
+        sUdpAddress address;
         std::int32_t at = 0;
         bool used = false;
     };

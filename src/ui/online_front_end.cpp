@@ -4,6 +4,8 @@
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
 #include "platform/kernel/clock_source.h"
+#include "platform/netstack/net_stack.h"
+#include "platform/netstack/udp_socket.h"
 #include "tnet/net_config_list.h"
 #include "tnet/net_connection.h"
 #include "tnet/net_game.h"
@@ -63,19 +65,40 @@ void Host(cNetGameSession& session) {
     }
 }
 
+// The port the browse (and then the game) socket binds on the card's
+// address: it queries the hundred ports from it up, so one below the
+// host's that is free here: the own port when it reaches the host's, else
+// the nearest below (a second joiner on one machine takes the next one
+// down). 0 when none is free.
+std::uint16_t BrowsePort(const std::uint8_t address[4]) {
+    constexpr unsigned kReach = 100;
+    const unsigned own = NetHostPort();
+    auto isFree = [&](unsigned port) {
+        cUdpSocket probe;
+        sUdpAddress at;
+        std::memcpy(at.address, address, 4);
+        at.port = static_cast<std::uint16_t>(port);
+        return probe.open(at);
+    };
+    if (own != 0 && own < g_joinPort && g_joinPort <= own + kReach && isFree(own)) return static_cast<std::uint16_t>(own);
+    for (unsigned below = 1; below <= kReach && below < g_joinPort; ++below) {
+        if (isFree(g_joinPort - below)) return static_cast<std::uint16_t>(g_joinPort - below);
+    }
+    return 0;
+}
+
 // A LAN browse of the host's port; the record of that address.
 bool FindHost(cNetGameSession& session, ServerRecord& out) {
     static ServerRecord records[64];
     cNetGame* game = session.netGame();
     if (!game) return false;
-    // The browse socket binds the own port and queries the hundred ports
-    // from it up: one below the host's when the own one would not reach it
-    // (or is the host's own, on one machine).
     sNetGameSettings browse;
-    std::memcpy(browse.address, g_joinAddress, 4);
-    const unsigned own = NetHostPort();
-    browse.port = own != 0 && own < g_joinPort && g_joinPort <= own + 100 ? static_cast<std::uint16_t>(own)
-                                                                           : static_cast<std::uint16_t>(g_joinPort - 1);
+    NetStackGetAddress(browse.address);
+    browse.port = BrowsePort(browse.address);
+    if (browse.port == 0) {
+        HostLog("front end: no port below %u is free to look for the game from\n", g_joinPort);
+        return false;
+    }
     BrowseFilter filter;
     game->setServerAddress(browse, &filter, records, sizeof records);
     const std::uint32_t end = GetNetTimeMs() + kBrowseMs;

@@ -21,6 +21,7 @@
 #include "world/animation/anim_system.h"
 #include "world/collision/entity_move_collision.h"
 #include "world/entity/entity_services.h"
+#include "world/entity/level_globals.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,30 @@ TEST_F(CameraViewTest, AShorterShakeIsIgnoredAndAZoomedOneIsCut) {
     camera->PostUpdate(1.0f);
     EXPECT_FLOAT_EQ(camera->m_shakeAmplitude, 1.0f);
     EXPECT_FLOAT_EQ(camera->m_shakeTime, 29.0f);
+}
+
+// A camera made for the local player finds his view as on foot: the
+// trigger's field of view, no zoom, the look level and at rest.
+TEST_F(CameraViewTest, ANewCameraStartsFromTheLocalPlayersViewOnFoot) {
+    LevelGlobalSet(player, 0);  // the fixture's end clears it
+    player->m_zoomed = 1;
+    player->m_zoomChanging = 1;
+    player->m_zoomFactor = 4.0f;
+    player->m_fov = 0.25f;
+    player->m_pitch = 30.0f;
+    player->m_pitchRate = player->m_turnRate = 2.0f;
+    CameraEntity* second = CameraEntity::Create(RwV3d{0.0f, 10000.0f, 0.0f}, player, 60.0f);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(player->m_zoomed, 0);
+    EXPECT_EQ(player->m_zoomChanging, 0);
+    EXPECT_FLOAT_EQ(player->m_zoomFactor, 1.0f);
+    EXPECT_FLOAT_EQ(player->m_fov, trigger->m_fovTan);
+    EXPECT_FLOAT_EQ(camera->m_fov, trigger->m_fovTan) << "and on the camera he has";
+    EXPECT_FLOAT_EQ(player->m_pitch, 0.0f);
+    EXPECT_FLOAT_EQ(player->m_pitchRate, 0.0f);
+    EXPECT_FLOAT_EQ(player->m_turnRate, 0.0f);
+    GameEntity::DestroyNow(second);
+    EXPECT_EQ(player->m_cameraEntity, camera) << "the second camera was never his";
 }
 
 TEST_F(CameraViewTest, AGlideArrivesAndTellsItsScript) {

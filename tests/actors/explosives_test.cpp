@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "actors/blast_falloff.h"
+#include "actors/effect_particle_ids.h"
 #include "actors/grenade_threats.h"
 #include "actors/projectile_kinds.h"
 #include "actors/projectile_manager.h"
@@ -20,6 +21,7 @@
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
 #include "projectile_fixture.h"
+#include "render/particle_systems.h"
 #include "render/particles.h"
 #include "rwwriter/world_shapes.h"
 #include "world/entity/entity_class_sizes.h"
@@ -147,7 +149,7 @@ protected:
         return n;
     }
     // The heavy projectiles' explosion: its first particle system.
-    static int HeavyBlasts() { return CountEffects("particle fc34701d"); }
+    static int HeavyBlasts() { return LiveParticleSystems(effect_particles::kHeavyBlast[0]); }
 
     // A floor of surface 5 at height 0 in slot 0.
     void Floor() {
@@ -306,9 +308,16 @@ TEST_F(ExplosivesTest, TheRocketStopsItsTrailWhenItEnds) {
     Character* tank = Make({0, 0, 100}, 20, kVehicle2);
     auto* rocket = static_cast<AntiTankProjectile*>(Launch(4, {0, 0, 0}, {0, 0, 40}));
     ASSERT_NE(rocket, nullptr);
-    rocket->trailSystem = 77;
+    RwMatrix at;
+    RwMatrixSetIdentity(&at);
+    ParticleSystem* trail = SpawnParticleSystem(effect_particles::kHit, &at, 0, 0, 0, 0);
+    ASSERT_NE(trail, nullptr);
+    ParticleHandle::Set(&rocket->trailSystem, trail);
+    ParticleHandle watch;
+    ParticleHandle::Set(&watch, trail);
     Fly(5);
-    EXPECT_EQ(CountEffects("stop 77"), 1);
+    EXPECT_EQ(watch.system, nullptr) << "the trail is stopped";
+    EXPECT_EQ(rocket->trailSystem.system, nullptr);
     EXPECT_EQ(tank->hits.size(), 1u);
     EXPECT_EQ(tank->blasts, 1);
 }
@@ -464,7 +473,7 @@ TEST_F(ExplosivesTest, OnlyTheFirstAlertedNonPlayerShoutsAndTheExplosionTellsThe
     EXPECT_EQ(PostsOf("GrenadeExplode"), 3);
     EXPECT_EQ(PostsOf("GrenadeExplodeCancel"), 0);
     EXPECT_EQ(Plays(33), 1);
-    EXPECT_EQ(CountEffects("particle 7f1ebd6d"), 1);
+    for (std::uint32_t id : effect_particles::kGrenadeBlast) EXPECT_EQ(LiveParticleSystems(id), 1) << std::hex << id;
 }
 
 struct BounceCase {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "actors/effect_particle_ids.h"
 #include "actors/npc_weapon.h"
 #include "actors/npc_weapon_defs.h"
 #include "actors/projectile.h"
@@ -27,7 +28,7 @@
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_tex_dictionary.h"
 #include "projectile_fixture.h"
-#include "render/particles.h"
+#include "render/particle_systems.h"
 #include "world/banks/model_ext_plugin.h"
 #include "world/banks/model_records.h"
 
@@ -405,12 +406,19 @@ TEST_F(NPCWeaponTest, AFullPoolStillSpendsTheRoundAndUnequipStopsTheMuzzleSystem
     w.Fire(&ahead);
     EXPECT_EQ(w.LastProjectile(), nullptr) << "the shot is lost";
     EXPECT_EQ(w.rounds, 29) << "but the round is spent";
-    w.muzzleHandles[0] = 41;
-    w.muzzleHandles[2] = 43;
-    EffectRequestLog().clear();
+    RwMatrix at;
+    RwMatrixSetIdentity(&at);
+    ParticleSystem* flash = SpawnParticleSystem(effect_particles::kHit, &at, 0, 0, 0, 0);
+    ParticleSystem* smoke = SpawnParticleSystem(effect_particles::kHit, &at, 0, 0, 0, 0);
+    ASSERT_NE(flash, nullptr);
+    ASSERT_NE(smoke, nullptr);
+    w.AttachMuzzleParticle(0, flash);
+    w.AttachMuzzleParticle(2, smoke);
+    ASSERT_EQ(LiveParticleSystems(effect_particles::kHit), 2);
     w.Unequip();
-    EXPECT_EQ(EffectRequestLog(), (std::vector<std::string>{"stop 41", "stop 43"}));
-    EXPECT_EQ(w.muzzleHandles[0], 0u);
+    EXPECT_EQ(LiveParticleSystems(effect_particles::kHit), 0) << "both stopped";
+    EXPECT_EQ(w.muzzleHandles[0].system, nullptr);
+    EXPECT_EQ(w.muzzleHandles[2].system, nullptr);
 }
 
 TEST_F(NPCWeaponTest, TheMuzzleFollowerFindsItsWeaponThroughTheHoldersHandle) {
@@ -418,14 +426,28 @@ TEST_F(NPCWeaponTest, TheMuzzleFollowerFindsItsWeaponThroughTheHoldersHandle) {
     ShotTarget* holder = nullptr;
     NPCWeapon& w = Arm(kRifle, &holder);
     holder->held = &w;
-    w.AttachMuzzleParticle(1, 9);
+    RwMatrix spawn;
+    RwMatrixSetIdentity(&spawn);
+    ParticleSystem* flash = SpawnParticleSystem(effect_particles::kHit, &spawn, 0, 0, 0, 0);
+    ParticleSystem* other = SpawnParticleSystem(effect_particles::kHit, &spawn, 0, 0, 0, 0);
+    ASSERT_NE(flash, nullptr);
+    w.AttachMuzzleParticle(1, flash);
+    EXPECT_EQ(w.muzzleHandles[1].system, flash);
     const EntityHandle handle = holder->GetHandle();
     RwMatrix at;
-    ASSERT_TRUE(FollowMuzzleParticle(handle, 9, &at));
+    ASSERT_TRUE(FollowMuzzleParticle(handle, flash, &at));
     EXPECT_FLOAT_EQ(at.pos.z, -300.0f) << "the model's muzzle, in the hand";
-    EXPECT_FALSE(FollowMuzzleParticle(handle, 8, &at)) << "not one of its muzzles";
+    EXPECT_FALSE(FollowMuzzleParticle(handle, other, &at)) << "not one of its muzzles";
+    // Each update moves the system to the muzzle.
+    UpdateParticleSystems(1.0f);
+    EXPECT_FLOAT_EQ(flash->emitter.pos.z, -300.0f);
+    EXPECT_FLOAT_EQ(other->emitter.pos.z, 0.0f);
     GameEntity::DestroyNow(holder);
-    EXPECT_FALSE(FollowMuzzleParticle(handle, 9, &at)) << "the holder is gone";
+    EXPECT_FALSE(FollowMuzzleParticle(handle, flash, &at)) << "the holder is gone";
+    flash->emitter.pos.z = 5.0f;
+    UpdateParticleSystems(1.0f);
+    EXPECT_EQ(w.muzzleHandles[1].system, flash) << "it lives on";
+    EXPECT_FLOAT_EQ(flash->emitter.pos.z, 5.0f) << "where it was";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "player_fixture.h"
 
+#include "actors/effect_particle_ids.h"
 #include "actors/player_rocket_weapon.h"
 #include "actors/projectile_kinds.h"
 #include "actors/projectile_services.h"
@@ -12,7 +13,7 @@
 #include "input/camera_shaker.h"
 #include "platform/rwa/rwa_library.h"
 #include "levelobjects/level_sound.h"
-#include "render/particles.h"
+#include "render/particle_systems.h"
 #include "world/banks/weapon_banks.h"
 #include "world/entity/entity_services.h"
 #include "world/proximity/proximity.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -131,16 +133,22 @@ TEST_F(PlayerActionsTest, ShotsShakeClickFlashAndTrail) {
     rifle->timeSinceShot = 100.0f;
     ASSERT_EQ(rifle->Fire(), 1);
     EXPECT_EQ(g_cameraShaker.MainPreset(), 2);
-    EffectRequestLog().clear();
-    const std::uint8_t flash[8] = {'E', 'R', 'I', 'F', 0x77, 0, 0, 0};
+    const std::uint32_t flashWords[2] = {0x46495245u, effect_particles::kHit};  // 'FIRE', the flash
+    std::uint8_t flash[8];
+    std::memcpy(flash, flashWords, sizeof flash);
     rifle->flashThisShot = 0;
     rifle->HandleAnimEvent(PlayerWeapon::eEventMuzzleFlash, flash, 8);
-    EXPECT_TRUE(EffectRequestLog().empty());
+    EXPECT_EQ(LiveParticleSystems(effect_particles::kHit), 0);
     rifle->flashThisShot = 1;
     rifle->HandleAnimEvent(PlayerWeapon::eEventMuzzleFlash, flash, 8);
-    ASSERT_EQ(EffectRequestLog().size(), 1u);
-    EXPECT_EQ(EffectRequestLog()[0].rfind("particle 00000077", 0), 0u) << EffectRequestLog()[0];
-    EXPECT_NE(rifle->flashSystem, 0u);
+    ASSERT_EQ(LiveParticleSystems(effect_particles::kHit), 1);
+    // The flash keeps to the muzzle (here, without a view model, the eye).
+    ParticleSystem* system = NewestParticleSystem(effect_particles::kHit);
+    EXPECT_EQ(system->owner, player->GetHandle());
+    const RwV3d muzzle = system->emitter.pos;
+    system->emitter.pos.y += 50.0f;
+    UpdateParticleSystems(1.0f);
+    EXPECT_FLOAT_EQ(system->emitter.pos.y, muzzle.y) << "back at the muzzle";
 
     // A looping fire sound starts once and ends with its end sound when a
     // reload begins.
@@ -170,12 +178,14 @@ TEST_F(PlayerActionsTest, ShotsShakeClickFlashAndTrail) {
     } camera;
     player->m_cameraEntity = &camera;
     PlayerWeapon* launcher = player->Weapon(kRocket);
-    launcher->def->rocketTrailParticle = 0x7A;
-    EffectRequestLog().clear();
+    launcher->def->rocketTrailParticle = effect_particles::kFleshPuff;
     ASSERT_EQ(launcher->Fire(), 1);
     ASSERT_EQ(camera.shakes.size(), 1u);
     EXPECT_EQ(camera.shakes[0], (std::vector<float>{6.0f, 8.0f, 5.0f}));
-    EXPECT_EQ(Count(EffectRequestLog(), "particle 0000007a"), 1);
+    ASSERT_EQ(LiveParticleSystems(effect_particles::kFleshPuff), 1);
+    // Its emitter flies at ten times the rocket's speed.
+    const float* v = NewestParticleSystem(effect_particles::kFleshPuff)->sprite.emitterVelocity;
+    EXPECT_NEAR(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 10.0f * launcher->def->muzzleSpeed, 1e-2f);
     player->m_cameraEntity = nullptr;
 }
 

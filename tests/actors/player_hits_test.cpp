@@ -267,7 +267,7 @@ int g_blocking = 0;
 // A soldier in cover crouches: its pelvis, not its root, is where the
 // player meets it, and one just ahead of the view is told it blocks.
 TEST_F(PlayerHitsTest, ASoldierInCoverIsMetAtItsPelvisAndToldItBlocks) {
-    void* memory = GameEntity::Allocate(static_cast<int>(sizeof(SoldierEntity)), 0, 0);
+    void* memory = GameEntity::Allocate(SoldierEntity::kConsoleSize, 0, 0);
     ASSERT_NE(memory, nullptr);
     auto* soldier = new (memory) SoldierEntity();
     soldier->SetKindWord(0x22u);

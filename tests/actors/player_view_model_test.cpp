@@ -5,6 +5,7 @@
 
 #include "player_fixture.h"
 
+#include "actors/effect_particle_ids.h"
 #include "bankwriter/model_writer.h"
 #include "framework/anim_textures.h"
 #include "framework/tex_dict_list.h"
@@ -19,13 +20,14 @@
 #include "platform/rw/rp_uv_anim.h"
 #include "platform/rw/rt_dict.h"
 #include "platform/rw/rw_tex_dictionary.h"
-#include "render/particles.h"
+#include "render/particle_systems.h"
 #include "world/banks/god_weapon_def.h"
 #include "world/banks/model_ext_plugin.h"
 #include "world/banks/model_records.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -113,11 +115,15 @@ TEST_F(PlayerViewModelTest, TheViewModelHangsOnThePlayerWithItsMuzzleAndAnchors)
     // The muzzle flash sits at the tagged point, 40 ahead and 5 above the eye.
     rifle->flashThisShot = 1;
     rifle->flashTwistNow = 0.0f;
-    EffectRequestLog().clear();
-    const std::uint8_t flash[8] = {'E', 'R', 'I', 'F', 0x31, 0, 0, 0};
+    const std::uint32_t flashWords[2] = {0x46495245u, effect_particles::kHit};  // 'FIRE', the flash
+    std::uint8_t flash[8];
+    std::memcpy(flash, flashWords, sizeof flash);
     rifle->HandleAnimEvent(PlayerWeapon::eEventMuzzleFlash, flash, 8);
-    ASSERT_EQ(EffectRequestLog().size(), 1u);
-    EXPECT_NE(EffectRequestLog()[0].find("at 0.00,125.00,40.00"), std::string::npos) << EffectRequestLog()[0];
+    const ParticleSystem* system = NewestParticleSystem(effect_particles::kHit);
+    ASSERT_NE(system, nullptr);
+    EXPECT_FLOAT_EQ(system->emitter.pos.x, 0.0f);
+    EXPECT_FLOAT_EQ(system->emitter.pos.y, 125.0f);
+    EXPECT_FLOAT_EQ(system->emitter.pos.z, 40.0f);
 
     // Anchors relative to 'TOP', placed by the view; a missing tag stays.
     rifle->CacheStanceAnchors();
@@ -129,10 +135,9 @@ TEST_F(PlayerViewModelTest, TheViewModelHangsOnThePlayerWithItsMuzzleAndAnchors)
 
     // A view model without the ejection point throws no shell case.
     rifle->rounds = 0;
-    EffectRequestLog().clear();
-    const std::int32_t shell[3] = {1, 7, 9};
+    const std::int32_t shell[3] = {1, static_cast<std::int32_t>(effect_particles::kFleshPuff), 9};
     rifle->HandleAnimEvent(PlayerWeapon::eEventShellCase, reinterpret_cast<const std::uint8_t*>(shell), 12);
-    EXPECT_TRUE(EffectRequestLog().empty());
+    EXPECT_EQ(LiveParticleSystems(effect_particles::kFleshPuff), 0);
 
     // After the update the view weapon is bounded by the sphere around the
     // head.

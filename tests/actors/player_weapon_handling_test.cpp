@@ -76,7 +76,7 @@ protected:
         return std::find(log.begin(), log.end(), line) != log.end();
     }
     static SoldierEntity* Soldier(int side, const RwV3d& at) {
-        void* memory = GameEntity::Allocate(static_cast<int>(sizeof(SoldierEntity)), 0, 0);
+        void* memory = GameEntity::Allocate(SoldierEntity::kConsoleSize, 0, 0);
         if (!memory) return nullptr;
         auto* s = new (memory) SoldierEntity();
         s->SetKindWord(0x20u | static_cast<std::uint32_t>(side));

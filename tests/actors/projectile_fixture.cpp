@@ -1,5 +1,6 @@
 #include "projectile_fixture.h"
 
+#include "actors/effect_particle_ids.h"
 #include "actors/projectile_manager.h"
 #include "actors/projectiles.h"
 #include "actors/projectile_services.h"
@@ -46,9 +47,14 @@ ShotTarget::~ShotTarget() { UnregisterWeaponHolder(this); }
 
 void ProjectileTest::SetUp() {
     CollisionTest::SetUp();
+    using namespace effect_particles;
+    m_particles.emplace(std::initializer_list<std::uint32_t>{
+        kHit, kFleshBurst, kFleshSpray[0], kFleshSpray[1], kFleshStreak, kFleshPuff, kBlast[0], kBlast[1], kBlast[2],
+        kBlast[3], kGrenadeBlast[0], kGrenadeBlast[1], kGrenadeBlast[2], kHeavyBlast[0], kHeavyBlast[1],
+        kHeavyBlast[2], kHeavyBlast[3], kHeavyBlast[4], kHeavyBlast[5]});
     ProjectilesInit();
     GameTime = 100.0f;
-    EffectRequestLog().clear();
+    ClearEffectRequestLog();
     ASSERT_TRUE(LevelSurfaceTableMake(60, 60));
     for (int s = 0; s < 60; ++s) {
         GodSurfaceRow* row = LevelSurfaceRow(s);
@@ -64,8 +70,9 @@ void ProjectileTest::TearDown() {
     ProjectilesLevelEnd();
     GetProjectileServices() = ProjectileServices{};
     LevelSurfaceTableFree();
-    EffectRequestLog().clear();
+    ClearEffectRequestLog();
     ClearParticleMeshes();
+    m_particles.reset();
     GameTime = 0.0f;
     CollisionTest::TearDown();
 }
@@ -114,11 +121,11 @@ Projectile* ProjectileTest::Fire(const RwV3d& from, float speed, std::uint32_t f
     return ProjectileManager::Spawn(flags, shooter, &m, &v, 0, &m_params, nullptr);
 }
 
-std::vector<std::string> ProjectileTest::Effects() { return EffectRequestLog(); }
+std::vector<std::string> ProjectileTest::Effects() { return EffectRequestLines(); }
 
 int ProjectileTest::CountEffects(const std::string& prefix) {
     int n = 0;
-    for (const std::string& line : EffectRequestLog())
+    for (const std::string& line : EffectRequestLines())
         if (line.rfind(prefix, 0) == 0) ++n;
     return n;
 }

@@ -7,9 +7,11 @@
 #include "actors/projectile_params.h"
 #include "actors/weapon_holder.h"
 #include "collision_fixture.h"
+#include "effect_particles.h"
 #include "world/collision/explosion_record.h"
 #include "world/collision/hit_record.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,8 +108,12 @@ protected:
     // A bullet along +z from the point at the speed per frame (side 1's by default).
     Projectile* Fire(const RwV3d& from, float speed, std::uint32_t flags = 0x201, GameEntity* shooter = nullptr,
                      int kind = 0);
+    // The impacts and decals asked for, and those of them whose line starts
+    // with the prefix.
     static std::vector<std::string> Effects();
     static int CountEffects(const std::string& prefix);
 
     ProjectileParams m_params;
+    // The definitions of the projectiles' own effects.
+    std::optional<EffectParticles> m_particles;
 };

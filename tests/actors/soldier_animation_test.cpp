@@ -70,7 +70,7 @@ protected:
     // A listed soldier standing at the position, facing +z, with a body
     // AnimObject when asked.
     SoldierEntity* Soldier(const RwV3d& at, int side = 1, bool animated = false) {
-        void* memory = GameEntity::Allocate(static_cast<int>(sizeof(SoldierEntity)), 0, 0);
+        void* memory = GameEntity::Allocate(SoldierEntity::kConsoleSize, 0, 0);
         if (!memory) return nullptr;
         auto* s = new (memory) SoldierEntity();
         s->SetKindWord(0x20u | static_cast<std::uint32_t>(side));

@@ -43,7 +43,7 @@ protected:
     }
     float m_zoneScales[9] = {};
     static SoldierEntity* Soldier(int side) {
-        void* memory = GameEntity::Allocate(static_cast<int>(sizeof(SoldierEntity)), 0, 0);
+        void* memory = GameEntity::Allocate(SoldierEntity::kConsoleSize, 0, 0);
         if (!memory) return nullptr;
         auto* s = new (memory) SoldierEntity();
         s->SetKindWord(0x20u | static_cast<std::uint32_t>(side));

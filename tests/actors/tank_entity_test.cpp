@@ -560,20 +560,25 @@ TEST_F(TankTest, OutOfTheHatchAHardHeldAimTurnsFasterAfterAMoment) {
     ASSERT_NE(t, nullptr);
     player->m_vehicleView = 1;
     // Frames held hard over, zoomed or not: the turret's and the gun's
-    // smoothed inputs settle on their grown factors.
+    // smoothed inputs settle on their grown factors. Zoomed is the player's
+    // zoom, not the aim input: a weapon that does not zoom turns at full
+    // speed with the input held.
     const struct {
         int frames;
-        bool zoomed;
+        bool zoomed, aimHeld;
         float turret, gun;
     } cases[] = {
-        {12, false, 1.2f, 0.85f},          // within the first 0.3 s
-        {18 + 45, false, 2.0f, 0.925f},    // half way through the growth
-        {240, false, 2.8f, 1.0f},          // fully grown
-        {240, true, 0.7f * 2.8f, 0.7f},    // 30 % less while zoomed
+        {12, false, false, 1.2f, 0.85f},          // within the first 0.3 s
+        {18 + 45, false, false, 2.0f, 0.925f},    // half way through the growth
+        {240, false, false, 2.8f, 1.0f},          // fully grown
+        {240, true, false, 0.7f * 2.8f, 0.7f},    // 30 % less while zoomed
+        {240, true, true, 0.7f * 2.8f, 0.7f},
+        {240, false, true, 2.8f, 1.0f},           // the input held, no zoom
     };
     for (const auto& c : cases) {
         std::fill(std::begin(t->m_playerAim), std::end(t->m_playerAim), 0.0f);
-        SetInput(PlayerEntity::eInputAim, c.zoomed ? 1.0f : 0.0f);
+        SetInput(PlayerEntity::eInputAim, c.aimHeld ? 1.0f : 0.0f);
+        player->m_zoomed = c.zoomed ? 1 : 0;
         float turret = 0.0f, gun = 0.0f;
         for (int i = 0; i < c.frames; ++i) {
             t->TurnTurret(0.5f, 0);
@@ -590,9 +595,10 @@ TEST_F(TankTest, OutOfTheHatchAHardHeldAimTurnsFasterAfterAMoment) {
             turret = t->m_playerAim[0];
             gun = t->m_playerAim[2];
         }
-        EXPECT_NEAR(turret, 0.5f * c.turret, 0.01f) << c.frames << (c.zoomed ? " zoomed" : "");
-        EXPECT_NEAR(gun, 0.5f * c.gun, 0.01f) << c.frames << (c.zoomed ? " zoomed" : "");
+        EXPECT_NEAR(turret, 0.5f * c.turret, 0.01f) << c.frames << (c.zoomed ? " zoomed" : "") << (c.aimHeld ? " held" : "");
+        EXPECT_NEAR(gun, 0.5f * c.gun, 0.01f) << c.frames << (c.zoomed ? " zoomed" : "") << (c.aimHeld ? " held" : "");
     }
+    player->m_zoomed = 0;
     // Held softly the speed never grows.
     std::fill(std::begin(t->m_playerAim), std::end(t->m_playerAim), 0.0f);
     SetInput(PlayerEntity::eInputAim, 0.0f);

@@ -27,7 +27,7 @@ class VehicleUpdateTest : public VehicleDriveTest {
 protected:
     // A soldier of side 1 in the AI table with a frame at the point.
     SoldierEntity* Soldier(const RwV3d& at) {
-        void* memory = GameEntity::Allocate(static_cast<int>(sizeof(SoldierEntity)), 0, 0);
+        void* memory = GameEntity::Allocate(SoldierEntity::kConsoleSize, 0, 0);
         if (!memory) return nullptr;
         auto* s = new (memory) SoldierEntity();
         s->SetKindWord(0x21u);

@@ -154,6 +154,29 @@ TEST_F(WeaponDefinitionsTest, SectionsWithoutAUsableIndexAndShortPayloadsWriteNo
     for (int t = 0; t < kPlayerWeaponDefs; ++t) EXPECT_NE(GetPlayerWeaponDef(t)->clipSize, 78) << t;
 }
 
+// Level data counts player types from 1: a type outside 1 to 39, the most
+// negative one among them, names no record and fills nothing.
+TEST_F(WeaponDefinitionsTest, APlayerTypeOutsideTheTableIsRefused) {
+    const std::pair<std::int32_t, int> cases[] = {{std::numeric_limits<std::int32_t>::min(), -1},
+                                                  {-1, -1},
+                                                  {0, -1},
+                                                  {40, -1},
+                                                  {std::numeric_limits<std::int32_t>::max(), -1},
+                                                  {39, 38},
+                                                  {1, 0}};
+    std::uint32_t clip = 50;
+    for (const auto& [type, index] : cases) {
+        SCOPED_TRACE(type);
+        auto* object =
+            CreateAs<CWeaponBehavior>(Player("CWeaponBehavior", static_cast<std::uint32_t>(type)).InU32("CWeaponBehavior", 66, clip));
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->defIndex, index);
+        for (int t = 0; t < kPlayerWeaponDefs; ++t)
+            EXPECT_EQ(GetPlayerWeaponDef(t)->clipSize == static_cast<std::int32_t>(clip), t == index) << t;
+        ++clip;
+    }
+}
+
 TEST_F(WeaponDefinitionsTest, PlayerTypesCountFromOneAndAGrenadeDefaultsToTypeOne) {
     CreateAs<CWeaponBehavior>(Player("CWeaponBehavior", 1).InU32("CWeaponBehavior", 66, 30));
     EXPECT_EQ(GetPlayerWeaponDef(0)->clipSize, 30);

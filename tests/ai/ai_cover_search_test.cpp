@@ -1,11 +1,15 @@
 #include "ai_script_fixture.h"
 
+#include "ai/ai_actor_services.h"
 #include "ai/ai_astar_checks.h"
+#include "ai/ai_cover_services.h"
 #include "ai/ai_cover_search.h"
 #include "ai/astar_requests.h"
 #include "ai/path_graph.h"
 #include "core/math_routines.h"
 #include "script/state_machine_object.h"
+#include "world/entity/entity_handle.h"
+#include "world/entity/entity_list.h"
 
 #include <cmath>
 
@@ -285,6 +289,215 @@ TEST_F(CoverSearchTest, TheAreaSearchFindsAPointInFrontOfTheDefendCentreAndRepor
     EXPECT_EQ(me->ai.m_coverSearchEnabled, 0) << "the report stops the searches";
     EXPECT_EQ(CountPrinted("DefendAreaCoverPointFound"), 1);
     AICoverSearch::Unregister(machine);
+}
+
+// A vehicle's twelve cover records as the test's vehicle services keep
+// them: state bits (1 offered, 2 usable, 4 taken), holder and place.
+struct Record {
+    unsigned flags = 0;
+    EntityHandle user = 0;
+    RwV3d position{0.0f, 0.0f, 0.0f};
+};
+Record g_records[12];
+
+class VehicleCoverSearchTest : public CoverSearchTest {
+protected:
+    void SetUp() override {
+        CoverSearchTest::SetUp();
+        m_actors = GetAIActorServices();
+        m_cover = GetAICoverServices();
+        for (Record& r : g_records) r = Record{};
+        AIActorServices actors;
+        actors.vehicleCoverPoint = [](GameEntity*, const VehicleCoverRef* ref, AIVehicleCoverRecord* out) {
+            if (!ref || ref->index < 0 || ref->index >= 12) return false;
+            out->flags = g_records[ref->index].flags;
+            out->position = g_records[ref->index].position;
+            return true;
+        };
+        SetAIActorServices(actors);
+        AICoverServices cover;
+        cover.usableSelectedVehicleCover = [](AIData* ai, GameEntity*) {
+            return EntityFromHandleValue(ai->m_selectedVehicleCover.vehicle) != nullptr;
+        };
+        cover.occupyVehicleCoverPoint = [](AIData* ai, const VehicleCoverRef* ref) {
+            Record* r = Of(ref);
+            GameEntity* holder = r ? EntityFromHandleValue(r->user) : nullptr;
+            if (!r || (holder && holder != ai->GetOwner())) return false;
+            r->flags |= 4u;
+            r->user = ai->GetOwner()->GetHandle();
+            return true;
+        };
+        cover.releaseVehicleCoverPoint = [](AIData* ai, const VehicleCoverRef* ref) {
+            Record* r = Of(ref);
+            GameEntity* holder = r ? EntityFromHandleValue(r->user) : nullptr;
+            if (!r || (holder && holder != ai->GetOwner())) return false;
+            r->flags &= ~4u;
+            r->user = 0;
+            return true;
+        };
+        SetAICoverServices(cover);
+    }
+    void TearDown() override {
+        for (AIEntity* v : m_listed) GameEntity::RemoveFromList(v);
+        SetAIActorServices(m_actors);
+        SetAICoverServices(m_cover);
+        CoverSearchTest::TearDown();
+    }
+    static Record* Of(const VehicleCoverRef* ref) {
+        return ref && EntityFromHandleValue(ref->vehicle) && ref->index >= 0 && ref->index < 12 ? &g_records[ref->index]
+                                                                                                : nullptr;
+    }
+    // A vehicle of the side that offers cover, in its side's list.
+    AIEntity* Vehicle(const RwV3d& at, int side) {
+        AIEntity* v = NewEntity(at, side);
+        v->SetKindWord(0x80u | static_cast<std::uint32_t>(side));
+        v->isSoldier = false;
+        v->isVehicle = true;
+        v->offersCover = true;
+        GameEntity::AddToList(v, side == 2 ? eListVehiclesSide2 : eListVehicles);
+        m_listed.push_back(v);
+        return v;
+    }
+    static void Offer(int i, const RwV3d& at, unsigned flags = 3u) {
+        g_records[i].flags = flags;
+        g_records[i].position = at;
+    }
+
+    AIActorServices m_actors;
+    AICoverServices m_cover;
+    std::vector<AIEntity*> m_listed;
+};
+
+// The vehicle beside the AI offers the nearest free point, nearer than any
+// cover point: its path is searched, its completion selects it, and the
+// followed vehicle's point is reported, chosen, held and left; the point
+// left is not offered again.
+TEST_F(VehicleCoverSearchTest, TheFollowedVehiclesNearestFreePointIsFoundReportedHeldAndLeft) {
+    AIEntity* me = Searcher();
+    AIEntity* truck = Vehicle({300, 0, 0}, 2);
+    Offer(4, {0, 0, 200}, 7u);   // nearest, but taken
+    Offer(5, {50, 0, 100}, 1u);  // offered, not usable
+    Offer(6, {0, 0, 350});       // the nearest free one, nearer than cover point 2
+    Offer(7, {100, 0, 380});
+    me->ai.m_aiFlags |= 0x400000u;
+    me->ai.m_vehicleToFollow = truck->GetHandle();
+    PathGraphNode* found = nullptr;
+    EXPECT_EQ(me->ai.RunCoverSearch(&found, 3, 0, 77), 0) << "the vehicle's path is searched instead";
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(me->ai.m_candidateVehicleCover.index, 6);
+    EXPECT_EQ(me->ai.m_candidateVehicleCover.position.z, 350.0f);
+    EXPECT_EQ(me->ai.m_vehicleCoverPath.endPoint.z, 350.0f);
+    FinishSearches();
+    Drain();
+    EXPECT_EQ(CountPrinted("VehicleCoverPointFound"), 1);
+    EXPECT_EQ(me->ai.m_chosenVehicleCover.index, 6);
+    EXPECT_EQ(me->ai.m_chosenVehicleCover.vehicle, truck->GetHandle());
+    EXPECT_EQ(me->ai.m_coverSearchEnabled, 0) << "the report stops both searches";
+    EXPECT_EQ(me->ai.m_vehicleCoverSearchEnabled, 0);
+
+    me->ai.SetVehicleCoverPoint();
+    EXPECT_EQ(me->ai.m_currentVehicleCover.index, 6);
+    EXPECT_EQ(me->ai.m_chosenVehicleCover.index, -1);
+    EXPECT_EQ(g_records[6].flags, 7u);
+    EXPECT_EQ(g_records[6].user, me->GetHandle());
+    EXPECT_EQ(me->ai.GetVehicleOfVehicleCoverPoint(), truck);
+    me->ai.ClearVehicleCoverPoint();
+    EXPECT_EQ(g_records[6].flags, 3u) << "given back";
+    EXPECT_EQ(g_records[6].user, 0u);
+    EXPECT_EQ(me->ai.m_previousVehicleCover.index, 6);
+    EXPECT_EQ(me->ai.GetVehicleOfVehicleCoverPoint(), nullptr);
+
+    // Searching again, the point left is passed over and a cover point's
+    // path is searched.
+    me->ai.SetCoverPointSearch(1);
+    me->ai.m_candidateVehicleCover.Clear();
+    me->ai.RunCoverSearch(&found, 3, 0, 78);
+    EXPECT_EQ(me->ai.m_candidateVehicleCover.index, -1);
+    EXPECT_EQ(me->ai.m_coverPath.endPoint.z, 400.0f);
+}
+
+// Without a followed vehicle the vehicles of the owner's side count: those
+// within 5000 that offer cover, and only their free points; a point nearer
+// than the best cover point wins, one at the place already searched is not
+// searched again.
+TEST_F(VehicleCoverSearchTest, TheSidesVehiclesWithinReachOfferTheirFreePoints) {
+    struct Case {
+        const char* what;
+        RwV3d vehicleAt;
+        int side;
+        bool offers;
+        bool searched;
+    };
+    const Case cases[] = {
+        {"a vehicle of the side beside it", {300, 0, 0}, 1, true, true},
+        {"a vehicle of the other side", {300, 0, 0}, 2, true, false},
+        {"a vehicle beyond 5000", {5100, 0, 0}, 1, true, false},
+        {"a vehicle that offers no cover", {300, 0, 0}, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        AIEntity* me = Searcher();
+        AIEntity* v = Vehicle(c.vehicleAt, c.side);
+        v->offersCover = c.offers;
+        Offer(6, {c.vehicleAt.x - 100.0f, 0, 0});
+        int started = 0;
+        me->ai.RunVehicleCoverSearch(0, 0, &started);
+        EXPECT_EQ(started, c.searched ? 1 : 0) << c.what;
+        EXPECT_EQ(me->ai.m_candidateVehicleCover.index, c.searched ? 6 : -1) << c.what;
+        if (c.searched) {
+            // The path may be found in the search's first step: the point
+            // is then selected at once.
+            auto forget = [&] {
+                me->ai.m_candidateVehicleCover.Clear();
+                me->ai.m_selectedVehicleCover.Clear();
+                started = 0;
+            };
+            started = 0;
+            me->ai.RunVehicleCoverSearch(0, 0, &started);
+            EXPECT_EQ(started, 0) << "the same place is not searched again";
+            forget();
+            me->ai.m_coverQuery.bestDist2 = 30000.0f;
+            me->ai.RunVehicleCoverSearch(0, 0, &started);
+            EXPECT_EQ(started, 0) << "a cover point nearer than the vehicle's wins";
+            forget();
+            me->ai.m_coverQuery.bestDist2 = 50000.0f;
+            me->ai.RunVehicleCoverSearch(2, 0, &started);
+            EXPECT_EQ(started, 1) << "the area search compares too";
+            forget();
+            me->ai.RunVehicleCoverSearch(1, 0, &started);
+            EXPECT_EQ(started, 0) << "the advance search does not";
+        }
+        GameEntity::RemoveFromList(v);
+        m_listed.clear();
+        me->ai.Detach();
+    }
+}
+
+// A point another soldier holds is not his, though he keeps it as his
+// current point; the controller's end gives back what it holds.
+TEST_F(VehicleCoverSearchTest, APointHeldByAnotherIsRefusedAndTheEndGivesBackWhatIsHeld) {
+    AIEntity* me = Searcher();
+    AIEntity* other = NewEntity({50, 0, 0}, 1);
+    AIEntity* truck = Vehicle({300, 0, 0}, 1);
+    Offer(6, {0, 0, 350});
+    Offer(7, {100, 0, 380});
+    g_records[6].flags |= 4u;
+    g_records[6].user = other->GetHandle();
+    me->ai.m_chosenVehicleCover.vehicle = truck->GetHandle();
+    me->ai.m_chosenVehicleCover.index = 6;
+    me->ai.SetVehicleCoverPoint();
+    EXPECT_EQ(me->ai.m_currentVehicleCover.index, 6) << "the chain moves on";
+    EXPECT_EQ(g_records[6].user, other->GetHandle()) << "the other keeps it";
+    EXPECT_FALSE(me->ai.OccupyVehicleCoverPoint(&me->ai.m_currentVehicleCover));
+    me->ai.ClearVehicleCoverPoint();
+    EXPECT_EQ(g_records[6].user, other->GetHandle()) << "not his to give back";
+
+    me->ai.m_chosenVehicleCover = me->ai.m_previousVehicleCover;
+    me->ai.m_chosenVehicleCover.index = 7;
+    me->ai.SetVehicleCoverPoint();
+    ASSERT_EQ(g_records[7].user, me->GetHandle());
+    me->ai.Detach();
+    EXPECT_EQ(g_records[7].flags, 3u) << "given back as the controller ends";
+    EXPECT_EQ(g_records[7].user, 0u);
 }
 
 }  // namespace

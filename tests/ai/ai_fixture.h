@@ -48,6 +48,7 @@ public:
     GameEntity* GetVehicle() override { return vehicle; }
     float GetPreferredAttackRange() override { return preferredRange; }
     int GetWeaponGroup() override { return weaponGroup; }
+    int AreCoverPointsEnabled() override { return offersCover ? 1 : 0; }
     float GetWeaponMinMediumRange() override { return mediumRange; }
 
     void MoveTo(const RwV3d& position);
@@ -71,6 +72,7 @@ public:
     float preferredRange = 1000.0f;
     float mediumRange = 1000.0f;
     int weaponGroup = 0;
+    bool offersCover = false;
 };
 
 // The engine running, the entity handles cleared, the path graph module

@@ -5,6 +5,8 @@
 #include "ai_script_fixture.h"
 
 #include "ai/ai_line_of_fire.h"
+#include "ai/maneuver.h"
+#include "ai/squad.h"
 #include "framework/level_sections.h"
 #include "platform/rw/rp_world.h"
 #include "rwwriter/world_shapes.h"
@@ -68,6 +70,62 @@ TEST_F(OrdersTest, EveryAIHearsTheOrderEvenWhenItCannotFollowIt) {
     Drain();
     EXPECT_EQ(CountPrinted("PlayerDidGoGoGo"), 2);
     EXPECT_EQ(CountPrinted("AIAction_GoGoGoToPoint"), 0);
+}
+
+// The player orders the character under the crosshair: it and every
+// character within the order radius of it that can take the order go
+// forward along the player's view, each by a short path of the graph.
+TEST_F(OrdersTest, TheOrderReachesTheCharacterAndThoseRoundItThatCanTakeIt) {
+    // The squads, and the player's index as the level's start sets it, for
+    // this test only.
+    struct Squads {
+        std::int32_t index = LocalPlayerIndex;
+        Squads() {
+            Maneuver::Start();
+            Squad::Start();
+            LocalPlayerIndex = 0;
+        }
+        ~Squads() {
+            LocalPlayerIndex = index;
+            Squad::Shutdown();
+            Maneuver::Shutdown();
+        }
+    } squads;
+    ASSERT_TRUE(LoadGraph(R"(
+cellsize 1000
+node 1 0 0 0
+node 2 0 0 300
+node 3 500 0 0
+node 4 500 0 300
+node 5 1500 0 0
+node 6 1500 0 300
+link 1 2
+link 3 4
+link 5 6
+)"));
+    // The player stands behind them looking along +z.
+    AIEntity* player = NewEntity({0, 0, -300}, 1);
+    LevelGlobalSet(player, LocalPlayerIndex);
+    AIEntity* ordered = NewScriptedEntity({0, 0, 0}, 1);
+    AIEntity* near = NewScriptedEntity({500, 0, 0}, 1);
+    AIEntity* far = NewScriptedEntity({1500, 0, 0}, 1);
+    AIEntity* unwilling = NewScriptedEntity({0, 0, 200}, 1);
+    for (AIEntity* e : {ordered, near, far, unwilling}) Squad::AssignEntity(e);
+    for (AIEntity* e : {ordered, near, far}) e->ai.m_aiFlags |= 0x4000000u;
+    ASSERT_TRUE(ordered->ai.CanGoGoGo()) << "its squad's go-go-go maneuver allows it";
+    Printed().clear();
+    EXPECT_EQ(AIData::GiveGoGoGoOrder(ordered), 2);
+    Drain();
+    EXPECT_EQ(CountPrinted("PlayerDidGoGoGo"), 2) << "the ordered one and the one 500 from it";
+    EXPECT_EQ(CountPrinted("AIAction_GoGoGoToPoint"), 2);
+    EXPECT_FLOAT_EQ(ordered->ai.m_goGoGoPoint.z, 2000.0f) << "2000 along the player's view";
+    EXPECT_FLOAT_EQ(near->ai.m_goGoGoPoint.x, 500.0f);
+    const int steps = ordered->ai.m_wanderPath.astar.pathLength;
+    ASSERT_GT(steps, 0);
+    EXPECT_EQ(ordered->ai.m_wanderPath.path[steps - 1], 2) << "its first step is the node ahead";
+    EXPECT_EQ(far->ai.m_wanderPath.astar.pathLength, 0) << "beyond the order radius";
+    EXPECT_EQ(unwilling->ai.m_goGoGoPoint.z, 0.0f);
+    EXPECT_EQ(AIData::GiveGoGoGoOrder(nullptr), 0);
 }
 
 TEST_F(OrdersTest, TheGoGoGoStates) {

@@ -37,7 +37,7 @@ const char* const kReported[] = {
     "AStar_PathBlocked", "AStar_PathUnBlocked", "BlockingEntity", "PlayerDidGoGoGo",
     "FollowEntityOnSpline_ArrivedAtDestination", "DefendAreaCoverPointFound", "LTA_StartAlertStand",
     "FireAndMovementFinished", "FireAndMovementCleared", "AttackPauseFinished", "LookOutEntityEmerged",
-    "SetTaskCommand_GoToPoint", "FireWeaponCompleted",
+    "SetTaskCommand_GoToPoint", "FireWeaponCompleted", "VehicleCoverPointFound",
 };
 constexpr int kReportedCount = static_cast<int>(sizeof(kReported) / sizeof(kReported[0]));
 

@@ -10,6 +10,8 @@
 #include "support/framework_fixture.h"
 
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -210,6 +212,65 @@ TEST_F(PathGraphLoadTest, RecordsInAnyOrderWithGapsLoadAndTheirLinksNameNodesAft
     EXPECT_TRUE(PathGraph::GetNode(2)->Has(NODE_ORIENTED));
     EXPECT_EQ(LinksOf(PathGraph::GetNode(2)).size(), 2u);
     ExpectEveryLinkNamesANode("after blocking, occupying and a restart");
+}
+
+// A graph made in code may say its facing by the word or by the flag:
+// either way the block holds both, and the links stay links.
+TEST_F(PathGraphLoadTest, ANodeGivenItsFacingByTheWordOrTheFlagIsWrittenWithBoth) {
+    for (bool byFlag : {false, true}) {
+        SCOPED_TRACE(byFlag ? "flag 0x1" : "oriented");
+        pathgraph::GraphDesc g = ParsedGraph("node 1 50 0 50\nnode 2 150 0 50\nnode 3 250 0 50\nlink 1 2\nlink 2 3\n");
+        pathgraph::NodeDesc& n = g.nodes[1];
+        if (byFlag) {
+            n.flags |= 0x1;
+        } else {
+            n.oriented = true;
+            n.q[1] = 0.38f;
+            n.q[3] = 0.92f;
+        }
+        ASSERT_TRUE(LoadGraphBytes(pathgraph::WriteBlock(g)));
+        const PathGraphNode* node = PathGraph::GetNode(2);
+        ASSERT_TRUE(node->Has(NODE_ORIENTED));
+        ASSERT_NE(node->Orientation(), nullptr);
+        EXPECT_FLOAT_EQ(node->Orientation()[1], byFlag ? 0.0f : 0.38f);
+        EXPECT_FLOAT_EQ(node->Orientation()[3], byFlag ? 1.0f : 0.92f);
+        const std::vector<PathNodeLink> links = LinksOf(node);
+        ASSERT_EQ(links.size(), 2u);
+        EXPECT_EQ(links[0].index, 1);
+        EXPECT_EQ(links[1].index, 3);
+    }
+}
+
+// A position or a facing that is no finite number refuses the block.
+TEST_F(PathGraphLoadTest, ANodeOffTheNumbersIsRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        int node;
+        float x, y, z, qy;
+    } cases[] = {
+        {"x NaN", 1, nan, 0, 50, 0},
+        {"y infinite", 2, 150, -inf, 50, 0},
+        {"z infinite", 3, 250, 0, inf, 0},
+        {"a facing of NaN", 2, 150, 0, 50, nan},
+    };
+    const char* const text = "node 1 50 0 50\nnode 2 150 0 50 flags cover orient 0 0 0 1\nnode 3 250 0 50\nlink 1 2\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pathgraph::GraphDesc g = ParsedGraph(text);
+        pathgraph::NodeDesc& n = g.nodes[static_cast<std::size_t>(c.node - 1)];
+        n.x = c.x;
+        n.y = c.y;
+        n.z = c.z;
+        n.q[1] = c.qy;
+        ASSERT_TRUE(LoadGraph(text)) << "a good graph first";
+        LogCapture log;
+        EXPECT_FALSE(LoadGraphBytes(pathgraph::WriteBlock(g)));
+        EXPECT_FALSE(PathGraph::IsLoaded());
+        EXPECT_TRUE(log.Contains("path graph: node " + std::to_string(c.node) + " has a position or facing that is not a finite number"))
+            << log.Text();
+    }
 }
 
 TEST_F(PathGraphLoadTest, ANamedNodeOutsideTheTableIsSkipped) {

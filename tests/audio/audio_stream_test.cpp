@@ -190,4 +190,34 @@ TEST_F(AudioStreamTest, AStuckChannelIsForcedIdle) {
     EXPECT_TRUE(log.Contains("channel 0 stuck in state 17, forced idle"));
 }
 
+// The stop waits ten seconds for a driver that is slow to answer: one that
+// answers after 9.5 s of the wait (a step of the wait is 32 ms, a service of
+// the driver each) stops the stream itself, and one that would answer only
+// after 10.5 s finds the channel forced idle.
+TEST_F(AudioStreamTest, TheStopWaitsTenSecondsForASlowDriver) {
+    struct Case {
+        std::uint32_t alias;
+        int answersAfterMs;
+        bool forced;
+    };
+    for (const Case& k : {Case{11, 9500, false}, Case{12, 10500, true}}) {
+        SCOPED_TRACE(k.answersAfterMs);
+        AudioStream* c = AudioStream::Get(0);
+        Play(Stream(k.alias, 1));
+        RunUntil(c, AudioStream::kStatePlaying);
+        ASSERT_EQ(c->state, AudioStream::kStatePlaying);
+        RwaStream* engine = c->stream;
+        ASSERT_EQ(engine->status, eRwaStreamPlaying);
+        RwaStreamStall(engine, k.answersAfterMs / 32);
+        c->StopAndWait();
+        EXPECT_TRUE(c->IsIdle());
+        const bool forced = log.Contains("channel 0 stuck in state");
+        EXPECT_EQ(forced, k.forced) << log.Text();
+        if (!k.forced) {
+            EXPECT_EQ(engine->status, eRwaStreamNoMedia) << "the driver stopped and let the stream go";
+        }
+        RwaStreamStall(engine, 0);
+    }
+}
+
 }  // namespace

@@ -258,6 +258,12 @@ walls:
   push 100.0 0.0 400.0 0
   call CanTurnTo
   call PrintInt
+  push 100.0 0.0 400.0 1
+  call CanTurnTo
+  call PrintInt
+  push 100.0 0.0 400.0
+  call GetCollisionDistanceToPoint
+  call PrintFloat
   stop
 probe:
   push 100.0 0.0 300.0 0
@@ -551,27 +557,48 @@ TEST_F(AIMovementWiringTest, NamedAndDefaultSplinesKeepTheControllersPlaceAndRes
 }
 
 // Turning toward a point needs the way to it clear, or more than 150 of
-// it free: a wall 100 units ahead stops it, one 200 ahead does not.
+// it free: a wall 100 units ahead stops it, one 200 ahead does not. A wall
+// of the level's own world always stands in the way; one of a loaded
+// section only when the script's sections switch asks for the sections.
 TEST_F(AIMovementWiringTest, TurningTowardAPointBehindAWallNeedsMoreThan150UnitsFree) {
     SoldierEntity* s = MakeSoldier();
     ASSERT_NE(s, nullptr);
-    for (float wall : {100.0f, 200.0f}) {
-        rwwriter::WorldDesc desc = rwwriter::SurfaceWorld({0});
-        rwwriter::AddBox(desc, {-200, -50, wall}, {400, 400, wall + 20});
-        desc.box = RwBBox{{5000, 5000, 5000}, {-5000, -5000, -5000}};
-        RpWorld* world = ReadChunk(rwwriter::WriteWorld(desc), rwID_WORLD,
-                                   [](RwStream* stream, RwUInt32 length) { return RpWorldStreamRead(stream, nullptr, length); });
-        ASSERT_NE(world, nullptr);
-        SectionSlot& slot = GetSectionSlot(0);
-        slot.collision = world;
-        slot.loaded = 1;
-        g_printed.clear();
-        tavimessman::PostMessage("Walls", s->GetAIObject(), nullptr, nullptr, nullptr, 0, true, false);
-        for (int i = 0; i < 4 && ScriptActionQueue::QueuedCount() > 0; ++i) ScriptActionQueue::Tick(1.0f);
-        EXPECT_EQ(g_printed, (std::vector<float>{wall < 150.0f ? 0.0f : 1.0f})) << "a wall " << wall << " ahead";
-        slot.collision = nullptr;
-        slot.loaded = 0;
-        RpWorldDestroy(world);
+    const RwV3d* at = s->GetPosition();
+    ASSERT_NE(at, nullptr);
+    const float rise = 100.0f - (at->y + s->m_centreOffset.y + 33.0f);
+    const float whole = std::sqrt((100.0f - at->x) * (100.0f - at->x) + rise * rise + (400.0f - at->z) * (400.0f - at->z));
+    for (bool inSection : {true, false}) {
+        for (float wall : {100.0f, 200.0f}) {
+            SCOPED_TRACE(std::string(inSection ? "a section's" : "the level's") + " wall " + std::to_string(wall) +
+                         " ahead");
+            rwwriter::WorldDesc desc = rwwriter::SurfaceWorld({0});
+            rwwriter::AddBox(desc, {-200, -50, wall}, {400, 400, wall + 20});
+            desc.box = RwBBox{{5000, 5000, 5000}, {-5000, -5000, -5000}};
+            RpWorld* world = ReadChunk(rwwriter::WriteWorld(desc), rwID_WORLD, [](RwStream* stream, RwUInt32 length) {
+                return RpWorldStreamRead(stream, nullptr, length);
+            });
+            ASSERT_NE(world, nullptr);
+            SectionSlot& slot = inSection ? GetSectionSlot(0) : GetLevelSlot();
+            RpWorld* const keptWorld = slot.collision;
+            const auto keptLoaded = slot.loaded;
+            slot.collision = world;
+            slot.loaded = 1;
+            g_printed.clear();
+            tavimessman::PostMessage("Walls", s->GetAIObject(), nullptr, nullptr, nullptr, 0, true, false);
+            for (int i = 0; i < 4 && ScriptActionQueue::QueuedCount() > 0; ++i) ScriptActionQueue::Tick(1.0f);
+            slot.collision = keptWorld;
+            slot.loaded = keptLoaded;
+            RpWorldDestroy(world);
+            ASSERT_EQ(g_printed.size(), 3u);
+            const float blocked = wall < 150.0f ? 0.0f : 1.0f;
+            EXPECT_EQ(g_printed[0], inSection ? 1.0f : blocked) << "without the sections";
+            EXPECT_EQ(g_printed[1], blocked) << "with the sections";
+            if (inSection) {
+                EXPECT_NEAR(g_printed[2], whole, 0.5f) << "the distance test leaves the sections out";
+            } else {
+                EXPECT_LT(g_printed[2], whole - 50.0f) << "the level's wall shortens the free way";
+            }
+        }
     }
     GameEntity::Destroy(s, 0);
 }

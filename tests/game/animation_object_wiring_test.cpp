@@ -21,7 +21,7 @@
 #include "godwriter/god_writer.h"
 #include "levelobjects/animated_bg_trigger.h"
 #include "levelobjects/objective_manager.h"
-#include "levelobjects/script_test_trigger.h"
+#include "support/script_test_trigger.h"
 #include "render/particle_spawners.h"
 #include "script/ai_object.h"
 #include "script/natives/script_natives.h"
@@ -205,6 +205,19 @@ TEST_F(AnimationObjectWiringTest, OtherCarriersAndTriggersKeepTheirOwnHooks) {
     // No list on the performer's trigger: nothing, and nothing breaks.
     s.sendMessageList(TriggerOf(performer), AnimatedBGEntity::kCollisionMessageList, Player());
     EXPECT_EQ(TriggerOf(performer)->CollisionMessages(), nullptr);
+}
+
+// The performer's script sets its entity's star-status word.
+TEST_F(AnimationObjectWiringTest, TheScriptSetsItsEntitysStarStatus) {
+    AnimatedBGEntity* performer = Animated(false);
+    ASSERT_NE(performer, nullptr);
+    ASSERT_NE(performer->GetAIObject(), nullptr);
+    const ObjectHandle owner = performer->GetAIObject()->GetStateMachine()->m_handle;
+    EXPECT_EQ(performer->m_starStatus, 0);
+    for (const std::int32_t status : {3, -1, 0}) {
+        CallNativeResult("SetStarStatus", owner, {static_cast<ScriptCell>(status)});
+        EXPECT_EQ(performer->m_starStatus, status);
+    }
 }
 
 }  // namespace

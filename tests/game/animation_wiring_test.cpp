@@ -31,7 +31,6 @@
 #include "platform/gs/gs_display.h"
 #include "framework/behavior_registry.h"
 #include "game/game_hooks.h"
-#include "levelobjects/script_test_trigger.h"
 #include "game/game_main.h"
 #include "game/level_start.h"
 #include "god/god_asset_factory.h"
@@ -83,16 +82,11 @@ class AnimationWiringTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InstallGameHooks();
-        // The test trigger asks for the performer's performances.
-        ASSERT_TRUE(RegisterScriptTestTrigger());
         WriteDemoLevelFiles(disc, true);
         ASSERT_NO_FATAL_FAILURE(StartTestGame(Inline()));
         ASSERT_EQ(RunState & eRunRunning, static_cast<std::uint32_t>(eRunRunning)) << log.Text();
     }
-    void TearDown() override {
-        StopTestGame();
-        UnregisterBehaviorClass(ScriptTestTrigger::kClassName);
-    }
+    void TearDown() override { StopTestGame(); }
     virtual bool Inline() const { return true; }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -147,9 +141,11 @@ protected:
     bool Inline() const override { return false; }
 };
 
-// The test trigger's performer starts performance 1, which asks for 2; the
+// The performer that the level's animated trigger places starts performance
+// 1, which asks for 2 (both come with the level's performance records); the
 // transition map's bow plays between them, and when it ends performance 2
-// runs and "PerformanceFinished" reaches the performer's script.
+// runs and "PerformanceFinished" reaches the performer's script. Nothing but
+// the programs' own classes is registered.
 TEST_F(AnimationWiringTest, TheDemosPerformerPlaysItsTransitionAndFinishes) { CheckPerformerBowsAndFinishes(); }
 TEST_F(AnimationWiringThreadedTest, TheDemosPerformerPlaysItsTransitionAndFinishes) { CheckPerformerBowsAndFinishes(); }
 

@@ -6,6 +6,7 @@
 // the same head, shares the faces.
 
 #include "running_demo.h"
+#include "native_call.h"
 
 #include "actors/character_faces.h"
 #include "actors/gimp_entity.h"
@@ -17,6 +18,8 @@
 #include "platform/rw/rp_hanim.h"
 #include "platform/rw/rp_skin.h"
 #include "platform/rw/rw_matrix.h"
+#include "script/ai_object.h"
+#include "script/state_machine_object.h"
 #include "world/animation/anim_object.h"
 #include "world/banks/model_helpers.h"
 #include "world/entity/entity_handle.h"
@@ -259,6 +262,49 @@ TEST_F(DemoFacesTest, AShotRiflemanPullsAPainFaceOnTheSharedHead) {
         jaw = std::min(jaw, BoneMove(head, kJawBone).y);
     }
     EXPECT_LT(jaw, -1.0f);
+}
+
+// The rifleman's script plays faces on his head: the face natives find a
+// soldier as they find a puppet. A face of no bank changes nothing; a pain
+// face asked for by the script moves his jaw, and its end takes the head
+// back to the mask.
+TEST_F(DemoFacesTest, TheFaceNativesPlayOnTheRiflemansHead) {
+    ASSERT_TRUE(UntilAllStand()) << m_session->Log().Text();
+    SoldierEntity* rifleman = OfSide(1);
+    RpClump* head = rifleman->m_headClump.Get();
+    ASSERT_NE(head, nullptr);
+    AIObject* ai = rifleman->GetAIObject();
+    ASSERT_NE(ai, nullptr);
+    ASSERT_NE(ai->GetStateMachine(), nullptr);
+    const ObjectHandle owner = ai->GetStateMachine()->m_handle;
+    const std::uint32_t idle = Fnv1Hash32(CharacterFaces::kIdleFace);
+    ASSERT_EQ(HeadKey(rifleman->m_headAnim), idle);
+
+    CallNative("PlayFacialAnimation", owner, {Fnv1Hash32("FA_NoSuchFace")});
+    EXPECT_EQ(rifleman->m_faceState, 0);
+    EXPECT_EQ(HeadKey(rifleman->m_headAnim), idle);
+
+    const std::uint32_t face = Fnv1Hash32(animwriter::kHitFaceClips[2]);
+    CallNative("PlayFacialAnimation", owner, {face});
+    EXPECT_EQ(rifleman->m_faceState, 9);
+    EXPECT_EQ(HeadKey(rifleman->m_headAnim), face);
+    float jaw = 0.0f;
+    for (int frame = 0; frame < 20; ++frame) {
+        Frame();
+        jaw = std::min(jaw, BoneMove(head, kJawBone).y);
+    }
+    EXPECT_LT(jaw, -1.0f) << "the face moved his jaw";
+    for (int frame = 0; frame < 60 && rifleman->m_faceState != 0; ++frame) Frame();
+    EXPECT_EQ(rifleman->m_faceState, 0) << "the face ended";
+    EXPECT_EQ(HeadKey(rifleman->m_headAnim), idle);
+
+    // With a line of speech on himself (an alias the level lacks plays
+    // nothing), the face plays all the same.
+    const std::uint32_t other = Fnv1Hash32(animwriter::kHitFaceClips[4]);
+    EXPECT_EQ(CallNative("EfuncPlaySoundAndFacialAnim", owner, {0x1234u, 0x5678u, 0u, 0u, other}),
+              (std::vector<ScriptCell>{0u}));
+    EXPECT_EQ(rifleman->m_faceState, 9);
+    EXPECT_EQ(HeadKey(rifleman->m_headAnim), other);
 }
 
 }  // namespace

@@ -11,13 +11,18 @@
 #include "actors/player_entity.h"
 #include "actors/projectile.h"
 #include "actors/projectile_manager.h"
+#include "actors/projectile_query.h"
 #include "actors/soldier_entity.h"
 #include "actors/vehicle_entity.h"
 #include "ai/path_graph.h"
 #include "ai/path_graph_node.h"
 #include "disctool/demo_gunner.h"
+#include "framework/level_sections.h"
+#include "platform/rw/rp_world.h"
 #include "world/entity/entity_handle.h"
+#include "world/collision/world_collision_query.h"
 #include "world/entity/entity_list.h"
+#include "world/entity/rw_object_owners.h"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +123,48 @@ TEST_F(RunningDemoGunnerTest, TheSoldierTakesTheTwinGunAtItsNodeAndHisBulletsLea
     const RwV3d p = bullet->position;
     EXPECT_GT(Length(RwV3d{p.x - muzzle.pos.x, p.y - muzzle.pos.y, p.z - muzzle.pos.z}), before + 20.0f)
         << "and away from the gun";
+}
+
+// The truck stands out past the far wall, outside every section's world:
+// the gunner's bullets still meet it there and end on its near face, short
+// of its far side, as on anything inside the sections.
+TEST_F(RunningDemoGunnerTest, HisBulletsStopAtTheTruckOutsideTheSections) {
+    const int due = static_cast<int>(kDemoGunnerDelay * 60.0f);
+    int frame = 0;
+    SoldierEntity* gunner = nullptr;
+    for (; frame < due + 360 && !(gunner = Gunner(TwinGun())); ++frame) Frame();
+    ASSERT_NE(gunner, nullptr) << m_session->Log().Text();
+    GameEntity* target = gunner->m_ai.GetTarget();
+    ASSERT_NE(target, nullptr);
+    VehicleEntity* truck = target->AsVehicleEntity();
+    ASSERT_NE(truck, nullptr);
+    const RwV3d at = *truck->GetPosition();
+    for (int slot = 0; slot < kSectionSlots; ++slot) {
+        RpWorld* world = SlotCollisionWorld(slot);
+        if (!world) continue;
+        const RwBBox& box = *RpWorldGetBBox(world);
+        const bool inside = at.x >= box.inf.x && at.x <= box.sup.x && at.z >= box.inf.z && at.z <= box.sup.z;
+        EXPECT_FALSE(inside) << "the truck lies outside section slot " << slot;
+    }
+
+    // A bullet of his, followed to its end.
+    Projectile* bullet = nullptr;
+    for (; frame < due + 1200 && !(bullet = BulletOf(gunner)); ++frame) Frame();
+    ASSERT_NE(bullet, nullptr) << m_session->Log().Text();
+    RwV3d last = bullet->position, velocity = bullet->velocity;
+    for (int flight = 0; flight < 600; ++flight) {
+        Frame();
+        bool live = false;
+        for (Projectile* p = ProjectileManager::Head(0); p && !live; p = p->next) live = p == bullet;
+        if (!live) break;
+        last = bullet->position;
+        velocity = bullet->velocity;
+    }
+    // Its last step meets the truck.
+    const RwV3d end{last.x + velocity.x * 2.0f, last.y + velocity.y * 2.0f, last.z + velocity.z * 2.0f};
+    const ProjectileHit hit = ProjectileSegmentQuery(last, end, 0x200 | 1, gunner, gunner->KindWord());
+    ASSERT_NE(hit.hitAtomic, nullptr) << "the bullet ended at " << last.x << "," << last.y << "," << last.z;
+    EXPECT_EQ(AtomicGetOwnerEntity(hit.hitAtomic), truck) << "on the truck";
+    const RwV3d toTruck{at.x - last.x, 0.0f, at.z - last.z};
+    EXPECT_GT(toTruck.x * velocity.x + toTruck.z * velocity.z, 0.0f) << "short of the truck's middle, not past it";
 }

@@ -16,13 +16,14 @@
 
 #include <vector>
 
-DemoLevelSession::DemoLevelSession(bool inlineLoading, const DemoLevelOptions& options) {
+DemoLevelSession::DemoLevelSession(bool inlineLoading, const DemoLevelOptions& options, FilesEdit edit) {
     // The pads at rest: a stopped controller input keeps its last read, and
     // a held crouch would start the player crouched.
     ResetControllerState();
     // The level's files and the memory-card files beside them, as on the demo disc.
     std::vector<DemoLevelFile> files = BuildDemoLevel(options);
     AddDemoCardFiles(files);
+    if (edit) edit(files);
     for (const DemoLevelFile& f : files)
         m_disc.Write(f.path, std::vector<unsigned char>(f.bytes.begin(), f.bytes.end()));
     ClockSourceSetMode(ClockMode::Virtual);

@@ -10,13 +10,18 @@
 #include "support/framework_fixture.h"
 #include "support/temp_disc.h"
 
+#include <vector>
+
 // scripts/play's view: above the middle section's near edge, looking over
 // the sections and a little down.
 constexpr HostView kDemoView{600, 180, -150, 0, -18};
 
 class DemoLevelSession {
 public:
-    explicit DemoLevelSession(bool inlineLoading, const DemoLevelOptions& options = {});
+    // A change of the disc's files before the game starts on them.
+    using FilesEdit = void (*)(std::vector<DemoLevelFile>& files);
+
+    explicit DemoLevelSession(bool inlineLoading, const DemoLevelOptions& options = {}, FilesEdit edit = nullptr);
     ~DemoLevelSession();
     DemoLevelSession(const DemoLevelSession&) = delete;
     DemoLevelSession& operator=(const DemoLevelSession&) = delete;

@@ -7,6 +7,7 @@
 #include "running_demo.h"
 
 #include "actors/dropped_grenades.h"
+#include "actors/effect_particle_ids.h"
 #include "actors/grenade_projectile.h"
 #include "actors/projectile_manager.h"
 #include "framework/level_sections.h"
@@ -14,6 +15,8 @@
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
 #include "input/camera_shaker.h"
+#include "render/particle_definitions.h"
+#include "render/particle_systems.h"
 #include "render/particles.h"
 #include "world/collision/world_collision_query.h"
 #include "world/entity/game_entity.h"
@@ -38,10 +41,11 @@ protected:
         ClearParticleMeshes();
         RunningDemo::TearDown();
     }
-    static int Effects(const std::string& prefix) {
+    // The live systems of a grenade blast's first effect.
+    static int Blasts() {
+        const ParticleDefinition* d = FindParticleDefinition(effect_particles::kGrenadeBlast[0]);
         int n = 0;
-        for (const std::string& line : EffectRequestLog())
-            if (line.rfind(prefix, 0) == 0) ++n;
+        for (ParticleSystem* s = d ? ActiveParticleSystems() : nullptr; s; s = s->next) n += s->definition == d;
         return n;
     }
 };
@@ -66,16 +70,16 @@ TEST_F(RunningExplosivesTest, ADroppedFragRestsGoesOffAndReachesThePlayerAndTheG
     EXPECT_NEAR(frag->position.y, ground, 10.0f);
     EXPECT_EQ(ProjectileManager::LiveCount(2), 2);
 
-    EffectRequestLog().clear();
+    const int blasts = Blasts();
     player->m_queryStamp = -5;
     for (int frame = 0; frame < 40 && ProjectileManager::LiveCount(2) == 2; ++frame) Frame();
     EXPECT_EQ(ProjectileManager::LiveCount(2), 1) << "the frag went at its fuse";
-    EXPECT_EQ(Effects("particle 7f1ebd6d"), 1) << "its explosion effect";
+    EXPECT_EQ(Blasts(), blasts + 1) << "its explosion effect";
     EXPECT_NE(player->m_queryStamp, -5) << "the blast reached the player";
     EXPECT_EQ(g_cameraShaker.ImpactPreset(), 8);
     Frame();
     EXPECT_EQ(ProjectileManager::LiveCount(2), 0) << "the grenade beside it a frame later";
-    EXPECT_EQ(Effects("particle 7f1ebd6d"), 2);
+    EXPECT_EQ(Blasts(), blasts + 2);
 }
 
 }  // namespace

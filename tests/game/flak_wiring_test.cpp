@@ -42,6 +42,7 @@ namespace {
 using Cells = std::vector<ScriptCell>;
 
 ScriptCell I(int v) { return static_cast<ScriptCell>(v); }
+ScriptCell F(float v) { return FloatToCell(v); }
 
 class RunningFlakTest : public RunningDemo {
 protected:
@@ -153,6 +154,39 @@ TEST_F(RunningFlakTest, TheCrewNativesOfTheTableReachTheGun) {
     EXPECT_EQ(gun->m_attackAllowed, 1);
 }
 
+// A gun carriage is not driven: crew counts that would let a troop vehicle
+// drive, and the script's own permission, leave it standing, its engine on
+// and its throttle and steering asked for.
+TEST_F(RunningFlakTest, NeitherTheRiderCountsNorTheScriptsPermissionMakeTheGunDrivable) {
+    FlakVehicleEntity* gun = Gun();
+    ASSERT_NE(gun, nullptr) << m_session->Log().Text();
+    const ObjectHandle me = Owner(gun);
+    ASSERT_NE(me, 0u) << "the gun runs the flak script";
+    const GodID name = GodKey(kDemoFlakNameKey);
+    const Cells byName{name.first, name.second};
+    for (int i = 0; i < 3; ++i) CallNative("Vehicle_IncrementRiderCount", me, byName);
+    EXPECT_EQ(gun->m_riderCount, 3);
+    EXPECT_EQ(gun->m_moveAllowed, 0) << "three riders and none coming";
+    CallNative("Vehicle_IncrementIncomingRiderCount", me, byName);
+    CallNative("Vehicle_DecrementIncomingRiderCount", me, byName);
+    EXPECT_EQ(gun->m_moveAllowed, 0) << "the last one aboard";
+    CallNative("Vehicle_AllowMove", me, {name.first, name.second, I(1)});
+    EXPECT_EQ(gun->m_moveAllowed, 0) << "the script's permission";
+
+    const RwV3d at = *gun->GetPosition();
+    for (int frame = 0; frame < 60; ++frame) {
+        CallNative("VehicleSetEngine", me, {I(1)});
+        CallNative("VehicleSetThrottle", me, {F(1.0f)});
+        CallNative("VehicleSetSteering", me, {F(1.0f)});
+        EXPECT_EQ(gun->m_body.throttle, 0.0f);
+        EXPECT_EQ(gun->m_body.steering, 0.0f);
+        Frame();
+    }
+    const RwV3d* now = gun->GetPosition();
+    EXPECT_NEAR(now->x, at.x, 0.5f);
+    EXPECT_NEAR(now->z, at.z, 0.5f);
+}
+
 TEST_F(RunningFlakTest, AFlakTriggerWithoutValuesMakesAGunForAGunnerAloneThatTurnsAllRound) {
     FlakVehicleEntity* demoGun = Gun();
     ASSERT_NE(demoGun, nullptr) << m_session->Log().Text();
@@ -178,4 +212,26 @@ TEST_F(RunningFlakTest, AFlakTriggerWithoutValuesMakesAGunForAGunnerAloneThatTur
     GameEntity::Destroy(gun, 0);
     for (int frame = 0; frame < 3; ++frame) Frame();
     delete trigger;
+}
+
+// The gunner's trigger names the gun he belongs to: both vehicle-name
+// natives give it from his machine, and the name finds the gun. The gun's
+// own machine, no soldier's or puppet's, finds none.
+TEST_F(RunningFlakTest, TheGunnersTriggerNamesTheGunHeBelongsTo) {
+    FlakVehicleEntity* gun = Gun();
+    ASSERT_NE(gun, nullptr) << m_session->Log().Text();
+    ASSERT_TRUE(RunUntil([&] { return Gunner() != nullptr; }, 300)) << m_session->Log().Text();
+    const GodID name = GodKey(kDemoFlakNameKey);
+    const ObjectHandle me = Owner(Gunner());
+    ASSERT_NE(me, 0u);
+    for (const char* native : {"SoldierTrigger_GetMyVehiclesName", "SoldierEntity_GetMyVehiclesName"}) {
+        SCOPED_TRACE(native);
+        const Cells got = CallNative(native, me, {});
+        EXPECT_EQ(got, (Cells{name.first, name.second}));
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(NamedEntity(NamedAsset(GodID{got[0], got[1]})), gun) << "the name finds the gun";
+        const ObjectHandle gunOwner = Owner(gun);
+        ASSERT_NE(gunOwner, 0u);
+        EXPECT_EQ(CallNative(native, gunOwner, {}), (Cells{0u, 0u}));
+    }
 }

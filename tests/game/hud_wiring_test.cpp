@@ -114,9 +114,9 @@ TEST_F(HudWiringTest, TheShellObjectsLayOutTheHudAndTheConsoleShowsInItsColours)
     EXPECT_EQ(&GetLevelShell(), static_cast<LevelShell*>(&GameLevelShell()));
     DisplayManager& dm = DisplayManager::Get();
     const DisplayShellSettings& s = dm.shellSettings();
-    // The demo's CShellBehaviorClass: the console at (24, 420) of 640 by 480.
+    // The demo's CShellBehaviorClass: the console at (24, 390) of 640 by 480.
     EXPECT_NEAR(s.consolePos[0], 24.0f * 512.0f / 640.0f, 1e-3f);
-    EXPECT_NEAR(s.consolePos[1], 420.0f * 448.0f / 480.0f, 1e-3f);
+    EXPECT_NEAR(s.consolePos[1], 390.0f * 448.0f / 480.0f, 1e-3f);
     EXPECT_FLOAT_EQ(s.consoleTypingDelay, 0.03f);
     Hud* hud = dm.GetHud();
     ASSERT_NE(hud, nullptr);

@@ -14,11 +14,16 @@
 #include "ai/path_graph_node.h"
 #include "ai/ai_actor_services.h"
 #include "disctool/demo_mounted.h"
+#include "disctool/demo_player.h"
+#include "framework/level_camera.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
+#include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_frame.h"
+#include "platform/rw/rw_matrix.h"
 #include "render/renderer_hooks.h"
 #include "script/ai_object.h"
 #include "script/natives/script_natives.h"
@@ -31,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -141,15 +147,15 @@ TEST_F(RunningMountedWeaponTest, ThePlayerTakesTheLevelsGunTurnsItFiresItAndLeav
 }
 
 // On the gun the frame renderer's view-model pass draws the gun: the demo's
-// player has no body and puts his rifle away to take it, and neither may
-// keep the pass from running.
+// player puts his rifle away to take it, which may not keep the pass from
+// running; off the gun the pass draws his arms and his rifle.
 TEST_F(RunningMountedWeaponTest, OnTheGunTheViewModelPassDrawsTheGun) {
     MountedWeaponEntity* gun = Gun();
     ASSERT_NE(gun, nullptr) << m_session->Log().Text();
     const RendererHooks& r = GetRendererHooks();
     PlayerEntity* p = Player();
-    ASSERT_EQ(p->m_body.Get(), nullptr) << "the demo's player has no body";
-    EXPECT_FALSE(r.playerHasViewModel(p)) << "off the gun, nothing to draw";
+    ASSERT_NE(p->m_body.Get(), nullptr) << "the demo's player has his arms";
+    EXPECT_TRUE(r.playerHasViewModel(p)) << "off the gun, his hands and rifle";
 
     RwMatrix use;
     ASSERT_EQ(gun->GetUsePoint(&use, 0, 0), 1);
@@ -163,7 +169,70 @@ TEST_F(RunningMountedWeaponTest, OnTheGunTheViewModelPassDrawsTheGun) {
 
     Hold("cross", 3);
     ASSERT_EQ(p->m_state, PlayerEntity::eOnFoot);
-    EXPECT_FALSE(r.playerHasViewModel(p));
+    EXPECT_TRUE(r.playerHasViewModel(p)) << "his hands again";
+}
+
+// On the gun his view stands where the gun's view offset puts it from the
+// gun's barrel (the zoomed one while zoomed), below his standing eye; let
+// down, he comes to his feet no further down than that offset, within the
+// safe fall, and is not hurt.
+TEST_F(RunningMountedWeaponTest, OnTheGunTheViewStandsAtItsViewOffsetAndHeComesDownUnhurt) {
+    MountedWeaponEntity* gun = Gun();
+    ASSERT_NE(gun, nullptr) << m_session->Log().Text();
+    const MountedWeaponDef* def = gun->Def();
+    ASSERT_NE(def, nullptr);
+    PlayerEntity* p = Player();
+    RwMatrix use;
+    ASSERT_EQ(gun->GetUsePoint(&use, 0, 0), 1);
+    const float floor = kDemoMountedAt[1];
+    RwV3d at{use.pos.x, floor + p->m_eyeHeight, use.pos.z};
+    p->SetPosition(&at);
+    Frames(2);
+    Hold("cross", 3);
+    ASSERT_EQ(p->m_state, PlayerEntity::eMountedWeapon) << m_session->Log().Text();
+    ASSERT_FLOAT_EQ(gun->m_yaw, 0.0f);
+    ASSERT_FLOAT_EQ(gun->m_pitch, 0.0f);
+    // The view point: the offset from the barrel's rest, in the gun's frame.
+    auto viewPoint = [&](const RwV3d& offset) {
+        RwV3d local{gun->m_partRestMatrix.pos.x + offset.x, gun->m_partRestMatrix.pos.y + offset.y,
+                    gun->m_partRestMatrix.pos.z + offset.z};
+        RwV3d world;
+        RwV3dTransformPoint(&world, &local, RwFrameGetLTM(gun->GetRootFrame()));
+        return world;
+    };
+    auto camera = [] { return RwFrameGetLTM(RwCameraGetFrame(GetLevelCamera()))->pos; };
+    auto expectAt = [&](const RwV3d& want, const char* what) {
+        const RwV3d c = camera();
+        EXPECT_NEAR(c.x, want.x, 1.0f) << what;
+        EXPECT_NEAR(c.y, want.y, 1.0f) << what;
+        EXPECT_NEAR(c.z, want.z, 1.0f) << what;
+    };
+    expectAt(viewPoint(def->viewOffset), "the view offset");
+    EXPECT_LT(camera().y, floor + kDemoPlayerEye - 20.0f) << "down behind the gun, not at his standing eye";
+    // Zoomed, the zoomed offset.
+    Schedule(std::to_string(PadStandInFrame() + 1) + " 0 l1\n");
+    Frames(static_cast<int>(def->zoomTime) + 10);
+    ASSERT_EQ(gun->m_zoomed, 1);
+    expectAt(viewPoint(def->zoomViewOffset), "the zoomed view offset");
+    Schedule(std::to_string(PadStandInFrame() + 1) + " 0 -\n");
+    Frames(static_cast<int>(def->zoomTime) + 10);
+    expectAt(viewPoint(def->viewOffset), "the view offset again");
+
+    // Let down.
+    const float health = p->m_health;
+    Hold("cross", 3);
+    ASSERT_NE(p->m_state, PlayerEntity::eMountedWeapon) << "off the gun";
+    float highest = p->m_feetHeight;
+    for (int frame = 0; frame < 60; ++frame) {
+        Frame();
+        highest = std::max(highest, p->m_feetHeight);
+    }
+    EXPECT_LE(highest - floor, kDemoSafeFall) << "no further down than a safe fall";
+    EXPECT_LE(highest - floor, def->viewOffset.y + 1.0f) << "than the view offset";
+    EXPECT_EQ(p->m_state, PlayerEntity::eOnFoot);
+    EXPECT_NEAR(p->m_feetHeight, floor, 0.5f) << "on his feet on the floor";
+    EXPECT_NEAR(camera().y, floor + kDemoPlayerEye, 1.0f) << "his standing eye again";
+    EXPECT_FLOAT_EQ(p->m_health, health) << "unhurt";
 }
 
 TEST_F(RunningMountedWeaponTest, TheAIReadsTheGunsArcConeAndWhoMayTakeIt) {

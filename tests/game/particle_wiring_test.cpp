@@ -193,7 +193,7 @@ TEST(ParticleWiring, ABulletThatHitsTheWallRaisesItsSurfacesEffectsAndLeavesAMar
     RwMatrixSetIdentity(&from);
     from.pos = {600.0f, 100.0f, 250.0f};
     const RwV3d velocity{0.0f, 0.0f, 30.0f};
-    EffectRequestLog().clear();
+    ClearEffectRequestLog();
     ASSERT_NE(ProjectileManager::Spawn(0x202, nullptr, &from, &velocity, 0, &params, nullptr), nullptr);
     const int before = DecalCount();
     for (int frame = 0; frame < 30 && DecalCount() == before; ++frame) RunFrames(1);
@@ -201,7 +201,7 @@ TEST(ParticleWiring, ABulletThatHitsTheWallRaisesItsSurfacesEffectsAndLeavesAMar
     const RwMatrix* mark = DecalMatrix(DecalHead() == 0 ? kDecals - 1 : DecalHead() - 1);
     EXPECT_NEAR(mark->pos.z, 390.0f, 2.0f) << "on the wall's face";
     bool impact = false, decal = false;
-    for (const std::string& line : EffectRequestLog()) {
+    for (const std::string& line : EffectRequestLines()) {
         impact = impact || line.rfind("impact 0:1 at", 0) == 0;
         decal = decal || line.rfind("decal " + std::to_string(kDemoDecalCells[1]) + " at", 0) == 0;
     }
@@ -227,7 +227,7 @@ TEST(ParticleWiring, TheFrameTickAgesTheSystemsAndAFiniteOneEndsByItself) {
     RwMatrix at{};
     at.pos = {600.0f, 0.0f, 100.0f};
     ParticleSystem* smoke = SpawnParticleSystemByName("smoke", &at, 0, 0, 0, 0);
-    ParticleSystem* spark = SpawnParticleSystemById(kDemoSparkParticle, &at, 1, 1, 0, 0);
+    ParticleSystem* spark = SpawnParticleSystem(kDemoSparkParticle, &at, 1, 1, 0, 0);
     ASSERT_NE(smoke, nullptr);
     ASSERT_NE(spark, nullptr);
     EXPECT_EQ(spark->emitter.pos.x, 600.0f);  // counted: never jittered

@@ -10,7 +10,9 @@
 #include "actors/player_entity.h"
 #include "actors/player_thrown_weapon.h"
 #include "actors/player_weapon.h"
+#include "disctool/demo_combat.h"
 #include "disctool/demo_player.h"
+#include "framework/level_load.h"
 #include "framework/level_sections.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
@@ -25,6 +27,8 @@
 #include "world/proximity/proximity_trigger_services.h"
 #include "input/controller_input.h"
 #include "actors/player_weapon_defs.h"
+#include "cmdstream/command_stream_writer.h"
+#include "cmdstream/level_object_writer.h"
 #include "audio/sound_layer.h"
 #include "disctool/demo_weapons.h"
 #include "god/god_database.h"
@@ -43,8 +47,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -263,15 +269,121 @@ TEST_F(RunningPlayerTest, ThePadScriptsCrouchPlaysTheRiflesViewClipThenTheIdle) 
     EXPECT_EQ(p->CurrentWeapon()->stanceAnimPending, 0);
 }
 
-TEST_F(RunningPlayerTest, TheGameStartGivesEachDefinitionItsWeaponAssetsBank) {
-    // The rifle's asset names bank 0 (it carries none of its own), so the
-    // definition says 0 in place of the reset's -1.
-    GodAsset* asset = GodAssetFind(GodKey(kDemoPlayerRifleKey));
-    ASSERT_NE(asset, nullptr);
-    ASSERT_EQ(asset->GetType(), GodWeaponDef::kType);
-    EXPECT_EQ(GetPlayerWeaponDef(kDemoPlayerRifleType)->weaponBank,
-              static_cast<std::int32_t>(static_cast<GodWeaponDef*>(asset)->weaponBank));
+// The rifle's asset names its weapon bank, which the game start loads; the
+// grenade's asset carries no bank entry: it names no bank, and nothing is
+// loaded for it (bank 0 would be the rifle's).
+TEST_F(RunningPlayerTest, TheGameStartGivesEachDefinitionItsWeaponAssetsBankAndABanklessAssetLoadsNone) {
+    GodAsset* rifle = GodAssetFind(GodKey(kDemoPlayerRifleKey));
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_EQ(rifle->GetType(), GodWeaponDef::kType);
+    EXPECT_EQ(static_cast<GodWeaponDef*>(rifle)->weaponBank, 0u);
+    EXPECT_EQ(GetPlayerWeaponDef(kDemoPlayerRifleType)->weaponBank, 0);
+    GodAsset* grenade = GodAssetFind(GodKey(kDemoPlayerGrenadeAssetKey));
+    ASSERT_NE(grenade, nullptr);
+    ASSERT_EQ(grenade->GetType(), GodWeaponDef::kType);
+    EXPECT_EQ(static_cast<GodWeaponDef*>(grenade)->weaponBank, GodWeaponDef::kNoBank);
+    EXPECT_EQ(GetPlayerWeaponDef(kDemoPlayerGrenade)->weaponBank, -1);
     EXPECT_EQ(GetPlayerWeaponDef(10)->weaponBank, -1) << "a type without an asset keeps its bank";
+    int loaded = 0;
+    for (int slot = 0; slot < kWeaponBankSlots; ++slot) {
+        const int bank = WeaponBanks::Slot(slot)->loaded;
+        EXPECT_TRUE(bank == -1 || bank == 0) << "slot " << slot << " holds bank " << bank;
+        if (bank == 0) ++loaded;
+    }
+    EXPECT_EQ(loaded, 1) << "the rifle's bank, once";
+    ASSERT_NE(Player()->CurrentWeapon(), nullptr);
+    EXPECT_EQ(Player()->m_currentWeapon, kDemoPlayerRifleType) << "he holds the rifle";
 }
 
 }  // namespace
+
+namespace {
+
+// The demo level without the rifle's weapon asset in its database file (its
+// record there answers to another id):
+// the player trigger asks for it all the same, and no file brings it.
+void WithoutTheRiflesAsset(std::vector<DemoLevelFile>& files) {
+    const GodID rifle = GodKey(kDemoPlayerRifleKey);
+    const std::string tail = "GODDATA.DFF";
+    for (DemoLevelFile& f : files) {
+        if (f.path.size() < tail.size() || f.path.compare(f.path.size() - tail.size(), tail.size(), tail) != 0) continue;
+        std::vector<std::uint8_t>& b = f.bytes;
+        auto word = [&b](std::size_t at) {
+            return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+                   static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+        };
+        // Its game data chunk (1817): the record's header, kind 8; the
+        // record is given another id, so that the stream stays whole and no
+        // record answers the rifle's.
+        for (std::size_t at = 0; at + 40 <= b.size(); ++at) {
+            if (word(at) != 1817 || word(at + 12) != 8 || word(at + 28) != rifle.first ||
+                word(at + 32) != rifle.second)
+                continue;
+            b[at + 28] ^= 0x5A;
+            return;
+        }
+    }
+    ADD_FAILURE() << "the demo's database file holds no chunk of the rifle's asset";
+}
+
+class MissingAssetTest : public RunningDemo {
+protected:
+    void SetUp() override {
+        m_session.emplace(true, DemoLevelOptions{}, WithoutTheRiflesAsset);
+        ASSERT_TRUE(m_session->Started()) << m_session->Log().Text();
+    }
+};
+
+}  // namespace
+
+// The level starts, the log names the record it lacks once, and the player
+// holds his rifle without its asset's bank.
+TEST_F(MissingAssetTest, ALevelWhoseDefinitionsNameAnAssetItLacksStartsWithoutIt) {
+    for (int frame = 0; frame < 120 && !Player(); ++frame) Frame();
+    ASSERT_NE(Player(), nullptr) << "the level never started:\n" << m_session->Log().Text();
+    Frames(120);
+    const GodID rifle = GodKey(kDemoPlayerRifleKey);
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "level: database record (%x,%x) of type %d was asked for and is in none of the level's files",
+                  rifle.first, rifle.second, GodWeaponDef::kType);
+    EXPECT_EQ(Count(line), 1) << m_session->Log().Text();
+    EXPECT_EQ(Count("is in none of the level's files"), 1) << "nothing else is missing";
+    EXPECT_EQ(GodAssetFind(rifle), nullptr);
+    EXPECT_EQ(GodAssetFindPending(rifle), nullptr);
+    EXPECT_EQ(Player()->m_currentWeapon, kDemoPlayerRifleType);
+    EXPECT_EQ(GetPlayerWeaponDef(kDemoPlayerRifleType)->weaponBank, -1);
+    EXPECT_GT(LevelRunning, 0);
+}
+
+// A change of the rifle's definition once the game runs (a level edit of its
+// weapon object) reaches the rifle the player holds: its stance view offsets
+// (attributes 83, 88, 93) and its zoomed ones (160, 170, 180). Other values
+// change the definition only.
+TEST_F(RunningPlayerTest, ADefinitionChangedWhileTheGameRunsReachesTheRifleHeHolds) {
+    PlayerWeapon* rifle = Player()->Weapon(kDemoPlayerRifleType);
+    ASSERT_NE(rifle, nullptr);
+    const RwV3d crouch = rifle->viewOffsets[1];
+    const RwV3d zoomStand = rifle->zoomViewOffsets[0];
+    CommandStreamWriter edit;
+    edit.SetAttributes(LevelObjectWriter("CWeaponBehavior", {0x61, 0, 0, 3})
+                           .OwnU32(0, kDemoPlayerRifleType + 1)
+                           .OwnVec3(83, 1.0f, 2.0f, 3.0f)
+                           .OwnVec3(93, 4.0f, 5.0f, 6.0f)
+                           .OwnVec3(170, 7.0f, 8.0f, 9.0f)
+                           .OwnVec3(84, 10.0f, 11.0f, 12.0f)
+                           .Bytes());
+    Replay(edit);
+    auto same = [](const RwV3d& a, const RwV3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    EXPECT_TRUE(same(rifle->viewOffsets[0], RwV3d{1.0f, 2.0f, 3.0f}));
+    EXPECT_TRUE(same(rifle->viewOffsets[2], RwV3d{4.0f, 5.0f, 6.0f}));
+    EXPECT_TRUE(same(rifle->zoomViewOffsets[1], RwV3d{7.0f, 8.0f, 9.0f}));
+    EXPECT_TRUE(same(rifle->viewOffsets[1], crouch)) << "88 was not in the edit";
+    EXPECT_TRUE(same(rifle->zoomViewOffsets[0], zoomStand));
+    const PlayerWeaponDef* def = GetPlayerWeaponDef(kDemoPlayerRifleType);
+    EXPECT_TRUE(same(def->viewOffsetB[0], RwV3d{1.0f, 2.0f, 3.0f}));
+    EXPECT_TRUE(same(def->viewOffsetC[0], RwV3d{10.0f, 11.0f, 12.0f}));
+    // The player's view reads the new offset from the next frame on.
+    Frame();
+    EXPECT_TRUE(same(rifle->viewOffsets[0], RwV3d{1.0f, 2.0f, 3.0f}));
+}

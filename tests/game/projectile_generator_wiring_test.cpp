@@ -17,10 +17,12 @@
 #include "game/platform_hooks.h"
 #include "platform/pad/pad_device.h"
 #include "platform/rw/rw_frame.h"
+#include "script/ai_object.h"
 #include "script/named_asset.h"
 #include "script/natives/script_natives.h"
 #include "script/script_image.h"
 #include "script/script_vm.h"
+#include "script/state_machine_object.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
 
@@ -114,6 +116,32 @@ TEST_F(RunningProjectileGeneratorTest, TheNativesSwitchAGeneratorThatTheFrameTic
     EXPECT_EQ(ProjectileGenerator::FromHandle(m_handle), nullptr);
     EXPECT_EQ(m_trigger->m_generator, nullptr);
     EXPECT_EQ(CallNativeResult("PG_ManipulateProjectileGenerator", 0, {handle, 2}), handle) << "a stale handle does nothing";
+}
+
+// The nest's trigger has a side, and its script may still name the player
+// its target, as the nearest-enemy search would take him.
+TEST_F(RunningProjectileGeneratorTest, AGeneratorOfASideTakesThePlayerTheScriptNames) {
+    ProjectileGenerator* nest = nullptr;
+    for (int frame = 0; frame < 120 && !nest; ++frame) {
+        Frame();
+        for (ProjectileGenerator* g = ProjectileGenerator::First(); g; g = g->Next())
+            if (!g->IsArcFire()) nest = g;
+    }
+    ASSERT_NE(nest, nullptr) << m_session->Log().Text();
+    ProjectileGeneratorTrigger* trigger = nest->Trigger();
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_NE(trigger->m_side, 0) << "a generator of a side";
+    AIObject* ai = trigger->GetAIObject();
+    StateMachineObject* machine = ai ? ai->GetStateMachine() : nullptr;
+    ASSERT_NE(machine, nullptr) << "the nest runs its script";
+    GameEntity* player = LevelGlobalGet(0);
+    const ScriptCell playerObject = player->GetAIObjectHandle();
+    ASSERT_NE(playerObject, 0u);
+    EXPECT_EQ(CallNativeResult("PG_TargetObjectByScript", machine->m_handle, {playerObject}), 1u);
+    EXPECT_EQ(nest->Target(), player);
+    EXPECT_EQ(nest->m_targetState, ProjectileGenerator::eScriptEntity);
+    CallNative("PG_TargetDefault", machine->m_handle, {});
+    EXPECT_EQ(nest->Target(), nullptr);
 }
 
 // Switched on, the nest turns its turret from where it stands onto the post

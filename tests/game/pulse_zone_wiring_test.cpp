@@ -140,14 +140,14 @@ TEST_F(RunningPulseZoneTest, AStrikesBlastOf200ReachesAThousandUnitsFromItsImpac
     ASSERT_NE(zone, nullptr);
     zone->AddEntity(p);
     m_damage->SetPosition(-100.0f, 0.0f, 200.0f);
-    EffectRequestLog().clear();
+    ClearEffectRequestLog();
     const float before = p->m_health;
     PulseZone::ArtilleryStrike(zone, 0, 0);
     m_damage->RestorePosition();
-    ASSERT_EQ(EffectRequestLog().size(), 1u);
+    ASSERT_EQ(EffectRequestLines().size(), 1u);
     RwV3d impact{};
-    ASSERT_EQ(std::sscanf(EffectRequestLog()[0].c_str(), "impact 2:0 at %f,%f,%f", &impact.x, &impact.y, &impact.z), 3)
-        << EffectRequestLog()[0];
+    ASSERT_EQ(std::sscanf(EffectRequestLines()[0].c_str(), "impact 2:0 at %f,%f,%f", &impact.x, &impact.y, &impact.z), 3)
+        << EffectRequestLines()[0];
     const RwV3d at = *p->GetPosition();
     EXPECT_NEAR(impact.y, at.y + 500.0f, 0.01f) << "no ground out there";
     const float d = std::sqrt((at.x - impact.x) * (at.x - impact.x) + (at.y - impact.y) * (at.y - impact.y) +

@@ -5,6 +5,7 @@
 
 #include "running_demo.h"
 
+#include "actors/player_entity.h"
 #include "core/settings_record.h"
 #include "disctool/demo_level.h"
 #include "framework/framework_clock.h"
@@ -21,6 +22,7 @@
 #include "game/platform_settings.h"
 #include "god/god_database.h"
 #include "platform/gs/framebuffer.h"
+#include "platform/gs/gs_display.h"
 #include "platform/gs/vu1_memory.h"
 #include "platform/gs/vu1_packet.h"
 #include "platform/kernel/clock_source.h"
@@ -229,6 +231,39 @@ TEST_F(RunningDemoTest, AnEntitySettingTheClumpFlagHasItsBonesUploadedAgain) {
     RpHAnimHierarchyDestroy(hierarchy);
     RpClumpDestroy(clump);
     SetEntityBonesDirty();  // as a start leaves it
+}
+
+// The host's view stands until the player's eye moves the camera, which it
+// does before the level's first frame is drawn: no drawn frame of the
+// player's level looks from the host's view, and the view does not come back.
+class HostViewTest : public RunningDemo {};
+
+TEST_F(HostViewTest, NoFrameDrawnOnceThePlayerIsMadeLooksFromTheHostsView) {
+    for (int frame = 0; frame < 60 && !Player(); ++frame) {
+        Frame();
+        if (!Player()) {
+            EXPECT_TRUE(HostViewActive()) << "before the player, frame " << frame;
+        }
+    }
+    ASSERT_NE(Player(), nullptr) << m_session->Log().Text();
+    const RwV3d host{kDemoView.x, kDemoView.y, kDemoView.z};
+    int drawn = 0;
+    for (int frame = 0; frame < 40 && drawn < 5; ++frame) {
+        const unsigned presented = GsPresentedFrames();
+        Frame();
+        if (GsPresentedFrames() == presented) continue;  // none drawn (a frame that waited for its time)
+        ++drawn;
+        const RwV3d seen = RwFrameGetLTM(RwCameraGetFrame(GetLevelCamera()))->pos;
+        RwMatrix eye;
+        Player()->EyeMatrix(&eye);
+        EXPECT_NEAR(seen.x, eye.pos.x, 1.0f) << "frame " << frame;
+        EXPECT_NEAR(seen.y, eye.pos.y, 1.0f) << "frame " << frame;
+        EXPECT_NEAR(seen.z, eye.pos.z, 1.0f) << "frame " << frame;
+        EXPECT_GT(std::fabs(seen.x - host.x) + std::fabs(seen.y - host.y) + std::fabs(seen.z - host.z), 50.0f)
+            << "frame " << frame;
+    }
+    EXPECT_EQ(drawn, 5);
+    EXPECT_FALSE(HostViewActive());
 }
 
 }  // namespace

@@ -71,8 +71,9 @@ struct DemoRun {
 // Plays the demo level for kFrames frames as the run loop does, hashing
 // the display after each.
 // fadeSeconds: when above 0, the level's fade-in is replaced by one that long.
+// view: when given, the host's view in place of the demo's.
 DemoRun PlayDemo(bool inlineLoading, int frames = kFrames, float fadeSeconds = 0,
-                 const DemoLevelOptions& options = {}) {
+                 const DemoLevelOptions& options = {}, const HostView* view = nullptr) {
     DemoRun run;
     // The level from the host's view, which holds without a player: the
     // player's eye would take the camera once the game starts.
@@ -80,6 +81,7 @@ DemoRun PlayDemo(bool inlineLoading, int frames = kFrames, float fadeSeconds = 0
     level.player = false;
     const DemoLevelSession session(inlineLoading, level);
     EXPECT_TRUE(session.Started()) << session.Log().Text();
+    if (view) SetHostView(view);
     bool fadeReplaced = fadeSeconds <= 0;
     // What an earlier run left on the display is not this run's.
     GsFramebuffer().Clear(GsRgba{0, 0, 0, 0});
@@ -187,6 +189,24 @@ TEST(DemoFrames, AFrameAfterTheFadeInShowsTheSkyAboveTheWalls) {
     EXPECT_GT(Share(run.last, 0, 50, SkyBlue), 0.8);
     EXPECT_GT(Share(run.last, 70, 92, Brick), 0.6);
     EXPECT_LT(Share(run.last, 0, 50, Brick), 0.01);
+}
+
+// From low behind the middle section's pane of glass, looking up through it
+// at the lift above the far wall: the lift, an entity and so drawn after
+// the glass, stands there behind the pane, as the smoke and the fire do,
+// where the glass once kept its own depth and showed only the walls and
+// the sky behind it, a dark tinted rectangle.
+TEST(DemoFrames, TheLiftBehindThePaneOfGlassShowsThroughIt) {
+    const HostView throughThePane{510, 30, 200, 27.15f, 42.4f};
+    const DemoRun run = PlayDemo(true, 40, 0.25f, {}, &throughThePane);
+    ASSERT_EQ(run.last.size(), static_cast<std::size_t>(Framebuffer::kWidth * Framebuffer::kHeight));
+    int lift = 0;
+    for (int y = 204; y < 244; ++y)
+        for (int x = 236; x < 276; ++x) {
+            const GsRgba& p = run.last[static_cast<std::size_t>(y * Framebuffer::kWidth + x)];
+            lift += p.r > 130 && p.g > 120 && p.b > 100 && p.r > p.b + 15;
+        }
+    EXPECT_GT(lift, 1000) << "the lift's beige fills the middle of the view";
 }
 
 TEST(DemoFrames, TheShortFormTableDrawsTheSamePictureAsTheLongForm) {

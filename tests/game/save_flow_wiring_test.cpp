@@ -7,6 +7,8 @@
 #include "demo_level_session.h"
 
 #include "cardtool/card_folder_tool.h"
+#include "core/host_log.h"
+#include "core/settings_record.h"
 #include "audio/audio_fade_states.h"
 #include "framework/game_clock.h"
 #include "framework/level_camera.h"
@@ -21,8 +23,11 @@
 #include "platform/memcard/libmc.h"
 #include "platform/memcard/mc_card_folder.h"
 #include "platform/pad/pad_device.h"
+#include "platform/gs/framebuffer.h"
 #include "platform/rw/rw_draw_record.h"
+#include "shell/mc_pages.h"
 #include "shell/mc_screens.h"
+#include "shell/save_manager.h"
 #include "shell/mc_text_bank.h"
 #include "shell/menus.h"
 #include "support/pad_script_fixture.h"
@@ -31,6 +36,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -46,6 +52,19 @@ void Frames(int n) {
         }
         LoaderPoll(false);
     }
+}
+
+// The player, once asked: Yes to saving (the cursor starts on No), slot 0
+// in the slot menu, then OK; each press held for three frames.
+bool g_asked = false;
+void AnswerTheSavePages() {
+    if (MenuTopPageKey() != 11 || g_asked) return;
+    g_asked = true;
+    const std::uint32_t now = PadStandInFrame();
+    PadScriptWriter pad;
+    for (auto [at, button] : {std::pair{10u, "down"}, {20u, "cross"}, {150u, "cross"}, {220u, "cross"}})
+        pad.State(now + at, 0, button).State(now + at + 3, 0, "-");
+    InstallPadScript(pad);
 }
 
 class SaveFlowWiringTest : public ::testing::Test {
@@ -88,20 +107,11 @@ protected:
 TEST_F(SaveFlowWiringTest, ALevelEndingThroughTheQuitPathOffersToSaveAndTheSaveLandsOnTheCard) {
     ASSERT_NE(GetLevelEndHooks().saveFlow, nullptr);
     ASSERT_NE(MenuGetFont(), nullptr) << "the pages are drawn in the console font";
-    // The player, once asked: Yes to saving (the cursor starts on No), slot
-    // 0 in the slot menu, then OK; each press held for three frames. A
-    // broken test must still end: the host's quit, after enough frames.
-    static bool s_asked;
-    s_asked = false;
+    // The player answers as he is asked. A broken test must still end: the
+    // host's quit, after enough frames.
+    g_asked = false;
     PlatformSetFrameHook([](unsigned frames) {
-        if (MenuTopPageKey() == 11 && !s_asked) {
-            s_asked = true;
-            const std::uint32_t now = PadStandInFrame();
-            PadScriptWriter pad;
-            for (auto [at, button] : {std::pair{10u, "down"}, {20u, "cross"}, {150u, "cross"}, {220u, "cross"}})
-                pad.State(now + at, 0, button).State(now + at + 3, 0, "-");
-            InstallPadScript(pad);
-        }
+        AnswerTheSavePages();
         if (frames > 1500) RunState |= eRunQuit;
     });
     RequestQuitLevel();
@@ -121,6 +131,111 @@ TEST_F(SaveFlowWiringTest, ALevelEndingThroughTheQuitPathOffersToSaveAndTheSaveL
         EXPECT_TRUE(std::filesystem::exists(save + file)) << file;
     EXPECT_EQ(McText(eMcTextYes), nullptr) << "no text points into the section memory after the save";
     EXPECT_EQ(MenuDepth(), 0);
+}
+
+// What the bright text of the frame holds in the rows of a line printed at
+// the screen height y (counted up from the frame's bottom, ten rows high):
+// its leftmost column and its number of pixels.
+struct TextRow {
+    int left = -1;
+    int pixels = 0;
+};
+TextRow BrightRow(const Framebuffer& frame, int y) {
+    TextRow row;
+    for (int line = frame.Height() - y - 10; line < frame.Height() - y; ++line)
+        for (int x = 0; x < frame.Width(); ++x) {
+            const GsRgba p = frame.Pixel(x, line);
+            if (p.r < 200 || p.g < 200 || p.b < 200) continue;
+            ++row.pixels;
+            if (row.left < 0 || x < row.left) row.left = x;
+        }
+    return row;
+}
+
+// While the save writes to the card, the frames of its page carry the two
+// lines of the save warning at their places, (120, 156) and (136, 132);
+// the checking page before it carries none.
+TEST_F(SaveFlowWiringTest, TheSavesFramesCarryTheSaveWarningAtItsPlaces) {
+    static Framebuffer s_saving, s_checking;
+    static bool s_haveSaving, s_haveChecking;
+    g_asked = s_haveSaving = s_haveChecking = false;
+    PlatformSetFrameHook([](unsigned frames) {
+        AnswerTheSavePages();
+        const int top = MenuTopPageKey();
+        if (top == 14 && !s_haveSaving) {
+            s_saving = GsFramebuffer();
+            s_haveSaving = true;
+        }
+        if (top == 5 && !s_haveChecking) {
+            s_checking = GsFramebuffer();
+            s_haveChecking = true;
+        }
+        if (frames > 1500) RunState |= eRunQuit;
+    });
+    RequestQuitLevel();
+    for (int i = 0; i < 600 && !(RunState & eRunQuit); ++i) Frames(1);
+    PlatformSetFrameHook(nullptr);
+    ASSERT_TRUE(s_haveSaving) << "the save's page was shown: " << session->Log().Text();
+    ASSERT_TRUE(s_haveChecking);
+    const TextRow saving = BrightRow(s_saving, 156);
+    const TextRow keep = BrightRow(s_saving, 132);
+    EXPECT_EQ(saving.left, 120);
+    EXPECT_GT(saving.pixels, 300) << "\"Saving progress to Memory Card in Slot 1\"";
+    EXPECT_EQ(keep.left, 136);
+    EXPECT_GT(keep.pixels, 300) << "\"Do not remove Memory Card in Slot 1\"";
+    EXPECT_EQ(BrightRow(s_checking, 132).pixels, 0) << "no save runs while the card is checked";
+}
+
+// The words of the top page, as the player reads them.
+std::string g_overwriteWords;
+void NoteOverwritePage(unsigned frames) {
+    if (MenuTopPageKey() == kMcPageOverwriteContinue && g_overwriteWords.empty()) {
+        const MenuPage* page = MenuStackPage(MenuDepth() - 1);
+        for (int i = 0; page && i < page->itemCount && page->items[i].choiceCount == 0; ++i)
+            g_overwriteWords += std::string(page->items[i].label) + " ";
+    }
+    // A broken test must still end: the host's quit, after enough frames.
+    if (frames > 2000) RunState |= eRunQuit;
+}
+
+TEST_F(SaveFlowWiringTest, OverAnotherProfilesSaveTheAnswersWaitForEachPageAndTheQuestionNamesIt) {
+    // The card holds another player's save: "Ann" in slot 0.
+    SettingsRecord* record = GetSettingsRecord();
+    ASSERT_NE(record, nullptr);
+    const SettingsRecord own = *record;
+    std::memcpy(record->profileName, "Ann", 4);
+    SaveCard other;
+    ASSERT_TRUE(MC_Start(&other, 0, 0));
+    ASSERT_EQ(MC_CheckCard(&other), 0);
+    ASSERT_EQ(MC_SaveProfile(&other, 0), 0);
+    MC_Stop(&other);
+    *record = own;
+
+    // The player answers each page once it has opened, as the host's pad
+    // script does: Yes to saving, slot 0, Yes to overwriting, OK.
+    PadScriptWriter pad;
+    pad.After("memory card: page 11 $MCConfirmSave").Later(10, 0, "down").Later(13, 0, "-");
+    pad.Later(20, 0, "cross").Later(23, 0, "-");
+    pad.After("memory card: page 12 $MCSelectSaveSlot").Later(10, 0, "cross").Later(13, 0, "-");
+    pad.After("memory card: page 26 $MCOverwriteContinue").Later(10, 0, "down").Later(13, 0, "-");
+    pad.Later(20, 0, "cross").Later(23, 0, "-");
+    pad.After("memory card: page 15").Later(10, 0, "cross").Later(13, 0, "-");
+    InstallPadScript(pad);
+    HostLogSetWatcher(PadStandInSee);
+    g_overwriteWords.clear();
+    PlatformSetFrameHook(NoteOverwritePage);
+    RequestQuitLevel();
+    for (int i = 0; i < 600 && !(RunState & eRunQuit); ++i) Frames(1);
+    PlatformSetFrameHook(nullptr);
+    HostLogSetWatcher(nullptr);
+    const std::string awaited = PadStandInAwaitedCue();
+    PadStandInSetSchedule({});
+
+    const std::string log = session->Log().Text();
+    EXPECT_EQ(awaited, "") << "every page opened\n" << log;
+    EXPECT_NE(log.find("memory card: the progress was saved"), std::string::npos) << log;
+    EXPECT_NE(g_overwriteWords.find("Overwrite the profile \"Ann\"?"), std::string::npos) << g_overwriteWords;
+    EXPECT_EQ(g_overwriteWords.find("%name%"), std::string::npos) << g_overwriteWords;
 }
 
 TEST_F(SaveFlowWiringTest, TheLevelEndPausesTheSoundAndShowsTheLastPictureTwiceBeforeTheSectionsGo) {

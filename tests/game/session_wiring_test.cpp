@@ -4,6 +4,7 @@
 // as game message 0.
 
 #include "running_demo.h"
+#include "native_call.h"
 
 #include "actors/player_entity.h"
 #include "core/bit_stream.h"
@@ -85,4 +86,24 @@ TEST_F(RunningSessionTest, ThePlayerIsTheLocalAvatarAndItsMovesAreSent) {
     EXPECT_EQ(record.target, eTargetOthers);
     EXPECT_GT(game.packets + static_cast<int>(game.packetEngine()->queueLength(0) - sentBefore), 0)
         << "states went out to player 1";
+}
+
+// The level scripts' game-mode natives read the game flow's type and end
+// its Search and Destroy objectives.
+TEST_F(RunningSessionTest, TheGameModeNativesReadAndEndTheGameFlowsModes) {
+    cNetGameFlow& flow = GetNetGameFlow();
+    const cNetGameFlow saved = flow;
+    EXPECT_EQ(CallNativeResult("GetGameType", 0), static_cast<ScriptCell>(eGameDeathmatch)) << "the demo's game";
+    sNetSessionSettings settings = flow.settings();
+    settings.gameType = eGameCaptureTheFlag;
+    flow.installSettings(settings);
+    EXPECT_EQ(CallNativeResult("GetGameType", 0), static_cast<ScriptCell>(eGameCaptureTheFlag));
+    ASSERT_FALSE(flow.sdObjectivesComplete());
+    EXPECT_EQ(CallNative("SDObjectivesComplete", 0, {}), std::vector<ScriptCell>{});
+    EXPECT_TRUE(flow.sdObjectivesComplete());
+    // The two natives with nothing of their own to do take no arguments
+    // and leave nothing.
+    EXPECT_EQ(CallNative("DeclareCaptureFlagBase", 0, {}), std::vector<ScriptCell>{});
+    EXPECT_EQ(CallNative("CreateFlag", 0, {}), std::vector<ScriptCell>{});
+    flow = saved;
 }

@@ -459,6 +459,11 @@ TEST_F(RunningTankTest, TheSeatedPlayerSwitchesViewsOnThePadAndSeesAndShootsThro
     Frames(2);
     const int carried = player->m_currentWeapon;
     ASSERT_NE(carried, TankEntity::kGunWeaponType);
+    // On foot the two view inputs are the stance inputs.
+    Press("circle");
+    EXPECT_EQ(player->m_stance, 1) << "circle crouches";
+    Press("triangle");
+    EXPECT_EQ(player->m_stance, 0) << "triangle stands";
     tank->AttachDriver(player);
     ASSERT_EQ(player->m_state, PlayerEntity::eInVehicle);
     EXPECT_EQ(player->m_currentWeapon, TankEntity::kGunWeaponType) << "the gun sight works the tank gun";
@@ -470,6 +475,9 @@ TEST_F(RunningTankTest, TheSeatedPlayerSwitchesViewsOnThePadAndSeesAndShootsThro
     Press("triangle");
     ASSERT_EQ(player->m_vehicleView, 2) << m_session->Log().Text();
     EXPECT_EQ(player->m_currentWeapon, TankEntity::kGunWeaponType);
+    // The view inputs are the stance inputs on foot: seated he stays as
+    // he got in.
+    EXPECT_EQ(player->m_stance, 0) << "the view switch is no stance change";
     EXPECT_NE(RpAtomicGetFlags(turretPart) & rpATOMICRENDER, 0u) << "the turret is seen from behind";
     Frames(3);
     // The level camera is the chase camera: above and behind the turret,
@@ -529,8 +537,10 @@ TEST_F(RunningTankTest, TheSeatedPlayerSwitchesViewsOnThePadAndSeesAndShootsThro
     // Circle twice: back through the chase view into the gun sight.
     Press("circle");
     EXPECT_EQ(player->m_vehicleView, 2);
+    EXPECT_EQ(player->m_stance, 0);
     Press("circle");
     EXPECT_EQ(player->m_vehicleView, 0);
+    EXPECT_EQ(player->m_stance, 0);
     EXPECT_EQ(player->m_currentWeapon, TankEntity::kGunWeaponType);
     EXPECT_EQ(RpAtomicGetFlags(turretPart) & rpATOMICRENDER, 0u);
     tank->DetachDriver();

@@ -20,6 +20,7 @@
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
 #include "levelobjects/vehicle_enter_exit_trigger.h"
+#include "pad_script/pad_script_writer.h"
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
 #include "platform/rw/rw_frame.h"
@@ -159,6 +160,42 @@ TEST_F(RunningVehicleBoardTest, ThePlayerBoardsTheTruckDrivesOutAndBackAndGetsOu
     EXPECT_NE(m_session->Log().Text().find("player: leaves vehicle 'Truck'"), std::string::npos);
 }
 
+// Let out of the truck standing back where it was, as the demo's pad does,
+// he is lifted above its seat, inside its body: pushed out onto its roof,
+// he stands there, on his feet from then on.
+TEST_F(RunningVehicleBoardTest, OutOfTheStandingTruckThePlayerComesToRestOnItsRoof) {
+    VehicleEntity* truck = Truck();
+    PlayerEntity* player = Player();
+    Place(player, kDemoBoardAt[0], kDemoBoardAt[2]);
+    ASSERT_TRUE(RunUntil([&] { return player->m_vehicleTrigger != nullptr; }, 30)) << m_session->Log().Text();
+    Frame();
+    Pad("cross");
+    ASSERT_TRUE(RunUntil([&] { return player->GetVehicle() == truck; }, 30)) << m_session->Log().Text();
+    // The demo's drive: forward, a pause, back again, and at rest.
+    const std::uint32_t at = PadStandInFrame() + 1;
+    PadScriptWriter drive;
+    drive.State(at, 0, "-", 128, 0).State(at + 15, 0, "-");
+    drive.State(at + 35, 0, "-", 128, 255).State(at + 50, 0, "-");
+    std::vector<PadDeviceChange> changes;
+    std::string error;
+    ASSERT_TRUE(PadScriptParse(drive.Text(), &changes, &error)) << error;
+    PadStandInSetSchedule(std::move(changes));
+    while (PadStandInFrame() < at + 100) Frame();
+    ASSERT_EQ(player->m_actions[2], 1) << "the action to get out, back in the volume";
+    Pad("cross");
+    ASSERT_TRUE(RunUntil([&] { return player->GetVehicle() == nullptr; }, 30)) << m_session->Log().Text();
+    Pad("-");
+    ASSERT_TRUE(RunUntil([&] { return player->m_state == PlayerEntity::eOnFoot && player->m_onGround; }, 120));
+    Frames(30);
+    const float feet = player->m_feetHeight;
+    EXPECT_GT(feet, truck->GetPosition()->y + 30.0f) << "up on the truck, not on the floor";
+    for (int frame = 0; frame < 60; ++frame) {
+        Frame();
+        ASSERT_EQ(player->m_state, PlayerEntity::eOnFoot) << "frame " << frame << ": he bounces";
+        ASSERT_NEAR(player->m_feetHeight, feet, 1.0f) << "frame " << frame;
+    }
+}
+
 TEST_F(RunningVehicleBoardTest, TheTransitionsWalkThePlayerToAPointOfTheTrucksOrOfTheWorld) {
     VehicleEntity* truck = Truck();
     PlayerEntity* player = Player();
@@ -235,9 +272,11 @@ TEST_F(RunningVehicleBoardTest, ASoldierTakesATrucksCoverPointThatShieldsItFromI
     PlayerEntity* target = Player();
     Place(target, point.position.x - 1500.0f, point.position.z);
 
-    const VehicleCoverRef savedSelected = ai->m_selectedVehicleCover;
+    const VehicleCoverPlace savedSelected = ai->m_selectedVehicleCover;
     const VehicleCoverRef savedCurrent = ai->m_currentVehicleCover;
-    ai->m_selectedVehicleCover = VehicleCoverRef{truck->GetHandle(), index};
+    ai->m_selectedVehicleCover.Clear();
+    ai->m_selectedVehicleCover.vehicle = truck->GetHandle();
+    ai->m_selectedVehicleCover.index = index;
     ai->m_currentVehicleCover.Clear();
     EXPECT_TRUE(AICover::UsableSelectedVehicleCover(ai, target));
     EXPECT_TRUE(AICover::VehicleCoverApproachable(ai, target)) << "200 behind: within reach";
@@ -254,12 +293,12 @@ TEST_F(RunningVehicleBoardTest, ASoldierTakesATrucksCoverPointThatShieldsItFromI
     // Taking it: the soldier holds it, and nobody else gets it.
     const EntityHandle savedUser = point.user;
     const std::uint32_t savedFlags = point.flags;
-    EXPECT_TRUE(AICover::OccupyVehicleCoverPoint(ai));
+    EXPECT_TRUE(AICover::OccupyVehicleCoverPoint(ai, &ai->m_selectedVehicleCover));
     EXPECT_EQ(point.user, soldier->GetHandle());
     EXPECT_NE(point.flags & VehicleCoverPoint::eOccupied, 0u);
-    EXPECT_TRUE(AICover::OccupyVehicleCoverPoint(ai)) << "its own again";
+    EXPECT_TRUE(AICover::OccupyVehicleCoverPoint(ai, &ai->m_selectedVehicleCover)) << "its own again";
     point.user = target->GetHandle();
-    EXPECT_FALSE(AICover::OccupyVehicleCoverPoint(ai)) << "held by another";
+    EXPECT_FALSE(AICover::OccupyVehicleCoverPoint(ai, &ai->m_selectedVehicleCover)) << "held by another";
     point.user = savedUser;
     point.flags = savedFlags;
 

@@ -16,11 +16,13 @@
 #include "godwriter/god_writer.h"
 #include "levelobjects/vehicle_trigger.h"
 #include "platform/rw/rw_frame.h"
+#include "world/animation/attach_points.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/entity_services.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <new>
 #include <optional>
 #include <string>
@@ -94,6 +96,22 @@ TEST_F(RunningVehicleGunTest, AVehicleCarriesTheGunItsTriggerDescribes) {
     MountedWeaponEntity* gun = carried ? carried->AsMountedWeaponEntity() : nullptr;
     ASSERT_NE(gun, nullptr) << m_session->Log().Text();
     ExpectTheTriggersValues(gun);
+    // On its mount from the start and on every frame after: the gun's own
+    // mount point sits on the truck's.
+    auto mountGap = [&] {
+        RwMatrix mount, own;
+        if (!AttachPointGetMatrix(truck->m_renderClump.Get(), &mount, VehicleEntity::kMountTagBase, 0) ||
+            !AttachPointGetMatrix(gun->m_renderClump.Get(), &own, VehicleEntity::kWeaponMountTag, 0))
+            return -1.0f;
+        const RwV3d d{mount.pos.x - own.pos.x, mount.pos.y - own.pos.y, mount.pos.z - own.pos.z};
+        return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    };
+    for (int frame = 0; frame < 12; ++frame) {
+        const float gap = mountGap();
+        EXPECT_GE(gap, 0.0f) << "frame " << frame << ": both points";
+        EXPECT_LT(gap, 0.5f) << "frame " << frame << ": the gun on its mount";
+        Frame();
+    }
 
     // The carriers' hook gives a vehicle's gun the same values.
     GameEntity* hooked = GetEntityServices().createAttachedWeapon(trigger, truck);

@@ -7,6 +7,7 @@
 
 #include "running_demo.h"
 
+#include "actors/player_entity.h"
 #include "ai/ai_data.h"
 #include "disctool/demo_world_objects.h"
 #include "framework/instance_registry.h"
@@ -15,6 +16,7 @@
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
 #include "levelobjects/dog_trigger.h"
+#include "levelobjects/fog_trigger.h"
 #include "levelobjects/mesh_swap_destructable_object_trigger.h"
 #include "levelobjects/particle_trigger.h"
 #include "platform/rw/rp_light.h"
@@ -96,6 +98,32 @@ TEST_F(WorldObjectWiringTest, TheDemosDogAndCrateComeFromTheirTriggersAndActAsTh
     auto* particles = Object<ParticleTrigger>(0x66);
     ASSERT_NE(particles, nullptr);
     EXPECT_NE(particles->Emitter(0), nullptr);
+}
+
+// The demo's fog trigger holds no message list: its class reaction alone
+// puts it into the proximity grid, and the player standing in its volume
+// brings the fog in to 900 over two seconds and the far clip to 4000.
+TEST_F(WorldObjectWiringTest, TheFogTriggerWithoutAMessageListBringsTheFogInWhenThePlayerStandsInIt) {
+    auto* fog = Object<FogTrigger>(0x1C3);
+    ASSERT_NE(fog, nullptr);
+    PlayerEntity* p = nullptr;
+    for (int frame = 0; frame < 400 && !(p && p->m_state == PlayerEntity::eOnFoot); ++frame) {
+        Frame();
+        p = Player();
+    }
+    ASSERT_NE(p, nullptr) << m_session->Log().Text();
+    ASSERT_EQ(p->m_state, PlayerEntity::eOnFoot);
+    Frames(5);
+    EXPECT_FALSE(Logged("fog trigger:")) << "away from it, nothing";
+    const float before = GetRenderSettings().fogDistance;
+    const RwV3d at{fog->Position().x, fog->Position().y + p->m_eyeHeight, fog->Position().z};
+    p->SetPosition(&at);
+    Frames(3);
+    EXPECT_TRUE(Logged("fog trigger: fog to 900 over 60 frames, far clip to 4000 over 0\n")) << m_session->Log().Text();
+    EXPECT_FLOAT_EQ(GetRenderSettings().farClip, 4000.0f) << "at once";
+    EXPECT_LT(GetRenderSettings().fogDistance, before);
+    Frames(62);
+    EXPECT_NEAR(GetRenderSettings().fogDistance, 900.0f, 0.5f);
 }
 
 }  // namespace

@@ -59,6 +59,20 @@ TEST_F(ControllerInputTest, UpdateBeforeResetLeavesEverything) {
     EXPECT_FLOAT_EQ(fresh.Port(0).inputs[ePE_FIRE].value, 0.7f);
 }
 
+// Before its set-up the object has no dead zone and the full range; a dead
+// zone of the whole travel reads nothing. No stick reads an infinity.
+TEST_F(ControllerInputTest, AStickReadBeforeTheSetUpOrWithoutARangeIsANumber) {
+    ControllerInput fresh;
+    fresh.Ports()[0].inputs[ePE_TURN].value = 0.5f;
+    fresh.Ports()[0].inputs[ePE_LOOKUP].value = -1.0f;
+    EXPECT_FLOAT_EQ(fresh.GetInputRaw(0, ePE_TURN), 0.5f);
+    EXPECT_FLOAT_EQ(fresh.GetInputRaw(0, ePE_LOOKUP), -1.0f);
+    fresh.SetDeadZone(1.0f);
+    EXPECT_FLOAT_EQ(fresh.GetInputRaw(0, ePE_LOOKUP), 0.0f);
+    fresh.Ports()[0].inputs[ePE_LOOKUP].value = -1.5f;  // past the travel
+    EXPECT_FLOAT_EQ(fresh.GetInputRaw(0, ePE_LOOKUP), 0.0f);
+}
+
 TEST_F(ControllerInputTest, StickBytesThroughAxisRuleAndDeadZone) {
     const struct {
         int byte;

@@ -3,7 +3,9 @@
 // composition, or waits in src/game/waiting_hooks.md with the area that will
 // fill it. A field counts as installed when src/game assigns it, or when a
 // file that assigns it declares, in its own header, a function that src/game
-// calls (the area's own install function, run by the game at start-up).
+// calls (the area's own install function, run by the game at start-up). The
+// script's native table is a seam of the same kind: a native without a
+// handler waits in a row of the struct kScriptNatives.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,9 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = fs::path(GAME_SOURCE_DIR) / "src";
 const fs::path kWaitingTable = kSource / "game" / "waiting_hooks.md";
+const fs::path kNativeTable = kSource / "script" / "natives" / "script_native_table.cpp";
+// The waiting table's struct name for natives of the native table.
+constexpr const char* kNativeRows = "kScriptNatives";
 
 struct HookField {
     std::string owner;  // the struct
@@ -147,6 +152,28 @@ std::set<std::string> CalledNames(const std::string& text) {
     return names;
 }
 
+// The natives of the table's rows {"Name", "args", "results", nullptr}: the
+// ones without a handler. The table's end row has no name.
+std::set<std::string> NativesWithoutHandler(const std::string& table) {
+    std::set<std::string> names;
+    std::istringstream lines(table);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::string code = StripLineComment(line);
+        const std::size_t open = code.find("{\"");
+        if (open == std::string::npos) continue;
+        const std::size_t close = code.find('"', open + 2);
+        if (close == std::string::npos) continue;
+        const std::size_t end = code.find('}', close);
+        const std::size_t last = code.rfind(',', end);
+        if (end == std::string::npos || last == std::string::npos) continue;
+        const std::size_t handler = code.find_first_not_of(" \t", last + 1);
+        if (handler != std::string::npos && code.compare(handler, 7, "nullptr") == 0)
+            names.insert(code.substr(open + 2, close - open - 2));
+    }
+    return names;
+}
+
 struct WaitingRow {
     std::string owner, name, area;
     int line = 0;
@@ -192,6 +219,7 @@ protected:
         }
         fields_ = HookFields(headers);
         gameCalls_ = CalledNames(gameText_);
+        nativesWithoutHandler_ = NativesWithoutHandler(ReadText(kNativeTable));
     }
 
     // Installed by the game, directly or through an install function of the
@@ -215,6 +243,7 @@ protected:
     std::map<std::string, std::vector<fs::path>> assignedIn_;
     std::string gameText_;
     std::set<std::string> gameCalls_;
+    std::set<std::string> nativesWithoutHandler_;
 };
 
 TEST_F(HookCensus, EveryHookFieldIsInstalledByTheGameOrWaitsForItsArea) {
@@ -229,6 +258,17 @@ TEST_F(HookCensus, EveryHookFieldIsInstalledByTheGameOrWaitsForItsArea) {
     }
 }
 
+TEST_F(HookCensus, EveryNativeWithoutAHandlerWaitsForItsArea) {
+    ASSERT_TRUE(fs::exists(kNativeTable)) << kNativeTable;
+    std::set<std::string> waiting;
+    for (const WaitingRow& row : WaitingRows())
+        if (row.owner == kNativeRows) waiting.insert(row.name);
+    for (const std::string& native : nativesWithoutHandler_)
+        EXPECT_TRUE(waiting.count(native)) << "the native " << native << " (src/script/natives/script_native_table.cpp) "
+                                           << "has no handler: build it, or name it in src/game/waiting_hooks.md "
+                                              "as a row of " << kNativeRows << " with the area that fills it";
+}
+
 // The table is the one list of what does not work at run time: a row whose
 // field has been installed, or that names no hook field, is out of date.
 TEST_F(HookCensus, TheWaitingTableListsOnlyFieldsThatStillWait) {
@@ -237,12 +277,18 @@ TEST_F(HookCensus, TheWaitingTableListsOnlyFieldsThatStillWait) {
     std::set<std::pair<std::string, std::string>> seen;
     for (const WaitingRow& row : WaitingRows()) {
         const std::string at = "src/game/waiting_hooks.md:" + std::to_string(row.line);
+        EXPECT_TRUE(seen.insert({row.owner, row.name}).second) << at << ": " << row.name << " is listed twice";
+        EXPECT_FALSE(row.area.empty()) << at << ": " << row.name << " names no area that fills it";
+        if (row.owner == kNativeRows) {
+            EXPECT_TRUE(nativesWithoutHandler_.count(row.name))
+                << at << ": the native " << row.name << " has a handler now, or is no native of the table: remove "
+                << "its row";
+            continue;
+        }
         EXPECT_TRUE(declared.count({row.owner, row.name})) << at << ": " << row.owner << "::" << row.name
                                                            << " is no hook field";
         EXPECT_FALSE(Installed(row.name)) << at << ": " << row.owner << "::" << row.name
                                           << " is installed now: remove its row";
-        EXPECT_FALSE(row.area.empty()) << at << ": " << row.name << " names no area that fills it";
-        EXPECT_TRUE(seen.insert({row.owner, row.name}).second) << at << ": " << row.name << " is listed twice";
     }
 }
 
@@ -265,6 +311,14 @@ TEST(HookCensusReading, DeclarationsAndAssignmentsAreToldApart) {
     const std::set<std::string> assigned =
         AssignedMembers("s.a = F; p->b = [](int) {}; T t{.c = G}; s.d = nullptr; if (s.e == 1) {} x.f=H;");
     EXPECT_EQ(assigned, (std::set<std::string>{"a", "b", "c", "f"}));
+
+    const std::set<std::string> natives = NativesWithoutHandler(
+        "    {\"Built\", \"i\", \"\", NativeBuilt},\n"
+        "    {\"Waits\", \"fff\", \"\", nullptr},\n"
+        "    // {\"Commented\", \"\", \"\", nullptr},\n"
+        "    {\"AlsoWaits\", \"\", \"g\",  nullptr },\n"
+        "    {nullptr, nullptr, nullptr, nullptr},\n");
+    EXPECT_EQ(natives, (std::set<std::string>{"Waits", "AlsoWaits"}));
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ protected:
         m_saved = GetPulseZoneServices();
         g_recorded = Recorded{};
         RecordingSound().log.clear();
-        EffectRequestLog().clear();
+        ClearEffectRequestLog();
     }
     void TearDown() override {
         PulseZones::LevelStop();
@@ -118,7 +118,7 @@ protected:
         SetPulseZoneServices(m_saved);
         ClearLevelGlobals();
         RecordingSound().log.clear();
-        EffectRequestLog().clear();
+        ClearEffectRequestLog();
         LevelObjectTest::TearDown();
         ParticleSystemsShutdown();
         ParticleDefinitionsShutdown();
@@ -302,15 +302,15 @@ TEST_F(PulseZonesTest, ABarrageWarnsThenStrikesThreeSecondsLaterAndWarnsAgainAft
     std::vector<int> warnings, strikes;
     for (int tick = 0; tick < 700; ++tick) {
         RecordingSound().log.clear();
-        EffectRequestLog().clear();
+        ClearEffectRequestLog();
         PulseZones::Tick(1.0f);
         if (Count(RecordingSound().log, "play 72a6fbe6,bcf6b65a") == 1) warnings.push_back(tick);
         if (Count(RecordingSound().log, "play b01b4798,f75296a0") == 1) {
             strikes.push_back(tick);
-            ASSERT_EQ(EffectRequestLog().size(), 1u);
+            ASSERT_EQ(EffectRequestLines().size(), 1u);
             float x = 0, y = 0, z = 0;
-            ASSERT_EQ(std::sscanf(EffectRequestLog()[0].c_str(), "impact 2:0 at %f,%f,%f", &x, &y, &z), 3)
-                << EffectRequestLog()[0];
+            ASSERT_EQ(std::sscanf(EffectRequestLines()[0].c_str(), "impact 2:0 at %f,%f,%f", &x, &y, &z), 3)
+                << EffectRequestLines()[0];
             EXPECT_FLOAT_EQ(y, 540.0f) << "without ground, 500 above the member";
             EXPECT_LE(std::abs(x - kZoneAt.x), 200.0f) << "a point of the volume";
             EXPECT_LE(std::abs(z - kZoneAt.z), 200.0f);

@@ -6,7 +6,9 @@
 #include "core/bit_stream.h"
 #include "multiplayer/net_flow_messages.h"
 #include "multiplayer/net_game_messages.h"
+#include "tnet/net_game_session_management.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -140,6 +142,34 @@ TEST_F(Dispatch, AStateWithAnEqualStampIsDroppedAndTheAverageStays) {
     EXPECT_EQ(PlayerStateSequence(2), 11u);
     deliver(9);
     EXPECT_EQ(r.updateCount, count) << "older still";
+}
+
+TEST_F(Dispatch, AFloodOfSpawnRequestsDropsThePlayerNotTheSession) {
+    host(0b111);
+    flow().setState(NET_GAME_STATE_GAME);
+    const cPacketEngine& engine = *game.packetEngine();
+    const std::uint32_t before = engine.guaranteedQueued(1);
+    // Player 1 sends packet after packet of requests and acknowledges no grant.
+    sNetSpawnRequest request;
+    request.team = 2;
+    std::uint32_t most = before;
+    for (int i = 0; i < 300 && (game.session()->players() & PlayerBit(1)); ++i) {
+        Deliver(request, 1, 100 + i);
+        most = std::max(most, engine.guaranteedQueued(1));
+    }
+    EXPECT_EQ(most, before + 1) << "one grant queued";
+    EXPECT_EQ(game.session()->players(), 0b101) << "the flooding player is dropped";
+    EXPECT_EQ(engine.guaranteedQueued(1), 0u);
+    EXPECT_EQ(game.error(), 0) << "the session goes on";
+    EXPECT_FALSE(engine.outOfMemory());
+    // Another player's request is granted, once.
+    const std::uint32_t other = engine.guaranteedQueued(2);
+    Deliver(request, 2, 1000);
+    EXPECT_EQ(engine.guaranteedQueued(2), other + 1);
+    EXPECT_EQ(newestId(), sNetSpawnGrant::kId);
+    Deliver(request, 2, 1001);
+    EXPECT_EQ(engine.guaranteedQueued(2), other + 1) << "not again while its grant waits";
+    EXPECT_EQ(game.session()->players(), 0b101);
 }
 
 // --- Wire forms ---
@@ -344,6 +374,53 @@ TEST_F(WireForm, FieldsOutOfRangeAreRefused) {
     sNetGrenadeHitRemote grenadeHit;
     grenadeHit.blast = nan;
     EXPECT_FALSE(accepted(grenadeHit));
+}
+
+TEST_F(WireForm, AStateOutsideTheLevelChangesNothing) {
+    host(0b111);
+    cNetPlayerState& r = GetNetPlayerState(2);
+    cNetPlayerStateMessage& m = *static_cast<cNetPlayerStateMessage*>(r.message(1));
+    const float huge = 3.4e38f;
+    struct Case {
+        const char* what;
+        RwV3d position, velocity;
+        float pitch;
+        bool taken;
+    } cases[] = {
+        {"in the level", {100, 20, -300}, {5, 0, 1}, 10, true},
+        {"finite but huge", {huge, huge, -huge}, {0, 0, 0}, 0, false},
+        {"past the level's box", {600000, 0, 0}, {0, 0, 0}, 0, false},
+        {"faster than across the level in a second", {0, 0, 0}, {0, huge, 0}, 0, false},
+        {"pitched past a turn", {0, 0, 0}, {0, 0, 0}, -huge, false},
+    };
+    auto frame = [&](const Case& c) {
+        r.position = c.position;
+        r.velocity = c.velocity;
+        r.pitch = c.pitch;
+        return Frame(m);
+    };
+    const std::vector<std::uint8_t> first = frame(cases[0]);
+    std::uint32_t stamp = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> bytes = frame(c);
+        r.reset();
+        ClearPlayerStateSequence(2);
+        // A state in the level, then the case's, as a puppet moving there.
+        for (const std::vector<std::uint8_t>* state : {&first, &bytes}) {
+            cBitStream s(const_cast<std::uint8_t*>(state->data()), static_cast<std::uint32_t>(state->size()));
+            DispatchGameMessage(++stamp, 2, s);
+            AdvanceMs(200);
+        }
+        EXPECT_EQ(r.updateCount, c.taken ? 2u : 1u);
+        // What the puppet is shown stays a place.
+        for (int i = 0; i < 40; ++i) {
+            AdvanceMs(50);
+            r.update(static_cast<std::int32_t>(GetNetTimeMs()));
+            ASSERT_TRUE(std::isfinite(r.shownPosition.x) && std::isfinite(r.shownPosition.y) &&
+                        std::isfinite(r.shownPosition.z) && std::isfinite(r.shownPitch));
+        }
+    }
 }
 
 TEST_F(WireForm, AStateWithANonFiniteFieldChangesNothing) {

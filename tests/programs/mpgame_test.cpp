@@ -1,6 +1,8 @@
 // Runs the built multiplayer program on a fixture disc.
 
+#include "cardtool/card_folder_tool.h"
 #include "disctool/demo_level.h"
+#include "disctool/demo_save_answers.h"
 #include "disctool/startup_files.h"
 #include "support/temp_disc.h"
 
@@ -154,4 +156,48 @@ TEST(MpGame, BadHostOptionsAreRefused) {
     RunResult help = RunMpGame("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--frames N"), std::string::npos);
+}
+
+// scripts/play --save: the level quits itself through the quit path, and
+// the answers wait for each memory-card page to open, however long the
+// level's end and the card's check take.
+TEST(MpGame, TheSavesAnswersWaitForTheirPagesAndTheSaveLandsOnTheCard) {
+    TempDisc disc;
+    std::string error;
+    ASSERT_TRUE(WriteStartupFiles(disc.Root(), error)) << error;
+    DemoLevelOptions options;
+    options.quitLevelFrames = 300;
+    ASSERT_TRUE(WriteDemoLevel(disc.Root(), error, options)) << error;
+    disc.Write("answers.pad", DemoSaveAnswersScript());
+    const std::string cards = disc.HostPath("cards");
+    std::filesystem::create_directories(cards);
+    ASSERT_TRUE(CardToolNew(cards, 0, 0, 8000, error)) << error;
+    const std::string log = disc.HostPath("run.log");
+    RunResult r = RunMpGame("--disc " + disc.Root() + " --card " + cards + " --pad " + disc.HostPath("answers.pad") +
+                            " --log " + log + " --frames 900");
+    EXPECT_EQ(r.status, 0);
+    const std::string text = ReadFile(log);
+    for (const char* line : {"memory card: page 11 $MCConfirmSave", "memory card: page 12 $MCSelectSaveSlot",
+                             "memory card: page 15 $MCSaveOK", "memory card: the progress was saved"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find("pad script: the run ended still waiting"), std::string::npos) << text;
+    std::string listing;
+    ASSERT_TRUE(CardToolList(cards, 0, 0, listing, error)) << error;
+    EXPECT_NE(listing.find("slot 0: valid tag"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("slot 1: blank"), std::string::npos) << listing;
+}
+
+// A page that never opens holds back the answers tied to it, and the run
+// says what it was still waiting for.
+TEST(MpGame, ARunThatEndsBeforeItsPadScriptsCueSaysWhatItWaitedFor) {
+    TempDisc disc;
+    WriteDisc(disc);
+    disc.Write("answers.pad", DemoSaveAnswersScript());
+    const std::string log = disc.HostPath("run.log");
+    RunResult r = RunMpGame("--disc " + disc.Root() + " --pad " + disc.HostPath("answers.pad") + " --log " + log +
+                            " --frames 30");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(ReadFile(log).find("pad script: the run ended still waiting for \"memory card: page 11 $MCConfirmSave\""),
+              std::string::npos)
+        << ReadFile(log);
 }

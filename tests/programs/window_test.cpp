@@ -280,7 +280,25 @@ TEST_F(WindowTest, WithoutADisplayTheWindowIsRefusedWithStatusTwo) {
     const int st = std::system(cmd.c_str());
     EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 2);
     const std::string text = ReadText(out);
-    EXPECT_NE(text.find("mpgame: --window: no display to open a window on"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("mpgame: --window: no display to open a window on", 0), 0u)
+        << "our message alone, no line of the video library's before it:\n" << text;
+    EXPECT_EQ(text.find("exec:"), std::string::npos) << "the game did not start";
+}
+
+TEST_F(WindowTest, WithoutASoundDeviceTheSoundIsRefusedWithOurMessageAlone) {
+    // ALSA with a configuration that names no device complains on its own
+    // as the sound library probes it.
+    const std::string out = m_dir + "/out.txt", config = m_dir + "/no-devices.conf";
+    std::filesystem::create_directories(m_dir);
+    std::ofstream(config) << "# no devices\n";
+    const std::string cmd = "env SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=" + config + " ASAN_OPTIONS=detect_leaks=0 " +
+                            std::string(GAME_BINARY_DIR) + "/bin/mpgame --disc " + m_disc->Root() +
+                            " --audio --frames 5 >" + out + " 2>&1";
+    const int st = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 2);
+    const std::string text = ReadText(out);
+    EXPECT_EQ(text.rfind("mpgame: --audio: no sound device", 0), 0u)
+        << "our message alone, no line of the sound library's before it:\n" << text;
     EXPECT_EQ(text.find("exec:"), std::string::npos) << "the game did not start";
 }
 

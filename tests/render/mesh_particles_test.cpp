@@ -68,7 +68,7 @@ protected:
         d.name = name, d.id = id, d.version = 6, d.meshFlag = 1;
         return d;
     }
-    ParticleSystem* Start(std::uint32_t id) { return SpawnParticleSystemById(id, &m_at, 0, 0, 0, 0); }
+    ParticleSystem* Start(std::uint32_t id) { return SpawnParticleSystem(id, &m_at, 0, 0, 0, 0); }
     static int Live(const ParticleSystem* s) {
         int n = 0;
         for (int i = 0; i < s->mesh.count; ++i) n += s->mesh.states[i].age >= 0.0f;
@@ -164,7 +164,7 @@ TEST_F(MeshParticlesTest, ADegenerateSpawnMatrixTurnsToTheIdentityAndACountOfZer
     empty.meshParticleCount = 0;
     const std::vector<std::uint8_t> block = particlewriter::WriteBlock({empty});
     ASSERT_TRUE(ReadParticleDefinitions(block.data(), block.size()));
-    EXPECT_EQ(SpawnParticleSystemById(9, &m_at, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(SpawnParticleSystem(9, &m_at, 0, 0, 0, 0), nullptr);
     EXPECT_EQ(ParticleSystemPool().InUseCount(), 0) << "the record went back";
 }
 
@@ -262,7 +262,7 @@ protected:
         RwMatrix at;
         RwMatrixSetIdentity(&at);
         at.pos = {0.0f, 0.0f, 5.0f};
-        ParticleSystem* s = SpawnParticleSystemById(1, &at, 0, 0, 0, 0);
+        ParticleSystem* s = SpawnParticleSystem(1, &at, 0, 0, 0, 0);
         if (s == nullptr || s->mesh.model == nullptr) return nullptr;
         UpdateMeshParticles(s, 0.1f);
         BatchRecorder::draw = true;

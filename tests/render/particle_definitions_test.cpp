@@ -113,7 +113,9 @@ TEST_F(ParticleDefinitionsTest, SpriteCountSpacingAndEndFollowRateDurationAndLif
         {2.0f, 0.0f, 4.0f, 480, 1.0f / 120.0f, -1.0f},  // continuous: counted over one lifetime
         {0.0f, 10.0f, 4.0f, 0, 0.0f, 14.1f},
         {-1.0f, 10.0f, 4.0f, 0, 0.0f, 14.1f},  // not read from a file; the editor may set it
-        {1e30f, 10.0f, 4.0f, INT_MAX, 1.0f / 6e31f, 14.1f},  // saturates
+        {1e30f, 10.0f, 4.0f, kMaxSpriteParticles, 1.0f / 6e31f, 14.1f},  // what one GS tag can send
+        {13.5f, 10.0f, 4.0f, 8100, 1.0f / 810.0f, 14.1f},
+        {100.0f, 10.0f, 4.0f, kMaxSpriteParticles, 1.0f / 6000.0f, 14.1f},
         {std::numeric_limits<float>::quiet_NaN(), 10.0f, 4.0f, 0, 0.0f, 14.1f},
     };
     for (const auto& c : cases) {

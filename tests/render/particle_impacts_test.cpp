@@ -116,13 +116,13 @@ TEST_F(ParticleImpactsTest, AnImpactStartsTheFirstEntryOfItsSurface) {
 
 TEST_F(ParticleImpactsTest, OverTheCountedLimitABulletAnswersOneAndTheReserveServesTankShells) {
     Bind();
-    for (int i = 0; i < kCountedParticleSystemLimit; ++i) ASSERT_NE(SpawnParticleSystemById(kPuff, &m_at, 1, 0, 0, 0), nullptr);
+    for (int i = 0; i < kCountedParticleSystemLimit; ++i) ASSERT_NE(SpawnParticleSystem(kPuff, &m_at, 1, 0, 0, 0), nullptr);
     const int before = ActiveParticleSystemCount();
     EXPECT_EQ(SpawnSurfaceImpact(0, 7, &m_at, 0), 1);
     EXPECT_EQ(ActiveParticleSystemCount(), before);
     StopAllParticleSystems();
     // With the 700 ordinary records in use, a shell hit with priority takes the reserve.
-    for (int i = 0; i < kParticleSystems; ++i) ASSERT_NE(SpawnParticleSystemById(kChips, &m_at, 0, 0, 0, 0), nullptr);
+    for (int i = 0; i < kParticleSystems; ++i) ASSERT_NE(SpawnParticleSystem(kChips, &m_at, 0, 0, 0, 0), nullptr);
     EXPECT_EQ(SpawnSurfaceImpact(1, 7, &m_at, 0), 1);
     EXPECT_EQ(SystemsOf(kPuff), 0);
     EXPECT_EQ(SpawnSurfaceImpact(1, 7, &m_at, 1), 1);

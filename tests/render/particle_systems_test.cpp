@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(ReadParticleDefinitions(block.data(), block.size()));
     }
     ParticleSystem* Spawn(std::uint32_t id, int kind = 0, int jitter = 0, int priority = 0) {
-        return SpawnParticleSystemById(id, &m_at, kind, jitter, 0, priority);
+        return SpawnParticleSystem(id, &m_at, kind, jitter, 0, priority);
     }
     static bool Active(const ParticleSystem* s) {
         for (ParticleSystem* a = ActiveParticleSystems(); a; a = a->next)

@@ -127,13 +127,18 @@ TEST_F(ScreenEffectsTest, StartsAreKeptInRangeAndBadTimesRefused) {
 TEST_F(ScreenEffectsTest, TheOverlayLaysTheFrameOnScreenOverTheNewOne) {
     const RwIm2DVertex* quad = MotionBlurQuad();
     ASSERT_NE(quad, nullptr);
-    // Corners (0, 0), (0, h), (w, h), (w, 0), over the whole display raster.
+    // Corners (0, 0), (0, h), (w, h), (w, 0), over the whole display raster,
+    // addressing its texel centres: (x + 0.5) / W, (y + 0.5) / H.
     EXPECT_EQ(quad[2].x, 512.0f);
     EXPECT_EQ(quad[2].y, 448.0f);
     EXPECT_EQ(quad[1].x, 0.0f);
-    EXPECT_FLOAT_EQ(quad[0].u, 0.0f);
-    EXPECT_FLOAT_EQ(quad[2].u, 1.0f);
-    EXPECT_FLOAT_EQ(quad[2].v, 1.0f);
+    EXPECT_FLOAT_EQ(quad[0].u, 0.5f / 512.0f);
+    EXPECT_FLOAT_EQ(quad[0].v, 0.5f / 448.0f);
+    EXPECT_FLOAT_EQ(quad[1].v, 448.5f / 448.0f);
+    EXPECT_FLOAT_EQ(quad[2].u, 512.5f / 512.0f);
+    EXPECT_FLOAT_EQ(quad[2].v, 448.5f / 448.0f);
+    EXPECT_FLOAT_EQ(quad[3].u, 512.5f / 512.0f);
+    EXPECT_FLOAT_EQ(quad[3].v, 0.5f / 448.0f);
     EXPECT_FLOAT_EQ(quad[0].recipZ, 1.0f / RwCameraGetNearClipPlane(camera));
 
     FillScreen(GsRgba{255, 255, 255, 0});  // the screen shows no alpha: it reads as opaque

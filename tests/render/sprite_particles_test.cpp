@@ -350,6 +350,27 @@ TEST_F(SpriteDrawingTest, EachPassLoadsTheProgramAndAStartWithoutItDrawsNothing)
     EXPECT_EQ(GetSpriteProgramStats().runs, 2) << "the next pass loads it again";
 }
 
+// A definition with a huge rate: the count is held to what one GS tag can
+// send, and the drawing walks no more particles than that (the births are
+// spaced so closely that no age ever falls to 0 to end the walk).
+TEST_F(SpriteDrawingTest, AHugeRateDrawsNoMoreThanOneTagCanSend) {
+    const ParticleDefinition huge = Still(0xFF808080u, 5.0f, 1e30f);
+    ParticleSystem* s = At(huge, 0, 0, 500);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->sprite.count, kMaxSpriteParticles);
+    EXPECT_EQ(s->sprite.gifTag[0] & 0x7FFF, static_cast<std::uint64_t>(kMaxSpriteParticles) * 4);
+    UpdateParticleSystems(1.0f);
+    ResetSpriteProgramStats();
+    Frame();
+    EXPECT_EQ(GetSpriteProgramStats().runs, 1);
+    EXPECT_EQ(GetSpriteProgramStats().particles, kMaxSpriteParticles);
+    // Nor does a parameter block whose count says more.
+    s->sprite.count = 1 << 30;
+    ResetSpriteProgramStats();
+    Frame();
+    EXPECT_EQ(GetSpriteProgramStats().particles, kMaxSpriteParticles);
+}
+
 TEST_F(SpriteDrawingTest, ThirtyFiveParticlesTakeTwoTransfersAndNoneTakeNone) {
     const struct {
         int count;

@@ -9,6 +9,8 @@
 #include "cardtool/card_folder_tool.h"
 #include "cardtool/mc_csv_file.h"
 #include "cardtool/save_icon_file.h"
+#include "cardtool/slot_file.h"
+#include "core/host_log.h"
 #include "framework/framework_clock.h"
 #include "platform/memcard/libmc.h"
 #include "platform/memcard/mc_card_folder.h"
@@ -25,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +47,7 @@ struct Player {
     std::size_t next = 0;
     std::vector<int> pages;  // the top page at each change
     std::vector<int> framesOn;
+    std::vector<std::string> texts;  // the words of each, as it first shows
     int frames = 0;
     int quitAfter = -1;  // frames, then the host quits
     int counter = 0;     // for a test's own frame hook
@@ -83,6 +87,11 @@ void PlayerFrame() {
     if (p.pages.empty() || p.pages.back() != key) {
         p.pages.push_back(key);
         p.framesOn.push_back(0);
+        std::string words;
+        if (MenuPage* top = key >= 0 ? MenuStackPage(MenuDepth() - 1) : nullptr)
+            for (int i = 0; i < top->itemCount && top->items[i].choiceCount == 0; ++i)
+                words += std::string(top->items[i].label) + " ";
+        p.texts.push_back(Squash(words));
     }
     ++p.framesOn.back();
     PadStandInNextFrame();
@@ -166,6 +175,12 @@ protected:
         for (int key : m_player.pages)
             if (key >= 0) shown.push_back(key);
         return shown;
+    }
+    // The words of the first showing of a page.
+    std::string TextOf(int key) const {
+        for (std::size_t i = 0; i < m_player.pages.size(); ++i)
+            if (m_player.pages[i] == key) return m_player.texts[i];
+        return "";
     }
     int FramesOn(int key) const {
         for (std::size_t i = 0; i < m_player.pages.size(); ++i)
@@ -365,6 +380,26 @@ TEST_F(McScreenTest, LoadingListsAFullCardAsksNothingOfTheSaveAndTakesOnlyAFille
     EXPECT_EQ(record.saveSlot, 1);
 }
 
+TEST_F(McScreenTest, TheLogNamesTheSlotMenuByTheTitleOfItsMode) {
+    const std::pair<int, const char*> cases[] = {{eMcSlotSave, "$MCSelectSaveSlot"},
+                                                 {eMcSlotSaveToo, "$MCSelectSaveSlot"},
+                                                 {eMcSlotLoad, "$MCSelectLoadSlot"},
+                                                 {eMcSlotCreateNew, "$MCSelectCreateNewSlot"}};
+    for (const auto& [mode, tag] : cases) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        McScreensReset();
+        const std::string path = m_cards + "/log.txt";
+        ASSERT_TRUE(HostLogOpen(path.c_str()));
+        const int outcome = Select(mode, {{kMcPageSelectSlot, Word(eMcTextCancel)}}).first;
+        HostLogOpen(nullptr);
+        EXPECT_EQ(outcome, 3);
+        std::ifstream in(path);
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string line = "memory card: page " + std::to_string(kMcPageSelectSlot) + " ";
+        EXPECT_NE(log.find(line + tag + "\n"), std::string::npos) << log;
+    }
+}
+
 TEST_F(McScreenTest, ANewGamesSaveOffersNoNameButAsksBeforeOverwriting) {
     SaveFirst(1);
     record.saveTime.value ^= 1;
@@ -484,6 +519,30 @@ TEST_F(McScreenTest, ASaveInUseIsOverwrittenAfterTheQuestion) {
                                          kMcPageSaveOK}));
     EXPECT_EQ(record.saveSlot, 1);
     EXPECT_NE(std::memcmp(&before, &record.saveTime, sizeof before), 0) << "the save time moved on";
+}
+
+TEST_F(McScreenTest, TheOverwriteQuestionNamesTheProfileItWouldOverwrite) {
+    // The save in use: the record's own name.
+    SaveFirst(1);
+    EXPECT_EQ(Save({{kMcPageConfirmSave, Word(eMcTextYes)},
+                    {kMcPageOverwriteContinue, Word(eMcTextYes)},
+                    {kMcPageSaveOK, Word(eMcTextOK)}}),
+              eMcSaved);
+    EXPECT_EQ(TextOf(kMcPageOverwriteContinue), "Overwrite the profile \"Tom\"?");
+
+    // A slot of another profile chosen in the slot menu: that profile's.
+    const std::vector<std::uint8_t> ann = SlotFileBytes("Ann");
+    std::ofstream(SlotFile(2), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(ann.data()), static_cast<std::streamsize>(ann.size()));
+    std::memcpy(record.profileName, "Zed", 4);
+    record.saveTime.value ^= 1;  // the card's save is no longer the one in use
+    EXPECT_EQ(Save({{kMcPageConfirmSave, Word(eMcTextYes)},
+                    {kMcPageSelectSlot, "slot:2", 2},
+                    {kMcPageOverwriteContinue, Word(eMcTextYes)},
+                    {kMcPageSaveOK, Word(eMcTextOK)}}),
+              eMcSaved);
+    EXPECT_EQ(TextOf(kMcPageOverwriteContinue), "Overwrite the profile \"Ann\"?");
+    EXPECT_EQ(TextOf(kMcPageSaveOK), Squash(Word(eMcTextOverwriteOK)));
 }
 
 TEST_F(McScreenTest, AnUnformattedCardIsFormattedAfterTwoQuestionsThenSaved) {

@@ -130,6 +130,36 @@ TEST_F(SaveManagerTest, ALeftoverTemporaryFileIsReusedOrDeletedBySize) {
     EXPECT_STREQ(reinterpret_cast<const char*>(ReadHost(SlotFile(0)).data() + 16), "Bob");
 }
 
+TEST_F(SaveManagerTest, ASaveReplacesLongerFilesWholeSoTheCardCheckFindsItsSave) {
+    // Files the save writes in place, left longer by another program: the
+    // save's own bytes replace each whole, and no old tail stays behind.
+    const struct {
+        const char* name;
+        int slot;  // for a slot file: the slot saved into with no room for the temporary file
+    } cases[] = {{"zeb.ico", -1}, {"icon.sys", -1}, {"BASLUS-99901", -1}, {"BASLUS-99901_1.chk", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int slot = c.slot >= 0 ? c.slot : 0;
+        McStandInSetCapacity(0, 0, 8000);
+        ASSERT_EQ(MC_CheckCard(&m_card), 0);
+        ASSERT_EQ(MC_SaveProfile(&m_card, slot), 0);
+        const std::vector<std::uint8_t> ours = ReadHost(SaveFile(c.name));
+        std::vector<std::uint8_t> longer = ours;
+        longer.insert(longer.end(), 100, 0xEE);
+        WriteHost(SaveFile(c.name), longer);
+        if (c.slot < 0) {
+            EXPECT_EQ(MC_ScanSlots(&m_card), 3) << "a save file of another size is damage";
+        }
+        if (c.slot >= 0) LeaveFree(4);
+        for (int again = 0; again < 2; ++again) {
+            ASSERT_EQ(MC_SaveProfile(&m_card, slot), 0) << again;
+            EXPECT_EQ(ReadHost(SaveFile(c.name)), ours) << again;
+            EXPECT_EQ(MC_ScanSlots(&m_card), 0) << "the card check finds the save: " << again;
+        }
+        std::filesystem::remove_all(Root() + "/BASLUS-99901");
+    }
+}
+
 TEST_F(SaveManagerTest, RoomCountsTheSaveThatAResaveOverwrites) {
     LeaveFree(60);
     EXPECT_FALSE(MC_HasRoom(&m_card));

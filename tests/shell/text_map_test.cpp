@@ -80,21 +80,35 @@ TEST_F(TextMapTest, QuotesEscapesAndRowsAsTheFileGivesThem) {
         {"h\n", kNoTranslation, kNoTranslation},
     };
     for (const Case& c : cases) {
+        TextMapClearSlots(m_table);  // each case on slots of its own
         ASSERT_NE(Load(c.csv), nullptr) << c.csv;
         EXPECT_STREQ(m_a, c.a) << c.csv;
         EXPECT_STREQ(m_b, c.b) << c.csv;
     }
 }
 
-TEST_F(TextMapTest, AFailedLoadLeavesNoSlotSet) {
-    ASSERT_NE(Load("h\n$A,a\n$B,b\n"), nullptr);
-    EXPECT_STREQ(m_b, "b");
+TEST_F(TextMapTest, AFailedLoadSetsNoSlotAndKeepsTheEarlierOnes) {
     EXPECT_EQ(Load("h\n$A,a\n$B,\"open quote\n"), nullptr);
     EXPECT_EQ(m_a, nullptr);
     EXPECT_EQ(m_b, nullptr);
-    m_disc.Write("T.CSV", "h\n$A,a\n");
+    ASSERT_NE(Load("h\n$A,a\n$B,b\n"), nullptr);
+    EXPECT_EQ(Load("h\n$A,new a\n$B,\"open quote\n"), nullptr);
+    EXPECT_STREQ(m_a, "a");
+    EXPECT_STREQ(m_b, "b");
     EXPECT_EQ(TextMapLoad("missing.csv", m_table, nullptr, 0), nullptr);
-    EXPECT_EQ(m_a, nullptr);
+    EXPECT_STREQ(m_a, "a");
+}
+
+TEST_F(TextMapTest, ALaterLoadKeepsTheSlotsItDoesNotFind) {
+    ASSERT_NE(Load("h\n$A,first a\n$B,first b\n"), nullptr);
+    ASSERT_NE(Load("h\n$A,second a\n$Unused,u\n"), nullptr);
+    EXPECT_STREQ(m_a, "second a");
+    EXPECT_STREQ(m_b, "first b");  // not "No Translation": only none slots get it
+    // A slot cleared with its block takes "No Translation" from the next load.
+    m_b = nullptr;
+    ASSERT_NE(Load("h\n$A,third a\n"), nullptr);
+    EXPECT_STREQ(m_a, "third a");
+    EXPECT_EQ(m_b, kNoTranslation);
 }
 
 TEST_F(TextMapTest, ACallersBufferHoldsTheImageAndTheTextsOrTheLoadFails) {
@@ -107,7 +121,7 @@ TEST_F(TextMapTest, ACallersBufferHoldsTheImageAndTheTextsOrTheLoadFails) {
     EXPECT_STREQ(m_b, "beta");
     std::vector<char> small(csv.size() + 10, '#');
     EXPECT_EQ(TextMapLoad("T.CSV", m_table, small.data(), small.size()), nullptr);
-    EXPECT_EQ(m_a, nullptr);
+    EXPECT_EQ(m_a, block);  // still the first buffer's text
     std::vector<char> tiny(4, '#');
     EXPECT_EQ(TextMapLoad("T.CSV", m_table, tiny.data(), tiny.size()), nullptr);
 }

@@ -9,7 +9,8 @@
 
 void InstallPadScript(const PadScriptWriter& script) {
     std::vector<PadDeviceChange> changes;
+    std::vector<std::string> cues;
     std::string error;
-    ASSERT_TRUE(PadScriptParse(script.Text(), &changes, &error)) << error << "\n" << script.Text();
-    PadStandInSetSchedule(std::move(changes));
+    ASSERT_TRUE(PadScriptParse(script.Text(), &changes, &error, &cues)) << error << "\n" << script.Text();
+    PadStandInSetSchedule(std::move(changes), std::move(cues));
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Installs a written pad script as the pad stand-in's schedule.
+// Installs a written pad script as the pad stand-in's schedule, its cues
+// (its "after" lines) with it.
 
 #include "pad_script/pad_script_writer.h"
 

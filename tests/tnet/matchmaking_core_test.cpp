@@ -7,6 +7,8 @@
 
 #include "platform/matchmaking/gsi_available.h"
 #include "platform/matchmaking/mm_filter.h"
+#include "platform/matchmaking/server_browser.h"
+#include "platform/netstack/net_stack.h"
 #include "tnet/net_warn.h"
 
 #include <gtest/gtest.h>
@@ -258,4 +260,39 @@ TEST_F(MatchmakingCore, AvailabilityAnswersMapToStates) {
         EXPECT_EQ(c.game.core().getAvailabilityState(), state) << "answer " << int(answer);
         GSICancelAvailableCheck();
     }
+}
+
+TEST_F(MatchmakingCore, TheBrowserAndTheAvailabilityCheckSendFromTheCardsAddress) {
+    MmConsoles net(false);
+    // The interface comes up with 127.0.0.2; a service of the test's at 127.0.0.1.
+    const std::uint8_t card[4] = {127, 0, 0, 2};
+    NetStackSetAddress(card);
+    cUdpSocket service;
+    sUdpAddress at;
+    at.address[0] = 127;
+    at.address[3] = 1;
+    ASSERT_TRUE(service.open(at));
+    MmSetServiceAddress(service.local());
+    auto sender = [&] {
+        std::uint8_t buffer[2048];
+        sUdpAddress from;
+        for (int i = 0; i < 100; ++i) {
+            if (service.receiveFrom(from, buffer, sizeof buffer) >= 0) return from;
+            AdvanceMs(1);
+        }
+        return sUdpAddress{};
+    };
+    ServerBrowser sb = ServerBrowserNew(kTestGameName, kTestGameName, kTestSecretKey, 0, 20, 1, nullptr, nullptr);
+    ASSERT_NE(sb, nullptr);
+    ASSERT_EQ(ServerBrowserUpdate(sb, 1, 1, nullptr, 0, "gamever='TNET_RC10'"), sbe_noerror);
+    sUdpAddress from = sender();
+    EXPECT_EQ(from.address[3], 2) << "the list request came from the card's address";
+    ServerBrowserFree(sb);
+    GSIStartAvailableCheck(kTestGameName);
+    from = sender();
+    EXPECT_EQ(from.address[3], 2) << "the availability request came from the card's address";
+    GSICancelAvailableCheck();
+    const std::uint8_t loopback[4] = {127, 0, 0, 1};
+    NetStackSetAddress(loopback);
+    MmSetServiceAddress(sUdpAddress{});
 }

@@ -11,10 +11,12 @@
 #include "platform/netstack/udp_setup.h"
 #include "tnet/net_game_session_management.h"
 #include "tnet/net_warn.h"
+#include "tnet/player_mask.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -59,7 +61,80 @@ struct Raw {
     std::vector<std::uint8_t> last;
 };
 
+// A console of another machine (127.0.0.2) that passes the transport's
+// set-up and then says nothing.
+struct SilentConsole {
+    SilentConsole() {
+        sUdpAddress local;
+        local.address[0] = 127;
+        local.address[3] = 2;
+        socket.open(local);
+    }
+    // The connect and, once challenged, the connect with its token.
+    void connect(std::uint16_t port, std::uint64_t secret, std::uint64_t token = 0) {
+        sUdpSetup m;
+        m.kind = eSetupConnect;
+        m.secret = secret;
+        m.token = token;
+        std::uint8_t bytes[kUdpSetupMaxBytes];
+        sUdpAddress to;
+        to.address[0] = 127;
+        to.address[3] = 1;
+        to.port = port;
+        socket.sendTo(to, bytes, WriteUdpSetup(m, bytes));
+    }
+    // Answers a challenge; the kind of the host's last set-up answer.
+    int answer(std::uint16_t port) {
+        std::uint8_t buffer[2048];
+        sUdpAddress from;
+        for (int n; (n = socket.receiveFrom(from, buffer, sizeof buffer)) >= 0;) {
+            sUdpSetup m;
+            if (n > 2048 || !ReadUdpSetup(buffer, static_cast<std::uint32_t>(n), m)) continue;
+            if (m.kind == eSetupChallenge) connect(port, m.secret, m.token);
+            last = m.kind;
+        }
+        return last;
+    }
+    cUdpSocket socket;
+    int last = 0;
+};
+
 }  // namespace
+
+TEST_F(Matchmaking, VerifiedSilentConnectsFromOneAddressAreCappedAndFreedWithinTheSetUpTimeOut) {
+    MmConsoles net;
+    MmConsole& h = net.add("Host");
+    MmConsole& a = net.add("Ann");
+    net.host(h, 0, false, 4);
+    const std::uint16_t port = h.game.gameInfo().port;
+    // Fifty ports of one machine pass the set-up and fall silent after the accept.
+    std::vector<std::unique_ptr<SilentConsole>> silent;
+    for (int i = 0; i < 50; ++i) {
+        silent.push_back(std::make_unique<SilentConsole>());
+        silent.back()->connect(port, 0x9000 + static_cast<std::uint64_t>(i));
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        net.step(10);
+        for (auto& c : silent) c->answer(port);
+    }
+    int accepted = 0;
+    for (auto& c : silent) accepted += c->last == eSetupAccept;
+    EXPECT_EQ(accepted, cGameSpyCore::kMaxWaitingPerAddress) << "the rest refused as full";
+    EXPECT_EQ(CountBits16(h.game.core().connectedMask()), 1 + cGameSpyCore::kMaxWaitingPerAddress);
+
+    // A real joiner from another address gets the slot left, and is in once
+    // the silent one being brought in has lost its slot.
+    const std::int32_t start = NowMs();
+    net.join(a, net.directRecord(h), false);
+    ASSERT_TRUE(net.runUntil([&] { return Joined(a) || a.game.error() != 0; }, 45000));
+    EXPECT_EQ(a.game.error(), 0) << "refused: the silent ones held every slot";
+    EXPECT_LT(NowMs() - start, cGameSpyCore::kConnectTimeoutMs + 2000);
+    // Every silent slot is free within the set-up's time-out.
+    net.run(cGameSpyCore::kConnectTimeoutMs);
+    EXPECT_EQ(h.session().waitingPlayers(), 0);
+    EXPECT_EQ(h.players(), PlayerBit(0) | PlayerBit(a.session().getLocalPlayerIndex()));
+    EXPECT_EQ(h.game.core().connectedMask(), h.players());
+}
 
 TEST_F(Matchmaking, HostTakesThreeOfFourAndRefusesTheFifthWithZero) {
     MmConsoles net;
@@ -358,7 +433,7 @@ TEST_F(Matchmaking, GuardsHoldAgainstSpoofedAndUnverifiedDatagrams) {
     std::vector<int> answers = raw.drain();
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_LE(answers[0], static_cast<int>(n));
-    const std::uint8_t query[20] = {0xFE, 0xFD, 1, 13, 0, 0, 0, 0, 0, 0, 0, 9};
+    const std::uint8_t query[20] = {0xFE, 0xFD, kMmVersion, 13, 0, 0, 0, 0, 0, 0, 0, 9};
     raw.send(port, query, sizeof query);
     net.step(10);
     answers = raw.drain();
@@ -455,8 +530,8 @@ TEST_F(Matchmaking, RandomAndMutatedDatagramsChangeNothing) {
     ASSERT_TRUE(net.runUntil([&] { return Joined(a); }, 5000));
     std::mt19937 random(43);
     Raw raw;
-    const std::uint8_t prefixes[][6] = {{0xE5, 1, 2, 0}, {0xE6}, {0xFE, 0xFD, 1}, {0xFD, 0xFC, 0x1E, 0x66, 0x6A, 0xB2},
-                                        {'M', 'M', 1}};
+    const std::uint8_t prefixes[][6] = {{0xE5, 1, 2, 0}, {0xE6}, {0xFE, 0xFD, kMmVersion}, {0xFD, 0xFC, 0x1E, 0x66, 0x6A, 0xB2},
+                                        {'M', 'M', kMmVersion}};
     const std::uint16_t targets[] = {h.game.gameInfo().port, gt2GetLocalPort(a.game.core().socket()),
                                      net.service.address().port};
     for (int i = 0; i < 3000; ++i) {

@@ -47,7 +47,7 @@ public:
 
     const char* getLocalAddressText() override { return addressText.c_str(); }
     bool canStartJoin(int) override { return joinsAllowed; }
-    bool isPeerReady(int) override { return true; }
+    bool isPeerReady(int) override { return peerReady; }
     int receiveOtherEndpointMessage(int kind, std::uint32_t seq, int player, cBitStream& stream,
                                     std::uint32_t bits) override;
     int onPacketBuilt(const std::uint8_t*, std::uint32_t length) override {
@@ -67,6 +67,7 @@ public:
     void disconnectPlayers(std::uint16_t players) override { disconnected |= players; }
     bool isLinkUp() const override { return true; }
     void pollNetworkLink(bool) override {}
+    std::int32_t setupTimeoutMs() const override { return setupTimeout ? setupTimeout : cNetGame::setupTimeoutMs(); }
 
     int receive(std::uint32_t seq, int player, cBitStream& stream, std::uint32_t bits, int guaranteed, int) override;
     int receive(std::uint32_t seq, std::uint32_t prev, int player, cBitStream& stream, std::uint32_t bits) override;
@@ -85,6 +86,8 @@ public:
     std::string addressText = "0123456789AB0000";
     bool checkField = true;
     bool joinsAllowed = true;
+    bool peerReady = true;
+    std::int32_t setupTimeout = 0;  // 0: the base's
     int checkState = 0;
     std::uint16_t disconnected = 0;
     // Called from inside a delivery (tests of re-entry).

@@ -305,21 +305,33 @@ TEST_F(PacketReceive, MessagesTooLongForTheirClassAreRefusedWithoutTheMemoryFlag
 }
 
 TEST_F(PacketReceive, AFailedQueueLeavesTheChainWhole) {
-    std::uint8_t message[125] = {};
+    // Long messages for every player but this one, round and round (no one
+    // player may have more than its share waiting).
+    std::uint8_t message[1040] = {};
     std::uint32_t last = 0;
+    std::uint32_t lastOf[kNetMaxPlayers] = {};
+    int lastPlayer = 0;
+    int failed = 0;
     for (int i = 0; i < 100000; ++i) {
-        std::uint32_t seq = a.sendGuaranteedInOrder(2, message, 1000);
-        if (!seq) break;
-        last = seq;
+        const int player = 1 + i % (kNetMaxPlayers - 1);
+        std::uint32_t seq = a.sendGuaranteedInOrder(PlayerBit(player), message, 8320);
+        if (!seq) {
+            failed = player;
+            break;
+        }
+        last = lastOf[player] = seq;
+        lastPlayer = player;
     }
     ASSERT_NE(last, 0u);
+    ASSERT_NE(failed, 0);
     ASSERT_TRUE(a.packetEngine()->outOfMemory()) << "pool 2 ran dry";
-    EXPECT_EQ(a.packetEngine()->withdrawGuaranteed(last), PlayerBit(1));
-    std::uint32_t next = a.sendGuaranteedInOrder(2, message, 1000);
+    EXPECT_EQ(a.packetEngine()->overrun(), 0) << "before any player had its most";
+    EXPECT_EQ(a.packetEngine()->withdrawGuaranteed(last), PlayerBit(lastPlayer));
+    std::uint32_t next = a.sendGuaranteedInOrder(PlayerBit(failed), message, 1000);
     EXPECT_EQ(next, last + 4) << "the failed one took no number";
     const cGuaranteedRecord* r = a.packetEngine()->newestGuaranteed();
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->prev[1], last) << "nor a place in the chain";
+    EXPECT_EQ(r->prev[failed], lastOf[failed]) << "nor a place in the chain";
     // Running out ends the session at the end of the update.
     AdvanceMs(1);
     a.step();

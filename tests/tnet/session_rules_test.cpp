@@ -114,6 +114,54 @@ TEST_F(SessionRules, TheHostTakesDetailsAndConfirmationsFromTheJoinerOnly) {
     EXPECT_EQ(host.session()->peersSucceeded(), 0);
 }
 
+TEST_F(SessionRules, AJoinerThatAnswersButNeverSendsItsDetailsHoldsTheQueueNoLongerThanTheSetUp) {
+    constexpr std::int32_t kSetup = 5000;
+    host.setupTimeout = kSetup;
+    client.peerReady = false;  // it acknowledges everything and never goes on
+    const std::uint8_t address[4] = {127, 0, 0, 1};
+    host.session()->addWaitingPlayer(1, address, 1000);
+    host.enterState(eNetStateHosting);
+    client.enterState(eNetStateJoined);
+    const std::int32_t start = NowMs();
+    while (host.session()->waitingPlayers() && NowMs() - start < 60000) {
+        AdvanceMs(50);
+        host.step();
+        client.step();
+        Exchange(host, 0, client, 1);
+        if (host.session()->waitingPlayers() && NowMs() - start > 500) {
+            ASSERT_LT(NowMs() - host.packetEngine()->lastReceiveTime(1), 1500) << "it answers each please-wait";
+        }
+    }
+    EXPECT_EQ(host.session()->waitingPlayers(), 0) << "it lost its place";
+    EXPECT_EQ(client.session()->clientStage(), SM::eSendDetails);
+    EXPECT_LE(NowMs() - start, 2 * kSetup) << "not the handshake's 40 s a stage";
+    EXPECT_EQ(host.session()->players(), 0b1);
+    EXPECT_EQ(host.disconnected & PlayerBit(1), PlayerBit(1));
+}
+
+TEST_F(SessionRules, AFloodOfGuaranteedMessagesForOnePlayerDropsThatPlayerNotTheSession) {
+    // Players 1 and 2 in the host's session; 1 acknowledges nothing.
+    host.session()->setLocalIndex(1);
+    host.session()->setLocalIndex(2);
+    host.session()->becomeHost();
+    host.enterState(eNetStateHosting);
+    const std::uint8_t message[4] = {0xA5, 0x5A, 0xA5, 0x5A};
+    int queued = 0;
+    for (int i = 0; i < 5000; ++i) queued += host.sendGuaranteedUnordered(PlayerBit(1), message, 32) != 0;
+    EXPECT_EQ(queued, static_cast<int>(kMaxGuaranteedPerPlayer)) << "no more for a player that lets them pile up";
+    EXPECT_EQ(host.packetEngine()->overrun(), PlayerBit(1));
+    EXPECT_FALSE(host.packetEngine()->outOfMemory());
+    EXPECT_NE(host.sendGuaranteedUnordered(PlayerBit(1) | PlayerBit(2), message, 32), 0u) << "still for the others";
+    AdvanceMs(10);
+    host.step();
+    EXPECT_EQ(host.error(), 0) << "the session goes on";
+    EXPECT_EQ(host.session()->players(), 0b101) << "the player is dropped";
+    EXPECT_EQ(host.disconnected, PlayerBit(1));
+    EXPECT_EQ(host.packetEngine()->overrun(), 0);
+    EXPECT_EQ(host.packetEngine()->guaranteedQueued(1), 0u);
+    EXPECT_GE(host.packetEngine()->guaranteedQueued(2), 1u);
+}
+
 TEST_F(SessionRules, AMessageThatDoesNotReadChangesNothing) {
     Give(client, 0, EP::JoinBegin{4}, 3);  // trailing bits
     EXPECT_EQ(client.session()->clientStage(), SM::eWaitingJoinBegin);

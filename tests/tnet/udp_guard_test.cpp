@@ -236,29 +236,60 @@ TEST_F(UdpGuard, VerifiedPhantomsAreCappedAndCannotKeepARealJoinerWaiting) {
     net.join(a, h);
     std::uint64_t secret = 9000;
     std::int32_t start = NowMs();
+    auto phantomsTryAgain = [&] {
+        if ((NowMs() - start) % 500 == 0) {
+            for (auto& p : phantoms) p->send(h.game.boundPort(), Wire(Connect(++secret)));
+        }
+        for (auto& p : phantoms) {
+            for (const Bytes& d : p->take()) {
+                sUdpSetup m;
+                if (ReadUdpSetup(d.data(), static_cast<std::uint32_t>(d.size()), m) && m.kind == eSetupChallenge)
+                    p->send(h.game.boundPort(), Wire(Connect(m.secret, m.token)));
+            }
+        }
+    };
     ASSERT_TRUE(net.runUntil(
         [&] {
-            if ((NowMs() - start) % 500 == 0) {
-                for (auto& p : phantoms) p->send(h.game.boundPort(), Wire(Connect(++secret)));
-            }
-            for (auto& p : phantoms) {
-                for (const Bytes& d : p->take()) {
-                    sUdpSetup m;
-                    if (ReadUdpSetup(d.data(), static_cast<std::uint32_t>(d.size()), m) && m.kind == eSetupChallenge)
-                        p->send(h.game.boundPort(), Wire(Connect(m.secret, m.token)));
-                }
-            }
+            phantomsTryAgain();
             return a.stage() == SM::eJoined;
         },
         300000, 10));
-    // It waits for the one being brought in (the session's 40 s), not for
-    // the other, and not for the next ones.
-    EXPECT_LT(NowMs() - start, 45000);
+    // The silent ones lose their slots within the set-up's time-out (the
+    // one being brought in too), and their ports stay held off: it is in
+    // soon after, not after the session's 40 s stages.
+    EXPECT_LT(NowMs() - start, cUdpNetGame::kConnectTimeoutMs + 2000);
     EXPECT_EQ(a.game.error(), 0);
     EXPECT_EQ(a.session().getLocalPlayerIndex(), 3);
-    EXPECT_GE(h.game.counters().pendingTimedOut, 1u);
+    // Trying on, the phantoms' ports are held off.
+    net.runUntil([&] {
+        phantomsTryAgain();
+        return false;
+    }, 2000, 10);
     EXPECT_GT(h.game.counters().heldOff, 0u);
     EXPECT_EQ(h.players(), 0b1001);
+}
+
+TEST_F(UdpGuard, AFailedSetUpHoldsOffItsPortNotItsAddress) {
+    Console& h = net.add("Host");
+    Console& a = net.add("Ann");
+    net.host(h);
+    // A console of another machine takes a slot and falls silent.
+    RawPeer silent(2);
+    ASSERT_EQ(Verify(silent, h.game.boundPort(), 31).kind, eSetupAccept);
+    ASSERT_TRUE(net.runUntil([&] { return h.session().waitingPlayers() == 0; }, cUdpNetGame::kConnectTimeoutMs + 1000))
+        << "its slot is freed within the set-up's time-out";
+    EXPECT_EQ(h.game.connectedMask(), 0b1);
+    // Its port is held off: a new set-up from it is refused ...
+    silent.take();
+    sUdpSetup again = Verify(silent, h.game.boundPort(), 32);
+    EXPECT_EQ(again.kind, eSetupReject);
+    EXPECT_EQ(h.game.counters().heldOff, 1u);
+    // ... but another console behind the same address is not.
+    RawPeer neighbour(2);
+    EXPECT_EQ(Verify(neighbour, h.game.boundPort(), 33).kind, eSetupAccept);
+    net.join(a, h);
+    ASSERT_TRUE(net.runUntil([&] { return a.stage() == SM::eJoined; }, cUdpNetGame::kConnectTimeoutMs + 2000));
+    EXPECT_EQ(a.game.error(), 0);
 }
 
 TEST_F(UdpGuard, AWaitingConsoleThatLeavesFreesTheQueueAtOnce) {

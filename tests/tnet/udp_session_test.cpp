@@ -104,7 +104,8 @@ TEST_F(UdpSession, AWaitingConsoleIsKeptWaitingByPleaseWait) {
     std::int32_t start = NowMs();
     ASSERT_TRUE(net.runUntil([&] { return Joined(b); }, 50000));
     std::int32_t took = NowMs() - start;
-    EXPECT_GT(took, 40000) << "the lower index went first and was dropped after 40 s";
+    EXPECT_LT(took, cUdpNetGame::kConnectTimeoutMs + 1000)
+        << "the lower index went first and lost its slot within the set-up's time-out";
     EXPECT_EQ(b.game.error(), 0) << "please-wait every second kept it from timing out";
     EXPECT_EQ(b.session().getLocalPlayerIndex(), 2);
     EXPECT_EQ(h.players(), 0b101);
@@ -128,7 +129,7 @@ TEST_F(UdpSession, AClientWithoutJoinBeginFailsAfter40s) {
     EXPECT_EQ(a.listener.closed, 1);
 }
 
-TEST_F(UdpSession, AHostDropsAJoinerThatNeverAnswersAfter40s) {
+TEST_F(UdpSession, AHostDropsAJoinerThatNeverAnswersWithinTheSetUpTimeOut) {
     Console& h = net.add("Host");
     Console& a = net.add("Ann");
     net.host(h);
@@ -139,7 +140,8 @@ TEST_F(UdpSession, AHostDropsAJoinerThatNeverAnswersAfter40s) {
     EXPECT_EQ(h.session().hostStage(), 2) << "joinBegin sent, not acknowledged";
     std::int32_t start = NowMs();
     ASSERT_TRUE(net.runUntil([&] { return h.session().hostStage() == 0; }, 45000));
-    EXPECT_NEAR(NowMs() - start, 39000, 100);
+    // Not the handshake's 40 s: a console given a slot answers at once.
+    EXPECT_NEAR(NowMs() - start, cUdpNetGame::kConnectTimeoutMs - 1000, 100);
     EXPECT_EQ(h.session().waitingPlayers(), 0);
     EXPECT_EQ(h.players(), 0b1);
     EXPECT_EQ(h.game.connectedMask(), 0b1);
@@ -259,6 +261,34 @@ TEST_F(UdpSession, AKickThatContradictsTheRecordsEndsTheClientsGame) {
     ASSERT_TRUE(net.runUntil([&] { return a.game.error() != 0; }, 1000));
     EXPECT_EQ(a.game.error(), eErrorUnexpectedTermination);
     EXPECT_EQ(a.game.reason(), 7);
+}
+
+TEST_F(UdpSession, OnlyTheHostKicks) {
+    Console& h = net.add("Host");
+    Console& a = net.add("Ann");
+    Console& b = net.add("Bob");
+    JoinedPair(h, a);
+    net.join(b, h);
+    ASSERT_TRUE(net.runUntil([&] { return Joined(b); }, 5000));
+    // Ann names Bob, with his own name and address, as a lost player.
+    sNetGameEP::PlayerKickNotification kick;
+    kick.index = 2;
+    std::memcpy(kick.name, a.session().record(2).name, sizeof kick.name);
+    std::memcpy(kick.address, a.session().record(2).address, 4);
+    ASSERT_STREQ(kick.name, "Bob");
+    EXPECT_EQ(sNetGameEP::send(kick, a.game, PlayerBit(0), nullptr), 1);
+    net.run(2000);
+    EXPECT_EQ(b.game.error(), 0) << "the host passed the kick on";
+    EXPECT_EQ(b.stage(), SM::eJoined);
+    EXPECT_EQ(h.players(), 0b111);
+    EXPECT_EQ(b.players(), 0b111);
+    EXPECT_EQ(a.game.error(), 0);
+
+    // The host's own kick still reaches everyone.
+    h.game.kick(2);
+    ASSERT_TRUE(net.runUntil([&] { return !(a.players() & PlayerBit(2)); }, 2000));
+    EXPECT_EQ(h.players(), 0b011);
+    EXPECT_EQ(a.game.error(), 0);
 }
 
 TEST_F(UdpSession, ALeaveOrderWaitsForItsAcknowledgement) {

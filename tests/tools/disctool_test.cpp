@@ -235,4 +235,8 @@ TEST(DisctoolDemo, TheDiscHoldsTheSaveIconAndTheMemoryCardTextMap) {
             ++tagged;
     }
     EXPECT_EQ(tagged, 75);
+    // In our own words: no maker's product or slot name.
+    const std::string text(csv->bytes.begin(), csv->bytes.end());
+    for (const char* name : {"PlayStation", "(8MB)", "MEMORY CARD"})
+        EXPECT_EQ(text.find(name), std::string::npos) << name;
 }

@@ -11,6 +11,7 @@
 #include "world/collision/collision_job.h"
 #include "world/collision/contact_triangle_list.h"
 #include "world/collision/entity_move_collision.h"
+#include "world/entity/frame_detach.h"
 #include "world/collision/world_collision_query.h"
 #include "world/collision/world_line_query.h"
 
@@ -455,6 +456,24 @@ TEST_F(MoveCollisionTest, ThePlayersMoveStandsOnTheFloorAndClimbsOutOfIt) {
         EXPECT_EQ(player->m_surfaceIndex, 3);
         GameEntity::DestroyNow(player);
     }
+}
+
+// The player's frame stands at his eye: standing on an entity, his ground is
+// the entity's top under his feet, as on the world's floor, not his frame.
+TEST_F(MoveCollisionTest, ThePlayerStandingOnAnEntityFindsItsTopUnderHisFeet) {
+    AddFloorWorld(-1000);
+    Obstacle({0, -52, 0}, 50);  // its top 2 below the feet
+    TestEntity* player = Mover({0, 100, 0}, 0x10 | 1);
+    const RwV3d radii{20, 90, 20};
+    float height = 0;
+    int ground = 0, contact = 0, standing = 0, done = 0;
+    MovePlayerEllipsoid(player, player->GetRootFrame(), &player->m_centreOffset, &radii, 0.0f, 0.0f, 0.0f, &height,
+                        &ground, &contact, &standing, &done);
+    EXPECT_EQ(ground, 1);
+    EXPECT_EQ(standing, 1) << "on the entity";
+    EXPECT_NEAR(height, -2.0f, 1e-3f) << "its top, not the eye's height";
+    if (RwFrameGetParent(player->GetRootFrame())) FrameDetachKeepWorld(player->GetRootFrame());
+    GameEntity::DestroyNow(player);
 }
 
 TEST_F(MoveCollisionTest, AnObstacleThatMovesAwayWhenStruckLeavesTheWalkWhole) {

@@ -313,12 +313,12 @@ TEST_F(ProximityTest, WhichTriggersTakePart) {
     ProximityMessageTable* table = ProximityMessageAlloc();
     ASSERT_NE(table, nullptr);
     ProximityMessageList* list = ProximityMessageListAlloc();
-    for (int type : {4, 9, 10, 11, 12, 13, 14, 15, 16, 23, 28, 32, 34, 36}) {
+    for (int type : {4, 9, 10, 11, 12, 13, 14, 15, 16, 23, 28, 32, 34, 36, 38}) {
         FakeProximityTrigger t;
         t.type = type;
         EXPECT_EQ(ProximityTriggerNeedsGrid(t.AsTrigger()), 1) << type;
     }
-    for (int type : {0, 1, 26, 38, 39}) {
+    for (int type : {0, 1, 26, 39}) {
         FakeProximityTrigger t;
         t.type = type;
         EXPECT_EQ(ProximityTriggerNeedsGrid(t.AsTrigger()), 0) << type;

@@ -1,6 +1,7 @@
 #include "bankwriter/bank_samples.h"
 
 #include "bankwriter/bank_file_writer.h"
+#include "bankwriter/view_weapon_models.h"
 
 namespace bankwriter {
 
@@ -95,7 +96,8 @@ std::vector<ModelDesc> DemoClumpBankModels() {
 }
 
 std::vector<SampleFile> DemoFiles() {
-    return {{"LEVELS/MP_1/" + ClumpBankFileName(0), WriteBankFile(DemoClumpBankModels())}};
+    return {{"LEVELS/MP_1/" + ClumpBankFileName(0), WriteBankFile(DemoClumpBankModels())},
+            {WeaponBankFileName(kViewRifleBank), WriteBankFile({ViewRifleModel()})}};
 }
 
 std::vector<std::string> SeedHarnesses() { return {"clump_bank", "weapon_bank", "model_records", "txd_file"}; }

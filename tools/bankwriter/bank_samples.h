@@ -16,7 +16,8 @@ using animwriter::SampleFile;
 
 // The demo level's clump bank 0: two crates and a barrel with a UV animation.
 std::vector<ModelDesc> DemoClumpBankModels();
-// LEVELS/MP_1/Clumps/cbank_00.bin.
+// LEVELS/MP_1/Clumps/cbank_00.bin, and the weapon bank of the player's
+// view rifle (WPNBANK/0_25/wbank_00.bin).
 std::vector<SampleFile> DemoFiles();
 // Seeds of a harness ("clump_bank", "weapon_bank", "model_records",
 // "txd_file"); none for another name.

@@ -6,9 +6,11 @@
 #include "cmdstream/weapon_def_writer.h"
 #include "disctool/demo_script.h"
 #include "disctool/demo_soldiers.h"
+#include "bankwriter/view_weapon_models.h"
 #include "disctool/demo_weapons.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
+#include "godwriter/weapon_records.h"
 
 #include <cstring>
 #include <vector>
@@ -101,7 +103,7 @@ constexpr const char* kTriggerClassKey = "Scripts+ClassList+DemoCombatTrigger+Fi
 constexpr const char* kSoldierClassKey = "Scripts+ClassList+DemoCombatSoldier+Filename";
 constexpr const char* kRiflePickupKey = "Demo+Pickups+PlayerRifle";
 constexpr const char* kGunPickupKey = "Demo+Pickups+TargetGun";
-constexpr const char* kGrenadeAssetKey = "Demo+Weapons+PlayerGrenade";
+constexpr const char* kGrenadeAssetKey = kDemoPlayerGrenadeAssetKey;
 constexpr const char* kThrowNameKey = "Demo+Weapons+PlayerGrenade+ThrowAnim";
 
 Bytes Script(const std::string& source) { return AssembleDemoScript(source.c_str()); }
@@ -156,16 +158,17 @@ void AddDemoCombatRecords(CommandStreamWriter& w) {
     // The player's rifle and the target's gun as pickups.
     DatabaseRecord(w, PickupAsset(kRiflePickupKey, kDemoPlayerRiflePickupType, 90, 60, 30));
     DatabaseRecord(w, PickupAsset(kGunPickupKey, static_cast<int>(kDemoTargetDropType), 40, 40, 50));
-    // The grenade's weapon asset (no models, as the rifle's) and its clip's
-    // name.
-    GodRecordTree grenade;
-    grenade.id = GodKey(kGrenadeAssetKey);
+    // The grenade's weapon asset with its view model (the grenade is not
+    // carried: its model comes whole with the level), and its clip's name.
+    const bankwriter::ModelDesc model = bankwriter::ViewGrenadeModel();
+    GodRecordTree grenade = GodRecords::WeaponData(GodKey(kGrenadeAssetKey), bankwriter::ModelId(model));
+    grenade.nested.push_back(bankwriter::ModelRecords(model));
     DatabaseRecord(w, grenade);
     DatabaseRecord(w, GodRecords::String(GodKey(kThrowNameKey), kDemoGrenadeThrowClip));
 }
 
 void AddDemoCombatObjects(CommandStreamWriter& w) {
-    w.Preallocate({{"SoldierTrigger", 2}, {"CPickupSelector", 1}, {"CGrenadeBehavior", 1}});
+    w.Preallocate({{"SoldierTrigger", 2}, {"CPickupSelector", 1}});
     LevelObjectWriter target = SoldierObject({0xA3, 0, 0, 1}, kDemoTargetName, kDemoTargetAt);
     target.OwnU32(42, kDemoTargetDropType).OwnU32(43, kDemoTargetDropRounds);
     w.CreateInstance(false, target.Bytes());
@@ -180,6 +183,23 @@ void AddDemoCombatObjects(CommandStreamWriter& w) {
                                 .Attribute(0, assets)
                                 .Bytes());
 
+}
+
+void AddDemoGrenadeClips(animwriter::Bank& bank) {
+    animwriter::Clip clip = animwriter::TurningClip(kDemoGrenadeThrowClip, kDemoGrenadeThrowSeconds);
+    animwriter::Event release;
+    release.id = 1900;
+    release.tick = static_cast<std::int16_t>(kDemoGrenadeReleaseTick);
+    clip.events.push_back(release);
+    animwriter::Event done;
+    done.id = 1;
+    done.tick = static_cast<std::int16_t>(kDemoGrenadeThrowSeconds * 120.0f - 1.0f);
+    clip.events.push_back(done);
+    bank.entries.push_back(animwriter::Entry{clip, 0});
+}
+
+void AddDemoGrenadeObject(CommandStreamWriter& w) {
+    w.Preallocate({{"CGrenadeBehavior", 1}});
     // The grenade: a frag of kind 2 thrown by its clip, a 2-second fuse
     // and a 3-metre blast.
     LevelObjectWriter grenade = PlayerWeaponDefObject("CGrenadeBehavior", {0xA6, 0, 0, 1}, kDemoPlayerGrenade);
@@ -197,17 +217,4 @@ void AddDemoCombatObjects(CommandStreamWriter& w) {
         .InFloat("CGrenadeBehavior", 5, 0.8f)    // friction
         .InFloat("CGrenadeBehavior", 6, 20.0f);  // thrown upward, degrees
     w.CreateInstance(false, grenade.Bytes());
-}
-
-void AddDemoGrenadeClips(animwriter::Bank& bank) {
-    animwriter::Clip clip = animwriter::TurningClip(kDemoGrenadeThrowClip, kDemoGrenadeThrowSeconds);
-    animwriter::Event release;
-    release.id = 1900;
-    release.tick = static_cast<std::int16_t>(kDemoGrenadeReleaseTick);
-    clip.events.push_back(release);
-    animwriter::Event done;
-    done.id = 1;
-    done.tick = static_cast<std::int16_t>(kDemoGrenadeThrowSeconds * 120.0f - 1.0f);
-    clip.events.push_back(done);
-    bank.entries.push_back(animwriter::Entry{clip, 0});
 }

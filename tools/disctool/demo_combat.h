@@ -29,6 +29,8 @@ constexpr int kDemoPlayerRiflePickupType = 7;
 // The player's grenade (weapon 19): its clip winds up and lets go at this
 // tick (of 120 a second), and ends.
 constexpr int kDemoPlayerGrenade = 19;
+// Its weapon asset: a view model with the level, no weapon bank.
+constexpr const char* kDemoPlayerGrenadeAssetKey = "Demo+Weapons+PlayerGrenade";
 constexpr const char* kDemoGrenadeThrowClip = "DEMO_GRENADE_THROW";
 constexpr float kDemoGrenadeThrowSeconds = 0.5f;
 constexpr int kDemoGrenadeReleaseTick = 30;
@@ -42,5 +44,8 @@ void AddDemoCombatRecords(CommandStreamWriter& w);
 // The two soldier triggers, the pickup selector and the grenade's
 // definition (instance ids 0xA3 to 0xA6).
 void AddDemoCombatObjects(CommandStreamWriter& w);
+// The player's grenade definition, before the player trigger: the trigger
+// asks for the weapon assets of the definitions already there.
+void AddDemoGrenadeObject(CommandStreamWriter& w);
 // The grenade's throw clip, added to the demo's animation bank.
 void AddDemoGrenadeClips(animwriter::Bank& bank);

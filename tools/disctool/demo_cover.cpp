@@ -106,8 +106,8 @@ pathgraph::GraphDesc Graph() {
     Link(g, runnerStart, runnerBack);
     Link(g, runnerStart, grid[1][3]);
     for (const auto& [key, node] : {std::pair{kDemoRunnerCoverKey, runnerCover}, std::pair{kDemoRunnerBackKey, runnerBack}}) {
-        const GodID name = GodKey(key);
-        g.named.push_back(pathgraph::NamedNodeDesc{name.first, name.second, node});
+        const GodID id = GodKey(key);
+        g.named.push_back(pathgraph::NamedNodeDesc{id.first, id.second, node});
     }
     // The gunner's post out past the far wall: the twin gun there claims it
     // (and moves it to its use point), and its gunner takes it by name.

@@ -187,11 +187,12 @@ void AddDemoFlakObjects(CommandStreamWriter& w) {
     w.CreateInstance(false, object.Bytes());
 
     // The gunner carries no weapon: he cannot hurt anyone, and his script
-    // knows him by it.
+    // knows him by it. His trigger names the gun he belongs to.
     LevelObjectWriter gunner("SoldierTrigger", {0x1A1, 0, 0, 1});
     gunner.OwnString(1, kDemoFlakGunnerName)
         .OwnId(3, Id(kDemoRiflemanKey))
         .OwnId(7, Id(kClassKey))
+        .OwnId(37, Id(kDemoFlakNameKey))
         .OwnU32(11, 0)
         .OwnU32(22, 100)
         .OwnFloat(16, 120.0f)

@@ -3,6 +3,7 @@
 
 #include "disctool/demo_mounted.h"
 #include "disctool/demo_paint.h"
+#include "disctool/demo_particles.h"
 #include "disctool/demo_script.h"
 #include "disctool/demo_soldiers.h"
 
@@ -293,7 +294,10 @@ void AddDemoGeneratorObjects(CommandStreamWriter& w) {
     nest.position[0] = kDemoGeneratorTurretAt[0];
     nest.position[2] = kDemoGeneratorTurretAt[2];
     nest.yawDegrees = -90.0f;
-    w.CreateInstance(false, ProjectileGeneratorTriggerObject(nest).Bytes());
+    // A flash at its muzzle with each burst, following the turning barrel.
+    LevelObjectWriter nestObject = ProjectileGeneratorTriggerObject(nest);
+    nestObject.OwnU32(26, 1).OwnU32(27, 1).OwnId(28, Id(kDemoMuzzleFlashNumberKey));
+    w.CreateInstance(false, nestObject.Bytes());
 
     // The mortar: one drop shell every two seconds on the high arc.
     ProjectileGeneratorTriggerDesc mortar;

@@ -138,12 +138,15 @@ void AddDemoHudObjects(CommandStreamWriter& w) {
         .OwnVec3(32, 0.86f, 0.80f, 0.0f)
         .OwnVec3(34, 0.93f, 0.05f, 0.0f)  // ammo count (texts: screen fractions from the bottom)
         .OwnVec3(35, 0.93f, 0.05f, 0.0f)
+        .OwnVec3(37, 0.93f, 0.022f, 0.0f)  // the clips under it, clear of the bottom edge
+        .OwnVec3(38, 0.93f, 0.022f, 0.0f)
         .OwnVec3(17, 0.90f, 0.12f, 0.0f)  // compass
         .Own(18, Floats({48.0f}))          // compass card and glass
         .Own(19, Floats({8.0f}))           // its star
         .OwnVec3(23, 0.5f, 0.4375f, 0.0f)  // crosshair centre
         .OwnVec3(53, 0.5f, 0.62f, 0.0f)    // action icons
-        .OwnVec3(84, 24.0f, 420.0f, 0.0f)  // console, in 640 by 480 units
+        .OwnVec3(55, 0.46f, 0.23f, 0.0f)   // and their text ("RIFLE") under them
+        .OwnVec3(84, 24.0f, 390.0f, 0.0f)  // console, in 640 by 480 units: below the top counters
         .OwnU32(85, 0xFFF0E8C0u)           // console colours by level 0, 2, 1
         .OwnU32(86, 0xFFB0B0B0u)
         .OwnU32(87, 0xFFFFD040u)

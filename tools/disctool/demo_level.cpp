@@ -54,6 +54,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -64,6 +66,8 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr const char* kBankParamClass = "LevelClumpBankParamTrigger";
 // Room for the demo clump bank's engine objects, in console kilobytes.
 constexpr std::uint32_t kDemoClumpBankKilobytes = 64;
+// Three weapon bank windows of 32 KB each.
+constexpr std::uint32_t kDemoWeaponBankKilobytes = 96;
 
 void Put32(Bytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -583,10 +587,9 @@ Bytes GodDataDff() {
     AddDemoAnimatedRecords(w, DemoScriptImage(DemoLevelOptions{}));
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+PerfData+Filename"), {}));
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+TransData+Filename"), TransitionMap()));
-    // The performer's class and performances.
+    // The performer's class (its performances come in the level's
+    // performance record set, below).
     DatabaseRecord(w, GodRecordTree(GodKey(kDemoPerformerClassKey), Script(DemoPerformerClass().c_str())));
-    DatabaseRecord(w, GodRecordTree(GodKey(kDemoStartPerformanceKey), Script(kDemoStartPerformance)));
-    DatabaseRecord(w, GodRecordTree(GodKey(kDemoBowPerformanceKey), Script(kDemoBowPerformance)));
     DatabaseRecord(w, GodRecords::SurfaceList("Surfaces+Surface_IDs", {0, 1}));
     // Asked for by the surface list once its numbers are in.
     AddDemoSurfaceMaterials(w);
@@ -617,12 +620,14 @@ Bytes GodDataDff() {
     AddDemoMenuTextRecords(w);
     AddDemoSceneryRecords(w, DemoScriptImage(DemoLevelOptions{}));
     AddDemoGimpRecords(w, DemoScriptImage(DemoLevelOptions{}));
-    // The six record sets: the runner's two performances, nothing of
-    // kinds 21 to 24, and the stream alias.
-    const std::vector<GodRecordTree> runner = DemoRunnerPerformances();
+    // The six record sets: the performer's and the runner's two
+    // performances each, nothing of kinds 21 to 24, and the stream alias.
+    std::vector<GodRecordTree> performed{GodRecordTree(GodKey(kDemoStartPerformanceKey), Script(kDemoStartPerformance)),
+                                         GodRecordTree(GodKey(kDemoBowPerformanceKey), Script(kDemoBowPerformance))};
+    for (GodRecordTree& runner : DemoRunnerPerformances()) performed.push_back(std::move(runner));
     Bytes performances;
-    Put32(performances, static_cast<std::uint32_t>(runner.size()));
-    const Bytes records = GodWriteRecords(runner);
+    Put32(performances, static_cast<std::uint32_t>(performed.size()));
+    const Bytes records = GodWriteRecords(performed);
     performances.insert(performances.end(), records.begin(), records.end());
     w.GameData(GameDataRecord(20, 0, performances));
     for (std::uint32_t kind = 21; kind <= 24; ++kind) {
@@ -663,9 +668,6 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     // The performer's animated trigger, and the level's other animation
     // objects.
     AddDemoAnimatedObjects(w, kDemoPerformerClassKey);
-    // A test trigger asking for the performer's two performances: nothing
-    // the programs run asks for performance definitions, so only tests that
-    // register its class see the performer bow.
     auto idBytes = [](const char* key) {
         const GodID id = GodKey(key);
         Bytes b;
@@ -673,14 +675,8 @@ Bytes LevelDff(const DemoLevelOptions& options) {
         Put32(b, id.second);
         return b;
     };
-    w.Preallocate({{"ScriptTestTrigger", 1}});
-    w.CreateInstance(false, AttributePacketWriter()
-                                .Section("ScriptTestTrigger")
-                                .InstanceId({0x5D, 0, 0, 1})
-                                .Attribute(5, idBytes(kDemoStartPerformanceKey))
-                                .Attribute(5, idBytes(kDemoBowPerformanceKey))
-                                .Bytes());
     AddDemoWeaponObjects(w);
+    AddDemoGrenadeObject(w);
     if (options.player) AddDemoPlayerObjects(w);
     AddDemoSoldierObjects(w);
     AddDemoPickupObjects(w);
@@ -725,10 +721,15 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     // The map name: a level loads its clump banks only when it has one.
     Bytes name{'M', 'P', '_', '1', 0, 0, 0, 0};
     w.GameData(GameDataRecord(27, 0, name));
-    // The banks: clump bank memory for the demo bank, which the level starts with.
+    // The banks: clump bank memory for the demo bank, which the level starts
+    // with, and weapon bank memory for the player's view weapons.
     w.Preallocate({{kBankParamClass, 1}});
     AttributePacketWriter banks;
-    banks.Section(kBankParamClass).InstanceId({0x42, 0x414E4B, 0, 1}).U32(1, kDemoClumpBankKilobytes).U32(2, 0).U32(0, 0);
+    banks.Section(kBankParamClass)
+        .InstanceId({0x42, 0x414E4B, 0, 1})
+        .U32(1, kDemoClumpBankKilobytes)
+        .U32(2, kDemoWeaponBankKilobytes)
+        .U32(0, 0);
     w.CreateInstance(false, banks.Bytes());
     AddDemoSoundObjects(w);
     AddDemoHudObjects(w);

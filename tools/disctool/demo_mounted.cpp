@@ -79,7 +79,7 @@ rwwriter::GeometryDesc PartBox(const RwV3d& min, const RwV3d& max, std::uint8_t 
 using rwwriter::TranslationMatrix;
 
 // The gun: a mount on the floor and, on a frame of its own 45 above the
-// foot, the barrel (along +z) with its shield; the user stands behind it.
+// foot, the barrel (along +z) with its low shield; the user stands behind it.
 bankwriter::ModelDesc GunModel() {
     bankwriter::ModelDesc model;
     model.key = kDemoMountedModelKey;
@@ -90,7 +90,9 @@ bankwriter::ModelDesc GunModel() {
     c.frames.push_back(pivot);
     c.geometries.push_back(PartBox({-12.0f, 0.0f, -12.0f}, {12.0f, 40.0f, 12.0f}, 70, 70, 60, "mount"));
     c.geometries.push_back(PartBox({-4.0f, -4.0f, -25.0f}, {4.0f, 4.0f, 60.0f}, 40, 40, 40, "weapon"));
-    c.geometries.push_back(PartBox({-20.0f, -6.0f, 10.0f}, {20.0f, 18.0f, 13.0f}, 90, 95, 70, "shield"));
+    // The shield stays below the user's eye (the view offsets put it 12
+    // and 10 over the barrel), so that he sees over it.
+    c.geometries.push_back(PartBox({-20.0f, -6.0f, 10.0f}, {20.0f, 5.0f, 13.0f}, 90, 95, 70, "shield"));
     c.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x05});
     c.atomics.push_back(rwwriter::AtomicDesc{1, 1, 0x05});
     c.atomics.push_back(rwwriter::AtomicDesc{1, 2, 0x05});

@@ -95,6 +95,45 @@ definition fire 0x00420004
   texture spark.tga
   rotation 3
 
+# A rifle's muzzle flash: a few bright sparks along the shot, gone at once.
+definition muzzle_flash 0x00420006
+  version 6
+  rate 4
+  duration 0.05
+  lifetime 0.12
+  speed 2
+  extent 2 2 2
+  acceleration 0 0 0
+  velocity 0 0 1
+  range 0.4 0.4 0.4
+  start_colour 0xFFFFF0A0
+  middle_colour 0xFFFFC040
+  end_colour 0x00FF8000
+  start_size 14 14
+  end_size 6 6
+  additive 1
+  texture spark.tga
+  rotation 3
+
+# The puff of grey smoke a shot leaves at the muzzle.
+definition muzzle_smoke 0x00420007
+  version 6
+  rate 1
+  duration 0.15
+  lifetime 1.2
+  speed 2
+  extent 2 2 2
+  acceleration 0 0.1 0
+  velocity 0 0.3 1
+  range 0.4 0.4 0.4
+  start_colour 0x90B0B0B0
+  middle_colour 0x60A0A0A0
+  end_colour 0x00909090
+  start_size 3 3
+  end_size 14 14
+  texture smoke.tga
+  rotation 1
+
 # Chunks of stone thrown up and falling back, spinning: a mesh system.
 definition debris 0x00420005
   version 6
@@ -112,6 +151,93 @@ definition debris 0x00420005
   range 1 0.4 1
   rotation 2
 )";
+
+using particlewriter::DefinitionDesc;
+
+// A short burst that spreads from its point, sinks a little and fades from
+// its start colour to nothing.
+DefinitionDesc Burst(const std::string& name, std::uint32_t id, float rate, float duration, float lifetime,
+                     float speed, float size, float endSize, std::uint32_t colour, const char* texture) {
+    DefinitionDesc d;
+    d.name = name;
+    d.id = id;
+    d.rate = rate;
+    d.duration = duration;
+    d.lifetime = lifetime;
+    d.speedScale = speed;
+    for (float& e : d.spawnExtent) e = size * 0.5f;
+    d.acceleration[1] = -4.0f;
+    d.baseVelocity[1] = 0.4f;
+    d.velocityRange[0] = d.velocityRange[1] = d.velocityRange[2] = 1.0f;
+    d.startColour = colour;
+    d.middleColour = (colour & 0x00FFFFFFu) | ((colour >> 1) & 0x7F000000u);
+    d.endColour = colour & 0x00FFFFFFu;
+    d.startHalfSize[0] = d.startHalfSize[1] = size;
+    d.endHalfSize[0] = d.endHalfSize[1] = endSize;
+    d.texture = texture;
+    d.rotation = 2;
+    return d;
+}
+
+// A bullet in flesh: dark red puffs, one of them a streak along the shot.
+void AddFleshEffects(std::vector<DefinitionDesc>& out) {
+    out.push_back(Burst("flesh_burst", 0x8b4cf8c0, 2.0f, 0.1f, 0.5f, 5.0f, 4.0f, 10.0f, 0xD0801818, "dust"));
+    out.push_back(Burst("flesh_spray_a", 0x4b041cbe, 3.0f, 0.1f, 0.4f, 8.0f, 2.0f, 4.0f, 0xE0701010, "dust"));
+    out.push_back(Burst("flesh_spray_b", 0x65e78fd8, 3.0f, 0.1f, 0.4f, 6.0f, 3.0f, 5.0f, 0xE0601010, "dust"));
+    DefinitionDesc streak = Burst("flesh_streak", 0x98e3b465, 4.0f, 0.05f, 0.3f, 10.0f, 2.0f, 3.0f, 0xE0701414, "dust");
+    streak.baseVelocity[1] = 0.0f;
+    streak.baseVelocity[2] = 1.0f;  // along the shot
+    streak.velocityRange[0] = streak.velocityRange[1] = 0.2f;
+    out.push_back(streak);
+    out.push_back(Burst("flesh_puff", 0x267f639a, 1.0f, 0.1f, 0.4f, 3.0f, 3.0f, 8.0f, 0xC0802020, "dust"));
+    out.push_back(Burst("hit", 0x68c3708f, 1.0f, 0.1f, 0.4f, 3.0f, 3.0f, 8.0f, 0xC0A09070, "dust"));
+}
+
+// An explosion of the scale: a flash added to what lies behind, smoke that
+// rises, sparks thrown out and dust; `ids` name them in the effect's order
+// (flash, smoke, sparks, then dust, fire and debris for the heavier kinds).
+void AddBlast(std::vector<DefinitionDesc>& out, const char* prefix, const std::vector<std::uint32_t>& ids,
+              float scale) {
+    const std::string p = prefix;
+    std::vector<DefinitionDesc> parts;
+    DefinitionDesc flash = Burst(p + "_flash", 0, 6.0f, 0.15f, 0.45f, 12.0f * scale, 18.0f * scale, 40.0f * scale,
+                                 0xFFFFE080, "spark.tga");
+    flash.additive = 1;
+    flash.acceleration[1] = 0.0f;
+    flash.middleColour = 0xC0FF9020;
+    parts.push_back(flash);
+    DefinitionDesc smoke = Burst(p + "_smoke", 0, 1.0f, 0.3f, 3.0f, 4.0f * scale, 20.0f * scale, 60.0f * scale,
+                                 0xC0505050, "smoke.tga");
+    smoke.acceleration[1] = 0.15f;
+    smoke.baseVelocity[1] = 1.0f;
+    smoke.velocityRange[1] = 0.3f;
+    parts.push_back(smoke);
+    DefinitionDesc sparks = Burst(p + "_sparks", 0, 4.0f, 0.1f, 1.0f, 30.0f * scale, 3.0f, 1.0f, 0xFFFFD060,
+                                  "spark.tga");
+    sparks.additive = 1;
+    sparks.acceleration[1] = -20.0f;
+    parts.push_back(sparks);
+    parts.push_back(Burst(p + "_dust", 0, 2.0f, 0.3f, 1.8f, 10.0f * scale, 14.0f * scale, 40.0f * scale, 0xB08C6E46,
+                          "dust"));
+    DefinitionDesc fire = Burst(p + "_fire", 0, 3.0f, 0.4f, 0.8f, 6.0f * scale, 16.0f * scale, 8.0f * scale,
+                                0xFFFFA030, "spark.tga");
+    fire.additive = 1;
+    fire.acceleration[1] = 0.4f;
+    parts.push_back(fire);
+    parts.push_back(Burst(p + "_debris", 0, 3.0f, 0.1f, 1.5f, 25.0f * scale, 4.0f, 3.0f, 0xFF605040, "dust"));
+    for (std::size_t i = 0; i < ids.size() && i < parts.size(); ++i) {
+        parts[i].id = ids[i];
+        out.push_back(parts[i]);
+    }
+}
+
+// The effects the weapons and projectiles name by their own ids.
+void AddWeaponEffects(std::vector<DefinitionDesc>& out) {
+    AddFleshEffects(out);
+    AddBlast(out, "blast", {0x3c524c89, 0x440b8018, 0x7f56ab78, 0x87acf10d}, 1.0f);
+    AddBlast(out, "grenade", {0x7f1ebd6d, 0x53bad95a, 0xf9933423}, 1.0f);
+    AddBlast(out, "shell", {0xfc34701d, 0x6d27082e, 0x3010f21d, 0xe46d3977, 0xf8e85410, 0x7a855e3f}, 2.0f);
+}
 
 // The number records that name the particle trigger's definitions.
 constexpr const char* kSparkNumberKey = "Demo+Particles+Spark+Number";
@@ -134,6 +260,7 @@ void AddDemoParticleData(CommandStreamWriter& w) {
         std::fprintf(stderr, "demo particles: %s\n", error.c_str());
         std::abort();
     }
+    AddWeaponEffects(definitions);
     w.GameData(GameDataRecord(11, 0, particlewriter::WriteBlock(definitions)));
     w.GameData(GameDataRecord(12, 0, particlewriter::WriteTexDictionary()));
     w.GameData(GameDataRecord(26, 0, particlewriter::WriteMeshBlock()));
@@ -156,6 +283,7 @@ void AddDemoParticleRecords(CommandStreamWriter& w) {
     for (const auto& t : tables) DatabaseRecord(w, GodRecords::ParticleEventTable(t.key, t.rows));
     DatabaseRecord(w, GodRecords::Value(GodKey(kSparkNumberKey), kDemoSparkParticle));
     DatabaseRecord(w, GodRecords::Value(GodKey(kDebrisNumberKey), kDemoDebrisParticle));
+    DatabaseRecord(w, GodRecords::Value(GodKey(kDemoMuzzleFlashNumberKey), kDemoMuzzleFlashParticle));
 }
 
 void AddDemoSurfaceMaterials(CommandStreamWriter& w) {

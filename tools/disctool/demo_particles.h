@@ -13,10 +13,18 @@ constexpr std::uint32_t kDemoSparkParticle = 0x00420002;
 constexpr std::uint32_t kDemoDustParticle = 0x00420003;
 constexpr std::uint32_t kDemoFireParticle = 0x00420004;
 constexpr std::uint32_t kDemoDebrisParticle = 0x00420005;
+// A weapon's muzzle flash and the puff of smoke after it.
+constexpr std::uint32_t kDemoMuzzleFlashParticle = 0x00420006;
+constexpr std::uint32_t kDemoMuzzleSmokeParticle = 0x00420007;
+// The number record that names the flash for the weapon definitions.
+constexpr const char* kDemoMuzzleFlashNumberKey = "Demo+Particles+MuzzleFlash+Number";
 
 // The definition block, the texture dictionary and the mesh block
 // ("debris"), in the level file read
 // first, so that the objects that start effects as they arrive find them.
+// The block also holds the effects the weapons name by their own ids: the
+// puffs of a bullet in flesh and the flash, smoke, sparks and dust of the
+// three kinds of explosion.
 void AddDemoParticleData(CommandStreamWriter& w);
 // The four surface-impact tables.
 void AddDemoParticleRecords(CommandStreamWriter& w);

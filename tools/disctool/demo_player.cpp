@@ -1,8 +1,10 @@
 #include "disctool/demo_player.h"
 
 #include "disctool/demo_page_pad.h"
+#include "disctool/demo_records.h"
 #include "disctool/demo_weapons.h"
 
+#include "bankwriter/view_weapon_models.h"
 #include "cmdstream/level_object_writer.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
@@ -47,11 +49,6 @@ void AddDemoPlayerRecords(CommandStreamWriter& w) {
     GodRecordTree model;
     model.id = GodID{0x66970600u, 0x5621b158u};
     trees.push_back(model);
-    // The player rifle's weapon asset, asked for with the loadout: no models
-    // and no bank of its own.
-    GodRecordTree rifle;
-    rifle.id = GodKey(kDemoPlayerRifleKey);
-    trees.push_back(rifle);
     // The name the ride's spline path goes by.
     trees.push_back(GodRecords::Ref(GodKey(kDemoRideName), GodKey("Demo+Splines+PlayerRide+Path")));
     for (GodRecordTree& tree : trees) {
@@ -61,6 +58,11 @@ void AddDemoPlayerRecords(CommandStreamWriter& w) {
         const std::uint32_t first = 28 + static_cast<std::uint32_t>(tree.body.size());
         w.ChunkWithSize(1817, first, bytes);
     }
+    // The first-person body, and the rifle's weapon asset, asked for with
+    // the loadout: its view model comes in its weapon bank.
+    demorecords::DatabaseRecord(w, bankwriter::ModelRecords(bankwriter::ViewArmsModel()));
+    demorecords::DatabaseRecord(
+        w, BankedWeaponAsset(kDemoPlayerRifleKey, bankwriter::ViewRifleModel(), bankwriter::kViewRifleBank));
 }
 
 void AddDemoPlayerObjects(CommandStreamWriter& w) {
@@ -90,7 +92,9 @@ void AddDemoPlayerObjects(CommandStreamWriter& w) {
 
     w.Preallocate({{"PlayerTrigger", 1}});
     LevelObjectWriter player("PlayerTrigger", {0x62, 0, 0, 1});
-    player.OwnU32(2, 0)                                        // the local player
+    const GodID arms = bankwriter::ModelId(bankwriter::ViewArmsModel());
+    player.OwnId(1, {arms.first, arms.second})                 // the first-person body
+        .OwnU32(2, 0)                                         // the local player
         .Own(5, Words({999, kDemoPlayerRifleType, 90, 999, 0, 0, 1, 19, 2}))  // rifle, 90 rounds; two grenades
         .OwnFloat(13, kDemoPlayerEye)                         // eye heights
         .OwnFloat(14, 50.0f)
@@ -98,6 +102,7 @@ void AddDemoPlayerObjects(CommandStreamWriter& w) {
         .OwnFloat(30, 90.0f)                                  // collision height
         .OwnFloat(31, 20.0f)                                  // step height
         .OwnFloat(32, 20.0f)                                  // radius
+        .OwnFloat(54, 2.0f)                                   // looking up and down, as fast as turning
         .OwnFloat(62, 8.0f)                                   // jump speed
         .OwnFloat(66, kDemoSafeFall / 100.0f)
         .OwnFloat(67, kDemoLethalFall / 100.0f)

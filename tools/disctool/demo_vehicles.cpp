@@ -3,6 +3,7 @@
 
 #include "bankwriter/vehicle_models.h"
 #include "cmdstream/vehicle_trigger_writer.h"
+#include "disctool/demo_particles.h"
 #include "disctool/demo_script.h"
 #include "disctool/demo_vehicle_board.h"
 #include "godwriter/god_writer.h"
@@ -57,6 +58,9 @@ void AddDemoVehicleRecords(CommandStreamWriter& w) {
     const bankwriter::ModelDesc tankModel = bankwriter::TankModel(std::string(kDemoTankKey) + "+Model", tankOptions);
     VehicleDefDesc tank = TankDefDesc(kDemoTankKey, bankwriter::ModelId(tankModel), kDemoTankName);
     tank.nationality = 0;
+    // Every gun flashes at its fire point; the main gun also smokes.
+    for (std::uint32_t& p : tank.muzzleParticle) p = kDemoMuzzleFlashParticle;
+    tank.smokeParticle[0] = kDemoMuzzleSmokeParticle;
     GodRecordTree tankTree = VehicleDefRecords(tank);
     tankTree.Nest(bankwriter::ModelRecords(tankModel));
     DatabaseRecord(w, tankTree);

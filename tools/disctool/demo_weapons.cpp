@@ -4,6 +4,7 @@
 #include "bankwriter/model_writer.h"
 #include "cmdstream/weapon_def_writer.h"
 #include "disctool/demo_level.h"
+#include "disctool/demo_particles.h"
 #include "disctool/demo_sounds.h"
 #include "godwriter/god_records.h"
 #include "godwriter/weapon_records.h"
@@ -27,11 +28,15 @@ CmdGodId Id(const char* key) {
     return CmdGodId{id.first, id.second};
 }
 
-GodRecordTree WeaponWithModel(const char* dataKey, const std::string& modelKey, float half) {
+GodRecordTree WeaponWithModel(const char* dataKey, const std::string& modelKey, float half, bool muzzle = false) {
     bankwriter::ModelDesc model;
     model.key = modelKey;
     model.geometry.geometries.push_back(rwwriter::BoxGeometry(half));
     model.geometry.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x04});
+    // A gun's 'FIRE' point at its front face: where its shots and flash start.
+    if (muzzle)
+        model.attachPoints = std::vector<animwriter::AttachPointDesc>{
+            {animwriter::AttachTag("FIRE"), 0, rwwriter::TranslationMatrix(0.0f, 0.0f, half)}};
     GodRecordTree data = GodRecords::WeaponData(GodKey(dataKey), bankwriter::ModelId(model));
     data.nested.push_back(bankwriter::ModelRecords(model));
     return data;
@@ -39,10 +44,21 @@ GodRecordTree WeaponWithModel(const char* dataKey, const std::string& modelKey, 
 
 }  // namespace
 
+GodRecordTree BankedWeaponAsset(const char* key, const bankwriter::ModelDesc& model, int bank) {
+    const GodID number = GodKey(std::string(key) + "+Bank");
+    GodRecordTree asset(GodKey(key), GodBodies::Refs({{1, bankwriter::ModelId(model)}, {4, number}}));
+    // In the order the asset asks for them: the model, then the number.
+    asset.nested.push_back(bankwriter::ModelRecords(model));
+    asset.nested.push_back(GodRecords::Value(number, static_cast<std::uint32_t>(bank)));
+    return asset;
+}
+
 void AddDemoWeaponObjects(CommandStreamWriter& w) {
     w.Preallocate({{"CNPCWeaponBehavior", 2}, {"CWeaponBehavior", 2}});
     LevelObjectWriter rifle = NPCWeaponDefObject({0x61, 0, 0, 1}, kDemoNPCRifle);
     rifle.OwnId(1, Id(kDemoNPCRifleDataKey))
+        .OwnU32(6, 1)                               // a muzzle flash with each shot,
+        .OwnId(7, Id(kDemoMuzzleFlashNumberKey))    // this one
         .OwnFloat(25, 60.0f)   // muzzle speed, units per frame
         .OwnU32(26, 25)        // damage of each bullet
         .OwnU32(30, 8)         // clip
@@ -113,7 +129,7 @@ void AddDemoPlayerRifleClips(animwriter::Bank& bank) {
 void AddDemoWeaponRecords(CommandStreamWriter& w) {
     DatabaseRecord(w, GodRecords::String(GodKey(kIdleNameKey), kDemoRifleIdleClip));
     DatabaseRecord(w, GodRecords::String(GodKey(kCrouchNameKey), kDemoRifleCrouchClip));
-    DatabaseRecord(w, WeaponWithModel(kDemoNPCRifleDataKey, "Demo+Weapons+Rifle+Model", 4.0f));
+    DatabaseRecord(w, WeaponWithModel(kDemoNPCRifleDataKey, "Demo+Weapons+Rifle+Model", 4.0f, true));
     DatabaseRecord(w, WeaponWithModel(kDemoNPCGrenadeDataKey, "Demo+Weapons+Grenade+Model", 2.0f));
     w.GameData(GameDataRecord(26, 0, rwwriter::WriteParticleMeshes({rwwriter::TracerMesh()})));
 }

@@ -6,6 +6,7 @@
 // projectiles draw (particle meshes game data).
 
 #include "animwriter/anim_bank_writer.h"
+#include "bankwriter/model_writer.h"
 #include "cmdstream/command_stream_writer.h"
 
 constexpr int kDemoNPCRifle = 0;
@@ -22,6 +23,11 @@ constexpr const char* kDemoPlayerRifleKey = "Demo+Weapons+PlayerRifle";
 constexpr const char* kDemoRifleIdleClip = "DEMO_RIFLE_IDLE";
 constexpr const char* kDemoRifleCrouchClip = "DEMO_RIFLE_CROUCH";
 constexpr float kDemoRifleCrouchSeconds = 0.1f;
+
+// The weapon asset of a player weapon whose view model comes in a weapon
+// bank: its model (kind 1, whose collision part the level data gives) and
+// the bank's number (kind 4), with their records nested.
+GodRecordTree BankedWeaponAsset(const char* key, const bankwriter::ModelDesc& model, int bank);
 
 // The definition objects, into the level's command stream.
 void AddDemoWeaponObjects(CommandStreamWriter& w);

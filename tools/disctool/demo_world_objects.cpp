@@ -156,17 +156,14 @@ void AddDemoWorldObjects(CommandStreamWriter& w) {
         .OwnU32(4, 0xFFFFE0B0u);
     w.CreateInstance(false, sun.Bytes());
     // Walking to the mounted gun the player enters the fog trigger: the fog
-    // closes to 900 over two seconds and the far clip to 4000 at once. A
-    // message list (of a message the image does not have, so it posts
-    // nothing) puts it into the proximity grid.
+    // closes to 900 over two seconds and the far clip to 4000 at once.
     LevelObjectWriter fog("FogTrigger", {0x1C3, 0, 0, 1});
     fog.At(300.0f, 0.0f, 330.0f)
         .Volume(1, 80.0f, 200.0f, 0.0f)
         .OwnFloat(0, 900.0f)
         .OwnFloat(1, 2.0f)
         .OwnFloat(2, 4000.0f)
-        .OwnFloat(3, 0.0f)
-        .MessageList(0, {{Id("Demo+World+NoMessage"), 0}});
+        .OwnFloat(3, 0.0f);
     w.CreateInstance(false, fog.Bytes());
     // The crate: 30 hit points, every side's bullets; the script breaks it.
     LevelObjectWriter crate("MeshSwapDestructableObjectTrigger", {0x1C4, 0, 0, 1});

@@ -4,9 +4,11 @@
 //   disctool demo [--quit-level N] DIR    writes the demo level MP_1 below DIR (to be packed); with
 //                                         --quit-level the level's script quits the level N frames in
 //   disctool pad FILE                     writes the demo player's pad script
+//   disctool save-pad FILE                writes the answers to the memory-card pages of a save
 
 #include "disctool/demo_level.h"
 #include "disctool/demo_player.h"
+#include "disctool/demo_save_answers.h"
 #include "disctool/demo_texts.h"
 #include "disctool/startup_files.h"
 
@@ -21,7 +23,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] DIR | "
-                 "disctool pad FILE\n");
+                 "disctool pad FILE | disctool save-pad FILE\n");
     return 2;
 }
 
@@ -39,6 +41,7 @@ bool ParseFrames(const char* text, int& out) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "pad") == 0) return WriteDemoPadScript(argv[2]) ? 0 : 1;
+    if (argc == 3 && std::strcmp(argv[1], "save-pad") == 0) return WriteDemoSaveAnswers(argv[2]) ? 0 : 1;
     DemoLevelOptions options;
     const char* dir = argc == 3 ? argv[2] : nullptr;
     if (argc == 5 && std::strcmp(argv[1], "demo") == 0 && std::strcmp(argv[2], "--quit-level") == 0) {

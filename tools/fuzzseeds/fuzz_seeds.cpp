@@ -79,7 +79,12 @@ Seeds PadScriptSeeds() {
         .State(200, 0, "cross+r2:77");
     PadScriptWriter unplug;
     unplug.State(8, 1, "start").Unplug(300, 1).State(360, 1, "select+l3");
-    return {{"walk.pad", Bytes(walk.Text())}, {"unplug.pad", Bytes(unplug.Text())}};
+    PadScriptWriter answers;
+    answers.After("memory card: page 11 $MCConfirmSave").Later(10, 0, "down").Later(13, 0, "-");
+    answers.State(400, 1, "start").After("page 15").Later(0, 0, "cross");
+    return {{"walk.pad", Bytes(walk.Text())},
+            {"unplug.pad", Bytes(unplug.Text())},
+            {"answers.pad", Bytes(answers.Text())}};
 }
 
 // A selector byte before the bytes, as the harnesses that choose by their

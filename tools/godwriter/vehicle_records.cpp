@@ -44,6 +44,10 @@ GodRecordTree VehicleDefRecords(const VehicleDefDesc& d) {
         if (d.projectileSpeed[i] != 0.0f) value(kSpeedKinds[i], 0, true, d.projectileSpeed[i]);
         if (d.reloadSeconds[i] != 0.0f) value(19 + i, 0, true, d.reloadSeconds[i]);
         if (d.clipSize[i] != 0) value(23 + i, static_cast<std::uint32_t>(d.clipSize[i]), false, 0.0f);
+        static constexpr std::uint32_t kMuzzleKinds[4] = {9, 13, 15, 17};
+        static constexpr std::uint32_t kSmokeKinds[4] = {10, 14, 16, 18};
+        if (d.muzzleParticle[i] != 0) value(kMuzzleKinds[i], d.muzzleParticle[i], false, 0.0f);
+        if (d.smokeParticle[i] != 0) value(kSmokeKinds[i], d.smokeParticle[i], false, 0.0f);
     }
     value(27, static_cast<std::uint32_t>(d.nationality), false, 0.0f);
     value(28, static_cast<std::uint32_t>(d.dataWord), false, 0.0f);

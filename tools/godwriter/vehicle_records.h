@@ -20,6 +20,10 @@ struct VehicleDefDesc {
     float projectileSpeed[4] = {};  // kinds 2, 3, 4, 8
     float reloadSeconds[4] = {};    // kinds 19 to 22
     std::int32_t clipSize[4] = {};  // kinds 23 to 26
+    // Particle definition ids spawned at a gun's fire point with each shot
+    // (0 none): kinds 9, 13, 15, 17 and 10, 14, 16, 18.
+    std::uint32_t muzzleParticle[4] = {};
+    std::uint32_t smokeParticle[4] = {};
 };
 
 GodRecordTree VehicleDefRecords(const VehicleDefDesc& desc);

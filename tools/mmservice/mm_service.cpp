@@ -1,5 +1,7 @@
 #include "mmservice/mm_service.h"
 
+#include "platform/netstack/udp_setup_token.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +12,55 @@ void Dotted(const sUdpAddress& a, char (&out)[24]) {
     std::snprintf(out, sizeof out, "%u.%u.%u.%u:%u", a.address[0], a.address[1], a.address[2], a.address[3], a.port);
 }
 
+std::uint32_t Period() { return MmNowMs() / cMmService::kTokenPeriodMs; }
+
+// What a request's token is made over besides the address: the listing's
+// secret, the list's id, the negotiation's cookie and role; the kind
+// apart, so no token of one serves another.
+std::uint64_t TokenSecret(const sMmMessage& m) {
+    const std::uint64_t kind = std::uint64_t{m.kind} << 56;
+    switch (m.kind) {
+        case eMmRegister:
+            return m.secret ^ kind;
+        case eMmListRequest:
+            return m.id ^ kind;
+        case eMmNegotiateInit:
+            return (std::uint64_t{m.cookie} | std::uint64_t{m.role} << 32) ^ kind;
+        default:
+            return 0;
+    }
+}
+
+bool SameHost(const sUdpAddress& a, const sUdpAddress& b) { return std::memcmp(a.address, b.address, 4) == 0; }
+
 }  // namespace
+
+std::uint64_t cMmService::tokenFor(const sUdpAddress& from, const sMmMessage& m) {
+    const std::uint64_t secret = TokenSecret(m);
+    return secret ? MakeUdpSetupToken(from, secret, Period()) : 0;
+}
+
+bool cMmService::heardBack(const sUdpAddress& from, const sMmMessage& m, std::uint8_t challengeKind) {
+    if (IsUdpSetupTokenValid(from, TokenSecret(m), m.token, Period())) return true;
+    // Not heard back from: nothing kept, one answer no larger than the request.
+    sMmMessage challenge;
+    challenge.kind = challengeKind;
+    challenge.id = m.id;
+    challenge.cookie = m.cookie;
+    challenge.role = m.role;
+    challenge.status = eMmStatusOk;
+    challenge.token = tokenFor(from, m);
+    if (!challenge.token) return false;
+    ++m_counters.challenges;
+    send(from, challenge);
+    return false;
+}
+
+int cMmService::sessionsFrom(const sUdpAddress& from) const {
+    int n = 0;
+    for (const Session& s : m_sessions) n += s.used && SameHost(s.publicAddress, from);
+    return n;
+}
 
 cMmService::~cMmService() { close(); }
 
@@ -131,33 +181,49 @@ void cMmService::receive(const sUdpAddress& from, const std::uint8_t* bytes, std
 }
 
 void cMmService::onRegister(const sUdpAddress& from, const sMmMessage& m) {
-    Session* slot = nullptr;
+    Session* own = nullptr;
     for (Session& s : m_sessions) {
-        if (s.used && s.publicAddress == from) {
-            slot = &s;
-            break;
-        }
-    }
-    bool fresh = !slot;
-    for (int i = 0; i < kMaxSessions && !slot; ++i) {
-        if (!m_sessions[i].used) slot = &m_sessions[i];
+        if (s.used && s.publicAddress == from) own = &s;
     }
     sMmMessage ack;
     ack.kind = eMmRegisterAck;
     ack.id = m.id;
+    char at[24];
+    Dotted(from, at);
+    if (!own || own->registration.secret != m.secret) {
+        // A new listing, or another console at a listed host's address: it
+        // must answer there first.
+        if (!heardBack(from, m, eMmRegisterAck)) {
+            m_counters.notOwner += own != nullptr;
+            return;
+        }
+        if (own) {
+            log("mmservice: the console now at %s takes over its listing", at);
+        } else if (sessionsFrom(from) >= kMaxSessionsPerAddress) {
+            ++m_counters.perAddress;
+            log("mmservice: refused a session from %s: its address lists %d already", at, kMaxSessionsPerAddress);
+            ack.status = eMmStatusFull;
+            send(from, ack);
+            return;
+        }
+    }
+    Session* slot = own;
+    for (int i = 0; i < kMaxSessions && !slot; ++i) {
+        if (!m_sessions[i].used) slot = &m_sessions[i];
+    }
     if (!slot) {
         ack.status = eMmStatusFull;
         send(from, ack);
         return;
     }
+    const bool fresh = slot != own || own->registration.secret != m.secret;
     slot->used = true;
     slot->publicAddress = from;
     slot->registration = m;
+    slot->registration.token = 0;
     slot->lastHeard = MmNowMs();
     ++m_counters.registrations;
     if (fresh) {
-        char at[24];
-        Dotted(from, at);
         const char* name = MmFindValue(m, "hostname");
         log("mmservice: session \"%s\" registered from %s with %d keys", name ? name : "", at, m.pairCount);
     }
@@ -166,16 +232,21 @@ void cMmService::onRegister(const sUdpAddress& from, const sMmMessage& m) {
 
 void cMmService::onUnregister(const sUdpAddress& from, const sMmMessage& m) {
     for (Session& s : m_sessions) {
-        if (s.used && s.publicAddress == from && s.registration.id == m.id) {
-            char at[24];
-            Dotted(from, at);
-            log("mmservice: session from %s ended", at);
-            s = Session{};
+        if (!s.used || !(s.publicAddress == from) || s.registration.id != m.id) continue;
+        if (s.registration.secret != m.secret) {
+            ++m_counters.notOwner;
+            continue;
         }
+        char at[24];
+        Dotted(from, at);
+        log("mmservice: session from %s ended", at);
+        s = Session{};
     }
 }
 
 void cMmService::onList(const sUdpAddress& from, const sMmMessage& m) {
+    // A list is many times the request: only to an asker heard back from.
+    if (!heardBack(from, m, eMmListChallenge)) return;
     sMmFilter filter;
     sMmMessage end;
     end.kind = eMmListEnd;
@@ -226,14 +297,37 @@ void cMmService::onCookie(const sUdpAddress& from, const sMmMessage& m) {
     }
 }
 
-void cMmService::onNegotiate(const sUdpAddress& from, const sMmMessage& m) {
+cMmService::Negotiation* cMmService::negotiationSlot(const sUdpAddress& from) {
     Negotiation* free = nullptr;
+    Negotiation* oldest = nullptr;
+    Negotiation* oldestHere = nullptr;
+    int here = 0;
+    const std::uint32_t now = MmNowMs();
     for (Negotiation& n : m_negotiations) {
         if (!n.used) {
             if (!free) free = &n;
             continue;
         }
-        if (n.cookie != m.cookie) continue;
+        if (!oldest || now - n.at > now - oldest->at) oldest = &n;
+        if (!SameHost(n.from, from)) continue;
+        ++here;
+        if (!oldestHere || now - n.at > now - oldestHere->at) oldestHere = &n;
+    }
+    // A source that holds its most gives way from its own oldest; a full
+    // table from its oldest (unpaired negotiations are short-lived).
+    if (here >= kMaxNegotiationsPerAddress) {
+        ++m_counters.perAddress;
+        return oldestHere;
+    }
+    if (free) return free;
+    ++m_counters.evicted;
+    return oldest;
+}
+
+void cMmService::onNegotiate(const sUdpAddress& from, const sMmMessage& m) {
+    if (!heardBack(from, m, eMmNegotiateChallenge)) return;
+    for (Negotiation& n : m_negotiations) {
+        if (!n.used || n.cookie != m.cookie) continue;
         if (n.role == m.role) {
             n.from = from;
             n.at = MmNowMs();
@@ -257,12 +351,13 @@ void cMmService::onNegotiate(const sUdpAddress& from, const sMmMessage& m) {
         n = Negotiation{};
         return;
     }
-    if (!free) return;
-    free->used = true;
-    free->cookie = m.cookie;
-    free->role = m.role;
-    free->from = from;
-    free->at = MmNowMs();
+    Negotiation* slot = negotiationSlot(from);
+    if (!slot) return;
+    slot->used = true;
+    slot->cookie = m.cookie;
+    slot->role = m.role;
+    slot->from = from;
+    slot->at = MmNowMs();
 }
 
 void cMmService::expire() {

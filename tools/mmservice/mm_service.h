@@ -6,6 +6,16 @@
 // and opposite roles, and answers the availability check. Requests that
 // need the secret key carry a proof tag; one without a valid tag is
 // answered with a refusal no larger than it. The key is never logged.
+//
+// As the game's own set-up, it keeps nothing for and sends nothing larger
+// than the request to an address it has not heard back from: a first
+// registration, list or negotiation draws one answer with a token (a keyed
+// hash of the address, the request's secret and a coarse time), and only
+// one that echoes it is taken. A listing is owned by its host's secret:
+// only that host refreshes or ends it, and another console replaces it
+// only by answering at its address. Each source address holds a few
+// listings and negotiations at most; a full negotiation table gives way
+// from its oldest.
 
 #include "platform/matchmaking/mm_filter.h"
 #include "platform/matchmaking/mm_identity.h"
@@ -27,6 +37,11 @@ class cMmService {
 public:
     static constexpr int kMaxSessions = 64;
     static constexpr int kMaxNegotiations = 64;
+    // What one source address holds: consoles behind one router share it.
+    static constexpr int kMaxSessionsPerAddress = 4;
+    static constexpr int kMaxNegotiationsPerAddress = 4;
+    // A token is made for the current period and taken during it and the next.
+    static constexpr std::uint32_t kTokenPeriodMs = 8000;
 
     struct Counters {
         std::uint32_t datagrams = 0;
@@ -37,6 +52,10 @@ public:
         std::uint32_t lists = 0;
         std::uint32_t pairings = 0;
         std::uint32_t cookiesPassed = 0;
+        std::uint32_t challenges = 0;   // tokens sent to requests not yet heard back from
+        std::uint32_t notOwner = 0;     // registrations and unregistrations with another host's address but not its secret
+        std::uint32_t perAddress = 0;   // refused: the source address holds its most
+        std::uint32_t evicted = 0;      // negotiations given way for a newer one
     };
 
     cMmService() = default;
@@ -57,12 +76,15 @@ public:
     }
     // One datagram as if it came from an address (the fuzz harness).
     void receive(const sUdpAddress& from, const std::uint8_t* bytes, std::uint32_t length);
+    // The token a register, list request or negotiation init from the
+    // address must echo now (tests and the fuzz harness); 0 for other kinds.
+    static std::uint64_t tokenFor(const sUdpAddress& from, const sMmMessage& m);
 
 private:
     struct Session {
         bool used = false;
         sUdpAddress publicAddress;
-        sMmMessage registration;
+        sMmMessage registration;  // its secret owns the listing
         std::uint32_t lastHeard = 0;
     };
     struct Negotiation {
@@ -81,6 +103,11 @@ private:
     void onList(const sUdpAddress& from, const sMmMessage& m);
     void onCookie(const sUdpAddress& from, const sMmMessage& m);
     void onNegotiate(const sUdpAddress& from, const sMmMessage& m);
+    // True when the request echoes its token; otherwise it is answered
+    // with one (in an answer of the kind given) and false.
+    bool heardBack(const sUdpAddress& from, const sMmMessage& m, std::uint8_t challengeKind);
+    int sessionsFrom(const sUdpAddress& from) const;
+    Negotiation* negotiationSlot(const sUdpAddress& from);
     void expire();
 
     sMmServiceOptions m_options;

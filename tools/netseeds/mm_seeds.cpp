@@ -75,8 +75,13 @@ std::vector<NetSeed> MmTransportSeeds() {
         q.nonce = 7;
         Record(in, 0, Unsigned(q));
         Bytes nn(kMmNegotiationMagic, kMmNegotiationMagic + 6);
-        nn.insert(nn.end(), {1, eMmNegotiatePeer, 0, 0, 0, 1, 0, 127, 0, 0, 1, 0, 9});
+        nn.insert(nn.end(), {kMmVersion, eMmNegotiatePeer, 0, 0, 0, 1, 0, 127, 0, 0, 1, 0, 9});
         Record(in, 3, nn);
+        sMmMessage challenge;
+        challenge.kind = eMmNegotiateChallenge;
+        challenge.cookie = 1;
+        challenge.token = 5;
+        Record(in, 3, Unsigned(challenge));
         seeds.push_back({"queries_internet", in});
     }
     return seeds;
@@ -84,11 +89,16 @@ std::vector<NetSeed> MmTransportSeeds() {
 
 std::vector<NetSeed> MmServiceSeeds() {
     std::vector<NetSeed> seeds;
+    // Bit 2 of a record's source: signed; bit 3: with the token the
+    // service wants from that source.
+    constexpr std::uint8_t kSigned = 0x04;
+    constexpr std::uint8_t kEchoed = 0x08;
     sMmMessage reg;
     reg.kind = eMmRegister;
     std::strcpy(reg.gameName, "fuzzgame");
     reg.id = 5;
     reg.flags = 3;
+    reg.secret = 0x1122334455667788ull;
     MmAddPair(reg, "hostname", "Host");
     MmAddPair(reg, "gamever", "TNET_RC10");
     MmAddPair(reg, "numplayers", "1");
@@ -112,22 +122,54 @@ std::vector<NetSeed> MmServiceSeeds() {
     avail.kind = eMmAvailableRequest;
     std::strcpy(avail.gameName, "fuzzgame");
     {
+        // Each request first without the token (answered with one), then with it.
         Bytes in;
-        Record(in, 0x04, Unsigned(reg));
-        Record(in, 1 | 0x04, Unsigned(list));
-        Record(in, 1 | 0x04, Unsigned(cookie));
+        Record(in, kSigned, Unsigned(reg));
+        Record(in, kSigned | kEchoed, Unsigned(reg));
+        Record(in, 1 | kSigned, Unsigned(list));
+        Record(in, 1 | kSigned | kEchoed, Unsigned(list));
+        Record(in, 1 | kSigned, Unsigned(cookie));
         Record(in, 1, Unsigned(init));
+        Record(in, 1 | kEchoed, Unsigned(init));
         init.role = 1;
-        Record(in, 0, Unsigned(init));
+        Record(in, 0 | kEchoed, Unsigned(init));
         Record(in, 2, Unsigned(avail));
+        sMmMessage end;
+        end.kind = eMmUnregister;
+        std::strcpy(end.gameName, "fuzzgame");
+        end.id = reg.id;
+        end.secret = reg.secret;
+        Record(in, kSigned, Unsigned(end));
         seeds.push_back({"session_round", in});
     }
     {
         Bytes in;
         Record(in, 0, Unsigned(reg));  // no proof
+        Record(in, kSigned | kEchoed, Unsigned(reg));
+        // Another secret from the listed address, with and without the token.
+        sMmMessage other = reg;
+        other.secret = 0x99;
+        Record(in, kSigned, Unsigned(other));
+        sMmMessage end;
+        end.kind = eMmUnregister;
+        std::strcpy(end.gameName, "fuzzgame");
+        end.id = reg.id;
+        end.secret = other.secret;
+        Record(in, kSigned, Unsigned(end));
+        Record(in, kSigned | kEchoed, Unsigned(other));
         std::strcpy(list.filter, "gamever='X' or 1=1");
-        Record(in, 1 | 0x04, Unsigned(list));
+        Record(in, 1 | kSigned | kEchoed, Unsigned(list));
         seeds.push_back({"refusals", in});
+    }
+    {
+        // Negotiations from one source's ports past its share and the table's size.
+        Bytes in;
+        for (std::uint32_t i = 0; i < 70; ++i) {
+            init.cookie = 100 + i;
+            init.role = static_cast<std::uint8_t>(i & 1);
+            Record(in, static_cast<std::uint8_t>((i % 3) | kEchoed), Unsigned(init));
+        }
+        seeds.push_back({"negotiations", in});
     }
     return seeds;
 }

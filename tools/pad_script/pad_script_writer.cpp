@@ -2,15 +2,36 @@
 
 #include <fstream>
 
+namespace {
+
+std::string Line(const std::string& frame, int port, std::string_view buttons, int lx, int ly, int rx, int ry) {
+    std::string line = frame + ' ' + std::to_string(port) + ' ' +
+                       std::string(buttons.empty() ? std::string_view("-") : buttons);
+    if (lx != 128 || ly != 128 || rx != 128 || ry != 128) {
+        line += ' ' + std::to_string(lx) + ' ' + std::to_string(ly) + ' ' + std::to_string(rx) + ' ' +
+                std::to_string(ry);
+    }
+    return line + '\n';
+}
+
+}  // namespace
+
 PadScriptWriter& PadScriptWriter::State(std::uint32_t frame, int port, std::string_view buttons, int lx,
                                         int ly, int rx, int ry) {
-    m_text += std::to_string(frame) + ' ' + std::to_string(port) + ' ' +
-              std::string(buttons.empty() ? std::string_view("-") : buttons);
-    if (lx != 128 || ly != 128 || rx != 128 || ry != 128) {
-        m_text += ' ' + std::to_string(lx) + ' ' + std::to_string(ly) + ' ' + std::to_string(rx) + ' ' +
-                  std::to_string(ry);
-    }
+    m_text += Line(std::to_string(frame), port, buttons, lx, ly, rx, ry);
+    return *this;
+}
+
+PadScriptWriter& PadScriptWriter::After(std::string_view text) {
+    m_text += "after ";
+    m_text += text;
     m_text += '\n';
+    return *this;
+}
+
+PadScriptWriter& PadScriptWriter::Later(std::uint32_t frames, int port, std::string_view buttons, int lx, int ly,
+                                        int rx, int ry) {
+    m_text += Line('+' + std::to_string(frames), port, buttons, lx, ly, rx, ry);
     return *this;
 }
 

@@ -12,6 +12,11 @@ public:
     PadScriptWriter& State(std::uint32_t frame, int port, std::string_view buttons, int lx = 128,
                            int ly = 128, int rx = 128, int ry = 128);
     PadScriptWriter& Unplug(std::uint32_t frame, int port);
+    // Waits for the program to show text (no '#' or line feed in it): the
+    // Later lines below it count their frames from the frame it was seen.
+    PadScriptWriter& After(std::string_view text);
+    PadScriptWriter& Later(std::uint32_t frames, int port, std::string_view buttons, int lx = 128, int ly = 128,
+                           int rx = 128, int ry = 128);
     PadScriptWriter& Comment(std::string_view text);
 
     const std::string& Text() const { return m_text; }

@@ -303,8 +303,10 @@ std::vector<std::uint8_t> WriteBlock(const GraphDesc& graph, Break b) {
     Put32(nodeTable, 0);
     for (std::size_t i = 0; i < graph.nodes.size(); ++i) {
         const NodeDesc& n = graph.nodes[i];
+        // The reader finds the quaternion by the flag: the two go together.
+        const std::uint32_t flags = n.oriented ? n.flags | 0x1u : n.flags;
         Put32(nodeTable, static_cast<std::uint32_t>(nodeData.size()));
-        Put32(nodeData, n.flags);
+        Put32(nodeData, flags);
         Put16(nodeData, static_cast<std::uint16_t>(n.type));
         Put16(nodeData, 0);
         Put32(nodeData, 0);
@@ -312,7 +314,7 @@ std::vector<std::uint8_t> WriteBlock(const GraphDesc& graph, Break b) {
         PutF(nodeData, n.x);
         PutF(nodeData, n.y);
         PutF(nodeData, n.z);
-        if (n.oriented)
+        if (flags & 0x1u)
             for (float q : n.q) PutF(nodeData, q);
         std::vector<std::pair<int, bool>> links;
         for (const LinkDesc& l : n.links) links.push_back({l.target, l.flagged});

@@ -32,6 +32,7 @@ struct NodeDesc {
     float x = 0.0f, y = 0.0f, z = 0.0f;
     std::int16_t type = 0;
     std::uint32_t flags = 0;
+    // With it (or flag 0x1) the node is written oriented: the flag and q.
     bool oriented = false;
     float q[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     std::vector<LinkDesc> links;

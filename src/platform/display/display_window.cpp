@@ -2,6 +2,7 @@
 
 #include "platform/display/device_pad.h"
 #include "platform/display/key_map.h"
+#include "platform/display/quiet_stderr.h"
 #include "platform/display/sound_device.h"
 #include "platform/gs/framebuffer.h"
 #include "platform/gs/gs_display.h"
@@ -79,7 +80,11 @@ bool DisplayOpen(const DisplayOptions& o, const KeyMap& keys, std::string& error
         // controllers' input while none of the program's windows has it.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     }
-    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    // The libraries' own complaints would come before ours.
+    const int started = [] {
+        QuietStderr quiet;
+        return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    }();
     if (o.headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (started != 0) {
         error = std::string("--window: no display to open a window on (") + SDL_GetError() + ")";

@@ -1,5 +1,7 @@
 #include "platform/display/sound_device.h"
 
+#include "platform/display/quiet_stderr.h"
+
 #include "platform/rwa/rwa_mixer.h"
 #include "platform/rwa/rwa_wav_sink.h"
 
@@ -69,6 +71,8 @@ void Pull(void*, Uint8* stream, int bytes) {
 
 bool SoundDeviceOpen(std::string& error) {
     if (g_device) return true;
+    // The libraries' own complaints would come before ours.
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no sound device: ") + SDL_GetError();
         return false;

@@ -1,6 +1,7 @@
 #include "platform/matchmaking/gsi_available.h"
 
 #include "platform/matchmaking/mm_wire.h"
+#include "platform/netstack/net_stack.h"
 
 namespace {
 
@@ -39,7 +40,10 @@ void GSIStartAvailableCheck(const char* gamename) {
     GSICancelAvailableCheck();
     g_check.running = true;
     MmCopyText(g_check.gameName, sizeof g_check.gameName, gamename);
-    if (!MmHasService() || !g_socket.open(sUdpAddress{})) {
+    // On the card's address, as the game's own socket.
+    sUdpAddress local;
+    NetStackGetAddress(local.address);
+    if (!MmHasService() || !g_socket.open(local)) {
         Finish(GSIACUnavailable);
         return;
     }

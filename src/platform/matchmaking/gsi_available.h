@@ -1,6 +1,7 @@
 #pragma once
 // The kit's availability check: asks the matchmaking service whether the
-// game's online services run. The answer is the service's byte, as it came.
+// game's online services run, from a socket on the card's address. The
+// answer is the service's byte, as it came.
 
 enum GSIACResult {
     GSIACWaiting = 0,

@@ -13,13 +13,14 @@ Prefix PrefixOf(std::uint8_t kind) {
         case eMmLanQuery:
             return Prefix::Query;
         case eMmNegotiatePeer:
+        case eMmNegotiateChallenge:
             return Prefix::Negotiation;
         default:
             return Prefix::Service;
     }
 }
 
-bool KnownKind(std::uint8_t kind) { return kind >= eMmRegister && kind <= eMmLanInfo; }
+bool KnownKind(std::uint8_t kind) { return kind >= eMmRegister && kind <= eMmNegotiateChallenge; }
 
 bool HasName(std::uint8_t kind) {
     return kind == eMmRegister || kind == eMmUnregister || kind == eMmListRequest || kind == eMmNatCookieRequest ||
@@ -149,13 +150,17 @@ void WriteBody(cWriter& w, const sMmMessage& m) {
             w.u32(m.id);
             w.u8(m.flags);
             w.address(m.privateAddress);
+            w.u64(m.secret);
+            w.u64(m.token);
             break;
         case eMmUnregister:
             w.u32(m.id);
+            w.u64(m.secret);
             break;
         case eMmRegisterAck:
             w.u32(m.id);
             w.u8(m.status);
+            w.u64(m.token);
             break;
         case eMmNatCookie:
             w.u32(m.cookie);
@@ -163,7 +168,12 @@ void WriteBody(cWriter& w, const sMmMessage& m) {
             break;
         case eMmListRequest:
             w.u32(m.id);
+            w.u64(m.token);
             w.text(m.filter, sizeof m.filter);
+            break;
+        case eMmListChallenge:
+            w.u32(m.id);
+            w.u64(m.token);
             break;
         case eMmListEntry:
             w.u32(m.id);
@@ -182,11 +192,16 @@ void WriteBody(cWriter& w, const sMmMessage& m) {
             w.u32(m.cookie);
             break;
         case eMmNegotiateInit:
-            // Padded to the answer's size: the service never sends more than it got.
+            // Padded to the answers' size: the service never sends more than it got.
             w.u32(m.cookie);
             w.u8(m.role);
-            w.u64(0);
+            w.u64(m.token);
             w.u32(0);
+            break;
+        case eMmNegotiateChallenge:
+            w.u32(m.cookie);
+            w.u8(m.role);
+            w.u64(m.token);
             break;
         case eMmNegotiatePeer:
             w.u32(m.cookie);
@@ -230,13 +245,19 @@ void ReadBody(cReader& r, sMmMessage& m) {
             m.id = r.u32();
             m.flags = r.u8();
             r.address(m.privateAddress);
+            m.secret = r.u64();
+            m.token = r.u64();
+            if (m.secret == 0) r.fail();
             break;
         case eMmUnregister:
             m.id = r.u32();
+            m.secret = r.u64();
+            if (m.secret == 0) r.fail();
             break;
         case eMmRegisterAck:
             m.id = r.u32();
             m.status = r.u8();
+            m.token = r.u64();
             break;
         case eMmNatCookie:
             m.cookie = r.u32();
@@ -244,7 +265,13 @@ void ReadBody(cReader& r, sMmMessage& m) {
             break;
         case eMmListRequest:
             m.id = r.u32();
+            m.token = r.u64();
             r.text(m.filter, sizeof m.filter);
+            break;
+        case eMmListChallenge:
+            m.id = r.u32();
+            m.token = r.u64();
+            if (m.token == 0) r.fail();
             break;
         case eMmListEntry:
             m.id = r.u32();
@@ -265,7 +292,14 @@ void ReadBody(cReader& r, sMmMessage& m) {
         case eMmNegotiateInit:
             m.cookie = r.u32();
             m.role = r.u8();
-            if (m.role > 1 || r.u64() != 0 || r.u32() != 0) r.fail();
+            m.token = r.u64();
+            if (m.role > 1 || r.u32() != 0) r.fail();
+            break;
+        case eMmNegotiateChallenge:
+            m.cookie = r.u32();
+            m.role = r.u8();
+            m.token = r.u64();
+            if (m.role > 1 || m.token == 0) r.fail();
             break;
         case eMmNegotiatePeer:
             m.cookie = r.u32();

@@ -14,6 +14,8 @@ struct Negotiation {
     void* userdata = nullptr;
     std::uint32_t started = 0;
     std::uint32_t lastSent = 0;
+    // The service pairs only a negotiation that echoes the token it gave.
+    std::uint64_t token = 0;
 };
 
 Negotiation g_list[kNnMaxNegotiations];
@@ -23,6 +25,7 @@ void SendInit(Negotiation& n) {
     m.kind = eMmNegotiateInit;
     m.cookie = n.cookie;
     m.role = n.role;
+    m.token = n.token;
     std::uint8_t bytes[64];
     std::uint32_t length = MmWrite(m, nullptr, bytes, sizeof bytes);
     if (length && n.socket && n.socket->isOpen()) n.socket->sendTo(MmServiceAddress(), bytes, length);
@@ -77,9 +80,18 @@ void NNThink() {
 void NNProcessData(const std::uint8_t* data, int len, const sUdpAddress& from) {
     if (!data || len <= 0 || !MmIsServiceAddress(from)) return;
     sMmMessage m;
-    if (!MmRead(data, static_cast<std::uint32_t>(len), m) || m.kind != eMmNegotiatePeer) return;
+    if (!MmRead(data, static_cast<std::uint32_t>(len), m)) return;
+    if (m.kind != eMmNegotiatePeer && m.kind != eMmNegotiateChallenge) return;
     for (Negotiation& n : g_list) {
         if (!n.used || n.cookie != m.cookie || n.role != m.role) continue;
+        if (m.kind == eMmNegotiateChallenge) {
+            // Sent again at once with the token (the retries carry it too).
+            if (m.token != n.token) {
+                n.token = m.token;
+                SendInit(n);
+            }
+            return;
+        }
         sUdpAddress peer = m.publicAddress;
         Complete(n, peer.port ? nr_success : nr_failed, peer.port ? &peer : nullptr);
         return;

@@ -1,8 +1,10 @@
 #pragma once
 // The kit's NAT negotiation: two consoles that share a cookie and take
 // opposite roles each tell the matchmaking service from their game socket;
-// the service gives each the other's address as it saw it. Only data from
-// the service's address is taken. Runs inside NNThink and NNProcessData.
+// the service gives each the other's address as it saw it, once each has
+// echoed the token the service answered its first word with. Only data
+// from the service's address is taken. Runs inside NNThink and
+// NNProcessData.
 
 #include "platform/matchmaking/gt2.h"
 

@@ -31,6 +31,11 @@ struct qr2_implementation_s {
     qr2_natnegcallback_t natneg = nullptr;
     void* userdata = nullptr;
     std::uint32_t instance = 0;
+    // Owns the listing: only a registration with it refreshes or ends it.
+    std::uint64_t secret = 0;
+    // The service's last token (it lists a session only once the host
+    // answered at its address with one).
+    std::uint64_t token = 0;
     bool registered = false;
     bool refused = false;
     bool due = true;
@@ -80,6 +85,8 @@ void SendRegistration(qr2_t q) {
     m.id = q->instance;
     m.flags = static_cast<std::uint8_t>(1 | (q->natNegotiate ? 2 : 0));
     m.privateAddress = q->socket->local();
+    m.secret = q->secret;
+    m.token = q->token;
     GatherKeys(q, m);
     std::uint8_t bytes[kMmMaxDatagram];
     std::uint32_t n = MmWrite(m, &q->proof, bytes, sizeof bytes);
@@ -162,6 +169,12 @@ qr2_error_t qr2_init_socket(qr2_t* qrec, SOCKET s, int, const char* gamename, co
     q->addError = adderror_callback;
     q->userdata = userdata;
     FillNetSecret(&q->instance, sizeof q->instance);
+    q->secret = NewNetSecret64();
+    if (ispublic && !q->secret) {
+        q->~qr2_implementation_s();
+        MmFree(q);
+        return e_qrnokey;
+    }
     *slot = q;
     return e_qrnoerror;
 }
@@ -185,7 +198,13 @@ void qr2_parse_query(qr2_t qrec, const std::uint8_t* query, int len, const sUdpA
     if (MmIsServiceAddress(sender)) {
         if (!q->isPublic) return;
         if (m.kind == eMmRegisterAck && m.id == q->instance) {
-            if (m.status == eMmStatusOk) {
+            if (m.status == eMmStatusOk && m.token) {
+                // The service has not heard back from this address yet: the
+                // registration again with its token, at once for a new one.
+                const bool fresh = m.token != q->token;
+                q->token = m.token;
+                if (fresh) SendRegistration(q);
+            } else if (m.status == eMmStatusOk) {
                 if (!q->registered) StackLog("matchmaking: the session is registered with the service");
                 q->registered = true;
                 ++q->counters.acknowledged;
@@ -217,12 +236,14 @@ void qr2_shutdown(qr2_t qrec) {
         m.kind = eMmUnregister;
         MmCopyText(m.gameName, sizeof m.gameName, q->gameName);
         m.id = q->instance;
+        m.secret = q->secret;
         std::uint8_t bytes[128];
         std::uint32_t n = MmWrite(m, &q->proof, bytes, sizeof bytes);
         if (n) q->socket->sendTo(MmServiceAddress(), bytes, n);
     }
     if (q == g_default) g_default = nullptr;
     std::memset(q->proof.bytes, 0, sizeof q->proof.bytes);
+    q->secret = 0;
     q->~qr2_implementation_s();
     MmFree(q);
 }

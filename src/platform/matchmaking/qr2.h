@@ -1,8 +1,10 @@
 #pragma once
 // The kit's reporting: a hosting console tells the matchmaking service of
 // its session and answers LAN queries, both on the game socket. The keys
-// are asked for by callback each time they are sent. Service answers and
-// LAN queries start FE FD; the program hands them to qr2_parse_query.
+// are asked for by callback each time they are sent. The service lists a
+// session once its registration echoed the service's token, and keeps it
+// for the reporting instance's own secret. Service answers and LAN
+// queries start FE FD; the program hands them to qr2_parse_query.
 
 #include "platform/matchmaking/gt2.h"
 

@@ -18,6 +18,8 @@ struct _ServerBrowser {
     bool lan = false;
     bool disconnectOnComplete = true;
     std::uint32_t requestId = 0;
+    // The service lists only once asked again with the token it gave.
+    std::uint64_t listToken = 0;
     std::uint32_t started = 0;
     std::uint32_t lastSent = 0;
     bool heard = false;
@@ -83,6 +85,7 @@ void SendList(ServerBrowser sb) {
     m.kind = eMmListRequest;
     MmCopyText(m.gameName, sizeof m.gameName, sb->gameName);
     m.id = sb->requestId;
+    m.token = sb->listToken;
     MmCopyText(m.filter, sizeof m.filter, sb->filter);
     std::uint8_t bytes[kMmMaxDatagram];
     std::uint32_t n = MmWrite(m, &sb->proof, bytes, sizeof bytes);
@@ -112,6 +115,14 @@ void ReceiveOne(ServerBrowser sb, const sUdpAddress& from, const std::uint8_t* b
         return;
     }
     if (!MmIsServiceAddress(from) || sb->state != sb_listing || m.id != sb->requestId) return;
+    if (m.kind == eMmListChallenge) {
+        // Asked again at once with the token; the list itself is still to come.
+        if (m.token != sb->listToken) {
+            sb->listToken = m.token;
+            SendList(sb);
+        }
+        return;
+    }
     sb->heard = true;
     if (m.kind == eMmListEntry) {
         Take(sb, m, m.publicAddress);
@@ -136,8 +147,10 @@ ServerBrowser ServerBrowserNew(const char* queryForGamename, const char*, const 
     if (!block) return nullptr;
     auto* sb = new (block) _ServerBrowser;
     sb->servers = static_cast<_SBServer*>(MmAlloc(sizeof(_SBServer) * kSbMaxServers));
-    sUdpAddress any;
-    if (!sb->servers || !sb->udp.open(any)) {
+    // On the card's address, as the game's own socket.
+    sUdpAddress local;
+    NetStackGetAddress(local.address);
+    if (!sb->servers || !sb->udp.open(local)) {
         Destroy(sb);
         return nullptr;
     }
@@ -170,6 +183,7 @@ SBError ServerBrowserUpdate(ServerBrowser sb, SBBool, SBBool disconnectOnComplet
     sb->lan = false;
     sb->disconnectOnComplete = disconnectOnComplete != 0;
     FillNetSecret(&sb->requestId, sizeof sb->requestId);
+    sb->listToken = 0;
     Begin(sb);
     sb->state = sb_listing;
     SendList(sb);

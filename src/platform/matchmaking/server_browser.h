@@ -3,8 +3,10 @@
 // a filter), or the sessions of the LAN found by a query to a range of
 // ports (broadcast; on loopback, which does not broadcast, one query per
 // port to 127.0.0.1). Each reporter answers a LAN query first with a
-// token and only a query that echoes it with its keys. Results reach the
-// program through the callback inside ServerBrowserThink.
+// token and only a query that echoes it with its keys; the service, too,
+// lists only for a request that echoes its token. The socket is on the
+// card's address. Results reach the program through the callback inside
+// ServerBrowserThink.
 
 #include "platform/matchmaking/mm_wire.h"
 

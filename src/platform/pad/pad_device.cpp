@@ -1,16 +1,25 @@
 #include "platform/pad/pad_device.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <limits>
+#include <mutex>
 #include <utility>
 
 namespace {
 
 struct StandIn {
     PadDevice devices[kPadDevicePorts];
-    std::uint32_t frame = 0;
+    std::atomic<std::uint32_t> frame{0};
+    // The schedule and the cues: the program may show text from any thread.
+    std::mutex mutex;
     std::vector<PadDeviceChange> schedule;
     std::size_t nextChange = 0;
+    std::vector<std::string> cues;
+    std::size_t nextCue = 0;
+    std::vector<PadDeviceChange> waiting;  // tied to cues not seen yet
     PadActuatorRecord log[kPadActuatorLogCapacity] = {};
     std::uint64_t logTotal = 0;
     void (*sink)(const char*) = nullptr;
@@ -19,8 +28,9 @@ struct StandIn {
 StandIn g_pad;
 
 void ApplySchedule() {
-    while (g_pad.nextChange < g_pad.schedule.size() &&
-           g_pad.schedule[g_pad.nextChange].frame <= g_pad.frame) {
+    std::lock_guard<std::mutex> lock(g_pad.mutex);
+    const std::uint32_t now = g_pad.frame.load(std::memory_order_relaxed);
+    while (g_pad.nextChange < g_pad.schedule.size() && g_pad.schedule[g_pad.nextChange].frame <= now) {
         const PadDeviceChange& c = g_pad.schedule[g_pad.nextChange++];
         if (c.unplugged) {
             PadStandInPlug(c.port, false);
@@ -32,6 +42,27 @@ void ApplySchedule() {
 }
 
 bool ValidPort(int port) { return port >= 0 && port < kPadDevicePorts; }
+
+bool ByFrame(const PadDeviceChange& a, const PadDeviceChange& b) { return a.frame < b.frame; }
+
+// The awaited cue was seen in frame `at`: its changes join the schedule's
+// pending part, counted from there.
+void CueSeen(std::uint32_t at) {
+    const int cue = static_cast<int>(g_pad.nextCue++);
+    auto& waiting = g_pad.waiting;
+    const auto moved = std::stable_partition(waiting.begin(), waiting.end(),
+                                             [cue](const PadDeviceChange& c) { return c.cue != cue; });
+    constexpr std::uint32_t kLast = std::numeric_limits<std::uint32_t>::max();
+    for (auto it = moved; it != waiting.end(); ++it) {
+        PadDeviceChange c = *it;
+        c.frame = c.frame > kLast - at ? kLast : at + c.frame;
+        c.cue = -1;
+        g_pad.schedule.push_back(c);
+    }
+    waiting.erase(moved, waiting.end());
+    const auto pending = g_pad.schedule.begin() + static_cast<std::ptrdiff_t>(g_pad.nextChange);
+    std::stable_sort(pending, g_pad.schedule.end(), ByFrame);
+}
 
 }  // namespace
 
@@ -54,20 +85,37 @@ void PadDeviceInputPress(PadDeviceInput* input, std::uint16_t buttonBit, std::ui
 void PadStandInReset() {
     for (PadDevice& d : g_pad.devices) d = PadDevice{};
     g_pad.frame = 0;
-    g_pad.schedule.clear();
-    g_pad.nextChange = 0;
+    PadStandInSetSchedule({});
     g_pad.logTotal = 0;
 }
 
-void PadStandInNextFrame() { ++g_pad.frame; }
+void PadStandInNextFrame() { g_pad.frame.fetch_add(1, std::memory_order_relaxed); }
 
-std::uint32_t PadStandInFrame() { return g_pad.frame; }
+std::uint32_t PadStandInFrame() { return g_pad.frame.load(std::memory_order_relaxed); }
 
-void PadStandInSetSchedule(std::vector<PadDeviceChange> changes) {
-    std::stable_sort(changes.begin(), changes.end(),
-                     [](const PadDeviceChange& a, const PadDeviceChange& b) { return a.frame < b.frame; });
+void PadStandInSetSchedule(std::vector<PadDeviceChange> changes, std::vector<std::string> cues) {
+    std::lock_guard<std::mutex> lock(g_pad.mutex);
+    const auto tied = std::stable_partition(changes.begin(), changes.end(),
+                                            [](const PadDeviceChange& c) { return c.cue < 0; });
+    g_pad.waiting.assign(tied, changes.end());
+    changes.erase(tied, changes.end());
+    std::stable_sort(changes.begin(), changes.end(), ByFrame);
     g_pad.schedule = std::move(changes);
     g_pad.nextChange = 0;
+    g_pad.cues = std::move(cues);
+    g_pad.nextCue = 0;
+}
+
+void PadStandInSee(const char* text) {
+    if (!text) return;
+    std::lock_guard<std::mutex> lock(g_pad.mutex);
+    if (g_pad.nextCue >= g_pad.cues.size() || !std::strstr(text, g_pad.cues[g_pad.nextCue].c_str())) return;
+    CueSeen(g_pad.frame.load(std::memory_order_relaxed));
+}
+
+std::string PadStandInAwaitedCue() {
+    std::lock_guard<std::mutex> lock(g_pad.mutex);
+    return g_pad.nextCue < g_pad.cues.size() ? g_pad.cues[g_pad.nextCue] : std::string();
 }
 
 void PadStandInSetKind(int port, PadKind kind) {
@@ -107,7 +155,7 @@ PadDevice* PadDeviceAt(int port) {
 
 void PadActuatorLogAdd(int port, int slot, const std::uint8_t bytes[6]) {
     PadActuatorRecord& r = g_pad.log[g_pad.logTotal % kPadActuatorLogCapacity];
-    r.frame = g_pad.frame;
+    r.frame = PadStandInFrame();
     r.port = port;
     r.slot = slot;
     std::copy(bytes, bytes + 6, r.bytes);
@@ -127,7 +175,7 @@ void PadActuatorLogAdd(int port, int slot, const std::uint8_t bytes[6]) {
     if (g_pad.sink) {
         char line[96];
         std::snprintf(line, sizeof line, "pad: frame %u port %d motors small %u large %u",
-                      static_cast<unsigned>(g_pad.frame), port, static_cast<unsigned>(small),
+                      static_cast<unsigned>(PadStandInFrame()), port, static_cast<unsigned>(small),
                       static_cast<unsigned>(large));
         g_pad.sink(line);
     }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr int kPadDevicePorts = 2;
@@ -52,12 +53,14 @@ void PadDeviceInputPress(PadDeviceInput* input, std::uint16_t buttonBit, std::ui
 enum class PadKind { DualShock2, Digital };
 
 // One change of the schedule: from this frame on the port holds this input,
-// or is unplugged.
+// or is unplugged. A change tied to a cue counts its frame from the frame in
+// which the program showed the cue's text, and waits until it has.
 struct PadDeviceChange {
     std::uint32_t frame = 0;
     int port = 0;
     bool unplugged = false;
     PadDeviceInput input;
+    int cue = -1;  // index into the schedule's cues; -1: the frame is the run's own
 };
 
 struct PadActuatorRecord {
@@ -92,8 +95,17 @@ void PadStandInNextFrame();
 std::uint32_t PadStandInFrame();
 
 // Replaces the schedule (stably sorted by frame); changes at or before the
-// current frame take effect at the next library call.
-void PadStandInSetSchedule(std::vector<PadDeviceChange> changes);
+// current frame take effect at the next library call. The cues are texts
+// the program is to show, awaited in their order: the first from the
+// start, each later one once the one before it was seen. A change tied to
+// a cue that is never seen never takes effect.
+void PadStandInSetSchedule(std::vector<PadDeviceChange> changes, std::vector<std::string> cues = {});
+
+// Text the program shows (its diagnostic lines, for the screen a player
+// reads): the awaited cue is seen when it stands in the text. Any thread.
+void PadStandInSee(const char* text);
+// The cue awaited now ("" when none is), for a run that ends waiting.
+std::string PadStandInAwaitedCue();
 
 // Direct control for tests.
 void PadStandInSetKind(int port, PadKind kind);

@@ -90,14 +90,22 @@ bool ParseButtons(std::string_view field, PadDeviceInput* input, std::string* wh
     return true;
 }
 
-bool ParseLine(std::string_view line, PadDeviceChange* change, std::string* why) {
+// cue: the index of the last "after" line above, -1 before the first.
+bool ParseLine(std::string_view line, int cue, PadDeviceChange* change, std::string* why) {
     const std::vector<std::string_view> t = Tokens(line);
     unsigned long frame = 0;
     unsigned long port = 0;
-    if (!ParseNumber(t[0], 0xFFFFFFFFul, &frame)) {
-        *why = "frame number \"" + std::string(t[0]) + "\" is not a number from 0 to 4294967295";
+    const bool relative = t[0].front() == '+';
+    if (relative && cue < 0) {
+        *why = "frame \"" + std::string(t[0]) + "\" counts from a cue, and no \"after\" line stands above it";
         return false;
     }
+    if (!ParseNumber(relative ? t[0].substr(1) : t[0], 0xFFFFFFFFul, &frame)) {
+        *why = relative ? "frame \"" + std::string(t[0]) + "\" is not + and a number from 0 to 4294967295"
+                        : "frame number \"" + std::string(t[0]) + "\" is not a number from 0 to 4294967295";
+        return false;
+    }
+    change->cue = relative ? cue : -1;
     if (t.size() < 3) {
         *why = "expected: frame port buttons [lx ly rx ry], or frame port unplugged";
         return false;
@@ -136,10 +144,25 @@ bool ParseLine(std::string_view line, PadDeviceChange* change, std::string* why)
     return true;
 }
 
+// "after TEXT": the rest of the line, its outer blanks dropped.
+bool CueLine(std::string_view line, std::string_view* text) {
+    const std::vector<std::string_view> t = Tokens(line);
+    if (t.empty() || t[0] != "after") return false;
+    std::string_view rest = line.substr(static_cast<std::size_t>(t[0].data() + t[0].size() - line.data()));
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
+    *text = rest;
+    return true;
+}
+
+constexpr std::size_t kMaxCueBytes = 255;
+
 }  // namespace
 
-bool PadScriptParse(std::string_view text, std::vector<PadDeviceChange>* changes, std::string* error) {
+bool PadScriptParse(std::string_view text, std::vector<PadDeviceChange>* changes, std::string* error,
+                    std::vector<std::string>* cues) {
     std::vector<PadDeviceChange> parsed;
+    std::vector<std::string> texts;
     std::size_t lineNumber = 0;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -150,15 +173,25 @@ bool PadScriptParse(std::string_view text, std::vector<PadDeviceChange>* changes
         ++lineNumber;
         if (std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
         if (Tokens(line).empty()) continue;
-        PadDeviceChange change;
         std::string why;
-        if (!ParseLine(line, &change, &why)) {
-            *error = "line " + std::to_string(lineNumber) + ": " + why;
-            return false;
+        if (std::string_view cue; CueLine(line, &cue)) {
+            if (cue.empty()) why = "\"after\" needs the text to wait for";
+            else if (cue.size() > kMaxCueBytes) why = "the text after \"after\" is longer than 255 bytes";
+            if (why.empty()) {
+                texts.emplace_back(cue);
+                continue;
+            }
         }
-        parsed.push_back(change);
+        PadDeviceChange change;
+        if (why.empty() && ParseLine(line, static_cast<int>(texts.size()) - 1, &change, &why)) {
+            parsed.push_back(change);
+            continue;
+        }
+        *error = "line " + std::to_string(lineNumber) + ": " + why;
+        return false;
     }
     *changes = std::move(parsed);
+    if (cues) *cues = std::move(texts);
     return true;
 }
 
@@ -187,11 +220,12 @@ bool PadScriptLoad(const char* path, std::string* error) {
         return false;
     }
     std::vector<PadDeviceChange> changes;
+    std::vector<std::string> cues;
     std::string why;
-    if (!PadScriptParse(text, &changes, &why)) {
+    if (!PadScriptParse(text, &changes, &why, &cues)) {
         *error = std::string("pad script ") + path + " " + why;
         return false;
     }
-    PadStandInSetSchedule(std::move(changes));
+    PadStandInSetSchedule(std::move(changes), std::move(cues));
     return true;
 }

@@ -8,9 +8,12 @@
 
 #include "platform/pad/pad_device.h"
 
-// Parses a script. On failure returns false, leaves changes untouched and
-// puts "line N: what is wrong" into error.
-bool PadScriptParse(std::string_view text, std::vector<PadDeviceChange>* changes, std::string* error);
+// Parses a script. On failure returns false, leaves changes (and cues)
+// untouched and puts "line N: what is wrong" into error. cues receives the
+// texts of the script's "after" lines in order, which the changes tied to
+// them name by index; without it those changes name cues that never come.
+bool PadScriptParse(std::string_view text, std::vector<PadDeviceChange>* changes, std::string* error,
+                    std::vector<std::string>* cues = nullptr);
 
 // Reads the script file at path and makes it the stand-in's schedule. On
 // failure the schedule is left as it was and error says why.

@@ -143,9 +143,17 @@ int RwaStreamSourceKind(const RwaStream* stream, int source) {
     return stream->channels == 2 ? 2 : 1;
 }
 
+void RwaStreamStall(RwaStream* stream, int services) {
+    if (stream) stream->stalledServices = services > 0 ? services : 0;
+}
+
 void RwaStreamsService() {
     for (RwaStream& s : g_streams) {
         if (!s.inUse) continue;
+        if (s.stalledServices > 0) {
+            --s.stalledServices;
+            continue;
+        }
         if (s.wantDisconnect) {
             s.wantDisconnect = false;
             s.wantMedia = false;

@@ -50,6 +50,8 @@ struct RwaStream {
     // stereo source's sides 0 and 1.
     float route[kRwaStreamSources][2] = {};
     bool inUse = false;
+    // Services still to pass before the driver answers the stream again.
+    int stalledServices = 0;
 };
 
 RwaStream* RwaStreamCreate(RwaOutput* output);
@@ -66,6 +68,9 @@ void RwaStreamSetRoute(RwaStream* stream, int from, int to, float gain);
 // One source channel: kind 1 (mono to both sides) or 2 (a stereo pair).
 int RwaStreamSourceChannels(const RwaStream* stream);
 int RwaStreamSourceKind(const RwaStream* stream, int source);
+// Tests: the driver leaves the stream alone for the next n services, as a
+// busy one would: its status stands and its commands wait.
+void RwaStreamStall(RwaStream* stream, int services);
 
 // The sub-stream of the container bytes; false when the container is
 // malformed or has no sub-stream of that name.

@@ -69,6 +69,12 @@ bool CanWriteInto(const std::string& folder, std::string& why) {
     return true;
 }
 
+// A run that ends before the pad script saw what it waited for says so.
+void SayAwaitedCue() {
+    const std::string cue = PadStandInAwaitedCue();
+    if (!cue.empty()) HostLog("pad script: the run ended still waiting for \"%s\"\n", cue.c_str());
+}
+
 void OnFrame(unsigned) {
     if (!(RunState & eRunRunning) || g_quitSent) return;
     if (g_quitAsked) {
@@ -202,6 +208,10 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
             error = padError;
             return false;
         }
+        // The script's "after" lines wait for what the program shows.
+        HostLogSetWatcher(PadStandInSee);
+        static const bool s_sayAtExit = std::atexit(SayAwaitedCue) == 0;
+        (void)s_sayAtExit;
     }
     if (!o.shots.empty()) {
         std::error_code made;

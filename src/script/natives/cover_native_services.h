@@ -42,6 +42,11 @@ struct CoverNativeServices {
     void (*getClosestAlarmPoint)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
     void (*setAlarmPathNodeOccupied)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
     void (*getClosestAlarmObject)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*setVehicleCoverPoint)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*clearVehicleCoverPoint)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*getVehicleAIObjFromVehicleCoverPoint)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*occupyVehicleCoverpointSelected)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
+    void (*enableVehicleCoverPoints)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
     void (*setCoverPointSearch)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
     void (*getCoverPointSearch)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;
     void (*setVehicleCoverPointSearch)(ObjectHandle owner, const ScriptNativeRecord* record) = nullptr;

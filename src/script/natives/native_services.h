@@ -5,6 +5,7 @@
 // them as they land; a service left out does nothing and answers none (a
 // trigger of type 0 with no volume, no entity spawned, weapon class 0).
 
+#include "god/god_id.h"
 #include "platform/rw/rw_matrix.h"
 #include "platform/rw/rw_v3d.h"
 
@@ -40,6 +41,9 @@ struct NativeTriggerServices {
     void (*enableEndLevel)(Trigger* trigger, int enable) = nullptr;
     // The live trigger a named object is bound to; none once it is gone.
     Trigger* (*namedObjectTrigger)(const GodNamedObject* named) = nullptr;
+    // The named vehicle a soldier or puppet trigger's characters belong
+    // to; none for other triggers.
+    GodID (*vehicleName)(const Trigger* trigger) = nullptr;
 };
 
 struct ScriptNativeServices {

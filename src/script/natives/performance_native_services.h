@@ -1,8 +1,8 @@
 #pragma once
 // What the performance and scene natives ask of the characters, the AI and
 // the level's performance triggers: the held weapon's hold class, the AI
-// controller's goal and turn state, the nearest alarm crank and a trigger's
-// performance key. The game installs them; one left out answers none.
+// controller's goal and turn state, the nearest alarm crank, a trigger's
+// performance key, the cover point and the mounted gun a character takes. The game installs them; one left out answers none.
 
 #include "platform/rw/rw_v3d.h"
 
@@ -35,6 +35,13 @@ struct PerformanceNativeServices {
     // The twelve key bytes (six values, six care flags) of a performance
     // trigger; none for other triggers.
     const std::uint8_t* (*triggerPerformanceKey)(Trigger* trigger) = nullptr;
+    // Where the character registers at the cover point its AI holds: the
+    // point and the way the registration faces; false without one.
+    bool (*coverRegistration)(GameEntity* entity, RwV3d* position, RwV3d* direction) = nullptr;
+    // The mounted gun a soldier picks up (the one at the cover point its
+    // AI holds, else that of the vehicle it rides), made the soldier's, and
+    // the gun's use point; false when there is none.
+    bool (*pickUpMountedWeapon)(GameEntity* entity, RwV3d* position, RwV3d* direction) = nullptr;
 };
 
 void SetPerformanceNativeServices(const PerformanceNativeServices& services);

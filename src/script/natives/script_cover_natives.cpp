@@ -146,6 +146,26 @@ void NativeGetClosestAlarmObject(ObjectHandle owner, const ScriptNativeRecord* r
     ForwardNative(GetCoverNativeServices().getClosestAlarmObject, owner, record);
 }
 
+void NativeSetVehicleCoverPoint(ObjectHandle owner, const ScriptNativeRecord* record) {
+    ForwardNative(GetCoverNativeServices().setVehicleCoverPoint, owner, record);
+}
+
+void NativeClearVehicleCoverPoint(ObjectHandle owner, const ScriptNativeRecord* record) {
+    ForwardNative(GetCoverNativeServices().clearVehicleCoverPoint, owner, record);
+}
+
+void NativeGetVehicleAIObjFromVehicleCoverPoint(ObjectHandle owner, const ScriptNativeRecord* record) {
+    ForwardNative(GetCoverNativeServices().getVehicleAIObjFromVehicleCoverPoint, owner, record);
+}
+
+void NativeOccupyVehicleCoverpointSelected(ObjectHandle owner, const ScriptNativeRecord* record) {
+    ForwardNative(GetCoverNativeServices().occupyVehicleCoverpointSelected, owner, record);
+}
+
+void NativeEnableVehicleCoverPoints(ObjectHandle owner, const ScriptNativeRecord* record) {
+    ForwardNative(GetCoverNativeServices().enableVehicleCoverPoints, owner, record);
+}
+
 void NativeSetCoverPointSearch(ObjectHandle owner, const ScriptNativeRecord* record) {
     ForwardNative(GetCoverNativeServices().setCoverPointSearch, owner, record);
 }

@@ -41,6 +41,11 @@ void NativeEnableNamedPathNode(ObjectHandle owner, const ScriptNativeRecord* rec
 void NativeGetClosestAlarmPoint(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetAlarmPathNodeOccupied(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeGetClosestAlarmObject(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeSetVehicleCoverPoint(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeClearVehicleCoverPoint(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeGetVehicleAIObjFromVehicleCoverPoint(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeOccupyVehicleCoverpointSelected(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeEnableVehicleCoverPoints(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetCoverPointSearch(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeGetCoverPointSearch(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetVehicleCoverPointSearch(ObjectHandle owner, const ScriptNativeRecord* record);

@@ -38,6 +38,13 @@ void NativeSetRenderPriority(ObjectHandle owner, const ScriptNativeRecord* recor
     if (GameEntity* entity = NativeOwnerEntity(owner)) entity->m_renderSortKey = priority;
 }
 
+void NativeSetStarStatus(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    const std::int32_t status = call.Int(0);
+    call.Return();
+    if (GameEntity* entity = NativeOwnerEntity(owner)) entity->m_starStatus = status;
+}
+
 void NativeSetPriorityCollision(ObjectHandle owner, const ScriptNativeRecord* record) {
     NativeCall call(record);
     const int on = call.Int(0);

@@ -1,7 +1,7 @@
 #pragma once
 // The natives with which a script changes the look of its own entity: its
-// render priority, collision priority, scale, size, fade and the visible
-// parts of its model.
+// render priority, star status, collision priority, scale, size, fade and
+// the visible parts of its model.
 
 #include "script/handle_table.h"
 
@@ -24,6 +24,7 @@ ScriptEntityLookServices& GetScriptEntityLookServices();
 void SetScriptEntityLookServices(const ScriptEntityLookServices& services);
 
 void NativeSetRenderPriority(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeSetStarStatus(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetPriorityCollision(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetEntityScale(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetMyWidthHeight(ObjectHandle owner, const ScriptNativeRecord* record);

@@ -1,6 +1,7 @@
 #include "script/natives/script_natives.h"
 
 #include "script/natives/flak_native_services.h"
+#include "script/natives/game_mode_native_services.h"
 #include "script/natives/gimp_native_services.h"
 #include "script/natives/script_ai_maneuver_natives.h"
 #include "script/natives/script_animated_bg_natives.h"
@@ -88,7 +89,7 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"SetFadeOut", "s", "", NativeSetFadeOut},
     {"SetFadeLevel", "f", "", NativeSetFadeLevel},
     {"SetMyWidthHeight", "ff", "", NativeSetMyWidthHeight},
-    {"SetStarStatus", "i", "", nullptr},
+    {"SetStarStatus", "i", "", NativeSetStarStatus},
     {"EnableWeaponRender", "ib", "", NativeEnableWeaponRender},
     {"SetRenderPartState", "ib", "", NativeSetRenderPartState},
     {"GetRenderPartState", "i", "b", NativeGetRenderPartState},
@@ -365,8 +366,8 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"Vehicle_IncrementIncomingRiderCount", "g", "", NativeVehicleIncrementIncomingRiderCount},
     {"Vehicle_DecrementRiderCount", "g", "", NativeVehicleDecrementRiderCount},
     {"VehicleTrigger_GetMyName", "", "g", NativeVehicleTriggerGetMyName},
-    {"SoldierTrigger_GetMyVehiclesName", "", "g", nullptr},
-    {"SoldierEntity_GetMyVehiclesName", "", "g", nullptr},
+    {"SoldierTrigger_GetMyVehiclesName", "", "g", NativeSoldierTriggerGetMyVehiclesName},
+    {"SoldierEntity_GetMyVehiclesName", "", "g", NativeSoldierEntityGetMyVehiclesName},
     // Animated background entity, pulse zone and projectile generator natives
     {"SetAnimatedBGEntityType", "i", "", NativeSetAnimatedBGEntityType},
     {"AttachPlayerToAnimatedBGEntity", "eiii", "", NativeAttachPlayerToAnimatedBGEntity},
@@ -553,11 +554,11 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"GetClosestAlarmPoint", "", "b", NativeGetClosestAlarmPoint},
     {"SetAlarmPathNodeOccupied", "b", "", NativeSetAlarmPathNodeOccupied},
     {"GetClosestAlarmObject", "", "o", NativeGetClosestAlarmObject},
-    {"SetVehicleCoverPoint", "", "", nullptr},
-    {"ClearVehicleCoverPoint", "", "", nullptr},
-    {"GetVehicleAIObjFromVehicleCoverPoint", "", "o", nullptr},
-    {"OccupyVehicleCoverpointSelected", "", "b", nullptr},
-    {"EnableVehicleCoverPoints", "oi", "", nullptr},
+    {"SetVehicleCoverPoint", "", "", NativeSetVehicleCoverPoint},
+    {"ClearVehicleCoverPoint", "", "", NativeClearVehicleCoverPoint},
+    {"GetVehicleAIObjFromVehicleCoverPoint", "", "o", NativeGetVehicleAIObjFromVehicleCoverPoint},
+    {"OccupyVehicleCoverpointSelected", "", "b", NativeOccupyVehicleCoverpointSelected},
+    {"EnableVehicleCoverPoints", "oi", "", NativeEnableVehicleCoverPoints},
     {"SetCoverPointSearch", "i", "", NativeSetCoverPointSearch},
     {"GetCoverPointSearch", "", "i", NativeGetCoverPointSearch},
     {"SetVehicleCoverPointSearch", "i", "", NativeSetVehicleCoverPointSearch},
@@ -676,10 +677,10 @@ const ScriptNativeEntry kScriptNatives[kScriptNativeCount + 1] = {
     {"CreateBomb", "fff", "", nullptr},
     {"DeclareBombSite", "i", "", nullptr},
     {"DeclareBombPlanted", "if", "", nullptr},
-    {"DeclareCaptureFlagBase", "", "", nullptr},
-    {"CreateFlag", "", "", nullptr},
+    {"DeclareCaptureFlagBase", "", "", NativeNoEffect},
+    {"CreateFlag", "", "", NativeNoEffect},
     {"FlagRenderTimeOut", "", "", nullptr},
-    {"GetGameType", "", "i", nullptr},
-    {"SDObjectivesComplete", "", "", nullptr},
+    {"GetGameType", "", "i", NativeGetGameType},
+    {"SDObjectivesComplete", "", "", NativeSDObjectivesComplete},
     {nullptr, nullptr, nullptr, nullptr},
 };

@@ -244,10 +244,19 @@ void NativePlaySpecialIdlePerformance(ObjectHandle owner, const ScriptNativeReco
     PlaySet(owner, record, 1);
 }
 
+// At the cover point the AI holds, turned as the point registers; where the
+// character stands without one.
 void NativePlayCoverPointRegistrationPerformance(ObjectHandle owner, const ScriptNativeRecord* record) {
-    // No AI controller holds a cover point yet: the performance plays where
-    // the character stands.
-    PlaySet(owner, record, 0);
+    NativeCall(record).Return();
+    GameEntity* entity = NativeOwnerEntity(owner);
+    if (!entity) return;
+    RwV3d position, direction;
+    const bool atCover = Perf().coverRegistration && Perf().coverRegistration(entity, &position, &direction);
+    entity->SelectPerformanceSet(0);
+    if (atCover)
+        PlayEntityPerformance(entity, &position, &direction, 0, 1, 0);
+    else
+        PlayEntityPerformance(entity, nullptr, nullptr, 0, 0, 0);
 }
 
 void NativePlayAlarmCrankPerformance(ObjectHandle owner, const ScriptNativeRecord* record) {
@@ -262,9 +271,14 @@ void NativePlayAlarmCrankPerformance(ObjectHandle owner, const ScriptNativeRecor
     PlayEntityPerformance(entity, &position, &at, 1, 0, 0);
 }
 
-void NativePlayPickUpMMGPerformance(ObjectHandle, const ScriptNativeRecord* record) {
-    // No mounted weapon is found at a cover point or on a vehicle yet.
+// The soldier takes the gun and walks to its use point.
+void NativePlayPickUpMMGPerformance(ObjectHandle owner, const ScriptNativeRecord* record) {
     NativeCall(record).Return();
+    GameEntity* entity = NativeOwnerEntity(owner);
+    RwV3d position, direction;
+    if (!entity || !Perf().pickUpMountedWeapon || !Perf().pickUpMountedWeapon(entity, &position, &direction)) return;
+    entity->SelectPerformanceSet(0);
+    PlayEntityPerformance(entity, &position, &direction, 1, 0, 1);
 }
 
 void NativeGotoPointUsingRegistration(ObjectHandle owner, const ScriptNativeRecord* record) {

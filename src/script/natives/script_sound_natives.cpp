@@ -9,6 +9,7 @@
 #include "script/natives/gimp_native_services.h"
 #include "script/natives/native_owner.h"
 #include "script/natives/script_sound_services.h"
+#include "script/natives/spawn_pool_native_services.h"
 #include "script/pobject.h"
 #include "script/script_object.h"
 #include "world/animation/anim_banks.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr GodID kMissingTagWarning{0x9FAFD39Bu, 0xAB43C2E3u};
 constexpr int kTextRecord = 2;
-constexpr int kFacialState = 9;
 
 const ScriptSoundServices& S() { return GetScriptSoundServices(); }
 
@@ -68,14 +68,15 @@ bool ChooseTarget(int target, GameEntity* owner, AUDIO::VoiceManager** voices, G
 }
 
 // Soldiers and puppets keep a facial animation; nothing else has a face.
-// Puppets play it through their services; no soldier answers one yet.
 void FacialAnimation(GameEntity* entity, std::uint32_t anim) {
     if (!entity) return;
     if (GimpEntity* gimp = entity->AsGimpEntity()) {
         if (GetGimpNativeServices().playFace) GetGimpNativeServices().playFace(gimp, anim);
         return;
     }
-    (void)kFacialState;
+    if (SoldierEntity* soldier = entity->AsSoldierEntity()) {
+        if (GetSoldierNativeServices().playFace) GetSoldierNativeServices().playFace(soldier, anim);
+    }
 }
 
 void MissingTagWarning() {

@@ -116,3 +116,39 @@ void NativeRestoreMyTriggerPosition(ObjectHandle owner, const ScriptNativeRecord
     Trigger* trigger = NativeOwnerTrigger(owner);
     if (trigger && Triggers().restorePosition) Triggers().restorePosition(trigger);
 }
+
+namespace {
+
+constexpr int kSoldierTriggerType = 5;
+constexpr int kGimpTriggerType = 31;
+
+GodID VehicleNameOf(const Trigger* trigger) {
+    if (!trigger || !Triggers().type || !Triggers().vehicleName) return GodID{};
+    const int type = Triggers().type(trigger);
+    return type == kSoldierTriggerType || type == kGimpTriggerType ? Triggers().vehicleName(trigger) : GodID{};
+}
+
+void ReturnGodID(const ScriptNativeRecord* record, GodID id) {
+    ScriptCell* results = ScriptVM::sp - record->resultCount;
+    if (record->resultCount > 0) results[0] = id.first;
+    if (record->resultCount > 1) results[1] = id.second;
+}
+
+}  // namespace
+
+void NativeSoldierTriggerGetMyVehiclesName(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    AIObject* ai = NativeOwnerAIObject(owner);
+    const GodID name = VehicleNameOf(ai ? ai->GetOwnerTrigger() : nullptr);
+    call.Return();
+    ReturnGodID(record, name);
+}
+
+void NativeSoldierEntityGetMyVehiclesName(ObjectHandle owner, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    GameEntity* entity = NativeOwnerEntity(owner);
+    const bool character = entity && (entity->KindWord() & (eKindSoldier | eKindGimp)) != 0;
+    const GodID name = character ? VehicleNameOf(entity->m_triggerRef.Get()) : GodID{};
+    call.Return();
+    ReturnGodID(record, name);
+}

@@ -59,6 +59,9 @@ struct SoldierNativeServices {
     int (*setAdvancedShotLocation)(SoldierEntity* soldier, int enable) = nullptr;
     void (*dropGrenade)(SoldierEntity* soldier) = nullptr;
     void (*dropGrenadeAt)(int type, float x, float y, float z, float strength, float fuseFrames) = nullptr;
+    // Plays the animation of the hash on its face (its face state 9);
+    // nothing for an animation no bank has.
+    void (*playFace)(SoldierEntity* soldier, std::uint32_t anim) = nullptr;
 };
 
 void SetSpawnPoolNativeServices(const SpawnPoolNativeServices& services);

@@ -16,10 +16,14 @@ public:
     int Read(GodStream& stream, const GodRecordHeader& header) override;
     int GetType() const override { return kType; }
 
+    // A definition whose bank number does not come names none: no bank is
+    // loaded for it (bank 0 is another weapon's).
+    static constexpr std::uint32_t kNoBank = 0xFFFFFFFFu;
+
     std::int32_t bankSlot = -1;  // the weapon slot of a start weapon
     GodRefEntry model0;          // kind 1
     GodRefEntry model1;          // kind 3
-    std::uint32_t weaponBank = 0;  // the kind-4 value
+    std::uint32_t weaponBank = kNoBank;  // the kind-4 value
 };
 
 // The weapon-bank callback of the definitions (user2: the definition).

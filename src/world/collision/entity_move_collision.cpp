@@ -997,7 +997,9 @@ void MovePlayerEllipsoid(GameEntity* entity, RwFrame* frame, const RwV3d* centre
     }
     ResolveContactTriangles(&c, &c.sphere.t.sphere, &height, radii->x);
     const bool standing = RideOn(frame, c.standingOnAtomic);
-    if (groundHeight) *groundHeight = standing ? FramePosition(frame).y : height;
+    // The ground is where the feet rest, on an entity as on the world: the
+    // player's frame stands at his eye, far above it.
+    if (groundHeight) *groundHeight = height;
     if (groundFlag) *groundFlag = c.groundContact;
     if (contactFlag) *contactFlag = c.anyContact;
     if (standingFlag) *standingFlag = standing ? 1 : 0;

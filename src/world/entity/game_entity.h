@@ -102,6 +102,7 @@ enum EntityKindBit : std::uint32_t {
     eKindDog = 0x20000,
     eKindTank = 0x40000,
     eKindMountedWeapon = 0x80000,
+    eKindGimp = 0x200000,
     eKindShrimp = 0x800000,
     eKindGimpVehicle = 0x1000000,
 };
@@ -349,10 +350,12 @@ public:
     static int NotifyTargetHit(GameEntity* target, GameEntity* shooter, const HitRecord* hit);
     // 1 when a sphere swept from `from` to `to` meets the world or an entity
     // of the mask's classes other than the entity and the ignored one; the
-    // free fraction of the way (1 when clear) goes to outFraction. Until the
-    // swept-volume query lands the sphere's centre line stands for it.
+    // free fraction of the way (1 when clear) goes to outFraction. The
+    // level's own world is always tested, the triangles of the loaded
+    // sections with the sections switch. Until the swept-volume query lands
+    // the sphere's centre line stands for it.
     static int MovingSphereTest(GameEntity* entity, const RwV3d* from, const RwV3d* to, GameEntity* ignored,
-                                float* outFraction, std::uint32_t mask);
+                                float* outFraction, std::uint32_t mask, int sections = 1);
 
     // --- Root frame (none without one) ---
     RwFrame* GetRootFrame() const { return m_rootFrameRef.Get(); }
@@ -476,6 +479,8 @@ public:
     // The script's jiggle-reaction switch (1 on, 0 off); a byte, so that it
     // takes the room the flag above leaves.
     std::uint8_t m_jiggleReaction = 0;
+    // The script's star-status word.
+    std::int32_t m_starStatus = 0;
 
     // Incremented by every constructor; 0 at level start.
     static std::int32_t sm_creationCounter;

@@ -301,6 +301,8 @@ int ProximityTriggerNeedsGrid(const Trigger* trigger) {
     switch (TypeOf(trigger)) {
         case 4: case 9: case 10: case 11: case 12: case 13: case 14: case 15: case 16:
         case 23: case 28: case 32: case 34: case 36:
+        // The fog trigger reacts by its class alone, as the types above do.
+        case eTriggerTypeFog:
             return 1;
         default: break;
     }

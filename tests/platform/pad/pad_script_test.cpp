@@ -52,6 +52,7 @@ TEST(PadScript, ParsesStatesPressuresAndUnplugs) {
 }
 
 TEST(PadScript, MalformedLinesAreRefusedWithTheirLineNumber) {
+    static const std::string kLongCue = "after " + std::string(256, 'x') + "\n";
     const struct {
         const char* text;
         const char* message;
@@ -71,6 +72,11 @@ TEST(PadScript, MalformedLinesAreRefusedWithTheirLineNumber) {
         {"0 0 - 1 2 3 4 5\n", "line 1: expected four stick bytes"},
         {"0 0 unplugged 4\n", "line 1: nothing may follow \"unplugged\""},
         {"0 0 - 0x10 2 3 4\n", "line 1: stick byte \"0x10\""},
+        {"+5 0 cross\n", "line 1: frame \"+5\" counts from a cue, and no \"after\" line stands above it"},
+        {"after page 11\n+ 0 cross\n", "line 2: frame \"+\" is not + and a number"},
+        {"after page 11\n+-1 0 cross\n", "line 2: frame \"+-1\" is not + and a number"},
+        {"after   # nothing to wait for\n", "line 1: \"after\" needs the text to wait for"},
+        {kLongCue.c_str(), "line 1: the text after \"after\" is longer than 255"},
     };
     for (const auto& c : cases) {
         std::vector<PadDeviceChange> changes(1);
@@ -79,6 +85,31 @@ TEST(PadScript, MalformedLinesAreRefusedWithTheirLineNumber) {
         EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " gave: " << error;
         EXPECT_EQ(changes.size(), 1u) << "changes kept on failure";
     }
+}
+
+TEST(PadScript, AfterLinesTieTheRelativeFramesBelowThemToTheirText) {
+    std::vector<PadDeviceChange> changes;
+    std::vector<std::string> cues;
+    std::string error;
+    ASSERT_TRUE(PadScriptParse("3 0 up\n"
+                               "after   memory card: page 11 $MCConfirmSave  \t# its page\n"
+                               "+10 0 down\n"
+                               "40 1 -\n"
+                               "after page 12\n"
+                               "+0 0 cross\n",
+                               &changes, &error, &cues))
+        << error;
+    ASSERT_EQ(cues.size(), 2u);
+    EXPECT_EQ(cues[0], "memory card: page 11 $MCConfirmSave");
+    EXPECT_EQ(cues[1], "page 12");
+    ASSERT_EQ(changes.size(), 4u);
+    EXPECT_EQ(changes[0].cue, -1);
+    EXPECT_EQ(changes[1].cue, 0);
+    EXPECT_EQ(changes[1].frame, 10u);
+    EXPECT_EQ(changes[2].cue, -1) << "a plain frame keeps the run's own frames";
+    EXPECT_EQ(changes[2].frame, 40u);
+    EXPECT_EQ(changes[3].cue, 1);
+    EXPECT_EQ(changes[3].frame, 0u);
 }
 
 TEST(PadScript, WriterOutputReadsBack) {
@@ -161,6 +192,74 @@ TEST_F(PadLibraryTest, ScriptReplaysThroughTheLibraryCalls) {
     EXPECT_EQ(scePadGetState(0, 0), scePadStateStable);
     EXPECT_EQ(scePadRead(0, 0, data), 4);
     EXPECT_EQ(data[2], 0xFF);
+}
+
+// The buttons port 0 holds now, through the library as the game reads them.
+std::uint16_t Held() {
+    unsigned char data[32] = {};
+    if (scePadRead(0, 0, data) < 4) return 0;
+    return static_cast<std::uint16_t>(~((data[2] << 8) | data[3]));
+}
+
+void Advance(int frames) {
+    for (int i = 0; i < frames; ++i) PadStandInNextFrame();
+}
+
+TEST_F(PadLibraryTest, ChangesAfterACueWaitForItsTextAndCountFromTheFrameItWasSeen) {
+    std::vector<PadDeviceChange> changes;
+    std::vector<std::string> cues;
+    std::string error;
+    ASSERT_TRUE(PadScriptParse(PadScriptWriter()
+                                   .State(2, 0, "up")
+                                   .After("page 11")
+                                   .Later(3, 0, "cross")
+                                   .Later(5, 0, "-")
+                                   .After("page 11")
+                                   .Later(1, 0, "circle")
+                                   .After("page 15")
+                                   .Later(0, 0, "square")
+                                   .Text(),
+                               &changes, &error, &cues))
+        << error;
+    PadStandInSetSchedule(changes, cues);
+    EXPECT_EQ(PadStandInAwaitedCue(), "page 11");
+
+    Advance(2);
+    EXPECT_EQ(Held(), ePadBitUp) << "a plain frame is the run's";
+    PadStandInSee("memory card: page 15 $MCSaveOK");
+    Advance(20);
+    EXPECT_EQ(Held(), ePadBitUp) << "nothing waits for a later cue before its turn";
+
+    PadStandInSee("memory card: page 11 $MCConfirmSave\n");  // frame 22
+    EXPECT_EQ(PadStandInAwaitedCue(), "page 11") << "the same text again is the next cue, unseen yet";
+    Advance(2);
+    EXPECT_EQ(Held(), ePadBitUp);
+    Advance(1);  // 22 + 3
+    EXPECT_EQ(Held(), ePadBitCross);
+    Advance(2);  // 22 + 5
+    EXPECT_EQ(Held(), 0);
+
+    PadStandInSee("page 11");  // frame 27: the second sighting
+    PadStandInSee("page 15");  // the same frame, the cue after it
+    EXPECT_EQ(Held(), ePadBitSquare) << "+0 takes effect at the next read";
+    Advance(1);
+    EXPECT_EQ(Held(), ePadBitCircle) << "a frame after the second sighting";
+    EXPECT_EQ(PadStandInAwaitedCue(), "");
+}
+
+TEST_F(PadLibraryTest, ACueNeverSeenHoldsBackOnlyTheChangesTiedToIt) {
+    std::vector<PadDeviceChange> changes;
+    std::vector<std::string> cues;
+    std::string error;
+    ASSERT_TRUE(PadScriptParse("after page 99\n+0 0 cross\n5 0 r1\n", &changes, &error, &cues)) << error;
+    PadStandInSetSchedule(changes, cues);
+    PadStandInSee("page 98");
+    PadStandInSee(nullptr);
+    Advance(10);
+    EXPECT_EQ(Held(), ePadBitR1);
+    EXPECT_EQ(PadStandInAwaitedCue(), "page 99");
+    PadStandInReset();
+    EXPECT_EQ(PadStandInAwaitedCue(), "") << "a reset drops the cues";
 }
 
 TEST_F(PadLibraryTest, DigitalPadHasNoMotorsNorModes) {

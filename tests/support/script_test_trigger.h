@@ -5,7 +5,7 @@
 // trigger posts what it sees. Its attributes (section "ScriptTestTrigger"):
 // 1 the class's database id (two u32), 2 the message's name, 5 a
 // performance definition record to ask for (one attribute each, at most
-// four): nothing else in a level asks for performance definitions.
+// four).
 
 #include "god/god_id.h"
 #include "levelobjects/trigger.h"

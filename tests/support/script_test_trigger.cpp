@@ -1,4 +1,4 @@
-#include "levelobjects/script_test_trigger.h"
+#include "support/script_test_trigger.h"
 
 #include "core/host_log.h"
 #include "levelobjects/level_object_create.h"
