@@ -58,7 +58,7 @@ TEST_F(DemoCoverTest, TheOfficerFindsCoverFacingThePlayerAndTheDemosNodesAnswerT
     ASSERT_TRUE(PathGraph::IsLoaded()) << "the level's path graph record";
     int cover = 0;
     for (int i = 1; i < PathGraph::NodeCount(); ++i) cover += PathGraph::GetNode(i)->Has(NODE_COVER) ? 1 : 0;
-    EXPECT_EQ(cover, 6) << "by the crates, the far pillars and the runner's two by the middle wall";
+    EXPECT_EQ(cover, 5) << "by the crates, the far pillars and the runner's by the middle wall";
     SoldierEntity* officer = nullptr;
     for (int frame = 0; frame < 300 && !(officer = OfSide(2)); ++frame) Frame();
     ASSERT_NE(officer, nullptr) << m_session->Log().Text();

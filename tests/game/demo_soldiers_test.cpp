@@ -103,9 +103,9 @@ TEST_F(DemoSoldiersTest, ThePoolKeepsTheirSlotFilledAndReplacesTheFallenRifleman
     EXPECT_EQ(Count(": prints 13\n"), 1);
 }
 
-// The runner comes to fire through its own AI: at its path's end its
-// script takes the officer for its AI's target, its AI sees him and its
-// script fires: its rifle's bullets fly into the officer, who takes the
+// The runner comes to fire through its own AI: a while after its path's
+// end its script takes the officer for its AI's target, its AI sees him and
+// its script fires: its rifle's bullets fly into the officer, who takes the
 // damage and knows who shot him. Nothing here tells either of them
 // anything.
 TEST_F(DemoSoldiersTest, TheRunnerFiresAtTheOfficerItsAISeesAndItsBulletsHitHim) {
@@ -116,7 +116,7 @@ TEST_F(DemoSoldiersTest, TheRunnerFiresAtTheOfficerItsAISeesAndItsBulletsHitHim)
     ASSERT_NE(officer, nullptr);
     const int hitPoints = officer->GetHitPoints();
     const int rounds = runner->m_weapon.rounds;
-    for (int frame = 0; frame < 300 && Count(": prints 163\n") == 0; ++frame) Frame();
+    for (int frame = 0; frame < 480 && Count(": prints 163\n") == 0; ++frame) Frame();
     EXPECT_EQ(Count(": prints 162\n"), 1) << "its AI saw its target and it fired; " << m_session->Log().Text();
     EXPECT_EQ(runner->m_ai.GetTarget(), officer) << "its AI's target, from its script";
     EXPECT_LT(runner->m_weapon.rounds, rounds) << "the runner's rifle fired";

@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <string>
-#include <utility>
 
 namespace {
 
@@ -97,18 +96,14 @@ pathgraph::GraphDesc Graph() {
     Link(g, Add(g, 1100.0f, 330.0f, kAlarmType), grid[1][5]);
     const GodID pillarName = GodKey(kDemoPillarCoverKey);
     g.named.push_back(pathgraph::NamedNodeDesc{pillarName.first, pillarName.second, pillar});
-    // The runner's start and the two cover points it walks between,
-    // straight along the middle section's far wall.
+    // The runner's start and the cover point it walks to, along the
+    // middle section's far wall.
     const int runnerStart = Add(g, kDemoRunnerAt[0], kDemoRunnerAt[2]);
     const int runnerCover = Cover(g, kDemoRunnerCoverAt[0], kDemoRunnerCoverAt[2]);
-    const int runnerBack = Cover(g, kDemoRunnerBackAt[0], kDemoRunnerBackAt[2]);
     Link(g, runnerStart, runnerCover);
-    Link(g, runnerStart, runnerBack);
     Link(g, runnerStart, grid[1][3]);
-    for (const auto& [key, node] : {std::pair{kDemoRunnerCoverKey, runnerCover}, std::pair{kDemoRunnerBackKey, runnerBack}}) {
-        const GodID id = GodKey(key);
-        g.named.push_back(pathgraph::NamedNodeDesc{id.first, id.second, node});
-    }
+    const GodID runnerName = GodKey(kDemoRunnerCoverKey);
+    g.named.push_back(pathgraph::NamedNodeDesc{runnerName.first, runnerName.second, runnerCover});
     // The gunner's post out past the far wall: the twin gun there claims it
     // (and moves it to its use point), and its gunner takes it by name.
     const int post = Add(g, kDemoGunnerNodeAt[0], kDemoGunnerNodeAt[2], kMountedWeaponType);
@@ -132,5 +127,4 @@ void AddDemoCoverRecords(CommandStreamWriter& w) {
     DatabaseRecord(w, GodRecordTree(GodKey(kDemoHoldPointKey), GodBodies::Refs({})));
     DatabaseRecord(w, GodRecordTree(GodKey(kDemoPillarCoverKey), GodBodies::Refs({})));
     DatabaseRecord(w, GodRecordTree(GodKey(kDemoRunnerCoverKey), GodBodies::Refs({})));
-    DatabaseRecord(w, GodRecordTree(GodKey(kDemoRunnerBackKey), GodBodies::Refs({})));
 }

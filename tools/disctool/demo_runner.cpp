@@ -21,10 +21,11 @@ constexpr const char* kTriggerClassKey = "Scripts+ClassList+DemoRunnerTrigger+Fi
 constexpr const char* kRunnerClassKey = "Scripts+ClassList+DemoRunner+Filename";
 constexpr const char* kWalkPerformanceKey = "Scripts+Performances+DemoWalk+Filename";
 constexpr const char* kStandPerformanceKey = "Scripts+Performances+DemoStand+Filename";
-constexpr float kWalkSeconds = 1.0f;
+// Long enough for any of its walks: a clip stops on its last frame.
+constexpr float kWalkSeconds = 4.0f;
 
 std::string ImageLines() {
-    return "message RunnerDue index=75\nmessage RunnerCease index=76\nmessage RunnerMove index=77\n"
+    return "message RunnerDue index=75\nmessage RunnerCease index=76\nmessage RunnerAim index=77\n"
            "native SetFiring index=78\n";
 }
 
@@ -81,23 +82,19 @@ std::string Stand() {
 }
 
 // The runner sets off for its cover point and walks (160); at the path's
-// end (161) it stands and takes the officer for its target; once it sees
-// him it fires (162) for half a second (163). Three seconds on it walks
-// between its two points along the wall, half a second at each: it prints
-// 164 as it sets off back toward the officer, 165 toward its cover point
-// again, and 166 at each end.
+// end (161) it stands, and two and a half seconds on takes the officer for
+// its target; once it sees him it fires (162) for half a second (163), and
+// stays at its point.
 std::string RunnerClass() {
-    return std::string(R"(blob class id=0x7131 variables=1 name=MP_1_Runner
+    return std::string(R"(blob class id=0x7131 name=MP_1_Runner
 state 0
   handler 7 appeared
   handler AStar_ArrivedATCoverPoint arrived
   handler AStar_ArrivedATDestination arrived
+  handler RunnerAim aim
   handler TargetSeen seen
 state 1
   handler RunnerCease cease
-  handler RunnerMove move
-  handler AStar_ArrivedATCoverPoint stood
-  handler AStar_ArrivedATDestination stood
 appeared:
   push 160
   call PrintInt
@@ -106,7 +103,9 @@ appeared:
 arrived:
   push 161
   call PrintInt
-)" + Stand() + R"(  push )" + Cells(kDemoOfficerNameKey) + R"(
+)" + Stand() + DemoTimerLines("2.5", "RunnerAim") + R"(  stop
+aim:
+  push )" + Cells(kDemoOfficerNameKey) + R"(
   call GetEntityFromName
   call SetMyTarget
   stop
@@ -123,31 +122,7 @@ cease:
   call PrintInt
   push 0
   call SetFiring
-)" + DemoTimerLines("3.0", "RunnerMove") +
-           R"(  stop
-move:
-  loadobjvar 0
-  push 0
-  equal
-  jumpiffalse forth
-  push 1
-  storeobjvar 0
-  push 164
-  call PrintInt
-)" + WalkTo(kDemoRunnerBackKey) +
-           R"(  stop
-forth:
-  push 0
-  storeobjvar 0
-  push 165
-  call PrintInt
-)" + WalkTo(kDemoRunnerCoverKey) +
-           R"(  stop
-stood:
-  push 166
-  call PrintInt
-)" + Stand() + DemoTimerLines("0.5", "RunnerMove") +
-           R"(  stop
+  stop
 )";
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 // The demo level's runner: a blue soldier of the player's side that comes
-// into the middle section five seconds in, beside the officer at the left
-// edge of the view from the crate, walks along the far wall to a cover
-// point before its right pillar, carried by its walking animation as its
-// AI follows the path there (prints 160 as it sets off,
-// 161 at its end), takes the officer for its target there and, once its AI
-// sees him, fires at him (162) for half a second (163); three seconds on it
-// walks back and forth along the wall, half a second at each end (164 to
-// 166).
+// into the middle section five seconds in, beside the officer, and walks
+// along the far wall to a cover point before its right pillar, carried by
+// its walking animation as its AI follows the path there (prints 160 as it
+// sets off, 161 at its end, some 50 short of the point, where a path
+// ends); there it stands, and two and a half seconds on takes the officer
+// for its target and, once its AI sees him, fires at him (162) for half a
+// second (163).
 
 #include "animwriter/anim_bank_writer.h"
 #include "cmdstream/command_stream_writer.h"
@@ -21,10 +20,6 @@
 constexpr float kDemoRunnerAt[3] = {650.0f, 0.0f, 320.0f};
 constexpr float kDemoRunnerCoverAt[3] = {760.0f, 0.0f, 320.0f};
 constexpr const char* kDemoRunnerCoverKey = "MP_1+PathNodes+RunnerCover";
-// The point it walks back toward: a path ends within its arrival reach of
-// its point (some 46 units short), so the runner stops beside the officer.
-constexpr float kDemoRunnerBackAt[3] = {604.0f, 0.0f, 320.0f};
-constexpr const char* kDemoRunnerBackKey = "MP_1+PathNodes+RunnerBack";
 constexpr float kDemoRunnerDelay = 5.0f;
 // Its walk: 75 units a second.
 constexpr const char* kDemoWalkClip = "MP_WALK";
@@ -34,7 +29,7 @@ constexpr const char* kDemoStandClip = "MP_STAND";
 constexpr int kDemoWalkPerformance = 30;
 constexpr int kDemoStandPerformance = 31;
 
-// The image's lines of its messages and its natives, after the walking
+// The image's lines of its messages and its native, after the walking
 // mortar's message (74) and the gunner's natives (77).
 std::string DemoRunnerImageLines();
 // The walk and stand clips, into the level's bank.
