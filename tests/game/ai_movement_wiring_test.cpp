@@ -323,66 +323,6 @@ link 4 5
 
 std::vector<float> g_printed;
 
-// A walker whose body stands on the root-motion node: the soldier's
-// animations move it.
-GodID LoadWalkingCharacter(const std::string& key) {
-    bankwriter::ModelDesc body = bankwriter::BoxModel(key + "+Body", 40.0f, "cloth");
-    rwwriter::FrameDesc root;
-    root.parent = 0;
-    root.nodeId = kAnimRootMotionNodeId;
-    root.hierarchy = {{kAnimRootMotionNodeId, 1}};
-    body.geometry.frames.push_back(root);
-    GodAssetRequest(bankwriter::ModelId(body), GodClump::kType, nullptr, nullptr, nullptr);
-    DeliverTestRecords(bankwriter::ModelRecords(body));
-    const GodID head = LoadTestBoxModel(key + "+Head", 10.0f, "cloth");
-    const GodID id = GodKey(key);
-    GodAssetRequest(id, GodCharacterDef::kType, nullptr, nullptr, nullptr);
-    GodRecordTree tree(id, GodBodies::Refs({{2, GodKey(key + "+Ref1")}, {1, GodKey(key + "+Ref0")}, {7, GodKey(key + "+Kind")}}));
-    tree.Nest(GodRecordTree(GodKey(key + "+Ref0"), GodBodies::Refs({{1, bankwriter::ModelId(body)}})));
-    tree.Nest(GodRecordTree(GodKey(key + "+Ref1"), GodBodies::Refs({{1, head}})));
-    tree.Nest(GodRecords::Value(GodKey(key + "+Kind"), 1u));
-    DeliverTestRecords(tree);
-    return id;
-}
-
-std::uint32_t FloatBits(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
-// Twenty seconds of walking straight ahead at 8 a frame.
-constexpr const char* kWalkClip = "WALK";
-bool LoadWalkBank() {
-    animwriter::Clip walk;
-    walk.name = kWalkClip;
-    walk.duration = 20.0f;
-    walk.keys.nodeCount = 1;
-    walk.keys.rotations = {animwriter::RotationTrack{0, {animwriter::RotationKey{}}, {}, {}}};
-    walk.keys.translations = {
-        animwriter::TranslationTrack{0, {animwriter::TranslationKey{0, 0, 0, 0}, animwriter::TranslationKey{0, 0, 9600.0f, 1200}}}};
-    animwriter::Event motion;
-    motion.id = eAnimEventMotion;
-    motion.data[2] = FloatBits(9600.0f);
-    walk.events.push_back(motion);
-    animwriter::Bank bank;
-    bank.entries.push_back(animwriter::Entry{walk, 0});
-    const std::vector<std::uint8_t> bytes = animwriter::WriteBank(bank);
-    if (!AnimBanksSetup(1, 16384, nullptr)) return false;
-    GodMemoryStream in(bytes.data(), bytes.size());
-    if (!AnimBankParseIntoSlot(&in, AnimBankRequest{0, GodID{0x5741, 1}, "walk"})) return false;
-    AnimBankSlotAt(0)->flags = kAnimBankSlotActive;
-    return true;
-}
-
-// The key the game finds a clip by (its capitals' hash); 0 when no loaded
-// bank holds it.
-std::uint32_t ClipKey(const char* name) {
-    const AnimClip* clip = nullptr;
-    const std::uint32_t key = Fnv1Hash32(name);
-    return FindAnimation(key, &clip, nullptr) ? key : 0;
-}
-
 bool LoadGraph(const char* text) {
     pathgraph::GraphDesc graph;
     std::string error;
@@ -477,45 +417,6 @@ TEST_F(AIMovementWiringTest, ASoldierOrderedToAPointWalksItsPathAndArrives) {
     EXPECT_FALSE(services.aiWantsHitNotices(ai));
     ai->SetStateBit(51, true);
     EXPECT_TRUE(services.aiWantsHitNotices(ai));
-    GameEntity::Destroy(s, 0);
-}
-
-// No hand moves it: the soldier's walking animation carries it along its
-// path, the root motion taken through the game's own frames, and its
-// controller turns it at the corner.
-TEST_F(AIMovementWiringTest, ASoldierOrderedToAPointIsCarriedThereByItsWalkingAnimation) {
-    ASSERT_TRUE(LoadGraph(kGraph));
-    ASSERT_TRUE(LoadWalkBank());
-    m_character = LoadWalkingCharacter("Characters+Strider");
-    SoldierEntity* s = MakeSoldier();
-    ASSERT_NE(s, nullptr);
-    ASSERT_NE(s->m_anim, nullptr);
-    ASSERT_NE(s->m_anim->Hierarchy(), nullptr) << "the body's skeleton";
-    AIData* ai = s->GetAIController();
-    s->SetGravity(0);
-    const std::uint32_t walk = ClipKey(kWalkClip);
-    ASSERT_NE(walk, 0u);
-    ASSERT_EQ(s->PlayAnim(walk, 0, 1, 0, 0.0f, 1.0f, 1.0f), 1);
-
-    ai->m_goalPoint = RwV3d{1300.0f, 0.0f, 1200.0f};
-    ASSERT_EQ(ai->FindAStarPathToPoint(0, 0, 0, 0, 1, 2, &ai->m_goalPath, 1000.0f, 0.0f, 0, 0, 1, 0), 1);
-    ai->SetAIMode(AIMODE_GO_TO_POINT);
-    ScriptActionQueue::Tick(1.0f);
-    g_printed.clear();
-    const RwV3d start = *s->GetPosition();
-    int frames = 0;
-    for (; frames < 900 && g_printed.empty(); ++frames) {
-        UpdateEntities();
-        ScriptActionQueue::Tick(1.0f);
-    }
-    EXPECT_EQ(g_printed, (std::vector<float>{1.0f})) << "arrived after " << frames << " frames";
-    const RwV3d* at = s->GetPosition();
-    EXPECT_NEAR(at->x, 1300.0f, 150.0f) << "from " << start.x;
-    EXPECT_NEAR(at->z, 1200.0f, 150.0f) << "from " << start.z;
-    EXPECT_NEAR(at->y, start.y, 1.0f) << "the walk keeps to the ground";
-    // About 2400 of path at 8 a frame, with the turns.
-    EXPECT_GT(frames, 250);
-    EXPECT_LT(frames, 450);
     GameEntity::Destroy(s, 0);
 }
 

@@ -9,6 +9,7 @@
 
 #include "actors/soldiers/soldier_entity.h"
 #include "ai/paths/path_graph.h"
+#include "ai/paths/path_graph_node.h"
 #include "disctool/demo_cover.h"
 #include "disctool/demo_cover_fight.h"
 #include "framework/loader_thread.h"
@@ -57,7 +58,7 @@ TEST_F(DemoCoverTest, TheOfficerFindsCoverFacingThePlayerAndTheDemosNodesAnswerT
     ASSERT_TRUE(PathGraph::IsLoaded()) << "the level's path graph record";
     int cover = 0;
     for (int i = 1; i < PathGraph::NodeCount(); ++i) cover += PathGraph::GetNode(i)->Has(NODE_COVER) ? 1 : 0;
-    EXPECT_EQ(cover, 4);
+    EXPECT_EQ(cover, 5) << "by the crates, the far pillars and the runner's by the middle wall";
     SoldierEntity* officer = nullptr;
     for (int frame = 0; frame < 300 && !(officer = OfSide(2)); ++frame) Frame();
     ASSERT_NE(officer, nullptr) << m_session->Log().Text();
@@ -147,6 +148,36 @@ TEST_F(DemoCoverTest, TheFarSoldiersSearchCoverAndAFriendStandsInTheWay) {
     EXPECT_EQ(EntityFromHandleValue(blocked->m_blockingEntity), blocker);
     EXPECT_NE(blocked->m_pathBlocked, 0);
     EXPECT_EQ(blocked->m_aiMode, AIMODE_GO_TO_COVER);
+}
+
+// A grenade throw point given in the cover point's own space: the pillar
+// soldier, holding its point, has it turned by the point's facing and
+// placed at the point; the soldier still on its way, with no point, keeps
+// it as given.
+TEST_F(DemoCoverTest, AThrowPointInTheCoverPointsSpaceIsTurnedAndPlacedByThePoint) {
+    for (int frame = 0; frame < 600 && (Count(": prints 62\n") < 1 || Count(": prints 63\n") < 1); ++frame) Frame();
+    SoldierEntity* coverman = Named("Coverman");
+    SoldierEntity* walker = Named("Walker");
+    ASSERT_TRUE(coverman && walker) << m_session->Log().Text();
+    const PathGraphNode* point = coverman->GetAIController()->m_currentCover;
+    ASSERT_NE(point, nullptr) << "it holds the pillar's point";
+    RwV3d facing;
+    ASSERT_NE(PathGraphNodeDirection(point, &facing), nullptr) << "the point faces the player's start";
+    ASSERT_EQ(walker->GetAIController()->m_currentCover, nullptr);
+
+    const ObjectHandle owner = coverman->GetAIObject()->GetStateMachine()->m_handle;
+    CallNativeResult("SetGrenadeThrowPoint", owner, {FloatToCell(0.0f), FloatToCell(50.0f), FloatToCell(200.0f), 2});
+    EXPECT_EQ(coverman->m_throwPointSet, 1);
+    EXPECT_NEAR(coverman->m_throwPoint.x, point->position.x + 200.0f * facing.x, 1e-3f);
+    EXPECT_NEAR(coverman->m_throwPoint.y, point->position.y + 50.0f, 1e-3f);
+    EXPECT_NEAR(coverman->m_throwPoint.z, point->position.z + 200.0f * facing.z, 1e-3f);
+
+    const ObjectHandle other = walker->GetAIObject()->GetStateMachine()->m_handle;
+    CallNativeResult("SetGrenadeThrowPoint", other, {FloatToCell(10.0f), FloatToCell(20.0f), FloatToCell(30.0f), 2});
+    EXPECT_EQ(walker->m_throwPointSet, 1);
+    EXPECT_EQ(walker->m_throwPoint.x, 10.0f);
+    EXPECT_EQ(walker->m_throwPoint.y, 20.0f);
+    EXPECT_EQ(walker->m_throwPoint.z, 30.0f);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The demo level's soldiers as the running game makes them: its spawn pool
 // keeps a rifleman and an officer standing with their models and weapons
 // (the rifleman's skinned head gives its head bone offsets), the rifleman
-// falls, drops its rifle and is replaced; and a soldier told to fire at a
-// target shoots it.
+// falls, drops its rifle and is replaced; the runner walks to its cover
+// point on its walking animation and fires at the officer its AI sees.
 
 #include "running_demo.h"
 
 #include "actors/soldiers/soldier_entity.h"
+#include "core/name_hash.h"
+#include "disctool/demo_runner.h"
 #include "framework/level_sections.h"
 #include "framework/loader_thread.h"
 #include "game/frame_tick.h"
@@ -21,6 +23,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +43,11 @@ protected:
     static SoldierEntity* OfSide(int side) {
         for (SoldierEntity* s : Soldiers())
             if (s->Side() == side && !s->HasState(eEntityDead)) return s;
+        return nullptr;
+    }
+    static SoldierEntity* Named(const char* name) {
+        for (SoldierEntity* s : Soldiers())
+            if (std::strcmp(s->m_name, name) == 0 && !s->HasState(eEntityDestroyPending)) return s;
         return nullptr;
     }
     // Plays frames until both sides stand; the frames played, or -1.
@@ -95,35 +103,56 @@ TEST_F(DemoSoldiersTest, ThePoolKeepsTheirSlotFilledAndReplacesTheFallenRifleman
     EXPECT_EQ(Count(": prints 13\n"), 1);
 }
 
-// Told to fire, as the AI and the script's "SetFiring" tell it, the officer
-// shoots its target: its rifle's bullet flies into the rifleman, who takes
-// the damage and knows who shot it.
-TEST_F(DemoSoldiersTest, ASoldierToldToFireShootsAtItsTarget) {
-    ASSERT_GT(UntilBothStand(300), 0) << m_session->Log().Text();
-    SoldierEntity* officer = OfSide(2);
-    SoldierEntity* rifleman = OfSide(1);
-    std::array<float, 9> scales{};
-    for (int zone = 0; zone < 9; ++zone) {
-        scales[static_cast<std::size_t>(zone)] = HitZoneDamageScale(zone);
-        SetHitZoneDamageScale(zone, 1.0f);
-    }
-    rifleman->m_ai.SetStateBit(35, true);  // it takes damage
-    officer->m_ai.m_target = rifleman->GetHandle();
-    officer->m_spreadYaw = officer->m_spreadPitch = 0.0f;
-    officer->SetFiring(1);
-    EXPECT_EQ(officer->m_ai.m_fireWord, 1);
+// The runner comes to fire through its own AI: a while after its path's
+// end its script takes the officer for its AI's target, its AI sees him and
+// its script fires: its rifle's bullets fly into the officer, who takes the
+// damage and knows who shot him. Nothing here tells either of them
+// anything.
+TEST_F(DemoSoldiersTest, TheRunnerFiresAtTheOfficerItsAISeesAndItsBulletsHitHim) {
+    SoldierEntity* runner = nullptr;
+    for (int frame = 0; frame < 600 && !(runner = Named("Runner")); ++frame) Frame();
+    ASSERT_NE(runner, nullptr) << m_session->Log().Text();
+    SoldierEntity* officer = Named("Officer");
+    ASSERT_NE(officer, nullptr);
+    const int hitPoints = officer->GetHitPoints();
+    const int rounds = runner->m_weapon.rounds;
+    for (int frame = 0; frame < 480 && Count(": prints 163\n") == 0; ++frame) Frame();
+    EXPECT_EQ(Count(": prints 162\n"), 1) << "its AI saw its target and it fired; " << m_session->Log().Text();
+    EXPECT_EQ(runner->m_ai.GetTarget(), officer) << "its AI's target, from its script";
+    EXPECT_LT(runner->m_weapon.rounds, rounds) << "the runner's rifle fired";
+    ASSERT_LT(officer->GetHitPoints(), hitPoints) << "the officer was hit";
+    EXPECT_GT(officer->GetHitPoints(), 0) << "and stands";
+    EXPECT_EQ((hitPoints - officer->GetHitPoints()) % 25, 0) << "by the rifle's 25-point bullets";
+    EXPECT_EQ(officer->m_ai.m_lastAttacker, runner->GetHandle());
+    EXPECT_EQ(runner->m_ai.m_fireWord, 0) << "half a second on it held its fire";
+}
 
-    const int rounds = officer->m_weapon.rounds;
-    bool hit = false;
-    for (int frame = 0; frame < 40 && !hit; ++frame) {
+// The runner walks to its cover point by its own AI in the game's frames:
+// its script gives it the path and the walk, the walking animation's root
+// motion carries it along the wall while its controller steers, and at the
+// path's end it stands.
+TEST_F(DemoSoldiersTest, TheRunnerWalksToItsCoverPointCarriedByItsWalkingAnimation) {
+    SoldierEntity* runner = nullptr;
+    for (int frame = 0; frame < 600 && !(runner = Named("Runner")); ++frame) Frame();
+    ASSERT_NE(runner, nullptr) << m_session->Log().Text();
+    const RwV3d start = *runner->GetPosition();
+    EXPECT_NEAR(start.x, kDemoRunnerAt[0], 1.0f);
+    int walking = 0, frames = 0;
+    for (; frames < 240 && Count(": prints 161\n") == 0; ++frames) {
         Frame();
-        hit = rifleman->GetHitPoints() < 100;
+        walking += runner->GetCurrentAnimKey() == Fnv1Hash32(kDemoWalkClip) ? 1 : 0;
     }
-    for (int zone = 0; zone < 9; ++zone) SetHitZoneDamageScale(zone, scales[static_cast<std::size_t>(zone)]);
-    EXPECT_LT(officer->m_weapon.rounds, rounds) << "the officer's rifle fired";
-    ASSERT_TRUE(hit) << "the rifleman was hit";
-    EXPECT_EQ((100 - rifleman->GetHitPoints()) % 25, 0) << "by the rifle's 25-point bullets";
-    EXPECT_EQ(rifleman->m_ai.m_lastAttacker, officer->GetHandle());
+    ASSERT_EQ(Count(": prints 161\n"), 1) << "at its path's end after " << frames << " frames";
+    EXPECT_GT(walking, 20) << "its walking animation played";
+    const RwV3d end = *runner->GetPosition();
+    EXPECT_GT(end.x - start.x, 35.0f) << "carried along the wall toward its point";
+    EXPECT_LT(kDemoRunnerCoverAt[0] - end.x, 70.0f) << "within its path's arrival reach of the point";
+    EXPECT_NEAR(end.z, kDemoRunnerCoverAt[2], 20.0f);
+    EXPECT_NEAR(end.y, start.y, 1.0f) << "the walk keeps to the floor";
+    EXPECT_GT(frames, 20) << "a walk, not a step";
+    Frames(10);
+    EXPECT_EQ(runner->GetCurrentAnimKey(), Fnv1Hash32(kDemoStandClip)) << "it stands";
+    EXPECT_NEAR(runner->GetPosition()->x, end.x, 1.0f);
 }
 
 }  // namespace

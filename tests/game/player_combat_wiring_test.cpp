@@ -1,5 +1,6 @@
 // The player's hits, camera and view as the game wires them, in the running
-// demo level: a soldier's bullets fly to the player and meet its ellipsoid,
+// demo level: a soldier told by script to fire has its rifle's bullets fly
+// to the player and meet its ellipsoid,
 // its health falls, the HUD points toward the soldier, "TargetHit" reaches
 // the soldier's script and at 0 the player is dead; in the next game the
 // player kills the soldier and takes its gun as a third; the player's camera
@@ -8,6 +9,7 @@
 // them.
 
 #include "running_demo.h"
+#include "native_call.h"
 
 #include "actors/player/camera_entity.h"
 #include "actors/pickups/pickup_entity.h"
@@ -40,6 +42,7 @@
 #include "script/natives/services/player_weapon_native_services.h"
 #include "script/natives/effects/script_particle_natives.h"
 #include "script/natives/player/script_player_camera_natives.h"
+#include "script/objects/state_machine_object.h"
 #include "shell/display_manager.h"
 #include "shell/hud.h"
 #include "world/entity/entity_list.h"
@@ -148,30 +151,14 @@ protected:
         for (const auto& [posted, to] : g_posted) n += posted == name && to == target ? 1 : 0;
         return n;
     }
-    // A bullet of the soldier's along the line from its head to the player,
-    // let go 80 short of it so that no one walking between stops
-    // it; the frames until it lands (-1 when it does not).
-    int Shoot(SoldierEntity* soldier, float damage) {
-        PlayerEntity* p = Player();
-        RwV3d from;
-        soldier->GetHeadPosition(&from);
-        // At the middle of the ellipsoid of the player's stance.
-        RwV3d to = *p->GetPosition();
-        to.y += p->m_hitCentre[std::clamp(static_cast<int>(p->m_stance), 0, 2)];
-        RwV3d d{to.x - from.x, to.y - from.y, to.z - from.z};
-        const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        if (l > 80.0f) from = RwV3d{to.x - d.x / l * 80.0f, to.y - d.y / l * 80.0f, to.z - d.z / l * 80.0f};
-        const RwV3d velocity{d.x / l * 40.0f, d.y / l * 40.0f, d.z / l * 40.0f};
-        m_params.kind = 1;
-        m_params.damage = damage;
-        RwMatrix m;
-        RwMatrixSetIdentity(&m);
-        m.pos = from;
-        const float before = p->m_health;
-        if (!ProjectileManager::Spawn(0x200u | static_cast<std::uint32_t>(soldier->Side()), soldier, &m, &velocity,
-                                      0, &m_params, nullptr))
-            return -1;
-        for (int frame = 1; frame <= 40; ++frame) {
+    // As the soldier's script would: its weapon told to fire once a second
+    // until the player's health falls or the frames run out; the frames
+    // played, or -1.
+    int FireUntilHit(SoldierEntity* soldier, int limit = 240) {
+        const ObjectHandle owner = soldier->GetAIObject()->GetStateMachine()->m_handle;
+        const float before = Player()->m_health;
+        for (int frame = 1; frame <= limit; ++frame) {
+            if (frame % 60 == 1) CallNativeResult("SetFiring", owner, {1});
             Frame();
             if (Player()->m_health != before) return frame;
         }
@@ -185,7 +172,6 @@ protected:
         return false;
     }
 
-    ProjectileParams m_params;
 };
 
 // The fight from end to end. A soldier fires at the player: its bullets
@@ -199,24 +185,31 @@ TEST_F(RunningPlayerCombatTest, ASoldierKillsThePlayerAndInTheNextGameThePlayerK
     SoldierEntity* soldier = WaitForTarget();
     ASSERT_NE(soldier, nullptr) << "the fight's trigger brought its soldier in; " << m_session->Log().Text();
     EXPECT_EQ(soldier->Side(), 2);
-    // The soldier aims at the player and asks to hear of its hits.
+    // The soldier's script aims it at the player. Hearing of its hits is an
+    // AI word no native sets: asked here as the entity code reads it.
     AIData* ai = soldier->GetAIController();
     ASSERT_NE(ai, nullptr);
-    StoreEntityHandle(&ai->m_target, p);
+    const ObjectHandle owner = soldier->GetAIObject()->GetStateMachine()->m_handle;
+    CallNativeResult("SetMyTarget", owner, {CallNativeResult("GetPlayerAIObject", owner, {0})});
+    ASSERT_EQ(ai->GetTarget(), p) << "its AI's target";
     ai->SetStateBit(51, true);
     ASSERT_FALSE(HitArrowShown());
 
+    // Its rifle's own bullets: 25 points each of the player's 100.
+    const int rounds = soldier->m_weapon.rounds;
+    ASSERT_GT(FireUntilHit(soldier), 0) << "its bullets meet the player's ellipsoid, stance " << p->m_stance;
+    EXPECT_LT(soldier->m_weapon.rounds, rounds) << "the rifle fired them";
     const float max = static_cast<float>(std::max(1, static_cast<int>(p->m_maxHitPoints)));
-    ASSERT_GT(Shoot(soldier, 0.4f * max), 0) << "the bullet meets the player's ellipsoid, stance " << p->m_stance;
-    EXPECT_NEAR(p->m_health, 0.6f, 1e-4f);
+    const float step = 25.0f / max;
+    EXPECT_NEAR(std::fmod(1.0f - p->m_health + 1e-4f, step), 0.0f, 2e-4f) << "health " << p->m_health;
     EXPECT_TRUE(HitArrowShown()) << "the HUD points toward the soldier";
-    EXPECT_EQ(Posted("TargetHit", soldier->GetAIObject()), 1) << "the soldier's script hears of its hit";
+    EXPECT_GE(Posted("TargetHit", soldier->GetAIObject()), 1) << "the soldier's script hears of its hit";
     EXPECT_EQ(p->m_state, PlayerEntity::eOnFoot);
 
     // Once the slowing is over, the next bullets take the rest.
-    for (int shot = 0; shot < 4 && p->m_health > 0.0f; ++shot) {
+    for (int shot = 0; shot < 12 && p->m_health > 0.0f; ++shot) {
         for (int frame = 0; frame < 200 && p->m_hitTimer > 0.0f; ++frame) Frame();
-        ASSERT_GT(Shoot(soldier, 0.4f * max), 0);
+        ASSERT_GT(FireUntilHit(soldier), 0) << "health " << p->m_health;
     }
     EXPECT_FLOAT_EQ(p->m_health, 0.0f);
     Frame();
@@ -292,6 +285,52 @@ TEST_F(RunningPlayerCombatTest, ASoldierKillsThePlayerAndInTheNextGameThePlayerK
     ASSERT_NE(ours, nullptr) << "the rifle in hand drops";
     EXPECT_EQ(ours->m_info.amount, loaded) << "with its loaded rounds";
     EXPECT_EQ(rifle->rounds, 0);
+}
+
+// The player shoots the fight's soldier dead and goes on firing into its
+// body: its script's death handler runs once (it prints 54 once, and its
+// body goes two seconds after the death, 55); the body, dead, takes no
+// more hits and is in no one's way: the player walks through where it
+// stands.
+TEST_F(RunningPlayerCombatTest, AFallenSoldiersDeathIsToldOnceAndItsBodyBlocksNoOne) {
+    PlayerEntity* p = Player();
+    SoldierEntity* soldier = WaitForTarget();
+    ASSERT_NE(soldier, nullptr) << m_session->Log().Text();
+    RwV3d at = *soldier->GetPosition();
+    at.z -= 100.0f;
+    at.y = p->m_eyeHeight;
+    p->SetPosition(&at);
+    for (int frame = 0; frame < 3; ++frame) {
+        Face(p, soldier);
+        Frame();
+    }
+    const std::uint32_t start = PadStandInFrame() + 1;
+    Schedule("# fire\n" + std::to_string(start) + " 0 r1 128 128 128 128\n" + std::to_string(start + 25) +
+             " 0 - 128 128 128 128\n");
+    int diedAt = -1;
+    for (int frame = 0; frame < 30; ++frame) {
+        Face(p, soldier);
+        Frame();
+        if (diedAt < 0 && soldier->GetHitPoints() <= 0) diedAt = frame;
+    }
+    ASSERT_GE(diedAt, 0) << "the player's bullets killed the soldier";
+    EXPECT_LT(diedAt, 15) << "and more were fired after";
+    EXPECT_GE(Count("player 0: weapon 2 fired"), 3);
+    EXPECT_EQ(Count(": prints 54\n"), 1) << m_session->Log().Text();
+    EXPECT_TRUE(soldier->HasState(eEntityDead)) << "its script marked it dead";
+    EXPECT_FALSE(soldier->HasState(eEntityCollision)) << "its body left entity collision";
+
+    // Forward, through the place the body stands.
+    const float bodyZ = soldier->GetPosition()->z;
+    const std::uint32_t walk = PadStandInFrame() + 1;
+    Schedule("# walk\n" + std::to_string(walk) + " 0 - 128 0 128 128\n" + std::to_string(walk + 70) +
+             " 0 - 128 128 128 128\n");
+    for (int frame = 0; frame < 75; ++frame) Frame();
+    EXPECT_GT(Player()->GetPosition()->z, bodyZ + 20.0f) << "walked through the body at " << bodyZ;
+    EXPECT_EQ(Count(": prints 55\n"), 0) << "the body still stood there";
+    for (int frame = 0; frame < 150 && Count(": prints 55\n") == 0; ++frame) Frame();
+    EXPECT_EQ(Count(": prints 55\n"), 1) << "the body went two seconds after the death";
+    EXPECT_EQ(Count(": prints 54\n"), 1);
 }
 
 TEST_F(RunningPlayerCombatTest, TheCameraEntityCarriesTheLevelCameraAtTheHeadAndTheNativesReachIt) {

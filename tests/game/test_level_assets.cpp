@@ -2,6 +2,7 @@
 
 #include "ai/paths/path_graph.h"
 #include "bankwriter/model_writer.h"
+#include "core/name_hash.h"
 #include "god/god_database.h"
 #include "god/god_memory_stream.h"
 #include "god/god_record_header.h"
@@ -13,6 +14,8 @@
 #include "rwwriter/world_writer.h"
 #include "scriptasm/script_assembler.h"
 #include "support/rw_engine_fixture.h"
+#include "world/animation/anim_banks.h"
+#include "world/animation/anim_object.h"
 #include "world/banks/god_character_def.h"
 #include "world/banks/god_clump.h"
 
@@ -63,6 +66,48 @@ GodID LoadTestCharacter(const std::string& key, std::uint32_t kind, const char* 
     if (hatKey) tree.Nest(GodRecordTree(GodKey(key + "+Ref2"), GodBodies::Refs({{1, hat}})));
     tree.Nest(GodRecords::Value(GodKey(key + "+Kind"), kind));
     DeliverTestRecords(tree);
+    return id;
+}
+
+GodID LoadTestSkeletonCharacter(const std::string& key, std::uint32_t kind) {
+    bankwriter::ModelDesc body = bankwriter::BoxModel(key + "+Body", 40.0f, "cloth");
+    rwwriter::FrameDesc root;
+    root.parent = 0;
+    root.nodeId = kAnimRootMotionNodeId;
+    root.hierarchy = {{kAnimRootMotionNodeId, 1}};
+    body.geometry.frames.push_back(root);
+    GodAssetRequest(bankwriter::ModelId(body), GodClump::kType, nullptr, nullptr, nullptr);
+    DeliverTestRecords(bankwriter::ModelRecords(body));
+    const GodID head = LoadTestBoxModel(key + "+Head", 10.0f, "cloth");
+    const GodID id = GodKey(key);
+    GodAssetRequest(id, GodCharacterDef::kType, nullptr, nullptr, nullptr);
+    GodRecordTree tree(id, GodBodies::Refs({{2, GodKey(key + "+Ref1")}, {1, GodKey(key + "+Ref0")}, {7, GodKey(key + "+Kind")}}));
+    tree.Nest(GodRecordTree(GodKey(key + "+Ref0"), GodBodies::Refs({{1, bankwriter::ModelId(body)}})));
+    tree.Nest(GodRecordTree(GodKey(key + "+Ref1"), GodBodies::Refs({{1, head}})));
+    tree.Nest(GodRecords::Value(GodKey(key + "+Kind"), kind));
+    DeliverTestRecords(tree);
+    return id;
+}
+
+bool LoadTestAnimBank(const animwriter::Bank& bank) {
+    const std::vector<std::uint8_t> bytes = animwriter::WriteBank(bank);
+    if (!AnimBanksSetup(1, 16384, nullptr)) return false;
+    GodMemoryStream in(bytes.data(), bytes.size());
+    if (!AnimBankParseIntoSlot(&in, AnimBankRequest{0, GodID{0x5741, 1}, "test"})) return false;
+    AnimBankSlotAt(0)->flags = kAnimBankSlotActive;
+    return true;
+}
+
+std::uint32_t TestClipKey(const char* name) {
+    const AnimClip* clip = nullptr;
+    const std::uint32_t key = Fnv1Hash32(name);
+    return FindAnimation(key, &clip, nullptr) ? key : 0;
+}
+
+GodID LoadTestPerformance(const char* key, const std::string& source) {
+    const GodID id = GodKey(key);
+    GodAssetRequest(id, 13, nullptr, nullptr, nullptr);
+    DeliverTestRecords(GodRecordTree(id, AssembleTestScript(source.c_str())));
     return id;
 }
 

@@ -3,6 +3,7 @@
 // script code, database records delivered as the level loader delivers
 // them, box models and characters by key, path graphs and box worlds.
 
+#include "animwriter/anim_bank_writer.h"
 #include "god/god_id.h"
 #include "godwriter/god_writer.h"
 #include "platform/rw/rw_v3d.h"
@@ -24,6 +25,19 @@ GodID LoadTestBoxModel(const std::string& key, float half, const char* texture);
 // Requests and delivers a character definition of box body and head models
 // (and a hat model of the key when given) and the side value.
 GodID LoadTestCharacter(const std::string& key, std::uint32_t kind, const char* hatKey = nullptr);
+// Requests and delivers a character whose body stands on the root-motion
+// node, so that its animations pose it and their root motion moves it, with
+// a box head and the side value.
+GodID LoadTestSkeletonCharacter(const std::string& key, std::uint32_t kind);
+// The bank of the clips in animation bank slot 0, loaded as the level's
+// pack loads it; false when it does not read.
+bool LoadTestAnimBank(const animwriter::Bank& bank);
+// The key the game finds a loaded clip by (its capitals' hash), 0 when no
+// loaded bank holds it.
+std::uint32_t TestClipKey(const char* name);
+// Requests the performance definition of the key and delivers it,
+// assembled from the source (a "blob performance" of the script assembler).
+GodID LoadTestPerformance(const char* key, const std::string& source);
 // Loads the path graph of the text (the path graph tool's form) as the
 // level's; false when it does not parse or load.
 bool LoadTestPathGraph(const std::string& text);

@@ -180,4 +180,19 @@ Clip TurningClip(const std::string& name, float seconds, int nodes) {
     return c;
 }
 
+Clip StraightClip(const std::string& name, float seconds, float distance) {
+    Clip c;
+    c.name = name;
+    c.duration = seconds;
+    c.keys.nodeCount = 1;
+    const auto end = static_cast<std::int16_t>(std::lround(seconds * 60.0f));
+    c.keys.rotations = {RotationTrack{0, {RotationKey{}}, {}, {}}};
+    c.keys.translations = {TranslationTrack{0, {TranslationKey{0, 0, 0, 0}, TranslationKey{0, 0, distance, end}}}};
+    Event e;
+    e.id = 3;  // the clip's root motion over its length
+    e.data[2] = Bits(distance);
+    c.events.push_back(e);
+    return c;
+}
+
 }  // namespace animwriter

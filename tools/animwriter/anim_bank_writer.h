@@ -109,5 +109,8 @@ Bytes WriteBank(const Bank& bank);
 // A clip of one node turning about y over its duration and moving along z:
 // the handy fixture of the tests and seeds.
 Clip TurningClip(const std::string& name, float seconds, int nodes = 1);
+// A clip of one node going straight ahead (along z) by the distance over
+// its duration, without turning; a distance of 0 stands still.
+Clip StraightClip(const std::string& name, float seconds, float distance);
 
 }  // namespace animwriter

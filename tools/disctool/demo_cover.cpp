@@ -4,6 +4,7 @@
 #include "disctool/demo_gunner.h"
 #include "disctool/demo_level.h"
 #include "disctool/demo_player.h"
+#include "disctool/demo_runner.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
 #include "pathgraph/path_graph_writer.h"
@@ -95,6 +96,14 @@ pathgraph::GraphDesc Graph() {
     Link(g, Add(g, 1100.0f, 330.0f, kAlarmType), grid[1][5]);
     const GodID pillarName = GodKey(kDemoPillarCoverKey);
     g.named.push_back(pathgraph::NamedNodeDesc{pillarName.first, pillarName.second, pillar});
+    // The runner's start and the cover point it walks to, along the
+    // middle section's far wall.
+    const int runnerStart = Add(g, kDemoRunnerAt[0], kDemoRunnerAt[2]);
+    const int runnerCover = Cover(g, kDemoRunnerCoverAt[0], kDemoRunnerCoverAt[2]);
+    Link(g, runnerStart, runnerCover);
+    Link(g, runnerStart, grid[1][3]);
+    const GodID runnerName = GodKey(kDemoRunnerCoverKey);
+    g.named.push_back(pathgraph::NamedNodeDesc{runnerName.first, runnerName.second, runnerCover});
     // The gunner's post out past the far wall: the twin gun there claims it
     // (and moves it to its use point), and its gunner takes it by name.
     const int post = Add(g, kDemoGunnerNodeAt[0], kDemoGunnerNodeAt[2], kMountedWeaponType);
@@ -117,4 +126,5 @@ void AddDemoCoverRecords(CommandStreamWriter& w) {
     w.GameData(GameDataRecord(kPathGraphRecord, 0, DemoPathGraphBlock()));
     DatabaseRecord(w, GodRecordTree(GodKey(kDemoHoldPointKey), GodBodies::Refs({})));
     DatabaseRecord(w, GodRecordTree(GodKey(kDemoPillarCoverKey), GodBodies::Refs({})));
+    DatabaseRecord(w, GodRecordTree(GodKey(kDemoRunnerCoverKey), GodBodies::Refs({})));
 }

@@ -24,6 +24,7 @@
 #include "disctool/demo_gimp_vehicle.h"
 #include "disctool/demo_gunner.h"
 #include "disctool/demo_pulse_zones.h"
+#include "disctool/demo_runner.h"
 #include "disctool/demo_tank.h"
 #include "disctool/demo_script.h"
 #include "disctool/demo_weapons.h"
@@ -53,6 +54,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -403,7 +406,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
     return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
            DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines() + DemoVehicleBoardImageLines() +
            DemoWorldObjectImageLines() + DemoPulseZoneImageLines() + DemoTankImageLines() + DemoGimpImageLines() +
-           DemoGimpVehicleImageLines() + DemoGunnerImageLines() + DemoGeneratorWalkImageLines();
+           DemoGimpVehicleImageLines() + DemoGunnerImageLines() + DemoGeneratorWalkImageLines() + DemoRunnerImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -558,6 +561,7 @@ animwriter::Bank PerformerBank() {
     // The characters' faces, which their heads look up in every slot.
     animwriter::AddFaceClips(bank);
     AddDemoTwinGunClips(bank);
+    AddDemoRunnerClips(bank);
     return bank;
 }
 
@@ -612,15 +616,18 @@ Bytes GodDataDff() {
     AddDemoGimpVehicleRecords(w);
     AddDemoGunnerRecords(w);
     AddDemoGeneratorWalkRecords(w);
+    AddDemoRunnerRecords(w, DemoScriptImage(DemoLevelOptions{}));
     AddDemoMenuTextRecords(w);
     AddDemoSceneryRecords(w, DemoScriptImage(DemoLevelOptions{}));
     AddDemoGimpRecords(w, DemoScriptImage(DemoLevelOptions{}));
-    // The six record sets: the performer's two performances, nothing of
-    // kinds 21 to 24, and the stream alias.
+    // The six record sets: the performer's and the runner's two
+    // performances each, nothing of kinds 21 to 24, and the stream alias.
+    std::vector<GodRecordTree> performed{GodRecordTree(GodKey(kDemoStartPerformanceKey), Script(kDemoStartPerformance)),
+                                         GodRecordTree(GodKey(kDemoBowPerformanceKey), Script(kDemoBowPerformance))};
+    for (GodRecordTree& runner : DemoRunnerPerformances()) performed.push_back(std::move(runner));
     Bytes performances;
-    Put32(performances, 2);
-    const Bytes records = GodWriteRecords({GodRecordTree(GodKey(kDemoStartPerformanceKey), Script(kDemoStartPerformance)),
-                                           GodRecordTree(GodKey(kDemoBowPerformanceKey), Script(kDemoBowPerformance))});
+    Put32(performances, static_cast<std::uint32_t>(performed.size()));
+    const Bytes records = GodWriteRecords(performed);
     performances.insert(performances.end(), records.begin(), records.end());
     w.GameData(GameDataRecord(20, 0, performances));
     for (std::uint32_t kind = 21; kind <= 24; ++kind) {
@@ -692,6 +699,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoGimpVehicleObjects(w);
     AddDemoGunnerObjects(w);
     AddDemoGeneratorWalkObjects(w);
+    AddDemoRunnerObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

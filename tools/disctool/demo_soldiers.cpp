@@ -235,6 +235,9 @@ constexpr std::uint32_t kRiflemanKind = 1;
 constexpr std::uint32_t kOfficerKind = 0;
 // Pickup type the rifleman's weapon drops as.
 constexpr std::uint32_t kDroppedRifle = 5;
+constexpr std::uint32_t kOfficerHitPoints = 300;
+// The node whose motion the game takes for the character's own.
+constexpr int kRootMotionNode = 100;
 
 // The walk spline's name as the two cells of a pushed GodID.
 std::string WalkSplineCells() {
@@ -321,6 +324,18 @@ void AddDemoSoldierRecords(CommandStreamWriter& w) {
     GodRecordTree officer = CharacterDef(kDemoOfficerKey, kOfficerKind, body, head, nullptr);
     officer.Nest(bankwriter::ModelRecords(head));
     DatabaseRecord(w, officer);
+    DatabaseRecord(w, GodRecordTree(GodKey(kDemoOfficerNameKey), GodBodies::Refs({})));
+    // The walking figure: a blue body on the root-motion node (100), the
+    // officer's head.
+    bankwriter::ModelDesc walking = BoxModel("Demo+Characters+WalkingBody", {22.0f, 72.0f, 14.0f}, 72.0f, 60, 70, 150);
+    rwwriter::FrameDesc root;
+    root.parent = 0;
+    root.nodeId = kRootMotionNode;
+    root.hierarchy = {{kRootMotionNode, 1}};
+    walking.geometry.frames.push_back(root);
+    GodRecordTree walker = CharacterDef(kDemoWalkingFigureKey, kRiflemanKind, walking, head, nullptr);
+    walker.Nest(bankwriter::ModelRecords(walking));
+    DatabaseRecord(w, walker);
     DatabaseRecord(w, GodRecordTree(GodKey(kRiflemanClassKey), Script(kRiflemanClass)));
     DatabaseRecord(w, GodRecordTree(GodKey(kOfficerClassKey), Script(OfficerClass().c_str())));
     DatabaseRecord(w, GodRecordTree(GodKey(kSoldierTriggerClassKey), Script(kSoldierTriggerClass)));
@@ -335,6 +350,8 @@ void AddDemoSoldierObjects(CommandStreamWriter& w) {
     w.CreateInstance(false, rifleman.Bytes());
     w.CreateInstance(false, SoldierTriggerObject({0x71, 0, 0, 1}, kDemoOfficerKey, kOfficerClassKey, "Officer", 580.0f,
                                                  340.0f)
+                                .OwnId(0, Id(kDemoOfficerNameKey))
+                                .OwnU32(22, kOfficerHitPoints)  // the runner's burst leaves him standing
                                 .Bytes());
     // Slot 0 keeps one soldier of each side, refilled at once.
     LevelObjectWriter pool("CCESSPoolTrigger", {0x72, 0, 0, 1});

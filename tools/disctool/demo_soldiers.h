@@ -17,11 +17,17 @@ constexpr const char* kDemoRiflemanKey = "Demo+Characters+Rifleman";
 constexpr const char* kDemoOfficerKey = "Characters+Officer+Colonel";
 // Row 6 of the hat table: the hat sits on 'HT07'.
 constexpr const char* kDemoHatKey = "Characters+Hats+HT07";
+// A figure of side 1 whose body stands on the root-motion node, so that its
+// walking animation carries it.
+constexpr const char* kDemoWalkingFigureKey = "Demo+Characters+Walker";
+// The officer's name in the level, for the scripts that look him up.
+constexpr const char* kDemoOfficerNameKey = "MP_1+Objects+Officer";
 
 // The level script image's natives and messages the soldiers' scripts
 // call, from index 7 on, in the image's own text form.
 std::string DemoSoldierImageLines();
-// The character definitions with their models, and the scripts.
+// The character definitions with their models, the officer's name, and
+// the scripts.
 void AddDemoSoldierRecords(CommandStreamWriter& w);
 // The soldier triggers and the pool trigger (instance ids 0x70 to 0x72).
 void AddDemoSoldierObjects(CommandStreamWriter& w);

@@ -33,10 +33,6 @@ constexpr std::uint32_t kPriorityCollision = 0x80000;
 constexpr std::uint32_t kHeavyMover = 0x80u | 0x40000u;
 constexpr int kHitBoxModeCharacter = 1;
 
-// The animated object's moving state, as the soldier reads it: no object
-// reports one yet.
-int MovingState(const AnimatedBGEntity*) { return 0; }
-
 float Length(const RwV3d& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 }  // namespace
@@ -178,7 +174,7 @@ int GimpEntity::OnEntityImpact(GameEntity* other) {
 
 int GimpEntity::OnCollisionByEntity(GameEntity* other) {
     AnimatedBGEntity* bg = other ? other->AsAnimatedBGEntity() : nullptr;
-    if (bg && MovingState(bg) == 1) KilledByMover(other);
+    if (bg && bg->GetLethalState() == 1) KilledByMover(other);
     return 1;
 }
 

@@ -165,6 +165,10 @@ public:
     void SetHealthFraction(float fraction);
     void AddHealthFraction(float fraction);
     void ApplyDamage(int amount);
+    // Dead by its script's word or out of hit points: what strikes it
+    // after that reaches neither its hit points nor its script, whose
+    // death handler has run once.
+    bool PastDeath() const { return HasState(eEntityDead) || m_hitPoints <= 0; }
     void SendFlying(const RwV3d* origin, float force);
     // The five-way aim (A) and movement (B) blends: on sets their bit and
     // waits for their animations (start layer -1); off clears it.
@@ -269,6 +273,9 @@ public:
     void FollowAttachPoint();
     void UpdateHat(float dt);
     void UpdateDeadWeapon(float dt);
+    // A dead body leaves the entity collision that blocks the player,
+    // vehicles and walkers (and takes it back when its script revives it).
+    void LayBodyDown();
     // 1 when the soldier may dodge that way (0 left, 1 right, 2 forward,
     // 3 back) in the posture, with a clear shot from there when asked.
     int GetDodgeDirection(int direction, int posture, int needShot);
@@ -349,6 +356,7 @@ public:
     PerformanceRecord m_lastHit;
     std::int32_t m_performancesDisabled = 0;
     std::int32_t m_weaponDropped = 0;
+    std::int32_t m_bodyLaidDown = 0;  // its entity collision taken off at death
     std::uint32_t m_headAnimHandle = 0;
     AnimObject* m_headAnim = nullptr;
     std::int32_t m_shotUserValue = 0;

@@ -11,6 +11,7 @@
 #include "actors/soldiers/character_rig.h"
 #include "actors/soldiers/soldier_entity.h"
 #include "ai/paths/path_graph_node.h"
+#include "actors/vehicles/tank_entity.h"
 #include "core/math_routines.h"
 #include "core/name_hash.h"
 #include "framework/level_sections.h"
@@ -576,15 +577,34 @@ int SoldierEntity::OnAnimationEvent(int event, const std::uint32_t data[4], std:
         default: break;
         }
         return 1;
-    case 2500: return 1;  // tank hatches: no tank entity answers its cast yet
-    case 2600:
+    case 2500: {
+        // The first word's bytes, low first: the mode (0 opens), the hatch,
+        // its angle and its axis; the second word the target angle.
+        GameEntity* attached = EntityFromHandle(&m_attachEntity);
+        TankEntity* tank = attached ? attached->AsTankEntity() : nullptr;
+        if (!data || !tank) return 1;
+        const int open = (data[0] & 0xFFu) == 0 ? 1 : 0;
+        const int hatch = static_cast<int>((data[0] >> 8) & 0xFFu);
+        if ((tank->GetHatchState(hatch) != 0 ? 1 : 0) != open)
+            tank->SetHatchState(hatch, static_cast<float>((data[0] >> 16) & 0xFFu), static_cast<int>(data[0] >> 24), open,
+                                AsFloat(data[1]));
+        return 1;
+    }
+    case 2600: {
         if (!data) return 1;
-        // whom 1 is the attached vehicle, which no vehicle entity answers yet.
+        const int mode = static_cast<int>(data[1]);
         if (data[2] == 0) {
             SetVisionMultiplier(AsFloat(data[0]));
-            if (data[1] == 0 || data[1] == 1) SetAllRoundVision(static_cast<int>(data[1]));
+            if (mode == 0 || mode == 1) SetAllRoundVision(mode);
+        } else if (data[2] == 1) {
+            GameEntity* attached = EntityFromHandle(&m_attachEntity);
+            if (VehicleEntity* vehicle = attached ? attached->AsVehicleEntity() : nullptr) {
+                vehicle->SetVisionMultiplier(AsFloat(data[0]));
+                if (mode == 0 || mode == 1) vehicle->SetAllRoundVision(mode);
+            }
         }
         return 1;
+    }
     case 2700:
         if (!data) return 1;
         // Modes 0 and 1 take and leave the remembered mounted weapon, at a

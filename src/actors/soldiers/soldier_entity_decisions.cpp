@@ -3,6 +3,7 @@
 
 #include "actors/soldiers/soldier_entity.h"
 #include "levelobjects/level/shell_gameplay_tables.h"
+#include "ai/paths/path_graph_node.h"
 #include "world/classes/animated_bg_entity.h"
 #include "world/entity/crt_random.h"
 
@@ -16,9 +17,6 @@ constexpr int kAITakesDamage = 35;
 constexpr int kAICannotDie = 46;
 constexpr std::uint32_t kVehicleClassBits = 0x40080;
 constexpr std::uint32_t kPushingClassBits = 0x10 | 0x20 | 0x2000 | 0x20000 | 0x200000;
-
-// Scenery pieces have no lethal state yet: none strikes to kill.
-int LethalState(const AnimatedBGEntity*) { return 0; }
 
 bool Enemies(int a, int b) { return a != b && a != 0 && b != 0 && a != 4 && b != 4; }
 
@@ -76,7 +74,7 @@ int SoldierEntity::ShouldIMeleeAttack() {
 }
 
 int SoldierEntity::OnEntityImpact(GameEntity* other) {
-    if ((StateFlags() & (eEntityDead | eEntityDestroyPending)) || !other) return 0;
+    if ((StateFlags() & (eEntityDead | eEntityDestroyPending)) || !other || PastDeath()) return 0;
     const RwV3d* me = GetPosition();
     const RwV3d* it = other->GetPosition();
     if (!(other->KindWord() & kVehicleClassBits) || m_ai.StateBit(kAIPushedAsideA) || m_ai.StateBit(kAIPushedAsideB)) {
@@ -96,7 +94,7 @@ int SoldierEntity::OnEntityImpact(GameEntity* other) {
                 }
             }
         } else if (AnimatedBGEntity* piece = other->AsAnimatedBGEntity();
-                   piece && LethalState(piece) == 1 && !m_ai.StateBit(kAICannotDie)) {
+                   piece && piece->GetLethalState() == 1 && !m_ai.StateBit(kAICannotDie)) {
             KilledBy(other, 1);
         }
         return 0;
@@ -116,7 +114,7 @@ int SoldierEntity::OnEntityImpact(GameEntity* other) {
 
 int SoldierEntity::OnCollisionByEntity(GameEntity* other) {
     AnimatedBGEntity* piece = other ? other->AsAnimatedBGEntity() : nullptr;
-    if (!piece || LethalState(piece) != 1) return 0;
+    if (!piece || piece->GetLethalState() != 1 || PastDeath()) return 0;
     const int before = m_hitPoints;
     KilledBy(other, 1, 1000);
     if (m_ai.StateBit(kAICannotDie) && m_hitPoints < 1) m_hitPoints = before > 0 ? 1 : before;
@@ -145,6 +143,9 @@ void SoldierEntity::SetGrenadeThrowPoint(const RwV3d& point, int space) {
                       m->pos.y + point.x * m->right.y + point.y * m->up.y + point.z * m->at.y,
                       m->pos.z + point.x * m->right.z + point.y * m->up.z + point.z * m->at.z};
         }
+    } else if (space != 0 && m_ai.m_currentCover) {
+        // Any other space is the cover point's own.
+        p = m_ai.m_currentCover->ToWorld(point);
     }
     m_throwPoint = p;
     m_throwPointSet = 1;

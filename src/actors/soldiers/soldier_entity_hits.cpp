@@ -66,7 +66,7 @@ void SoldierEntity::FillLastHit(int held, int posture, int location, int level) 
 }
 
 int SoldierEntity::OnHitByBullet(const HitRecord* hit) {
-    if (!hit || hit->hitBox == -1) return 0;
+    if (!hit || hit->hitBox == -1 || PastDeath()) return 0;
     int level = 0;
     GameEntity* shooter = hit->shooter;
     if (shooter) {
@@ -156,7 +156,7 @@ int SoldierEntity::ExplosionDamage(const ExplosionRecord& e, float dist, float h
 }
 
 int SoldierEntity::OnHitByExplosion(const ExplosionRecord* e) {
-    if (!e || e->damage == 0.0f) return 0;
+    if (!e || e->damage == 0.0f || PastDeath()) return 0;
     int blocked = 0;
     GameEntity* shooter = EntityFromHandleValue(e->shooterHandle);
     if (!TestHitFrom(nullptr, shooter, &blocked)) return 0;

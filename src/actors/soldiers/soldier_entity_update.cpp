@@ -72,11 +72,23 @@ void SoldierEntity::Update(float dt) {
         m_immunityTimer = 0.0f;
         OnHitByBullet(&hit);
     }
+    LayBodyDown();
     GameEntity::Update(dt);
     FollowAttachPoint();
     UpdateDeadWeapon(dt);
     m_ai.Update(dt);
     ForgetHitShapes();  // it moved
+}
+
+void SoldierEntity::LayBodyDown() {
+    const bool dead = HasState(eEntityDead);
+    if (dead && !m_bodyLaidDown && HasState(eEntityCollision)) {
+        ClearState(eEntityCollision);
+        m_bodyLaidDown = 1;
+    } else if (!dead && m_bodyLaidDown) {
+        SetState(eEntityCollision);
+        m_bodyLaidDown = 0;
+    }
 }
 
 void SoldierEntity::PostUpdate(float dt) {

@@ -243,10 +243,15 @@ RpAtomic* CollideAtomic(RpIntersection*, RpWorldSector*, RpAtomic* atomic, RwRea
         }
         return atomic;
     }
-    if ((other->AsSoldierEntity() || other->AsGimpEntity()) && other->HasState(eEntityWorldCollision)) {
-        if (w->activity > 0.01f) other->SetState(kPushedBit);
-        w->hit = 1;
-        return atomic;
+    if (other->AsSoldierEntity() || other->AsGimpEntity()) {
+        // A body, or one struck down, has left entity collision: it is in no
+        // vehicle's way.
+        if (!other->HasState(eEntityCollision)) return atomic;
+        if (other->HasState(eEntityWorldCollision)) {
+            if (w->activity > 0.01f) other->SetState(kPushedBit);
+            w->hit = 1;
+            return atomic;
+        }
     }
     CollideWithEntity(w, other, atomic);
     return atomic;

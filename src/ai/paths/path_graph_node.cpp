@@ -16,11 +16,15 @@ const RwV3d* PathGraphNodeDirection(const PathGraphNode* node, RwV3d* out) {
 RwV3d PathGraphNode::GetPeekPoint() const {
     RwV3d offset{0.0f, 0.0f, 0.0f};
     GetPeekOffset(&offset, nullptr);
+    return ToWorld(offset);
+}
+
+RwV3d PathGraphNode::ToWorld(const RwV3d& local) const {
+    RwV3d offset = local;
     if (const float* q = Orientation()) {
         RwMatrix m;
         const Quat quat{q[0], q[1], q[2], q[3]};
         MatrixFromQuat(&m, &quat);
-        const RwV3d local = offset;
         offset = RwV3d{local.x * m.right.x + local.y * m.up.x + local.z * m.at.x,
                        local.x * m.right.y + local.y * m.up.y + local.z * m.at.y,
                        local.x * m.right.z + local.y * m.up.z + local.z * m.at.z};

@@ -99,6 +99,9 @@ struct PathGraphNode {
     void GetPeekOffset(RwV3d* offset, RwV3d* angles) const;
     // The peek offset turned by the node's orientation and placed at it.
     RwV3d GetPeekPoint() const;
+    // A point given in the node's own frame: turned by its orientation (none
+    // without one) and placed at the node.
+    RwV3d ToWorld(const RwV3d& local) const;
 
 private:
     const std::uint8_t* Bytes() const { return reinterpret_cast<const std::uint8_t*>(this); }

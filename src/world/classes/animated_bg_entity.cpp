@@ -104,6 +104,15 @@ int AnimatedBGEntity::Setup(Trigger* trigger) {
 // --- Frame ---
 
 void AnimatedBGEntity::Update(float dt) {
+    // Moved since the last frame's update, by its path, its own movement
+    // or anything that carries it.
+    if (const RwV3d* p = GetPosition()) {
+        m_moved = m_lastPlace.known && !(Near(p->x, m_lastPlace.at.x) && Near(p->y, m_lastPlace.at.y) &&
+                                         Near(p->z, m_lastPlace.at.z))
+                      ? 1
+                      : 0;
+        m_lastPlace = {*p, true};
+    }
     GameEntity::Update(dt);
     SweepWhileStill();
     if (m_splinePath && !HasState(eEntityDead)) FollowSpline(dt);
@@ -178,6 +187,11 @@ void AnimatedBGEntity::FollowSpline(float dt) {
             m_splinePosition = 0.0f;
         }
     }
+}
+
+int AnimatedBGEntity::GetLethalState() const {
+    if (HasState(eEntityDead)) return 0;
+    return m_moved || (m_splinePath && m_splineSpeed != 0.0f) ? 1 : 0;
 }
 
 void AnimatedBGEntity::SetSplinePosition(float t) {

@@ -88,6 +88,9 @@ public:
     virtual void SetToppleRecord(ToppleRecord* record) { m_topple = record; }
     virtual ToppleRecord* GetToppleRecord() { return m_topple; }
     void SwapToDestroyed();
+    // 1 while it moves (along its spline at a speed, or it moved over the
+    // last frame) and is not dead: a character it strikes then is killed.
+    int GetLethalState() const;
     // Carries the player at the attach point of the tag (0: the root),
     // rigidly as a child frame or by the player's own riding.
     void AttachPlayer(GameEntity* player, std::uint32_t tag, int value, int rigid);
@@ -122,6 +125,11 @@ public:
     float m_fiveWayTargetLength = 0.0f;
     float m_fiveWayLength = 0.0f;
     std::int32_t m_initialised = 0;
+    std::int32_t m_moved = 0;  // it moved over the last frame
+    struct {
+        RwV3d at;
+        bool known;
+    } m_lastPlace{{0.0f, 0.0f, 0.0f}, false};
     AnimatedBGTriggerData m_data;
 
 private:

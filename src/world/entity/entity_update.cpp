@@ -411,7 +411,9 @@ void GameEntity::HandleWorldCollision(float dt) {
     } else {
         SetState(eEntityNoSupport);
         if (HasState(eEntityGravity)) {
-            const RwV3d up{0.0f, start.y - end.y - m_move.m_velocity.y, 0.0f};
+            // Back up by the whole fall of the frame's time: with no ground
+            // loaded below, nothing sinks into where a floor will come.
+            const RwV3d up{0.0f, start.y - end.y - m_move.m_velocity.y * dt, 0.0f};
             RwFrameTranslate(frame, &up, rwCOMBINEPOSTCONCAT);
             m_move.m_velocity.y = 0.0f;
             m_move.m_prevAcceleration.y = 0.0f;
