@@ -118,6 +118,21 @@ protected:
             return p->GetType() == type ? p : nullptr;
         });
     }
+    // Stands the player on the floor `back` before the soldier, facing it,
+    // and holds the pad's fire for `frames` from the next frame.
+    void StandBeforeAndFire(PlayerEntity* p, SoldierEntity* soldier, float back, int frames) {
+        RwV3d at = *soldier->GetPosition();
+        at.z -= back;
+        at.y = p->m_eyeHeight;
+        p->SetPosition(&at);
+        for (int frame = 0; frame < 3; ++frame) {
+            Face(p, soldier);
+            Frame();
+        }
+        const std::uint32_t start = PadStandInFrame() + 1;
+        Schedule("# fire\n" + std::to_string(start) + " 0 r1 128 128 128 128\n" + std::to_string(start + frames) +
+                 " 0 - 128 128 128 128\n");
+    }
     // Turns the player's body and view level toward the entity.
     static void Face(PlayerEntity* p, GameEntity* e) {
         RwMatrix* m = RwFrameGetMatrix(p->GetRootFrame());
@@ -231,17 +246,7 @@ TEST_F(RunningPlayerCombatTest, ASoldierKillsThePlayerAndInTheNextGameThePlayerK
 
     // On the floor before the soldier, facing it, the pad fires until it
     // falls.
-    RwV3d at = *soldier->GetPosition();
-    at.z -= 150.0f;
-    at.y = p->m_eyeHeight;
-    p->SetPosition(&at);
-    for (int frame = 0; frame < 3; ++frame) {
-        Face(p, soldier);
-        Frame();
-    }
-    const std::uint32_t start = PadStandInFrame() + 1;
-    Schedule("# fire\n" + std::to_string(start) + " 0 r1 128 128 128 128\n" + std::to_string(start + 120) +
-             " 0 - 128 128 128 128\n");
+    StandBeforeAndFire(p, soldier, 150.0f, 120);
     for (int frame = 0; frame < 130 && soldier->GetHitPoints() > 0; ++frame) {
         Face(p, soldier);
         Frame();
@@ -265,7 +270,7 @@ TEST_F(RunningPlayerCombatTest, ASoldierKillsThePlayerAndInTheNextGameThePlayerK
     ASSERT_EQ(p->m_currentWeapon, kDemoPlayerRifleType);
     const std::int32_t loaded = rifle->rounds;
     ASSERT_GT(loaded, 0);
-    at = *dropped->GetPosition();
+    RwV3d at = *dropped->GetPosition();
     at.z -= 20.0f;
     at.y += p->m_eyeHeight;
     p->SetPosition(&at);
@@ -296,17 +301,7 @@ TEST_F(RunningPlayerCombatTest, AFallenSoldiersDeathIsToldOnceAndItsBodyBlocksNo
     PlayerEntity* p = Player();
     SoldierEntity* soldier = WaitForTarget();
     ASSERT_NE(soldier, nullptr) << m_session->Log().Text();
-    RwV3d at = *soldier->GetPosition();
-    at.z -= 100.0f;
-    at.y = p->m_eyeHeight;
-    p->SetPosition(&at);
-    for (int frame = 0; frame < 3; ++frame) {
-        Face(p, soldier);
-        Frame();
-    }
-    const std::uint32_t start = PadStandInFrame() + 1;
-    Schedule("# fire\n" + std::to_string(start) + " 0 r1 128 128 128 128\n" + std::to_string(start + 25) +
-             " 0 - 128 128 128 128\n");
+    StandBeforeAndFire(p, soldier, 100.0f, 25);
     int diedAt = -1;
     for (int frame = 0; frame < 30; ++frame) {
         Face(p, soldier);
