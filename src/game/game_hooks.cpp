@@ -145,9 +145,9 @@ const RwV3d* EntityFacing(std::uint32_t handle) {
     return entity ? EntityWorldAt(entity) : nullptr;
 }
 
-}  // namespace
-
-void InstallGameHooks() {
+// The framework's level loading reaches the banks, zones, path graph and
+// display through these.
+void InstallFrameworkHooks() {
     FrameworkHooks framework;
     framework.loadingStep = [](int kind) { DisplayManager::Get().LoadingStep(kind); };
     framework.startList = StartList;
@@ -170,7 +170,9 @@ void InstallGameHooks() {
     framework.readCloneClump = [](RwStream* stream) { ReadCloneClump(stream); };
     framework.levelTextureLoaded = SetTextureExtValue;
     SetFrameworkHooks(framework);
+}
 
+void InstallInputServices() {
     InputServices input;
     input.gameInputBlocked = [] { return GameInputBlock != 0; };
     input.pausePageOpen = PausePageOpen;
@@ -181,11 +183,17 @@ void InstallGameHooks() {
     input.frameCount = [] { return FrameCount; };
     input.cameraPosition = LevelCameraPosition;
     SetInputServices(input);
+}
 
+// The sound alias player, subtitles and the paused game.
+void InstallSoundHooks() {
     SetSoundAliasPlayer(&GetAudioSoundAliasPlayer());
     SetSubtitleHook(ShowSubtitle);
     SetSoundPausedQuery(GamePaused);
+}
 
+// Where the god records' named places stand: entities and path nodes.
+void InstallNamedPlaceResolvers() {
     GodNamedPlaceResolvers places;
     places.entityPosition = EntityPlace;
     places.entityDirection = EntityFacing;
@@ -196,7 +204,9 @@ void InstallGameHooks() {
         return PathGraphNodeDirection(static_cast<const PathGraphNode*>(node), out);
     };
     SetGodNamedPlaceResolvers(places);
+}
 
+void InstallGameEntityServices() {
     // The loader's broadcasts and the entities' messages go to the scripts,
     // in the current pass, at the back.
     GetLoaderServices().postMessage = [](const char* name) {
@@ -243,9 +253,11 @@ void InstallGameHooks() {
         if (const MessageList* messages = trigger->MessageListAt(list)) trigger->FireMessages(messages, entity);
     };
     SetEntityServices(entities);
-    // The renderer draws through the game's pipelines and VU1 data memory.
-    InstallVu1RendererHooks();
-    // The AI drives along the same paths; its flag asks for heights at full weight.
+}
+
+// The AI drives along the level's spline paths; its flag asks for heights at
+// full weight.
+void InstallAISplineServices() {
     AISplineServices splines;
     splines.findClosestParameter = [](SplinePath* spline, const RwV3d* point, int steps, int flag) {
         return spline->FindClosestParameter(*point, static_cast<float>(steps), flag ? 1.0f : 0.0f);
@@ -255,8 +267,10 @@ void InstallGameHooks() {
     };
     splines.length = [](SplinePath* spline) { return spline->Length(); };
     SetAISplineServices(splines);
-    InstallTriggerServices();
-    InstallNativeTriggerServices();
+}
+
+// The animations' messages go to the scripts.
+void InstallEntityAnimServices() {
     EntityAnimServices animation = GetEntityAnimServices();
     animation.findScriptMessageIndexById = FindScriptMessageIndexById;
     animation.scriptMessageArgCount = [](int index) {
@@ -268,13 +282,18 @@ void InstallGameHooks() {
         tavimessman::PostMessageByIndex(index, target, trigger, nullptr, args, count, true, false);
     };
     SetEntityAnimServices(animation);
+}
 
-    // The scripts end the level through the game flow.
+// The scripts end the level through the game flow.
+void InstallScriptNativeServices() {
     ScriptNativeServices natives = GetScriptNativeServices();
     natives.requestQuitLevel = RequestQuitLevel;
     natives.requestQuitAndLoadNextLevel = RequestQuitAndLoadNextLevel;
     SetScriptNativeServices(natives);
+}
 
+// The god records' types and the level object classes.
+void RegisterGameRecords() {
     AnimRegisterGodRecords();
     ModelRegisterGodRecords();
     ActorsRegisterGodRecords();
@@ -285,6 +304,10 @@ void InstallGameHooks() {
     // The script's resource handler registers itself; naming it keeps it
     // in the program.
     (void)ScriptResourceHandler();
+}
+
+// The areas' own wirings, one after another.
+void InstallAreaWirings() {
     InstallAnimationWiring();
     InstallRenderWiring();
     InstallEntityWiring();
@@ -324,4 +347,23 @@ void InstallGameHooks() {
     InstallPulseZoneWiring();
     InstallGimpWiring();
     InstallGimpVehicleWiring();
+}
+
+}  // namespace
+
+void InstallGameHooks() {
+    InstallFrameworkHooks();
+    InstallInputServices();
+    InstallSoundHooks();
+    InstallNamedPlaceResolvers();
+    InstallGameEntityServices();
+    // The renderer draws through the game's pipelines and VU1 data memory.
+    InstallVu1RendererHooks();
+    InstallAISplineServices();
+    InstallTriggerServices();
+    InstallNativeTriggerServices();
+    InstallEntityAnimServices();
+    InstallScriptNativeServices();
+    RegisterGameRecords();
+    InstallAreaWirings();
 }

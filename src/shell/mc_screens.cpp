@@ -430,6 +430,79 @@ void MC_ScreenSave(int out[2], RwCamera* camera, SaveCard* card, int slot, int c
     }
 }
 
+namespace {
+
+// A save of this profile that the card no longer shows as the one in use:
+// offers its slot again. True when that answered.
+bool OfferRecordSlotAgain(int out[2], const Screen& s, SaveCard* card, int mode) {
+    const SettingsRecord* record = GetSettingsRecord();
+    if ((mode != eMcSlotSave && mode != eMcSlotSaveToo) || !record ||
+        SameSaveTime(MC_ReadSaveTime(card), record->saveTime))
+        return false;
+    const int found = SlotWithRecordName(card, -1);
+    if (found < 0) return false;
+    if (MC_ScreenDupProfiles(s.camera, s.draw, s.drawArg) != 0 ||
+        MC_ScreenOverwriteContinue(s.camera, s.draw, s.drawArg) != 0) {
+        Answer(out, 3, 0);
+        return true;
+    }
+    SetRecordSlot(found);
+    Answer(out, 0, 1);
+    return true;
+}
+
+// The slot menu until a slot is chosen (and an occupied one's overwrite
+// confirmed) or the menu is cancelled: true when that answered. False when
+// the card's poll ended the menu, with the card's state in cardState.
+bool ChooseSlot(int out[2], const Screen& s, SaveCard* card, int mode, int slot, MCSlotLine* lines,
+                int& cardState) {
+    const bool loading = mode == eMcSlotLoad;
+    for (;;) {
+        MCSlotMenuArgs args;
+        args.card = card;
+        args.mode = mode;
+        args.lines = lines;
+        args.highlighted = slot;
+        if (!Open(kMcPageSelectSlot, &args)) {
+            Answer(out, 3, 0);
+            return true;
+        }
+        while (args.chosen < 0 && args.result == 0 && args.cardState == 0 && MenuDepth() > 0) {
+            MC_ScreenMain(s.camera, s.draw, s.drawArg);
+            if (QuitAsked()) MenuCloseAll();
+        }
+        const int result = args.chosen < 0 && args.result == 0 && MenuDepth() == 0 ? eMcAnswerCancel : args.result;
+        MenuCloseAll();
+        if (result == eMcAnswerCancel) {
+            Answer(out, 3, 0);
+            return true;
+        }
+        if (args.chosen < 0) {
+            // The poll ended the menu: the card changed or went.
+            cardState = args.cardState;
+            return false;
+        }
+        int overwrite = 0;
+        if (!args.chosenEmpty && !loading) {
+            char name[kProfileNameBytes + 1] = {};
+            SlotName(card, args.chosen, name);
+            if (MC_ScreenOverwriteContinue(s.camera, s.draw, s.drawArg, name) != 0) {
+                if (Stopping()) {
+                    Answer(out, 3, 0);
+                    return true;
+                }
+                continue;
+            }
+            overwrite = 1;
+        }
+        SetRecordSlot(args.chosen);
+        Answer(out, 0, overwrite);
+        return true;
+    }
+}
+
+}  // namespace
+
 void MC_SelectFlow(int out[2], RwCamera* camera, SaveCard* card, int mode, int slot, McDrawBackground draw,
                    void* drawArg) {
     const Screen s{camera, draw, drawArg};
@@ -520,66 +593,9 @@ void MC_SelectFlow(int out[2], RwCamera* camera, SaveCard* card, int mode, int s
             }
             continue;
         }
-        // A save of this profile that the card no longer shows as the one in
-        // use: offer its slot again.
-        const SettingsRecord* record = GetSettingsRecord();
-        if ((mode == eMcSlotSave || mode == eMcSlotSaveToo) && record &&
-            !SameSaveTime(MC_ReadSaveTime(card), record->saveTime)) {
-            const int found = SlotWithRecordName(card, -1);
-            if (found >= 0) {
-                if (MC_ScreenDupProfiles(camera, draw, drawArg) != 0 ||
-                    MC_ScreenOverwriteContinue(camera, draw, drawArg) != 0) {
-                    Answer(out, 3, 0);
-                    return;
-                }
-                SetRecordSlot(found);
-                Answer(out, 0, 1);
-                return;
-            }
-        }
-        for (;;) {
-            MCSlotMenuArgs args;
-            args.card = card;
-            args.mode = mode;
-            args.lines = lines;
-            args.highlighted = slot;
-            if (!Open(kMcPageSelectSlot, &args)) {
-                Answer(out, 3, 0);
-                return;
-            }
-            while (args.chosen < 0 && args.result == 0 && args.cardState == 0 && MenuDepth() > 0) {
-                MC_ScreenMain(camera, draw, drawArg);
-                if (QuitAsked()) MenuCloseAll();
-            }
-            const int result = args.chosen < 0 && args.result == 0 && MenuDepth() == 0 ? eMcAnswerCancel : args.result;
-            MenuCloseAll();
-            if (result == eMcAnswerCancel) {
-                Answer(out, 3, 0);
-                return;
-            }
-            if (args.chosen < 0) {
-                // The poll ended the menu: the card changed or went.
-                carried = true;
-                carriedState = args.cardState;
-                break;
-            }
-            int overwrite = 0;
-            if (!args.chosenEmpty && !loading) {
-                char name[kProfileNameBytes + 1] = {};
-                SlotName(card, args.chosen, name);
-                if (MC_ScreenOverwriteContinue(camera, draw, drawArg, name) != 0) {
-                    if (Stopping()) {
-                        Answer(out, 3, 0);
-                        return;
-                    }
-                    continue;
-                }
-                overwrite = 1;
-            }
-            SetRecordSlot(args.chosen);
-            Answer(out, 0, overwrite);
-            return;
-        }
+        if (OfferRecordSlotAgain(out, s, card, mode)) return;
+        if (ChooseSlot(out, s, card, mode, slot, lines, carriedState)) return;
+        carried = true;
     }
 }
 

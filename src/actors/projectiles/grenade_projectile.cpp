@@ -407,6 +407,132 @@ void GrenadeProjectile::GoOff(const RwMatrix& m, GameEntity* shooterEntity) {
     Explode(&at, shooterEntity, params);
 }
 
+bool GrenadeProjectile::Fly(float dt, bool still, GameEntity* shooterEntity, RwMatrix& m, RwV3d& to, float& best) {
+    RwV3d d = velocity * dt;
+    if (!resting)
+        d.y += 0.5f * dt * dt * GetGravity();
+    else
+        resting = 0;
+    to = position + d;
+    if (!moving) {
+        resting = 1;
+        velocity = RwV3d{0.0f, 0.0f, 0.0f};
+    }
+    const bool noMove = d.x == 0.0f && d.y == 0.0f && d.z == 0.0f;
+    if (noMove && grenadeKind != 6) return false;
+    const ProjectileHit hit = grenadeKind == 6 && !moving
+                                  ? ProbeAround(position, shooterEntity, ModelFrame())
+                                  : ProjectileSegmentQuery(position, to, flags, shooterEntity, shooterTeam);
+    if (!(hit.best <= 1.0f)) return false;
+    if (grenadeKind == 5) StickAtHit(hit, m, to);
+    best = hit.best;
+    ++impacts;
+    GameEntity* e = hit.hitAtomic ? AtomicGetOwnerEntity(hit.hitAtomic) : nullptr;
+    const bool characterHit = e && Touch(e, hit, still, shooterEntity);
+    if (!stuck) Bounce(hit, Length(d) * best, characterHit, shooterEntity, m, dt, to);
+    return true;
+}
+
+void GrenadeProjectile::StickAtHit(const ProjectileHit& hit, RwMatrix& m, RwV3d& to) {
+    stuck = 1;
+    velocity = RwV3d{0.0f, 0.0f, 0.0f};
+    MatrixLookAt(&m, &hit.hitPoint, &hit.hitDirection);
+    SetModelMatrix(m);
+    position = to = hit.hitPoint;
+    PlayGlobal(kAliasStick, position, 1);
+}
+
+bool GrenadeProjectile::Touch(GameEntity* e, const ProjectileHit& hit, bool still, GameEntity* shooterEntity) {
+    const bool characterHit = e->AsPlayerEntity() || e->AsSoldierEntity();
+    lastToucher = e->GetHandle();
+    if (stuck && !stuckTo) {
+        if (Gone(e)) {
+            GoOffNow();
+        } else {
+            StickTo(e, hit.hitPoint);
+            if (const RwV3d* at = e->GetPosition()) PlayGlobal(kAliasStick, *at, 1);
+            const std::uint32_t args[1] = {FloatArgument(params ? params->fuseTime : 0.0f)};
+            Post(e, "GrenadeIsFreakingOnMe", args, 1);
+        }
+    }
+    if (grenadeKind == 6 && still && !moving && impacts >= kContactCount && (e->KindWord() & kVehicleClasses))
+        ShortenFuse();
+    NoticeContact(e, hit, shooterEntity);
+    return characterHit;
+}
+
+void GrenadeProjectile::NoticeContact(GameEntity* e, const ProjectileHit& hit, GameEntity* shooterEntity) {
+    RwV3d point = hit.hitPoint;
+    const RwV3d direction = hit.hitDirection;
+    RwV3d normal = hit.surfaceNormal;
+    RwMatrix contact;
+    MatrixFromAtVector(&contact, &point, &direction);
+    HitRecord record;
+    record.projectileKind = static_cast<std::uint16_t>(grenadeKind);
+    record.melee = 0;
+    record.projectile = this;
+    record.flags = flags;
+    record.shooter = shooterEntity;
+    record.shooterTeam = shooterTeam;
+    record.hitPoint = &point;
+    record.hitDirection = &direction;
+    record.hitMatrix = &contact;
+    record.surfaceNormal = &normal;
+    record.hitBox = hit.hitBox;
+    record.damage = record.damage2 = 0.0f;  // a contact notice
+    e->OnHitByBullet(&record);
+}
+
+void GrenadeProjectile::Bounce(const ProjectileHit& hit, float travelled, bool characterHit,
+                               GameEntity* shooterEntity, const RwMatrix& m, float dt, RwV3d& to) {
+    // Back off the surface a little.
+    if (travelled < 0.0f)
+        to = hit.hitPoint;
+    else if (travelled < kBackOff)
+        to = position;
+    else
+        to = hit.hitPoint + Unit(position - hit.hitPoint) * kBackOff;
+    const RwV3d& n = hit.hitDirection;
+    velocity = velocity - n * (2.0f * Dot(velocity, n));
+    const RwV3d axis = Dot(n, n) > 0.0f ? n : Unit(velocity);
+    RwV3d normalPart = axis * Dot(velocity, axis);
+    RwV3d tangent = velocity - normalPart;
+    const float restitution = params ? params->restitution : 0.0f;
+    const float friction = params ? params->friction : 0.0f;
+    tangent = tangent * friction;
+    normalPart = normalPart * (characterHit ? restitution * restitution : restitution);
+    const bool slow = Dot(normalPart, normalPart) < kSlowBounce;
+    if (!slow || !slowBounceSoundPlayed) {
+        PlayImpactSound(&hit.hitPoint, GlobalAlias(characterHit ? kAliasCharacterBounce : kAliasBounce), -2,
+                        shooterEntity, 0);
+        if (slow) slowBounceSoundPlayed = 1;
+    }
+    if (slow) normalPart = RwV3d{0.0f, 0.0f, 0.0f};
+    velocity = normalPart + tangent;
+    if (grenadeKind == 6 && std::fabs(velocity.x) < kRestSpeed && std::fabs(velocity.y) < kRestSpeed &&
+        std::fabs(velocity.z) < kRestSpeed) {
+        moving = 0;
+        resting = 1;
+    }
+    if (!characterHit) Alert();
+    SpinFromHit(hit.hitDirection, m, dt);
+}
+
+void GrenadeProjectile::SpinFromHit(const RwV3d& hitDirection, const RwMatrix& m, float dt) {
+    const RwV3d hitUnit = Unit(hitDirection);
+    RwV3d axisWorld = Cross(m.at, hitUnit);
+    if (!(Dot(axisWorld, axisWorld) > 0.0001f)) return;
+    axisWorld = Unit(axisWorld);
+    const float c = std::clamp(Dot(Unit(m.at), hitUnit), -0.99999f, 0.99999f);
+    const float angle = std::acos(c) * 180.0f / std::numbers::pi_v<float>;
+    spinSpeed = angle <= kMaxSpin * dt && dt > 0.0f ? angle / dt : kMaxSpin;
+    // Into the model's own frame.
+    RwMatrix inverse;
+    RwMatrixInvert(&inverse, &m);
+    RwV3dTransformVector(&spinAxis, &axisWorld, &inverse);
+    spinAxis = Unit(spinAxis);
+}
+
 int GrenadeProjectile::Update(float dt) {
     const bool still = std::fabs(velocity.x) <= kStill && std::fabs(velocity.y) <= kStill &&
                        std::fabs(velocity.z) <= kStill;
@@ -426,119 +552,7 @@ int GrenadeProjectile::Update(float dt) {
         FollowStuck();
         m = body.Matrix();
     } else {
-        RwV3d d = velocity * dt;
-        if (!resting)
-            d.y += 0.5f * dt * dt * GetGravity();
-        else
-            resting = 0;
-        to = position + d;
-        if (!moving) {
-            resting = 1;
-            velocity = RwV3d{0.0f, 0.0f, 0.0f};
-        }
-        const bool noMove = d.x == 0.0f && d.y == 0.0f && d.z == 0.0f;
-        if (!noMove || grenadeKind == 6) {
-            const ProjectileHit hit = grenadeKind == 6 && !moving
-                                          ? ProbeAround(position, shooterEntity, ModelFrame())
-                                          : ProjectileSegmentQuery(position, to, flags, shooterEntity, shooterTeam);
-            if (hit.best <= 1.0f) {
-                if (grenadeKind == 5) {
-                    stuck = 1;
-                    velocity = RwV3d{0.0f, 0.0f, 0.0f};
-                    MatrixLookAt(&m, &hit.hitPoint, &hit.hitDirection);
-                    SetModelMatrix(m);
-                    position = to = hit.hitPoint;
-                    PlayGlobal(kAliasStick, position, 1);
-                }
-                cut = true;
-                best = hit.best;
-                ++impacts;
-                GameEntity* e = hit.hitAtomic ? AtomicGetOwnerEntity(hit.hitAtomic) : nullptr;
-                bool characterHit = false;
-                if (e) {
-                    characterHit = e->AsPlayerEntity() || e->AsSoldierEntity();
-                    lastToucher = e->GetHandle();
-                    if (stuck && !stuckTo) {
-                        if (Gone(e)) {
-                            GoOffNow();
-                        } else {
-                            StickTo(e, hit.hitPoint);
-                            if (const RwV3d* at = e->GetPosition()) PlayGlobal(kAliasStick, *at, 1);
-                            const std::uint32_t args[1] = {FloatArgument(params ? params->fuseTime : 0.0f)};
-                            Post(e, "GrenadeIsFreakingOnMe", args, 1);
-                        }
-                    }
-                    if (grenadeKind == 6 && still && !moving && impacts >= kContactCount &&
-                        (e->KindWord() & kVehicleClasses))
-                        ShortenFuse();
-                    RwV3d point = hit.hitPoint;
-                    const RwV3d direction = hit.hitDirection;
-                    RwV3d normal = hit.surfaceNormal;
-                    RwMatrix contact;
-                    MatrixFromAtVector(&contact, &point, &direction);
-                    HitRecord record;
-                    record.projectileKind = static_cast<std::uint16_t>(grenadeKind);
-                    record.melee = 0;
-                    record.projectile = this;
-                    record.flags = flags;
-                    record.shooter = shooterEntity;
-                    record.shooterTeam = shooterTeam;
-                    record.hitPoint = &point;
-                    record.hitDirection = &direction;
-                    record.hitMatrix = &contact;
-                    record.surfaceNormal = &normal;
-                    record.hitBox = hit.hitBox;
-                    record.damage = record.damage2 = 0.0f;  // a contact notice
-                    e->OnHitByBullet(&record);
-                }
-                if (!stuck) {
-                    // Back off the surface a little.
-                    const float s = Length(d) * best;
-                    if (s < 0.0f)
-                        to = hit.hitPoint;
-                    else if (s < kBackOff)
-                        to = position;
-                    else
-                        to = hit.hitPoint + Unit(position - hit.hitPoint) * kBackOff;
-                    const RwV3d& n = hit.hitDirection;
-                    velocity = velocity - n * (2.0f * Dot(velocity, n));
-                    const RwV3d axis = Dot(n, n) > 0.0f ? n : Unit(velocity);
-                    RwV3d normalPart = axis * Dot(velocity, axis);
-                    RwV3d tangent = velocity - normalPart;
-                    const float restitution = params ? params->restitution : 0.0f;
-                    const float friction = params ? params->friction : 0.0f;
-                    tangent = tangent * friction;
-                    normalPart = normalPart * (characterHit ? restitution * restitution : restitution);
-                    const bool slow = Dot(normalPart, normalPart) < kSlowBounce;
-                    if (!slow || !slowBounceSoundPlayed) {
-                        PlayImpactSound(&hit.hitPoint, GlobalAlias(characterHit ? kAliasCharacterBounce : kAliasBounce),
-                                        -2, shooterEntity, 0);
-                        if (slow) slowBounceSoundPlayed = 1;
-                    }
-                    if (slow) normalPart = RwV3d{0.0f, 0.0f, 0.0f};
-                    velocity = normalPart + tangent;
-                    if (grenadeKind == 6 && std::fabs(velocity.x) < kRestSpeed && std::fabs(velocity.y) < kRestSpeed &&
-                        std::fabs(velocity.z) < kRestSpeed) {
-                        moving = 0;
-                        resting = 1;
-                    }
-                    if (!characterHit) Alert();
-                    const RwV3d hitUnit = Unit(hit.hitDirection);
-                    RwV3d axisWorld = Cross(m.at, hitUnit);
-                    if (Dot(axisWorld, axisWorld) > 0.0001f) {
-                        axisWorld = Unit(axisWorld);
-                        const float c = std::clamp(Dot(Unit(m.at), hitUnit), -0.99999f, 0.99999f);
-                        const float angle = std::acos(c) * 180.0f / std::numbers::pi_v<float>;
-                        spinSpeed = angle <= kMaxSpin * dt && dt > 0.0f ? angle / dt : kMaxSpin;
-                        // Into the model's own frame.
-                        RwMatrix inverse;
-                        RwMatrixInvert(&inverse, &m);
-                        RwV3dTransformVector(&spinAxis, &axisWorld, &inverse);
-                        spinAxis = Unit(spinAxis);
-                    }
-                }
-            }
-        }
+        cut = Fly(dt, still, shooterEntity, m, to, best);
     }
 
     // The fuse.

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+struct ProjectileHit;
 struct RwFrame;
 
 class GrenadeProjectile final : public Projectile {
@@ -81,4 +82,20 @@ private:
     void PostToAlerted(const char* message);
     void GoOff(const RwMatrix& m, GameEntity* shooter);
     void SetModelMatrix(const RwMatrix& m);
+
+    // The phases of a step of flight. Fly moves it toward to and, when the
+    // way is cut, leaves in best the part of the step before the hit and
+    // returns true.
+    bool Fly(float dt, bool still, GameEntity* shooterEntity, RwMatrix& m, RwV3d& to, float& best);
+    // Kind 5: sticks where it strikes.
+    void StickAtHit(const ProjectileHit& hit, RwMatrix& m, RwV3d& to);
+    // The entity struck: sticks to it, shortens the fuse against a vehicle
+    // and tells it of the contact; true when it is a character.
+    bool Touch(GameEntity* e, const ProjectileHit& hit, bool still, GameEntity* shooterEntity);
+    void NoticeContact(GameEntity* e, const ProjectileHit& hit, GameEntity* shooterEntity);
+    // Backs off the surface, reflects the velocity, sounds, settles and
+    // starts the spin; travelled is the way flown before the hit.
+    void Bounce(const ProjectileHit& hit, float travelled, bool characterHit, GameEntity* shooterEntity,
+                const RwMatrix& m, float dt, RwV3d& to);
+    void SpinFromHit(const RwV3d& hitDirection, const RwMatrix& m, float dt);
 };

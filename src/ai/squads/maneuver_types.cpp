@@ -119,6 +119,171 @@ void ManeuverGoGoGo::TakeMember(GameEntity* entity) {
     a->SetCurrentAction(0);
 }
 
+namespace {
+
+// In cover with its attack running: when to leave it for another cover or
+// the pursuit.
+void StayInCover(const Driver& d, GameEntity* target) {
+    AIData* a = d.a;
+    PathGraphNode* cover = a->m_currentCover;
+    if (!target || !AICover::IsInCover(a) || !cover) return;
+    if (cover->type == 14) {
+        if (a->m_aiModeTime > 360.0f) {
+            if (cover == a->m_selectedCover || !d.Start(eActionAttackCover)) d.Start(eActionPursueTarget);
+        }
+    } else if (cover != a->m_selectedCover) {
+        if (cover->type == 11 || cover->type == 19) {
+            if (a->m_aiModeTime > (5.0f + 10.0f * Random01()) * 60.0f) d.Start(eActionAttackCover);
+        } else {
+            if (a->m_attackCoverTime <= 0.0f) a->m_attackCoverTime = (30.0f + 90.0f * Random01()) * 60.0f;
+            if (a->m_aiModeTime > a->m_attackCoverTime) d.Start(eActionAttackCover);
+        }
+    }
+}
+
+void DriveAttackCover(const Driver& d, GameEntity* target) {
+    AIData* a = d.a;
+    d.PursueChecks(1);
+    if (d.Run()) {
+        StayInCover(d, target);
+        return;
+    }
+    bool lostContact = false;
+    if (target && AICover::IsInCover(a)) {
+        TargetRecord* r = a->GetTargetRecord(target);
+        if (r && !a->RecordCanPotentiallySee(r, true) && r->timeUnseen > 2700.0f) {
+            lostContact = true;
+            r->timeUnseen = 0.0f;
+        }
+    }
+    if (!lostContact && a->m_currentCover != a->m_selectedCover && d.Start(eActionAttackCover)) return;
+    if (d.Start(eActionGotoDefendAreaPoint)) return;
+    if (lostContact)
+        d.FirstOf({eActionPursueTarget, eActionAttackStand, eActionIdle});
+    else
+        d.FirstOf({eActionAttackStand, eActionPursueTarget, eActionIdle});
+}
+
+void DriveAttackStand(const Driver& d) {
+    AIData* a = d.a;
+    d.CoverSearch(1);
+    d.PursueChecks(1);
+    if (d.FirstOf({eActionResumeAttackCover, eActionAttackCover, eActionGotoVehicleCoverPoint})) return;
+    if (a->GetActionTime() > 30.0f && d.Start(eActionGotoDefendAreaPoint)) return;
+    if (d.Start(eActionRetreatFromTarget)) return;
+    const int r = d.Run();
+    const int request = a->m_pursueRequest;
+    a->m_pursueRequest = 0;
+    TargetRecord* rec = RecordOfTarget(a);
+    if (rec && rec->distance > d.m->GetPreferredAttackRange() + 200.0f) {
+        if (d.Start(eActionPursueTarget) || r) return;
+        d.Start(eActionIdle);
+    } else {
+        if (r && !request) return;
+        if (d.Start(eActionPursueTarget) || r) return;
+        d.Start(eActionIdle);
+    }
+}
+
+// Any other action, idle among them: riding, resuming cover, or the
+// squad's order of attacks by the target's distance.
+void DriveOtherAction(const Driver& d, GameEntity* target) {
+    AIData* a = d.a;
+    d.PursueChecks(1);
+    if (a->m_ridingVehicle) {
+        d.FirstOf({eActionAttackFromVehicleMMG, eActionRideIdle});
+        if (a->m_aiFlags & kFlagDefendArea) a->m_aiFlags &= ~kFlagDefendArea;
+        return;
+    }
+    if (d.FirstOf({eActionResumeAttackCover, eActionResumeVehicleCover})) return;
+    TargetRecord* rec = RecordOfTarget(a);
+    const bool far = rec && rec->distance > d.m->GetPreferredAttackRange();
+    if (far ? d.FirstOf({eActionPursueTarget, eActionAttackCover, eActionGotoVehicleCoverPoint, eActionAttackStand})
+            : d.FirstOf({eActionAttackCover, eActionGotoVehicleCoverPoint, eActionAttackStand, eActionPursueTarget}))
+        return;
+    if (target && d.Start(eActionGotoDefendAreaPoint)) return;
+    if (a->m_currentAction == eActionIdle) {
+        if (!d.Run()) a->SetCurrentAction(0);
+        if (a->m_currentAction == eActionIdle) return;
+    }
+    d.Start(eActionIdle);
+}
+
+// The member's current action: its step, and the starts tried after it.
+void DriveGoGoGoAction(const Driver& d, GameEntity* target) {
+    AIData* a = d.a;
+    switch (a->m_currentAction) {
+        case eActionAttackCover:
+            DriveAttackCover(d, target);
+            break;
+        case eActionAttackStand:
+            DriveAttackStand(d);
+            break;
+        case eActionPursueTarget:
+            d.CoverSearch(1);
+            d.PursueChecks(0);
+            if (d.FirstOf({eActionResumeAttackCover, eActionAttackFromCover, eActionAttackCover,
+                           eActionAttackStand}))
+                break;
+            if (!d.Run()) d.Start(eActionIdle);
+            break;
+        case eActionRideIdle:
+            if (!d.Start(eActionAttackFromVehicleMMG) && !a->m_ridingVehicle) d.Start(eActionIdle);
+            break;
+        case eActionRetreatFromTarget:
+            d.CoverSearch(1);
+            d.PursueChecks(1);
+            if (d.FirstOf({eActionResumeAttackCover, eActionAttackCover})) break;
+            if (!d.Run()) d.FirstOf({eActionPursueTarget, eActionIdle});
+            break;
+        case eActionAttackFromCover:
+            d.PursueChecks(1);
+            if (!d.Run()) d.FirstOf({eActionAttackStand, eActionPursueTarget, eActionIdle});
+            break;
+        case eActionAdvanceToCoverGoGoGo:
+        case eActionAdvanceToPointGoGoGo:
+            if (a->m_currentAction == eActionAdvanceToCoverGoGoGo) d.CoverSearch(0);
+            d.PursueChecks(0);
+            if (a->m_goGoGoState == -1 || !d.Run()) {
+                a->m_goGoGoState = -1;
+                a->SetCurrentAction(0);
+            }
+            break;
+        case eActionGotoVehicleCoverPoint:
+            d.PursueChecks(1);
+            d.CoverSearch(1);
+            a->m_vehicleCoverSearchEnabled = 0;
+            if (d.Run()) {
+                if (a->m_aiMode == AIMODE_AT_VEHICLE_COVER && a->m_aiModeTime > 180.0f) d.Start(eActionAttackCover);
+            } else {
+                d.FirstOf({eActionAttackCover, eActionAttackStand, eActionPursueTarget, eActionIdle});
+            }
+            break;
+        case eActionAttackFromVehicleMMG:
+            if (!d.Run()) {
+                if (!d.FirstOf({eActionAttackFromVehicleMMG, eActionRideIdle}) && !a->m_ridingVehicle)
+                    d.Start(eActionIdle);
+            }
+            break;
+        case eActionGotoDefendAreaPoint:
+            d.PursueChecks(1);
+            d.CoverSearch(1);
+            if (d.Start(eActionResumeAttackCover)) break;
+            if (a->GetActionTime() > 30.0f &&
+                d.FirstOf({eActionAttackCover, eActionGotoVehicleCoverPoint, eActionPursueTarget}))
+                break;
+            if (!d.Run())
+                d.FirstOf({eActionAttackCover, eActionGotoVehicleCoverPoint, eActionAttackStand,
+                           eActionPursueTarget, eActionIdle});
+            break;
+        default:
+            DriveOtherAction(d, target);
+            break;
+    }
+}
+
+}  // namespace
+
 void ManeuverGoGoGo::DriveMember(GameEntity* m, SquadKnowledge* k) {
     AIData* a = m->GetAIController();
     if (!Preamble(m, a, true, SquadChoose, k)) return;
@@ -127,148 +292,7 @@ void ManeuverGoGoGo::DriveMember(GameEntity* m, SquadKnowledge* k) {
         a->m_attackFromCoverRequest = 0;
         a->m_actionState = 2;
     }
-    if (!RunInCoverCycle(m, k)) {
-        GameEntity* target = a->GetTarget();
-        switch (a->m_currentAction) {
-            case eActionAttackCover: {
-                d.PursueChecks(1);
-                if (d.Run()) {
-                    PathGraphNode* cover = a->m_currentCover;
-                    if (target && AICover::IsInCover(a) && cover) {
-                        if (cover->type == 14) {
-                            if (a->m_aiModeTime > 360.0f) {
-                                if (cover == a->m_selectedCover || !d.Start(eActionAttackCover))
-                                    d.Start(eActionPursueTarget);
-                            }
-                        } else if (cover != a->m_selectedCover) {
-                            if (cover->type == 11 || cover->type == 19) {
-                                if (a->m_aiModeTime > (5.0f + 10.0f * Random01()) * 60.0f) d.Start(eActionAttackCover);
-                            } else {
-                                if (a->m_attackCoverTime <= 0.0f) a->m_attackCoverTime = (30.0f + 90.0f * Random01()) * 60.0f;
-                                if (a->m_aiModeTime > a->m_attackCoverTime) d.Start(eActionAttackCover);
-                            }
-                        }
-                    }
-                    break;
-                }
-                bool lostContact = false;
-                if (target && AICover::IsInCover(a)) {
-                    TargetRecord* r = a->GetTargetRecord(target);
-                    if (r && !a->RecordCanPotentiallySee(r, true) && r->timeUnseen > 2700.0f) {
-                        lostContact = true;
-                        r->timeUnseen = 0.0f;
-                    }
-                }
-                if (!lostContact && a->m_currentCover != a->m_selectedCover && d.Start(eActionAttackCover)) break;
-                if (d.Start(eActionGotoDefendAreaPoint)) break;
-                if (lostContact)
-                    d.FirstOf({eActionPursueTarget, eActionAttackStand, eActionIdle});
-                else
-                    d.FirstOf({eActionAttackStand, eActionPursueTarget, eActionIdle});
-                break;
-            }
-            case eActionAttackStand: {
-                d.CoverSearch(1);
-                d.PursueChecks(1);
-                if (d.FirstOf({eActionResumeAttackCover, eActionAttackCover, eActionGotoVehicleCoverPoint})) break;
-                if (a->GetActionTime() > 30.0f && d.Start(eActionGotoDefendAreaPoint)) break;
-                if (d.Start(eActionRetreatFromTarget)) break;
-                const int r = d.Run();
-                const int request = a->m_pursueRequest;
-                a->m_pursueRequest = 0;
-                TargetRecord* rec = RecordOfTarget(a);
-                if (rec && rec->distance > m->GetPreferredAttackRange() + 200.0f) {
-                    if (d.Start(eActionPursueTarget) || r) break;
-                    d.Start(eActionIdle);
-                } else {
-                    if (r && !request) break;
-                    if (d.Start(eActionPursueTarget) || r) break;
-                    d.Start(eActionIdle);
-                }
-                break;
-            }
-            case eActionPursueTarget:
-                d.CoverSearch(1);
-                d.PursueChecks(0);
-                if (d.FirstOf({eActionResumeAttackCover, eActionAttackFromCover, eActionAttackCover,
-                               eActionAttackStand}))
-                    break;
-                if (!d.Run()) d.Start(eActionIdle);
-                break;
-            case eActionRideIdle:
-                if (!d.Start(eActionAttackFromVehicleMMG) && !a->m_ridingVehicle) d.Start(eActionIdle);
-                break;
-            case eActionRetreatFromTarget:
-                d.CoverSearch(1);
-                d.PursueChecks(1);
-                if (d.FirstOf({eActionResumeAttackCover, eActionAttackCover})) break;
-                if (!d.Run()) d.FirstOf({eActionPursueTarget, eActionIdle});
-                break;
-            case eActionAttackFromCover:
-                d.PursueChecks(1);
-                if (!d.Run()) d.FirstOf({eActionAttackStand, eActionPursueTarget, eActionIdle});
-                break;
-            case eActionAdvanceToCoverGoGoGo:
-            case eActionAdvanceToPointGoGoGo:
-                if (a->m_currentAction == eActionAdvanceToCoverGoGoGo) d.CoverSearch(0);
-                d.PursueChecks(0);
-                if (a->m_goGoGoState == -1 || !d.Run()) {
-                    a->m_goGoGoState = -1;
-                    a->SetCurrentAction(0);
-                }
-                break;
-            case eActionGotoVehicleCoverPoint:
-                d.PursueChecks(1);
-                d.CoverSearch(1);
-                a->m_vehicleCoverSearchEnabled = 0;
-                if (d.Run()) {
-                    if (a->m_aiMode == AIMODE_AT_VEHICLE_COVER && a->m_aiModeTime > 180.0f) d.Start(eActionAttackCover);
-                } else {
-                    d.FirstOf({eActionAttackCover, eActionAttackStand, eActionPursueTarget, eActionIdle});
-                }
-                break;
-            case eActionAttackFromVehicleMMG:
-                if (!d.Run()) {
-                    if (!d.FirstOf({eActionAttackFromVehicleMMG, eActionRideIdle}) && !a->m_ridingVehicle)
-                        d.Start(eActionIdle);
-                }
-                break;
-            case eActionGotoDefendAreaPoint:
-                d.PursueChecks(1);
-                d.CoverSearch(1);
-                if (d.Start(eActionResumeAttackCover)) break;
-                if (a->GetActionTime() > 30.0f &&
-                    d.FirstOf({eActionAttackCover, eActionGotoVehicleCoverPoint, eActionPursueTarget}))
-                    break;
-                if (!d.Run())
-                    d.FirstOf({eActionAttackCover, eActionGotoVehicleCoverPoint, eActionAttackStand,
-                               eActionPursueTarget, eActionIdle});
-                break;
-            default: {
-                d.PursueChecks(1);
-                if (a->m_ridingVehicle) {
-                    d.FirstOf({eActionAttackFromVehicleMMG, eActionRideIdle});
-                    if (a->m_aiFlags & kFlagDefendArea) a->m_aiFlags &= ~kFlagDefendArea;
-                    break;
-                }
-                if (d.FirstOf({eActionResumeAttackCover, eActionResumeVehicleCover})) break;
-                TargetRecord* rec = RecordOfTarget(a);
-                const bool far = rec && rec->distance > m->GetPreferredAttackRange();
-                if (far ? d.FirstOf({eActionPursueTarget, eActionAttackCover, eActionGotoVehicleCoverPoint,
-                                     eActionAttackStand})
-                        : d.FirstOf({eActionAttackCover, eActionGotoVehicleCoverPoint, eActionAttackStand,
-                                     eActionPursueTarget}))
-                    break;
-                if (target && d.Start(eActionGotoDefendAreaPoint)) break;
-                if (a->m_currentAction == eActionIdle) {
-                    if (!d.Run()) a->SetCurrentAction(0);
-                    if (a->m_currentAction == eActionIdle) break;
-                }
-                d.Start(eActionIdle);
-                break;
-            }
-        }
-    }
+    if (!RunInCoverCycle(m, k)) DriveGoGoGoAction(d, a->GetTarget());
     UpdateGoGoGo(m, k);
     a->m_pursueRequest = 0;
 }

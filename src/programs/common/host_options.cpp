@@ -41,176 +41,233 @@ bool ParseViewOption(const std::string& text, float out[5]) {
     return *p == '\0';
 }
 
-bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::string& error) {
-    out.consoleArgs.clear();
-    out.consoleArgs.push_back(argc > 0 && argv[0] ? argv[0] : "game");
-    int i = 1;
-    bool dashes = false;
-    auto value = [&](const char* name, std::string& v) -> bool {
+namespace {
+
+// The arguments being read, at the option argv[i], and the message of the
+// first one refused.
+struct OptionReader {
+    int argc;
+    const char* const* argv;
+    int i;
+    std::string& error;
+
+    // The value after the option, which it steps over.
+    bool Value(const char* name, std::string& v) {
         if (i + 1 >= argc) {
             error = std::string(name) + " needs a value";
             return false;
         }
         v = argv[++i];
         return true;
-    };
-    for (; i < argc; ++i) {
-        std::string a = argv[i];
+    }
+
+    // Refuses the value v: "WHAT, not 'v'".
+    bool Refuse(const std::string& what, const std::string& v) {
+        error = what + ", not '" + v + "'";
+        return false;
+    }
+
+    // A whole number from min to max after the option; otherwise "NAME
+    // takes TAKES, not 'v'".
+    bool Number(const char* name, long min, long max, const std::string& takes, long& n) {
         std::string v;
+        if (!Value(name, v)) return false;
+        if (!ParseNumber(v, min, max, n)) return Refuse(std::string(name) + " takes " + takes, v);
+        return true;
+    }
+};
+
+// What a group's parser made of an option.
+enum class Parsed {
+    kNotInGroup,
+    kTaken,
+    kRefused,
+};
+
+// The options that name a file or a folder.
+Parsed ParsePathOption(const std::string& a, OptionReader& r, HostOptions& out) {
+    static const struct {
+        const char* name;
+        std::string HostOptions::*path;
+    } kPaths[] = {
+        {"--disc", &HostOptions::disc},   {"--card", &HostOptions::card},
+        {"--pad", &HostOptions::pad},     {"--shots", &HostOptions::shots},
+        {"--wav", &HostOptions::wav},     {"--headset-in", &HostOptions::headsetIn},
+        {"--headset-out", &HostOptions::headsetOut}, {"--log", &HostOptions::log},
+        {"--keys", &HostOptions::keys},
+    };
+    for (const auto& option : kPaths) {
+        if (a != option.name) continue;
+        if (!r.Value(option.name, out.*option.path)) return Parsed::kRefused;
+        if (option.path == &HostOptions::card) out.cardGiven = true;
+        return Parsed::kTaken;
+    }
+    return Parsed::kNotInGroup;
+}
+
+// The options of the run: its length, clock, seed, memory and drawing
+// threads, and where its camera starts.
+Parsed ParseRunOption(const std::string& a, OptionReader& r, HostOptions& out) {
+    long n;
+    std::string v;
+    if (a == "--frames") {
+        if (!r.Number("--frames", 0, 100000000, "a whole number of frames", n)) return Parsed::kRefused;
+        out.frames = n;
+    } else if (a == "--seed") {
+        if (!r.Number("--seed", 0, 0xFFFFFFFFL, "a number from 0 to 4294967295", n)) return Parsed::kRefused;
+        out.seed = static_cast<std::uint32_t>(n);
+        out.seedGiven = true;
+    } else if (a == "--heap-mb") {
+        if (!r.Number("--heap-mb", kHostHeapMinMegabytes, kHostHeapMaxMegabytes,
+                      "a size from " + std::to_string(kHostHeapMinMegabytes) + " to " +
+                          std::to_string(kHostHeapMaxMegabytes) + " megabytes",
+                      n)) {
+            return Parsed::kRefused;
+        }
+        out.heapMegabytes = static_cast<std::size_t>(n);
+    } else if (a == "--render-threads") {
+        if (!r.Number("--render-threads", 1, rwSOFTWAREMAXTHREADS,
+                      "a count from 1 to " + std::to_string(rwSOFTWAREMAXTHREADS), n)) {
+            return Parsed::kRefused;
+        }
+        out.renderThreads = static_cast<int>(n);
+    } else if (a == "--view") {
+        if (!r.Value("--view", v)) return Parsed::kRefused;
+        if (!ParseViewOption(v, out.view)) {
+            r.Refuse("--view takes X,Y,Z,YAW,PITCH (five numbers, angles in degrees)", v);
+            return Parsed::kRefused;
+        }
+        out.viewGiven = true;
+    } else if (a == "--clock") {
+        if (!r.Value("--clock", v)) return Parsed::kRefused;
+        out.clockGiven = true;
+        if (v == "real") {
+            out.realClock = true;
+        } else if (v == "virtual") {
+            out.realClock = false;
+        } else {
+            r.Refuse("--clock is real or virtual", v);
+            return Parsed::kRefused;
+        }
+    } else {
+        return Parsed::kNotInGroup;
+    }
+    return Parsed::kTaken;
+}
+
+// HOST:PORT after the option, into address and port.
+bool HostPortValue(const char* name, OptionReader& r, std::uint8_t address[4], std::uint16_t& port) {
+    std::string v;
+    if (!r.Value(name, v)) return false;
+    sUdpAddress parsed;
+    if (!MmParseHostPort(v.c_str(), parsed)) {
+        return r.Refuse(std::string(name) + " takes HOST:PORT (a dotted address or localhost, a port from 1 to 65535)",
+                        v);
+    }
+    std::memcpy(address, parsed.address, 4);
+    port = parsed.port;
+    return true;
+}
+
+// The network's options: the console's address and port, the matchmaking
+// service, and hosting or joining.
+Parsed ParseNetworkOption(const std::string& a, OptionReader& r, HostOptions& out) {
+    long n;
+    std::string v;
+    if (a == "--net-port") {
+        if (!r.Number("--net-port", 0, 65535, "a UDP port from 0 to 65535", n)) return Parsed::kRefused;
+        out.netPort = n;
+    } else if (a == "--net-address") {
+        if (!r.Value("--net-address", v)) return Parsed::kRefused;
+        sUdpAddress parsed;
+        if (!MmParseAddress(v.c_str(), parsed) || v.find(':') != std::string::npos) {
+            r.Refuse("--net-address takes a dotted IPv4 address (A.B.C.D)", v);
+            return Parsed::kRefused;
+        }
+        std::memcpy(out.netAddress, parsed.address, 4);
+        out.netAddressGiven = true;
+    } else if (a == "--mm-service") {
+        if (!HostPortValue("--mm-service", r, out.mmServiceAddress, out.mmServicePort)) return Parsed::kRefused;
+        out.mmServiceGiven = true;
+    } else if (a == "--host") {
+        out.join = false;
+    } else if (a == "--join") {
+        if (!HostPortValue("--join", r, out.joinAddress, out.joinPort)) return Parsed::kRefused;
+        out.join = true;
+    } else if (a == "--session-size") {
+        if (!r.Value("--session-size", v)) return Parsed::kRefused;
+        if (!ParseNumber(v, 1, 4, n) || n == 3) {
+            r.Refuse("--session-size is 1, 2 or 4 (up to 4, 8 or 16 players)", v);
+            return Parsed::kRefused;
+        }
+        out.sessionSize = static_cast<int>(n);
+    } else {
+        return Parsed::kNotInGroup;
+    }
+    return Parsed::kTaken;
+}
+
+// The window's options, the sound device's and --help (--keys is a path).
+Parsed ParseWindowOption(const std::string& a, OptionReader& r, HostOptions& out) {
+    static const struct {
+        const char* name;
+        bool HostOptions::*flag;
+    } kFlags[] = {
+        {"--help", &HostOptions::help},   {"--window", &HostOptions::window}, {"--fullscreen", &HostOptions::fullscreen},
+        {"--audio", &HostOptions::audio}, {"--verbose", &HostOptions::verbose},
+    };
+    for (const auto& option : kFlags) {
+        if (a != option.name) continue;
+        out.*option.flag = true;
+        return Parsed::kTaken;
+    }
+    if (a != "--scale") return Parsed::kNotInGroup;
+    long n;
+    if (!r.Number("--scale", 1, 16, "a whole multiple of the 512x448 frame from 1 to 16", n)) return Parsed::kRefused;
+    out.scale = static_cast<int>(n);
+    return Parsed::kTaken;
+}
+
+// The host options from argv[1] up to the console's argument or "--";
+// returns the index of the first console argument, or -1 with the error.
+int ParseLeadingOptions(int argc, const char* const* argv, HostOptions& out, bool& dashes, std::string& error) {
+    static Parsed (*const kGroups[])(const std::string&, OptionReader&, HostOptions&) = {
+        ParsePathOption, ParseRunOption, ParseNetworkOption, ParseWindowOption,
+    };
+    OptionReader r{argc, argv, 1, error};
+    for (; r.i < argc; ++r.i) {
+        const std::string a = argv[r.i];
         if (a == "--") {
-            ++i;
             dashes = true;
-            break;
+            return r.i + 1;
         }
         if (a.size() < 2 || a[0] != '-') break;
         if (a[1] != '-') {
             error = "unknown option " + a + " (see --help; a console argument that starts with '-' goes after --)";
-            return false;
+            return -1;
         }
-        if (a == "--help") {
-            out.help = true;
-        } else if (a == "--disc") {
-            if (!value("--disc", out.disc)) return false;
-        } else if (a == "--card") {
-            if (!value("--card", out.card)) return false;
-            out.cardGiven = true;
-        } else if (a == "--pad") {
-            if (!value("--pad", out.pad)) return false;
-        } else if (a == "--shots") {
-            if (!value("--shots", out.shots)) return false;
-        } else if (a == "--wav") {
-            if (!value("--wav", out.wav)) return false;
-        } else if (a == "--headset-in") {
-            if (!value("--headset-in", out.headsetIn)) return false;
-        } else if (a == "--headset-out") {
-            if (!value("--headset-out", out.headsetOut)) return false;
-        } else if (a == "--log") {
-            if (!value("--log", out.log)) return false;
-        } else if (a == "--frames") {
-            long n;
-            if (!value("--frames", v)) return false;
-            if (!ParseNumber(v, 0, 100000000, n)) {
-                error = "--frames takes a whole number of frames, not '" + v + "'";
-                return false;
-            }
-            out.frames = n;
-        } else if (a == "--seed") {
-            long n;
-            if (!value("--seed", v)) return false;
-            if (!ParseNumber(v, 0, 0xFFFFFFFFL, n)) {
-                error = "--seed takes a number from 0 to 4294967295, not '" + v + "'";
-                return false;
-            }
-            out.seed = static_cast<std::uint32_t>(n);
-            out.seedGiven = true;
-        } else if (a == "--heap-mb") {
-            long n;
-            if (!value("--heap-mb", v)) return false;
-            if (!ParseNumber(v, kHostHeapMinMegabytes, kHostHeapMaxMegabytes, n)) {
-                error = "--heap-mb takes a size from " + std::to_string(kHostHeapMinMegabytes) + " to " +
-                        std::to_string(kHostHeapMaxMegabytes) + " megabytes, not '" + v + "'";
-                return false;
-            }
-            out.heapMegabytes = static_cast<std::size_t>(n);
-        } else if (a == "--net-port") {
-            long n;
-            if (!value("--net-port", v)) return false;
-            if (!ParseNumber(v, 0, 65535, n)) {
-                error = "--net-port takes a UDP port from 0 to 65535, not '" + v + "'";
-                return false;
-            }
-            out.netPort = n;
-        } else if (a == "--render-threads") {
-            long n;
-            if (!value("--render-threads", v)) return false;
-            if (!ParseNumber(v, 1, rwSOFTWAREMAXTHREADS, n)) {
-                error = "--render-threads takes a count from 1 to " + std::to_string(rwSOFTWAREMAXTHREADS) + ", not '" +
-                        v + "'";
-                return false;
-            }
-            out.renderThreads = static_cast<int>(n);
-        } else if (a == "--net-address") {
-            if (!value("--net-address", v)) return false;
-            sUdpAddress parsed;
-            if (!MmParseAddress(v.c_str(), parsed) || v.find(':') != std::string::npos) {
-                error = "--net-address takes a dotted IPv4 address (A.B.C.D), not '" + v + "'";
-                return false;
-            }
-            std::memcpy(out.netAddress, parsed.address, 4);
-            out.netAddressGiven = true;
-        } else if (a == "--mm-service") {
-            if (!value("--mm-service", v)) return false;
-            sUdpAddress parsed;
-            if (!MmParseHostPort(v.c_str(), parsed)) {
-                error = "--mm-service takes HOST:PORT (a dotted address or localhost, a port from 1 to 65535), not '" +
-                        v + "'";
-                return false;
-            }
-            std::memcpy(out.mmServiceAddress, parsed.address, 4);
-            out.mmServicePort = parsed.port;
-            out.mmServiceGiven = true;
-        } else if (a == "--host") {
-            out.join = false;
-        } else if (a == "--join") {
-            if (!value("--join", v)) return false;
-            sUdpAddress parsed;
-            if (!MmParseHostPort(v.c_str(), parsed)) {
-                error = "--join takes HOST:PORT (a dotted address or localhost, a port from 1 to 65535), not '" + v +
-                        "'";
-                return false;
-            }
-            std::memcpy(out.joinAddress, parsed.address, 4);
-            out.joinPort = parsed.port;
-            out.join = true;
-        } else if (a == "--session-size") {
-            long n;
-            if (!value("--session-size", v)) return false;
-            if (!ParseNumber(v, 1, 4, n) || n == 3) {
-                error = "--session-size is 1, 2 or 4 (up to 4, 8 or 16 players), not '" + v + "'";
-                return false;
-            }
-            out.sessionSize = static_cast<int>(n);
-        } else if (a == "--view") {
-            if (!value("--view", v)) return false;
-            if (!ParseViewOption(v, out.view)) {
-                error = "--view takes X,Y,Z,YAW,PITCH (five numbers, angles in degrees), not '" + v + "'";
-                return false;
-            }
-            out.viewGiven = true;
-        } else if (a == "--window") {
-            out.window = true;
-        } else if (a == "--fullscreen") {
-            out.fullscreen = true;
-        } else if (a == "--audio") {
-            out.audio = true;
-        } else if (a == "--verbose") {
-            out.verbose = true;
-        } else if (a == "--keys") {
-            if (!value("--keys", out.keys)) return false;
-        } else if (a == "--scale") {
-            long n;
-            if (!value("--scale", v)) return false;
-            if (!ParseNumber(v, 1, 16, n)) {
-                error = "--scale takes a whole multiple of the 512x448 frame from 1 to 16, not '" + v + "'";
-                return false;
-            }
-            out.scale = static_cast<int>(n);
-        } else if (a == "--clock") {
-            if (!value("--clock", v)) return false;
-            out.clockGiven = true;
-            if (v == "real")
-                out.realClock = true;
-            else if (v == "virtual")
-                out.realClock = false;
-            else {
-                error = "--clock is real or virtual, not '" + v + "'";
-                return false;
-            }
-        } else {
+        Parsed parsed = Parsed::kNotInGroup;
+        for (auto group : kGroups) {
+            parsed = group(a, r, out);
+            if (parsed != Parsed::kNotInGroup) break;
+        }
+        if (parsed == Parsed::kRefused) return -1;
+        if (parsed == Parsed::kNotInGroup) {
             error = "unknown option " + a + " (see --help)";
-            return false;
+            return -1;
         }
     }
+    return r.i;
+}
+
+}  // namespace
+
+bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::string& error) {
+    out.consoleArgs.clear();
+    out.consoleArgs.push_back(argc > 0 && argv[0] ? argv[0] : "game");
+    bool dashes = false;
+    int i = ParseLeadingOptions(argc, argv, out, dashes, error);
+    if (i < 0) return false;
     if (!out.window && (out.scale || out.fullscreen || !out.keys.empty())) {
         error = std::string(out.scale ? "--scale" : (out.fullscreen ? "--fullscreen" : "--keys")) +
                 " goes with --window";

@@ -78,6 +78,452 @@ void RestoreVMRegisters(const SavedRun& saved) {
     g_interrupted = saved.outer;
 }
 
+// The instruction families of the run loop below. They are always inlined
+// into it: the loop's registers stay in registers, and each instruction
+// keeps its own dispatch after its family's work.
+#define RUN_STEP [[gnu::always_inline]] inline
+
+// What a faulting instruction leaves for the report.
+struct RunFault {
+    ScriptFault fault = eScriptFaultNone;
+    const char* what = "";
+
+    // Always false, so that a family returns the fault it sets.
+    bool Set(ScriptFault kind, const char* text = "") {
+        fault = kind;
+        what = text;
+        return false;
+    }
+};
+
+// The frame cells frame[k] that a run may address: min <= k < min + count,
+// none when frame lies outside the object's frame span.
+struct FrameWindow {
+    std::int64_t min = 0;
+    std::int64_t count = 0;
+};
+
+RUN_STEP FrameWindow FrameWindowOf(const ScriptCell* frame) {
+    const ScriptCellSpan& cells = ScriptVM::frameCells;
+    if (!cells.cells || !frame || frame < cells.cells || frame > cells.cells + cells.count) return {};
+    return {cells.cells - frame, cells.count};
+}
+
+// An instruction word's type code (or count) and its operand.
+RUN_STEP int WordType(std::uint32_t word) { return static_cast<std::int8_t>(word >> 8); }
+RUN_STEP std::int32_t WordOperand(std::uint32_t word) { return static_cast<std::int32_t>(word) >> 16; }
+
+// k lies in 0 .. limit-1.
+RUN_STEP bool Below(std::int64_t k, std::int64_t limit) {
+    return static_cast<std::uint64_t>(k) < static_cast<std::uint64_t>(limit);
+}
+
+RUN_STEP bool FrameCellsInside(const FrameWindow& window, std::int64_t k, int count) {
+    return count == 1 ? Below(k - window.min, window.count)
+                      : k >= window.min && k - window.min + count <= window.count;
+}
+
+// An arithmetic instruction's result for the type code (0 integers, 1 int
+// and float, 2 float and int, 3 floats). A divisor whose 32 bits are all
+// zero gives 0, whatever the types; the most negative integer divided by -1
+// gives itself, as the wrapping negation does.
+RUN_STEP ScriptCell Arithmetic(std::uint32_t op, int type, ScriptCell l, ScriptCell r) {
+    if (op == eOpDiv && r == 0) return 0;
+    if (type == 0) {
+        switch (op) {
+            case eOpAdd: return l + r;
+            case eOpSub: return l - r;
+            case eOpMul: return l * r;
+            default: return CellToInt(r) == -1 ? 0u - l : IntToCell(CellToInt(l) / CellToInt(r));
+        }
+    }
+    float fl = type == 1 ? static_cast<float>(CellToInt(l)) : CellToFloat(l);
+    float fr = type == 2 ? static_cast<float>(CellToInt(r)) : CellToFloat(r);
+    switch (op) {
+        case eOpAdd: return FloatToCell(fl + fr);
+        case eOpSub: return FloatToCell(fl - fr);
+        case eOpMul: return FloatToCell(fl * fr);
+        default: return FloatToCell(fl / fr);
+    }
+}
+
+// add, sub, mul and div with their type code: the two cells on top become
+// the result.
+RUN_STEP bool RunArithmetic(std::uint32_t op, std::uint32_t word, ScriptCell*& sp, const ScriptCell* stackLo,
+                            RunFault& failure) {
+    int type = WordType(word);
+    if (type < 0 || type > 3) return failure.Set(eScriptFaultOperand, "an arithmetic type code outside 0-3");
+    if (sp - stackLo < 2) return failure.Set(eScriptFaultStackUnderflow);
+    sp[-2] = Arithmetic(op, type, sp[-2], sp[-1]);
+    --sp;
+    return true;
+}
+
+template <typename T>
+RUN_STEP bool Ordered(std::uint32_t op, T l, T r) {
+    switch (op) {
+        case eOpLess: return l < r;
+        case eOpGreater: return l > r;
+        case eOpLessEqual: return l <= r;
+        default: return l >= r;
+    }
+}
+
+// Which operands of a logical or ordering instruction are floats, by its
+// type code (unsigned): 1 and 7 int and float, 2 and 6 float and int, 3
+// floats, 0, 4, 5, 8, 9 integers. Its two operands must be on the stack.
+struct OperandTypes {
+    bool left = false;
+    bool right = false;
+};
+
+RUN_STEP bool PairOperands(std::uint32_t word, const ScriptCell* sp, const ScriptCell* stackLo, OperandTypes& floats,
+                           RunFault& failure) {
+    switch (static_cast<std::uint8_t>(word >> 8)) {
+        case 0: case 4: case 5: case 8: case 9: break;
+        case 1: case 7: floats.right = true; break;
+        case 2: case 6: floats.left = true; break;
+        case 3: floats.left = floats.right = true; break;
+        default: return failure.Set(eScriptFaultOperand, "a comparison type code outside 0-9");
+    }
+    if (sp - stackLo < 2) return failure.Set(eScriptFaultStackUnderflow);
+    return true;
+}
+
+// and, or: the two cells on top become the truth of both or either.
+RUN_STEP bool RunLogical(std::uint32_t op, std::uint32_t word, ScriptCell*& sp, const ScriptCell* stackLo,
+                         RunFault& failure) {
+    OperandTypes floats;
+    if (!PairOperands(word, sp, stackLo, floats, failure)) return false;
+    ScriptCell r = sp[-1], l = sp[-2];
+    bool tl = floats.left ? CellToFloat(l) != 0.0f : l != 0;
+    bool tr = floats.right ? CellToFloat(r) != 0.0f : r != 0;
+    sp[-2] = (op == eOpAnd ? tl && tr : tl || tr) ? 1 : 0;
+    --sp;
+    return true;
+}
+
+// less, greater, lessequal and greaterequal with their type code: the two
+// cells on top become the comparison's truth.
+RUN_STEP bool RunOrdering(std::uint32_t op, std::uint32_t word, ScriptCell*& sp, const ScriptCell* stackLo,
+                          RunFault& failure) {
+    OperandTypes floats;
+    if (!PairOperands(word, sp, stackLo, floats, failure)) return false;
+    ScriptCell r = sp[-1], l = sp[-2];
+    bool result;
+    if (!floats.left && !floats.right) {
+        result = Ordered(op, CellToInt(l), CellToInt(r));
+    } else {
+        float fl = floats.left ? CellToFloat(l) : static_cast<float>(CellToInt(l));
+        float fr = floats.right ? CellToFloat(r) : static_cast<float>(CellToInt(r));
+        result = Ordered(op, fl, fr);
+    }
+    sp[-2] = result ? 1 : 0;
+    --sp;
+    return true;
+}
+
+// convert: type 1 turns the top cell from int to float, 2 from float to
+// int; any other type leaves it.
+RUN_STEP bool RunConvert(std::uint32_t word, ScriptCell* sp, const ScriptCell* stackLo, RunFault& failure) {
+    int type = WordType(word);
+    if (type != 1 && type != 2) return true;
+    if (sp - stackLo < 1) return failure.Set(eScriptFaultStackUnderflow);
+    ScriptCell& top = sp[-1];
+    top = type == 1 ? FloatToCell(static_cast<float>(CellToInt(top))) : IntToCell(ScriptFloatToInt(CellToFloat(top)));
+    return true;
+}
+
+// What a constant fused with the integer instruction after it leaves.
+enum Fused {
+    eFusedNone,    // nothing: the constant is pushed alone
+    eFusedResult,  // the arithmetic result on top
+    eFusedTruth,   // the comparison's truth, its operands popped
+};
+
+// The constant k as the right operand of the integer instruction op after
+// it, the left one on top. Conditional branches, not a table: each site
+// keeps its own prediction. The constant's cell keeps it, as the push alone
+// leaves it.
+RUN_STEP Fused FuseConstant(std::uint32_t op, ScriptCell k, ScriptCell*& sp, bool& truth) {
+    sp[0] = k;
+    if (op == eOpAdd) {
+        sp[-1] += k;
+        return eFusedResult;
+    }
+    if (op == eOpLess) {
+        truth = CellToInt(sp[-1]) < CellToInt(k);
+        --sp;
+        return eFusedTruth;
+    }
+    if (op == eOpMul) {
+        sp[-1] *= k;
+        return eFusedResult;
+    }
+    if (op == eOpSub) {
+        sp[-1] -= k;
+        return eFusedResult;
+    }
+    if (op >= eOpGreater && op <= eOpGreaterEqual) {
+        std::int32_t l = CellToInt(sp[-1]), r = CellToInt(k);
+        truth = op == eOpGreater ? l > r : op == eOpLessEqual ? l <= r : l >= r;
+        --sp;
+        return eFusedTruth;
+    }
+    return eFusedNone;
+}
+
+// push of the count words after the instruction, then the stack pointer
+// moved by the reserve.
+RUN_STEP bool RunPushWords(std::uint32_t word, const std::uint32_t*& ip, const std::uint32_t* end, ScriptCell*& sp,
+                           const ScriptCell* stackHi, RunFault& failure) {
+    int count = WordType(word);
+    int reserve = WordOperand(word);
+    if (count < 0 || reserve < 0) return failure.Set(eScriptFaultOperand, "a negative push count");
+    if (end - ip < 1 + count) {
+        return failure.Set(eScriptFaultInstructionPointer, "the instruction's words run past its blob");
+    }
+    if (stackHi - sp < count || stackHi - sp < reserve) return failure.Set(eScriptFaultStackOverflow);
+    for (int i = 0; i < count; ++i) sp[i] = ip[1 + i];
+    sp += reserve;
+    ip += 1 + count;
+    return true;
+}
+
+// loadframe and storeframe of count cells from frame[k].
+RUN_STEP bool FrameCellsFor(std::uint32_t word, const FrameWindow& window, int& count, std::int64_t& k,
+                            RunFault& failure) {
+    count = WordType(word);
+    k = WordOperand(word);
+    if (count < 0) return failure.Set(eScriptFaultOperand, "a negative cell count");
+    if (!FrameCellsInside(window, k, count)) return failure.Set(eScriptFaultOperand, "frame cells outside the frame");
+    return true;
+}
+
+RUN_STEP bool RunLoadFrame(std::uint32_t word, const ScriptCell* frame, const FrameWindow& window, ScriptCell*& sp,
+                           const ScriptCell* stackHi, RunFault& failure) {
+    int count;
+    std::int64_t k;
+    if (!FrameCellsFor(word, window, count, k, failure)) return false;
+    if (stackHi - sp < count) return failure.Set(eScriptFaultStackOverflow);
+    const ScriptCell* from = frame + k;
+    for (int i = 0; i < count; ++i) *sp++ = from[i];
+    return true;
+}
+
+RUN_STEP bool RunStoreFrame(std::uint32_t word, ScriptCell* frame, const FrameWindow& window, ScriptCell*& sp,
+                            const ScriptCell* stackLo, RunFault& failure) {
+    int count;
+    std::int64_t k;
+    if (!FrameCellsFor(word, window, count, k, failure)) return false;
+    if (sp - stackLo < count) return failure.Set(eScriptFaultStackUnderflow);
+    ScriptCell* to = frame + k;
+    sp -= count;
+    for (int i = 0; i < count; ++i) to[i] = sp[i];
+    return true;
+}
+
+// storestatic and loadstatic of count cells of the data record from k; a
+// store into the code has its checked kinds worked out again.
+RUN_STEP bool DataCellsFor(std::uint32_t word, std::int64_t dataCount, int& count, std::int64_t& k,
+                           RunFault& failure) {
+    count = WordType(word);
+    k = WordOperand(word);
+    if (count < 0) return failure.Set(eScriptFaultOperand, "a negative cell count");
+    if (k < 0 || k + count > dataCount) return failure.Set(eScriptFaultOperand, "data cells outside the data record");
+    return true;
+}
+
+RUN_STEP bool RunStoreStatic(std::uint32_t word, ScriptCell* dataCells, std::int64_t dataCount, ScriptCell*& sp,
+                             const ScriptCell* stackLo, RunFault& failure) {
+    int count;
+    std::int64_t k;
+    if (!DataCellsFor(word, dataCount, count, k, failure)) return false;
+    if (sp - stackLo < count) return failure.Set(eScriptFaultStackUnderflow);
+    sp -= count;
+    for (int i = 0; i < count; ++i) dataCells[k + i] = sp[i];
+    if (count > 0) ScriptVMCodeWritten(dataCells + k, static_cast<std::size_t>(count) * sizeof(ScriptCell));
+    return true;
+}
+
+RUN_STEP bool RunLoadStatic(std::uint32_t word, const ScriptCell* dataCells, std::int64_t dataCount, ScriptCell*& sp,
+                            const ScriptCell* stackHi, RunFault& failure) {
+    int count;
+    std::int64_t k;
+    if (!DataCellsFor(word, dataCount, count, k, failure)) return false;
+    if (stackHi - sp < count) return failure.Set(eScriptFaultStackOverflow);
+    for (int i = 0; i < count; ++i) *sp++ = dataCells[k + i];
+    return true;
+}
+
+// pop of n cells; a negative n pushes -n.
+RUN_STEP bool RunPop(std::uint32_t word, ScriptCell*& sp, const ScriptCell* stackLo, const ScriptCell* stackHi,
+                     RunFault& failure) {
+    int n = WordOperand(word);
+    if (n >= 0) {
+        if (sp - stackLo < n) return failure.Set(eScriptFaultStackUnderflow);
+    } else {
+        if (stackHi - sp < -n) return failure.Set(eScriptFaultStackOverflow);
+    }
+    sp -= n;
+    return true;
+}
+
+// callnative of a native with a handler: its arguments and results stay
+// inside the stack, the results in the arguments' place. The registers go
+// to the globals for the handler, which may move ip.
+RUN_STEP bool CallNative(const ScriptNativeRecord& record, const std::uint32_t*& ip, ScriptCell*& sp,
+                         const ScriptCell* stackLo, const ScriptCell* stackHi, RunFault& failure) {
+    if (sp - stackLo < record.argCount) return failure.Set(eScriptFaultStackUnderflow);
+    if (record.resultCount > record.argCount && stackHi - sp < record.resultCount - record.argCount) {
+        return failure.Set(eScriptFaultStackOverflow);
+    }
+    ScriptCell* base = sp - record.argCount;
+    std::int32_t results = record.resultCount;
+    ScriptVM::ip = ip;
+    ScriptVM::sp = sp;
+    record.handler(ScriptVM::running ? ScriptVM::running->m_handle : 0, &record);
+    ip = ScriptVM::ip + 1;
+    sp = base + results;
+    return true;
+}
+
+// An instruction of the table: the registers go back to the globals for its
+// handler and come back from them.
+RUN_STEP void CallTableHandler(ScriptOpHandler handler, const std::uint32_t*& ip, ScriptCell*& sp,
+                               ScriptCell*& frame) {
+    ScriptVM::ip = ip;
+    ScriptVM::sp = sp;
+    ScriptVM::frame = frame;
+    handler();
+    ip = ScriptVM::ip;
+    sp = ScriptVM::sp;
+    frame = ScriptVM::frame;
+}
+
+// The checked kinds (script_code_check.h): sequences whose words, type codes
+// and jump targets were checked when the code was loaded. Each tests its
+// frame and stack bounds before it changes anything; when they fail it
+// leaves ip and sp as they were, for the checked instruction to run.
+enum KindStep {
+    eKindUnchecked,  // the bounds failed
+    eKindOn,         // on to the instruction at ip
+    eKindBack,       // a jump that does not go forward: it spends the budget
+};
+
+RUN_STEP bool InFrame(const FrameWindow& window, std::int64_t k) { return Below(k - window.min, window.count); }
+
+// The comparisons of the branch kinds, on integers.
+RUN_STEP bool IntTruth(std::uint32_t op, ScriptCell l, ScriptCell r) {
+    if (op == eOpEqual) return l == r;
+    if (op == eOpNotEqual) return l != r;
+    return Ordered(op, CellToInt(l), CellToInt(r));
+}
+
+RUN_STEP KindStep KindJump(const std::uint32_t*& ip, const std::uint32_t* at, std::int32_t distance) {
+    ip = at + distance;
+    return distance <= 0 ? eKindBack : eKindOn;
+}
+
+RUN_STEP KindStep KindLoadFrame(const std::uint32_t*& ip, ScriptCell*& sp, const ScriptCell* frame,
+                                const FrameWindow& window, const ScriptCell* stackHi) {
+    std::int64_t k = WordOperand(*ip);
+    if (!InFrame(window, k) || sp >= stackHi) return eKindUnchecked;
+    *sp++ = frame[k];
+    ++ip;
+    return eKindOn;
+}
+
+RUN_STEP KindStep KindStoreFrame(const std::uint32_t*& ip, ScriptCell*& sp, ScriptCell* frame,
+                                 const FrameWindow& window, const ScriptCell* stackLo) {
+    std::int64_t k = WordOperand(*ip);
+    if (!InFrame(window, k) || sp <= stackLo) return eKindUnchecked;
+    frame[k] = *--sp;
+    ++ip;
+    return eKindOn;
+}
+
+RUN_STEP KindStep KindPush(const std::uint32_t*& ip, ScriptCell*& sp, const ScriptCell* stackHi) {
+    if (sp >= stackHi) return eKindUnchecked;
+    *sp++ = ip[1];
+    ip += 2;
+    return eKindOn;
+}
+
+RUN_STEP KindStep KindJumpIfFalse(const std::uint32_t*& ip, ScriptCell*& sp, const ScriptCell* stackLo) {
+    if (sp <= stackLo) return eKindUnchecked;
+    if (*--sp == 0) return KindJump(ip, ip, WordOperand(*ip));
+    ++ip;
+    return eKindOn;
+}
+
+// add, sub or mul of the two cells on top.
+RUN_STEP KindStep KindArith(std::uint32_t op, const std::uint32_t*& ip, ScriptCell*& sp, const ScriptCell* stackLo) {
+    if (sp - stackLo < 2) return eKindUnchecked;
+    sp[-2] = Arithmetic(op, 0, sp[-2], sp[-1]);
+    --sp;
+    ++ip;
+    return eKindOn;
+}
+
+// The same, its result stored into frame cell c.
+RUN_STEP KindStep KindArithStore(std::uint32_t op, const std::uint32_t*& ip, ScriptCell*& sp, ScriptCell* frame,
+                                 const FrameWindow& window, const ScriptCell* stackLo) {
+    std::int64_t c = WordOperand(ip[1]);
+    if (sp - stackLo < 2 || !InFrame(window, c)) return eKindUnchecked;
+    ScriptCell v = Arithmetic(op, 0, sp[-2], sp[-1]);
+    sp[-2] = v;
+    sp -= 2;
+    frame[c] = v;
+    ip += 2;
+    return eKindOn;
+}
+
+// Frame cell a with the constant K; the constant's cell keeps it, as the
+// push alone leaves it.
+RUN_STEP KindStep KindFrameArith(std::uint32_t op, const std::uint32_t*& ip, ScriptCell*& sp, const ScriptCell* frame,
+                                 const FrameWindow& window, const ScriptCell* stackHi) {
+    std::int64_t a = WordOperand(*ip);
+    if (!InFrame(window, a) || stackHi - sp < 2) return eKindUnchecked;
+    ScriptCell l = frame[a], r = ip[2];
+    sp[1] = r;
+    sp[0] = Arithmetic(op, 0, l, r);
+    ++sp;
+    ip += 4;
+    return eKindOn;
+}
+
+// The same, its result stored into frame cell c.
+RUN_STEP KindStep KindFrameArithStore(std::uint32_t op, const std::uint32_t*& ip, ScriptCell*& sp, ScriptCell* frame,
+                                      const FrameWindow& window, const ScriptCell* stackHi) {
+    std::int64_t a = WordOperand(*ip), c = WordOperand(ip[4]);
+    if (!InFrame(window, a) || stackHi - sp < 2 || !InFrame(window, c)) return eKindUnchecked;
+    ScriptCell l = frame[a], r = ip[2];
+    ScriptCell v = Arithmetic(op, 0, l, r);
+    sp[1] = r;
+    sp[0] = v;
+    frame[c] = v;
+    ip += 5;
+    return eKindOn;
+}
+
+// Frame cell a compared with the constant K, the conditional jump after it
+// taken when the truth is false; the truth's cell and the constant's keep
+// them.
+RUN_STEP KindStep KindFrameBranch(std::uint32_t op, const std::uint32_t*& ip, ScriptCell*& sp, const ScriptCell* frame,
+                                  const FrameWindow& window, const ScriptCell* stackHi) {
+    std::int64_t a = WordOperand(*ip);
+    if (!InFrame(window, a) || stackHi - sp < 2) return eKindUnchecked;
+    ScriptCell l = frame[a], r = ip[2];
+    bool t = IntTruth(op, l, r);
+    sp[1] = r;
+    sp[0] = t ? 1 : 0;
+    if (!t) return KindJump(ip, ip + 4, WordOperand(ip[4]));
+    ip += 5;
+    return eKindOn;
+}
+#undef RUN_STEP
+
 // The run loop. ip, sp and frame live in locals; they go back to the
 // globals only around what may look at them (natives, the handlers of the
 // table, faults). Jumps check their targets and fallthrough checks the
@@ -92,6 +538,9 @@ void RestoreVMRegisters(const SavedRun& saved) {
 // not hold, and every word of kind 0, runs the checked instruction at the
 // same ip, which faults exactly as it did.
 //
+// The loop holds the dispatch and the short paths of the common
+// instructions; the families above do the checked kinds' work and the rest
+// of each instruction, inlined where the loop calls them.
 // GCC's label addresses give each instruction its own indirect jump.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
@@ -112,27 +561,14 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
     ScriptCell* const stackHi = stackLo + VM::stack.count;
     ScriptCell* const dataCells = VM::data.cells;
     const std::int64_t dataCount = dataCells ? static_cast<std::int64_t>(VM::data.count) : -1;
-    // frame[k] may be addressed for frameMin <= k < frameMin + frameCount.
-    std::int64_t frameMin = 0, frameCount = 0;
-#define FRAME_BOUNDS()                                                                   \
-    do {                                                                                 \
-        const ScriptCellSpan& f_ = VM::frameCells;                                       \
-        frameMin = 0;                                                                    \
-        frameCount = 0;                                                                  \
-        if (f_.cells && frame && frame >= f_.cells && frame <= f_.cells + f_.count) {    \
-            frameMin = f_.cells - frame;                                                 \
-            frameCount = f_.count;                                                       \
-        }                                                                                \
-    } while (0)
-    FRAME_BOUNDS();
+    FrameWindow window = FrameWindowOf(frame);
     std::uint32_t budget = kScriptRunInstructionCap;
     std::uint32_t word = 0;
     bool truth = false;
-    ScriptFault fault = eScriptFaultNone;
-    const char* what = "";
+    RunFault failure;
 
     if (!begin || ip < begin) {
-        fault = eScriptFaultInstructionPointer;
+        failure.Set(eScriptFaultInstructionPointer);
         goto faulted;
     }
 
@@ -168,11 +604,17 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
             &&k_frame_greaterequal_branch, &&k_frame_equal_branch, &&k_frame_notequal_branch,
         };
 
-#define FAIL(kind, text)         \
-    do {                         \
-        fault = kind;            \
-        what = text;             \
-        goto faulted;            \
+#define FAIL(kind, text)                \
+    do {                                \
+        failure.Set(kind, text);        \
+        goto faulted;                   \
+    } while (0)
+// A family's instruction done: on to the next one, or the fault.
+#define STEP(family)                    \
+    do {                                \
+        if (!(family)) goto faulted;    \
+        ++ip;                           \
+        DISPATCH();                     \
     } while (0)
 #define KIND_AT(p) (*reinterpret_cast<const std::uint32_t*>(reinterpret_cast<std::uintptr_t>(p) + kindDelta))
 // ip within the code or one past its end.
@@ -200,18 +642,8 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         if ((word & 0xFF) == eOpLoadFrame) goto op_loadframe;                   \
         goto* kLabels[word & 0xFF];                                             \
     } while (0)
-#define TYPE() static_cast<std::int8_t>(word >> 8)
-#define OPERAND() (static_cast<std::int32_t>(word) >> 16)
 #define NEED_POP(n) \
     if (sp - stackLo < (n)) FAIL(eScriptFaultStackUnderflow, "")
-// k lies in 0 .. limit-1.
-#define BELOW(k, limit) (static_cast<std::uint64_t>(k) < static_cast<std::uint64_t>(limit))
-#define FRAME_CELLS(k, count)                                                                                 \
-    if (!((count) == 1 ? BELOW((k) - frameMin, frameCount)                                                    \
-                       : (k) >= frameMin && (k) - frameMin + (count) <= frameCount))                          \
-    FAIL(eScriptFaultOperand, "frame cells outside the frame")
-#define NEED_PUSH(n) \
-    if (stackHi - sp < (n)) FAIL(eScriptFaultStackOverflow, "")
 // A jump by a distance counted from the instruction; one that does not go
 // forward spends the budget.
 #define JUMP_BY(distance)                                                                        \
@@ -224,188 +656,76 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         if (d_ <= 0 && --budget == 0) FAIL(eScriptFaultInstructionCap, "");                      \
         DISPATCH_TO_LOAD();                                                                      \
     } while (0)
-#define ARITHMETIC(intExpr, floatExpr)                                                      \
+// Integer arithmetic (type code 0) leaves its result to a store after it.
+#define ARITHMETIC(op)                                                                      \
     do {                                                                                    \
         if (__builtin_expect((word & 0xFF00) == 0, 1)) {                                    \
             if (sp < stackLo + 2) FAIL(eScriptFaultStackUnderflow, "");                    \
-            ScriptCell r = sp[-1], l = sp[-2];                                              \
-            sp[-2] = (intExpr);                                                             \
+            sp[-2] = Arithmetic(op, 0, sp[-2], sp[-1]);                                     \
             --sp;                                                                           \
             ++ip;                                                                           \
             goto stored_top;                                                                \
         }                                                                                   \
-        int type = TYPE();                                                                  \
-        if (type < 0 || type > 3) FAIL(eScriptFaultOperand, "an arithmetic type code outside 0-3"); \
-        NEED_POP(2);                                                                        \
-        ScriptCell r = sp[-1], l = sp[-2];                                                  \
-        if (type == 0) {                                                                    \
-            sp[-2] = (intExpr);                                                             \
-        } else {                                                                            \
-            float fl = type == 1 ? static_cast<float>(CellToInt(l)) : CellToFloat(l);      \
-            float fr = type == 2 ? static_cast<float>(CellToInt(r)) : CellToFloat(r);      \
-            sp[-2] = FloatToCell(floatExpr);                                                \
-        }                                                                                   \
-        --sp;                                                                               \
-        ++ip;                                                                               \
-        DISPATCH();                                                                         \
+        STEP(RunArithmetic(op, word, sp, stackLo, failure));                                \
     } while (0)
-// Logical and ordering type codes (unsigned): 1 and 7 int and float, 2 and
-// 6 float and int, 3 floats, 0, 4, 5, 8, 9 integers.
-#define PAIR(lf, rf)                                                                  \
-    bool lf = false, rf = false;                                                      \
-    switch (static_cast<std::uint8_t>(word >> 8)) {                                   \
-        case 0: case 4: case 5: case 8: case 9: break;                                \
-        case 1: case 7: rf = true; break;                                             \
-        case 2: case 6: lf = true; break;                                             \
-        case 3: lf = rf = true; break;                                                \
-        default: FAIL(eScriptFaultOperand, "a comparison type code outside 0-9");     \
-    }                                                                                 \
-    NEED_POP(2)
-#define LOGICAL(op)                                                                            \
-    do {                                                                                       \
-        PAIR(lf, rf);                                                                          \
-        ScriptCell r = sp[-1], l = sp[-2];                                                     \
-        bool tl = lf ? CellToFloat(l) != 0.0f : l != 0;                                        \
-        bool tr = rf ? CellToFloat(r) != 0.0f : r != 0;                                        \
-        sp[-2] = (tl op tr) ? 1 : 0;                                                           \
-        --sp;                                                                                  \
-        ++ip;                                                                                  \
-        DISPATCH();                                                                            \
-    } while (0)
+// An integer comparison (type code 0) leaves its truth to a conditional
+// jump after it.
 #define ORDERING(op)                                                                           \
     do {                                                                                       \
         if (__builtin_expect((word & 0xFF00) == 0, 1)) {                                       \
             if (sp < stackLo + 2) FAIL(eScriptFaultStackUnderflow, "");                       \
-            truth = CellToInt(sp[-2]) op CellToInt(sp[-1]);                                    \
+            truth = Ordered(op, CellToInt(sp[-2]), CellToInt(sp[-1]));                         \
             sp -= 2;                                                                           \
             ++ip;                                                                              \
             goto compared;                                                                     \
         }                                                                                      \
-        PAIR(lf, rf);                                                                          \
-        ScriptCell r = sp[-1], l = sp[-2];                                                     \
-        bool result;                                                                           \
-        if (!lf && !rf) {                                                                      \
-            result = CellToInt(l) op CellToInt(r);                                             \
-        } else {                                                                               \
-            float fl = lf ? CellToFloat(l) : static_cast<float>(CellToInt(l));                 \
-            float fr = rf ? CellToFloat(r) : static_cast<float>(CellToInt(r));                 \
-            result = fl op fr;                                                                 \
-        }                                                                                      \
-        sp[-2] = result ? 1 : 0;                                                               \
-        --sp;                                                                                  \
-        ++ip;                                                                                  \
-        DISPATCH();                                                                            \
+        STEP(RunOrdering(op, word, sp, stackLo, failure));                                     \
     } while (0)
 
         DISPATCH();
 
 
-    // The checked kinds. Every kind tests its bounds before it changes
-    // anything, so a failing one leaves the checked instruction to run.
-#define OPERAND_OF(w) (static_cast<std::int32_t>(w) >> 16)
-#define FRAME_OK(k) BELOW((k) - frameMin, frameCount)
-#define KIND_JUMP(at, distance)                                                \
-    do {                                                                       \
-        std::int32_t d_ = (distance);                                          \
-        ip = (at) + d_;                                                        \
-        if (d_ <= 0 && --budget == 0) FAIL(eScriptFaultInstructionCap, "");    \
-        DISPATCH_KIND();                                                       \
+    // The checked kinds: one whose bounds fail runs the checked instruction
+    // at the same ip.
+#define KIND(step)                                                              \
+    do {                                                                        \
+        switch (step) {                                                         \
+            case eKindUnchecked:                                                \
+                RUN_CHECKED();                                                  \
+            case eKindBack:                                                     \
+                if (--budget == 0) FAIL(eScriptFaultInstructionCap, "");        \
+                [[fallthrough]];                                                \
+            case eKindOn:                                                       \
+                DISPATCH_KIND();                                                \
+        }                                                                       \
     } while (0)
-#define KIND_ARITH(name, expr)                     \
-    k_##name: {                                    \
-        if (sp - stackLo < 2) RUN_CHECKED();       \
-        ScriptCell r = sp[-1], l = sp[-2];         \
-        sp[-2] = (expr);                           \
-        --sp;                                      \
-        ++ip;                                      \
-        DISPATCH_KIND();                           \
-    }                                              \
-    k_##name##_store: {                            \
-        std::int64_t c = OPERAND_OF(ip[1]);        \
-        if (sp - stackLo < 2 || !FRAME_OK(c)) RUN_CHECKED(); \
-        ScriptCell r = sp[-1], l = sp[-2];         \
-        ScriptCell v = (expr);                     \
-        sp[-2] = v;                                \
-        sp -= 2;                                   \
-        frame[c] = v;                              \
-        ip += 2;                                   \
-        DISPATCH_KIND();                           \
-    }                                              \
-    k_frame_##name: {                              \
-        std::int64_t a = OPERAND_OF(*ip);          \
-        if (!FRAME_OK(a) || stackHi - sp < 2) RUN_CHECKED(); \
-        ScriptCell l = frame[a], r = ip[2];        \
-        sp[1] = r;                                 \
-        sp[0] = (expr);                            \
-        ++sp;                                      \
-        ip += 4;                                   \
-        DISPATCH_KIND();                           \
-    }                                              \
-    k_frame_##name##_store: {                      \
-        std::int64_t a = OPERAND_OF(*ip), c = OPERAND_OF(ip[4]);            \
-        if (!FRAME_OK(a) || stackHi - sp < 2 || !FRAME_OK(c)) RUN_CHECKED(); \
-        ScriptCell l = frame[a], r = ip[2];        \
-        ScriptCell v = (expr);                     \
-        sp[1] = r;                                 \
-        sp[0] = v;                                 \
-        frame[c] = v;                              \
-        ip += 5;                                   \
-        DISPATCH_KIND();                           \
-    }
-#define KIND_BRANCH(name, test)                                     \
-    k_frame_##name##_branch: {                                      \
-        std::int64_t a = OPERAND_OF(*ip);                           \
-        if (!FRAME_OK(a) || stackHi - sp < 2) RUN_CHECKED();        \
-        ScriptCell l = frame[a], r = ip[2];                         \
-        bool t = (test);                                            \
-        sp[1] = r;                                                  \
-        sp[0] = t ? 1 : 0;                                          \
-        if (!t) KIND_JUMP(ip + 4, OPERAND_OF(ip[4]));               \
-        ip += 5;                                                    \
-        DISPATCH_KIND();                                            \
-    }
-
     checked_at:
         if (ip >= end) FAIL(eScriptFaultInstructionPointer, "");
         RUN_CHECKED();
-    k_loadframe: {
-        std::int64_t k = OPERAND_OF(*ip);
-        if (!FRAME_OK(k) || sp >= stackHi) RUN_CHECKED();
-        *sp++ = frame[k];
-        ++ip;
-        DISPATCH_KIND();
-    }
-    k_storeframe: {
-        std::int64_t k = OPERAND_OF(*ip);
-        if (!FRAME_OK(k) || sp <= stackLo) RUN_CHECKED();
-        frame[k] = *--sp;
-        ++ip;
-        DISPATCH_KIND();
-    }
-    k_push:
-        if (sp >= stackHi) RUN_CHECKED();
-        *sp++ = ip[1];
-        ip += 2;
-        DISPATCH_KIND();
-    k_jump:
-        KIND_JUMP(ip, OPERAND_OF(*ip));
-    k_jumpiffalse:
-        if (sp <= stackLo) RUN_CHECKED();
-        if (*--sp == 0) KIND_JUMP(ip, OPERAND_OF(*ip));
-        ++ip;
-        DISPATCH_KIND();
-    KIND_ARITH(add, l + r)
-    KIND_ARITH(sub, l - r)
-    KIND_ARITH(mul, l * r)
-    KIND_BRANCH(less, CellToInt(l) < CellToInt(r))
-    KIND_BRANCH(greater, CellToInt(l) > CellToInt(r))
-    KIND_BRANCH(lessequal, CellToInt(l) <= CellToInt(r))
-    KIND_BRANCH(greaterequal, CellToInt(l) >= CellToInt(r))
-    KIND_BRANCH(equal, l == r)
-    KIND_BRANCH(notequal, l != r)
-#undef KIND_JUMP
-#undef KIND_ARITH
-#undef KIND_BRANCH
+    k_loadframe: KIND(KindLoadFrame(ip, sp, frame, window, stackHi));
+    k_storeframe: KIND(KindStoreFrame(ip, sp, frame, window, stackLo));
+    k_push: KIND(KindPush(ip, sp, stackHi));
+    k_jump: KIND(KindJump(ip, ip, WordOperand(*ip)));
+    k_jumpiffalse: KIND(KindJumpIfFalse(ip, sp, stackLo));
+    k_add: KIND(KindArith(eOpAdd, ip, sp, stackLo));
+    k_sub: KIND(KindArith(eOpSub, ip, sp, stackLo));
+    k_mul: KIND(KindArith(eOpMul, ip, sp, stackLo));
+    k_add_store: KIND(KindArithStore(eOpAdd, ip, sp, frame, window, stackLo));
+    k_sub_store: KIND(KindArithStore(eOpSub, ip, sp, frame, window, stackLo));
+    k_mul_store: KIND(KindArithStore(eOpMul, ip, sp, frame, window, stackLo));
+    k_frame_add: KIND(KindFrameArith(eOpAdd, ip, sp, frame, window, stackHi));
+    k_frame_sub: KIND(KindFrameArith(eOpSub, ip, sp, frame, window, stackHi));
+    k_frame_mul: KIND(KindFrameArith(eOpMul, ip, sp, frame, window, stackHi));
+    k_frame_add_store: KIND(KindFrameArithStore(eOpAdd, ip, sp, frame, window, stackHi));
+    k_frame_sub_store: KIND(KindFrameArithStore(eOpSub, ip, sp, frame, window, stackHi));
+    k_frame_mul_store: KIND(KindFrameArithStore(eOpMul, ip, sp, frame, window, stackHi));
+    k_frame_less_branch: KIND(KindFrameBranch(eOpLess, ip, sp, frame, window, stackHi));
+    k_frame_greater_branch: KIND(KindFrameBranch(eOpGreater, ip, sp, frame, window, stackHi));
+    k_frame_lessequal_branch: KIND(KindFrameBranch(eOpLessEqual, ip, sp, frame, window, stackHi));
+    k_frame_greaterequal_branch: KIND(KindFrameBranch(eOpGreaterEqual, ip, sp, frame, window, stackHi));
+    k_frame_equal_branch: KIND(KindFrameBranch(eOpEqual, ip, sp, frame, window, stackHi));
+    k_frame_notequal_branch: KIND(KindFrameBranch(eOpNotEqual, ip, sp, frame, window, stackHi));
+#undef KIND
 
     // A result just left on top: a store of one frame cell after it takes
     // it at once, when that cell lies inside the frame.
@@ -413,8 +733,8 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         if (ip < end) {
             word = *ip;
             if ((word & 0xFFFF) == (eOpStoreFrame | 1u << 8)) {
-                std::int64_t k = OPERAND();
-                if (BELOW(k - frameMin, frameCount)) {
+                std::int64_t k = WordOperand(word);
+                if (InFrame(window, k)) {
                     frame[k] = *--sp;
                     ++ip;
                     DISPATCH_TO_LOAD();
@@ -429,7 +749,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         *sp = truth ? 1 : 0;
         if (ip < end && (*ip & 0xFF) == eOpJumpIfFalse) {
             word = *ip;
-            if (!truth) JUMP_BY(OPERAND());
+            if (!truth) JUMP_BY(WordOperand(word));
             ++ip;
             DISPATCH_TO_LOAD();
         }
@@ -440,17 +760,13 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         ++ip;
         DISPATCH();
     op_add:
-        ARITHMETIC(l + r, fl + fr);
+        ARITHMETIC(eOpAdd);
     op_sub:
-        ARITHMETIC(l - r, fl - fr);
+        ARITHMETIC(eOpSub);
     op_mul:
-        ARITHMETIC(l * r, fl * fr);
+        ARITHMETIC(eOpMul);
     op_div:
-        // A divisor whose 32 bits are all zero gives 0, whatever the types;
-        // the most negative integer divided by -1 gives itself, as the
-        // wrapping negation does.
-        ARITHMETIC(r == 0 ? 0u : CellToInt(r) == -1 ? 0u - l : IntToCell(CellToInt(l) / CellToInt(r)),
-                   r == 0 ? 0.0f : fl / fr);
+        ARITHMETIC(eOpDiv);
     op_push: {
         if (__builtin_expect((word & 0xFFFFFF00) == 0x10100, 1)) {
             if (end - ip < 2) FAIL(eScriptFaultInstructionPointer, "the instruction's words run past its blob");
@@ -459,36 +775,12 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
             // A constant as the right operand of the integer instruction
             // after it, when that one has its left operand and its word.
             if (end - ip > 2 && sp > stackLo && (ip[2] & 0xFF00) == 0) {
-                // Conditional branches, not a table: each site keeps its
-                // own prediction. The constant's cell keeps it, as the
-                // push alone leaves it.
-                std::uint32_t op = ip[2] & 0xFF;
-                sp[0] = k;
-                if (op == eOpAdd) {
-                    sp[-1] += k;
+                Fused fused = FuseConstant(ip[2] & 0xFF, k, sp, truth);
+                if (fused == eFusedResult) {
                     ip += 3;
                     goto stored_top;
                 }
-                if (op == eOpLess) {
-                    truth = CellToInt(sp[-1]) < CellToInt(k);
-                    --sp;
-                    ip += 3;
-                    goto compared;
-                }
-                if (op == eOpMul) {
-                    sp[-1] *= k;
-                    ip += 3;
-                    goto stored_top;
-                }
-                if (op == eOpSub) {
-                    sp[-1] -= k;
-                    ip += 3;
-                    goto stored_top;
-                }
-                if (op >= eOpGreater && op <= eOpGreaterEqual) {
-                    std::int32_t l = CellToInt(sp[-1]), r = CellToInt(k);
-                    truth = op == eOpGreater ? l > r : op == eOpLessEqual ? l <= r : l >= r;
-                    --sp;
+                if (fused == eFusedTruth) {
                     ip += 3;
                     goto compared;
                 }
@@ -497,21 +789,13 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
             ip += 2;
             DISPATCH();
         }
-        int count = TYPE();
-        int reserve = OPERAND();
-        if (count < 0 || reserve < 0) FAIL(eScriptFaultOperand, "a negative push count");
-        if (end - ip < 1 + count) FAIL(eScriptFaultInstructionPointer, "the instruction's words run past its blob");
-        NEED_PUSH(count);
-        NEED_PUSH(reserve);
-        for (int i = 0; i < count; ++i) sp[i] = ip[1 + i];
-        sp += reserve;
-        ip += 1 + count;
+        if (!RunPushWords(word, ip, end, sp, stackHi, failure)) goto faulted;
         DISPATCH();
     }
     op_loadframe: {
         if (__builtin_expect((word & 0xFF00) == 0x100, 1)) {
-            std::int64_t k = OPERAND();
-            if (!BELOW(k - frameMin, frameCount)) FAIL(eScriptFaultOperand, "frame cells outside the frame");
+            std::int64_t k = WordOperand(word);
+            if (!InFrame(window, k)) FAIL(eScriptFaultOperand, "frame cells outside the frame");
             if (sp >= stackHi) FAIL(eScriptFaultStackOverflow, "");
             *sp++ = frame[k];
             ++ip;
@@ -526,48 +810,31 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
             }
             DISPATCH();
         }
-        int count = TYPE();
-        std::int64_t k = OPERAND();
-        if (count < 0) FAIL(eScriptFaultOperand, "a negative cell count");
-        FRAME_CELLS(k, count);
-        NEED_PUSH(count);
-        const ScriptCell* from = frame + k;
-        for (int i = 0; i < count; ++i) *sp++ = from[i];
-        ++ip;
-        DISPATCH();
+        STEP(RunLoadFrame(word, frame, window, sp, stackHi, failure));
     }
     op_storeframe: {
         if (__builtin_expect((word & 0xFF00) == 0x100, 1)) {
-            std::int64_t k = OPERAND();
-            if (!BELOW(k - frameMin, frameCount)) FAIL(eScriptFaultOperand, "frame cells outside the frame");
+            std::int64_t k = WordOperand(word);
+            if (!InFrame(window, k)) FAIL(eScriptFaultOperand, "frame cells outside the frame");
             if (sp <= stackLo) FAIL(eScriptFaultStackUnderflow, "");
             frame[k] = *--sp;
             ++ip;
             DISPATCH_TO_LOAD();
         }
-        int count = TYPE();
-        std::int64_t k = OPERAND();
-        if (count < 0) FAIL(eScriptFaultOperand, "a negative cell count");
-        FRAME_CELLS(k, count);
-        NEED_POP(count);
-        ScriptCell* to = frame + k;
-        sp -= count;
-        for (int i = 0; i < count; ++i) to[i] = sp[i];
-        ++ip;
-        DISPATCH();
+        STEP(RunStoreFrame(word, frame, window, sp, stackLo, failure));
     }
     op_and:
-        LOGICAL(&&);
+        STEP(RunLogical(eOpAnd, word, sp, stackLo, failure));
     op_or:
-        LOGICAL(||);
+        STEP(RunLogical(eOpOr, word, sp, stackLo, failure));
     op_less:
-        ORDERING(<);
+        ORDERING(eOpLess);
     op_greater:
-        ORDERING(>);
+        ORDERING(eOpGreater);
     op_lessequal:
-        ORDERING(<=);
+        ORDERING(eOpLessEqual);
     op_greaterequal:
-        ORDERING(>=);
+        ORDERING(eOpGreaterEqual);
     op_equal:
         NEED_POP(2);
         sp[-2] = sp[-2] == sp[-1] ? 1 : 0;
@@ -580,41 +847,24 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         --sp;
         ++ip;
         DISPATCH();
-    op_convert: {
-        int type = TYPE();
-        if (type == 1 || type == 2) {
-            NEED_POP(1);
-            ScriptCell& top = sp[-1];
-            top = type == 1 ? FloatToCell(static_cast<float>(CellToInt(top)))
-                            : IntToCell(ScriptFloatToInt(CellToFloat(top)));
-        }
-        ++ip;
-        DISPATCH();
-    }
+    op_convert:
+        STEP(RunConvert(word, sp, stackLo, failure));
     op_jumpiffalse:
         NEED_POP(1);
-        if (*--sp == 0) JUMP_BY(OPERAND());
+        if (*--sp == 0) JUMP_BY(WordOperand(word));
         ++ip;
         DISPATCH();
     op_jump:
-        JUMP_BY(OPERAND());
+        JUMP_BY(WordOperand(word));
     op_stop:
         VM::stop = 1;
         goto done;
     op_callnative: {
-        const ScriptNativeRecord* record = GetScriptNative(OPERAND());
+        const ScriptNativeRecord* record = GetScriptNative(WordOperand(word));
         if (!record) FAIL(eScriptFaultOperand, "a native outside the image's table");
         if (record->handler) {
-            // The handler's arguments and results stay inside the stack.
-            NEED_POP(record->argCount);
-            if (record->resultCount > record->argCount) NEED_PUSH(record->resultCount - record->argCount);
-            ScriptCell* base = sp - record->argCount;
-            std::int32_t results = record->resultCount;
-            VM::ip = ip;
-            VM::sp = sp;
-            record->handler(VM::running ? VM::running->m_handle : 0, record);
-            ip = VM::ip + 1;
-            sp = base + results;
+            const std::int32_t results = record->resultCount;
+            if (!CallNative(*record, ip, sp, stackLo, stackHi, failure)) goto faulted;
             if (VM::stop) goto done;
             if (--budget == 0) FAIL(eScriptFaultInstructionCap, "");
             if (results > 0) goto stored_top;
@@ -623,54 +873,19 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         ++ip;
         DISPATCH();
     }
-    op_storestatic: {
-        int count = TYPE();
-        std::int64_t k = OPERAND();
-        if (count < 0) FAIL(eScriptFaultOperand, "a negative cell count");
-        if (k < 0 || k + count > dataCount) FAIL(eScriptFaultOperand, "data cells outside the data record");
-        NEED_POP(count);
-        sp -= count;
-        for (int i = 0; i < count; ++i) dataCells[k + i] = sp[i];
-        if (count > 0) ScriptVMCodeWritten(dataCells + k, static_cast<std::size_t>(count) * sizeof(ScriptCell));
-        ++ip;
-        DISPATCH();
-    }
-    op_loadstatic: {
-        int count = TYPE();
-        std::int64_t k = OPERAND();
-        if (count < 0) FAIL(eScriptFaultOperand, "a negative cell count");
-        if (k < 0 || k + count > dataCount) FAIL(eScriptFaultOperand, "data cells outside the data record");
-        NEED_PUSH(count);
-        for (int i = 0; i < count; ++i) *sp++ = dataCells[k + i];
-        ++ip;
-        DISPATCH();
-    }
-    op_pop: {
-        int n = OPERAND();
-        if (n >= 0) {
-            NEED_POP(n);
-        } else {
-            NEED_PUSH(-n);
-        }
-        sp -= n;
-        ++ip;
-        DISPATCH();
-    }
+    op_storestatic:
+        STEP(RunStoreStatic(word, dataCells, dataCount, sp, stackLo, failure));
+    op_loadstatic:
+        STEP(RunLoadStatic(word, dataCells, dataCount, sp, stackHi, failure));
+    op_pop:
+        STEP(RunPop(word, sp, stackLo, stackHi, failure));
     slow: {
-        // The instructions of the table: the registers go back to the
-        // globals for the handler and come back from them.
         ScriptOpHandler handler = VM::opcodeTable[word & 0xFF];
         if (!handler) goto bad_opcode;
         ScriptCell* oldFrame = frame;
-        VM::ip = ip;
-        VM::sp = sp;
-        VM::frame = frame;
-        handler();
-        ip = VM::ip;
-        sp = VM::sp;
-        frame = VM::frame;
+        CallTableHandler(handler, ip, sp, frame);
         if (VM::stop) return;
-        if (frame != oldFrame) FRAME_BOUNDS();
+        if (frame != oldFrame) window = FrameWindowOf(frame);
         if (--budget == 0) FAIL(eScriptFaultInstructionCap, "");
         if (ip < begin) FAIL(eScriptFaultInstructionPointer, "");
         DISPATCH();
@@ -679,31 +894,22 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) void Execute() {
         FAIL(eScriptFaultOpcode, "");
     }
 #undef FAIL
+#undef STEP
 #undef KIND_AT
 #undef DISPATCH_KIND
 #undef RUN_CHECKED
-#undef OPERAND_OF
-#undef FRAME_OK
 #undef DISPATCH
 #undef DISPATCH_TO_LOAD
-#undef TYPE
-#undef OPERAND
 #undef NEED_POP
-#undef NEED_PUSH
-#undef BELOW
-#undef FRAME_CELLS
-#undef FRAME_BOUNDS
 #undef JUMP_BY
 #undef ARITHMETIC
-#undef PAIR
-#undef LOGICAL
 #undef ORDERING
 
 faulted:
     VM::ip = ip;
     VM::sp = sp;
     VM::frame = frame;
-    VM::Fault(fault, what);
+    VM::Fault(failure.fault, failure.what);
     return;
 done:
     VM::ip = ip;
