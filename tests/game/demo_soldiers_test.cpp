@@ -50,6 +50,14 @@ protected:
             if (std::strcmp(s->m_name, name) == 0 && !s->HasState(eEntityDestroyPending)) return s;
         return nullptr;
     }
+    // Plays frames until the runner's trigger has made it, a few seconds
+    // past its delay at most.
+    static SoldierEntity* UntilTheRunnerComes() {
+        const int limit = static_cast<int>(kDemoRunnerDelay * 60.0f) + 300;
+        SoldierEntity* runner = nullptr;
+        for (int frame = 0; frame < limit && !(runner = Named("Runner")); ++frame) Frame();
+        return runner;
+    }
     // Plays frames until both sides stand; the frames played, or -1.
     static int UntilBothStand(int limit) {
         for (int frame = 1; frame <= limit; ++frame) {
@@ -109,8 +117,7 @@ TEST_F(DemoSoldiersTest, ThePoolKeepsTheirSlotFilledAndReplacesTheFallenRifleman
 // damage and knows who shot him. Nothing here tells either of them
 // anything.
 TEST_F(DemoSoldiersTest, TheRunnerFiresAtTheOfficerItsAISeesAndItsBulletsHitHim) {
-    SoldierEntity* runner = nullptr;
-    for (int frame = 0; frame < 600 && !(runner = Named("Runner")); ++frame) Frame();
+    SoldierEntity* runner = UntilTheRunnerComes();
     ASSERT_NE(runner, nullptr) << m_session->Log().Text();
     SoldierEntity* officer = Named("Officer");
     ASSERT_NE(officer, nullptr);
@@ -132,8 +139,7 @@ TEST_F(DemoSoldiersTest, TheRunnerFiresAtTheOfficerItsAISeesAndItsBulletsHitHim)
 // motion carries it along the wall while its controller steers, and at the
 // path's end it stands.
 TEST_F(DemoSoldiersTest, TheRunnerWalksToItsCoverPointCarriedByItsWalkingAnimation) {
-    SoldierEntity* runner = nullptr;
-    for (int frame = 0; frame < 600 && !(runner = Named("Runner")); ++frame) Frame();
+    SoldierEntity* runner = UntilTheRunnerComes();
     ASSERT_NE(runner, nullptr) << m_session->Log().Text();
     const RwV3d start = *runner->GetPosition();
     EXPECT_NEAR(start.x, kDemoRunnerAt[0], 1.0f);

@@ -1,6 +1,6 @@
 #pragma once
 // The demo level's runner: a blue soldier of the player's side that comes
-// into the middle section five seconds in, beside the officer, and walks
+// into the middle section 27.2 seconds in, beside the officer, and walks
 // along the far wall to a cover point before its right pillar, carried by
 // its walking animation as its AI follows the path there (prints 160 as it
 // sets off, 161 at its end, some 50 short of the point, where a path
@@ -20,7 +20,9 @@
 constexpr float kDemoRunnerAt[3] = {650.0f, 0.0f, 320.0f};
 constexpr float kDemoRunnerCoverAt[3] = {760.0f, 0.0f, 320.0f};
 constexpr const char* kDemoRunnerCoverKey = "MP_1+PathNodes+RunnerCover";
-constexpr float kDemoRunnerDelay = 5.0f;
+// Late enough that its walk crosses the demo player's view as he walks
+// along the near edge toward the truck, after all of his shots.
+constexpr float kDemoRunnerDelay = 27.2f;
 // Its walk: 75 units a second.
 constexpr const char* kDemoWalkClip = "MP_WALK";
 constexpr float kDemoWalkSpeed = 75.0f;
