@@ -331,7 +331,7 @@ int VehicleEntity::Init(VehicleTrigger* trigger) {
 }
 
 int VehicleEntity::CollectSideBones(RpHAnimHierarchy* h, int first, int last, int most, std::int16_t* bones,
-                                    std::int16_t* sides, float (*restX)(RpHAnimHierarchy* h, int index)) {
+                                    std::int16_t* sides, BoneRestX restX) {
     int count = 0;
     for (int id = first; h && id <= last && count < most; ++id) {
         const int index = BoneIndex(h, id);

@@ -147,11 +147,13 @@ public:
     static VehicleEntity* Create(VehicleTrigger* trigger);
     // Reads what the vehicle takes of its type-39 record, by entry kind.
     static VehicleDataRecord ReadDataRecord(const GodVehicleDef* def);
+    // A bone's rest place across the vehicle, as each vehicle class reads it.
+    using BoneRestX = float (*)(RpHAnimHierarchy* h, int index);
     // The hierarchy indices of the bone ids first..last it has, at most
-    // `most`, each with its side (1 when restX of it is negative, else 2);
+    // `most`, each with its side (1 when its rest x is negative, else 2);
     // the count found.
     static int CollectSideBones(RpHAnimHierarchy* h, int first, int last, int most, std::int16_t* bones,
-                                std::int16_t* sides, float (*restX)(RpHAnimHierarchy* h, int index));
+                                std::int16_t* sides, BoneRestX restX);
     // The side-and-class word of a nationality code (0 for an unknown one).
     static std::uint32_t SideWordOf(int nationality);
 
