@@ -43,13 +43,6 @@ std::string ImageLines() {
            "\nmessage AddTaskToObject index=" + std::to_string(kDemoAddTaskToObjectMessage) + " args=2\n";
 }
 
-std::string Cells(const char* key) {
-    const GodID id = GodKey(key);
-    char text[40];
-    std::snprintf(text, sizeof text, "0x%08X 0x%08X", id.first, id.second);
-    return text;
-}
-
 // Every animated trigger of the demo makes its object as the game starts.
 constexpr const char* kTriggerClass = R"(blob class id=0x711F name=MP_1_AnimatedTrigger
 state 0
@@ -88,7 +81,7 @@ std::string ObjectiveTask() {
     return std::string(head) + R"(start:
   push 87
   call PrintInt
-  push )" + Cells(kDemoObjectiveBKey) + R"(
+  push )" + DemoKeyCells(kDemoObjectiveBKey) + R"(
   push TaskObjectiveDue
   call SetActivateMessage
   pop

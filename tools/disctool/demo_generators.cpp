@@ -48,12 +48,6 @@ constexpr const char* kGunnerName = "Demo+Generator+Gunner";
 constexpr const char* kPostName = "Demo+Generator+Post";
 constexpr const char* kClassKey = "Scripts+ClassList+DemoGenerator+Filename";
 
-std::string Hex(std::uint32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", v);
-    return text;
-}
-
 std::string ImageLines() {
     return "native PG_ManipulateProjectileGenerator index=" + std::to_string(kDemoGeneratorManipulateNative) +
            "\nnative PG_TargetNamedObjectByScript index=" + std::to_string(kDemoGeneratorTargetNamedNative) +
@@ -105,7 +99,7 @@ due:
 none:
   stop
 on:
-  push )" + Hex(post.first) + " " + Hex(post.second) + R"(
+  push )" + DemoHex(post.first) + " " + DemoHex(post.second) + R"(
   call PG_TargetNamedObjectByScript
   jumpiffalse none
   loadobjvar 0

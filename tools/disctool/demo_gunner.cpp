@@ -56,14 +56,7 @@ const int kMessages[] = {kDemoOKToFireMessage,        kDemoStopFiringMessage,   
 
 std::string Number(float v) { return std::to_string(v); }
 
-std::string Cells(const char* key) {
-    const GodID id = GodKey(key);
-    return std::to_string(id.first) + " " + std::to_string(id.second);
-}
-
-std::string Timer(float seconds, const char* message) {
-    return "  push " + Number(seconds) + "\n  push " + message + "\n  push 0\n  call RegisterTimer\n  pop\n";
-}
+std::string Timer(float seconds, const char* message) { return DemoTimerLines(Number(seconds), message); }
 
 // The gun's trigger makes the gun half a second in, once the level's
 // models are in, and tells who takes and leaves it.
@@ -137,10 +130,10 @@ appeared:
   call SetGravity
   push 151
   call PrintInt
-  push )" + Cells(kTargetNameKey) + R"(
+  push )" + DemoKeyCells(kTargetNameKey) + R"(
   call GetEntityFromName
   call SetMyTarget
-  push )" + Cells(kDemoGunnerNodeKey) + R"(
+  push )" + DemoKeyCells(kDemoGunnerNodeKey) + R"(
   call SetCoverPointFromName
   call SetCoverPoint
   push 152
@@ -170,7 +163,7 @@ dry:
   call PrintInt
   stop
 watch:
-  push )" + Cells(kTargetNameKey) + R"(
+  push )" + DemoKeyCells(kTargetNameKey) + R"(
   call GetEntityFromName
   call GetHitPoints
   push 0

@@ -38,13 +38,6 @@ constexpr const char* kEndLevelKey = "Demo+Mission+Texts+EndOfLevel";
 constexpr std::uint32_t kAnnouncementAttribute = 170;
 constexpr std::uint32_t kEndLevelAttribute = 171;
 
-std::string Cells(const char* key) {
-    const GodID id = GodKey(key);
-    char text[40];
-    std::snprintf(text, sizeof text, "0x%08X 0x%08X", id.first, id.second);
-    return text;
-}
-
 CmdGodId Id(const char* key) {
     const GodID id = GodKey(key);
     return CmdGodId{id.first, id.second};
@@ -59,7 +52,7 @@ CmdGodId Id(const char* key) {
 // and a timed help text; half a second later it prints the flags again
 // (67: activated) and kills the untimed text, which fades for the timed one.
 std::string TriggerClass() {
-    const std::string a = Cells(kDemoObjectiveAKey), b = Cells(kDemoObjectiveBKey);
+    const std::string a = DemoKeyCells(kDemoObjectiveAKey), b = DemoKeyCells(kDemoObjectiveBKey);
     return R"(blob class id=0x711D name=MP_1_LevelScript
 state 0
   entry start
@@ -105,11 +98,11 @@ due:
   call GetObjectiveFlags
   call PrintInt
   post ObjectiveReached broadcast
-  push )" + Cells(kDemoHelpAKey) + R"(
+  push )" + DemoKeyCells(kDemoHelpAKey) + R"(
   push 0
   push 0
   call DisplayHelpMessage
-  push )" + Cells(kDemoHelpBKey) + R"(
+  push )" + DemoKeyCells(kDemoHelpBKey) + R"(
   push 1
   push 0
   call DisplayHelpMessage
@@ -123,7 +116,7 @@ check:
   push )" + a + R"(
   call GetObjectiveFlags
   call PrintInt
-  push )" + Cells(kDemoHelpAKey) + R"(
+  push )" + DemoKeyCells(kDemoHelpAKey) + R"(
   call KillHelpMessage
   stop
 )";

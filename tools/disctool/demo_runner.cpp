@@ -29,17 +29,6 @@ std::string ImageLines() {
            "native SetFiring index=78\n";
 }
 
-std::string Cells(const char* key) {
-    const GodID id = GodKey(key);
-    return std::to_string(id.first) + " " + std::to_string(id.second);
-}
-
-std::string Hex(std::uint32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", v);
-    return text;
-}
-
 // The trigger brings its soldier in once the level has faded in.
 std::string TriggerClass() {
     return std::string(R"(blob class id=0x7130 name=MP_1_RunnerTrigger
@@ -58,7 +47,7 @@ due:
 
 // A walk to the named point by a path that counts cover (cost 2).
 std::string WalkTo(const char* point) {
-    return "  push " + Cells(point) + R"(
+    return "  push " + DemoKeyCells(point) + R"(
   call SetCoverPointFromName
   push 2000.0 2 0 0 0 1 2 1.0
   call FindAStarPathToPoint
@@ -105,7 +94,7 @@ arrived:
   call PrintInt
 )" + Stand() + DemoTimerLines("2.5", "RunnerAim") + R"(  stop
 aim:
-  push )" + Cells(kDemoOfficerNameKey) + R"(
+  push )" + DemoKeyCells(kDemoOfficerNameKey) + R"(
   call GetEntityFromName
   call SetMyTarget
   stop
@@ -128,7 +117,7 @@ cease:
 
 std::string LoopPerformance(int id, const char* clip) {
     return "blob performance id=" + std::to_string(id) + "\n  push 100000\n  playloop 0 " +
-           Hex(Fnv1Hash32(clip)) + "\n  endperf finish\n";
+           DemoHex(Fnv1Hash32(clip)) + "\n  endperf finish\n";
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "disctool/demo_script.h"
 
+#include "godwriter/god_writer.h"
 #include "scriptasm/script_assembler.h"
+
+#include <cstdio>
 
 std::vector<std::uint8_t> AssembleDemoScript(const char* source) {
     scriptasm::Output out;
@@ -34,4 +37,17 @@ std::string DemoTimerLines(const std::string& seconds, const std::string& messag
 
 std::string DemoJumpWithoutHitPointsLines(const std::string& label) {
     return "  call GetMyAIObjectPointer\n  call GetHitPoints\n  push 0\n  greater\n  jumpiffalse " + label + "\n";
+}
+
+std::string DemoKeyCells(const char* key) {
+    const GodID id = GodKey(key);
+    char text[40];
+    std::snprintf(text, sizeof text, "0x%08X 0x%08X", id.first, id.second);
+    return text;
+}
+
+std::string DemoHex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
 }

@@ -29,3 +29,7 @@ std::string DemoTimerLines(const std::string& seconds, const std::string& messag
 // A jump to the label unless the script's own object has hit points left:
 // a trigger has none, what it makes has them.
 std::string DemoJumpWithoutHitPointsLines(const std::string& label);
+// A game object key's two id cells as a script pushes them ("0x… 0x…").
+std::string DemoKeyCells(const char* key);
+// A 32-bit value as the scripts write hashes ("0x…", eight digits).
+std::string DemoHex(std::uint32_t value);
