@@ -643,7 +643,18 @@ inline void ShadeQuads(const PixelStates& s, const RwSoftwareTexels& texels, boo
         if constexpr (Depth) {
             const __m128 q = qs[g / 4];
             z = _mm_and_ps(_mm_div_ps(zqs[g / 4], q), _mm_cmpneq_ps(q, _mm_setzero_ps()));
-            if (zTest) mask = _mm_and_si128(mask, _mm_castps_si128(_mm_cmpngt_ps(z, _mm_loadu_ps(depths + g))));
+            if (zTest) {
+                mask = _mm_and_si128(mask, _mm_castps_si128(_mm_cmpngt_ps(z, _mm_loadu_ps(depths + g))));
+                // Hidden all four: nothing to shade or write.
+                if (_mm_movemask_epi8(mask) == 0) {
+                    colour = _mm_add_epi32(colour, _mm_slli_epi32(dc, 2));
+                    if constexpr (T != TexelMode::None) {
+                        u = _mm_add_epi32(u, du4);
+                        v = _mm_add_epi32(v, dv4);
+                    }
+                    continue;
+                }
+            }
         }
         const __m128i c1 = _mm_add_epi32(colour, dc);
         const __m128i c2 = _mm_add_epi32(c1, dc);
