@@ -545,43 +545,48 @@ inline void Fog(const PixelStates& s, __m128 q, __m128i* lo, __m128i* hi) {
                          8);
 }
 
-// Factor() for the four channels of one pixel (source colour and alpha,
-// screen colour and alpha as 0..1), lane by lane with its figures.
-inline __m128 Factor4(RwInt32 blend, __m128 src, __m128 srcA, __m128 dst, __m128 dstA) {
-    const __m128 one = _mm_set1_ps(1.0f);
+// Factor() for two pixels' 16-bit channels, in 1/255 steps: every factor is
+// a channel or one minus a channel, and so a whole number over 255.
+inline __m128i Factor16(RwInt32 blend, __m128i src, __m128i srcA, __m128i dst, __m128i dstA) {
+    const __m128i full = _mm_set1_epi16(255);
     switch (blend) {
-        case rwBLENDZERO: return _mm_setzero_ps();
-        case rwBLENDONE: return one;
+        case rwBLENDZERO: return _mm_setzero_si128();
+        case rwBLENDONE: return full;
         case rwBLENDSRCCOLOR: return src;
-        case rwBLENDINVSRCCOLOR: return _mm_sub_ps(one, src);
+        case rwBLENDINVSRCCOLOR: return _mm_sub_epi16(full, src);
         case rwBLENDSRCALPHA: return srcA;
-        case rwBLENDINVSRCALPHA: return _mm_sub_ps(one, srcA);
+        case rwBLENDINVSRCALPHA: return _mm_sub_epi16(full, srcA);
         case rwBLENDDESTALPHA: return dstA;
-        case rwBLENDINVDESTALPHA: return _mm_sub_ps(one, dstA);
+        case rwBLENDINVDESTALPHA: return _mm_sub_epi16(full, dstA);
         case rwBLENDDESTCOLOR: return dst;
-        case rwBLENDINVDESTCOLOR: return _mm_sub_ps(one, dst);
-        case rwBLENDSRCALPHASAT: return _mm_min_ps(srcA, _mm_sub_ps(one, dstA));
-        default: return one;
+        case rwBLENDINVDESTCOLOR: return _mm_sub_epi16(full, dst);
+        case rwBLENDSRCALPHASAT: return _mm_min_epi16(srcA, _mm_sub_epi16(full, dstA));
+        default: return full;
     }
 }
 
-// The general blend of one pixel (channels as 32-bit lanes, 0..255) over the
-// screen's, with the per-pixel path's float figures; alpha keeps the larger.
-inline __m128i General(const PixelStates& s, __m128i colour, __m128i present) {
-    const __m128 k255 = _mm_set1_ps(255.0f);
-    const __m128 cf = _mm_div_ps(_mm_cvtepi32_ps(colour), k255);
-    const __m128 d = _mm_div_ps(_mm_cvtepi32_ps(present), k255);
-    const __m128 sa = _mm_shuffle_ps(cf, cf, 0xFF);
-    const __m128 da = _mm_shuffle_ps(d, d, 0xFF);
-    __m128 v = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(cf, Factor4(s.srcBlend, cf, sa, d, da)),
-                                     _mm_mul_ps(d, Factor4(s.dstBlend, cf, sa, d, da))),
-                          k255);
-    const __m128 alpha = _mm_mul_ps(_mm_max_ps(sa, da), k255);
-    const __m128 alphaLane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
-    v = _mm_or_ps(_mm_andnot_ps(alphaLane, v), _mm_and_ps(alphaLane, alpha));
-    // Channel(): min(v, 255) keeps a NaN that max(., 0) then turns to 0.
-    v = _mm_max_ps(_mm_min_ps(k255, v), _mm_setzero_ps());
-    return _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f)));
+// (n + 127) / 255, for n up to 2 * 255 * 255 + 127, where it is 255 or
+// less; larger figures stay above 255 (the pack saturates them).
+inline __m128i Round255(__m128i n) {
+    const __m128i x = _mm_add_epi32(n, _mm_set1_epi32(127));
+    return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_srli_epi32(x, 8)), _mm_set1_epi32(1)), 8);
+}
+
+// The general blend of two pixels (16-bit channels) over the screen's. The
+// per-pixel path's float figures, channel / 255 times factor / 255 and
+// summed, round to the nearest of (colour * factor + screen * factor) / 255,
+// which is never a half: so the sums in integers give the very same pixels.
+// Alpha keeps the larger of the two.
+inline __m128i General(const PixelStates& s, __m128i src, __m128i dst) {
+    const __m128i srcA = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+    const __m128i dstA = _mm_shufflehi_epi16(_mm_shufflelo_epi16(dst, 0xFF), 0xFF);
+    const __m128i fs = Factor16(s.srcBlend, src, srcA, dst, dstA);
+    const __m128i fd = Factor16(s.dstBlend, src, srcA, dst, dstA);
+    const __m128i first = _mm_madd_epi16(_mm_unpacklo_epi16(src, dst), _mm_unpacklo_epi16(fs, fd));
+    const __m128i second = _mm_madd_epi16(_mm_unpackhi_epi16(src, dst), _mm_unpackhi_epi16(fs, fd));
+    const __m128i sum = _mm_packs_epi32(Round255(first), Round255(second));
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    return _mm_or_si128(_mm_andnot_si128(alphaLanes, sum), _mm_and_si128(alphaLanes, _mm_max_epi16(srcA, dstA)));
 }
 
 inline __m128i Lanes(std::uint32_t first, std::uint32_t step) {
@@ -697,13 +702,8 @@ inline void ShadeQuads(const PixelStates& s, const RwSoftwareTexels& texels, boo
                                        quad::Over(shadedHi, _mm_unpackhi_epi8(present, zero)));
             } else if constexpr (B == BlendMode::General) {
                 const __m128i zero = _mm_setzero_si128();
-                const __m128i presentLo = _mm_unpacklo_epi8(present, zero);
-                const __m128i presentHi = _mm_unpackhi_epi8(present, zero);
-                const __m128i p0 = quad::General(s, _mm_unpacklo_epi16(shadedLo, zero), _mm_unpacklo_epi16(presentLo, zero));
-                const __m128i p1 = quad::General(s, _mm_unpackhi_epi16(shadedLo, zero), _mm_unpackhi_epi16(presentLo, zero));
-                const __m128i p2 = quad::General(s, _mm_unpacklo_epi16(shadedHi, zero), _mm_unpacklo_epi16(presentHi, zero));
-                const __m128i p3 = quad::General(s, _mm_unpackhi_epi16(shadedHi, zero), _mm_unpackhi_epi16(presentHi, zero));
-                out = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+                out = _mm_packus_epi16(quad::General(s, shadedLo, _mm_unpacklo_epi8(present, zero)),
+                                       quad::General(s, shadedHi, _mm_unpackhi_epi8(present, zero)));
             }
             _mm_storeu_si128(at, quad::Select(mask, out, present));
         }
