@@ -267,18 +267,41 @@ EdgeWalk StartEdgeWalk(const SnappedTriangle& t, const PixelBox& box) {
     return w;
 }
 
+// floor(a / b) for b > 0: a double estimate, made exact by the integer test
+// (edge values stay inside the 53 bits a double holds exactly, so the
+// estimate is off by one at most).
+inline RwInt64 FloorDivPositive(RwInt64 a, RwInt64 b) {
+    RwInt64 q = static_cast<RwInt64>(std::floor(static_cast<double>(a) / static_cast<double>(b)));
+    while (q * b > a) --q;
+    while ((q + 1) * b <= a) ++q;
+    return q;
+}
+
 // The run [lo, hi] of pixels of the current row (offsets from the box's left
 // column) inside all three edges, solved exactly from the edge values:
-// e + bias + step * n >= 0. Empty when lo > hi.
+// e + bias + step * n >= 0. Empty when lo > hi. An edge that leaves the whole
+// row inside, or the whole row outside, needs no division.
 void RowSpan(const EdgeWalk& w, RwInt64 width, RwInt64* lo, RwInt64* hi) {
     *lo = 0;
     *hi = width;
     for (int k = 0; k < 3 && *lo <= *hi; ++k) {
         const RwInt64 value = w.row[k] + w.bias[k];
-        if (w.stepX[k] > 0) {
-            *lo = std::max(*lo, FloorDiv(-value + w.stepX[k] - 1, w.stepX[k]));
-        } else if (w.stepX[k] < 0) {
-            *hi = std::min(*hi, FloorDiv(value, -w.stepX[k]));
+        const RwInt64 step = w.stepX[k];
+        if (step > 0) {
+            // Inside from n = ceil(-value / step) on.
+            if (value >= 0) continue;
+            if (value + step * *hi < 0) {
+                *hi = -1;
+            } else {
+                *lo = std::max(*lo, FloorDivPositive(-value + step - 1, step));
+            }
+        } else if (step < 0) {
+            // Inside up to n = floor(value / -step).
+            if (value < 0) {
+                *hi = -1;
+            } else if (value + step * *hi < 0) {
+                *hi = std::min(*hi, FloorDivPositive(value, -step));
+            }
         } else if (value < 0) {
             *hi = -1;
         }
