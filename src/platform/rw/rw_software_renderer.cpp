@@ -267,12 +267,12 @@ EdgeWalk StartEdgeWalk(const SnappedTriangle& t, const PixelBox& box) {
     return w;
 }
 
-// floor(a / b) for b > 0: a double estimate, made exact by the integer test
-// (edge values stay inside the 53 bits a double holds exactly, so the
+// a / b for a >= 0 and b > 0: a double estimate, made exact by the integer
+// test (edge values stay inside the 53 bits a double holds exactly, so the
 // estimate is off by one at most).
-inline RwInt64 FloorDivPositive(RwInt64 a, RwInt64 b) {
-    RwInt64 q = static_cast<RwInt64>(std::floor(static_cast<double>(a) / static_cast<double>(b)));
-    while (q * b > a) --q;
+inline RwInt64 DividePositive(RwInt64 a, RwInt64 b) {
+    RwInt64 q = static_cast<RwInt64>(static_cast<double>(a) / static_cast<double>(b));
+    while (q > 0 && q * b > a) --q;
     while ((q + 1) * b <= a) ++q;
     return q;
 }
@@ -293,14 +293,14 @@ void RowSpan(const EdgeWalk& w, RwInt64 width, RwInt64* lo, RwInt64* hi) {
             if (value + step * *hi < 0) {
                 *hi = -1;
             } else {
-                *lo = std::max(*lo, FloorDivPositive(-value + step - 1, step));
+                *lo = std::max(*lo, DividePositive(-value + step - 1, step));
             }
         } else if (step < 0) {
             // Inside up to n = floor(value / -step).
             if (value < 0) {
                 *hi = -1;
             } else if (value + step * *hi < 0) {
-                *hi = std::min(*hi, FloorDivPositive(value, -step));
+                *hi = std::min(*hi, DividePositive(value, -step));
             }
         } else if (value < 0) {
             *hi = -1;
