@@ -1061,20 +1061,24 @@ struct SectorRun {
 
 }  // namespace
 
+// The runs follow the header in one block.
 struct RwSoftwareSectorRuns {
     // What the runs were made from: other arrays or counts make them anew.
     const RwV3d* vertices;
     const RpTriangle* triangles;
     RwInt32 numVertices;
     RwInt32 numTriangles;
-    SectorRun runs[1];  // (numTriangles + rwSOFTWARESECTORRUN - 1) / rwSOFTWARESECTORRUN
 };
 
 namespace {
 
+static_assert(sizeof(RwSoftwareSectorRuns) % alignof(SectorRun) == 0, "the runs follow the header aligned");
+
+SectorRun* RunsOf(RwSoftwareSectorRuns* runs) { return reinterpret_cast<SectorRun*>(runs + 1); }
+
 // The sector's runs, made on first use; null when there is no memory for
 // them (every triangle is then transformed).
-const RwSoftwareSectorRuns* SectorRuns(RpWorldSector* sector) {
+RwSoftwareSectorRuns* SectorRuns(RpWorldSector* sector) {
     RwSoftwareSectorRuns* runs = sector->renderRuns;
     if (runs != nullptr && runs->vertices == sector->vertices && runs->triangles == sector->triangles &&
         runs->numVertices == sector->numVertices && runs->numTriangles == sector->numTriangles) {
@@ -1090,8 +1094,9 @@ const RwSoftwareSectorRuns* SectorRuns(RpWorldSector* sector) {
     runs->triangles = sector->triangles;
     runs->numVertices = sector->numVertices;
     runs->numTriangles = sector->numTriangles;
+    SectorRun* const all = RunsOf(runs);
     for (RwInt32 r = 0; r < count; ++r) {
-        SectorRun& run = runs->runs[r];
+        SectorRun& run = all[r];
         run.materials = 0;
         bool any = false;
         const RwInt32 end = std::min(sector->numTriangles, (r + 1) * rwSOFTWARESECTORRUN);
@@ -1412,11 +1417,11 @@ void RwSoftwareRenderWorldSectorMaterial(RpWorldSector* sector, RwInt32 matIndex
     // The view matrix as RwCameraWorldToCameraSpace has it.
     RwV3d origin{0.0f, 0.0f, 0.0f};
     (void)RwCameraWorldToCameraSpace(camera, &origin);
-    const RwSoftwareSectorRuns* runs = SectorRuns(sector);
+    RwSoftwareSectorRuns* runs = SectorRuns(sector);
     const std::uint64_t wanted = matIndex >= 0 ? std::uint64_t{1} << (static_cast<RwUInt32>(matIndex) % 64u) : ~0ull;
     for (RwInt32 t = 0; t < sector->numTriangles; ++t) {
         if (runs != nullptr && t % rwSOFTWARESECTORRUN == 0) {
-            const SectorRun& run = runs->runs[t / rwSOFTWARESECTORRUN];
+            const SectorRun& run = RunsOf(runs)[t / rwSOFTWARESECTORRUN];
             if ((run.materials & wanted) == 0 || OutOfView(camera, run.box)) {
                 t += rwSOFTWARESECTORRUN - 1;
                 continue;
