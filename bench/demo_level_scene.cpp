@@ -23,10 +23,10 @@
 #include "platform/rw/rw_file_functions.h"
 #include "render/host_view.h"
 
-DemoLevelScene::DemoLevelScene(const char* tag, int frames, const HostView* view) {
+DemoLevelScene::DemoLevelScene(const char* tag, int frames, const HostView* view, const DemoLevelOptions& options) {
     m_root = (std::filesystem::temp_directory_path() / (std::string(tag) + "-" + std::to_string(::getpid()))).string();
     std::string error;
-    if (!WriteDemoLevel(m_root, error)) {
+    if (!WriteDemoLevel(m_root, error, options)) {
         std::fprintf(stderr, "bench: %s\n", error.c_str());
         return;
     }

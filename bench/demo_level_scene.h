@@ -6,14 +6,16 @@
 
 #include <string>
 
+#include "disctool/demo_level.h"
+
 struct HostView;
 struct RtFileSystem;
 
 class DemoLevelScene {
 public:
     // `tag` names the temporary disc folder; `view`, when given, is the
-    // host's fixed view while the level runs.
-    DemoLevelScene(const char* tag, int frames, const HostView* view);
+    // host's fixed view while the level runs; `options` shape the level.
+    DemoLevelScene(const char* tag, int frames, const HostView* view, const DemoLevelOptions& options = {});
     ~DemoLevelScene();
     DemoLevelScene(const DemoLevelScene&) = delete;
     DemoLevelScene& operator=(const DemoLevelScene&) = delete;

@@ -1,8 +1,13 @@
 // Frames per second of the headless render of the demo level at 512x448
 // from a fixed view: the game's frame renderer (sky passes, sections texture
-// by texture, clones, sorted entities, effects, fade, flip) beside a plain
+// by texture, clones, sorted entities, effects, fade, flip) beside Mesa's
+// software renderer drawing the triangles that frame fills; a plain
 // baseline that draws the same worlds' triangles through RpWorldRender into
-// the same camera, with no passes, no sorting and no present.
+// the same camera, with no passes, no sorting and no present; the
+// rasterisers alone on the same caught triangles (ours and Mesa's, at two
+// scales of the screen, for the cost a pixel and the fixed cost); and the
+// whole game frame (game, script, HUD and drawing) on one thread.
+// --size=N sets the sections' floor tiles a side (default 24).
 
 #include <benchmark/benchmark.h>
 
@@ -10,9 +15,13 @@
 #include <fstream>
 #include <string>
 
+#include "bench_size.h"
 #include "demo_level_scene.h"
 #include "framework/level_camera.h"
 #include "framework/level_sections.h"
+#include "framework/loader_thread.h"
+#include "game/frame_tick.h"
+#include "game/platform_hooks.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_software_renderer.h"
@@ -30,10 +39,17 @@ namespace {
 constexpr HostView kView{600, 180, -150, 0, -18};
 
 // The demo level started in this process, its sections in and its fade-in over.
+DemoLevelOptions SizedLevel() {
+    DemoLevelOptions options;
+    options.tilesPerSide = static_cast<int>(bench::Size(options.tilesPerSide));
+    return options;
+}
+
 struct DemoScene {
-    DemoLevelScene level{"bench-demo", 300, &kView};
+    DemoLevelScene level{"bench-demo", 300, &kView, SizedLevel()};
     RwCamera* camera = nullptr;  // the level's
     bool ready = false;
+    long worldTriangles = 0;
 
     DemoScene() {
         if (!level.Started()) return;
@@ -44,6 +60,9 @@ struct DemoScene {
         }
         ready = IsSectionLoaded(1) && IsSectionLoaded(2) && IsSectionLoaded(3);
         if (!ready) std::fprintf(stderr, "bench: the demo level's sections did not load\n");
+        ForAllWorlds([this](RpWorld* w) {
+            for (RwInt32 i = 0; i < w->numWorldSectors; ++i) worldTriangles += w->sectors[i]->numTriangles;
+        });
     }
     // The worlds the frame renderer draws, in its order: sky, sky alpha,
     // opaque sections, extra sections, alpha sections.
@@ -74,6 +93,8 @@ DemoScene& Scene() {
 
 void FramesPerSecond(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["size"] = static_cast<double>(bench::Size(DemoLevelOptions{}.tilesPerSide));
+    state.counters["world_triangles"] = static_cast<double>(Scene().worldTriangles);
 }
 
 void BM_DemoRenderFrame(benchmark::State& state) {
@@ -129,20 +150,54 @@ void BM_DemoPlainWorldRender(benchmark::State& state) {
 }
 
 #ifdef GAME_HAVE_OSMESA
+// What the Mesa side is not asked to do, for the label.
+constexpr const char* kMesaLeavesOut = "; rasterises our screen triangles only: no transforms, lighting, "
+                                       "clipping, culling, sorting or passes";
+
+// One frame of ours caught, and Mesa's context made on it, once; false when
+// there is no Mesa context. Mesa's picture of the caught frame must match
+// ours (mean difference under 1/255 a colour channel), or the pair is not
+// comparing like with like: `error` says so.
+bool CaughtFrame(std::string* error) {
+    static int state = 0;  // 0 not tried, 1 ready, 2 failed
+    static std::string failure;
+    if (state == 0) {
+        DemoScene& scene = Scene();
+        MesaReferenceCaptureBegin();
+        RenderFrame(0);
+        MesaReferenceCaptureEnd();
+        if (!MesaReferencePrepare()) {
+            failure = "no OSMesa context";
+        } else {
+            // Untimed: Mesa builds its shaders on a context's first frame.
+            MesaReferenceDrawFrame();
+            const double difference = MesaReferenceMeanDifference(RwCameraGetRaster(scene.camera));
+            std::fprintf(stderr, "bench: Mesa's picture differs from ours by %.3f a channel (mean)\n", difference);
+            if (!(difference < 1.0)) {
+                char line[160];
+                std::snprintf(line, sizeof line,
+                              "Mesa's picture differs from ours by %.3f a channel (mean; 1 allowed)", difference);
+                failure = line;
+            }
+        }
+        state = failure.empty() ? 1 : 2;
+    }
+    *error = failure;
+    return state == 1;
+}
+
 void BM_DemoMesaFrame(benchmark::State& state) {
     DemoScene& scene = Scene();
+    std::string error;
     if (!scene.ready) {
         state.SkipWithError("the demo level is not loaded");
         return;
     }
-    MesaReferenceCaptureBegin();
-    RenderFrame(0);
-    MesaReferenceCaptureEnd();
-    const bool prepared = MesaReferencePrepare();
-    if (!prepared) {
-        state.SkipWithError("no OSMesa context");
+    if (!CaughtFrame(&error)) {
+        state.SkipWithError(error.c_str());
         return;
     }
+    MesaReferenceDrawFrame();
     for (auto _ : state) {
         MesaReferenceDrawFrame();
         benchmark::ClobberMemory();
@@ -150,14 +205,82 @@ void BM_DemoMesaFrame(benchmark::State& state) {
     FramesPerSecond(state);
     state.counters["triangles"] = static_cast<double>(MesaReferenceTriangles());
     state.counters["lit_pixels"] = static_cast<double>(MesaReferenceLitPixels());
-    state.SetLabel(MesaReferenceRenderer());
-    MesaReferenceShutdown();
+    state.SetLabel(std::string(MesaReferenceRenderer()) + kMesaLeavesOut);
+}
+
+// The rasterisers alone on the caught triangles, their screen positions
+// scaled by the argument (percent): the time at two scales gives the cost a
+// pixel (the counter "pixels" is the triangles' area on screen) and the
+// fixed cost of the frame's triangles.
+void RasterCounters(benchmark::State& state, float scale) {
+    FramesPerSecond(state);
+    state.counters["triangles"] = static_cast<double>(MesaReferenceTriangles());
+    state.counters["pixels"] = MesaReferenceScreenArea(scale);
+}
+
+void BM_RasterOurs(benchmark::State& state) {
+    DemoScene& scene = Scene();
+    std::string error;
+    if (!scene.ready || !CaughtFrame(&error)) {
+        state.SkipWithError(scene.ready ? error.c_str() : "the demo level is not loaded");
+        return;
+    }
+    const float scale = static_cast<float>(state.range(0)) / 100.0f;
+    MesaReferenceDrawOurs(scene.camera, scale);
+    for (auto _ : state) {
+        MesaReferenceDrawOurs(scene.camera, scale);
+        benchmark::ClobberMemory();
+    }
+    RasterCounters(state, scale);
+}
+
+void BM_RasterMesa(benchmark::State& state) {
+    DemoScene& scene = Scene();
+    std::string error;
+    if (!scene.ready || !CaughtFrame(&error)) {
+        state.SkipWithError(scene.ready ? error.c_str() : "the demo level is not loaded");
+        return;
+    }
+    const float scale = static_cast<float>(state.range(0)) / 100.0f;
+    MesaReferenceDrawFrame(scale);
+    for (auto _ : state) {
+        MesaReferenceDrawFrame(scale);
+        benchmark::ClobberMemory();
+    }
+    RasterCounters(state, scale);
+    state.SetLabel(std::string(MesaReferenceRenderer()) + kMesaLeavesOut);
 }
 BENCHMARK(BM_DemoMesaFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterOurs)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterMesa)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 #endif
+
+// The whole frame of the running demo level, as the program's loop runs
+// it: the game's tick (entities, scripts, HUD, the frame's drawing) between
+// the platform's frame begin and end, on the caller's thread. The level goes
+// on from frame to frame; it runs last, after the frames above.
+void BM_DemoGameFrame(benchmark::State& state) {
+    DemoScene& scene = Scene();
+    if (!scene.ready) {
+        state.SkipWithError("the demo level is not loaded");
+        return;
+    }
+    for (auto _ : state) {
+        if (PlatformFrameBegin()) {
+            GameFrameTick();
+            PlatformFrameEnd();
+        }
+        LoaderPoll(false);
+        benchmark::ClobberMemory();
+    }
+    FramesPerSecond(state);
+}
 
 }  // namespace
 
 BENCHMARK(BM_DemoPlainWorldRender)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoRenderFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoRenderFrameBands)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DemoGameFrame)->Unit(benchmark::kMillisecond);
+
+BENCH_SIZED_MAIN()

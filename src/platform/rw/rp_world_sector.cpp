@@ -7,6 +7,7 @@
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_memory.h"
+#include "platform/rw/rw_software_renderer.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void RpWorldSectorDestroy(RpWorldSector* sector) {
         RpWorldRemoveAtomic(sector->world, sector->tieFirst->atomic);
     }
     g_registry.Destruct(sector);
+    RwSoftwareSectorRunsFree(sector);
     RwFree(sector->vertices);
     RwFree(sector->preLitLum);
     RwFree(sector->texCoords);
@@ -97,6 +99,7 @@ void RpWorldSectorDestroy(RpWorldSector* sector) {
 }
 
 void RpWorldSectorUpdateBounds(RpWorldSector* sector) {
+    RwSoftwareSectorRunsFree(sector);
     if (sector->numVertices <= 0) {
         return;
     }

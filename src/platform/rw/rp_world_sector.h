@@ -12,6 +12,7 @@
 struct RpAtomic;
 struct RpTie;
 struct RpWorld;
+struct RwSoftwareSectorRuns;
 
 constexpr RwInt32 rwSECTORATOMIC = -1;
 
@@ -47,6 +48,9 @@ struct RpWorldSector {
     RwInt32 numAtomics;
     // Words free for the application's own per-sector data; 0 when made.
     RwUInt32 userWords[8];
+    // The renderer's boxes of runs of the triangles, made when the sector is
+    // first drawn and dropped when its bounds are recomputed.
+    RwSoftwareSectorRuns* renderRuns;
 };
 
 // A link between an atomic and one sector it lies in.

@@ -17,6 +17,7 @@
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_frame.h"
+#include "platform/rw/rw_memory.h"
 #include "platform/rw/rp_light.h"
 #include "platform/rw/rw_raster.h"
 #include "platform/rw/rw_render_state.h"
@@ -205,8 +206,8 @@ PixelStates ReadPixelStates(const RwSoftwareTexture& texture) {
 
 // Fog goes by the fog states and the camera's fog and far planes; the fog
 // colour is the packed word 0xAARRGGBB. A triangle wholly before the fog
-// plane (its depths lie between its corners') takes none and keeps the
-// four-pixel path.
+// plane (its depths lie between its corners') takes none and skips the
+// per-pixel fog sums.
 void ReadFogStates(const RwCamera* camera, const RwReal* cornerQ, PixelStates* s) {
     s->fog = false;
     if (camera == nullptr || camera->projection == rwPARALLEL || RwRenderStateValue(rwRENDERSTATEFOGENABLE) == 0 ||
@@ -266,18 +267,41 @@ EdgeWalk StartEdgeWalk(const SnappedTriangle& t, const PixelBox& box) {
     return w;
 }
 
+// a / b for a >= 0 and b > 0: a double estimate, made exact by the integer
+// test (edge values stay inside the 53 bits a double holds exactly, so the
+// estimate is off by one at most).
+inline RwInt64 DividePositive(RwInt64 a, RwInt64 b) {
+    RwInt64 q = static_cast<RwInt64>(static_cast<double>(a) / static_cast<double>(b));
+    while (q > 0 && q * b > a) --q;
+    while ((q + 1) * b <= a) ++q;
+    return q;
+}
+
 // The run [lo, hi] of pixels of the current row (offsets from the box's left
 // column) inside all three edges, solved exactly from the edge values:
-// e + bias + step * n >= 0. Empty when lo > hi.
+// e + bias + step * n >= 0. Empty when lo > hi. An edge that leaves the whole
+// row inside, or the whole row outside, needs no division.
 void RowSpan(const EdgeWalk& w, RwInt64 width, RwInt64* lo, RwInt64* hi) {
     *lo = 0;
     *hi = width;
     for (int k = 0; k < 3 && *lo <= *hi; ++k) {
         const RwInt64 value = w.row[k] + w.bias[k];
-        if (w.stepX[k] > 0) {
-            *lo = std::max(*lo, FloorDiv(-value + w.stepX[k] - 1, w.stepX[k]));
-        } else if (w.stepX[k] < 0) {
-            *hi = std::min(*hi, FloorDiv(value, -w.stepX[k]));
+        const RwInt64 step = w.stepX[k];
+        if (step > 0) {
+            // Inside from n = ceil(-value / step) on.
+            if (value >= 0) continue;
+            if (value + step * *hi < 0) {
+                *hi = -1;
+            } else {
+                *lo = std::max(*lo, DividePositive(-value + step - 1, step));
+            }
+        } else if (step < 0) {
+            // Inside up to n = floor(value / -step).
+            if (value < 0) {
+                *hi = -1;
+            } else if (value + step * *hi < 0) {
+                *hi = std::min(*hi, DividePositive(value, -step));
+            }
         } else if (value < 0) {
             *hi = -1;
         }
@@ -510,6 +534,84 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
+// Two pixels' 16-bit channels toward the fog colour by their camera depths
+// (q = 1 / depth, lanes 0 and 1 of q for lo, 2 and 3 for hi), with the very
+// figures of ApplyFog: the float steps lane by lane, then the integer mix,
+// whose sums stay below 2^16. Alpha lanes mix with 256 and fog 0: kept.
+inline void Fog(const PixelStates& s, __m128 q, __m128i* lo, __m128i* hi) {
+    const __m128 far = _mm_set1_ps(s.fogFar);
+    const __m128 depth = _mm_or_ps(_mm_and_ps(_mm_cmpgt_ps(q, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), q)),
+                                   _mm_andnot_ps(_mm_cmpgt_ps(q, _mm_setzero_ps()), far));
+    const __m128 clear = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(far, depth), _mm_set1_ps(s.fogScale)),
+                                               _mm_setzero_ps()),
+                                    _mm_set1_ps(1.0f));
+    const __m128i keep32 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clear, _mm_set1_ps(256.0f)), _mm_set1_ps(0.5f)));
+    const __m128i keep16 = _mm_packs_epi32(keep32, keep32);
+    const __m128i pairs = _mm_unpacklo_epi16(keep16, keep16);
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m128i full = _mm_and_si128(alphaLanes, _mm_set1_epi16(256));
+    const __m128i keepLo = _mm_or_si128(_mm_andnot_si128(alphaLanes, _mm_unpacklo_epi32(pairs, pairs)), full);
+    const __m128i keepHi = _mm_or_si128(_mm_andnot_si128(alphaLanes, _mm_unpackhi_epi32(pairs, pairs)), full);
+    const auto f0 = static_cast<short>(s.fogColour[0]);
+    const auto f1 = static_cast<short>(s.fogColour[1]);
+    const auto f2 = static_cast<short>(s.fogColour[2]);
+    const __m128i fog = _mm_setr_epi16(f0, f1, f2, 0, f0, f1, f2, 0);
+    const __m128i all = _mm_set1_epi16(256);
+    const __m128i half = _mm_set1_epi16(128);
+    *lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(*lo, keepLo),
+                                                     _mm_mullo_epi16(fog, _mm_sub_epi16(all, keepLo))),
+                                       half),
+                         8);
+    *hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(*hi, keepHi),
+                                                     _mm_mullo_epi16(fog, _mm_sub_epi16(all, keepHi))),
+                                       half),
+                         8);
+}
+
+// Factor() for two pixels' 16-bit channels, in 1/255 steps: every factor is
+// a channel or one minus a channel, and so a whole number over 255.
+inline __m128i Factor16(RwInt32 blend, __m128i src, __m128i srcA, __m128i dst, __m128i dstA) {
+    const __m128i full = _mm_set1_epi16(255);
+    switch (blend) {
+        case rwBLENDZERO: return _mm_setzero_si128();
+        case rwBLENDONE: return full;
+        case rwBLENDSRCCOLOR: return src;
+        case rwBLENDINVSRCCOLOR: return _mm_sub_epi16(full, src);
+        case rwBLENDSRCALPHA: return srcA;
+        case rwBLENDINVSRCALPHA: return _mm_sub_epi16(full, srcA);
+        case rwBLENDDESTALPHA: return dstA;
+        case rwBLENDINVDESTALPHA: return _mm_sub_epi16(full, dstA);
+        case rwBLENDDESTCOLOR: return dst;
+        case rwBLENDINVDESTCOLOR: return _mm_sub_epi16(full, dst);
+        case rwBLENDSRCALPHASAT: return _mm_min_epi16(srcA, _mm_sub_epi16(full, dstA));
+        default: return full;
+    }
+}
+
+// (n + 127) / 255, for n up to 2 * 255 * 255 + 127, where it is 255 or
+// less; larger figures stay above 255 (the pack saturates them).
+inline __m128i Round255(__m128i n) {
+    const __m128i x = _mm_add_epi32(n, _mm_set1_epi32(127));
+    return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_srli_epi32(x, 8)), _mm_set1_epi32(1)), 8);
+}
+
+// The general blend of two pixels (16-bit channels) over the screen's. The
+// per-pixel path's float figures, channel / 255 times factor / 255 and
+// summed, round to the nearest of (colour * factor + screen * factor) / 255,
+// which is never a half: so the sums in integers give the very same pixels.
+// Alpha keeps the larger of the two.
+inline __m128i General(const PixelStates& s, __m128i src, __m128i dst) {
+    const __m128i srcA = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+    const __m128i dstA = _mm_shufflehi_epi16(_mm_shufflelo_epi16(dst, 0xFF), 0xFF);
+    const __m128i fs = Factor16(s.srcBlend, src, srcA, dst, dstA);
+    const __m128i fd = Factor16(s.dstBlend, src, srcA, dst, dstA);
+    const __m128i first = _mm_madd_epi16(_mm_unpacklo_epi16(src, dst), _mm_unpacklo_epi16(fs, fd));
+    const __m128i second = _mm_madd_epi16(_mm_unpackhi_epi16(src, dst), _mm_unpackhi_epi16(fs, fd));
+    const __m128i sum = _mm_packs_epi32(Round255(first), Round255(second));
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    return _mm_or_si128(_mm_andnot_si128(alphaLanes, sum), _mm_and_si128(alphaLanes, _mm_max_epi16(srcA, dstA)));
+}
+
 inline __m128i Lanes(std::uint32_t first, std::uint32_t step) {
     return _mm_setr_epi32(static_cast<int>(first), static_cast<int>(first + step), static_cast<int>(first + 2 * step),
                           static_cast<int>(first + 3 * step));
@@ -517,13 +619,11 @@ inline __m128i Lanes(std::uint32_t first, std::uint32_t step) {
 
 }  // namespace quad
 
-// True when a run can be shaded four pixels at a time: every blend but the
-// general one, and texture positions that 32-bit lanes hold exactly.
+// True when a run can be shaded four pixels at a time: texture positions
+// that 32-bit lanes hold exactly.
 template <TexelMode T, BlendMode B>
 inline bool QuadRun(bool quads, const RwSoftwareTexels& texels, const RunSteps& r) {
-    if constexpr (B == BlendMode::General) {
-        return false;
-    } else if constexpr (T == TexelMode::None) {
+    if constexpr (T == TexelMode::None) {
         return quads;
     } else {
         return quads && RwSoftwareQuadFits(texels.foldU, r.u, r.du) && RwSoftwareQuadFits(texels.foldV, r.v, r.dv);
@@ -539,7 +639,7 @@ inline void ShadeQuads(const PixelStates& s, const RwSoftwareTexels& texels, boo
     // The same float sums as the pixel loop's, one a pixel.
     __m128 qs[2] = {};
     __m128 zqs[2] = {};
-    if constexpr (Depth) {
+    if (Depth || s.fog) {
         RwReal q[kRun];
         RwReal zq[kRun];
         q[0] = r.q;
@@ -571,7 +671,18 @@ inline void ShadeQuads(const PixelStates& s, const RwSoftwareTexels& texels, boo
         if constexpr (Depth) {
             const __m128 q = qs[g / 4];
             z = _mm_and_ps(_mm_div_ps(zqs[g / 4], q), _mm_cmpneq_ps(q, _mm_setzero_ps()));
-            if (zTest) mask = _mm_and_si128(mask, _mm_castps_si128(_mm_cmpngt_ps(z, _mm_loadu_ps(depths + g))));
+            if (zTest) {
+                mask = _mm_and_si128(mask, _mm_castps_si128(_mm_cmpngt_ps(z, _mm_loadu_ps(depths + g))));
+                // Hidden all four: nothing to shade or write.
+                if (_mm_movemask_epi8(mask) == 0) {
+                    colour = _mm_add_epi32(colour, _mm_slli_epi32(dc, 2));
+                    if constexpr (T != TexelMode::None) {
+                        u = _mm_add_epi32(u, du4);
+                        v = _mm_add_epi32(v, dv4);
+                    }
+                    continue;
+                }
+            }
         }
         const __m128i c1 = _mm_add_epi32(colour, dc);
         const __m128i c2 = _mm_add_epi32(c1, dc);
@@ -593,12 +704,13 @@ inline void ShadeQuads(const PixelStates& s, const RwSoftwareTexels& texels, boo
             u = _mm_add_epi32(u, du4);
             v = _mm_add_epi32(v, dv4);
         }
+        if (s.fog) quad::Fog(s, qs[g / 4], &shadedLo, &shadedHi);
         __m128i out = _mm_packus_epi16(shadedLo, shadedHi);
         if constexpr (AlphaTest) {
             mask = _mm_and_si128(mask, quad::AlphaPasses(s.alphaFunction, _mm_srli_epi32(out, 24), ref));
         }
         auto* at = reinterpret_cast<__m128i*>(pixels + g * 4);
-        bool whole = _mm_movemask_epi8(mask) == 0xFFFF;
+        bool whole = B != BlendMode::General && _mm_movemask_epi8(mask) == 0xFFFF;
         if constexpr (B == BlendMode::Alpha) {
             // Covering pixels do not read the screen.
             whole = whole && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(out, opaque), opaque)) == 0xFFFF;
@@ -611,6 +723,10 @@ inline void ShadeQuads(const PixelStates& s, const RwSoftwareTexels& texels, boo
                 const __m128i zero = _mm_setzero_si128();
                 out = _mm_packus_epi16(quad::Over(shadedLo, _mm_unpacklo_epi8(present, zero)),
                                        quad::Over(shadedHi, _mm_unpackhi_epi8(present, zero)));
+            } else if constexpr (B == BlendMode::General) {
+                const __m128i zero = _mm_setzero_si128();
+                out = _mm_packus_epi16(quad::General(s, shadedLo, _mm_unpacklo_epi8(present, zero)),
+                                       quad::General(s, shadedHi, _mm_unpackhi_epi8(present, zero)));
             }
             _mm_storeu_si128(at, quad::Select(mask, out, present));
         }
@@ -862,8 +978,7 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
         setup.texels = RwSoftwarePrepareTexels(texture);
         mode = RwSoftwareFilterIsLinear(texture.filter) ? TexelMode::Linear : TexelMode::Nearest;
     }
-    // Fogged pixels go one at a time.
-    setup.quads = g_settings.quadSpans && !s.fog && (!s.textured || RwSoftwareQuadTexels(setup.texels));
+    setup.quads = g_settings.quadSpans && (!s.textured || RwSoftwareQuadTexels(setup.texels));
     const BlendMode blend = !s.blend ? BlendMode::Opaque : s.alphaBlend ? BlendMode::Alpha : BlendMode::General;
     const bool alphaTest = s.alphaFunction != 0 && s.alphaFunction != rwALPHATESTFUNCTIONALWAYS;
     job.span = ChooseSpan(mode, blend, alphaTest, zTest);
@@ -935,6 +1050,112 @@ void TransformUV(const RpMaterial* material, RwReal* u, RwReal* v) {
     const RwReal v0 = *v;
     *u = m[0] * u0 + m[1] * v0 + m[2];
     *v = m[3] * u0 + m[4] * v0 + m[5];
+}
+
+// Runs of a sector's triangles with the boxes of their corners and the
+// materials they hold (bit matIndex % 64), for skipping before transforms.
+struct SectorRun {
+    RwBBox box;
+    std::uint64_t materials;
+};
+
+}  // namespace
+
+// The runs follow the header in one block.
+struct RwSoftwareSectorRuns {
+    // What the runs were made from: other arrays or counts make them anew.
+    const RwV3d* vertices;
+    const RpTriangle* triangles;
+    RwInt32 numVertices;
+    RwInt32 numTriangles;
+};
+
+namespace {
+
+static_assert(sizeof(RwSoftwareSectorRuns) % alignof(SectorRun) == 0, "the runs follow the header aligned");
+
+SectorRun* RunsOf(RwSoftwareSectorRuns* runs) { return reinterpret_cast<SectorRun*>(runs + 1); }
+
+// The sector's runs, made on first use; null when there is no memory for
+// them (every triangle is then transformed).
+RwSoftwareSectorRuns* SectorRuns(RpWorldSector* sector) {
+    RwSoftwareSectorRuns* runs = sector->renderRuns;
+    if (runs != nullptr && runs->vertices == sector->vertices && runs->triangles == sector->triangles &&
+        runs->numVertices == sector->numVertices && runs->numTriangles == sector->numTriangles) {
+        return runs;
+    }
+    RwSoftwareSectorRunsFree(sector);
+    const RwInt32 count = (sector->numTriangles + rwSOFTWARESECTORRUN - 1) / rwSOFTWARESECTORRUN;
+    const std::size_t bytes = sizeof(RwSoftwareSectorRuns) + sizeof(SectorRun) * static_cast<std::size_t>(count);
+    void* memory = RwMalloc(bytes, rwMEMHINTDUR_EVENT);
+    if (memory == nullptr) return nullptr;
+    runs = static_cast<RwSoftwareSectorRuns*>(memory);
+    runs->vertices = sector->vertices;
+    runs->triangles = sector->triangles;
+    runs->numVertices = sector->numVertices;
+    runs->numTriangles = sector->numTriangles;
+    SectorRun* const all = RunsOf(runs);
+    for (RwInt32 r = 0; r < count; ++r) {
+        SectorRun& run = all[r];
+        run.materials = 0;
+        bool any = false;
+        const RwInt32 end = std::min(sector->numTriangles, (r + 1) * rwSOFTWARESECTORRUN);
+        for (RwInt32 t = r * rwSOFTWARESECTORRUN; t < end; ++t) {
+            const RpTriangle& tri = sector->triangles[t];
+            run.materials |= std::uint64_t{1} << (tri.matIndex % 64u);
+            for (const RwUInt16 i : tri.vertIndex) {
+                if (i >= sector->numVertices) continue;
+                const RwV3d& p = sector->vertices[i];
+                if (!any) {
+                    run.box = RwBBox{p, p};
+                    any = true;
+                }
+                run.box.inf = RwV3d{std::fmin(run.box.inf.x, p.x), std::fmin(run.box.inf.y, p.y),
+                                    std::fmin(run.box.inf.z, p.z)};
+                run.box.sup = RwV3d{std::fmax(run.box.sup.x, p.x), std::fmax(run.box.sup.y, p.y),
+                                    std::fmax(run.box.sup.z, p.z)};
+            }
+        }
+        // A run whose corners are all out of range draws nothing: no materials.
+        if (!any) run.materials = 0;
+    }
+    sector->renderRuns = runs;
+    return runs;
+}
+
+// True when a world box lies wholly outside the camera's view (widened a
+// little, so that rounding cannot drop a triangle that reaches a pixel):
+// its camera-space bounds (centre and the box's reach along each camera
+// axis) lie past one of the view's planes, as the clipper's planes stand.
+bool OutOfView(const RwCamera* camera, const RwBBox& box) {
+    const RwMatrix& m = camera->viewMatrix;
+    const RwV3d centre{(box.inf.x + box.sup.x) * 0.5f, (box.inf.y + box.sup.y) * 0.5f, (box.inf.z + box.sup.z) * 0.5f};
+    const RwV3d half{(box.sup.x - box.inf.x) * 0.5f, (box.sup.y - box.inf.y) * 0.5f, (box.sup.z - box.inf.z) * 0.5f};
+    RwV3d c{};
+    RwV3dTransformPoint(&c, &centre, &m);
+    const RwReal ex = std::fabs(half.x * m.right.x) + std::fabs(half.y * m.up.x) + std::fabs(half.z * m.at.x);
+    const RwReal ey = std::fabs(half.x * m.right.y) + std::fabs(half.y * m.up.y) + std::fabs(half.z * m.at.y);
+    const RwReal ez = std::fabs(half.x * m.right.z) + std::fabs(half.y * m.up.z) + std::fabs(half.z * m.at.z);
+    const RwReal zMin = c.z - ez;
+    const RwReal zMax = c.z + ez;
+    const RwReal slack = 1.0e-3f * (1.0f + std::fabs(zMin) + std::fabs(zMax));
+    const bool parallel = camera->projection == rwPARALLEL;
+    const RwReal nearZ = parallel ? camera->nearPlane : std::max(camera->nearPlane, 1.0e-4f);
+    if (zMax < nearZ - slack || zMin > camera->farPlane + slack) return true;
+    constexpr RwReal kWiden = 1.01f;
+    const RwReal wx = kWiden * camera->viewWindow.x;
+    const RwReal wy = kWiden * camera->viewWindow.y;
+    const RwReal ox = camera->viewOffset.x;
+    const RwReal oy = camera->viewOffset.y;
+    if (parallel) {
+        return c.x - ex - ox > wx + slack || c.x + ex - ox < -wx - slack || c.y - ey - oy > wy + slack ||
+               c.y + ey - oy < -wy - slack;
+    }
+    // Inside plane by plane: (w + o) z - x >= 0, (w - o) z + x >= 0, the
+    // largest value over the box taken at its corner furthest in.
+    auto most = [zMin, zMax](RwReal k) { return k * (k > 0.0f ? zMax : zMin); };
+    return most(wx + ox) - (c.x - ex) < -slack || most(wx - ox) + (c.x + ex) < -slack ||
+           most(wy + oy) - (c.y - ey) < -slack || most(wy - oy) + (c.y + ey) < -slack;
 }
 
 RwV3d FaceNormal(const RwV3d& a, const RwV3d& b, const RwV3d& c) {
@@ -1193,7 +1414,19 @@ void RwSoftwareRenderWorldSectorMaterial(RpWorldSector* sector, RwInt32 matIndex
     const bool lit = (flags & rpWORLDLIGHT) != 0;
     RwSoftwareLights lights;
     RwSoftwareLightsFromWorld(&lights, lit ? world : nullptr, rpLIGHTLIGHTWORLD);
+    // The view matrix as RwCameraWorldToCameraSpace has it.
+    RwV3d origin{0.0f, 0.0f, 0.0f};
+    (void)RwCameraWorldToCameraSpace(camera, &origin);
+    RwSoftwareSectorRuns* runs = SectorRuns(sector);
+    const std::uint64_t wanted = matIndex >= 0 ? std::uint64_t{1} << (static_cast<RwUInt32>(matIndex) % 64u) : ~0ull;
     for (RwInt32 t = 0; t < sector->numTriangles; ++t) {
+        if (runs != nullptr && t % rwSOFTWARESECTORRUN == 0) {
+            const SectorRun& run = RunsOf(runs)[t / rwSOFTWARESECTORRUN];
+            if ((run.materials & wanted) == 0 || OutOfView(camera, run.box)) {
+                t += rwSOFTWARESECTORRUN - 1;
+                continue;
+            }
+        }
         const RpTriangle& tri = sector->triangles[t];
         if ((matIndex >= 0 && tri.matIndex != matIndex) || tri.vertIndex[0] >= sector->numVertices ||
             tri.vertIndex[1] >= sector->numVertices || tri.vertIndex[2] >= sector->numVertices) {
@@ -1232,4 +1465,10 @@ void RwSoftwareRenderWorldSectorMaterial(RpWorldSector* sector, RwInt32 matIndex
 
 void RwSoftwareRenderWorldSector(RpWorldSector* sector) {
     RwSoftwareRenderWorldSectorMaterial(sector, -1, nullptr);
+}
+
+void RwSoftwareSectorRunsFree(RpWorldSector* sector) {
+    if (sector == nullptr || sector->renderRuns == nullptr) return;
+    RwFree(sector->renderRuns);
+    sector->renderRuns = nullptr;
 }

@@ -130,4 +130,10 @@ void RwSoftwareRenderWorldSector(RpWorldSector* sector);
 // The triangles of one material of a sector (index into the world's material
 // list; -1 all of them), lit and prelit as the world's flags say, modulated
 // by the given colour (null: by the material colour when the world modulates).
+// Triangles of a sector whose run of rwSOFTWARESECTORRUN triangles lies
+// wholly outside the camera's view are skipped before they are transformed
+// (they could reach no pixel); the runs' boxes are made at the first draw.
 void RwSoftwareRenderWorldSectorMaterial(RpWorldSector* sector, RwInt32 matIndex, const RwRGBA* colour);
+constexpr RwInt32 rwSOFTWARESECTORRUN = 16;
+// Drops a sector's run boxes (its vertices or triangles changed, or it goes).
+void RwSoftwareSectorRunsFree(RpWorldSector* sector);

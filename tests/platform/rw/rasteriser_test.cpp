@@ -1047,3 +1047,47 @@ TEST_F(UVAnimatedMaterialTest, AMaterialChunkClaimingTooManySlotsIsRefused) {
               nullptr);
     EXPECT_TRUE(LogContains("material UV animation: 9 slots"));
 }
+
+// Sector triangles go in runs; a run wholly outside the view is skipped
+// before its corners are transformed, but one that reaches the screen's
+// edge pixels by a fraction still draws them, and the draw record still
+// counts every triangle the sector was asked to draw.
+TEST_F(RasteriserTest, SectorRunsOutsideTheViewAreSkippedAndTheEdgesStillDrawn) {
+    rwwriter::WorldDesc desc;
+    desc.maxTrianglesPerSector = 1000;
+    desc.materials.resize(1);
+    // At depth 10 the screen spans camera x and y from 10 (column and row 0)
+    // to -10; pixel centres 0.5 in lie at 9.84375.
+    const auto add = [&desc](RwV3d a, RwV3d b, RwV3d c) {
+        const auto n = static_cast<RwUInt16>(desc.vertices.size());
+        desc.vertices.insert(desc.vertices.end(), {a, b, c});
+        desc.triangles.push_back({{n, static_cast<RwUInt16>(n + 1), static_cast<RwUInt16>(n + 2)}, 0});
+    };
+    // A first run wholly to the side of the view, then one whose single
+    // triangle just covers column 0's centres, then one just covering row 0's.
+    for (int i = 0; i < rwSOFTWARESECTORRUN; ++i) add({30, -5, 10}, {40, -5, 10}, {35, 5, 10});
+    add({9.83f, -10, 10}, {9.83f, 10, 10}, {12, 0, 10});
+    for (int i = 1; i < rwSOFTWARESECTORRUN; ++i) add({30, 30, 10}, {40, 30, 10}, {35, 40, 10});
+    add({-10, 9.83f, 10}, {10, 9.83f, 10}, {0, 12, 10});
+    RpWorld* world = ReadWorld(rwwriter::WriteWorld(desc));
+    ASSERT_NE(world, nullptr);
+    ASSERT_EQ(world->numWorldSectors, 1);
+    RpWorldAddCamera(world, camera);
+    RwDrawRecordEnable(true);
+    ASSERT_NE(RwCameraBeginUpdate(camera), nullptr);
+    RwSoftwareRenderWorldSector(world->sectors[0]);
+    RwCameraEndUpdate(camera);
+    RwDrawRecordEnable(false);
+    RwInt32 recorded = 0;
+    for (RwInt32 i = 0; i < RwDrawRecordGetCount(); ++i) {
+        if (RwDrawRecordGet(i)->kind == rwDRAWWORLDSECTOR) recorded += RwDrawRecordGet(i)->count;
+    }
+    EXPECT_EQ(recorded, 2 * rwSOFTWARESECTORRUN + 1);
+    EXPECT_EQ(Pixel(0, 32)[0], 255) << "column 0";
+    EXPECT_EQ(Pixel(1, 32)[0], 0);
+    EXPECT_EQ(Pixel(32, 0)[0], 255) << "row 0";
+    EXPECT_EQ(Pixel(32, 1)[0], 0);
+    EXPECT_EQ(Pixel(32, 32)[0], 0);
+    RpWorldRemoveCamera(world, camera);
+    RpWorldDestroy(world);
+}

@@ -61,8 +61,9 @@ protected:
         RwEngineTest::TearDown();
     }
 
-    // The same seeded mix of triangles and states, drawn with quads on or off.
-    Picture Draw(bool quads, unsigned seed, RwReal uvReach, int threads = 1) {
+    // The same seeded mix of triangles and states, drawn with quads on or off;
+    // with allStates, blends by any two factors and linear fog too.
+    Picture Draw(bool quads, unsigned seed, RwReal uvReach, int threads = 1, bool allStates = false) {
         RwSoftwareRendererSettings settings = saved;
         settings.quadSpans = quads;
         settings.threads = threads;
@@ -79,6 +80,15 @@ protected:
                                             {rwBLENDSRCALPHA, rwBLENDINVSRCALPHA},
                                             {rwBLENDONE, rwBLENDONE},
                                             {rwBLENDDESTCOLOR, rwBLENDZERO}};
+        const std::uintptr_t factors[] = {rwBLENDZERO,         rwBLENDONE,          rwBLENDSRCCOLOR,
+                                          rwBLENDINVSRCCOLOR,  rwBLENDSRCALPHA,     rwBLENDINVSRCALPHA,
+                                          rwBLENDDESTALPHA,    rwBLENDINVDESTALPHA, rwBLENDDESTCOLOR,
+                                          rwBLENDINVDESTCOLOR, rwBLENDSRCALPHASAT};
+        if (allStates) {
+            // Fog from a third of the way to the triangles' farthest.
+            RwCameraSetFogDistance(testCamera.camera, 10.0f);
+            RwCameraSetFarClipPlane(testCamera.camera, 40.0f);
+        }
         const RwUInt32 addresses[] = {rwTEXTUREADDRESSWRAP, rwTEXTUREADDRESSCLAMP, rwTEXTUREADDRESSMIRROR,
                                       rwTEXTUREADDRESSNATEXTUREADDRESS};
         const RwUInt32 filters[] = {rwFILTERNEAREST, rwFILTERLINEAR, rwFILTERMIPNEAREST, rwFILTERLINEARMIPLINEAR};
@@ -92,6 +102,13 @@ protected:
             const auto* blend = blends[pick(4)];
             RwRenderStateSet(rwRENDERSTATESRCBLEND, Word(blend[0]));
             RwRenderStateSet(rwRENDERSTATEDESTBLEND, Word(blend[1]));
+            if (allStates) {
+                RwRenderStateSet(rwRENDERSTATESRCBLEND, Word(factors[pick(11)]));
+                RwRenderStateSet(rwRENDERSTATEDESTBLEND, Word(factors[pick(11)]));
+                RwRenderStateSet(rwRENDERSTATEFOGENABLE, Word(pick(2)));
+                RwRenderStateSet(rwRENDERSTATEFOGTYPE, Word(rwFOGTYPELINEAR));
+                RwRenderStateSet(rwRENDERSTATEFOGCOLOR, Word(random() & 0xFFFFFFFFu));
+            }
             RwRenderStateSet(rwRENDERSTATEALPHATESTFUNCTION, Word(pick(3) == 0 ? 0 : 1 + pick(8)));
             RwRenderStateSet(rwRENDERSTATEALPHATESTFUNCTIONREF, Word(pick(256)));
             // Now and then the last triangle's corners again: depths equal to the drawn ones.
@@ -151,6 +168,16 @@ TEST_F(SpanQuadsTest, GiveThePixelsAndDepthsOfThePixelLoop) {
             // The mix draws something.
             EXPECT_NE(std::vector<RwUInt8>(single.colour.size(), single.colour[0]), single.colour);
         }
+    }
+}
+
+TEST_F(SpanQuadsTest, EveryBlendOfTwoFactorsAndFogGiveThePixelsOfThePixelLoop) {
+    for (const unsigned seed : {11u, 12u, 13u, 14u}) {
+        const Picture single = Draw(false, seed, 3.0f, 1, true);
+        const Picture quads = Draw(true, seed, 3.0f, 1, true);
+        EXPECT_EQ(FirstDifference(single.colour, quads.colour, testCamera.raster->stride), "") << "colour, seed " << seed;
+        EXPECT_EQ(FirstDifference(single.depth, quads.depth, testCamera.zRaster->stride), "") << "depth, seed " << seed;
+        EXPECT_NE(std::vector<RwUInt8>(single.colour.size(), single.colour[0]), single.colour);
     }
 }
 
