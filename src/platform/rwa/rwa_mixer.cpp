@@ -11,17 +11,34 @@ float g_listener[3] = {0.0f, 0.0f, 0.0f};
 int g_speakerConfig = 1;
 RwaStreamMixHook g_streamHook = nullptr;
 float g_accum[2 * kRwaFrameSamples];
+// The voices sound the same on both sides: they sum into one channel,
+// which is copied to both before the streams mix.
+float g_mono[kRwaFrameSamples];
 RwaVirtualVoice* g_ended[kRwaHardwareVoices];
 
-// Adds the voice's next frame to the accumulator; false when a one-shot
-// wave ran out.
+// Adds the voice's next frame to the mono accumulator; false when a
+// one-shot wave ran out.
 bool MixVoice(RwaVirtualVoice& v, float gain) {
     const RwaWave& w = *v.wave;
+    const std::int16_t* samples = w.samples;
     const double step = static_cast<double>(v.freq) / kRwaMixRate;
     const bool loop = (v.state & kRwaVoiceLoop) != 0;
     const double length = static_cast<double>(w.frames);
+    // Below this a sample and the one after it are both in the wave, so
+    // the run needs neither the end nor the loop checks.
+    const double inner = length - 1.0;
     double cursor = v.cursor;
-    for (int i = 0; i < kRwaFrameSamples; ++i) {
+    int i = 0;
+    while (i < kRwaFrameSamples) {
+        if (cursor < inner) {
+            do {
+                auto at = static_cast<std::uint32_t>(cursor);
+                double frac = cursor - at;
+                g_mono[i] += static_cast<float>(samples[at] * (1.0 - frac) + samples[at + 1] * frac) * gain;
+                cursor += step;
+            } while (++i < kRwaFrameSamples && cursor < inner);
+            continue;
+        }
         if (cursor >= length) {
             if (!loop) {
                 v.cursor = cursor;
@@ -32,10 +49,9 @@ bool MixVoice(RwaVirtualVoice& v, float gain) {
         auto at = static_cast<std::uint32_t>(cursor);
         double frac = cursor - at;
         std::uint32_t next = at + 1 < w.frames ? at + 1 : (loop ? 0 : at);
-        float s = static_cast<float>(w.samples[at] * (1.0 - frac) + w.samples[next] * frac) * gain;
-        g_accum[2 * i] += s;
-        g_accum[2 * i + 1] += s;
+        g_mono[i] += static_cast<float>(samples[at] * (1.0 - frac) + samples[next] * frac) * gain;
         cursor += step;
+        ++i;
     }
     v.cursor = cursor;
     return true;
@@ -50,7 +66,7 @@ float RwaFallOff(float distance, float nearDistance, float farDistance) {
 }
 
 void RwaMixFrame(std::int16_t* out, RwaMixStats* stats) {
-    for (float& a : g_accum) a = 0.0f;
+    for (float& a : g_mono) a = 0.0f;
     int mixed = 0, ended = 0;
     const int playing = RwaPlayingVoiceCount();
     for (int order = 0; order < playing && mixed < kRwaHardwareVoices; ++order) {
@@ -65,6 +81,7 @@ void RwaMixFrame(std::int16_t* out, RwaMixStats* stats) {
         if (!MixVoice(v, gain)) g_ended[ended++] = &v;
     }
     for (int i = 0; i < ended; ++i) RwaVirtualVoiceStop(g_ended[i]);
+    for (int i = 0; i < kRwaFrameSamples; ++i) g_accum[2 * i] = g_accum[2 * i + 1] = g_mono[i];
     if (g_streamHook) g_streamHook(g_accum, kRwaFrameSamples);
     for (int i = 0; i < kRwaFrameSamples; ++i) {
         float l = g_accum[2 * i], r = g_accum[2 * i + 1];
