@@ -1,7 +1,7 @@
 // A listener's voice chat over 60 s of 60 Hz updates with five active
-// talkers (four decoded and mixed, the fifth skipped), beside the same
-// frames decoded by four single cVoiceCodec::decode runs summed with
-// saturation. Each update is timed on the thread's CPU clock, so the time
+// talkers (--size, 1 to 15: at most four decoded and mixed, the others
+// skipped), beside the same frames decoded by single cVoiceCodec::decode
+// runs (four at most) summed with saturation. Each update is timed on the thread's CPU clock, so the time
 // the machine gives to other work (a preemption costs a whole scheduler
 // tick, 4 ms) is not counted as the update's. Every run feeds the same
 // bytes on the same updates, so an update's cost is its median over the
@@ -10,6 +10,7 @@
 // Counters: mean and worst microseconds per update, the worst's share of
 // the 16.67 ms frame, and the worst single measurement (worst_raw_us).
 
+#include "bench_size.h"
 #include "platform/disc/disc_root.h"
 #include "platform/headset/lg_aud.h"
 #include "platform/iop/iop.h"
@@ -37,6 +38,13 @@
 namespace {
 
 constexpr int kTalkers = 5;
+constexpr int kMostTalkers = 15;  // every player but the listener
+constexpr int kHeard = 4;
+
+int Talkers() {
+    const long n = bench::Size(kTalkers);
+    return static_cast<int>(n < kMostTalkers ? n : kMostTalkers);
+}
 constexpr int kUpdates = 60 * 60;
 constexpr std::uint32_t kFrames = 60 * 50;
 
@@ -68,7 +76,7 @@ const std::vector<std::uint8_t>& Encoded(int talker) {
         std::vector<std::vector<std::uint8_t>> out;
         cVoiceCodec encoder;
         encoder.open(cVoiceCodec::kOpenEncoder);
-        for (int t = 0; t < kTalkers; ++t) {
+        for (int t = 0; t < Talkers(); ++t) {
             const std::vector<std::int16_t> s = SpeechSignalReference(static_cast<std::uint32_t>(t + 1), 60).samples;
             std::vector<std::uint8_t> bytes(kFrames * 8);
             std::uint32_t produced = 0;
@@ -177,7 +185,7 @@ void BM_VoiceChatListener(benchmark::State& state) {
             state.SkipWithError("voice chat did not start");
             return;
         }
-        chat->setSendState(0x003E);
+        chat->setSendState(static_cast<std::uint16_t>(((1u << (Talkers() + 1)) - 1) & ~1u));
         std::uint32_t fed = 0;
         for (int u = 1; u <= kUpdates; ++u) {
             ClockSourceAdvance(kBusCyclesPerFrame);
@@ -185,18 +193,20 @@ void BM_VoiceChatListener(benchmark::State& state) {
             // What has arrived by now: real time, 8 bytes per 20 ms.
             const std::uint32_t due = static_cast<std::uint32_t>(u) * 1000 / 60 / 20;
             for (; fed < due && fed < kFrames; ++fed)
-                for (int t = 0; t < kTalkers; ++t) chat->receiveStream(t + 1, Encoded(t).data() + fed * 8, 8);
+                for (int t = 0; t < Talkers(); ++t) chat->receiveStream(t + 1, Encoded(t).data() + fed * 8, 8);
             timing.add(u, Timed([&] { chat->pump(now); }));
         }
         benchmark::DoNotOptimize(chat->counts().framesMixed);
         chat->stop();
     }
     timing.report(state);
+    state.counters["size"] = Talkers();
 }
 BENCHMARK(BM_VoiceChatListener)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 void BM_FourSingleDecodesSummed(benchmark::State& state) {
-    cVoiceCodec decoders[4];
+    cVoiceCodec decoders[kHeard];
+    const int heard = Talkers() < kHeard ? Talkers() : kHeard;
     std::vector<std::int16_t> one(20 * 160), sum(20 * 160);
     Encoded(0);  // the talkers' speech is encoded once, outside any timing
     Timing timing;
@@ -209,7 +219,7 @@ void BM_FourSingleDecodesSummed(benchmark::State& state) {
             const std::uint32_t frames = (due < kFrames ? due : kFrames) - done;
             timing.add(u, Timed([&] {
                 std::fill(sum.begin(), sum.end(), 0);
-                for (int t = 0; t < 4; ++t) {
+                for (int t = 0; t < heard; ++t) {
                     std::uint32_t produced = 0;
                     decoders[t].decode(Encoded(t).data() + done * 8, frames * 8, one.data(),
                                        static_cast<std::uint32_t>(one.size() * 2), produced);
@@ -225,9 +235,10 @@ void BM_FourSingleDecodesSummed(benchmark::State& state) {
         for (cVoiceCodec& d : decoders) d.close();
     }
     timing.report(state);
+    state.counters["size"] = Talkers();
 }
 BENCHMARK(BM_FourSingleDecodesSummed)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_SIZED_MAIN();
