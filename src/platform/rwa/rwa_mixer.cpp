@@ -4,6 +4,11 @@
 #include "platform/rwa/rwa_wave_dict.h"
 
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -31,6 +36,35 @@ bool MixVoice(RwaVirtualVoice& v, float gain) {
     int i = 0;
     while (i < kRwaFrameSamples) {
         if (cursor < inner) {
+#if defined(__SSE2__)
+            // Two samples a step, each lane computed exactly as the single
+            // form below (the cursor still advances one add at a time).
+            if (length <= 2147483647.0) {
+                const __m128d one = _mm_set1_pd(1.0);
+                const __m128 gains = _mm_set1_ps(gain);
+                for (double nextCursor; i + 2 <= kRwaFrameSamples && (nextCursor = cursor + step) < inner;) {
+                    const __m128d c = _mm_set_pd(nextCursor, cursor);
+                    const __m128i at = _mm_cvttpd_epi32(c);
+                    const __m128d frac = _mm_sub_pd(c, _mm_cvtepi32_pd(at));
+                    const int a0 = _mm_cvtsi128_si32(at);
+                    const int a1 = _mm_cvtsi128_si32(_mm_srli_si128(at, 4));
+                    const __m128d here = _mm_cvtepi32_pd(_mm_set_epi32(0, 0, samples[a1], samples[a0]));
+                    const __m128d after = _mm_cvtepi32_pd(_mm_set_epi32(0, 0, samples[a1 + 1], samples[a0 + 1]));
+                    const __m128d mixed =
+                        _mm_add_pd(_mm_mul_pd(here, _mm_sub_pd(one, frac)), _mm_mul_pd(after, frac));
+                    const __m128 scaled = _mm_mul_ps(_mm_cvtpd_ps(mixed), gains);
+                    double pair;
+                    std::memcpy(&pair, g_mono + i, sizeof pair);
+                    const __m128 sum = _mm_add_ps(_mm_castpd_ps(_mm_set_sd(pair)), scaled);
+                    pair = _mm_cvtsd_f64(_mm_castps_pd(sum));
+                    std::memcpy(g_mono + i, &pair, sizeof pair);
+                    cursor = nextCursor + step;
+                    i += 2;
+                }
+                if (i == kRwaFrameSamples) break;
+                if (!(cursor < inner)) continue;
+            }
+#endif
             do {
                 auto at = static_cast<std::uint32_t>(cursor);
                 double frac = cursor - at;
