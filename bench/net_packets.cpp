@@ -1,7 +1,11 @@
 // The packet engine: building and reading packets of 20 guaranteed messages
-// of 40 bytes with acknowledgements; and 20000 guaranteed in-order messages
-// of 64 bytes over loopback until all are acknowledged, ours beside ENet's
-// reliable packets between two loopback hosts.
+// of 40 bytes with acknowledgements; and 20000 (--size) guaranteed in-order
+// messages of 64 bytes over loopback until all are acknowledged, ours
+// beside ENet's reliable packets between two loopback hosts. Both sides run
+// in one thread and are measured on its CPU clock (user and system time,
+// so the sockets' system calls count); each message carries its number,
+// and the receiver checks that every one arrives once, in order, with its
+// bytes intact (a mismatch ends the benchmark with an error).
 
 #include "core/bit_stream.h"
 #include "platform/kernel/clock_source.h"
@@ -13,6 +17,8 @@
 #include "tnet/packet_engine.h"
 #include "tnet/player_mask.h"
 #include "tnet/udp_net_game.h"
+
+#include "bench_size.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,7 +120,11 @@ void PacketDecode(benchmark::State& state) {
 }
 BENCHMARK(PacketDecode);
 
-constexpr int kTransferMessages = 20000;
+constexpr long kTransferMessages = 20000;
+constexpr std::uint32_t kTransferBytes = 64;
+// Guaranteed messages the sender keeps unacknowledged, within what a
+// session lets one player leave waiting (kMaxGuaranteedPerPlayer).
+constexpr std::uint32_t kInFlight = 100;
 
 // This thread's CPU time (user and system), in seconds.
 double ThreadCpuSeconds() {
@@ -122,25 +132,56 @@ double ThreadCpuSeconds() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
-constexpr int kTransferBytes = 64;
+
+// Message n: its number in the first four bytes, then bytes that follow from it.
+void FillMessage(std::uint8_t* bytes, std::uint32_t n) {
+    std::memcpy(bytes, &n, sizeof n);
+    for (std::uint32_t i = sizeof n; i < kTransferBytes; ++i) bytes[i] = static_cast<std::uint8_t>(n * 31 + i);
+}
+
+// Counts the messages that arrive as sent: each the next in order, whole.
+class CheckedArrivals {
+public:
+    void take(const std::uint8_t* bytes, std::uint32_t length) {
+        std::uint8_t expected[kTransferBytes];
+        FillMessage(expected, count);
+        if (length != kTransferBytes || std::memcmp(bytes, expected, kTransferBytes) != 0) wrong = true;
+        ++count;
+    }
+    std::uint32_t count = 0;
+    bool wrong = false;
+};
 
 class CountingReceiver : public cNetMessageReceiver {
 public:
-    int receive(std::uint32_t, int, cBitStream&, std::uint32_t, int, int) override {
-        ++count;
+    int receive(std::uint32_t, int, cBitStream& stream, std::uint32_t bits, int, int) override {
+        std::uint8_t bytes[kTransferBytes] = {};
+        if (bits != kTransferBytes * 8) {
+            arrivals.wrong = true;
+            return 1;
+        }
+        stream.ReadBytes(bytes, bits);
+        arrivals.take(bytes, kTransferBytes);
         return 1;
     }
-    int count = 0;
+    CheckedArrivals arrivals;
 };
 
+void ReportTransfer(benchmark::State& state, long messages, double cpuSeconds) {
+    state.counters["cpu_us_per_msg"] = cpuSeconds * 1e6 / (static_cast<double>(state.iterations()) * messages);
+    state.counters["size"] = static_cast<double>(messages);
+    state.SetItemsProcessed(state.iterations() * messages);
+}
+
 // Two UDP network games on 127.0.0.1 in one thread, on the virtual
-// clock: 10 ms a step. Reported: the work's wall time, and how long the
-// transfer took on the network clock.
+// clock, each updated once a game frame (1/60 s). Reported: the work's
+// wall time, and how long the transfer took on the network clock.
 void LoopbackTransferOurs(benchmark::State& state) {
     NetWarnSetEnabled(false);
+    const long messages = bench::Size(kTransferMessages);
     std::uint8_t message[kTransferBytes];
-    for (int i = 0; i < kTransferBytes; ++i) message[i] = static_cast<std::uint8_t>(i);
     double networkSeconds = 0;
+    bool wrong = false;
     double cpuSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -157,7 +198,7 @@ void LoopbackTransferOurs(benchmark::State& state) {
         s.maxPlayers = 2;
         host.host(s);
         auto step = [&] {
-            ClockSourceAdvance(kBusClockHz / 100);
+            ClockSourceAdvance(kBusCyclesPerFrame);
             auto now = static_cast<std::int32_t>(GetNetTimeMs());
             host.update(now);
             client.update(now);
@@ -175,30 +216,36 @@ void LoopbackTransferOurs(benchmark::State& state) {
         double cpuStart = ThreadCpuSeconds();
         state.ResumeTiming();
 
-        int queued = 0;
-        while (got.count < kTransferMessages || host.packetEngine()->queueLength(1) > 0) {
-            // Keep what is in flight within what pool 2 holds.
-            while (queued < kTransferMessages && host.packetEngine()->queueLength(1) < 400) {
+        std::uint32_t queued = 0;
+        while (got.arrivals.count < messages || host.packetEngine()->queueLength(1) > 0) {
+            while (queued < messages && host.packetEngine()->guaranteedQueued(1) < kInFlight) {
+                FillMessage(message, queued);
                 if (!host.sendGuaranteedInOrder(PlayerBit(1), message, kTransferBytes * 8)) break;
                 ++queued;
             }
             step();
-            if (host.error() || client.error()) {
-                state.SkipWithError("the session ended");
-                break;
-            }
+            if (host.error() || client.error() || got.arrivals.count > messages) break;
         }
         state.PauseTiming();
         cpuSeconds += ThreadCpuSeconds() - cpuStart;
         networkSeconds = (GetNetTimeMs() - start) / 1000.0;
+        const bool ended = host.error() || client.error();
+        wrong = wrong || got.arrivals.wrong || got.arrivals.count != messages;
         host.close();
         client.close();
         state.ResumeTiming();
+        if (ended) {
+            state.SkipWithError("the session ended");
+            return;
+        }
+    }
+    if (wrong) {
+        state.SkipWithError("the messages did not arrive as sent");
+        return;
     }
     state.counters["network_s"] = networkSeconds;
-    state.counters["msgs_per_network_s"] = kTransferMessages / networkSeconds;
-    state.counters["cpu_us_per_msg"] = cpuSeconds * 1e6 / (static_cast<double>(state.iterations()) * kTransferMessages);
-    state.SetItemsProcessed(state.iterations() * kTransferMessages);
+    state.counters["msgs_per_network_s"] = static_cast<double>(messages) / networkSeconds;
+    ReportTransfer(state, messages, cpuSeconds);
 }
 BENCHMARK(LoopbackTransferOurs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -212,10 +259,11 @@ void LoopbackTransferEnet(benchmark::State& state) {
         state.SkipWithError("enet_initialize failed");
         return;
     }
+    const long messages = bench::Size(kTransferMessages);
     std::uint8_t message[kTransferBytes];
-    for (int i = 0; i < kTransferBytes; ++i) message[i] = static_cast<std::uint8_t>(i);
     double seconds = 0;
     double cpuSeconds = 0;
+    bool wrong = false;
     for (auto _ : state) {
         state.PauseTiming();
         ENetAddress address{};
@@ -245,10 +293,11 @@ void LoopbackTransferEnet(benchmark::State& state) {
         auto begin = std::chrono::steady_clock::now();
         double cpuStart = ThreadCpuSeconds();
         state.ResumeTiming();
-        int sentCount = 0;
-        int received = 0;
-        while (received < kTransferMessages || peer->reliableDataInTransit > 0) {
-            for (int k = 0; k < 400 && sentCount < kTransferMessages; ++k, ++sentCount) {
+        std::uint32_t sentCount = 0;
+        CheckedArrivals arrivals;
+        while (arrivals.count < messages || peer->reliableDataInTransit > 0) {
+            for (int k = 0; k < 400 && sentCount < messages; ++k, ++sentCount) {
+                FillMessage(message, sentCount);
                 enet_peer_send(peer, 0, enet_packet_create(message, kTransferBytes, ENET_PACKET_FLAG_RELIABLE));
             }
             enet_host_service(clientHost, &e, 0);
@@ -256,11 +305,13 @@ void LoopbackTransferEnet(benchmark::State& state) {
             }
             while (enet_host_service(server, &e, 0) > 0) {
                 if (e.type == ENET_EVENT_TYPE_RECEIVE) {
-                    ++received;
+                    arrivals.take(e.packet->data, static_cast<std::uint32_t>(e.packet->dataLength));
                     enet_packet_destroy(e.packet);
                 }
             }
+            if (arrivals.count > messages) break;
         }
+        wrong = wrong || arrivals.wrong || arrivals.count != messages;
         state.PauseTiming();
         cpuSeconds += ThreadCpuSeconds() - cpuStart;
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -269,11 +320,16 @@ void LoopbackTransferEnet(benchmark::State& state) {
         enet_host_destroy(server);
         state.ResumeTiming();
     }
+    if (wrong) {
+        state.SkipWithError("the messages did not arrive as sent");
+        return;
+    }
     state.counters["wall_s"] = seconds;
-    state.counters["cpu_us_per_msg"] = cpuSeconds * 1e6 / (static_cast<double>(state.iterations()) * kTransferMessages);
-    state.SetItemsProcessed(state.iterations() * kTransferMessages);
+    ReportTransfer(state, messages, cpuSeconds);
 }
 BENCHMARK(LoopbackTransferEnet)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 #endif
 
 }  // namespace
+
+BENCH_SIZED_MAIN();

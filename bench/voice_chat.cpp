@@ -1,9 +1,16 @@
 // A listener's voice chat over 60 s of 60 Hz updates with five active
-// talkers (four decoded and mixed, the fifth skipped), beside the same
-// frames decoded by four single cVoiceCodec::decode runs summed with
-// saturation. Counters: mean and worst microseconds per update and the
-// worst's share of the 16.67 ms frame.
+// talkers (--size, 1 to 15: at most four decoded and mixed, the others
+// skipped), beside the same frames decoded by single cVoiceCodec::decode
+// runs (four at most) summed with saturation. Each update is timed on the thread's CPU clock, so the time
+// the machine gives to other work (a preemption costs a whole scheduler
+// tick, 4 ms) is not counted as the update's. Every run feeds the same
+// bytes on the same updates, so an update's cost is its median over the
+// runs: a spike of the work itself (an allocation, a batch of decodes, a
+// buffer growth) comes back in every run, an interrupt on one run does not.
+// Counters: mean and worst microseconds per update, the worst's share of
+// the 16.67 ms frame, and the worst single measurement (worst_raw_us).
 
+#include "bench_size.h"
 #include "platform/disc/disc_root.h"
 #include "platform/headset/lg_aud.h"
 #include "platform/iop/iop.h"
@@ -18,9 +25,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -30,6 +38,13 @@
 namespace {
 
 constexpr int kTalkers = 5;
+constexpr int kMostTalkers = 15;  // every player but the listener
+constexpr int kHeard = 4;
+
+int Talkers() {
+    const long n = bench::Size(kTalkers);
+    return static_cast<int>(n < kMostTalkers ? n : kMostTalkers);
+}
 constexpr int kUpdates = 60 * 60;
 constexpr std::uint32_t kFrames = 60 * 50;
 
@@ -61,7 +76,7 @@ const std::vector<std::uint8_t>& Encoded(int talker) {
         std::vector<std::vector<std::uint8_t>> out;
         cVoiceCodec encoder;
         encoder.open(cVoiceCodec::kOpenEncoder);
-        for (int t = 0; t < kTalkers; ++t) {
+        for (int t = 0; t < Talkers(); ++t) {
             const std::vector<std::int16_t> s = SpeechSignalReference(static_cast<std::uint32_t>(t + 1), 60).samples;
             std::vector<std::uint8_t> bytes(kFrames * 8);
             std::uint32_t produced = 0;
@@ -103,26 +118,56 @@ struct Headset {
     std::filesystem::path root;
 };
 
-struct Timing {
-    double total = 0;
-    double worst = 0;
-    void add(double us) {
-        total += us;
-        worst = us > worst ? us : worst;
+// Each update's CPU microseconds in every run.
+class Timing {
+public:
+    Timing() { m_runs.reserve(kMaxRuns); }
+    void beginRun() {
+        m_run = nullptr;
+        if (m_runs.size() == kMaxRuns) return;
+        m_runs.emplace_back(kUpdates, 0.0);
+        m_run = &m_runs.back();
     }
+    void add(int update, double us) {
+        m_total += us;
+        ++m_count;
+        m_worstRaw = us > m_worstRaw ? us : m_worstRaw;
+        if (m_run) (*m_run)[static_cast<std::size_t>(update - 1)] = us;
+    }
+    void report(benchmark::State& state) const {
+        double worst = 0;
+        std::vector<double> column(m_runs.size());
+        for (std::size_t u = 0; !m_runs.empty() && u < static_cast<std::size_t>(kUpdates); ++u) {
+            for (std::size_t r = 0; r < m_runs.size(); ++r) column[r] = m_runs[r][u];
+            std::nth_element(column.begin(), column.begin() + column.size() / 2, column.end());
+            worst = std::max(worst, column[column.size() / 2]);
+        }
+        state.counters["mean_us"] = m_count ? m_total / static_cast<double>(m_count) : 0.0;
+        state.counters["worst_us"] = worst;
+        state.counters["worst_frame_share"] = worst / 16667.0;
+        state.counters["worst_raw_us"] = m_worstRaw;
+    }
+
+private:
+    static constexpr std::size_t kMaxRuns = 64;
+    std::vector<std::vector<double>> m_runs;
+    std::vector<double>* m_run = nullptr;
+    double m_total = 0;
+    double m_worstRaw = 0;
+    std::uint64_t m_count = 0;
 };
+
+double ThreadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
 
 template <typename F>
 double Timed(F&& f) {
-    const auto a = std::chrono::steady_clock::now();
+    const double a = ThreadCpuUs();
     f();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count();
-}
-
-void Report(benchmark::State& state, const Timing& t, int runs) {
-    state.counters["mean_us"] = t.total / (static_cast<double>(runs) * kUpdates);
-    state.counters["worst_us"] = t.worst;
-    state.counters["worst_frame_share"] = t.worst / 16667.0;
+    return ThreadCpuUs() - a;
 }
 
 void BM_VoiceChatListener(benchmark::State& state) {
@@ -134,13 +179,13 @@ void BM_VoiceChatListener(benchmark::State& state) {
     cNetStreamRelay relay(&game);
     auto chat = std::make_unique<cVoiceChat>(&game, &relay);
     Timing timing;
-    int runs = 0;
     for (auto _ : state) {
+        timing.beginRun();
         if (!chat->start()) {
             state.SkipWithError("voice chat did not start");
             return;
         }
-        chat->setSendState(0x003E);
+        chat->setSendState(static_cast<std::uint16_t>(((1u << (Talkers() + 1)) - 1) & ~1u));
         std::uint32_t fed = 0;
         for (int u = 1; u <= kUpdates; ++u) {
             ClockSourceAdvance(kBusCyclesPerFrame);
@@ -148,32 +193,33 @@ void BM_VoiceChatListener(benchmark::State& state) {
             // What has arrived by now: real time, 8 bytes per 20 ms.
             const std::uint32_t due = static_cast<std::uint32_t>(u) * 1000 / 60 / 20;
             for (; fed < due && fed < kFrames; ++fed)
-                for (int t = 0; t < kTalkers; ++t) chat->receiveStream(t + 1, Encoded(t).data() + fed * 8, 8);
-            timing.add(Timed([&] { chat->pump(now); }));
+                for (int t = 0; t < Talkers(); ++t) chat->receiveStream(t + 1, Encoded(t).data() + fed * 8, 8);
+            timing.add(u, Timed([&] { chat->pump(now); }));
         }
         benchmark::DoNotOptimize(chat->counts().framesMixed);
         chat->stop();
-        ++runs;
     }
-    Report(state, timing, runs);
+    timing.report(state);
+    state.counters["size"] = Talkers();
 }
-BENCHMARK(BM_VoiceChatListener)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VoiceChatListener)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 void BM_FourSingleDecodesSummed(benchmark::State& state) {
-    cVoiceCodec decoders[4];
+    cVoiceCodec decoders[kHeard];
+    const int heard = Talkers() < kHeard ? Talkers() : kHeard;
     std::vector<std::int16_t> one(20 * 160), sum(20 * 160);
     Encoded(0);  // the talkers' speech is encoded once, outside any timing
     Timing timing;
-    int runs = 0;
     for (auto _ : state) {
+        timing.beginRun();
         for (cVoiceCodec& d : decoders) d.open(cVoiceCodec::kOpenDecoder);
         std::uint32_t done = 0;
         for (int u = 1; u <= kUpdates; ++u) {
             const std::uint32_t due = static_cast<std::uint32_t>(u) * 1000 / 60 / 20;
             const std::uint32_t frames = (due < kFrames ? due : kFrames) - done;
-            timing.add(Timed([&] {
+            timing.add(u, Timed([&] {
                 std::fill(sum.begin(), sum.end(), 0);
-                for (int t = 0; t < 4; ++t) {
+                for (int t = 0; t < heard; ++t) {
                     std::uint32_t produced = 0;
                     decoders[t].decode(Encoded(t).data() + done * 8, frames * 8, one.data(),
                                        static_cast<std::uint32_t>(one.size() * 2), produced);
@@ -187,12 +233,12 @@ void BM_FourSingleDecodesSummed(benchmark::State& state) {
             benchmark::DoNotOptimize(sum.data());
         }
         for (cVoiceCodec& d : decoders) d.close();
-        ++runs;
     }
-    Report(state, timing, runs);
+    timing.report(state);
+    state.counters["size"] = Talkers();
 }
-BENCHMARK(BM_FourSingleDecodesSummed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FourSingleDecodesSummed)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_SIZED_MAIN();

@@ -5,28 +5,43 @@
 
 namespace {
 
-constexpr std::uint8_t kNibbleWidths[16] = {0, 1, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
-
 std::uint32_t LowMask(std::uint32_t n) { return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1; }
+
+std::uint64_t LoadBig64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
+
+void StoreBig64(std::uint8_t* p, std::uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Whether the eight bytes from the one holding bit position lie in the
+// buffer: a field of up to 57 bits there is read or merged as one word.
+bool WordFits(std::uint32_t position, std::uint32_t capacity) {
+    return static_cast<std::uint64_t>(position / 8) + 8 <= capacity;
+}
+
+// n (1 to 57) bits at position from the word there.
+std::uint64_t GetWord(const std::uint8_t* buffer, std::uint32_t position, std::uint32_t n) {
+    return (LoadBig64(buffer + position / 8) << (position % 8)) >> (64 - n);
+}
+
+// n (1 to 57) bits at position merged into the word there; the other bits
+// of the word are stored back as they were.
+void PutWord(std::uint8_t* buffer, std::uint32_t position, std::uint64_t value, std::uint32_t n) {
+    const std::uint32_t shift = 64 - position % 8 - n;
+    const std::uint64_t low = (std::uint64_t{1} << n) - 1;
+    std::uint8_t* at = buffer + position / 8;
+    StoreBig64(at, (LoadBig64(at) & ~(low << shift)) | ((value & low) << shift));
+}
 
 }  // namespace
 
-std::uint32_t BitWidth(std::uint32_t value) {
-    std::uint32_t width = 0;
-    if (value >> 16) {
-        value >>= 16;
-        width += 16;
-    }
-    if (value >> 8) {
-        value >>= 8;
-        width += 8;
-    }
-    if (value >> 4) {
-        value >>= 4;
-        width += 4;
-    }
-    return width + kNibbleWidths[value];
-}
+std::uint32_t BitWidth(std::uint32_t value) { return static_cast<std::uint32_t>(std::bit_width(value)); }
 
 std::uint32_t cBitStream::GetBits(const std::uint8_t* buffer, std::uint32_t position, std::uint32_t n) {
     if (n == 0) return 0;
@@ -92,7 +107,8 @@ void cBitStream::WriteBits(std::uint32_t value, std::uint32_t n) {
         m_overflow = true;
         return;
     }
-    PutBits(m_buffer, m_position, value, n);
+    if (n && WordFits(m_position, m_capacity)) PutWord(m_buffer, m_position, value, n);
+    else PutBits(m_buffer, m_position, value, n);
     m_position += n;
 }
 
@@ -101,7 +117,9 @@ std::uint32_t cBitStream::ReadBits(std::uint32_t n) {
         m_overflow = true;
         return 0;
     }
-    std::uint32_t v = GetBits(m_buffer, m_position, n);
+    const std::uint32_t v = n && WordFits(m_position, m_capacity)
+                                ? static_cast<std::uint32_t>(GetWord(m_buffer, m_position, n))
+                                : GetBits(m_buffer, m_position, n);
     m_position += n;
     return v;
 }
@@ -192,7 +210,9 @@ void cBitStream::WriteVarUInt(std::uint32_t value) {
     const std::uint32_t groups = VarGroups(value);
     const std::uint32_t n = 3 + 4 * groups;
     if (!Fits(n)) return;
-    PutWide(m_buffer, m_position, static_cast<std::uint64_t>(groups - 1) << (4 * groups) | value, n);
+    const std::uint64_t field = static_cast<std::uint64_t>(groups - 1) << (4 * groups) | value;
+    if (WordFits(m_position, m_capacity)) PutWord(m_buffer, m_position, field, n);
+    else PutWide(m_buffer, m_position, field, n);
     m_position += n;
 }
 
@@ -210,7 +230,8 @@ void cBitStream::WriteVarInt(std::int32_t value) {
     if (!Fits(n)) return;
     std::uint64_t field = static_cast<std::uint64_t>(negative) << (3 + 4 * groups) |
                           static_cast<std::uint64_t>(groups - 1) << (4 * groups) | magnitude;
-    PutWide(m_buffer, m_position, field, n);
+    if (WordFits(m_position, m_capacity)) PutWord(m_buffer, m_position, field, n);
+    else PutWide(m_buffer, m_position, field, n);
     m_position += n;
 }
 
@@ -220,22 +241,6 @@ std::int32_t cBitStream::ReadVarInt() {
     if (m_overflow) return 0;
     return static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
 }
-
-namespace {
-
-std::uint64_t LoadBig64(const std::uint8_t* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-    return v;
-}
-
-void StoreBig64(std::uint8_t* p, std::uint64_t v) {
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-    std::memcpy(p, &v, sizeof v);
-}
-
-}  // namespace
 
 void cBitStream::WriteBytes(const void* buffer, std::uint32_t bits) {
     if (!Fits(bits)) return;

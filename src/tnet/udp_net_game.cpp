@@ -208,11 +208,22 @@ bool cUdpNetGame::failedRecently(const sUdpAddress& from) const {
 }
 
 void cUdpNetGame::pump() {
-    std::uint8_t buffer[2048];
-    sUdpAddress from;
-    for (int n; (n = m_socket.receiveFrom(from, buffer, sizeof buffer)) >= 0;) {
-        // A datagram longer than the buffer reports its full length.
-        receiveDatagram(from, buffer, static_cast<std::uint32_t>(n));
+    // Several datagrams a system call; a call that brings fewer than it
+    // asked for has emptied the socket.
+    constexpr int kBatch = 8;
+    std::uint8_t buffers[kBatch][2048];
+    sUdpDatagram datagrams[kBatch];
+    for (int i = 0; i < kBatch; ++i) {
+        datagrams[i].buffer = buffers[i];
+        datagrams[i].capacity = sizeof buffers[i];
+    }
+    for (;;) {
+        const int n = m_socket.receiveBatch(datagrams, kBatch);
+        for (int i = 0; i < n && m_socket.isOpen(); ++i) {
+            // A datagram longer than the buffer reports its full length.
+            receiveDatagram(datagrams[i].from, datagrams[i].buffer, datagrams[i].length);
+        }
+        if (n < kBatch || !m_socket.isOpen()) return;
     }
 }
 

@@ -11,6 +11,24 @@
 
 #include <cstring>
 
+namespace {
+
+void FillPseudoRandom(std::uint8_t* data, std::size_t n, std::uint32_t seed) {
+    for (std::size_t i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        data[i] = static_cast<std::uint8_t>(seed >> 23);
+    }
+}
+
+// The check field's CRC by its definition, a byte at a time.
+std::uint32_t ByteFormCrc(const std::uint8_t* p, std::size_t n) {
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ NetCrcTableEntry(static_cast<int>((crc ^ p[i]) & 0xFF));
+    return crc;
+}
+
+}  // namespace
+
 TEST(PacketPrimitives, VariableLengthNumbersTakeTheirBits) {
     const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0, 7}, {15, 7}, {16, 11}, {255, 11}, {256, 15},
                                                              {0xFFFFFFFF, 35}};
@@ -48,20 +66,26 @@ TEST(PacketPrimitives, CheckFieldCrcStartsAtZeroWithoutFinalInversion) {
 // length and start around the eight-byte steps.
 TEST(PacketPrimitives, CheckFieldCrcByWordsMatchesTheByteForm) {
     std::uint8_t data[1200];
-    std::uint32_t x = 12345;
-    for (auto& b : data) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(x >> 23);
-    }
-    auto byByte = [](const std::uint8_t* p, std::size_t n) {
-        std::uint32_t crc = 0;
-        for (std::size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ NetCrcTableEntry(static_cast<int>((crc ^ p[i]) & 0xFF));
-        return crc;
-    };
+    FillPseudoRandom(data, sizeof data, 12345);
+    auto byByte = ByteFormCrc;
     for (std::size_t start = 0; start < 9; ++start) {
         for (std::size_t n = 0; n <= 40; ++n) EXPECT_EQ(NetCrc32(data + start, n), byByte(data + start, n)) << start << " " << n;
     }
     EXPECT_EQ(NetCrc32(data, sizeof data), byByte(data, sizeof data));
+}
+
+// Longer bodies fold 16 bytes a step where the processor can: every length
+// across the 64-byte start and the 16-byte steps, at unaligned starts,
+// against the byte-at-a-time definition.
+TEST(PacketPrimitives, CheckFieldCrcOfLongBodiesMatchesTheByteForm) {
+    std::uint8_t data[1300];
+    FillPseudoRandom(data, sizeof data, 777);
+    auto byByte = ByteFormCrc;
+    for (std::size_t start = 0; start < 4; ++start) {
+        for (std::size_t n = 56; n <= 300; ++n) EXPECT_EQ(NetCrc32(data + start, n), byByte(data + start, n)) << start << " " << n;
+        for (std::size_t n : {1151u, 1152u, 1153u, 1216u, 1296u})
+            EXPECT_EQ(NetCrc32(data + start, n), byByte(data + start, n)) << start << " " << n;
+    }
 }
 
 TEST(PacketPrimitives, PlayerMasks) {

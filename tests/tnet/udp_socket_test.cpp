@@ -57,3 +57,37 @@ TEST(UdpSocket, DatagramsArriveInOrderWithTheirSenderAndFullLength) {
     b.close();
     EXPECT_EQ(b.receiveFrom(from, buffer, sizeof buffer), -1) << "a closed socket has nothing";
 }
+
+TEST(UdpSocket, BatchReceiveTakesWhatWaitsInOrderWithFullLengths) {
+    cUdpSocket a;
+    cUdpSocket b;
+    ASSERT_TRUE(a.open(Loopback()));
+    ASSERT_TRUE(b.open(Loopback()));
+    std::uint8_t buffers[4][64];
+    sUdpDatagram d[4];
+    for (int i = 0; i < 4; ++i) {
+        d[i].buffer = buffers[i];
+        d[i].capacity = sizeof buffers[i];
+    }
+    EXPECT_EQ(b.receiveBatch(d, 4), 0) << "nothing waits yet";
+
+    // Six datagrams: a batch of four, then the last two and no more; the
+    // third is longer than its buffer and reports its full length.
+    for (int i = 0; i < 6; ++i) {
+        std::vector<std::uint8_t> bytes(i == 2 ? 100 : static_cast<std::size_t>(1 + i), static_cast<std::uint8_t>(i));
+        ASSERT_TRUE(a.sendTo(b.local(), bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    }
+    ASSERT_EQ(b.receiveBatch(d, 4), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(d[i].length, i == 2 ? 100u : static_cast<std::uint32_t>(1 + i)) << i;
+        EXPECT_EQ(d[i].buffer[0], i);
+        EXPECT_TRUE(d[i].from == a.local());
+    }
+    ASSERT_EQ(b.receiveBatch(d, 4), 2);
+    EXPECT_EQ(d[0].length, 5u);
+    EXPECT_EQ(d[1].length, 6u);
+    EXPECT_EQ(d[1].buffer[5], 5);
+    EXPECT_EQ(b.receiveBatch(d, 4), 0);
+    b.close();
+    EXPECT_EQ(b.receiveBatch(d, 4), 0) << "a closed socket has nothing";
+}

@@ -69,6 +69,37 @@ bool cUdpSocket::sendTo(const sUdpAddress& to, const std::uint8_t* bytes, std::u
     return ::sendto(m_fd, bytes, length, 0, reinterpret_cast<sockaddr*>(&s), sizeof s) == static_cast<ssize_t>(length);
 }
 
+int cUdpSocket::receiveBatch(sUdpDatagram* datagrams, int count) {
+    constexpr int kMost = 16;
+    if (m_fd < 0 || !datagrams || count <= 0) return 0;
+    if (count > kMost) count = kMost;
+    mmsghdr headers[kMost];
+    iovec parts[kMost];
+    sockaddr_in senders[kMost];
+    std::memset(headers, 0, sizeof(mmsghdr) * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        parts[i].iov_base = datagrams[i].buffer;
+        parts[i].iov_len = datagrams[i].capacity;
+        headers[i].msg_hdr.msg_iov = &parts[i];
+        headers[i].msg_hdr.msg_iovlen = 1;
+        headers[i].msg_hdr.msg_name = &senders[i];
+        headers[i].msg_hdr.msg_namelen = sizeof senders[i];
+    }
+    for (;;) {
+        const int n = ::recvmmsg(m_fd, headers, static_cast<unsigned>(count), MSG_TRUNC, nullptr);
+        if (n >= 0) {
+            for (int i = 0; i < n; ++i) {
+                datagrams[i].length = headers[i].msg_len;
+                datagrams[i].from = FromSockaddr(senders[i]);
+            }
+            return n;
+        }
+        // As for receiveFrom: a refused earlier send reports itself here.
+        if (errno == ECONNREFUSED || errno == EINTR) continue;
+        return 0;
+    }
+}
+
 int cUdpSocket::receiveFrom(sUdpAddress& from, std::uint8_t* buffer, std::uint32_t capacity) {
     if (m_fd < 0) return -1;
     sockaddr_in s{};

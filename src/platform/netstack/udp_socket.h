@@ -9,6 +9,14 @@ struct sUdpAddress {
     bool operator==(const sUdpAddress& other) const;
 };
 
+// One datagram of a batch receive: the caller's buffer and what came in it.
+struct sUdpDatagram {
+    std::uint8_t* buffer = nullptr;
+    std::uint32_t capacity = 0;
+    std::uint32_t length = 0;  // the full length, which may be more than capacity
+    sUdpAddress from;
+};
+
 class cUdpSocket {
 public:
     cUdpSocket() = default;
@@ -29,6 +37,10 @@ public:
     // The next waiting datagram: its full length (which may be more than
     // capacity: the rest is cut off), or -1 when none waits.
     int receiveFrom(sUdpAddress& from, std::uint8_t* buffer, std::uint32_t capacity);
+    // Up to count waiting datagrams in one system call, in order, each as
+    // receiveFrom takes it: how many came (0 when none waits). Fewer than
+    // count means the socket had no more.
+    int receiveBatch(sUdpDatagram* datagrams, int count);
 
 private:
     int m_fd = -1;
