@@ -1,4 +1,4 @@
-// One frame of the entity system with 700 entities standing in the demo
+// One frame of the entity system with 700 entities (--size=N for N) in the demo
 // level's three sections (the collision worlds the level streams in, built
 // with the demo level's writer): the scan of the lists and the update walk,
 // with every entity's update steps and movement (gravity, damping, turning,
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_size.h"
 #include "demo_section_worlds.h"
 #include "disctool/demo_level.h"
 #include "framework/game_clock.h"
@@ -40,13 +41,13 @@ public:
 
 const EntityClassSizeRegistrar kBenchEntitySize("BenchEntity", 976, sizeof(BenchEntity));
 
-constexpr int kEntities = 700;
+constexpr int kDefaultEntities = 700;
 
 struct Fixture {
-    Fixture() {
+    explicit Fixture(int entities) {
         StartCollisionEngine();
         sections = static_cast<int>(LoadDemoSectionWorlds().size());
-        const std::int32_t counts[kEntityPoolCount] = {kEntities, 0, 0, 0, 0, 0, 0, 0, 0};
+        const std::int32_t counts[kEntityPoolCount] = {entities, 0, 0, 0, 0, 0, 0, 0, 0};
         GameEntityPoolsInit(counts);
 
         std::mt19937 random(7);
@@ -55,7 +56,7 @@ struct Fixture {
         const float width = 400.0f * static_cast<float>(sections > 0 ? sections : 1);
         std::uniform_real_distribution<float> x(20.0f, width - 20.0f), z(20.0f, 380.0f), y(0.0f, 10.0f);
         std::uniform_real_distribution<float> speed(-3.0f, 3.0f);
-        for (int i = 0; i < kEntities; ++i) {
+        for (int i = 0; i < entities; ++i) {
             auto* e = new (GameEntity::Allocate(976, 0, 0)) BenchEntity();
             // A character's volume: radius 30, half height 90, centre 90 up.
             e->m_radius = 30.0f;
@@ -95,8 +96,9 @@ struct Fixture {
     Fixture& operator=(const Fixture&) = delete;
 };
 
-void BM_EntityFrame700(benchmark::State& state) {
-    Fixture fixture;
+void BM_EntityFrame(benchmark::State& state) {
+    const int entities = static_cast<int>(bench::Size(kDefaultEntities));
+    Fixture fixture(entities);
     FrameTime = 1.0f;
     double seconds = 0.0;
     for (auto _ : state) {
@@ -109,9 +111,13 @@ void BM_EntityFrame700(benchmark::State& state) {
     }
     if (fixture.sections == 0) state.SkipWithError("the demo level's sections did not load");
     state.counters["sections"] = fixture.sections;
+    state.counters["size"] = entities;
+    state.counters["us_per_entity"] = seconds / static_cast<double>(state.iterations()) / entities * 1e6;
     // The console's frame is a sixtieth of a second.
     state.counters["frame_share_percent"] = seconds / static_cast<double>(state.iterations()) / (1.0 / 60.0) * 100.0;
 }
-BENCHMARK(BM_EntityFrame700)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EntityFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCH_SIZED_MAIN()
