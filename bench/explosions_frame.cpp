@@ -7,8 +7,11 @@
 // the frame set off, at the points they went off) tested by brute force
 // against every atomic of every entity, each entity delivered to once per
 // blast, and every blast against every projectile for the chain:
-//   BM_ExplosionsFrame / BM_BlastsBruteForce.
-// Both count their deliveries, which must agree. The frame's log lines go
+//   BM_ExplosionsFrame: the whole frame (the projectiles' flight, fuses,
+//     sounds, effects, log lines and blasts);
+//   BM_Blasts / BM_BlastsBruteForce: the frame's blasts alone, each the
+//     projectile's explosion (its sphere query and chain) at its point.
+// Each counts its deliveries, which must agree with the recorded frame's. The frame's log lines go
 // to /dev/null, as where a program's --log sends them. The frame's
 // crosshair ray is bench/crosshair_frame.cpp.
 
@@ -90,6 +93,7 @@ struct Fixture {
     std::vector<Projectile*> spawned;
     // What one frame does: the blasts' points and the deliveries it makes.
     std::vector<RwV3d> blasts;
+    std::vector<int> blasted;  // the index in `spawned` of each blast's projectile
     int deliveries = 0;
 
     explicit Fixture(int size) {
@@ -176,6 +180,7 @@ struct Fixture {
             const auto found = at.find(static_cast<const ShotSource*>(p));
             if (found != at.end()) {
                 blasts.push_back(found->second);
+                blasted.push_back(static_cast<int>(i));
                 continue;
             }
             bool wentOff = false;
@@ -187,7 +192,10 @@ struct Fixture {
                 wentOff = true;
                 for (const Projectile* q = ProjectileManager::Head(8); q; q = q->next) wentOff = wentOff && q != p;
             }
-            if (wentOff) blasts.push_back(before[i]);
+            if (wentOff) {
+                blasts.push_back(before[i]);
+                blasted.push_back(static_cast<int>(i));
+            }
         }
     }
 
@@ -257,6 +265,33 @@ void BM_ExplosionsFrame(benchmark::State& state) {
     state.counters["gone/frame"] = static_cast<double>(exploded) / n;
 }
 BENCHMARK(BM_ExplosionsFrame)->Unit(benchmark::kMicrosecond);
+
+// The recorded blasts through the projectiles' own explosion.
+void BM_Blasts(benchmark::State& state) {
+    Fixture& f = Get();
+    std::int64_t delivered = 0;
+    RwMatrix m;
+    RwMatrixSetIdentity(&m);
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.SpawnAll();
+        const int before = f.Delivered();
+        state.ResumeTiming();
+        for (std::size_t b = 0; b < f.blasts.size(); ++b) {
+            const int i = f.blasted[b];
+            Projectile* p = f.spawned[static_cast<std::size_t>(i)];
+            if (!p) continue;
+            m.pos = f.blasts[b];
+            p->Explode(&m, nullptr, i < kGrenades ? (i % 2 ? &f.fresh : &f.spent) : &f.shell);
+        }
+        state.PauseTiming();
+        delivered += f.Delivered() - before;
+        ProjectileManager::ReleaseAll();
+        state.ResumeTiming();
+    }
+    Report(state, f, static_cast<double>(f.blasts.size()), static_cast<double>(delivered) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_Blasts)->Unit(benchmark::kMicrosecond);
 
 // The same blasts: each against every atomic of every entity by its world
 // bounding sphere, an entity delivered to once per blast (an entity stands
