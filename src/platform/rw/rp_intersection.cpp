@@ -195,7 +195,7 @@ RpWorldSector* AtomicWalkSector(RpWorldSector* sector, void* data) {
 }
 
 RwReal MaxScale(const RwMatrix* m) {
-    return std::sqrt(std::fmax(Dot(m->right, m->right), std::fmax(Dot(m->up, m->up), Dot(m->at, m->at))));
+    return std::sqrt(Max(Dot(m->right, m->right), Max(Dot(m->up, m->up), Dot(m->at, m->at))));
 }
 
 }  // namespace
