@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <new>
 #include <random>
 #include <string>
@@ -22,6 +22,7 @@
 #include "framework/level_sections.h"
 #include "framework/rw_object_plugins.h"
 #include "platform/rw/rp_collision.h"
+#include "world/collision/collision_stats.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_frame.h"
@@ -96,24 +97,40 @@ struct Fixture {
     Fixture& operator=(const Fixture&) = delete;
 };
 
+// The thread's CPU time: the share of a frame is the frame's own work,
+// whatever else the machine runs.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_EntityFrame(benchmark::State& state) {
     const int entities = static_cast<int>(bench::Size(kDefaultEntities));
     Fixture fixture(entities);
     FrameTime = 1.0f;
     double seconds = 0.0;
+    ResetCollisionCounters();
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         GameEntity::ScanLists(nullptr);
         UpdateEntities();
         RwFrameSyncDirty();
         ++FrameCount;
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += ThreadSeconds() - start;
     }
     if (fixture.sections == 0) state.SkipWithError("the demo level's sections did not load");
     state.counters["sections"] = fixture.sections;
+    // The collision work a frame asks for.
+    const CollisionStats& stats = GetCollisionStats();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["moves/frame"] = stats.moves / n;
+    state.counters["sweeps/frame"] = stats.sweeps / n;
+    state.counters["lineQueries/frame"] = stats.lineQueries / n;
+    state.counters["worldQueries/frame"] = stats.worldQueries / n;
     state.counters["size"] = entities;
     state.counters["us_per_entity"] = seconds / static_cast<double>(state.iterations()) / entities * 1e6;
-    // The console's frame is a sixtieth of a second.
+    // The console's frame is a sixtieth of a second (CPU time).
     state.counters["frame_share_percent"] = seconds / static_cast<double>(state.iterations()) / (1.0 / 60.0) * 100.0;
 }
 BENCHMARK(BM_EntityFrame)->Unit(benchmark::kMicrosecond);

@@ -597,8 +597,27 @@ RwV3d RpCollisionTriangleNormal(const RwV3d* v0, const RwV3d* v1, const RwV3d* v
     return n;
 }
 
+namespace {
+
+// Whether the triangle lies plainly beyond the sphere along an axis (by
+// more than a rounding's margin), so that the exact test cannot meet it:
+// most triangles a walk offers are, and this is cheaper than their
+// closest points.
+bool PlainlyApart(const RwSphere& s, const RwV3d* a, const RwV3d* b, const RwV3d* c) {
+    const RwReal reach = std::fabs(s.radius) * 1.0001f + 1e-2f;
+    const auto beyond = [reach](RwReal centre, RwReal p, RwReal q, RwReal r) {
+        return (p > centre + reach && q > centre + reach && r > centre + reach) ||
+               (p < centre - reach && q < centre - reach && r < centre - reach);
+    };
+    return beyond(s.center.x, a->x, b->x, c->x) || beyond(s.center.y, a->y, b->y, c->y) ||
+           beyond(s.center.z, a->z, b->z, c->z);
+}
+
+}  // namespace
+
 bool RpCollisionSphereTriangleTest(const RwSphere* sphere, const RwV3d* v0, const RwV3d* v1, const RwV3d* v2,
                                    RwV3d* normal, RwReal* distance) {
+    if (PlainlyApart(*sphere, v0, v1, v2)) return false;
     const RwV3d q = RpCollisionClosestPointOnTriangle(&sphere->center, v0, v1, v2);
     const RwV3d d = q - sphere->center;
     const RwReal d2 = Dot(d, d);
