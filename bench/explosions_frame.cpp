@@ -266,17 +266,16 @@ void BM_ExplosionsFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ExplosionsFrame)->Unit(benchmark::kMicrosecond);
 
-// The recorded blasts through the projectiles' own explosion.
+// The recorded blasts through the projectiles' own explosion. The
+// projectiles stay live between frames: a blast only shortens the fuses
+// of those about it.
 void BM_Blasts(benchmark::State& state) {
     Fixture& f = Get();
-    std::int64_t delivered = 0;
     RwMatrix m;
     RwMatrixSetIdentity(&m);
+    f.SpawnAll();
+    const int before = f.Delivered();
     for (auto _ : state) {
-        state.PauseTiming();
-        f.SpawnAll();
-        const int before = f.Delivered();
-        state.ResumeTiming();
         for (std::size_t b = 0; b < f.blasts.size(); ++b) {
             const int i = f.blasted[b];
             Projectile* p = f.spawned[static_cast<std::size_t>(i)];
@@ -284,11 +283,9 @@ void BM_Blasts(benchmark::State& state) {
             m.pos = f.blasts[b];
             p->Explode(&m, nullptr, i < kGrenades ? (i % 2 ? &f.fresh : &f.spent) : &f.shell);
         }
-        state.PauseTiming();
-        delivered += f.Delivered() - before;
-        ProjectileManager::ReleaseAll();
-        state.ResumeTiming();
     }
+    const int delivered = f.Delivered() - before;
+    ProjectileManager::ReleaseAll();
     Report(state, f, static_cast<double>(f.blasts.size()), static_cast<double>(delivered) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_Blasts)->Unit(benchmark::kMicrosecond);
