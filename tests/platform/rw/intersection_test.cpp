@@ -425,8 +425,11 @@ TEST(CollisionPrimitives, SphereTriangleTestAtItsRadius) {
                 EXPECT_EQ(RpCollisionSphereTriangleTest(&sphere, &v0, &v1, &v2, nullptr, &distance), within)
                     << "radius " << k.radius << " scale " << scale << " axis " << axis.x << "," << axis.y << ","
                     << axis.z;
-                if (scale < 1.0f) EXPECT_TRUE(within);
-                if (scale > 1.0f) EXPECT_FALSE(within);
+                if (scale < 1.0f) {
+                    EXPECT_TRUE(within);
+                } else if (scale > 1.0f) {
+                    EXPECT_FALSE(within);
+                }
             }
         }
     }
@@ -443,8 +446,12 @@ TEST(CollisionPrimitives, InlineMinAndMaxAreTheLibrarys) {
             const RwReal libMax = std::fmax(a, b), libMin = std::fmin(a, b);
             EXPECT_EQ(std::isnan(max), std::isnan(libMax)) << a << " " << b;
             EXPECT_EQ(std::isnan(min), std::isnan(libMin)) << a << " " << b;
-            if (!std::isnan(libMax)) EXPECT_EQ(max, libMax) << a << " " << b;
-            if (!std::isnan(libMin)) EXPECT_EQ(min, libMin) << a << " " << b;
+            if (!std::isnan(libMax)) {
+                EXPECT_EQ(max, libMax) << a << " " << b;
+            }
+            if (!std::isnan(libMin)) {
+                EXPECT_EQ(min, libMin) << a << " " << b;
+            }
         }
     }
 }
