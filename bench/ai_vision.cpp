@@ -2,11 +2,12 @@
 // its current target) standing about the demo level's three sections, whose
 // collision worlds (brick walls, pillars, crates) sit in the section slots:
 // AIVision::Tick tests at most three current targets and performs one full
-// scan a frame. Beside it, a brute-force frame that tests all 992 ordered
-// pairs every frame with a plain view-cone test and a ray against every
-// section world. The counter "framesToRefresh" is how many vision frames it
-// takes, from nothing known, until every enemy pair has been decided once
-// (the brute force decides every pair, friend or foe, every frame).
+// scan a frame. Beside it, a brute-force frame that tests the same pairs a
+// frame (three seers' current targets, and one seer against every enemy
+// but its target, the seers taken in turn) with a plain view-cone test and
+// a ray against every section world. The counter "framesToRefresh" is how
+// many vision frames it takes, from nothing known, until every enemy pair
+// has been decided once; "pairs/frame" the pairs a frame tests.
 
 #include "ai/controller/ai_data.h"
 #include "ai/perception/ai_vision.h"
@@ -126,31 +127,46 @@ struct Fixture {
         return -1;
     }
 
-    // The plain reference: every ordered pair, a cone from the head's
+    // The plain reference's test of one pair: a cone from the head's
     // facing and a ray against every section world.
-    int BruteForceFrame() {
+    bool Sees(BenchSeer& a, BenchSeer& b) {
+        RwMatrix head;
+        a.GetHeadMatrix(&head);
+        RwMatrix other;
+        b.GetHeadMatrix(&other);
+        const RwV3d d{other.pos.x - head.pos.x, other.pos.y - head.pos.y, other.pos.z - head.pos.z};
+        const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (len > kVision) return false;
+        const float along = (d.x * head.at.x + d.y * head.at.y + d.z * head.at.z) / (len > 0.0f ? len : 1.0f);
+        const bool inCone = along >= kConeCos;
+        RwLine line{head.pos, *b.GetPosition()};
+        bool clear = true;
+        for (int s = 0; s < sections && clear; ++s) {
+            SegmentHit hit;
+            clear = !WorldCollisionQuery(GetSectionSlot(s).collision, &line, &hit, 0, 0x420000u, eSurfaceSkipIfAny);
+        }
+        return inCone && clear;
+    }
+
+    // The plain reference's frame: the pairs a vision frame tests, the seers
+    // taken in turn: three current targets, and one seer's scan of every
+    // enemy but its target. Adds the pairs tested to `pairs`.
+    int BruteForceFrame(int frame, std::int64_t& pairs) {
         int seen = 0;
-        for (auto& a : seers) {
-            RwMatrix head;
-            a->GetHeadMatrix(&head);
-            for (auto& b : seers) {
-                if (a == b) continue;
-                RwMatrix other;
-                b->GetHeadMatrix(&other);
-                const RwV3d d{other.pos.x - head.pos.x, other.pos.y - head.pos.y, other.pos.z - head.pos.z};
-                const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-                if (len > kVision) continue;
-                const float along = (d.x * head.at.x + d.y * head.at.y + d.z * head.at.z) / (len > 0.0f ? len : 1.0f);
-                const bool inCone = along >= kConeCos;
-                RwLine line{head.pos, *b->GetPosition()};
-                bool clear = true;
-                for (int s = 0; s < sections && clear; ++s) {
-                    SegmentHit hit;
-                    clear = !WorldCollisionQuery(GetSectionSlot(s).collision, &line, &hit, 0, 0x420000u,
-                                                 eSurfaceSkipIfAny);
-                }
-                seen += inCone && clear ? 1 : 0;
-            }
+        const int n = static_cast<int>(seers.size());
+        for (int j = 0; j < AIVision::kTargetTestsPerFrame; ++j) {
+            BenchSeer& a = *seers[static_cast<std::size_t>((frame * AIVision::kTargetTestsPerFrame + j) % n)];
+            auto* target = static_cast<BenchSeer*>(EntityFromHandle(&a.ai.m_target));
+            if (!target) continue;
+            ++pairs;
+            seen += Sees(a, *target) ? 1 : 0;
+        }
+        BenchSeer& a = *seers[static_cast<std::size_t>(frame % n)];
+        const GameEntity* target = EntityFromHandle(&a.ai.m_target);
+        for (auto& b : seers) {
+            if (!Enemies(a, *b) || b.get() == target) continue;
+            ++pairs;
+            seen += Sees(a, *b) ? 1 : 0;
         }
         return seen;
     }
@@ -188,9 +204,16 @@ void BM_BruteForceSightFrame(benchmark::State& state) {
         state.SkipWithError("the demo level's sections or the registrations are missing");
         return;
     }
+    int frame = 0;
+    std::int64_t pairs = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(f.BruteForceFrame(frame++, pairs));
+    state.counters["pairs/frame"] = static_cast<double>(pairs) / static_cast<double>(state.iterations());
+    // A round of frames in which every seer has scanned once, and the
+    // enemies it found in sight.
     int visible = 0;
-    for (auto _ : state) visible = f.BruteForceFrame();
-    state.counters["framesToRefresh"] = 1;
+    std::int64_t unused = 0;
+    for (int i = 0; i < kSeers; ++i) visible += f.BruteForceFrame(i, unused);
+    state.counters["framesToRefresh"] = kSeers;
     state.counters["visible"] = visible;
 }
 BENCHMARK(BM_BruteForceSightFrame);

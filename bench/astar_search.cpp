@@ -1,7 +1,10 @@
 // The time-sliced A* over a grid-like path graph of 3600 nodes, beside a
 // plain textbook A* (binary heap, the same squared-distance costs and
 // heuristic) on the same graph. Our search runs with its link budget and
-// step limit raised so that one step finishes it.
+// step limit raised so that one step finishes it. Each benchmark checks its
+// path against the other's: both must join the trip's ends over links of
+// the graph at the same cost (the sum of the hops' squared lengths); the
+// counters "hops" and "cost" are its path's.
 
 #include "ai/paths/astar_requests.h"
 #include "ai/paths/path_graph.h"
@@ -12,9 +15,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <queue>
+#include <string>
 #include <vector>
 
 namespace {
@@ -61,55 +67,62 @@ struct Trip {
 };
 const Trip kTrips[] = {{IndexOf(0, 0), IndexOf(58, 57)}, {IndexOf(2, 50), IndexOf(55, 4)}, {IndexOf(30, 1), IndexOf(31, 58)}};
 
-void BM_AStarSearch(benchmark::State& state) {
-    if (!LoadGrid()) {
-        state.SkipWithError("the grid did not load");
-        return;
-    }
-    const Trip trip = kTrips[state.range(0)];
-    static std::int16_t path[4096];
-    std::int64_t links = 0, found = 0;
-    for (auto _ : state) {
-        AStarRequest r;
-        r.costFn = AStarSearch::GetCostFn(0);
-        r.heuristicFn = AStarSearch::GetHeuristicFn(0);
-        r.pathCapacity = 4096;
-        r.path = path;
-        r.startIndex = trip.from;
-        r.startNode = PathGraph::GetNode(trip.from);
-        r.endIndex = trip.to;
-        r.endNode = PathGraph::GetNode(trip.to);
-        found += AStarRequests::Start(&r, 1, eAStarKindPath, 1) == 1;
-        links += AStarRequests::Slot(3).visitsThisFrame;
-        benchmark::DoNotOptimize(r.pathLength);
-    }
-    if (found != state.iterations()) state.SkipWithError("no path");
-    state.counters["links/s"] = benchmark::Counter(static_cast<double>(links), benchmark::Counter::kIsRate);
-    state.counters["links"] = static_cast<double>(links) / static_cast<double>(state.iterations());
+// A path of node indices, start first.
+using Path = std::vector<int>;
+
+// Our search of the trip; its path, start first, in `path` (empty: none).
+// The links it followed are added to `links`.
+void OurSearch(const Trip& trip, Path& path, std::int64_t& links) {
+    static std::int16_t nodes[4096];
+    AStarRequest r;
+    r.costFn = AStarSearch::GetCostFn(0);
+    r.heuristicFn = AStarSearch::GetHeuristicFn(0);
+    r.pathCapacity = 4096;
+    r.path = nodes;
+    r.startIndex = trip.from;
+    r.startNode = PathGraph::GetNode(trip.from);
+    r.endIndex = trip.to;
+    r.endNode = PathGraph::GetNode(trip.to);
+    const bool found = AStarRequests::Start(&r, 1, eAStarKindPath, 1) == 1;
+    links += AStarRequests::Slot(3).visitsThisFrame;
+    path.clear();
+    // The request holds the goal first.
+    for (int i = found ? r.pathLength - 1 : -1; i >= 0; --i) path.push_back(nodes[i]);
 }
 
+// The textbook search's state, kept between runs so that a run allocates
+// nothing but its heap's growth.
+struct Textbook {
+    std::vector<float> g;
+    std::vector<int> parent;
+    std::vector<char> closed;
+};
+
 // The textbook search: a binary heap of (f, node), lazy deletion, the same
-// g (sum of squared hops) and heuristic (squared distance to the goal).
-void BM_TextbookAStar(benchmark::State& state) {
-    if (!LoadGrid()) {
-        state.SkipWithError("the grid did not load");
-        return;
-    }
-    const Trip trip = kTrips[state.range(0)];
+// g (sum of squared hops) and heuristic (squared distance to the goal), and
+// our search's rules: the search ends as the goal is first reached over a
+// link (the early goal test), not when it leaves the heap, and of nodes of
+// equal f the one reached last is taken first. (The squared heuristic is
+// not admissible, so the order of ties changes the path found.)
+void TextbookSearch(const Trip& trip, Textbook& t, Path& path, std::int64_t& links) {
     const int count = PathGraph::NodeCount();
-    std::vector<float> g(count);
-    std::vector<int> parent(count);
-    std::vector<char> closed(count);
-    std::int64_t links = 0, found = 0;
+    std::vector<float>& g = t.g;
+    std::vector<int>& parent = t.parent;
+    std::vector<char>& closed = t.closed;
+    g.resize(static_cast<std::size_t>(count));
+    parent.resize(static_cast<std::size_t>(count));
+    closed.resize(static_cast<std::size_t>(count));
     const PathGraphNode* goal = PathGraph::GetNode(trip.to);
-    for (auto _ : state) {
+    {
         std::fill(g.begin(), g.end(), 3.4e38f);
         std::fill(closed.begin(), closed.end(), 0);
-        using Entry = std::pair<float, int>;
+        // (f, the order reached, newest lowest), node.
+        using Entry = std::pair<std::pair<float, int>, int>;
         std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+        int order = 0;
         g[trip.from] = 0.0f;
         parent[trip.from] = 0;
-        open.push({DistanceSquared(&PathGraph::GetNode(trip.from)->position, &goal->position), trip.from});
+        open.push({{DistanceSquared(&PathGraph::GetNode(trip.from)->position, &goal->position), order}, trip.from});
         bool reached = false;
         while (!open.empty()) {
             const int current = open.top().second;
@@ -129,19 +142,89 @@ void BM_TextbookAStar(benchmark::State& state) {
                 if (cost < g[link.index]) {
                     g[link.index] = cost;
                     parent[link.index] = current;
-                    open.push({cost + DistanceSquared(&next->position, &goal->position), link.index});
+                    if (link.index == trip.to) {
+                        reached = true;
+                        return false;
+                    }
+                    open.push({{cost + DistanceSquared(&next->position, &goal->position), --order}, link.index});
                 }
                 return true;
             });
+            if (reached) break;
         }
-        int length = 0;
-        for (int n = trip.to; reached && n; n = parent[n]) ++length;
-        found += reached;
-        benchmark::DoNotOptimize(length);
+        path.clear();
+        for (int n = trip.to; reached && n; n = parent[n]) path.push_back(n);
+        std::reverse(path.begin(), path.end());
     }
-    if (found != state.iterations()) state.SkipWithError("no path");
+}
+
+// The path's cost: the sum of its hops' squared lengths; negative when it
+// does not join the trip's ends over links of the graph.
+double PathCost(const Trip& trip, const Path& path) {
+    if (path.empty() || path.front() != trip.from || path.back() != trip.to) return -1.0;
+    double cost = 0.0;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        const PathGraphNode* a = PathGraph::GetNode(path[i - 1]);
+        bool linked = false;
+        ForEachPathNodeLink(a->Links(), [&](const PathNodeLink& link) {
+            linked = linked || (!link.flagged && link.index == path[i]);
+            return !linked;
+        });
+        if (!linked) return -1.0;
+        cost += DistanceSquared(&a->position, &PathGraph::GetNode(path[i])->position);
+    }
+    return cost;
+}
+
+// Reports the path of the benchmark's last run and checks it against the
+// other search's path of the same trip.
+void Check(benchmark::State& state, const Trip& trip, const Path& mine, const Path& other, std::int64_t links) {
+    const double cost = PathCost(trip, mine), otherCost = PathCost(trip, other);
     state.counters["links/s"] = benchmark::Counter(static_cast<double>(links), benchmark::Counter::kIsRate);
     state.counters["links"] = static_cast<double>(links) / static_cast<double>(state.iterations());
+    state.counters["hops"] = static_cast<double>(mine.size()) - 1.0;
+    state.counters["cost"] = cost;
+    if (cost < 0.0) {
+        state.SkipWithError("no path over the graph's links");
+    } else if (otherCost < 0.0 || std::fabs(cost - otherCost) > 1e-4 * otherCost) {
+        state.SkipWithError(("a path of cost " + std::to_string(cost) + ", the other search's " + std::to_string(otherCost)).c_str());
+    }
+}
+
+void BM_AStarSearch(benchmark::State& state) {
+    if (!LoadGrid()) {
+        state.SkipWithError("the grid did not load");
+        return;
+    }
+    const Trip trip = kTrips[state.range(0)];
+    Path path, other;
+    std::int64_t links = 0, unused = 0;
+    path.reserve(4096);
+    for (auto _ : state) {
+        OurSearch(trip, path, links);
+        benchmark::DoNotOptimize(path.data());
+    }
+    Textbook t;
+    TextbookSearch(trip, t, other, unused);
+    Check(state, trip, path, other, links);
+}
+
+void BM_TextbookAStar(benchmark::State& state) {
+    if (!LoadGrid()) {
+        state.SkipWithError("the grid did not load");
+        return;
+    }
+    const Trip trip = kTrips[state.range(0)];
+    Textbook t;
+    Path path, other;
+    std::int64_t links = 0, unused = 0;
+    path.reserve(4096);
+    for (auto _ : state) {
+        TextbookSearch(trip, t, path, links);
+        benchmark::DoNotOptimize(path.data());
+    }
+    OurSearch(trip, other, unused);
+    Check(state, trip, path, other, links);
 }
 
 BENCHMARK(BM_AStarSearch)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);

@@ -27,9 +27,9 @@ inline void StartCollisionEngine() {
 }
 
 // The worlds read, each in the next section slot; the caller destroys them.
-inline std::vector<RpWorld*> LoadDemoSectionWorlds() {
+inline std::vector<RpWorld*> LoadDemoSectionWorlds(const DemoLevelOptions& options = {}) {
     std::vector<RpWorld*> worlds;
-    for (const DemoLevelFile& f : BuildDemoLevel()) {
+    for (const DemoLevelFile& f : BuildDemoLevel(options)) {
         if (f.path.find("SECTIONS") == std::string::npos) continue;
         const std::vector<std::uint8_t> world = LevelRecordPayloads(f.bytes, 2).at(0);
         RwMemory memory{const_cast<RwUInt8*>(world.data()), static_cast<RwUInt32>(world.size())};

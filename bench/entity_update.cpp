@@ -1,4 +1,4 @@
-// One frame of the entity system with 700 entities standing in the demo
+// One frame of the entity system with 700 entities (--size=N for N) in the demo
 // level's three sections (the collision worlds the level streams in, built
 // with the demo level's writer): the scan of the lists and the update walk,
 // with every entity's update steps and movement (gravity, damping, turning,
@@ -9,18 +9,20 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_size.h"
 #include "demo_section_worlds.h"
 #include "disctool/demo_level.h"
 #include "framework/game_clock.h"
 #include "framework/level_sections.h"
 #include "framework/rw_object_plugins.h"
 #include "platform/rw/rp_collision.h"
+#include "world/collision/collision_stats.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_frame.h"
@@ -40,13 +42,13 @@ public:
 
 const EntityClassSizeRegistrar kBenchEntitySize("BenchEntity", 976, sizeof(BenchEntity));
 
-constexpr int kEntities = 700;
+constexpr int kDefaultEntities = 700;
 
 struct Fixture {
-    Fixture() {
+    explicit Fixture(int entities) {
         StartCollisionEngine();
         sections = static_cast<int>(LoadDemoSectionWorlds().size());
-        const std::int32_t counts[kEntityPoolCount] = {kEntities, 0, 0, 0, 0, 0, 0, 0, 0};
+        const std::int32_t counts[kEntityPoolCount] = {entities, 0, 0, 0, 0, 0, 0, 0, 0};
         GameEntityPoolsInit(counts);
 
         std::mt19937 random(7);
@@ -55,7 +57,7 @@ struct Fixture {
         const float width = 400.0f * static_cast<float>(sections > 0 ? sections : 1);
         std::uniform_real_distribution<float> x(20.0f, width - 20.0f), z(20.0f, 380.0f), y(0.0f, 10.0f);
         std::uniform_real_distribution<float> speed(-3.0f, 3.0f);
-        for (int i = 0; i < kEntities; ++i) {
+        for (int i = 0; i < entities; ++i) {
             auto* e = new (GameEntity::Allocate(976, 0, 0)) BenchEntity();
             // A character's volume: radius 30, half height 90, centre 90 up.
             e->m_radius = 30.0f;
@@ -95,23 +97,44 @@ struct Fixture {
     Fixture& operator=(const Fixture&) = delete;
 };
 
-void BM_EntityFrame700(benchmark::State& state) {
-    Fixture fixture;
+// The thread's CPU time: the share of a frame is the frame's own work,
+// whatever else the machine runs.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_EntityFrame(benchmark::State& state) {
+    const int entities = static_cast<int>(bench::Size(kDefaultEntities));
+    Fixture fixture(entities);
     FrameTime = 1.0f;
     double seconds = 0.0;
+    ResetCollisionCounters();
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         GameEntity::ScanLists(nullptr);
         UpdateEntities();
         RwFrameSyncDirty();
         ++FrameCount;
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += ThreadSeconds() - start;
     }
     if (fixture.sections == 0) state.SkipWithError("the demo level's sections did not load");
     state.counters["sections"] = fixture.sections;
-    // The console's frame is a sixtieth of a second.
+    // The collision work a frame asks for.
+    const CollisionStats& stats = GetCollisionStats();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["moves/frame"] = stats.moves / n;
+    state.counters["sweeps/frame"] = stats.sweeps / n;
+    state.counters["lineQueries/frame"] = stats.lineQueries / n;
+    state.counters["worldQueries/frame"] = stats.worldQueries / n;
+    state.counters["size"] = entities;
+    state.counters["us_per_entity"] = seconds / static_cast<double>(state.iterations()) / entities * 1e6;
+    // The console's frame is a sixtieth of a second (CPU time).
     state.counters["frame_share_percent"] = seconds / static_cast<double>(state.iterations()) / (1.0 / 60.0) * 100.0;
 }
-BENCHMARK(BM_EntityFrame700)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EntityFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCH_SIZED_MAIN()

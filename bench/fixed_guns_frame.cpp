@@ -10,10 +10,14 @@
 //     the puppets on ping-pong splines (half walking by speed, half by
 //     animation, standing on the ground by a probe each frame); every
 //     generator and gun shoots in every frame it may;
-//   BM_SightGroundRaysBruteForce: the rays that frame casts (each direct
-//     gun's sight line to its aim, each animation-driven puppet's ground
-//     probe and each barrage strike's) each tested against every triangle
-//     of the worlds, with no sector walk and no surface filter.
+//   BM_FixedGunsRays / BM_SightGroundRaysBruteForce: the rays that frame
+//     casts (each direct gun's sight line to its aim, each animation-driven
+//     puppet's ground probe and each barrage strike's), through the level's
+//     line-of-sight test and ground finder, and each tested against every
+//     triangle of the worlds with no sector walk and no surface filter.
+// The rest of the frame (the soldiers' and guns' updates, the zones, the
+// puppets' walk) has no independent reference: BM_FixedGunsFrame stands
+// alone, its share of a 60 Hz frame its measure.
 // Of the 32 puppets asked for, 16 are made: each takes a body animation
 // object of the pool that holds 16 (the mounted guns draw from it too; made
 // after the puppets, they go without). The soldiers' sight of each other is
@@ -42,6 +46,7 @@
 #include "actors/projectiles/projectile_manager.h"
 #include "actors/projectiles/projectiles.h"
 #include "actors/soldiers/soldier_entity.h"
+#include "ai/perception/ai_vision.h"
 #include "ai/controller/ai_data.h"
 #include "bankwriter/model_writer.h"
 #include "cmdstream/level_object_writer.h"
@@ -73,6 +78,7 @@
 #include "world/banks/god_clump.h"
 #include "world/banks/model_records.h"
 #include "world/collision/collision_stats.h"
+#include "world/collision/world_collision_query.h"
 #include "world/entity/entity_list.h"
 #include "world/entity/entity_pools.h"
 #include "world/entity/game_entity.h"
@@ -495,42 +501,101 @@ bool NearestHit(const std::vector<Triangle>& triangles, const RwLine& line, floa
     return hit;
 }
 
-void BM_SightGroundRaysBruteForce(benchmark::State& state) {
-    Fixture& f = Get();
-    if (!f.ok) {
-        state.SkipWithError("the demo level's sections or the entities are missing");
-        return;
-    }
+// The rays a frame casts: each direct gun's sight line to its aim (with
+// its target), each barrage strike's ground probe and each puppet that
+// walks by animation's ground probe.
+struct FrameRays {
+    std::vector<RwLine> sight;
+    std::vector<GameEntity*> sightTargets;
+    std::vector<RwLine> ground;     // the strikes', every kStrikePeriod frames
+    std::vector<RwV3d> groundFrom;  // their points, as FindGroundHeight takes them
+    std::vector<RwLine> standing;   // the puppets', every frame
+    std::vector<RwV3d> standingFrom;
+};
+
+FrameRays RaysOf(Fixture& f) {
+    FrameRays r;
     // The direct guns' sight lines, from their triggers to where they aim
     // once they have found their targets.
     for (int i = 0; i < 3; ++i) {
         ProjectileGeneratorsUpdate(1.0f);
         Fixture::LetGo();
     }
-    std::vector<RwLine> sight;
     for (int i = 0; i < kDirectGenerators; ++i) {
         const ProjectileGenerator* g = f.generators[static_cast<std::size_t>(i)];
-        if (g->Target()) sight.push_back(RwLine{f.generatorTriggers[i]->Position(), g->m_aim});
+        if (!g->Target()) continue;
+        r.sight.push_back(RwLine{f.generatorTriggers[i]->Position(), g->m_aim});
+        r.sightTargets.push_back(g->Target());
     }
     // Each barrage strike's ground probe: from 60 above the point 500 over
     // its first member down to 1000 below that point.
-    std::vector<RwLine> ground;
     for (PulseZone* zone : f.zones) {
         if (zone->mode != 1) continue;
         const GameEntity* member = zone->Member(0);
         const RwV3d* at = member ? const_cast<GameEntity*>(member)->GetPosition() : nullptr;
         const RwV3d& p = zone->Position();
         const float y = (at ? at->y : p.y) + 500.0f;
-        ground.push_back(RwLine{{p.x, y + 60.0f, p.z}, {p.x, y - 1000.0f, p.z}});
+        r.ground.push_back(RwLine{{p.x, y + 60.0f, p.z}, {p.x, y - 1000.0f, p.z}});
+        r.groundFrom.push_back(RwV3d{p.x, y, p.z});
     }
     // Each puppet that walks by animation probes the ground below it every
     // frame: from 150 above its feet, 60 higher still, to 1000 below that.
-    std::vector<RwLine> standing;
     for (GimpEntity* g : f.puppets) {
         if (!(g->m_splineFlags & GimpEntity::kSplineByAnimation)) continue;
         const RwV3d& p = *g->GetPosition();
-        standing.push_back(RwLine{{p.x, p.y + 210.0f, p.z}, {p.x, p.y - 850.0f, p.z}});
+        r.standing.push_back(RwLine{{p.x, p.y + 210.0f, p.z}, {p.x, p.y - 850.0f, p.z}});
+        r.standingFrom.push_back(RwV3d{p.x, p.y + 150.0f, p.z});
     }
+    return r;
+}
+
+// The same rays through the level's own queries, as the frame casts them:
+// the guns' line-of-sight test and the ground finder.
+void BM_FixedGunsRays(benchmark::State& state) {
+    Fixture& f = Get();
+    if (!f.ok) {
+        state.SkipWithError("the demo level's sections or the entities are missing");
+        return;
+    }
+    const FrameRays r = RaysOf(f);
+    int blocked = 0, grounded = 0;
+    std::int64_t frame = 0, rays = 0;
+    double total = 0.0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        blocked = 0;
+        for (std::size_t i = 0; i < r.sight.size(); ++i)
+            blocked += LineOfSightRayTest(&r.sight[i].start, &r.sight[i].end, nullptr, r.sightTargets[i]) ? 0 : 1;
+        rays += static_cast<std::int64_t>(r.sight.size() + r.standing.size());
+        GroundHeightResult ground;
+        for (const RwV3d& p : r.standingFrom)
+            grounded += FindGroundHeight(&p, &ground, 1150.0f) != kNoGroundHeight ? 1 : 0;
+        if (frame % kStrikePeriod == kStrikeFrame) {
+            for (const RwV3d& p : r.groundFrom) grounded += FindGroundHeight(&p, &ground, 100.0f) != kNoGroundHeight ? 1 : 0;
+            rays += static_cast<std::int64_t>(r.ground.size());
+        }
+        ++frame;
+        const double seconds = Seconds(start, Clock::now());
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    benchmark::DoNotOptimize(grounded);
+    state.counters["frame_share_percent"] = total / static_cast<double>(state.iterations()) / (1.0 / 60.0) * 100.0;
+    state.counters["rays/frame"] = static_cast<double>(rays) / static_cast<double>(state.iterations());
+    state.counters["blocked_sight_lines"] = blocked;
+}
+BENCHMARK(BM_FixedGunsRays)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_SightGroundRaysBruteForce(benchmark::State& state) {
+    Fixture& f = Get();
+    if (!f.ok) {
+        state.SkipWithError("the demo level's sections or the entities are missing");
+        return;
+    }
+    const FrameRays rays0 = RaysOf(f);
+    const std::vector<RwLine>& sight = rays0.sight;
+    const std::vector<RwLine>& ground = rays0.ground;
+    const std::vector<RwLine>& standing = rays0.standing;
     int blocked = 0, grounded = 0;
     std::int64_t frame = 0, rays = 0;
     double total = 0.0;

@@ -1,6 +1,8 @@
 // The move collision and the ray query on the demo level's section collision
 // worlds (three sections: tiled floors with a crate, a step, a ramp and a
-// wall each), beside a plain test of every triangle of the same worlds:
+// wall each; --size=N tiles the floors N by N, 12 by default, 36 for about
+// 8 times the triangles), beside a plain test of every triangle of the same
+// worlds:
 //   BM_MoveEllipsoid / BM_MoveBruteForce: 64 movers placed just into the
 //     floor or against the crates, each pushed out once;
 //   BM_SweepCharacter: the same movers swept as characters (closest-point
@@ -15,6 +17,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_size.h"
 #include "demo_section_worlds.h"
 #include "disctool/demo_level.h"
 #include "framework/level_sections.h"
@@ -50,10 +53,13 @@ struct Fixture {
     std::vector<RwV3d> starts;
     std::vector<RwLine> rays;
     int sections = 0;
+    int tiles = 12;
 
-    Fixture() {
+    explicit Fixture(int tilesPerSide) : tiles(tilesPerSide) {
         StartCollisionEngine();
-        const std::vector<RpWorld*> worlds = LoadDemoSectionWorlds();
+        DemoLevelOptions options;
+        options.collisionTilesPerSide = tiles;
+        const std::vector<RpWorld*> worlds = LoadDemoSectionWorlds(options);
         sections = static_cast<int>(worlds.size());
         triangles = SectionTriangles(worlds);
         const std::int32_t counts[kEntityPoolCount] = {kMovers, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -97,8 +103,13 @@ struct Fixture {
 };
 
 Fixture& Get() {
-    static Fixture fixture;
+    static Fixture fixture(static_cast<int>(bench::Size(12)));
     return fixture;
+}
+
+void Count(benchmark::State& state, const Fixture& f) {
+    state.counters["size"] = f.tiles;
+    state.counters["triangles"] = static_cast<double>(f.triangles.size());
 }
 
 void BM_MoveEllipsoid(benchmark::State& state) {
@@ -118,7 +129,7 @@ void BM_MoveEllipsoid(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(contacts);
     state.counters["movers"] = kMovers;
-    state.counters["triangles"] = static_cast<double>(f.triangles.size());
+    Count(state, f);
 }
 BENCHMARK(BM_MoveEllipsoid)->Unit(benchmark::kMicrosecond);
 
@@ -166,7 +177,7 @@ void BM_MoveBruteForce(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(contacts);
     state.counters["movers"] = kMovers;
-    state.counters["triangles"] = static_cast<double>(f.triangles.size());
+    Count(state, f);
 }
 BENCHMARK(BM_MoveBruteForce)->Unit(benchmark::kMicrosecond);
 
@@ -187,6 +198,7 @@ void BM_SweepCharacter(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(contacts);
     state.counters["movers"] = kMovers;
+    Count(state, f);
 }
 BENCHMARK(BM_SweepCharacter)->Unit(benchmark::kMicrosecond);
 
@@ -200,6 +212,7 @@ void BM_RayQuery(benchmark::State& state) {
         }
     }
     state.counters["rays"] = kRays;
+    Count(state, f);
     state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(state.iterations()) / kRays;
 }
 BENCHMARK(BM_RayQuery)->Unit(benchmark::kMicrosecond);
@@ -225,8 +238,11 @@ void BM_RayBruteForce(benchmark::State& state) {
     int hits = 0;
     for (float t : nearest) hits += t <= 1.0f ? 1 : 0;
     state.counters["rays"] = kRays;
+    Count(state, f);
     state.counters["hit_share"] = static_cast<double>(hits) / kRays;
 }
 BENCHMARK(BM_RayBruteForce)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCH_SIZED_MAIN()

@@ -357,7 +357,7 @@ Bytes SectionRws(const DemoLevelOptions& o, int n) {
     AppendLevelRecord(out, 0,
                       rwwriter::WriteWorld(SectionOpaqueWorld(x0, o.sectionWidth, o.tilesPerSide, own, floor, n == 2)));
     AppendLevelRecord(out, 1, rwwriter::WriteWorld(SectionAlphaWorld(x0, o.sectionWidth)));
-    AppendLevelRecord(out, 2, rwwriter::WriteWorld(CollisionWorld(x0, o.sectionWidth, 12, n == 2 ? 1 : 0)));
+    AppendLevelRecord(out, 2, rwwriter::WriteWorld(CollisionWorld(x0, o.sectionWidth, o.collisionTilesPerSide, n == 2 ? 1 : 0)));
     Put32(out, 11);
     return out;
 }

@@ -21,6 +21,7 @@ struct DemoLevelFile {
 struct DemoLevelOptions {
     int sections = 3;         // 1 to 4
     int tilesPerSide = 24;    // each section's floor: tilesPerSide^2 quads
+    int collisionTilesPerSide = 12;  // each section's collision floor, in quads a side
     float sectionWidth = 400;  // along x
     // The visibility table's form: 0 short, else the long form's version.
     std::uint32_t visibilityVersion = 0x10003;

@@ -44,7 +44,7 @@ RwReal MaxScale(const RwMatrix* m) {
     const RwReal r = Dot(m->right, m->right);
     const RwReal u = Dot(m->up, m->up);
     const RwReal a = Dot(m->at, m->at);
-    return std::sqrt(std::fmax(r, std::fmax(u, a)));
+    return std::sqrt(Max(r, Max(u, a)));
 }
 
 }  // namespace

@@ -327,7 +327,7 @@ bool RpCollisionLineBoxRange(const RwV3d* start, const RwV3d* delta, const RwBBo
         const RwReal d = Axis(*delta, a);
         const RwReal lo = Axis(box->inf, a);
         const RwReal hi = Axis(box->sup, a);
-        const RwReal margin = 1e-3f + 1e-6f * std::fmax(std::fabs(lo), std::fabs(hi));
+        const RwReal margin = 1e-3f + 1e-6f * Max(std::fabs(lo), std::fabs(hi));
         if (std::fabs(d) < 1e-12f) {
             if (s < lo - margin || s > hi + margin) {
                 return false;
@@ -339,8 +339,8 @@ bool RpCollisionLineBoxRange(const RwV3d* start, const RwV3d* delta, const RwBBo
         if (ta > tb) {
             std::swap(ta, tb);
         }
-        tmin = std::fmax(tmin, ta);
-        tmax = std::fmin(tmax, tb);
+        tmin = Max(tmin, ta);
+        tmax = Min(tmax, tb);
         if (tmin > tmax) {
             return false;
         }
@@ -460,7 +460,7 @@ RpWorldSector* RpWorldSectorLineIteratorNext(RpWorldSectorLineIterator* it) {
         if (e.tmin > it->clip) {
             continue;
         }
-        const RwReal tmax = std::fmin(e.tmax, it->clip);
+        const RwReal tmax = Min(e.tmax, it->clip);
         if (e.sector->type == rwSECTORATOMIC) {
             const auto* sector = reinterpret_cast<const RpWorldSector*>(e.sector);
             RwReal t0 = 0;
@@ -486,11 +486,11 @@ RpWorldSector* RpWorldSectorLineIteratorNext(RpWorldSectorLineIterator* it) {
             const RwReal tl = (plane->leftValue - s) / d;
             const RwReal tr = (plane->rightValue - s) / d;
             if (d > 0.0f) {
-                l1 = std::fmin(l1, tl);
-                r0 = std::fmax(r0, tr);
+                l1 = Min(l1, tl);
+                r0 = Max(r0, tr);
             } else {
-                l0 = std::fmax(l0, tl);
-                r1 = std::fmin(r1, tr);
+                l0 = Max(l0, tl);
+                r1 = Min(r1, tr);
             }
         }
         const bool left = l0 <= l1 && plane->leftSubTree != nullptr;
@@ -597,8 +597,27 @@ RwV3d RpCollisionTriangleNormal(const RwV3d* v0, const RwV3d* v1, const RwV3d* v
     return n;
 }
 
+namespace {
+
+// Whether the triangle lies plainly beyond the sphere along an axis (by
+// more than a rounding's margin), so that the exact test cannot meet it:
+// most triangles a walk offers are, and this is cheaper than their
+// closest points.
+bool PlainlyApart(const RwSphere& s, const RwV3d* a, const RwV3d* b, const RwV3d* c) {
+    const RwReal reach = std::fabs(s.radius) * 1.0001f + 1e-2f;
+    const auto beyond = [reach](RwReal centre, RwReal p, RwReal q, RwReal r) {
+        return (p > centre + reach && q > centre + reach && r > centre + reach) ||
+               (p < centre - reach && q < centre - reach && r < centre - reach);
+    };
+    return beyond(s.center.x, a->x, b->x, c->x) || beyond(s.center.y, a->y, b->y, c->y) ||
+           beyond(s.center.z, a->z, b->z, c->z);
+}
+
+}  // namespace
+
 bool RpCollisionSphereTriangleTest(const RwSphere* sphere, const RwV3d* v0, const RwV3d* v1, const RwV3d* v2,
                                    RwV3d* normal, RwReal* distance) {
+    if (PlainlyApart(*sphere, v0, v1, v2)) return false;
     const RwV3d q = RpCollisionClosestPointOnTriangle(&sphere->center, v0, v1, v2);
     const RwV3d d = q - sphere->center;
     const RwReal d2 = Dot(d, d);
@@ -624,7 +643,7 @@ bool RpCollisionBoxTriangleTest(const RwBBox* box, const RwV3d* v0, const RwV3d*
         const RwReal b = Dot(p[1], axis);
         const RwReal d = Dot(p[2], axis);
         const RwReal r = h.x * std::fabs(axis.x) + h.y * std::fabs(axis.y) + h.z * std::fabs(axis.z);
-        return std::fmin(a, std::fmin(b, d)) > r || std::fmax(a, std::fmax(b, d)) < -r;
+        return Min(a, Min(b, d)) > r || Max(a, Max(b, d)) < -r;
     };
     const RwV3d units[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     for (const RwV3d& u : units) {

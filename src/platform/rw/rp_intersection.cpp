@@ -27,12 +27,12 @@ bool ValidBox(const RwBBox& b) {
     return b.inf.x <= b.sup.x && b.inf.y <= b.sup.y && b.inf.z <= b.sup.z;
 }
 
+// The triangle's vertices; its normal waits until it meets the primitive.
 RpCollisionTriangle MakeTriangle(RwV3d* vertices, const RpTriangle& t, RwInt32 index) {
     RpCollisionTriangle out{};
     out.vertices[0] = &vertices[t.vertIndex[0]];
     out.vertices[1] = &vertices[t.vertIndex[1]];
     out.vertices[2] = &vertices[t.vertIndex[2]];
-    out.normal = RpCollisionTriangleNormal(out.vertices[0], out.vertices[1], out.vertices[2]);
     out.point = *out.vertices[0];
     out.index = index;
     return out;
@@ -67,8 +67,9 @@ struct SectorWalk {
     bool Visit(RwInt32 index, bool wholeInside) {
         RpCollisionTriangle tri = MakeTriangle(sector->vertices, sector->triangles[index], index);
         RwReal distance = 0.0f;
-        if (TestTriangle(*intersection, tri, wholeInside, &distance) &&
-            callBack(intersection, sector, &tri, distance, data) == nullptr) {
+        if (!TestTriangle(*intersection, tri, wholeInside, &distance)) return true;
+        tri.normal = RpCollisionTriangleNormal(tri.vertices[0], tri.vertices[1], tri.vertices[2]);
+        if (callBack(intersection, sector, &tri, distance, data) == nullptr) {
             stopped = true;
             return false;
         }
@@ -195,7 +196,7 @@ RpWorldSector* AtomicWalkSector(RpWorldSector* sector, void* data) {
 }
 
 RwReal MaxScale(const RwMatrix* m) {
-    return std::sqrt(std::fmax(Dot(m->right, m->right), std::fmax(Dot(m->up, m->up), Dot(m->at, m->at))));
+    return std::sqrt(Max(Dot(m->right, m->right), Max(Dot(m->up, m->up), Dot(m->at, m->at))));
 }
 
 }  // namespace
@@ -315,9 +316,9 @@ RpAtomic* RpAtomicForAllIntersections(RpAtomic* atomic, RpIntersection* intersec
     for (RwInt32 i = 0; i < geometry->numTriangles; ++i) {
         RpCollisionTriangle tri = MakeTriangle(geometry->vertices, geometry->triangles[i], i);
         RwReal distance = 0.0f;
-        if (TestTriangle(local, tri, false, &distance) && callBack(intersection, &tri, distance, data) == nullptr) {
-            break;
-        }
+        if (!TestTriangle(local, tri, false, &distance)) continue;
+        tri.normal = RpCollisionTriangleNormal(tri.vertices[0], tri.vertices[1], tri.vertices[2]);
+        if (callBack(intersection, &tri, distance, data) == nullptr) break;
     }
     return atomic;
 }

@@ -15,4 +15,9 @@ inline RwV3d Cross(const RwV3d& a, const RwV3d& b) {
     return RwV3d{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
+// std::fmax and std::fmin (a NaN loses to a number), inline: the library's
+// are calls, which the collision walks make for every box they test.
+inline RwReal Max(RwReal a, RwReal b) { return b > a || a != a ? b : a; }
+inline RwReal Min(RwReal a, RwReal b) { return b < a || a != a ? b : a; }
+
 }  // namespace rwmath

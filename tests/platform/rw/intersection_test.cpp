@@ -13,6 +13,7 @@
 #include "platform/rw/rp_intersection.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_v3d.h"
+#include "platform/rw/rw_v3d_ops.h"
 #include "rwwriter/clump_writer.h"
 #include "support/rw_engine_fixture.h"
 #include "world_fixtures.h"
@@ -392,4 +393,65 @@ TEST(CollisionPrimitives, TriangleTestsAtTheirEdges) {
     EXPECT_TRUE(RpCollisionBoxTriangleTest(&across, &a, &b, &c));
     EXPECT_FALSE(RpCollisionBoxTriangleTest(&pastHypotenuse, &a, &b, &c));
     EXPECT_FALSE(RpCollisionBoxTriangleTest(&above, &a, &b, &c));
+}
+
+// A sphere meets a triangle exactly when the triangle's closest point lies
+// within its radius, on whichever side and axis the triangle stands, and
+// however far from the origin (the quick rejection of distant triangles
+// must not reject a near one).
+TEST(CollisionPrimitives, SphereTriangleTestAtItsRadius) {
+    struct Case {
+        RwV3d centre;
+        RwReal radius;
+    };
+    const Case cases[] = {{{0, 0, 0}, 1.0f}, {{5000, -20, 7000}, 90.0f}, {{-300000, 40, 120000}, 30.0f}};
+    const RwV3d axes[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const Case& k : cases) {
+        for (const RwV3d& axis : axes) {
+            for (const RwReal scale : {0.5f, 0.999f, 1.0f, 1.001f, 2.0f}) {
+                // A triangle square to the axis, its nearest point on the axis.
+                const RwReal d = k.radius * scale;
+                const RwV3d at{k.centre.x + axis.x * d, k.centre.y + axis.y * d, k.centre.z + axis.z * d};
+                const RwV3d u = axis.x != 0 ? RwV3d{0, 1, 0} : RwV3d{1, 0, 0};
+                const RwV3d w = axis.z != 0 ? RwV3d{0, 1, 0} : RwV3d{0, 0, 1};
+                const RwV3d v0{at.x - u.x - w.x, at.y - u.y - w.y, at.z - u.z - w.z};
+                const RwV3d v1{at.x + 3 * u.x, at.y + 3 * u.y, at.z + 3 * u.z};
+                const RwV3d v2{at.x + 3 * w.x, at.y + 3 * w.y, at.z + 3 * w.z};
+                const RwSphere sphere{k.centre, k.radius};
+                const RwV3d q = RpCollisionClosestPointOnTriangle(&sphere.center, &v0, &v1, &v2);
+                const RwV3d e{q.x - k.centre.x, q.y - k.centre.y, q.z - k.centre.z};
+                const bool within = e.x * e.x + e.y * e.y + e.z * e.z <= k.radius * k.radius;
+                RwReal distance = -1.0f;
+                EXPECT_EQ(RpCollisionSphereTriangleTest(&sphere, &v0, &v1, &v2, nullptr, &distance), within)
+                    << "radius " << k.radius << " scale " << scale << " axis " << axis.x << "," << axis.y << ","
+                    << axis.z;
+                if (scale < 1.0f) {
+                    EXPECT_TRUE(within);
+                } else if (scale > 1.0f) {
+                    EXPECT_FALSE(within);
+                }
+            }
+        }
+    }
+}
+
+// The walks' inline min and max give what std::fmin and std::fmax give,
+// NaNs included.
+TEST(CollisionPrimitives, InlineMinAndMaxAreTheLibrarys) {
+    const RwReal nan = std::nanf("");
+    const RwReal values[] = {-2.5f, -0.0f, 0.0f, 1.0f, 3e38f, -3e38f, nan};
+    for (const RwReal a : values) {
+        for (const RwReal b : values) {
+            const RwReal max = rwmath::Max(a, b), min = rwmath::Min(a, b);
+            const RwReal libMax = std::fmax(a, b), libMin = std::fmin(a, b);
+            EXPECT_EQ(std::isnan(max), std::isnan(libMax)) << a << " " << b;
+            EXPECT_EQ(std::isnan(min), std::isnan(libMin)) << a << " " << b;
+            if (!std::isnan(libMax)) {
+                EXPECT_EQ(max, libMax) << a << " " << b;
+            }
+            if (!std::isnan(libMin)) {
+                EXPECT_EQ(min, libMin) << a << " " << b;
+            }
+        }
+    }
 }
