@@ -63,19 +63,23 @@ void cNetGameSession::applyLocalPlayerMode() {
         m.spectating = spectating;
         m_messenger->sendGuaranteedInOrder(&m, otherPlayers());
     };
+    // Without the networked player trigger the level's own player stays
+    // the avatar: nothing is taken down and no view fades in.
     auto leaveAvatar = [this] {
-        if (m_localAvatar) setLocalAvatar(nullptr);
-        if (m_avatarMaker) {
-            m_avatarMaker->destroyLocalAvatar();
-            m_avatarMaker->createSpectator();
-        }
         m_followedPlayer = -1;
+        if (!m_avatarMaker) return;
+        if (m_localAvatar) setLocalAvatar(nullptr);
+        m_avatarMaker->destroyLocalAvatar();
+        m_avatarMaker->createSpectator();
+    };
+    auto fadeIn = [this] {
+        if (m_avatarMaker) StartFade(0, kFadeSeconds);
     };
     auto watch = [&] {
         sendSpectate(true);
         leaveAvatar();
         resetSpectatorView();
-        StartFade(0, kFadeSeconds);
+        fadeIn();
         m_hudDead = 1;
     };
     switch (m_requestedMode) {
@@ -101,7 +105,7 @@ void cNetGameSession::applyLocalPlayerMode() {
                 resetSpectatorView();
             }
             m_requestedMode = 1;
-            StartFade(0, kFadeSeconds);
+            fadeIn();
             m_hudDead = 1;
             break;
         default:

@@ -6,6 +6,7 @@
 #include "multiplayer/spawning/net_level_params.h"
 #include "multiplayer/spawning/net_spawn_points.h"
 #include "platform/rw/rp_random.h"
+#include "render/fade.h"
 
 #include <deque>
 
@@ -243,4 +244,90 @@ TEST_F(Spawning, APointThatDiesLeavesEverySet) {
     EXPECT_NE(Table().getSpawnMatrix(1), nullptr);
     const sNetSpawnPlayer one[] = {{RwV3d{500, 0, 0}, 4}};
     EXPECT_EQ(Table().choose(0, one, 1, 3, 2), 1);
+}
+
+namespace {
+
+// The avatars as a networked player trigger would make them.
+class RecordingMaker final : public cNetAvatarMaker {
+public:
+    bool spawnLocalAvatar(const RwMatrix& at, int team, int weapon) override {
+        spawnedAt = at;
+        spawnedTeam = team;
+        spawnedWeapon = weapon;
+        ++spawns;
+        return true;
+    }
+    void destroyLocalAvatar() override { ++destroyed; }
+    void createSpectator() override { ++spectators; }
+    void destroySpectator() override { --spectators; }
+    RwMatrix spawnedAt{};
+    int spawnedTeam = 0, spawnedWeapon = -1, spawns = 0, destroyed = 0, spectators = 0;
+};
+
+class StillAvatar final : public cNetLocalAvatar {
+public:
+    void sample(std::int32_t) override {}
+    const RwV3d& getPosition() override { return position; }
+    const RwV3d& getVelocity() override { return position; }
+    float getHeading() override { return 0; }
+    float getPitch() override { return 0; }
+    int getStanceCode() override { return 0; }
+    int getWeapon() override { return 0; }
+    bool isFiring() override { return false; }
+    bool getWeaponPosture() override { return false; }
+    bool isWeaponEmpty() override { return false; }
+    bool isGrenadeInHand() override { return false; }
+    bool isInState1() override { return false; }
+    bool isOnLadder() override { return false; }
+    bool isReloading() override { return false; }
+    bool isOnFoot() override { return true; }
+    void onBulletHit(const void*) override {}
+    void setPlayerIndex(int) override {}
+    RwV3d position{};
+};
+
+}  // namespace
+
+TEST_F(Spawning, WithoutTheNetworkedTriggerTheLevelsPlayerStays) {
+    host(0b11);
+    flow().setState(NET_GAME_STATE_GAME);
+    StillAvatar player;
+    session().setLocalAvatar(&player);
+    session().applyLocalPlayerMode();
+    EXPECT_EQ(session().localPlayerMode(), 3);
+    EXPECT_EQ(session().localAvatar(), &player) << "no maker: nothing is taken down";
+    EXPECT_FALSE(FadeRunning()) << "and no view fades in";
+    session().setLocalAvatar(nullptr);
+}
+
+TEST_F(Spawning, TheMakerTakesDownTheAvatarAndPlacesTheRespawnUpright) {
+    Points p;
+    host(0b11);
+    flow().setState(NET_GAME_STATE_GAME);
+    sNetSpawnPointInfo& point = p.add(100, 200);
+    point.matrix.right = RwV3d{0.8f, 0.6f, 0.0f};
+    point.matrix.up = RwV3d{-0.6f, 0.8f, 0.0f};
+    p.file(point, eGameDeathmatch);
+    RecordingMaker maker;
+    session().setAvatarMaker(&maker);
+    StillAvatar player;
+    session().setLocalAvatar(&player);
+    session().applyLocalPlayerMode();
+    EXPECT_EQ(session().localAvatar(), nullptr);
+    EXPECT_EQ(maker.destroyed, 1);
+    EXPECT_EQ(maker.spectators, 1);
+    session().setRespawnWeapon(1);
+    session().setLocalPlayerMode(0);
+    session().applyLocalPlayerMode();
+    EXPECT_EQ(maker.spectators, 0);
+    session().updateLocalSpawn();
+    FinishFade();
+    session().updateLocalSpawn();
+    ASSERT_EQ(maker.spawns, 1);
+    EXPECT_EQ(maker.spawnedWeapon, 1);
+    EXPECT_EQ(maker.spawnedAt.up.y, 1.0f) << "made upright";
+    EXPECT_NEAR(maker.spawnedAt.right.x, 1.0f, 1e-5f);
+    EXPECT_EQ(maker.spawnedAt.pos.x, 100.0f);
+    session().setAvatarMaker(nullptr);
 }

@@ -73,6 +73,7 @@ protected:
         session().bombTable().reset();
         session().flagTable().reset();
         session().setGameType(eGameDeathmatch);
+        session().setAvatarMaker(nullptr);
         GetNetPickupManager().setMaker(nullptr);
         GetNetPickupManager().clearAll();
         GetNetSpawnPoints().resetSets();
