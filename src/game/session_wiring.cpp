@@ -38,7 +38,7 @@ public:
         PlayerEntity* p = player();
         if (!p || p->m_health <= 0.0f) return false;
         HitRecord hit;
-        hit.damage = m.damage;
+        hit.damage = hit.damage2 = m.damage;
         hit.hitBox = m.hitLocation;
         p->OnHitByBullet(&hit);
         if (p->m_health > 0.0f) return false;

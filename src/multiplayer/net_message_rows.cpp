@@ -86,14 +86,17 @@ void Handle(std::uint32_t, int player, sNetSpawnRequest& m) {
     cNetGameSession& s = Session();
     cNetGame* game = s.netGame();
     cNetSpawnGrants& grants = GetNetSpawnGrants();
+    auto drop = [&] {
+        s.log("(SERVER) Player %d keeps requesting spawn points; dropped\n", player);
+        if (game && game->session()) game->session()->closePlayer(player);
+    };
     switch (grants.onRequest(player, game ? game->packetEngine() : nullptr)) {
         case cNetSpawnGrants::eUnanswered:
             if (grants.unanswered(player) == 1)
                 s.log("(SERVER) Player %d requested a spawn point before its grant arrived; not answered\n", player);
             return;
         case cNetSpawnGrants::eDrop:
-            s.log("(SERVER) Player %d keeps requesting spawn points; dropped\n", player);
-            if (game && game->session()) game->session()->closePlayer(player);
+            drop();
             return;
         default:
             break;
@@ -104,7 +107,12 @@ void Handle(std::uint32_t, int player, sNetSpawnRequest& m) {
     NetRecordCall(eCallChooseSpawnPoint, team, player);
     const int point = s.chooseSpawnPoint(s.getSpawnSetOfTeam(team), player);
     if (point < 0) {
-        // No point to give: the player's request times out.
+        // No point to give: the player's request times out; asking on
+        // regardless is flooding.
+        if (grants.refused(player)) {
+            drop();
+            return;
+        }
         s.log("(SERVER) No spawn point for player %d in the set of team %d; none granted\n", player, team);
         return;
     }

@@ -120,6 +120,7 @@ TEST_F(RunningSessionTest, ANetworkBulletKillsThePlayerAndOneDeathGoesOut) {
     session.useNetGame(&game, true);
     session.setConnectionCheck(false);
     GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+    Frame();  // the first frame in play applies the spectate mode
     const std::uint32_t before = game.packetEngine()->queueLength(1);
     sNetBulletHitLocal hit;
     hit.setDamage(500.0f);
@@ -130,10 +131,13 @@ TEST_F(RunningSessionTest, ANetworkBulletKillsThePlayerAndOneDeathGoesOut) {
     cBitStream r(bytes, sizeof bytes);
     DispatchGameMessage(1, 1, r);
     EXPECT_LE(Player()->m_health, 0.0f);
-    EXPECT_EQ(game.packetEngine()->queueLength(1), before + 1) << "message 10, once";
+    const std::uint32_t after = game.packetEngine()->queueLength(1);
+    EXPECT_EQ(after, before + 2) << "message 10 and the host's round scores";
     EXPECT_EQ(session.lastKiller(), 1);
+    EXPECT_EQ(session.roundScores().getPlayerKills(1), 1);
     for (int i = 0; i < 30; ++i) Frame();
-    EXPECT_EQ(game.packetEngine()->queueLength(1), before + 1) << "the dead player's frames report nothing more";
+    EXPECT_EQ(game.packetEngine()->queueLength(1), after) << "the dead player's frames report nothing more";
+    EXPECT_EQ(session.roundScores().getPlayerDeaths(0), 1) << "one death, scored once";
 }
 
 // The bomb natives reach the match's sites: the planted bomb's fuse is the

@@ -7,6 +7,7 @@
 #include "multiplayer/spawning/net_spawn_points.h"
 #include "platform/rw/rp_random.h"
 #include "render/fade.h"
+#include "tnet/net_game_session_management.h"
 
 #include <deque>
 
@@ -330,4 +331,16 @@ TEST_F(Spawning, TheMakerTakesDownTheAvatarAndPlacesTheRespawnUpright) {
     EXPECT_NEAR(maker.spawnedAt.right.x, 1.0f, 1e-5f);
     EXPECT_EQ(maker.spawnedAt.pos.x, 100.0f);
     session().setAvatarMaker(nullptr);
+}
+
+TEST_F(Spawning, RequestsWithNoPointToGiveStillCountAsAFlood) {
+    host(0b111);
+    flow().setState(NET_GAME_STATE_GAME);
+    sNetSpawnRequest request;
+    request.team = 2;
+    for (int i = 0; i < 4; ++i) Deliver(request, 1, 10 + i);
+    EXPECT_TRUE(game.session()->players() & 0b10) << "four refused requests are a slow client";
+    Deliver(request, 1, 20);
+    EXPECT_FALSE(game.session()->players() & 0b10) << "the flooding player is dropped, not the session";
+    EXPECT_EQ(game.error(), 0);
 }
