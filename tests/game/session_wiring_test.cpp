@@ -17,6 +17,7 @@
 #include "multiplayer/net_game_messages.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/net_player_state.h"
+#include "multiplayer/pickups/net_pickup_manager.h"
 #include "multiplayer/placeholder_net_game.h"
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
@@ -132,12 +133,16 @@ TEST_F(RunningSessionTest, ANetworkBulletKillsThePlayerAndOneDeathGoesOut) {
     DispatchGameMessage(1, 1, r);
     EXPECT_LE(Player()->m_health, 0.0f);
     const std::uint32_t after = game.packetEngine()->queueLength(1);
-    EXPECT_EQ(after, before + 2) << "message 10 and the host's round scores";
+    EXPECT_EQ(after, before + 4) << "message 10, the host's round scores and its two drops (17)";
     EXPECT_EQ(session.lastKiller(), 1);
     EXPECT_EQ(session.roundScores().getPlayerKills(1), 1);
+    EXPECT_EQ(GetNetPickupManager().count(), 2);
     for (int i = 0; i < 30; ++i) Frame();
-    EXPECT_EQ(game.packetEngine()->queueLength(1), after) << "the dead player's frames report nothing more";
+    // Another report would score the death again and drop two more pickups.
     EXPECT_EQ(session.roundScores().getPlayerDeaths(0), 1) << "one death, scored once";
+    EXPECT_EQ(GetNetPickupManager().count(), 2);
+    GetNetPickupManager().clearAll();
+    session.clearScores();
 }
 
 // The bomb natives reach the match's sites: the planted bomb's fuse is the
