@@ -2,10 +2,16 @@
 
 #include "actors/player/player_entity.h"
 #include "actors/player/weapons/player_weapon.h"
+#include "levelobjects/scenery/animated_bg_trigger.h"
 #include "levelobjects/spawning/player_trigger.h"
+#include "levelobjects/zones/pulse_zone.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
+#include "multiplayer/rules/net_bomb_objectives.h"
+#include "multiplayer/rules/net_local_objectives.h"
 #include "script/natives/services/game_mode_native_services.h"
+#include "world/animation/entity_anim_services.h"
+#include "world/collision/hit_record.h"
 #include "world/entity/entity_handle.h"
 
 #include <cmath>
@@ -23,7 +29,41 @@ public:
         m_handle = player ? player->GetHandle() : 0;
         m_index = -1;
         m_sampled = false;
+        m_deathReported = false;
     }
+
+    // A bullet from another console: the player's own hit reaction while
+    // it lives; the death it causes is reported once, by the caller.
+    bool takeNetworkHit(const sNetBulletHitLocal& m) override {
+        PlayerEntity* p = player();
+        if (!p || p->m_health <= 0.0f) return false;
+        HitRecord hit;
+        hit.damage = hit.damage2 = m.damage;
+        hit.hitBox = m.hitLocation;
+        p->OnHitByBullet(&hit);
+        if (p->m_health > 0.0f) return false;
+        m_deathReported = true;
+        return true;
+    }
+    int currentWeaponPickupType() override {
+        PlayerEntity* p = player();
+        return p ? WeaponTypeToPickupType(p->m_currentWeapon) : 0;
+    }
+    // A death no report has covered yet (a fall, the world): reported as
+    // self-inflicted, once.
+    void reportDeathOnce() {
+        PlayerEntity* p = player();
+        if (!p || p->m_health > 0.0f || m_deathReported || !GetNetGameSession().isConnected()) return;
+        m_deathReported = true;
+        p->m_health = 0.0f;
+        sNetBulletHitLocal self;
+        self.setDamage(99.99f);
+        cNetGameSession& session = GetNetGameSession();
+        session.reportLocalDeathByBullet(session.getLocalPlayerIndex(), self, currentWeaponPickupType());
+        GetNetLocalObjectives().onDeath(m_position);
+    }
+    void markDeathReported() { m_deathReported = true; }
+    GameEntity* entity() const { return player(); }
 
     void sample(std::int32_t now) override {
         PlayerEntity* p = player();
@@ -54,6 +94,11 @@ public:
         m_state1 = p->m_state == PlayerEntity::eJumping;
         m_ladder = p->m_state == PlayerEntity::eOnLadder;
         m_onFoot = p->m_state == PlayerEntity::eOnFoot;
+        if (p->m_health <= 0.0f) reportDeathOnce();
+    }
+    bool isAlive() override {
+        PlayerEntity* p = player();
+        return p && p->m_health > 0.0f;
     }
     const RwV3d& getPosition() override { return m_position; }
     const RwV3d& getVelocity() override { return m_velocity; }
@@ -81,6 +126,7 @@ private:
     EntityHandle m_handle = 0;
     int m_index = -1;
     bool m_sampled = false;
+    bool m_deathReported = false;
     std::int32_t m_sampleTime = 0;
     RwV3d m_position{};
     RwV3d m_velocity{};
@@ -110,6 +156,73 @@ GameEntity* CreatePlayer(PlayerTrigger* t) {
     return e;
 }
 
+bool IsLocalPlayer(GameEntity* entity) { return entity && entity == g_avatar.entity(); }
+
+void InstallObjectiveHooks() {
+    // The level scripts' game modes, sites and bases are the session's.
+    GameModeNativeServices modes;
+    modes.gameType = [] { return GetNetGameFlow().settings().gameType; };
+    modes.sdObjectivesComplete = [] { GetNetGameFlow().setSdObjectivesComplete(); };
+    modes.setBombSiteInProximity = [](GameEntity* owner, Trigger* site, bool near) {
+        if (!IsLocalPlayer(owner) || GetNetGameSession().gameType() != eGameSearchAndDestroy) return;
+        GetNetLocalObjectives().setBombSite(near ? GetNetBombObjectives().findSiteOfTrigger(site) : -1);
+    };
+    modes.setFlagBaseInProximity = [](GameEntity* owner, Trigger* base, bool near) {
+        if (!IsLocalPlayer(owner)) return;
+        GetNetLocalObjectives().setFlagBase(near ? GetNetGameSession().flagTable().flagIndexOfBase(base) : -1);
+    };
+    modes.declareBombSite = [](int site, Trigger* trigger) {
+        GetNetBombObjectives().declareBombSite(site, trigger, GetNetGameSession().gameType());
+    };
+    modes.declareBombPlanted = [](ObjectHandle bomb, int site, float fuse) {
+        GetNetBombObjectives().declareBombPlanted(bomb, site, fuse);
+    };
+    modes.moveSpawnedEntity = [](Trigger* trigger, const RwV3d& at) {
+        if (!trigger || trigger->GetTriggerType() != AnimatedBGTrigger::kType) return;
+        GameEntity* bomb = EntityFromHandleValue(static_cast<AnimatedBGTrigger*>(trigger)->EntityMade());
+        if (!bomb) return;
+        bomb->GetAIObject();
+        bomb->SetPosition(&at);
+    };
+    modes.flagRenderTimeOut = [](GameEntity* owner) { GetNetGameSession().flagTable().flagRenderTimeOut(owner); };
+    SetGameModeNativeServices(modes);
+
+    AnimatedBGTriggerServices bases;
+    bases.declareFlagBase = [](int base, Trigger* trigger) {
+        GetNetGameSession().flagTable().declareFlagBase(base, trigger, GetNetGameSession().gameType());
+    };
+    SetAnimatedBGTriggerServices(bases);
+    EntityAnimServices anim = GetEntityAnimServices();
+    anim.flagPickUp = [](GameEntity* entity) -> GameEntity* {
+        cNetGameSession& session = GetNetGameSession();
+        return IsLocalPlayer(entity) ? session.flagTable().flagEntityCarriedBy(session.getLocalPlayerIndex()) : nullptr;
+    };
+    SetEntityAnimServices(anim);
+}
+
+void InstallDeathHooks() {
+    // After the death sequence the local player waits to respawn.
+    GetPlayerWeaponServices().respawnLocalPlayer = [] { GetNetGameSession().setLocalPlayerMode(1); };
+    PulseZoneServices pulses = GetPulseZoneServices();
+    pulses.applyLocalHit = [](GameEntity* player, const HitRecord* hit) -> int {
+        PlayerEntity* p = player ? player->AsPlayerEntity() : nullptr;
+        if (!p || p->m_health <= 0.0f) return 0;
+        // The report that follows covers this death.
+        p->OnHitByBullet(hit);
+        if (p->m_health > 0.0f) return 0;
+        if (IsLocalPlayer(player)) g_avatar.markDeathReported();
+        return 1;
+    };
+    pulses.reportLocalDeathByBullet = [](float damage) {
+        cNetGameSession& session = GetNetGameSession();
+        if (!session.isConnected()) return;
+        sNetBulletHitLocal hit;
+        hit.setDamage(damage);
+        session.reportLocalDeathByBullet(session.getLocalPlayerIndex(), hit, g_avatar.currentWeaponPickupType());
+    };
+    SetPulseZoneServices(pulses);
+}
+
 }  // namespace
 
 const cNetLocalAvatar* SessionWiringLocalAvatar() {
@@ -117,11 +230,8 @@ const cNetLocalAvatar* SessionWiringLocalAvatar() {
 }
 
 void InstallSessionWiring() {
-    // The level scripts' game modes are the game flow's.
-    GameModeNativeServices modes;
-    modes.gameType = [] { return GetNetGameFlow().settings().gameType; };
-    modes.sdObjectivesComplete = [] { GetNetGameFlow().setSdObjectivesComplete(); };
-    SetGameModeNativeServices(modes);
+    InstallObjectiveHooks();
+    InstallDeathHooks();
 
     PlayerTriggerServices& trigger = GetPlayerTriggerServices();
     if (trigger.createPlayer == CreatePlayer) return;

@@ -6,6 +6,7 @@
 #include "multiplayer/net_game_calls.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/net_load_keep_alive.h"
+#include "multiplayer/pickups/net_pickup_manager.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/rw/rp_random.h"
 #include "render/fade.h"
@@ -155,7 +156,10 @@ void cNetGameFlow::startPlay(bool restart) {
     m_state = NET_GAME_STATE_GAME;
     m_elapsed = 0;
     Session().resetForPlay();
-    if (restart) NetRecordCall(eCallPickupsReset);
+    if (restart) {
+        NetRecordCall(eCallPickupsReset);
+        GetNetPickupManager().restoreLevelPickups();
+    }
     m_roundClock = GetNetTimeMs();
 }
 
@@ -266,7 +270,12 @@ void cNetGameFlow::writeSynchronise(cBitStream& s) const {
     s.WriteFloat(m_elapsed);
     s.WriteBool(m_sidesSwapped);
     s.WriteBool(m_waitingForHost);
+    GetNetPickupManager().packAll(s);
+    session.bombTable().packAll(s);
     session.status().packAll(s);
+    session.flagTable().packAll(s);
+    session.roundScores().packTable(s);
+    session.gameScores().packTable(s);
 }
 
 bool cNetGameFlow::readSynchronise(cBitStream& s) {
@@ -279,18 +288,24 @@ bool cNetGameFlow::readSynchronise(cBitStream& s) {
     const bool waiting = s.ReadBool();
     if (s.Overflowed() || !ClampNetTime(elapsed)) return false;
     cNetGameSession& session = Session();
-    // The status table comes next; read it aside so a bad one drops all.
+    // Everything after is read aside first, so a bad entry drops it all.
+    // File scope: the reader's scratch tables, one synchronise at a time.
+    static cNetPickupManager::Slot pickups[kNetPickupSlots];
+    static cNetBombStateTable::Record sites[cNetBombStateTable::kSites];
+    static cNetFlagStateTable::Record flags[cNetFlagStateTable::kFlags];
+    static cNetScores round0, game0;
+    if (!cNetPickupManager::unpackAll(s, pickups) || !cNetBombStateTable::unpackAll(s, sites)) return false;
     const std::uint32_t statusAt = s.Position();
-    {
-        cNetPlayerStatus check;
-        for (int i = 0; i < 16; ++i) {
-            const int team = static_cast<int>(s.ReadBits(3));
-            s.ReadBits(1);
-            if (!IsNetTeam(team)) return false;
-        }
-        if (s.Overflowed()) return false;
+    for (int i = 0; i < 16; ++i) {
+        const int team = static_cast<int>(s.ReadBits(3));
+        s.ReadBits(1);
+        if (!IsNetTeam(team)) return false;
     }
-    s.SetPosition(statusAt);
+    if (!cNetFlagStateTable::unpackAll(s, flags)) return false;
+    round0.unpackTable(s);
+    game0.unpackTable(s);
+    if (s.Overflowed()) return false;
+    const std::uint32_t endAt = s.Position();
     m_roundNumber = round;
     m_elapsed = elapsed;
     if (!waiting) setWaitingForHost(false);
@@ -304,7 +319,14 @@ bool cNetGameFlow::readSynchronise(cBitStream& s) {
     m_sidesSwapped = swapped;
     setMap(m_settings.mapIndex);
     m_waitingForLoadDirective = false;
+    GetNetPickupManager().applyUnpacked(pickups);
+    session.bombTable().applyUnpacked(sites);
+    s.SetPosition(statusAt);
     session.status().unpackAll(s);
+    s.SetPosition(endAt);
+    session.flagTable().applyUnpacked(flags);
+    static_cast<cNetScores&>(session.roundScores()) = round0;
+    static_cast<cNetScores&>(session.gameScores()) = game0;
     if (change)
         levelChange();
     else

@@ -77,6 +77,7 @@ public:
     void setWaitingForLoadDirective(bool waiting) { m_waitingForLoadDirective = waiting; }
 
     const sNetSessionSettings& settings() const { return m_settings; }
+    void setGameType(int type) { m_settings.gameType = type; }
     const sNetSessionSettings& nextSettings() const { return m_next; }
     int roundNumber() const { return m_roundNumber; }
     void setRoundNumber(int n) { m_roundNumber = n; }
@@ -89,6 +90,7 @@ public:
     bool isLevelChangePending() const { return m_levelChangePending; }
     bool isSyncPending(int player) const;
     bool sidesSwapped() const { return m_sidesSwapped; }
+    void setSidesSwapped(bool swapped) { m_sidesSwapped = swapped; }
     bool settingsChanged() const { return m_settingsChanged; }
     // The end-of-game error text the error screen shows.
     const char* errorText() const { return m_errorText; }

@@ -168,6 +168,26 @@ void sNetVoiceStatus::unpack(cBitStream& s) {
     for (bool& f : flags) f = s.ReadBool();
 }
 
+void sNetSoldierState::pack(cBitStream& s) {
+    s.WriteBits(first, 16);
+    s.WriteRanged(angle, 0, 628);
+    s.WriteBits(second, 16);
+    s.WriteRanged(index, 0, 15);
+    s.WriteBool(flag);
+    for (std::uint32_t w : words) s.WriteBits(w, 32);
+}
+
+void sNetSoldierState::unpack(cBitStream& s) {
+    first = s.ReadBits(16);
+    angle = s.ReadRanged(0, 628);
+    second = s.ReadBits(16);
+    index = s.ReadRanged(0, 15);
+    flag = s.ReadBool();
+    for (std::uint32_t& w : words) w = s.ReadBits(32);
+}
+
+bool IsFinite3(float x, float y, float z) { return Finite({x, y, z}); }
+
 int WeaponIndexToNpcWeapon(int index) {
     return index >= 0 && index < kWeaponIndexCount ? kWeaponIndexMap[index] : -1;
 }

@@ -122,19 +122,24 @@ struct sNetVoiceStatus final : cNetGameMessage<32> {
     void unpack(cBitStream& s) override;
 };
 
-// Messages whose fields come with their own parts of the game.
-using cNetRoundScoresMessage = cNetFieldlessMessage<13>;
-using cNetGameScoresMessage = cNetFieldlessMessage<27>;
-using sNetPickupTaken = cNetFieldlessMessage<16>;
-using sNetPickupDropped = cNetFieldlessMessage<17>;
-using sNetPickupAmmo = cNetFieldlessMessage<18>;
-using sNetBombState = cNetFieldlessMessage<20>;
-using sNetFlagState = cNetFieldlessMessage<21>;
-using sNetVoteCall = cNetFieldlessMessage<28>;
-using sNetVoteResponse = cNetFieldlessMessage<29>;
-using sNetVoteEnd = cNetFieldlessMessage<30>;
+// A soldier's whole state: never sent by this program, and dropped
+// unread by its handler.
+struct sNetSoldierState final : cNetGameMessage<33> {
+    static constexpr int kWords = 157;
+    std::uint32_t first = 0;
+    int angle = 0;  // 0..628
+    std::uint32_t second = 0;
+    int index = 0;  // 0..15
+    bool flag = false;
+    std::uint32_t words[kWords] = {};
+    void pack(cBitStream& s) override;
+    void unpack(cBitStream& s) override;
+};
+
 using sNetChat = cNetFieldlessMessage<31>;
-using sNetSoldierState = cNetFieldlessMessage<33>;
+
+// Whether all three are finite (positions from a peer).
+bool IsFinite3(float x, float y, float z);
 
 // The NPC weapon a player weapon index stands for (-1: none, and for an
 // index outside 0..37), and back: the first index holding it, or -1.

@@ -11,6 +11,9 @@
 #include "multiplayer/net_game_hooks.h"
 #include "multiplayer/net_player_state.h"
 #include "multiplayer/net_spawn_grants.h"
+#include "multiplayer/pickups/net_pickup_manager.h"
+#include "multiplayer/rules/net_local_objectives.h"
+#include "multiplayer/spawning/net_spawn_points.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/matchmaking/mm_identity.h"
 #include "render/fade.h"
@@ -130,13 +133,18 @@ void cNetGameSession::start() {
     m_ownGame->reset();
     bindNetGame(m_ownGame.get());
     m_sessionSize = 4;
-    m_gameType = eGameDeathmatch;
     GetNetGameFlow().reset();
     GetNetGameFlow().setMessenger(m_messenger.get());
     m_teamChoice = 1;
     m_spawnTeam = 1;
     m_weaponChoice = 0;
     m_spawnWeapon = 0;
+    m_currentMode = 5;
+    m_requestedMode = 3;
+    m_respawnRequested = m_spawnPending = m_spawnGranted = false;
+    m_grantedSpawnPoint = 0;
+    m_hudDead = 0;
+    m_lastKiller = -1;
     m_hostEnded = false;
     m_started = true;
 }
@@ -200,7 +208,20 @@ void cNetGameSession::update(float frameTime) {
     } else if (isConnected() &&
                (flow.getState() == NET_GAME_STATE_GAME || flow.getState() == NET_GAME_STATE_END_SCORES)) {
         applyLocalPlayerMode();
+        updateLocalSpawn();
         for (int i = 0; i < kPlayers; ++i) GetNetPlayerState(i).update(static_cast<std::int32_t>(GetNetTimeMs()));
+        updateDeadInput();
+        if (m_localAvatar && flow.inPlay() && m_localAvatar->isAlive()) {
+            const bool action = g_controllerInput.GetInput(0, ePE_ACTION) > 0.0f;
+            const bool release = g_controllerInput.GetInput(0, ePE_ACTION_RELEASE) > 0.0f;
+            GetNetLocalObjectives().update(frameTime, m_localAvatar->avatarPosition(), m_status.get(getLocalPlayerIndex()),
+                                           action, release);
+        }
+        if (flow.getState() == NET_GAME_STATE_GAME) {
+            if (gameType() == eGameSearchAndDestroy) m_bombTable.update(frameTime);
+            if (gameType() == eGameCaptureTheFlag) m_flagTable.update(frameTime);
+        }
+        m_vote.update(frameTime);
         selectVoiceTargets();
         logRemotePlayers();
     }
@@ -232,20 +253,6 @@ void cNetGameSession::logRemotePlayers() {
     }
 }
 
-void cNetGameSession::applyLocalPlayerMode() {
-    if (m_requestedMode == m_currentMode || m_respawnRequested) return;
-    if (m_messenger && (m_requestedMode == 3 || m_requestedMode == 0 || m_requestedMode == 1)) {
-        const bool spectating = m_requestedMode != 0;
-        if (m_requestedMode != 1 || m_currentMode != 3) {
-            sNetSpectate m;
-            m.spectating = spectating;
-            m_messenger->sendGuaranteedInOrder(&m, otherPlayers());
-        }
-    }
-    if (m_requestedMode == 2) m_requestedMode = 1;
-    m_currentMode = m_requestedMode;
-}
-
 void cNetGameSession::selectVoiceTargets() {
     const int self = getLocalPlayerIndex();
     const std::uint16_t players = playerMask();
@@ -256,7 +263,7 @@ void cNetGameSession::selectVoiceTargets() {
         bool keep = true;
         if (m_currentMode != 0) {
             keep = !hasAvatar;
-        } else if (m_gameType == eGameDeathmatch) {
+        } else if (gameType() == eGameDeathmatch) {
             keep = hasAvatar;
         } else {
             const int team = m_status.get(i);
@@ -343,6 +350,9 @@ void cNetGameSession::leaveGame() {
         m_localAvatar = nullptr;
     }
     destroyRemoteAvatars();
+    GetNetSpawnPoints().resetSets();
+    GetNetPickupManager().clearAll();
+    m_flagTable.reset();
     m_respawnRequested = m_spawnPending = m_spawnGranted = false;
     m_grantedSpawnPoint = 0;
     if (m_voiceChat && m_voiceChat->running()) m_voiceChat->stop();
@@ -384,6 +394,11 @@ void cNetGameSession::resetForPlay() {
     m_respawnRequested = m_spawnPending = m_spawnGranted = false;
     m_grantedSpawnPoint = 0;
     clearGameScores();
+    m_vote.reset();
+    m_bombTable.reset();
+    m_flagTable.reset();
+    GetNetLocalObjectives().reset();
+    if (gameType() == eGameCaptureTheFlag) m_flagTable.createFlags();
 }
 
 void cNetGameSession::onPlayerJoined(int player) {
@@ -410,6 +425,11 @@ void cNetGameSession::onPlayerJoined(int player) {
 
 void cNetGameSession::onPlayerRemoved(int player) {
     if (!IsPlayerIndex(player)) return;
+    if (m_hosting && gameType() == eGameCaptureTheFlag) {
+        cNetAvatar* avatar = m_avatars[player];
+        m_flagTable.dropFlagsOf(player, avatar ? avatar->avatarPosition() : RwV3d{});
+    }
+    NetScoring::recordKill(player, player, false);
     removePlayerAvatar(player);
     char line[cNetDebugConsole::kLineChars + 1];
     std::snprintf(line, sizeof line, "Player Removed: #%d, %s", player, playerName(player));
@@ -430,10 +450,7 @@ void cNetGameSession::removePlayerAvatar(int player) {
         m_avatars[player] = nullptr;
         m_deadAvatars[player] = nullptr;
     }
-    if (m_hosting && !GetNetGameFlow().isGameOverPending()) {
-        m_roundScores[player] = 0;
-        NetRecordCall(eCallScoresSent, player);
-    }
+    NetScoring::clearPlayer(player);
 }
 
 int cNetGameSession::getLocalPlayerIndex() const {
@@ -486,7 +503,11 @@ void cNetGameSession::setLocalAvatar(cNetLocalAvatar* avatar) {
     if (avatar) record.attachAvatar(avatar);
 }
 
-bool cNetGameSession::isLocalSideTeam4() const { return m_gameType == eGameDeathmatch || m_spawnTeam == 4; }
+int cNetGameSession::gameType() const { return GetNetGameFlow().settings().gameType; }
+
+void cNetGameSession::setGameType(int type) { GetNetGameFlow().setGameType(type); }
+
+bool cNetGameSession::isLocalSideTeam4() const { return gameType() == eGameDeathmatch || m_spawnTeam == 4; }
 
 void cNetGameSession::log(const char* format, ...) {
     char text[kLogBytes];
@@ -530,6 +551,17 @@ void cNetGameSession::consoleText(const char* key, const char* name) {
     PlainName(plain, name);
     const std::string text = LocTextFormat1(key, plain);
     GetLevelShell().AddMessage(text.c_str(), 0, 0);
+    log("%s\n", text.c_str());
+}
+
+void cNetGameSession::consoleText2(const char* key, const char* first, const char* second) {
+    char a[kNetNameBytes];
+    char b[kNetNameBytes];
+    PlainName(a, first);
+    PlainName(b, second);
+    const std::string text = LocTextFormat2(key, a, b);
+    GetLevelShell().AddMessage(text.c_str(), 0, 0);
+    log("%s\n", text.c_str());
 }
 
 const char* cNetGameSession::playerName(int player) const {
@@ -544,34 +576,8 @@ void cNetGameSession::setPlayerProfileName(const char* name) {
     std::snprintf(m_profileName, sizeof m_profileName, "%s", name ? name : "");
 }
 
-int cNetGameSession::roundScore(int player) const { return IsPlayerIndex(player) ? m_roundScores[player] : 0; }
-
-void cNetGameSession::setRoundScore(int player, int score) {
-    if (IsPlayerIndex(player)) m_roundScores[player] = score;
-}
-
-int cNetGameSession::teamRoundScore(int team) const { return team == 4 ? m_teamScores[1] : m_teamScores[0]; }
-
-void cNetGameSession::setTeamRoundScore(int team, int score) { (team == 4 ? m_teamScores[1] : m_teamScores[0]) = score; }
-
-void cNetGameSession::clearRoundScores() {
-    for (int& s : m_roundScores) s = 0;
-    m_teamScores[0] = m_teamScores[1] = 0;
-}
-
-int cNetGameSession::gameScore(int player) const { return IsPlayerIndex(player) ? m_gameScores[player] : 0; }
-
-int cNetGameSession::teamGameScore(int team) const { return team == 4 ? m_teamGameScores[1] : m_teamGameScores[0]; }
-
 void cNetGameSession::addRoundScoresToGameScores() {
-    for (int i = 0; i < kPlayers; ++i) m_gameScores[i] += m_roundScores[i];
-    m_teamGameScores[0] += m_teamScores[0];
-    m_teamGameScores[1] += m_teamScores[1];
-}
-
-void cNetGameSession::clearGameScores() {
-    for (int& s : m_gameScores) s = 0;
-    m_teamGameScores[0] = m_teamGameScores[1] = 0;
+    NetScoring::addRoundIntoGame(GetNetGameFlow().sdObjectivesComplete());
 }
 
 void cNetGameSession::clearScores() {
@@ -579,16 +585,7 @@ void cNetGameSession::clearScores() {
     clearGameScores();
 }
 
-int cNetGameSession::rankInTeam(int player) const {
-    if (!IsPlayerIndex(player)) return 0;
-    const int team = m_status.get(player);
-    int ahead = 0;
-    for (int i = 0; i < kPlayers; ++i)
-        if (i != player && (playerMask() & PlayerBit(i)) && m_status.get(i) == team &&
-            m_roundScores[i] > m_roundScores[player])
-            ++ahead;
-    return ahead;
-}
+int cNetGameSession::rankInTeam(int player) const { return NetScoring::rankInTeam(player, m_status.get(player)); }
 
 void SendGrenadeThrown(const RwV3d& position, const RwV3d& velocity, bool throwMode, int weaponType) {
     cNetGameSession& session = GetNetGameSession();

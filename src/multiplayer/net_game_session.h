@@ -9,6 +9,11 @@
 #include "multiplayer/net_flow_messages.h"
 #include "multiplayer/net_player_status.h"
 #include "multiplayer/net_state_source.h"
+#include "platform/rw/rw_matrix.h"
+#include "multiplayer/rules/net_bomb_state_table.h"
+#include "multiplayer/rules/net_flag_state_table.h"
+#include "multiplayer/rules/net_scores.h"
+#include "multiplayer/rules/net_vote_state.h"
 #include "tnet/net_game_listener.h"
 #include "tnet/net_game_records.h"
 
@@ -28,6 +33,8 @@ class cNetAvatar {
 public:
     virtual ~cNetAvatar() = default;
     virtual RwV3d avatarPosition() = 0;
+    // The avatar's side axis (the death drops lie along it).
+    virtual RwV3d avatarRight() { return RwV3d{1.0f, 0.0f, 0.0f}; }
     bool beingDestroyed = false;
 };
 
@@ -60,6 +67,27 @@ public:
 class cNetLocalAvatar : public cNetAvatar, public cNetStateSource {
 public:
     RwV3d avatarPosition() override { return getPosition(); }
+    // A bullet of another player's console (message 1): true when it killed.
+    virtual bool takeNetworkHit(const sNetBulletHitLocal& hit) {
+        onBulletHit(&hit);
+        return false;
+    }
+    // The pickup kind the current weapon drops as.
+    virtual int currentWeaponPickupType() { return 0; }
+    virtual bool isAlive() { return true; }
+};
+
+// What makes and unmakes the local player's avatars: the networked player
+// trigger of the level. Without one the spawn handshake still runs and
+// announces the respawn, but no avatar stands in the level.
+class cNetAvatarMaker {
+public:
+    virtual ~cNetAvatarMaker() = default;
+    // The local avatar at the spawn matrix with the loadout chosen.
+    virtual bool spawnLocalAvatar(const RwMatrix& at, int team, int weapon) = 0;
+    virtual void destroyLocalAvatar() = 0;
+    virtual void createSpectator() = 0;
+    virtual void destroySpectator() = 0;
 };
 
 // Connection status the update needs (the network connection's 3 = up).
@@ -135,9 +163,39 @@ public:
     int automaticTeam() const { return m_autoTeam; }
     void setAutomaticTeam(int team) { m_autoTeam = team; }
     int weaponChoice() const { return m_weaponChoice; }
+    void setRespawnWeapon(int weapon) { m_weaponChoice = weapon; }
+    int spawnWeapon() const { return m_spawnWeapon; }
+    // The per-frame spawn step and the dead player's input.
+    void updateLocalSpawn();
+    void updateDeadInput();
+    bool isRespawnRequested() const { return m_respawnRequested; }
+    bool isSpawnPending() const { return m_spawnPending; }
+    bool isSpawnGranted() const { return m_spawnGranted; }
+    int grantedSpawnPoint() const { return m_grantedSpawnPoint; }
+    // Message 9: the host's grant.
+    void onSpawnGrant(int point, int team);
+    // The host's spawn set of a team and its choice of a point for the
+    // player (-1: none to give).
+    int getSpawnSetOfTeam(int team) const;
+    int chooseSpawnPoint(int set, int player);
+    // The HUD's dead word: 1 while the local player has no avatar in play.
+    int hudDeadFlag() const { return m_hudDead; }
+    void setAvatarMaker(cNetAvatarMaker* maker) { m_avatarMaker = maker; }
+    int followedPlayer() const { return m_followedPlayer; }
+    void resetSpectatorView();
+
+    // Combat: the local player's death by a bullet, the killer, the host's
+    // drops of a dead player.
+    void reportLocalDeathByBullet(int firer, const sNetBulletHitLocal& hit, int dropType);
+    void setLastKiller(int firer) { m_lastKiller = firer; }
+    int lastKiller() const { return m_lastKiller; }
+    void dropPickupsOnDeath(int kind, int victim, const RwV3d& position, const RwV3d& right);
+    void onRemoteDeath(int victim, int killer, bool grenade, int dropType);
 
     // Console texts: the localised key with "%1" the player's name.
     void consoleText(const char* key, const char* name);
+    // With "%2" the second name.
+    void consoleText2(const char* key, const char* first, const char* second);
     const char* playerName(int player) const;
 
     cNetGame* netGame() const { return m_netGame; }
@@ -145,25 +203,31 @@ public:
     std::uint16_t playerMask() const;
     std::uint16_t otherPlayers() const;
     bool isHosting() const;
-    int gameType() const { return m_gameType; }
-    void setGameType(int type) { m_gameType = type; }
+    // The game type of the flow's settings.
+    int gameType() const;
+    void setGameType(int type);
     cNetPlayerStatus& status() { return m_status; }
-    // The round score of each player and of the two sides (least form of the
-    // score tables: the scoring comes later).
-    int roundScore(int player) const;
-    void setRoundScore(int player, int score);
-    int teamRoundScore(int team) const;
-    void setTeamRoundScore(int team, int score);
-    void clearRoundScores();
-    // The game so far: each round's scores are added in at its end.
-    int gameScore(int player) const;
-    int teamGameScore(int team) const;
+    // The round and game score tables (the host keeps them, clients show
+    // what they receive) and their readings for the flow.
+    cNetRoundScores& roundScores() { return m_roundScores; }
+    cNetGameScores& gameScores() { return m_gameScores; }
+    int roundScore(int player) const { return m_roundScores.getPlayerScore(player); }
+    void setRoundScore(int player, int score) { m_roundScores.setPlayerScore(player, score); }
+    int teamRoundScore(int team) const { return m_roundScores.getTeamScore(team); }
+    void setTeamRoundScore(int team, int score) { m_roundScores.setTeamScore(team, score); }
+    void clearRoundScores() { m_roundScores.reset(); }
+    int gameScore(int player) const { return m_gameScores.getPlayerScore(player); }
+    int teamGameScore(int team) const { return m_gameScores.getTeamScore(team); }
     void addRoundScoresToGameScores();
-    void clearGameScores();
-    // Both tables.
+    void clearGameScores() { m_gameScores.reset(); }
     void clearScores();
-    // Team-mates of the player ranked ahead of him by round score.
+    // Team-mates ranked ahead of the player: a higher round score, or an
+    // equal one at a higher index.
     int rankInTeam(int player) const;
+    // The objective tables and the vote.
+    cNetBombStateTable& bombTable() { return m_bombTable; }
+    cNetFlagStateTable& flagTable() { return m_flagTable; }
+    cNetVoteState& vote() { return m_vote; }
 
     // The settings the menus edit.
     sNetSessionSettings& menuSettings() { return m_menuSettings; }
@@ -220,6 +284,9 @@ private:
     int m_requestedMode = 3;
     int m_teamChoice = 1;
     int m_lastKiller = -1;
+    std::uint32_t m_requestTime = 0;
+    int m_hudDead = 0;
+    cNetAvatarMaker* m_avatarMaker = nullptr;
     cNetPlayerStatus m_status;
     bool m_hostEnded = false;
     bool m_spawnedThisRound = false;
@@ -227,12 +294,14 @@ private:
     std::uint32_t m_voiceTargetTime = 0;
     std::uint32_t m_remoteLogTime = 0;
     bool m_scoreboardShown = false;  // the held key's overlay (slot 0) is open
-    int m_gameType = eGameDeathmatch;
     int m_sessionSize = 4;
-    int m_roundScores[kPlayers] = {};
-    int m_teamScores[2] = {};
-    int m_gameScores[kPlayers] = {};
-    int m_teamGameScores[2] = {};
+    // The game type hosting or joining named; play follows the flow's settings.
+    int m_gameType = eGameDeathmatch;
+    cNetRoundScores m_roundScores;
+    cNetGameScores m_gameScores;
+    cNetBombStateTable m_bombTable;
+    cNetFlagStateTable m_flagTable;
+    cNetVoteState m_vote;
     sNetSessionSettings m_menuSettings;
     char m_profileName[kNetNameBytes] = "Player";
     // Where playerName copies each player's name, cut to its bytes.
@@ -251,6 +320,10 @@ private:
 };
 
 cNetGameSession& GetNetGameSession();
+
+// The weapon-choice slot of a respawn choice: 0 gives 2, 1 gives 3, any
+// other 0.
+int GetWeaponSelectSlot(int weaponChoice);
 
 // The local player's grenade throw, to every other player (guaranteed, in
 // order), right after the throw spawned its own grenade.

@@ -7,6 +7,8 @@
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/net_spawn_grants.h"
+#include "multiplayer/pickups/net_pickup_manager.h"
+#include "multiplayer/spawning/net_spawn_points.h"
 #include "tnet/game_message_table.h"
 #include "tnet/net_game.h"
 #include "tnet/net_game_session_management.h"
@@ -55,8 +57,13 @@ cNetRecordingPuppet* Puppet(int player) {
 template <>
 void Handle(std::uint32_t, int player, sNetBulletHitLocal& m) {
     if (!InPlay() || !Session().localAvatar()) return;
-    Session().log("Bullet hit local player - Firer: %d\n", player);
-    Session().localAvatar()->onBulletHit(&m);
+    cNetGameSession& s = Session();
+    s.log("Bullet hit local player - Firer: %d\n", player);
+    cNetLocalAvatar* avatar = s.localAvatar();
+    if (avatar->takeNetworkHit(m)) {
+        s.reportLocalDeathByBullet(player, m, avatar->currentWeaponPickupType());
+        s.setLastKiller(player);
+    }
 }
 
 template <>
@@ -79,14 +86,17 @@ void Handle(std::uint32_t, int player, sNetSpawnRequest& m) {
     cNetGameSession& s = Session();
     cNetGame* game = s.netGame();
     cNetSpawnGrants& grants = GetNetSpawnGrants();
+    auto drop = [&] {
+        s.log("(SERVER) Player %d keeps requesting spawn points; dropped\n", player);
+        if (game && game->session()) game->session()->closePlayer(player);
+    };
     switch (grants.onRequest(player, game ? game->packetEngine() : nullptr)) {
         case cNetSpawnGrants::eUnanswered:
             if (grants.unanswered(player) == 1)
                 s.log("(SERVER) Player %d requested a spawn point before its grant arrived; not answered\n", player);
             return;
         case cNetSpawnGrants::eDrop:
-            s.log("(SERVER) Player %d keeps requesting spawn points; dropped\n", player);
-            if (game && game->session()) game->session()->closePlayer(player);
+            drop();
             return;
         default:
             break;
@@ -95,8 +105,19 @@ void Handle(std::uint32_t, int player, sNetSpawnRequest& m) {
     const int team = m.team == 1 ? s.status().autoTeam() : m.team;
     s.status().setTeam(player, team);
     NetRecordCall(eCallChooseSpawnPoint, team, player);
+    const int point = s.chooseSpawnPoint(s.getSpawnSetOfTeam(team), player);
+    if (point < 0) {
+        // No point to give: the player's request times out; asking on
+        // regardless is flooding.
+        if (grants.refused(player)) {
+            drop();
+            return;
+        }
+        s.log("(SERVER) No spawn point for player %d in the set of team %d; none granted\n", player, team);
+        return;
+    }
     sNetSpawnGrant grant;
-    grant.spawnPoint = 0;
+    grant.spawnPoint = point;
     grant.team = team;
     if (s.messenger()) grants.granted(player, s.messenger()->sendGuaranteedUnordered(&grant, PlayerBit(player)));
     s.log("(SERVER) Player %d given spawn point #%d\n", player, grant.spawnPoint);
@@ -105,21 +126,78 @@ void Handle(std::uint32_t, int player, sNetSpawnRequest& m) {
 template <>
 void Handle(std::uint32_t, int, sNetSpawnGrant& m) {
     if (!InPlay()) return;
+    if (!GetNetSpawnPoints().getSpawnMatrix(m.spawnPoint)) {
+        Session().log("(CLIENT) Spawn point #%d is not one of this level's; grant dropped\n", m.spawnPoint);
+        return;
+    }
     Session().log("(CLIENT) Valid respawn point received #%d\n", m.spawnPoint);
-    Session().setAutomaticTeam(m.team);
+    Session().onSpawnGrant(m.spawnPoint, m.team);
 }
 
 template <>
-void Handle(std::uint32_t, int player, sNetDeathByBullet&) {
-    if (!InPlay()) return;
-    Session().status().setDead(player, Session().status().get(player), 1);
+void Handle(std::uint32_t, int player, sNetDeathByBullet& m) {
+    Session().onRemoteDeath(player, m.killerIndex, false, m.dropType);
 }
 
 template <>
-void Handle(std::uint32_t, int player, sNetDeathByGrenade&) {
-    if (!InPlay()) return;
-    Session().status().setDead(player, Session().status().get(player), 1);
+void Handle(std::uint32_t, int player, sNetDeathByGrenade& m) {
+    Session().onRemoteDeath(player, m.killerIndex, true, m.dropType);
 }
+
+template <>
+void Handle(std::uint32_t, int, cNetRoundScores& m) {
+    Session().log("(CLIENT) Round score updated\n");
+    static_cast<cNetScores&>(Session().roundScores()) = m;
+}
+
+template <>
+void Handle(std::uint32_t, int, cNetGameScores& m) {
+    Session().log("(CLIENT) Game score updated\n");
+    static_cast<cNetScores&>(Session().gameScores()) = m;
+}
+
+template <>
+void Handle(std::uint32_t, int, sNetPickupTaken& m) {
+    if (InPlay()) GetNetPickupManager().removeSlot(m.slot);
+}
+
+template <>
+void Handle(std::uint32_t, int, sNetPickupDropped& m) {
+    if (InPlay()) GetNetPickupManager().createAtSlot(m.slot, m.type, m.ammo, RwV3d{m.x, m.y, m.z});
+}
+
+template <>
+void Handle(std::uint32_t, int, sNetPickupAmmo& m) {
+    if (InPlay()) GetNetPickupManager().replaceAtSlot(m.slot, m.type, m.ammo);
+}
+
+template <>
+void Handle(std::uint32_t, int player, sNetBombState& m) {
+    if (InPlay()) Session().bombTable().onMessage(player, m);
+}
+
+template <>
+void Handle(std::uint32_t, int player, sNetFlagState& m) {
+    if (InPlay()) Session().flagTable().onMessage(player, m);
+}
+
+template <>
+void Handle(std::uint32_t, int player, sNetVoteCall& m) {
+    Session().vote().remoteVoteCall(player, m);
+}
+
+template <>
+void Handle(std::uint32_t, int player, sNetVoteResponse& m) {
+    Session().vote().remoteVoteRespond(player, m.yes, m.voteId);
+}
+
+template <>
+void Handle(std::uint32_t, int, sNetVoteEnd& m) {
+    Session().vote().remoteVoteEnd(m.votesFor, m.votesAgainst, m.voteId);
+}
+
+template <>
+void Handle(std::uint32_t, int, sNetSoldierState&) {}
 
 template <>
 void Handle(std::uint32_t, int player, sNetRespawned& m) {
@@ -195,28 +273,11 @@ void Handle(std::uint32_t, int, sNetFlowSynchronise&) {
 template <>
 void Handle(std::uint32_t, int, sNetFlowWaitForHost&) {}
 
-// The rows of parts not built yet: pickups, objectives, scores, votes,
-// chat and soldier states.
+// Chat comes with the in-game pages.
 template <int Id>
 void HandleFieldless(std::uint32_t seq, int player, cNetMessage*) {
     Record(seq, player, Id);
-    switch (Id) {
-        case 16:
-        case 17:
-        case 18:
-            if (InPlay()) NetRecordCall(eCallPickupsReset, Id, player);
-            break;
-        case 28:
-        case 29:
-        case 30:
-            NetRecordCall(eCallVoteUpdate, Id, player);
-            break;
-        case 31:
-            Session().log("Received net chat\n");
-            break;
-        default:
-            break;
-    }
+    if (Id == 31) Session().log("Received net chat\n");
 }
 
 template <class T>
@@ -240,27 +301,27 @@ void InstallGameMessageRows() {
     Row<sNetDeathByBullet>();
     Row<sNetDeathByGrenade>();
     Row<sNetRespawned>();
-    FieldlessRow<13>();
-    FieldlessRow<27>();
+    Row<cNetRoundScores>();
+    Row<cNetGameScores>();
     Row<sNetGrenadeThrown>();
     Row<sNetFlowSynchronise>();
-    FieldlessRow<16>();
-    FieldlessRow<17>();
-    FieldlessRow<18>();
+    Row<sNetPickupTaken>();
+    Row<sNetPickupDropped>();
+    Row<sNetPickupAmmo>();
     Row<sNetSpectate>();
-    FieldlessRow<20>();
-    FieldlessRow<21>();
+    Row<sNetBombState>();
+    Row<sNetFlagState>();
     Row<sNetFlowLoadLevel>();
     Row<sNetFlowJoinGame>();
     Row<sNetFlowSyncRequest>();
     Row<sNetFlowRoundOver>();
     Row<sNetFlowGameOver>();
-    FieldlessRow<28>();
-    FieldlessRow<29>();
-    FieldlessRow<30>();
+    Row<sNetVoteCall>();
+    Row<sNetVoteResponse>();
+    Row<sNetVoteEnd>();
     FieldlessRow<31>();
     Row<sNetVoiceStatus>();
-    FieldlessRow<33>();
+    Row<sNetSoldierState>();
     Row<sNetFlowWaitForHost>();
 }
 

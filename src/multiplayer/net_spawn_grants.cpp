@@ -13,13 +13,21 @@ cNetSpawnGrants::eVerdict cNetSpawnGrants::onRequest(int player, const cPacketEn
 }
 
 void cNetSpawnGrants::granted(int player, std::uint32_t seq) {
-    if (IsPlayerIndex(player)) m_grant[player] = seq;
+    if (!IsPlayerIndex(player)) return;
+    m_grant[player] = seq;
+    m_refused[player] = 0;
+}
+
+bool cNetSpawnGrants::refused(int player) {
+    if (!IsPlayerIndex(player)) return false;
+    return ++m_refused[player] > kMaxUnanswered;
 }
 
 void cNetSpawnGrants::forget(int player) {
     if (!IsPlayerIndex(player)) return;
     m_grant[player] = 0;
     m_unanswered[player] = 0;
+    m_refused[player] = 0;
 }
 
 void cNetSpawnGrants::reset() {

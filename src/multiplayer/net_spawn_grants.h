@@ -21,6 +21,9 @@ public:
     eVerdict onRequest(int player, const cPacketEngine* engine);
     // The grant's sequence number (0 when it was not queued).
     void granted(int player, std::uint32_t seq);
+    // A request with no point to give (the grant never comes, so the next
+    // ones count as unanswered too): true once the player is flooding.
+    bool refused(int player);
     // A new occupant of the slot starts afresh.
     void forget(int player);
     void reset();
@@ -29,6 +32,7 @@ public:
 private:
     std::uint32_t m_grant[kNetMaxPlayers] = {};
     int m_unanswered[kNetMaxPlayers] = {};
+    int m_refused[kNetMaxPlayers] = {};
 };
 
 cNetSpawnGrants& GetNetSpawnGrants();

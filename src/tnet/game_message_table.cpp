@@ -14,7 +14,8 @@ constexpr int kHost = 0;
 // What only the host decides (spawn grants, scores, pickups it drops, the
 // game flow, vote results) comes only from player 0; what only the host
 // answers (spawn requests, join and synchronise requests, vote answers) is
-// dropped by a client.
+// dropped by a client; what the host relays (objective changes, vote calls)
+// a client takes only from the host.
 GameMessageRow g_rows[kGameMessageRowCount] = {
     {1, 0, eSentByAnyone, nullptr, nullptr, ApplyPlayerStateMessage},
     {0, 1, eSentByAnyone, nullptr, nullptr, nullptr},
@@ -33,14 +34,14 @@ GameMessageRow g_rows[kGameMessageRowCount] = {
     {0, 17, eSentByHostOnly, nullptr, nullptr, nullptr},
     {0, 18, eSentByAnyone, nullptr, nullptr, nullptr},
     {0, 19, eSentByAnyone, nullptr, nullptr, nullptr},
-    {0, 20, eSentByAnyone, nullptr, nullptr, nullptr},
-    {0, 21, eSentByAnyone, nullptr, nullptr, nullptr},
+    {0, 20, eRelayedByHost, nullptr, nullptr, nullptr},
+    {0, 21, eRelayedByHost, nullptr, nullptr, nullptr},
     {0, 22, eSentByHostOnly, nullptr, nullptr, nullptr},
     {0, 23, eSentToHostOnly, nullptr, nullptr, nullptr},
     {0, 24, eSentToHostOnly, nullptr, nullptr, nullptr},
     {0, 25, eSentByHostOnly, nullptr, nullptr, nullptr},
     {0, 26, eSentByHostOnly, nullptr, nullptr, nullptr},
-    {0, 28, eSentByAnyone, nullptr, nullptr, nullptr},
+    {0, 28, eRelayedByHost, nullptr, nullptr, nullptr},
     {0, 29, eSentToHostOnly, nullptr, nullptr, nullptr},
     {0, 30, eSentByHostOnly, nullptr, nullptr, nullptr},
     {0, 31, eSentByAnyone, nullptr, nullptr, nullptr},
@@ -88,6 +89,10 @@ void DispatchGameMessage(std::uint32_t seq, int player, cBitStream& stream) {
     }
     if (row->sender == eSentToHostOnly && !(g_isHost && g_isHost())) {
         NetWarn("game message %d from player %d is for the host; dropped", id, player);
+        return;
+    }
+    if (row->sender == eRelayedByHost && player != kHost && !(g_isHost && g_isHost())) {
+        NetWarn("game message %d from player %d: a client takes it only from the host; dropped", id, player);
         return;
     }
     if (row->kind == 1) {

@@ -14,7 +14,9 @@ class cNetReplicatedRecord;
 
 // Who may send a row's message: anyone, only the host (player 0), or
 // anyone to the host only (a client drops it).
-enum eGameMessageSender : int { eSentByAnyone = 0, eSentByHostOnly = 1, eSentToHostOnly = 2 };
+// eRelayedByHost: a client's request to the host that the host then
+// broadcasts; a client takes it only from the host.
+enum eGameMessageSender : int { eSentByAnyone = 0, eSentByHostOnly = 1, eSentToHostOnly = 2, eRelayedByHost = 3 };
 
 using GameMessageFactory = cNetMessage* (*)(cBitStream& stream);
 using GameMessageHandler = void (*)(std::uint32_t seq, int player, cNetMessage* message);

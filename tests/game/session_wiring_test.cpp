@@ -14,11 +14,14 @@
 #include "game/platform_hooks.h"
 #include "game/session_wiring.h"
 #include "multiplayer/net_game_flow.h"
+#include "multiplayer/net_game_messages.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/net_player_state.h"
+#include "multiplayer/pickups/net_pickup_manager.h"
 #include "multiplayer/placeholder_net_game.h"
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
+#include "tnet/game_message_table.h"
 #include "tnet/packet_engine.h"
 #include "world/entity/level_globals.h"
 
@@ -106,4 +109,52 @@ TEST_F(RunningSessionTest, TheGameModeNativesReadAndEndTheGameFlowsModes) {
     EXPECT_EQ(CallNative("DeclareCaptureFlagBase", 0, {}), std::vector<ScriptCell>{});
     EXPECT_EQ(CallNative("CreateFlag", 0, {}), std::vector<ScriptCell>{});
     flow = saved;
+}
+
+// A bullet from another console that kills the local player goes out as
+// one death, however many frames the dead player then runs.
+TEST_F(RunningSessionTest, ANetworkBulletKillsThePlayerAndOneDeathGoesOut) {
+    cNetGameSession& session = GetNetGameSession();
+    RecordingGame game;
+    game.startHosting();
+    game.setPlayers(0b11, 0);
+    session.useNetGame(&game, true);
+    session.setConnectionCheck(false);
+    GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+    Frame();  // the first frame in play applies the spectate mode
+    const std::uint32_t before = game.packetEngine()->queueLength(1);
+    sNetBulletHitLocal hit;
+    hit.setDamage(500.0f);
+    std::uint8_t bytes[16] = {};
+    cBitStream w(bytes, sizeof bytes);
+    w.WriteRanged(hit.getId(0), 0, kGameMessageIdMax);
+    hit.pack(w);
+    cBitStream r(bytes, sizeof bytes);
+    DispatchGameMessage(1, 1, r);
+    EXPECT_LE(Player()->m_health, 0.0f);
+    const std::uint32_t after = game.packetEngine()->queueLength(1);
+    EXPECT_EQ(after, before + 4) << "message 10, the host's round scores and its two drops (17)";
+    EXPECT_EQ(session.lastKiller(), 1);
+    EXPECT_EQ(session.roundScores().getPlayerKills(1), 1);
+    EXPECT_EQ(GetNetPickupManager().count(), 2);
+    for (int i = 0; i < 30; ++i) Frame();
+    // Another report would score the death again and drop two more pickups.
+    EXPECT_EQ(session.roundScores().getPlayerDeaths(0), 1) << "one death, scored once";
+    EXPECT_EQ(GetNetPickupManager().count(), 2);
+    GetNetPickupManager().clearAll();
+    session.clearScores();
+}
+
+// The bomb natives reach the match's sites: the planted bomb's fuse is the
+// rules' 30 s whatever the script says, and slots outside 0..4 are nothing.
+TEST_F(RunningSessionTest, TheBombNativesReachTheSites) {
+    cNetGameSession& session = GetNetGameSession();
+    session.bombTable().reset();
+    EXPECT_EQ(CallNative("DeclareBombPlanted", 0, {IntToCell(2), FloatToCell(5.0f)}), std::vector<ScriptCell>{});
+    EXPECT_EQ(session.bombTable().record(2).fuse, 30.0f);
+    CallNative("DeclareBombPlanted", 0, {IntToCell(7), FloatToCell(5.0f)});
+    CallNative("SetBombSiteInProximity", 0, {IntToCell(2000), IntToCell(1)});
+    CallNative("DeclareBombSite", 0, {IntToCell(9)});
+    EXPECT_EQ(session.bombTable().record(0).fuse, 0.0f);
+    session.bombTable().reset();
 }

@@ -15,9 +15,9 @@
 
 namespace {
 
-// A frame of only an id.
+// A frame of an id and zero fields.
 void DeliverId(int id, int from, std::uint32_t seq = 1) {
-    std::uint8_t bytes[8] = {};
+    std::uint8_t bytes[64] = {};
     cBitStream w(bytes, sizeof bytes);
     w.WriteRanged(id, 0, kGameMessageIdMax);
     cBitStream s(bytes, sizeof bytes);
@@ -147,6 +147,8 @@ TEST_F(Dispatch, AStateWithAnEqualStampIsDroppedAndTheAverageStays) {
 TEST_F(Dispatch, AFloodOfSpawnRequestsDropsThePlayerNotTheSession) {
     host(0b111);
     flow().setState(NET_GAME_STATE_GAME);
+    sNetSpawnPointInfo points[2];
+    for (sNetSpawnPointInfo& p : points) GetNetSpawnPoints().addSpawnPoint(&p, eGameDeathmatch, 1);
     const cPacketEngine& engine = *game.packetEngine();
     const std::uint32_t before = engine.guaranteedQueued(1);
     // Player 1 sends packet after packet of requests and acknowledges no grant.

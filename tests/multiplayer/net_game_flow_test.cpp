@@ -164,8 +164,8 @@ TEST_F(Flow, TheRoundScoresAreAddedIntoTheGameScoresWhenTheRoundEnds) {
     EXPECT_EQ(session().gameScore(1), 7);
     EXPECT_EQ(session().gameScore(2), 3);
     EXPECT_EQ(session().gameScore(0), 0);
-    EXPECT_EQ(session().teamGameScore(2), 3);
-    EXPECT_EQ(session().teamGameScore(4), 10);
+    EXPECT_EQ(session().teamGameScore(2), 0) << "the game table counts rounds won";
+    EXPECT_EQ(session().teamGameScore(4), 1);
     flow().update();
     EXPECT_EQ(session().gameScore(1), 7) << "added once";
     // The round table goes with the round's fade; the game table whenever
@@ -252,7 +252,7 @@ TEST_F(Flow, AClientWhoseHostHasAnotherMapOrSidesReloads) {
         flow().reset();
         InPlay(c.map);
         // What the host writes, read by a client on map 2.
-        std::uint8_t bytes[64] = {};
+        std::uint8_t bytes[256] = {};
         cBitStream w(bytes, sizeof bytes);
         sNetSessionSettings s;
         s.mapIndex = c.map;

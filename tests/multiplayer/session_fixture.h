@@ -10,6 +10,8 @@
 #include "multiplayer/net_message_rows.h"
 #include "multiplayer/net_player_state.h"
 #include "multiplayer/placeholder_net_game.h"
+#include "multiplayer/pickups/net_pickup_manager.h"
+#include "multiplayer/spawning/net_spawn_points.h"
 #include "core/bit_stream.h"
 #include "framework/run_state.h"
 #include "levelobjects/level/level_shell.h"
@@ -39,6 +41,7 @@ protected:
         NetClearReceivedGameMessages();
         RecordingShell().Reset();
         ClearPlayerStateSequences();
+        ClearMatchTables();
     }
     void TearDown() override {
         // The tests' avatars are gone by now: only the links are cleared.
@@ -59,7 +62,21 @@ protected:
         ResetFades();
         RunState = 0;
         NetClearCalls();
+        ClearMatchTables();
         NetWarnSetEnabled(true);
+    }
+
+    // The match's tables: scores, objectives, the vote, pickups, spawn points.
+    static void ClearMatchTables() {
+        session().clearScores();
+        session().vote().reset();
+        session().bombTable().reset();
+        session().flagTable().reset();
+        session().setGameType(eGameDeathmatch);
+        session().setAvatarMaker(nullptr);
+        GetNetPickupManager().setMaker(nullptr);
+        GetNetPickupManager().clearAll();
+        GetNetSpawnPoints().resetSets();
     }
 
     static cNetGameSession& session() { return GetNetGameSession(); }

@@ -1,6 +1,11 @@
 #include "multiplayer/net_flow_messages.h"
 #include "multiplayer/net_game_messages.h"
 #include "multiplayer/net_player_state.h"
+#include "multiplayer/pickups/net_pickup_manager.h"
+#include "multiplayer/rules/net_bomb_state_table.h"
+#include "multiplayer/rules/net_flag_state_table.h"
+#include "multiplayer/rules/net_scores.h"
+#include "multiplayer/rules/net_vote_state.h"
 #include "netseeds/net_seeds.h"
 
 #include "netseeds/mm_seeds.h"
@@ -278,11 +283,47 @@ std::vector<NetSeed> GameMessageSeeds() {
     cNetPlayerState state;
     state.position = {100, 20, -30};
     state.heading = 170;
+    cNetRoundScores round;
+    round.addPlayer(3, 130, 2, 1);
+    cNetGameScores gameScores;
+    gameScores.addTeamScore(4, -3);
+    sNetPickupTaken taken;
+    taken.slot = 5;
+    sNetPickupDropped dropped;
+    dropped.slot = 6;
+    dropped.type = 75;
+    dropped.ammo = 50;
+    sNetPickupAmmo ammo;
+    ammo.slot = 6;
+    ammo.type = 16;
+    ammo.ammo = 9;
+    sNetBombState bomb;
+    bomb.slot = 2;
+    bomb.state = 3;
+    bomb.x = 100;
+    bomb.z = -50;
+    bomb.player = 1;
+    bomb.sequence = 1;
+    sNetFlagState flag;
+    flag.flag = 1;
+    flag.state = 2;
+    flag.player = 3;
+    flag.sequence = 4;
+    sNetVoteCall call;
+    call.kind = 2;
+    call.target = 3;
+    sNetVoteResponse answer;
+    answer.yes = true;
+    sNetVoteEnd end;
+    end.votesFor = 2;
+    end.votesAgainst = 1;
+    sNetSoldierState soldier;
     cNetMessage* all[] = {&hitLocal, &hitRemote,    &grenadeHit, &spawnRequest, &spawnGrant, &deathBullet,
                           &deathGrenade, &respawned, &thrown,    &spectate,     &voice,      &load,
-                          &wait,     &sync,         state.message(1)};
+                          &wait,     &sync,         state.message(1), &round, &gameScores, &taken, &dropped,
+                          &ammo, &bomb, &flag, &call, &answer, &end, &soldier};
     for (cNetMessage* m : all) {
-        std::uint8_t bytes[128] = {};
+        std::uint8_t bytes[1024] = {};
         cBitStream w(bytes, sizeof bytes);
         const int id = m->getId(0);
         w.WriteRanged(id, 0, 35);

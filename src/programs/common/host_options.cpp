@@ -201,6 +201,14 @@ Parsed ParseNetworkOption(const std::string& a, OptionReader& r, HostOptions& ou
             return Parsed::kRefused;
         }
         out.sessionSize = static_cast<int>(n);
+    } else if (a == "--game-type") {
+        if (!r.Value("--game-type", v)) return Parsed::kRefused;
+        if (!ParseNumber(v, 1, 8, n) || (n != 1 && n != 2 && n != 4 && n != 8)) {
+            r.Refuse("--game-type is 1, 2, 4 or 8 (deathmatch, team deathmatch, capture the flag, search and destroy)",
+                     v);
+            return Parsed::kRefused;
+        }
+        out.gameType = static_cast<int>(n);
     } else {
         return Parsed::kNotInGroup;
     }
@@ -317,6 +325,8 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "  --host             host a networked game (the default)\n"
          "  --join HOST:PORT   join the game hosted at HOST:PORT (found by a LAN browse of PORT)\n"
          "  --session-size N   1, 2 or 4: a hosted game of up to 4, 8 or 16 players (default: 4)\n"
+         "  --game-type N      1, 2, 4 or 8: a hosted game's type: deathmatch, team deathmatch,\n"
+         "                     capture the flag, search and destroy (default: 1)\n"
          "  --view X,Y,Z,YAW,PITCH  place the level camera there until a player moves it\n"
          "                     (yaw about the vertical, 0 looking along +z; pitch upward; degrees)\n"
          "  --window           show the game in a window, played with the keyboard and mouse or\n"

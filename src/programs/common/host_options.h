@@ -43,6 +43,9 @@ struct HostOptions {
     std::uint16_t joinPort = 0;
     // --session-size 1|2|4: a hosted game of up to 4, 8 or 16 players.
     int sessionSize = 4;
+    // --game-type 1|2|4|8: the hosted game's type (deathmatch, team
+    // deathmatch, capture the flag, search and destroy).
+    int gameType = 1;
     // --window [--scale N] [--fullscreen]: show the frames in a window, read
     // the keyboard, mouse and game controllers, play the sound.
     bool window = false;

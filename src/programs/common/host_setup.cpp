@@ -20,6 +20,7 @@
 #include "platform/pad/pad_script.h"
 #include "platform/rw/rp_random.h"
 #include "platform/rw/rw_software_renderer.h"
+#include "multiplayer/net_game_session.h"
 #include "render/host_view.h"
 #include "shell/front_end.h"
 #include "tnet/udp_net_game.h"
@@ -195,6 +196,7 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
     McStandInSetLogSink([](const char* line) { HostLog("%s\n", line); });
     FrontEndSetJoinTarget(o.joinAddress, o.join ? o.joinPort : 0);
     FrontEndSetSessionSize(o.sessionSize);
+    GetNetGameSession().menuSettings().gameType = o.gameType;
     RpRandomSeed(o.seed);
     RwSoftwareRendererSettings render = RwSoftwareGetRendererSettings();
     render.threads = o.renderThreads;

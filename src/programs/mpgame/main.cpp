@@ -3,6 +3,7 @@
 #include "game/game_main.h"
 #include "game/program_entry.h"
 #include "multiplayer/net_game_session.h"
+#include "multiplayer/spawning/net_match_classes.h"
 #include "programs/common/host_options.h"
 #include "programs/common/host_setup.h"
 
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     SetHostFrameLimit(options.frames, QuitAsPlayer);
+    if (!RegisterMatchLevelObjectClasses()) {
+        std::fprintf(stderr, "mpgame: the match's level-object classes could not be registered\n");
+        return 2;
+    }
     std::vector<char*> consoleArgv;
     for (auto& a : options.consoleArgs) consoleArgv.push_back(a.data());
     consoleArgv.push_back(nullptr);

@@ -3,6 +3,7 @@
 
 #include "script/natives/core/script_core_natives.h"
 #include "script/natives/core/script_natives.h"
+#include "script/natives/services/game_mode_native_services.h"
 #include "script/vm/script_vm.h"
 #include "script/script_fixture.h"
 #include "support/framework_fixture.h"
@@ -89,9 +90,10 @@ TEST_F(ScriptImageTest, ANativeWhoseCellsDisagreeTakesTheImagesCellsAndLeavesZer
     }
 }
 
-TEST_F(ScriptImageTest, NativesNotBuiltYetBindToThePlaceholder) {
+TEST_F(ScriptImageTest, NativesBindToTheirHandlers) {
+    // Every native of the table has its handler now; the game-mode ones were the last.
     ASSERT_TRUE(InstallImage("image\nnative SetBombSiteInProximity index=0\nnative SetTurnMode index=1 args=5 results=0\n"));
-    EXPECT_EQ(GetScriptNative(0)->handler, &NativeNotBuilt);
+    EXPECT_EQ(GetScriptNative(0)->handler, &NativeSetBombSiteInProximity);
     EXPECT_EQ(GetScriptNative(1)->handler, &NativeSetTurnMode) << "a native that reads none of its cells takes any count";
 }
 

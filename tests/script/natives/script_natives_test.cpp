@@ -2,6 +2,7 @@
 
 #include "script/natives/core/script_core_natives.h"
 #include "script/image/script_image.h"
+#include "script/natives/services/game_mode_native_services.h"
 #include "script/vm/script_vm.h"
 #include "script/script_fixture.h"
 
@@ -33,10 +34,10 @@ TEST(ScriptNativeTable, HoldsEveryNameOnceWithItsCells) {
     EXPECT_EQ(count, kScriptNativeCount);
     EXPECT_EQ(FindNative("bitand"), &NativeBitAnd) << "names compare without regard to case";
     EXPECT_EQ(FindNative("NoSuchNative"), nullptr);
-    EXPECT_EQ(FindNative("SetBombSiteInProximity"), &NativeNotBuilt);
+    EXPECT_EQ(FindNative("SetBombSiteInProximity"), &NativeSetBombSiteInProximity);
     const ScriptNativeEntry* entry = FindNativeEntry("SetBombSiteInProximity");
     ASSERT_NE(entry, nullptr);
-    EXPECT_FALSE(NativeIsBuilt(*entry)) << "a native of an area not built yet is told apart";
+    EXPECT_TRUE(NativeIsBuilt(*entry)) << "the game-mode natives are built";
     EXPECT_EQ(NativeSignatureCells(entry->arguments), 2) << "an int and a bool";
     EXPECT_EQ(NativeSignatureCells(FindNativeEntry("GetGameType")->results), 1);
     EXPECT_EQ(NativeSignatureCells(FindNativeEntry("PG_TargetNamedObjectByScript")->arguments), 2) << "a GodID takes two cells";
