@@ -43,5 +43,5 @@ void PlatformMain(int argc, char** argv) {
 
 void HandOverToNextProgram() {
     if (ExitToNetworkSetup) LaunchNetConfigGui();
-    RelaunchBootProgram();
+    RelaunchGame();
 }
