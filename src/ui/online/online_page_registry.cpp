@@ -2,6 +2,7 @@
 
 #include "core/host_log.h"
 #include "ui/online/logon_page.h"
+#include "ui/online/net_settings.h"
 #include "ui/online/online_page.h"
 #include "ui/online/session_list_page.h"
 #include "ui/online/stand_in_page.h"
@@ -92,6 +93,22 @@ void loadNextLayout() {
     if (head->getLoadState() != kLoadBuilt) return;
     for (int i = 1; i < g_queued; ++i) g_queue[i - 1] = g_queue[i];
     g_queue[--g_queued] = nullptr;
+}
+
+bool loadAll() {
+    while (!allLoaded()) {
+        loadNextLayout();
+        if (g_failed) return false;
+    }
+    return true;
+}
+
+cOnlinePage* startPage() {
+    if (OnlineLoggedOn == 0) {
+        SetSpeakerModeOption(1);
+        return getPage(kLogOnPage);
+    }
+    return OnlineLoggedOn == 1 || OnlineLoggedOn == 2 ? getPage(11) : nullptr;
 }
 
 int queuedCount() { return g_queued; }
