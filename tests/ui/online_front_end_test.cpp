@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "front_end_fixture.h"
+#include "multiplayer/net_game_flow.h"
 #include "ui/ui_page_manager.h"
 #include "ui/ui_pad_input.h"
 
@@ -217,4 +218,16 @@ TEST_F(FrontEndTest, ThePromptAsksOnceAndTakesItselfOffBeforeTheAnswer) {
     EXPECT_NE(GetTwoOptionPrompt(), prompt);
     DestroyTwoOptionPrompt();
     EXPECT_EQ(GetTwoOptionPrompt(), nullptr);
+}
+
+TEST_F(FrontEndTest, ASessionLeftWithoutAGameLeavesTheFlowNoMessenger) {
+    SearchNetGame game;
+    Use(game);
+    GetNetGameSession().useNetGame(nullptr);
+    gameInUse = false;
+    // It would send its sync request through the messenger that went with the game.
+    GetNetGameFlow().onLevelLoaded();
+    EXPECT_TRUE(GetNetGameFlow().isGameStarted());
+    GetNetGameFlow().clearGameStarted();
+    GetNetGameFlow().setState(NET_GAME_STATE_GUI);
 }
