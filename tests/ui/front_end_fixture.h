@@ -116,6 +116,7 @@ protected:
         padWas = PadPresent;
         PadPresent = 1;
     }
+    ~FrontEndTest() override = default;
     void TearDown() override {
         if (gameInUse) GetNetGameSession().useNetGame(nullptr);
         holder.reset();

@@ -80,6 +80,7 @@ std::string StandIn(const char* heading, const std::vector<Button>& buttons) {
 
 std::vector<PageText> Build() {
     std::vector<PageText> pages;
+    // No page Back: the list's cancel is its own (Back is a button).
     pages.push_back({"SelectPlayer.layout",
                      Page("NETWORK_LOGON",
                           "listbox SelectPlayer\n    position 120 90 520 250\n    component face\n"
@@ -88,9 +89,10 @@ std::vector<PageText> Build() {
                               Text("logontext", "LogonText", 120, 260, 520, 292) +
                               Buttons({{"logon", "Logon", "Login"},
                                        {"selectprofile", "SelectProfile", "SELECT_PROFILE"},
-                                       {"networkconfig", "NetworkConfig", "NETWORK_CONFIG"}},
-                                      160, 300),
-                          "Back", "logon")});
+                                       {"networkconfig", "NetworkConfig", "NETWORK_CONFIG"},
+                                       {"back", "Back", "Back"}},
+                                      160, 296),
+                          nullptr, "logon")});
     pages.push_back({"NetworkError.layout",
                      Page("NETWORK_ERROR", Text("error", "NetworkError", 100, 120, 540, 240) +
                                                Buttons({{"back", "Back", "Back"}}, 260, 300),

@@ -192,7 +192,7 @@ void cSelectPlayerPage::loadList() {
         return;
     }
     cNetConfigList& list = GetNetConfigList();
-    if (list.load(Device(m_chosenSlot))) {
+    if (list.load(Device(m_chosenSlot)) == cNetConfigList::eLoaded) {
         for (int i = 1; i <= list.getCount(); ++i) {
             const ezNetCnfCombination* entry = list.getEntry(i);
             if (!entry || entry->connectionType < 0) continue;
@@ -218,7 +218,7 @@ int cSelectPlayerPage::logon() {
     if (m_cards.hasCurrent()) m_chosenSlot = m_cards.currentKey();
     cNetConfigList& list = GetNetConfigList();
     cNetConnection& connection = GetNetConnection();
-    const ezNetCnfProperties* properties = list.load(Device(m_chosenSlot)) ? list.getEntryName(chosen) : nullptr;
+    const ezNetCnfProperties* properties = list.load(Device(m_chosenSlot)) == cNetConfigList::eLoaded ? list.getEntryName(chosen) : nullptr;
     bool up = false;
     if (properties) {
         HostLog("front end: logging on with \"%s\"\n", properties->name);
