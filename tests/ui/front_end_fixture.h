@@ -4,6 +4,7 @@
 // the records a test gives it.
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,7 +48,15 @@ public:
     void pollNetworkLink(bool) override {}
     int update(std::int32_t) override {
         ++pumps;
+        if (onPump) onPump();
         return 0;
+    }
+    // A join that fails with the reason given (none: it stays under way).
+    void join(const sNetGameSettings& settings, const ServerRecord& server) override {
+        cNetGame::join(settings, server);
+        ++joins;
+        joinedRecord = server;
+        if (joinReason) setError(1, joinReason);
     }
     int setServerAddress(const sNetGameSettings& settings, const BrowseFilter* f, ServerRecord* records,
                          std::uint32_t bytes) override {
@@ -72,6 +81,10 @@ public:
         return 1;
     }
 
+    std::function<void()> onPump;
+    int joinReason = 0;
+    int joins = 0;
+    ServerRecord joinedRecord;
     bool linkUp = true;
     bool starts = true;
     bool complete = false;
