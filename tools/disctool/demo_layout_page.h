@@ -10,4 +10,5 @@
 
 // The page in layouttool's text form.
 const std::string& DemoLayoutPageText();
+// The demo page and the online front end's pages.
 void AddDemoLayoutPage(std::vector<DemoLevelFile>& files);

@@ -25,3 +25,8 @@ struct sFrontEndRoad {
 sFrontEndRoad& FrontEndRoad();
 // The hosting argument and join byte: 1 for the service, 0 on the LAN.
 int FrontEndServiceFlag();
+// The port a search binds on the own address: on the join road the own
+// port when the host's lies within the hundred ports above it, else the
+// free one nearest below the host's (a second console on one machine);
+// the own port otherwise. 0 when none is free.
+std::uint16_t FrontEndSearchPort();

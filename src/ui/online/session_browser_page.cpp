@@ -14,6 +14,7 @@
 #include "tnet/udp_net_game.h"
 #include "ui/list_box_widget.h"
 #include "ui/named_value_list.h"
+#include "ui/online/front_end_road.h"
 #include "ui/online/net_settings.h"
 #include "ui/online/online_page_holder.h"
 #include "ui/online/online_page_registry.h"
@@ -195,7 +196,7 @@ void cSessionBrowserPage::startSearch() {
     clearEntries();
     m_joinRecord = sNetGameSettings{};
     ParseAddressText(GetLocalIpAddress(), m_joinRecord.address);
-    m_joinRecord.port = NetHostPort();
+    m_joinRecord.port = FrontEndSearchPort();
     m_joinRecord.playerName = GetPlayerName();
     m_joinRecord.isPublic = static_cast<std::uint8_t>(joinRecordByte());
     const BrowseFilter filter = BuildFilter();

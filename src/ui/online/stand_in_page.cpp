@@ -1,6 +1,8 @@
 #include "ui/online/stand_in_page.h"
 
 #include "core/host_log.h"
+#include "multiplayer/net_game_session.h"
+#include "tnet/net_game.h"
 #include "ui/online/front_end_road.h"
 #include "ui/online/net_settings.h"
 #include "ui/online/online_page_holder.h"
@@ -147,9 +149,14 @@ int cStandInOnlinePage::create() {
     settings.respawnTime = 5.0f;
     settings.friendlyFire = 0;
     SetMaxPlayersChoice(FrontEndRoad().sessionSize);
-    HostLog("front end: hosting \"%s\" for up to %d players\n", GetSessionName(),
-            MaxPlayersOfChoice(GetMaxPlayersChoice()));
-    if (!StartHostingFromSettings(FrontEndServiceFlag())) return 0;
+    GetNetGameSession().setSessionSizeOption(FrontEndRoad().sessionSize);
+    HostLog("front end: hosting a game of up to %d players as \"%s\"\n", MaxPlayersOfChoice(GetMaxPlayersChoice()),
+            GetSessionName());
+    if (!StartHostingFromSettings(FrontEndServiceFlag())) {
+        const cNetGame* game = GetNetGameSession().netGame();
+        HostLog("front end: hosting failed (error %d)\n", game ? game->error() : -1);
+        return 0;
+    }
     CreateSessionReturnCode = 3;
     if (cOnlinePageHolder* holder = cOnlinePageHolder::get()) holder->closePage();
     return 0;
