@@ -325,3 +325,30 @@ TEST(OptionList, TheTimeLimitHas21EntriesAndTakesNoLimitBack) {
     EXPECT_EQ(list.entries().begin()->second, "No limit");
     EXPECT_EQ(list.currentKey(), 10u);
 }
+
+// ---- the "listbox" creator ----
+
+class ListBoxCreatorTest : public LayoutPageTest {};
+
+TEST_F(ListBoxCreatorTest, ALineOfNoHeightOrABoxUnderALineMakesNoWidget) {
+    const struct {
+        const char* name;
+        const char* text;
+        int widgets;
+        int rows;
+    } cases[] = {
+        {"lines of 20 in 100", "listbox l\n position 0 0 200 100\n component face\n compback wide\n font plain\n lineheight 20\nend\n", 1, 5},
+        {"line height 0", "listbox l\n position 0 0 200 100\n component face\n compback wide\n font plain\n lineheight 0\nend\n", 0, 0},
+        {"line height -5", "listbox l\n position 0 0 200 100\n component face\n compback wide\n font plain\n lineheight -5\nend\n", 0, 0},
+        {"a box under a line", "listbox l\n position 0 0 200 10\n component face\n compback wide\n font plain\n lineheight 20\nend\n", 0, 0},
+        {"no background", "listbox l\n position 0 0 200 100\n component face\n font plain\nend\n", 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto page = Build(c.text);
+        ASSERT_EQ(page->getLoadState(), kLoadBuilt) << c.name;
+        ASSERT_EQ(static_cast<int>(page->children().size()), c.widgets) << c.name;
+        if (c.widgets) {
+            EXPECT_EQ(static_cast<cListBoxWidget*>(Child(*page, 0))->visibleRows(), c.rows) << c.name;
+        }
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "front_end_fixture.h"
 #include "multiplayer/net_game_session.h"
+#include "platform/kernel/clock_source.h"
 #include "ui/list_box_widget.h"
 #include "ui/online/session_list_page.h"
 #include "ui/ui_pad_input.h"
@@ -249,4 +250,36 @@ TEST_F(SessionList, TheNetworkDownAtSearchStartReturnsToFind) {
     Frames(3);
     EXPECT_EQ(game.searches, 0);
     EXPECT_EQ(holder->currentPage(), cOnlinePageRegistry::getPage(1));
+}
+
+TEST_F(SessionList, TheJoinRoadJoinsItsTargetsRowOrLeavesAfterAWhile) {
+    const ClockMode was = ClockSourceMode();
+    ClockSourceSetMode(ClockMode::Virtual);
+    sFrontEndRoad& road = FrontEndRoad();
+    road.road = kRoadJoin;
+    const std::uint8_t target[4] = {10, 0, 0, 9};
+    std::memcpy(road.joinAddress, target, 4);
+    road.joinPort = 2000;
+    Search();
+    game.offered = {Offer("Else", 0, 1, 8, 1, 5)};
+    Frames(1);
+    EXPECT_EQ(game.joins, 0);
+    game.offered.push_back(Offer("Target", 1, 1, 8, 1, 9));
+    game.joinReason = 1;
+    Frames(1);
+    EXPECT_EQ(game.joins, 1);
+    EXPECT_EQ(game.joinedRecord.publicAddress[3], 9);
+    game.closeAndReset();
+    // A target that is never listed: the road leaves as the log-on page's Back does.
+    Show(7);
+    game.offered = {Offer("Else", 0, 1, 8, 1, 5)};
+    Frames(3);
+    // A second a frame (the processor's counter wraps in less than 15 s).
+    for (int s = 0; s < 22 && holder->currentPage(); ++s) {
+        ClockSourceAdvance(kBusClockHz);
+        Frames(1);
+    }
+    EXPECT_EQ(ExitToBootProgram, 1);
+    EXPECT_EQ(holder->currentPage(), nullptr);
+    ClockSourceSetMode(was);
 }

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "core/host_log.h"
 #include "multiplayer/net_game_session.h"
+#include "tnet/net_time.h"
+#include "ui/exit_flags.h"
 #include "tnet/net_game.h"
 #include "tnet/net_game_session_management.h"
 #include "ui/list_box_widget.h"
@@ -40,6 +43,7 @@ void cSessionListPage::abortJoin() {
 void cSessionListPage::onEnter() {
     cSessionBrowserPage::onEnter();
     m_roadTaken = false;
+    m_roadStart = GetNetTimeMs();
 }
 
 void cSessionListPage::update(float seconds) {
@@ -55,7 +59,15 @@ void cSessionListPage::update(float seconds) {
         join();
         return;
     }
-    // Not listed yet: a busy host may answer a later search.
+    // Not listed yet: a busy host may answer a later search, for a while.
+    if (GetNetTimeMs() - m_roadStart > kRoadSearchMs) {
+        HostLog("front end: no game found at %u.%u.%u.%u:%u\n", road.joinAddress[0], road.joinAddress[1],
+                road.joinAddress[2], road.joinAddress[3], road.joinPort);
+        m_roadTaken = true;
+        ExitToBootProgram = 1;
+        if (cOnlinePageHolder* holder = cOnlinePageHolder::get()) holder->closePage();
+        return;
+    }
     if (!searching()) {
         closeSubPage(noSessionsPage());
         closeSubPage(joinFailedPage());

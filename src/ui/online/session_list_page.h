@@ -4,10 +4,15 @@
 // page (whose Back comes here), and an aborted join closes the game's
 // connections; the host options' join road picks its target's row.
 
+#include <cstdint>
+
 #include "ui/online/session_browser_page.h"
 
 class cSessionListPage : public cSessionBrowserPage {
 public:
+    // How long the join road looks for its host before it leaves.
+    static constexpr std::uint32_t kRoadSearchMs = 20000;
+
     cSessionListPage();
 
     void update(float seconds) override;
@@ -22,4 +27,5 @@ public:
 
 private:
     bool m_roadTaken = false;
+    std::uint32_t m_roadStart = 0;
 };
