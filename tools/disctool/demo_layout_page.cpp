@@ -73,7 +73,10 @@ void AddDemoLayoutPage(std::vector<DemoLevelFile>& files) {
         std::abort();
     }
     files.push_back({"DEMO.layout", bytes});
-    // The online front end's pages.
+}
+
+void AddFrontEndPages(std::vector<DemoLevelFile>& files) {
+    std::string error;
     for (const layouttool::PageText& page : layouttool::FrontEndPageTexts()) {
         std::vector<std::uint8_t> built;
         if (!layouttool::CompilePageText(page.text, built, error)) {

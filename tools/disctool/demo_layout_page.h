@@ -10,5 +10,6 @@
 
 // The page in layouttool's text form.
 const std::string& DemoLayoutPageText();
-// The demo page and the online front end's pages.
 void AddDemoLayoutPage(std::vector<DemoLevelFile>& files);
+// The online front end's pages (the disc's, not the level's).
+void AddFrontEndPages(std::vector<DemoLevelFile>& files);
