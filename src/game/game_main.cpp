@@ -47,7 +47,7 @@ std::uint32_t g_programCheatFlags = 0;
 int g_previousLevel = -1;
 SaveCard g_memoryCard;
 
-bool ExitWordSet() { return ExitToNetworkSetup || ExitToBootProgram; }
+bool ExitWordSet() { return ExitToNetworkSetup || ExitToBootProgram || ExitFrontEndFailed; }
 
 bool DatabaseAndLoaderIdle() {
     GodID pending;
@@ -113,7 +113,7 @@ bool GameMain() {
 bool StartUp() {
     // What a start of the program would find, so that a program run again
     // in the same process begins as the first did.
-    ExitToNetworkSetup = ExitToBootProgram = 0;
+    ExitToNetworkSetup = ExitToBootProgram = ExitFrontEndFailed = 0;
     FrontEndReset();
     CreateStartUpSemaphores();
     if (!StartIop()) return false;

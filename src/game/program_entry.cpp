@@ -34,7 +34,7 @@ void PlatformMain(int argc, char** argv) {
     ps.videoModeFlags = 0x203;
     ps.cameraRasterDepth = 32;
     ps.displayId = 0;
-    if (!GameMain()) {
+    if (!GameMain() || ExitFrontEndFailed) {
         std::fflush(stdout);
         std::exit(kExitStartUpFailed);
     }
@@ -43,5 +43,5 @@ void PlatformMain(int argc, char** argv) {
 
 void HandOverToNextProgram() {
     if (ExitToNetworkSetup) LaunchNetConfigGui();
-    RelaunchBootProgram();
+    RelaunchGame();
 }

@@ -24,7 +24,7 @@ void LaunchNetConfigGui() {
     LoadExecPS2(kNetConfigProgramPath, 2, argv);
 }
 
-void RelaunchBootProgram() {
+void RelaunchGame() {
     char restart[4];
     LeaveIop(restart);
     char* argv[] = {restart};

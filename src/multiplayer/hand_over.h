@@ -6,4 +6,4 @@ constexpr const char* kBootProgramPath = "cdrom0:\\SLUS_999.01;1";
 constexpr const char* kNetConfigProgramPath = "cdrom0:\\NETGUI\\NTGUI.ELF;1";
 
 [[noreturn]] void LaunchNetConfigGui();
-[[noreturn]] void RelaunchBootProgram();
+[[noreturn]] void RelaunchGame();

@@ -13,6 +13,8 @@ public:
     void addLine(const char* text, int log);
     void draw();
     void toggle();
+    // The front end's frame: the console keeps no timed state yet.
+    void update() {}
 
     bool isVisible() const { return m_visible; }
     // The n-th newest line of a log (0 = newest), empty when none.

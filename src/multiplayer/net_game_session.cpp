@@ -90,6 +90,8 @@ void cNetGameSession::destroyVoiceChat() {
 }
 
 void cNetGameSession::bindNetGame(cNetGame* game) {
+    // The flow must not keep sending through the messenger that goes now.
+    GetNetGameFlow().setMessenger(nullptr);
     m_messenger.reset();
     destroyVoiceChat();
     m_netGame = game;

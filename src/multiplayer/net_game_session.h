@@ -120,6 +120,7 @@ public:
     // The join loop's status text of a stage ("" for none).
     static const char* JoinStageKey(int stage);
     const char* joinStatusText() const { return m_joinStatus; }
+    void clearJoinStatus() { m_joinStatus[0] = '\0'; }
     // The session size option of a record's maximum players.
     static int SessionSizeOption(int maxPlayers);
     int sessionSizeOption() const { return m_sessionSize; }

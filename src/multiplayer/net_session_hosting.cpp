@@ -4,7 +4,10 @@
 #include "multiplayer/net_game_session.h"
 
 #include "core/loc_text.h"
+#include "core/settings_record.h"
+#include "multiplayer/net_address_text.h"
 #include "multiplayer/net_game_flow.h"
+#include "multiplayer/net_page_step.h"
 #include "platform/kernel/clock_source.h"
 #include "tnet/net_connection.h"
 #include "tnet/net_game.h"
@@ -18,11 +21,10 @@ namespace {
 
 using SM = cNetGameSessionManagement;
 
-// The four numbers of a dotted address; zeros when it is not one.
-void ParseAddress(const char* text, std::uint8_t out[4]) {
-    int a[4] = {};
-    if (!text || std::sscanf(text, "%d.%d.%d.%d", &a[0], &a[1], &a[2], &a[3]) != 4) return;
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(a[i] < 0 ? 0 : a[i] > 255 ? 255 : a[i]);
+// The player's name as the profile has it; the session's own without one.
+const char* RecordName(const char* own) {
+    const SettingsRecord* record = GetSettingsRecord();
+    return record && record->playerName[0] ? record->playerName : own;
 }
 
 }  // namespace
@@ -54,8 +56,8 @@ void cNetGameSession::hostGame(int mapIndex, int maxPlayers, const char* session
     if (!m_netGame) return;
     GetNetConnection();
     sNetGameSettings host;
-    host.playerName = m_profileName;
-    ParseAddress(GetLocalIpAddress(), host.address);
+    host.playerName = RecordName(m_profileName);
+    ParseAddressText(GetLocalIpAddress(), host.address);
     host.port = NetHostPort();
     host.maxPlayers = static_cast<std::uint8_t>(maxPlayers);
     host.sessionName = sessionName;
@@ -68,6 +70,7 @@ void cNetGameSession::hostGame(int mapIndex, int maxPlayers, const char* session
     m_netGame->host(host);
     while (m_netGame->state() == eNetStateHostRequested) {
         pumpNetwork(GetNetTimeMs(), true, false);
+        NetPageStep();
         ClockSourceWaitVBlank();
     }
     if (m_netGame->state() != eNetStateHosting) return;
@@ -96,8 +99,8 @@ int cNetGameSession::joinGame(int argument, const ServerRecord& server, int* fai
     cNetGameFlow& flow = GetNetGameFlow();
     flow.setWaitingForLoadDirective(true);
     sNetGameSettings join;
-    join.playerName = m_profileName;
-    ParseAddress(GetLocalIpAddress(), join.address);
+    join.playerName = RecordName(m_profileName);
+    ParseAddressText(GetLocalIpAddress(), join.address);
     join.isPublic = static_cast<std::uint8_t>(argument ? 1 : 0);
     m_netGame->join(join, server);
     m_client = true;
@@ -121,6 +124,7 @@ int cNetGameSession::joinGame(int argument, const ServerRecord& server, int* fai
             std::snprintf(m_joinStatus, sizeof m_joinStatus, "%s", LocText(key).c_str());
         else
             m_joinStatus[0] = '\0';
+        NetPageStep();
         // One vertical blank a pass: time moves, so the library's time-outs end a stuck join.
         ClockSourceWaitVBlank();
     }

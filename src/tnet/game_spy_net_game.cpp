@@ -194,14 +194,14 @@ void cGameSpyNetGame::kick(int player) {
     cNetGame::kick(player);
 }
 
-void cGameSpyNetGame::setServerAddress(const sNetGameSettings& settings, const BrowseFilter* filter,
+int cGameSpyNetGame::setServerAddress(const sNetGameSettings& settings, const BrowseFilter* filter,
                                        ServerRecord* records, std::uint32_t bytes) {
     m_browseRequested = 1;
     cNetGame::setServerAddress(settings, filter, records, bytes);
     char local[24];
     std::snprintf(local, sizeof local, "%u.%u.%u.%u:%u", settings.address[0], settings.address[1], settings.address[2],
                   settings.address[3], settings.port);
-    m_core.browseServers(m_browseFilter, local, records, bytes);
+    return m_core.browseServers(m_browseFilter, local, records, bytes);
 }
 
 int cGameSpyNetGame::isBrowseComplete() { return m_core.isBrowseComplete(); }

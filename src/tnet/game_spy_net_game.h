@@ -47,7 +47,7 @@ public:
     void host(const sNetGameSettings& settings) override;
     void join(const sNetGameSettings& settings, const ServerRecord& server) override;
     void kick(int player) override;
-    void setServerAddress(const sNetGameSettings& settings, const BrowseFilter* filter, ServerRecord* records,
+    int setServerAddress(const sNetGameSettings& settings, const BrowseFilter* filter, ServerRecord* records,
                           std::uint32_t bytes) override;
     int isBrowseComplete() override;
     ServerRecord* getServerList(int* count) override;

@@ -150,11 +150,12 @@ void cNetGame::kick(int player) {
 
 bool cNetGame::isLocalGame() const { return m_gameInfo.isPublic == 0; }
 
-void cNetGame::setServerAddress(const sNetGameSettings& settings, const BrowseFilter* filter, ServerRecord*,
+int cNetGame::setServerAddress(const sNetGameSettings& settings, const BrowseFilter* filter, ServerRecord*,
                                 std::uint32_t) {
     m_gameInfo.isPublic = settings.isPublic;
     m_gameInfo.port = settings.port;
     m_browseFilter = filter ? *filter : BrowseFilter{};
+    return 1;
 }
 
 int cNetGame::isBrowseComplete() { return 1; }

@@ -74,7 +74,8 @@ public:
                                    std::uint8_t teamBalancing, std::uint8_t friendlyFire);
     virtual void kick(int player);
     virtual bool isLocalGame() const;
-    virtual void setServerAddress(const sNetGameSettings& settings, const BrowseFilter* filter, ServerRecord* records,
+    // Starts a session search: 0 when it did not start.
+    virtual int setServerAddress(const sNetGameSettings& settings, const BrowseFilter* filter, ServerRecord* records,
                                   std::uint32_t bytes);
     virtual int isBrowseComplete();
     virtual ServerRecord* getServerList(int* count);

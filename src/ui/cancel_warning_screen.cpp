@@ -13,6 +13,8 @@ bool cCancelWarningScreen::isAvailable() { return g_available; }
 
 bool cCancelWarningScreen::isShownFor(const cWarningOwner* owner) { return g_available && owner && g_owner == owner; }
 
+bool cCancelWarningScreen::isOpen() { return g_available && g_owner; }
+
 bool cCancelWarningScreen::show(const cWarningOwner* owner) {
     if (!g_available || !owner) return false;
     if (g_owner && g_owner != owner && !g_owner->allowWarningTakeOver()) return false;

@@ -14,6 +14,8 @@ class cCancelWarningScreen {
 public:
     static bool isAvailable();
     static bool isShownFor(const cWarningOwner* owner);
+    // Shown for any owner.
+    static bool isOpen();
     static bool show(const cWarningOwner* owner);
     static void hide(const cWarningOwner* owner);
     static void setText(const char* text, const cWarningOwner* owner);

@@ -4,3 +4,6 @@
 
 extern int ExitToNetworkSetup;
 extern int ExitToBootProgram;
+// Set when the front end's pages could not be built: the program then ends
+// with status 1, handing over to no program.
+extern int ExitFrontEndFailed;

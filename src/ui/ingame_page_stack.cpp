@@ -1,5 +1,9 @@
 #include "ui/ingame_page_stack.h"
 
+#include <cstdio>
+
+#include "ui/online/net_settings.h"
+
 namespace {
 // File scope: the live page stack, which get() hands to callers that have none at hand.
 cIngamePageStack* g_current = nullptr;
@@ -20,3 +24,10 @@ int cIngamePageStack::isPauseOpen() const { return m_pauseOpen ? 1 : 0; }
 bool cIngamePageStack::isOverlayOpen() const { return m_overlayOpen; }
 
 void cIngamePageStack::setOverlayOpen(bool open) { m_overlayOpen = open; }
+
+void cIngamePageStack::setErrorText(const char* key) { std::snprintf(m_errorText, sizeof m_errorText, "%s", key ? key : ""); }
+
+void cIngamePageStack::update(float seconds) {
+    m_seconds += seconds;
+    ShowPendingNetError();
+}

@@ -20,8 +20,15 @@ public:
     bool isAnyOpen() const { return m_pauseOpen || m_overlayOpen; }
     // Stands for the overlay pages opening and closing.
     void setOverlayOpen(bool open);
-    // The pages' frame (seconds) and their button legends: no pages yet.
-    void update(float seconds) { m_seconds += seconds; }
+    // The overlay slot (0..9) the next open shows; the error screen's text
+    // key for slot 8. The overlay pages themselves are not built yet: the
+    // slot and text stand recorded.
+    void selectOverlay(int slot) { m_slot = slot; }
+    int selectedOverlay() const { return m_slot; }
+    void setErrorText(const char* key);
+    const char* errorText() const { return m_errorText; }
+    // The pages' frame (seconds): shows an error kept while a level loaded.
+    void update(float seconds);
     void drawLegends() {}
     float secondsUpdated() const { return m_seconds; }
 
@@ -29,4 +36,6 @@ private:
     bool m_pauseOpen = false;
     bool m_overlayOpen = false;
     float m_seconds = 0.0f;
+    int m_slot = -1;
+    char m_errorText[256] = {};
 };

@@ -1,11 +1,11 @@
 #pragma once
-// The online front end the front-end start runs with its camera. (Stand-in
-// for the layout pages: each run does the log-on page's least part,
-// connecting the card's first network configuration, then hosts a game, or
-// joins the one the host options name, until it has played as many as it
-// was asked to, one by default; the next run chooses the boot program.)
-
-#include "tnet/net_game_records.h"
+// The online front end the front-end start runs with its camera: on the
+// host options' roads (--host, --join) its pages, from the log-on page
+// through the session list or the create-session page into a game; without
+// one, the least road of before the pages (connect the card's first
+// network configuration and host). Each run plays until it has played as
+// many games as it was asked to, one by default; the next run chooses the
+// boot program.
 
 #include <cstdint>
 
@@ -32,12 +32,10 @@ public:
     // Front ends alive now.
     static int liveCount();
 
-    // The records a join's LAN browse fills while it looks for the host.
-    static constexpr int kBrowseRecords = 64;
-
 private:
+    void runPages();
+
     RwCamera* m_camera;
-    ServerRecord m_browseRecords[kBrowseRecords];
 };
 
 // Games hosted (or joined) since the program's start-up.
@@ -45,9 +43,12 @@ int FrontEndGamesHosted();
 // How many games the front end hosts before it leaves (0: it leaves at its
 // first run).
 void FrontEndSetGamesToHost(int games);
-// Join the host at address:port (found by a LAN browse of that port) in
-// place of hosting; port 0 hosts again.
+// The pages' join road to the host at address:port (port 0: none).
 void FrontEndSetJoinTarget(const std::uint8_t address[4], std::uint16_t port);
+// The pages' host road.
+void FrontEndSetHostRoad(bool on);
+// The LAN in place of the matchmaking service, for both roads.
+void FrontEndSetLan(bool lan);
 // The session size option of a hosted game: 1, 2 or 4 (4, 8 or 16 players).
 void FrontEndSetSessionSize(int option);
 // No game hosted yet, as at the program's start.

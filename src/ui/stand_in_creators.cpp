@@ -16,14 +16,6 @@ void cComboBoxCreator::addKeys(cParsedFileSchema& section) { section.Merge(layou
 
 void cEditBoxCreator::addKeys(cParsedFileSchema& section) { section.Merge(layout::EditBoxKind()); }
 
-void cListBoxCreator::addKeys(cParsedFileSchema& section) {
-    section.Merge(layout::NavigateMixin());
-    for (const cParsedFileType* t : {&layout::kPosition, &layout::kComponent, &layout::kCompBack, &layout::kSource,
-                                     &layout::kFont, &layout::kLineHeight}) {
-        section.AddType(t);
-    }
-}
-
 void cTextButtonCreator::addKeys(cParsedFileSchema& section) {
     section.Merge(layout::WidgetMixin());
     section.Merge(layout::NavigateMixin());

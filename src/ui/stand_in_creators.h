@@ -1,5 +1,5 @@
 #pragma once
-// The combo box, edit box, list box and text button kinds before their
+// The combo box, edit box and text button kinds before their
 // widgets exist: each declares its keys, so page files that use them load
 // and the page schema (and its hash) is whole, and makes no widget (logged).
 
@@ -20,12 +20,6 @@ public:
 class cEditBoxCreator : public cStandInCreator {
 public:
     const char* kindName() const override { return "editbox"; }
-    void addKeys(cParsedFileSchema& section) override;
-};
-
-class cListBoxCreator : public cStandInCreator {
-public:
-    const char* kindName() const override { return "listbox"; }
     void addKeys(cParsedFileSchema& section) override;
 };
 

@@ -17,6 +17,8 @@ public:
     virtual void start() { m_started = true; }
     virtual void stop() { m_started = false; }
     virtual void play(std::int32_t kind);
+    // Once per front-end frame.
+    virtual void frameHook() {}
 
     bool started() const { return m_started; }
     std::int32_t lastPlayed() const { return m_last; }

@@ -4,6 +4,7 @@
 #include "ui/border_widget.h"
 #include "ui/button_widget.h"
 #include "ui/layout_vocabulary.h"
+#include "ui/list_box_widget.h"
 #include "ui/stand_in_creators.h"
 #include "ui/static_image.h"
 #include "ui/ui_image_store.h"

@@ -1,5 +1,6 @@
 #include "core/settings_record.h"
 #include "game/program_entry.h"
+#include "multiplayer/game_type_names.h"
 #include "platform/kernel/kernel.h"
 #include "ui/exit_flags.h"
 
@@ -43,4 +44,19 @@ TEST(HandOver, BootProgramOrNetworkSetupWithTheLanguageLetter) {
         EXPECT_EQ(HandOverLine(), std::string("exec: cdrom0:\\SLUS_999.01;1 r") + c.letter) << c.language;
     }
     ProfileDefaults();
+}
+
+TEST(GameTypeNames, NamesAndCodesOfTheSixBitsAndNoneElse) {
+    const struct {
+        int bit;
+        const char* name;
+        const char* code;
+    } cases[] = {{1, "Deathmatch", "DM"},         {2, "Team Deathmatch", "TDM"}, {4, "Capture The Flag", "CTF"},
+                 {8, "Search And Destroy", "SD"}, {16, "Supremacy", "SUP"},      {32, "Any", "ANY"},
+                 {3, "", ""},                     {0, "", ""},                   {64, "", ""},
+                 {-1, "", ""}};
+    for (const auto& c : cases) {
+        EXPECT_STREQ(GetGameTypeName(c.bit), c.name) << c.bit;
+        EXPECT_STREQ(GetGameTypeCode(c.bit), c.code) << c.bit;
+    }
 }

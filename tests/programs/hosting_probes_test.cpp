@@ -4,6 +4,7 @@
 // own that kicks another player, sends states no level holds and floods
 // spawn requests. Each is held to a bound.
 
+#include "cardtool/card_folder_tool.h"
 #include "core/bit_stream.h"
 #include "disctool/demo_level.h"
 #include "disctool/startup_files.h"
@@ -77,6 +78,9 @@ protected:
     }
     std::string consoleArgs(const std::string& name) {
         disc.Write("cards/" + name + "/mc0/NETCNF.TXT", std::string("NETCNF 1\nLoopback;3;127.0.0.1\n"));
+        // The log-on page lists the configurations of a card that is there.
+        std::string made;
+        CardToolNew(disc.HostPath("cards/" + name), 0, 0, 8000, made);
         return "--disc " + disc.Root() + " --clock real --card " + disc.HostPath("cards/" + name) + " --log " +
                disc.HostPath(name + ".log") + " ";
     }
@@ -92,7 +96,7 @@ protected:
         return host;
     }
     CommandResult join(const std::string& name, int frames) {
-        return RunBuiltProgram("mpgame", consoleArgs(name) + "--join 127.0.0.1:" + std::to_string(port) + " --frames " +
+        return RunBuiltProgram("mpgame", consoleArgs(name) + "--lan --join 127.0.0.1:" + std::to_string(port) + " --frames " +
                                              std::to_string(frames));
     }
 

@@ -4,6 +4,7 @@
 // position, and when the host quits the client ends with error 7. Also the
 // options that choose hosting or joining.
 
+#include "cardtool/card_folder_tool.h"
 #include "disctool/demo_level.h"
 #include "disctool/startup_files.h"
 #include "platform/netstack/udp_socket.h"
@@ -89,6 +90,8 @@ TEST(NetworkedPair, AClientJoinsLoadsTheLevelAndEndsWithTheHost) {
     ASSERT_TRUE(WriteDemoLevel(disc.Root(), error)) << error;
     for (const char* card : {"host", "client"}) {
         disc.Write(std::string("cards/") + card + "/mc0/NETCNF.TXT", std::string("NETCNF 1\nLoopback;3;127.0.0.1\n"));
+        // The log-on page lists the configurations of a card that is there.
+        ASSERT_TRUE(CardToolNew(disc.HostPath(std::string("cards/") + card), 0, 0, 8000, error)) << error;
     }
     const std::uint16_t port = FreePort();
     ASSERT_NE(port, 0);
@@ -103,8 +106,8 @@ TEST(NetworkedPair, AClientJoinsLoadsTheLevelAndEndsWithTheHost) {
     for (int i = 0; i < 100 && ReadFile(hostLog).find("hosting a game") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const CommandResult client = RunBuiltProgram(
-        "mpgame", common + "--card " + disc.HostPath("cards/client") + " --join 127.0.0.1:" + std::to_string(port) +
-                      " --frames 1200 --log " + clientLog);
+        "mpgame", common + "--card " + disc.HostPath("cards/client") + " --lan --join 127.0.0.1:" +
+                      std::to_string(port) + " --frames 1200 --log " + clientLog);
     const CommandResult hosted = host.get();
     EXPECT_EQ(hosted.status, 0) << hosted.out;
     EXPECT_EQ(client.status, 0) << client.out;

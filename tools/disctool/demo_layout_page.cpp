@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "layouttool/front_end_pages.h"
 #include "layouttool/layout_page_text.h"
 
 const std::string& DemoLayoutPageText() {
@@ -72,4 +73,16 @@ void AddDemoLayoutPage(std::vector<DemoLevelFile>& files) {
         std::abort();
     }
     files.push_back({"DEMO.layout", bytes});
+}
+
+void AddFrontEndPages(std::vector<DemoLevelFile>& files) {
+    std::string error;
+    for (const layouttool::PageText& page : layouttool::FrontEndPageTexts()) {
+        std::vector<std::uint8_t> built;
+        if (!layouttool::CompilePageText(page.text, built, error)) {
+            std::fprintf(stderr, "disctool: %s: %s\n", page.name.c_str(), error.c_str());
+            std::abort();
+        }
+        files.push_back({page.name, built});
+    }
 }

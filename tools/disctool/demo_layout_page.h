@@ -11,3 +11,5 @@
 // The page in layouttool's text form.
 const std::string& DemoLayoutPageText();
 void AddDemoLayoutPage(std::vector<DemoLevelFile>& files);
+// The online front end's pages (the disc's, not the level's).
+void AddFrontEndPages(std::vector<DemoLevelFile>& files);

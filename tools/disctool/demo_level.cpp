@@ -803,6 +803,7 @@ bool WriteDemoLevel(const std::string& root, std::string& error, const DemoLevel
         // The memory-card files lie beside the level's on the disc.
         std::vector<DemoLevelFile> files = BuildDemoLevel(options);
         AddDemoCardFiles(files);
+        AddFrontEndPages(files);
         return files;
     });
 }

@@ -6,6 +6,7 @@
 #include "cmdstream/command_stream_writer.h"
 #include "cmdstream/level_object_writer.h"
 #include "core/bit_stream.h"
+#include "tnet/net_game_records.h"
 #include "disctool/demo_level.h"
 #include "fonttool/font_writer.h"
 #include "fuzzseeds/layout_seed_schema.h"
@@ -786,6 +787,36 @@ Seeds McTextMapSeeds() {
             {"quoted.csv", Bytes("h\n$MCOK,OK,\"O,K\"\n$MCYes,\"say \\\"yes\\\"\nnow\",ja\n$MCNo,no\n")}};
 }
 
+// Found sessions as the search delivers them: listed ones of every game
+// type, one of another version, one on a map outside the list, and a name
+// that fills its field with no terminator.
+Seeds ServerRecordSeeds() {
+    auto record = [](const char* host, int map, int players, int maximum, int type, int version) {
+        ServerRecord r;
+        std::snprintf(r.hostName, sizeof r.hostName, "%s", host);
+        r.mapIndex = static_cast<std::uint8_t>(map);
+        r.playerCount = static_cast<std::uint8_t>(players);
+        r.maxPlayers = static_cast<std::uint8_t>(maximum);
+        r.gameType = static_cast<std::uint8_t>(type);
+        r.versionMatch = static_cast<std::uint8_t>(version);
+        r.publicAddress[0] = 10;
+        r.publicAddress[3] = static_cast<std::uint8_t>(map + 1);
+        r.publicQueryPort = 2000;
+        return r;
+    };
+    auto bytes = [](const std::vector<ServerRecord>& records) {
+        std::vector<std::uint8_t> out(records.size() * kServerRecordBytes);
+        if (!records.empty()) std::memcpy(out.data(), records.data(), out.size());
+        return out;
+    };
+    ServerRecord full = record("", 2, 9, 8, 2, 1);
+    std::memset(full.hostName, 'z', sizeof full.hostName);
+    return {{"one.bin", bytes({record("Player_GAME", 0, 3, 8, 1, 1)})},
+            {"mixed.bin", bytes({record("b", 7, 1, 16, 8, 1), record("a", 1, 4, 4, 4, 1), record("b", 3, 2, 8, 16, 1),
+                                 record("old", 0, 1, 8, 1, 0), record("far", 8, 1, 8, 1, 1), full})},
+            {"empty.bin", {}}};
+}
+
 Seeds CardSlotSeeds() {
     std::vector<std::uint8_t> longer = SlotFileBytes("Tom");
     longer.resize(300);
@@ -852,6 +883,7 @@ const std::vector<Harness>& Harnesses() {
         {"image_index", ImageIndexSeeds},
         {"mc_text_map", McTextMapSeeds},
         {"card_slots", CardSlotSeeds},
+        {"server_records", ServerRecordSeeds},
         {"headset_wav", HeadsetWavSeeds},
     };
     return list;

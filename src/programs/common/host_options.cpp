@@ -191,9 +191,13 @@ Parsed ParseNetworkOption(const std::string& a, OptionReader& r, HostOptions& ou
         out.mmServiceGiven = true;
     } else if (a == "--host") {
         out.join = false;
+        out.hostRoad = true;
+    } else if (a == "--lan") {
+        out.lan = true;
     } else if (a == "--join") {
         if (!HostPortValue("--join", r, out.joinAddress, out.joinPort)) return Parsed::kRefused;
         out.join = true;
+        out.hostRoad = false;
     } else if (a == "--session-size") {
         if (!r.Value("--session-size", v)) return Parsed::kRefused;
         if (!ParseNumber(v, 1, 4, n) || n == 3) {
@@ -322,8 +326,11 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "                     (default: 1; the pictures are the same)\n"
          "  --net-address A    address the network interface comes up with (default: 127.0.0.1)\n"
          "  --mm-service H:P   the matchmaking service (default: none; LAN play only)\n"
-         "  --host             host a networked game (the default)\n"
-         "  --join HOST:PORT   join the game hosted at HOST:PORT (found by a LAN browse of PORT)\n"
+         "  --host             host a networked game through the front end's pages (without it\n"
+         "                     or --join the front end hosts at once)\n"
+         "  --join HOST:PORT   join the game hosted at HOST:PORT, found in the session list\n"
+         "  --lan              search and host on the LAN (ports from the own --net-port up\n"
+         "                     100) in place of the matchmaking service\n"
          "  --session-size N   1, 2 or 4: a hosted game of up to 4, 8 or 16 players (default: 4)\n"
          "  --game-type N      1, 2, 4 or 8: a hosted game's type: deathmatch, team deathmatch,\n"
          "                     capture the flag, search and destroy (default: 1)\n"

@@ -36,9 +36,13 @@ struct HostOptions {
     // moves it (degrees).
     bool viewGiven = false;
     float view[5] = {};
-    // --host (the default) or --join HOST:PORT: the placeholder front end
-    // hosts a game, or joins the one a LAN browse of that port finds there.
+    // --host or --join HOST:PORT: the front end's pages take the road that
+    // hosts a game, or the one that finds the game there in the session list
+    // and joins it; without either the front end hosts at once.
+    bool hostRoad = false;
     bool join = false;
+    // --lan: both roads over the LAN in place of the matchmaking service.
+    bool lan = false;
     std::uint8_t joinAddress[4] = {};
     std::uint16_t joinPort = 0;
     // --session-size 1|2|4: a hosted game of up to 4, 8 or 16 players.

@@ -195,6 +195,8 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
     McStandInSetFolder(o.card.c_str());
     McStandInSetLogSink([](const char* line) { HostLog("%s\n", line); });
     FrontEndSetJoinTarget(o.joinAddress, o.join ? o.joinPort : 0);
+    FrontEndSetHostRoad(o.hostRoad && !o.join);
+    FrontEndSetLan(o.lan);
     FrontEndSetSessionSize(o.sessionSize);
     GetNetGameSession().menuSettings().gameType = o.gameType;
     RpRandomSeed(o.seed);
