@@ -2,6 +2,7 @@
 
 #include "game/game_main.h"
 #include "game/program_entry.h"
+#include "game/program_variants.h"
 #include "multiplayer/net_game_session.h"
 #include "programs/common/host_options.h"
 #include "programs/common/host_setup.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mpgame: %s\n", error.c_str());
         return 2;
     }
+    RegisterMultiPlayerVariants();
     SetHostFrameLimit(options.frames, QuitAsPlayer);
     std::vector<char*> consoleArgv;
     for (auto& a : options.consoleArgs) consoleArgv.push_back(a.data());
