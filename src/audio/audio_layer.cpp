@@ -94,7 +94,9 @@ bool AudioStartup() {
     format[1] = format[2] = 0;
     RwaOutput* output = RwaOutputCreate(format);
     const SettingsRecord* host = GetSettingsRecord();
-    AudioSpeakerConfig = host && host->hostWord0 != -1 ? static_cast<int>(host->speakerMode) : 1;
+    const int speaker = host && host->hostWord0 != -1 ? static_cast<int>(host->speakerMode) : 1;
+    // A speaker mode the output does not have is stereo.
+    AudioSpeakerConfig = speaker == 1 || speaker == 2 || speaker == 4 ? speaker : 1;
     RwaOutputSetSpeakerConfig(output, AudioSpeakerConfig);
     RwaIopCommand(kRwaCommandFileSystem, 1);
     RwaService();

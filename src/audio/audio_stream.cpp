@@ -366,7 +366,14 @@ void AudioStream::Update() {
                 state = kStateIdle;
             }
             break;
-        default:  // idle and primed wait
+        case kStatePauseStop:
+            RwaStreamCommand(stream, kRwaStreamStop);
+            state = kStatePauseStopping;
+            break;
+        case kStatePauseStopping:
+            if (status == eRwaStreamStopped) state = kStatePausedRest;
+            break;
+        default:  // idle, primed and paused wait
             break;
     }
 }

@@ -29,6 +29,11 @@ public:
     static constexpr int kStateOpening = 5;
     static constexpr int kStateStarting = 6;
     static constexpr int kStatePlaying = 7;
+    // A pause's stop: stop commanded (9), stopping (10), at rest until a
+    // restart (11). Only the single-player pause puts a channel there.
+    static constexpr int kStatePauseStop = 9;
+    static constexpr int kStatePauseStopping = 10;
+    static constexpr int kStatePausedRest = 11;
     static constexpr int kStatePlayPrimed = 12;
     static constexpr int kStatePrime = 13;
     static constexpr int kStatePriming = 14;

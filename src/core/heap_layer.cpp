@@ -61,6 +61,8 @@ void* HeapLockedCalloc(std::size_t count, std::size_t size) {
     return GeneralHeapCalloc(count, size);
 }
 
+void HeapSemaphoreDelete() { DeleteHeapSema(); }
+
 void* MemAlloc(std::size_t size) {
     EnsureLock();
     return HeapLockedMalloc(size + kHeaderSize);

@@ -15,6 +15,9 @@ void* HeapLockedCalloc(std::size_t count, std::size_t size);
 void* MemAlloc(std::size_t size);
 void* MemAllocArray(std::size_t size);
 void MemFree(void* block);
+// Deletes the heap's semaphore (the single-player shut-down); the next
+// allocation makes a new one.
+void HeapSemaphoreDelete();
 void MemFreeArray(void* block);
 void* MemAllocTagged(std::size_t size, std::uint32_t tag);
 void* MemAllocTaggedB(std::size_t size, std::uint32_t tag);

@@ -3,17 +3,23 @@
 #include "core/profile_block.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
 constexpr int kDefaultLanguage = 0;
+constexpr std::uint32_t kLastLanguage = 14;
 constexpr const char* kLevelNames[] = {"L_NULL", "MP_1", "MP_2", "MP_4", "MP_5",
                                        "MP_6",   "MP_7", "MP_9", "MP_10"};
+
+const char* const* g_levelNames = kLevelNames;
+int g_levelCount = static_cast<int>(std::size(kLevelNames));
 
 // The program's one settings record and the one in use: read by every area.
 SettingsRecord g_programRecord{};
 SettingsRecord* g_record = nullptr;
 int g_currentLevel = 1;
+int g_previousLevel = -1;
 
 void DefaultCarryOver(CarryOverState& s) {
     s = CarryOverState{};
@@ -49,6 +55,7 @@ void ProfileDefaults() {
     std::strcpy(r.playerName, "Player");
     g_record = &r;
     g_currentLevel = r.levelIndex;
+    g_previousLevel = -1;
     PlayerInvulnerabilityWord = 0;
     MC_FillSaveBlock(r.lastProfileBlock);
 }
@@ -61,7 +68,11 @@ void SetSettingsRecord(SettingsRecord* record) {
     if (record) g_currentLevel = record->levelIndex;
 }
 
-int GetLanguage() { return g_record ? static_cast<int>(g_record->language) : kDefaultLanguage; }
+// A language index the game has no texts for reads as English.
+int GetLanguage() {
+    const std::uint32_t language = g_record ? g_record->language : kDefaultLanguage;
+    return language <= kLastLanguage ? static_cast<int>(language) : kDefaultLanguage;
+}
 
 void SetCurrentLevel(int index) {
     if (!g_record) return;
@@ -75,10 +86,21 @@ void SetCurrentLevel(int index) {
 }
 
 int GetCurrentLevel() { return g_currentLevel; }
+void SetCurrentLevelSlot(int index) { g_currentLevel = index; }
+
+int GetPreviousLevel() { return g_previousLevel; }
+void SetPreviousLevel(int index) { g_previousLevel = index; }
 
 int GetSettingsDifficulty() { return g_record ? g_record->difficulty : -1; }
 
 const char* GetLevelName(int index) {
-    if (!g_record || index < 0 || index > 8) return nullptr;
-    return kLevelNames[index];
+    if (!g_record || index < 0 || index >= g_levelCount) return nullptr;
+    return g_levelNames[index];
 }
+
+void SetLevelTable(const char* const* names, int count) {
+    g_levelNames = names ? names : kLevelNames;
+    g_levelCount = names ? count : static_cast<int>(std::size(kLevelNames));
+}
+
+int GetLevelCount() { return g_levelCount; }

@@ -86,6 +86,16 @@ void SetSettingsRecord(SettingsRecord* record);
 
 int GetLanguage();
 void SetCurrentLevel(int index);
+// The level table's current-level slot alone (the record untouched).
+void SetCurrentLevelSlot(int index);
 int GetCurrentLevel();
 int GetSettingsDifficulty();
+// The level a level end began in (-1 before any): the level the carried
+// state was saved in.
+int GetPreviousLevel();
+void SetPreviousLevel(int index);
+// The program's level table (the multiplayer program's by default); none
+// outside it.
 const char* GetLevelName(int index);
+void SetLevelTable(const char* const* names, int count);
+int GetLevelCount();

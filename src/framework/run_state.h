@@ -14,6 +14,9 @@ enum RunStateBits : std::uint32_t {
 };
 
 extern std::uint32_t RunState;
+// A pending end-of-level action for the run loop (the program's table says
+// what it does; nothing in the game sets it).
+extern std::uint32_t PendingEndAction;
 // PendingLoadSteps, the flow's count of outstanding load steps, lives with
 // the game object database (god/god_database.h), whose records count it.
 extern std::uint32_t RestartCount;

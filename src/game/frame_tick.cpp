@@ -19,6 +19,7 @@
 #include "game/level_start.h"
 #include "game/network_front_end_hooks.h"
 #include "game/pause_update.h"
+#include "game/program_variants.h"
 #include "input/controller_input.h"
 #include "levelobjects/spawning/ccess_pool_manager.h"
 #include "levelobjects/mission/objective_manager.h"
@@ -50,7 +51,10 @@ struct FrameHook {
 // Each hook that takes the frame time gets FrameTime; the others ignore it.
 const FrameHook kRunningFrame[] = {
     {"NetworkFrontEndUpdate", NetworkFrontEndUpdate},
-    {"DisplayManager::Update", [](float ft) { DisplayManager::Get().Update(ft); }},
+    {"DisplayManager::Update", [](float ft) {
+         if (auto meter = GetProgramVariants().frameMeter) meter();
+         DisplayManager::Get().Update(ft);
+     }},
     {"AudioPreUpdate", AudioPreUpdate},
     {"FrameworkTick", [](float) { FrameworkTick(); }},
     {"tavitimer::Update", tavitimer::Update},
@@ -84,7 +88,10 @@ const FrameHook kRunningFrame[] = {
 };
 
 const FrameHook kReducedFrame[] = {
-    {"DisplayManager::Update", [](float ft) { DisplayManager::Get().Update(ft); }},
+    {"DisplayManager::Update", [](float ft) {
+         if (auto meter = GetProgramVariants().frameMeter) meter();
+         DisplayManager::Get().Update(ft);
+     }},
     {"AudioStream::Update 0", [](float) { AudioStream::Get(0)->Update(); }},
     {"AudioStream::Update 1", [](float) { AudioStream::Get(1)->Update(); }},
     {"AudioStream::Update 2", [](float) { AudioStream::Get(2)->Update(); }},
@@ -122,7 +129,7 @@ void GameFrameTick() {
     MenuUpdate();
     if (LevelRunning) {
         TraceModuleHook(kFrameTickName, "PauseUpdate");
-        PauseUpdate();
+        GetProgramVariants().pauseUpdate();
     }
     TraceModuleHook(kFrameTickName, "LoadSequencer");
     const bool ready = LoadSequencer();

@@ -55,6 +55,7 @@
 #include "game/world_object_wiring.h"
 #include "game/pulse_zone_wiring.h"
 #include "game/gimp_wiring.h"
+#include "game/program_variants.h"
 #include "god/god_database.h"
 #include "god/god_named_object.h"
 #include "god/sound_alias_player.h"
@@ -288,7 +289,7 @@ void InstallEntityAnimServices() {
 void InstallScriptNativeServices() {
     ScriptNativeServices natives = GetScriptNativeServices();
     natives.requestQuitLevel = RequestQuitLevel;
-    natives.requestQuitAndLoadNextLevel = RequestQuitAndLoadNextLevel;
+    natives.requestQuitAndLoadNextLevel = GetProgramVariants().requestQuitAndLoadNextLevel;
     SetScriptNativeServices(natives);
 }
 
@@ -366,4 +367,5 @@ void InstallGameHooks() {
     InstallScriptNativeServices();
     RegisterGameRecords();
     InstallAreaWirings();
+    ApplyProgramVariants();
 }

@@ -22,8 +22,10 @@
 #include "game/network_front_end_hooks.h"
 #include "game/platform_hooks.h"
 #include "game/platform_settings.h"
+#include "game/program_variants.h"
 #include "god/god_database.h"
 #include "input/controller_input.h"
+#include "levelobjects/level/level_shell.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
 #include "platform/kernel/kernel.h"
@@ -44,7 +46,6 @@ namespace {
 
 // File scope: the system flow is a set of free functions; its card and flags outlive every level.
 std::uint32_t g_programCheatFlags = 0;
-int g_previousLevel = -1;
 SaveCard g_memoryCard;
 
 bool ExitWordSet() { return ExitToNetworkSetup || ExitToBootProgram || ExitFrontEndFailed; }
@@ -55,9 +56,6 @@ bool DatabaseAndLoaderIdle() {
     return pending.IsNone() && PendingLoadSteps <= 0;
 }
 
-// Whether the level asks for the credits movie at its end. (No level data asks yet.)
-bool LevelWantsCredits() { return false; }
-
 void PlayCreditsIfAsked() {
     if (LevelWantsCredits()) PlayMovie("Credits.bik", nullptr, 1, 0);
 }
@@ -65,6 +63,8 @@ void PlayCreditsIfAsked() {
 }  // namespace
 
 SaveCard& FlowMemoryCard() { return g_memoryCard; }
+
+bool LevelWantsCredits() { return GetLevelShell().Display().credits != 0; }
 
 bool GameMain() {
     InstallGameHooks();
@@ -116,14 +116,14 @@ bool StartUp() {
     ExitToNetworkSetup = ExitToBootProgram = ExitFrontEndFailed = 0;
     FrontEndReset();
     CreateStartUpSemaphores();
-    if (!StartIop()) return false;
+    if (!GetProgramVariants().startIop()) return false;
     const PlatformSettings& ps = GetPlatformSettings();
     return EngineStartup(ps.videoWidth, ps.videoHeight, ps.colourDepth, ps.videoModeFlags);
 }
 
 void ShutDown() {
     EngineShutdown();
-    StopIop();
+    GetProgramVariants().stopIop();
     DeleteStartUpSemaphores();
 }
 
@@ -193,7 +193,11 @@ void RunLoop() {
             RestartList();
             RunState &= ~eRunLevelRestart;
         }
-        if ((RunState & eRunLevelEnd) && DatabaseAndLoaderIdle()) RestartGameSystem();
+        if (PendingEndAction && GetProgramVariants().runPendingEndAction) {
+            PendingEndAction = 0;
+            GetProgramVariants().runPendingEndAction();
+        }
+        if ((RunState & eRunLevelEnd) && DatabaseAndLoaderIdle()) GetProgramVariants().restartGameSystem();
         if (PlatformFrameBegin()) {
             GameFrameTick();
             PlatformFrameEnd();
@@ -252,7 +256,7 @@ void LevelQuitCallback() {
 
 void RequestQuitAndLoadNextLevel(int nextLevel) {
     if (RunState & eRunNextLevelRequested) return;
-    g_previousLevel = GetCurrentLevel();
+    SetPreviousLevel(GetCurrentLevel());
     SetCurrentLevel(nextLevel);
     RunState |= eRunNextLevelRequested;
     StartFade(1, 2.0f);

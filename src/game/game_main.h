@@ -21,6 +21,9 @@ void RequestQuitAndLoadNextLevel(int nextLevel);
 void QuitGameCallback();
 void LevelQuitCallback();
 void NextLevelCallback();
+// Whether the level data asked for the credits movie at its end (the
+// level's shell object, attribute 8).
+bool LevelWantsCredits();
 
 struct SaveCard;
 // The flow's memory-card object, started by the start list on port 0, slot 0.

@@ -60,8 +60,22 @@ int StartIop() {
     return 1;
 }
 
+int StartIopWithoutReboot() {
+    for (int& slot : g_table) slot = -1;
+    g_count = 0;
+    StartSif();
+    LoadPadModules();
+    LoadMemoryCardModules();
+    LoadSoundAndFileModules();
+    return 1;
+}
+
 void StopIop() {
     NetworkModulesStop();
+    StopIopModules();
+}
+
+void StopIopModules() {
     for (int& slot : g_table) {
         if (slot < 0) continue;
         int result = 0;

@@ -9,6 +9,9 @@ constexpr const char* kIopImageName = "TNETMODS\\IOPRP.IMG";
 
 int StartIop();
 void StopIop();
+// The single-player program's forms: no reboot and no network modules.
+int StartIopWithoutReboot();
+void StopIopModules();
 // 1 when the IOP accepted the image and rebooted.
 int RebootIop(const char* image);
 void LoadIopModule(const char* path, int argLength, const char* args);

@@ -7,6 +7,7 @@
 #include "framework/level_sections.h"
 #include "framework/run_state.h"
 #include "game/network_front_end_hooks.h"
+#include "game/program_variants.h"
 #include "god/god_database.h"
 #include "levelobjects/level/cpool_sizes.h"
 #include "platform/rw/rw_engine.h"
@@ -51,6 +52,7 @@ bool LoadSequencer() {
         StartFade(0, 4.0f);
         if (RestartCount == 0) CheckpointSave();
         LevelRunning = 1;
+        if (auto loaded = GetProgramVariants().levelLoaded) loaded();
         return false;
     }
     if (LoadStageRunEvents) {

@@ -36,6 +36,7 @@
 #include "game/game_main.h"
 #include "game/network_front_end_hooks.h"
 #include "game/pause_update.h"
+#include "game/program_variants.h"
 #include "god/god_database.h"
 #include "god/god_level_surface_table.h"
 #include "input/controller_input.h"
@@ -115,7 +116,12 @@ void SendIfLinked(FlowEvent event) { SendFlowEvent(event); }
 
 const ModuleHook kStartList[] = {
     {"purge free lists", RwFreeListPurgeAllFreeLists},
-    {"ClockReset", ClockReset},
+    // The single-player program fills its settings record right after the
+    // clock reset, at every game start.
+    {"ClockReset", [] {
+         ClockReset();
+         if (auto profileDefaults = GetProgramVariants().profileDefaults) profileDefaults();
+     }},
     {"LevelWordsReset", LevelWordsReset},
     {"ParticleSurfaceEventsInit", ParticleSurfaceEventsInit},
     {"clear zone table", [] { LevelZones = ZoneData{0, nullptr, nullptr}; }},

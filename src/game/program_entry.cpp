@@ -24,9 +24,19 @@ void PlatformMain(int argc, char** argv) {
     BootSplash();
     ProfileDefaults();
     if (argc == 2 && argv[1]) DecodeLaunchArgument(argv[1], *GetSettingsRecord());
+    EntryPlatformSetup();
+    if (!GameMain() || ExitFrontEndFailed) {
+        std::fflush(stdout);
+        std::exit(kExitStartUpFailed);
+    }
+    HandOverToNextProgram();
+}
+
+void EntryPlatformSetup() {
     InstallExceptionHandlers();
     SetDevicePrefix("cdrom0:");
     SetModuleDevice("cdrom0:");
+    // Both programs' video settings.
     PlatformSettings& ps = GetPlatformSettings();
     ps.videoWidth = 512;
     ps.videoHeight = 448;
@@ -34,11 +44,6 @@ void PlatformMain(int argc, char** argv) {
     ps.videoModeFlags = 0x203;
     ps.cameraRasterDepth = 32;
     ps.displayId = 0;
-    if (!GameMain() || ExitFrontEndFailed) {
-        std::fflush(stdout);
-        std::exit(kExitStartUpFailed);
-    }
-    HandOverToNextProgram();
 }
 
 void HandOverToNextProgram() {

@@ -201,8 +201,6 @@ void InstallObjectiveHooks() {
 }
 
 void InstallDeathHooks() {
-    // After the death sequence the local player waits to respawn.
-    GetPlayerWeaponServices().respawnLocalPlayer = [] { GetNetGameSession().setLocalPlayerMode(1); };
     PulseZoneServices pulses = GetPulseZoneServices();
     pulses.applyLocalHit = [](GameEntity* player, const HitRecord* hit) -> int {
         PlayerEntity* p = player ? player->AsPlayerEntity() : nullptr;
@@ -228,6 +226,9 @@ void InstallDeathHooks() {
 const cNetLocalAvatar* SessionWiringLocalAvatar() {
     return GetNetGameSession().localAvatar() == &g_avatar ? &g_avatar : nullptr;
 }
+
+// After the death sequence the local player waits to respawn.
+void SessionRespawnLocalPlayer() { GetNetGameSession().setLocalPlayerMode(1); }
 
 void InstallSessionWiring() {
     InstallObjectiveHooks();

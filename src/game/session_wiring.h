@@ -7,5 +7,7 @@
 class GameEntity;
 
 void InstallSessionWiring();
+// mpgame's form of the respawn after the death fade: wait for a spawn point.
+void SessionRespawnLocalPlayer();
 // The local avatar over a player entity (tests; none while there is none).
 const class cNetLocalAvatar* SessionWiringLocalAvatar();

@@ -389,6 +389,7 @@ int RenderFrame(int keepFieldOfView) {
     if (h.updateClipRamp) h.updateClipRamp();
     if (h.renderMenus) h.renderMenus(GetDirectorsCamera());
     if (h.renderDisplayManager) h.renderDisplayManager();
+    if (h.renderMenusOverTexts && keepFieldOfView == 0) h.renderMenusOverTexts(GetDirectorsCamera());
 
     UpdateFramePacing(static_cast<float>(ReadClock()));
     DrawFade(camera);

@@ -44,6 +44,9 @@ struct RendererHooks {
     // The menus (with the menu camera) and the display manager (HUD, console).
     void (*renderMenus)(RwCamera* menuCamera) = nullptr;
     void (*renderDisplayManager)() = nullptr;
+    // A program that draws its menus again over the display manager's texts
+    // (unless the frame's skip flag is set); none draws them once.
+    void (*renderMenusOverTexts)(RwCamera* menuCamera) = nullptr;
 
     // The local player's view: whether it has a view model and draws it,
     // its own field of view (a view-window value, the tangent of half the

@@ -292,6 +292,19 @@ TEST_F(RunningPlayerCombatTest, ASoldierKillsThePlayerAndInTheNextGameThePlayerK
     EXPECT_EQ(rifle->rounds, 0);
 }
 
+// A next level written before the level end: the carried state keeps the
+// level it was saved in, not the next one.
+TEST_F(RunningPlayerCombatTest, TheCarriedStateKeepsTheLevelItWasSavedIn) {
+    ASSERT_NE(Player(), nullptr);
+    const int here = GetCurrentLevel();
+    SetPreviousLevel(here);
+    SetCurrentLevel(here + 1);
+    LevelEndProgress(LevelEndPath::NextLevel);
+    EXPECT_EQ(GetSettingsRecord()->carriedState.recordedLevel, here);
+    SetCurrentLevel(here);
+    SetPreviousLevel(-1);
+}
+
 // The player shoots the fight's soldier dead and goes on firing into its
 // body: its script's death handler runs once (it prints 54 once, and its
 // body goes two seconds after the death, 55); the body, dead, takes no

@@ -5,11 +5,14 @@
 //                                         --quit-level the level's script quits the level N frames in
 //   disctool pad FILE                     writes the demo player's pad script
 //   disctool save-pad FILE                writes the answers to the memory-card pages of a save
+//   disctool sp DIR                       writes the single-player levels L_3_5_B and L_3_5_C and the
+//                                         outro and credits movies below DIR
 
 #include "disctool/demo_level.h"
 #include "disctool/demo_player.h"
 #include "disctool/demo_save_answers.h"
 #include "disctool/demo_texts.h"
+#include "disctool/sp_levels.h"
 #include "disctool/startup_files.h"
 
 #include <cerrno>
@@ -23,7 +26,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] DIR | "
-                 "disctool pad FILE | disctool save-pad FILE\n");
+                 "disctool pad FILE | disctool save-pad FILE | disctool sp DIR\n");
     return 2;
 }
 
@@ -42,6 +45,15 @@ bool ParseFrames(const char* text, int& out) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "pad") == 0) return WriteDemoPadScript(argv[2]) ? 0 : 1;
     if (argc == 3 && std::strcmp(argv[1], "save-pad") == 0) return WriteDemoSaveAnswers(argv[2]) ? 0 : 1;
+    if (argc == 3 && std::strcmp(argv[1], "sp") == 0) {
+        std::string error;
+        if (!WriteSinglePlayerLevels(argv[2], error)) {
+            std::fprintf(stderr, "disctool: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("disctool: wrote the single-player levels and movies into %s\n", argv[2]);
+        return 0;
+    }
     DemoLevelOptions options;
     const char* dir = argc == 3 ? argv[2] : nullptr;
     if (argc == 5 && std::strcmp(argv[1], "demo") == 0 && std::strcmp(argv[2], "--quit-level") == 0) {

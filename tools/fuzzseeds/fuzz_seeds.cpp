@@ -10,6 +10,7 @@
 #include "disctool/demo_level.h"
 #include "fonttool/font_writer.h"
 #include "fuzzseeds/layout_seed_schema.h"
+#include "movietool/movie_writer.h"
 #include "platform/headset/headset_wav.h"
 #include "fonttool/ui_font_writer.h"
 #include "layouttool/layout_tool.h"
@@ -848,6 +849,16 @@ Seeds HeadsetWavSeeds() {
             {"listed.wav", listed},          {"unclosed.wav", unclosed},      {"cut.wav", cut}};
 }
 
+Seeds MovieContainerSeeds() {
+    MovieSpec repeats{16, 8, 6, 440.0};
+    repeats.repeatEvery = 2;
+    std::vector<std::uint8_t> cut = MakeMovie(MovieSpec{8, 4, 3});
+    cut.resize(cut.size() - 7);
+    return {{"silent.bik", MakeMovie(MovieSpec{8, 4, 3})},
+            {"repeats.bik", MakeMovie(repeats)},
+            {"cut.bik", cut}};
+}
+
 struct Harness {
     const char* name;
     std::function<Seeds()> seeds;
@@ -885,6 +896,7 @@ const std::vector<Harness>& Harnesses() {
         {"card_slots", CardSlotSeeds},
         {"server_records", ServerRecordSeeds},
         {"headset_wav", HeadsetWavSeeds},
+        {"movie_container", MovieContainerSeeds},
     };
     return list;
 }

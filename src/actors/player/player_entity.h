@@ -8,6 +8,7 @@
 #include "actors/player/player_inventory.h"
 #include "actors/player/weapon_owner.h"
 #include "ai/controller/ai_data.h"
+#include "levelobjects/mission/player_level_exit.h"
 #include "levelobjects/spawning/player_vehicle_trigger.h"
 #include "platform/rw/rw_matrix.h"
 #include "world/entity/clump_ref.h"
@@ -32,14 +33,6 @@ class SplinePath;
 class Trigger;
 class VehicleEntity;
 struct RpAtomic;
-
-// An end-of-level trigger as the player sees it (trigger type 36).
-class PlayerLevelExit {
-public:
-    virtual ~PlayerLevelExit() = default;
-    virtual bool Enabled() const = 0;
-    virtual void EndLevel() = 0;
-};
 
 // The player's first-person camera entity as the player uses it.
 class PlayerCamera {

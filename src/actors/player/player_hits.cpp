@@ -6,6 +6,7 @@
 
 #include "actors/player/player_hits.h"
 
+#include "actors/defs/damage_variants.h"
 #include "actors/player/player_entity.h"
 #include "actors/player/weapons/player_weapon.h"
 #include "actors/projectiles/projectile_params.h"
@@ -105,7 +106,7 @@ int PlayerEntity::OnHitByBullet(const HitRecord* hit) {
         const int melee = MeleeIndex(hit->melee);
         const bool boneMode = m_cameraEntity && m_cameraEntity->Mode() == 1;
         if (!PlayerInvulnerabilityWord && !boneMode) {
-            const float fraction = PlayerDamageFraction(hit->damage2, m_maxHitPoints);
+            const float fraction = PlayerDamageFraction(hit->damage2 * PlayerBulletDamageFactor(), m_maxHitPoints);
             if (m_health > 0.0f && m_health - fraction <= 0.0f)
                 m_deathSoundVoice = PlayAlias(this, kPlayerDeathSound[melee]);
             m_health = std::max(0.0f, m_health - fraction);
@@ -221,7 +222,10 @@ void PlayerEntity::StoreCarryOverState(CarryOverState* record) const {
     if (!record) return;
     record->maxHealth = m_maxHitPoints;
     record->healthFraction = m_health;
-    record->recordedLevel = GetCurrentLevel();
+    // The level the state was saved in: where the level end began (the
+    // current level has become the next one by now).
+    const int previous = GetPreviousLevel();
+    record->recordedLevel = previous >= 0 ? previous : GetCurrentLevel();
     // A thrown item in hand is put away: the carried weapon goes over.
     const PlayerWeapon* hand = Weapon(m_currentWeapon);
     const bool thrown = hand && hand->weaponClass == PlayerWeapon::eClassThrown;

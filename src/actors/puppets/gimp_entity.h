@@ -6,6 +6,7 @@
 // to other entities and gives it a weapon; it hears back through messages
 // when the puppet is hit, arrives, lands or hits a wall.
 
+#include "actors/defs/damage_variants.h"
 #include "actors/soldiers/npc_weapon.h"
 #include "actors/soldiers/soldier_entity.h"
 #include "levelobjects/spawning/gimp_trigger.h"
@@ -87,7 +88,7 @@ public:
     void AddHitPoints(int points) override;
     void SetCollisionPriority(int value) override;
     void OnHitGroundOrWall(int ground) override;
-    float GetWeaponDamageValue() override { return m_weapon.GetDamageValue(); }
+    float GetWeaponDamageValue() override { return m_weapon.GetDamageValue() * NpcDamageFactor(); }
     float GetWeaponSecondDamageValue() override { return m_weapon.GetSecondDamageValue(); }
     int ApplyGravity(MoveState* rec) override;
     int CreateModel(GodClump* asset, int noCollision, int* sized) override;

@@ -6,6 +6,7 @@
 // soldier trigger's settings make it; its script decides how it fights and
 // when it dies.
 
+#include "actors/defs/damage_variants.h"
 #include "actors/soldiers/npc_weapon.h"
 #include "actors/soldiers/weapon_holder.h"
 #include "ai/controller/ai_data.h"
@@ -135,7 +136,7 @@ public:
     float GetWeaponRunMeleeRange() override { return m_weapon.GetRunMeleeRange(); }
     int IsWeaponBoltAction() override { return m_weapon.IsBoltActionRifle(); }
     int GetWeaponGroup() override { return m_weapon.GetWeaponGroupType(); }
-    float GetWeaponDamageValue() override { return m_weapon.GetDamageValue(); }
+    float GetWeaponDamageValue() override { return m_weapon.GetDamageValue() * NpcDamageFactor(); }
     float GetWeaponSecondDamageValue() override { return m_weapon.GetSecondDamageValue(); }
     void Shutdown() override;
 

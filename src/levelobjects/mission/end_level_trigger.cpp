@@ -5,6 +5,17 @@
 #include "god/god_text.h"
 #include "levelobjects/level/level_shell.h"
 
+namespace {
+// File scope: the program installs its end of a level once.
+EndLevelServices g_services;
+}  // namespace
+
+EndLevelServices& GetEndLevelServices() { return g_services; }
+
+void EndLevelTrigger::EndLevel() {
+    if (g_services.endLevelAtTrigger) g_services.endLevelAtTrigger(m_value);
+}
+
 void EndLevelTrigger::HandleAttributes(const AttributePacket& packet) {
     Trigger::HandleAttributes(packet);
     for (AttributeIterator it(packet, kClassName); !it.AtEnd(); it.Next())

@@ -20,8 +20,10 @@ struct Gs {
     int queued = 0;
     std::uint64_t rgbaq = 0;
     std::uint64_t uv = 0;
-    // Pending IMAGE transfer.
+    // Pending IMAGE transfer (host to local memory, 32-bit pixels): its
+    // buffer, its rectangle and the next pixel; pixels left 0 when none.
     int trxLeft = 0;
+    int trxBlock = 0, trxWidth = 0, trxX = 0, trxY = 0, trxW = 0, trxH = 0, trxAt = 0;
     GsStats stats{};
 };
 
@@ -131,9 +133,35 @@ void GsWriteRegister(int reg, std::uint64_t value) {
         case GS_UV: g.uv = value; break;
         case GS_XYZ2: Kick(g, value); break;
         case GS_TEXFLUSH: ++g.stats.texFlushes; break;
+        case GS_TRXDIR: {
+            // Only host-to-local transfers of 32-bit pixels are modelled.
+            const std::uint64_t buf = g.regs[GS_BITBLTBUF], pos = g.regs[GS_TRXPOS], reg = g.regs[GS_TRXREG];
+            g.trxBlock = static_cast<int>(Bits(buf, 32, 14));
+            g.trxWidth = static_cast<int>(Bits(buf, 48, 6));
+            g.trxX = static_cast<int>(Bits(pos, 32, 11));
+            g.trxY = static_cast<int>(Bits(pos, 48, 11));
+            g.trxW = static_cast<int>(Bits(reg, 0, 12));
+            g.trxH = static_cast<int>(Bits(reg, 32, 12));
+            g.trxAt = 0;
+            const bool toLocal = Bits(value, 0, 2) == 0 && Bits(buf, 56, 6) == SCE_GS_PSMCT32;
+            g.trxLeft = toLocal ? g.trxW * g.trxH : 0;
+            if (g.trxLeft > 0) ++g.stats.imageTransfers;
+            break;
+        }
         default: break;
     }
 }
+
+namespace {
+
+void ImagePixel(Gs& g, std::uint32_t pixel) {
+    if (g.trxLeft <= 0 || g.trxW <= 0) return;
+    GsMemWritePixel32(g.trxBlock, g.trxWidth, g.trxX + g.trxAt % g.trxW, g.trxY + g.trxAt / g.trxW, pixel);
+    ++g.trxAt;
+    --g.trxLeft;
+}
+
+}  // namespace
 
 std::uint64_t GsReadRegister(int reg) { return reg >= 0 && reg < 0x100 ? G().regs[reg] : 0; }
 
@@ -157,7 +185,14 @@ void GsGifProcess(const GsQword* packet, std::size_t qwc) {
             }
         } else if (flg == 2) {
             // IMAGE: the data goes to the transfer set up by BITBLTBUF, TRXPOS and TRXREG.
-            i += static_cast<std::size_t>(nloop);
+            Gs& g = G();
+            for (int n = 0; n < nloop && i < qwc; ++n, ++i) {
+                const GsQword& d = packet[i];
+                ImagePixel(g, static_cast<std::uint32_t>(d.lo));
+                ImagePixel(g, static_cast<std::uint32_t>(d.lo >> 32));
+                ImagePixel(g, static_cast<std::uint32_t>(d.hi));
+                ImagePixel(g, static_cast<std::uint32_t>(d.hi >> 32));
+            }
         }
         if (eop) break;
     }

@@ -21,6 +21,13 @@ std::map<int, Module> g_modules;
 std::map<std::string, int> g_residency;
 int g_nextId = 1;
 int g_failStops = 0;
+int g_refuseHeapAllocs = 0;
+
+// The heap's region of IOP memory; blocks are 256-byte aligned, first fit.
+constexpr std::uint32_t kIopHeapStart = 0x000A0000;
+constexpr std::uint32_t kIopHeapEnd = 0x001F0000;
+constexpr std::uint32_t kIopHeapAlign = 256;
+std::map<std::uint32_t, std::uint32_t> g_heapBlocks;  // address -> size
 bool g_rebooting = false;
 
 void Log(std::string line) { g_log.push_back(std::move(line)); }
@@ -50,6 +57,31 @@ int sceSifInitIopHeap() {
     std::lock_guard<std::mutex> l(g_mutex);
     Log("iop heap init");
     return 0;
+}
+
+std::uint32_t sceSifAllocIopHeap(std::uint32_t size) {
+    std::lock_guard<std::mutex> l(g_mutex);
+    Log("iop heap alloc " + std::to_string(size));
+    if (size == 0 || size > kIopHeapEnd - kIopHeapStart) return 0;
+    if (g_refuseHeapAllocs > 0) {
+        --g_refuseHeapAllocs;
+        return 0;
+    }
+    const std::uint32_t rounded = (size + kIopHeapAlign - 1) / kIopHeapAlign * kIopHeapAlign;
+    std::uint32_t at = kIopHeapStart;
+    for (const auto& [address, blockSize] : g_heapBlocks) {
+        if (address - at >= rounded) break;
+        at = address + blockSize;
+    }
+    if (kIopHeapEnd - at < rounded) return 0;
+    g_heapBlocks[at] = rounded;
+    return at;
+}
+
+int sceSifFreeIopHeap(std::uint32_t address) {
+    std::lock_guard<std::mutex> l(g_mutex);
+    Log("iop heap free");
+    return g_heapBlocks.erase(address) ? 0 : -1;
 }
 
 int sceCdInit(int mode) {
@@ -158,4 +190,27 @@ bool IopModuleLoaded(const std::string& suffix, std::string* args) {
         }
     }
     return false;
+}
+
+void IopRefuseNextHeapAllocs(int n) {
+    std::lock_guard<std::mutex> l(g_mutex);
+    g_refuseHeapAllocs = n;
+}
+
+int IopHeapBlocksInUse() {
+    std::lock_guard<std::mutex> l(g_mutex);
+    return static_cast<int>(g_heapBlocks.size());
+}
+
+std::uint32_t IopHeapBytesInUse() {
+    std::lock_guard<std::mutex> l(g_mutex);
+    std::uint32_t total = 0;
+    for (const auto& [address, size] : g_heapBlocks) total += size;
+    return total;
+}
+
+void IopHeapReset() {
+    std::lock_guard<std::mutex> l(g_mutex);
+    g_heapBlocks.clear();
+    g_refuseHeapAllocs = 0;
 }

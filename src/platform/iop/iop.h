@@ -4,6 +4,7 @@
 // module "loads" when its file exists in the disc folder; nothing runs.
 // Every call is recorded in order so start-up can be checked.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ constexpr int REMOVABLE_RESIDENT_END = 2;
 void sceSifInitRpc(int mode);
 void sceSifExitCmd();
 int sceSifInitIopHeap();
+// The IOP heap: a block of IOP memory (a 32-bit IOP address, 0 when the
+// heap cannot give it) and its release (0, or -1 for an address it did not
+// hand out).
+std::uint32_t sceSifAllocIopHeap(std::uint32_t size);
+int sceSifFreeIopHeap(std::uint32_t address);
 int sceCdInit(int mode);
 int sceCdMmode(int media);
 // Starts an IOP reboot with the image at path; 1 when accepted.
@@ -37,6 +43,13 @@ void IopSetModuleResidency(const std::string& fileName, int residency);
 // Makes the next n stop calls fail (tests).
 void IopFailNextStops(int n);
 int IopLoadedModuleCount();
+// The IOP heap refuses the next n allocations (tests); its blocks in use
+// and their bytes.
+void IopRefuseNextHeapAllocs(int n);
+int IopHeapBlocksInUse();
+std::uint32_t IopHeapBytesInUse();
+// Every heap block released (tests).
+void IopHeapReset();
 // True when a module whose path ends with suffix (TNETMODS\LGAUD.IRX,
 // either slash, any case) is loaded; its argument block goes to *args.
 bool IopModuleLoaded(const std::string& suffix, std::string* args = nullptr);

@@ -5,6 +5,10 @@
 #include "platform/rwa/rwa_voice.h"
 #include "platform/rwa/rwa_wav_sink.h"
 
+#include "platform/kernel/kernel.h"
+
+#include <algorithm>
+
 namespace {
 
 bool g_open = false;
@@ -16,6 +20,10 @@ std::uint32_t g_fileSystemValue = 0;
 int g_replies = 0;
 int g_framesRendered = 0;
 std::int16_t g_frame[2 * kRwaFrameSamples];
+bool g_groupReserved = false;
+bool g_suspended = false;
+RwaExternalSource g_external = nullptr;
+float g_externalMix[2 * kRwaFrameSamples];
 
 }  // namespace
 
@@ -40,6 +48,8 @@ void RwaClose() {
     RwaStreamsReset();
     g_open = g_voiceLayer = g_outputLayer = false;
     g_replies = 0;
+    g_groupReserved = false;
+    g_suspended = false;
     g_transferBuffer = nullptr;
     g_transferSize = 0;
 }
@@ -100,7 +110,24 @@ std::size_t RwaTransferBufferSize() { return g_transferSize; }
 void RwaIopCommand(int command, std::uint32_t value) {
     if (command == kRwaCommandFileSystem) g_fileSystemValue = value;
     RwaPostReply();
+    if (command == kRwaCommandLendVoices || command == kRwaCommandReclaimVoices)
+        iWakeupThread(static_cast<int>(value));
 }
+
+bool RwaVoiceGroupReserve(int group, int voices) {
+    if (group != kRwaMovieVoiceGroup || voices != kRwaMovieGroupVoices || g_groupReserved) return false;
+    g_groupReserved = true;
+    return true;
+}
+void RwaVoiceGroupRelease(int group) {
+    if (group == kRwaMovieVoiceGroup) g_groupReserved = false;
+}
+bool RwaVoiceGroupReserved(int group) { return group == kRwaMovieVoiceGroup && g_groupReserved; }
+
+void RwaSuspend() { g_suspended = true; }
+void RwaResume() { g_suspended = false; }
+bool RwaSuspended() { return g_suspended; }
+void RwaSetExternalSource(RwaExternalSource source) { g_external = source; }
 std::uint32_t RwaIopFileSystemValue() { return g_fileSystemValue; }
 int RwaReplySemaCount() { return g_replies; }
 void RwaPostReply() { ++g_replies; }
@@ -111,7 +138,18 @@ void RwaService() {
 }
 
 void RwaRenderFrame() {
-    RwaMixFrame(g_frame, nullptr);
+    if (g_suspended)
+        std::fill(std::begin(g_frame), std::end(g_frame), std::int16_t{0});
+    else
+        RwaMixFrame(g_frame, nullptr);
+    if (g_external) {
+        std::fill(std::begin(g_externalMix), std::end(g_externalMix), 0.0f);
+        g_external(g_externalMix, kRwaFrameSamples);
+        for (int i = 0; i < 2 * kRwaFrameSamples; ++i) {
+            const float v = static_cast<float>(g_frame[i]) + g_externalMix[i];
+            g_frame[i] = static_cast<std::int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+        }
+    }
     RwaSinkWrite(g_frame, kRwaFrameSamples);
     ++g_framesRendered;
     RwaPostReply();  // the driver's reply for the frame's transfer

@@ -19,6 +19,13 @@ struct RwaListener {
 };
 
 constexpr int kRwaCommandFileSystem = 48;
+// The driver's commands that hand its voices to a movie player and take
+// them back; the value is the caller's thread, which the answer wakes.
+constexpr int kRwaCommandLendVoices = 72;
+constexpr int kRwaCommandReclaimVoices = 74;
+// Voice group 1: the hardware voices a movie player may take for itself.
+constexpr int kRwaMovieVoiceGroup = 1;
+constexpr int kRwaMovieGroupVoices = 12;
 constexpr std::uint32_t kRwaOutputDeviceType = 0x50533249;  // the console output
 
 bool RwaOpen();
@@ -26,6 +33,7 @@ bool RwaVoiceLayerOpen();
 bool RwaOutputLayerOpen();
 bool RwaOutputLayerClose();
 bool RwaVoiceLayerClose();
+// Also ends a suspension and a reservation.
 void RwaClose();
 bool RwaIsOpen();
 
@@ -48,8 +56,24 @@ void RwaListenerDestroy(RwaListener* listener);
 void RwaSetTransferBuffer(void* buffer, std::size_t size);
 std::size_t RwaTransferBufferSize();
 
-// A driver command; answered at once with a reply on the semaphore.
+// A driver command; answered at once with a reply on the semaphore (72 and
+// 74 also wake the thread whose id is the value).
 void RwaIopCommand(int command, std::uint32_t value);
+// Reserves a group's voices for exclusive use (group 1: 12 voices); false
+// for another group or count, or one already reserved. The engine's own
+// voices then sound on the rest.
+bool RwaVoiceGroupReserve(int group, int voices);
+void RwaVoiceGroupRelease(int group);
+bool RwaVoiceGroupReserved(int group);
+// While suspended the engine mixes nothing (its voices and streams keep
+// their places); what a movie player plays still reaches the sink.
+void RwaSuspend();
+void RwaResume();
+bool RwaSuspended();
+// Another player's sound (a movie's), mixed into every frame after the
+// engine's: it adds samples interleaved pairs into accum. None removes it.
+using RwaExternalSource = void (*)(float* accum, int samples);
+void RwaSetExternalSource(RwaExternalSource source);
 std::uint32_t RwaIopFileSystemValue();
 int RwaReplySemaCount();
 void RwaPostReply();

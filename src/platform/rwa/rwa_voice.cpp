@@ -62,9 +62,27 @@ void RwaVirtualVoicePlay(RwaVirtualVoice* voice) {
 }
 
 void RwaVirtualVoiceStop(RwaVirtualVoice* voice) {
-    if (!Live(voice) || !(voice->state & kRwaVoicePlaying)) return;
+    if (!Live(voice)) return;
+    voice->state &= ~kRwaVoicePaused;
+    if (!(voice->state & kRwaVoicePlaying)) return;
     voice->state &= ~kRwaVoicePlaying;
     Unlist(voice);
+}
+
+void RwaVirtualVoicePause(RwaVirtualVoice* voice) {
+    if (!Live(voice) || !(voice->state & kRwaVoicePlaying)) return;
+    voice->state = (voice->state & ~kRwaVoicePlaying) | kRwaVoicePaused;
+    Unlist(voice);
+}
+
+void RwaVirtualVoiceResume(RwaVirtualVoice* voice) {
+    if (!Live(voice) || !(voice->state & kRwaVoicePaused)) return;
+    voice->state = (voice->state & ~kRwaVoicePaused) | kRwaVoicePlaying;
+    g_playing[g_playingCount++] = IndexOf(voice);
+}
+
+bool RwaVirtualVoiceIsPaused(const RwaVirtualVoice* voice) {
+    return Live(voice) && (voice->state & kRwaVoicePaused) != 0;
 }
 
 void RwaVirtualVoiceAttachWave(RwaVirtualVoice* voice, RwaWave* wave) {

@@ -15,6 +15,7 @@ constexpr int kRwaHardwareVoices = 36;
 constexpr std::uint32_t kRwaVoiceInUse = 1u << 0;
 constexpr std::uint32_t kRwaVoicePlaying = 1u << 1;
 constexpr std::uint32_t kRwaVoiceLoop = 1u << 2;
+constexpr std::uint32_t kRwaVoicePaused = 1u << 3;
 
 struct RwaVirtualVoice {
     std::uint32_t state = 0;
@@ -42,6 +43,11 @@ void RwaVirtualVoiceSetNear(RwaVirtualVoice* voice, float distance);
 void RwaVirtualVoiceSetFar(RwaVirtualVoice* voice, float distance);
 void RwaVirtualVoiceSetLoop(RwaVirtualVoice* voice, bool loop);
 bool RwaVirtualVoiceIsPlaying(const RwaVirtualVoice* voice);
+// A paused voice keeps its place in the wave and is silent; resuming plays
+// on from there. Neither touches a voice that is not playing or paused.
+void RwaVirtualVoicePause(RwaVirtualVoice* voice);
+void RwaVirtualVoiceResume(RwaVirtualVoice* voice);
+bool RwaVirtualVoiceIsPaused(const RwaVirtualVoice* voice);
 
 // A handle with a generation (never 0 or -1) and its voice; a stale or
 // foreign handle finds none.

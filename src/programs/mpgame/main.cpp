@@ -2,6 +2,7 @@
 
 #include "game/game_main.h"
 #include "game/program_entry.h"
+#include "game/program_variants.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/spawning/net_match_classes.h"
 #include "programs/common/host_options.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mpgame: %s\n", error.c_str());
         return 2;
     }
+    RegisterMultiPlayerVariants();
     SetHostFrameLimit(options.frames, QuitAsPlayer);
     if (!RegisterMatchLevelObjectClasses()) {
         std::fprintf(stderr, "mpgame: the match's level-object classes could not be registered\n");

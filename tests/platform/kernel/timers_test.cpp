@@ -61,3 +61,28 @@ TEST(Timers, FramesOfTimerInterruptsAllocateNothing) {
     DisableIntc(INTC_TIM0);
     RemoveIntcHandler(INTC_TIM0, id);
 }
+
+#include "platform/kernel/perf_counter.h"
+
+namespace {
+
+TEST(PerfCounter, CounterZeroCountsProcessorCyclesOfTheClockSource) {
+    ClockSourceSetMode(ClockMode::Virtual);
+    scePcStart(0x8008003E, 0, 0);
+    EXPECT_EQ(scePcGetCounter0(), 0u);
+    ClockSourceWaitVBlank();
+    EXPECT_EQ(scePcGetCounter0(), 4915200u);  // one virtual frame at 294.912 MHz
+    scePcStop();
+    ClockSourceWaitVBlank();
+    EXPECT_EQ(scePcGetCounter0(), 4915200u);  // stopped: it holds
+    // Counting starts only with the enable bit, the cycle event and a mode.
+    for (std::uint32_t control : {0x0008003Eu, 0x80080002u & ~0x1Eu, 0x8008005Eu}) {
+        scePcStart(control, 7, 0);
+        ClockSourceWaitVBlank();
+        EXPECT_EQ(scePcGetCounter0(), 7u) << std::hex << control;
+    }
+    scePcStop();
+    ClockSourceReset();
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// The program's scaling of damage: what a bullet does to the player, and
+// the damage value of the weapons soldiers and scripted puppets hold. A
+// program that leaves a slot empty scales nothing (factor 1.0).
+
+struct DamageVariants {
+    float (*playerBulletDamageFactor)() = nullptr;
+    float (*npcDamageFactor)() = nullptr;
+};
+DamageVariants& GetDamageVariants();
+
+inline float PlayerBulletDamageFactor() {
+    const DamageVariants& v = GetDamageVariants();
+    return v.playerBulletDamageFactor ? v.playerBulletDamageFactor() : 1.0f;
+}
+inline float NpcDamageFactor() {
+    const DamageVariants& v = GetDamageVariants();
+    return v.npcDamageFactor ? v.npcDamageFactor() : 1.0f;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// What differs between the two programs, in one table: each slot is the
+// form of one function that the shared code calls (it never asks which
+// program runs), and the program's constants. A program's main fills it
+// before the console entry: RegisterMultiPlayerVariants or
+// RegisterSinglePlayerVariants. Until then it holds the multiplayer forms.
+
+class MovieLayer;
+struct RwCamera;
+
+struct ProgramVariants {
+    const char* program = nullptr;
+    // Start-up and hand-over: the IOP's start and stop, the settings record
+    // at each game start (none: filled once at the program's entry).
+    int (*startIop)() = nullptr;
+    void (*stopIop)() = nullptr;
+    void (*profileDefaults)() = nullptr;
+    // Campaign flow and level end.
+    void (*requestQuitAndLoadNextLevel)(int nextLevel) = nullptr;
+    void (*endLevelAtTrigger)(int destination) = nullptr;
+    void (*runPendingEndAction)() = nullptr;  // none: nothing pending to run
+    void (*restartGameSystem)() = nullptr;
+    // The frame: the pause update, the level's last load stage and the
+    // meter run right before the display manager's update.
+    void (*pauseUpdate)() = nullptr;
+    void (*levelLoaded)() = nullptr;  // none: nothing more
+    void (*frameMeter)() = nullptr;   // none: no meter
+    // Movie playback: the movie front end's player (none: the stub).
+    MovieLayer* movieLayer = nullptr;
+    // Render variants: the menus drawn again over the texts (none: once).
+    void (*renderMenusOverTexts)(RwCamera* menuCamera) = nullptr;
+    // Difficulty scaling of damage (none: unscaled).
+    float (*playerBulletDamageFactor)() = nullptr;
+    float (*npcDamageFactor)() = nullptr;
+    // The player's death ends in (none: the dead player stays).
+    void (*respawnLocalPlayer)() = nullptr;
+    // The program's constants: the level table and the maneuver pools.
+    const char* const* levelNames = nullptr;  // none: the multiplayer table
+    int levelCount = 0;
+    int maneuverPools[3] = {32, 32, 64};
+};
+
+ProgramVariants& GetProgramVariants();
+void RegisterMultiPlayerVariants();
+void RegisterSinglePlayerVariants();
+// Hands the table's slots to the areas that call them (the game's hooks
+// run it at start-up).
+void ApplyProgramVariants();

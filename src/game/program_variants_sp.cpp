@@ -1,0 +1,82 @@
+// The single-player program's table: its own forms from src/singleplayer
+// and its constants.
+
+#include "game/program_variants.h"
+
+#include "game/game_main.h"
+#include "actors/player/player_entity.h"
+#include "framework/game_clock.h"
+#include "game/iop_modules.h"
+#include "shell/display_manager.h"
+#include "shell/hud.h"
+#include "shell/menus.h"
+#include "world/entity/level_globals.h"
+#include "shell/movies.h"
+#include "singleplayer/campaign/campaign_flow.h"
+#include "singleplayer/campaign/campaign_tables.h"
+#include "singleplayer/campaign/cpu_time_meter.h"
+#include "singleplayer/campaign/death_fade.h"
+#include "singleplayer/difficulty/difficulty_scaling.h"
+#include "singleplayer/movie/bink_movie_layer.h"
+#include "singleplayer/pause/pause_update.h"
+#include "singleplayer/startup/host_record.h"
+
+namespace {
+
+// File scope: the program's one movie layer.
+BinkMovieLayer g_movieLayer;
+
+// The level end's system restart: the program hands back instead of
+// starting the next level itself.
+void SinglePlayerRestartGameSystem() {
+    StopSystem();
+    SinglePlayer::HostHandBack();
+}
+
+}  // namespace
+
+void RegisterSinglePlayerVariants() {
+    ProgramVariants v;
+    v.program = "spgame";
+    v.startIop = StartIopWithoutReboot;
+    v.stopIop = StopIopModules;
+    v.profileDefaults = SinglePlayer::ProfileDefaults;
+    v.requestQuitAndLoadNextLevel = SinglePlayer::RequestQuitAndLoadNextLevel;
+    v.endLevelAtTrigger = SinglePlayer::EndLevelAtTrigger;
+    v.runPendingEndAction = SinglePlayer::RunPendingEndAction;
+    v.restartGameSystem = SinglePlayerRestartGameSystem;
+    v.pauseUpdate = [] { SinglePlayer::PauseUpdate(FrameTime); };
+    v.levelLoaded = SinglePlayer::CpuTimeMeterEnable;
+    v.frameMeter = SinglePlayer::CpuTimeMeterTick;
+    v.movieLayer = &g_movieLayer;
+    v.renderMenusOverTexts = MenuRender;
+    v.playerBulletDamageFactor = SinglePlayer::PlayerBulletDamageFactor;
+    v.npcDamageFactor = SinglePlayer::NpcDamageFactor;
+    v.respawnLocalPlayer = SinglePlayer::DeathFadeDone;
+    v.levelNames = kCampaignLevelNames;
+    v.levelCount = kCampaignLevels;
+    v.maneuverPools[0] = 5;
+    v.maneuverPools[1] = 15;
+    v.maneuverPools[2] = 20;
+    GetProgramVariants() = v;
+    SinglePlayer::CampaignServices& campaign = SinglePlayer::GetCampaignServices();
+    campaign.playPendingMovieB = PlayPendingMovieB;
+    campaign.playCredits = [] { PlayMovie("Credits.bik", nullptr, 1, 0); };
+    campaign.levelWantsCredits = LevelWantsCredits;
+    SinglePlayer::PauseServices& pause = SinglePlayer::GetPauseServices();
+    pause.playerBlocksPause = [] {
+        GameEntity* e = LevelGlobalGet(0);
+        PlayerEntity* p = e ? e->AsPlayerEntity() : nullptr;
+        if (!p) return false;
+        return (p->m_cameraEntity && p->m_cameraEntity->Mode() == 1) || p->GetHealthFraction() <= 0.0f;
+    };
+    pause.hudPause = [](bool paused) {
+        if (Hud* hud = DisplayManager::Get().GetHud()) {
+            if (paused)
+                hud->Pause();
+            else
+                hud->Unpause();
+        }
+    };
+    pause.closeMenus = MenuCloseAll;
+}

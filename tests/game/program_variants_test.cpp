@@ -1,0 +1,98 @@
+#include "game/program_variants.h"
+
+#include "game/game_main.h"
+#include "levelobjects/level/level_shell.h"
+
+#include "actors/defs/damage_variants.h"
+#include "actors/player/weapons/player_weapon.h"
+#include "ai/squads/maneuver.h"
+#include "core/settings_record.h"
+#include "levelobjects/mission/end_level_trigger.h"
+#include "shell/movie_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class ProgramVariantsTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        RegisterMultiPlayerVariants();
+        ApplyProgramVariants();
+    }
+};
+
+// Every slot of one program differs from the other program's: a slot left on
+// the other's form fails here.
+TEST_F(ProgramVariantsTest, NoSlotIsLeftOnTheOtherProgramsForm) {
+    RegisterMultiPlayerVariants();
+    const ProgramVariants mp = GetProgramVariants();
+    RegisterSinglePlayerVariants();
+    const ProgramVariants sp = GetProgramVariants();
+    EXPECT_STREQ(mp.program, "mpgame");
+    EXPECT_STREQ(sp.program, "spgame");
+    EXPECT_NE(sp.requestQuitAndLoadNextLevel, mp.requestQuitAndLoadNextLevel);
+    EXPECT_NE(sp.endLevelAtTrigger, mp.endLevelAtTrigger);
+    EXPECT_NE(sp.runPendingEndAction, mp.runPendingEndAction);
+    EXPECT_NE(sp.restartGameSystem, mp.restartGameSystem);
+    EXPECT_NE(sp.startIop, mp.startIop);
+    EXPECT_NE(sp.stopIop, mp.stopIop);
+    EXPECT_NE(sp.profileDefaults, mp.profileDefaults);
+    EXPECT_NE(sp.pauseUpdate, mp.pauseUpdate);
+    EXPECT_NE(sp.levelLoaded, mp.levelLoaded);
+    EXPECT_NE(sp.frameMeter, mp.frameMeter);
+    EXPECT_NE(sp.movieLayer, mp.movieLayer);
+    EXPECT_NE(sp.renderMenusOverTexts, mp.renderMenusOverTexts);
+    EXPECT_NE(sp.playerBulletDamageFactor, mp.playerBulletDamageFactor);
+    EXPECT_NE(sp.npcDamageFactor, mp.npcDamageFactor);
+    EXPECT_NE(sp.respawnLocalPlayer, mp.respawnLocalPlayer);
+    EXPECT_NE(sp.levelNames, mp.levelNames);
+    EXPECT_NE(sp.levelCount, mp.levelCount);
+    for (int i = 0; i < 3; ++i) EXPECT_NE(sp.maneuverPools[i], mp.maneuverPools[i]) << i;
+    // Both fill every slot that has a form in that program.
+    EXPECT_TRUE(sp.requestQuitAndLoadNextLevel && sp.endLevelAtTrigger && sp.runPendingEndAction &&
+                sp.restartGameSystem && sp.startIop && sp.stopIop && sp.profileDefaults && sp.pauseUpdate &&
+                sp.levelLoaded && sp.frameMeter && sp.movieLayer && sp.renderMenusOverTexts && sp.playerBulletDamageFactor && sp.npcDamageFactor &&
+                sp.respawnLocalPlayer && sp.levelNames);
+    EXPECT_TRUE(mp.requestQuitAndLoadNextLevel && mp.restartGameSystem && mp.startIop &&
+                mp.stopIop && mp.pauseUpdate);
+}
+
+TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
+    RegisterSinglePlayerVariants();
+    ApplyProgramVariants();
+    ProfileDefaults();
+    EXPECT_STREQ(GetLevelName(7), "L_1_3_A");
+    EXPECT_STREQ(GetLevelName(38), "L_3_5_C");
+    EXPECT_EQ(GetLevelName(39), nullptr);
+    EXPECT_EQ(GetLevelName(-1), nullptr);
+    EXPECT_EQ(Maneuver::HandleSlots(), 20);
+    EXPECT_NE(GetDamageVariants().playerBulletDamageFactor, nullptr);
+    EXPECT_NE(GetEndLevelServices().endLevelAtTrigger, nullptr);
+    EXPECT_NE(GetPlayerWeaponServices().respawnLocalPlayer, nullptr);
+    EXPECT_EQ(dynamic_cast<ProgramMovieLayer*>(&MovieGetLayer()), nullptr);
+    RegisterMultiPlayerVariants();
+    ApplyProgramVariants();
+    EXPECT_STREQ(GetLevelName(8), "MP_10");
+    EXPECT_EQ(GetLevelName(9), nullptr);
+    EXPECT_EQ(Maneuver::HandleSlots(), 64);
+    EXPECT_EQ(GetDamageVariants().playerBulletDamageFactor, nullptr);
+    EXPECT_EQ(GetPlayerWeaponServices().respawnLocalPlayer, SessionRespawnLocalPlayer);
+    EXPECT_NE(dynamic_cast<ProgramMovieLayer*>(&MovieGetLayer()), nullptr);
+}
+
+// The level's shell object sets the credits flag (attribute 8); the level end
+// reads it.
+TEST(LevelEndCredits, TheFlagOfTheLevelDataIsRead) {
+    DisplayShellSettings& d = GetLevelShell().Display();
+    const std::int32_t kept = d.credits;
+    d.credits = 0;
+    EXPECT_FALSE(LevelWantsCredits());
+    d.credits = 1;
+    EXPECT_TRUE(LevelWantsCredits());
+    d.credits = kept;
+}
+
+}  // namespace

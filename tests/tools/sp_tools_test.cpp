@@ -1,0 +1,76 @@
+// The single-player program's data tools as a user runs them: hostrecord,
+// movietool and disctool sp.
+
+#include "support/run_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SpTools : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("sp_tools_" + std::to_string(getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    CommandResult Run(const std::string& tool, const std::string& args) const {
+        return RunBuiltProgram(tool, args, m_dir.string());
+    }
+    fs::path m_dir;
+};
+
+TEST_F(SpTools, HostRecordNewShowAndNext) {
+    ASSERT_EQ(Run("hostrecord", "new rec --level 37 --difficulty 2 --language 3").status, 0);
+    EXPECT_EQ(fs::file_size(m_dir / "rec"), 452u);
+    const CommandResult show = Run("hostrecord", "show rec");
+    EXPECT_EQ(show.status, 0);
+    EXPECT_NE(show.out.find("level 37"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("difficulty 2"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("language 3"), std::string::npos) << show.out;
+    const CommandResult next = Run("hostrecord", "next rec");
+    EXPECT_EQ(next.status, 0);
+    EXPECT_EQ(next.out, "37\n");
+    ASSERT_EQ(Run("hostrecord", "new rec").status, 0);
+    EXPECT_NE(Run("hostrecord", "show rec").out.find("level 1\n"), std::string::npos);
+}
+
+TEST_F(SpTools, HostRecordRefusesWhatItCannotWrite) {
+    EXPECT_NE(Run("hostrecord", "new rec --level 39").status, 0);
+    EXPECT_NE(Run("hostrecord", "new rec --difficulty 3").status, 0);
+    EXPECT_NE(Run("hostrecord", "new rec --language 15").status, 0);
+    EXPECT_NE(Run("hostrecord", "new rec --bogus 1").status, 0);
+    EXPECT_FALSE(fs::exists(m_dir / "rec"));
+    EXPECT_EQ(Run("hostrecord", "next missing").status, 3);
+}
+
+TEST_F(SpTools, MovieToolMakesAndDescribes) {
+    ASSERT_EQ(Run("movietool", "make m.bik --size 64x32 --frames 12 --tone 440 --repeat 3").status, 0);
+    const CommandResult info = Run("movietool", "info m.bik");
+    EXPECT_EQ(info.status, 0) << info.out;
+    EXPECT_NE(info.out.find("64x32, 12 frames (3 repeats), sound 1 channel(s) at 48000 Hz"), std::string::npos)
+        << info.out;
+    EXPECT_EQ(Run("movietool", "make m.bik --size 0x32 --frames 1").status, 2);
+    EXPECT_EQ(Run("movietool", "make m.bik --size 64x32").status, 2);
+    EXPECT_EQ(Run("movietool", "info missing.bik").status, 1);
+}
+
+TEST_F(SpTools, DiscToolWritesTheSinglePlayerLevelsAndMovies) {
+    const CommandResult r = Run("disctool", "sp disc");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* level : {"L_3_5_B", "L_3_5_C"})
+        EXPECT_TRUE(fs::exists(m_dir / "disc" / "LEVELS" / level / "LEVEL.RWS")) << level;
+    EXPECT_EQ(Run("movietool", "info disc/SHELL/MOVIES/ENGLISH/OUTRO.BIK").status, 0);
+    EXPECT_EQ(Run("movietool", "info disc/SHELL/MOVIES/CREDITS.BIK").status, 0);
+}
+
+}  // namespace
