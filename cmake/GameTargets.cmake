@@ -132,12 +132,16 @@ function(game_test_code target)
   endif()
 endfunction()
 
-# game_test(NAME [RECURSE] [SHARDS N] [LINKS library...])
+# game_test(NAME [RECURSE] [SHARDS N|CORES] [LINKS library...])
 # The test program of the folder this is called from (every .cpp in it, and
 # with RECURSE in its rooms below too),
-# run by CTest as NAME, or with SHARDS as NAME_1 to NAME_N, each running its
-# share of the program's tests, so that a long program runs in parallel and
-# within its time limit.
+# run by CTest as NAME, or with SHARDS as NAME_1 to NAME_N (CORES: as many as
+# the machine has), each running its share of the program's tests, so that a
+# long program runs in parallel and within its time limit. The shares are
+# dealt by the tests' times in the folder's test_times.txt when it has one
+# (tests/support/test_main.cpp; a test it lacks counts as the median), and
+# each shard writes its tests' times to NAME_I.json in the build folder, from
+# which scripts/lib/test_times.py makes that file anew.
 function(game_test name)
   cmake_parse_arguments(T "RECURSE" "SHARDS" "LINKS" ${ARGN})
   if(T_RECURSE)
@@ -150,20 +154,50 @@ function(game_test name)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tools
                                             ${PROJECT_SOURCE_DIR}/tests)
   game_link(${exe} ${T_LINKS})
-  target_link_libraries(${exe} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${exe} PRIVATE test_main GTest::gtest GTest::gmock)
   game_test_code(${exe})
-  target_compile_definitions(${exe} PRIVATE GAME_BINARY_DIR="${PROJECT_BINARY_DIR}"
-                                            GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  game_test_folders(${srcs})
   # The label picks the GoogleTest programs for the shuffled pass of scripts/test.
   if(T_SHARDS)
+    if(T_SHARDS STREQUAL "CORES")
+      cmake_host_system_information(RESULT T_SHARDS QUERY NUMBER_OF_LOGICAL_CORES)
+    endif()
+    set(env "GAME_TEST_SHARDS=${T_SHARDS}")
+    set(cost 0)
+    set(times ${CMAKE_CURRENT_SOURCE_DIR}/test_times.txt)
+    if(EXISTS ${times})
+      list(APPEND env "GAME_TEST_TIMES=${times}")
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${times})
+      # CTest starts the costliest tests first: a shard costs its share.
+      file(STRINGS ${times} lines REGEX "^[^#]*[ \t][0-9]")
+      foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^.*[ \t]([0-9]+).*$" "\\1" seconds "${line}")
+        math(EXPR cost "${cost} + ${seconds}")
+      endforeach()
+      math(EXPR cost "${cost} / ${T_SHARDS} + 1")
+    endif()
     foreach(i RANGE 1 ${T_SHARDS})
       math(EXPR index "${i} - 1")
-      add_test(NAME ${name}_${i} COMMAND ${exe} --gtest_brief=1)
-      set_tests_properties(${name}_${i} PROPERTIES TIMEOUT 900 LABELS gtest
-                           ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
+      add_test(NAME ${name}_${i} COMMAND ${exe} --gtest_brief=1
+               --gtest_output=json:${CMAKE_CURRENT_BINARY_DIR}/${name}_${i}.json)
+      set_tests_properties(${name}_${i} PROPERTIES TIMEOUT 900 LABELS gtest COST ${cost}
+                           ENVIRONMENT "${env};GAME_TEST_SHARD=${index}")
     endforeach()
   else()
     add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS gtest)
   endif()
+endfunction()
+
+# The source and build folders, GAME_SOURCE_DIR and GAME_BINARY_DIR, only for
+# the test sources that use them: on every command line they made each clone
+# of the repository miss the compiler cache of every other.
+function(game_test_folders)
+  foreach(src IN LISTS ARGN)
+    file(STRINGS ${src} uses REGEX "GAME_(SOURCE|BINARY)_DIR" LIMIT_COUNT 1)
+    if(uses)
+      set_property(SOURCE ${src} APPEND PROPERTY COMPILE_DEFINITIONS GAME_BINARY_DIR="${PROJECT_BINARY_DIR}"
+                                                                    GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    endif()
+  endforeach()
 endfunction()

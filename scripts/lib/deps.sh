@@ -20,7 +20,7 @@ install_missing() {
 
 # What the build and the tests need.
 ensure_build_deps() {
-  install_missing g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev \
+  install_missing g++ cmake ninja-build ccache lld libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev \
     libcodec2-dev liblua5.4-dev libenet-dev libsdl2-dev xvfb xauth
 }
 
