@@ -603,7 +603,7 @@ void Hud::RenderElementTree(int index) {
         const cUiFont* font = e.large ? m_largeFont.get() : m_normalFont.get();
         if (!font) return;
         const float width = static_cast<float>(font->measureText(e.text));
-        cUiSpriteBatch batches[cUiFont::kBatches];
+        cUiSpriteBatch* batches = m_textBatches;
         const auto channel = [](float v) { return static_cast<std::uint32_t>(Cut(v * 255.0f)); };
         const std::uint32_t colour = channel(e.tint[0]) | channel(e.tint[1]) << 8 | channel(e.tint[2]) << 16 |
                                      channel(std::clamp(e.alpha, 0.0f, 1.0f)) << 24;

@@ -216,6 +216,9 @@ private:
     float m_bombProgress = -1.0f;
     cRefPtr<cUiFont> m_largeFont;
     cRefPtr<cUiFont> m_normalFont;
+    // The texts' quads, one text at a time; kept so that drawing them each
+    // frame allocates nothing.
+    cUiSpriteBatch m_textBatches[cUiFont::kBatches];
     int m_hudMode = 0;
     int m_followIndex = -666;
     float m_health = -1.0f;

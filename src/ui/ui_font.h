@@ -44,9 +44,10 @@ public:
     // The line of text that fits maxWidth: its width and where the next
     // line starts.
     void breakLine(const char* text, int maxWidth, int* lineWidth, const char** next) const;
-    // Lays the text into the four batches (one per page), lines broken to
-    // boxWidth and aligned 0 left, 1 centre, 2 right; outHeight gets the
-    // text's height (not written for an empty text or a box of width 0).
+    // Lays the text into the four batches (one per page, emptied first, their
+    // arrays kept), lines broken to boxWidth and aligned 0 left, 1 centre,
+    // 2 right; outHeight gets the text's height (not written for an empty
+    // text or a box of width 0).
     void drawText(const char* text, std::uint32_t colour, int boxWidth, int alignment, cUiSpriteBatch* batches,
                   int* outHeight) const;
     // The width of the last line (lines break only at new lines) of the

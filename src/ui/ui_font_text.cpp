@@ -81,7 +81,8 @@ void cUiFont::breakLine(const char* text, const char* end, int maxWidth, int* li
 
 void cUiFont::drawText(const char* text, std::uint32_t colour, int boxWidth, int alignment, cUiSpriteBatch* batches,
                        int* outHeight) const {
-    for (int i = 0; i < kBatches; ++i) batches[i].clear();
+    // The batches keep their arrays: a text drawn each frame allocates nothing.
+    for (int i = 0; i < kBatches; ++i) batches[i].rewind();
     if (!text || !text[0] || boxWidth == 0) return;
     std::uint32_t current = colour;
     const std::uint32_t control = (colour & 0xFF000000u) | 0x00FFFFFFu;

@@ -29,6 +29,11 @@ void cUiSpriteBatch::clear() {
     m_originX = m_originY = 0.0f;
 }
 
+void cUiSpriteBatch::rewind() {
+    m_count = 0;
+    m_originX = m_originY = 0.0f;
+}
+
 void cUiSpriteBatch::reserve(int capacity) {
     capacity = std::clamp(capacity, m_count, kMaxVertices);
     RwIm2DVertex* grown = new RwIm2DVertex[capacity]();

@@ -22,6 +22,8 @@ public:
 
     // Frees the array: count, capacity and origin back to 0.
     void clear();
+    // Empties the batch and keeps its array: count and origin back to 0.
+    void rewind();
     // A new array of that many vertices holding the ones in use.
     void reserve(int capacity);
     void addQuad(const sUiRect& rect, const sUiRect& uvRect, std::uint32_t colour, float z, float recipZ);

@@ -175,6 +175,25 @@ TEST_F(UiTextTest, AlignmentKeepsNegativeOffsetsAndEmptyTextsDrawNothing) {
     EXPECT_EQ(batches[0].count(), 0);
 }
 
+// A text drawn every frame (the HUD's) reuses its batches' arrays: the same
+// text again, or an empty one, allocates nothing and leaves the origin at 0.
+TEST_F(UiTextTest, DrawingAgainKeepsTheBatchesArrays) {
+    cUiSpriteBatch batches[cUiFont::kBatches];
+    font->drawText("abcdef", 0xFFFFFFFFu, 100, 0, batches, nullptr);
+    batches[0].moveTo(30.0f, 4.0f);
+    const RwIm2DVertex* array = batches[0].vertices();
+    const int capacity = batches[0].capacity();
+    ASSERT_GE(capacity, 6 * 6);
+    font->drawText("abcdef", 0xFFFFFFFFu, 100, 0, batches, nullptr);
+    EXPECT_EQ(batches[0].vertices(), array);
+    EXPECT_EQ(batches[0].count(), 6 * 6);
+    EXPECT_EQ(batches[0].originX(), 0.0f);
+    EXPECT_FLOAT_EQ(UiVertexX(batches[0].vertices()[0]), 0.0f) << "laid out from the origin again";
+    font->drawText("", 0xFFFFFFFFu, 100, 0, batches, nullptr);
+    EXPECT_EQ(batches[0].count(), 0);
+    EXPECT_EQ(batches[0].capacity(), capacity);
+}
+
 // ---- cUiText ----
 
 class UiWidgetTextTest : public UiTextTest {

@@ -474,8 +474,11 @@ RwCamera* RwCameraForAllSectorsInFrustum(RwCamera* camera, RpWorldSectorCallBack
             }
         }
         const bool backToFront = order == rpWORLDRENDERBACK2FRONT;
-        std::stable_sort(g_sorted, g_sorted + count, [backToFront](const SectorDistance& a, const SectorDistance& b) {
-            return backToFront ? a.distance > b.distance : a.distance < b.distance;
+        // Equal distances keep the sectors' order; a plain sort with the index
+        // as the tie-break needs no buffer, where a stable sort takes one a frame.
+        std::sort(g_sorted, g_sorted + count, [backToFront](const SectorDistance& a, const SectorDistance& b) {
+            if (a.distance != b.distance) return backToFront ? a.distance > b.distance : a.distance < b.distance;
+            return a.index < b.index;
         });
         for (RwInt32 k = 0; k < count; ++k) {
             if (callBack(world->sectors[g_sorted[k].index], data) == nullptr) {

@@ -1,6 +1,8 @@
 #include "platform/rw/rw_camera.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "platform/gs/framebuffer.h"
@@ -179,23 +181,18 @@ RwCamera* RwCameraClear(RwCamera* camera, const RwRGBA* colour, RwInt32 clearMod
     RwDrawRecordAdd(RwDrawRecord{rwDRAWCLEAR, clearMode, 0, camera, nullptr});
     RwRaster* image = camera->frameBuffer;
     if ((clearMode & rwCAMERACLEARIMAGE) != 0 && image != nullptr && image->pixels != nullptr && colour != nullptr) {
+        // The pixel's four bytes as one word, so the rows fill a word at a time.
+        const RwUInt8 bytes[4] = {colour->red, colour->green, colour->blue, colour->alpha};
+        RwUInt32 word = 0;
+        std::memcpy(&word, bytes, sizeof word);
         for (RwInt32 y = 0; y < image->height; ++y) {
-            RwUInt8* row = image->pixels + y * image->stride;
-            for (RwInt32 x = 0; x < image->width; ++x) {
-                row[x * 4 + 0] = colour->red;
-                row[x * 4 + 1] = colour->green;
-                row[x * 4 + 2] = colour->blue;
-                row[x * 4 + 3] = colour->alpha;
-            }
+            std::fill_n(reinterpret_cast<RwUInt32*>(image->pixels + y * image->stride), image->width, word);
         }
     }
     RwRaster* depth = camera->zBuffer;
     if ((clearMode & rwCAMERACLEARZ) != 0 && depth != nullptr && depth->pixels != nullptr) {
         for (RwInt32 y = 0; y < depth->height; ++y) {
-            auto* row = reinterpret_cast<RwReal*>(depth->pixels + y * depth->stride);
-            for (RwInt32 x = 0; x < depth->width; ++x) {
-                row[x] = HUGE_VALF;
-            }
+            std::fill_n(reinterpret_cast<RwReal*>(depth->pixels + y * depth->stride), depth->width, HUGE_VALF);
         }
     }
     return camera;

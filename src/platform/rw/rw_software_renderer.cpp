@@ -131,6 +131,7 @@ struct EdgeWalk {
     RwInt64 stepX[3];
     RwInt64 stepY[3];
     RwInt64 bias[3];
+    double invStep[3];  // 1 / |stepX|, 0 for a level edge: rows divide by a product
 };
 
 bool FindTargets(RwCamera* camera, FillTargets* out) {
@@ -263,15 +264,16 @@ EdgeWalk StartEdgeWalk(const SnappedTriangle& t, const PixelBox& box) {
         w.row[k] = dx * (startY - t.y[i]) - dy * (startX - t.x[i]);
         w.stepX[k] = -dy * kSub;
         w.stepY[k] = dx * kSub;
+        w.invStep[k] = dy != 0 ? 1.0 / static_cast<double>(std::abs(w.stepX[k])) : 0.0;
     }
     return w;
 }
 
-// a / b for a >= 0 and b > 0: a double estimate, made exact by the integer
-// test (edge values stay inside the 53 bits a double holds exactly, so the
-// estimate is off by one at most).
-inline RwInt64 DividePositive(RwInt64 a, RwInt64 b) {
-    RwInt64 q = static_cast<RwInt64>(static_cast<double>(a) / static_cast<double>(b));
+// a / b for a >= 0 and b > 0, given inv = 1 / b: a double estimate, made
+// exact by the integer test (edge values stay inside the 53 bits a double
+// holds exactly, so the estimate is off by one at most).
+inline RwInt64 DividePositive(RwInt64 a, RwInt64 b, double inv) {
+    RwInt64 q = static_cast<RwInt64>(static_cast<double>(a) * inv);
     while (q > 0 && q * b > a) --q;
     while ((q + 1) * b <= a) ++q;
     return q;
@@ -293,14 +295,14 @@ void RowSpan(const EdgeWalk& w, RwInt64 width, RwInt64* lo, RwInt64* hi) {
             if (value + step * *hi < 0) {
                 *hi = -1;
             } else {
-                *lo = std::max(*lo, DividePositive(-value + step - 1, step));
+                *lo = std::max(*lo, DividePositive(-value + step - 1, step, w.invStep[k]));
             }
         } else if (step < 0) {
             // Inside up to n = floor(value / -step).
             if (value < 0) {
                 *hi = -1;
             } else if (value + step * *hi < 0) {
-                *hi = std::min(*hi, DividePositive(value, -step));
+                *hi = std::min(*hi, DividePositive(value, -step, w.invStep[k]));
             }
         } else if (value < 0) {
             *hi = -1;
