@@ -1,6 +1,7 @@
 #include "game/program_variants.h"
 
 #include "game/game_main.h"
+#include "game/session_wiring.h"
 #include "levelobjects/level/level_shell.h"
 
 #include "actors/defs/damage_variants.h"

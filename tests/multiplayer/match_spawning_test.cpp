@@ -266,34 +266,12 @@ public:
     int spawnedTeam = 0, spawnedWeapon = -1, spawns = 0, destroyed = 0, spectators = 0;
 };
 
-class StillAvatar final : public cNetLocalAvatar {
-public:
-    void sample(std::int32_t) override {}
-    const RwV3d& getPosition() override { return position; }
-    const RwV3d& getVelocity() override { return position; }
-    float getHeading() override { return 0; }
-    float getPitch() override { return 0; }
-    int getStanceCode() override { return 0; }
-    int getWeapon() override { return 0; }
-    bool isFiring() override { return false; }
-    bool getWeaponPosture() override { return false; }
-    bool isWeaponEmpty() override { return false; }
-    bool isGrenadeInHand() override { return false; }
-    bool isInState1() override { return false; }
-    bool isOnLadder() override { return false; }
-    bool isReloading() override { return false; }
-    bool isOnFoot() override { return true; }
-    void onBulletHit(const void*) override {}
-    void setPlayerIndex(int) override {}
-    RwV3d position{};
-};
-
 }  // namespace
 
 TEST_F(Spawning, WithoutTheNetworkedTriggerTheLevelsPlayerStays) {
     host(0b11);
     flow().setState(NET_GAME_STATE_GAME);
-    StillAvatar player;
+    StandingAvatar player;
     session().setLocalAvatar(&player);
     session().applyLocalPlayerMode();
     EXPECT_EQ(session().localPlayerMode(), 3);
@@ -312,7 +290,7 @@ TEST_F(Spawning, TheMakerTakesDownTheAvatarAndPlacesTheRespawnUpright) {
     p.file(point, eGameDeathmatch);
     RecordingMaker maker;
     session().setAvatarMaker(&maker);
-    StillAvatar player;
+    StandingAvatar player;
     session().setLocalAvatar(&player);
     session().applyLocalPlayerMode();
     EXPECT_EQ(session().localAvatar(), nullptr);

@@ -27,6 +27,30 @@
 
 #include <vector>
 
+// A local avatar that stands where a test puts it.
+class StandingAvatar final : public cNetLocalAvatar {
+public:
+    void sample(std::int32_t) override {}
+    const RwV3d& getPosition() override { return position; }
+    const RwV3d& getVelocity() override { return velocity; }
+    float getHeading() override { return 0; }
+    float getPitch() override { return 0; }
+    int getStanceCode() override { return 0; }
+    int getWeapon() override { return 0; }
+    bool isFiring() override { return false; }
+    bool getWeaponPosture() override { return false; }
+    bool isWeaponEmpty() override { return false; }
+    bool isGrenadeInHand() override { return false; }
+    bool isInState1() override { return false; }
+    bool isOnLadder() override { return false; }
+    bool isReloading() override { return false; }
+    bool isOnFoot() override { return true; }
+    void onBulletHit(const void*) override {}
+    void setPlayerIndex(int) override {}
+    RwV3d position{};
+    RwV3d velocity{};
+};
+
 class SessionTest : public testing::Test {
 protected:
     void SetUp() override {

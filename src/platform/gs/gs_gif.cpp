@@ -135,13 +135,13 @@ void GsWriteRegister(int reg, std::uint64_t value) {
         case GS_TEXFLUSH: ++g.stats.texFlushes; break;
         case GS_TRXDIR: {
             // Only host-to-local transfers of 32-bit pixels are modelled.
-            const std::uint64_t buf = g.regs[GS_BITBLTBUF], pos = g.regs[GS_TRXPOS], reg = g.regs[GS_TRXREG];
+            const std::uint64_t buf = g.regs[GS_BITBLTBUF], pos = g.regs[GS_TRXPOS], size = g.regs[GS_TRXREG];
             g.trxBlock = static_cast<int>(Bits(buf, 32, 14));
             g.trxWidth = static_cast<int>(Bits(buf, 48, 6));
             g.trxX = static_cast<int>(Bits(pos, 32, 11));
             g.trxY = static_cast<int>(Bits(pos, 48, 11));
-            g.trxW = static_cast<int>(Bits(reg, 0, 12));
-            g.trxH = static_cast<int>(Bits(reg, 32, 12));
+            g.trxW = static_cast<int>(Bits(size, 0, 12));
+            g.trxH = static_cast<int>(Bits(size, 32, 12));
             g.trxAt = 0;
             const bool toLocal = Bits(value, 0, 2) == 0 && Bits(buf, 56, 6) == SCE_GS_PSMCT32;
             g.trxLeft = toLocal ? g.trxW * g.trxH : 0;
