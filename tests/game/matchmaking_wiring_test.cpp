@@ -42,8 +42,8 @@ struct MatchmakingWiring : ::testing::Test {
         // The modules load afresh, whatever an earlier test left loaded.
         for (int i = 0; i < cIrxModuleList::kModules; ++i) GetIrxModuleList().at(i).MarkNotLoaded();
         IopClearCallLog();
-        std::filesystem::create_directories(disc.Root() + "/card/mc0");
-        std::ofstream(disc.Root() + "/card/mc0/NETCNF.TXT") << "NETCNF 1\nHome;3;127.0.0.1\n";
+        std::filesystem::create_directories(disc.Root() + "/card/port0-slot0");
+        std::ofstream(disc.Root() + "/card/port0-slot0/NETCNF.TXT") << "NETCNF 1\nHome;3;127.0.0.1\n";
         ezNetCnfSetCardFolder((disc.Root() + "/card").c_str());
     }
     void TearDown() override {

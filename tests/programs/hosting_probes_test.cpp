@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -77,10 +78,11 @@ protected:
         ASSERT_NE(port, 0);
     }
     std::string consoleArgs(const std::string& name) {
-        disc.Write("cards/" + name + "/mc0/NETCNF.TXT", std::string("NETCNF 1\nLoopback;3;127.0.0.1\n"));
-        // The log-on page lists the configurations of a card that is there.
+        // The log-on page lists the configurations of the card in port 0.
         std::string made;
+        std::filesystem::create_directories(disc.HostPath("cards/" + name));
         CardToolNew(disc.HostPath("cards/" + name), 0, 0, 8000, made);
+        EXPECT_TRUE(CardToolNetConfig(disc.HostPath("cards/" + name), 0, {"Loopback"}, {}, made)) << made;
         return "--disc " + disc.Root() + " --clock real --card " + disc.HostPath("cards/" + name) + " --log " +
                disc.HostPath(name + ".log") + " ";
     }

@@ -89,9 +89,11 @@ TEST(NetworkedPair, AClientJoinsLoadsTheLevelAndEndsWithTheHost) {
     ASSERT_TRUE(WriteStartupFiles(disc.Root(), error)) << error;
     ASSERT_TRUE(WriteDemoLevel(disc.Root(), error)) << error;
     for (const char* card : {"host", "client"}) {
-        disc.Write(std::string("cards/") + card + "/mc0/NETCNF.TXT", std::string("NETCNF 1\nLoopback;3;127.0.0.1\n"));
-        // The log-on page lists the configurations of a card that is there.
-        ASSERT_TRUE(CardToolNew(disc.HostPath(std::string("cards/") + card), 0, 0, 8000, error)) << error;
+        // The log-on page lists the configurations of the card in port 0.
+        const std::string cards = disc.HostPath(std::string("cards/") + card);
+        std::filesystem::create_directories(cards);
+        ASSERT_TRUE(CardToolNew(cards, 0, 0, 8000, error)) << error;
+        ASSERT_TRUE(CardToolNetConfig(cards, 0, {"Loopback"}, {}, error)) << error;
     }
     const std::uint16_t port = FreePort();
     ASSERT_NE(port, 0);

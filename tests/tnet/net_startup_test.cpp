@@ -57,7 +57,7 @@ protected:
         s.markNotLoaded = [](const char* name) { Loaded().erase(name); };
         SetNetModuleServices(s);
         folder = fs::temp_directory_path() / ("netstartup_" + std::to_string(::getpid()));
-        fs::create_directories(folder / "mc0");
+        fs::create_directories(folder / "port0-slot0");
         ezNetCnfSetCardFolder(folder.c_str());
         HostLogOpen((folder / "log.txt").c_str());
     }
@@ -79,7 +79,7 @@ protected:
         fs::remove_all(folder);
         NetWarnSetEnabled(true);
     }
-    void WriteConfigs(const std::string& text) { std::ofstream(folder / "mc0" / "NETCNF.TXT") << text; }
+    void WriteConfigs(const std::string& text) { std::ofstream(folder / "port0-slot0" / "NETCNF.TXT") << text; }
     ezNetCnfProperties Adapter() {
         ezNetCnfProperties p;
         std::strcpy(p.name, "Home");

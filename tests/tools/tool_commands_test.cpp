@@ -3,6 +3,7 @@
 
 #include "cmdstream/command_stream_writer.h"
 #include "godwriter/god_writer.h"
+#include "platform/netstack/ez_net_cnf.h"
 #include "support/run_command.h"
 
 #include <gtest/gtest.h>
@@ -144,4 +145,61 @@ TEST_F(ToolCommands, CardtoolMakesAndListsACardAndRefusesWhatIsNotThere) {
     EXPECT_EQ(Run("cardtool", "ls cards").status, 1);
     EXPECT_EQ(Run("cardtool", "ls cards --port 2").status, 2);
     EXPECT_EQ(Run("cardtool", "format cards").status, 2);
+}
+
+TEST_F(ToolCommands, CardtoolNetcnfWritesTheListOntoACardAndRefusesBadArguments) {
+    fs::create_directories(m_dir / "cards");
+    ASSERT_EQ(Run("cardtool", "new cards").status, 0);
+    ASSERT_EQ(Run("cardtool", "new cards --port 1").status, 0);
+    const struct {
+        const char* args;
+        int status;
+        const char* file;  // what the card in port 0 (1 for "1 ...") holds after, null for unchanged
+        int read;          // what the reader makes of it: a count or an error
+        const char* says;
+    } cases[] = {
+        {"0 Home", 0, "NETCNF 1\nHome;3;127.0.0.1\n", 1, "1 network configuration"},
+        {"0 Home Office", 0, "NETCNF 1\nHome;3;127.0.0.1\nOffice;3;127.0.0.1\n", 2, "port0-slot0/NETCNF.TXT"},
+        {"1 Other", 0, "NETCNF 1\nOther;3;127.0.0.1\n", 1, "port1-slot0"},
+        {"0 Home Office --bad-magic", 0, "NETCNF 0\nHome;3;127.0.0.1\nOffice;3;127.0.0.1\n", kEzNetCnfErrorMagic, ""},
+        {"0 Home Office --truncate", 0, "NETCNF 1\nHome;3;127.0.0.1\nOffice", kEzNetCnfErrorCorrupt, ""},
+        {"0 --invalid 2 Home Gone Office", 0, "NETCNF 1\nHome;3;127.0.0.1\nGone;-1;127.0.0.1\nOffice;3;127.0.0.1\n", 3,
+         ""},
+        {"0 Home --invalid 2", 1, nullptr, 0, "--invalid 2: no such configuration"},
+        {"0 Home --invalid 0", 2, nullptr, 0, "--invalid needs"},
+        {"0 Home --invalid", 2, nullptr, 0, "--invalid needs"},
+        {"0 Home --bad", 2, nullptr, 0, "bad option --bad"},
+        {"0", 2, nullptr, 0, "usage"},
+        {"2 Home", 2, nullptr, 0, "bad port 2"},
+        {"x Home", 2, nullptr, 0, "bad port x"},
+        {"0 'A;B'", 1, nullptr, 0, "no ';'"},
+        {"0 '#Home'", 1, nullptr, 0, "leading '#'"},
+        {"0 ''", 1, nullptr, 0, "1 to 31 characters"},
+        {"0 0123456789012345678901234567890123", 1, nullptr, 0, "1 to 31 characters"},
+        {"0 a b c d e f g h i j k", 1, nullptr, 0, "1 to 10 configuration names, not 11"},
+    };
+    std::string before[2];
+    for (const auto& c : cases) {
+        const int port = c.args[0] == '1' ? 1 : 0;
+        const std::string file = "cards/port" + std::to_string(port) + "-slot0/NETCNF.TXT";
+        before[port] = Read(file);
+        CommandResult r = Run("cardtool", std::string("netcnf cards ") + c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << ": " << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
+        const std::string text = Read(file);
+        EXPECT_EQ(text, c.file ? std::string(c.file) : before[port]) << c.args << ": a refusal leaves the list";
+        if (!c.file) continue;
+        ezNetCnfCombinationList list;
+        EXPECT_EQ(ParseNetConfigText(text.data(), text.size(), list), c.read) << c.args;
+        if (c.read == 3) {
+            EXPECT_EQ(list.list[1].connectionType, -1) << "the mark reads as invalid";
+        }
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "cards/port0-slot0/NETCNF.TXT.new"));
+    CommandResult r = Run("cardtool", "netcnf cards 0 Home");
+    fs::remove_all(m_dir / "cards/port0-slot0");
+    r = Run("cardtool", "netcnf cards 0 Home");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("port0-slot0: no card (make one with cardtool new)"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(m_dir / "cards/port0-slot0")) << "no card is made on the way";
 }

@@ -8,7 +8,9 @@
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "cardtool/card_folder_tool.h"
 #include "core/language_mapping.h"
 #include "core/loc_tables.h"
 #include "front_end_fixture.h"
@@ -51,8 +53,10 @@ protected:
         s.markNotLoaded = [](const char* name) { Loaded().erase(name); };
         SetNetModuleServices(s);
         folder = fs::temp_directory_path() / ("logon_" + std::to_string(::getpid()));
-        fs::create_directories(folder / "mc0");
-        fs::create_directories(folder / "mc1");
+        fs::create_directories(folder);
+        std::string error;
+        ASSERT_TRUE(CardToolNew(folder, 0, 0, 8000, error)) << error;
+        ASSERT_TRUE(CardToolNew(folder, 1, 0, 8000, error)) << error;
         ezNetCnfSetCardFolder(folder.c_str());
         g_card[0] = g_card[1] = 0;
         UiFrontEndServices& hooks = GetUiFrontEndServices();
@@ -66,7 +70,7 @@ protected:
         disc->Write("LOC/US/GLOBAL.loc", w.Build());
         LocSetLanguage(MapProfileLanguage(0).textLanguage);
         ASSERT_TRUE(LocLoadGroup(eLocGroupGlobal));
-        WriteConfigs(0, "NETCNF 1\nHome;3;127.0.0.1\nOffice;3;127.0.0.1\n");
+        MakeConfigs(0, {"Home", "Office"});
     }
     void TearDown() override {
         GetNetConnection().disconnect();
@@ -83,8 +87,14 @@ protected:
         FrontEndTest::TearDown();
         ClockSourceSetMode(clockWas);
     }
-    void WriteConfigs(int card, const std::string& text) {
-        std::ofstream(folder / ("mc" + std::to_string(card)) / "NETCNF.TXT") << text;
+    // The list as the card tool writes it onto the card in slot 0 of the port.
+    void MakeConfigs(int port, const std::vector<std::string>& names, const CardToolNetConfigOptions& how = {}) {
+        std::string error;
+        ASSERT_TRUE(CardToolNetConfig(folder, port, names, how, error)) << error;
+    }
+    // Lines the tool does not write (other connection types).
+    void WriteConfigs(int port, const std::string& text) {
+        std::ofstream(folder / ("port" + std::to_string(port) + "-slot0") / "NETCNF.TXT") << text;
     }
     cSelectPlayerPage& Page() { return *static_cast<cSelectPlayerPage*>(cOnlinePageRegistry::getPage(12)); }
     // The log-on page entered and its first update run.
@@ -136,18 +146,64 @@ TEST_F(LogOn, AnEmptySecondSlotNamesSlot2) {
 }
 
 TEST_F(LogOn, ABadOrDamagedFileShowsItsError) {
+    CardToolNetConfigOptions badMagic, truncated;
+    badMagic.badMagic = true;
+    truncated.truncate = true;
     const struct {
-        const char* text;
+        CardToolNetConfigOptions how;
         const char* error;
-    } cases[] = {{"NETCNF 9\nHome;3;127.0.0.1\n", "YNC Magic Error"}, {"NETCNF 1\nHome;7;x\n", "YNC Corrupt"}};
+    } cases[] = {{badMagic, "YNC Magic Error"}, {truncated, "YNC Corrupt"}};
     for (const auto& c : cases) {
-        WriteConfigs(0, c.text);
+        MakeConfigs(0, {"Home", "Office"}, c.how);
         Enter();
         EXPECT_EQ(Error(), c.error);
         EXPECT_EQ(Rows(), 0);
         holder.reset();
         cOnlinePageRegistry::destroyPages();
     }
+}
+
+TEST_F(LogOn, EntriesMarkedInvalidAreSkipped) {
+    CardToolNetConfigOptions how;
+    how.invalid = 2;
+    MakeConfigs(0, {"Home", "Gone", "Office"}, how);
+    Enter();
+    ASSERT_EQ(Rows(), 2);
+    EXPECT_EQ(Error(), "");
+    EXPECT_EQ(Page().configList().listBox()->selectedIndex(), 0);
+}
+
+TEST_F(LogOn, TheListIsReadFromTheCardInTheChosenSlotAndGoesWithIt) {
+    MakeConfigs(1, {"Elsewhere"});
+    // Where the list lived before: a folder beside the cards is no card.
+    fs::create_directories(folder / "mc0");
+    std::ofstream(folder / "mc0" / "NETCNF.TXT") << "NETCNF 1\nStale;3;127.0.0.1\n";
+    fs::remove_all(folder / "port0-slot0");
+    std::string error;
+    ASSERT_TRUE(CardToolNew(folder, 0, 0, 8000, error)) << error;
+    Enter();
+    EXPECT_EQ(Rows(), 0) << "a blank card in slot 1 lists nothing";
+    EXPECT_EQ(Error(), "");
+    Page().cardList().next(1);
+    EXPECT_EQ(Rows(), 1) << "slot 2 lists its own card's list";
+
+    // Pulled, a card takes its list along; another card put in has none.
+    MakeConfigs(0, {"Home", "Office"});
+    Page().cardList().next(1);
+    ASSERT_EQ(Rows(), 2);
+    fs::rename(folder / "port0-slot0", folder / "pulled");
+    g_card[0] = -1;
+    Frames(62);
+    EXPECT_EQ(Error(), "No memory card in slot 1");
+    ASSERT_TRUE(CardToolNew(folder, 0, 0, 8000, error)) << error;
+    g_card[0] = 0;
+    Frames(62);
+    EXPECT_EQ(Rows(), 0);
+    fs::remove_all(folder / "port0-slot0");
+    fs::rename(folder / "pulled", folder / "port0-slot0");
+    g_card[0] = -2;  // a changed card is still a card, and a new state reloads
+    Frames(62);
+    EXPECT_EQ(Rows(), 2);
 }
 
 TEST_F(LogOn, FailuresShowTheirTextAndTakeTheInterfaceDown) {

@@ -2,6 +2,7 @@
 
 #include "core/profile_block.h"
 #include "platform/memcard/mc_card_folder.h"
+#include "platform/netstack/ez_net_cnf.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -129,5 +130,53 @@ bool CardToolList(const std::string& cards, int port, int slot, std::string& out
     out += line;
     ListFolder(fd, "", 0, out);
     for (int s = 0; s < 4; ++s) out += SlotLine(root, s);
+    return true;
+}
+
+bool CardToolNetConfig(const std::string& cards, int port, const std::vector<std::string>& names,
+                       const CardToolNetConfigOptions& options, std::string& error) {
+    const std::string root = McCardRoot(cards, port, 0);
+    struct stat st;
+    if (lstat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = root + ": no card (make one with cardtool new)";
+        return false;
+    }
+    if (names.empty() || names.size() > static_cast<std::size_t>(kEzNetCnfMaxCombinations)) {
+        error = "give 1 to " + std::to_string(kEzNetCnfMaxCombinations) + " configuration names, not " +
+                std::to_string(names.size());
+        return false;
+    }
+    if (options.invalid < 0 || options.invalid > static_cast<int>(names.size())) {
+        error = "--invalid " + std::to_string(options.invalid) + ": no such configuration (1 to " +
+                std::to_string(names.size()) + ")";
+        return false;
+    }
+    std::string text = options.badMagic ? "NETCNF 0\n" : "NETCNF 1\n";
+    std::size_t lastNameEnd = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        bool fits = !name.empty() && name.size() < static_cast<std::size_t>(kEzNetCnfNameBytes) && name[0] != '#';
+        for (unsigned char c : name) fits = fits && c >= 0x20 && c != 0x7F && c != ';';
+        if (!fits) {
+            error = "\"" + name + "\": a configuration name is 1 to " + std::to_string(kEzNetCnfNameBytes - 1) +
+                    " characters, no ';', control bytes or leading '#'";
+            return false;
+        }
+        text += name;
+        lastNameEnd = text.size();
+        text += static_cast<int>(i) + 1 == options.invalid ? ";-1;127.0.0.1\n" : ";3;127.0.0.1\n";
+    }
+    if (options.truncate) text.resize(lastNameEnd);
+    // Written beside and renamed over, so a failed write leaves the old list.
+    const std::string path = root + "/NETCNF.TXT";
+    const std::string temp = root + "/NETCNF.TXT.new";
+    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    bool ok = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file) ok = std::fclose(file) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        error = path + ": cannot write";
+        return false;
+    }
     return true;
 }

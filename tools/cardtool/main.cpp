@@ -1,6 +1,7 @@
 // cardtool: memory cards of the stand-in, in a folder of cards.
 //   cardtool new CARDS [--port P] [--slot S] [--clusters N]
 //   cardtool ls CARDS [--port P] [--slot S]
+//   cardtool netcnf CARDS PORT NAME... [--bad-magic] [--truncate] [--invalid N]
 
 #include "cardtool/card_folder_tool.h"
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,8 +17,11 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: cardtool new CARDS [--port P] [--slot S] [--clusters N]\n"
                  "       cardtool ls CARDS [--port P] [--slot S]\n"
+                 "       cardtool netcnf CARDS PORT NAME... [--bad-magic] [--truncate] [--invalid N]\n"
                  "A card of port P, slot S (default 0, 0) is the folder CARDS/portP-slotS with its state\n"
-                 "file CARDS/portP-slotS.card; new makes a formatted card of N clusters (default 8000).\n");
+                 "file CARDS/portP-slotS.card; new makes a formatted card of N clusters (default 8000).\n"
+                 "netcnf writes the network configurations NAME;3;127.0.0.1 onto the card in slot 0 of\n"
+                 "PORT (0 or 1); --bad-magic, --truncate and --invalid N (from 1) damage the file.\n");
     return 2;
 }
 
@@ -28,12 +33,47 @@ bool Number(const char* text, int lo, int hi, int& out) {
     return true;
 }
 
+int NetConfig(int argc, char** argv) {
+    int port = 0;
+    if (argc < 5 || !Number(argv[3], 0, 1, port)) {
+        if (argc >= 4) std::fprintf(stderr, "cardtool: bad port %s (0 or 1)\n", argv[3]);
+        return Usage();
+    }
+    CardToolNetConfigOptions options;
+    std::vector<std::string> names;
+    for (int i = 4; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--bad-magic") == 0) {
+            options.badMagic = true;
+        } else if (std::strcmp(argv[i], "--truncate") == 0) {
+            options.truncate = true;
+        } else if (std::strcmp(argv[i], "--invalid") == 0) {
+            if (i + 1 >= argc || !Number(argv[++i], 1, 1 << 20, options.invalid)) {
+                std::fprintf(stderr, "cardtool: --invalid needs a configuration number from 1\n");
+                return Usage();
+            }
+        } else if (std::strncmp(argv[i], "--", 2) == 0) {
+            std::fprintf(stderr, "cardtool: bad option %s\n", argv[i]);
+            return Usage();
+        } else {
+            names.push_back(argv[i]);
+        }
+    }
+    std::string error;
+    if (!CardToolNetConfig(argv[2], port, names, options, error)) {
+        std::fprintf(stderr, "cardtool: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("cardtool: %zu network configuration(s) in %s/port%d-slot0/NETCNF.TXT\n", names.size(), argv[2], port);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string command = argv[1];
     const std::string cards = argv[2];
+    if (command == "netcnf") return NetConfig(argc, argv);
     int port = 0;
     int slot = 0;
     int clusters = 8000;

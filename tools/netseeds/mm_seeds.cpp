@@ -177,6 +177,7 @@ std::vector<NetSeed> MmServiceSeeds() {
 std::vector<NetSeed> NetConfigSeeds() {
     return {{"configs", Text(0, "NETCNF 1\nHome;3;127.0.0.1\n# a comment\nModem;2;10.0.0.2\r\n")},
             {"configs_magic", Text(0, "NETCFG\nHome;3;127.0.0.1\n")},
+            {"configs_invalid", Text(0, "NETCNF 1\nGone;-1;127.0.0.1\nHome;3;127.0.0.1\n")},
             {"identity", Text(1, "# made up\ngame fuzzgame\nkey abc123\n")},
             {"filter", Text(2, "gamever='TNET_RC10' and FRIENDLY_FIRE = '1' and numplayers >= '2' and hostname like "
                                "'a b%' and numplayers != maxplayers")},

@@ -31,12 +31,13 @@ bool ParseAddress(const char* text, std::uint8_t out[4]) {
     return part == 4;
 }
 
-// "mc0:" or "mc1:" to the folder of that card; empty for any other text.
+// "mc0:" or "mc1:" to the file on the card in slot 0 of that port, so a
+// pulled card takes its configurations with it; empty for any other text.
 std::string CardPath(const char* device) {
     if (!device || std::strlen(device) != 4 || device[0] != 'm' || device[1] != 'c' ||
         (device[2] != '0' && device[2] != '1') || device[3] != ':')
         return "";
-    return g_cardFolder + "/mc" + device[2] + "/NETCNF.TXT";
+    return g_cardFolder + "/port" + device[2] + "-slot0/NETCNF.TXT";
 }
 
 int Load(const char* device, ezNetCnfCombinationList& out) {
@@ -86,11 +87,13 @@ int ParseNetConfigText(const char* text, std::size_t length, ezNetCnfCombination
         for (const char* p = line; *p; ++p) {
             if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return kEzNetCnfErrorCorrupt;
         }
-        if (std::strlen(a + 1) != 1 || a[1] < '1' || a[1] > '3') return kEzNetCnfErrorCorrupt;
+        // TYPE 1..3, or -1: an entry marked invalid, counted but never offered.
+        const bool invalid = std::strcmp(a + 1, "-1") == 0;
+        if (!invalid && (std::strlen(a + 1) != 1 || a[1] < '1' || a[1] > '3')) return kEzNetCnfErrorCorrupt;
         if (out.count >= kEzNetCnfMaxCombinations) return kEzNetCnfErrorCorrupt;
         ezNetCnfCombination& c = out.list[out.count];
         std::memcpy(c.name, line, nameLength + 1);
-        c.connectionType = a[1] - '0';
+        c.connectionType = invalid ? -1 : a[1] - '0';
         if (!ParseAddress(b + 1, c.address)) return kEzNetCnfErrorCorrupt;
         ++out.count;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The network configuration library stand-in: the configurations a
-// console keeps on its memory card, from a file of ours, NETCNF.TXT in the
-// card's folder (<card>/mc0/ for "mc0:"; formats.md, "Network
+// console keeps on its memory card, from a file of ours, NETCNF.TXT on the
+// card in slot 0 of the port (<card>/port0-slot0/ for "mc0:"; formats.md, "Network
 // configurations"). A file that does not start with its magic line gives
 // the magic error; one with a line that does not read, the corrupt one.
 
@@ -18,7 +18,7 @@ constexpr std::size_t kEzNetCnfMaxFileBytes = 4096;
 
 struct ezNetCnfCombination {
     char name[kEzNetCnfNameBytes] = {};
-    std::int32_t connectionType = 0;  // 3 the adapter, 2 a modem, 1 other
+    std::int32_t connectionType = 0;  // 3 the adapter, 2 a modem, 1 other, -1 marked invalid
     std::uint8_t address[4] = {};
 };
 
