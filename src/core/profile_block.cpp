@@ -6,6 +6,9 @@ namespace {
 
 // The game's difficulty: the profile block's, read by areas that hold no profile.
 int g_gameDifficulty = -1;
+// File scope: the program's level range, set once by its main.
+constexpr int kDefaultHighestLevel = 8;
+int g_highestLevel = kDefaultHighestLevel;
 
 void Put16(std::uint8_t* at, std::uint32_t v) {
     at[0] = static_cast<std::uint8_t>(v);
@@ -66,7 +69,7 @@ bool ProfileValidate(const std::uint8_t* block, bool allowBlank) {
         return false;
     }
     std::uint32_t level = Get16(block + ProfileBlock::kLevel);
-    if (level < 1 || level > 8) return false;
+    if (level < 1 || level > static_cast<std::uint32_t>(g_highestLevel)) return false;
     for (int i = 0; i < 12; ++i) {
         char c = static_cast<char>(block[ProfileBlock::kProfileName + i]);
         if (c == '\0') return true;
@@ -142,6 +145,9 @@ void MC_FillSaveBlock(std::uint8_t* block) {
     // 4. The checksum last.
     Put16(block + ProfileBlock::kChecksum, ProfileChecksum(block));
 }
+
+void SetProfileHighestLevel(int level) { g_highestLevel = level > 0 ? level : kDefaultHighestLevel; }
+int ProfileHighestLevel() { return g_highestLevel; }
 
 int GameDifficulty() { return g_gameDifficulty; }
 void SetGameDifficulty(int difficulty) { g_gameDifficulty = difficulty; }

@@ -32,8 +32,13 @@ constexpr int kCarriedArea = 100;  // the carried state and 8 zero bytes
 // blank block.
 std::uint16_t ProfileChecksum(const std::uint8_t* block);
 // Header check: tag (the blank tag too when allowBlank), version, size,
-// level 1..8 and a profile name of letters and spaces ending in 12 bytes.
+// level 1 to the program's highest and a profile name of letters and
+// spaces ending in 12 bytes.
 bool ProfileValidate(const std::uint8_t* block, bool allowBlank);
+// The highest level a block may hold: the program's level range (8 unless
+// the program sets its own).
+void SetProfileHighestLevel(int level);
+int ProfileHighestLevel();
 // The option words from offset 32 of a block.
 bool ProfileValidateOptions(const std::uint8_t* options);
 // A carried state as the card scan accepts it.

@@ -3,6 +3,7 @@
 #include "actors/defs/damage_variants.h"
 #include "actors/player/weapons/player_weapon.h"
 #include "ai/squads/maneuver.h"
+#include "core/profile_block.h"
 #include "core/settings_record.h"
 #include "game/game_main.h"
 #include "game/iop_modules.h"
@@ -56,6 +57,7 @@ void ApplyProgramVariants() {
     damage.npcDamageFactor = v.npcDamageFactor;
     GetPlayerWeaponServices().respawnLocalPlayer = v.respawnLocalPlayer;
     SetLevelTable(v.levelNames, v.levelCount);
+    SetProfileHighestLevel(v.profileHighestLevel);
     Maneuver::SetPoolSizes(v.maneuverPools[0], v.maneuverPools[1], v.maneuverPools[2]);
     MovieSetLayer(v.movieLayer);
     GetRendererHooks().renderMenusOverTexts = v.renderMenusOverTexts;

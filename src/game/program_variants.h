@@ -34,9 +34,11 @@ struct ProgramVariants {
     float (*npcDamageFactor)() = nullptr;
     // The player's death ends in (none: the dead player stays).
     void (*respawnLocalPlayer)() = nullptr;
-    // The program's constants: the level table and the maneuver pools.
+    // The program's constants: the level table, the highest level a saved
+    // profile may hold and the maneuver pools.
     const char* const* levelNames = nullptr;  // none: the multiplayer table
     int levelCount = 0;
+    int profileHighestLevel = 8;
     int maneuverPools[3] = {32, 32, 64};
 };
 

@@ -55,6 +55,8 @@ void RegisterSinglePlayerVariants() {
     v.respawnLocalPlayer = SinglePlayer::DeathFadeDone;
     v.levelNames = kCampaignLevelNames;
     v.levelCount = kCampaignLevels;
+    // Saves reach the campaign's end (39), not the match list's 8.
+    v.profileHighestLevel = kCampaignLevels;
     v.maneuverPools[0] = 5;
     v.maneuverPools[1] = 15;
     v.maneuverPools[2] = 20;

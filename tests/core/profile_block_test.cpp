@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -75,6 +77,22 @@ TEST_F(ProfileBlockTest, HeaderChecks) {
         c.change(block);
         EXPECT_EQ(ProfileValidate(block, true), c.valid) << c.what;
     }
+}
+
+// The level check takes the program's range: the campaign's saves reach 39.
+TEST_F(ProfileBlockTest, TheLevelCheckTakesTheProgramsRange) {
+    const struct {
+        int highest, level;
+        bool valid;
+    } cases[] = {{8, 8, true}, {8, 9, false}, {39, 9, true}, {39, 38, true}, {39, 39, true}, {39, 40, false},
+                 {39, 0, false}};
+    for (const auto& c : cases) {
+        SetProfileHighestLevel(c.highest);
+        MC_FillSaveBlock(block);
+        block[ProfileBlock::kLevel] = static_cast<std::uint8_t>(c.level);
+        EXPECT_EQ(ProfileValidate(block, false), c.valid) << "range 1.." << c.highest << ", level " << c.level;
+    }
+    SetProfileHighestLevel(8);
 }
 
 TEST_F(ProfileBlockTest, OptionChecks) {
@@ -153,6 +171,21 @@ TEST_F(ProfileBlockTest, BlockFromTheRecord) {
     EXPECT_EQ(block[ProfileBlock::kLevel], 1);
     EXPECT_EQ(block[ProfileBlock::kProgressLevel], 5);
     EXPECT_TRUE(ProfileValidate(block, false));
+}
+
+// A host's record may fill its name fields to the last byte: each name is
+// read within its field (the record on the heap alone, so a read past its
+// end is caught), cut to leave the block's terminator.
+TEST_F(ProfileBlockTest, NamesWithoutATerminatorAreReadWithinTheirFields) {
+    auto host = std::make_unique<SettingsRecord>(*GetSettingsRecord());
+    std::memset(host->profileName, 'P', sizeof host->profileName);
+    std::memset(host->playerName, 'N', sizeof host->playerName);
+    SetSettingsRecord(host.get());
+    MC_FillSaveBlock(block);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block + ProfileBlock::kProfileName)), std::string(11, 'P'));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block + ProfileBlock::kPlayerName)), std::string(31, 'N'));
+    EXPECT_TRUE(ProfileValidate(block, false));
+    SetSettingsRecord(nullptr);
 }
 
 TEST_F(ProfileBlockTest, AccessorsAndSaveTime) {

@@ -7,8 +7,11 @@
 #include "actors/defs/damage_variants.h"
 #include "actors/player/weapons/player_weapon.h"
 #include "ai/squads/maneuver.h"
+#include "core/profile_block.h"
 #include "core/settings_record.h"
 #include "levelobjects/mission/end_level_trigger.h"
+#include "render/renderer_hooks.h"
+#include "shell/menus.h"
 #include "shell/movie_layer.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +54,7 @@ TEST_F(ProgramVariantsTest, NoSlotIsLeftOnTheOtherProgramsForm) {
     EXPECT_NE(sp.respawnLocalPlayer, mp.respawnLocalPlayer);
     EXPECT_NE(sp.levelNames, mp.levelNames);
     EXPECT_NE(sp.levelCount, mp.levelCount);
+    EXPECT_NE(sp.profileHighestLevel, mp.profileHighestLevel);
     for (int i = 0; i < 3; ++i) EXPECT_NE(sp.maneuverPools[i], mp.maneuverPools[i]) << i;
     // Both fill every slot that has a form in that program.
     EXPECT_TRUE(sp.requestQuitAndLoadNextLevel && sp.endLevelAtTrigger && sp.runPendingEndAction &&
@@ -70,6 +74,8 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_EQ(GetLevelName(39), nullptr);
     EXPECT_EQ(GetLevelName(-1), nullptr);
     EXPECT_EQ(Maneuver::HandleSlots(), 20);
+    EXPECT_EQ(ProfileHighestLevel(), 39);
+    EXPECT_EQ(GetRendererHooks().renderMenusOverTexts, &MenuRender) << "the menus drawn again over the texts";
     EXPECT_NE(GetDamageVariants().playerBulletDamageFactor, nullptr);
     EXPECT_NE(GetEndLevelServices().endLevelAtTrigger, nullptr);
     EXPECT_NE(GetPlayerWeaponServices().respawnLocalPlayer, nullptr);
@@ -79,6 +85,8 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_STREQ(GetLevelName(8), "MP_10");
     EXPECT_EQ(GetLevelName(9), nullptr);
     EXPECT_EQ(Maneuver::HandleSlots(), 64);
+    EXPECT_EQ(ProfileHighestLevel(), 8);
+    EXPECT_EQ(GetRendererHooks().renderMenusOverTexts, nullptr);
     EXPECT_EQ(GetDamageVariants().playerBulletDamageFactor, nullptr);
     EXPECT_EQ(GetPlayerWeaponServices().respawnLocalPlayer, SessionRespawnLocalPlayer);
     EXPECT_NE(dynamic_cast<ProgramMovieLayer*>(&MovieGetLayer()), nullptr);

@@ -104,6 +104,30 @@ TEST_F(FrameRendererTest, AFrameDrawsItsPassesInTheirFixedOrder) {
     EXPECT_EQ(g_pipeCloses, 2);
 }
 
+// A program that draws its menus again does so over the display manager's
+// HUD and texts, unless the frame's skip flag is set; without the hook the
+// menus are drawn once.
+TEST_F(FrameRendererTest, TheMenusDrawAgainOverTheTextsUnlessTheFrameSkipsIt) {
+    LoadEverything();
+    RendererHooks hooks = GetRendererHooks();
+    hooks.renderMenus = [](RwCamera*) { Mark("menus"); };
+    hooks.renderDisplayManager = [] { Mark("hud, texts"); };
+    auto overlays = [this](int skip) {
+        RwDrawRecordClear();
+        RenderFrame(skip);
+        Names out;
+        for (const std::string& p : Passes())
+            if (p == "menus" || p == "hud, texts" || p == "menus again") out.push_back(p);
+        return out;
+    };
+    SetRendererHooks(hooks);
+    EXPECT_EQ(overlays(0), (Names{"menus", "hud, texts"}));
+    hooks.renderMenusOverTexts = [](RwCamera*) { Mark("menus again"); };
+    SetRendererHooks(hooks);
+    EXPECT_EQ(overlays(0), (Names{"menus", "hud, texts", "menus again"}));
+    EXPECT_EQ(overlays(1), (Names{"menus", "hud, texts"})) << "skip 1: once";
+}
+
 TEST_F(FrameRendererTest, WithoutASkyWorldTheScreenIsClearedBeforeTheSections) {
     LoadSlot(0, MakeWorld("opaque 0"));
     RenderFrame(0);

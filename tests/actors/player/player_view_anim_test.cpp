@@ -8,11 +8,13 @@
 
 #include "actors/player/weapons/player_thrown_weapon.h"
 
+#include "actors/defs/player_weapon_defs.h"
 #include "animwriter/anim_bank_writer.h"
 #include "core/name_hash.h"
 #include "framework/game_clock.h"
 #include "god/god_memory_stream.h"
 #include "levelobjects/sound/level_sound.h"
+#include "render/fade.h"
 #include "world/animation/anim_banks.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_system.h"
@@ -337,5 +339,56 @@ TEST_F(PlayerViewAnimTest, TheWeaponTakenUpAgainAfterAThrowFiresOnceItsDrawIsOve
         EXPECT_EQ(rifle->ready, 1);
     }
 }
+
+// The staged death: the death clip, the fall, then the fade and the lying
+// clip, each step at the end of the clip before; a fall the banks lack
+// goes on at once, so the death still fades out and ends.
+class PlayerDeathTest : public PlayerViewAnimTest {
+protected:
+    void SetUp() override {
+        PlayerViewAnimTest::SetUp();
+        kept = GetPlayerDeathAnims();
+        respawns = 0;
+        GetPlayerWeaponServices().respawnLocalPlayer = [] { ++respawns; };
+        ResetFades();
+    }
+    void TearDown() override {
+        GetPlayerDeathAnims() = kept;
+        GetPlayerWeaponServices() = PlayerWeaponServices{};
+        SetFadeCallback(nullptr, 1);
+        ResetFades();
+        PlayerViewAnimTest::TearDown();
+    }
+    void Die(bool fall) {
+        PlayerDeathAnims& anims = GetPlayerDeathAnims();
+        anims = PlayerDeathAnims{};
+        anims.ids[0] = Key("RIFLE_DRAW");
+        for (int i = 1; i <= 4; ++i) anims.ids[i] = fall ? Key("RIFLE_DRAW") : 0;
+        for (int i = 6; i <= 9; ++i) anims.ids[i] = Key("RIFLE_IDLE");
+        player->m_health = 0.0f;
+        player->Update(1.0f);
+        ASSERT_EQ(player->m_state, PlayerEntity::eDead);
+        EXPECT_EQ(rifle->deathStep, 1);
+        for (int frame = 0; frame < 60 && rifle->deathStep == 1; ++frame) player->Update(1.0f);
+        if (fall) {
+            EXPECT_EQ(rifle->deathStep, 2) << "the fall plays";
+            EXPECT_EQ(GetFadeState().active, 0);
+            for (int frame = 0; frame < 60 && rifle->deathStep == 2; ++frame) player->Update(1.0f);
+        }
+        EXPECT_EQ(rifle->deathStep, 3);
+        EXPECT_EQ(Playing(), Key("RIFLE_IDLE")) << "lying";
+        EXPECT_EQ(GetFadeState().active, 1);
+        EXPECT_EQ(GetFadeState().kind, 1);
+        ASSERT_NE(GetFadeState().fadeOutDone, nullptr);
+        GetFadeState().fadeOutDone();
+        EXPECT_EQ(respawns, 1);
+    }
+    static inline int respawns = 0;
+    PlayerDeathAnims kept{};
+};
+
+TEST_F(PlayerDeathTest, TheDeathStepsByItsClipsToTheFade) { Die(true); }
+
+TEST_F(PlayerDeathTest, AMissingFallGoesOnToTheFadeSoTheDeathStillEnds) { Die(false); }
 
 }  // namespace

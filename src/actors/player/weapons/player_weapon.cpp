@@ -463,9 +463,13 @@ void PlayerWeapon::HandleDeath() {
             deathStep = 1;
             break;
         case 1:
-            PlayAnim(stance == 0 ? shared.ids[owner->DeathVariant() == 2 ? 2 : 1] : shared.ids[stance == 1 ? 3 : 4], 0.0f);
             deathStep = 2;
-            break;
+            // Without a fall the sequence goes on at once: the death still
+            // fades out and ends.
+            if (PlayAnim(stance == 0 ? shared.ids[owner->DeathVariant() == 2 ? 2 : 1] : shared.ids[stance == 1 ? 3 : 4],
+                         0.0f))
+                break;
+            [[fallthrough]];
         case 2:
             // A game that ends already keeps its own fade.
             if (!(RunState & eRunLevelEnd)) {

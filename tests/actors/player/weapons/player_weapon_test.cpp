@@ -292,6 +292,8 @@ TEST_F(PlayerWeaponTest, ViewModelEventsShorterThanTheirDataAreIgnored) {
     EXPECT_EQ(rifle->effects, effects + 1);
 }
 
+// Here the banks hold no clips: each step whose clip is missing waits for no
+// end (the fall's is missing, so the fade starts at the death clip's end).
 TEST_F(PlayerWeaponTest, TheDeathSequenceStepsByAnimationEndsAndFadesOut) {
     static int respawns = 0;
     respawns = 0;
@@ -301,8 +303,6 @@ TEST_F(PlayerWeaponTest, TheDeathSequenceStepsByAnimationEndsAndFadesOut) {
     player->Update(1.0f);
     EXPECT_EQ(player->m_state, PlayerEntity::eDead);
     EXPECT_EQ(rifle->deathStep, 1);
-    rifle->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0);
-    EXPECT_EQ(rifle->deathStep, 2);
     EXPECT_EQ(GetFadeState().active, 0);
     rifle->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0);
     EXPECT_EQ(rifle->deathStep, 3);
