@@ -105,6 +105,43 @@ function(game_test_pch_target)
   target_link_libraries(test_pch PRIVATE GTest::gtest)
   target_precompile_headers(test_pch PRIVATE ${GAME_TEST_PCH_HEADERS})
   game_test_code_flags(test_pch)
+  game_test_pch_checksum()
+endfunction()
+
+# GCC's compiled header differs byte for byte at every compile (it is a dump
+# of the compiler's memory), and ccache keys each test file by it: so a clone
+# or work tree that took the header from the cache found the tests' own
+# objects only where they had been compiled against that same dump, mostly
+# not. ccache keys them instead by the header's .sum file, made here from
+# what the header is made of: the compiler, the flags and the preprocessed
+# headers with their macros. scripts/test configures at every run, so an
+# updated library header is seen there.
+function(game_test_pch_checksum)
+  if(NOT CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    return()
+  endif()
+  set(probe ${CMAKE_CURRENT_BINARY_DIR}/test_pch_probe.hxx)
+  set(text "")
+  foreach(header IN LISTS GAME_TEST_PCH_HEADERS)
+    string(APPEND text "#include ${header}\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${probe} CONTENT "${text}")
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
+  get_target_property(options test_pch COMPILE_OPTIONS)
+  list(FILTER options EXCLUDE REGEX "[$]<")
+  list(APPEND flags ${options} ${CMAKE_CXX${CMAKE_CXX_STANDARD}_STANDARD_COMPILE_OPTION} -DGTEST_HAS_PTHREAD=1)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${flags} -x c++-header -E -dD -fno-working-directory test_pch_probe.hxx
+                  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                  OUTPUT_VARIABLE preprocessed RESULT_VARIABLE failed ERROR_QUIET)
+  set(sum ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/test_pch.dir/cmake_pch.hxx.gch.sum)
+  if(failed)
+    # Without a sum ccache hashes the header itself: slower to share, still right.
+    file(REMOVE ${sum})
+    return()
+  endif()
+  string(SHA256 digest "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}\n${flags}\n${preprocessed}")
+  file(CONFIGURE OUTPUT ${sum} CONTENT "${digest}\n")
 endfunction()
 
 # The test code's optimisation, and ccache told that a precompiled header's
@@ -120,7 +157,8 @@ function(game_test_code_flags target)
   endif()
   if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
     set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CMAKE_CXX_COMPILER_LAUNCHER})
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime CCACHE_PCH_EXTSUM=1
+      ${CMAKE_CXX_COMPILER_LAUNCHER})
   endif()
 endfunction()
 
