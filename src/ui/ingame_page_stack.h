@@ -21,8 +21,8 @@ public:
     // Stands for the overlay pages opening and closing.
     void setOverlayOpen(bool open);
     // The overlay slot (0..9) the next open shows; the error screen's text
-    // key for slot 8. The overlay pages themselves are not built yet: the
-    // slot and text stand recorded.
+    // key for slot 8. Kept only, until the in-game pages show them (see the
+    // stand-ins in src/game/waiting_hooks.md).
     void selectOverlay(int slot) { m_slot = slot; }
     int selectedOverlay() const { return m_slot; }
     void setErrorText(const char* key);

@@ -179,13 +179,19 @@ struct WaitingRow {
     int line = 0;
 };
 
-// Rows "| Struct | field | area | ... |" of the waiting table.
-std::vector<WaitingRow> WaitingRows() {
+// The heading of the second table: stand-ins that are not hook fields.
+constexpr const char* kStandInHeading = "## Stand-ins";
+
+// Rows "| first | second | area | ... |" of the hook table, or of the
+// stand-ins' table that follows its heading.
+std::vector<WaitingRow> TableRows(bool standIns) {
     std::vector<WaitingRow> rows;
     std::istringstream lines(ReadText(kWaitingTable));
     std::string line;
+    bool inStandIns = false;
     for (int n = 1; std::getline(lines, line); ++n) {
-        if (line.rfind("|", 0) != 0) continue;
+        if (line.rfind(kStandInHeading, 0) == 0) inStandIns = true;
+        if (inStandIns != standIns || line.rfind("|", 0) != 0) continue;
         std::vector<std::string> cells;
         std::stringstream parts(line.substr(1));
         std::string cell;
@@ -194,11 +200,15 @@ std::vector<WaitingRow> WaitingRows() {
             const std::size_t b = cell.find_last_not_of(" \t`");
             cells.push_back(a == std::string::npos ? "" : cell.substr(a, b - a + 1));
         }
-        if (cells.size() < 3 || cells[0] == "struct" || cells[0].find("---") != std::string::npos) continue;
+        if (cells.size() < 3 || cells[0] == "struct" || cells[0] == "piece" ||
+            cells[0].find("---") != std::string::npos)
+            continue;
         rows.push_back({cells[0], cells[1], cells[2], n});
     }
     return rows;
 }
+
+std::vector<WaitingRow> WaitingRows() { return TableRows(false); }
 
 class HookCensus : public testing::Test {
 protected:
@@ -289,6 +299,21 @@ TEST_F(HookCensus, TheWaitingTableListsOnlyFieldsThatStillWait) {
                                                            << " is no hook field";
         EXPECT_FALSE(Installed(row.name)) << at << ": " << row.owner << "::" << row.name
                                           << " is installed now: remove its row";
+    }
+}
+
+// A stand-in's row names its piece and the file that holds it; once the
+// piece is built and gone, the row is out of date.
+TEST(HookCensusStandIns, EveryStandInNamesAPieceThatStillStands) {
+    const std::vector<WaitingRow> rows = TableRows(true);
+    EXPECT_FALSE(rows.empty()) << "src/game/waiting_hooks.md has no stand-ins' table";
+    for (const WaitingRow& row : rows) {
+        const std::string at = "src/game/waiting_hooks.md:" + std::to_string(row.line);
+        EXPECT_FALSE(row.area.empty()) << at << ": " << row.owner << " names no area that fills it";
+        const fs::path file = kSource.parent_path() / row.name;
+        ASSERT_TRUE(fs::exists(file)) << at << ": " << row.name << " is gone: remove its row";
+        EXPECT_NE(ReadText(file).find(row.owner), std::string::npos)
+            << at << ": " << row.name << " no longer names " << row.owner << ": remove its row";
     }
 }
 

@@ -30,7 +30,7 @@ int queuedCount();
 cOnlinePage* queuedAt(int n);
 // True once a queued layout failed to build.
 bool loadFailed();
-// Steps the queue until every page is built; false when one failed.
+// Steps the queue until every page's layout has loaded; false when one failed.
 bool loadAll();
 // The first page of a run by the logged-on flag: 0 the log-on page (the
 // speaker mode becomes stereo), 1 or 2 the player setup page, else none.

@@ -1,9 +1,9 @@
 #pragma once
-// The front end's pages that are not built yet (agreement, matchmaking
-// connect, player setup, play online, find and create session, instant
-// action, message, options): each shows its layout of ours with the
-// actions that keep the road between the pages, and takes the host
-// options' pad-free road on its own.
+// Stand-ins for the set-up pages (agreement, matchmaking connect, player
+// setup, play online, find and create session, instant action, message,
+// options), listed in src/game/waiting_hooks.md: each shows its layout of
+// ours with the actions that keep the road between the pages, and takes the
+// host options' pad-free road on its own.
 
 #include "ui/online/online_page.h"
 
