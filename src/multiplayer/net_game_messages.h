@@ -22,8 +22,8 @@ protected:
     bool ok = true;
 };
 
-// A message whose fields belong to a part of the game not built yet: it
-// packs and reads nothing behind its id.
+// A message that packs and reads nothing behind its id: chat's stand-in
+// until its fields are read (see the stand-ins in src/game/waiting_hooks.md).
 template <int Id>
 class cNetFieldlessMessage final : public cNetGameMessage<Id> {
 public:
