@@ -218,37 +218,33 @@ void RasterCounters(benchmark::State& state, float scale) {
     state.counters["pixels"] = MesaReferenceScreenArea(scale);
 }
 
-void BM_RasterOurs(benchmark::State& state) {
+// The caught triangles drawn by one rasteriser at the benchmark's scale,
+// after one untimed draw; false when there is nothing to draw.
+template <class Draw>
+bool RasterRun(benchmark::State& state, Draw draw) {
     DemoScene& scene = Scene();
     std::string error;
     if (!scene.ready || !CaughtFrame(&error)) {
         state.SkipWithError(scene.ready ? error.c_str() : "the demo level is not loaded");
-        return;
+        return false;
     }
     const float scale = static_cast<float>(state.range(0)) / 100.0f;
-    MesaReferenceDrawOurs(scene.camera, scale);
+    draw(scene, scale);
     for (auto _ : state) {
-        MesaReferenceDrawOurs(scene.camera, scale);
+        draw(scene, scale);
         benchmark::ClobberMemory();
     }
     RasterCounters(state, scale);
+    return true;
+}
+
+void BM_RasterOurs(benchmark::State& state) {
+    RasterRun(state, [](DemoScene& scene, float scale) { MesaReferenceDrawOurs(scene.camera, scale); });
 }
 
 void BM_RasterMesa(benchmark::State& state) {
-    DemoScene& scene = Scene();
-    std::string error;
-    if (!scene.ready || !CaughtFrame(&error)) {
-        state.SkipWithError(scene.ready ? error.c_str() : "the demo level is not loaded");
-        return;
-    }
-    const float scale = static_cast<float>(state.range(0)) / 100.0f;
-    MesaReferenceDrawFrame(scale);
-    for (auto _ : state) {
-        MesaReferenceDrawFrame(scale);
-        benchmark::ClobberMemory();
-    }
-    RasterCounters(state, scale);
-    state.SetLabel(std::string(MesaReferenceRenderer()) + kMesaLeavesOut);
+    if (RasterRun(state, [](DemoScene&, float scale) { MesaReferenceDrawFrame(scale); }))
+        state.SetLabel(std::string(MesaReferenceRenderer()) + kMesaLeavesOut);
 }
 BENCHMARK(BM_DemoMesaFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterOurs)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
