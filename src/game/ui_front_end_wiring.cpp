@@ -6,6 +6,8 @@
 #include "shell/save_manager.h"
 #include "shell/mc_pages.h"
 #include "shell/menus.h"
+#include "multiplayer/net_menu_services.h"
+#include "ui/online/net_settings.h"
 #include "ui/ui_front_end_services.h"
 
 namespace {
@@ -36,4 +38,15 @@ void InstallUiFrontEndWiring() {
     };
     services.checkCard = [] { return CardState(MC_CheckCard(&FrontEndMemoryCard())); };
     services.setModuleFolder = SetModuleFolder;
+
+    // The session's and the flow's overlays go through the menus' interface.
+    NetMenuServices& menus = GetNetMenuServices();
+    menus.showScoreboard = ShowNetOverlayScoreboard;
+    menus.showEndRound = ShowNetOverlayEndRound;
+    menus.showEndGame = ShowNetOverlayEndGame;
+    menus.showKicked = ShowNetOverlayKicked;
+    menus.showWeaponSelect = ShowNetOverlayWeaponSelect;
+    menus.showTeamSelect = ShowNetOverlayTeamSelect;
+    menus.hideOverlay = HideNetOverlay;
+    menus.showError = ShowNetErrorMessage;
 }

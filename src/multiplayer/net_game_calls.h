@@ -1,8 +1,8 @@
 #pragma once
-// What the session and the flow ask of parts of the game that are not built
-// yet (the in-game overlays, spawn points, pickups, score tables, votes,
-// the remote players' puppets): each call is recorded, so the
-// flow runs and tests can see what it asked for.
+// What the session and the flow ask of other parts of the game (the in-game
+// overlays, spawn points, pickups, score tables, votes, the remote players'
+// puppets): each call is recorded, so tests can see what it asked for; the
+// overlay calls also open the menus' overlays (net_menu_services.h).
 
 enum eNetGameCall : int {
     eCallOverlayRoundEnd,   // the end-of-round scoreboard

@@ -4,6 +4,7 @@
 #include "core/host_log.h"
 #include "framework/run_state.h"
 #include "multiplayer/net_game_calls.h"
+#include "multiplayer/net_menu_services.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/net_load_keep_alive.h"
 #include "multiplayer/pickups/net_pickup_manager.h"
@@ -610,6 +611,7 @@ void cNetGameFlow::handleNetError(int error) {
                                : "Network error";
     NetRecordCall(eCallErrorScreen, error);
     HostLog("net: error %d: %s\n", error, m_errorText);
+    if (const auto show = GetNetMenuServices().showError) show(m_errorText);
 }
 
 void cNetGameFlow::enterEndScores() {

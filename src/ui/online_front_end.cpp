@@ -18,6 +18,7 @@
 #include "ui/ui_demo_page.h"
 #include "ui/ui_toolkit_card.h"
 
+#include <climits>
 #include <cstring>
 
 // File scope: published by the front-end start for pages that have no camera at hand.
@@ -131,6 +132,12 @@ void FrontEndSetHostRoad(bool on) {
 }
 
 void FrontEndSetLan(bool lan) { FrontEndRoad().lan = lan; }
+
+void FrontEndSetFrameLimit(long frames) {
+    cOnlinePageHolder::setFrameLimit(frames > 0 && frames < INT_MAX ? static_cast<int>(frames) : 0);
+}
+
+long FrontEndFramesRun() { return cOnlinePageHolder::framesRun(); }
 
 void FrontEndSetSessionSize(int option) {
     g_sessionSize = option == 1 || option == 2 ? option : 4;

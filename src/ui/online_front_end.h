@@ -51,5 +51,11 @@ void FrontEndSetHostRoad(bool on);
 void FrontEndSetLan(bool lan);
 // The session size option of a hosted game: 1, 2 or 4 (4, 8 or 16 players).
 void FrontEndSetSessionSize(int option);
+// The host's frame limit, which the front end's own frames (nested ones
+// too) count toward: reached in the pages, they leave as the log-on page's
+// Back does. 0 or less: none.
+void FrontEndSetFrameLimit(long frames);
+// Frames the pages' loop has run since the program's start.
+long FrontEndFramesRun();
 // No game hosted yet, as at the program's start.
 void OnlineFrontEndReset();

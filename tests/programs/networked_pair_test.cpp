@@ -144,6 +144,8 @@ TEST(NetworkedPair, AClientJoinsLoadsTheLevelAndEndsWithTheHost) {
     EXPECT_GE(seen.size(), 3u) << "the client's replicated position, moving";
     const std::size_t ended = c.find("net: error 7: Session over or network disconnected");
     ASSERT_NE(ended, std::string::npos) << c;
+    // The error screen opens through the menus' interface with the flow's text.
+    EXPECT_NE(c.find("menus: overlay 8 opens: \"Session over or network disconnected\"", ended), std::string::npos) << c;
     const std::size_t last = c.rfind("player 0: state ", ended);
     ASSERT_NE(last, std::string::npos) << c;
     const std::size_t from = c.find(" at ", last) + 4;

@@ -21,6 +21,7 @@
 #include "tnet/net_config_list.h"
 #include "tnet/net_connection.h"
 #include "tnet/net_modules.h"
+#include "tnet/net_time.h"
 #include "tnet/net_warn.h"
 #include "ui/list_box_widget.h"
 #include "ui/online/logon_page.h"
@@ -234,6 +235,43 @@ TEST_F(LogOn, FailuresShowTheirTextAndTakeTheInterfaceDown) {
         holder.reset();
         cOnlinePageRegistry::destroyPages();
     }
+}
+
+// A status of 5 (the interface down, or its status unreadable) ends the
+// log-on loop at once rather than at the poll's limit: the error page shows
+// the connection's own text and the interface is taken down.
+TEST_F(LogOn, AStatusOfFiveEndsTheLogOnAtOnce) {
+    Enter();
+    ezNetCtlSetUpAfterQueries(-1);
+    ezNetCtlSetStatusFails(true);
+    const int before = cOnlinePageHolder::framesRun();
+    Page().logon();
+    ezNetCtlSetStatusFails(false);
+    EXPECT_LE(cOnlinePageHolder::framesRun() - before, 2) << "no waiting for the poll's limit";
+    EXPECT_TRUE(Page().errorShown());
+    EXPECT_NE(Error(), "NETWORK_CONNECTION_TIMEOUT");
+    EXPECT_FALSE(GetNetConnection().interfaceAttached());
+    EXPECT_EQ(holder->currentPage(), &Page());
+    EXPECT_EQ(Page().logonText().text(), "Login");
+}
+
+// Coming back with the interface up waits for it to stop at most 5 s: an
+// interface that stays disconnecting is brought down after the wait (the
+// bring-down's own bounded wait follows it).
+TEST_F(LogOn, TheReloadWaitsFiveSecondsForAnInterfaceThatDoesNotStop) {
+    Enter();
+    Press(kUiButtonSelect);
+    ASSERT_EQ(GetNetConnection().getStatus(), cNetConnection::kStateUp);
+    ezNetCtlSetStuckDisconnecting(true);
+    Show(12);
+    const std::uint32_t start = GetNetTimeMs();
+    Frames(1);
+    const std::uint32_t waited = GetNetTimeMs() - start;
+    ezNetCtlSetStuckDisconnecting(false);
+    EXPECT_GE(waited, kLogOnStopWaitMs + cNetConnection::kDisconnectWaitMs);
+    EXPECT_LT(waited, kLogOnStopWaitMs + cNetConnection::kDisconnectWaitMs + 1000);
+    EXPECT_FALSE(GetNetConnection().interfaceAttached()) << "brought down after the wait";
+    EXPECT_EQ(Rows(), 2) << "and the list reloaded";
 }
 
 TEST_F(LogOn, SuccessShowsTheAgreementAndComingBackTakesTheNetworkDown) {

@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "cmdstream/command_stream_writer.h"
 #include "core/settings_record.h"
+#include "framework/attribute_packet.h"
+#include "multiplayer/spawning/net_level_params.h"
 #include "multiplayer/net_address_text.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
@@ -89,6 +92,29 @@ TEST_F(NetSettings, WeaponInfoKeysKeepAnEarlierCharacter) {
     EXPECT_STREQ(WeaponInfoKeyOf(-1, 2), "winfo_u_s");
     EXPECT_STREQ(WeaponInfoKeyOf(3, 9), "winfo_g_s");
     EXPECT_STREQ(WeaponInfoKeyOf(0, 3), "winfo_e_h");
+}
+
+// A team's nationality is the level parameters' (team 4 its own, any other
+// the other side's), -1 without them; the weapon info key takes its letter.
+TEST_F(NetSettings, TeamNationalitiesComeFromTheLevelParameters) {
+    EXPECT_EQ(GetTeamNationality(2), -1);
+    EXPECT_EQ(GetTeamNationality(4), -1);
+    {
+        cNetLevelParams params;
+        const CmdBytes bytes = AttributePacketWriter()
+                                   .Section(cNetLevelParams::kClassName)
+                                   .InstanceId({0, 0, 0, 1})
+                                   .U32(0, 3)
+                                   .U32(1, 1)
+                                   .Bytes();
+        params.HandleAttributes(AttributePacket{bytes.data(), static_cast<std::uint32_t>(bytes.size())});
+        EXPECT_EQ(GetTeamNationality(4), 3);
+        EXPECT_EQ(GetTeamNationality(2), 1);
+        EXPECT_EQ(GetTeamNationality(1), 1) << "any team but 4 is the other side";
+        EXPECT_EQ(GetWeaponInfoKey(4, 1), "winfo_g_r") << "the key itself: GLOBAL has no such text here";
+        EXPECT_EQ(GetWeaponInfoKey(2, 0), "winfo_u_m");
+    }
+    EXPECT_EQ(GetTeamNationality(4), -1) << "the level's parameters are gone";
 }
 
 TEST_F(NetSettings, MapHintKeys) {

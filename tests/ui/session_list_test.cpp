@@ -218,6 +218,31 @@ TEST_F(SessionList, BackWhileJoiningAbortsWithError7AndTheJoinWorksOnItsCopy) {
     game.closeAndReset();
 }
 
+// A join asked for while one runs (the list's select, the Join action) is
+// refused: one join goes to the network game, with the first row's record.
+TEST_F(SessionList, ASecondJoinWhileOneRunsIsRefused) {
+    Search();
+    game.offered = {Offer("Host", 2, 1, 8, 1, 9), Offer("Other", 3, 1, 8, 1, 10)};
+    Frames(1);
+    Box().select(0);
+    int pumps = 0;
+    game.onPump = [&] {
+        if (++pumps != 1) return;
+        Box().select(1);
+        EXPECT_EQ(Page().join(), 0);
+        EXPECT_EQ(game.joins, 1) << "no second join starts";
+        EXPECT_EQ(game.joinedRecord.mapIndex, 2);
+        EXPECT_EQ(Page().headerText().text(), "Joining");
+        Page().joinFailedBack();
+    };
+    Page().join();
+    game.onPump = nullptr;
+    EXPECT_EQ(game.joins, 1);
+    EXPECT_EQ(game.joinedRecord.mapIndex, 2);
+    EXPECT_FALSE(Page().joining());
+    game.closeAndReset();
+}
+
 TEST_F(SessionList, ASearchThatDoesNotStartShowsTheServerFailureAndItsBackSearchesAgain) {
     game.starts = false;
     Search();

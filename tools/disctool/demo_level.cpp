@@ -804,6 +804,7 @@ bool WriteDemoLevel(const std::string& root, std::string& error, const DemoLevel
         std::vector<DemoLevelFile> files = BuildDemoLevel(options);
         AddDemoCardFiles(files);
         AddFrontEndPages(files);
+        AddFrontEndSoundFiles(files);
         return files;
     });
 }

@@ -3,6 +3,7 @@
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
 #include "soundtool/sound_files.h"
+#include "ui/online/front_end_sound_ids.h"
 
 #include <string>
 
@@ -22,8 +23,7 @@ std::string Slashes(std::string path) {
 }
 
 // An alias of the bank at 22050 Hz, always played, heard from 10 to 100.
-SoundAliasRecord Alias(const char* key, std::uint32_t category, std::int32_t wave, std::uint32_t volume) {
-    const GodID id = GodKey(key);
+SoundAliasRecord Alias(GodID id, std::uint32_t category, std::int32_t wave, std::uint32_t volume) {
     SoundAliasRecord a;
     a.id[0] = id.first;
     a.id[1] = id.second;
@@ -35,6 +35,10 @@ SoundAliasRecord Alias(const char* key, std::uint32_t category, std::int32_t wav
     a.farDistance = 100;
     a.waveIndex = wave;
     return a;
+}
+
+SoundAliasRecord Alias(const char* key, std::uint32_t category, std::int32_t wave, std::uint32_t volume) {
+    return Alias(GodKey(key), category, wave, volume);
 }
 
 }  // namespace
@@ -108,4 +112,19 @@ void AddDemoSoundFiles(std::vector<DemoLevelFile>& files) {
     files.push_back({"AUDIO/ENGLISH/ASLOCATE.AGD", WriteLocateTable(locate)});
     SoundWave tone = SoundTone(kDemoStreamHz, 48000, 48000, 8000.0);
     files.push_back({"AUDIO/ENGLISH/PS2_1M1.RWS", WriteStreamContainer({{"0001", 48000, 1, tone.samples}})});
+}
+
+void AddFrontEndSoundFiles(std::vector<DemoLevelFile>& files) {
+    // A tenth of a second of each tone, heard everywhere in the menus.
+    const GodID ids[3] = {kFrontEndSelectSoundId, kFrontEndBackSoundId, kFrontEndFocusSoundId};
+    std::vector<SoundWave> waves;
+    std::vector<SoundAliasRecord> aliases;
+    for (int i = 0; i < 3; ++i) {
+        waves.push_back(SoundTone(kFrontEndSoundHz[i], 22050, 2205));
+        SoundAliasRecord a = Alias(ids[i], 0, i, 80);
+        a.farDistance = 1000;
+        aliases.push_back(a);
+    }
+    files.push_back({Slashes(SoundBankWavePath(kFrontEndSoundBank)), WriteWaveDict(waves)});
+    files.push_back({Slashes(SoundBankAliasPath(kFrontEndSoundBank)), WriteAliasFile(aliases)});
 }

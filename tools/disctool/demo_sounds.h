@@ -32,3 +32,6 @@ void AddDemoSoundObjects(CommandStreamWriter& w);
 std::vector<std::uint8_t> DemoStreamAliasSet();
 // The bank's files, the locate table and the container.
 void AddDemoSoundFiles(std::vector<DemoLevelFile>& files);
+// The front end's bank 40 (the disc's, not the level's): a short tone for
+// each of its three menu sound aliases.
+void AddFrontEndSoundFiles(std::vector<DemoLevelFile>& files);

@@ -86,9 +86,10 @@ void OnFrame(unsigned) {
         return;
     }
     if (g_limit < 0) return;
-    if (++g_gameFrames >= g_limit) {
+    // The front end's frames count toward the limit too.
+    if (++g_gameFrames + FrontEndFramesRun() >= g_limit) {
         g_quitSent = true;
-        HostLog("host: %ld frames played, quitting the game\n", g_gameFrames);
+        HostLog("host: %ld frames played, quitting the game\n", g_gameFrames + FrontEndFramesRun());
         if (g_quit) g_quit();
     }
 }
@@ -248,6 +249,7 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
 
 void SetHostFrameLimit(long frames, void (*quit)()) {
     g_limit = frames;
+    FrontEndSetFrameLimit(frames);
     g_quit = quit;
     g_gameFrames = 0;
     g_quitSent = false;

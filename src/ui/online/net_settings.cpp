@@ -3,17 +3,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/audio_banks.h"
+#include "audio/audio_layer.h"
+#include "audio/sound_layer.h"
+#include "core/host_log.h"
 #include "core/loc_text.h"
 #include "core/settings_record.h"
 #include "multiplayer/game_type_names.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
+#include "multiplayer/spawning/net_level_params.h"
 #include "tnet/game_spy_net_game.h"
 #include "tnet/net_game_session_management.h"
 #include "tnet/net_sleep.h"
 #include "tnet/net_time.h"
 #include "ui/cancel_warning_screen.h"
 #include "ui/ingame_page_stack.h"
+#include "ui/online/front_end_sound_ids.h"
 
 namespace {
 
@@ -57,6 +63,8 @@ bool PlayerPresent(int player) { return IsPlayer(player) && (GetPlayersMask() >>
 void ShowOverlay(int slot) {
     cIngamePageStack* stack = cIngamePageStack::get();
     if (!stack) return;
+    if (slot == 8) HostLog("menus: overlay 8 opens: \"%s\"\n", stack->errorText());
+    else HostLog("menus: overlay %d opens\n", slot);
     stack->selectOverlay(slot);
     stack->setOverlayOpen(true);
     stack->setPauseOpen(false);
@@ -103,11 +111,25 @@ void SelectLevelFromSettings() {
         SetCurrentLevel(map + 1);
         GetNetGameFlow().setMap(map);
     }
+    AudioUnloadSoundBank(kFrontEndSoundSlot);
+    AudioReleaseGlobalVoices();
     g_soundsLoaded = false;
 }
 
 void PrepareFrontEnd() {
     SessionNameOf(GetPlayerName());
+    // The menu sounds are the front end's own until a level gives its own.
+    GlobalSoundSetup& sounds = AudioGlobalSoundSettings();
+    for (int i = 0; i < 4; ++i) sounds.aliases[kMenuSoundAttributes[i]] = kFrontEndMenuSoundIds[i];
+    // Two global voices a category.
+    std::int32_t* counts = AudioVoiceCounts(kFrontEndVoiceEntry);
+    for (int i = 0; i < kFrontEndVoiceWords; ++i) counts[i] = 2;
+    AudioSetupGlobalVoices();
+    SoundBankRef bank;
+    bank.id = kFrontEndSoundBankId;
+    bank.slot = kFrontEndSoundSlot;
+    bank.bank = kFrontEndSoundBank;
+    AudioLoadSoundBank(bank, 0);
     g_soundsLoaded = true;
 }
 
@@ -129,6 +151,10 @@ const char* GetPlayerName() {
 }
 
 int ClampAvailabilityState(int state) { return state >= 1 && state <= 4 ? state : 0; }
+
+void StartAvailabilityCheck() {
+    if (auto* game = dynamic_cast<cGameSpyNetGame*>(GetNetGameSession().netGame())) game->core().startAvailabilityCheck();
+}
 
 int GetAvailabilityState() {
     const auto* game = dynamic_cast<const cGameSpyNetGame*>(GetNetGameSession().netGame());
@@ -246,10 +272,9 @@ void SetScoresFrozen(bool on) {
 
 bool GetScoresFrozen() { return g_scoresFrozen; }
 
-int GetTeamNationality(int) {
-    // The level parameters that give each side its nationality are not in
-    // the session yet.
-    return -1;
+int GetTeamNationality(int team) {
+    const cNetLevelParams* params = cNetLevelParams::Current();
+    return params ? params->getTeamNationality(team) : -1;
 }
 
 const char* WeaponInfoKeyOf(int nationality, int weaponClass) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "audio/audio_layer.h"
+#include "core/host_log.h"
 #include "framework/framework_clock.h"
 #include "input/controller_input.h"
 #include "multiplayer/net_debug_console.h"
@@ -101,6 +103,11 @@ void cOnlinePageHolder::frame(RwCamera* camera, std::uint32_t now) {
     // With the controller unplugged the shell's notice runs and the pages wait.
     const bool notice = services.controllerNotice && services.controllerNotice(PadPresent != 0);
     if (!notice && PadPresent) update(m_lastSeconds);
+    // The menu sounds the frame started are mixed with it.
+    const float frameTime = m_lastSeconds * 60.0f;
+    AudioPreUpdate(frameTime);
+    AudioUpdate(0, frameTime);
+    AudioPostUpdate(frameTime);
     if (cUiSoundPlayer* sounds = cUiSoundPlayer::current()) sounds->frameHook();
 
     if (camera) {
@@ -148,6 +155,7 @@ void cOnlinePageHolder::runLoop(RwCamera* camera) {
         frame(camera, ReadClock());
         if (m_current && limitReached()) {
             // As the log-on page's Back: the program returns to the boot program.
+            HostLog("front end: %d frames run, leaving as Back does\n", g_frames);
             ExitToBootProgram = 1;
             closePage();
         }

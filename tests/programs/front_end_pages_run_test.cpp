@@ -1,0 +1,102 @@
+// The front end's pages in the running program: their menu sounds reach
+// the mixed sound, and the host's frame limit counts their frames.
+
+#include "cardtool/card_folder_tool.h"
+#include "disctool/demo_level.h"
+#include "disctool/startup_files.h"
+#include "support/run_command.h"
+#include "support/temp_disc.h"
+#include "ui/online/front_end_sound_ids.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Goertzel power of one frequency at 48000 Hz.
+double Power(const std::vector<float>& s, double hz) {
+    const double c = 2.0 * std::cos(2.0 * M_PI * hz / 48000.0);
+    double a = 0, b = 0;
+    for (float v : s) {
+        const double y = v + c * a - b;
+        b = a;
+        a = y;
+    }
+    return a * a + b * b - c * a * b;
+}
+
+// The left channel of the 16-bit stereo file.
+std::vector<float> Left(const std::string& wav) {
+    std::vector<float> left;
+    for (std::size_t at = 44; at + 4 <= wav.size(); at += 4)
+        left.push_back(static_cast<float>(static_cast<std::int16_t>(static_cast<std::uint8_t>(wav[at]) |
+                                                                    (static_cast<std::uint8_t>(wav[at + 1]) << 8))));
+    return left;
+}
+
+class FrontEndPagesRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(WriteStartupFiles(m_disc.Root(), error)) << error;
+        ASSERT_TRUE(WriteDemoLevel(m_disc.Root(), error)) << error;
+        // A formatted card without network configurations: the log-on page
+        // lists none, so the host road stays on it.
+        std::filesystem::create_directories(m_disc.HostPath("cards"));
+        ASSERT_TRUE(CardToolNew(m_disc.HostPath("cards"), 0, 0, 8000, error)) << error;
+    }
+
+    CommandResult Run(const std::string& pad, const std::string& more) {
+        m_disc.Write("pad.txt", pad);
+        return RunBuiltProgram("mpgame", "--disc " + m_disc.Root() + " --card " + m_disc.HostPath("cards") +
+                                             " --host --pad " + m_disc.HostPath("pad.txt") + " --log " +
+                                             m_disc.HostPath("run.log") + " " + more);
+    }
+
+    TempDisc m_disc;
+};
+
+// Two presses of down on the log-on page move its focus, each with the
+// focus sound: its tone of the front end's bank 40 sounds in the mixed
+// file, and not in a run without them.
+TEST_F(FrontEndPagesRun, AFocusMoveOnTheLogOnPageSoundsTheMenuTone) {
+    const std::string wav = m_disc.HostPath("pages.wav"), quiet = m_disc.HostPath("quiet.wav");
+    const CommandResult moved = Run("0 0 -\n40 0 down\n45 0 -\n70 0 down\n75 0 -\n", "--frames 120 --wav " + wav);
+    ASSERT_EQ(moved.status, 0) << moved.out;
+    const CommandResult still = Run("0 0 -\n", "--frames 120 --wav " + quiet);
+    ASSERT_EQ(still.status, 0) << still.out;
+
+    const std::vector<float> heard = Left(ReadText(wav)), none = Left(ReadText(quiet));
+    ASSERT_GE(heard.size(), 100u * 800u) << "the pages' frames are mixed";
+    const double move = kFrontEndSoundHz[2];
+    const double tone = Power(heard, move);
+    EXPECT_GT(tone, 1e3 * (Power(none, move) + 1.0)) << "the focus tone, only with the moves";
+    for (double hz : {kFrontEndSoundHz[0], kFrontEndSoundHz[1], 440.0, 1000.0})
+        EXPECT_LT(Power(heard, hz), tone / 100.0) << hz << " Hz: the focus alias alone";
+}
+
+// --frames counts the pages' frames: the front end leaves after them as
+// its Back does, and the program hands over to the boot program.
+TEST_F(FrontEndPagesRun, TheFrameLimitCountsThePagesFramesAndLeavesAsBackDoes) {
+    const CommandResult run = Run("0 0 -\n", "--frames 90");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string log = ReadText(m_disc.HostPath("run.log"));
+    EXPECT_NE(log.find("front end: 90 frames run, leaving as Back does"), std::string::npos) << log;
+    EXPECT_EQ(log.find("hosting a game"), std::string::npos) << log;
+    EXPECT_NE(run.out.find("exec: "), std::string::npos) << run.out;
+}
+
+}  // namespace
