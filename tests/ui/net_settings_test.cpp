@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "cmdstream/command_stream_writer.h"
+#include "audio/sound_layer.h"
 #include "core/settings_record.h"
 #include "framework/attribute_packet.h"
 #include "multiplayer/spawning/net_level_params.h"
@@ -153,6 +155,26 @@ TEST_F(NetSettings, ProfileOptionsMapToStoredValues) {
     EXPECT_EQ(ClampAvailabilityState(5), 0);
     EXPECT_EQ(ClampAvailabilityState(-1), 0);
     EXPECT_EQ(NetSleepUs(1000000), -1);
+}
+
+// The speaker mode reaches the sound output at once; the voice levels are
+// 8-bit words (75 at first) and the control set is stored unchanged.
+TEST_F(NetSettings, SpeakerModeVoiceLevelsAndControlSet) {
+    const int before = AudioSpeakerConfig;
+    for (const auto& [option, mode] : {std::pair{0, 2}, {2, 4}, {1, 1}, {9, 1}}) {
+        SetSpeakerModeOption(option);
+        EXPECT_EQ(AudioSpeakerConfig, mode) << option;
+    }
+    AudioSpeakerConfig = before;
+    EXPECT_EQ(GetVoiceLevelA(), 75);
+    EXPECT_EQ(GetVoiceLevelB(), 75);
+    SetVoiceLevelA(200);
+    SetVoiceLevelB(300);
+    EXPECT_EQ(GetVoiceLevelA(), 200);
+    EXPECT_EQ(GetVoiceLevelB(), 300 & 0xFF);
+    SetControlSchemeOption(3);
+    EXPECT_EQ(GetControlSchemeOption(), 3);
+    EXPECT_EQ(GetSettingsRecord()->controlSet, 3u);
 }
 
 TEST_F(NetSettings, PlayerIndicesOutsideTheSessionGiveNone) {

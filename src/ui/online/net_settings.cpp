@@ -17,6 +17,8 @@
 #include "tnet/net_game_session_management.h"
 #include "tnet/net_sleep.h"
 #include "tnet/net_time.h"
+#include "platform/rwa/rwa_library.h"
+#include "voice/voice_chat.h"
 #include "ui/cancel_warning_screen.h"
 #include "ui/ingame_page_stack.h"
 #include "ui/online/front_end_sound_ids.h"
@@ -46,6 +48,9 @@ bool g_scoresFrozen = false;
 char g_pendingError[kPendingErrorBytes] = {};
 bool g_soundsLoaded = false;
 char g_weaponKey[] = "winfo_N_W";
+// The voice levels while no voice chat keeps them (8 bits each).
+constexpr std::uint8_t kDefaultVoiceLevel = 75;
+std::uint8_t g_voiceLevels[2] = {kDefaultVoiceLevel, kDefaultVoiceLevel};
 
 bool IsPlayer(int player) { return player >= 0 && player < cNetGameSession::kPlayers; }
 
@@ -244,8 +249,15 @@ int GetPlayerScore(int player) {
     return PlayerPresent(player) ? GetNetGameSession().gameScore(player) : g_players[player].score;
 }
 
-int GetPlayerKills(int player) { return IsPlayer(player) ? g_players[player].kills : 0; }
-int GetPlayerDeaths(int player) { return IsPlayer(player) ? g_players[player].deaths : 0; }
+int GetPlayerKills(int player) {
+    if (!IsPlayer(player)) return 0;
+    return PlayerPresent(player) ? GetNetGameSession().gameScores().getPlayerKills(player) : g_players[player].kills;
+}
+
+int GetPlayerDeaths(int player) {
+    if (!IsPlayer(player)) return 0;
+    return PlayerPresent(player) ? GetNetGameSession().gameScores().getPlayerDeaths(player) : g_players[player].deaths;
+}
 int GetPlayerTeamSlot(int player) { return IsPlayer(player) ? GetNetGameSession().status().get(player) : 0; }
 
 void RememberPlayerScores() {
@@ -253,7 +265,10 @@ void RememberPlayerScores() {
     for (int i = 0; i < cNetGameSession::kPlayers; ++i) {
         if (!PlayerPresent(i)) continue;
         RefreshPlayerName(i);
-        g_players[i].score = GetNetGameSession().gameScore(i);
+        const cNetScores& scores = GetNetGameSession().gameScores();
+        g_players[i].score = scores.getPlayerScore(i);
+        g_players[i].kills = scores.getPlayerKills(i);
+        g_players[i].deaths = scores.getPlayerDeaths(i);
     }
 }
 
@@ -353,7 +368,11 @@ int GetSpeakerModeOption() {
 }
 
 void SetSpeakerModeOption(int option) {
-    if (SettingsRecord* r = GetSettingsRecord()) r->speakerMode = option == 0 ? 2 : option == 2 ? 4 : 1;
+    const int mode = option == 0 ? 2 : option == 2 ? 4 : 1;
+    if (SettingsRecord* r = GetSettingsRecord()) r->speakerMode = static_cast<std::uint32_t>(mode);
+    // The sound output takes it at once.
+    AudioSpeakerConfig = mode;
+    if (RwaOutput* output = AudioOutput()) RwaOutputSetSpeakerConfig(output, mode);
 }
 
 int GetTurnSpeedOption() {
@@ -384,6 +403,36 @@ void SetVibrationOption(int option) {
     if (SettingsRecord* r = GetSettingsRecord()) r->vibration = option == 0 ? 1 : 0;
 }
 
+int GetControlSchemeOption() {
+    const SettingsRecord* r = GetSettingsRecord();
+    return r ? static_cast<int>(r->controlSet) : 0;
+}
+
+void SetControlSchemeOption(int option) {
+    if (SettingsRecord* r = GetSettingsRecord()) r->controlSet = static_cast<std::uint32_t>(option);
+}
+
+int GetVoiceLevelA() {
+    const cVoiceChat* voice = GetNetGameSession().voiceChat();
+    return voice ? voice->levelA() : g_voiceLevels[0];
+}
+
+int GetVoiceLevelB() {
+    const cVoiceChat* voice = GetNetGameSession().voiceChat();
+    return voice ? voice->levelB() : g_voiceLevels[1];
+}
+
+void SetVoiceLevelA(int level) {
+    g_voiceLevels[0] = static_cast<std::uint8_t>(level);
+    // Applied to the headset's microphone at once.
+    if (cVoiceChat* voice = GetNetGameSession().voiceChat()) voice->setLevelA(g_voiceLevels[0]);
+}
+
+void SetVoiceLevelB(int level) {
+    g_voiceLevels[1] = static_cast<std::uint8_t>(level);
+    if (cVoiceChat* voice = GetNetGameSession().voiceChat()) voice->setLevelB(g_voiceLevels[1]);
+}
+
 void ResetNetSettings() {
     g_maxPlayersChoice = 0;
     CopyText(g_sessionName, sizeof g_sessionName, kDefaultSessionName);
@@ -394,5 +443,6 @@ void ResetNetSettings() {
     g_scoresFrozen = false;
     g_pendingError[0] = '\0';
     g_soundsLoaded = false;
+    g_voiceLevels[0] = g_voiceLevels[1] = kDefaultVoiceLevel;
     std::memcpy(g_weaponKey, "winfo_N_W", sizeof g_weaponKey);
 }

@@ -109,6 +109,16 @@ int GetInvertOption();
 void SetInvertOption(int option);
 int GetVibrationOption();
 void SetVibrationOption(int option);
+// The control set number unchanged (the local player takes it at its next
+// level start).
+int GetControlSchemeOption();
+void SetControlSchemeOption(int option);
+// The voice chat's microphone (A) and earphone (B) levels, 8 bits each;
+// set, they reach the headset at once.
+int GetVoiceLevelA();
+void SetVoiceLevelA(int level);
+int GetVoiceLevelB();
+void SetVoiceLevelB(int level);
 
 // Everything back to the program-start state (tests).
 void ResetNetSettings();
