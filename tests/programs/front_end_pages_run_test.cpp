@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -97,6 +101,44 @@ TEST_F(FrontEndPagesRun, TheFrameLimitCountsThePagesFramesAndLeavesAsBackDoes) {
     EXPECT_NE(log.find("front end: 90 frames run, leaving as Back does"), std::string::npos) << log;
     EXPECT_EQ(log.find("hosting a game"), std::string::npos) << log;
     EXPECT_NE(run.out.find("exec: "), std::string::npos) << run.out;
+}
+
+// The log-on page checks the game's own memory card about once a second: a
+// card pulled out of port 0 shows the no-card text for slot 1, and another
+// put in, with the loopback configuration on it, is read again, so the host
+// road logs on with it.
+TEST_F(FrontEndPagesRun, APulledCardShowsNoCardAndTheOnePutBackIsReadAgain) {
+    namespace fs = std::filesystem;
+    std::string error;
+    const std::string spare = m_disc.HostPath("spare");
+    fs::create_directories(spare);
+    ASSERT_TRUE(CardToolNew(spare, 0, 0, 8000, error)) << error;
+    ASSERT_TRUE(CardToolNetConfig(spare, 0, {"Loopback"}, {}, error)) << error;
+    const std::string log = m_disc.HostPath("run.log");
+    auto seen = [&](const char* line) {
+        for (int i = 0; i < 400; ++i) {
+            if (ReadText(log).find(line) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    m_disc.Write("pad.txt", "0 0 -\n");
+    auto run = std::async(std::launch::async, [&] {
+        return RunBuiltProgram("mpgame", "--disc " + m_disc.Root() + " --card " + m_disc.HostPath("cards") +
+                                             " --host --lan --clock real --frames 600 --pad " +
+                                             m_disc.HostPath("pad.txt") + " --log " + log);
+    });
+    const fs::path cards = m_disc.HostPath("cards");
+    // The blank card is read: no configuration, so the road waits on the page.
+    ASSERT_TRUE(seen("front end: 0 network configurations on the card in slot 1")) << ReadText(log);
+    fs::rename(cards / "port0-slot0", cards / "pulled");
+    fs::rename(cards / "port0-slot0.card", cards / "pulled.card");
+    EXPECT_TRUE(seen("front end: no memory card in slot 1")) << ReadText(log);
+    fs::rename(fs::path(spare) / "port0-slot0", cards / "port0-slot0");
+    fs::rename(fs::path(spare) / "port0-slot0.card", cards / "port0-slot0.card");
+    EXPECT_TRUE(seen("front end: logging on with \"Loopback\"")) << ReadText(log);
+    const CommandResult done = run.get();
+    EXPECT_EQ(done.status, 0) << done.out;
 }
 
 }  // namespace

@@ -189,6 +189,7 @@ void cSelectPlayerPage::loadList() {
     if (m_cardState == -1) {
         // The slot number is data for the text, never a format.
         showError(LocTextFormat1("LOGIN_NO_MEMCARD%s", m_chosenSlot == 1 ? "2" : "1"), false);
+        HostLog("front end: no memory card in slot %d\n", m_chosenSlot == 1 ? 2 : 1);
         return;
     }
     cNetConfigList& list = GetNetConfigList();
@@ -198,6 +199,8 @@ void cSelectPlayerPage::loadList() {
             if (!entry || entry->connectionType < 0) continue;
             m_configs.add(entry->name, i);
         }
+        HostLog("front end: %d network configurations on the card in slot %d\n", m_configs.itemCount(),
+                m_chosenSlot == 1 ? 2 : 1);
     } else if (list.error() == cNetConfigList::eErrorMagic) {
         showError(LocText("YNC Magic Error"), true);
     } else if (list.error() == cNetConfigList::eErrorCorrupt) {
