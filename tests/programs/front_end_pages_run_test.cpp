@@ -105,15 +105,16 @@ TEST_F(FrontEndPagesRun, TheFrameLimitCountsThePagesFramesAndLeavesAsBackDoes) {
 
 // The log-on page checks the game's own memory card about once a second: a
 // card pulled out of port 0 shows the no-card text for slot 1, and another
-// put in, with the loopback configuration on it, is read again, so the host
-// road logs on with it.
+// put in is read again, so the host road logs on with its configuration.
 TEST_F(FrontEndPagesRun, APulledCardShowsNoCardAndTheOnePutBackIsReadAgain) {
     namespace fs = std::filesystem;
     std::string error;
     const std::string spare = m_disc.HostPath("spare");
     fs::create_directories(spare);
     ASSERT_TRUE(CardToolNew(spare, 0, 0, 8000, error)) << error;
-    ASSERT_TRUE(CardToolNetConfig(spare, 0, {"Loopback"}, {}, error)) << error;
+    // A modem configuration: the log-on fails (no such adapter) and the
+    // page stays, so the run ends in the pages at the frame limit.
+    std::ofstream(fs::path(spare) / "port0-slot0" / "NETCNF.TXT") << "NETCNF 1\nModem;2;10.0.0.2\n";
     const std::string log = m_disc.HostPath("run.log");
     auto seen = [&](const char* line) {
         for (int i = 0; i < 400; ++i) {
@@ -136,9 +137,12 @@ TEST_F(FrontEndPagesRun, APulledCardShowsNoCardAndTheOnePutBackIsReadAgain) {
     EXPECT_TRUE(seen("front end: no memory card in slot 1")) << ReadText(log);
     fs::rename(fs::path(spare) / "port0-slot0", cards / "port0-slot0");
     fs::rename(fs::path(spare) / "port0-slot0.card", cards / "port0-slot0.card");
-    EXPECT_TRUE(seen("front end: logging on with \"Loopback\"")) << ReadText(log);
+    EXPECT_TRUE(seen("front end: logging on with \"Modem\"")) << ReadText(log);
     const CommandResult done = run.get();
     EXPECT_EQ(done.status, 0) << done.out;
+    const std::string text = ReadText(log);
+    EXPECT_NE(text.find("front end: the log-on failed (2)"), std::string::npos) << text;
+    EXPECT_NE(text.find("front end: 600 frames run, leaving as Back does"), std::string::npos) << text;
 }
 
 }  // namespace
