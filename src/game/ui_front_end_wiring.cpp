@@ -45,8 +45,8 @@ void InstallUiFrontEndWiring() {
     menus.showEndRound = ShowNetOverlayEndRound;
     menus.showEndGame = ShowNetOverlayEndGame;
     menus.showKicked = ShowNetOverlayKicked;
-    menus.showWeaponSelect = ShowNetOverlayWeaponSelect;
-    menus.showTeamSelect = ShowNetOverlayTeamSelect;
+    // The weapon and team choices wait for their pages, which confirm the
+    // choice and close the overlay (src/game/waiting_hooks.md).
     menus.hideOverlay = HideNetOverlay;
     menus.showError = ShowNetErrorMessage;
 }

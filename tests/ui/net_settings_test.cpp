@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -15,7 +16,9 @@
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
 #include "ui/ingame_page_stack.h"
+#include "ui/online/front_end_sound_ids.h"
 #include "ui/online/net_settings.h"
+#include "ui/ui_sound_player.h"
 
 namespace {
 
@@ -175,6 +178,37 @@ TEST_F(NetSettings, SpeakerModeVoiceLevelsAndControlSet) {
     SetControlSchemeOption(3);
     EXPECT_EQ(GetControlSchemeOption(), 3);
     EXPECT_EQ(GetSettingsRecord()->controlSet, 3u);
+}
+
+// Entering the front end installs its menu sounds (back and a step share
+// one alias) with two global voices a category; choosing the level releases
+// them. Out of the front end a menu sound needs the local player: before he
+// exists nothing plays.
+TEST_F(NetSettings, TheFrontEndsMenuSoundsAreItsOwnUntilALevelIsChosen) {
+    GlobalSoundSetup& sounds = AudioGlobalSoundSettings();
+    const GlobalSoundSetup saved = sounds;
+    std::int32_t counts[8];
+    std::copy_n(AudioVoiceCounts(kFrontEndVoiceEntry), 8, counts);
+    PrepareFrontEnd();
+    EXPECT_TRUE(FrontEndSoundsLoaded());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(sounds.aliases[kMenuSoundAttributes[i]], kFrontEndMenuSoundIds[i]) << i;
+    EXPECT_EQ(sounds.aliases[27], sounds.aliases[29]);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(AudioVoiceCounts(kFrontEndVoiceEntry)[i], 2) << i;
+    struct Kind {
+        std::int32_t kind;
+        int attribute;
+    } kinds[] = {{kUiSoundSelect, 26}, {kUiSoundBack, 27}, {kUiSoundFocus, 28}, {kUiSoundMove, 29}, {4, -1}, {-1, -1}};
+    for (const Kind& k : kinds) EXPECT_EQ(cUiSoundPlayer::aliasAttributeOf(k.kind), k.attribute) << k.kind;
+    SelectLevelFromSettings();
+    EXPECT_FALSE(FrontEndSoundsLoaded());
+    {
+        cUiSoundPlayer player;
+        player.play(kUiSoundSelect);
+        EXPECT_EQ(player.playCount(), 1);
+        EXPECT_EQ(player.voicesStarted(), 0) << "no local player yet";
+    }
+    sounds = saved;
+    std::copy_n(counts, 8, AudioVoiceCounts(kFrontEndVoiceEntry));
 }
 
 TEST_F(NetSettings, PlayerIndicesOutsideTheSessionGiveNone) {
