@@ -8,7 +8,9 @@
 #include "audio/sound_layer.h"
 #include "core/host_log.h"
 #include "core/loc_text.h"
+#include "actors/player/player_entity.h"
 #include "core/settings_record.h"
+#include "levelobjects/spawning/player_trigger.h"
 #include "multiplayer/game_type_names.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
@@ -19,6 +21,7 @@
 #include "tnet/net_time.h"
 #include "platform/rwa/rwa_library.h"
 #include "voice/voice_chat.h"
+#include "world/entity/level_globals.h"
 #include "ui/cancel_warning_screen.h"
 #include "ui/ingame_page_stack.h"
 #include "ui/online/front_end_sound_ids.h"
@@ -383,6 +386,10 @@ int GetTurnSpeedOption() {
 
 void SetTurnSpeedOption(int option) {
     if (SettingsRecord* r = GetSettingsRecord()) r->turnSpeed = option == 1 ? 0 : option == 2 ? 2 : 1;
+    // The local player turns at the new speed at once.
+    GameEntity* local = LevelGlobalGet(0);
+    PlayerEntity* player = local ? local->AsPlayerEntity() : nullptr;
+    if (PlayerTrigger* trigger = player ? player->Trigger() : nullptr) trigger->ApplyTurnSpeedOption();
 }
 
 int GetInvertOption() {
