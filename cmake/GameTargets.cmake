@@ -154,6 +154,11 @@ function(game_test_code_flags target)
   # keeps quiet without one; the code under test keeps these warnings.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
+    # Tracking where each variable lives through optimised code took an
+    # eighth of a test file's compile (up to two fifths); the debug information
+    # keeps its lines and functions, which is what a sanitizer's report and a
+    # backtrace read, and the code is the same.
+    target_compile_options(${target} PRIVATE -fno-var-tracking)
   endif()
   if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
     set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
