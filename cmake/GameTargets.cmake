@@ -154,6 +154,11 @@ function(game_test_code_flags target)
   # keeps quiet without one; the code under test keeps these warnings.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
+    # Tracking where each variable lives through optimised code took an
+    # eighth of a test file's compile (up to two fifths); the debug information
+    # keeps its lines and functions, which is what a sanitizer's report and a
+    # backtrace read, and the code is the same.
+    target_compile_options(${target} PRIVATE -fno-var-tracking)
   endif()
   if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
     set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
@@ -194,7 +199,6 @@ function(game_test name)
   game_link(${exe} ${T_LINKS})
   target_link_libraries(${exe} PRIVATE test_main GTest::gtest GTest::gmock)
   game_test_code(${exe})
-  game_test_folders(${srcs})
   # The label picks the GoogleTest programs for the shuffled pass of scripts/test.
   if(T_SHARDS)
     if(T_SHARDS STREQUAL "CORES")
@@ -225,17 +229,4 @@ function(game_test name)
     add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS gtest)
   endif()
-endfunction()
-
-# The source and build folders, GAME_SOURCE_DIR and GAME_BINARY_DIR, only for
-# the test sources that use them: on every command line they made each clone
-# of the repository miss the compiler cache of every other.
-function(game_test_folders)
-  foreach(src IN LISTS ARGN)
-    file(STRINGS ${src} uses REGEX "GAME_(SOURCE|BINARY)_DIR" LIMIT_COUNT 1)
-    if(uses)
-      set_property(SOURCE ${src} APPEND PROPERTY COMPILE_DEFINITIONS GAME_BINARY_DIR="${PROJECT_BINARY_DIR}"
-                                                                    GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    endif()
-  endforeach()
 endfunction()

@@ -7,6 +7,8 @@
 // script's native table is a seam of the same kind: a native without a
 // handler waits in a row of the struct kScriptNatives.
 
+#include "support/test_folders.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -22,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSource = fs::path(GAME_SOURCE_DIR) / "src";
+const fs::path kSource = fs::path(GameSourceDir()) / "src";
 const fs::path kWaitingTable = kSource / "game" / "waiting_hooks.md";
 const fs::path kNativeTable = kSource / "script" / "natives" / "core" / "script_native_table.cpp";
 // The waiting table's struct name for natives of the native table.

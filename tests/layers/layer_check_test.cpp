@@ -3,6 +3,8 @@
 // also refuses an include of another room's private header and reports the
 // circles of its units.
 
+#include "support/test_folders.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,7 +36,7 @@ std::map<std::string, int> LayerOfArea() {
     return layers;
 }
 
-const fs::path kSource = fs::path(GAME_SOURCE_DIR) / "src";
+const fs::path kSource = fs::path(GameSourceDir()) / "src";
 
 // The library of a source path below src/: its top folder, or for the
 // platform stand-ins and the program folders "platform_x" and "programs_x".

@@ -5,6 +5,7 @@
 #include "disctool/demo_save_answers.h"
 #include "disctool/startup_files.h"
 #include "support/temp_disc.h"
+#include "support/test_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ struct RunResult {
 
 RunResult RunMpGame(const std::string& args) {
     // A hosted game binds any free port: the tests run beside each other.
-    std::string cmd = std::string(GAME_BINARY_DIR) + "/bin/mpgame --net-port 0 " + args + " 2>/dev/null";
+    std::string cmd = std::string(GameBinaryDir()) + "/bin/mpgame --net-port 0 " + args + " 2>/dev/null";
     RunResult r{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

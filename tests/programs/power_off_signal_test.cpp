@@ -4,6 +4,7 @@
 #include "disctool/demo_level.h"
 #include "disctool/startup_files.h"
 #include "support/temp_disc.h"
+#include "support/test_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ TEST(PowerOffSignal, SigtermLogsTheRequestAndEndsCleanly) {
     std::string error;
     ASSERT_TRUE(WriteStartupFiles(disc.Root(), error)) << error;
     ASSERT_TRUE(WriteDemoLevel(disc.Root(), error)) << error;
-    const std::string program = std::string(GAME_BINARY_DIR) + "/bin/mpgame";
+    const std::string program = std::string(GameBinaryDir()) + "/bin/mpgame";
     const std::string log = disc.Root() + "/run.log";
     pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -5,6 +5,7 @@
 #include "disctool/demo_sounds.h"
 #include "disctool/startup_files.h"
 #include "support/temp_disc.h"
+#include "support/test_folders.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -128,7 +129,7 @@ Picture ReadPng(const std::string& path) {
 
 // mpgame in the background, its standard output into a file.
 pid_t StartMpGame(const std::string& env, const std::string& args, const std::string& out) {
-    const std::string cmd = "exec env " + env + " " + std::string(GAME_BINARY_DIR) + "/bin/mpgame --net-port 0 " +
+    const std::string cmd = "exec env " + env + " " + std::string(GameBinaryDir()) + "/bin/mpgame --net-port 0 " +
                             args + " >" + out + " 2>" + out + ".err";
     const pid_t pid = fork();
     if (pid == 0) {
@@ -275,7 +276,7 @@ TEST_F(WindowTest, WithoutADisplayTheWindowIsRefusedWithStatusTwo) {
     const std::string out = m_dir + "/out.txt";
     std::filesystem::create_directories(m_dir);
     const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 " +
-                            std::string(GAME_BINARY_DIR) + "/bin/mpgame --disc " + m_disc->Root() +
+                            std::string(GameBinaryDir()) + "/bin/mpgame --disc " + m_disc->Root() +
                             " --window --frames 5 >" + out + " 2>&1";
     const int st = std::system(cmd.c_str());
     EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 2);
@@ -292,7 +293,7 @@ TEST_F(WindowTest, WithoutASoundDeviceTheSoundIsRefusedWithOurMessageAlone) {
     std::filesystem::create_directories(m_dir);
     std::ofstream(config) << "# no devices\n";
     const std::string cmd = "env SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=" + config + " ASAN_OPTIONS=detect_leaks=0 " +
-                            std::string(GAME_BINARY_DIR) + "/bin/mpgame --disc " + m_disc->Root() +
+                            std::string(GameBinaryDir()) + "/bin/mpgame --disc " + m_disc->Root() +
                             " --audio --frames 5 >" + out + " 2>&1";
     const int st = std::system(cmd.c_str());
     EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 2);

@@ -1,4 +1,5 @@
 #include "support/run_command.h"
+#include "support/test_folders.h"
 
 #include <cstdio>
 #include <sys/wait.h>
@@ -17,5 +18,5 @@ CommandResult RunCommand(const std::string& commandLine) {
 
 CommandResult RunBuiltProgram(const std::string& program, const std::string& args, const std::string& folder) {
     const std::string where = folder.empty() ? "" : "cd '" + folder + "' && ";
-    return RunCommand(where + "'" GAME_BINARY_DIR "/bin/" + program + "' " + args + " 2>&1");
+    return RunCommand(where + "'" + GameBinaryDir() + "/bin/" + program + "' " + args + " 2>&1");
 }

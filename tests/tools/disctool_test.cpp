@@ -2,6 +2,7 @@
 #include "disctool/demo_level.h"
 #include "disctool/demo_script.h"
 #include "disctool/demo_textures.h"
+#include "support/test_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 int Disctool(const std::string& args) {
-    const std::string command = "'" GAME_BINARY_DIR "/bin/disctool' " + args + " >/dev/null 2>&1";
+    const std::string command = "'" + std::string(GameBinaryDir()) + "/bin/disctool' " + args + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -1,6 +1,7 @@
 // Frames are written as opaque pictures whatever alpha the renderer left.
 
 #include "platform/gs/framebuffer.h"
+#include "support/test_folders.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -18,7 +19,7 @@ TEST(FramebufferPng, PixelsAreWrittenOpaqueWithTheirColours) {
     fb.SetPixel(1, 0, GsRgba{200, 100, 50, 0});
     fb.SetPixel(2, 1, GsRgba{10, 20, 30, 128});
     fb.SetPixel(3, 1, GsRgba{1, 2, 3, 255});
-    const std::string path = std::string(GAME_BINARY_DIR) + "/framebuffer_png_" + std::to_string(getpid()) + ".png";
+    const std::string path = std::string(GameBinaryDir()) + "/framebuffer_png_" + std::to_string(getpid()) + ".png";
     ASSERT_TRUE(fb.WritePng(path.c_str()));
 
     png_image image{};

@@ -16,6 +16,7 @@
 #include "platform/rw/rw_render_state.h"
 #include "rwwriter/clump_writer.h"
 #include "support/rw_engine_fixture.h"
+#include "support/test_folders.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(DrawingTest, FrustumSpheresAndTheShownFrameAsPng) {
     RwCameraClear(camera, &grey, rwCAMERACLEARIMAGE);
     RwCameraShowRaster(camera, nullptr, 0);
     EXPECT_EQ(GsFramebuffer().Pixel(10, 10).r, 90);
-    const std::string path = std::string(GAME_BINARY_DIR) + "/drawing_test.png";
+    const std::string path = std::string(GameBinaryDir()) + "/drawing_test.png";
     EXPECT_TRUE(GsFramebuffer().WritePng(path.c_str()));
     std::FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);

@@ -10,6 +10,7 @@
 #include "rwwriter/chunk_writer.h"
 #include "support/host_file_functions.h"
 #include "support/rw_engine_fixture.h"
+#include "support/test_folders.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST_F(StreamTest, MemoryWriteStreamsHandTheirBytesOver) {
 }
 
 TEST_F(StreamTest, FileStreamsGoThroughTheFileTable) {
-    const std::string path = std::string(GAME_BINARY_DIR) + "/rw_stream_test.bin";
+    const std::string path = std::string(GameBinaryDir()) + "/rw_stream_test.bin";
     const std::vector<std::uint8_t> bytes = ThreeChunks();
     RwStream* out = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, path.c_str());
     ASSERT_NE(out, nullptr);
