@@ -747,6 +747,8 @@ Bytes LevelDff(const DemoLevelOptions& options) {
 
 }  // namespace
 
+std::string DemoLevelImageLines() { return DemoScriptImage(DemoLevelOptions{}); }
+
 std::vector<Bytes> LevelRecordPayloads(const Bytes& stream, std::uint32_t type) {
     std::vector<Bytes> out;
     auto word = [&](std::size_t at) {

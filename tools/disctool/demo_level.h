@@ -54,6 +54,9 @@ constexpr const char* kDemoBowClip = "MP_BOW.ANM";
 constexpr const char* kDemoBowSoundKey = "Demo+Sounds+Bow";
 
 std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options = {});
+// The level script image's text: its natives and messages by name and
+// index, for scripts that call them by name.
+std::string DemoLevelImageLines();
 // The payloads of the records of a type in a level record stream.
 std::vector<std::vector<std::uint8_t>> LevelRecordPayloads(const std::vector<std::uint8_t>& stream, std::uint32_t type);
 // A level record: {type, size, payload}.

@@ -13,7 +13,6 @@
 #include "disctool/demo_soldiers.h"
 #include "disctool/demo_weapons.h"
 #include "godwriter/god_records.h"
-#include "movietool/movie_writer.h"
 #include "pad_script/pad_script_writer.h"
 
 #include <cstdio>
@@ -33,29 +32,29 @@ constexpr const char* kSoldierClassKey = "Scripts+ClassList+SpGuard+Filename";
 
 // The soldier's trigger makes it once the level has run three seconds.
 std::string TriggerClass() {
-    // By number: message 19 is the fight's due message, native 11 the
-    // timer and 23 makes the trigger's soldier.
-    return "blob class id=0x7201 name=SP_GuardTrigger\nstate 0\n  entry start\n  handler 19 due\nstart:\n  push " +
-           std::to_string(kDemoCombatDelay) + "\n  push 19\n  push 0\n  call 11\n  pop\n  stop\ndue:\n  call 23\n  pop\n  stop\n";
+    return "blob class id=0x7201 name=SP_GuardTrigger\nstate 0\n  entry start\n  handler CombatDue due\nstart:\n" +
+           DemoTimerLines(std::to_string(kDemoCombatDelay), "CombatDue") + "  stop\ndue:\n  call CreateSoldier\n  pop\n  stop\n";
 }
 
-// As it appears (message 7) the soldier prints 120 and takes the player
-// for its target (natives 28 and 29); once its AI sees him (15) it prints
-// 121 and fires (78) for 0.15 seconds (a shot), then prints 122 and holds its fire.
+// As it appears (message 7, as the demo's soldiers take it) the soldier
+// prints 120 and takes the player for its target; once its AI sees him it
+// prints 121 and fires for 0.15 seconds (a shot), then prints 122 and
+// holds its fire.
 std::string SoldierClass() {
-    const std::string print = "  call 2\n";
-    return "blob class id=0x7202 name=SP_Guard\nstate 0\n  handler 7 appeared\n  handler 15 seen\nstate 1\n"
-           "  handler 19 cease\nappeared:\n  push " + std::to_string(kSpSoldierPrint) + "\n" + print +
-           "  push 0\n  call 28\n  call 29\n  stop\nseen:\n  push " + std::to_string(kSpSoldierPrint + 1) + "\n" +
-           print + "  push 1\n  call 78\n  push 0.15\n  push 19\n  push 0\n  call 11\n  pop\n  gotostate 1\n  stop\n"
-           "cease:\n  push " + std::to_string(kSpSoldierPrint + 2) + "\n" + print + "  push 0\n  call 78\n  stop\n";
+    const auto print = [](int n) { return "  push " + std::to_string(n) + "\n  call PrintInt\n"; };
+    return "blob class id=0x7202 name=SP_Guard\nstate 0\n  handler 7 appeared\n  handler TargetSeen seen\nstate 1\n"
+           "  handler CombatDue cease\nappeared:\n" + print(kSpSoldierPrint) +
+           "  push 0\n  call GetPlayerAIObject\n  call SetMyTarget\n  stop\nseen:\n" + print(kSpSoldierPrint + 1) +
+           "  push 1\n  call SetFiring\n" + DemoTimerLines("0.15", "CombatDue") + "  gotostate 1\n  stop\ncease:\n" +
+           print(kSpSoldierPrint + 2) + "  push 0\n  call SetFiring\n  stop\n";
 }
 
 // The soldier's classes and the outro's name.
 void SpLevelRecords(CommandStreamWriter& w) {
     AddDemoSoldierBodyRecords(w);
-    DatabaseRecord(w, GodRecordTree(GodKey(kTriggerClassKey), AssembleDemoScript(TriggerClass().c_str())));
-    DatabaseRecord(w, GodRecordTree(GodKey(kSoldierClassKey), AssembleDemoScript(SoldierClass().c_str())));
+    const std::string image = DemoLevelImageLines();
+    DatabaseRecord(w, GodRecordTree(GodKey(kTriggerClassKey), AssembleDemoScriptWithNames(TriggerClass(), image)));
+    DatabaseRecord(w, GodRecordTree(GodKey(kSoldierClassKey), AssembleDemoScriptWithNames(SoldierClass(), image)));
     // A text buffer's record: its string, the file's name, beside it.
     const GodID name = GodKey(std::string(kOutroKey) + "+Name");
     DatabaseRecord(w, GodRecords::Ref(GodKey(kOutroKey), name).Nest(GodRecords::String(name, kOutroName)));
@@ -107,6 +106,14 @@ void SpLevelObjects(CommandStreamWriter& w, int index) {
 
 }  // namespace
 
+MovieSpec SpOutroMovieSpec() { return MovieSpec{256, 224, 60, 660.0}; }
+
+MovieSpec SpCreditsMovieSpec() {
+    MovieSpec credits{320, 240, 90, 330.0};
+    credits.repeatEvery = 3;
+    return credits;
+}
+
 bool WriteSinglePlayerLevels(const std::string& root, std::string& error) {
     if (!WriteDemoFiles(root, error, [] {
             std::vector<DemoLevelFile> files;
@@ -129,12 +136,8 @@ bool WriteSinglePlayerLevels(const std::string& root, std::string& error) {
             return files;
         }))
         return false;
-    // A short outro with its tone, and a credits roll of 320 x 240 that the
-    // screen shows centred.
-    MovieSpec outro{256, 224, 60, 660.0};
-    MovieSpec credits{320, 240, 90, 330.0};
-    credits.repeatEvery = 3;
-    for (const auto& [path, spec] : {std::pair{kSpOutroMovie, outro}, std::pair{kSpCreditsMovie, credits}}) {
+    for (const auto& [path, spec] :
+         {std::pair{kSpOutroMovie, SpOutroMovieSpec()}, std::pair{kSpCreditsMovie, SpCreditsMovieSpec()}}) {
         const std::filesystem::path p = std::filesystem::path(root) / path;
         std::filesystem::create_directories(p.parent_path());
         if (!WriteMovieFile(p.string(), spec, &error)) return false;

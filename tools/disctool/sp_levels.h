@@ -11,6 +11,8 @@
 // 440 Hz loop and stream 0001; the outro movie in the English folder and
 // the credits movie; and a pad script for each level (disctool sp-pad).
 
+#include "movietool/movie_writer.h"
+
 #include <cstdint>
 #include <string>
 
@@ -32,6 +34,12 @@ constexpr const char* kSpSoldierName = "Guard";
 // for its target, 121 as it sees him and fires, 122 as it holds its fire
 // 0.15 seconds later, after a shot.
 constexpr int kSpSoldierPrint = 120;
+
+// The outro: 256 x 224, 60 frames, with a 660 Hz tone; the credits: 320 x
+// 240 (the screen shows them centred), 90 frames, 330 Hz, every third
+// frame a repeat.
+MovieSpec SpOutroMovieSpec();
+MovieSpec SpCreditsMovieSpec();
 
 bool WriteSinglePlayerLevels(const std::string& root, std::string& error);
 
