@@ -585,6 +585,13 @@ bool LevelMemoryBlock(std::uint8_t** base, std::uint64_t* size) {
     if (size) *size = g_levelBlock ? g_levelBlockHostSize : 0;
     return g_levelBlock != nullptr;
 }
+bool LevelSectionSlotMemory(std::uint8_t** base, std::uint64_t* size) {
+    std::uint8_t* first = g_slots[0].block.base;
+    const bool there = g_levelBlock && first >= g_levelBlock && first < g_levelBlock + g_levelBlockHostSize;
+    if (base) *base = there ? first : nullptr;
+    if (size) *size = there ? g_levelBlockHostSize - static_cast<std::uint64_t>(first - g_levelBlock) : 0;
+    return there;
+}
 std::uint64_t LevelMemoryRefusedBytes() { return g_levelMemoryRefusedBytes; }
 std::uint32_t SectionAreaConsoleSize() { return g_areaConsole; }
 std::uint32_t LevelDictionaryConsoleSize() { return g_dictConsole; }

@@ -112,6 +112,10 @@ void ReleaseLevelMemory();
 bool LevelMemoryReady();
 // The level memory block's host start and size; false before its set-up.
 bool LevelMemoryBlock(std::uint8_t** base, std::uint64_t* size);
+// The section slots' memory, from the first slot's block to the level
+// block's end (past the bank areas and the level dictionary): what the
+// sections' release frees while the banks and the level's textures stay.
+bool LevelSectionSlotMemory(std::uint8_t** base, std::uint64_t* size);
 // The bytes of the level memory block that the heap refused at the last
 // set-up; 0 when it was given.
 std::uint64_t LevelMemoryRefusedBytes();

@@ -14,11 +14,12 @@ namespace {
 bool LevelWorldMemory(std::uintptr_t* start, std::uintptr_t* end, std::int64_t* used) {
     std::uint8_t* base = nullptr;
     std::uint64_t size = 0;
-    if (!LevelMemoryBlock(&base, &size)) return false;
+    // The section slots' memory only: a movie plays once the sections are
+    // released, while the bank areas and the level dictionary before them
+    // still hold the loaded banks' models and the level's textures.
+    if (!LevelSectionSlotMemory(&base, &size)) return false;
     *start = reinterpret_cast<std::uintptr_t>(base);
     *end = *start + static_cast<std::uintptr_t>(size);
-    // Nothing of the block is kept past the movie's screen buffer while a
-    // movie plays: the sections are released and the banks wait.
     *used = 0;
     return true;
 }

@@ -9,6 +9,8 @@
 #include "framework/loader_thread.h"
 #include "god/god_database.h"
 #include "god/god_string.h"
+#include "god/god_string_buffer.h"
+#include "god/god_string_pool.h"
 #include "input/controller_input.h"
 #include "input/input_remap.h"
 #include "platform/kernel/clock_source.h"
@@ -19,6 +21,7 @@
 #include "shell/movie_layer.h"
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -208,6 +211,13 @@ std::int64_t MovieWindowBytes(std::uintptr_t* start) {
 
 const char* MovieAssetFileName(GodID id) {
     GodAsset* asset = GodAssetFind(id);
-    if (!asset || asset->GetType() != GodString::kType) return nullptr;
+    if (!asset) return nullptr;
+    // The level's movie ids are asked for as text buffers (type 59), whose
+    // string is copied in as it arrives; a plain string names one too.
+    if (asset->GetType() == GodStringBuffer::kType) {
+        const char* text = static_cast<GodStringBuffer*>(asset)->buffer;
+        return text && text[0] && std::memchr(text, 0, kGodAssetStringSize) ? text : nullptr;
+    }
+    if (asset->GetType() != GodString::kType) return nullptr;
     return static_cast<GodString*>(asset)->GetText();
 }

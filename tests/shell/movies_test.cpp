@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@
 #include "god/god_database.h"
 #include "god/god_id.h"
 #include "god/god_string.h"
+#include "god/god_string_buffer.h"
+#include "god/god_string_pool.h"
 #include "core/heap_layer.h"
 #include "input/controller_input.h"
 #include "platform/pad/pad_device.h"
@@ -132,6 +135,16 @@ protected:
         EXPECT_TRUE(GodAssetRegister(asset));
         return id;
     }
+    // A movie asset as the level asks for one: a text buffer (type 59)
+    // holding the file name.
+    GodID MovieBufferAsset(const char* key, const char* name) {
+        const GodID id = GodNameToId(key);
+        auto* asset = static_cast<GodStringBuffer*>(GodAssetCreate(id, GodStringBuffer::kType));
+        asset->buffer = GodAssetStringAlloc();
+        std::snprintf(asset->buffer, kGodAssetStringSize, "%s", name);
+        EXPECT_TRUE(GodAssetRegister(asset));
+        return id;
+    }
     // Presses these buttons from the movie's n-th frame on.
     void PressFrom(int n, const char* buttons) {
         InstallPadScript(PadScriptWriter().State(PadStandInFrame() + static_cast<std::uint32_t>(n), 0, buttons));
@@ -177,6 +190,18 @@ TEST_F(MoviesTest, AMovieNeedsAWindowAboveTheMinimum) {
     EXPECT_EQ(MovieGetMemoryWindow().size, kMovieMemoryMinimum + 1);
     EXPECT_EQ(MovieGetMemoryWindow().address, 0x100000u + 512u * 448u * 4u);
     EXPECT_EQ(MovieRequestA(), GodNameToId("Movies+Intro")) << "playing keeps the request";
+}
+
+// The level's settings ask for a slot's movie as a text buffer: its name
+// is the file played.
+TEST_F(MoviesTest, ASlotsMovieAskedForAsATextBufferPlaysItsFile) {
+    disc->Write("SHELL/MOVIES/ENGLISH/OUTRO.BIK", std::string("movie"));
+    SetMovieB(MovieBufferAsset("Movies+Outro", "OUTRO.BIK"));
+    layer.statuses = {0, kMovieEnded};
+    PlayPendingMovieB();
+    ASSERT_EQ(layer.opened.size(), 1u);
+    EXPECT_NE(layer.opened[0].find("\\SHELL\\MOVIES\\ENGLISH\\OUTRO.BIK"), std::string::npos) << layer.opened[0];
+    EXPECT_STREQ(MovieAssetFileName(GodNameToId("Movies+Outro")), "OUTRO.BIK");
 }
 
 TEST_F(MoviesTest, TheSlotsSkipOnTheirButtons) {

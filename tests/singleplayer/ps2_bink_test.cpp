@@ -3,7 +3,9 @@
 #include "audio/audio_stream.h"
 #include "movietool/movie_writer.h"
 #include "platform/disc/disc_root.h"
+#include "platform/gs/framebuffer.h"
 #include "platform/gs/gs_local_memory.h"
+#include "platform/rw/rp_sky.h"
 #include "platform/iop/iop.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/movie/movie_kit.h"
@@ -123,6 +125,29 @@ TEST_F(PS2BinkTest, BlitCentresASmallFrameInTheHiddenBuffer) {
     EXPECT_EQ(GsMemReadPixel(0, 8, SCE_GS_PSMCT32, 96, 104), MoviePixel(spec, 0, 0, 0));
     EXPECT_EQ(GsMemReadPixel(0, 8, SCE_GS_PSMCT32, 96 + 319, 104 + 239), MoviePixel(spec, 0, 319, 239));
     EXPECT_EQ(GsMemReadPixel(0, 8, SCE_GS_PSMCT32, 95, 104), 0u);
+    b.Close();
+}
+
+// The frame goes straight to the display's buffer, past the renderer: the
+// driver's DMA flush at the next flip puts it on the screen, centred.
+TEST_F(PS2BinkTest, ABlittedFrameReachesTheScreenAtTheNextFlush) {
+    const MovieSpec spec{320, 240, 2};
+    Movie("S.BIK", spec);
+    PS2Bink b;
+    ASSERT_EQ(b.Open("\\SHELL\\MOVIES\\S.BIK", 0), 1);
+    ASSERT_EQ(Next(b, 0), 0);
+    Framebuffer& fb = GsFramebuffer();
+    fb.SetPixel(96, 104, GsRgba{1, 2, 3, 255});
+    b.Blit(nullptr, 0);
+    EXPECT_EQ(fb.Pixel(96, 104).r, 1) << "not before the flush";
+    RpSkyFlushDmaQueue();
+    const std::uint32_t want = MoviePixel(spec, 0, 0, 0);
+    const GsRgba shown = fb.Pixel(96, 104);
+    EXPECT_EQ(shown.r, want & 0xFF);
+    EXPECT_EQ(shown.g, (want >> 8) & 0xFF);
+    EXPECT_EQ(shown.b, (want >> 16) & 0xFF);
+    const std::uint32_t corner = MoviePixel(spec, 0, 319, 239);
+    EXPECT_EQ(fb.Pixel(96 + 319, 104 + 239).g, (corner >> 8) & 0xFF);
     b.Close();
 }
 

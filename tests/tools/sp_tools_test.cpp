@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -71,6 +73,38 @@ TEST_F(SpTools, DiscToolWritesTheSinglePlayerLevelsAndMovies) {
         EXPECT_TRUE(fs::exists(m_dir / "disc" / "LEVELS" / level / "LEVEL.RWS")) << level;
     EXPECT_EQ(Run("movietool", "info disc/SHELL/MOVIES/ENGLISH/OUTRO.BIK").status, 0);
     EXPECT_EQ(Run("movietool", "info disc/SHELL/MOVIES/CREDITS.BIK").status, 0);
+    // One section each, and levels of their own.
+    for (const char* level : {"L_3_5_B", "L_3_5_C"}) {
+        EXPECT_TRUE(fs::exists(m_dir / "disc" / "LEVELS" / level / "SECTIONS" / "S_1.RWS")) << level;
+        EXPECT_FALSE(fs::exists(m_dir / "disc" / "LEVELS" / level / "SECTIONS" / "S_2.RWS")) << level;
+    }
+    const auto size = [&](const char* level) { return fs::file_size(m_dir / "disc" / "LEVELS" / level / "LEVEL.DFF"); };
+    const auto bytes = [&](const char* level) {
+        std::ifstream in(m_dir / "disc" / "LEVELS" / level / "LEVEL.DFF", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_GT(size("L_3_5_B"), 0u);
+    EXPECT_NE(bytes("L_3_5_B"), bytes("L_3_5_C"));
+}
+
+// Each level's pad script: 37 uses the trigger once it is on; 38 pauses,
+// pulls the pad, uses the trigger and answers the save pages.
+TEST_F(SpTools, DiscToolWritesEachLevelsPadScript) {
+    const auto text = [&](const char* file) {
+        std::ifstream in(m_dir / file);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    ASSERT_EQ(Run("disctool", "sp-pad 37 pad37.txt").status, 0);
+    ASSERT_EQ(Run("disctool", "sp-pad 38 pad38.txt").status, 0);
+    const std::string first = text("pad37.txt"), second = text("pad38.txt");
+    EXPECT_NE(first.find("after end-of-level trigger: \""), std::string::npos) << first;
+    EXPECT_NE(first.find(" 0 cross"), std::string::npos) << first;
+    for (const char* line : {"after end-of-level trigger: \"", " 0 start", " 0 unplugged", " 0 cross",
+                             "after memory card: page 11 $MCConfirmSave", "after memory card: page 15 $MCSaveOK"})
+        EXPECT_NE(second.find(line), std::string::npos) << line << "\n" << second;
+    const CommandResult other = Run("disctool", "sp-pad 12 pad12.txt");
+    EXPECT_NE(other.status, 0);
+    EXPECT_FALSE(fs::exists(m_dir / "pad12.txt"));
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 #include "platform/netstack/ez_net_cnf.h"
 #include "support/run_command.h"
 
+#include "core/profile_block.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -145,6 +149,34 @@ TEST_F(ToolCommands, CardtoolMakesAndListsACardAndRefusesWhatIsNotThere) {
     EXPECT_EQ(Run("cardtool", "ls cards").status, 1);
     EXPECT_EQ(Run("cardtool", "ls cards --port 2").status, 2);
     EXPECT_EQ(Run("cardtool", "format cards").status, 2);
+}
+
+// A single-player save of level 38: damaged by the multiplayer program's
+// range of levels (8), valid by the campaign's (39); the listing gives its
+// progress flags.
+TEST_F(ToolCommands, CardtoolListsASaveByTheLevelRangeAskedForWithItsProgress) {
+    fs::create_directories(m_dir / "cards");
+    ASSERT_EQ(Run("cardtool", "new cards").status, 0);
+    std::uint8_t block[kProfileBlockSize] = {};
+    ProfileDefaultBlock(block);
+    block[ProfileBlock::kLevel] = 38;
+    block[ProfileBlock::kLevel + 1] = 0;
+    const std::uint32_t progress = 0x403F;
+    std::memcpy(block + ProfileBlock::kReserved, &progress, 4);
+    const std::uint16_t sum = ProfileChecksum(block);
+    block[ProfileBlock::kChecksum] = static_cast<std::uint8_t>(sum);
+    block[ProfileBlock::kChecksum + 1] = static_cast<std::uint8_t>(sum >> 8);
+    fs::create_directories(m_dir / "cards/port0-slot0/BASLUS-99901");
+    Write("cards/port0-slot0/BASLUS-99901/BASLUS-99901_0.chk", std::string(reinterpret_cast<char*>(block), sizeof block));
+    CommandResult r = Run("cardtool", "ls cards");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("slot 0: damaged tag"), std::string::npos) << r.out;
+    r = Run("cardtool", "ls cards --highest-level 39");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("slot 0: valid tag 1BEZ"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("progress 0x403F\n"), std::string::npos) << r.out;
+    EXPECT_EQ(Run("cardtool", "ls cards --highest-level 40").status, 2);
+    EXPECT_EQ(Run("cardtool", "new cards --port 1 --highest-level 39").status, 2) << "a listing's option";
 }
 
 TEST_F(ToolCommands, CardtoolNetcnfWritesTheListOntoACardAndRefusesBadArguments) {

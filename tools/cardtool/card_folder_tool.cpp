@@ -87,9 +87,12 @@ std::string SlotLine(const std::string& root, int slot) {
     const bool valid = ProfileValidate(block, false) && ProfileValidateOptions(block + ProfileBlock::kOptions) &&
                        ProfileValidateCarryOver(carried) && stored == sum;
     const bool blank = std::memcmp(tag, "KNLB", 4) == 0;
-    std::snprintf(line, sizeof line, "slot %d: %s tag %s checksum %04x (%s) name \"%s\"\n", slot,
+    // The word after the options: the progress flags the save carries.
+    std::uint32_t progress = 0;
+    std::memcpy(&progress, block + ProfileBlock::kReserved, sizeof progress);
+    std::snprintf(line, sizeof line, "slot %d: %s tag %s checksum %04x (%s) name \"%s\" progress 0x%X\n", slot,
                   valid ? "valid" : blank ? "blank" : "damaged", tag, stored, stored == sum ? "matches" : "differs",
-                  name);
+                  name, static_cast<unsigned>(progress));
     return line;
 }
 

@@ -1,9 +1,10 @@
 // cardtool: memory cards of the stand-in, in a folder of cards.
 //   cardtool new CARDS [--port P] [--slot S] [--clusters N]
-//   cardtool ls CARDS [--port P] [--slot S]
+//   cardtool ls CARDS [--port P] [--slot S] [--highest-level N]
 //   cardtool netcnf CARDS PORT NAME... [--bad-magic] [--truncate] [--invalid N]
 
 #include "cardtool/card_folder_tool.h"
+#include "core/profile_block.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,12 +17,14 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: cardtool new CARDS [--port P] [--slot S] [--clusters N]\n"
-                 "       cardtool ls CARDS [--port P] [--slot S]\n"
+                 "       cardtool ls CARDS [--port P] [--slot S] [--highest-level N]\n"
                  "       cardtool netcnf CARDS PORT NAME... [--bad-magic] [--truncate] [--invalid N]\n"
                  "A card of port P, slot S (default 0, 0) is the folder CARDS/portP-slotS with its state\n"
                  "file CARDS/portP-slotS.card; new makes a formatted card of N clusters (default 8000).\n"
                  "netcnf writes the network configurations NAME;3;127.0.0.1 onto the card in slot 0 of\n"
-                 "PORT (0 or 1); --bad-magic, --truncate and --invalid N (from 1) damage the file.\n");
+                 "PORT (0 or 1); --bad-magic, --truncate and --invalid N (from 1) damage the file.\n"
+                 "ls checks each save's level against the highest level N (default 8, the multiplayer\n"
+                 "program's; 39 for the single-player campaign's).\n");
     return 2;
 }
 
@@ -86,6 +89,10 @@ int main(int argc, char** argv) {
             ok = Number(argv[++i], 0, 3, slot);
         } else if (std::strcmp(argv[i], "--clusters") == 0 && hasValue && command == "new") {
             ok = Number(argv[++i], 1, 1 << 24, clusters);
+        } else if (std::strcmp(argv[i], "--highest-level") == 0 && hasValue && command == "ls") {
+            int highest = 0;
+            ok = Number(argv[++i], 1, 39, highest);
+            if (ok) SetProfileHighestLevel(highest);
         }
         if (!ok) {
             std::fprintf(stderr, "cardtool: bad option %s\n", argv[i]);

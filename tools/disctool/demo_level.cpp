@@ -573,7 +573,7 @@ Bytes TransitionMap() {
 
 Bytes Script(const char* source);
 
-Bytes GodDataDff() {
+Bytes GodDataDff(const DemoLevelOptions& options) {
     CommandStreamWriter w;
     // The assets every level asks for before its objects start.
     DatabaseRecord(w, GodRecordTree(GodKey("Scripts+TaskList+ScriptedSequence+Filename"), {}));
@@ -636,6 +636,7 @@ Bytes GodDataDff() {
         w.GameData(GameDataRecord(kind, 0, count));
     }
     w.GameData(GameDataRecord(25, 0, DemoStreamAliasSet()));
+    if (options.records) options.records(w);
     return w.Bytes();
 }
 
@@ -661,20 +662,13 @@ Bytes GlobalDff(const DemoLevelOptions& options) {
     return w.Bytes();
 }
 
-Bytes LevelDff(const DemoLevelOptions& options) {
-    CommandStreamWriter w;
+// The demo's own objects in LEVEL.DFF.
+void AddDemoObjects(CommandStreamWriter& w, const DemoLevelOptions& options) {
     // The level's script host, and the mission's end-of-level trigger.
     AddDemoMissionObjects(w);
     // The performer's animated trigger, and the level's other animation
     // objects.
     AddDemoAnimatedObjects(w, kDemoPerformerClassKey);
-    auto idBytes = [](const char* key) {
-        const GodID id = GodKey(key);
-        Bytes b;
-        Put32(b, id.first);
-        Put32(b, id.second);
-        return b;
-    };
     AddDemoWeaponObjects(w);
     AddDemoGrenadeObject(w);
     if (options.player) AddDemoPlayerObjects(w);
@@ -700,6 +694,21 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoGunnerObjects(w);
     AddDemoGeneratorWalkObjects(w);
     AddDemoRunnerObjects(w);
+}
+
+Bytes LevelDff(const DemoLevelOptions& options) {
+    CommandStreamWriter w;
+    auto idBytes = [](const char* key) {
+        const GodID id = GodKey(key);
+        Bytes b;
+        Put32(b, id.first);
+        Put32(b, id.second);
+        return b;
+    };
+    if (options.objects)
+        options.objects(w);
+    else
+        AddDemoObjects(w, options);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;
@@ -737,6 +746,8 @@ Bytes LevelDff(const DemoLevelOptions& options) {
 }
 
 }  // namespace
+
+std::string DemoLevelImageLines() { return DemoScriptImage(DemoLevelOptions{}); }
 
 std::vector<Bytes> LevelRecordPayloads(const Bytes& stream, std::uint32_t type) {
     std::vector<Bytes> out;
@@ -779,7 +790,7 @@ std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options) {
         {dir + "GLOBAL.DFF", GlobalDff(o)},
         {dir + "LEVEL.DFF", LevelDff(options)},
         {dir + "LEVEL.RWS", LevelRws(o)},
-        {dir + "GODDATA.DFF", GodDataDff()},
+        {dir + "GODDATA.DFF", GodDataDff(options)},
     };
     for (int n = 1; n <= o.sections; ++n)
         files.push_back({dir + "SECTIONS/S_" + std::to_string(n) + ".RWS", SectionRws(o, n)});

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class CommandStreamWriter;
+
 struct DemoLevelFile {
     std::string path;  // '/'-separated, relative to the disc root
     std::vector<std::uint8_t> bytes;
@@ -31,6 +33,12 @@ struct DemoLevelOptions {
     // Above 0: the level's script quits the level (QuitLevel) this many
     // frames after it starts, so that the level ends through the quit path.
     int quitLevelFrames = 0;
+    // When set, LEVEL.DFF holds these objects in place of the demo's; its
+    // animation bank slots, banks, sounds and HUD stay.
+    std::function<void(CommandStreamWriter&)> objects;
+    // When set, database records of the level's own, at the end of
+    // GODDATA.DFF.
+    std::function<void(CommandStreamWriter&)> records;
 };
 
 // The level script image's native and message lines of the quit, after the
@@ -46,6 +54,9 @@ constexpr const char* kDemoBowClip = "MP_BOW.ANM";
 constexpr const char* kDemoBowSoundKey = "Demo+Sounds+Bow";
 
 std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options = {});
+// The level script image's text: its natives and messages by name and
+// index, for scripts that call them by name.
+std::string DemoLevelImageLines();
 // The payloads of the records of a type in a level record stream.
 std::vector<std::vector<std::uint8_t>> LevelRecordPayloads(const std::vector<std::uint8_t>& stream, std::uint32_t type);
 // A level record: {type, size, payload}.

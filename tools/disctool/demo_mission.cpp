@@ -174,15 +174,17 @@ void AddDemoMissionShellAttributes(LevelObjectWriter& shell) {
         .OwnId(kEndLevelAttribute, Id(kEndLevelKey));
 }
 
-void AddDemoMissionObjects(CommandStreamWriter& w) {
+void AddDemoMissionObjects(CommandStreamWriter& w) { AddDemoMissionObjectsAt(w, kDemoPlayerStart, 1); }
+
+void AddDemoMissionObjectsAt(CommandStreamWriter& w, const float (&endAt)[3], std::uint32_t destination) {
     w.Preallocate({{"LevelScriptTrigger", 1}, {"EndLevelTrigger", 1}});
     LevelObjectWriter script("LevelScriptTrigger", {0x180, 0, 0, 1});
     script.TriggerId(13, Id(kTriggerClassKey)).Volume(0, 1.0f, 0.0f, 0.0f).At(0.0f, -1000.0f, 0.0f);
     w.CreateInstance(false, script.Bytes());
     LevelObjectWriter end("EndLevelTrigger", {0x181, 0, 0, 1});
-    end.OwnU32(0, 1)
+    end.OwnU32(0, destination)
         .TriggerId(13, Id(kEndLevelClassKey))
         .Volume(2, 150.0f, 150.0f, 150.0f)
-        .At(kDemoPlayerStart[0], kDemoPlayerStart[1], kDemoPlayerStart[2]);
+        .At(endAt[0], endAt[1], endAt[2]);
     w.CreateInstance(false, end.Bytes());
 }

@@ -3,6 +3,7 @@
 // the shell's announcement and end-of-level texts, and an end-of-level
 // trigger around the player's start that its own script enables.
 
+#include <cstdint>
 #include <string>
 
 class CommandStreamWriter;
@@ -17,6 +18,9 @@ void AddDemoMissionRecords(CommandStreamWriter& w, const std::string& imageLines
 // The help-message look and the two in-game texts of the shell settings.
 void AddDemoMissionShellAttributes(LevelObjectWriter& shell);
 void AddDemoMissionObjects(CommandStreamWriter& w);
+// The same with the end-of-level trigger round a place of the level's own
+// and its destination number (0: the trigger quits the level).
+void AddDemoMissionObjectsAt(CommandStreamWriter& w, const float (&endAt)[3], std::uint32_t destination);
 
 constexpr const char* kDemoObjectiveAKey = "Demo+Mission+Objectives+ReachTheWall";
 constexpr const char* kDemoObjectiveBKey = "Demo+Mission+Objectives+HoldTheCrate";

@@ -16,7 +16,7 @@
 
 namespace {
 
-CmdBytes Words(std::initializer_list<std::int32_t> words) {
+CmdBytes Words(const std::vector<std::int32_t>& words) {
     CmdBytes out;
     for (std::int32_t w : words) {
         std::uint32_t u;
@@ -24,6 +24,26 @@ CmdBytes Words(std::initializer_list<std::int32_t> words) {
         CmdPut32(out, u);
     }
     return out;
+}
+
+// The demo's player trigger with a loadout, before its place.
+LevelObjectWriter PlayerTrigger(const CmdBytes& loadout) {
+    LevelObjectWriter player("PlayerTrigger", {0x62, 0, 0, 1});
+    const GodID arms = bankwriter::ModelId(bankwriter::ViewArmsModel());
+    player.OwnId(1, {arms.first, arms.second})  // the first-person body
+        .OwnU32(2, 0)                          // the local player
+        .Own(5, loadout)
+        .OwnFloat(13, kDemoPlayerEye)  // eye heights
+        .OwnFloat(14, 50.0f)
+        .OwnFloat(15, 15.0f)
+        .OwnFloat(30, 90.0f)  // collision height
+        .OwnFloat(31, 20.0f)  // step height
+        .OwnFloat(32, 20.0f)  // radius
+        .OwnFloat(54, 2.0f)   // looking up and down, as fast as turning
+        .OwnFloat(62, 8.0f)   // jump speed
+        .OwnFloat(66, kDemoSafeFall / 100.0f)
+        .OwnFloat(67, kDemoLethalFall / 100.0f);
+    return player;
 }
 
 }  // namespace
@@ -90,27 +110,20 @@ void AddDemoPlayerObjects(CommandStreamWriter& w) {
                                 .SplineResource(kRideResource)
                                 .Bytes());
 
-    w.Preallocate({{"PlayerTrigger", 1}});
-    LevelObjectWriter player("PlayerTrigger", {0x62, 0, 0, 1});
-    const GodID arms = bankwriter::ModelId(bankwriter::ViewArmsModel());
-    player.OwnId(1, {arms.first, arms.second})                 // the first-person body
-        .OwnU32(2, 0)                                         // the local player
-        .Own(5, Words({999, kDemoPlayerRifleType, 90, 999, 0, 0, 1, 19, 2}))  // rifle, 90 rounds; two grenades
-        .OwnFloat(13, kDemoPlayerEye)                         // eye heights
-        .OwnFloat(14, 50.0f)
-        .OwnFloat(15, 15.0f)
-        .OwnFloat(30, 90.0f)                                  // collision height
-        .OwnFloat(31, 20.0f)                                  // step height
-        .OwnFloat(32, 20.0f)                                  // radius
-        .OwnFloat(54, 2.0f)                                   // looking up and down, as fast as turning
-        .OwnFloat(62, 8.0f)                                   // jump speed
-        .OwnFloat(66, kDemoSafeFall / 100.0f)
-        .OwnFloat(67, kDemoLethalFall / 100.0f)
-        .OwnId(113, {name.first, name.second})                // the ride at start
+    LevelObjectWriter player = PlayerTrigger(Words({999, kDemoPlayerRifleType, 90, 999, 0, 0, 1, 19, 2}));  // rifle, 90 rounds; two grenades
+    player.OwnId(113, {name.first, name.second})  // the ride at start
         .OwnVec3(114, kDemoRideEnd[0], kDemoRideEnd[1], kDemoRideEnd[2])
         .OwnU32(115, 1)
         .Volume(0, 50.0f, 50.0f, 50.0f)
         .At(kDemoPlayerStart[0], kDemoPlayerStart[1], kDemoPlayerStart[2]);
+    w.Preallocate({{"PlayerTrigger", 1}});
+    w.CreateInstance(false, player.Bytes());
+}
+
+void AddDemoPlayerTriggerAt(CommandStreamWriter& w, const float (&at)[3], const std::vector<std::int32_t>& loadout) {
+    LevelObjectWriter player = PlayerTrigger(Words(loadout));
+    player.Volume(0, 50.0f, 50.0f, 50.0f).At(at[0], at[1], at[2]);
+    w.Preallocate({{"PlayerTrigger", 1}});
     w.CreateInstance(false, player.Bytes());
 }
 

@@ -7,7 +7,9 @@
 
 #include "cmdstream/command_stream_writer.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Where the player starts: the eye above the crate's middle.
 constexpr float kDemoPlayerStart[3] = {530.0f, 60.0f + 100.0f, 130.0f};
@@ -92,6 +94,9 @@ void AddDemoPlayerRecords(CommandStreamWriter& w);
 // The player trigger and the spline path of its ride, into the level's
 // command stream.
 void AddDemoPlayerObjects(CommandStreamWriter& w);
+// A player trigger of the demo's build standing at a place of its own
+// (the eye's), with a loadout of its own (attribute 5's words) and no ride.
+void AddDemoPlayerTriggerAt(CommandStreamWriter& w, const float (&at)[3], const std::vector<std::int32_t>& loadout);
 // The level's part of the pad script.
 std::string DemoPadScript(std::uint32_t start = kDemoPadStart);
 // Writes the whole demo script, the front end's demo page first and then the

@@ -310,9 +310,19 @@ LevelObjectWriter SoldierTriggerObject(const CmdId16& instance, const std::strin
 
 std::string DemoSoldierImageLines() { return kImageLines; }
 
+namespace {
+
+// A figure 180 high: a body to the shoulders, the head and a flat hat.
+bankwriter::ModelDesc DemoBodyModel() {
+    return BoxModel("Demo+Characters+Body", {22.0f, 72.0f, 14.0f}, 72.0f, 90, 110, 70);
+}
+
+}  // namespace
+
+void AddDemoSoldierBodyRecords(CommandStreamWriter& w) { DatabaseRecord(w, bankwriter::ModelRecords(DemoBodyModel())); }
+
 void AddDemoSoldierRecords(CommandStreamWriter& w) {
-    // A figure 180 high: a body to the shoulders, the head and a flat hat.
-    const bankwriter::ModelDesc body = BoxModel("Demo+Characters+Body", {22.0f, 72.0f, 14.0f}, 72.0f, 90, 110, 70);
+    const bankwriter::ModelDesc body = DemoBodyModel();
     const bankwriter::ModelDesc head = BoxModel("Demo+Characters+Head", {11.0f, 12.0f, 11.0f}, 158.0f, 220, 180, 150);
     const bankwriter::ModelDesc hat = BoxModel(kDemoHatKey, {15.0f, 5.0f, 15.0f}, 175.0f, 70, 80, 60);
     // The rifleman's head has a face the face clips move.

@@ -29,5 +29,9 @@ std::string DemoSoldierImageLines();
 // The character definitions with their models, the officer's name, and
 // the scripts.
 void AddDemoSoldierRecords(CommandStreamWriter& w);
+// The figures' shared body model alone, for a level whose soldiers are all
+// officers: the rifleman's record, which carries it, is then never asked
+// for.
+void AddDemoSoldierBodyRecords(CommandStreamWriter& w);
 // The soldier triggers and the pool trigger (instance ids 0x70 to 0x72).
 void AddDemoSoldierObjects(CommandStreamWriter& w);

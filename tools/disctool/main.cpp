@@ -7,6 +7,7 @@
 //   disctool save-pad FILE                writes the answers to the memory-card pages of a save
 //   disctool sp DIR                       writes the single-player levels L_3_5_B and L_3_5_C and the
 //                                         outro and credits movies below DIR
+//   disctool sp-pad LEVEL FILE            writes the pad script of single-player level 37 or 38
 
 #include "disctool/demo_level.h"
 #include "disctool/demo_player.h"
@@ -26,7 +27,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] DIR | "
-                 "disctool pad FILE | disctool save-pad FILE | disctool sp DIR\n");
+                 "disctool pad FILE | disctool save-pad FILE | disctool sp DIR | "
+                 "disctool sp-pad 37|38 FILE\n");
     return 2;
 }
 
@@ -53,6 +55,11 @@ int main(int argc, char** argv) {
         }
         std::printf("disctool: wrote the single-player levels and movies into %s\n", argv[2]);
         return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "sp-pad") == 0) {
+        int level = 0;
+        if (!ParseFrames(argv[2], level)) return Usage();
+        return WriteSpPadScript(level, argv[3]) ? 0 : 1;
     }
     DemoLevelOptions options;
     const char* dir = argc == 3 ? argv[2] : nullptr;

@@ -1,41 +1,185 @@
 #include "disctool/sp_levels.h"
 
+#include "cmdstream/command_stream_writer.h"
+#include "cmdstream/level_object_writer.h"
 #include "disctool/demo_card_files.h"
+#include "disctool/demo_combat.h"
 #include "disctool/demo_level.h"
-#include "movietool/movie_writer.h"
+#include "disctool/demo_mission.h"
+#include "disctool/demo_player.h"
+#include "disctool/demo_records.h"
+#include "disctool/demo_save_answers.h"
+#include "disctool/demo_script.h"
+#include "disctool/demo_soldiers.h"
+#include "disctool/demo_weapons.h"
+#include "godwriter/god_records.h"
+#include "pad_script/pad_script_writer.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
+using demorecords::DatabaseRecord;
+using demorecords::Id;
+
 constexpr const char* kDemoFolder = "LEVELS/MP_1/";
+constexpr const char* kOutroKey = "Sp+Movies+Outro";
+constexpr const char* kOutroName = "OUTRO.BIK";
+constexpr const char* kTriggerClassKey = "Scripts+ClassList+SpGuardTrigger+Filename";
+constexpr const char* kSoldierClassKey = "Scripts+ClassList+SpGuard+Filename";
+
+// The soldier's trigger makes it once the level has run three seconds.
+std::string TriggerClass() {
+    return "blob class id=0x7201 name=SP_GuardTrigger\nstate 0\n  entry start\n  handler CombatDue due\nstart:\n" +
+           DemoTimerLines(std::to_string(kDemoCombatDelay), "CombatDue") + "  stop\ndue:\n  call CreateSoldier\n  pop\n  stop\n";
+}
+
+// As it appears (message 7, as the demo's soldiers take it) the soldier
+// prints 120 and takes the player for its target; once its AI sees him it
+// prints 121 and fires for 0.15 seconds (a shot), then prints 122 and
+// holds its fire.
+std::string SoldierClass() {
+    const auto print = [](int n) { return "  push " + std::to_string(n) + "\n  call PrintInt\n"; };
+    return "blob class id=0x7202 name=SP_Guard\nstate 0\n  handler 7 appeared\n  handler TargetSeen seen\nstate 1\n"
+           "  handler CombatDue cease\nappeared:\n" + print(kSpSoldierPrint) +
+           "  push 0\n  call GetPlayerAIObject\n  call SetMyTarget\n  stop\nseen:\n" + print(kSpSoldierPrint + 1) +
+           "  push 1\n  call SetFiring\n" + DemoTimerLines("0.15", "CombatDue") + "  gotostate 1\n  stop\ncease:\n" +
+           print(kSpSoldierPrint + 2) + "  push 0\n  call SetFiring\n  stop\n";
+}
+
+// The soldier's classes and the outro's name.
+void SpLevelRecords(CommandStreamWriter& w) {
+    AddDemoSoldierBodyRecords(w);
+    const std::string image = DemoLevelImageLines();
+    DatabaseRecord(w, GodRecordTree(GodKey(kTriggerClassKey), AssembleDemoScriptWithNames(TriggerClass(), image)));
+    DatabaseRecord(w, GodRecordTree(GodKey(kSoldierClassKey), AssembleDemoScriptWithNames(SoldierClass(), image)));
+    // A text buffer's record: its string, the file's name, beside it.
+    const GodID name = GodKey(std::string(kOutroKey) + "+Name");
+    DatabaseRecord(w, GodRecords::Ref(GodKey(kOutroKey), name).Nest(GodRecords::String(name, kOutroName)));
+}
+
+// The objects of level 37 (index 0) or 38 (index 1).
+void SpLevelObjects(CommandStreamWriter& w, int index) {
+    AddDemoMissionObjectsAt(w, kSpPlayerStart, kSpEndDestinations[index]);
+    AddDemoWeaponObjects(w);
+    AddDemoGrenadeObject(w);
+    // 37: the demo's rifle with 90 rounds and two grenades; 38: nothing of
+    // its own.
+    if (index == 0)
+        AddDemoPlayerTriggerAt(w, kSpPlayerStart, {999, kDemoPlayerRifleType, 90, 999, 0, 0, 1, 19, 2});
+    else
+        AddDemoPlayerTriggerAt(w, kSpPlayerStart, {999});
+    w.Preallocate({{"SoldierTrigger", 1}});
+    LevelObjectWriter guard("SoldierTrigger", {0xA3, 0, 0, 1});
+    guard.OwnString(1, kSpSoldierName)
+        .OwnId(3, Id(kDemoOfficerKey))  // an officer's figure: the other side
+        .OwnId(7, Id(kSoldierClassKey))
+        .OwnU32(11, 0)
+        .OwnU32(22, 300)
+        .OwnFloat(16, 120.0f)  // views 120 degrees across
+        .OwnFloat(17, 90.0f)   // and 90 up and down
+        .OwnId(38, Id(kDemoNPCRifleDataKey))
+        .OwnId(39, Id(kDemoNPCGrenadeDataKey))
+        .TriggerId(13, Id(kTriggerClassKey))
+        .Volume(0, 20.0f, 0.0f, 0.0f)
+        // Turned round to face the player's start.
+        .Placement({-1, 0, 0, 0, 1, 0, 0, 0, -1, kSpSoldierAt[0], kSpSoldierAt[1], kSpSoldierAt[2]});
+    w.CreateInstance(false, guard.Bytes());
+    // The triples, beside the HUD's shell object.
+    w.Preallocate({{"CShellBehaviorClass", 1}, {"CShellLevelBehaviorClass", 1}});
+    LevelObjectWriter shell("CShellBehaviorClass", {0x91, 0, 0, 1});
+    const float* p = kSpPlayerDamageTriple;
+    const float* s = kSpSoldierDamageTriple;
+    shell.OwnVec3(195, p[0], p[1], p[2]).OwnVec3(203, s[0], s[1], s[2]);
+    w.CreateInstance(false, shell.Bytes());
+    // 37 plays the outro in movie slot B as it ends; 38 the credits.
+    LevelObjectWriter level("CShellLevelBehaviorClass", {0x91, 0, 0, 2});
+    if (index == 0) {
+        level.OwnId(7, Id(kOutroKey));
+    } else {
+        level.OwnU32(8, 1);
+    }
+    w.CreateInstance(false, level.Bytes());
+}
 
 }  // namespace
 
+MovieSpec SpOutroMovieSpec() { return MovieSpec{256, 224, 60, 660.0}; }
+
+MovieSpec SpCreditsMovieSpec() {
+    MovieSpec credits{320, 240, 90, 330.0};
+    credits.repeatEvery = 3;
+    return credits;
+}
+
 bool WriteSinglePlayerLevels(const std::string& root, std::string& error) {
     if (!WriteDemoFiles(root, error, [] {
-            const std::vector<DemoLevelFile> demo = BuildDemoLevel();
             std::vector<DemoLevelFile> files;
-            for (const char* folder : kSpLevelFolders) {
-                for (const DemoLevelFile& f : demo) {
-                    if (f.path.rfind(kDemoFolder, 0) != 0) continue;
-                    files.push_back({std::string("LEVELS/") + folder + "/" + f.path.substr(std::string(kDemoFolder).size()),
-                                     f.bytes});
+            for (int index = 0; index < 2; ++index) {
+                DemoLevelOptions options;
+                options.sections = 1;
+                options.objects = [index](CommandStreamWriter& w) { SpLevelObjects(w, index); };
+                options.records = SpLevelRecords;
+                const std::string folder = std::string("LEVELS/") + kSpLevelFolders[index] + "/";
+                for (DemoLevelFile& f : BuildDemoLevel(options)) {
+                    // The level's own files in its folder; the shared ones (banks,
+                    // HUD, fonts) once.
+                    if (f.path.rfind(kDemoFolder, 0) == 0)
+                        files.push_back({folder + f.path.substr(std::string(kDemoFolder).size()), std::move(f.bytes)});
+                    else if (index == 0)
+                        files.push_back(std::move(f));
                 }
             }
             AddDemoCardFiles(files);
             return files;
         }))
         return false;
-    // A short outro with its tone, and a credits roll of 320 x 240 that the
-    // screen shows centred.
-    MovieSpec outro{256, 224, 60, 660.0};
-    MovieSpec credits{320, 240, 90, 330.0};
-    credits.repeatEvery = 3;
-    for (const auto& [path, spec] : {std::pair{kSpOutroMovie, outro}, std::pair{kSpCreditsMovie, credits}}) {
+    for (const auto& [path, spec] :
+         {std::pair{kSpOutroMovie, SpOutroMovieSpec()}, std::pair{kSpCreditsMovie, SpCreditsMovieSpec()}}) {
         const std::filesystem::path p = std::filesystem::path(root) / path;
         std::filesystem::create_directories(p.parent_path());
         if (!WriteMovieFile(p.string(), spec, &error)) return false;
     }
+    return true;
+}
+
+std::string SpPadScript(int level) {
+    PadScriptWriter pad;
+    if (level == kSpFirstLevel) {
+        pad.Comment("level 37: once the end-of-level trigger round him is on, the player uses it");
+        pad.State(0, 0, "-");
+        pad.After("end-of-level trigger: \"");
+        pad.Later(120, 0, "cross").Later(123, 0, "-");
+        return pad.Text();
+    }
+    if (level != kSpFirstLevel + 1) return {};
+    pad.Comment("level 38: once the end-of-level trigger is on, two seconds paused by start, then the pad pulled");
+    pad.Comment("out (the game pauses) and put back, start again, and the trigger used: the level quits");
+    pad.State(0, 0, "-");
+    pad.After("end-of-level trigger: \"");
+    pad.Later(120, 0, "start").Later(123, 0, "-");
+    pad.Later(240, 0, "start").Later(243, 0, "-");
+    pad.Later(300, 0, "unplugged").Later(360, 0, "-");
+    pad.Later(390, 0, "start").Later(393, 0, "-");
+    pad.Later(450, 0, "cross").Later(453, 0, "-");
+    return pad.Text() + DemoSaveAnswersScript();
+}
+
+bool WriteSpPadScript(int level, const std::string& path) {
+    const std::string text = SpPadScript(level);
+    if (text.empty()) {
+        std::fprintf(stderr, "disctool: sp-pad takes level %d or %d, not %d\n", kSpFirstLevel, kSpFirstLevel + 1, level);
+        return false;
+    }
+    FILE* f = std::fopen(path.c_str(), "w");
+    const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) std::fclose(f);
+    if (!ok) {
+        std::fprintf(stderr, "disctool: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("disctool: wrote the pad script of level %d %s\n", level, path.c_str());
     return true;
 }

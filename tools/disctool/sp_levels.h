@@ -1,12 +1,49 @@
 #pragma once
-// The single-player disc's levels and movies (disctool sp): the demo level
-// as the campaign's last two levels, L_3_5_B (37) and L_3_5_C (38), with
-// the outro movie in the English folder and the credits movie.
+// The single-player disc's levels and movies (disctool sp): the campaign's
+// last two levels, L_3_5_B (37) and L_3_5_C (38), each one section of the
+// demo level's build with a level of its own: the player's start and
+// loadout (38's is the table form with nothing in it, 999 alone, so that
+// what he holds there is what he carried), an end-of-level trigger round
+// the start that its script enables three seconds in (destination 22,
+// level 38, in 37; 0, a plain quit, in 38), a soldier that comes in front
+// of the player and takes him for its target, the damage triples 195 and
+// 203, the outro movie in slot B in 37 and the credits in 38, the demo's
+// 440 Hz loop and stream 0001; the outro movie in the English folder and
+// the credits movie; and a pad script for each level (disctool sp-pad).
 
+#include "movietool/movie_writer.h"
+
+#include <cstdint>
 #include <string>
 
 constexpr const char* kSpLevelFolders[] = {"L_3_5_B", "L_3_5_C"};
+constexpr int kSpFirstLevel = 37;
 constexpr const char* kSpOutroMovie = "SHELL/MOVIES/ENGLISH/OUTRO.BIK";
 constexpr const char* kSpCreditsMovie = "SHELL/MOVIES/CREDITS.BIK";
+// The end-of-level triggers' destinations: 22 goes on to level 38.
+constexpr std::uint32_t kSpEndDestinations[] = {22, 0};
+// The difficulty triples: the player's bullet damage (195) and the
+// soldiers' weapon damage (203), factors for difficulties 0, 1 and 2.
+constexpr float kSpPlayerDamageTriple[3] = {0.5f, 1.0f, 2.0f};
+constexpr float kSpSoldierDamageTriple[3] = {0.75f, 1.0f, 1.5f};
+// The player's eye at the start, and where the soldier comes in.
+constexpr float kSpPlayerStart[3] = {80.0f, 100.0f, 40.0f};
+constexpr float kSpSoldierAt[3] = {80.0f, 0.0f, 320.0f};
+constexpr const char* kSpSoldierName = "Guard";
+// The soldier's script prints these: 120 as it appears and has the player
+// for its target, 121 as it sees him and fires, 122 as it holds its fire
+// 0.15 seconds later, after a shot.
+constexpr int kSpSoldierPrint = 120;
+
+// The outro: 256 x 224, 60 frames, with a 660 Hz tone; the credits: 320 x
+// 240 (the screen shows them centred), 90 frames, 330 Hz, every third
+// frame a repeat.
+MovieSpec SpOutroMovieSpec();
+MovieSpec SpCreditsMovieSpec();
 
 bool WriteSinglePlayerLevels(const std::string& root, std::string& error);
+
+// The pad script of level 37 or 38; empty for another level.
+std::string SpPadScript(int level);
+// Writes it to path; false with a message on standard error.
+bool WriteSpPadScript(int level, const std::string& path);

@@ -28,6 +28,18 @@ void GsHoldFrame();
 // and the timer interrupts that are due are delivered; nothing counts as
 // presented.
 void GsWaitVBlank();
+// The display's two frame buffers in GS memory: 512 pixels wide (8 in the
+// transfer's 64-pixel units), the second at block 3584, right after the
+// first's 448 rows.
+constexpr int kGsDisplayBufferBlocks[2] = {0, 3584};
+constexpr int kGsDisplayBufferWidth = 8;
+// Notes a host-to-local image transfer (block, width in 64-pixel units, the
+// rectangle): one into a display buffer waits for the next DMA flush.
+void GsNoteImageTransfer(int block, int bufferWidth, int x, int y, int w, int h);
+// The DMA flush: the rectangles transferred into a display buffer since the
+// last flush go from GS memory onto the screen (the software framebuffer),
+// over what it holds; true when there were any.
+bool GsFlushImageTransfers();
 // Called after each presented frame with its number (the host's frame limit).
 void GsSetFrameHook(void (*hook)(unsigned frame));
 // Called with each frame the display shows, drawn or held, after its shot

@@ -1,4 +1,5 @@
 #include "platform/gs/gs_gif.h"
+#include "platform/gs/gs_display.h"
 
 #include "platform/gs/gs_local_memory.h"
 
@@ -145,7 +146,10 @@ void GsWriteRegister(int reg, std::uint64_t value) {
             g.trxAt = 0;
             const bool toLocal = Bits(value, 0, 2) == 0 && Bits(buf, 56, 6) == SCE_GS_PSMCT32;
             g.trxLeft = toLocal ? g.trxW * g.trxH : 0;
-            if (g.trxLeft > 0) ++g.stats.imageTransfers;
+            if (g.trxLeft > 0) {
+                ++g.stats.imageTransfers;
+                GsNoteImageTransfer(g.trxBlock, g.trxWidth, g.trxX, g.trxY, g.trxW, g.trxH);
+            }
             break;
         }
         default: break;

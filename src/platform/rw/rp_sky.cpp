@@ -2,8 +2,10 @@
 
 #include <initializer_list>
 
+#include "platform/gs/gs_display.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_draw_record.h"
+#include "platform/rw/rw_software_renderer.h"
 #include "platform/rw/rw_texture.h"
 
 namespace {
@@ -16,6 +18,11 @@ void RecordDriverCall(RwDrawDriverCall call, RwInt32 argument, const void* objec
     RwDrawRecordAdd(RwDrawRecord{rwDRAWDRIVER, call, argument, RwCameraGetCurrentCamera(), object});
 }
 }  // namespace
+
+void RpSkyFlushDmaQueue() {
+    RwSoftwareFlush();
+    GsFlushImageTransfers();
+}
 
 bool RpSkyReserveDmaMemory(RwUInt32 bytes, RwUInt32 packets, void*) {
     return bytes > 0 && packets > 0;

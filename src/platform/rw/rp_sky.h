@@ -11,6 +11,11 @@ struct RpLight;
 struct RwCamera;
 struct RwTexture;
 
+// The driver's DMA packet queue flushed: the triangles queued draw, and
+// what was sent straight to the GS since the last flush (the movie
+// player's frames, image transfers into a display buffer) reaches the
+// screen over the picture there. Each flip flushes first.
+void RpSkyFlushDmaQueue();
 // DMA packet memory for the driver (size in bytes, packet count, caller buffer or null).
 bool RpSkyReserveDmaMemory(RwUInt32 bytes, RwUInt32 packets, void* buffer);
 // A 32-bit z buffer whose largest z is 16777215 (else 16-bit, 65535).

@@ -9,6 +9,7 @@
 #include "platform/gs/gs_display.h"
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rp_clump.h"
+#include "platform/rw/rp_sky.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_render_state.h"
@@ -241,6 +242,7 @@ RwCamera* RwCameraShowRaster(RwCamera* camera, void*, RwUInt32 flags) {
     };
     RwRaster* raster = camera->frameBuffer;
     if (raster == nullptr || raster->pixels == nullptr) {
+        RpSkyFlushDmaQueue();
         flip();
         return nullptr;
     }
@@ -250,6 +252,8 @@ RwCamera* RwCameraShowRaster(RwCamera* camera, void*, RwUInt32 flags) {
     for (RwInt32 y = 0; y < h; ++y) {
         display.SetRow(y, raster->pixels + y * raster->stride, w);
     }
+    // What went straight to the display's buffers shows over the raster.
+    RpSkyFlushDmaQueue();
     RwDrawRecordAdd(RwDrawRecord{rwDRAWSHOWRASTER, static_cast<RwInt32>(flags), 0, camera, nullptr});
     flip();
     return camera;

@@ -11,6 +11,7 @@
 #include "platform/gs/libgraph.h"
 #include "platform/iop/iop.h"
 #include "platform/kernel/kernel.h"
+#include "platform/rw/rp_sky.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rwa/rwa_library.h"
 
@@ -185,6 +186,8 @@ int PS2Bink::Open(const char* name, int lockAudio) {
         }
     }
     frameCount = 0;
+    RpSkyFlushDmaQueue();
+    RpSkyFlushDmaQueue();
     playing = 1;
     open = 1;
     return 1;
@@ -266,6 +269,8 @@ int PS2Bink::Close() {
         oversizeBuffer_ = nullptr;
         playing = 0;
         open = 0;
+        RpSkyFlushDmaQueue();
+        RpSkyFlushDmaQueue();
     }
     if (g_iopStarted) MovieKitStopIop();
     g_iopStarted = false;

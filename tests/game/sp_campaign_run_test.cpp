@@ -1,0 +1,285 @@
+// The single-player program plays the campaign's last two levels as the
+// boot program runs it: the disc of `disctool sp`, a fresh card, a host
+// record for level 37 and each level's pad script, one run a level while
+// the record names one. What is checked is what the player and the boot
+// program get: the hand-back, the record's bytes, the card's save, the
+// frames shown and the sound heard.
+
+#include "disctool/demo_texts.h"
+#include "disctool/sp_levels.h"
+#include "disctool/startup_files.h"
+#include "cardtool/card_folder_tool.h"
+#include "hostrecord/host_record_file.h"
+#include "support/run_command.h"
+#include "support/temp_disc.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    if (at + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+
+// A frame shot as RGB rows.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    std::uint32_t Pixel(int x, int y) const {  // 0x00BBGGRR, as GS memory holds it
+        const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+        return p[0] | p[1] << 8 | p[2] << 16;
+    }
+};
+
+Shot ReadShot(const std::string& path) {
+    Shot s;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return s;
+    image.format = PNG_FORMAT_RGB;
+    s.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, s.rgb.data(), 0, nullptr)) return Shot{};
+    s.width = static_cast<int>(image.width);
+    s.height = static_cast<int>(image.height);
+    return s;
+}
+
+std::vector<std::string> Shots(const std::string& folder) {
+    std::vector<std::string> paths;
+    if (!std::filesystem::is_directory(folder)) return paths;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) paths.push_back(e.path().string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+bool Dark(std::uint32_t pixel) { return (pixel & 0xF8F8F8u) == 0; }
+
+// How many shots show a frame of the movie whole on a dark screen, placed
+// at (left, top).
+int ShotsShowingTheMovie(const std::vector<std::string>& shots, const MovieSpec& spec, int left, int top) {
+    int showing = 0;
+    const int w = static_cast<int>(spec.width), h = static_cast<int>(spec.height);
+    for (const std::string& path : shots) {
+        const Shot s = ReadShot(path);
+        if (s.width != 512 || s.height != 448) continue;
+        if (!Dark(s.Pixel(left - 1, top + h / 2)) || !Dark(s.Pixel(left + w, top + h / 2)) || !Dark(s.Pixel(256, top - 1)))
+            continue;
+        for (std::uint32_t k = 0; k < spec.frames; ++k) {
+            const auto at = [&](int x, int y) {
+                return s.Pixel(left + x, top + y) == (MoviePixel(spec, k, static_cast<std::uint32_t>(x),
+                                                                 static_cast<std::uint32_t>(y)) &
+                                                      0xFFFFFFu);
+            };
+            if (at(0, 0) && at(w - 1, h - 1) && at(w / 2, h / 2) && at(w / 4, h / 3)) {
+                ++showing;
+                break;
+            }
+        }
+    }
+    return showing;
+}
+
+// The silent stretches of a WAV file's sound, in seconds, measured in
+// tenths of a second.
+std::vector<double> SilentStretches(const std::string& path) {
+    const std::vector<std::uint8_t> wav = ReadBytes(path);
+    std::vector<double> stretches;
+    std::size_t at = 12;
+    std::size_t data = 0, size = 0;
+    std::uint32_t rate = 0, channels = 0;
+    while (at + 8 <= wav.size()) {
+        const std::uint32_t length = Word(wav, at + 4);
+        if (std::memcmp(&wav[at], "fmt ", 4) == 0) {
+            channels = wav[at + 10] | wav[at + 11] << 8;
+            rate = Word(wav, at + 12);
+        } else if (std::memcmp(&wav[at], "data", 4) == 0) {
+            data = at + 8;
+            size = std::min<std::size_t>(length, wav.size() - data);
+            break;
+        }
+        at += 8 + length;
+    }
+    if (!data || !rate || !channels) return stretches;
+    const std::size_t window = rate / 10 * channels * 2;
+    double run = 0;
+    for (std::size_t w = 0; w + window <= size; w += window) {
+        bool silent = true;
+        for (std::size_t i = 0; i < window && silent; i += 2) silent = wav[data + w + i] == 0 && wav[data + w + i + 1] == 0;
+        if (silent) {
+            run += 0.1;
+        } else if (run > 0) {
+            stretches.push_back(run);
+            run = 0;
+        }
+    }
+    return stretches;
+}
+
+class SpCampaignRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(WriteStartupFiles(disc.Root(), error)) << error;
+        ASSERT_TRUE(WriteDemoTexts(disc.Root(), error)) << error;
+        ASSERT_TRUE(WriteSinglePlayerLevels(disc.Root(), error)) << error;
+        disc.Write("pad37.txt", SpPadScript(37));
+        disc.Write("pad38.txt", SpPadScript(38));
+    }
+
+    // A play of the campaign from level 37 at difficulty 1 into out/NAME:
+    // its card, record, sounds and shots; the runs' output.
+    struct Play {
+        std::string folder, record, cards;
+        std::vector<CommandResult> runs;
+    };
+    Play PlayCampaign(const std::string& name) {
+        Play p;
+        p.folder = disc.HostPath("out/" + name);
+        p.record = p.folder + "/record";
+        p.cards = p.folder + "/cards";
+        std::filesystem::create_directories(p.cards);
+        std::string error;
+        EXPECT_TRUE(CardToolNew(p.cards, 0, 0, 8000, error)) << error;
+        HostRecordChoice choice;
+        choice.level = 37;
+        choice.difficulty = 1;
+        EXPECT_TRUE(WriteHostRecord(p.record, NewHostRecord(choice), nullptr));
+        for (int run = 1; run <= 3; ++run) {
+            const std::uint32_t level = Word(ReadBytes(p.record), 16);
+            if (Word(ReadBytes(p.record), 8) == 0 || (level != 37 && level != 38)) break;
+            const std::string shots = p.folder + "/shots-" + std::to_string(run);
+            std::filesystem::create_directories(shots);
+            p.runs.push_back(RunBuiltProgram(
+                "spgame", "--disc " + disc.Root() + " --card " + p.cards + " --host-record " + p.record +
+                              " --clock virtual --frames 3000 --pad " + disc.HostPath("pad" + std::to_string(level) + ".txt") +
+                              " --wav " + p.folder + "/run-" + std::to_string(run) + ".wav --shots " + shots));
+        }
+        return p;
+    }
+
+    TempDisc disc;
+};
+
+// Run 1 plays level 37: the player uses the end-of-level trigger, the
+// level fades, the outro plays centred, and the boot program gets the
+// record back with level 38 next and the player's state carried. Run 2
+// plays level 38: two seconds paused by start and a pause by the pulled
+// pad are silent, the trigger there quits the campaign: the credits play
+// centred, the save pages are answered, and the record and the card's save
+// carry the campaign's progress at difficulty 1. A second play of the same
+// disc, pads and record gives the same frames, sound, record and card.
+TEST_F(SpCampaignRunTest, TheTwoLevelsEndAtTheirTriggersWithTheMoviesAndTheSaveTheSameEachPlay) {
+    const Play p = PlayCampaign("a");
+    ASSERT_EQ(p.runs.size(), 2u) << (p.runs.empty() ? "" : p.runs.back().out);
+    for (const CommandResult& r : p.runs) {
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("handback: " + p.record), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("pad script: the run ended still waiting"), std::string::npos) << r.out;
+    }
+    const std::string& first = p.runs[0].out;
+    EXPECT_NE(first.find("end-of-level trigger: \"You reached the end of the level\""), std::string::npos) << first;
+    EXPECT_NE(first.find("hit by a bullet"), std::string::npos) << "the guard fires at him\n" << first;
+    EXPECT_EQ(first.find("memory card: page"), std::string::npos) << "a level that goes on saves nothing";
+    EXPECT_GT(ShotsShowingTheMovie(Shots(p.folder + "/shots-1"), SpOutroMovieSpec(), 128, 112), 10);
+
+    const std::string& second = p.runs[1].out;
+    EXPECT_NE(second.find("memory card: the progress was saved"), std::string::npos) << second;
+    EXPECT_GT(ShotsShowingTheMovie(Shots(p.folder + "/shots-2"), SpCreditsMovieSpec(), 96, 104), 10);
+    const std::vector<double> silent = SilentStretches(p.folder + "/run-2.wav");
+    const auto has = [&](double lo, double hi) {
+        for (double s : silent)
+            if (s >= lo && s <= hi) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(1.95, 2.05)) << "two seconds paused by start";
+    EXPECT_TRUE(has(1.25, 1.75)) << "the pause of the pulled pad";
+
+    // The record as the boot program reads it.
+    const std::vector<std::uint8_t> record = ReadBytes(p.record);
+    ASSERT_EQ(record.size(), 452u);
+    EXPECT_EQ(Word(record, 8), 0u) << "a quit leaves no level chosen";
+    EXPECT_EQ(Word(record, 56), 0x403Fu) << "level 38 quit at difficulty 1";
+    EXPECT_EQ(Word(record, 92), 38u) << "the highest level reached";
+    EXPECT_EQ(Word(record, 96), 1u) << "a carried state";
+    // The save in slot 0 of the card carries the progress.
+    const std::vector<std::uint8_t> save = ReadBytes(p.cards + "/port0-slot0/BASLUS-99901/BASLUS-99901_0.chk");
+    ASSERT_EQ(save.size(), 216u);
+    EXPECT_EQ(Word(save, 72), 0x403Fu);
+
+    // The second play.
+    const Play& a = p;
+    const Play b = PlayCampaign("b");
+    ASSERT_EQ(b.runs.size(), 2u);
+    EXPECT_EQ(ReadBytes(a.record), ReadBytes(b.record));
+    for (const char* wav : {"/run-1.wav", "/run-2.wav"}) {
+        const std::vector<std::uint8_t> sound = ReadBytes(a.folder + wav);
+        EXPECT_GT(sound.size(), 44u) << wav;
+        EXPECT_EQ(sound, ReadBytes(b.folder + wav)) << wav;
+    }
+    for (int slot = 0; slot < 4; ++slot) {
+        const std::string file = "/port0-slot0/BASLUS-99901/BASLUS-99901_" + std::to_string(slot) + ".chk";
+        EXPECT_EQ(ReadBytes(a.cards + file), ReadBytes(b.cards + file)) << file;
+    }
+    for (const char* run : {"/shots-1", "/shots-2"}) {
+        const std::vector<std::string> shotsA = Shots(a.folder + run), shotsB = Shots(b.folder + run);
+        ASSERT_EQ(shotsA.size(), shotsB.size()) << run;
+        EXPECT_GT(shotsA.size(), 100u) << run;
+        int differing = 0;
+        for (std::size_t i = 0; i < shotsA.size(); ++i) differing += ReadBytes(shotsA[i]) != ReadBytes(shotsB[i]);
+        EXPECT_EQ(differing, 0) << run;
+    }
+}
+
+// The record between the runs: what level 37's end hands the boot program,
+// with the loadout the player carries on.
+TEST_F(SpCampaignRunTest, TheFirstLevelHandsBackTheNextLevelAndTheCarriedState) {
+    const std::string cards = disc.HostPath("cards");
+    std::filesystem::create_directories(cards);
+    std::string error;
+    ASSERT_TRUE(CardToolNew(cards, 0, 0, 8000, error)) << error;
+    const std::string record = disc.HostPath("record");
+    HostRecordChoice choice;
+    choice.level = 37;
+    choice.difficulty = 1;
+    ASSERT_TRUE(WriteHostRecord(record, NewHostRecord(choice), nullptr));
+    const CommandResult r = RunBuiltProgram("spgame", "--disc " + disc.Root() + " --card " + cards +
+                                                          " --host-record " + record + " --clock virtual --frames 3000 --pad " +
+                                                          disc.HostPath("pad37.txt"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::uint8_t> back = ReadBytes(record);
+    ASSERT_EQ(back.size(), 452u);
+    EXPECT_EQ(Word(back, 16), 38u) << "destination 22: level 38";
+    EXPECT_EQ(Word(back, 8), 1u) << "a level chosen";
+    EXPECT_EQ(Word(back, 56), 0u) << "no progress bit for leaving 37";
+    EXPECT_EQ(Word(back, 92), 38u);
+    EXPECT_EQ(Word(back, 96), 1u);
+    // The loadout he carries: the rifle in hand with its 90 rounds, the two
+    // grenades, and what the guard's shot left of his health.
+    EXPECT_EQ(Word(back, 100), 2u) << "the rifle in hand";
+    EXPECT_EQ(Word(back, 108), 2u);
+    EXPECT_EQ(Word(back, 116), 90u);
+    EXPECT_EQ(Word(back, 128 + 4 * 10), 2u) << "two grenades";
+    float health = 0;
+    std::memcpy(&health, back.data() + 184, 4);
+    EXPECT_FLOAT_EQ(health, 0.75f) << "one hit of 25";
+    EXPECT_EQ(Word(back, 100 + 88), 37u) << "the carried state keeps the level it was saved in";
+}
+
+}  // namespace
