@@ -18,6 +18,7 @@
 #include "disctool/demo_layout_page.h"
 #include "disctool/demo_particles.h"
 #include "disctool/demo_combat.h"
+#include "disctool/demo_match.h"
 #include "disctool/demo_pickups.h"
 #include "disctool/demo_player.h"
 #include "disctool/demo_gimp.h"
@@ -700,6 +701,7 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     AddDemoGunnerObjects(w);
     AddDemoGeneratorWalkObjects(w);
     AddDemoRunnerObjects(w);
+    AddDemoMatchObjects(w);
     // The level's animation bank slots, small enough for the demo's bank.
     w.Preallocate({{"CAnimBankInfo", 1}});
     AttributePacketWriter slots;

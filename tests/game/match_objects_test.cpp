@@ -1,0 +1,176 @@
+// The match's level objects as the game wires them, in the running demo
+// level: the disc's networked pickups stand in the slot table as pickup
+// entities on the host, behind their game-type and size masks, and what
+// the other consoles say of a slot reaches the entity in it; the dead
+// local player's HUD shows its spectating mode.
+
+#include "demo_level_session.h"
+#include "running_demo.h"
+
+#include "core/bit_stream.h"
+#include "disctool/demo_match.h"
+#include "levelobjects/level/level_shell.h"
+#include "multiplayer/net_flow_messages.h"
+#include "multiplayer/net_game_flow.h"
+#include "multiplayer/net_game_session.h"
+#include "multiplayer/pickups/net_pickup_entity.h"
+#include "multiplayer/pickups/net_pickup_manager.h"
+#include "multiplayer/placeholder_net_game.h"
+#include "shell/display_manager.h"
+#include "shell/hud.h"
+#include "tnet/game_message_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// Sends a game message as the player `from` would.
+template <class Message>
+void Deliver(Message& m, int from) {
+    std::uint8_t bytes[64] = {};
+    cBitStream w(bytes, sizeof bytes);
+    w.WriteRanged(m.getId(0), 0, kGameMessageIdMax);
+    m.pack(w);
+    cBitStream r(bytes, sizeof bytes);
+    DispatchGameMessage(1u << from, from, r);
+}
+
+// A host of two players whose game type and size the test chooses before
+// the level starts, as the create-session page's choices would.
+class MatchObjectsTest : public testing::Test {
+protected:
+    void Start(int gameType, int sizeOption) {
+        m_level.emplace(true);
+        ASSERT_TRUE(m_level->Started()) << m_level->Log().Text();
+        // The engine's start made the session anew; the level's game starts
+        // with the frames to come.
+        m_game.startHosting();
+        m_game.setPlayers(0b11, 0);
+        cNetGameSession& session = GetNetGameSession();
+        session.useNetGame(&m_game, true);
+        session.setConnectionCheck(false);
+        session.menuSettings().gameType = gameType;
+        session.setGameType(gameType);
+        session.setSessionSizeOption(sizeOption);
+        for (int i = 0; i < 10; ++i) RunningDemoFrame();
+    }
+    void TearDown() override {
+        m_level.reset();
+        cNetGameSession& session = GetNetGameSession();
+        session.useNetGame(nullptr);
+        session.setConnectionCheck(true);
+        session.menuSettings().gameType = eGameDeathmatch;
+        session.setGameType(eGameDeathmatch);
+        session.setSessionSizeOption(4);
+        GetNetPickupManager().clearAll();
+        GetLevelShell().SetHudMode(0);
+    }
+    static void RunningDemoFrame() { FrameStep::Frame(); }
+
+    // Reaches the running demo's frame.
+    struct FrameStep : RunningDemo {
+        using RunningDemo::Frame;
+    };
+
+    cPlaceholderNetGame m_game;
+    std::optional<DemoLevelSession> m_level;
+};
+
+// The level's pickups the masks hold, in level order from slot 0.
+std::vector<const DemoMatchPickup*> PickupsOf(int gameType, int sizeOption) {
+    std::vector<const DemoMatchPickup*> out;
+    for (const DemoMatchPickup& p : kDemoMatchPickupList)
+        if ((p.gameTypeMask & static_cast<std::uint32_t>(gameType)) && (p.sizeMask & static_cast<std::uint32_t>(sizeOption)))
+            out.push_back(&p);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(MatchObjectsTest, TheHostsLevelPickupsAreEntitiesInTheirSlotsBehindTheirMasks) {
+    struct Case {
+        int gameType;
+        int sizeOption;
+    };
+    for (const Case c : {Case{eGameDeathmatch, 4}, Case{eGameTeamDeathmatch, 1}, Case{eGameTeamDeathmatch, 4},
+                         Case{eGameSearchAndDestroy, 4}, Case{eGameCaptureTheFlag, 2}}) {
+        SCOPED_TRACE(testing::Message() << "game type " << c.gameType << ", size " << c.sizeOption);
+        ASSERT_NO_FATAL_FAILURE(Start(c.gameType, c.sizeOption));
+        const std::vector<const DemoMatchPickup*> expected = PickupsOf(c.gameType, c.sizeOption);
+        cNetPickupManager& pickups = GetNetPickupManager();
+        EXPECT_EQ(pickups.count(), static_cast<int>(expected.size()));
+        EXPECT_EQ(pickups.levelPickupCount(), static_cast<int>(expected.size()));
+        // Slots from 0 up, in the order the level's triggers hear the game start.
+        std::vector<bool> seen(expected.size(), false);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            cNetPickupEntity* e = GetNetPickupEntities().entity(static_cast<int>(i));
+            ASSERT_NE(e, nullptr) << "slot " << i;
+            EXPECT_EQ(e->slot(), static_cast<int>(i));
+            const RwV3d* at = e->GetPosition();
+            ASSERT_NE(at, nullptr);
+            std::size_t n = 0;
+            while (n < expected.size() && std::fabs(at->x - expected[n]->at[0]) > 0.5f) ++n;
+            ASSERT_LT(n, expected.size()) << "slot " << i << " at x " << at->x;
+            EXPECT_FALSE(seen[n]);
+            seen[n] = true;
+            EXPECT_EQ(e->GetType(), static_cast<int>(expected[n]->type));
+            EXPECT_NEAR(at->z, expected[n]->at[2], 0.5f);
+        }
+        EXPECT_EQ(GetNetPickupEntities().entity(static_cast<int>(expected.size())), nullptr);
+        TearDown();
+    }
+}
+
+// What another console says of a slot reaches the entity standing in it:
+// a taken one goes, a swap leaves the new weapon in the old one's place;
+// the level's end takes them all out of their slots.
+TEST_F(MatchObjectsTest, TheOtherConsolesTakeDropAndSwapTheSlotsEntities) {
+    ASSERT_NO_FATAL_FAILURE(Start(eGameTeamDeathmatch, 4));
+    GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+    cNetPickupManager& pickups = GetNetPickupManager();
+    const int before = pickups.count();
+    ASSERT_GE(before, 3);
+    GameEntity* taken = GetNetPickupEntities().entity(1);
+    ASSERT_NE(taken, nullptr);
+    const EntityHandle takenHandle = taken->GetHandle();
+    sNetPickupTaken take;
+    take.slot = 1;
+    Deliver(take, 1);
+    EXPECT_EQ(EntityFromHandleValue(takenHandle), nullptr) << "the taken pickup is gone";
+    EXPECT_EQ(GetNetPickupEntities().entity(1), nullptr);
+    EXPECT_EQ(pickups.count(), before - 1);
+
+    sNetPickupAmmo swap;
+    swap.slot = 0;
+    swap.type = 88;
+    swap.ammo = 3;
+    const RwV3d was = *GetNetPickupEntities().entity(0)->GetPosition();
+    Deliver(swap, 1);
+    cNetPickupEntity* swapped = GetNetPickupEntities().entity(0);
+    ASSERT_NE(swapped, nullptr);
+    EXPECT_EQ(swapped->GetType(), 88);
+    EXPECT_EQ(swapped->m_info.amount, 3);
+    EXPECT_NEAR(swapped->GetPosition()->x, was.x, 0.5f);
+    EXPECT_EQ(pickups.count(), before - 1);
+
+    const EntityHandle swappedHandle = swapped->GetHandle();
+    m_level.reset();
+    EXPECT_EQ(EntityFromHandleValue(swappedHandle), nullptr);
+    EXPECT_EQ(pickups.count(), 0) << "the pickups that went with the level left their slots";
+}
+
+// The first frame in play puts the local player into the spectate mode:
+// the game's HUD takes its spectating mode (its shade bands).
+TEST_F(MatchObjectsTest, TheSpectateModeTurnsTheHudToItsSpectatingMode) {
+    ASSERT_NO_FATAL_FAILURE(Start(eGameDeathmatch, 4));
+    Hud* hud = DisplayManager::Get().GetHud();
+    ASSERT_NE(hud, nullptr);
+    GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+    RunningDemoFrame();
+    EXPECT_EQ(GetNetGameSession().localPlayerMode(), 3);
+    EXPECT_EQ(hud->HudMode(), 1);
+    EXPECT_EQ(GetLevelShell().HudMode(), 1);
+}

@@ -1,0 +1,63 @@
+#include "disctool/demo_match.h"
+
+#include "disctool/demo_records.h"
+#include "disctool/demo_weapons.h"
+
+#include "cmdstream/level_object_writer.h"
+
+#include <array>
+
+namespace {
+
+using demorecords::Id;
+
+struct SpawnPoint {
+    std::uint32_t gameTypeMask;
+    std::uint32_t teamMask;
+    float x, z;
+    float facing;  // +1 along +x, -1 along -x
+};
+
+// Two deathmatch points facing each other across the middle section, and a
+// point for each team (2 and 4) behind them.
+constexpr SpawnPoint kSpawnPoints[] = {
+    {1, 6, 470.0f, 120.0f, 1.0f},
+    {1, 6, 730.0f, 120.0f, -1.0f},
+    {2 | 4 | 8 | 16, 2, 430.0f, 300.0f, 1.0f},
+    {2 | 4 | 8 | 16, 4, 770.0f, 300.0f, -1.0f},
+};
+
+// Right, up, at and position rows of an upright placement looking along x.
+std::array<float, 12> Facing(float x, float z, float along) {
+    return {0.0f, 0.0f, -along, 0.0f, 1.0f, 0.0f, along, 0.0f, 0.0f, x, 0.0f, z};
+}
+
+}  // namespace
+
+void AddDemoMatchObjects(CommandStreamWriter& w) {
+    w.Preallocate({{"cNetLevelParams", 1}, {"cNetSpawnPoint", 4}, {"cNetPickupTrigger", kDemoMatchPickups}});
+    LevelObjectWriter params("cNetLevelParams", {0xB0, 0, 0, 1});
+    params.OwnU32(0, 1).OwnU32(1, 0);
+    // Both teams' five weapons are the demo's soldiers' rifle.
+    for (std::uint32_t i = 6; i <= 15; ++i) params.OwnId(i, Id(kDemoNPCRifleDataKey));
+    w.CreateInstance(false, params.Bytes());
+
+    std::uint32_t instance = 0xB1;
+    for (const SpawnPoint& p : kSpawnPoints) {
+        LevelObjectWriter point("cNetSpawnPoint", {instance++, 0, 0, 1});
+        point.OwnU32(0, p.gameTypeMask).OwnU32(1, 7).OwnU32(2, p.teamMask).Volume(0, 20.0f, 0.0f, 0.0f)
+            .Placement(Facing(p.x, p.z, p.facing));
+        w.CreateInstance(false, point.Bytes());
+    }
+    for (const DemoMatchPickup& p : kDemoMatchPickupList) {
+        LevelObjectWriter pickup("cNetPickupTrigger", {instance++, 0, 0, 1});
+        pickup.OwnU32(0, p.gameTypeMask)
+            .OwnU32(1, p.sizeMask)
+            .InU32("PickupTrigger", 0, p.type)
+            .InU32("PickupTrigger", 1, p.amount)
+            .InU32("PickupTrigger", 2, 0)  // where it is put, never falling
+            .Volume(0, 10.0f, 0.0f, 0.0f)
+            .At(p.at[0], p.at[1], p.at[2]);
+        w.CreateInstance(false, pickup.Bytes());
+    }
+}
