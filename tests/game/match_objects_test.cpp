@@ -5,19 +5,28 @@
 // local player's HUD shows its spectating mode.
 
 #include "demo_level_session.h"
+#include "native_call.h"
 #include "running_demo.h"
 
 #include "core/bit_stream.h"
 #include "disctool/demo_match.h"
+#include "god/god_asset.h"
 #include "levelobjects/level/level_shell.h"
+#include "levelobjects/mission/objective_manager.h"
+#include "levelobjects/trigger/trigger.h"
 #include "multiplayer/net_flow_messages.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/pickups/net_pickup_entity.h"
 #include "multiplayer/pickups/net_pickup_manager.h"
+#include "multiplayer/rules/net_bomb_objectives.h"
+#include "multiplayer/rules/net_bomb_state_table.h"
 #include "multiplayer/placeholder_net_game.h"
 #include "shell/display_manager.h"
 #include "shell/hud.h"
+#include "script/objects/ai_object.h"
+#include "script/objects/state_machine_object.h"
+#include "script/vm/script_cell.h"
 #include "tnet/game_message_table.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +182,53 @@ TEST_F(MatchObjectsTest, TheSpectateModeTurnsTheHudToItsSpectatingMode) {
     EXPECT_EQ(GetNetGameSession().localPlayerMode(), 3);
     EXPECT_EQ(hud->HudMode(), 1);
     EXPECT_EQ(GetLevelShell().HudMode(), 1);
+}
+
+// A bomb site's objective follows the site's state as the host applies a
+// client's plant and defuse: unmarked while planting (its nag running),
+// active while planted and defused, cleared and quiet once defused.
+TEST_F(MatchObjectsTest, ABombSitesObjectiveMarksAndNagFollowTheSite) {
+    ASSERT_NO_FATAL_FAILURE(Start(eGameSearchAndDestroy, 4));
+    GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+    // The disc's site A, declared by its own script as the game started.
+    Trigger* site = GetNetBombObjectives().site(0);
+    ASSERT_NE(site, nullptr) << m_level->Log().Text();
+    EXPECT_EQ(GetNetBombObjectives().findSiteOfTrigger(site), 0);
+    EXPECT_NEAR(site->Position().x, kDemoBombSiteAt[0][0], 0.5f);
+    const int slot = ObjectiveManager::SlotOf(site->NameId());
+    ASSERT_GE(slot, 0) << "the site's objective";
+    ASSERT_NE(site->GetAIObject(), nullptr);
+    CallNative("DeclareBombSite", site->GetAIObject()->GetStateMachine()->m_handle, {IntToCell(0)});
+    int objectives = 0;
+    for (int i = 0; i < ObjectiveManager::kSlots; ++i)
+        if (ObjectiveManager::Slot(i).asset && ObjectiveManager::Slot(i).asset->id == site->NameId()) ++objectives;
+    EXPECT_EQ(objectives, 1) << "a site declared again keeps its one objective";
+    auto marks = [&] { return ObjectiveManager::Slot(slot).flags & (2u | 4u | 128u); };
+    auto nagging = [&] { return ObjectiveManager::Slot(slot).nagCountdown > 0.0f; };
+
+    sNetBombState m;
+    m.slot = 0;
+    m.state = 2;
+    m.player = 1;
+    Deliver(m, 1);
+    ASSERT_EQ(GetNetGameSession().bombTable().record(0).state, 2);
+    EXPECT_EQ(marks(), 0u);
+    EXPECT_TRUE(nagging());
+    m.state = 3;
+    m.x = 600.0f;
+    Deliver(m, 1);
+    ASSERT_EQ(GetNetGameSession().bombTable().record(0).state, 3);
+    EXPECT_EQ(marks(), 2u) << "armed: active";
+    EXPECT_TRUE(nagging());
+    m.state = 4;
+    Deliver(m, 1);
+    ASSERT_EQ(GetNetGameSession().bombTable().record(0).state, 4);
+    EXPECT_EQ(marks(), 2u) << "being defused: still active";
+    m.state = 0;
+    Deliver(m, 1);
+    ASSERT_EQ(GetNetGameSession().bombTable().record(0).state, 0);
+    EXPECT_EQ(marks(), 0u) << "defused";
+    EXPECT_FALSE(nagging());
+    GetNetGameSession().bombTable().reset();
+    GetNetBombObjectives().reset();
 }

@@ -407,7 +407,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
     return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
            DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines() + DemoVehicleBoardImageLines() +
            DemoWorldObjectImageLines() + DemoPulseZoneImageLines() + DemoTankImageLines() + DemoGimpImageLines() +
-           DemoGimpVehicleImageLines() + DemoGunnerImageLines() + DemoGeneratorWalkImageLines() + DemoRunnerImageLines();
+           DemoGimpVehicleImageLines() + DemoGunnerImageLines() + DemoGeneratorWalkImageLines() + DemoRunnerImageLines() + DemoMatchImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -603,6 +603,7 @@ Bytes GodDataDff() {
     AddDemoParticleRecords(w);
     AddDemoSoldierRecords(w);
     AddDemoPickupRecords(w);
+    AddDemoMatchRecords(w);
     AddDemoCombatRecords(w);
     AddDemoAIWalkRecords(w);
     AddDemoCoverRecords(w);

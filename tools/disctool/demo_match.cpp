@@ -4,8 +4,12 @@
 #include "disctool/demo_weapons.h"
 
 #include "cmdstream/level_object_writer.h"
+#include "godwriter/god_records.h"
+#include "godwriter/god_writer.h"
+#include "scriptasm/script_assembler.h"
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -32,10 +36,42 @@ std::array<float, 12> Facing(float x, float z, float along) {
     return {0.0f, 0.0f, -along, 0.0f, 1.0f, 0.0f, along, 0.0f, 0.0f, x, 0.0f, z};
 }
 
+// A site's script declares it in its slot once it runs, at game start. The
+// bomb's messages are the rules' to send; the site has nothing of its own to
+// do with them.
+std::string SiteClass(int slot) {
+    return "blob class id=0x" + std::to_string(7140 + slot) + " name=MP_1_BombSite" + std::to_string(slot) +
+           "\nstate 0\n  entry start\nstart:\n  push " + std::to_string(slot) + "\n  call " +
+           std::to_string(kDemoDeclareBombSiteNative) + "\n  stop\n";
+}
+
+std::string SiteClassKey(int slot) { return "Scripts+ClassList+DemoBombSite" + std::to_string(slot) + "+Filename"; }
+
+std::vector<std::uint8_t> Script(const std::string& source) {
+    scriptasm::Output out;
+    std::string error;
+    return scriptasm::Assemble(source.c_str(), out, error) ? out.bytes : std::vector<std::uint8_t>{};
+}
+
 }  // namespace
 
+std::string DemoMatchImageLines() {
+    return "native DeclareBombSite index=" + std::to_string(kDemoDeclareBombSiteNative) +
+           "\nmessage CreateBombAtPos index=78\nmessage DestroyChildrenAndAllowRecreate index=79"
+           "\nmessage ExplodeBomb index=80\n";
+}
+
+void AddDemoMatchRecords(CommandStreamWriter& w) {
+    static const char* const kNames[kDemoBombSites] = {"Bomb site A", "Bomb site B"};
+    for (int i = 0; i < kDemoBombSites; ++i) {
+        demorecords::DatabaseRecord(w, GodRecordTree(GodKey(SiteClassKey(i)), Script(SiteClass(i))));
+        demorecords::DatabaseRecord(w, GodRecords::Text(GodKey(kDemoBombSiteKeys[i]), {{11, kNames[i]}}));
+    }
+}
+
 void AddDemoMatchObjects(CommandStreamWriter& w) {
-    w.Preallocate({{"cNetLevelParams", 1}, {"cNetSpawnPoint", 4}, {"cNetPickupTrigger", kDemoMatchPickups}});
+    w.Preallocate({{"cNetLevelParams", 1}, {"cNetSpawnPoint", 4}, {"cNetPickupTrigger", kDemoMatchPickups},
+                   {"Trigger", kDemoBombSites}});
     LevelObjectWriter params("cNetLevelParams", {0xB0, 0, 0, 1});
     params.OwnU32(0, 1).OwnU32(1, 0);
     // Both teams' five weapons are the demo's soldiers' rifle.
@@ -48,6 +84,14 @@ void AddDemoMatchObjects(CommandStreamWriter& w) {
         point.OwnU32(0, p.gameTypeMask).OwnU32(1, 7).OwnU32(2, p.teamMask).Volume(0, 20.0f, 0.0f, 0.0f)
             .Placement(Facing(p.x, p.z, p.facing));
         w.CreateInstance(false, point.Bytes());
+    }
+    for (int i = 0; i < kDemoBombSites; ++i) {
+        LevelObjectWriter site("Trigger", {instance++, 0, 0, 1});
+        site.TriggerId(0, Id(kDemoBombSiteKeys[i]))
+            .TriggerId(13, Id(SiteClassKey(i)))
+            .Volume(0, 100.0f, 0.0f, 0.0f)
+            .At(kDemoBombSiteAt[i][0], kDemoBombSiteAt[i][1], kDemoBombSiteAt[i][2]);
+        w.CreateInstance(false, site.Bytes());
     }
     for (const DemoMatchPickup& p : kDemoMatchPickupList) {
         LevelObjectWriter pickup("cNetPickupTrigger", {instance++, 0, 0, 1});

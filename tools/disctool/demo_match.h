@@ -7,6 +7,7 @@
 #include "cmdstream/command_stream_writer.h"
 
 #include <cstdint>
+#include <string>
 
 struct DemoMatchPickup {
     std::uint32_t type;
@@ -30,5 +31,18 @@ constexpr DemoMatchPickup kDemoMatchPickupList[kDemoMatchPickups] = {
 // The pickup type a dead player's second drop is, and its asset.
 constexpr const char* kDemoHealthPickupKey = "Demo+Pickups+Health";
 
-// The objects (instance ids 0xB0 to 0xBA).
+// Two bomb sites, A and B, for a search-and-destroy game: triggers whose
+// scripts declare them (slots 0 and 1) as the game starts; each carries
+// its objective's text as its name.
+constexpr int kDemoBombSites = 2;
+constexpr float kDemoBombSiteAt[kDemoBombSites][3] = {{450.0f, 0.0f, 360.0f}, {750.0f, 0.0f, 360.0f}};
+constexpr const char* kDemoBombSiteKeys[kDemoBombSites] = {"MP_1+BombSites+A", "MP_1+BombSites+B"};
+constexpr int kDemoDeclareBombSiteNative = 79;
+
+// The level script image's lines of the sites' native and messages, after
+// the runner's (native 78, message 77).
+std::string DemoMatchImageLines();
+// The sites' scripts and objective texts.
+void AddDemoMatchRecords(CommandStreamWriter& w);
+// The objects (instance ids 0xB0 to 0xBC).
 void AddDemoMatchObjects(CommandStreamWriter& w);
