@@ -11,6 +11,7 @@
 #include "core/bit_stream.h"
 #include "disctool/demo_match.h"
 #include "god/god_asset.h"
+#include "godwriter/god_writer.h"
 #include "levelobjects/level/level_shell.h"
 #include "levelobjects/mission/objective_manager.h"
 #include "levelobjects/trigger/trigger.h"
@@ -21,6 +22,7 @@
 #include "multiplayer/pickups/net_pickup_manager.h"
 #include "multiplayer/rules/net_bomb_objectives.h"
 #include "multiplayer/rules/net_bomb_state_table.h"
+#include "multiplayer/rules/net_flag_state_table.h"
 #include "multiplayer/placeholder_net_game.h"
 #include "shell/display_manager.h"
 #include "shell/hud.h"
@@ -52,20 +54,28 @@ void Deliver(Message& m, int from) {
 class MatchObjectsTest : public testing::Test {
 protected:
     void Start(int gameType, int sizeOption) {
-        m_level.emplace(true);
+        s_game = &m_game;
+        s_gameType = gameType;
+        s_sizeOption = sizeOption;
+        m_level.emplace(true, DemoLevelOptions{}, nullptr, &HostAs);
         ASSERT_TRUE(m_level->Started()) << m_level->Log().Text();
-        // The engine's start made the session anew; the level's game starts
-        // with the frames to come.
-        m_game.startHosting();
-        m_game.setPlayers(0b11, 0);
-        cNetGameSession& session = GetNetGameSession();
-        session.useNetGame(&m_game, true);
-        session.setConnectionCheck(false);
-        session.menuSettings().gameType = gameType;
-        session.setGameType(gameType);
-        session.setSessionSizeOption(sizeOption);
         for (int i = 0; i < 10; ++i) RunningDemoFrame();
     }
+    // After the engine's start has made the session anew, before the level
+    // loads: a host of two players of the game type and size.
+    static void HostAs() {
+        s_game->startHosting();
+        s_game->setPlayers(0b11, 0);
+        cNetGameSession& session = GetNetGameSession();
+        session.useNetGame(s_game, true);
+        session.setConnectionCheck(false);
+        session.menuSettings().gameType = s_gameType;
+        session.setGameType(s_gameType);
+        session.setSessionSizeOption(s_sizeOption);
+    }
+    static inline cPlaceholderNetGame* s_game = nullptr;
+    static inline int s_gameType = 0;
+    static inline int s_sizeOption = 0;
     void TearDown() override {
         m_level.reset();
         cNetGameSession& session = GetNetGameSession();
@@ -231,4 +241,41 @@ TEST_F(MatchObjectsTest, ABombSitesObjectiveMarksAndNagFollowTheSite) {
     EXPECT_FALSE(nagging());
     GetNetGameSession().bombTable().reset();
     GetNetBombObjectives().reset();
+}
+
+// A flag base's objective in a capture-the-flag game: added when the round
+// makes the flags, aimed at the base while the flag is home and at the flag
+// with its nag running once a client takes it and drops it.
+TEST_F(MatchObjectsTest, AFlagBasesObjectiveFollowsItsFlag) {
+    ASSERT_NO_FATAL_FAILURE(Start(eGameCaptureTheFlag, 4));
+    GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+    cNetFlagStateTable& flags = GetNetGameSession().flagTable();
+    int slots[2] = {};
+    for (int flag = 0; flag < 2; ++flag) {
+        slots[flag] = ObjectiveManager::SlotOf(GodKey(kDemoFlagBaseKeys[flag]));
+        ASSERT_GE(slots[flag], 0) << "flag " << flag << "'s base objective";
+        GameEntity* entity = flags.flagEntity(flag);
+        ASSERT_NE(entity, nullptr) << "the base made flag " << flag;
+        EXPECT_NEAR(entity->GetPosition()->x, kDemoFlagBaseAt[flag][0], 0.5f);
+        EXPECT_EQ(ObjectiveManager::Slot(slots[flag]).targetKind, 0) << "home: the base";
+        EXPECT_LE(ObjectiveManager::Slot(slots[flag]).nagCountdown, 0.0f);
+    }
+    const ObjectiveSlot& blue = ObjectiveManager::Slot(slots[0]);
+    sNetFlagState m;
+    m.flag = 0;
+    m.state = 1;
+    m.player = 1;
+    Deliver(m, 1);
+    ASSERT_EQ(flags.record(0).state, 1);
+    EXPECT_EQ(blue.targetKind, 1) << "carried: the flag";
+    EXPECT_EQ(blue.targetEntity, flags.flagEntity(0)->GetHandle());
+    EXPECT_GT(blue.nagCountdown, 0.0f);
+    m.state = 2;
+    m.x = 600.0f;
+    m.z = 200.0f;
+    Deliver(m, 1);
+    ASSERT_EQ(flags.record(0).state, 2);
+    EXPECT_EQ(blue.targetKind, 1) << "dropped: the flag";
+    EXPECT_GT(blue.nagCountdown, 0.0f);
+    EXPECT_EQ(ObjectiveManager::Slot(slots[1]).targetKind, 0) << "the other flag stays home";
 }

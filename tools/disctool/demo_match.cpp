@@ -3,6 +3,7 @@
 #include "disctool/demo_records.h"
 #include "disctool/demo_weapons.h"
 
+#include "bankwriter/model_writer.h"
 #include "cmdstream/level_object_writer.h"
 #include "godwriter/god_records.h"
 #include "godwriter/god_writer.h"
@@ -47,6 +48,8 @@ std::string SiteClass(int slot) {
 
 std::string SiteClassKey(int slot) { return "Scripts+ClassList+DemoBombSite" + std::to_string(slot) + "+Filename"; }
 
+constexpr const char* kFlagModelKey = "MP_1+Flags+Model";
+
 std::vector<std::uint8_t> Script(const std::string& source) {
     scriptasm::Output out;
     std::string error;
@@ -67,11 +70,15 @@ void AddDemoMatchRecords(CommandStreamWriter& w) {
         demorecords::DatabaseRecord(w, GodRecordTree(GodKey(SiteClassKey(i)), Script(SiteClass(i))));
         demorecords::DatabaseRecord(w, GodRecords::Text(GodKey(kDemoBombSiteKeys[i]), {{11, kNames[i]}}));
     }
+    static const char* const kBases[2] = {"Blue flag base", "Red flag base"};
+    for (int i = 0; i < 2; ++i)
+        demorecords::DatabaseRecord(w, GodRecords::Text(GodKey(kDemoFlagBaseKeys[i]), {{11, kBases[i]}}));
+    demorecords::DatabaseRecord(w, bankwriter::ModelRecords(bankwriter::BoxModel(kFlagModelKey, 8.0f, "crate")));
 }
 
 void AddDemoMatchObjects(CommandStreamWriter& w) {
     w.Preallocate({{"cNetLevelParams", 1}, {"cNetSpawnPoint", 4}, {"cNetPickupTrigger", kDemoMatchPickups},
-                   {"Trigger", kDemoBombSites}});
+                   {"Trigger", kDemoBombSites}, {"AnimatedBGTrigger", 2}});
     LevelObjectWriter params("cNetLevelParams", {0xB0, 0, 0, 1});
     params.OwnU32(0, 1).OwnU32(1, 0);
     // Both teams' five weapons are the demo's soldiers' rifle.
@@ -92,6 +99,15 @@ void AddDemoMatchObjects(CommandStreamWriter& w) {
             .Volume(0, 100.0f, 0.0f, 0.0f)
             .At(kDemoBombSiteAt[i][0], kDemoBombSiteAt[i][1], kDemoBombSiteAt[i][2]);
         w.CreateInstance(false, site.Bytes());
+    }
+    for (int flag = 0; flag < 2; ++flag) {
+        LevelObjectWriter base("AnimatedBGTrigger", {instance++, 0, 0, 1});
+        base.OwnId(0, Id(kFlagModelKey))
+            .OwnU32(41 + static_cast<std::uint32_t>(flag), 1)
+            .TriggerId(0, Id(kDemoFlagBaseKeys[flag]))
+            .Volume(0, 80.0f, 0.0f, 0.0f)
+            .At(kDemoFlagBaseAt[flag][0], kDemoFlagBaseAt[flag][1], kDemoFlagBaseAt[flag][2]);
+        w.CreateInstance(false, base.Bytes());
     }
     for (const DemoMatchPickup& p : kDemoMatchPickupList) {
         LevelObjectWriter pickup("cNetPickupTrigger", {instance++, 0, 0, 1});

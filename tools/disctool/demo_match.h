@@ -39,10 +39,16 @@ constexpr float kDemoBombSiteAt[kDemoBombSites][3] = {{450.0f, 0.0f, 360.0f}, {7
 constexpr const char* kDemoBombSiteKeys[kDemoBombSites] = {"MP_1+BombSites+A", "MP_1+BombSites+B"};
 constexpr int kDemoDeclareBombSiteNative = 79;
 
+// The two flag bases of a capture-the-flag game (flag 0, the blue, of team 2
+// and flag 1, the red, of team 4): animated triggers that make the flag,
+// a small crate, and carry their objective's text as their name.
+constexpr float kDemoFlagBaseAt[2][3] = {{350.0f, 0.0f, 360.0f}, {850.0f, 0.0f, 360.0f}};
+constexpr const char* kDemoFlagBaseKeys[2] = {"MP_1+FlagBases+Blue", "MP_1+FlagBases+Red"};
+
 // The level script image's lines of the sites' native and messages, after
 // the runner's (native 78, message 77).
 std::string DemoMatchImageLines();
 // The sites' scripts and objective texts.
 void AddDemoMatchRecords(CommandStreamWriter& w);
-// The objects (instance ids 0xB0 to 0xBC).
+// The objects (instance ids 0xB0 to 0xBE).
 void AddDemoMatchObjects(CommandStreamWriter& w);
