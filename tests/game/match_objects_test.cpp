@@ -10,6 +10,7 @@
 
 #include "core/bit_stream.h"
 #include "disctool/demo_match.h"
+#include "disctool/demo_player.h"
 #include "god/god_asset.h"
 #include "godwriter/god_writer.h"
 #include "levelobjects/level/level_shell.h"
@@ -24,17 +25,22 @@
 #include "multiplayer/rules/net_bomb_state_table.h"
 #include "multiplayer/rules/net_flag_state_table.h"
 #include "multiplayer/placeholder_net_game.h"
+#include "platform/pad/pad_device.h"
+#include "platform/pad/pad_script.h"
 #include "shell/display_manager.h"
 #include "shell/hud.h"
 #include "script/objects/ai_object.h"
 #include "script/objects/state_machine_object.h"
 #include "script/vm/script_cell.h"
 #include "tnet/game_message_table.h"
+#include "tnet/packet_engine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -86,12 +92,14 @@ protected:
         session.setSessionSizeOption(4);
         GetNetPickupManager().clearAll();
         GetLevelShell().SetHudMode(0);
+        PadStandInSetSchedule({});
     }
     static void RunningDemoFrame() { FrameStep::Frame(); }
 
     // Reaches the running demo's frame.
     struct FrameStep : RunningDemo {
         using RunningDemo::Frame;
+        using RunningDemo::Player;
     };
 
     cPlaceholderNetGame m_game;
@@ -278,4 +286,34 @@ TEST_F(MatchObjectsTest, AFlagBasesObjectiveFollowsItsFlag) {
     EXPECT_EQ(blue.targetKind, 1) << "dropped: the flag";
     EXPECT_GT(blue.nagCountdown, 0.0f);
     EXPECT_EQ(ObjectiveManager::Slot(slots[1]).targetKind, 0) << "the other flag stays home";
+}
+
+// The demo's pad walks the player off the crate, hurt by the drop, onto a
+// match's health pickup: he takes it, its slot empties here and the other
+// console hears of it (message 16).
+TEST_F(MatchObjectsTest, TheLocalPlayerTakesAMatchPickupAndTheOthersHearOfIt) {
+    ASSERT_NO_FATAL_FAILURE(Start(eGameTeamDeathmatch, 4));
+    GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+    for (int frame = 0; frame < 60 && !FrameStep::Player(); ++frame) RunningDemoFrame();
+    ASSERT_NE(FrameStep::Player(), nullptr);
+    int slot = -1;
+    for (int i = 0; i < kNetPickupSlots && slot < 0; ++i)
+        if (cNetPickupEntity* e = GetNetPickupEntities().entity(i);
+            e && e->GetType() == 75 && std::fabs(e->GetPosition()->z - kDemoMatchPickupList[2].at[2]) < 1.0f)
+            slot = i;
+    ASSERT_GE(slot, 0) << "the health pickup on the walk";
+    const int before = GetNetPickupManager().count();
+    const std::uint32_t queued = m_game.packetEngine()->queueLength(1);
+
+    const std::uint32_t start = PadStandInFrame() + 1;
+    std::vector<PadDeviceChange> changes;
+    std::string error;
+    ASSERT_TRUE(PadScriptParse(DemoPadScript(start), &changes, &error)) << error;
+    PadStandInSetSchedule(std::move(changes));
+    while (PadStandInFrame() < start + kDemoPadWalkTo + 60) RunningDemoFrame();
+    PadStandInSetSchedule({});
+    EXPECT_EQ(GetNetPickupEntities().entity(slot), nullptr);
+    EXPECT_FALSE(GetNetPickupManager().slot(slot).used);
+    EXPECT_EQ(GetNetPickupManager().count(), before - 1);
+    EXPECT_GE(m_game.packetEngine()->queueLength(1), queued + 1) << "message 16 to player 1";
 }

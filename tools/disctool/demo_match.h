@@ -22,7 +22,7 @@ constexpr int kDemoMatchPickups = 6;
 constexpr DemoMatchPickup kDemoMatchPickupList[kDemoMatchPickups] = {
     {5, 10000, 2 | 4 | 8 | 16, 7, {400.0f, 1.0f, 60.0f}},
     {88, 2, 2 | 4 | 8 | 16, 7, {460.0f, 1.0f, 60.0f}},
-    {75, 50, 2 | 4 | 8 | 16, 7, {520.0f, 1.0f, 60.0f}},
+    {75, 50, 2 | 4 | 8 | 16, 7, {530.0f, 1.0f, 195.0f}},  // where the pad's walk off the crate ends
     {5, 10000, 8, 7, {680.0f, 1.0f, 60.0f}},
     {88, 2, 4, 7, {740.0f, 1.0f, 60.0f}},
     {75, 50, 2, 6, {800.0f, 1.0f, 60.0f}},  // not in a game of up to 4
