@@ -4,6 +4,7 @@
 // reads the same 30 states field by field with the bit stream and moves
 // each player by a straight lerp.
 
+#include "bench_still_avatar.h"
 #include "core/bit_stream.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
@@ -22,29 +23,6 @@
 namespace {
 
 constexpr int kStates = 30;
-
-class StillAvatar final : public cNetLocalAvatar {
-public:
-    void sample(std::int32_t) override {}
-    const RwV3d& getPosition() override { return position; }
-    const RwV3d& getVelocity() override { return velocity; }
-    float getHeading() override { return 10; }
-    float getPitch() override { return 0; }
-    int getStanceCode() override { return 0; }
-    int getWeapon() override { return 2; }
-    bool isFiring() override { return false; }
-    bool getWeaponPosture() override { return false; }
-    bool isWeaponEmpty() override { return false; }
-    bool isGrenadeInHand() override { return false; }
-    bool isInState1() override { return false; }
-    bool isOnLadder() override { return false; }
-    bool isReloading() override { return false; }
-    bool isOnFoot() override { return true; }
-    void onBulletHit(const void*) override {}
-    void setPlayerIndex(int) override {}
-    RwV3d position{1, 2, 3};
-    RwV3d velocity{};
-};
 
 // The 30 states as they arrive: two for each remote player.
 struct Frames {
@@ -74,7 +52,7 @@ void BM_SessionHostFrame(benchmark::State& state) {
     game.setPlayers(0xFFFF, 0);
     session.useNetGame(&game, true);
     GetNetGameFlow().setState(NET_GAME_STATE_GAME);
-    StillAvatar local;
+    bench::StillAvatar local;
     session.setLocalAvatar(&local);
     for (int i = 1; i < 16; ++i) session.requestPuppet(i, 2);
     const Frames frames;

@@ -7,6 +7,7 @@
 #include "levelobjects/zones/pulse_zone.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
+#include "multiplayer/pickups/net_pickup_entity.h"
 #include "multiplayer/rules/net_bomb_objectives.h"
 #include "multiplayer/rules/net_local_objectives.h"
 #include "script/natives/services/game_mode_native_services.h"
@@ -233,6 +234,8 @@ void SessionRespawnLocalPlayer() { GetNetGameSession().setLocalPlayerMode(1); }
 void InstallSessionWiring() {
     InstallObjectiveHooks();
     InstallDeathHooks();
+    // The match's pickup slots hold pickup entities.
+    GetNetPickupManager().setMaker(&GetNetPickupEntities());
 
     PlayerTriggerServices& trigger = GetPlayerTriggerServices();
     if (trigger.createPlayer == CreatePlayer) return;

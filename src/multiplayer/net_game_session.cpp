@@ -145,7 +145,6 @@ void cNetGameSession::start() {
     m_requestedMode = 3;
     m_respawnRequested = m_spawnPending = m_spawnGranted = false;
     m_grantedSpawnPoint = 0;
-    m_hudDead = 0;
     m_lastKiller = -1;
     m_hostEnded = false;
     m_started = true;

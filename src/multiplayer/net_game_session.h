@@ -179,8 +179,6 @@ public:
     // player (-1: none to give).
     int getSpawnSetOfTeam(int team) const;
     int chooseSpawnPoint(int set, int player);
-    // The HUD's dead word: 1 while the local player has no avatar in play.
-    int hudDeadFlag() const { return m_hudDead; }
     void setAvatarMaker(cNetAvatarMaker* maker) { m_avatarMaker = maker; }
     int followedPlayer() const { return m_followedPlayer; }
     void resetSpectatorView();
@@ -286,7 +284,6 @@ private:
     int m_teamChoice = 1;
     int m_lastKiller = -1;
     std::uint32_t m_requestTime = 0;
-    int m_hudDead = 0;
     cNetAvatarMaker* m_avatarMaker = nullptr;
     cNetPlayerStatus m_status;
     bool m_hostEnded = false;

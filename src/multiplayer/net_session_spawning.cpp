@@ -4,6 +4,7 @@
 #include "multiplayer/net_game_session.h"
 
 #include "input/controller_input.h"
+#include "levelobjects/level/level_shell.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_player_state.h"
 #include "multiplayer/spawning/net_spawn_points.h"
@@ -80,7 +81,7 @@ void cNetGameSession::applyLocalPlayerMode() {
         leaveAvatar();
         resetSpectatorView();
         fadeIn();
-        m_hudDead = 1;
+        GetLevelShell().SetHudMode(1);
     };
     switch (m_requestedMode) {
         case 3:
@@ -106,7 +107,7 @@ void cNetGameSession::applyLocalPlayerMode() {
             }
             m_requestedMode = 1;
             fadeIn();
-            m_hudDead = 1;
+            GetLevelShell().SetHudMode(1);
             break;
         default:
             break;
@@ -218,7 +219,7 @@ void cNetGameSession::updateLocalSpawn() {
     if (m_messenger) m_messenger->sendGuaranteedUnordered(&m, otherPlayers());
     log("Local player respawned\n");
     m_status.setDead(self, m_spawnTeam, 0);
-    m_hudDead = 0;
+    GetLevelShell().SetHudMode(0);
     m_spawnPending = false;
     m_spawnGranted = false;
 }

@@ -142,6 +142,15 @@ void DisplayLevelShell::SetElementVisible(int element, bool visible) {
 int DisplayLevelShell::HudModeWord() const { return 0; }
 int DisplayLevelShell::HudVariantWord() const { return 0; }
 
+// Without a HUD there is no mode to keep: it reads as playing.
+void DisplayLevelShell::SetHudMode(int mode) {
+    if (::Hud* hud = TheHud()) hud->SetHudMode(mode);
+}
+int DisplayLevelShell::HudMode() const {
+    const ::Hud* hud = TheHud();
+    return hud ? hud->HudMode() : 0;
+}
+
 // The HUD draws no name tags yet: nothing to refresh.
 void DisplayLevelShell::ShowNameTag(GameEntity*) {}
 

@@ -48,6 +48,8 @@ public:
     void SetElementVisible(int element, bool visible) override;
     int HudModeWord() const override;
     int HudVariantWord() const override;
+    void SetHudMode(int mode) override;
+    int HudMode() const override;
     void ShowEnemyHit(bool on) override;
     void ShowFriendlyCrosshair(bool on) override;
     void ShowNameTag(GameEntity* entity) override;

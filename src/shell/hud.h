@@ -107,6 +107,9 @@ public:
     void SetBombProgress(float fraction);
     void ShowBuddyHealth(bool on, GameEntity* buddy);
     void SetBuddyHealthType(int kind);
+    // 0 playing, 1 spectating (the shade bands); Init puts it back to 0.
+    void SetHudMode(int mode) { m_hudMode = mode; }
+    int HudMode() const { return m_hudMode; }
     void SetActionIcon(int kind);
     void SetActionMode(int type);
     // The icon kind of the player's first context action (1..19).

@@ -16,7 +16,8 @@
 
 #include <vector>
 
-DemoLevelSession::DemoLevelSession(bool inlineLoading, const DemoLevelOptions& options, FilesEdit edit) {
+DemoLevelSession::DemoLevelSession(bool inlineLoading, const DemoLevelOptions& options, FilesEdit edit,
+                                   BeforeSystem beforeSystem) {
     // The pads at rest: a stopped controller input keeps its last read, and
     // a held crouch would start the player crouched.
     ResetControllerState();
@@ -44,6 +45,7 @@ DemoLevelSession::DemoLevelSession(bool inlineLoading, const DemoLevelOptions& o
     CreateStartUpSemaphores();
     m_engineStarted = EngineStartup(512, 448, 32, 0x203);
     SetHostView(&kDemoView);
+    if (m_engineStarted && beforeSystem) beforeSystem();
     m_systemStarted = StartSystem() == 1 && (RunState & eRunRunning) == eRunRunning;
 }
 

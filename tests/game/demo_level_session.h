@@ -21,7 +21,12 @@ public:
     // A change of the disc's files before the game starts on them.
     using FilesEdit = void (*)(std::vector<DemoLevelFile>& files);
 
-    explicit DemoLevelSession(bool inlineLoading, const DemoLevelOptions& options = {}, FilesEdit edit = nullptr);
+    // A step between the engine's start and the system's (the session's
+    // settings a front end would have made).
+    using BeforeSystem = void (*)();
+
+    explicit DemoLevelSession(bool inlineLoading, const DemoLevelOptions& options = {}, FilesEdit edit = nullptr,
+                              BeforeSystem beforeSystem = nullptr);
     ~DemoLevelSession();
     DemoLevelSession(const DemoLevelSession&) = delete;
     DemoLevelSession& operator=(const DemoLevelSession&) = delete;

@@ -3,6 +3,7 @@
 // start-up does.
 
 #include "game/game_hooks.h"
+#include "multiplayer/spawning/net_match_classes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,11 @@ namespace {
 
 class GameHooksEnvironment : public testing::Environment {
 public:
-    void SetUp() override { InstallGameHooks(); }
+    void SetUp() override {
+        InstallGameHooks();
+        // mpgame's own classes, as its main registers them.
+        RegisterMatchLevelObjectClasses();
+    }
 };
 
 const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new GameHooksEnvironment);

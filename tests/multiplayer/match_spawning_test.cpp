@@ -140,7 +140,7 @@ TEST_F(Spawning, TheFirstFrameAfterAResetAppliesMode3) {
     EXPECT_EQ(session().localPlayerMode(), 5);
     session().update(1.0f);
     EXPECT_EQ(session().localPlayerMode(), 3);
-    EXPECT_EQ(session().hudDeadFlag(), 1);
+    EXPECT_EQ(GetLevelShell().HudMode(), 1);
     flow().setRespawnCountdown(0);
     session().setLocalPlayerMode(1);
     session().applyLocalPlayerMode();
@@ -186,7 +186,7 @@ TEST_F(Spawning, TheHostsGrantWaitsForTheFadeThenAnnounces) {
     EXPECT_FALSE(session().isRespawnRequested());
     EXPECT_EQ(queued(), before + 1);
     EXPECT_EQ(newestId(), 12);
-    EXPECT_EQ(session().hudDeadFlag(), 0);
+    EXPECT_EQ(GetLevelShell().HudMode(), 0);
 }
 
 TEST_F(Spawning, AHostWithNoPointGrantsNothing) {

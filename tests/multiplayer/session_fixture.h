@@ -101,6 +101,7 @@ protected:
         GetNetPickupManager().setMaker(nullptr);
         GetNetPickupManager().clearAll();
         GetNetSpawnPoints().resetSets();
+        GetLevelShell().SetHudMode(0);
     }
 
     static cNetGameSession& session() { return GetNetGameSession(); }

@@ -18,6 +18,7 @@
 #include "disctool/demo_layout_page.h"
 #include "disctool/demo_particles.h"
 #include "disctool/demo_combat.h"
+#include "disctool/demo_match.h"
 #include "disctool/demo_pickups.h"
 #include "disctool/demo_player.h"
 #include "disctool/demo_gimp.h"
@@ -406,7 +407,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
     return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
            DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines() + DemoVehicleBoardImageLines() +
            DemoWorldObjectImageLines() + DemoPulseZoneImageLines() + DemoTankImageLines() + DemoGimpImageLines() +
-           DemoGimpVehicleImageLines() + DemoGunnerImageLines() + DemoGeneratorWalkImageLines() + DemoRunnerImageLines();
+           DemoGimpVehicleImageLines() + DemoGunnerImageLines() + DemoGeneratorWalkImageLines() + DemoRunnerImageLines() + DemoMatchImageLines();
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -602,6 +603,7 @@ Bytes GodDataDff(const DemoLevelOptions& options) {
     AddDemoParticleRecords(w);
     AddDemoSoldierRecords(w);
     AddDemoPickupRecords(w);
+    AddDemoMatchRecords(w);
     AddDemoCombatRecords(w);
     AddDemoAIWalkRecords(w);
     AddDemoCoverRecords(w);
@@ -694,6 +696,7 @@ void AddDemoObjects(CommandStreamWriter& w, const DemoLevelOptions& options) {
     AddDemoGunnerObjects(w);
     AddDemoGeneratorWalkObjects(w);
     AddDemoRunnerObjects(w);
+    AddDemoMatchObjects(w);
 }
 
 Bytes LevelDff(const DemoLevelOptions& options) {

@@ -1,4 +1,5 @@
 #include "disctool/demo_pickups.h"
+#include "disctool/demo_match.h"
 #include "disctool/demo_records.h"
 
 #include "bankwriter/model_writer.h"
@@ -48,6 +49,7 @@ due:
 
 constexpr const char* kPickupTriggerClassKey = "Scripts+ClassList+DemoPickupTrigger+Filename";
 constexpr std::uint32_t kRiflePickupType = 5;  // what the demo rifleman drops
+constexpr std::uint32_t kHealthPickupType = 75;  // what a match's dead player drops beside his weapon
 
 bankwriter::ModelDesc BoxModel(const std::string& key, float half, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     bankwriter::ModelDesc model;
@@ -93,6 +95,8 @@ void AddDemoPickupRecords(CommandStreamWriter& w) {
                                   BoxModel("Demo+Pickups+GrenadeBox", 8.0f, 60, 90, 40)));
     DatabaseRecord(w, PickupAsset(kDemoRiflePickupKey, kRiflePickupType,
                                   BoxModel("Demo+Pickups+RifleBox", 6.0f, 120, 80, 40)));
+    DatabaseRecord(w, PickupAsset(kDemoHealthPickupKey, kHealthPickupType,
+                                  BoxModel("Demo+Pickups+HealthBox", 7.0f, 200, 200, 200)));
     DatabaseRecord(w, GodRecordTree(GodKey(kPickupTriggerClassKey), Script(kPickupTriggerClass)));
     DatabaseRecord(w, GodRecords::Text(GodKey(kDemoGrenadePickupTextKey), {{11, kDemoGrenadePickupText}}));
 }
@@ -100,11 +104,12 @@ void AddDemoPickupRecords(CommandStreamWriter& w) {
 void AddDemoPickupObjects(CommandStreamWriter& w) {
     w.Preallocate({{"CPickupSelector", 1}, {"CPickupBehavior", 1}, {"PickupTrigger", 1}});
     Bytes assets;
-    const std::uint32_t count = 2;
+    const std::uint32_t count = 3;
     assets.resize(4);
     std::memcpy(assets.data(), &count, 4);
     PutId(assets, kDemoGrenadePickupKey);
     PutId(assets, kDemoRiflePickupKey);
+    PutId(assets, kDemoHealthPickupKey);
     w.CreateInstance(false, AttributePacketWriter().Section("CPickupSelector").InstanceId({0xA0, 0, 0, 1})
                                 .Attribute(0, assets)
                                 .Bytes());

@@ -292,6 +292,25 @@ Seeds LevelObjectSeeds() {
             {"pulse_zone_trigger.pak", zone.Bytes()}};
 }
 
+// The match's classes: level parameters with weapon ids, a team's spawn
+// point, and a networked pickup behind its masks.
+Seeds MatchLevelObjectSeeds() {
+    LevelObjectWriter params("cNetLevelParams", {0, 0, 5, 1});
+    params.OwnU32(0, 1).OwnU32(1, 0).OwnId(2, {1, 2}).OwnId(3, {3, 0}).OwnId(6, {4, 5}).OwnId(16, {6, 7});
+    LevelObjectWriter point("cNetSpawnPoint", {0, 0, 5, 2});
+    point.At(1, 2, 3).Volume(0, 20, 0, 0).OwnU32(0, 6).OwnU32(1, 7).OwnU32(2, 4).OwnU32(3, 0xFFFFFFFFu).OwnU32(4, 2)
+        .OwnU32(5, 1);
+    LevelObjectWriter pickup("cNetPickupTrigger", {0, 0, 5, 3});
+    pickup.At(4, 5, 6)
+        .Volume(0, 10, 0, 0)
+        .OwnU32(0, 8)
+        .OwnU32(1, 6)
+        .InU32("PickupTrigger", 0, 75)
+        .InU32("PickupTrigger", 1, 50)
+        .InU32("PickupTrigger", 3, 5);
+    return {{"params.pak", params.Bytes()}, {"point.pak", point.Bytes()}, {"pickup.pak", pickup.Bytes()}};
+}
+
 Seeds MountedWeaponObjectSeeds() {
     LevelObjectWriter behaviour("CMountedWeaponBehavior", {0, 0, 4, 1});
     behaviour.OwnU32(0, 1)
@@ -876,6 +895,7 @@ const std::vector<Harness>& Harnesses() {
         {"mounted_weapon_objects", MountedWeaponObjectSeeds},
         {"projectile_generator_trigger", ProjectileGeneratorTriggerSeeds},
         {"gimp_trigger", GimpTriggerSeeds},
+        {"match_level_objects", MatchLevelObjectSeeds},
         {"god_records", GodRecordsSeeds},
         {"rw_chunks", RwChunksSeeds},
         {"system_commands", SystemCommandsSeeds},

@@ -50,6 +50,13 @@ public:
     int IntersectGeometry(RpAtomic* atomic, RpIntersection* intersection, MoveContext* context) override;
     void OnHitGroundOrWall(int contact) override;
     void Shutdown() override;
+    // The player takes it (it goes next): nothing of its own here; a
+    // match's pickup tells the other consoles.
+    virtual void OnTaken() {}
+    // The player drops his weapon (type, ammunition) for it: true when the
+    // pickup's place takes the dropped weapon itself, so that none is
+    // spawned (a match's pickup hands it its slot).
+    virtual bool OnSwapped(int, int) { return false; }
 
     // False, touching nothing, for a type outside 0..109 or a model that is
     // not loaded or has no atomics.

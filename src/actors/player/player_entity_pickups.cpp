@@ -105,6 +105,7 @@ void PostToPlayer(PlayerEntity& player, const char* message) {
 
 // The player lets go of the pickup: its trigger hears of it, it goes.
 void Finish(PickupEntity* pickup) {
+    pickup->OnTaken();
     if (PickupTrigger* t = pickup->CreatingTrigger()) t->OnPickedUp();
     GameEntity::Destroy(pickup, 0);
 }
@@ -296,7 +297,9 @@ void PlayerEntity::TakeWeaponPickup(PickupEntity* pickup, int w, bool ammoOnly) 
             RwMatrixSetIdentity(&at);
             if (const RwV3d* p = GetPosition()) at.pos = *p;
             if (const RwV3d* p = pickup->GetPosition()) at.pos.y = p->y;
-            PickupEntity::Spawn(WeaponTypeToPickupType(m_currentWeapon), dropped->rounds, at, 1, nullptr, 0.0f);
+            const int droppedType = WeaponTypeToPickupType(m_currentWeapon);
+            if (!pickup->OnSwapped(droppedType, dropped->rounds))
+                PickupEntity::Spawn(droppedType, dropped->rounds, at, 1, nullptr, 0.0f);
             dropped->rounds = 0;
             dropped->EndFireSound();
             dropped->Unequip();

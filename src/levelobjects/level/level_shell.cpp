@@ -33,6 +33,7 @@ void RecordingLevelShell::Reset() {
     hud = true;
     lastHitAttacker = nullptr;
     modeWord = variantWord = 0;
+    hudMode = 0;
     log.clear();
 }
 

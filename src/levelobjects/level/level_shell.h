@@ -140,6 +140,10 @@ public:
     virtual void SetElementVisible(int element, bool visible) = 0;
     virtual int HudModeWord() const = 0;
     virtual int HudVariantWord() const = 0;
+    // The HUD's mode: 0 playing, 1 spectating (a match's local player dead,
+    // waiting to respawn or watching).
+    virtual void SetHudMode(int mode) = 0;
+    virtual int HudMode() const = 0;
     // --- The HUD calls of the player's weapons and aiming ---
     virtual void ShowEnemyHit(bool on) = 0;
     virtual void ShowFriendlyCrosshair(bool on) = 0;
@@ -190,6 +194,8 @@ public:
     void SetElementVisible(int element, bool visible) override;
     int HudModeWord() const override { return modeWord; }
     int HudVariantWord() const override { return variantWord; }
+    void SetHudMode(int mode) override { hudMode = mode; }
+    int HudMode() const override { return hudMode; }
     void ShowEnemyHit(bool on) override;
     void ShowFriendlyCrosshair(bool on) override;
     void ShowNameTag(GameEntity* entity) override;
@@ -201,6 +207,7 @@ public:
     // "hit ATTACKER-HANDLE" or "hit at X,Y,Z", "hit clear", "visible E ON".
     GameEntity* lastHitAttacker = nullptr;
     int modeWord = 0, variantWord = 0;
+    int hudMode = 0;
     GodID movieA, movieB;
     // "font NAME", "pos E X,Y", "size E W,H", "colour E R,G,B,A",
     // "gradient E ...", "rotate E D", "depth E Z", "user E W", "quad E A",

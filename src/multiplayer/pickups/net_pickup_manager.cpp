@@ -73,8 +73,18 @@ int cNetPickupManager::addPickup(int type, int ammo, const RwV3d& position, void
     if (slot < 0 || !IsValidType(type)) return -1;
     if (m_maker && !m_maker->makeFromTrigger(trigger, slot)) return -1;
     fill(slot, type, ammo, position);
-    if (!m_rebuilding && m_levelCount < kNetPickupSlots) m_level[m_levelCount++] = LevelPickup{trigger, type, ammo, position};
+    if (!m_rebuilding && m_levelCount < kNetPickupSlots) m_level[m_levelCount++] = LevelPickup{trigger, false, type, ammo, position};
     return slot;
+}
+
+void cNetPickupManager::addLevelTrigger(int type, int ammo, const RwV3d& position, void* trigger) {
+    if (m_levelCount < kNetPickupSlots && IsValidType(type))
+        m_level[m_levelCount++] = LevelPickup{trigger, false, type, ammo, position};
+}
+
+void cNetPickupManager::forgetTrigger(const void* trigger) {
+    for (int i = 0; trigger && i < m_levelCount; ++i)
+        if (m_level[i].trigger == trigger) m_level[i] = LevelPickup{nullptr, true, 0, 0, RwV3d{}};
 }
 
 void cNetPickupManager::restoreLevelPickups() {
@@ -83,7 +93,7 @@ void cNetPickupManager::restoreLevelPickups() {
     m_count = 0;
     for (int i = 0; i < m_levelCount; ++i) {
         const LevelPickup& l = m_level[i];
-        addPickup(l.type, l.ammo, l.position, l.trigger);
+        if (!l.forgotten) addPickup(l.type, l.ammo, l.position, l.trigger);
     }
     m_rebuilding = false;
 }
@@ -97,6 +107,12 @@ int cNetPickupManager::findFreeSlot() const {
 void cNetPickupManager::removeSlot(int slot) {
     if (!IsSlot(slot) || !m_slots[slot].used) return;
     if (m_maker) m_maker->destroy(slot);
+    m_slots[slot] = Slot{};
+    --m_count;
+}
+
+void cNetPickupManager::releaseSlot(int slot) {
+    if (!IsSlot(slot) || !m_slots[slot].used) return;
     m_slots[slot] = Slot{};
     --m_count;
 }

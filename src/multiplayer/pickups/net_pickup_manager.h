@@ -5,7 +5,7 @@
 // and the weapons swapped at a pickup. Messages 16, 17 and 18 name a
 // pickup by its slot; the synchronise message carries every slot.
 // What stands in a slot is made by the pickup maker the game installs (the
-// pickup entity); without one a slot holds only its record.
+// networked pickup entity); without one a slot holds only its record.
 
 #include "multiplayer/net_game_messages.h"
 #include "platform/rw/rw_types.h"
@@ -66,9 +66,18 @@ public:
     // A level pickup (its trigger remembered for the rounds to come) or,
     // while rebuilding, its restored one. -1 when all slots are taken.
     int addPickup(int type, int ammo, const RwV3d& position, void* trigger);
+    // A client's level pickup: remembered in the host's order, in no slot
+    // (the host's slots come with the synchronise message), so that a
+    // restored round fills the same slots here.
+    void addLevelTrigger(int type, int ammo, const RwV3d& position, void* trigger);
+    // A level trigger that dies is no longer asked for its pickup.
+    void forgetTrigger(const void* trigger);
     void restoreLevelPickups();
     int findFreeSlot() const;
     void removeSlot(int slot);
+    // The slot's thing goes by itself (taken, or gone with the level): the
+    // slot empties without the maker.
+    void releaseSlot(int slot);
     bool createAtSlot(int slot, int type, int ammo, const RwV3d& position);
     void replaceAtSlot(int slot, int type, int ammo);
     int count() const { return m_count; }
@@ -85,6 +94,7 @@ public:
 private:
     struct LevelPickup {
         void* trigger = nullptr;
+        bool forgotten = false;
         int type = 0;
         int ammo = 0;
         RwV3d position{};

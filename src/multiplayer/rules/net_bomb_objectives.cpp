@@ -4,6 +4,7 @@
 #include "multiplayer/net_flow_messages.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/rules/net_bomb_state_table.h"
+#include "multiplayer/rules/net_objective_marks.h"
 #include "script/messaging/message_trigger_services.h"
 #include "script/natives/services/native_owner.h"
 #include "world/entity/entity_services.h"
@@ -18,6 +19,36 @@ std::uint32_t FloatCell(float v) {
     return w;
 }
 
+// The site's objective as its state changes: the state's marks and nag
+// timer, then the marks once more by whether the site is armed.
+void MarkSite(const Trigger* site, int state) {
+    using namespace netobjective;
+    ClearMarks(site);
+    Nag(site, false);
+    switch (state) {
+        case 2:
+            Mark(site, kActive);
+            Nag(site, true);
+            break;
+        case 3:
+        case 4:
+            Mark(site, kHighlighted);
+            Mark(site, kActive);
+            Nag(site, true);
+            break;
+        case 5:
+            Mark(site, kDone);
+            break;
+        default:
+            break;
+    }
+    ClearMarks(site);
+    if (cNetBombStateTable::IsArmed(state))
+        Mark(site, kActive);
+    else if (state == 5)
+        Mark(site, kDone);
+}
+
 void Post(AIObject* target, const char* name, const std::uint32_t* args, int count) {
     const EntityServices& s = GetEntityServices();
     if (target && s.postMessage) s.postMessage(name, target, args, count);
@@ -28,6 +59,7 @@ void Post(AIObject* target, const char* name, const std::uint32_t* args, int cou
 void cNetBombObjectives::declareBombSite(int slot, Trigger* trigger, int gameType) {
     if (slot < 0 || slot >= kSites || gameType != eGameSearchAndDestroy) return;
     m_sites[slot].site.Set(trigger);
+    netobjective::Add(trigger);
 }
 
 void cNetBombObjectives::declareBombPlanted(ObjectHandle bomb, int slot, float fuse) {
@@ -61,6 +93,7 @@ void cNetBombObjectives::onStateChange(int slot, int previous, int state, const 
         if (trigger) Post(TriggerAIObject(trigger), "DestroyChildrenAndAllowRecreate", &empty, 1);
         s.bomb = 0;
     }
+    if (trigger) MarkSite(trigger, state);
 }
 
 void cNetBombObjectives::onExplode(int slot) {

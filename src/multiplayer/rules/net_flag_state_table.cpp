@@ -6,6 +6,7 @@
 #include "world/entity/game_entity.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/rules/net_local_objectives.h"
+#include "multiplayer/rules/net_objective_marks.h"
 #include "multiplayer/rules/net_scores.h"
 #include "tnet/net_messenger.h"
 #include "tnet/player_mask.h"
@@ -98,9 +99,14 @@ void cNetFlagStateTable::createFlags() {
             placeFlag(flag);
             continue;
         }
+        netobjective::Add(base);
         GameEntity* entity = base->SpawnEntity();
         m_entities[flag] = entity ? entity->GetHandle() : 0;
         placeFlag(flag);
+        if (m_records[flag].state == 2) {
+            netobjective::Mark(base, netobjective::kActive);
+            netobjective::TargetEntity(base, entity);
+        }
     }
 }
 
@@ -238,10 +244,33 @@ void cNetFlagStateTable::applyFlagState(int flag, int state, int player) {
     } else if (state == 2) {
         key = kDrop[flag];
     }
-    if (!key) return;
-    m_lastText = key;
-    session.consoleText(key, player < 0 ? "" : session.playerName(player));
-    session.log("Flag %d: %s\n", flag, key);
+    if (key) {
+        m_lastText = key;
+        session.consoleText(key, player < 0 ? "" : session.playerName(player));
+        session.log("Flag %d: %s\n", flag, key);
+    }
+    markBase(flag, state);
+}
+
+void cNetFlagStateTable::markBase(int flag, int state) {
+    Trigger* base = m_bases[flag].Get();
+    if (!base) return;
+    netobjective::ClearMarks(base);
+    switch (state) {
+        case 0:
+            netobjective::TargetTrigger(base, base);
+            netobjective::Nag(base, false);
+            break;
+        case 1:
+        case 2:
+            // A carried flag's objective follows the flag itself, which its
+            // carrier holds.
+            netobjective::TargetEntity(base, flagEntity(flag));
+            netobjective::Nag(base, true);
+            break;
+        default:
+            break;
+    }
 }
 
 void cNetFlagStateTable::update(float frameTime) {

@@ -86,6 +86,8 @@ private:
     // The host's change: record, scores, broadcast.
     void hostChange(int flag, int state, int player, const RwV3d& position, bool capture);
     // This console's side of a change: the text.
+    // The base's objective: its marks cleared, its target and nag timer by the state.
+    void markBase(int flag, int state);
     void applyFlagState(int flag, int state, int player);
     // Whether the host takes a client's request as a move of the rules.
     bool isLegalMove(int flag, int state, int player, bool capture) const;

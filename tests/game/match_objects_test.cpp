@@ -1,0 +1,319 @@
+// The match's level objects as the game wires them, in the running demo
+// level: the disc's networked pickups stand in the slot table as pickup
+// entities on the host, behind their game-type and size masks, and what
+// the other consoles say of a slot reaches the entity in it; the dead
+// local player's HUD shows its spectating mode.
+
+#include "demo_level_session.h"
+#include "native_call.h"
+#include "running_demo.h"
+
+#include "core/bit_stream.h"
+#include "disctool/demo_match.h"
+#include "disctool/demo_player.h"
+#include "god/god_asset.h"
+#include "godwriter/god_writer.h"
+#include "levelobjects/level/level_shell.h"
+#include "levelobjects/mission/objective_manager.h"
+#include "levelobjects/trigger/trigger.h"
+#include "multiplayer/net_flow_messages.h"
+#include "multiplayer/net_game_flow.h"
+#include "multiplayer/net_game_session.h"
+#include "multiplayer/pickups/net_pickup_entity.h"
+#include "multiplayer/pickups/net_pickup_manager.h"
+#include "multiplayer/rules/net_bomb_objectives.h"
+#include "multiplayer/rules/net_bomb_state_table.h"
+#include "multiplayer/rules/net_flag_state_table.h"
+#include "multiplayer/placeholder_net_game.h"
+#include "platform/pad/pad_device.h"
+#include "platform/pad/pad_script.h"
+#include "shell/display_manager.h"
+#include "shell/hud.h"
+#include "script/objects/ai_object.h"
+#include "script/objects/state_machine_object.h"
+#include "script/vm/script_cell.h"
+#include "tnet/game_message_table.h"
+#include "tnet/packet_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Sends a game message as the player `from` would.
+template <class Message>
+void Deliver(Message& m, int from) {
+    std::uint8_t bytes[64] = {};
+    cBitStream w(bytes, sizeof bytes);
+    w.WriteRanged(m.getId(0), 0, kGameMessageIdMax);
+    m.pack(w);
+    cBitStream r(bytes, sizeof bytes);
+    DispatchGameMessage(1u << from, from, r);
+}
+
+// A host of two players whose game type and size the test chooses before
+// the level starts, as the create-session page's choices would.
+class MatchObjectsTest : public testing::Test {
+protected:
+    void Start(int gameType, int sizeOption) {
+        s_game = &m_game;
+        s_gameType = gameType;
+        s_sizeOption = sizeOption;
+        m_level.emplace(true, DemoLevelOptions{}, nullptr, &HostAs);
+        ASSERT_TRUE(m_level->Started()) << m_level->Log().Text();
+        for (int i = 0; i < 10; ++i) RunningDemoFrame();
+    }
+    // After the engine's start has made the session anew, before the level
+    // loads: a host of two players of the game type and size.
+    static void HostAs() {
+        s_game->startHosting();
+        s_game->setPlayers(0b11, 0);
+        cNetGameSession& session = GetNetGameSession();
+        session.useNetGame(s_game, true);
+        session.setConnectionCheck(false);
+        session.menuSettings().gameType = s_gameType;
+        session.setGameType(s_gameType);
+        session.setSessionSizeOption(s_sizeOption);
+    }
+    static inline cPlaceholderNetGame* s_game = nullptr;
+    static inline int s_gameType = 0;
+    static inline int s_sizeOption = 0;
+    void TearDown() override {
+        m_level.reset();
+        cNetGameSession& session = GetNetGameSession();
+        session.useNetGame(nullptr);
+        session.setConnectionCheck(true);
+        session.menuSettings().gameType = eGameDeathmatch;
+        session.setGameType(eGameDeathmatch);
+        session.setSessionSizeOption(4);
+        GetNetPickupManager().clearAll();
+        GetLevelShell().SetHudMode(0);
+        PadStandInSetSchedule({});
+    }
+    static void RunningDemoFrame() { FrameStep::Frame(); }
+
+    // Reaches the running demo's frame.
+    struct FrameStep : RunningDemo {
+        using RunningDemo::Frame;
+        using RunningDemo::Player;
+    };
+
+    cPlaceholderNetGame m_game;
+    std::optional<DemoLevelSession> m_level;
+};
+
+// The level's pickups the masks hold, in level order from slot 0.
+std::vector<const DemoMatchPickup*> PickupsOf(int gameType, int sizeOption) {
+    std::vector<const DemoMatchPickup*> out;
+    for (const DemoMatchPickup& p : kDemoMatchPickupList)
+        if ((p.gameTypeMask & static_cast<std::uint32_t>(gameType)) && (p.sizeMask & static_cast<std::uint32_t>(sizeOption)))
+            out.push_back(&p);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(MatchObjectsTest, TheHostsLevelPickupsAreEntitiesInTheirSlotsBehindTheirMasks) {
+    struct Case {
+        int gameType;
+        int sizeOption;
+    };
+    for (const Case c : {Case{eGameDeathmatch, 4}, Case{eGameTeamDeathmatch, 1}, Case{eGameTeamDeathmatch, 4},
+                         Case{eGameSearchAndDestroy, 4}, Case{eGameCaptureTheFlag, 2}}) {
+        SCOPED_TRACE(testing::Message() << "game type " << c.gameType << ", size " << c.sizeOption);
+        ASSERT_NO_FATAL_FAILURE(Start(c.gameType, c.sizeOption));
+        const std::vector<const DemoMatchPickup*> expected = PickupsOf(c.gameType, c.sizeOption);
+        cNetPickupManager& pickups = GetNetPickupManager();
+        EXPECT_EQ(pickups.count(), static_cast<int>(expected.size()));
+        EXPECT_EQ(pickups.levelPickupCount(), static_cast<int>(expected.size()));
+        // Slots from 0 up, in the order the level's triggers hear the game start.
+        std::vector<bool> seen(expected.size(), false);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            cNetPickupEntity* e = GetNetPickupEntities().entity(static_cast<int>(i));
+            ASSERT_NE(e, nullptr) << "slot " << i;
+            EXPECT_EQ(e->slot(), static_cast<int>(i));
+            const RwV3d* at = e->GetPosition();
+            ASSERT_NE(at, nullptr);
+            std::size_t n = 0;
+            while (n < expected.size() && std::fabs(at->x - expected[n]->at[0]) > 0.5f) ++n;
+            ASSERT_LT(n, expected.size()) << "slot " << i << " at x " << at->x;
+            EXPECT_FALSE(seen[n]);
+            seen[n] = true;
+            EXPECT_EQ(e->GetType(), static_cast<int>(expected[n]->type));
+            EXPECT_NEAR(at->z, expected[n]->at[2], 0.5f);
+        }
+        EXPECT_EQ(GetNetPickupEntities().entity(static_cast<int>(expected.size())), nullptr);
+        TearDown();
+    }
+}
+
+// What another console says of a slot reaches the entity standing in it:
+// a taken one goes, a swap leaves the new weapon in the old one's place;
+// the level's end takes them all out of their slots.
+TEST_F(MatchObjectsTest, TheOtherConsolesTakeDropAndSwapTheSlotsEntities) {
+    ASSERT_NO_FATAL_FAILURE(Start(eGameTeamDeathmatch, 4));
+    GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+    cNetPickupManager& pickups = GetNetPickupManager();
+    const int before = pickups.count();
+    ASSERT_GE(before, 3);
+    GameEntity* taken = GetNetPickupEntities().entity(1);
+    ASSERT_NE(taken, nullptr);
+    const EntityHandle takenHandle = taken->GetHandle();
+    sNetPickupTaken take;
+    take.slot = 1;
+    Deliver(take, 1);
+    EXPECT_EQ(EntityFromHandleValue(takenHandle), nullptr) << "the taken pickup is gone";
+    EXPECT_EQ(GetNetPickupEntities().entity(1), nullptr);
+    EXPECT_EQ(pickups.count(), before - 1);
+
+    sNetPickupAmmo swap;
+    swap.slot = 0;
+    swap.type = 88;
+    swap.ammo = 3;
+    const RwV3d was = *GetNetPickupEntities().entity(0)->GetPosition();
+    Deliver(swap, 1);
+    cNetPickupEntity* swapped = GetNetPickupEntities().entity(0);
+    ASSERT_NE(swapped, nullptr);
+    EXPECT_EQ(swapped->GetType(), 88);
+    EXPECT_EQ(swapped->m_info.amount, 3);
+    EXPECT_NEAR(swapped->GetPosition()->x, was.x, 0.5f);
+    EXPECT_EQ(pickups.count(), before - 1);
+
+    const EntityHandle swappedHandle = swapped->GetHandle();
+    m_level.reset();
+    EXPECT_EQ(EntityFromHandleValue(swappedHandle), nullptr);
+    EXPECT_EQ(pickups.count(), 0) << "the pickups that went with the level left their slots";
+}
+
+// The first frame in play puts the local player into the spectate mode:
+// the game's HUD takes its spectating mode (its shade bands).
+TEST_F(MatchObjectsTest, TheSpectateModeTurnsTheHudToItsSpectatingMode) {
+    ASSERT_NO_FATAL_FAILURE(Start(eGameDeathmatch, 4));
+    Hud* hud = DisplayManager::Get().GetHud();
+    ASSERT_NE(hud, nullptr);
+    GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+    RunningDemoFrame();
+    EXPECT_EQ(GetNetGameSession().localPlayerMode(), 3);
+    EXPECT_EQ(hud->HudMode(), 1);
+    EXPECT_EQ(GetLevelShell().HudMode(), 1);
+}
+
+// A bomb site's objective follows the site's state as the host applies a
+// client's plant and defuse: unmarked while planting (its nag running),
+// active while planted and defused, cleared and quiet once defused.
+TEST_F(MatchObjectsTest, ABombSitesObjectiveMarksAndNagFollowTheSite) {
+    ASSERT_NO_FATAL_FAILURE(Start(eGameSearchAndDestroy, 4));
+    GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+    // The disc's site A, declared by its own script as the game started.
+    Trigger* site = GetNetBombObjectives().site(0);
+    ASSERT_NE(site, nullptr) << m_level->Log().Text();
+    EXPECT_EQ(GetNetBombObjectives().findSiteOfTrigger(site), 0);
+    EXPECT_NEAR(site->Position().x, kDemoBombSiteAt[0][0], 0.5f);
+    const int slot = ObjectiveManager::SlotOf(site->NameId());
+    ASSERT_GE(slot, 0) << "the site's objective";
+    ASSERT_NE(site->GetAIObject(), nullptr);
+    CallNative("DeclareBombSite", site->GetAIObject()->GetStateMachine()->m_handle, {IntToCell(0)});
+    int objectives = 0;
+    for (int i = 0; i < ObjectiveManager::kSlots; ++i)
+        if (ObjectiveManager::Slot(i).asset && ObjectiveManager::Slot(i).asset->id == site->NameId()) ++objectives;
+    EXPECT_EQ(objectives, 1) << "a site declared again keeps its one objective";
+    auto marks = [&] { return ObjectiveManager::Slot(slot).flags & (2u | 4u | 128u); };
+    auto nagging = [&] { return ObjectiveManager::Slot(slot).nagCountdown > 0.0f; };
+
+    sNetBombState m;
+    m.slot = 0;
+    m.state = 2;
+    m.player = 1;
+    Deliver(m, 1);
+    ASSERT_EQ(GetNetGameSession().bombTable().record(0).state, 2);
+    EXPECT_EQ(marks(), 0u);
+    EXPECT_TRUE(nagging());
+    m.state = 3;
+    m.x = 600.0f;
+    Deliver(m, 1);
+    ASSERT_EQ(GetNetGameSession().bombTable().record(0).state, 3);
+    EXPECT_EQ(marks(), 2u) << "armed: active";
+    EXPECT_TRUE(nagging());
+    m.state = 4;
+    Deliver(m, 1);
+    ASSERT_EQ(GetNetGameSession().bombTable().record(0).state, 4);
+    EXPECT_EQ(marks(), 2u) << "being defused: still active";
+    m.state = 0;
+    Deliver(m, 1);
+    ASSERT_EQ(GetNetGameSession().bombTable().record(0).state, 0);
+    EXPECT_EQ(marks(), 0u) << "defused";
+    EXPECT_FALSE(nagging());
+    GetNetGameSession().bombTable().reset();
+    GetNetBombObjectives().reset();
+}
+
+// A flag base's objective in a capture-the-flag game: added when the round
+// makes the flags, aimed at the base while the flag is home and at the flag
+// with its nag running once a client takes it and drops it.
+TEST_F(MatchObjectsTest, AFlagBasesObjectiveFollowsItsFlag) {
+    ASSERT_NO_FATAL_FAILURE(Start(eGameCaptureTheFlag, 4));
+    GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+    cNetFlagStateTable& flags = GetNetGameSession().flagTable();
+    int slots[2] = {};
+    for (int flag = 0; flag < 2; ++flag) {
+        slots[flag] = ObjectiveManager::SlotOf(GodKey(kDemoFlagBaseKeys[flag]));
+        ASSERT_GE(slots[flag], 0) << "flag " << flag << "'s base objective";
+        GameEntity* entity = flags.flagEntity(flag);
+        ASSERT_NE(entity, nullptr) << "the base made flag " << flag;
+        EXPECT_NEAR(entity->GetPosition()->x, kDemoFlagBaseAt[flag][0], 0.5f);
+        EXPECT_EQ(ObjectiveManager::Slot(slots[flag]).targetKind, 0) << "home: the base";
+        EXPECT_LE(ObjectiveManager::Slot(slots[flag]).nagCountdown, 0.0f);
+    }
+    const ObjectiveSlot& blue = ObjectiveManager::Slot(slots[0]);
+    sNetFlagState m;
+    m.flag = 0;
+    m.state = 1;
+    m.player = 1;
+    Deliver(m, 1);
+    ASSERT_EQ(flags.record(0).state, 1);
+    EXPECT_EQ(blue.targetKind, 1) << "carried: the flag";
+    EXPECT_EQ(blue.targetEntity, flags.flagEntity(0)->GetHandle());
+    EXPECT_GT(blue.nagCountdown, 0.0f);
+    m.state = 2;
+    m.x = 600.0f;
+    m.z = 200.0f;
+    Deliver(m, 1);
+    ASSERT_EQ(flags.record(0).state, 2);
+    EXPECT_EQ(blue.targetKind, 1) << "dropped: the flag";
+    EXPECT_GT(blue.nagCountdown, 0.0f);
+    EXPECT_EQ(ObjectiveManager::Slot(slots[1]).targetKind, 0) << "the other flag stays home";
+}
+
+// The demo's pad walks the player off the crate, hurt by the drop, onto a
+// match's health pickup: he takes it, its slot empties here and the other
+// console hears of it (message 16).
+TEST_F(MatchObjectsTest, TheLocalPlayerTakesAMatchPickupAndTheOthersHearOfIt) {
+    ASSERT_NO_FATAL_FAILURE(Start(eGameTeamDeathmatch, 4));
+    GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+    for (int frame = 0; frame < 60 && !FrameStep::Player(); ++frame) RunningDemoFrame();
+    ASSERT_NE(FrameStep::Player(), nullptr);
+    int slot = -1;
+    for (int i = 0; i < kNetPickupSlots && slot < 0; ++i)
+        if (cNetPickupEntity* e = GetNetPickupEntities().entity(i);
+            e && e->GetType() == 75 && std::fabs(e->GetPosition()->z - kDemoMatchPickupList[2].at[2]) < 1.0f)
+            slot = i;
+    ASSERT_GE(slot, 0) << "the health pickup on the walk";
+    const int before = GetNetPickupManager().count();
+    const std::uint32_t queued = m_game.packetEngine()->queueLength(1);
+
+    const std::uint32_t start = PadStandInFrame() + 1;
+    std::vector<PadDeviceChange> changes;
+    std::string error;
+    ASSERT_TRUE(PadScriptParse(DemoPadScript(start), &changes, &error)) << error;
+    PadStandInSetSchedule(std::move(changes));
+    while (PadStandInFrame() < start + kDemoPadWalkTo + 60) RunningDemoFrame();
+    PadStandInSetSchedule({});
+    EXPECT_EQ(GetNetPickupEntities().entity(slot), nullptr);
+    EXPECT_FALSE(GetNetPickupManager().slot(slot).used);
+    EXPECT_EQ(GetNetPickupManager().count(), before - 1);
+    EXPECT_GE(m_game.packetEngine()->queueLength(1), queued + 1) << "message 16 to player 1";
+}
