@@ -766,7 +766,9 @@ template <TexelMode T, BlendMode B, bool AlphaTest, bool Depth>
         qs = _mm256_load_ps(q);
         zqs = _mm256_load_ps(zq);
     }
-    __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(len)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    // The lanes of the run.
+    __m256i mask =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(len)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     __m256 z = _mm256_setzero_ps();
     if constexpr (Depth) {
         z = _mm256_and_ps(_mm256_div_ps(zqs, qs), _mm256_cmp_ps(qs, _mm256_setzero_ps(), _CMP_NEQ_UQ));

@@ -1,6 +1,7 @@
-// Spans shaded four or eight pixels at a time, and triangles drawn in bands by worker
-// threads, give the very pixels and depths of the pixel-at-a-time path on
-// one thread, over every draw state and texture kind the fill chooses between.
+// Spans shaded four or eight pixels at a time, and triangles drawn in bands
+// by worker threads, give the very pixels and depths of the pixel-at-a-time
+// path on one thread, over every draw state and texture kind the fill
+// chooses between.
 
 #include <gtest/gtest.h>
 
