@@ -1,6 +1,6 @@
 // The demo level's frames are the same whichever way the fill draws them:
-// spans four pixels at a time or one at a time, on one thread or in bands on
-// worker threads.
+// spans eight or four pixels at a time or one at a time, on one thread or in
+// bands on worker threads.
 
 #include "demo_level_session.h"
 
@@ -67,11 +67,14 @@ TEST(DemoRenderPaths, QuadsAndBandsDrawTheFramesOfThePixelLoop) {
     single.quadSpans = false;
     RwSoftwareRendererSettings quads;
     quads.quadSpans = true;
+    RwSoftwareRendererSettings four;  // without the eight-pixel steps
+    four.wideSpans = false;
     RwSoftwareRendererSettings bands;
     bands.threads = 4;
     const std::vector<std::uint64_t> a = PlayWith(single, kFrames);
     ASSERT_EQ(a.size(), static_cast<std::size_t>(kFrames));
     EXPECT_EQ(PlayWith(quads, kFrames), a) << "quads";
+    EXPECT_EQ(PlayWith(four, kFrames), a) << "quads without the eight-pixel steps";
     EXPECT_EQ(PlayWith(bands, kFrames), a) << "four threads";
     EXPECT_EQ(RwSoftwareGetRendererSettings().threads, 1) << "the default comes back";
     EXPECT_NE(a[10], a.back()) << "the frames show the level, not one picture";

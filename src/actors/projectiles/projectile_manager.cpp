@@ -73,7 +73,7 @@ void RenderKind(ProjectilePool& p, RwCamera* camera) {
         SetState(rwRENDERSTATEDESTBLEND, rwBLENDINVSRCALPHA);
         SetState(rwRENDERSTATESHADEMODE, rwSHADEMODEGOURAUD);
         SetState(rwRENDERSTATETEXTUREFILTER, rwFILTERLINEAR);
-        mesh->boundingSphere.radius = 100.0f * first->tracerLength;
+        RpAtomicGetBoundingSphere(mesh)->radius = 100.0f * first->tracerLength;
         float colour[4];
         std::copy(first->tracerColour, first->tracerColour + 4, colour);
         MeshBatchBegin(mesh, eMeshBatchTinted, colour, nullptr, nullptr, nullptr);

@@ -47,6 +47,11 @@ RwReal MaxScale(const RwMatrix* m) {
     return std::sqrt(Max(r, Max(u, a)));
 }
 
+// The world sphere is made again at the next ask.
+void DropWorldSphere(RpAtomic* atomic) {
+    atomic->object.object.privateFlags &= static_cast<RwUInt8>(~rwOBJECTPRIVATEWORLDBOUNDSKEPT);
+}
+
 }  // namespace
 
 RwPluginRegistry& RpAtomicGetRegistry() {
@@ -114,6 +119,7 @@ RpAtomic* RpAtomicSetGeometry(RpAtomic* atomic, RpGeometry* geometry, RwUInt32) 
     if (geometry != nullptr) {
         RpGeometryAddRef(geometry);
         atomic->boundingSphere = geometry->boundingSphere;
+        DropWorldSphere(atomic);
     }
     if (atomic->geometry != nullptr) {
         RpGeometryDestroy(atomic->geometry);
@@ -131,11 +137,14 @@ RpAtomic* RpAtomicSetFlags(RpAtomic* atomic, RwUInt32 flags) {
 }
 
 RwSphere* RpAtomicGetBoundingSphere(RpAtomic* atomic) {
+    // It may be written through the pointer.
+    DropWorldSphere(atomic);
     return &atomic->boundingSphere;
 }
 
 RpAtomic* RpAtomicSetBoundingSphere(RpAtomic* atomic, const RwSphere* sphere) {
     atomic->boundingSphere = *sphere;
+    DropWorldSphere(atomic);
     if (atomic->world != nullptr) {
         RpWorldRetieAtomic(atomic);
     }
@@ -146,10 +155,12 @@ const RwSphere* RpAtomicGetWorldBoundingSphere(RpAtomic* atomic) {
     RwFrame* frame = RpAtomicGetFrame(atomic);
     if (frame == nullptr) {
         atomic->worldBoundingSphere = atomic->boundingSphere;
-    } else {
-        const RwMatrix* ltm = RwFrameGetLTM(frame);
+    } else if ((atomic->object.object.privateFlags & rwOBJECTPRIVATEWORLDBOUNDSKEPT) == 0) {
+        // Kept until the frame's world matrix or the model sphere may change.
+        const RwMatrix* ltm = RwFrameReadLTM(frame);
         RwV3dTransformPoint(&atomic->worldBoundingSphere.center, &atomic->boundingSphere.center, ltm);
         atomic->worldBoundingSphere.radius = atomic->boundingSphere.radius * MaxScale(ltm);
+        atomic->object.object.privateFlags |= rwOBJECTPRIVATEWORLDBOUNDSKEPT;
     }
     return &atomic->worldBoundingSphere;
 }

@@ -28,7 +28,7 @@ struct RpAtomic {
     RwObjectHasFrame object;  // object.flags holds the RpAtomicFlag bits
     RpGeometry* geometry;     // holds one reference
     RwSphere boundingSphere;  // model space
-    RwSphere worldBoundingSphere;  // refreshed by RpAtomicGetWorldBoundingSphere
+    RwSphere worldBoundingSphere;  // made by RpAtomicGetWorldBoundingSphere, kept while it holds
     RpClump* clump;
     RpAtomic* clumpNext;
     RpAtomic* clumpPrev;
@@ -59,8 +59,9 @@ inline RwUInt32 RpAtomicGetFlags(const RpAtomic* atomic) { return atomic->object
 inline RpClump* RpAtomicGetClump(const RpAtomic* atomic) { return atomic->clump; }
 inline RpWorld* RpAtomicGetWorld(const RpAtomic* atomic) { return atomic->world; }
 
-// Model-space sphere (set by the geometry or explicitly), and the same in
-// world space through the frame's world matrix.
+// Model-space sphere (set by the geometry or explicitly; written through the
+// pointer too), and the same in world space through the frame's world
+// matrix, kept until either may have changed.
 RwSphere* RpAtomicGetBoundingSphere(RpAtomic* atomic);
 RpAtomic* RpAtomicSetBoundingSphere(RpAtomic* atomic, const RwSphere* sphere);
 const RwSphere* RpAtomicGetWorldBoundingSphere(RpAtomic* atomic);

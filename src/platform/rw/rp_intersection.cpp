@@ -176,7 +176,8 @@ struct AtomicWalk {
                         const RwReal reach = bound.radius + sphere.radius;
                         const RwReal d2 = Dot(d, d);
                         meets = d2 <= reach * reach;
-                        distance = reach > 0.0f ? std::sqrt(d2) / reach : 0.0f;
+                        // Only a meeting atomic's distance is handed on.
+                        if (meets) distance = reach > 0.0f ? std::sqrt(d2) / reach : 0.0f;
                     }
                     if (meets && callBack(intersection, sector, atomic, distance, data) == nullptr) {
                         stopped = true;

@@ -54,12 +54,21 @@ RwFrame* NextInWalk(RwFrame* frame, const RwFrame* root, bool descend) {
     return frame == root ? nullptr : frame->next;
 }
 
-// A stale frame has only stale frames below it, so marking stops there.
+void DropKeptBounds(RwFrame* frame) {
+    for (RwObjectHasFrame* o = frame->objects; o != nullptr; o = o->frameNext) {
+        o->object.privateFlags &= static_cast<RwUInt8>(~rwOBJECTPRIVATEWORLDBOUNDSKEPT);
+    }
+}
+
+// A stale frame has only stale frames below it, so marking stops there. Its
+// objects keep no bounds either: keeping them reads the world matrix, which
+// brings the frame and those above it up to date.
 void MarkStale(RwFrame* root) {
     RwFrame* frame = root;
     while (frame != nullptr) {
         const bool wasStale = (frame->state & kStale) != 0;
         frame->state |= kStale;
+        if (!wasStale) DropKeptBounds(frame);
         frame = NextInWalk(frame, root, !wasStale);
     }
 }
@@ -263,7 +272,7 @@ RwMatrix* RwFrameGetMatrix(RwFrame* frame) {
     return &frame->modelling;
 }
 
-RwMatrix* RwFrameGetLTM(RwFrame* frame) {
+const RwMatrix* RwFrameReadLTM(RwFrame* frame) {
     while ((frame->state & kStale) != 0) {
         RwFrame* top = frame;
         while (top->parent != nullptr && (top->parent->state & kStale) != 0) {
@@ -276,6 +285,12 @@ RwMatrix* RwFrameGetLTM(RwFrame* frame) {
         }
         top->state &= ~kStale;
     }
+    return &frame->ltm;
+}
+
+RwMatrix* RwFrameGetLTM(RwFrame* frame) {
+    RwFrameReadLTM(frame);
+    DropKeptBounds(frame);
     return &frame->ltm;
 }
 
@@ -424,6 +439,7 @@ void RwObjectHasFrameSetFrame(RwObjectHasFrame* object, RwFrame* frame) {
     object->frameNext = nullptr;
     object->framePrev = nullptr;
     object->object.parent = frame;
+    object->object.privateFlags &= static_cast<RwUInt8>(~rwOBJECTPRIVATEWORLDBOUNDSKEPT);
     if (frame != nullptr) {
         // Append, so objects stand in the order they were attached.
         RwObjectHasFrame* tail = frame->objects;

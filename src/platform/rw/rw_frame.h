@@ -53,8 +53,11 @@ RwInt32 RwFrameCount(const RwFrame* frame);
 
 // The modelling matrix; after changing it in place call RwFrameUpdateObjects.
 RwMatrix* RwFrameGetMatrix(RwFrame* frame);
-// The world matrix, brought up to date.
+// The world matrix, brought up to date. It may be written through the
+// pointer, so the frame's objects drop the world bounds they keep.
 RwMatrix* RwFrameGetLTM(RwFrame* frame);
+// The same for reading only: the objects' kept bounds stand.
+const RwMatrix* RwFrameReadLTM(RwFrame* frame);
 // Marks the frame and its hierarchy below it as moved.
 RwFrame* RwFrameUpdateObjects(RwFrame* frame);
 

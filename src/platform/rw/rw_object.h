@@ -19,6 +19,12 @@ enum RwObjectType : RwUInt8 {
     rpSPLINE = 9,
 };
 
+// A bit of RwObject::privateFlags: the world bounds the object keeps are
+// those of its frame's world matrix as it stands. A frame clears it on its
+// objects whenever that matrix may change (marked moved, handed out for
+// writing by RwFrameGetLTM) and on an object it takes or gives up.
+constexpr RwUInt8 rwOBJECTPRIVATEWORLDBOUNDSKEPT = 0x01;
+
 struct RwObject {
     RwUInt8 type;
     RwUInt8 subType;

@@ -21,6 +21,7 @@
 #include "platform/rw/rp_light.h"
 #include "platform/rw/rw_raster.h"
 #include "platform/rw/rw_render_state.h"
+#include "platform/rw/rw_span_wide.h"
 #include "platform/rw/rw_texture.h"
 #include "platform/rw/rw_v3d.h"
 
@@ -323,6 +324,7 @@ struct SpanSetup {
     bool zTest;
     bool zWrite;
     bool quads;  // runs may be shaded four pixels at a time
+    bool wide;   // and eight
 };
 
 RwUInt32 Channel(RwReal value) {
@@ -742,6 +744,101 @@ inline void ShadeQuads(const PixelStates& s, const RwSoftwareTexels& texels, boo
 }
 #endif
 
+#if defined(RW_SPAN_WIDE)
+// One run (len pixels, at most kRun) eight at a time, with the very figures
+// of ShadeQuads; lanes beyond the run write back what they read.
+template <TexelMode T, BlendMode B, bool AlphaTest, bool Depth>
+[[gnu::target("avx2")]] void ShadeOcts(const PixelStates& s, const RwSoftwareTexels& texels, bool zTest, bool zWrite,
+                                       const RunSteps& r, RwInt64 len, RwUInt8* pixels, RwReal* depths) {
+    static_assert(kRun == 8);
+    __m256 qs = _mm256_setzero_ps();
+    __m256 zqs = _mm256_setzero_ps();
+    if (Depth || s.fog) {
+        // The same float sums as the pixel loop's, one a pixel.
+        alignas(32) RwReal q[kRun];
+        alignas(32) RwReal zq[kRun];
+        q[0] = r.q;
+        zq[0] = r.zq;
+        for (int i = 1; i < kRun; ++i) {
+            q[i] = q[i - 1] + r.dq;
+            zq[i] = zq[i - 1] + r.dzq;
+        }
+        qs = _mm256_load_ps(q);
+        zqs = _mm256_load_ps(zq);
+    }
+    // The lanes of the run.
+    __m256i mask =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(len)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    __m256 z = _mm256_setzero_ps();
+    if constexpr (Depth) {
+        z = _mm256_and_ps(_mm256_div_ps(zqs, qs), _mm256_cmp_ps(qs, _mm256_setzero_ps(), _CMP_NEQ_UQ));
+        if (zTest) {
+            mask = _mm256_and_si256(mask, _mm256_castps_si256(_mm256_cmp_ps(z, _mm256_loadu_ps(depths), _CMP_NGT_UQ)));
+            // Hidden all eight: nothing to shade or write.
+            if (_mm256_testz_si256(mask, mask)) return;
+        }
+    }
+    const __m128i dc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.dc));
+    const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.c));
+    const __m256i c04 = rw_wide::Both(c0, _mm_add_epi32(c0, _mm_slli_epi32(dc, 2)));
+    const __m256i dc2 = rw_wide::Both(dc, dc);
+    const __m256i c15 = _mm256_add_epi32(c04, dc2);
+    const __m256i c26 = _mm256_add_epi32(c15, dc2);
+    const __m256i c37 = _mm256_add_epi32(c26, dc2);
+    const __m256i lo = rw_wide::Channels(c04, c15);
+    const __m256i hi = rw_wide::Channels(c26, c37);
+    __m256i shadedLo;
+    __m256i shadedHi;
+    if constexpr (T == TexelMode::None) {
+        const __m256i half = _mm256_set1_epi16(128);
+        shadedLo = _mm256_srli_epi16(_mm256_add_epi16(lo, half), 8);
+        shadedHi = _mm256_srli_epi16(_mm256_add_epi16(hi, half), 8);
+    } else {
+        const __m256i u = rw_wide::Lanes(static_cast<std::uint32_t>(r.u), static_cast<std::uint32_t>(r.du));
+        const __m256i v = rw_wide::Lanes(static_cast<std::uint32_t>(r.v), static_cast<std::uint32_t>(r.dv));
+        const rw_wide::TexelOct texel =
+            T == TexelMode::Linear ? rw_wide::FetchLinear(texels, u, v) : rw_wide::FetchNearest(texels, u, v);
+        shadedLo = rw_wide::Modulate(lo, texel.lo);
+        shadedHi = rw_wide::Modulate(hi, texel.hi);
+    }
+    if (s.fog) rw_wide::Fog(s.fogFar, s.fogScale, s.fogColour, qs, &shadedLo, &shadedHi);
+    __m256i out = _mm256_packus_epi16(shadedLo, shadedHi);
+    if constexpr (AlphaTest) {
+        mask = _mm256_and_si256(
+            mask, rw_wide::AlphaPasses(s.alphaFunction, _mm256_srli_epi32(out, 24), _mm256_set1_epi32(s.alphaRef)));
+    }
+    auto* at = reinterpret_cast<__m256i*>(pixels);
+    bool whole = B != BlendMode::General && _mm256_movemask_epi8(mask) == -1;
+    if constexpr (B == BlendMode::Alpha) {
+        // Covering pixels do not read the screen.
+        const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+        whole = whole && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(out, opaque), opaque)) == -1;
+    }
+    if (whole) {
+        _mm256_storeu_si256(at, out);
+    } else {
+        const __m256i present = _mm256_loadu_si256(at);
+        const __m256i zero = _mm256_setzero_si256();
+        if constexpr (B == BlendMode::Alpha) {
+            out = _mm256_packus_epi16(rw_wide::Over(shadedLo, _mm256_unpacklo_epi8(present, zero)),
+                                      rw_wide::Over(shadedHi, _mm256_unpackhi_epi8(present, zero)));
+        } else if constexpr (B == BlendMode::General) {
+            out = _mm256_packus_epi16(
+                rw_wide::General(s.srcBlend, s.dstBlend, shadedLo, _mm256_unpacklo_epi8(present, zero)),
+                rw_wide::General(s.srcBlend, s.dstBlend, shadedHi, _mm256_unpackhi_epi8(present, zero)));
+        }
+        _mm256_storeu_si256(at, rw_wide::Select(mask, out, present));
+    }
+    if constexpr (Depth) {
+        if (zWrite) {
+            const __m256 m = _mm256_castsi256_ps(mask);
+            _mm256_storeu_ps(depths, _mm256_or_ps(_mm256_and_ps(m, z), _mm256_andnot_ps(m, _mm256_loadu_ps(depths))));
+        }
+    }
+}
+
+#endif
+
 // One span of a row. Depth is divided out at every pixel, texture position
 // and colours at every kRun pixels; the texel is read in integers, and the
 // screen only where the blend needs it. Runs go four pixels at a time where
@@ -756,6 +853,7 @@ void DrawSpan(const SpanSetup& setup, RwReal* start, RwInt64 count, [[maybe_unus
     const bool zTest = setup.zTest;
     const bool zWrite = setup.zWrite;
     [[maybe_unused]] const bool quads = setup.quads;
+    [[maybe_unused]] const bool wide = setup.wide;
     RwReal a[kAttrs + 1];
     RwReal step[kAttrs + 1];
     for (int k = 0; k <= kAttrs; ++k) {
@@ -785,6 +883,15 @@ void DrawSpan(const SpanSetup& setup, RwReal* start, RwInt64 count, [[maybe_unus
             for (int k = 0; k < 4; ++k) r.dc[k] = DivideByRun(to.c[k] - from.c[k], len);
         }
         for (int k = 0; k < 4; ++k) r.c[k] = from.c[k];
+#if defined(RW_SPAN_WIDE)
+        if (wide && n + kRun <= room && QuadRun<T, B>(quads, texels, r)) {
+            ShadeOcts<T, B, AlphaTest, Depth>(s, texels, zTest, zWrite, r, len, screen + n * 4,
+                                              Depth ? depth + n : nullptr);
+            n += len;
+            from = to;
+            continue;
+        }
+#endif
 #if defined(__SSE2__)
         if (n + ((len + 3) & ~RwInt64{3}) <= room && QuadRun<T, B>(quads, texels, r)) {
             ShadeQuads<T, B, AlphaTest, Depth>(s, texels, zTest, zWrite, r, len, screen + n * 4,
@@ -981,6 +1088,9 @@ void Fill(RwCamera* camera, const RwSoftwareVertex* a, const RwSoftwareVertex* b
         mode = RwSoftwareFilterIsLinear(texture.filter) ? TexelMode::Linear : TexelMode::Nearest;
     }
     setup.quads = g_settings.quadSpans && (!s.textured || RwSoftwareQuadTexels(setup.texels));
+#if defined(RW_SPAN_WIDE)
+    setup.wide = setup.quads && g_settings.wideSpans && rw_wide::Available();
+#endif
     const BlendMode blend = !s.blend ? BlendMode::Opaque : s.alphaBlend ? BlendMode::Alpha : BlendMode::General;
     const bool alphaTest = s.alphaFunction != 0 && s.alphaFunction != rwALPHATESTFUNCTIONALWAYS;
     job.span = ChooseSpan(mode, blend, alphaTest, zTest);

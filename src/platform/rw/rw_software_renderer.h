@@ -74,8 +74,9 @@ void RwSoftwareDrawCameraTriangle(RwCamera* camera, const RwSoftwareCameraVertex
 RwSoftwareTexture RwSoftwareTextureFromStates(const RwRaster* raster);
 
 // How the fill works. Spans are shaded four pixels at a time where the
-// processor has the instructions for it; the pixel-at-a-time path gives the
-// very same pixels (turning quads off is for comparing the two). With more
+// processor has the instructions for it, and eight where it has AVX2; the
+// pixel-at-a-time path gives the very same pixels (turning quads or the
+// eight-pixel steps off is for comparing them). With more
 // than one thread, that many worker threads draw the triangles in
 // horizontal bands, each band in drawing order, which gives the pixels of
 // one thread, while the caller goes on: triangles are queued in batches, a
@@ -86,6 +87,7 @@ RwSoftwareTexture RwSoftwareTextureFromStates(const RwRaster* raster);
 constexpr int rwSOFTWAREMAXTHREADS = 16;
 struct RwSoftwareRendererSettings {
     bool quadSpans = true;
+    bool wideSpans = true;  // with quadSpans
     int threads = 1;  // 1..rwSOFTWAREMAXTHREADS
 };
 void RwSoftwareSetRendererSettings(const RwSoftwareRendererSettings& settings);

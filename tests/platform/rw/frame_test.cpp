@@ -144,3 +144,55 @@ TEST_F(FrameTest, MovingAFrameReTiesItsAtomicAtTheNextSync) {
     RwFrameDestroy(frame);
     RpWorldDestroy(world);
 }
+
+// The world sphere is kept between asks; every way its frame's world matrix,
+// its frame or its model sphere can change makes it anew.
+TEST_F(FrameTest, AnAtomicsKeptWorldSphereFollowsEveryChangeOfItsFrameOrModelSphere) {
+    RwFrame* root = RwFrameCreate();
+    RwFrame* arm = RwFrameCreate();
+    RwFrame* other = RwFrameCreate();
+    RwFrameAddChild(root, arm);
+    RpAtomic* atomic = RpAtomicCreate();
+    const RwSphere model{RwV3d{1, 0, 0}, 2};
+    RpAtomicSetBoundingSphere(atomic, &model);
+    RpAtomicSetFrame(atomic, arm);
+    RwFrameTranslate(other, V(0, 0, 100), rwCOMBINEREPLACE);
+    const auto expect = [atomic](RwV3d centre, float radius, const char* after) {
+        const RwSphere* s = RpAtomicGetWorldBoundingSphere(atomic);
+        EXPECT_NEAR(s->center.x, centre.x, 1e-4f) << after;
+        EXPECT_NEAR(s->center.y, centre.y, 1e-4f) << after;
+        EXPECT_NEAR(s->center.z, centre.z, 1e-4f) << after;
+        EXPECT_NEAR(s->radius, radius, 1e-4f) << after;
+    };
+    expect({1, 0, 0}, 2, "first ask");
+    expect({1, 0, 0}, 2, "asked again");
+    RwFrameTranslate(arm, V(10, 0, 0), rwCOMBINEREPLACE);
+    expect({11, 0, 0}, 2, "its frame moved");
+    RwFrameTranslate(root, V(0, 5, 0), rwCOMBINEREPLACE);
+    expect({11, 5, 0}, 2, "its frame's parent moved");
+    RwFrameScale(root, V(3, 3, 3), rwCOMBINEPOSTCONCAT);
+    expect({33, 15, 0}, 6, "its frame's parent scaled");
+    RwFrameGetLTM(arm)->pos = RwV3d{-7, 0, 0};
+    expect({-4, 0, 0}, 6, "its world matrix written in place");
+    RwFrameGetMatrix(arm)->pos = RwV3d{0, 0, 0};
+    RwFrameUpdateObjects(arm);
+    expect({3, 15, 0}, 6, "its modelling matrix changed in place and updated");
+    RpAtomicGetBoundingSphere(atomic)->radius = 4;
+    expect({3, 15, 0}, 12, "its model sphere written in place");
+    const RwSphere moved{RwV3d{0, 1, 0}, 1};
+    RpAtomicSetBoundingSphere(atomic, &moved);
+    expect({0, 18, 0}, 3, "its model sphere set");
+    RpAtomicSetFrame(atomic, other);
+    expect({0, 1, 100}, 1, "moved to another frame");
+    RwObjectHasFrameSetFrame(&atomic->object, arm);
+    expect({0, 18, 0}, 3, "taken by another frame");
+    RwFrameRemoveChild(arm);
+    expect({0, 1, 0}, 1, "its frame detached from its parent");
+    RwFrameAddChild(other, arm);
+    expect({0, 1, 100}, 1, "its frame given a new parent");
+
+    RpAtomicDestroy(atomic);
+    RwFrameDestroyHierarchy(other);
+    RwFrameDestroy(root);
+    EXPECT_EQ(RwFrameGetRegistry().LiveObjects(), 0);
+}

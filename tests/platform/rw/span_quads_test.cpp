@@ -1,6 +1,7 @@
-// Spans shaded four pixels at a time, and triangles drawn in bands by worker
-// threads, give the very pixels and depths of the pixel-at-a-time path on
-// one thread, over every draw state and texture kind the fill chooses between.
+// Spans shaded four or eight pixels at a time, and triangles drawn in bands
+// by worker threads, give the very pixels and depths of the pixel-at-a-time
+// path on one thread, over every draw state and texture kind the fill
+// chooses between.
 
 #include <gtest/gtest.h>
 
@@ -63,9 +64,11 @@ protected:
 
     // The same seeded mix of triangles and states, drawn with quads on or off;
     // with allStates, blends by any two factors and linear fog too.
-    Picture Draw(bool quads, unsigned seed, RwReal uvReach, int threads = 1, bool allStates = false) {
+    Picture Draw(bool quads, unsigned seed, RwReal uvReach, int threads = 1, bool allStates = false,
+                 bool wide = true) {
         RwSoftwareRendererSettings settings = saved;
         settings.quadSpans = quads;
+        settings.wideSpans = wide;
         settings.threads = threads;
         RwSoftwareSetRendererSettings(settings);
         RwRenderStateReset();
@@ -160,11 +163,14 @@ TEST_F(SpanQuadsTest, GiveThePixelsAndDepthsOfThePixelLoop) {
     for (const RwReal reach : {3.0f, 40000.0f}) {
         for (const unsigned seed : {1u, 2u, 3u}) {
             const Picture single = Draw(false, seed, reach);
-            const Picture quads = Draw(true, seed, reach);
-            EXPECT_EQ(FirstDifference(single.colour, quads.colour, testCamera.raster->stride), "")
-                << "colour, seed " << seed << " reach " << reach;
-            EXPECT_EQ(FirstDifference(single.depth, quads.depth, testCamera.zRaster->stride), "")
-                << "depth, seed " << seed << " reach " << reach;
+            // Four at a time, and eight where the processor can.
+            for (const bool wide : {false, true}) {
+                const Picture quads = Draw(true, seed, reach, 1, false, wide);
+                EXPECT_EQ(FirstDifference(single.colour, quads.colour, testCamera.raster->stride), "")
+                    << "colour, seed " << seed << " reach " << reach << " wide " << wide;
+                EXPECT_EQ(FirstDifference(single.depth, quads.depth, testCamera.zRaster->stride), "")
+                    << "depth, seed " << seed << " reach " << reach << " wide " << wide;
+            }
             // The mix draws something.
             EXPECT_NE(std::vector<RwUInt8>(single.colour.size(), single.colour[0]), single.colour);
         }
@@ -174,9 +180,13 @@ TEST_F(SpanQuadsTest, GiveThePixelsAndDepthsOfThePixelLoop) {
 TEST_F(SpanQuadsTest, EveryBlendOfTwoFactorsAndFogGiveThePixelsOfThePixelLoop) {
     for (const unsigned seed : {11u, 12u, 13u, 14u}) {
         const Picture single = Draw(false, seed, 3.0f, 1, true);
-        const Picture quads = Draw(true, seed, 3.0f, 1, true);
-        EXPECT_EQ(FirstDifference(single.colour, quads.colour, testCamera.raster->stride), "") << "colour, seed " << seed;
-        EXPECT_EQ(FirstDifference(single.depth, quads.depth, testCamera.zRaster->stride), "") << "depth, seed " << seed;
+        for (const bool wide : {false, true}) {
+            const Picture quads = Draw(true, seed, 3.0f, 1, true, wide);
+            EXPECT_EQ(FirstDifference(single.colour, quads.colour, testCamera.raster->stride), "")
+                << "colour, seed " << seed << " wide " << wide;
+            EXPECT_EQ(FirstDifference(single.depth, quads.depth, testCamera.zRaster->stride), "")
+                << "depth, seed " << seed << " wide " << wide;
+        }
         EXPECT_NE(std::vector<RwUInt8>(single.colour.size(), single.colour[0]), single.colour);
     }
 }
