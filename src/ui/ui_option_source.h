@@ -28,6 +28,10 @@ public:
         m_display = display;
         refresh();
     }
+    // A dying box lets go of its source.
+    void detach(const cUiOptionDisplay* display) {
+        if (m_display == display) m_display = nullptr;
+    }
     cUiOptionDisplay* getComboBox() const { return m_display; }
 
 private:
