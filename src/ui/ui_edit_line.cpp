@@ -4,6 +4,8 @@
 
 #include "ui/ui_source.h"
 
+bool HasVisibleChar(const std::string& text) { return text.find_first_not_of(' ') != std::string::npos; }
+
 cUiEditLine::cUiEditLine(const cUiImageList* imageList, const cUiImageList* caretImageList,
                          const cUiFontSet* fontSet, const sUiRect& rect, const sUiRect& caretRect,
                          std::int32_t maxLength, cUiHandler* done, cUiHandler* cancel, cWidget* parent)

@@ -23,6 +23,9 @@ enum eUiTypeCode : std::int32_t {
     kTypeEnter = 0x1000B,
 };
 
+// At least one character other than a space.
+bool HasVisibleChar(const std::string& text);
+
 class cUiEditLine : public cComponentWidget {
 public:
     cUiEditLine(const cUiImageList* imageList, const cUiImageList* caretImageList, const cUiFontSet* fontSet,

@@ -142,8 +142,7 @@ cUiKeyButton* cUiKeyboard::keyAt(int column, int row) const {
 std::uint8_t cUiKeyboard::codeAt(int column, int row) const { return LayoutCode(m_layout, row, column); }
 
 int cUiKeyboard::textValid() {
-    const std::string& text = getText();
-    if (text.find_first_not_of(' ') == std::string::npos) return 0;
+    if (!HasVisibleChar(getText())) return 0;
     return !m_accept || m_accept->isEnabled() ? 1 : 0;
 }
 

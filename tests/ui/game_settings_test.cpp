@@ -47,8 +47,12 @@ protected:
 };
 
 // A group with every source bound to a display, as on the page.
-struct BoundGroup : cGameSettingsGroup {
-    BoundGroup() : cGameSettingsGroup(1) {
+struct NodeTable {
+    cUiWidgetMap nodes;
+};
+
+struct BoundGroup : NodeTable, cGameSettingsGroup {
+    BoundGroup() : cGameSettingsGroup(1, nodes) {
         level.attach(&d[0]);
         gameTypes().attach(&d[1]);
         maxPlayers.attach(&d[2]);
@@ -127,7 +131,8 @@ TEST_F(GameSettingsTest, TheGameTypeLocksTheChoicesItHasNoUseFor) {
     }
     g.setMaxPlayersMayChange(0);
     EXPECT_EQ(g.maxPlayers.canChange(), 0);
-    cGameSettingsGroup fixedLevel(0);
+    cUiWidgetMap fixedNodes;
+    cGameSettingsGroup fixedLevel(0, fixedNodes);
     Display d;
     fixedLevel.level.attach(&d);
     EXPECT_EQ(fixedLevel.level.canChange(), 0);

@@ -27,7 +27,7 @@ int& cGameSettingsGroup::RemovedNoLimit() {
     return removed;
 }
 
-cGameSettingsGroup::cGameSettingsGroup(int levelMayChange)
+cGameSettingsGroup::cGameSettingsGroup(int levelMayChange, cUiWidgetMap& nodes)
     : level(0, &m_levelListener),
       maxPlayers(0, &m_maxPlayersListener),
       timeLimit(0, nullptr),
@@ -47,8 +47,8 @@ cGameSettingsGroup::cGameSettingsGroup(int levelMayChange)
       m_gameType(0, &m_gameTypeListener),
       m_levelMayChange(levelMayChange) {
     AddTimeLimitOptions(timeLimit);
-    m_nodes.add("name", "editbox", &m_nameNode);
-    m_nodes.add("nametext", "text", &m_nameTextNode);
+    nodes.add("name", "editbox", &m_nameNode);
+    nodes.add("nametext", "text", &m_nameTextNode);
 }
 
 int cGameSettingsGroup::gameTypeChanged() {

@@ -17,7 +17,8 @@ class cWidget;
 
 class cGameSettingsGroup {
 public:
-    explicit cGameSettingsGroup(int levelMayChange);
+    // Registers "name" and "nametext" in the page's node table.
+    cGameSettingsGroup(int levelMayChange, cUiWidgetMap& nodes);
     virtual ~cGameSettingsGroup() = default;
     cGameSettingsGroup(const cGameSettingsGroup&) = delete;
     cGameSettingsGroup& operator=(const cGameSettingsGroup&) = delete;
@@ -38,7 +39,6 @@ public:
     void setMaxPlayersMayChange(int flag) { m_maxPlayersMayChange = flag; }
     int gameType() const { return m_gameType.hasCurrent() ? m_gameType.currentKey() : 0; }
 
-    const cUiWidgetMap& nodes() const { return m_nodes; }
     cWidget* nameNode() const { return m_nameNode; }
 
     cOptionText name;
@@ -78,7 +78,6 @@ private:
     int m_savedTeamBalancing = 0;
     int m_savedFriendlyFire = 0;
     std::int32_t m_savedRespawn = 0;
-    cUiWidgetMap m_nodes;
     cWidget* m_nameNode = nullptr;
     cWidget* m_nameTextNode = nullptr;
 };
