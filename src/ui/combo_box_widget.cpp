@@ -39,7 +39,6 @@ cComboBoxWidget::cComboBoxWidget(const cUiImageList* imageList, const sUiRect& r
                                  const cUiFontSet* fontSet, const sPrompt& prompt, std::int32_t alignment,
                                  layout::eCycleMode cycleMode, cWidget* parent)
     : cComponentWidget(imageList, rect, parent),
-      m_source(source),
       m_alwaysFocusable(alwaysFocusable),
       m_cycleMode(cycleMode),
       m_text(std::make_unique<cUiText>(fontSet, rect, alignment, 1)),
@@ -49,12 +48,8 @@ cComboBoxWidget::cComboBoxWidget(const cUiImageList* imageList, const sUiRect& r
         m_prompt = std::make_unique<cUiText>(prompt.fontSet, prompt.rect, prompt.alignment, 1);
         m_prompt->setText(prompt.text);
     }
-    if (m_source) m_source->attach(this);
+    if (source) source->attach(this);
     m_text->setState(kUiStateNormal);
-}
-
-cComboBoxWidget::~cComboBoxWidget() {
-    if (m_source) m_source->detach(this);
 }
 
 void cComboBoxWidget::setText(const std::string& text) {
@@ -70,19 +65,19 @@ void cComboBoxWidget::setState(std::int32_t state) {
     if (m_prompt) m_prompt->setState(state);
 }
 
-int cComboBoxWidget::canStep() { return m_source && m_source->canChange() ? 1 : 0; }
+int cComboBoxWidget::canStep() { return source() && source()->canChange() ? 1 : 0; }
 
 int cComboBoxWidget::handleEvent(const sUiEvent& event) {
     const sCycleButtons buttons = ButtonsOf(m_cycleMode);
     if (event.button == buttons.next) {
         if (!event.released && canStep()) {
-            m_source->next(1);
+            source()->next(1);
             g_direction = 1;
             UiPlaySound(kUiSoundMove);
         }
     } else if (event.button == buttons.previous) {
         if (!event.released && canStep()) {
-            m_source->previous(1);
+            source()->previous(1);
             g_direction = 0;
             UiPlaySound(kUiSoundMove);
         }
@@ -103,11 +98,11 @@ void cComboBoxWidget::update(float seconds) {
     else if (state() != kUiStateDisabled && !enabled)
         setState(kUiStateDisabled);
     cUiRepeatTimer& timer = cUiRepeatTimer::get();
-    if (state() == kUiStateHighlight && timer.isActive() && timer.tick(seconds) && m_source) {
+    if (state() == kUiStateHighlight && timer.isActive() && timer.tick(seconds) && source()) {
         if (g_direction == 1)
-            m_source->next(timer.repeatCount());
+            source()->next(timer.repeatCount());
         else
-            m_source->previous(timer.repeatCount());
+            source()->previous(timer.repeatCount());
     }
 }
 

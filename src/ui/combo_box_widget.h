@@ -26,8 +26,6 @@ public:
     cComboBoxWidget(const cUiImageList* imageList, const sUiRect& rect, int alwaysFocusable,
                     cUiOptionSource* source, std::string prefix, std::string postfix, const cUiFontSet* fontSet,
                     const sPrompt& prompt, std::int32_t alignment, layout::eCycleMode cycleMode, cWidget* parent);
-    // Unbinds the source so that it does not keep a dead box.
-    ~cComboBoxWidget() override;
 
     int handleEvent(const sUiEvent& event) override;
     void show() override { m_text->show(); }
@@ -45,13 +43,12 @@ public:
     std::int32_t state() const { return componentState(); }
 
     int canStep();
-    cUiOptionSource* source() const { return m_source; }
+    cUiOptionSource* source() const { return boundSource(); }
     const cUiText& text() const { return *m_text; }
     const cUiText* prompt() const { return m_prompt.get(); }
     layout::eCycleMode cycleMode() const { return m_cycleMode; }
 
 private:
-    cUiOptionSource* m_source;
     std::int32_t m_alwaysFocusable;
     layout::eCycleMode m_cycleMode;
     std::unique_ptr<cUiText> m_text;

@@ -15,23 +15,21 @@ cEditBoxWidget::cEditBoxWidget(const cUiImageList* imageList, const cUiImageList
     : cUiEditLine(imageList, caretImages, fontSet, rect, caretRect, maxChars, &m_doneHandler, nullptr, parent),
       m_doneHandler(this),
       m_click(click),
-      m_textSource(textSource),
       m_keyboard(std::make_unique<cUiKeyboard>(keyImages, keyboardEditImages, caretImages, keyFontSet,
                                                keyboardEditFontSet, rect, caretRect, maxChars, click, this)) {
-    if (m_textSource) {
-        cUiEditLine::setText(m_textSource->text());
+    if (textSource) {
+        cUiEditLine::setText(textSource->text());
         setCaret(static_cast<int>(getText().size()));
-        m_textSource->setTarget(this);
+        textSource->setTarget(this);
     }
 }
 
 cEditBoxWidget::~cEditBoxWidget() {
     closeKeyboard();
-    if (m_textSource && m_textSource->target() == this) m_textSource->setTarget(nullptr);
 }
 
 void cEditBoxWidget::textToSource() {
-    if (m_textSource) m_textSource->setText(getText());
+    if (cUiTextSource* source = boundTextSource()) source->setText(getText());
 }
 
 int cEditBoxWidget::handleEvent(const sUiEvent& event) {

@@ -60,7 +60,6 @@ private:
 
     cDoneHandler m_doneHandler;
     cUiHandler* m_click;
-    cUiTextSource* m_textSource;
     std::unique_ptr<cUiKeyboard> m_keyboard;
     std::int32_t m_editing = 0;
 };

@@ -11,18 +11,13 @@ cTextButtonWidget::cTextButtonWidget(const cUiImageList* imageList, const sUiRec
                                      const std::string& text, cUiTextSource* textSource, const cUiFontSet* fontSet,
                                      std::int32_t alignment, cWidget* parent)
     : cButtonWidget(imageList, rect, alwaysFocusable, click, focus, unfocus, parent),
-      m_text(std::make_unique<cUiText>(fontSet, rect, alignment, 1)),
-      m_source(textSource) {
-    if (m_source) {
-        m_source->setTarget(this);
-        setText(m_source->text());
+      m_text(std::make_unique<cUiText>(fontSet, rect, alignment, 1)) {
+    if (textSource) {
+        textSource->setTarget(this);
+        setText(textSource->text());
     } else {
         setText(text);
     }
-}
-
-cTextButtonWidget::~cTextButtonWidget() {
-    if (m_source && m_source->target() == this) m_source->setTarget(nullptr);
 }
 
 void cTextButtonWidget::setText(const std::string& text) {

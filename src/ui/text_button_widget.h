@@ -18,7 +18,6 @@ public:
     cTextButtonWidget(const cUiImageList* imageList, const sUiRect& rect, int alwaysFocusable, cUiHandler* click,
                       cUiHandler* focus, cUiHandler* unfocus, const std::string& text, cUiTextSource* textSource,
                       const cUiFontSet* fontSet, std::int32_t alignment, cWidget* parent);
-    ~cTextButtonWidget() override;
 
     void show() override;
     void hide() override;
@@ -35,7 +34,6 @@ public:
 
 private:
     std::unique_ptr<cUiText> m_text;
-    cUiTextSource* m_source;
 };
 
 class cTextButtonCreator : public cWidgetCreator {

@@ -64,6 +64,12 @@ struct BoundGroup : NodeTable, cGameSettingsGroup {
         swapSides.attach(&d[8]);
         teamBalancing.attach(&d[9]);
     }
+    ~BoundGroup() override {
+        for (cUiOptionSource* s : std::initializer_list<cUiOptionSource*>{
+                 &level, &gameTypes(), &maxPlayers, &timeLimit, &scoreLimit, &respawnTime, &mapRotation,
+                 &friendlyFire, &swapSides, &teamBalancing})
+            s->detach(s->getComboBox());
+    }
     void stepTypeTo(int type) {
         for (int i = 0; i < 8 && gameType() != type; ++i) gameTypes().next(1);
     }
@@ -82,8 +88,8 @@ TEST_F(GameSettingsTest, ListsHoldTheirEntriesInKeyOrderWithAnyForFilters) {
     EXPECT_EQ(hostTypes.currentKey(), 1);
     EXPECT_EQ(hostTypes.entries().size(), 4u);
 
-    cMapRotationOptions rotation(nullptr);
     Display d;
+    cMapRotationOptions rotation(nullptr);
     rotation.attach(&d);
     rotation.select(3);
     rotation.next(1);
@@ -131,9 +137,9 @@ TEST_F(GameSettingsTest, TheGameTypeLocksTheChoicesItHasNoUseFor) {
     }
     g.setMaxPlayersMayChange(0);
     EXPECT_EQ(g.maxPlayers.canChange(), 0);
+    Display d;
     cUiWidgetMap fixedNodes;
     cGameSettingsGroup fixedLevel(0, fixedNodes);
-    Display d;
     fixedLevel.level.attach(&d);
     EXPECT_EQ(fixedLevel.level.canChange(), 0);
 }
