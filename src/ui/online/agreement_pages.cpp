@@ -143,8 +143,9 @@ void cGameSpyConnectPage::update(float seconds) {
     PumpNetworkOnce();
     switch (m_state) {
         case kStart:
-            // The LAN road plays without the matchmaking service: nothing to check.
-            if (FrontEndRoad().road != kRoadPad && FrontEndRoad().lan) {
+            // The host options' LAN road plays without the matchmaking service: nothing to check.
+            if (FrontEndRoad().road != kRoadPad &&
+                (FrontEndRoad().lan || !dynamic_cast<cGameSpyNetGame*>(GetNetGameSession().netGame()))) {
                 m_state = kAvailable;
                 m_status.setText(m_success);
                 break;
