@@ -6,7 +6,6 @@
 #include "core/loc_text.h"
 #include "core/settings_record.h"
 #include "multiplayer/net_game_session.h"
-#include "shell/ingame_menus.h"
 #include "ui/online/agreement_pages.h"
 #include "ui/online/net_settings.h"
 #include "ui/online/option_sets.h"
@@ -53,7 +52,6 @@ void SetControlSchemeOption(int option) {
     SettingsRecord* r = GetSettingsRecord();
     if (!r || option < 0 || option >= kControlSchemes) return;
     r->controlSet = static_cast<std::uint32_t>(option);
-    if (MenuOptionsPlayer* player = MenuGetOptionsPlayer()) player->SetControlSet(option);
 }
 
 cOptionsGroup::cOptionsGroup(cUiHandler* soundListener, cUiHandler* volumeListener, cUiHandler* sensitivityListener)
@@ -93,8 +91,6 @@ void cOptionsGroup::save() {
     SetSpeakerModeOption(KeyOf(sound));
     SetInvertOption(KeyOf(yAxis));
     SetTurnSpeedOption(KeyOf(turn));
-    if (MenuOptionsPlayer* player = MenuGetOptionsPlayer(); player && GetSettingsRecord())
-        player->ApplyTurnSpeed(*GetSettingsRecord());
     SetControlSchemeOption(KeyOf(controls));
     SetVibrationOption(KeyOf(vibration));
 }

@@ -47,6 +47,7 @@ int GetVoiceLevelA();
 int GetVoiceLevelB();
 void SetVoiceLevelA(int level);
 void SetVoiceLevelB(int level);
-// The profile's control set 0..4; a set is applied to the local player at once.
+// The profile's control set 0..4 (the front end runs between games: no
+// local player takes it before the next level).
 int GetControlSchemeOption();
 void SetControlSchemeOption(int option);
