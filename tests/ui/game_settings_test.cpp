@@ -217,3 +217,20 @@ TEST_F(GameSettingsTest, AdvancedValuesAreSavedAndRestored) {
     EXPECT_EQ(g.swapSides.currentKey(), 0);
     EXPECT_EQ(g.respawnTime.value(), 15);
 }
+
+TEST_F(GameSettingsTest, AMapListMakesTheSessionsTableWhenNoneIsThereAndFillsOnce) {
+    FreeNetSettings();
+    cMapOptions early(0, nullptr);
+    cMapOptions earlyAny(1, nullptr);
+    EXPECT_EQ(early.currentIndex(), 0) << "the table is made at first use";
+    FreeNetSettings();
+    InitNetSettings();
+    early.fill();
+    earlyAny.fill();
+    EXPECT_EQ(early.currentIndex(), 0) << "the table's first map";
+    EXPECT_EQ(early.entries().size(), 8u);
+    EXPECT_EQ(earlyAny.currentIndex(), -1);
+    early.selectIndex(5);
+    early.fill();
+    EXPECT_EQ(early.currentIndex(), 5) << "a second fill changes nothing";
+}

@@ -72,6 +72,7 @@ void cCreateSessionPageBase::onEnter() {
     m_settings.gameTypes().select(1);
     presets();
     if (GetNetSettings().mapIndex == -1) SetSettingsMapIndex(0);
+    m_settings.level.fill();
     m_settings.level.selectIndex(GetNetSettings().mapIndex);
     m_settings.maxPlayers.select(4);
     m_settings.name.setText(GetSessionName());
@@ -100,7 +101,7 @@ int cCreateSessionPageBase::create() {
     if (!startHosting()) {
         // Ending the front end without a hosted game would only start it again from the top.
         const cNetGame* game = GetNetGameSession().netGame();
-        HostLog("front end: hosting failed (error %d)\n", game ? game->error() : -1);
+        HostLog("front end: hosting failed (error %d, map %d)\n", game ? game->error() : -1, GetNetSettings().mapIndex);
         if (cMessagePage* message = cMessagePage::get()) {
             message->message().setText(LocText("SERVER_CONNECTION_FAILED"));
             message->setCallback(nullptr, 0);

@@ -47,6 +47,7 @@ void cFindSessionPage::onEnter() {
 }
 
 int cFindSessionPage::resetSettings() {
+    m_level.fill();
     m_level.select(&AnyMapEntry());
     m_gameType.select(32);
     m_maxPlayers.select(8);

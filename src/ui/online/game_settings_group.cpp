@@ -72,6 +72,7 @@ int cGameSettingsGroup::gameTypeChanged() {
 
 void cGameSettingsGroup::loadFromSettings() {
     const sNetSessionSettings& s = GetNetSettings();
+    level.fill();
     level.selectIndex(s.mapIndex);
     name.setText(GetSessionName());
     m_gameType.select(s.gameType);

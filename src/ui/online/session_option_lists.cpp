@@ -27,19 +27,21 @@ cGameTypeOptions::cGameTypeOptions(int any, cUiHandler* listener) : cUiOptionLis
 }
 
 cMapOptions::cMapOptions(int any, cUiHandler* listener)
-    : cUiOptionList<const cNetListEntry*, sMapEntryLess>(0, listener) {
-    const cNetListEntry* first = nullptr;
-    for (int i = 0; i < GetMapCount(); ++i) {
-        const cNetListEntry* map = GetMapEntry(i);
-        if (!first) first = map;
-        add(map, LocText(map->getName().c_str()));
-    }
-    if (any) {
-        add(&AnyMapEntry(), LocText("Any"));
+    : cUiOptionList<const cNetListEntry*, sMapEntryLess>(0, listener), m_any(any) {
+    fill();
+}
+
+void cMapOptions::fill() {
+    // Nothing in the program makes the map table before the front end's pages need it.
+    if (GetMapCount() == 0) InitNetSettings();
+    const bool wasEmpty = entries().empty();
+    for (int i = 0; i < GetMapCount(); ++i) add(GetMapEntry(i), LocText(GetMapEntry(i)->getName().c_str()));
+    if (m_any) add(&AnyMapEntry(), LocText("Any"));
+    if (!wasEmpty) return;
+    if (m_any)
         select(&AnyMapEntry());
-    } else if (first) {
-        select(first);
-    }
+    else if (GetMapCount() > 0)
+        select(GetMapEntry(0));
 }
 
 bool cMapOptions::selectIndex(int map) {

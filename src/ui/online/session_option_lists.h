@@ -33,10 +33,16 @@ public:
 class cMapOptions : public cUiOptionList<const cNetListEntry*, sMapEntryLess> {
 public:
     cMapOptions(int any, cUiHandler* listener);
+    // Adds the maps of the settings' table that are not listed yet: the
+    // table is made at session start, which may come after the page.
+    void fill();
     // The map of the table's index; false (nothing changes) when none.
     bool selectIndex(int map);
     // The chosen entry's index: -1 for "Any" or none.
     int currentIndex() const;
+
+private:
+    int m_any;
 };
 
 // 0 None, 1 Forwards, 2 Backwards, 3 Random.
