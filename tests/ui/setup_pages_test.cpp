@@ -324,3 +324,33 @@ TEST_F(SetupPages, OptionsStartOnTheirFirstEntriesAndAcceptWritesTheProfile) {
     options.group().load();
     EXPECT_EQ(options.group().controls.currentKey(), 0) << "a control set outside 0..4 reads as 0";
 }
+
+TEST_F(SetupPages, BackWhileAnInstantJoinRunsCancelsItWithClass9AndNoText) {
+    SearchNetGame game;
+    game.offered = {Offer("Host", 2, 3, 8, 1, 9)};
+    game.complete = true;
+    Use(game);
+    PageOf<cInstantActionPage>(2).deathmatch();
+    auto& details = PageOf<cInstantActionDetailsPage>(3);
+    Frames(4);
+    ASSERT_NE(details.current(), nullptr);
+    int pumps = 0;
+    game.onPump = [&] {
+        if (++pumps == 1) {
+            EXPECT_TRUE(details.joining());
+            details.joinFailedBack();
+            EXPECT_EQ(game.error(), 7);
+            EXPECT_EQ(game.reason(), 9);
+        }
+    };
+    details.join();
+    game.onPump = nullptr;
+    EXPECT_GE(pumps, 1);
+    EXPECT_EQ(game.joinedRecord.mapIndex, 2);
+    EXPECT_EQ(GetNetSettings().mapIndex, 2) << "the session's map index is kept after a failed join";
+    EXPECT_FALSE(details.joining());
+    EXPECT_NE(details.joinHeader().text(), "Join Failed") << "no failure text";
+    EXPECT_FALSE(Shown(details.joinFailedPage()));
+    EXPECT_EQ(holder->currentPage(), cOnlinePageRegistry::getPage(2));
+    game.closeAndReset();
+}
