@@ -1,5 +1,7 @@
 #include "multiplayer/net_game_messages.h"
 
+#include <algorithm>
+
 #include "core/bit_stream.h"
 
 #include <cmath>
@@ -196,4 +198,22 @@ int NpcWeaponToWeaponIndex(int npcWeapon) {
     for (int i = 0; i < kWeaponIndexCount; ++i)
         if (kWeaponIndexMap[i] == npcWeapon) return i;
     return -1;
+}
+
+void sNetChat::pack(cBitStream& s) {
+    const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), kMaxChars));
+    s.WriteBits(n, 8);
+    for (std::uint32_t i = 0; i < n; ++i) s.WriteBits(static_cast<std::uint8_t>(text[i]), 8);
+}
+
+void sNetChat::unpack(cBitStream& s) {
+    const std::uint32_t n = s.ReadBits(8);
+    char buffer[kMaxChars + 1] = {};
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const auto c = static_cast<char>(s.ReadBits(8));
+        if (i < kMaxChars) buffer[i] = c;
+    }
+    buffer[std::min(n, kMaxChars)] = '\0';
+    text.assign(buffer);
+    ok = !s.Overflowed();
 }

@@ -7,6 +7,7 @@
 #include "tnet/net_message.h"
 
 #include <cstdint>
+#include <string>
 
 class cBitStream;
 
@@ -20,15 +21,6 @@ public:
 
 protected:
     bool ok = true;
-};
-
-// A message that packs and reads nothing behind its id: chat's stand-in
-// until its fields are read (see the stand-ins in src/game/waiting_hooks.md).
-template <int Id>
-class cNetFieldlessMessage final : public cNetGameMessage<Id> {
-public:
-    void pack(cBitStream&) override {}
-    void unpack(cBitStream&) override { this->ok = true; }
 };
 
 // Damage of the hit messages: 8 bits over 0..500, the code truncated.
@@ -136,7 +128,15 @@ struct sNetSoldierState final : cNetGameMessage<33> {
     void unpack(cBitStream& s) override;
 };
 
-using sNetChat = cNetFieldlessMessage<31>;
+// A line of chat: a length byte and that many bytes, at most 128. A longer
+// length from a peer is read in full, so the stream stays in step, and cut
+// to 128; a text running past the packet's end drops the message.
+struct sNetChat final : cNetGameMessage<31> {
+    static constexpr std::uint32_t kMaxChars = 128;
+    std::string text;
+    void pack(cBitStream& s) override;
+    void unpack(cBitStream& s) override;
+};
 
 // Whether all three are finite (positions from a peer).
 bool IsFinite3(float x, float y, float z);

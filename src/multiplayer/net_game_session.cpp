@@ -194,6 +194,7 @@ int cNetGameSession::pumpNetwork(std::uint32_t now, bool sleep, bool resend) {
 void cNetGameSession::update(float frameTime) {
     ++m_updates;
     m_lastFrameTime = frameTime;
+    cNetDebugConsole::get().update();
     cNetGameFlow& flow = GetNetGameFlow();
     if (m_hostEnded) {
         m_hostEnded = false;

@@ -273,21 +273,17 @@ void Handle(std::uint32_t, int, sNetFlowSynchronise&) {
 template <>
 void Handle(std::uint32_t, int, sNetFlowWaitForHost&) {}
 
-// Chat comes with the in-game pages.
-template <int Id>
-void HandleFieldless(std::uint32_t seq, int player, cNetMessage*) {
-    Record(seq, player, Id);
-    if (Id == 31) Session().log("Received net chat\n");
+// This program has no chat display: the line goes to the session log, and
+// the text, the peer's data, is dropped.
+template <>
+void Handle(std::uint32_t, int, sNetChat& chat) {
+    Session().log("Received net chat\n");
+    chat.text.clear();
 }
 
 template <class T>
 void Row() {
     SetGameMessageRow(T::kId, Factory<T>, Handler<T>);
-}
-
-template <int Id>
-void FieldlessRow() {
-    SetGameMessageRow(Id, Factory<cNetFieldlessMessage<Id>>, HandleFieldless<Id>);
 }
 
 }  // namespace
@@ -319,7 +315,7 @@ void InstallGameMessageRows() {
     Row<sNetVoteCall>();
     Row<sNetVoteResponse>();
     Row<sNetVoteEnd>();
-    FieldlessRow<31>();
+    Row<sNetChat>();
     Row<sNetVoiceStatus>();
     Row<sNetSoldierState>();
     Row<sNetFlowWaitForHost>();

@@ -6,6 +6,7 @@
 // changes; in the highlight state the colour pulses on every drawn frame.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ui/ui_font_set.h"
@@ -14,12 +15,33 @@
 
 class cUiDrawContext;
 
+class cUiTextSource;
+class cUiTextTarget;
+
+// The binding of a text source and its target: whichever dies first clears
+// its side, so neither reaches a dead object.
+struct sUiTextLink {
+    cUiTextSource* source;
+    cUiTextTarget* target;
+};
+
 // What a text source drives.
 class cUiTextTarget {
 public:
-    virtual ~cUiTextTarget() = default;
+    cUiTextTarget() = default;
+    cUiTextTarget(const cUiTextTarget&) = delete;
+    cUiTextTarget& operator=(const cUiTextTarget&) = delete;
+    virtual ~cUiTextTarget() {
+        if (m_link) m_link->target = nullptr;
+    }
     virtual void setState(std::int32_t state) = 0;
     virtual void setText(const std::string& text) = 0;
+    // The source driving this target while it lives.
+    cUiTextSource* boundTextSource() const { return m_link ? m_link->source : nullptr; }
+
+private:
+    friend class cUiTextSource;
+    std::shared_ptr<sUiTextLink> m_link;
 };
 
 class cUiText {

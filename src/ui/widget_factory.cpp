@@ -5,7 +5,9 @@
 #include "ui/button_widget.h"
 #include "ui/layout_vocabulary.h"
 #include "ui/list_box_widget.h"
-#include "ui/stand_in_creators.h"
+#include "ui/combo_box_widget.h"
+#include "ui/edit_box_widget.h"
+#include "ui/text_button_widget.h"
 #include "ui/static_image.h"
 #include "ui/ui_image_store.h"
 

@@ -11,7 +11,7 @@
 #include "core/settings_record.h"
 #include "input/controller_input.h"
 #include "layout_page_fixture.h"
-#include "layouttool/front_end_pages.h"
+#include "layouttool/setup_pages.h"
 #include "multiplayer/net_game_session.h"
 #include "tnet/net_game.h"
 #include "ui/exit_flags.h"
@@ -117,7 +117,7 @@ class FrontEndTest : public LayoutPageTest {
 protected:
     void SetUp() override {
         LayoutPageTest::SetUp();
-        for (const layouttool::PageText& page : layouttool::FrontEndPageTexts()) Write(page.name, page.text, true);
+        for (const layouttool::PageText& page : layouttool::AllFrontEndPageTexts()) Write(page.name, page.text, true);
         ProfileDefaults();
         ResetNetSettings();
         OnlineLoggedOn = 0;

@@ -48,9 +48,10 @@ TEST_F(FrontEndTest, TheRegistryHoldsTwelvePagesAndQueuesTheirLayoutsInOrder) {
     for (int id = 0; id <= 12; ++id) EXPECT_EQ(cOnlinePageRegistry::getPage(id) == nullptr, id == 8) << id;
     EXPECT_EQ(cOnlinePageRegistry::getPage(13), nullptr);
     EXPECT_EQ(cOnlinePageRegistry::getPage(-1), nullptr);
-    const int order[] = {12, 10, 9, 11, 2, 0, 1, 5, 4, 3, 6, 7};
-    ASSERT_EQ(cOnlinePageRegistry::queuedCount(), 12);
-    for (int i = 0; i < 12; ++i)
+    // The message page (4) is built at once, so it is not queued.
+    const int order[] = {12, 10, 9, 11, 2, 0, 1, 5, 3, 6, 7};
+    ASSERT_EQ(cOnlinePageRegistry::queuedCount(), 11);
+    for (int i = 0; i < 11; ++i)
         EXPECT_EQ(cOnlinePageRegistry::queuedAt(i), cOnlinePageRegistry::getPage(order[i])) << i;
     ASSERT_TRUE(cOnlinePageRegistry::loadAll());
     EXPECT_EQ(cOnlinePageRegistry::queuedCount(), 0);
@@ -94,19 +95,21 @@ TEST_F(FrontEndTest, ShowingTheCurrentPageLeavesEntersAndPushesItAgain) {
     EXPECT_EQ(holder->layer().count(), 0);
 }
 
-TEST_F(FrontEndTest, TheStandInsKeepTheRoadFromTheAgreementToPlayOnline) {
+TEST_F(FrontEndTest, TheSetUpPagesKeepTheRoadFromTheAgreementToPlayOnline) {
     Start();
     Show(9);
-    Press(kUiButtonSelect);  // Accept
+    for (int screen = 0; screen < 5; ++screen) Press(kUiButtonSelect);  // Next page four times, then Accept
     EXPECT_EQ(holder->currentPage(), cOnlinePageRegistry::getPage(10));
-    Frames(1);
-    EXPECT_EQ(holder->currentPage(), cOnlinePageRegistry::getPage(11)) << "the connect page goes on at once";
+    Show(11);
     EXPECT_EQ(OnlineLoggedOn, 1);
+    Press(kUiButtonDown);    // from the name box to PlayOnline
     Press(kUiButtonSelect);  // PlayOnline
     EXPECT_EQ(holder->currentPage(), cOnlinePageRegistry::getPage(6));
     Press(kUiButtonCancel);
     EXPECT_EQ(holder->currentPage(), cOnlinePageRegistry::getPage(11));
-    Press(kUiButtonCancel);
+    Press(kUiButtonCancel);  // asks first
+    EXPECT_EQ(holder->currentPage(), cOnlinePageRegistry::getPage(11));
+    Press(kUiButtonSelect);  // Yes
     EXPECT_EQ(holder->currentPage(), cOnlinePageRegistry::getPage(12));
 }
 

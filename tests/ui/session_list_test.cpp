@@ -8,6 +8,7 @@
 #include "multiplayer/net_game_session.h"
 #include "platform/kernel/clock_source.h"
 #include "ui/list_box_widget.h"
+#include "ui/online/find_session_page.h"
 #include "ui/online/session_list_page.h"
 #include "ui/ui_pad_input.h"
 #include "ui/ui_proxy_widget.h"
@@ -31,7 +32,7 @@ protected:
     // Find with every filter at "any", then the three updates that start the search.
     void Search() {
         Show(1);
-        static_cast<cStandInOnlinePage*>(cOnlinePageRegistry::getPage(1))->find();
+        static_cast<cFindSessionPage*>(cOnlinePageRegistry::getPage(1))->find();
         ASSERT_EQ(holder->currentPage(), &Page());
         Frames(3);
     }
@@ -46,7 +47,7 @@ protected:
 
 TEST_F(SessionList, TheSearchStartsAtTheThirdUpdateWithEveryFilterAtAny) {
     Show(1);
-    static_cast<cStandInOnlinePage*>(cOnlinePageRegistry::getPage(1))->find();
+    static_cast<cFindSessionPage*>(cOnlinePageRegistry::getPage(1))->find();
     Frames(1);
     EXPECT_TRUE(Shown(Page().searchingPage()));
     Frames(1);
@@ -270,7 +271,7 @@ TEST_F(SessionList, AFinishedEmptySearchOffersCreateAndBackGoesToFind) {
 
 TEST_F(SessionList, TheNetworkDownAtSearchStartReturnsToFind) {
     Show(1);
-    static_cast<cStandInOnlinePage*>(cOnlinePageRegistry::getPage(1))->find();
+    static_cast<cFindSessionPage*>(cOnlinePageRegistry::getPage(1))->find();
     game.linkUp = false;
     Frames(3);
     EXPECT_EQ(game.searches, 0);

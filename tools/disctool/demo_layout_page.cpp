@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "layouttool/front_end_pages.h"
+#include "layouttool/setup_pages.h"
 #include "layouttool/layout_page_text.h"
 
 const std::string& DemoLayoutPageText() {
@@ -77,7 +77,7 @@ void AddDemoLayoutPage(std::vector<DemoLevelFile>& files) {
 
 void AddFrontEndPages(std::vector<DemoLevelFile>& files) {
     std::string error;
-    for (const layouttool::PageText& page : layouttool::FrontEndPageTexts()) {
+    for (const layouttool::PageText& page : layouttool::AllFrontEndPageTexts()) {
         std::vector<std::uint8_t> built;
         if (!layouttool::CompilePageText(page.text, built, error)) {
             std::fprintf(stderr, "disctool: %s: %s\n", page.name.c_str(), error.c_str());

@@ -38,6 +38,34 @@ constexpr Text kFrontEndTexts[] = {
     {"MP_10", "Map 10"},
 };
 
+// The set-up pages' texts in our words.
+constexpr Text kSetupTexts[] = {
+    {"GAMESPY_CONNECTING", "Connecting to the matchmaking service"},
+    {"GAMESPY_SUCCESS", "The matchmaking service is available."},
+    {"GAMESPY_TEMP_DOWN", "The matchmaking service is down for a while. Please try again later."},
+    {"GAMESPY_PERM_DOWN", "The matchmaking service is not available."},
+    {"WARN_LEAVE_DISCONNECT", "Going back ends the network connection."},
+    {"CTRL_STANDARD", "Standard"},
+    {"CTRL_LEFTY", "Left-handed"},
+    {"CTRL_HYBRID", "Hybrid"},
+    {"CTRL_SOLDIER", "Soldier"},
+    {"CTRL_COMMANDO", "Commando"},
+    {"%1 minutes", "%1 minutes"},
+    {"Caps Lock", "Caps"},
+    {"Backspace", "Back"},
+    {"PLAYER_NAME", "Name"},
+    {"SESSION_NAME", "Session name"},
+};
+
+// The agreement's screens (group 2 keeps below 6 entries).
+constexpr Text kEulaTexts[] = {
+    {"EULA_SCREEN_1", "This demo is a re-creation made for testing. Read the next screens before you play online."},
+    {"EULA_SCREEN_2", "Your player name and your session are shown to the other players of a session."},
+    {"EULA_SCREEN_3", "The matchmaking service lists hosted sessions and helps consoles reach each other."},
+    {"EULA_SCREEN_4", "Play fairly: a host may remove a player from a session at any time."},
+    {"EULA_SCREEN_5", "Choose Accept to agree and go on, or Back to leave online play."},
+};
+
 // The map hints of the in-game texts; "_SCORE%s" keys hold a literal "%s".
 constexpr Text kIngameTexts[] = {
     {"HINT_DM", "Every kill scores."},
@@ -75,10 +103,14 @@ bool WriteDemoTexts(const std::string& root, std::string& error) {
         w.Add("NO_NETWORK_CONNECTION", "The network connection has been lost.");
         w.Add("DEMO_TITLE", kDemoTitleText);  // DEMO.layout's title bar
         for (const Text& t : kFrontEndTexts) w.Add(t.key, t.text);
+        for (const Text& t : kSetupTexts) w.Add(t.key, t.text);
         if (!WriteTable(fs::path(root) / "LOC" / language / "GLOBAL.loc", w, error)) return false;
         LocWriter ingame;
         for (const Text& t : kIngameTexts) ingame.Add(t.key, t.text);
         if (!WriteTable(fs::path(root) / "LOC" / language / "INGAME.loc", ingame, error)) return false;
+        LocWriter eula;
+        for (const Text& t : kEulaTexts) eula.Add(t.key, t.text);
+        if (!WriteTable(fs::path(root) / "LOC" / language / "EULA.loc", eula, error)) return false;
     }
     return true;
 }

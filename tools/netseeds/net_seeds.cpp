@@ -318,10 +318,12 @@ std::vector<NetSeed> GameMessageSeeds() {
     end.votesFor = 2;
     end.votesAgainst = 1;
     sNetSoldierState soldier;
+    sNetChat chat;
+    chat.text = "Hello %s %n from Bob";
     cNetMessage* all[] = {&hitLocal, &hitRemote,    &grenadeHit, &spawnRequest, &spawnGrant, &deathBullet,
                           &deathGrenade, &respawned, &thrown,    &spectate,     &voice,      &load,
                           &wait,     &sync,         state.message(1), &round, &gameScores, &taken, &dropped,
-                          &ammo, &bomb, &flag, &call, &answer, &end, &soldier};
+                          &ammo, &bomb, &flag, &call, &answer, &end, &soldier, &chat};
     for (cNetMessage* m : all) {
         std::uint8_t bytes[1024] = {};
         cBitStream w(bytes, sizeof bytes);

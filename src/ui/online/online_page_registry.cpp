@@ -5,7 +5,7 @@
 #include "ui/online/net_settings.h"
 #include "ui/online/online_page.h"
 #include "ui/online/session_list_page.h"
-#include "ui/online/stand_in_page.h"
+#include "ui/online/setup_pages.h"
 #include "ui/online/two_option_prompt.h"
 #include "ui/ui_proxy_widget.h"
 
@@ -40,7 +40,7 @@ void createPages() {
         else if (id == kSessionListPage)
             g_pages[id] = new cSessionListPage();
         else
-            g_pages[id] = new cStandInOnlinePage(id);
+            g_pages[id] = CreateSetupPage(id);
         ++g_pageCount;
     }
     queueLayouts();

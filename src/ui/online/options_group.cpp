@@ -1,0 +1,123 @@
+#include "ui/online/options_group.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/loc_text.h"
+#include "core/settings_record.h"
+#include "multiplayer/net_game_session.h"
+#include "ui/online/agreement_pages.h"
+#include "ui/online/net_settings.h"
+#include "ui/online/option_sets.h"
+#include "voice/voice_chat.h"
+
+namespace {
+
+constexpr int kLevelWithoutVoice = 75;
+constexpr int kControlSchemes = 5;
+
+template <typename List>
+int KeyOf(const List& list) {
+    return list.hasCurrent() ? list.currentKey() : 0;
+}
+
+}  // namespace
+
+int GetVoiceLevelA() {
+    const cVoiceChat* voice = GetNetGameSession().voiceChat();
+    return voice ? voice->levelA() : kLevelWithoutVoice;
+}
+
+int GetVoiceLevelB() {
+    const cVoiceChat* voice = GetNetGameSession().voiceChat();
+    return voice ? voice->levelB() : kLevelWithoutVoice;
+}
+
+void SetVoiceLevelA(int level) {
+    if (cVoiceChat* voice = GetNetGameSession().voiceChat())
+        voice->setLevelA(static_cast<std::uint8_t>(std::clamp(level, 0, 100)));
+}
+
+void SetVoiceLevelB(int level) {
+    if (cVoiceChat* voice = GetNetGameSession().voiceChat())
+        voice->setLevelB(static_cast<std::uint8_t>(std::clamp(level, 0, 100)));
+}
+
+int GetControlSchemeOption() {
+    const SettingsRecord* r = GetSettingsRecord();
+    return r && r->controlSet < static_cast<std::uint32_t>(kControlSchemes) ? static_cast<int>(r->controlSet) : 0;
+}
+
+void SetControlSchemeOption(int option) {
+    SettingsRecord* r = GetSettingsRecord();
+    if (!r || option < 0 || option >= kControlSchemes) return;
+    r->controlSet = static_cast<std::uint32_t>(option);
+}
+
+cOptionsGroup::cOptionsGroup(cUiHandler* soundListener, cUiHandler* volumeListener, cUiHandler* sensitivityListener)
+    : volume(50, 0, 100, 5, 10, 1, "", "", "%", volumeListener),
+      sensitivity(50, 0, 100, 5, 10, 1, "", "", "%", sensitivityListener),
+      sound(0, soundListener),
+      turn(0, nullptr),
+      yAxis(0, nullptr),
+      controls(0, nullptr),
+      vibration(0, nullptr) {
+    AddSpeakerModeOptions(sound);
+    turn.add(0, LocText("Normal"));
+    turn.add(1, LocText("Slow"));
+    turn.add(2, LocText("Fast"));
+    yAxis.add(0, LocText("Off"));
+    yAxis.add(1, LocText("On"));
+    const char* schemes[kControlSchemes] = {"CTRL_STANDARD", "CTRL_LEFTY", "CTRL_HYBRID", "CTRL_SOLDIER",
+                                            "CTRL_COMMANDO"};
+    for (int i = 0; i < kControlSchemes; ++i) controls.add(i, LocText(schemes[i]));
+    vibration.add(0, LocText("On"));
+    vibration.add(1, LocText("Off"));
+}
+
+void cOptionsGroup::load() {
+    volume.setValueClamped(GetVoiceLevelB());
+    sensitivity.setValueClamped(GetVoiceLevelA());
+    sound.select(GetSpeakerModeOption());
+    turn.select(GetTurnSpeedOption());
+    yAxis.select(GetInvertOption());
+    controls.select(GetControlSchemeOption());
+    vibration.select(GetVibrationOption());
+}
+
+void cOptionsGroup::save() {
+    SetVoiceLevelB(volume.value());
+    SetVoiceLevelA(sensitivity.value());
+    SetSpeakerModeOption(KeyOf(sound));
+    SetInvertOption(KeyOf(yAxis));
+    SetTurnSpeedOption(KeyOf(turn));
+    SetControlSchemeOption(KeyOf(controls));
+    SetVibrationOption(KeyOf(vibration));
+}
+
+cOptionsPage::cOptionsPage()
+    : cOnlinePage("Options.layout", nullptr, 1),
+      m_group(nullptr, nullptr, nullptr),
+      m_back(this, &cOptionsPage::back),
+      m_accept(this, &cOptionsPage::accept) {
+    bind("Volume", &m_group.volume);
+    bind("Sensitivity", &m_group.sensitivity);
+    bind("Sound", &m_group.sound);
+    bind("Turn", &m_group.turn);
+    bind("YAxis", &m_group.yAxis);
+    bind("Controls", &m_group.controls);
+    bind("vibration", &m_group.vibration);
+    bind("Back", &m_back);
+    bind("Accept", &m_accept);
+}
+
+int cOptionsPage::back() {
+    ShowOnlinePage(6);
+    return 0;
+}
+
+int cOptionsPage::accept() {
+    m_group.save();
+    ShowOnlinePage(6);
+    return 0;
+}

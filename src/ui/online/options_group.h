@@ -1,0 +1,53 @@
+#pragma once
+// The player's control, sound and headset options as one block of option
+// sources, read from the profile and the headset when a page opens and
+// written back on Accept; and the options page of the front end.
+
+#include "ui/online/online_page.h"
+#include "ui/ui_option_list.h"
+#include "ui/ui_range_source.h"
+
+class cOptionsGroup {
+public:
+    cOptionsGroup(cUiHandler* soundListener, cUiHandler* volumeListener, cUiHandler* sensitivityListener);
+    cOptionsGroup(const cOptionsGroup&) = delete;
+    cOptionsGroup& operator=(const cOptionsGroup&) = delete;
+
+    // Values from outside are held to the sources' ranges.
+    void load();
+    void save();
+
+    cUiRangeSource volume;
+    cUiRangeSource sensitivity;
+    cUiOptionList<int> sound;
+    cUiOptionList<int> turn;
+    cUiOptionList<int> yAxis;
+    cUiOptionList<int> controls;
+    cUiOptionList<int> vibration;
+};
+
+class cOptionsPage : public cOnlinePage {
+public:
+    cOptionsPage();
+
+    void onEnter() override { m_group.load(); }
+    int back();
+    int accept();
+    cOptionsGroup& group() { return m_group; }
+
+private:
+    cOptionsGroup m_group;
+    cUiCallback1<cOptionsPage> m_back;
+    cUiCallback1<cOptionsPage> m_accept;
+};
+
+// The headset's levels: A the microphone gain, B the speaker volume, 0..100
+// (75 without voice chat).
+int GetVoiceLevelA();
+int GetVoiceLevelB();
+void SetVoiceLevelA(int level);
+void SetVoiceLevelB(int level);
+// The profile's control set 0..4 (the front end runs between games: no
+// local player takes it before the next level).
+int GetControlSchemeOption();
+void SetControlSchemeOption(int option);
