@@ -17,7 +17,6 @@
 #include "framework/module_hook_trace.h"
 #include "framework/run_state.h"
 #include "game/level_start.h"
-#include "game/network_front_end_hooks.h"
 #include "game/pause_update.h"
 #include "game/program_variants.h"
 #include "input/controller_input.h"
@@ -50,7 +49,9 @@ struct FrameHook {
 
 // Each hook that takes the frame time gets FrameTime; the others ignore it.
 const FrameHook kRunningFrame[] = {
-    {"NetworkFrontEndUpdate", NetworkFrontEndUpdate},
+    {"NetworkFrontEndUpdate", [](float ft) {
+         if (auto update = GetProgramVariants().networkUpdate) update(ft);
+     }},
     {"DisplayManager::Update", [](float ft) {
          if (auto meter = GetProgramVariants().frameMeter) meter();
          DisplayManager::Get().Update(ft);
@@ -129,7 +130,7 @@ void GameFrameTick() {
     MenuUpdate();
     if (LevelRunning) {
         TraceModuleHook(kFrameTickName, "PauseUpdate");
-        GetProgramVariants().pauseUpdate();
+        if (auto pause = GetProgramVariants().pauseUpdate) pause();
     }
     TraceModuleHook(kFrameTickName, "LoadSequencer");
     const bool ready = LoadSequencer();

@@ -53,6 +53,11 @@ void RegisterSinglePlayerVariants() {
     v.playerBulletDamageFactor = SinglePlayer::PlayerBulletDamageFactor;
     v.npcDamageFactor = SinglePlayer::NpcDamageFactor;
     v.respawnLocalPlayer = SinglePlayer::DeathFadeDone;
+    // No network: the restart list and the system stop halt the meter's
+    // counter where the match restarts and leaves its session.
+    v.restartListBegin = SinglePlayer::CpuTimeMeterStop;
+    v.leaveGame = SinglePlayer::CpuTimeMeterStop;
+    v.delayedAliasSeconds = SinglePlayer::DelayedAliasSeconds;
     v.levelNames = kCampaignLevelNames;
     v.levelCount = kCampaignLevels;
     // Saves reach the campaign's end (39), not the match list's 8.

@@ -6,6 +6,8 @@
 #include "shell/save_manager.h"
 #include "shell/mc_pages.h"
 #include "shell/menus.h"
+#include "ui/ingame_page_stack.h"
+#include "ui/online/net_settings.h"
 #include "ui/ui_front_end_services.h"
 
 namespace {
@@ -36,4 +38,6 @@ void InstallUiFrontEndWiring() {
     };
     services.checkCard = [] { return CardState(MC_CheckCard(&FrontEndMemoryCard())); };
     services.setModuleFolder = SetModuleFolder;
+    // The in-game pages show a network error kept while a level loaded.
+    cIngamePageStack::setFrameHook(ShowPendingNetError);
 }

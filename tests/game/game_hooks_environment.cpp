@@ -1,8 +1,9 @@
 // The suites of this program run parts of the game flow directly, without
-// GameMain: the game's hooks are installed once for all of them, as its
-// start-up does.
+// GameMain: the multiplayer program's table is registered and the game's
+// hooks are installed once for all of them, as its main and start-up do.
 
 #include "game/game_hooks.h"
+#include "game/program_variants.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,10 @@ namespace {
 
 class GameHooksEnvironment : public testing::Environment {
 public:
-    void SetUp() override { InstallGameHooks(); }
+    void SetUp() override {
+        RegisterMultiPlayerVariants();
+        InstallGameHooks();
+    }
 };
 
 const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new GameHooksEnvironment);
