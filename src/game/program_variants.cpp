@@ -26,7 +26,9 @@ void ApplyProgramVariants() {
     DamageVariants& damage = GetDamageVariants();
     damage.playerBulletDamageFactor = v.playerBulletDamageFactor;
     damage.npcDamageFactor = v.npcDamageFactor;
+    damage.aimDriftFactor = v.aimDriftFactor;
     GetPlayerWeaponServices().respawnLocalPlayer = v.respawnLocalPlayer;
+    GetPlayerWeaponServices().deathHelpMessage = v.deathHelpMessage;
     SetLevelTable(v.levelNames, v.levelCount);
     SetProfileHighestLevel(v.profileHighestLevel);
     Maneuver::SetPoolSizes(v.maneuverPools[0], v.maneuverPools[1], v.maneuverPools[2]);

@@ -35,8 +35,11 @@ struct ProgramVariants {
     // Difficulty scaling of damage (none: unscaled).
     float (*playerBulletDamageFactor)() = nullptr;
     float (*npcDamageFactor)() = nullptr;
-    // The player's death ends in (none: the dead player stays).
+    float (*aimDriftFactor)() = nullptr;
+    // The player's death ends in (none: the dead player stays), and the
+    // help message its fall shows (none: no message).
     void (*respawnLocalPlayer)() = nullptr;
+    void (*deathHelpMessage)() = nullptr;
     // The network front end (none in spgame): the areas' network wirings
     // at the hooks' installation, its start and stop beside the engine's,
     // its update first in the running frame, and the flow's steps at the

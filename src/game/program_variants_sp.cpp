@@ -52,7 +52,9 @@ void RegisterSinglePlayerVariants() {
     v.renderMenusOverTexts = MenuRender;
     v.playerBulletDamageFactor = SinglePlayer::PlayerBulletDamageFactor;
     v.npcDamageFactor = SinglePlayer::NpcDamageFactor;
+    v.aimDriftFactor = SinglePlayer::AimDriftFactor;
     v.respawnLocalPlayer = SinglePlayer::DeathFadeDone;
+    v.deathHelpMessage = SinglePlayer::DeathHelpMessage;
     // No network: the restart list and the system stop halt the meter's
     // counter where the match restarts and leaves its session.
     v.restartListBegin = SinglePlayer::CpuTimeMeterStop;

@@ -128,6 +128,11 @@ TEST_F(ProgramVariantsTest, TheNetworkSlotsAreTheMultiplayerProgramsAlone) {
     // The delayed aliases step by the program's clock in spgame only.
     EXPECT_EQ(mp.delayedAliasSeconds, nullptr);
     EXPECT_NE(sp.delayedAliasSeconds, nullptr);
+    // So do the drift's difficulty factor and the death's help message.
+    EXPECT_EQ(mp.aimDriftFactor, nullptr);
+    EXPECT_NE(sp.aimDriftFactor, nullptr);
+    EXPECT_EQ(mp.deathHelpMessage, nullptr);
+    EXPECT_NE(sp.deathHelpMessage, nullptr);
 }
 
 }  // namespace
