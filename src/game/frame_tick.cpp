@@ -45,13 +45,15 @@ namespace {
 struct FrameHook {
     const char* name;
     void (*run)(float frameTime);
+    // A step of one program only: it neither runs nor is traced where this
+    // says so (none: every program's).
+    bool (*absent)() = nullptr;
 };
 
 // Each hook that takes the frame time gets FrameTime; the others ignore it.
 const FrameHook kRunningFrame[] = {
-    {"NetworkFrontEndUpdate", [](float ft) {
-         if (auto update = GetProgramVariants().networkUpdate) update(ft);
-     }},
+    {"NetworkFrontEndUpdate", [](float ft) { GetProgramVariants().networkUpdate(ft); },
+     [] { return GetProgramVariants().networkUpdate == nullptr; }},
     {"DisplayManager::Update", [](float ft) {
          if (auto meter = GetProgramVariants().frameMeter) meter();
          DisplayManager::Get().Update(ft);
@@ -105,6 +107,7 @@ const FrameHook kReducedFrame[] = {
 template <int N>
 void Run(const char* part, const FrameHook (&hooks)[N]) {
     for (const FrameHook& h : hooks) {
+        if (h.absent && h.absent()) continue;
         TraceModuleHook(part, h.name);
         h.run(FrameTime);
     }

@@ -86,6 +86,9 @@ namespace {
 struct ModuleHook {
     const char* name;
     void (*run)();
+    // A step of one program only: it neither runs nor is traced where this
+    // says so (none: every program's).
+    bool (*absent)() = nullptr;
 };
 
 // File scope: the shutdown pump, a hook that SetShutdownPump may replace
@@ -94,6 +97,7 @@ ShutdownPump g_pump = nullptr;
 
 void Run(const char* list, const ModuleHook* hooks, int count) {
     for (int i = 0; i < count; ++i) {
+        if (hooks[i].absent && hooks[i].absent()) continue;
         TraceModuleHook(list, hooks[i].name);
         hooks[i].run();
     }
@@ -105,8 +109,10 @@ void Run(const char* list, const ModuleHook (&hooks)[N]) {
 }
 
 void Pump() {
+    const ShutdownPump pump = g_pump ? g_pump : GetProgramVariants().shutdownPump;
+    if (!pump) return;
     TraceModuleHook(kShutdownListName, kShutdownPumpHook);
-    if (ShutdownPump pump = g_pump ? g_pump : GetProgramVariants().shutdownPump) pump();
+    pump();
 }
 
 void SendIfLinked(FlowEvent event) { SendFlowEvent(event); }
@@ -190,9 +196,8 @@ const ModuleHook kStartList[] = {
 };
 
 const ModuleHook kRestartList[] = {
-    {"NetQuitGame", [] {
-         if (auto begin = GetProgramVariants().restartListBegin) begin();
-     }},
+    {"NetQuitGame", [] { GetProgramVariants().restartListBegin(); },
+     [] { return GetProgramVariants().restartListBegin == nullptr; }},
     {"restart count",
      [] {
          LoadingProgressCount = 2;
@@ -266,9 +271,8 @@ const ModuleHook kRestartList[] = {
     {"AudioStartLevelLoops", AudioStartLevelLoops},
     {"ScriptDebugReport", [] { ScriptDebugReport("Game Restart END"); }},
     {"arm restart event", [] { LoadStageRestartEvent = 1; }},
-    {"NetFlowRestartRound", [] {
-         if (auto end = GetProgramVariants().restartListEnd) end();
-     }},
+    {"NetFlowRestartRound", [] { GetProgramVariants().restartListEnd(); },
+     [] { return GetProgramVariants().restartListEnd == nullptr; }},
     {"fade in", [] { StartFade(0, 4.0f); }},
 };
 
