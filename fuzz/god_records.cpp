@@ -17,6 +17,7 @@
 #include "core/settings_record.h"
 #include "framework/run_state.h"
 #include "game/game_hooks.h"
+#include "game/program_variants.h"
 #include "god/god_asset_factory.h"
 #include "god/god_database.h"
 #include "god/god_level_surface_table.h"
@@ -88,7 +89,8 @@ void ReadSet(const std::uint8_t* data, std::size_t size, int type) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Before the pools exist, as at start-up.
+    // Before the pools exist, as at start-up, with mpgame's table.
+    RegisterMultiPlayerVariants();
     InstallGameHooks();
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "game/game_hooks.h"
 #include "game/game_main.h"
 #include "game/level_start.h"
+#include "game/program_variants.h"
 #include "god/god_database.h"
 #include "input_balance.h"
 #include "platform/kernel/clock_source.h"
@@ -98,6 +99,8 @@ void LoadLevelWith(std::size_t replaced, const std::uint8_t* bytes, std::size_t 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The multiplayer program's table, as mpgame's main registers it.
+    RegisterMultiPlayerVariants();
     InstallGameHooks();
     // The unchanged level once: what the game keeps for the whole process
     // (the GLOBAL text table) is made before any input is measured.

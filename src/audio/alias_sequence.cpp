@@ -41,10 +41,12 @@ void AliasSequencesReset() {
     }
 }
 
-void AliasSequencesService(float frameTime) {
+void AliasSequencesService(float frameTime) { AliasSequencesStep(frameTime * 16.666666f * 0.001f); }
+
+void AliasSequencesStep(float seconds) {
     for (AliasSequence& s : g_sequences) {
         if (!s.head) continue;
-        s.elapsed += frameTime * 16.666666f * 0.001f;
+        s.elapsed += seconds;
         if (s.elapsed < s.head->time * 0.1f) continue;
         if (!s.owner) {
             AliasSequenceNode::Free(s.head);

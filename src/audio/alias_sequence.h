@@ -37,3 +37,5 @@ void AliasSequencesReset();
 // plays once its time has come (one node a frame); a sequence without an
 // owner is emptied without playing.
 void AliasSequencesService(float frameTime);
+// The same service with the clocks advanced by `seconds`.
+void AliasSequencesStep(float seconds);

@@ -32,6 +32,8 @@ constexpr int kGlobalVoicesEntry = 8;
 
 // The audio engine's one output set-up, made at start-up and ended at exit.
 void* g_transferBuffer = nullptr;
+// File scope: the program's clock of the delayed aliases, installed once.
+AudioAliasClock g_aliasClock = nullptr;
 std::string g_wavPath;
 bool g_started = false;
 
@@ -187,11 +189,16 @@ void AudioStartLevelLoops() {
 
 void AudioPreUpdate(float) {}
 
-void AudioUpdate(int, float frameTime) {
+void AudioSetAliasClock(AudioAliasClock clock) { g_aliasClock = clock; }
+
+void AudioUpdate(int useMeasuredTime, float frameTime) {
     AudioUpdateBankQueue();
     AudioStreamsUpdate();
     RestoreDuck();
-    AliasSequencesService(frameTime);
+    if (g_aliasClock)
+        AliasSequencesStep(g_aliasClock(useMeasuredTime, frameTime));
+    else
+        AliasSequencesService(frameTime);
     AudioRunFades();
     AudioService();
     AudioPollFileSystem();

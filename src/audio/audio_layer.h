@@ -13,6 +13,10 @@ void AudioLevelEnd();
 void AudioStartLevelLoops();
 void AudioPreUpdate(float frameTime);
 void AudioUpdate(int flags, float frameTime);
+// How far the delayed aliases step in one update, in seconds, given the
+// update's use-measured-time flag and frame time (none: the frame time).
+using AudioAliasClock = float (*)(int useMeasuredTime, float frameTime);
+void AudioSetAliasClock(AudioAliasClock clock);
 void AudioPostUpdate(float frameTime);
 void AudioPauseBegin();
 void AudioPauseEnd();

@@ -6,9 +6,9 @@
 #include "framework/atomic_flag_plugin.h"
 #include "framework/framework_clock.h"
 #include "framework/rw_object_plugins.h"
-#include "game/network_front_end_hooks.h"
 #include "game/platform_hooks.h"
 #include "game/platform_settings.h"
+#include "game/program_variants.h"
 #include "input/controller_input.h"
 #include "platform/rw/rp_collision.h"
 #include "platform/rw/rp_hanim.h"
@@ -198,12 +198,12 @@ bool EngineStartup(unsigned width, unsigned height, unsigned depth, unsigned fla
     AudioOpen();
     FileSystemStart();
     AudioStartup();
-    NetworkFrontEndStart();
+    if (auto start = GetProgramVariants().networkStart) start();
     return true;
 }
 
 void EngineShutdown() {
-    NetworkFrontEndStop();
+    if (auto stop = GetProgramVariants().networkStop) stop();
     AudioShutdown();
     g_controllerInput.Shutdown();
     RwEngineStop();

@@ -17,7 +17,6 @@
 #include "framework/module_hook_trace.h"
 #include "framework/run_state.h"
 #include "game/level_start.h"
-#include "game/network_front_end_hooks.h"
 #include "game/pause_update.h"
 #include "game/program_variants.h"
 #include "input/controller_input.h"
@@ -46,11 +45,15 @@ namespace {
 struct FrameHook {
     const char* name;
     void (*run)(float frameTime);
+    // A step of one program only: it neither runs nor is traced where this
+    // says so (none: every program's).
+    bool (*absent)() = nullptr;
 };
 
 // Each hook that takes the frame time gets FrameTime; the others ignore it.
 const FrameHook kRunningFrame[] = {
-    {"NetworkFrontEndUpdate", NetworkFrontEndUpdate},
+    {"NetworkFrontEndUpdate", [](float ft) { GetProgramVariants().networkUpdate(ft); },
+     [] { return GetProgramVariants().networkUpdate == nullptr; }},
     {"DisplayManager::Update", [](float ft) {
          if (auto meter = GetProgramVariants().frameMeter) meter();
          DisplayManager::Get().Update(ft);
@@ -104,6 +107,7 @@ const FrameHook kReducedFrame[] = {
 template <int N>
 void Run(const char* part, const FrameHook (&hooks)[N]) {
     for (const FrameHook& h : hooks) {
+        if (h.absent && h.absent()) continue;
         TraceModuleHook(part, h.name);
         h.run(FrameTime);
     }
@@ -129,7 +133,7 @@ void GameFrameTick() {
     MenuUpdate();
     if (LevelRunning) {
         TraceModuleHook(kFrameTickName, "PauseUpdate");
-        GetProgramVariants().pauseUpdate();
+        if (auto pause = GetProgramVariants().pauseUpdate) pause();
     }
     TraceModuleHook(kFrameTickName, "LoadSequencer");
     const bool ready = LoadSequencer();

@@ -21,7 +21,6 @@
 #include "game/animation_wiring.h"
 #include "game/cover_wiring.h"
 #include "game/entity_wiring.h"
-#include "game/matchmaking_wiring.h"
 #include "game/menu_wiring.h"
 #include "game/mission_wiring.h"
 #include "game/mounted_weapon_wiring.h"
@@ -41,10 +40,8 @@
 #include "game/render_wiring.h"
 #include "game/particle_wiring.h"
 #include "game/screen_effects_wiring.h"
-#include "game/session_wiring.h"
 #include "game/pickup_wiring.h"
 #include "game/perception_wiring.h"
-#include "game/ui_front_end_wiring.h"
 #include "game/vehicle_wiring.h"
 #include "game/vehicle_ai_wiring.h"
 #include "game/flak_wiring.h"
@@ -313,13 +310,14 @@ void InstallAreaWirings() {
     InstallRenderWiring();
     InstallEntityWiring();
     InstallProjectileWiring();
-    InstallMatchmakingWiring();
     InstallSoundWiring();
     InstallPlayerWiring();
     InstallSoldierWiring();
     InstallHudWiring();
     InstallAIMovementWiring();
-    InstallSessionWiring();
+    // The multiplayer program's network wirings: the matchmaking kit, the
+    // session and the online front end.
+    if (auto install = GetProgramVariants().installNetworkWirings) install();
     InstallScreenEffectsWiring();
     InstallParticleWiring();
     InstallCoverWiring();
@@ -330,7 +328,6 @@ void InstallAreaWirings() {
     InstallMenuWiring();
     InstallPerceptionWiring();
     InstallAIPerceptionWiring();
-    InstallUiFrontEndWiring();
     InstallManeuverWiring();
     InstallSaveFlowWiring();
     InstallMissionWiring();

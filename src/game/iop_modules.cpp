@@ -2,10 +2,8 @@
 
 #include "core/host_log.h"
 #include "game/platform_settings.h"
-#include "input/keyboard.h"
 #include "platform/disc/disc_root.h"
 #include "platform/iop/iop.h"
-#include "tnet/net_adapter.h"
 
 #include <cctype>
 #include <cstdio>
@@ -46,33 +44,20 @@ void StartSif() {
 
 }  // namespace
 
-int StartIop() {
+void IopStartBegin() {
     for (int& slot : g_table) slot = -1;
     g_count = 0;
     StartSif();
-    if (!RebootIop(kIopImageName)) return 0;
-    StartSif();
-    sceFsReset();
-    NetworkModulesStart();
-    LoadPadModules();
-    LoadMemoryCardModules();
-    LoadSoundAndFileModules();
-    return 1;
 }
+
+void IopStartSif() { StartSif(); }
 
 int StartIopWithoutReboot() {
-    for (int& slot : g_table) slot = -1;
-    g_count = 0;
-    StartSif();
+    IopStartBegin();
     LoadPadModules();
     LoadMemoryCardModules();
     LoadSoundAndFileModules();
     return 1;
-}
-
-void StopIop() {
-    NetworkModulesStop();
-    StopIopModules();
 }
 
 void StopIopModules() {
@@ -229,34 +214,6 @@ bool LoadUsbDriver(cIrxModuleList& list) {
     if (!usb) return false;
     usb->Load(sizeof kUsbArgs, kUsbArgs);
     return !usb->IsNotLoaded();
-}
-
-void NetworkModulesStart() {
-    HostLog("Loading USB module\n");
-    cIrxModuleList& list = GetIrxModuleList();
-    LoadUsbDriver(list);
-    SetModuleFolder("\\TNETMODS\\");
-    HostLog("Loading mdev9 module\n");
-    cIrxModule* dev9 = list.Find("DEV9.IRX");
-    if (dev9) {
-        dev9->LoadNoArgs();
-        if (dev9->IsLoaded()) NetAdapterStartPowerOffHandler();
-    }
-    HostLog("Starting keyboard\n");
-    KeyboardInit();
-    HostLog("Init exception handler\n");
-}
-
-void NetworkModulesStop() {
-    KeyboardShutdown();
-    if (NetConnectionGetStatus() == eNetConnectionUp) {
-        NetConnectionStopInterface();
-        // The stand-in's status never lags, so one look is enough to see it go down.
-        for (int i = 0; i < 1000 && NetConnectionGetStatus() != eNetConnectionDown; ++i) {
-        }
-        NetConnectionDisconnect();
-    }
-    NetAdapterShutdown();
 }
 
 int LoadedIopModuleCount() { return g_count; }

@@ -7,11 +7,17 @@
 
 constexpr const char* kIopImageName = "TNETMODS\\IOPRP.IMG";
 
+// The multiplayer program's forms (network_modules.cpp): the reboot and
+// the network modules.
 int StartIop();
 void StopIop();
 // The single-player program's forms: no reboot and no network modules.
 int StartIopWithoutReboot();
 void StopIopModules();
+// The start's first steps in both forms: an empty module table and the SIF
+// services; and the SIF services again after a reboot.
+void IopStartBegin();
+void IopStartSif();
 // 1 when the IOP accepted the image and rebooted.
 int RebootIop(const char* image);
 void LoadIopModule(const char* path, int argLength, const char* args);

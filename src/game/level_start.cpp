@@ -6,7 +6,6 @@
 #include "framework/level_load.h"
 #include "framework/level_sections.h"
 #include "framework/run_state.h"
-#include "game/network_front_end_hooks.h"
 #include "game/program_variants.h"
 #include "god/god_database.h"
 #include "levelobjects/level/cpool_sizes.h"
@@ -74,7 +73,7 @@ bool LoadSequencer() {
             SectionsReady = 1;
             GetLevelSlot().loaded = 1;
             LoadStageSections = 0;
-            NetFlowLevelReady();
+            if (auto ready = GetProgramVariants().levelReady) ready();
         }
         return false;
     }

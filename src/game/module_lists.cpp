@@ -34,7 +34,6 @@
 #include "framework/run_state.h"
 #include "framework/tex_dict_list.h"
 #include "game/game_main.h"
-#include "game/network_front_end_hooks.h"
 #include "game/pause_update.h"
 #include "game/program_variants.h"
 #include "god/god_database.h"
@@ -49,7 +48,6 @@
 #include "levelobjects/level/section_info.h"
 #include "levelobjects/scenery/shrimps.h"
 #include "levelobjects/level/starting_sections.h"
-#include "multiplayer/net_game_session.h"
 #include "platform/rw/rw_engine.h"
 #include "render/decals.h"
 #include "render/entity_pipeline.h"
@@ -73,7 +71,6 @@
 #include "shell/menus.h"
 #include "shell/movies.h"
 #include "shell/player_profile.h"
-#include "tnet/net_time.h"
 #include "world/animation/anim_banks.h"
 #include "world/animation/anim_system.h"
 #include "world/banks/clump_banks.h"
@@ -89,14 +86,18 @@ namespace {
 struct ModuleHook {
     const char* name;
     void (*run)();
+    // A step of one program only: it neither runs nor is traced where this
+    // says so (none: every program's).
+    bool (*absent)() = nullptr;
 };
 
-// File scope: the shutdown pump, a hook that SetShutdownPump may replace.
-void PumpSession() { GetNetGameSession().pumpNetwork(GetNetTimeMs(), true, false); }
-ShutdownPump g_pump = PumpSession;
+// File scope: the shutdown pump, a hook that SetShutdownPump may replace
+// (none: the program's own, the multiplayer session's pump).
+ShutdownPump g_pump = nullptr;
 
 void Run(const char* list, const ModuleHook* hooks, int count) {
     for (int i = 0; i < count; ++i) {
+        if (hooks[i].absent && hooks[i].absent()) continue;
         TraceModuleHook(list, hooks[i].name);
         hooks[i].run();
     }
@@ -108,8 +109,10 @@ void Run(const char* list, const ModuleHook (&hooks)[N]) {
 }
 
 void Pump() {
+    const ShutdownPump pump = g_pump ? g_pump : GetProgramVariants().shutdownPump;
+    if (!pump) return;
     TraceModuleHook(kShutdownListName, kShutdownPumpHook);
-    if (g_pump) g_pump();
+    pump();
 }
 
 void SendIfLinked(FlowEvent event) { SendFlowEvent(event); }
@@ -193,7 +196,8 @@ const ModuleHook kStartList[] = {
 };
 
 const ModuleHook kRestartList[] = {
-    {"NetQuitGame", NetQuitGame},
+    {"NetQuitGame", [] { GetProgramVariants().restartListBegin(); },
+     [] { return GetProgramVariants().restartListBegin == nullptr; }},
     {"restart count",
      [] {
          LoadingProgressCount = 2;
@@ -267,7 +271,8 @@ const ModuleHook kRestartList[] = {
     {"AudioStartLevelLoops", AudioStartLevelLoops},
     {"ScriptDebugReport", [] { ScriptDebugReport("Game Restart END"); }},
     {"arm restart event", [] { LoadStageRestartEvent = 1; }},
-    {"NetFlowRestartRound", NetFlowRestartRound},
+    {"NetFlowRestartRound", [] { GetProgramVariants().restartListEnd(); },
+     [] { return GetProgramVariants().restartListEnd == nullptr; }},
     {"fade in", [] { StartFade(0, 4.0f); }},
 };
 

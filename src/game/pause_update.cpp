@@ -5,7 +5,6 @@
 #include "framework/game_clock.h"
 #include "framework/run_state.h"
 #include "input/controller_input.h"
-#include "multiplayer/net_debug_console.h"
 #include "shell/display_manager.h"
 #include "shell/menus.h"
 #include "ui/ingame_page_stack.h"
@@ -21,7 +20,10 @@ std::int32_t g_savedClockMode = eClockNormal;
 // The debug-console input while paused, remembered across levels.
 bool g_consoleInputSeen = false;
 float g_consoleInput = 0.0f;
+void (*g_toggleDebugConsole)() = nullptr;
 }  // namespace
+
+void SetPauseDebugConsoleToggle(void (*toggle)()) { g_toggleDebugConsole = toggle; }
 
 int GetPauseRequest() { return g_pauseRequest; }
 void SetPauseRequest(int value) { g_pauseRequest = value; }
@@ -46,7 +48,7 @@ void PauseUpdate() {
         if (!g_consoleInputSeen)
             g_consoleInputSeen = true;
         else if (g_consoleInput == 0.0f && v != 0.0f)
-            cNetDebugConsole::get().toggle();
+            if (g_toggleDebugConsole) g_toggleDebugConsole();
         g_consoleInput = v;
     }
 

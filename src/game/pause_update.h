@@ -13,6 +13,9 @@ extern std::int32_t PauseState;
 int GetPauseRequest();
 void SetPauseRequest(int value);
 
+// What the debug-console input toggles while paused (mpgame: the network
+// debug console; none: nothing).
+void SetPauseDebugConsoleToggle(void (*toggle)());
 // Once per frame while the level runs.
 void PauseUpdate();
 // The clock side of leaving the pause: the un-pause sound fade and the

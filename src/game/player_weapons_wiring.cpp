@@ -5,7 +5,6 @@
 #include "ai/services/ai_actor_services.h"
 #include "core/settings_record.h"
 #include "levelobjects/level/level_shell.h"
-#include "multiplayer/net_game_session.h"
 #include "script/natives/services/player_weapon_native_services.h"
 #include "world/entity/entity_handle.h"
 
@@ -22,7 +21,7 @@ void InstallPlayerWeaponsWiring() {
         const SettingsRecord* settings = GetSettingsRecord();
         return settings ? static_cast<int>(settings->friendlyFireBlock) : 0;
     };
-    combat.multiplayerSession = [] { return GetNetGameSession().netGame() ? 1 : 0; };
+    // Whether a network game runs: the session wiring's (mpgame).
 
     PlayerWeaponNativeServices natives;
     natives.setWeaponEnabled = [](GameEntity* e, int on, int crosshair) {

@@ -5,10 +5,7 @@
 #include "actors/defs/player_weapon_defs.h"
 #include "levelobjects/spawning/player_trigger.h"
 #include "levelobjects/trigger/trigger_services.h"
-#include "multiplayer/net_game_messages.h"
-#include "multiplayer/net_game_session.h"
 #include "script/natives/services/native_services.h"
-#include "tnet/net_messenger.h"
 #include "world/entity/entity_services.h"
 #include "world/proximity/proximity_trigger_services.h"
 
@@ -16,14 +13,9 @@
 
 namespace {
 
-// File scope: a count over every player, read by tests.
-int g_throwsReported = 0;
-
 PlayerEntity* AsPlayer(GameEntity* entity) { return entity ? entity->AsPlayerEntity() : nullptr; }
 
 }  // namespace
-
-int PlayerWiringThrowsReported() { return g_throwsReported; }
 
 void InstallPlayerWiring() {
     PlayerTriggerServices& trigger = GetPlayerTriggerServices();
@@ -49,12 +41,6 @@ void InstallPlayerWiring() {
     };
     trigger.startSplinePath = [](GameEntity* e, SplinePath* spline, const RwV3d* end) {
         if (PlayerEntity* p = AsPlayer(e)) p->StartSplinePath(spline, end);
-    };
-
-    // The throw goes to the other players as the grenade message.
-    GetPlayerWeaponServices().reportThrow = [](const PlayerThrowReport& report) {
-        ++g_throwsReported;
-        SendGrenadeThrown(report.start, report.velocity, report.normalThrow != 0, report.weaponType);
     };
 
     ScriptNativeServices natives = GetScriptNativeServices();

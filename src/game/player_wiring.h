@@ -3,8 +3,6 @@
 // plain player entity (until the multiplayer avatars derive their own),
 // the world reads its state and head room and carries it on animated
 // entities, the proximity system sets its confined area, the script natives
-// lock it and set its state, and a throw is reported to the other players.
+// lock it and set its state.
 
 void InstallPlayerWiring();
-// Throws the wiring has reported since the program started.
-int PlayerWiringThrowsReported();

@@ -2,9 +2,7 @@
 
 #include "core/settings_record.h"
 #include "game/boot_splash.h"
-#include "game/exception_handlers.h"
 #include "game/game_main.h"
-#include "game/iop_modules.h"
 #include "game/launch_argument.h"
 #include "game/platform_settings.h"
 #include "multiplayer/hand_over.h"
@@ -30,20 +28,6 @@ void PlatformMain(int argc, char** argv) {
         std::exit(kExitStartUpFailed);
     }
     HandOverToNextProgram();
-}
-
-void EntryPlatformSetup() {
-    InstallExceptionHandlers();
-    SetDevicePrefix("cdrom0:");
-    SetModuleDevice("cdrom0:");
-    // Both programs' video settings.
-    PlatformSettings& ps = GetPlatformSettings();
-    ps.videoWidth = 512;
-    ps.videoHeight = 448;
-    ps.colourDepth = 32;
-    ps.videoModeFlags = 0x203;
-    ps.cameraRasterDepth = 32;
-    ps.displayId = 0;
 }
 
 void HandOverToNextProgram() {

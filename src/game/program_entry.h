@@ -5,11 +5,9 @@
 // ends the program with status 1 and no hand-over, where the console would
 // hang.
 
+#include "game/entry_platform_setup.h"
+
 [[noreturn]] void PlatformMain(int argc, char** argv);
-// The entry's platform steps of both programs: the CPU exception handlers,
-// the device prefix "cdrom0:" and the video settings (512 x 448, depth 32,
-// flags 0x203).
-void EntryPlatformSetup();
 // The hand-over at the end: the network-configuration program when the
 // player asked for it, otherwise the boot program.
 [[noreturn]] void HandOverToNextProgram();

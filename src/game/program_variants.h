@@ -3,7 +3,10 @@
 // form of one function that the shared code calls (it never asks which
 // program runs), and the program's constants. A program's main fills it
 // before the console entry: RegisterMultiPlayerVariants or
-// RegisterSinglePlayerVariants. Until then it holds the multiplayer forms.
+// RegisterSinglePlayerVariants. Until then every slot is empty (the shared
+// code then skips the step), so a program that registers the single-player
+// table links nothing of the multiplayer game, the network library or voice
+// chat.
 
 class MovieLayer;
 struct RwCamera;
@@ -32,8 +35,30 @@ struct ProgramVariants {
     // Difficulty scaling of damage (none: unscaled).
     float (*playerBulletDamageFactor)() = nullptr;
     float (*npcDamageFactor)() = nullptr;
-    // The player's death ends in (none: the dead player stays).
+    float (*aimDriftFactor)() = nullptr;
+    // The player's death ends in (none: the dead player stays), and the
+    // help message its fall shows (none: no message).
     void (*respawnLocalPlayer)() = nullptr;
+    void (*deathHelpMessage)() = nullptr;
+    // The network front end (none in spgame): the areas' network wirings
+    // at the hooks' installation, its start and stop beside the engine's,
+    // its update first in the running frame, and the flow's steps at the
+    // level's load, its sections ready and its end.
+    void (*installNetworkWirings)() = nullptr;
+    void (*networkStart)() = nullptr;
+    void (*networkStop)() = nullptr;
+    void (*networkUpdate)(float frameTime) = nullptr;
+    void (*levelLoading)() = nullptr;
+    void (*levelReady)() = nullptr;
+    void (*leaveGame)() = nullptr;
+    // The restart list's first step (the session's level restart, or the
+    // single-player meter's counter stopped) and its last before the fade
+    // (the round's restart), and the pump between the shutdown groups.
+    void (*restartListBegin)() = nullptr;
+    void (*restartListEnd)() = nullptr;
+    void (*shutdownPump)() = nullptr;
+    // The audio update's step of the delayed aliases (none: the frame time).
+    float (*delayedAliasSeconds)(int useMeasuredTime, float frameTime) = nullptr;
     // The program's constants: the level table, the highest level a saved
     // profile may hold and the maneuver pools.
     const char* const* levelNames = nullptr;  // none: the multiplayer table

@@ -52,7 +52,14 @@ void RegisterSinglePlayerVariants() {
     v.renderMenusOverTexts = MenuRender;
     v.playerBulletDamageFactor = SinglePlayer::PlayerBulletDamageFactor;
     v.npcDamageFactor = SinglePlayer::NpcDamageFactor;
+    v.aimDriftFactor = SinglePlayer::AimDriftFactor;
     v.respawnLocalPlayer = SinglePlayer::DeathFadeDone;
+    v.deathHelpMessage = SinglePlayer::DeathHelpMessage;
+    // No network: the restart list and the system stop halt the meter's
+    // counter where the match restarts and leaves its session.
+    v.restartListBegin = SinglePlayer::CpuTimeMeterStop;
+    v.leaveGame = SinglePlayer::CpuTimeMeterStop;
+    v.delayedAliasSeconds = SinglePlayer::DelayedAliasSeconds;
     v.levelNames = kCampaignLevelNames;
     v.levelCount = kCampaignLevels;
     // Saves reach the campaign's end (39), not the match list's 8.

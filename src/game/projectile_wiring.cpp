@@ -4,9 +4,7 @@
 #include "actors/projectiles/projectiles.h"
 #include "actors/defs/weapon_definition_classes.h"
 #include "game/platform_settings.h"
-#include "multiplayer/net_game_session.h"
 #include "render/renderer_hooks.h"
-#include "tnet/net_game.h"
 
 #include <cstdlib>
 
@@ -21,11 +19,7 @@ void InstallProjectileWiring() {
         const std::uint32_t* word = GetPlatformSettings().cheatFlags;
         return word ? *word : 0u;
     };
-    // The session's game information; 0 while there is no network game.
-    services.friendlyFire = [] {
-        const cNetGame* game = GetNetGameSession().netGame();
-        return game ? static_cast<int>(game->gameInfo().friendlyFire) : 0;
-    };
+    // The session's friendly fire stands in the session wiring (mpgame).
 
     GetRendererHooks().renderProjectiles = ProjectilesRender;
 }

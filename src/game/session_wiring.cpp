@@ -2,6 +2,8 @@
 
 #include "actors/player/player_entity.h"
 #include "actors/player/weapons/player_weapon.h"
+#include "actors/player/weapons/player_weapon_handling.h"
+#include "actors/projectiles/projectile_services.h"
 #include "levelobjects/scenery/animated_bg_trigger.h"
 #include "levelobjects/spawning/player_trigger.h"
 #include "levelobjects/zones/pulse_zone.h"
@@ -11,6 +13,8 @@
 #include "multiplayer/rules/net_bomb_objectives.h"
 #include "multiplayer/rules/net_local_objectives.h"
 #include "script/natives/services/game_mode_native_services.h"
+#include "shell/display_manager.h"
+#include "tnet/net_game.h"
 #include "world/animation/entity_anim_services.h"
 #include "world/collision/hit_record.h"
 #include "world/entity/entity_handle.h"
@@ -20,6 +24,9 @@
 namespace {
 
 constexpr float kDegreesPerRadian = 57.29578f;
+
+// File scope: a count over every player's throws, read by tests.
+int g_throwsReported = 0;
 
 // The local player as the state replication reads it, through the
 // player's own accessors. It keeps the player's handle, so a player that
@@ -222,11 +229,33 @@ void InstallDeathHooks() {
     SetPulseZoneServices(pulses);
 }
 
+// The shared areas' reaches into the session: the loading screen names the
+// session's game type, a throw goes to the other players as the grenade
+// message, the weapons ask whether a network game runs, and bullets take the
+// session's friendly-fire setting (0 without a game).
+void InstallCombatHooks() {
+    DisplayManager::SetGameTypeSource([] {
+        const cNetGame* game = GetNetGameSession().netGame();
+        return game ? static_cast<int>(game->gameInfo().gameType) : 0;
+    });
+    GetPlayerWeaponServices().reportThrow = [](const PlayerThrowReport& report) {
+        ++g_throwsReported;
+        SendGrenadeThrown(report.start, report.velocity, report.normalThrow != 0, report.weaponType);
+    };
+    GetPlayerCombatServices().multiplayerSession = [] { return GetNetGameSession().netGame() ? 1 : 0; };
+    GetProjectileServices().friendlyFire = [] {
+        const cNetGame* game = GetNetGameSession().netGame();
+        return game ? static_cast<int>(game->gameInfo().friendlyFire) : 0;
+    };
+}
+
 }  // namespace
 
 const cNetLocalAvatar* SessionWiringLocalAvatar() {
     return GetNetGameSession().localAvatar() == &g_avatar ? &g_avatar : nullptr;
 }
+
+int PlayerWiringThrowsReported() { return g_throwsReported; }
 
 // After the death sequence the local player waits to respawn.
 void SessionRespawnLocalPlayer() { GetNetGameSession().setLocalPlayerMode(1); }
@@ -236,6 +265,7 @@ void InstallSessionWiring() {
     InstallDeathHooks();
     // The match's pickup slots hold pickup entities.
     GetNetPickupManager().setMaker(&GetNetPickupEntities());
+    InstallCombatHooks();
 
     PlayerTriggerServices& trigger = GetPlayerTriggerServices();
     if (trigger.createPlayer == CreatePlayer) return;

@@ -7,6 +7,8 @@
 class GameEntity;
 
 void InstallSessionWiring();
+// The throws the session wiring has sent on (tests).
+int PlayerWiringThrowsReported();
 // mpgame's form of the respawn after the death fade: wait for a spawn point.
 void SessionRespawnLocalPlayer();
 // The local avatar over a player entity (tests; none while there is none).

@@ -5,11 +5,11 @@
 #include "core/settings_record.h"
 #include "framework/loader_thread.h"
 #include "game/engine_start.h"
+#include "game/entry_platform_setup.h"
 #include "game/game_hooks.h"
 #include "game/game_main.h"
 #include "game/iop_modules.h"
 #include "game/platform_settings.h"
-#include "game/program_entry.h"
 #include "singleplayer/startup/host_record.h"
 
 int SinglePlayerMain() {

@@ -7,6 +7,7 @@
 #include "shell/mc_pages.h"
 #include "shell/menus.h"
 #include "multiplayer/net_menu_services.h"
+#include "ui/ingame_page_stack.h"
 #include "ui/online/net_settings.h"
 #include "ui/ui_front_end_services.h"
 
@@ -49,4 +50,6 @@ void InstallUiFrontEndWiring() {
     // choice and close the overlay (src/game/waiting_hooks.md).
     menus.hideOverlay = HideNetOverlay;
     menus.showError = ShowNetErrorMessage;
+    // The in-game pages show a network error kept while a level loaded.
+    cIngamePageStack::setFrameHook(ShowPendingNetError);
 }

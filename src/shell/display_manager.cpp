@@ -4,7 +4,6 @@
 #include "framework/camera_setup.h"
 #include "framework/level_load.h"
 #include "levelobjects/mission/help_message_queue.h"
-#include "multiplayer/net_game_session.h"
 #include "platform/rw/rt2d_device.h"
 #include "platform/rw/rt2d_font.h"
 #include "platform/rw/rw_camera.h"
@@ -17,7 +16,6 @@
 #include "shell/font.h"
 #include "shell/menus.h"
 #include "shell/screen_quad.h"
-#include "tnet/net_game.h"
 #include "ui/ingame_page_stack.h"
 
 #include <cstdint>
@@ -30,12 +28,15 @@ RwTexture* KeepFirst(RwTexture* texture, void* data) {
     return nullptr;  // stop at the first
 }
 
-int SessionGameType() {
-    const cNetGame* game = GetNetGameSession().netGame();
-    return game ? game->gameInfo().gameType : 0;
-}
+// File scope: the running game's type for the loading screen's name
+// (mpgame: the session's; none: 0), installed by the program.
+int (*g_gameTypeSource)() = nullptr;
+
+int SessionGameType() { return g_gameTypeSource ? g_gameTypeSource() : 0; }
 
 }  // namespace
+
+void DisplayManager::SetGameTypeSource(int (*source)()) { g_gameTypeSource = source; }
 
 DisplayManager& DisplayManager::Get() {
     // File scope: the one display manager that every area reaches through Get.

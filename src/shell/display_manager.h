@@ -15,6 +15,9 @@ struct RwCamera;
 class DisplayManager {
 public:
     static DisplayManager& Get();
+    // The running game's type that names the loading screen (mpgame: the
+    // network session's; none: 0).
+    static void SetGameTypeSource(int (*source)());
     // Flag 1 the front end's display, 4 a display with a HUD.
     int Init(int flags, RwCamera* camera);
     void LevelStart();

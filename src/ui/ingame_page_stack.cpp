@@ -2,12 +2,15 @@
 
 #include <cstdio>
 
-#include "ui/online/net_settings.h"
-
 namespace {
 // File scope: the live page stack, which get() hands to callers that have none at hand.
 cIngamePageStack* g_current = nullptr;
+// File scope: what each frame of the pages runs besides its clock (the
+// online front end's pending error), installed by the program.
+void (*g_frameHook)() = nullptr;
 }  // namespace
+
+void cIngamePageStack::setFrameHook(void (*hook)()) { g_frameHook = hook; }
 
 cIngamePageStack::cIngamePageStack() { g_current = this; }
 
@@ -29,5 +32,5 @@ void cIngamePageStack::setErrorText(const char* key) { std::snprintf(m_errorText
 
 void cIngamePageStack::update(float seconds) {
     m_seconds += seconds;
-    ShowPendingNetError();
+    if (g_frameHook) g_frameHook();
 }

@@ -12,6 +12,9 @@ public:
 
     // The current stack, or null outside a multiplayer level.
     static cIngamePageStack* get();
+    // What every update runs after the clock (mpgame: a network error kept
+    // while a level loaded is shown; none: nothing).
+    static void setFrameHook(void (*hook)());
 
     void setPauseOpen(bool open);
     int isPauseOpen() const;

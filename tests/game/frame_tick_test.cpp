@@ -10,6 +10,7 @@
 #include "game/level_start.h"
 #include "game/pause_update.h"
 #include "game/platform_hooks.h"
+#include "game/program_variants.h"
 #include "god/god_database.h"
 #include "input/controller_input.h"
 #include "multiplayer/net_debug_console.h"
@@ -138,6 +139,22 @@ TEST_F(FrameTickTest, TheRunningFrameCallsEveryModuleInItsOrder) {
     EXPECT_EQ(at("CollisionStatsEndFrame"), 29);
     EXPECT_EQ(at("RenderFrame"), 30);
     EXPECT_EQ(at("ResetCollisionCounters"), 31);
+}
+
+// The single-player program's running frame has no network front-end
+// update: neither run nor traced.
+TEST_F(FrameTickTest, TheSinglePlayerFrameHasNoNetworkUpdate) {
+    RunStages();
+    RegisterSinglePlayerVariants();
+    ApplyProgramVariants();
+    const Names names = Tick();
+    RegisterMultiPlayerVariants();
+    ApplyProgramVariants();
+    ASSERT_EQ(Count(names, kRunningFrameName), 31u);
+    const Names running(names.end() - 31, names.end());
+    EXPECT_EQ(running.front(), std::string(kRunningFrameName) + ": DisplayManager::Update");
+    EXPECT_EQ(std::find(running.begin(), running.end(), std::string(kRunningFrameName) + ": NetworkFrontEndUpdate"),
+              running.end());
 }
 
 TEST_F(FrameTickTest, APausedLoadRunsOnlyTheReducedFrame) {

@@ -18,6 +18,7 @@
 #include "game/frame_tick.h"
 #include "game/platform_hooks.h"
 #include "game/player_wiring.h"
+#include "game/session_wiring.h"
 #include "levelobjects/spawning/player_trigger.h"
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"

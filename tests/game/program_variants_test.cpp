@@ -105,3 +105,34 @@ TEST(LevelEndCredits, TheFlagOfTheLevelDataIsRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// The network front end is the multiplayer program's alone: spgame leaves
+// every network slot empty, and its restart list and system stop halt the
+// meter's counter where the match restarts and leaves its session.
+TEST_F(ProgramVariantsTest, TheNetworkSlotsAreTheMultiplayerProgramsAlone) {
+    RegisterMultiPlayerVariants();
+    const ProgramVariants mp = GetProgramVariants();
+    RegisterSinglePlayerVariants();
+    const ProgramVariants sp = GetProgramVariants();
+    EXPECT_TRUE(mp.installNetworkWirings && mp.networkStart && mp.networkStop && mp.networkUpdate &&
+                mp.levelLoading && mp.levelReady && mp.leaveGame && mp.restartListBegin && mp.restartListEnd &&
+                mp.shutdownPump);
+    EXPECT_FALSE(sp.installNetworkWirings || sp.networkStart || sp.networkStop || sp.networkUpdate ||
+                 sp.levelLoading || sp.levelReady || sp.restartListEnd || sp.shutdownPump);
+    EXPECT_NE(sp.restartListBegin, mp.restartListBegin);
+    EXPECT_NE(sp.leaveGame, mp.leaveGame);
+    EXPECT_NE(sp.restartListBegin, nullptr);
+    EXPECT_NE(sp.leaveGame, nullptr);
+    // The delayed aliases step by the program's clock in spgame only.
+    EXPECT_EQ(mp.delayedAliasSeconds, nullptr);
+    EXPECT_NE(sp.delayedAliasSeconds, nullptr);
+    // So do the drift's difficulty factor and the death's help message.
+    EXPECT_EQ(mp.aimDriftFactor, nullptr);
+    EXPECT_NE(sp.aimDriftFactor, nullptr);
+    EXPECT_EQ(mp.deathHelpMessage, nullptr);
+    EXPECT_NE(sp.deathHelpMessage, nullptr);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "platform/netstack/net_stack.h"
 #include "programs/common/host_options.h"
 #include "programs/common/host_setup.h"
+#include "programs/common/net_host_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(NetAddressOption, AddressAndServiceAreCheckedAndApplied) {
     std::string error;
     const char* args[] = {"mpgame", "--net-address", "10.1.2.3", "--mm-service", "localhost:27900"};
     ASSERT_TRUE(ParseHostOptions(5, args, o, error)) << error;
-    ASSERT_TRUE(ApplyHostOptions(o, error)) << error;
+    ASSERT_TRUE(ApplyHostOptions(o, error) && ApplyNetworkHostOptions(o, error)) << error;
     std::uint8_t address[4];
     NetStackGetAddress(address);
     EXPECT_EQ(address[0], 10);

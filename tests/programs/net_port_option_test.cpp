@@ -1,5 +1,6 @@
 #include "programs/common/host_options.h"
 #include "programs/common/host_setup.h"
+#include "programs/common/net_host_setup.h"
 #include "tnet/udp_net_game.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ TEST(HostOptions, NetPortSetsThePortAHostBinds) {
     std::string error;
     const char* args[] = {"mpgame", "--net-port", "4321"};
     ASSERT_TRUE(ParseHostOptions(3, args, o, error));
-    ASSERT_TRUE(ApplyHostOptions(o, error)) << error;
+    ASSERT_TRUE(ApplyHostOptions(o, error) && ApplyNetworkHostOptions(o, error)) << error;
     EXPECT_EQ(NetHostPort(), 4321);
     SetNetHostPort(kDefaultNetHostPort);
     EXPECT_NE(HostOptionsUsage("mpgame", "").find("--net-port N"), std::string::npos);

@@ -87,3 +87,31 @@ TEST_F(SpGameTest, ALevelOutsideTheCampaignIsHandedBackUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nothing of the network starts: no matchmaking, session or network-module
+// lines, and no network module loads.
+TEST_F(SpGameTest, ItStartsAndPlaysWithoutTheNetwork) {
+    const CommandResult r = Run("--frames 10");
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const char* line : {"net:", "TNET:", "Loading USB module", "Loading mdev9 module", "DEV9"})
+        EXPECT_EQ(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+// The network's and the headset's options are the multiplayer program's:
+// refused, with the option named, before anything starts.
+TEST_F(SpGameTest, TheNetworkAndHeadsetOptionsAreRefused) {
+    for (const char* option : {"--net-port 2001", "--net-address 127.0.0.2", "--host", "--join 127.0.0.1:2000",
+                               "--lan", "--session-size 2", "--headset-out out.wav"}) {
+        const CommandResult r = Run(std::string(option) + " --frames 1");
+        EXPECT_EQ(r.status, 2) << option << "\n" << r.out;
+        const std::string name(option, std::string(option).find(' ') == std::string::npos
+                                           ? std::string(option).size()
+                                           : std::string(option).find(' '));
+        EXPECT_NE(r.out.find("spgame: " + name + " is the multiplayer program's"), std::string::npos)
+            << option << "\n" << r.out;
+    }
+}
+
+}  // namespace

@@ -186,3 +186,31 @@ TEST(EndLevelTriggerExit, TheTriggerEndsTheLevelThroughTheProgramsForm) {
 }
 
 }  // namespace
+
+#include "god/god_id.h"
+#include "levelobjects/mission/help_message_queue.h"
+#include "singleplayer/campaign/death_fade.h"
+
+namespace {
+
+// The death's help message follows the settings record's option (byte 48):
+// off, no message; on, the failed level's message once at the queue's
+// back; either way the fade's end asks for a level restart (0x8).
+TEST_F(CampaignFlowTest, TheDeathsHelpMessageFollowsTheOptionAndTheFadeRestartsTheLevel) {
+    const GodID failed = GodNameToId(SinglePlayer::kLevelFailedHelpMessage);
+    for (const std::uint32_t option : {0u, 1u}) {
+        HelpMessageQueue::ClearQueue();
+        RunState = eRunRunning;
+        GetSettingsRecord()->hintMessages = option;
+        SinglePlayer::DeathHelpMessage();
+        if (option)
+            EXPECT_EQ(HelpMessageQueue::CurrentHelpMessage(), failed);
+        else
+            EXPECT_TRUE(HelpMessageQueue::CurrentHelpMessage().IsNone());
+        SinglePlayer::DeathFadeDone();
+        EXPECT_EQ(RunState, eRunRunning | eRunLevelRestart) << option;
+    }
+    HelpMessageQueue::ClearQueue();
+}
+
+}  // namespace

@@ -223,6 +223,8 @@ TEST_F(NetSettings, PlayerIndicesOutsideTheSessionGiveNone) {
 }
 
 TEST_F(NetSettings, AnErrorWhileLoadingShowsOnTheFirstFrameOfPlay) {
+    // The multiplayer program's pages show it from their frame hook.
+    cIngamePageStack::setFrameHook(ShowPendingNetError);
     cIngamePageStack stack;
     const std::string longKey(400, 'k');
     ShowNetErrorMessage(longKey.c_str());
@@ -237,6 +239,7 @@ TEST_F(NetSettings, AnErrorWhileLoadingShowsOnTheFirstFrameOfPlay) {
     EXPECT_STREQ(stack.errorText(), "NETWORK_ERROR_LOST");
     EXPECT_TRUE(stack.isOverlayOpen());
     EXPECT_STREQ(PendingNetError(), "");
+    cIngamePageStack::setFrameHook(nullptr);
 }
 
 TEST_F(NetSettings, TheScoreboardWaitsForPauseAndOverlaysTheEndsDoNot) {

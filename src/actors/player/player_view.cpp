@@ -12,6 +12,7 @@
 
 #include "actors/player/player_entity.h"
 
+#include "actors/defs/damage_variants.h"
 #include "actors/mounted/mounted_weapon_entity.h"
 #include "actors/player/weapons/player_weapon.h"
 #include "actors/defs/player_weapon_defs.h"
@@ -348,6 +349,8 @@ void PlayerEntity::ApplyViewKick(float dt, RwMatrix* q) {
     float S = m_stance == 1 && P ? P[20] : m_stance == 2 && P ? P[21] : 1.0f;
     S *= Z;
     if (w && w->altMode) S *= 0.1f;
+    // The program's difficulty scales every increment of the drift.
+    S *= AimDriftFactor();
     const bool shot = m_shotThisFrame != 0;
     const bool holds = shot || (m_shotCount != 0 && r.targetV != 0.0f);
     int row = 3;

@@ -19,6 +19,8 @@ struct EngineState {
 };
 
 EngineState g_engine;
+// The start refusal of the stand-in's control, kept across engine runs.
+bool g_refuseStart = false;
 
 // The engine-wide plug-in data has no object of its own, so its registry
 // counts only the bytes after a one-word head.
@@ -85,8 +87,10 @@ bool RwEngineOpen(const RwEngineOpenParams* params) {
     return true;
 }
 
+void RwEngineStandInRefuseStart(bool refuse) { g_refuseStart = refuse; }
+
 bool RwEngineStart() {
-    if (g_engine.status != rwENGINESTATUSOPENED) {
+    if (g_engine.status != rwENGINESTATUSOPENED || g_refuseStart) {
         return false;
     }
     // A started device draws from the default render states, whatever an

@@ -44,6 +44,9 @@ struct RwVideoMode {
 bool RwEngineInit(const RwMemoryFunctions* memoryFunctions, RwUInt32 initFlags, RwUInt32 resourceArenaSize);
 bool RwEngineOpen(const RwEngineOpenParams* params);
 bool RwEngineStart();
+// Stand-in control (tests): while set, RwEngineStart fails as a device that
+// does not come up would, and the engine stays opened.
+void RwEngineStandInRefuseStart(bool refuse);
 bool RwEngineStop();
 bool RwEngineClose();
 bool RwEngineTerm();

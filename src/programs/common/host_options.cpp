@@ -347,3 +347,17 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "  --                 ends the options (for a console argument that starts with '-')\n";
     return s;
 }
+
+const char* NetworkHostOptionGiven(const HostOptions& o) {
+    if (o.netPort >= 0) return "--net-port";
+    if (o.netAddressGiven) return "--net-address";
+    if (o.mmServiceGiven) return "--mm-service";
+    if (o.hostRoad) return "--host";
+    if (o.join) return "--join";
+    if (o.lan) return "--lan";
+    if (o.sessionSize != HostOptions{}.sessionSize) return "--session-size";
+    if (o.gameType != HostOptions{}.gameType) return "--game-type";
+    if (!o.headsetIn.empty()) return "--headset-in";
+    if (!o.headsetOut.empty()) return "--headset-out";
+    return nullptr;
+}

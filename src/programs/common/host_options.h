@@ -74,3 +74,6 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
 // Five finite numbers separated by commas.
 bool ParseViewOption(const std::string& text, float out[5]);
 std::string HostOptionsUsage(const char* program, const char* positional);
+// The first network or headset option given, or none (the single-player
+// program refuses them: it has no network).
+const char* NetworkHostOptionGiven(const HostOptions& options);

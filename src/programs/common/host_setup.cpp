@@ -10,20 +10,13 @@
 #include "platform/display/key_map.h"
 #include "platform/display/sound_device.h"
 #include "platform/gs/gs_display.h"
-#include "platform/headset/lg_aud.h"
 #include "platform/kernel/clock_source.h"
-#include "platform/matchmaking/mm_kit.h"
 #include "platform/memcard/libmc.h"
-#include "platform/netstack/ez_net_cnf.h"
-#include "platform/netstack/net_stack.h"
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
 #include "platform/rw/rp_random.h"
 #include "platform/rw/rw_software_renderer.h"
-#include "multiplayer/net_game_session.h"
 #include "render/host_view.h"
-#include "shell/front_end.h"
-#include "tnet/udp_net_game.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -99,39 +92,6 @@ void LogLine(const char* line) { HostLog("%s\n", line); }
 void QuitAtTheWindow() { g_quitAsked = true; }
 
 // The window, its devices and the speakers, when asked for.
-// The headset stand-in's files; the earphone's WAV sizes are written when
-// the program ends.
-bool OpenHeadset(const HostOptions& o, std::string& error) {
-    if (!o.headsetIn.empty()) {
-        HeadsetSource source;
-        std::string why;
-        if (!HeadsetSource::OpenFile(o.headsetIn, source, why)) {
-            error = "--headset-in: " + why;
-            return false;
-        }
-        LgAudSetSource(std::move(source));
-    }
-    if (!o.headsetOut.empty()) {
-        std::error_code made;
-        const std::filesystem::path parent = std::filesystem::path(o.headsetOut).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, made);
-        HeadsetSink sink;
-        std::string why;
-        if (!HeadsetSink::OpenFile(o.headsetOut, sink, why)) {
-            error = "--headset-out: " + why;
-            return false;
-        }
-        LgAudSetSink(std::move(sink));
-        // File scope: the exit handler is registered once per program.
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            std::atexit(LgAudCloseSink);
-        }
-    }
-    return true;
-}
-
 bool OpenDevices(const HostOptions& o, std::string& error) {
     if (o.window) {
         KeyMap keys;
@@ -184,22 +144,8 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
     const bool real = o.clockGiven ? o.realClock : o.window;
     ClockSourceSetMode(real ? ClockMode::Real : ClockMode::Virtual);
     MoreCoreSetRegionSize(o.heapMegabytes << 20);
-    if (o.netPort >= 0) SetNetHostPort(static_cast<std::uint16_t>(o.netPort));
-    if (o.netAddressGiven) NetStackSetAddress(o.netAddress);
-    if (o.mmServiceGiven) {
-        sUdpAddress service;
-        std::memcpy(service.address, o.mmServiceAddress, 4);
-        service.port = o.mmServicePort;
-        MmSetServiceAddress(service);
-    }
-    ezNetCnfSetCardFolder(o.card.c_str());
     McStandInSetFolder(o.card.c_str());
     McStandInSetLogSink([](const char* line) { HostLog("%s\n", line); });
-    FrontEndSetJoinTarget(o.joinAddress, o.join ? o.joinPort : 0);
-    FrontEndSetHostRoad(o.hostRoad && !o.join);
-    FrontEndSetLan(o.lan);
-    FrontEndSetSessionSize(o.sessionSize);
-    GetNetGameSession().menuSettings().gameType = o.gameType;
     RpRandomSeed(o.seed);
     RwSoftwareRendererSettings render = RwSoftwareGetRendererSettings();
     render.threads = o.renderThreads;
@@ -243,7 +189,6 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
         error = "cannot write the sound file " + o.wav;
         return false;
     }
-    if (!OpenHeadset(o, error)) return false;
     return OpenDevices(o, error);
 }
 

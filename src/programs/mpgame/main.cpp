@@ -7,6 +7,7 @@
 #include "multiplayer/spawning/net_match_classes.h"
 #include "programs/common/host_options.h"
 #include "programs/common/host_setup.h"
+#include "programs/common/net_host_setup.h"
 
 #include <cstdio>
 #include <vector>
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
         std::fputs("\nSETTINGS is the launch settings string the boot program passes.\n", stdout);
         return 0;
     }
-    if (!ApplyHostOptions(options, error)) {
+    if (!ApplyHostOptions(options, error) || !ApplyNetworkHostOptions(options, error)) {
         std::fprintf(stderr, "mpgame: %s\n", error.c_str());
         return 2;
     }

@@ -45,6 +45,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "spgame: takes no settings string, not '%s' (see --help)\n", options.consoleArgs[1].c_str());
         return 2;
     }
+    // Nothing of the network or the headset is in this program.
+    if (const char* option = NetworkHostOptionGiven(options)) {
+        std::fprintf(stderr, "spgame: %s is the multiplayer program's; spgame has no network (see --help)\n", option);
+        return 2;
+    }
     if (!ApplyHostOptions(options, error)) {
         std::fprintf(stderr, "spgame: %s\n", error.c_str());
         return 2;

@@ -1,5 +1,7 @@
 #include "singleplayer/campaign/cpu_time_meter.h"
 
+#include "framework/game_clock.h"
+#include "framework/run_state.h"
 #include "platform/kernel/perf_counter.h"
 
 namespace SinglePlayer {
@@ -32,6 +34,13 @@ void CpuTimeMeterTick() {
 void CpuTimeMeterStop() {
     scePcStop();
     g_meter.enabled = 0;
+}
+
+float DelayedAliasSeconds(int useMeasuredTime, float frameTime) {
+    if (RunState & eRunPaused) return 0.0f;
+    if (g_meter.enabled && useMeasuredTime)
+        return GameClockMode == eClockScaled ? g_meter.seconds * ClockTimeScale : g_meter.seconds;
+    return frameTime * 16.666666f * 0.001f;
 }
 
 }  // namespace SinglePlayer

@@ -26,5 +26,9 @@ void CpuTimeMeterTick();
 void CpuTimeMeterStop();
 // A count as seconds (a count with its top bit set is unsigned).
 float CpuCountSeconds(std::uint32_t count);
+// The audio update's step of the delayed aliases: none while paused; the
+// measured frame time while the meter runs and the update asks for it (times
+// the clock's scale in the scaled mode); else the clock's frame time.
+float DelayedAliasSeconds(int useMeasuredTime, float frameTime);
 
 }  // namespace SinglePlayer

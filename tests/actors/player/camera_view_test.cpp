@@ -9,6 +9,7 @@
 
 #include "actors/player_fixture.h"
 
+#include "actors/defs/damage_variants.h"
 #include "actors/player/camera_entity.h"
 #include "actors/player/weapons/player_weapon.h"
 #include "framework/level_camera.h"
@@ -214,6 +215,38 @@ TEST_F(CameraViewTest, ATypeTwoBurstKicksFromItsSecondShotAndThePitchComesBack) 
     // A new burst starts without a kick again.
     shot(true);
     EXPECT_FLOAT_EQ(player->m_recoilState.targetV, 0.0f);
+}
+
+// The program's difficulty factor of the aim drift (the single-player
+// program's kind 201) multiplies every increment; its cap stays.
+TEST_F(CameraViewTest, TheProgramsDriftFactorScalesEachIncrement) {
+    player->m_currentWeapon = 2;
+    PlayerWeapon* w = player->CurrentWeapon();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->def, nullptr);
+    float* P = w->def->viewKick;
+    P[12] = 2.0f;
+    P[13] = 1.0f;
+    P[14] = 5.0f;  // the vertical cap
+    P[15] = 100.0f;
+    P[16] = P[18] = 0.1f;
+    P[17] = P[19] = 0.6f;
+    GetDamageVariants().aimDriftFactor = [] { return 1.5f; };
+    RwMatrix q;
+    auto shot = [&] {
+        player->m_shotThisFrame = 1;
+        player->m_shotCount = 3;
+        RwMatrixSetIdentity(&q);
+        player->ApplyViewKick(1.0f, &q);
+    };
+    shot();  // the burst's first shot does not kick
+    shot();
+    EXPECT_FLOAT_EQ(player->m_recoilState.targetV, 3.0f);
+    EXPECT_FLOAT_EQ(player->m_recoilState.targetH, 1.5f);
+    shot();
+    EXPECT_FLOAT_EQ(player->m_recoilState.targetV, 5.0f) << "capped";
+    EXPECT_FLOAT_EQ(player->m_recoilState.targetH, 3.0f);
+    GetDamageVariants() = DamageVariants{};
 }
 
 TEST_F(CameraViewTest, TheCameraIsPlacedAtTheHeadWithTheFieldOfView) {

@@ -391,4 +391,33 @@ TEST_F(PlayerDeathTest, TheDeathStepsByItsClipsToTheFade) { Die(true); }
 
 TEST_F(PlayerDeathTest, AMissingFallGoesOnToTheFadeSoTheDeathStillEnds) { Die(false); }
 
+// The fall's step shows the program's help message, once; a death clip the
+// banks lack goes straight on to the fade (no clip end would come), past
+// the fall and its message.
+TEST_F(PlayerDeathTest, TheFallShowsTheHelpMessageOnceAndAMissingDeathClipGoesStraightToTheFade) {
+    static int messages = 0;
+    messages = 0;
+    GetPlayerWeaponServices().deathHelpMessage = [] { ++messages; };
+    Die(true);
+    EXPECT_EQ(messages, 1);
+
+    PlayerDeathAnims& anims = GetPlayerDeathAnims();
+    anims = PlayerDeathAnims{};
+    for (int i = 1; i <= 4; ++i) anims.ids[i] = Key("RIFLE_DRAW");
+    for (int i = 6; i <= 9; ++i) anims.ids[i] = Key("RIFLE_IDLE");
+    ASSERT_EQ(rifle->def->deathAnim, 0u) << "the fixture's rifle names no death clip of its own";
+    rifle->deathStep = 0;
+    ResetFades();
+    respawns = 0;
+    messages = 0;
+    rifle->HandleDeath();
+    EXPECT_EQ(rifle->deathStep, 3);
+    EXPECT_EQ(Playing(), Key("RIFLE_IDLE")) << "lying";
+    EXPECT_EQ(GetFadeState().active, 1);
+    ASSERT_NE(GetFadeState().fadeOutDone, nullptr);
+    GetFadeState().fadeOutDone();
+    EXPECT_EQ(respawns, 1);
+    EXPECT_EQ(messages, 0);
+}
+
 }  // namespace

@@ -458,12 +458,19 @@ void PlayerWeapon::HandleDeath() {
     switch (deathStep) {
         case 0:
             if (GamePaused()) return;
-            PlayAnim(def->deathAnim ? def->deathAnim : shared.ids[0], 0.0f);
             owner->SetDeathVariant(1 + static_cast<int>(RpRandom() & 1));
+            // Without a death clip no clip end would come: straight on to
+            // the fade.
+            if (!PlayAnim(def->deathAnim ? def->deathAnim : shared.ids[0], 0.0f)) {
+                deathStep = 2;
+                HandleDeath();
+                return;
+            }
             deathStep = 1;
             break;
         case 1:
             deathStep = 2;
+            if (auto help = GetPlayerWeaponServices().deathHelpMessage) help();
             // Without a fall the sequence goes on at once: the death still
             // fades out and ends.
             if (PlayAnim(stance == 0 ? shared.ids[owner->DeathVariant() == 2 ? 2 : 1] : shared.ids[stance == 1 ? 3 : 4],

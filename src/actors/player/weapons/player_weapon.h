@@ -196,5 +196,8 @@ struct PlayerWeaponServices {
     // The fade-out after the death sequence is over: the local player comes
     // back through the multiplayer session.
     void (*respawnLocalPlayer)() = nullptr;
+    // The fall's step of the death sequence: the program's help message for
+    // a failed level (none: no message).
+    void (*deathHelpMessage)() = nullptr;
 };
 PlayerWeaponServices& GetPlayerWeaponServices();

@@ -302,9 +302,8 @@ TEST_F(PlayerWeaponTest, TheDeathSequenceStepsByAnimationEndsAndFadesOut) {
     player->m_health = 0.0f;
     player->Update(1.0f);
     EXPECT_EQ(player->m_state, PlayerEntity::eDead);
-    EXPECT_EQ(rifle->deathStep, 1);
-    EXPECT_EQ(GetFadeState().active, 0);
-    rifle->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0);
+    // The banks hold no death clip, so no clip end would ever come: the
+    // sequence goes straight on to the fade.
     EXPECT_EQ(rifle->deathStep, 3);
     EXPECT_EQ(GetFadeState().active, 1);
     EXPECT_EQ(GetFadeState().kind, 1);

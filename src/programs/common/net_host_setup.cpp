@@ -1,0 +1,69 @@
+#include "programs/common/net_host_setup.h"
+
+#include "multiplayer/net_game_session.h"
+#include "platform/headset/lg_aud.h"
+#include "platform/matchmaking/mm_kit.h"
+#include "platform/netstack/ez_net_cnf.h"
+#include "platform/netstack/net_stack.h"
+#include "shell/front_end.h"
+#include "tnet/udp_net_game.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The headset stand-in's files; the earphone's WAV sizes are written when
+// the program ends.
+bool OpenHeadset(const HostOptions& o, std::string& error) {
+    if (!o.headsetIn.empty()) {
+        HeadsetSource source;
+        std::string why;
+        if (!HeadsetSource::OpenFile(o.headsetIn, source, why)) {
+            error = "--headset-in: " + why;
+            return false;
+        }
+        LgAudSetSource(std::move(source));
+    }
+    if (!o.headsetOut.empty()) {
+        std::error_code made;
+        const std::filesystem::path parent = std::filesystem::path(o.headsetOut).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, made);
+        HeadsetSink sink;
+        std::string why;
+        if (!HeadsetSink::OpenFile(o.headsetOut, sink, why)) {
+            error = "--headset-out: " + why;
+            return false;
+        }
+        LgAudSetSink(std::move(sink));
+        // File scope: the exit handler is registered once per program.
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            std::atexit(LgAudCloseSink);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ApplyNetworkHostOptions(const HostOptions& o, std::string& error) {
+    if (o.netPort >= 0) SetNetHostPort(static_cast<std::uint16_t>(o.netPort));
+    if (o.netAddressGiven) NetStackSetAddress(o.netAddress);
+    if (o.mmServiceGiven) {
+        sUdpAddress service;
+        std::memcpy(service.address, o.mmServiceAddress, 4);
+        service.port = o.mmServicePort;
+        MmSetServiceAddress(service);
+    }
+    ezNetCnfSetCardFolder(o.card.c_str());
+    FrontEndSetJoinTarget(o.joinAddress, o.join ? o.joinPort : 0);
+    FrontEndSetHostRoad(o.hostRoad && !o.join);
+    FrontEndSetLan(o.lan);
+    FrontEndSetSessionSize(o.sessionSize);
+    GetNetGameSession().menuSettings().gameType = o.gameType;
+    return OpenHeadset(o, error);
+}
