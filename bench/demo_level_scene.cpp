@@ -17,6 +17,7 @@
 #include "game/level_start.h"
 #include "game/platform_hooks.h"
 #include "game/platform_settings.h"
+#include "game/program_variants.h"
 #include "platform/disc/disc_root.h"
 #include "platform/disc/rtfs.h"
 #include "platform/kernel/clock_source.h"
@@ -30,7 +31,9 @@ DemoLevelScene::DemoLevelScene(const char* tag, int frames, const HostView* view
         std::fprintf(stderr, "bench: %s\n", error.c_str());
         return;
     }
-    // The game's hooks, as its start-up installs them.
+    // The multiplayer program's table and the game's hooks, as mpgame's
+    // main and start-up install them.
+    RegisterMultiPlayerVariants();
     InstallGameHooks();
     DiscSetRoot(m_root);
     // The engine's file functions read the disc folder, as the game's start sets them.
