@@ -70,6 +70,9 @@ void SayAwaitedCue() {
     if (!cue.empty()) HostLog("pad script: the run ended still waiting for \"%s\"\n", cue.c_str());
 }
 
+long NoExtraFrames() { return 0; }
+long (*g_extraFrames)() = NoExtraFrames;
+
 void OnFrame(unsigned) {
     if (!(RunState & eRunRunning) || g_quitSent) return;
     if (g_quitAsked) {
@@ -79,10 +82,10 @@ void OnFrame(unsigned) {
         return;
     }
     if (g_limit < 0) return;
-    // The front end's frames count toward the limit too.
-    if (++g_gameFrames + FrontEndFramesRun() >= g_limit) {
+    // Frames run elsewhere (mpgame's front-end pages) count toward the limit too.
+    if (++g_gameFrames + g_extraFrames() >= g_limit) {
         g_quitSent = true;
-        HostLog("host: %ld frames played, quitting the game\n", g_gameFrames + FrontEndFramesRun());
+        HostLog("host: %ld frames played, quitting the game\n", g_gameFrames + g_extraFrames());
         if (g_quit) g_quit();
     }
 }
@@ -194,10 +197,11 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
 
 void SetHostFrameLimit(long frames, void (*quit)()) {
     g_limit = frames;
-    FrontEndSetFrameLimit(frames);
     g_quit = quit;
     g_gameFrames = 0;
     g_quitSent = false;
     g_quitAsked = false;
     PlatformSetFrameHook(OnFrame);
 }
+
+void SetHostExtraFrameCounter(long (*framesRun)()) { g_extraFrames = framesRun ? framesRun : NoExtraFrames; }

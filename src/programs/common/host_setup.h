@@ -9,3 +9,6 @@ bool ApplyHostOptions(const HostOptions& options, std::string& error);
 // Runs `quit` once the running game has run `frames` frames (whether or not
 // they were drawn: a level still starting counts too).
 void SetHostFrameLimit(long frames, void (*quit)());
+// Frames the program runs outside the level's frame (the front end's pages)
+// that count toward the limit too; none by default.
+void SetHostExtraFrameCounter(long (*framesRun)());

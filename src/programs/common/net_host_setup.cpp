@@ -1,5 +1,8 @@
 #include "programs/common/net_host_setup.h"
 
+#include "programs/common/host_setup.h"
+#include "ui/online_front_end.h"
+
 #include "multiplayer/net_game_session.h"
 #include "platform/headset/lg_aud.h"
 #include "platform/matchmaking/mm_kit.h"
@@ -66,4 +69,9 @@ bool ApplyNetworkHostOptions(const HostOptions& o, std::string& error) {
     FrontEndSetSessionSize(o.sessionSize);
     GetNetGameSession().menuSettings().gameType = o.gameType;
     return OpenHeadset(o, error);
+}
+
+void SetNetHostFrameLimit(long frames) {
+    FrontEndSetFrameLimit(frames);
+    SetHostExtraFrameCounter(FrontEndFramesRun);
 }

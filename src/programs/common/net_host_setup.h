@@ -7,3 +7,7 @@
 
 // Returns false with a message when a setting cannot be applied.
 bool ApplyNetworkHostOptions(const HostOptions& options, std::string& error);
+
+// The frame limit in the front end's pages too: their frames count toward
+// it, and reached there they leave as Back does.
+void SetNetHostFrameLimit(long frames);

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     }
     RegisterMultiPlayerVariants();
     SetHostFrameLimit(options.frames, QuitAsPlayer);
+    SetNetHostFrameLimit(options.frames);
     if (!RegisterMatchLevelObjectClasses()) {
         std::fprintf(stderr, "mpgame: the match's level-object classes could not be registered\n");
         return 2;

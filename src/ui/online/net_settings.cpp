@@ -160,8 +160,9 @@ const char* GetPlayerName() {
 
 int ClampAvailabilityState(int state) { return state >= 1 && state <= 4 ? state : 0; }
 
-void StartAvailabilityCheck() {
-    if (auto* game = dynamic_cast<cGameSpyNetGame*>(GetNetGameSession().netGame())) game->core().startAvailabilityCheck();
+bool StartAvailabilityCheck() {
+    auto* game = dynamic_cast<cGameSpyNetGame*>(GetNetGameSession().netGame());
+    return game && game->core().startAvailabilityCheck();
 }
 
 int GetAvailabilityState() {

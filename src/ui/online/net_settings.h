@@ -38,9 +38,9 @@ void SetSessionNameFilter(const char* text);
 const char* GetSessionNameFilter();
 void SetPlayerNameAndSessionName(const char* name);
 const char* GetPlayerName();
-// The matchmaking service's availability check (pending until it answers);
-// nothing without the service's network game.
-void StartAvailabilityCheck();
+// Starts the matchmaking service's availability check (pending until it
+// answers); false when there is no service's network game to run it.
+bool StartAvailabilityCheck();
 // 1..4 as the network game has it, any other value 0.
 int GetAvailabilityState();
 int ClampAvailabilityState(int state);
