@@ -64,6 +64,10 @@ public:
         GetNetLocalObjectives().onDeath(m_position);
     }
     void markDeathReported() { m_deathReported = true; }
+    void killSelf() override {
+        if (PlayerEntity* p = player()) p->m_health = 0.0f;
+        reportDeathOnce();
+    }
     GameEntity* entity() const { return player(); }
     GameEntity* avatarEntity() override { return player(); }
 

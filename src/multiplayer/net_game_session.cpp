@@ -9,6 +9,7 @@
 #include "multiplayer/net_game_calls.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_hooks.h"
+#include "multiplayer/net_menu_script.h"
 #include "multiplayer/net_player_state.h"
 #include "multiplayer/net_spawn_grants.h"
 #include "multiplayer/pickups/net_pickup_manager.h"
@@ -27,6 +28,7 @@
 #include "tnet/net_time.h"
 #include "tnet/player_mask.h"
 #include "voice/voice_chat.h"
+#include "world/entity/game_entity.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -220,6 +222,7 @@ void cNetGameSession::update(float frameTime) {
                                            action, release);
         }
         if (flow.getState() == NET_GAME_STATE_GAME) {
+            NetMenuScriptStep();
             if (gameType() == eGameSearchAndDestroy) m_bombTable.update(frameTime);
             if (gameType() == eGameCaptureTheFlag) m_flagTable.update(frameTime);
         }
@@ -249,9 +252,16 @@ void cNetGameSession::logRemotePlayers() {
     for (int i = 0; i < kPlayers; ++i) {
         const cNetPlayerState& r = GetNetPlayerState(i);
         if (i == self || !(playerMask() & PlayerBit(i)) || !r.hasData) continue;
-        log("Player %d at %.1f,%.1f,%.1f heading %.1f", i, static_cast<double>(r.shownPosition.x),
+        // Where the soldier that shows the player stands, when one does.
+        char shown[64] = "";
+        if (GameEntity* e = m_avatars[i] ? m_avatars[i]->avatarEntity() : nullptr) {
+            const RwV3d at = m_avatars[i]->avatarPosition();
+            std::snprintf(shown, sizeof shown, ", soldier %u at %.1f,%.1f,%.1f", static_cast<unsigned>(e->GetHandle()),
+                          static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z));
+        }
+        log("Player %d at %.1f,%.1f,%.1f heading %.1f%s", i, static_cast<double>(r.shownPosition.x),
             static_cast<double>(r.shownPosition.y), static_cast<double>(r.shownPosition.z),
-            static_cast<double>(r.shownHeading));
+            static_cast<double>(r.shownHeading), shown);
     }
 }
 

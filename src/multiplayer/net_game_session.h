@@ -80,6 +80,9 @@ public:
     // The pickup kind the current weapon drops as.
     virtual int currentWeaponPickupType() { return 0; }
     virtual bool isAlive() { return true; }
+    // Dies by its own hand (the menus' kill): the death goes out as the
+    // local player's own bullet.
+    virtual void killSelf() {}
 };
 
 // What makes and unmakes the local player's avatars: the networked player

@@ -19,6 +19,7 @@
 #include "disctool/demo_particles.h"
 #include "disctool/demo_combat.h"
 #include "disctool/demo_pickups.h"
+#include "disctool/demo_net_avatars.h"
 #include "disctool/demo_player.h"
 #include "disctool/demo_gimp.h"
 #include "disctool/demo_gimp_vehicle.h"
@@ -677,7 +678,10 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     };
     AddDemoWeaponObjects(w);
     AddDemoGrenadeObject(w);
-    if (options.player) AddDemoPlayerObjects(w);
+    if (options.netAvatars)
+        AddDemoNetAvatarObjects(w);
+    else if (options.player)
+        AddDemoPlayerObjects(w);
     AddDemoSoldierObjects(w);
     AddDemoPickupObjects(w);
     AddDemoCombatObjects(w);

@@ -31,6 +31,10 @@ struct DemoLevelOptions {
     // Above 0: the level's script quits the level (QuitLevel) this many
     // frames after it starts, so that the level ends through the quit path.
     int quitLevelFrames = 0;
+    // A match's avatars in place of the player trigger: the networked
+    // player and soldier triggers, two spawn points and a static camera
+    // (demo_net_avatars.h).
+    bool netAvatars = false;
 };
 
 // The level script image's native and message lines of the quit, after the

@@ -36,6 +36,7 @@ public:
     bool takeNetworkHit(const sNetBulletHitLocal& hit) override;
     int currentWeaponPickupType() override { return WeaponTypeToPickupType(m_currentWeapon); }
     bool isAlive() override { return m_health > 0.0f; }
+    void killSelf() override { reportSelfDeath(); }
 
     // --- cNetStateSource ---
     void sample(std::int32_t now) override;

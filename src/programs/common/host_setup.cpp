@@ -21,6 +21,7 @@
 #include "platform/rw/rp_random.h"
 #include "platform/rw/rw_software_renderer.h"
 #include "multiplayer/net_game_session.h"
+#include "multiplayer/net_menu_script.h"
 #include "render/host_view.h"
 #include "shell/front_end.h"
 #include "tnet/udp_net_game.h"
@@ -199,6 +200,7 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
     FrontEndSetLan(o.lan);
     FrontEndSetSessionSize(o.sessionSize);
     GetNetGameSession().menuSettings().gameType = o.gameType;
+    if (!o.menuScript.empty() && !NetMenuScriptLoad(o.menuScript.c_str(), &error)) return false;
     RpRandomSeed(o.seed);
     RwSoftwareRendererSettings render = RwSoftwareGetRendererSettings();
     render.threads = o.renderThreads;

@@ -458,10 +458,11 @@ void PlayerWeapon::HandleDeath() {
     switch (deathStep) {
         case 0:
             if (GamePaused()) return;
-            PlayAnim(def->deathAnim ? def->deathAnim : shared.ids[0], 0.0f);
             owner->SetDeathVariant(1 + static_cast<int>(RpRandom() & 1));
             deathStep = 1;
-            break;
+            // Its end steps the sequence on; without the clip nothing would.
+            if (PlayAnim(def->deathAnim ? def->deathAnim : shared.ids[0], 0.0f)) break;
+            [[fallthrough]];
         case 1:
             deathStep = 2;
             // Without a fall the sequence goes on at once: the death still
