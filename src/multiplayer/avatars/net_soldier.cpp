@@ -80,8 +80,10 @@ bool cNetSoldier::takeNetworkHit(const sNetBulletHitLocal& m) {
     PlayerEntity::OnHitByBullet(&hit);
     m_hitApplying = false;
     if (m_health > 0.0f) return false;
-    // The caller reports this death.
+    // The caller reports this death; a plant, a defuse or a carried flag
+    // ends with it.
     m_deathReported = true;
+    GetNetLocalObjectives().onDeath(avatarPosition());
     return true;
 }
 
