@@ -101,10 +101,14 @@ TEST(NetworkedAvatars, TheJoinersSoldierWalksOnTheHostAndHisDeathLeadsToTheSpect
     hostMenu.Call(30, "ConfirmSpawnChoice");
     MenuScriptWriter clientMenu;
     clientMenu.Call(30, "ConfirmSpawnChoice").Call(600, "KillLocalPlayer");
+    // Select is pressed again and again, as a player would until the
+    // respawn takes it (a client waits for the host at first).
     PadScriptWriter hostPad;
-    hostPad.After("menu script: ConfirmSpawnChoice").Later(20, 0, "cross").Later(24, 0, "-");
+    hostPad.After("menu script: ConfirmSpawnChoice");
+    for (int k = 1; k <= 12; ++k) hostPad.Later(30 * k, 0, "cross").Later(30 * k + 4, 0, "-");
     PadScriptWriter clientPad;
-    clientPad.After("menu script: ConfirmSpawnChoice").Later(20, 0, "cross").Later(24, 0, "-");
+    clientPad.After("menu script: ConfirmSpawnChoice");
+    for (int k = 1; k <= 12; ++k) clientPad.Later(30 * k, 0, "cross").Later(30 * k + 4, 0, "-");
     clientPad.After("net: local avatar spawned").Later(60, 0, "-", 128, 0).Later(400, 0, "-");
     clientPad.After("menu script: KillLocalPlayer");
     for (int k = 1; k <= 12; ++k) clientPad.Later(60 * k, 0, "cross").Later(60 * k + 4, 0, "-");
