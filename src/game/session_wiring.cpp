@@ -7,6 +7,7 @@
 #include "levelobjects/scenery/animated_bg_trigger.h"
 #include "levelobjects/spawning/player_trigger.h"
 #include "levelobjects/zones/pulse_zone.h"
+#include "multiplayer/avatars/net_soldier.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/pickups/net_pickup_entity.h"
@@ -71,7 +72,12 @@ public:
         GetNetLocalObjectives().onDeath(m_position);
     }
     void markDeathReported() { m_deathReported = true; }
+    void killSelf() override {
+        if (PlayerEntity* p = player()) p->m_health = 0.0f;
+        reportDeathOnce();
+    }
     GameEntity* entity() const { return player(); }
+    GameEntity* avatarEntity() override { return player(); }
 
     void sample(std::int32_t now) override {
         PlayerEntity* p = player();
@@ -164,7 +170,11 @@ GameEntity* CreatePlayer(PlayerTrigger* t) {
     return e;
 }
 
-bool IsLocalPlayer(GameEntity* entity) { return entity && entity == g_avatar.entity(); }
+// The level's own player, or the networked player trigger's avatar.
+bool IsLocalPlayer(GameEntity* entity) {
+    cNetLocalAvatar* local = GetNetGameSession().localAvatar();
+    return entity && (entity == g_avatar.entity() || (local && entity == local->avatarEntity()));
+}
 
 void InstallObjectiveHooks() {
     // The level scripts' game modes, sites and bases are the session's.
@@ -213,9 +223,12 @@ void InstallDeathHooks() {
     pulses.applyLocalHit = [](GameEntity* player, const HitRecord* hit) -> int {
         PlayerEntity* p = player ? player->AsPlayerEntity() : nullptr;
         if (!p || p->m_health <= 0.0f) return 0;
-        // The report that follows covers this death.
-        p->OnHitByBullet(hit);
+        // The report that follows covers this death. The networked avatar
+        // takes no bullets of its own; a zone's pulse it takes.
+        cNetSoldier* avatar = dynamic_cast<cNetSoldier*>(p);
+        p->PlayerEntity::OnHitByBullet(hit);
         if (p->m_health > 0.0f) return 0;
+        if (avatar) avatar->markDeathReported();
         if (IsLocalPlayer(player)) g_avatar.markDeathReported();
         return 1;
     };

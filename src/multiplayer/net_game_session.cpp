@@ -9,6 +9,7 @@
 #include "multiplayer/net_game_calls.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_hooks.h"
+#include "multiplayer/net_menu_script.h"
 #include "multiplayer/net_player_state.h"
 #include "multiplayer/net_spawn_grants.h"
 #include "multiplayer/pickups/net_pickup_manager.h"
@@ -27,6 +28,7 @@
 #include "tnet/net_time.h"
 #include "tnet/player_mask.h"
 #include "voice/voice_chat.h"
+#include "world/entity/game_entity.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -220,6 +222,7 @@ void cNetGameSession::update(float frameTime) {
                                            action, release);
         }
         if (flow.getState() == NET_GAME_STATE_GAME) {
+            NetMenuScriptStep();
             if (gameType() == eGameSearchAndDestroy) m_bombTable.update(frameTime);
             if (gameType() == eGameCaptureTheFlag) m_flagTable.update(frameTime);
         }
@@ -249,9 +252,16 @@ void cNetGameSession::logRemotePlayers() {
     for (int i = 0; i < kPlayers; ++i) {
         const cNetPlayerState& r = GetNetPlayerState(i);
         if (i == self || !(playerMask() & PlayerBit(i)) || !r.hasData) continue;
-        log("Player %d at %.1f,%.1f,%.1f heading %.1f", i, static_cast<double>(r.shownPosition.x),
+        // Where the soldier that shows the player stands, when one does.
+        char shown[64] = "";
+        if (GameEntity* e = m_avatars[i] ? m_avatars[i]->avatarEntity() : nullptr) {
+            const RwV3d at = m_avatars[i]->avatarPosition();
+            std::snprintf(shown, sizeof shown, ", soldier %u at %.1f,%.1f,%.1f", static_cast<unsigned>(e->GetHandle()),
+                          static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z));
+        }
+        log("Player %d at %.1f,%.1f,%.1f heading %.1f%s", i, static_cast<double>(r.shownPosition.x),
             static_cast<double>(r.shownPosition.y), static_cast<double>(r.shownPosition.z),
-            static_cast<double>(r.shownHeading));
+            static_cast<double>(r.shownHeading), shown);
     }
 }
 
@@ -333,8 +343,35 @@ void cNetGameSession::quitGame() { GetNetGameFlow().endGame(); }
 void cNetGameSession::destroyRemoteAvatars() {
     for (int i = 0; i < kPlayers; ++i) {
         if (m_avatars[i]) GetNetPlayerState(i).detachSoldier();
+        cNetAvatar* live = m_avatars[i];
+        cNetAvatar* dead = m_deadAvatars[i];
         m_avatars[i] = nullptr;
         m_deadAvatars[i] = nullptr;
+        destroyAvatar(live);
+        if (dead != live) destroyAvatar(dead);
+    }
+}
+
+void cNetGameSession::destroyAvatar(cNetAvatar* avatar) {
+    if (!avatar || avatar->beingDestroyed) return;
+    for (const cNetRecordingPuppet& p : m_puppets)
+        if (&p == avatar) return;
+    avatar->beingDestroyed = true;
+    if (m_puppetMaker) m_puppetMaker->destroyPuppet(avatar);
+}
+
+void cNetGameSession::forgetAvatar(cNetAvatar* avatar) {
+    if (!avatar) return;
+    if (avatar == m_localAvatar) setLocalAvatar(nullptr);
+    for (int i = 0; i < kPlayers; ++i) {
+        cNetPlayerState& record = GetNetPlayerState(i);
+        if (m_avatars[i] == avatar) {
+            if (record.spectator) record.detachSpectator();
+            record.detachSoldier();
+            m_avatars[i] = nullptr;
+        }
+        if (m_deadAvatars[i] == avatar) m_deadAvatars[i] = nullptr;
+        if (record.spectator && dynamic_cast<cNetAvatar*>(record.spectator) == avatar) record.spectator = nullptr;
     }
 }
 
@@ -449,8 +486,10 @@ void cNetGameSession::removePlayerAvatar(int player) {
         cNetPlayerState& record = GetNetPlayerState(player);
         if (record.spectator) record.detachSpectator();
         record.detachSoldier();
+        cNetAvatar* avatar = m_avatars[player];
         m_avatars[player] = nullptr;
         m_deadAvatars[player] = nullptr;
+        destroyAvatar(avatar);
     }
     NetScoring::clearPlayer(player);
 }
@@ -531,14 +570,34 @@ void cNetGameSession::requestPuppet(int player, int team) {
     respawnRemotePlayer(player, team, -1);
 }
 
-void cNetGameSession::respawnRemotePlayer(int player, int team, int) {
+void cNetGameSession::respawnRemotePlayer(int player, int team, int weapon) {
     if (!IsPlayerIndex(player) || player == getLocalPlayerIndex()) return;
     cNetPlayerState& record = GetNetPlayerState(player);
     if (m_avatars[player]) {
-        if (record.spectator) record.detachSpectator();
+        if (record.spectator) {
+            record.detachSpectator();
+            resetSpectatorView();
+        }
         record.detachSoldier();
         m_deadAvatars[player] = m_avatars[player];
         m_avatars[player] = nullptr;
+    }
+    // The old body goes before the new one is made, unless another slot
+    // still shows it.
+    if (cNetAvatar* old = m_deadAvatars[player]) {
+        bool shared = false;
+        for (int i = 0; i < kPlayers; ++i) shared = shared || m_avatars[i] == old;
+        m_deadAvatars[player] = nullptr;
+        if (!shared) destroyAvatar(old);
+    }
+    if (m_puppetMaker) {
+        cNetAvatar* made = m_puppetMaker->makePuppet(player, team, weapon);
+        m_avatars[player] = made;
+        if (cNetStateSink* sink = dynamic_cast<cNetStateSink*>(made)) {
+            record.attachSoldier(sink);
+            sink->setMessenger(m_messenger.get());
+        }
+        return;
     }
     cNetRecordingPuppet& puppet = m_puppets[player];
     puppet = cNetRecordingPuppet{};

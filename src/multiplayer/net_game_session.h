@@ -26,6 +26,7 @@ class cNetGame;
 class cNetMessenger;
 class cNetStreamRelay;
 class cVoiceChat;
+class GameEntity;
 
 // An avatar of a player as the session holds it: a puppet of a remote
 // player, the local player's avatar, the spectator.
@@ -35,11 +36,15 @@ public:
     virtual RwV3d avatarPosition() = 0;
     // The avatar's side axis (the death drops lie along it).
     virtual RwV3d avatarRight() { return RwV3d{1.0f, 0.0f, 0.0f}; }
+    // The entity that stands for the player in the level (none for a
+    // puppet that only records).
+    virtual GameEntity* avatarEntity() { return nullptr; }
     bool beingDestroyed = false;
 };
 
-// A remote player's puppet, least form: it keeps what its record gives it
-// (networked soldiers come later).
+// A remote player's puppet in a level without a networked soldier trigger:
+// it keeps what its record gives it, so that the rules still know where the
+// player is; no soldier shows it.
 class cNetRecordingPuppet final : public cNetAvatar, public cNetStateSink {
 public:
     RwV3d avatarPosition() override { return position; }
@@ -75,6 +80,9 @@ public:
     // The pickup kind the current weapon drops as.
     virtual int currentWeaponPickupType() { return 0; }
     virtual bool isAlive() { return true; }
+    // Dies by its own hand (the menus' kill): the death goes out as the
+    // local player's own bullet.
+    virtual void killSelf() {}
 };
 
 // What makes and unmakes the local player's avatars: the networked player
@@ -88,6 +96,18 @@ public:
     virtual void destroyLocalAvatar() = 0;
     virtual void createSpectator() = 0;
     virtual void destroySpectator() = 0;
+};
+
+// What makes the puppets of remote players: the networked soldier trigger
+// of the level.
+class cNetPuppetMaker {
+public:
+    virtual ~cNetPuppetMaker() = default;
+    // The puppet of the player (a team 2 or 4, a weapon index of the
+    // respawn message, -1 the team's first); none when it cannot be made.
+    virtual cNetAvatar* makePuppet(int player, int team, int weaponIndex) = 0;
+    // Takes down a puppet it made.
+    virtual void destroyPuppet(cNetAvatar* puppet) = 0;
 };
 
 // Connection status the update needs (the network connection's 3 = up).
@@ -180,6 +200,12 @@ public:
     int getSpawnSetOfTeam(int team) const;
     int chooseSpawnPoint(int set, int player);
     void setAvatarMaker(cNetAvatarMaker* maker) { m_avatarMaker = maker; }
+    cNetAvatarMaker* avatarMaker() const { return m_avatarMaker; }
+    void setPuppetMaker(cNetPuppetMaker* maker) { m_puppetMaker = maker; }
+    cNetPuppetMaker* puppetMaker() const { return m_puppetMaker; }
+    // An avatar that goes (its entity is destroyed): every slot that holds
+    // it lets go, its records are detached.
+    void forgetAvatar(cNetAvatar* avatar);
     int followedPlayer() const { return m_followedPlayer; }
     void resetSpectatorView();
 
@@ -257,6 +283,9 @@ private:
     void updateHeldScoreboard();
     void bindNetGame(cNetGame* game);
     void destroyRemoteAvatars();
+    // Takes down a remote avatar: the maker's puppets are destroyed, the
+    // recording ones are left to be reused.
+    void destroyAvatar(cNetAvatar* avatar);
     void destroyVoiceChat();
 
     std::unique_ptr<cGameSpyNetGame> m_ownGame;
@@ -285,6 +314,7 @@ private:
     int m_lastKiller = -1;
     std::uint32_t m_requestTime = 0;
     cNetAvatarMaker* m_avatarMaker = nullptr;
+    cNetPuppetMaker* m_puppetMaker = nullptr;
     cNetPlayerStatus m_status;
     bool m_hostEnded = false;
     bool m_spawnedThisRound = false;
@@ -326,3 +356,4 @@ int GetWeaponSelectSlot(int weaponChoice);
 // The local player's grenade throw, to every other player (guaranteed, in
 // order), right after the throw spawned its own grenade.
 void SendGrenadeThrown(const RwV3d& position, const RwV3d& velocity, bool throwMode, int weaponType);
+

@@ -1,6 +1,7 @@
 #include "multiplayer/net_message_rows.h"
 
 #include "core/bit_stream.h"
+#include "multiplayer/avatars/net_remote_grenade.h"
 #include "multiplayer/net_debug_console.h"
 #include "multiplayer/net_flow_messages.h"
 #include "multiplayer/net_game_calls.h"
@@ -50,9 +51,8 @@ void Handler(std::uint32_t seq, int player, cNetMessage* message) {
     Handle<T>(seq, player, *static_cast<T*>(message));
 }
 
-cNetRecordingPuppet* Puppet(int player) {
-    return dynamic_cast<cNetRecordingPuppet*>(Session().getPlayerAvatar(player, false));
-}
+// The puppet of a remote player that shows his state (none without one).
+cNetStateSink* Puppet(int player) { return dynamic_cast<cNetStateSink*>(Session().getPlayerAvatar(player, false)); }
 
 template <>
 void Handle(std::uint32_t, int player, sNetBulletHitLocal& m) {
@@ -70,14 +70,14 @@ template <>
 void Handle(std::uint32_t, int player, sNetBulletHitRemote& m) {
     if (!InPlay()) return;
     Session().log("Bullet hit remote player - Firer: %d\n", player);
-    if (cNetRecordingPuppet* p = Puppet(m.victimIndex)) p->onBulletHit(&m);
+    if (cNetStateSink* p = Puppet(m.victimIndex)) p->onBulletHit(&m);
 }
 
 template <>
 void Handle(std::uint32_t, int player, sNetGrenadeHitRemote& m) {
     if (!InPlay()) return;
     Session().log("Grenade hit remote player - Victim: %d\n", player);
-    if (cNetRecordingPuppet* p = Puppet(player)) p->onExplosionHit(&m);
+    if (cNetStateSink* p = Puppet(player)) p->onExplosionHit(&m);
 }
 
 template <>
@@ -209,10 +209,13 @@ void Handle(std::uint32_t, int player, sNetRespawned& m) {
 }
 
 template <>
-void Handle(std::uint32_t, int player, sNetGrenadeThrown&) {
+void Handle(std::uint32_t, int player, sNetGrenadeThrown& m) {
     if (!InPlay()) return;
     Session().log("Remote player %d threw a grenade\n", player);
-    if (cNetRecordingPuppet* p = Puppet(player)) p->startGrenadeThrow();
+    if (cNetStateSink* p = Puppet(player)) p->startGrenadeThrow();
+    cNetAvatar* thrower = Session().getPlayerAvatar(player, true);
+    if (!SpawnRemoteGrenade(thrower ? thrower->avatarEntity() : nullptr, m))
+        Session().log("Player %d's grenade of type %d is not one this level can throw\n", player, m.weaponType);
 }
 
 template <>

@@ -20,6 +20,7 @@
 #include "disctool/demo_combat.h"
 #include "disctool/demo_match.h"
 #include "disctool/demo_pickups.h"
+#include "disctool/demo_net_avatars.h"
 #include "disctool/demo_player.h"
 #include "disctool/demo_gimp.h"
 #include "disctool/demo_gimp_vehicle.h"
@@ -673,7 +674,10 @@ void AddDemoObjects(CommandStreamWriter& w, const DemoLevelOptions& options) {
     AddDemoAnimatedObjects(w, kDemoPerformerClassKey);
     AddDemoWeaponObjects(w);
     AddDemoGrenadeObject(w);
-    if (options.player) AddDemoPlayerObjects(w);
+    if (options.netAvatars)
+        AddDemoNetAvatarObjects(w);
+    else if (options.player)
+        AddDemoPlayerObjects(w);
     AddDemoSoldierObjects(w);
     AddDemoPickupObjects(w);
     AddDemoCombatObjects(w);

@@ -39,6 +39,10 @@ struct DemoLevelOptions {
     // When set, database records of the level's own, at the end of
     // GODDATA.DFF.
     std::function<void(CommandStreamWriter&)> records;
+    // A match's avatars in place of the player trigger: the networked
+    // player and soldier triggers, two spawn points and a static camera
+    // (demo_net_avatars.h).
+    bool netAvatars = false;
 };
 
 // The level script image's native and message lines of the quit, after the

@@ -26,6 +26,7 @@
 #include "locwriter/loc_writer.h"
 #include "packtool/pack_tool.h"
 #include "pad_script/pad_script_writer.h"
+#include "disctool/demo_net_avatars.h"
 #include "parsedwriter/parsed_writer.h"
 #include "rwwriter/chunk_writer.h"
 #include "rwwriter/clone_clump_writer.h"
@@ -87,6 +88,15 @@ Seeds PadScriptSeeds() {
     return {{"walk.pad", Bytes(walk.Text())},
             {"unplug.pad", Bytes(unplug.Text())},
             {"answers.pad", Bytes(answers.Text())}};
+}
+
+Seeds MenuScriptSeeds() {
+    MenuScriptWriter spawn;
+    spawn.Comment("the spawn choice, a respawn in the other team, a kill").Call(30, "ConfirmSpawnChoice");
+    spawn.Call(40, "SetRespawnTeam", 4).Call(41, "SetRespawnWeapon", 1).Call(600, "KillLocalPlayer");
+    MenuScriptWriter vote;
+    vote.Call(0, "CastVote", 1).Call(0, "CastVote", 0);
+    return {{"spawn.menu", Bytes(spawn.Text())}, {"vote.menu", Bytes(vote.Text())}};
 }
 
 // A selector byte before the bytes, as the harnesses that choose by their
@@ -887,6 +897,7 @@ const std::vector<Harness>& Harnesses() {
     static const std::vector<Harness> list = {
         {"bit_stream", BitStreamSeeds},
         {"pad_script", PadScriptSeeds},
+        {"menu_script", MenuScriptSeeds},
         {"pack_file", PackFileSeeds},
         {"parsed_file", ParsedFileSeeds},
         {"loc_table", LocTableSeeds},

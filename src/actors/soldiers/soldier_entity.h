@@ -399,10 +399,14 @@ public:
     // its script set it.
     std::int32_t m_crewAttachPosition = 0;
 
-private:
+protected:
+    // The set-up from the trigger (a kind of soldier that another area
+    // makes runs it on its own object).
     int InitFromTrigger(SoldierTrigger* trigger);
     void Post(const char* name, const std::uint32_t* args = nullptr, int count = 0);
     void FillLastHit(int held, int posture, int location, int level);
+
+private:
     // Killed by a running-over vehicle or a lethal piece: the last hit
     // names front or back, damage (its hit points when -1) and "HitByBullet".
     void KilledBy(GameEntity* other, int level, int damage = -1);

@@ -213,6 +213,8 @@ Parsed ParseNetworkOption(const std::string& a, OptionReader& r, HostOptions& ou
             return Parsed::kRefused;
         }
         out.gameType = static_cast<int>(n);
+    } else if (a == "--menu-script") {
+        if (!r.Value("--menu-script", out.menuScript)) return Parsed::kRefused;
     } else {
         return Parsed::kNotInGroup;
     }
@@ -334,6 +336,7 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "  --session-size N   1, 2 or 4: a hosted game of up to 4, 8 or 16 players (default: 4)\n"
          "  --game-type N      1, 2, 4 or 8: a hosted game's type: deathmatch, team deathmatch,\n"
          "                     capture the flag, search and destroy (default: 1)\n"
+         "  --menu-script FILE the in-game pages' calls by frame of play (docs/formats.md)\n"
          "  --view X,Y,Z,YAW,PITCH  place the level camera there until a player moves it\n"
          "                     (yaw about the vertical, 0 looking along +z; pitch upward; degrees)\n"
          "  --window           show the game in a window, played with the keyboard and mouse or\n"

@@ -50,6 +50,8 @@ struct HostOptions {
     // --game-type 1|2|4|8: the hosted game's type (deathmatch, team
     // deathmatch, capture the flag, search and destroy).
     int gameType = 1;
+    // --menu-script FILE: the in-game pages' calls by frame of play.
+    std::string menuScript;
     // --window [--scale N] [--fullscreen]: show the frames in a window, read
     // the keyboard, mouse and game controllers, play the sound.
     bool window = false;

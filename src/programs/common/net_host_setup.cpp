@@ -4,6 +4,7 @@
 #include "ui/online_front_end.h"
 
 #include "multiplayer/net_game_session.h"
+#include "multiplayer/net_menu_script.h"
 #include "platform/headset/lg_aud.h"
 #include "platform/matchmaking/mm_kit.h"
 #include "platform/netstack/ez_net_cnf.h"
@@ -68,6 +69,7 @@ bool ApplyNetworkHostOptions(const HostOptions& o, std::string& error) {
     FrontEndSetLan(o.lan);
     FrontEndSetSessionSize(o.sessionSize);
     GetNetGameSession().menuSettings().gameType = o.gameType;
+    if (!o.menuScript.empty() && !NetMenuScriptLoad(o.menuScript.c_str(), &error)) return false;
     return OpenHeadset(o, error);
 }
 

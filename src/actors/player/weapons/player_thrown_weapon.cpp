@@ -7,6 +7,22 @@
 
 #include <cmath>
 
+ProjectileParams ThrownProjectileParams(const PlayerWeaponDef& d, bool alt, int kindA, int kindB) {
+    ProjectileParams p;
+    p.kind = kindA ? 5 : kindB ? 6 : 2;
+    p.damage = static_cast<float>(d.damage);
+    p.applyGravity = 1;
+    p.gravity = d.gravity;
+    p.restitution = alt ? d.throwRestitutionAlt : d.throwRestitution;
+    p.friction = alt ? d.throwFrictionAlt : d.throwFriction;
+    p.blastRadius = d.blastRadius;
+    p.fuseTime = kindB ? 18000.0f : d.fuseTime;
+    p.blastDamage = d.blastDamage;
+    for (int i = 0; i < 5; ++i) p.explosionValues[i] = d.blastParams[i];
+    for (int i = 0; i < 6; ++i) p.explosionValues[5 + i] = d.blastParamsB[i];
+    return p;
+}
+
 void PlayerThrownWeapon::Init(WeaponOwner* holder, RpClump* body, int type, int inLoadout) {
     PlayerWeapon::Init(holder, body, type, inLoadout);
     weaponClass = eClassThrown;
@@ -45,18 +61,7 @@ void PlayerThrownWeapon::Throw(int kindA, int kindB) {
     const float speed = altThrow ? d.throwSpeedAlt : d.throwSpeed;
     const RwV3d velocity{dir.at.x * speed, dir.at.y * speed, dir.at.z * speed};
 
-    throwParams = ProjectileParams{};
-    throwParams.kind = kindA ? 5 : kindB ? 6 : 2;
-    throwParams.damage = static_cast<float>(d.damage);
-    throwParams.applyGravity = 1;
-    throwParams.gravity = d.gravity;
-    throwParams.restitution = altThrow ? d.throwRestitutionAlt : d.throwRestitution;
-    throwParams.friction = altThrow ? d.throwFrictionAlt : d.throwFriction;
-    throwParams.blastRadius = d.blastRadius;
-    throwParams.fuseTime = kindB ? 18000.0f : d.fuseTime;
-    throwParams.blastDamage = d.blastDamage;
-    for (int i = 0; i < 5; ++i) throwParams.explosionValues[i] = d.blastParams[i];
-    for (int i = 0; i < 6; ++i) throwParams.explosionValues[5 + i] = d.blastParamsB[i];
+    throwParams = ThrownProjectileParams(d, altThrow != 0, kindA, kindB);
 
     RwMatrix m;
     RwMatrixSetIdentity(&m);

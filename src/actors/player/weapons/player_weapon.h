@@ -185,6 +185,10 @@ protected:
 };
 
 // The throw report to the other players (the game installs it).
+// The flight of a thrown weapon of the definition: kind 5, 6 or 2 by the
+// two kind words, the alternative throw's bounce when alt.
+ProjectileParams ThrownProjectileParams(const PlayerWeaponDef& def, bool alt, int kindA, int kindB);
+
 struct PlayerThrowReport {
     RwV3d start;
     RwV3d velocity;

@@ -293,8 +293,9 @@ TEST_F(PlayerWeaponTest, ViewModelEventsShorterThanTheirDataAreIgnored) {
 }
 
 // Here the banks hold no clips: each step whose clip is missing waits for no
-// end (the fall's is missing, so the fade starts at the death clip's end).
-TEST_F(PlayerWeaponTest, TheDeathSequenceStepsByAnimationEndsAndFadesOut) {
+// end, the death clip's too, so the fade starts at once (PlayerDeathTest
+// steps by real clips).
+TEST_F(PlayerWeaponTest, ADeathWhoseClipsTheBanksLackGoesOnAtOnceToTheFadeAndTheRespawn) {
     static int respawns = 0;
     respawns = 0;
     GetPlayerWeaponServices().respawnLocalPlayer = [] { ++respawns; };
@@ -302,8 +303,6 @@ TEST_F(PlayerWeaponTest, TheDeathSequenceStepsByAnimationEndsAndFadesOut) {
     player->m_health = 0.0f;
     player->Update(1.0f);
     EXPECT_EQ(player->m_state, PlayerEntity::eDead);
-    // The banks hold no death clip, so no clip end would ever come: the
-    // sequence goes straight on to the fade.
     EXPECT_EQ(rifle->deathStep, 3);
     EXPECT_EQ(GetFadeState().active, 1);
     EXPECT_EQ(GetFadeState().kind, 1);

@@ -1,0 +1,32 @@
+#pragma once
+// A match on the demo level (`disctool demo --net-avatars`): in place of the
+// level's own player trigger a networked player trigger, which makes the
+// local player when the host grants a spawn point; a networked soldier
+// trigger, the template of the other players' soldiers; two deathmatch
+// spawn points facing each other on the middle section; and a static camera
+// above it that the dead watch from. Also the writer of the menu script
+// (`--menu-script`) that plays the pages' calls.
+
+#include "cmdstream/command_stream_writer.h"
+
+#include <cstdint>
+#include <string>
+
+// The two spawn points (eye positions) and the static camera.
+constexpr float kDemoNetSpawnA[3] = {450.0f, 100.0f, 260.0f};
+constexpr float kDemoNetSpawnB[3] = {750.0f, 100.0f, 260.0f};
+constexpr float kDemoNetCamera[3] = {600.0f, 400.0f, -200.0f};
+
+void AddDemoNetAvatarObjects(CommandStreamWriter& w);
+
+// The text of a menu script, a call a line ("FRAME CALL [ARGUMENT]").
+class MenuScriptWriter {
+public:
+    MenuScriptWriter& Comment(const std::string& text);
+    MenuScriptWriter& Call(std::uint32_t frame, const std::string& call);
+    MenuScriptWriter& Call(std::uint32_t frame, const std::string& call, int argument);
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
