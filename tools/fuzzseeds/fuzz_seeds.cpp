@@ -577,7 +577,7 @@ Seeds SystemCommandsSeeds() {
 // level memory first.
 Seeds LevelRecordsSeeds() {
     Seeds seeds;
-    for (const DemoLevelFile& f : BuildDemoLevel({3, 2, 400})) {
+    for (const DemoLevelFile& f : BuildDemoLevel({.sections = 3, .tilesPerSide = 2, .collisionTilesPerSide = 400})) {
         if (f.path.find(".RWS") == std::string::npos) continue;
         const bool section = f.path.find("SECTIONS/S_") != std::string::npos;
         const auto id = static_cast<std::uint8_t>(section ? f.path[f.path.size() - 5] - '0' : 0);
@@ -598,7 +598,7 @@ Seeds LevelRecordsSeeds() {
 // (built small, as the harness builds it) that the rest replaces.
 Seeds LevelLoadSeeds() {
     Seeds seeds;
-    const std::vector<DemoLevelFile> files = BuildDemoLevel({3, 2, 400});
+    const std::vector<DemoLevelFile> files = BuildDemoLevel({.sections = 3, .tilesPerSide = 2, .collisionTilesPerSide = 400});
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string name = files[i].path.substr(files[i].path.rfind('/') + 1);
         seeds.push_back({std::to_string(i) + "-" + name, Prefixed(static_cast<std::uint8_t>(i), files[i].bytes)});
