@@ -35,11 +35,6 @@ void ShowOnlinePage(int id) {
     if (cOnlinePageHolder* holder = cOnlinePageHolder::get()) holder->showPage(cOnlinePageRegistry::getPage(id));
 }
 
-bool StartAvailabilityCheck() {
-    auto* game = dynamic_cast<cGameSpyNetGame*>(GetNetGameSession().netGame());
-    return game && game->core().startAvailabilityCheck();
-}
-
 cEulaPage::cEulaPage()
     : cOnlinePage("EULA.layout", nullptr, 1),
       m_back(this, &cEulaPage::back),

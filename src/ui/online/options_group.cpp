@@ -1,19 +1,13 @@
 #include "ui/online/options_group.h"
 
-#include <algorithm>
-#include <cstdint>
-
 #include "core/loc_text.h"
 #include "core/settings_record.h"
-#include "multiplayer/net_game_session.h"
 #include "ui/online/agreement_pages.h"
 #include "ui/online/net_settings.h"
 #include "ui/online/option_sets.h"
-#include "voice/voice_chat.h"
 
 namespace {
 
-constexpr int kLevelWithoutVoice = 75;
 constexpr int kControlSchemes = 5;
 
 template <typename List>
@@ -22,37 +16,6 @@ int KeyOf(const List& list) {
 }
 
 }  // namespace
-
-int GetVoiceLevelA() {
-    const cVoiceChat* voice = GetNetGameSession().voiceChat();
-    return voice ? voice->levelA() : kLevelWithoutVoice;
-}
-
-int GetVoiceLevelB() {
-    const cVoiceChat* voice = GetNetGameSession().voiceChat();
-    return voice ? voice->levelB() : kLevelWithoutVoice;
-}
-
-void SetVoiceLevelA(int level) {
-    if (cVoiceChat* voice = GetNetGameSession().voiceChat())
-        voice->setLevelA(static_cast<std::uint8_t>(std::clamp(level, 0, 100)));
-}
-
-void SetVoiceLevelB(int level) {
-    if (cVoiceChat* voice = GetNetGameSession().voiceChat())
-        voice->setLevelB(static_cast<std::uint8_t>(std::clamp(level, 0, 100)));
-}
-
-int GetControlSchemeOption() {
-    const SettingsRecord* r = GetSettingsRecord();
-    return r && r->controlSet < static_cast<std::uint32_t>(kControlSchemes) ? static_cast<int>(r->controlSet) : 0;
-}
-
-void SetControlSchemeOption(int option) {
-    SettingsRecord* r = GetSettingsRecord();
-    if (!r || option < 0 || option >= kControlSchemes) return;
-    r->controlSet = static_cast<std::uint32_t>(option);
-}
 
 cOptionsGroup::cOptionsGroup(cUiHandler* soundListener, cUiHandler* volumeListener, cUiHandler* sensitivityListener)
     : volume(50, 0, 100, 5, 10, 1, "", "", "%", volumeListener),
@@ -81,7 +44,9 @@ void cOptionsGroup::load() {
     sound.select(GetSpeakerModeOption());
     turn.select(GetTurnSpeedOption());
     yAxis.select(GetInvertOption());
-    controls.select(GetControlSchemeOption());
+    // A control set outside 0..4 reads as the first.
+    const int scheme = GetControlSchemeOption();
+    controls.select(scheme >= 0 && scheme < kControlSchemes ? scheme : 0);
     vibration.select(GetVibrationOption());
 }
 

@@ -40,14 +40,3 @@ private:
     cUiCallback1<cOptionsPage> m_back;
     cUiCallback1<cOptionsPage> m_accept;
 };
-
-// The headset's levels: A the microphone gain, B the speaker volume, 0..100
-// (75 without voice chat).
-int GetVoiceLevelA();
-int GetVoiceLevelB();
-void SetVoiceLevelA(int level);
-void SetVoiceLevelB(int level);
-// The profile's control set 0..4 (the front end runs between games: no
-// local player takes it before the next level).
-int GetControlSchemeOption();
-void SetControlSchemeOption(int option);
