@@ -469,6 +469,35 @@ TEST_F(SetupPages, OptionsStartOnTheirFirstEntriesAndAcceptWritesTheProfile) {
     EXPECT_EQ(options.group().controls.currentKey(), 0) << "a control set outside 0..4 reads as 0";
 }
 
+TEST_F(SetupPages, AcceptWritesTheLevelsThenTheProfilesOptionsInItsOrder) {
+    static std::vector<std::pair<std::string, int>>* s_writes = nullptr;
+    std::vector<std::pair<std::string, int>> writes;
+    s_writes = &writes;
+    const sOptionWriters kept = OptionWriters();
+    OptionWriters() = sOptionWriters{
+        [](int v) { s_writes->push_back({"B", v}); },       [](int v) { s_writes->push_back({"A", v}); },
+        [](int v) { s_writes->push_back({"speaker", v}); }, [](int v) { s_writes->push_back({"invert", v}); },
+        [](int v) { s_writes->push_back({"turn", v}); },    [](int v) { s_writes->push_back({"controls", v}); },
+        [](int v) { s_writes->push_back({"vibration", v}); }};
+    Show(5);
+    auto& options = PageOf<cOptionsPage>(5);
+    options.group().volume.setValue(40);
+    options.group().sensitivity.setValue(60);
+    options.group().sound.select(2);
+    options.group().yAxis.select(1);
+    options.group().turn.select(2);
+    options.group().controls.select(4);
+    options.group().vibration.select(1);
+    options.accept();
+    OptionWriters() = kept;
+    s_writes = nullptr;
+    const std::vector<std::pair<std::string, int>> expected = {{"B", 40},      {"A", 60},        {"speaker", 2},
+                                                               {"invert", 1},  {"turn", 2},      {"controls", 4},
+                                                               {"vibration", 1}};
+    EXPECT_EQ(writes, expected);
+    EXPECT_EQ(holder->currentPage(), cOnlinePageRegistry::getPage(6));
+}
+
 TEST_F(SetupPages, BackWhileAnInstantJoinRunsCancelsItWithClass9AndNoText) {
     SearchNetGame game;
     game.offered = {Offer("Host", 2, 3, 8, 1, 9)};

@@ -50,14 +50,21 @@ void cOptionsGroup::load() {
     vibration.select(GetVibrationOption());
 }
 
+sOptionWriters& OptionWriters() {
+    static sOptionWriters writers{SetVoiceLevelB,  SetVoiceLevelA,         SetSpeakerModeOption, SetInvertOption,
+                                  SetTurnSpeedOption, SetControlSchemeOption, SetVibrationOption};
+    return writers;
+}
+
 void cOptionsGroup::save() {
-    SetVoiceLevelB(volume.value());
-    SetVoiceLevelA(sensitivity.value());
-    SetSpeakerModeOption(KeyOf(sound));
-    SetInvertOption(KeyOf(yAxis));
-    SetTurnSpeedOption(KeyOf(turn));
-    SetControlSchemeOption(KeyOf(controls));
-    SetVibrationOption(KeyOf(vibration));
+    const sOptionWriters& w = OptionWriters();
+    w.levelB(volume.value());
+    w.levelA(sensitivity.value());
+    w.speakerMode(KeyOf(sound));
+    w.invert(KeyOf(yAxis));
+    w.turnSpeed(KeyOf(turn));
+    w.controlScheme(KeyOf(controls));
+    w.vibration(KeyOf(vibration));
 }
 
 cOptionsPage::cOptionsPage()
