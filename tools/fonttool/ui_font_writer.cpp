@@ -29,8 +29,10 @@ int PowerOfTwo(int n) {
 }  // namespace
 
 std::vector<std::uint8_t> WriteUiFont(const UiFontDesc& font) {
-    std::vector<std::uint8_t> out = {'U', 'I', 'F', 'O', 'N', 'T', 0, 1};
-    out.resize(18, 0);
+    // The magic and version, then zeros up to the counts.
+    std::vector<std::uint8_t> out(18, 0);
+    constexpr std::uint8_t kMagic[8] = {'U', 'I', 'F', 'O', 'N', 'T', 0, 1};
+    std::copy(std::begin(kMagic), std::end(kMagic), out.begin());
     const int glyphs = font.glyphCountOverride >= 0 ? font.glyphCountOverride : static_cast<int>(font.glyphs.size());
     const int pages = font.pageCountOverride >= 0 ? font.pageCountOverride : static_cast<int>(font.pages.size());
     Put16(out, static_cast<std::uint16_t>(glyphs));
