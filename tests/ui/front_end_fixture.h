@@ -20,7 +20,6 @@
 #include "ui/online/online_page.h"
 #include "ui/online/online_page_holder.h"
 #include "ui/online/online_page_registry.h"
-#include "ui/online/stand_in_page.h"
 #include "ui/online/two_option_prompt.h"
 #include "ui/ui_front_end_services.h"
 

@@ -5,6 +5,8 @@
 
 #include "front_end_fixture.h"
 #include "multiplayer/net_game_flow.h"
+#include "ui/online/agreement_pages.h"
+#include "ui/online/find_session_page.h"
 #include "ui/ui_page_manager.h"
 #include "ui/ui_pad_input.h"
 
@@ -140,11 +142,11 @@ TEST_F(FrontEndTest, TheFrameTimeHoldsToOneSecondAndNeverRunsBackwards) {
 }
 
 TEST_F(FrontEndTest, PagesWithTheWarningFlagShareOneWarningPage) {
-    auto a = std::make_unique<cStandInOnlinePage>(9);
+    auto a = std::make_unique<cEulaPage>();
     cOnlinePage* warning = cOnlinePage::warningPage();
     ASSERT_NE(warning, nullptr);
     EXPECT_EQ(warning->getLoadState(), kLoadBuilt);
-    auto b = std::make_unique<cStandInOnlinePage>(10);
+    auto b = std::make_unique<cFindSessionPage>();
     EXPECT_EQ(cOnlinePage::warningPage(), warning);
     EXPECT_EQ(cOnlinePage::warningPageUsers(), 2);
     a.reset();

@@ -4,11 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/loc_text.h"
 #include "core/settings_record.h"
 #include "front_end_fixture.h"
+#include "mmservice/mm_service.h"
+#include "platform/matchmaking/gsi_available.h"
+#include "platform/matchmaking/mm_kit.h"
+#include "tnet/game_spy_core.h"
+#include "tnet/game_spy_net_game.h"
+#include "tnet/net_kit_memory.h"
 #include "layouttool/setup_pages.h"
 #include "ui/combo_box_widget.h"
 #include "ui/edit_box_widget.h"
@@ -18,7 +27,6 @@
 #include "ui/online/instant_action_pages.h"
 #include "ui/online/options_group.h"
 #include "ui/online/player_setup_pages.h"
-#include "ui/online/stand_in_page.h"
 #include "ui/ui_pad_input.h"
 #include "ui/ui_proxy_widget.h"
 
@@ -43,6 +51,73 @@ protected:
         return *static_cast<T*>(cOnlinePageRegistry::getPage(id));
     }
     bool Shown(cOnlinePage& page) { return holder->layer().contains(&page) != 0; }
+};
+
+// The matchmaking service in this process, answering the availability
+// check as `mmservice --availability N` does, and the matchmaking network
+// game the connect page checks through.
+class ConnectAgainstService : public SetupPages {
+protected:
+    // The tests' own game name and key.
+    static constexpr const char* kGameName = "testgame";
+    static constexpr const char* kSecretKey = "k3yT3st";
+    static void* Alloc(std::size_t bytes) { return std::malloc(bytes); }
+    static void Free(void* block) { std::free(block); }
+    void Open(std::uint8_t answer) {
+        MmSetMemoryHooks(Alloc, Free);
+        Answer(answer);
+        game.setGameName(kGameName);
+        game.setSecretKey(kSecretKey);
+        game.setGameVersion("TNET_RC10");
+        game.reset();
+        GetNetGameSession().useNetGame(&game, false);
+        opened = true;
+    }
+    // The service started again with another answer.
+    void Answer(std::uint8_t answer) {
+        service.close();
+        sMmServiceOptions options;
+        options.local.address[0] = 127;
+        options.local.address[3] = 1;
+        options.availability = answer;
+        MmCopyText(options.identity.gameName, sizeof options.identity.gameName, kGameName);
+        MmCopyText(options.identity.secretKey, sizeof options.identity.secretKey, kSecretKey);
+        options.identity.valid = true;
+        ASSERT_TRUE(service.open(options));
+        MmSetServiceAddress(service.address());
+    }
+    void TearDown() override {
+        if (opened) {
+            GetNetGameSession().useNetGame(nullptr);
+            GSICancelAvailableCheck();
+            game.core().shutdown();
+            game.close();
+            service.close();
+            MmSetServiceAddress(sUdpAddress{});
+            NetKitHeapRelease();
+            MmSetMemoryHooks(nullptr, nullptr);
+        }
+        SetupPages::TearDown();
+    }
+    // Frames of the given length with the service answering between them,
+    // until the check has an answer.
+    void Step(float seconds) {
+        service.pump();
+        holder->update(seconds);
+        service.pump();
+    }
+    int CheckFrames(cGameSpyConnectPage& connect) {
+        int frames = 0;
+        while (connect.state() <= cGameSpyConnectPage::kChecking && frames < 2000) {
+            Step(0.0f);
+            ++frames;
+        }
+        return frames;
+    }
+
+    cMmService service;
+    cGameSpyNetGame game;
+    bool opened = false;
 };
 
 }  // namespace
@@ -90,6 +165,46 @@ TEST_F(SetupPages, ACheckThatFoundNoServiceShowsThePermanentOutage) {
     connect.cancel();
     EXPECT_FALSE(Shown(connect.failurePage()));
     EXPECT_EQ(holder->currentPage(), cOnlinePageRegistry::getPage(12));
+}
+
+TEST_F(ConnectAgainstService, TheServicesOutagesShowTheirTextsAndTryAgainAsksAgain) {
+    // The service's answers 3 and 2 are the states 4 (down for now) and 3 (down).
+    const std::pair<std::uint8_t, const char*> table[] = {{3, "GAMESPY_TEMP_DOWN"}, {2, "GAMESPY_PERM_DOWN"}};
+    Open(table[0].first);
+    auto& connect = PageOf<cGameSpyConnectPage>(10);
+    for (auto [answer, text] : table) {
+        Answer(answer);
+        Show(10);
+        CheckFrames(connect);
+        EXPECT_EQ(GetAvailabilityState(), answer == 3 ? 4 : 3);
+        EXPECT_EQ(connect.state(), cGameSpyConnectPage::kUnavailable) << int(answer);
+        EXPECT_TRUE(Shown(connect.failurePage()));
+        EXPECT_EQ(connect.failureStatus().text(), text) << int(answer);
+        connect.tryAgain();
+        EXPECT_FALSE(Shown(connect.failurePage()));
+        EXPECT_EQ(connect.state(), cGameSpyConnectPage::kStart);
+        CheckFrames(connect);
+        EXPECT_TRUE(Shown(connect.failurePage())) << "Try again asked the service again";
+        EXPECT_EQ(connect.failureStatus().text(), text);
+        connect.cancel();
+    }
+}
+
+TEST_F(ConnectAgainstService, SuccessShowsForMoreThanTwoSecondsBeforeThePlayerSetup) {
+    Open(1);
+    Show(10);
+    auto& connect = PageOf<cGameSpyConnectPage>(10);
+    Step(0.0f);
+    EXPECT_EQ(connect.state(), cGameSpyConnectPage::kChecking);
+    CheckFrames(connect);
+    ASSERT_EQ(connect.state(), cGameSpyConnectPage::kAvailable);
+    EXPECT_EQ(GetAvailabilityState(), 2);
+    EXPECT_EQ(connect.status().text(), LocText("GAMESPY_SUCCESS"));
+    EXPECT_FALSE(Shown(connect.failurePage()));
+    for (int i = 0; i < 4; ++i) Step(0.5f);
+    EXPECT_EQ(holder->currentPage(), &connect) << "two seconds exactly still wait";
+    Step(1.0f / 60.0f);
+    EXPECT_EQ(holder->currentPage(), cOnlinePageRegistry::getPage(11));
 }
 
 TEST_F(SetupPages, ThePlayerNameDecidesPlayOnlineAndKeepsSixteenCharacters) {
@@ -230,6 +345,35 @@ TEST_F(SetupPages, FindLimitsTheMinimumByTheMaximumAndStoresTheFilters) {
     EXPECT_EQ(find.gameSubtype().currentKey(), 2);
 }
 
+TEST_F(SetupPages, FindSearchesWithTheServicesQueryOfItsFilters) {
+    SearchNetGame game;
+    Use(game);
+    auto& find = PageOf<cFindSessionPage>(1);
+    auto query = [&] {
+        char text[256] = {};
+        EXPECT_TRUE(cGameSpyCore::buildFilter(game.filter, "TNET_RC10", text));
+        return std::string(text);
+    };
+    Show(1);
+    find.find();
+    Frames(4);
+    ASSERT_EQ(game.searches, 1) << "the session list searched";
+    EXPECT_EQ(query(), "gamever='TNET_RC10' and numplayers != maxplayers");
+
+    Show(1);
+    find.maxPlayers().select(1);
+    find.minPlayers().setValue(2);
+    find.gameSubtype().select(1);
+    find.teamBalance().select(0);
+    find.name().setText("ab");
+    find.find();
+    Frames(4);
+    ASSERT_EQ(game.searches, 2);
+    EXPECT_EQ(query(),
+              "gamever='TNET_RC10' and TEAM_BALANCING = '0' and gamevariant = '1' and maxplayers = '4' and "
+              "numplayers >= '2' and hostname like 'ab%' and numplayers != maxplayers");
+}
+
 TEST_F(SetupPages, InstantActionRanksByFullnessAndPing) {
     auto record = [](int players, int maximum, int ping, int map = 0) {
         ServerRecord r = Offer("h", map, players, maximum, 1, static_cast<std::uint8_t>(ping & 0xFF));
@@ -323,6 +467,35 @@ TEST_F(SetupPages, OptionsStartOnTheirFirstEntriesAndAcceptWritesTheProfile) {
     GetSettingsRecord()->controlSet = 77;
     options.group().load();
     EXPECT_EQ(options.group().controls.currentKey(), 0) << "a control set outside 0..4 reads as 0";
+}
+
+TEST_F(SetupPages, AcceptWritesTheLevelsThenTheProfilesOptionsInItsOrder) {
+    static std::vector<std::pair<std::string, int>>* s_writes = nullptr;
+    std::vector<std::pair<std::string, int>> writes;
+    s_writes = &writes;
+    const sOptionWriters kept = OptionWriters();
+    OptionWriters() = sOptionWriters{
+        [](int v) { s_writes->push_back({"B", v}); },       [](int v) { s_writes->push_back({"A", v}); },
+        [](int v) { s_writes->push_back({"speaker", v}); }, [](int v) { s_writes->push_back({"invert", v}); },
+        [](int v) { s_writes->push_back({"turn", v}); },    [](int v) { s_writes->push_back({"controls", v}); },
+        [](int v) { s_writes->push_back({"vibration", v}); }};
+    Show(5);
+    auto& options = PageOf<cOptionsPage>(5);
+    options.group().volume.setValue(40);
+    options.group().sensitivity.setValue(60);
+    options.group().sound.select(2);
+    options.group().yAxis.select(1);
+    options.group().turn.select(2);
+    options.group().controls.select(4);
+    options.group().vibration.select(1);
+    options.accept();
+    OptionWriters() = kept;
+    s_writes = nullptr;
+    const std::vector<std::pair<std::string, int>> expected = {{"B", 40},      {"A", 60},        {"speaker", 2},
+                                                               {"invert", 1},  {"turn", 2},      {"controls", 4},
+                                                               {"vibration", 1}};
+    EXPECT_EQ(writes, expected);
+    EXPECT_EQ(holder->currentPage(), cOnlinePageRegistry::getPage(6));
 }
 
 TEST_F(SetupPages, BackWhileAnInstantJoinRunsCancelsItWithClass9AndNoText) {

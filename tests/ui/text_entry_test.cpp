@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fonttool/ui_font_writer.h"
 #include "input/keyboard.h"
@@ -474,4 +476,67 @@ TEST_F(TextEntryTest, ATextButtonTextFollowsTheButtonsStateAndSource) {
                             nullptr);
     EXPECT_EQ(empty.text().text(), "");
     EXPECT_EQ(empty.acceptsFocus(), 1);
+}
+
+// The game's UI fonts draw every key the keyboard shows.
+class GameFontKeysTest : public RwEngineTest {
+protected:
+    void SetUp() override {
+        RwEngineTest::SetUp();
+        disc = std::make_unique<TempDisc>();
+        for (const auto& [name, bytes] : fonttool::GameUiFonts().files) disc->Write(name, bytes);
+    }
+    void TearDown() override {
+        EXPECT_EQ(cUiFont::loadedCount(), 0);
+        disc.reset();
+        RwEngineTest::TearDown();
+    }
+    std::unique_ptr<TempDisc> disc;
+};
+
+TEST_F(GameFontKeysTest, EveryKeyCodeAbove127HasAGlyphOfItsOwnAndOtherCodesStillShowTheBox) {
+    for (const char* name : {"uifont", "zebfontl", "zebfontn"}) {
+        const cRefPtr<cUiFont> font = cUiFont::load(name);
+        ASSERT_FALSE(font.isNull()) << name;
+        int above = 0;
+        for (int layout = 0; layout < cUiKeyboard::kLayouts; ++layout)
+            for (int row = 0; row < cUiKeyboard::kRows; ++row)
+                for (int column = 0; column < cUiKeyboard::kColumns; ++column) {
+                    const std::uint8_t code = cUiKeyboard::LayoutCode(layout, row, column);
+                    if (code < cUiKeyboard::kFirstCharacter) continue;
+                    EXPECT_EQ(font->findGlyph(code).code, code) << name << " code " << int(code);
+                    above += code > 127;
+                }
+        EXPECT_GE(above, 58) << "the codes above 127, some on two layouts";
+        EXPECT_NE(font->getTexture(1), nullptr) << name << ": the second page loaded";
+        // The box of code 127 still answers for what the font lacks.
+        const sUiGlyph& box = font->findGlyph(127);
+        for (std::uint16_t missing : {std::uint16_t{130}, std::uint16_t{200 + 8}, std::uint16_t{1000}}) {
+            const sUiGlyph& g = font->findGlyph(missing);
+            EXPECT_EQ(g.page, box.page) << name << " code " << missing;
+            EXPECT_EQ(g.u0, box.u0);
+            EXPECT_EQ(g.v0, box.v0);
+            EXPECT_EQ(g.u1, box.u1);
+            EXPECT_EQ(g.v1, box.v1);
+        }
+    }
+}
+
+TEST(GameFontPages, TheFirstPageAndItsGlyphsAreTheDesignsAsBefore) {
+    const fonttool::UiFontFiles plain = fonttool::DesignUiFont("uifont", 2);
+    const fonttool::UiFontFiles game = fonttool::DesignUiFont("uifont", 2, false, false, true);
+    auto file = [](const fonttool::UiFontFiles& files, const std::string& name) {
+        for (const auto& [n, bytes] : files.files)
+            if (n == name) return bytes;
+        return std::vector<std::uint8_t>{};
+    };
+    EXPECT_FALSE(file(plain, "uifont_p0.txd").empty());
+    EXPECT_EQ(file(game, "uifont_p0.txd"), file(plain, "uifont_p0.txd")) << "the first page's texels unchanged";
+    EXPECT_FALSE(file(game, "uifont_p1.txd").empty());
+    // The first 96 glyph records (20 bytes each after a 36-byte header) are the same.
+    const std::vector<std::uint8_t> a = file(plain, "uifont.bin");
+    const std::vector<std::uint8_t> b = file(game, "uifont.bin");
+    ASSERT_GE(a.size(), 36u + 96u * 20u);
+    ASSERT_GE(b.size(), a.size());
+    EXPECT_TRUE(std::equal(a.begin() + 22, a.begin() + 36 + 96 * 20, b.begin() + 22));
 }

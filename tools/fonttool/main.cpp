@@ -2,7 +2,8 @@
 //   fonttool DISC
 //       the 2D fonts, their glyph dictionary and the UI fonts into a disc folder
 //   fonttool ui NAME [--scale N] [--tga [--grey]] [DIR]
-//       one UI font, NAME.bin and its page NAME_p0.txd (or .tga) into DIR
+//       one UI font, NAME.bin and its pages NAME_p0.txd and NAME_p1.txd (the
+//       on-screen keyboard's codes above 127), or .tga, into DIR
 #include "fonttool/font_writer.h"
 #include "fonttool/ui_font_writer.h"
 
@@ -58,7 +59,7 @@ int WriteUi(int argc, char** argv) {
     }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    for (const auto& [file, bytes] : fonttool::DesignUiFont(name, scale, tga, grey).files) {
+    for (const auto& [file, bytes] : fonttool::DesignUiFont(name, scale, tga, grey, true).files) {
         const std::filesystem::path path = std::filesystem::path(dir) / file;
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

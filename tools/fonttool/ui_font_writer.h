@@ -51,8 +51,11 @@ struct UiFontFiles {
 // The design's font at that scale: codes 32..126 and a hollow box at 127
 // that answers for every code the font lacks; one page "NAME_p0" as a
 // ".txd", or with tga as a ".tga" (type 2 depth 32, or type 3 depth 8 when
-// grey).
-UiFontFiles DesignUiFont(const std::string& name, int scale, bool tga = false, bool grey = false);
+// grey). With extended, a second page "NAME_p1" holds the on-screen
+// keyboard's 58 codes above 127, and a last box (code 0xFFFF, the first
+// page's) still answers for the rest.
+UiFontFiles DesignUiFont(const std::string& name, int scale, bool tga = false, bool grey = false,
+                         bool extended = false);
 
 // The game's UI fonts: "uifont" and the HUD's "zebfontl" and "zebfontn".
 UiFontFiles GameUiFonts();

@@ -3,7 +3,6 @@
 // text form: agreement, matchmaking connect and its failure, player setup,
 // the play-online hub, message, create session and its advanced page, find
 // session, instant action with its details and searching pages, options.
-// They take the place of the stand-in pages of the same names.
 
 #include <string>
 #include <vector>

@@ -6,8 +6,12 @@
 #include "ui/online/net_settings.h"
 #include "ui/online/online_page_holder.h"
 #include "ui/online/online_page_registry.h"
-#include "ui/online/stand_in_page.h"
 #include "ui/ui_text.h"
+
+sFindSessionChoices& FindSessionChoices() {
+    static sFindSessionChoices choices;
+    return choices;
+}
 
 int FilterWordOfKey(int key) { return key == 1 ? 2 : key == 2 ? 4 : 0; }
 

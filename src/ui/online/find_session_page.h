@@ -7,6 +7,16 @@
 #include "ui/online/session_option_lists.h"
 #include "ui/ui_widget_map.h"
 
+// The filter choices Find stores and the session list searches with.
+struct sFindSessionChoices {
+    int playersChoice = 8;  // 1, 2, 4 for 4, 8, 16 players; others any
+    int minPlayers = 0;     // 0 any
+    int gameVariant = 4;    // 4 any, 2 yes, others no
+    int teamBalancing = 4;
+    int friendlyFire = 4;
+};
+sFindSessionChoices& FindSessionChoices();
+
 class cFindSessionPage : public cOnlinePage {
 public:
     cFindSessionPage();

@@ -1,15 +1,10 @@
 #include "ui/online/options_group.h"
 
-#include <algorithm>
-#include <cstdint>
-
 #include "core/loc_text.h"
 #include "core/settings_record.h"
-#include "multiplayer/net_game_session.h"
 #include "ui/online/agreement_pages.h"
 #include "ui/online/net_settings.h"
 #include "ui/online/option_sets.h"
-#include "voice/voice_chat.h"
 
 namespace {
 
@@ -49,18 +44,27 @@ void cOptionsGroup::load() {
     sound.select(GetSpeakerModeOption());
     turn.select(GetTurnSpeedOption());
     yAxis.select(GetInvertOption());
-    controls.select(GetControlSchemeOption());
+    // A control set outside 0..4 reads as the first.
+    const int scheme = GetControlSchemeOption();
+    controls.select(scheme >= 0 && scheme < kControlSchemes ? scheme : 0);
     vibration.select(GetVibrationOption());
 }
 
+sOptionWriters& OptionWriters() {
+    static sOptionWriters writers{SetVoiceLevelB,  SetVoiceLevelA,         SetSpeakerModeOption, SetInvertOption,
+                                  SetTurnSpeedOption, SetControlSchemeOption, SetVibrationOption};
+    return writers;
+}
+
 void cOptionsGroup::save() {
-    SetVoiceLevelB(volume.value());
-    SetVoiceLevelA(sensitivity.value());
-    SetSpeakerModeOption(KeyOf(sound));
-    SetInvertOption(KeyOf(yAxis));
-    SetTurnSpeedOption(KeyOf(turn));
-    SetControlSchemeOption(KeyOf(controls));
-    SetVibrationOption(KeyOf(vibration));
+    const sOptionWriters& w = OptionWriters();
+    w.levelB(volume.value());
+    w.levelA(sensitivity.value());
+    w.speakerMode(KeyOf(sound));
+    w.invert(KeyOf(yAxis));
+    w.turnSpeed(KeyOf(turn));
+    w.controlScheme(KeyOf(controls));
+    w.vibration(KeyOf(vibration));
 }
 
 cOptionsPage::cOptionsPage()

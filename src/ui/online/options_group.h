@@ -7,6 +7,20 @@
 #include "ui/ui_option_list.h"
 #include "ui/ui_range_source.h"
 
+// The seven writes of Accept, made in this order: the headset's speaker
+// (B) and microphone (A) levels, the speaker mode, invert, turn speed,
+// control set and vibration. A table, so that a test can watch the order.
+struct sOptionWriters {
+    void (*levelB)(int);
+    void (*levelA)(int);
+    void (*speakerMode)(int);
+    void (*invert)(int);
+    void (*turnSpeed)(int);
+    void (*controlScheme)(int);
+    void (*vibration)(int);
+};
+sOptionWriters& OptionWriters();
+
 class cOptionsGroup {
 public:
     cOptionsGroup(cUiHandler* soundListener, cUiHandler* volumeListener, cUiHandler* sensitivityListener);
@@ -40,4 +54,3 @@ private:
     cUiCallback1<cOptionsPage> m_back;
     cUiCallback1<cOptionsPage> m_accept;
 };
-

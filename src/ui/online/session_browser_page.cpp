@@ -14,11 +14,11 @@
 #include "tnet/udp_net_game.h"
 #include "ui/list_box_widget.h"
 #include "ui/named_value_list.h"
+#include "ui/online/find_session_page.h"
 #include "ui/online/front_end_road.h"
 #include "ui/online/net_settings.h"
 #include "ui/online/online_page_holder.h"
 #include "ui/online/online_page_registry.h"
-#include "ui/online/stand_in_page.h"
 #include "ui/ui_proxy_widget.h"
 
 int SessionListSortKey = 0;
