@@ -5,9 +5,11 @@
 // attack from cover, walks the path to the point it chose and, once its
 // vision sees the target, fires. The whole game frame (entities, AI,
 // scripts, projectiles, HUD and drawing from a fixed view) runs for 600
-// frames while they do; the counters give the frame, the soldier's part and
-// the share of a 60 Hz frame, and the fight's own log lines (cover chosen,
-// cover reached, firing, soldiers hit) show that the soldiers really fight.
+// frames while they do, after 60 frames of the same level before they come;
+// the counters give the frame, the soldiers' part (the frame over the one
+// without them), a soldier's, both shares of a 60 Hz frame, and the fight's
+// own log lines (cover chosen, cover reached, firing, soldiers hit), which
+// show that the soldiers really fight.
 // --size=N sets the soldiers (default 32, even, at least 2). The game fields
 // no more than its character animation pool holds (34 figures; 33 soldiers
 // come on this level): a size beyond that is reported as an error, not
@@ -48,10 +50,13 @@ constexpr long kDefaultSoldiers = 32;
 // The pool of animation objects a soldier's figure takes one of.
 constexpr int kCharacterAnimKind = 2;
 constexpr int kFrames = 600;
-// Frames the level runs before the measured ones: its start, its sections
-// in. The soldiers come a second after their triggers start, inside the
-// measured frames, so that choosing cover and pathing are measured too.
-constexpr int kLeadFrames = 30;
+// Frames the level runs before any is measured: its start, its sections in,
+// its opening blur over. Then the same frame without soldiers is measured
+// for the baseline; the soldiers come two and a half seconds after their
+// triggers start, inside the measured frames, so that choosing cover and
+// pathing are measured too.
+constexpr int kLeadFrames = 60;
+constexpr int kBaselineFrames = 60;
 constexpr const char* kTriggerClassKey = "Scripts+ClassList+BenchFightTrigger+Filename";
 
 // Scripted log lines of the fight (PrintInt), counted by the watcher.
@@ -118,11 +123,11 @@ std::vector<Fighter> Fighters(int count) {
     return out;
 }
 
-// The trigger brings its soldier in a second after it starts.
+// The trigger brings its soldier in two and a half seconds after it starts.
 std::string TriggerClass() {
     return std::string("blob class id=0x7A00 name=Bench_FightTrigger\nstate 0\n  entry start\n  handler RunnerDue due\n"
                        "start:\n") +
-           DemoTimerLines("1.0", "RunnerDue") + "  stop\ndue:\n  call CreateSoldier\n  pop\n  stop\n";
+           DemoTimerLines("2.5", "RunnerDue") + "  stop\ndue:\n  call CreateSoldier\n  pop\n  stop\n";
 }
 
 // A soldier puts itself under its squad's orders (AI flag 0x10) and probes
@@ -251,7 +256,19 @@ int SoldierCount() {
     return static_cast<int>(n - n % 2);
 }
 
-// The whole game frame of the fighting level, as the program's loop runs it.
+// One game frame as the program's loop runs it; its thread's CPU seconds.
+double GameFrame() {
+    const double start = ThreadSeconds();
+    if (PlatformFrameBegin()) {
+        GameFrameTick();
+        PlatformFrameEnd();
+    }
+    LoaderPoll(false);
+    return ThreadSeconds() - start;
+}
+
+// The whole game frame of the fighting level, beside the same level's frame
+// before its soldiers come.
 void BM_SoldiersFightFrame(benchmark::State& state) {
     const int soldiers = SoldierCount();
     HostLogSetWatcher(Watch);
@@ -266,15 +283,15 @@ void BM_SoldiersFightFrame(benchmark::State& state) {
     // watcher still counts it.
     static const bool quiet = HostLogOpen("/dev/null");
     (void)quiet;
+    static double baseline = -1.0;
+    if (baseline < 0.0) {
+        double sum = 0.0;
+        for (int i = 0; i < kBaselineFrames; ++i) sum += GameFrame();
+        baseline = g_counts.appeared == 0 ? sum / kBaselineFrames : 0.0;
+    }
     double seconds = 0.0;
     for (auto _ : state) {
-        const double start = ThreadSeconds();
-        if (PlatformFrameBegin()) {
-            GameFrameTick();
-            PlatformFrameEnd();
-        }
-        LoaderPoll(false);
-        seconds += ThreadSeconds() - start;
+        seconds += GameFrame();
         benchmark::ClobberMemory();
     }
     HostLogSetWatcher(nullptr);
@@ -282,8 +299,13 @@ void BM_SoldiersFightFrame(benchmark::State& state) {
     const double frame = seconds / frames;
     state.counters["size"] = soldiers;
     state.counters["frame_ms"] = frame * 1e3;
-    state.counters["us_per_soldier"] = frame / soldiers * 1e6;
+    // The soldiers' part: the frame over the frame before they came.
+    const double part = frame - baseline;
+    state.counters["no_soldiers_frame_ms"] = baseline * 1e3;
+    state.counters["soldiers_ms"] = part * 1e3;
+    state.counters["us_per_soldier"] = part / soldiers * 1e6;
     state.counters["frame_share_percent"] = frame / (1.0 / 60.0) * 100.0;
+    state.counters["soldiers_share_percent"] = part / (1.0 / 60.0) * 100.0;
     state.counters["appeared"] = static_cast<double>(g_counts.appeared);
     state.counters["cover_chosen"] = static_cast<double>(g_counts.coverChosen);
     state.counters["cover_reached"] = static_cast<double>(g_counts.coverReached);
@@ -292,7 +314,9 @@ void BM_SoldiersFightFrame(benchmark::State& state) {
     // Idle soldiers are not a fight: every one must have come, and shots
     // must have struck. A soldier takes a character animation object, and
     // that pool is fixed: beyond it the triggers make no more.
-    if (g_counts.appeared < soldiers) {
+    if (baseline <= 0.0) {
+        state.SkipWithError("the soldiers came before the frame without them was measured");
+    } else if (g_counts.appeared < soldiers) {
         char why[200];
         std::snprintf(why, sizeof why,
                       "only %ld of %d soldiers came: the character animation pool holds %d objects in all",
