@@ -2,13 +2,15 @@
 // objects give way to two lines of soldiers, one of each side along each
 // long edge of the three sections. Each soldier's script takes the soldier
 // across from it for its target, searches cover and asks its squad to
-// attack from cover, walks the path to the point it chose and, once its
-// vision sees the target, fires. The whole game frame (entities, AI,
+// attack from cover, walks the path to the point it is given (or, given
+// none, to a point of the level's own) and, once its vision sees the
+// target, fires. The whole game frame (entities, AI,
 // scripts, projectiles, HUD and drawing from a fixed view) runs for 600
 // frames while they do, after 60 frames of the same level before they come;
 // the counters give the frame, the soldiers' part (the frame over the one
 // without them), a soldier's, both shares of a 60 Hz frame, and the fight's
-// own log lines (cover chosen, cover reached, firing, soldiers hit), which
+// own log lines (cover chosen and reached, paths set off and ended, firing,
+// soldiers hit), which
 // show that the soldiers really fight.
 // --size=N sets the soldiers (default 32, even, at least 2). The game fields
 // no more than its character animation pool holds (34 figures; 33 soldiers
@@ -18,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -30,6 +33,8 @@
 #include "disctool/demo_level.h"
 #include "disctool/demo_mission.h"
 #include "disctool/demo_records.h"
+#include "disctool/demo_cover.h"
+#include "disctool/demo_runner.h"
 #include "disctool/demo_script.h"
 #include "disctool/demo_soldiers.h"
 #include "disctool/demo_weapons.h"
@@ -62,6 +67,8 @@ constexpr const char* kTriggerClassKey = "Scripts+ClassList+BenchFightTrigger+Fi
 // Scripted log lines of the fight (PrintInt), counted by the watcher.
 constexpr int kCoverChosen = 61;
 constexpr int kCoverReached = 62;
+constexpr int kAdvances = 63;
+constexpr int kAdvanceEnds = 64;
 constexpr int kOpensFire = 162;
 
 // A view over the middle section from above its near edge, looking across.
@@ -134,17 +141,21 @@ std::string TriggerClass() {
 // its way for characters (0x4), searches cover, takes its target half a
 // second on and asks to attack from cover half a second later; the squad's
 // attack-cover action gives it the point its search chose (61), it walks
-// the path there and holds the point (62). Seeing its target, it fires (162).
+// the path there and holds the point (62). When no cover has come a second
+// after it asked, it sets off (63) for a point of the level's own by a path
+// that counts cover (side 1 the runner's point, side 2 the pillar's) and
+// stands where the path ends (64). Seeing its target, it fires (162).
 std::string FighterClass(int i, const Fighter& f) {
-    return "blob class id=" + std::to_string(0x7A01 + i) + " name=Bench_Fighter" + std::to_string(i) + R"(
-state 0
+    const std::string handlers = R"(
   handler 7 appeared
   handler RunnerAim aim
   handler CoverFightDue order
   handler AIAction_AttackCover attack
   handler AStar_ArrivedATCoverPoint arrived
-  handler AStar_ArrivedATDestination arrived
-  handler TargetSeen seen
+  handler AStar_ArrivedATDestination walked
+  handler TargetSeen seen)";
+    return "blob class id=" + std::to_string(0x7A01 + i) + " name=Bench_Fighter" + std::to_string(i) + "\nstate 0" +
+           handlers + "\n  handler RunnerCease advance\nstate 1" + handlers + R"(
 appeared:
   push 20
   call SetAIFlag
@@ -155,7 +166,7 @@ appeared:
            "\n  call GetEntityFromName\n  call SetMyTarget\n" + DemoTimerLines("0.5", "CoverFightDue") + R"(  stop
 order:
   call RequestAIAction_AttackFromCover
-  stop
+)" + DemoTimerLines("1.0", "RunnerCease") + R"(  stop
 attack:
   push )" + std::to_string(kCoverChosen) +
            R"(
@@ -163,6 +174,22 @@ attack:
   push 5
   call SetAIMode
   pop
+  gotostate 1
+  stop
+advance:
+  push )" + std::to_string(kAdvances) +
+           "\n  call PrintInt\n  push " + DemoKeyCells(f.side1 ? kDemoRunnerCoverKey : kDemoPillarCoverKey) + R"(
+  call SetCoverPointFromName
+  push 2000.0 2 0 0 0 1 2 1.0
+  call FindAStarPathToPoint
+  pop
+  push 2
+  call SetAIMode
+  pop
+  push )" + std::to_string(kDemoWalkPerformance) +
+           R"(
+  call SetPerformanceID
+  gotostate 1
   stop
 arrived:
   push )" + std::to_string(kCoverReached) +
@@ -172,6 +199,17 @@ arrived:
   push 6
   call SetAIMode
   pop
+  stop
+walked:
+  push )" + std::to_string(kAdvanceEnds) +
+           R"(
+  call PrintInt
+  push 6
+  call SetAIMode
+  pop
+  push )" + std::to_string(kDemoStandPerformance) +
+           R"(
+  call SetPerformanceID
   stop
 seen:
   push )" + std::to_string(kOpensFire) +
@@ -229,7 +267,7 @@ DemoLevelOptions FightLevel(int count) {
 
 // What the fight's log lines say, counted as the game logs them.
 struct FightCounts {
-    long appeared = 0, coverChosen = 0, coverReached = 0, opensFire = 0, hits = 0;
+    long appeared = 0, coverChosen = 0, coverReached = 0, advances = 0, advanceEnds = 0, opensFire = 0, hits = 0;
 };
 FightCounts g_counts;
 
@@ -241,6 +279,8 @@ void Watch(const char* text) {
     const int value = std::atoi(printed + 9);
     if (value == kCoverChosen) ++g_counts.coverChosen;
     if (value == kCoverReached) ++g_counts.coverReached;
+    if (value == kAdvances) ++g_counts.advances;
+    if (value == kAdvanceEnds) ++g_counts.advanceEnds;
     if (value == kOpensFire) ++g_counts.opensFire;
 }
 
@@ -309,6 +349,8 @@ void BM_SoldiersFightFrame(benchmark::State& state) {
     state.counters["appeared"] = static_cast<double>(g_counts.appeared);
     state.counters["cover_chosen"] = static_cast<double>(g_counts.coverChosen);
     state.counters["cover_reached"] = static_cast<double>(g_counts.coverReached);
+    state.counters["paths_set_off"] = static_cast<double>(g_counts.advances);
+    state.counters["paths_ended"] = static_cast<double>(g_counts.advanceEnds);
     state.counters["opened_fire"] = static_cast<double>(g_counts.opensFire);
     state.counters["hits"] = static_cast<double>(g_counts.hits);
     // Idle soldiers are not a fight: every one must have come, and shots
