@@ -7,8 +7,8 @@
 // target, fires. The whole game frame (entities, AI,
 // scripts, projectiles, HUD and drawing from a fixed view) runs for 600
 // frames while they do, after 60 frames of the same level before they come;
-// the counters give the frame, the soldiers' part (the frame over the one
-// without them), a soldier's, both shares of a 60 Hz frame, and the fight's
+// the counters give the frame (the median's CPU time), the soldiers' part
+// (the frame over the median one without them), a soldier's, both shares of a 60 Hz frame, and the fight's
 // own log lines (cover chosen and reached, paths set off and ended, firing,
 // soldiers hit), which
 // show that the soldiers really fight.
@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -296,6 +298,12 @@ int SoldierCount() {
     return static_cast<int>(n - n % 2);
 }
 
+double Median(std::vector<double>& v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
 // One game frame as the program's loop runs it; its thread's CPU seconds.
 double GameFrame() {
     const double start = ThreadSeconds();
@@ -323,20 +331,29 @@ void BM_SoldiersFightFrame(benchmark::State& state) {
     // watcher still counts it.
     static const bool quiet = HostLogOpen("/dev/null");
     (void)quiet;
+    // Medians of the frames' CPU times: a frame the machine's other work
+    // preempts moves them less than a mean. The buffers are filled before
+    // the frames, so that no frame allocates.
     static double baseline = -1.0;
+    static std::vector<double> times;
     if (baseline < 0.0) {
-        double sum = 0.0;
-        for (int i = 0; i < kBaselineFrames; ++i) sum += GameFrame();
-        baseline = g_counts.appeared == 0 ? sum / kBaselineFrames : 0.0;
+        times.assign(kBaselineFrames, 0.0);
+        for (double& t : times) t = GameFrame();
+        baseline = g_counts.appeared == 0 ? Median(times) : 0.0;
     }
+    times.assign(static_cast<std::size_t>(state.max_iterations), 0.0);
+    std::size_t n = 0;
     double seconds = 0.0;
     for (auto _ : state) {
-        seconds += GameFrame();
+        const double t = GameFrame();
+        seconds += t;
+        if (n < times.size()) times[n++] = t;
         benchmark::ClobberMemory();
     }
+    times.resize(n);
     HostLogSetWatcher(nullptr);
-    const double frames = static_cast<double>(state.iterations());
-    const double frame = seconds / frames;
+    const double frame = Median(times);
+    state.counters["mean_frame_ms"] = seconds / static_cast<double>(state.iterations()) * 1e3;
     state.counters["size"] = soldiers;
     state.counters["frame_ms"] = frame * 1e3;
     // The soldiers' part: the frame over the frame before they came.
