@@ -260,8 +260,8 @@ DemoLevelOptions FightLevel(int count) {
         DatabaseRecord(w, GodRecordTree(GodKey(kTriggerClassKey), AssembleDemoScriptWithNames(TriggerClass(), image)));
         for (int i = 0; i < count; ++i) {
             DatabaseRecord(w, GodRecordTree(GodKey(NameKey(i)), GodBodies::Refs({})));
-            DatabaseRecord(w, GodRecordTree(GodKey(ClassKey(i)),
-                                            AssembleDemoScriptWithNames(FighterClass(i, fighters[static_cast<std::size_t>(i)]), image)));
+            const std::string source = FighterClass(i, fighters[static_cast<std::size_t>(i)]);
+            DatabaseRecord(w, GodRecordTree(GodKey(ClassKey(i)), AssembleDemoScriptWithNames(source, image)));
         }
     };
     return options;
