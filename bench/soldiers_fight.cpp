@@ -107,7 +107,8 @@ std::vector<Fighter> Fighters(int count) {
     for (int side = 0; side < 2; ++side) {
         int placed = 0;
         for (int row = 0; placed < half && row < 12; ++row) {
-            const float z = side == 0 ? 20.0f + 30.0f * static_cast<float>(row) : 325.0f - 30.0f * static_cast<float>(row);
+            const float inward = 30.0f * static_cast<float>(row);
+            const float z = side == 0 ? 20.0f + inward : 325.0f - inward;
             std::vector<float> xs;
             if (side == 0) {
                 xs.push_back(530.0f);
@@ -383,7 +384,8 @@ void BM_SoldiersFightFrame(benchmark::State& state) {
         state.SkipWithError(why);
     } else if (g_counts.opensFire == 0 || g_counts.hits == 0) {
         char why[160];
-        std::snprintf(why, sizeof why, "no fight: %ld soldiers opened fire, %ld hits", g_counts.opensFire, g_counts.hits);
+        std::snprintf(why, sizeof why, "no fight: %ld soldiers opened fire, %ld hits", g_counts.opensFire,
+                      g_counts.hits);
         state.SkipWithError(why);
     }
 }
