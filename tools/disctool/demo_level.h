@@ -35,10 +35,10 @@ struct DemoLevelOptions {
     int quitLevelFrames = 0;
     // When set, LEVEL.DFF holds these objects in place of the demo's; its
     // animation bank slots, banks, sounds and HUD stay.
-    std::function<void(CommandStreamWriter&)> objects;
+    std::function<void(CommandStreamWriter&)> objects{};
     // When set, database records of the level's own, at the end of
     // GODDATA.DFF.
-    std::function<void(CommandStreamWriter&)> records;
+    std::function<void(CommandStreamWriter&)> records{};
     // A match's avatars in place of the player trigger: the networked
     // player and soldier triggers, two spawn points and a static camera
     // (demo_net_avatars.h).
