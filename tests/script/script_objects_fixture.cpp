@@ -67,19 +67,19 @@ std::vector<int> g_printed;
 // The script only passes triggers around; these stand for them without
 // being built (a real trigger joins the level's tables).
 alignas(Trigger) unsigned char g_triggerBytes[kTestTriggers][sizeof(Trigger)];
-Trigger* TriggerTokenScriptObjectsFixture(int i) { return reinterpret_cast<Trigger*>(g_triggerBytes[i]); }
+Trigger* TriggerToken(int i) { return reinterpret_cast<Trigger*>(g_triggerBytes[i]); }
 ObjectHandle g_triggerObjects[kTestTriggers] = {};
 
-int SlotOfScriptObjectsFixture(const Trigger* trigger) {
+int SlotOf(const Trigger* trigger) {
     for (int i = 0; i < kTestTriggers; ++i)
-        if (trigger == TriggerTokenScriptObjectsFixture(i)) return 20 + i;
+        if (trigger == TriggerToken(i)) return 20 + i;
     return -1;
 }
 
 }  // namespace
 
 std::vector<int>& Printed() { return g_printed; }
-Trigger* TestTrigger(int i) { return TriggerTokenScriptObjectsFixture(i); }
+Trigger* TestTrigger(int i) { return TriggerToken(i); }
 void SetTestTriggerAIObject(int i, ObjectHandle ai) { g_triggerObjects[i] = ai; }
 
 void ScriptObjectsTest::SetUp() {
@@ -87,12 +87,12 @@ void ScriptObjectsTest::SetUp() {
     g_printed.clear();
     for (ObjectHandle& h : g_triggerObjects) h = 0;
     MessageTriggerServices services;
-    services.proximitySlot = SlotOfScriptObjectsFixture;
+    services.proximitySlot = SlotOf;
     services.triggerOfSlot = [](int slot) {
-        return slot >= 20 && slot < 20 + kTestTriggers ? TriggerTokenScriptObjectsFixture(slot - 20) : nullptr;
+        return slot >= 20 && slot < 20 + kTestTriggers ? TriggerToken(slot - 20) : nullptr;
     };
     services.aiObject = [](const Trigger* t) {
-        int s = SlotOfScriptObjectsFixture(t);
+        int s = SlotOf(t);
         return s < 0 ? nullptr : AIObject::Resolve(g_triggerObjects[s - 20]);
     };
     SetMessageTriggerServices(services);

@@ -20,8 +20,8 @@ namespace {
 
 std::string Id(GodID id) { return std::to_string(id.first) + "," + std::to_string(id.second); }
 
-void LogNativeMission(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void LogNativeMission(const char* format, ...) {
+void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Log(const char* format, ...) {
     char line[160];
     va_list args;
     va_start(args, format);
@@ -37,27 +37,27 @@ protected:
         ServiceLog().clear();
         ObjectiveNativeServices o;
         o.addObjective = [](GodID id, std::uint32_t flags, std::int32_t number) {
-            LogNativeMission("add %s 0x%x %d", Id(id).c_str(), flags, number);
+            Log("add %s 0x%x %d", Id(id).c_str(), flags, number);
         };
         o.flags = [](GodID id) { return id.second * 2u; };
         o.setMessage = [](GodID id, int kind, int message) {
-            LogNativeMission("message %s %d %d", Id(id).c_str(), kind, message);
+            Log("message %s %d %d", Id(id).c_str(), kind, message);
             return 1;
         };
-        o.setTargetEntity = [](GodID, GameEntity* e) { LogNativeMission("target entity %s", e ? "set" : "none"); };
-        o.setTargetTrigger = [](GodID, Trigger* t) { LogNativeMission("target trigger %s", t ? "set" : "none"); };
-        o.setSplinePath = [](GodID, std::uintptr_t spline) { LogNativeMission("spline %lu", static_cast<unsigned long>(spline)); };
-        o.addSubTarget = [](GameEntity*) { LogNativeMission("sub-target"); };
+        o.setTargetEntity = [](GodID, GameEntity* e) { Log("target entity %s", e ? "set" : "none"); };
+        o.setTargetTrigger = [](GodID, Trigger* t) { Log("target trigger %s", t ? "set" : "none"); };
+        o.setSplinePath = [](GodID, std::uintptr_t spline) { Log("spline %lu", static_cast<unsigned long>(spline)); };
+        o.addSubTarget = [](GameEntity*) { Log("sub-target"); };
         o.displayHelp = [](GodID id, int timed, int front) {
-            LogNativeMission("help %s %d %d", Id(id).c_str(), timed, front);
+            Log("help %s %d %d", Id(id).c_str(), timed, front);
             return 1;
         };
-        o.clearAllHelp = [](int fade) { LogNativeMission("clear %d", fade); };
+        o.clearAllHelp = [](int fade) { Log("clear %d", fade); };
         SetObjectiveNativeServices(o);
         CustomTriggerNativeServices c;
         c.startMessage = [](Trigger*) { return 44; };
         c.sceneId = [](Trigger*, int n) { return n * 10; };
-        c.sendMessages = [](Trigger*) { LogNativeMission("send"); };
+        c.sendMessages = [](Trigger*) { Log("send"); };
         SetCustomTriggerNativeServices(c);
         m_savedSettings = GetSettingsRecord();
         m_settings.hintMessages = 1;

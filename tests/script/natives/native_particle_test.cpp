@@ -12,26 +12,26 @@
 
 namespace {
 
-std::vector<std::string> g_callsNativeParticle;
+std::vector<std::string> g_calls;
 
 class ParticleNativesTest : public NativesTest {
 protected:
     void SetUp() override {
         NativesTest::SetUp();
         m_saved = GetScriptParticleServices();
-        g_callsNativeParticle.clear();
+        g_calls.clear();
         ScriptParticleServices s;
         s.spawnParticleSystem = [](std::uint32_t id, const RwMatrix* m, int kind, int jitter, int tint, int priority) {
             char line[128];
             std::snprintf(line, sizeof line, "system %x at %g %g %g kind %d jitter %d tint %d priority %d", id,
                           m->pos.x, m->pos.y, m->pos.z, kind, jitter, tint, priority);
-            g_callsNativeParticle.push_back(line);
+            g_calls.push_back(line);
         };
         s.spawnSurfaceImpact = [](int row, int surface, const RwMatrix* m, int priority) {
             char line[128];
             std::snprintf(line, sizeof line, "impact %d:%d at %g %g %g priority %d", row, surface, m->pos.x, m->pos.y,
                           m->pos.z, priority);
-            g_callsNativeParticle.push_back(line);
+            g_calls.push_back(line);
             return 1;
         };
         s.startSpawner = [](GameEntity*, std::uint32_t id, int repeat, float chance, int attach, float delay,
@@ -39,9 +39,9 @@ protected:
             char line[128];
             std::snprintf(line, sizeof line, "spawner %x repeat %d chance %g attach %d delay %g spacing %g attached %d",
                           id, repeat, chance, attach, delay, spacing, attached);
-            g_callsNativeParticle.push_back(line);
+            g_calls.push_back(line);
         };
-        s.killSpawners = [](GameEntity*) { g_callsNativeParticle.push_back("kill"); };
+        s.killSpawners = [](GameEntity*) { g_calls.push_back("kill"); };
         SetScriptParticleServices(s);
     }
     void TearDown() override {
@@ -54,12 +54,12 @@ protected:
 TEST_F(ParticleNativesTest, SystemsAndImpactsAtAPointAndSpawnersOnTheEntity) {
     EXPECT_EQ(Call("SpawnParticleAtPosition", {I(0x42), F(1), F(2), F(3)}), Cells{});
     EXPECT_EQ(Call("PlayParticleSystemAtXYZ", {I(0), F(4), F(5), F(6)}), Cells{});
-    ASSERT_EQ(g_callsNativeParticle.size(), 2u);
-    EXPECT_EQ(g_callsNativeParticle[0], "system 42 at 1 2 3 kind 0 jitter 1 tint 0 priority 0");
-    EXPECT_EQ(g_callsNativeParticle[1], "impact 0:0 at 4 5 6 priority 0");
+    ASSERT_EQ(g_calls.size(), 2u);
+    EXPECT_EQ(g_calls[0], "system 42 at 1 2 3 kind 0 jitter 1 tint 0 priority 0");
+    EXPECT_EQ(g_calls[1], "impact 0:0 at 4 5 6 priority 0");
 
     // On the script's entity: its frame's matrix; the delay in frames.
-    g_callsNativeParticle.clear();
+    g_calls.clear();
     NativeEntity* entity = NewEntity(0x100, -1, true, RwV3d{7, 8, 9});
     RecordingAIObject* ai = GiveAIObject(entity);
     Call("SpawnParticle", {I(0x43)}, ai);
@@ -67,10 +67,10 @@ TEST_F(ParticleNativesTest, SystemsAndImpactsAtAPointAndSpawnersOnTheEntity) {
     Call("KillParticleSpawner", {}, ai);
     // Without an entity, no spawner.
     Call("SpawnParticleSpawner", {I(0x44), I(-1), F(0.5f), I(23), F(0.5f), F(10), I(0)});
-    ASSERT_EQ(g_callsNativeParticle.size(), 3u);
-    EXPECT_EQ(g_callsNativeParticle[0], "system 43 at 7 8 9 kind 0 jitter 1 tint 0 priority 0");
-    EXPECT_EQ(g_callsNativeParticle[1], "spawner 44 repeat -1 chance 0.5 attach 23 delay 30 spacing 10 attached 0");
-    EXPECT_EQ(g_callsNativeParticle[2], "kill");
+    ASSERT_EQ(g_calls.size(), 3u);
+    EXPECT_EQ(g_calls[0], "system 43 at 7 8 9 kind 0 jitter 1 tint 0 priority 0");
+    EXPECT_EQ(g_calls[1], "spawner 44 repeat -1 chance 0.5 attach 23 delay 30 spacing 10 attached 0");
+    EXPECT_EQ(g_calls[2], "kill");
 }
 
 TEST(ExplosionZoneTest, KindRadiusAndCentreOfTheZone) {

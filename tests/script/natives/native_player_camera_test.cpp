@@ -15,12 +15,12 @@
 
 namespace {
 
-std::vector<std::string> g_callsNativePlayerCamera;
+std::vector<std::string> g_calls;
 
-void LogNativePlayerCamera(const char* format, double a = 0.0, double b = 0.0) {
+void Log(const char* format, double a = 0.0, double b = 0.0) {
     char line[96];
     std::snprintf(line, sizeof line, format, a, b);
-    g_callsNativePlayerCamera.emplace_back(line);
+    g_calls.emplace_back(line);
 }
 
 int g_mode = 0;
@@ -31,22 +31,22 @@ protected:
     void SetUp() override {
         NativesTest::SetUp();
         m_saved = GetPlayerCameraNativeServices();
-        g_callsNativePlayerCamera.clear();
+        g_calls.clear();
         g_mode = g_variant = 0;
         PlayerCameraNativeServices& s = GetPlayerCameraNativeServices();
         s = PlayerCameraNativeServices{};
-        s.setStance = [](GameEntity*, int v) { LogNativePlayerCamera("stance %g", v); };
-        s.setHealthPercentage = [](GameEntity*, float v) { LogNativePlayerCamera("health %g", v); };
-        s.setDamageDisabled = [](GameEntity*, bool v) { LogNativePlayerCamera("nodamage %g", v); };
+        s.setStance = [](GameEntity*, int v) { Log("stance %g", v); };
+        s.setHealthPercentage = [](GameEntity*, float v) { Log("health %g", v); };
+        s.setDamageDisabled = [](GameEntity*, bool v) { Log("nodamage %g", v); };
         s.cameraShake = [](GameEntity*, float a, float t, float d) {
-            LogNativePlayerCamera("shake %g %g", a, t);
-            LogNativePlayerCamera("decay %g", d);
+            Log("shake %g %g", a, t);
+            Log("decay %g", d);
         };
-        s.shock = [](GameEntity*, float v) { LogNativePlayerCamera("shock %g", v); };
-        s.setCameraMode = [](GameEntity*, int m) { LogNativePlayerCamera("mode %g", m); };
-        s.setCameraAlignTarget = [](GameEntity*, const RwMatrix* m, float t) { LogNativePlayerCamera("align z %g time %g", m->pos.z, t); };
+        s.shock = [](GameEntity*, float v) { Log("shock %g", v); };
+        s.setCameraMode = [](GameEntity*, int m) { Log("mode %g", m); };
+        s.setCameraAlignTarget = [](GameEntity*, const RwMatrix* m, float t) { Log("align z %g time %g", m->pos.z, t); };
         s.hudExists = [] { return true; };
-        s.setHudElementVisible = [](int e, bool v) { LogNativePlayerCamera("visible %g %g", e, v); };
+        s.setHudElementVisible = [](int e, bool v) { Log("visible %g %g", e, v); };
         s.hudModeWord = [] { return g_mode; };
         s.hudVariantWord = [] { return g_variant; };
     }
@@ -56,9 +56,9 @@ protected:
         NativesTest::TearDown();
     }
     std::vector<std::string> Calls(const std::string& native, const Cells& args, AIObject* owner = nullptr) {
-        g_callsNativePlayerCamera.clear();
+        g_calls.clear();
         Call(native, args, owner);
-        return g_callsNativePlayerCamera;
+        return g_calls;
     }
     PlayerCameraNativeServices m_saved;
 };

@@ -24,24 +24,24 @@ protected:
 
 std::vector<void*> HandleTableTest::released;
 
-int objectA, objectB, objectC, objectD, objectE;
+int a, b, c, d, e;
 
 TEST_F(HandleTableTest, HandlesCarryGenerationAndSlot) {
-    ObjectHandle first = AllocHandle(&objectA, eHandleTask);
-    ObjectHandle second = AllocHandle(&objectB, eHandleAIObject);
+    ObjectHandle first = AllocHandle(&a, eHandleTask);
+    ObjectHandle second = AllocHandle(&b, eHandleAIObject);
     EXPECT_EQ(first, 0x00010001u) << "generation 1, slot 1: slot 0 is never given";
     EXPECT_EQ(second, 0x00020002u);
-    EXPECT_EQ(ResolveHandle(first), &objectA);
+    EXPECT_EQ(ResolveHandle(first), &a);
     EXPECT_EQ(ResolveHandle(0), nullptr);
     EXPECT_EQ(HandleKindOf(second), eHandleAIObject);
 
     FreeHandle(first);
-    EXPECT_EQ(released, std::vector<void*>{&objectA}) << "a task is destroyed with its handle";
+    EXPECT_EQ(released, std::vector<void*>{&a}) << "a task is destroyed with its handle";
     EXPECT_EQ(ResolveHandle(first), nullptr);
-    ObjectHandle reused = AllocHandle(&objectC, eHandleMessage);
+    ObjectHandle reused = AllocHandle(&c, eHandleMessage);
     EXPECT_EQ(reused, 0x00030001u) << "the ring gives the freed slot back, one generation on";
     EXPECT_EQ(ResolveHandle(first), nullptr) << "the stale handle stays stale";
-    EXPECT_EQ(ResolveHandle(reused), &objectC);
+    EXPECT_EQ(ResolveHandle(reused), &c);
 
     FreeHandle(reused);  // kind 6: the slot only
     EXPECT_EQ(released.size(), 1u);
@@ -51,8 +51,8 @@ TEST_F(HandleTableTest, HandlesCarryGenerationAndSlot) {
 }
 
 TEST_F(HandleTableTest, ScriptHandlesResolveOnlyAsTheirKind) {
-    ObjectHandle task = AllocHandle(&objectA, eHandleTask);
-    EXPECT_EQ(ResolveHandleAs(task, eHandleTask), &objectA);
+    ObjectHandle task = AllocHandle(&a, eHandleTask);
+    EXPECT_EQ(ResolveHandleAs(task, eHandleTask), &a);
     EXPECT_EQ(ResolveHandleAs(task, eHandleAIObject), nullptr) << "a wrong kind counts as none";
     EXPECT_EQ(ResolveHandleAs(task + 0x10000, eHandleTask), nullptr);
     EXPECT_EQ(ResolveHandleAs(0xFFFF, eHandleTask), nullptr) << "a slot past the table";
@@ -64,38 +64,38 @@ TEST_F(HandleTableTest, TheRingKeepsTheLastFourFreedSlots) {
     for (int i = 0; i < 6; ++i) h[i] = AllocHandle(&objects[i], eHandleSchedEntry);
     for (int i = 0; i < 5; ++i) FreeHandle(h[i]);  // slots 1-5; slot 1 falls out of the ring
     // The ring holds slots 5, 2, 3, 4 at positions 0-3: the walk goes by position.
-    EXPECT_EQ(AllocHandle(&objectA, eHandleTask) & 0xFFFF, 5u);
-    EXPECT_EQ(AllocHandle(&objectB, eHandleTask) & 0xFFFF, 2u);
-    EXPECT_EQ(AllocHandle(&objectC, eHandleTask) & 0xFFFF, 3u);
-    EXPECT_EQ(AllocHandle(&objectD, eHandleTask) & 0xFFFF, 4u);
-    EXPECT_EQ(AllocHandle(&objectE, eHandleTask) & 0xFFFF, 1u) << "slot 1 is found by the scan";
+    EXPECT_EQ(AllocHandle(&a, eHandleTask) & 0xFFFF, 5u);
+    EXPECT_EQ(AllocHandle(&b, eHandleTask) & 0xFFFF, 2u);
+    EXPECT_EQ(AllocHandle(&c, eHandleTask) & 0xFFFF, 3u);
+    EXPECT_EQ(AllocHandle(&d, eHandleTask) & 0xFFFF, 4u);
+    EXPECT_EQ(AllocHandle(&e, eHandleTask) & 0xFFFF, 1u) << "slot 1 is found by the scan";
 
 
     // A ring entry whose slot was taken meanwhile is passed over.
     HandleTableStart();
-    ObjectHandle one = AllocHandle(&objectA, eHandleTask);
-    AllocHandle(&objectB, eHandleTask);
+    ObjectHandle one = AllocHandle(&a, eHandleTask);
+    AllocHandle(&b, eHandleTask);
     FreeHandle(one);
-    SetHandleSlot(0x00090001, &objectC, eHandleMessage);  // slot 1 taken behind the ring's back
-    EXPECT_EQ(AllocHandle(&objectD, eHandleTask) & 0xFFFF, 3u);
-    EXPECT_EQ(ResolveHandle(0x00090001), &objectC);
+    SetHandleSlot(0x00090001, &c, eHandleMessage);  // slot 1 taken behind the ring's back
+    EXPECT_EQ(AllocHandle(&d, eHandleTask) & 0xFFFF, 3u);
+    EXPECT_EQ(ResolveHandle(0x00090001), &c);
 }
 
 TEST_F(HandleTableTest, StaleFreesTouchNothing) {
-    ObjectHandle old = AllocHandle(&objectA, eHandleTask);
+    ObjectHandle old = AllocHandle(&a, eHandleTask);
     FreeHandle(old);
-    ObjectHandle now = AllocHandle(&objectB, eHandleTask);
+    ObjectHandle now = AllocHandle(&b, eHandleTask);
     ASSERT_EQ(now & 0xFFFF, old & 0xFFFF);
     released.clear();
     FreeHandle(old);
-    EXPECT_EQ(ResolveHandle(now), &objectB) << "another object's slot is not taken by a stale handle";
+    EXPECT_EQ(ResolveHandle(now), &b) << "another object's slot is not taken by a stale handle";
     EXPECT_TRUE(released.empty());
 }
 
 TEST_F(HandleTableTest, AFullTableGivesNoneAndWritesNothing) {
-    for (int i = 1; i < kHandleSlots; ++i) ASSERT_NE(AllocHandle(&objectA, eHandleMessage), 0u);
+    for (int i = 1; i < kHandleSlots; ++i) ASSERT_NE(AllocHandle(&a, eHandleMessage), 0u);
     std::uint32_t generation = HandleGeneration();
-    EXPECT_EQ(AllocHandle(&objectB, eHandleMessage), 0u);
+    EXPECT_EQ(AllocHandle(&b, eHandleMessage), 0u);
     EXPECT_STREQ(ScriptDebugLastReport(), "Out of Handles!");
     EXPECT_EQ(HandleGeneration(), generation);
     EXPECT_EQ(HandlesInUse(), kHandleSlots - 1);
@@ -103,18 +103,18 @@ TEST_F(HandleTableTest, AFullTableGivesNoneAndWritesNothing) {
     HandleTableClear();
     EXPECT_STREQ(ScriptDebugLastReport(), "Restart");
     EXPECT_EQ(HandlesInUse(), 0);
-    EXPECT_EQ(AllocHandle(&objectB, eHandleMessage), 0x00010001u) << "restart begins at generation 1 again";
+    EXPECT_EQ(AllocHandle(&b, eHandleMessage), 0x00010001u) << "restart begins at generation 1 again";
 }
 
 TEST_F(HandleTableTest, GenerationsWrapAfter65536Allocations) {
-    ObjectHandle first = AllocHandle(&objectA, eHandleMessage);
+    ObjectHandle first = AllocHandle(&a, eHandleMessage);
     FreeHandle(first);
     ObjectHandle h = 0;
     for (int i = 0; i < 65535; ++i) {
-        h = AllocHandle(&objectA, eHandleMessage);
+        h = AllocHandle(&a, eHandleMessage);
         FreeHandle(h);
     }
-    EXPECT_EQ(AllocHandle(&objectB, eHandleMessage), first) << "the 16-bit generation comes round again";
+    EXPECT_EQ(AllocHandle(&b, eHandleMessage), first) << "the 16-bit generation comes round again";
 }
 
 }  // namespace

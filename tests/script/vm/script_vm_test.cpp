@@ -11,8 +11,8 @@
 
 namespace {
 
-ScriptCell IScriptVm(std::int32_t v) { return IntToCell(v); }
-ScriptCell FScriptVm(float v) { return FloatToCell(v); }
+ScriptCell I(std::int32_t v) { return IntToCell(v); }
+ScriptCell F(float v) { return FloatToCell(v); }
 
 // A native that runs another object in the middle of a run.
 TestScriptObject* g_inner = nullptr;
@@ -48,84 +48,84 @@ TEST_F(ScriptVMTest, GeneralInstructionsLeaveExactStacks) {
         std::vector<ScriptCell> stack;
     } cases[] = {
         {"nop\nstop", {}},
-        {"push 7 2.5\nadd if\nstop", {FScriptVm(9.5f)}},
-        {"push 2.5 7\nadd fi\nstop", {FScriptVm(9.5f)}},
-        {"push 0x7FFFFFFF 1\nadd\nstop", {IScriptVm(INT32_MIN)}},
-        {"push 3 10\nsub\nstop", {IScriptVm(-7)}},
-        {"push 2.0 3\nmul fi\nstop", {FScriptVm(6.0f)}},
-        {"push 7 2\ndiv\nstop", {IScriptVm(3)}},
-        {"push -7 2\ndiv\nstop", {IScriptVm(-3)}},
-        {"push 7 0\ndiv\nstop", {IScriptVm(0)}},
-        {"push 7.0 0.0\ndiv ff\nstop", {IScriptVm(0)}},
-        {"push 7.0 0\ndiv fi\nstop", {IScriptVm(0)}},
-        {"push 1.0 -0.0\ndiv ff\nstop", {FScriptVm(-inf)}},
-        {"push 0x80000000 -1\ndiv\nstop", {IScriptVm(INT32_MIN)}},
-        {"push 9 -1\ndiv\nstop", {IScriptVm(-9)}},
-        {"push 1 2 reserve 5\nstop", {IScriptVm(1), IScriptVm(2), 0, 0, 0}},
-        {"push 10 20 30\nloadframe 2 1\nstop", {IScriptVm(10), IScriptVm(20), IScriptVm(30), IScriptVm(20), IScriptVm(30)}},
-        {"push 1 2 3 4\nstoreframe 1 0\nstop", {IScriptVm(4), IScriptVm(2), IScriptVm(3)}},
-        {"push 0.0 1\nand fi\nstop", {IScriptVm(0)}},
-        {"push 0.5 1\nand fi\nstop", {IScriptVm(1)}},
-        {"push -0.0 0\nor fi\nstop", {IScriptVm(0)}},
-        {"push 0 3\nor\nstop", {IScriptVm(1)}},
-        {"push 1 1.5\nless 7\nstop", {IScriptVm(1)}},
-        {"push 2.0 1\ngreater 6\nstop", {IScriptVm(1)}},
-        {"push 1 1.0\nequal\nstop", {IScriptVm(0)}},
-        {"push 1 1.0\nlessequal if\nstop", {IScriptVm(1)}},
-        {"push -1 1\ngreaterequal 4\nstop", {IScriptVm(0)}},
-        {"push 5 5\nnotequal\nstop", {IScriptVm(0)}},
-        {"push 5\nconvert itof\nstop", {FScriptVm(5.0f)}},
-        {"push -2.7\nconvert ftoi\nstop", {IScriptVm(-2)}},
-        {"push 3e9\nconvert ftoi\nstop", {IScriptVm(INT32_MAX)}},
-        {"push -3e9\nconvert ftoi\nstop", {IScriptVm(INT32_MIN)}},
-        {"push 0x7FC00000\nconvert ftoi\nstop", {IScriptVm(0)}},
-        {"push 2.5\nconvert 3\nstop", {FScriptVm(2.5f)}},
-        {"push 0\njumpiffalse over\npush 1\nover: push 2\nstop", {IScriptVm(2)}},
-        {"push -0.0\njumpiffalse over\npush 1\nover: push 2\nstop", {IScriptVm(1), IScriptVm(2)}},
+        {"push 7 2.5\nadd if\nstop", {F(9.5f)}},
+        {"push 2.5 7\nadd fi\nstop", {F(9.5f)}},
+        {"push 0x7FFFFFFF 1\nadd\nstop", {I(INT32_MIN)}},
+        {"push 3 10\nsub\nstop", {I(-7)}},
+        {"push 2.0 3\nmul fi\nstop", {F(6.0f)}},
+        {"push 7 2\ndiv\nstop", {I(3)}},
+        {"push -7 2\ndiv\nstop", {I(-3)}},
+        {"push 7 0\ndiv\nstop", {I(0)}},
+        {"push 7.0 0.0\ndiv ff\nstop", {I(0)}},
+        {"push 7.0 0\ndiv fi\nstop", {I(0)}},
+        {"push 1.0 -0.0\ndiv ff\nstop", {F(-inf)}},
+        {"push 0x80000000 -1\ndiv\nstop", {I(INT32_MIN)}},
+        {"push 9 -1\ndiv\nstop", {I(-9)}},
+        {"push 1 2 reserve 5\nstop", {I(1), I(2), 0, 0, 0}},
+        {"push 10 20 30\nloadframe 2 1\nstop", {I(10), I(20), I(30), I(20), I(30)}},
+        {"push 1 2 3 4\nstoreframe 1 0\nstop", {I(4), I(2), I(3)}},
+        {"push 0.0 1\nand fi\nstop", {I(0)}},
+        {"push 0.5 1\nand fi\nstop", {I(1)}},
+        {"push -0.0 0\nor fi\nstop", {I(0)}},
+        {"push 0 3\nor\nstop", {I(1)}},
+        {"push 1 1.5\nless 7\nstop", {I(1)}},
+        {"push 2.0 1\ngreater 6\nstop", {I(1)}},
+        {"push 1 1.0\nequal\nstop", {I(0)}},
+        {"push 1 1.0\nlessequal if\nstop", {I(1)}},
+        {"push -1 1\ngreaterequal 4\nstop", {I(0)}},
+        {"push 5 5\nnotequal\nstop", {I(0)}},
+        {"push 5\nconvert itof\nstop", {F(5.0f)}},
+        {"push -2.7\nconvert ftoi\nstop", {I(-2)}},
+        {"push 3e9\nconvert ftoi\nstop", {I(INT32_MAX)}},
+        {"push -3e9\nconvert ftoi\nstop", {I(INT32_MIN)}},
+        {"push 0x7FC00000\nconvert ftoi\nstop", {I(0)}},
+        {"push 2.5\nconvert 3\nstop", {F(2.5f)}},
+        {"push 0\njumpiffalse over\npush 1\nover: push 2\nstop", {I(2)}},
+        {"push -0.0\njumpiffalse over\npush 1\nover: push 2\nstop", {I(1), I(2)}},
         {"jump over\npush 1\nover: stop", {}},
-        {"push 5\nswitch 4:four 9:nine default:other\nfour: push 4\nstop\nnine: push 9\nstop\nother: push 0\nstop", {IScriptVm(0)}},
-        {"push 9\nswitch 4:four 9:nine default:other\nfour: push 4\nstop\nnine: push 9\nstop\nother: push 0\nstop", {IScriptVm(9)}},
-        {"push 4\nswitch default:here\nstop\nhere: push 1\nstop", {IScriptVm(1)}},
-        {"push 1 2 3\npop 2\nstop", {IScriptVm(1)}},
-        {"push 1\npop -1\nstop", {IScriptVm(1), 0}},
-        {"skip 99\npush 1\nstop", {IScriptVm(1)}},
-        {"pushrandom 3 3\nstop", {IScriptVm(3)}},
-        {"pushrandom 5 4\nstop", {IScriptVm(5)}},
-        {"push 42\nstorestatic 1 2\nloadstatic 2 1\nstop", {0, IScriptVm(42)}},
+        {"push 5\nswitch 4:four 9:nine default:other\nfour: push 4\nstop\nnine: push 9\nstop\nother: push 0\nstop", {I(0)}},
+        {"push 9\nswitch 4:four 9:nine default:other\nfour: push 4\nstop\nnine: push 9\nstop\nother: push 0\nstop", {I(9)}},
+        {"push 4\nswitch default:here\nstop\nhere: push 1\nstop", {I(1)}},
+        {"push 1 2 3\npop 2\nstop", {I(1)}},
+        {"push 1\npop -1\nstop", {I(1), 0}},
+        {"skip 99\npush 1\nstop", {I(1)}},
+        {"pushrandom 3 3\nstop", {I(3)}},
+        {"pushrandom 5 4\nstop", {I(5)}},
+        {"push 42\nstorestatic 1 2\nloadstatic 2 1\nstop", {0, I(42)}},
         {"push 7\nfindclass\nstop", {0}},
         // Instructions the loop takes together keep their own effects.
-        {"push 5\npush 3\nsub\nstop", {IScriptVm(2)}},
-        {"push 5\npush 3\nless\nstop", {IScriptVm(0)}},
-        {"push 5\npush 7\nless\njumpiffalse over\npush 1\nover: stop", {IScriptVm(1)}},
+        {"push 5\npush 3\nsub\nstop", {I(2)}},
+        {"push 5\npush 3\nless\nstop", {I(0)}},
+        {"push 5\npush 7\nless\njumpiffalse over\npush 1\nover: stop", {I(1)}},
         {"push 9\npush 7\nless\njumpiffalse over\npush 1\nover: stop", {}},
-        {"push 9 7\ngreaterequal\njumpiffalse over\npush 1\nover: stop", {IScriptVm(1)}},
-        {"push 2\npush 3\nadd\nstoreframe 1 0\nloadframe 1 0\nstop", {IScriptVm(5)}},
-        {"push 4\npush 6\npush 2\nmul\nstoreframe 1 0\nstop", {IScriptVm(12)}},
-        {"push 1 2\nloadframe 1 0\nloadframe 1 1\npush 3\nstop", {IScriptVm(1), IScriptVm(2), IScriptVm(1), IScriptVm(2), IScriptVm(3)}},
-        {"push 1.5\npush 1\nadd fi\nstop", {FScriptVm(2.5f)}},
+        {"push 9 7\ngreaterequal\njumpiffalse over\npush 1\nover: stop", {I(1)}},
+        {"push 2\npush 3\nadd\nstoreframe 1 0\nloadframe 1 0\nstop", {I(5)}},
+        {"push 4\npush 6\npush 2\nmul\nstoreframe 1 0\nstop", {I(12)}},
+        {"push 1 2\nloadframe 1 0\nloadframe 1 1\npush 3\nstop", {I(1), I(2), I(1), I(2), I(3)}},
+        {"push 1.5\npush 1\nadd fi\nstop", {F(2.5f)}},
         // Sequences checked code runs as one.
         {"push 0 0\nloop: loadframe 1 0\npush 10\nless\njumpiffalse done\nloadframe 1 1\nloadframe 1 0\npush 3\n"
          "mul\nadd\nstoreframe 1 1\nloadframe 1 0\npush 1\nadd\nstoreframe 1 0\njump loop\ndone: stop",
-         {IScriptVm(10), IScriptVm(135)}},
-        {"push 4\nloadframe 1 0\npush 9\nsub\nstop", {IScriptVm(4), IScriptVm(-5)}},
-        {"push 4\nloadframe 1 0\npush -3\nmul\nstoreframe 1 0\nstop", {IScriptVm(-12)}},
-        {"push 4 6\nloadframe 1 1\npush 2\nsub\nstoreframe 1 0\nstop", {IScriptVm(4), IScriptVm(6)}},
-        {"push 0\npush 4 6\nsub\nstoreframe 1 0\npush 5 7\nmul\nstoreframe 1 0\nstop", {IScriptVm(35)}},
-        {"push 5\nloadframe 1 0\npush 5\ngreater\njumpiffalse no\npush 1\nno: stop", {IScriptVm(5)}},
-        {"push 5\nloadframe 1 0\npush 5\nlessequal\njumpiffalse no\npush 1\nno: stop", {IScriptVm(5), IScriptVm(1)}},
-        {"push 5\nloadframe 1 0\npush 6\ngreaterequal\njumpiffalse no\npush 1\nno: stop", {IScriptVm(5)}},
-        {"push 5\nloadframe 1 0\npush 5\nequal\njumpiffalse no\npush 1\nno: stop", {IScriptVm(5), IScriptVm(1)}},
-        {"push 5\nloadframe 1 0\npush 5\nnotequal\njumpiffalse no\npush 1\nno: stop", {IScriptVm(5)}},
-        {"push -1\nloadframe 1 0\npush 1\nless\njumpiffalse no\npush 1\nno: stop", {IScriptVm(-1), IScriptVm(1)}},
+         {I(10), I(135)}},
+        {"push 4\nloadframe 1 0\npush 9\nsub\nstop", {I(4), I(-5)}},
+        {"push 4\nloadframe 1 0\npush -3\nmul\nstoreframe 1 0\nstop", {I(-12)}},
+        {"push 4 6\nloadframe 1 1\npush 2\nsub\nstoreframe 1 0\nstop", {I(4), I(6)}},
+        {"push 0\npush 4 6\nsub\nstoreframe 1 0\npush 5 7\nmul\nstoreframe 1 0\nstop", {I(35)}},
+        {"push 5\nloadframe 1 0\npush 5\ngreater\njumpiffalse no\npush 1\nno: stop", {I(5)}},
+        {"push 5\nloadframe 1 0\npush 5\nlessequal\njumpiffalse no\npush 1\nno: stop", {I(5), I(1)}},
+        {"push 5\nloadframe 1 0\npush 6\ngreaterequal\njumpiffalse no\npush 1\nno: stop", {I(5)}},
+        {"push 5\nloadframe 1 0\npush 5\nequal\njumpiffalse no\npush 1\nno: stop", {I(5), I(1)}},
+        {"push 5\nloadframe 1 0\npush 5\nnotequal\njumpiffalse no\npush 1\nno: stop", {I(5)}},
+        {"push -1\nloadframe 1 0\npush 1\nless\njumpiffalse no\npush 1\nno: stop", {I(-1), I(1)}},
         // A jump into the middle of a sequence runs from there.
-        {"push 0 2\njump mid\nloadframe 1 1\nmid: push 7\nadd\nstoreframe 1 0\nstop", {IScriptVm(9)}},
+        {"push 0 2\njump mid\nloadframe 1 1\nmid: push 7\nadd\nstoreframe 1 0\nstop", {I(9)}},
         // The cells above the top keep what the instructions one by one
         // leave there.
-        {"push 1\npush 0 reserve 3\npop 3\nloadframe 1 0\npush 8\nadd\npop -1\nstop", {IScriptVm(1), IScriptVm(9), IScriptVm(8)}},
-        {"push 1\nloadframe 1 0\npush 8\nadd\nstoreframe 1 0\npop -2\nstop", {IScriptVm(9), IScriptVm(9), IScriptVm(8)}},
-        {"push 1\nloadframe 1 0\npush 8\nless\njumpiffalse no\nno: pop -2\nstop", {IScriptVm(1), IScriptVm(1), IScriptVm(8)}},
-        {"push 1 1\npush 8\ngreater\njumpiffalse no\nno: pop -2\nstop", {IScriptVm(1), IScriptVm(0), IScriptVm(8)}},
-        {"push 1 1 8\nlessequal\njumpiffalse no\nno: pop -2\nstop", {IScriptVm(1), IScriptVm(1), IScriptVm(8)}},
+        {"push 1\npush 0 reserve 3\npop 3\nloadframe 1 0\npush 8\nadd\npop -1\nstop", {I(1), I(9), I(8)}},
+        {"push 1\nloadframe 1 0\npush 8\nadd\nstoreframe 1 0\npop -2\nstop", {I(9), I(9), I(8)}},
+        {"push 1\nloadframe 1 0\npush 8\nless\njumpiffalse no\nno: pop -2\nstop", {I(1), I(1), I(8)}},
+        {"push 1 1\npush 8\ngreater\njumpiffalse no\nno: pop -2\nstop", {I(1), I(0), I(8)}},
+        {"push 1 1 8\nlessequal\njumpiffalse no\nno: pop -2\nstop", {I(1), I(1), I(8)}},
     };
     for (bool checked : {false, true}) {
         for (const auto& c : cases) {
@@ -259,10 +259,10 @@ TEST_F(ScriptVMTest, NestedRunsKeepTheOuterRegisters) {
     g_innerRuns = 0;
     RunScript(&outer);
     EXPECT_EQ(g_innerRuns, 1);
-    EXPECT_EQ(Stack(outer), (std::vector<ScriptCell>{IScriptVm(100)})) << "the outer run went on with its own stack";
-    EXPECT_EQ(Stack(inner), (std::vector<ScriptCell>{IScriptVm(5), IScriptVm(6), IScriptVm(7)}));
-    EXPECT_EQ(ScriptVM::returnBuffer[0], IScriptVm(6)) << "a function's results, bottom cell first";
-    EXPECT_EQ(ScriptVM::returnBuffer[1], IScriptVm(7));
+    EXPECT_EQ(Stack(outer), (std::vector<ScriptCell>{I(100)})) << "the outer run went on with its own stack";
+    EXPECT_EQ(Stack(inner), (std::vector<ScriptCell>{I(5), I(6), I(7)}));
+    EXPECT_EQ(ScriptVM::returnBuffer[0], I(6)) << "a function's results, bottom cell first";
+    EXPECT_EQ(ScriptVM::returnBuffer[1], I(7));
     EXPECT_EQ(ScriptVM::running, nullptr);
 }
 
@@ -275,7 +275,7 @@ TEST_F(ScriptVMTest, AnInnerFaultEndsOnlyTheInnerRun) {
     LogCapture log;
     RunScript(&outer);
     EXPECT_EQ(ScriptVM::FaultCount(), 1);
-    EXPECT_EQ(Stack(outer), (std::vector<ScriptCell>{IScriptVm(99)}));
+    EXPECT_EQ(Stack(outer), (std::vector<ScriptCell>{I(99)}));
 }
 
 }  // namespace
