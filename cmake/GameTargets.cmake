@@ -175,9 +175,78 @@ function(game_test_code target)
   endif()
 endfunction()
 
-# game_test(NAME [RECURSE] [SHARDS N|CORES] [LINKS library...])
+# Unity batches of test files: most of a test file's compile is optimising
+# and emitting the inline and template code that every file of a folder
+# compiles again, so a folder's files compiled a few at a time in one unit
+# take a third to a half less processor time. The batches are units the
+# build writes into its own folder, each including its files by their paths
+# below the source folder ("tests/actors/x_test.cpp"), so that every clone
+# writes the same units and finds them in the compiler cache. A file's batch
+# comes from a hash of its path: a new file joins one batch and the others
+# keep theirs. Names local to one file (unnamed namespaces, statics, macros)
+# share a unit with its batch neighbours: a clash is a compile error naming
+# both files, mended by renaming. Each header of the folder is also compiled
+# alone for its syntax (the target NAME_alone, cheap and cached), so that a
+# header that leans on what another file of its batch included still fails;
+# -DGAME_TEST_UNITY=OFF builds every file on its own, which shows the same
+# of a test file (compiling each alone too cost a fifth of what the batches
+# saved, and more than they saved in some folders).
+option(GAME_TEST_UNITY "Compile the test folders that ask for it in unity batches" ON)
+
+# The batch units of the test program exe for the sources given, about
+# per_batch files each, in out.
+function(game_test_unity_batches exe per_batch srcs out)
+  list(LENGTH srcs count)
+  math(EXPR batches "(${count} + ${per_batch} - 1) / ${per_batch}")
+  foreach(i RANGE 1 ${batches})
+    set(batch_${i} "")
+  endforeach()
+  foreach(src IN LISTS srcs)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+    string(MD5 hash "${rel}")
+    string(SUBSTRING "${hash}" 0 6 hash)
+    math(EXPR i "0x${hash} % ${batches} + 1")
+    string(APPEND batch_${i} "#include \"${rel}\"\n")
+  endforeach()
+  set(units "")
+  foreach(i RANGE 1 ${batches})
+    if(batch_${i})
+      set(unit ${CMAKE_CURRENT_BINARY_DIR}/unity/${exe}_${i}.cpp)
+      file(CONFIGURE OUTPUT ${unit} CONTENT
+           "// Written by the build (game_test in cmake/GameTargets.cmake): one unity batch.\n${batch_${i}}")
+      list(APPEND units ${unit})
+    endif()
+  endforeach()
+  set(${out} ${units} PARENT_SCOPE)
+endfunction()
+
+# The syntax check of the headers given: each compiled alone, with the
+# program exe's include folders, definitions, flags and precompiled header.
+function(game_test_alone exe headers)
+  set(srcs "")
+  foreach(header IN LISTS headers)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${header})
+    string(MAKE_C_IDENTIFIER "${rel}" id)
+    set(unit ${CMAKE_CURRENT_BINARY_DIR}/unity/alone_${id}.cpp)
+    file(CONFIGURE OUTPUT ${unit} CONTENT "// Written by the build: the header alone.\n#include \"${rel}\"\n")
+    list(APPEND srcs ${unit})
+  endforeach()
+  add_library(${exe}_alone OBJECT ${srcs})
+  target_include_directories(${exe}_alone PRIVATE $<TARGET_PROPERTY:${exe},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${exe}_alone PRIVATE $<TARGET_PROPERTY:${exe},COMPILE_DEFINITIONS>)
+  target_link_libraries(${exe}_alone PRIVATE GTest::gtest GTest::gmock)
+  game_test_code(${exe}_alone)
+  get_target_property(launcher ${exe}_alone CXX_COMPILER_LAUNCHER)
+  if(NOT launcher)
+    set(launcher "")
+  endif()
+  set_property(TARGET ${exe}_alone PROPERTY CXX_COMPILER_LAUNCHER
+               sh ${PROJECT_SOURCE_DIR}/cmake/syntax_only.sh ${launcher})
+endfunction()
+
+# game_test(NAME [RECURSE] [SHARDS N|CORES] [UNITY N] [LINKS library...])
 # The test program of the folder this is called from (every .cpp in it, and
-# with RECURSE in its rooms below too),
+# with RECURSE in its rooms below too; with UNITY in batches of about N),
 # run by CTest as NAME, or with SHARDS as NAME_1 to NAME_N (CORES: as many as
 # the machine has), each running its share of the program's tests, so that a
 # long program runs in parallel and within its time limit. The shares are
@@ -186,16 +255,38 @@ endfunction()
 # each shard writes its tests' times to NAME_I.json in the build folder, from
 # which scripts/lib/test_times.py makes that file anew.
 function(game_test name)
-  cmake_parse_arguments(T "RECURSE" "SHARDS" "LINKS" ${ARGN})
+  cmake_parse_arguments(T "RECURSE" "SHARDS;UNITY" "LINKS" ${ARGN})
   if(T_RECURSE)
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   else()
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
+  list(SORT srcs)
+  if(T_RECURSE)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  else()
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
   set(exe test_${name})
-  add_executable(${exe} ${srcs})
+  set(units ${srcs})
+  if(T_UNITY AND GAME_TEST_UNITY)
+    game_test_unity_batches(${exe} ${T_UNITY} "${srcs}" units)
+  endif()
+  add_executable(${exe} ${units})
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tools
                                             ${PROJECT_SOURCE_DIR}/tests)
+  if(T_UNITY AND GAME_TEST_UNITY)
+    # The batches name their files from the source folder.
+    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR})
+    # GCC takes an included file for a header, and a fixture of a file's
+    # unnamed namespace as a base of its tests for a fault of one.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
+    endif()
+    if(headers)
+      game_test_alone(${exe} "${headers}")
+    endif()
+  endif()
   game_link(${exe} ${T_LINKS})
   target_link_libraries(${exe} PRIVATE test_main GTest::gtest GTest::gmock)
   game_test_code(${exe})

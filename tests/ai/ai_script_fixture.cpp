@@ -74,13 +74,13 @@ std::string ReporterText() {
 
 std::vector<int> g_printed;
 
-void* Block(const std::vector<std::uint8_t>& bytes) {
+void* BlockAiScriptFixture(const std::vector<std::uint8_t>& bytes) {
     void* block = MemAllocRaw(bytes.size() ? bytes.size() : 1);
     if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
     return block;
 }
 
-std::vector<std::uint8_t> Assemble(const char* source) {
+std::vector<std::uint8_t> AssembleAiScriptFixture(const char* source) {
     scriptasm::Output out;
     std::string error;
     EXPECT_TRUE(scriptasm::Assemble(source, out, error)) << error;
@@ -118,11 +118,11 @@ void ScriptedAITest::SetUp() {
     ScriptObjectsCreatePools();
     LevelRunning = 0;
     // As the chunk reader hands them over: the image, then the class blob.
-    const std::vector<std::uint8_t> image = Assemble(ImageText().c_str());
-    ASSERT_TRUE(LoadScriptImage(Block(image), static_cast<std::uint32_t>(image.size())));
-    const std::vector<std::uint8_t> reporter = Assemble(ReporterText().c_str());
+    const std::vector<std::uint8_t> image = AssembleAiScriptFixture(ImageText().c_str());
+    ASSERT_TRUE(LoadScriptImage(BlockAiScriptFixture(image), static_cast<std::uint32_t>(image.size())));
+    const std::vector<std::uint8_t> reporter = AssembleAiScriptFixture(ReporterText().c_str());
     Blob b;
-    b.block = Block(reporter);
+    b.block = BlockAiScriptFixture(reporter);
     b.blob = std::make_unique<ScriptBlob>();
     ASSERT_TRUE(RelocateScriptBlob(*b.blob, b.block, static_cast<std::uint32_t>(reporter.size()), "reporter"));
     ASSERT_EQ(RegisterScriptClass(b.blob.get()), b.blob.get());

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::uint32_t kPuff = 0x61;
+constexpr std::uint32_t kPuffParticleSpawners = 0x61;
 
 class FlyingShot : public ShotSource {
 public:
@@ -39,7 +39,7 @@ protected:
         ParticleSystemsInit();
         ParticleSpawnersInit();
         std::vector<particlewriter::DefinitionDesc> defs(1);
-        defs[0].name = "puff", defs[0].id = kPuff;
+        defs[0].name = "puff", defs[0].id = kPuffParticleSpawners;
         const std::vector<std::uint8_t> block = particlewriter::WriteBlock(defs);
         ASSERT_TRUE(ReadParticleDefinitions(block.data(), block.size()));
         m_frameTime = FrameTime;
@@ -84,7 +84,7 @@ TEST_F(ParticleSpawnersTest, TheChanceIsAByteAndSkipsDueSpawnsBelowIt) {
     for (float chance : {1.0f, 0.0f}) {
         StopAllParticleSystems();
         ParticleSpawner* p = ParticleSpawnerAlloc();
-        p->Setup(kPuff, -1, 0, 3.0f);
+        p->Setup(kPuffParticleSpawners, -1, 0, 3.0f);
         p->SetAttachPoint(&shot, -1, 2);
         p->SetChance(chance);
         for (int frame = 0; frame < 30; ++frame) ParticleSpawnersUpdate(1.0f);
@@ -97,7 +97,7 @@ TEST_F(ParticleSpawnersTest, TheChanceIsAByteAndSkipsDueSpawnsBelowIt) {
 TEST_F(ParticleSpawnersTest, ATrailFillsTheWayOneSpacingApartThenSpawnsHere) {
     FlyingShot shot;
     shot.velocity = {0, 1, 0};
-    ParticleSpawnerStart(&shot, 2, kPuff, 2, 10.0f, 0, 10.0f);
+    ParticleSpawnerStart(&shot, 2, kPuffParticleSpawners, 2, 10.0f, 0, 10.0f);
     ParticleSpawnersUpdate(1.0f);
     EXPECT_EQ(SystemYs(), (std::vector<float>{0.0f}));
     shot.position.y = 35.0f;
@@ -109,7 +109,7 @@ TEST_F(ParticleSpawnersTest, ATrailFillsTheWayOneSpacingApartThenSpawnsHere) {
     // A jump of more than 1000 spacings stops the spawner instead.
     StopAllParticleSystems();
     shot.position.x = 0.0f;
-    ParticleSpawnerStart(&shot, 2, kPuff, 5, 1.0f, 0, 1.0f);
+    ParticleSpawnerStart(&shot, 2, kPuffParticleSpawners, 5, 1.0f, 0, 1.0f);
     ParticleSpawnersUpdate(1.0f);
     shot.position.x = 5000.0f;
     ParticleSpawnersUpdate(1.0f);
@@ -121,7 +121,7 @@ TEST_F(ParticleSpawnersTest, AnAttachedSpawnerKeepsOneFollowingSystemUntilItsOwn
     FlyingShot shot;
     shot.position = {5, 6, 7};
     ParticleSpawner* s = ParticleSpawnerAlloc();
-    s->Setup(kPuff, 10, 1, 2.0f);
+    s->Setup(kPuffParticleSpawners, 10, 1, 2.0f);
     s->SetAttachPoint(&shot, -1, 2);
     EXPECT_EQ(s->repeatsLeft, 0);  // attached: one system only
     for (int frame = 0; frame < 20; ++frame) {
@@ -142,7 +142,7 @@ TEST_F(ParticleSpawnersTest, TheHundredAndTwentyNinthTakesSpawnerZero) {
     for (int i = 0; i < kParticleSpawners; ++i) {
         ParticleSpawner* s = ParticleSpawnerAlloc();
         ASSERT_EQ(s, ParticleSpawnerAt(i));
-        s->Setup(kPuff, -1, 0, 100.0f);
+        s->Setup(kPuffParticleSpawners, -1, 0, 100.0f);
         s->SetAttachPoint(&shot, -1, 2);
         s->timer = 50.0f;
     }

@@ -42,15 +42,15 @@ namespace {
 using namespace bankwriter;
 using Bytes = std::vector<std::uint8_t>;
 
-std::vector<std::string> g_posted;
+std::vector<std::string> g_postedBanks;
 
 class BanksTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
         SetCurrentLevel(0);
-        g_posted.clear();
-        GetLoaderServices().postMessage = [](const char* name) { g_posted.emplace_back(name); };
+        g_postedBanks.clear();
+        GetLoaderServices().postMessage = [](const char* name) { g_postedBanks.emplace_back(name); };
     }
     void TearDown() override {
         if (m_loader) {
@@ -484,7 +484,7 @@ TEST_F(BanksTest, TheLoaderThreadLoadsClumpBanksOneAtATimeForANamedMap) {
     EXPECT_TRUE(Queued("cbank_03.bin", 3));
     LoaderPoll(false);
     EXPECT_FALSE(ClumpBanks::AnyLoaded());
-    EXPECT_TRUE(g_posted.empty());
+    EXPECT_TRUE(g_postedBanks.empty());
 
     NameTheMap();
     EXPECT_EQ(ClumpBanks::RequestLoad(3), 1);
@@ -492,7 +492,7 @@ TEST_F(BanksTest, TheLoaderThreadLoadsClumpBanksOneAtATimeForANamedMap) {
     LoaderPoll(false);
     EXPECT_TRUE(ClumpBanks::IsLoaded(3));
     EXPECT_TRUE(Loaded(ModelId(three)));
-    EXPECT_EQ(g_posted, (std::vector<std::string>{"ClumpBankLoaded"}));
+    EXPECT_EQ(g_postedBanks, (std::vector<std::string>{"ClumpBankLoaded"}));
     EXPECT_EQ(ClumpBanks::RequestLoad(3), 1) << "loaded";
     EXPECT_EQ(ClumpBanks::RequestLoad(-2), 0) << "a negative target would be read as a weapon bank";
     EXPECT_FALSE(Queued("cbank_-2.bin", static_cast<std::uint32_t>(-2)));
@@ -511,7 +511,7 @@ TEST_F(BanksTest, TheLoaderThreadLoadsClumpBanksOneAtATimeForANamedMap) {
     EXPECT_FALSE(Loaded(ModelId(four)));
     EXPECT_TRUE(Loaded(ModelId(six)));
     EXPECT_FALSE(ClumpBanks::UnloadPending());
-    EXPECT_EQ(g_posted.size(), 3u) << "banks 3, 4 and 6";
+    EXPECT_EQ(g_postedBanks.size(), 3u) << "banks 3, 4 and 6";
 }
 
 TEST_F(BanksTest, BanksLoadOnTheLoaderThreadInItsSlices) {
@@ -536,7 +536,7 @@ TEST_F(BanksTest, BanksLoadOnTheLoaderThreadInItsSlices) {
     EXPECT_TRUE(ClumpBanks::IsLoaded(2));
     EXPECT_FALSE(Loaded(ModelId(one)));
     EXPECT_TRUE(Loaded(ModelId(two)));
-    EXPECT_EQ(g_posted, (std::vector<std::string>{"ClumpBankLoaded", "ClumpBankLoaded"}));
+    EXPECT_EQ(g_postedBanks, (std::vector<std::string>{"ClumpBankLoaded", "ClumpBankLoaded"}));
 }
 
 TEST_F(BanksTest, ABankModelWithoutDictionaryMakesNoRecordForItsEmptyPlace) {
@@ -580,7 +580,7 @@ TEST_F(BanksTest, GameDataKind28ReadsBanksIntoTheirPlaces) {
     EXPECT_TRUE(Loaded(ModelId(crate)));
     EXPECT_EQ(WeaponBanks::FindSlotOfBank(2), 1);
     EXPECT_TRUE(Loaded(ModelId(rifle)));
-    EXPECT_EQ(g_posted, (std::vector<std::string>{"ClumpBankLoaded"})) << "only the clump bank is announced";
+    EXPECT_EQ(g_postedBanks, (std::vector<std::string>{"ClumpBankLoaded"})) << "only the clump bank is announced";
     EXPECT_EQ(PendingLoadSteps, 0);
     UnregisterGameDataCommand();
     SetFrameworkHooks(hooks);

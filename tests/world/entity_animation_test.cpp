@@ -33,7 +33,7 @@ namespace {
 
 using namespace animwriter;
 
-std::uint32_t Bits(float f) {
+std::uint32_t BitsEntityAnimation(float f) {
     std::uint32_t b;
     std::memcpy(&b, &f, sizeof b);
     return b;
@@ -138,7 +138,7 @@ protected:
         stride.keys.translations = {TranslationTrack{0, {TranslationKey{0, 0, 0, 0}, TranslationKey{0, 0, 60, 60}}}};
         animwriter::Event motion;
         motion.id = 3;
-        motion.data[2] = Bits(60.0f);
+        motion.data[2] = BitsEntityAnimation(60.0f);
         stride.events.push_back(motion);
         bank.entries.push_back(Entry{stride, 0});
         const Bytes bytes = WriteBank(bank);
@@ -311,8 +311,8 @@ TEST_F(EntityAnimationTest, ParticlesAtOffsetsPointsAndAttachPoints) {
     RwV3d to{10, 0, 0};
     RwFrameTranslate(self->GetRootFrame(), &to, rwCOMBINEPOSTCONCAT);
     RwFrameTranslate(RpClumpGetFrame(model), &to, rwCOMBINEPOSTCONCAT);
-    Event(eEntityEventParticlesAtOffset, Bits(0), Bits(0), Bits(5), 3);
-    Event(eEntityEventParticlesAtPoint, Bits(1), Bits(2), Bits(3), 4);
+    Event(eEntityEventParticlesAtOffset, BitsEntityAnimation(0), BitsEntityAnimation(0), BitsEntityAnimation(5), 3);
+    Event(eEntityEventParticlesAtPoint, BitsEntityAnimation(1), BitsEntityAnimation(2), BitsEntityAnimation(3), 4);
     Event(eEntityEventParticlesAtAttachPoint, FourCC("FIRE"), 1, 0, 6);
     Event(eEntityEventParticlesAtAttachPoint, FourCC("NONE"), 1, 0, 7);
     const std::vector<std::string> want = {"spawn 3", "spawn 4", "spawn 6", "follow 46495245"};
@@ -342,7 +342,7 @@ TEST_F(EntityAnimationTest, ScriptMessagesCarryTypedArguments) {
     EXPECT_EQ(g_calls[0], "post 5 to trigger");
     ASSERT_EQ(g_args[0].size(), 2u);
     EXPECT_EQ(g_args[0][0], 7u);
-    EXPECT_EQ(g_args[0][1], Bits(2.0f));
+    EXPECT_EQ(g_args[0][1], BitsEntityAnimation(2.0f));
 
     GodAssetPoolsInit();
     const GodID named{0x44, 1};

@@ -9,12 +9,12 @@ namespace {
 
 const FakeTrigger* Fake(const Trigger* trigger) { return reinterpret_cast<const FakeTrigger*>(trigger); }
 
-std::vector<PostedMessage> g_posted;
+std::vector<PostedMessage> g_postedEntityFixture;
 
 EntityServices FakeServices() {
     EntityServices s;
     s.postMessage = [](const char* name, AIObject* target, const std::uint32_t* args, int count) {
-        g_posted.push_back(PostedMessage{name, target, std::vector<std::uint32_t>(args, args + count)});
+        g_postedEntityFixture.push_back(PostedMessage{name, target, std::vector<std::uint32_t>(args, args + count)});
     };
     s.triggerUpdateKind = [](const Trigger* t) { return Fake(t)->updateKind; };
     s.triggerFlags = [](const Trigger* t) { return Fake(t)->flags; };
@@ -26,11 +26,11 @@ EntityServices FakeServices() {
 
 }  // namespace
 
-std::vector<PostedMessage>& EntityTest::Posted() { return g_posted; }
+std::vector<PostedMessage>& EntityTest::Posted() { return g_postedEntityFixture; }
 
 void EntityTest::SetUp() {
     WorldEngineTest::SetUp();
-    g_posted.clear();
+    g_postedEntityFixture.clear();
     ResetCollisionCounters();
     SetEntityServices(FakeServices());
     EntitySystemShutdown();

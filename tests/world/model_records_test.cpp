@@ -35,7 +35,7 @@ using namespace bankwriter;
 using ModelRecordsTest = ModelTest;
 
 // The texture the first material of the clump's first atomic was given.
-const char* FirstTextureName(RpClump* clump) {
+const char* FirstTextureNameModelRecords(RpClump* clump) {
     if (!clump || !clump->atomicFirst) return nullptr;
     const RpGeometry* g = RpAtomicGetGeometry(clump->atomicFirst);
     RwTexture* t = g && RpGeometryGetNumMaterials(g) > 0 ? RpMaterialGetTexture(RpGeometryGetMaterial(g, 0)) : nullptr;
@@ -62,7 +62,7 @@ TEST_F(ModelRecordsTest, TheDictionaryIsInAndCurrentBeforeTheClumpThatUsesIt) {
     EXPECT_TRUE(NothingPending());
     RpClump* clump = model->GetClump();
     ASSERT_NE(clump, nullptr);
-    EXPECT_STREQ(FirstTextureName(clump), "crate") << "read with the model's dictionary current";
+    EXPECT_STREQ(FirstTextureNameModelRecords(clump), "crate") << "read with the model's dictionary current";
     EXPECT_NE(RwTexDictionaryFindNamedTexture(LevelWideTexDictionary(), "crate"), nullptr)
         << "a level model's dictionary joins the level's";
     EXPECT_NE(model->GetCollisionClump(), nullptr);
@@ -104,7 +104,7 @@ TEST_F(ModelRecordsTest, AModelWithoutDictionaryLoadsItsGeometryStraightFromItsM
     ASSERT_NE(model, nullptr);
     EXPECT_NE(model->GetClump(), nullptr);
     EXPECT_EQ(model->GetCollisionClump(), model->GetClump()) << "one DFF for both";
-    EXPECT_EQ(FirstTextureName(model->GetClump()), nullptr);
+    EXPECT_EQ(FirstTextureNameModelRecords(model->GetClump()), nullptr);
 }
 
 TEST_F(ModelRecordsTest, DffsOfOneFileKeyAndLengthShareAClumpUntilItIsDestroyed) {

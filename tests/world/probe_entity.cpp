@@ -8,7 +8,7 @@
 namespace {
 const EntityClassSizeRegistrar kProbeEntitySize("ProbeEntity", ProbeEntity::kConsoleSize, sizeof(ProbeEntity));
 
-const FakeController* Fake(const AIData* c) { return reinterpret_cast<const FakeController*>(c); }
+const FakeController* FakeProbeEntity(const AIData* c) { return reinterpret_cast<const FakeController*>(c); }
 }  // namespace
 
 ProbeEntity* ProbeEntity::Create(const Options& o) {
@@ -25,9 +25,9 @@ ProbeEntity* ProbeEntity::Create(const Options& o) {
 
 void InstallFakeControllerServices() {
     EntityServices s = GetEntityServices();
-    s.aiTargetHandle = [](const AIData* c) { return Fake(c)->target; };
-    s.aiWantsHitNotices = [](const AIData* c) { return Fake(c)->wantsHitNotices; };
-    s.aiContactRangeWord = [](const AIData* c) { return Fake(c)->contactRange; };
-    s.aiStateWord = [](const AIData* c) { return Fake(c)->state; };
+    s.aiTargetHandle = [](const AIData* c) { return FakeProbeEntity(c)->target; };
+    s.aiWantsHitNotices = [](const AIData* c) { return FakeProbeEntity(c)->wantsHitNotices; };
+    s.aiContactRangeWord = [](const AIData* c) { return FakeProbeEntity(c)->contactRange; };
+    s.aiStateWord = [](const AIData* c) { return FakeProbeEntity(c)->state; };
     SetEntityServices(s);
 }

@@ -23,7 +23,7 @@ void Note(const char* what, const Trigger* t, const GameEntity* e) {
     g_notices.push_back(line);
 }
 
-ProximityTriggerServices FakeServices() {
+ProximityTriggerServices FakeServicesProximityFixture() {
     using F = FakeProximityTrigger;
     ProximityTriggerServices s;
     s.triggerType = [](const Trigger* t) { return F::Of(t)->type; };
@@ -54,7 +54,7 @@ void ProximityTest::SetUp() {
     g_notices.clear();
     g_names.clear();
     g_sectionFlag = 0;
-    SetProximityTriggerServices(FakeServices());
+    SetProximityTriggerServices(FakeServicesProximityFixture());
     ProximityInit();
 }
 

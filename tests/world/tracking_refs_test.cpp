@@ -22,7 +22,7 @@ namespace {
 
 class TrackingRefTest : public WorldEngineTest {};
 
-void ExpectNear(const RwV3d& a, const RwV3d& b) {
+void ExpectNearTrackingRefs(const RwV3d& a, const RwV3d& b) {
     EXPECT_NEAR(a.x, b.x, 1e-4f);
     EXPECT_NEAR(a.y, b.y, 1e-4f);
     EXPECT_NEAR(a.z, b.z, 1e-4f);
@@ -178,13 +178,13 @@ TEST_F(TrackingRefTest, ReleasingAClumpSparesWhatOtherEntitiesHungOnIt) {
     AtomicRef strayRef;
     strayRef.Set(stray);
 
-    ExpectNear(RwFrameGetLTM(RpAtomicGetFrame(atomicB))->pos, RwV3d{100, 5, 0});
+    ExpectNearTrackingRefs(RwFrameGetLTM(RpAtomicGetFrame(atomicB))->pos, RwV3d{100, 5, 0});
     EXPECT_TRUE(refA.Release());
 
     // B's model stays where it was, alive, detached from A's dead frames.
     EXPECT_EQ(refB.Get(), clumpB);
     EXPECT_EQ(RwFrameGetParent(RpClumpGetFrame(clumpB)), nullptr);
-    ExpectNear(RwFrameGetLTM(RpAtomicGetFrame(atomicB))->pos, RwV3d{100, 5, 0});
+    ExpectNearTrackingRefs(RwFrameGetLTM(RpAtomicGetFrame(atomicB))->pos, RwV3d{100, 5, 0});
     EXPECT_EQ(RpClumpGetWorld(clumpB), world);
     // B's stray atomic survives in its world, outside any clump.
     EXPECT_EQ(strayRef.Get(), stray);
@@ -235,7 +235,7 @@ TEST_F(TrackingRefTest, AFrameWithObjectsIsDetachedButNotDestroyed) {
     EXPECT_FALSE(ref.Release());
     EXPECT_EQ(RwFrameGetParent(frame), nullptr);
     EXPECT_EQ(RwFrameGetParent(child), nullptr);
-    ExpectNear(RwFrameGetLTM(child)->pos, RwV3d{0, 0, 7});  // kept its place
+    ExpectNearTrackingRefs(RwFrameGetLTM(child)->pos, RwV3d{0, 0, 7});  // kept its place
     EXPECT_EQ(RpAtomicGetFrame(atomic), frame);
 
     RpAtomicSetFrame(atomic, nullptr);

@@ -59,7 +59,7 @@ public:
     alignas(8) int m_standIn = 0;
 };
 
-std::uint32_t Tag(const char* s) { return FourCC(s[0], s[1], s[2], s[3]); }
+std::uint32_t TagMountedWeapon(const char* s) { return FourCC(s[0], s[1], s[2], s[3]); }
 
 
 class MountedWeaponTest : public PickupTest {
@@ -124,12 +124,12 @@ protected:
         barrel.userData.push_back(rwwriter::UserDataDesc{"name", 3, {}, {}, {"weapon"}});
         c.geometries = {mount, barrel};
         c.atomics = {rwwriter::AtomicDesc{0, 0, 0x05}, rwwriter::AtomicDesc{1, 1, 0x05}};
-        std::vector<animwriter::AttachPointDesc> points = {{Tag("MONA"), 0, At(0.0f, 0.0f, -30.0f)}};
+        std::vector<animwriter::AttachPointDesc> points = {{TagMountedWeapon("MONA"), 0, At(0.0f, 0.0f, -30.0f)}};
         if (barrels) {
-            points.push_back({Tag("FR01"), 0, At(-5.0f, 40.0f, 20.0f)});
-            points.push_back({Tag("FR02"), 0, At(5.0f, 40.0f, 20.0f)});
-            points.push_back({Tag("FR03"), 0, At(-5.0f, 30.0f, 20.0f)});
-            points.push_back({Tag("FR04"), 0, At(5.0f, 30.0f, 20.0f)});
+            points.push_back({TagMountedWeapon("FR01"), 0, At(-5.0f, 40.0f, 20.0f)});
+            points.push_back({TagMountedWeapon("FR02"), 0, At(5.0f, 40.0f, 20.0f)});
+            points.push_back({TagMountedWeapon("FR03"), 0, At(-5.0f, 30.0f, 20.0f)});
+            points.push_back({TagMountedWeapon("FR04"), 0, At(5.0f, 30.0f, 20.0f)});
         }
         model.attachPoints = points;
         return LoadModel(model);

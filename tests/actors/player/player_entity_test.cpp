@@ -9,18 +9,18 @@
 
 namespace {
 
-constexpr int kRifle = 8;
+constexpr int kRiflePlayerEntity = 8;
 
 class PlayerEntityTest : public PlayerTest {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
-        PlayerWeaponDef* d = GetPlayerWeaponDef(kRifle);
+        PlayerWeaponDef* d = GetPlayerWeaponDef(kRiflePlayerEntity);
         d->clipSize = 8;
         d->usesAmmo = 1;
         d->fireInterval = 6.0f;
-        trigger->m_carried[0] = kRifle;
-        trigger->m_startWeapon = kRifle;
+        trigger->m_carried[0] = kRiflePlayerEntity;
+        trigger->m_startWeapon = kRiflePlayerEntity;
     }
 };
 
@@ -65,15 +65,15 @@ TEST_F(PlayerEntityTest, LoadoutCounts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " max " << c.maxAmmo << " carry " << c.carryOver);
-        GetPlayerWeaponDef(kRifle)->maxAmmo = c.maxAmmo;
-        trigger->m_startCounts[kRifle] = c.count;
+        GetPlayerWeaponDef(kRiflePlayerEntity)->maxAmmo = c.maxAmmo;
+        trigger->m_startCounts[kRiflePlayerEntity] = c.count;
         trigger->m_startCounts[19] = 3;  // a grenade: an inventory item
         trigger->m_carryOver = c.carryOver;
         ASSERT_NE(MakePlayer(), nullptr);
-        EXPECT_EQ(player->Weapon(kRifle)->rounds, c.rounds);
-        EXPECT_EQ(player->Weapon(kRifle)->reserve, c.reserve);
+        EXPECT_EQ(player->Weapon(kRiflePlayerEntity)->rounds, c.rounds);
+        EXPECT_EQ(player->Weapon(kRiflePlayerEntity)->reserve, c.reserve);
         EXPECT_EQ(player->m_inventory[10], 3);
-        EXPECT_EQ(player->m_currentWeapon, kRifle);
+        EXPECT_EQ(player->m_currentWeapon, kRiflePlayerEntity);
         EXPECT_EQ(player->CurrentWeapon()->equipped, 1);
         GameEntity::DestroyNow(player);
         player = nullptr;

@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr int kRifle = 8;
-constexpr float kFireSeconds = 0.25f;
+constexpr int kRiflePlayerViewAnim = 8;
+constexpr float kFireSecondsPlayerViewAnim = 0.25f;
 constexpr float kCrouchSeconds = 0.5f;
 const GodID kFireSound{0xC1, 1};
 
@@ -39,7 +39,7 @@ std::uint32_t Key(const char* name) { return Fnv1Hash32(name); }
 animwriter::Bank ViewBank() {
     animwriter::Bank bank;
     bank.entries.push_back(animwriter::Entry{animwriter::TurningClip("RIFLE_IDLE", 1.0f), 0});
-    animwriter::Clip fire = animwriter::TurningClip("RIFLE_FIRE", kFireSeconds);
+    animwriter::Clip fire = animwriter::TurningClip("RIFLE_FIRE", kFireSecondsPlayerViewAnim);
     animwriter::Event sound;
     sound.id = 1100;
     sound.tick = 6;
@@ -52,7 +52,7 @@ animwriter::Bank ViewBank() {
     fire.events.push_back(done);
     bank.entries.push_back(animwriter::Entry{fire, 0});
     bank.entries.push_back(animwriter::Entry{animwriter::TurningClip("RIFLE_CROUCH", kCrouchSeconds), 0});
-    animwriter::Clip draw = animwriter::TurningClip("RIFLE_DRAW", kFireSeconds);
+    animwriter::Clip draw = animwriter::TurningClip("RIFLE_DRAW", kFireSecondsPlayerViewAnim);
     draw.events.push_back(done);
     bank.entries.push_back(animwriter::Entry{draw, 0});
     for (const char* reload : {"RIFLE_RELOAD", "RIFLE_RELOAD_START", "RIFLE_RELOAD_INSERT", "RIFLE_RELOAD_END"})
@@ -73,7 +73,7 @@ protected:
         ASSERT_TRUE(AnimBankParseIntoSlot(&in, AnimBankRequest{0, GodID{1, 1}, "view"}));
         AnimBankSlotAt(0)->flags = kAnimBankSlotActive;
         RecordingSound().log.clear();
-        PlayerWeaponDef* d = GetPlayerWeaponDef(kRifle);
+        PlayerWeaponDef* d = GetPlayerWeaponDef(kRiflePlayerViewAnim);
         d->clipSize = 8;
         d->fireInterval = 6.0f;
         d->usesAmmo = 1;
@@ -82,10 +82,10 @@ protected:
         d->idleAnim = Key("RIFLE_IDLE");
         d->fireAnim = Key("RIFLE_FIRE");
         d->toCrouchAnim = Key("RIFLE_CROUCH");
-        trigger->m_startWeapon = kRifle;
-        trigger->m_carried[0] = kRifle;
+        trigger->m_startWeapon = kRiflePlayerViewAnim;
+        trigger->m_carried[0] = kRiflePlayerViewAnim;
         ASSERT_NE(MakePlayer(), nullptr);
-        rifle = player->Weapon(kRifle);
+        rifle = player->Weapon(kRiflePlayerViewAnim);
         ASSERT_NE(rifle, nullptr);
     }
     void TearDown() override {
@@ -157,7 +157,7 @@ TEST_F(PlayerViewAnimTest, AClipTheBanksLackIsSkippedAndTheWeaponStaysUsable) {
     AnimObject* anim = player->m_anim;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GetPlayerWeaponDef(kRifle)->fireAnim = c.fireAnim;
+        GetPlayerWeaponDef(kRiflePlayerViewAnim)->fireAnim = c.fireAnim;
         player->m_anim = c.withAnimObject ? anim : nullptr;
         rifle->fireAnimActive = 0;
         rifle->atRest = 1;
@@ -187,7 +187,7 @@ TEST_F(PlayerViewAnimTest, AStanceChangeBlendsOverOneLengthOfItsClip) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GetPlayerWeaponDef(kRifle)->toCrouchAnim = c.clip;
+        GetPlayerWeaponDef(kRiflePlayerViewAnim)->toCrouchAnim = c.clip;
         rifle->stanceAnimPending = 0;
         player->m_stanceBlendRate = 0.5f;
         player->SetStance(1);
@@ -209,7 +209,7 @@ TEST_F(PlayerViewAnimTest, AStanceChangeBlendsOverOneLengthOfItsClip) {
 }
 
 TEST_F(PlayerViewAnimTest, AReloadWaitsForItsClipsAndDoesAtOnceTheStepsWhoseClipIsMissing) {
-    PlayerWeaponDef* d = GetPlayerWeaponDef(kRifle);
+    PlayerWeaponDef* d = GetPlayerWeaponDef(kRiflePlayerViewAnim);
     d->reloadStartAnim = Key("RIFLE_RELOAD_START");
     d->reloadInsertAnim = Key("RIFLE_RELOAD_INSERT");
     d->reloadEndAnim = Key("RIFLE_RELOAD_END");
@@ -316,15 +316,15 @@ TEST_F(PlayerViewAnimTest, TheWeaponTakenUpAgainAfterAThrowFiresOnceItsDrawIsOve
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GetPlayerWeaponDef(kRifle)->drawAnim = c.draw;
+        GetPlayerWeaponDef(kRiflePlayerViewAnim)->drawAnim = c.draw;
         rifle->Unequip();
-        player->m_previousWeapon = kRifle;
+        player->m_previousWeapon = kRiflePlayerViewAnim;
         player->m_currentWeapon = 19;
         grenade->Equip(0, 0);
         // The throw's clip ends after its release.
         grenade->throwDone = 1;
         grenade->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0);
-        ASSERT_EQ(player->m_currentWeapon, kRifle);
+        ASSERT_EQ(player->m_currentWeapon, kRiflePlayerViewAnim);
         EXPECT_EQ(rifle->equipped, 1);
         rifle->timeSinceShot = 100.0f;
         EXPECT_EQ(rifle->CanFire(), c.draws ? 0 : 1);

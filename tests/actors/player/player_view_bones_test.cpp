@@ -30,7 +30,7 @@ namespace {
 
 constexpr float kEye = 120.0f;
 constexpr float kHead = 24.0f;
-constexpr float kPi = 3.14159265f;
+constexpr float kPiPlayerViewBones = 3.14159265f;
 
 // The body's skeleton: the root, the head (with a sibling after its
 // branch), the weapon bone under the head, a hand under the weapon bone,
@@ -134,7 +134,7 @@ TEST_F(PlayerViewBonesTest, TheCameraRidesTheHeadBoneAtTheEyeAndFollowsThePlayer
     ASSERT_TRUE(player->BoneWorldMatrix(PlayerEntity::kHeadBone, &head));
     ExpectAt(head.pos, 0.0f, kEye, 0.0f);
     ExpectAt(View().pos, 0.0f, kEye, 0.0f);
-    ExpectAt(View().at, 0.0f, std::sin(30.0f * kPi / 180.0f), std::cos(30.0f * kPi / 180.0f));
+    ExpectAt(View().at, 0.0f, std::sin(30.0f * kPiPlayerViewBones / 180.0f), std::cos(30.0f * kPiPlayerViewBones / 180.0f));
     ExpectAt(View().at, head.at.x, head.at.y, head.at.z);
 
     // The hit kick lowers the head bone, and the camera with it.
@@ -156,7 +156,7 @@ TEST_F(PlayerViewBonesTest, TheCameraRidesTheHeadBoneAtTheEyeAndFollowsThePlayer
     EXPECT_NEAR(View().pos.x, 100.0f, 1e-2f);
     EXPECT_NEAR(View().pos.y, kEye, 1e-2f);
     EXPECT_NEAR(View().pos.z, -50.0f, 1e-2f);
-    EXPECT_NEAR(View().at.y, std::sin(30.0f * kPi / 180.0f), 1e-4f);
+    EXPECT_NEAR(View().at.y, std::sin(30.0f * kPiPlayerViewBones / 180.0f), 1e-4f);
     ExpectAt(Node(eRoot).pos, 100.0f, kEye - kHead, -50.0f);
     ExpectAt(Node(eLegs).pos, 100.0f, kEye - 74.0f, -50.0f);
 
@@ -175,7 +175,7 @@ TEST_F(PlayerViewBonesTest, TheCameraRidesTheHeadBoneAtTheEyeAndFollowsThePlayer
 TEST_F(PlayerViewBonesTest, TheWeaponBoneTakesTheViewOffsetAndItsAnglesAndCarriesTheHand) {
     // The angle the weapon bone is turned by about the vertical, from its
     // right axis in the head's frame (the head looks straight ahead).
-    auto yaw = [&] { return std::atan2(-Node(eWeaponNode).right.z, Node(eWeaponNode).right.x) * 180.0f / kPi; };
+    auto yaw = [&] { return std::atan2(-Node(eWeaponNode).right.z, Node(eWeaponNode).right.x) * 180.0f / kPiPlayerViewBones; };
     struct Case {
         const char* what;
         int zoomed, stanceChanging;
@@ -229,8 +229,8 @@ TEST_F(PlayerViewBonesTest, TheBonesArePosedOverThePlayingAnimationWithoutPiling
     ExpectAt(head.pos, root.pos.x + kHead * root.up.x, root.pos.y + kHead * root.up.y, root.pos.z + kHead * root.up.z);
     // The camera looks as the turned root faces, raised by the look-up
     // angle, and the angle is the same however many frames are posed.
-    EXPECT_NEAR(View().at.y, std::sin(20.0f * kPi / 180.0f), 1e-3f);
-    const float flat = std::cos(20.0f * kPi / 180.0f);
+    EXPECT_NEAR(View().at.y, std::sin(20.0f * kPiPlayerViewBones / 180.0f), 1e-3f);
+    const float flat = std::cos(20.0f * kPiPlayerViewBones / 180.0f);
     EXPECT_NEAR(View().at.x, root.at.x * flat, 1e-3f);
     EXPECT_NEAR(View().at.z, root.at.z * flat, 1e-3f);
     ExpectAt(View().pos, head.pos.x, head.pos.y, head.pos.z);
@@ -244,7 +244,7 @@ TEST_F(PlayerViewBonesTest, TheBonesArePosedOverThePlayingAnimationWithoutPiling
         ASSERT_EQ(player->PlaceCamera(), 1);
     }
     ExpectAt(View().pos, was.x, was.y, was.z);
-    EXPECT_NEAR(View().at.y, std::sin(20.0f * kPi / 180.0f), 1e-3f);
+    EXPECT_NEAR(View().at.y, std::sin(20.0f * kPiPlayerViewBones / 180.0f), 1e-3f);
 }
 
 }  // namespace

@@ -33,9 +33,9 @@
 
 namespace {
 
-constexpr int kRifle = 8;
+constexpr int kRiflePlayerViewModel = 8;
 
-constexpr std::uint32_t Tag(const char (&s)[5]) {
+constexpr std::uint32_t TagPlayerViewModel(const char (&s)[5]) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(s[0])) << 24 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(s[1])) << 16 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(s[2])) << 8 |
@@ -83,24 +83,24 @@ protected:
         GodRecordHeader header;
         while (GodReadRecordHeader(stream, &header))
             if (!GodAssetReadRecords(stream, header)) break;
-        PlayerWeaponDef* d = GetPlayerWeaponDef(kRifle);
+        PlayerWeaponDef* d = GetPlayerWeaponDef(kRiflePlayerViewModel);
         d->weaponAssetId = asset;
         d->clipSize = 8;
         d->usesAmmo = 1;
         d->hasStanceAnchors = 1;
-        trigger->m_inLoadout[kRifle] = 1;
-        trigger->m_startWeapon = kRifle;
-        trigger->m_carried[0] = kRifle;
+        trigger->m_inLoadout[kRiflePlayerViewModel] = 1;
+        trigger->m_startWeapon = kRiflePlayerViewModel;
+        trigger->m_carried[0] = kRiflePlayerViewModel;
     }
 };
 
 TEST_F(PlayerViewModelTest, TheViewModelHangsOnThePlayerWithItsMuzzleAndAnchors) {
-    GiveRifleAsset({{Tag("FIRE"), 0, animwriter::Translation(0, 5, 40)},
+    GiveRifleAsset({{TagPlayerViewModel("FIRE"), 0, animwriter::Translation(0, 5, 40)},
                     {0x544F50u, 0, animwriter::Translation(0, 10, 0)},
-                    {Tag("ST01"), 0, animwriter::Translation(1, 12, 3)},
-                    {Tag("PR02"), 0, animwriter::Translation(-2, 10, 0)}});
+                    {TagPlayerViewModel("ST01"), 0, animwriter::Translation(1, 12, 3)},
+                    {TagPlayerViewModel("PR02"), 0, animwriter::Translation(-2, 10, 0)}});
     ASSERT_NE(MakePlayer(), nullptr);
-    PlayerWeapon* rifle = player->Weapon(kRifle);
+    PlayerWeapon* rifle = player->Weapon(kRiflePlayerViewModel);
     RpClump* model = rifle->ViewModel();
     ASSERT_NE(model, nullptr) << "a copy of the asset's model";
     EXPECT_EQ(RwFrameGetParent(RpClumpGetFrame(model)), player->GetRootFrame());
@@ -159,15 +159,15 @@ TEST_F(PlayerViewModelTest, TheViewModelHangsOnThePlayerWithItsMuzzleAndAnchors)
 }
 
 TEST_F(PlayerViewModelTest, AWeaponWithoutAssetKeepsNoViewModelAndFiresFromTheEye) {
-    trigger->m_startWeapon = kRifle;
-    trigger->m_carried[0] = kRifle;
-    trigger->m_inLoadout[kRifle] = 1;
+    trigger->m_startWeapon = kRiflePlayerViewModel;
+    trigger->m_carried[0] = kRiflePlayerViewModel;
+    trigger->m_inLoadout[kRiflePlayerViewModel] = 1;
     ASSERT_NE(MakePlayer(), nullptr);
-    PlayerWeapon* rifle = player->Weapon(kRifle);
+    PlayerWeapon* rifle = player->Weapon(kRiflePlayerViewModel);
     EXPECT_EQ(rifle->ViewModel(), nullptr);
     EXPECT_EQ(rifle->modelLoaded, 1);
     RwMatrix m;
-    EXPECT_FALSE(rifle->ViewModelPoint(Tag("FIRE"), &m));
+    EXPECT_FALSE(rifle->ViewModelPoint(TagPlayerViewModel("FIRE"), &m));
 }
 
 TEST_F(PlayerViewModelTest, ThePlayerAssetStandsForThePlayerUntilItGoes) {

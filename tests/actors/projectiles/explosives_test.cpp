@@ -35,7 +35,7 @@
 namespace {
 
 constexpr std::uint32_t kBlastable = 0x800;  // reached by explosion records
-constexpr std::uint32_t kSoldier2 = 0x222 | kBlastable;
+constexpr std::uint32_t kSoldier2Explosives = 0x222 | kBlastable;
 constexpr std::uint32_t kVehicle2 = 0x282 | kBlastable;
 constexpr std::uint32_t kCrate = 0x100 | 0x400 | kBlastable;  // takes grenades too
 
@@ -64,7 +64,7 @@ public:
 };
 const EntityClassSizeRegistrar kCharacterSize("ExplosivesCharacter", ShotTarget::kConsoleSize, sizeof(Character));
 
-RpAtomic* FlagAtomic(RpAtomic* atomic, void*) {
+RpAtomic* FlagAtomicExplosives(RpAtomic* atomic, void*) {
     SetAtomicFlag(atomic, 1);
     return atomic;
 }
@@ -106,7 +106,7 @@ protected:
         GameEntity::AddToList(e, eListAnimatedBG);
         e->m_queryMask = 0xFFFFFFFF;
         e->SetState(eEntityCollision);
-        RpClumpForAllAtomics(clump, FlagAtomic, nullptr);
+        RpClumpForAllAtomics(clump, FlagAtomicExplosives, nullptr);
         e->m_rootFrameRef.Set(RpClumpGetFrame(clump));
         e->m_collisionClump.Set(clump);
         e->m_collisionClump.SetOwner(e);
@@ -220,10 +220,10 @@ TEST_P(ExplosivesStruckTest, WhatAStruckEntityShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExplosivesStruckTest,
-    testing::Values(StruckCase{"TankShellOnASoldier", 3, kSoldier2, nullptr, 1, 34},
+    testing::Values(StruckCase{"TankShellOnASoldier", 3, kSoldier2Explosives, nullptr, 1, 34},
                     StruckCase{"TankShellOnAVehicle", 3, kVehicle2, "impact 1:107", 0, 34},
                     StruckCase{"ArtilleryOnAVehicle", 8, kVehicle2, "impact 1:107", 0, 34},
-                    StruckCase{"ArtilleryOnASoldier", 8, kSoldier2, "impact 1:107", 0, 34},
+                    StruckCase{"ArtilleryOnASoldier", 8, kSoldier2Explosives, "impact 1:107", 0, 34},
                     StruckCase{"RocketOnAVehicle", 4, kVehicle2, "impact 3:107", 1, 36}),
     [](const testing::TestParamInfo<StruckCase>& i) { return std::string(i.param.name); });
 
@@ -271,7 +271,7 @@ TEST_F(ExplosivesTest, ArtilleryExplodesWhenItsLifetimeEndsInTheAir) {
     AddWalls({});  // the slot-0 world the entities stand in
     m_params.explosive = 1;
     m_params.lifetime = 2.5f / 60.0f;  // ends in its fourth frame
-    Character* below = Make({0, -100, 12}, 20, kSoldier2);
+    Character* below = Make({0, -100, 12}, 20, kSoldier2Explosives);
     ASSERT_NE(Launch(8, {0, 0, 0}, {0, 0, 4}), nullptr);
     Fly(3);
     EXPECT_EQ(HeavyBlasts(), 0) << "not before its lifetime";
@@ -294,7 +294,7 @@ TEST_F(ExplosivesTest, AnImpactFromAStandingShellLooksUp) {
     AddWalls({});  // the slot-0 world the entities stand in
     m_params.explosive = 1;
     m_params.lifetime = 2.5f / 60.0f;
-    Character* near = Make({0, 0, 50}, 20, kSoldier2);
+    Character* near = Make({0, 0, 50}, 20, kSoldier2Explosives);
     ASSERT_NE(Launch(8, {0, 0, 0}, {0, 0, 0}), nullptr);
     Fly(5);
     ASSERT_EQ(near->blasts, 1);
@@ -327,8 +327,8 @@ TEST_F(ExplosivesTest, TheRocketStopsItsTrailWhenItEnds) {
 TEST_F(ExplosivesTest, TheBlastRecordAndItsReach) {
     AddWalls({{100.0f, 5}});
     Character* shooter = Make({0, 0, -2000}, 5, 0x211);
-    Character* inside = Make({0, 0, 150}, 10, kSoldier2);
-    Character* outside = Make({0, 0, 400}, 10, kSoldier2);
+    Character* inside = Make({0, 0, 150}, 10, kSoldier2Explosives);
+    Character* outside = Make({0, 0, 400}, 10, kSoldier2Explosives);
     Character* unblastable = Make({0, 50, 80}, 10, 0x222);
     unblastable->m_queryMask = ~kBlastable;
     ASSERT_NE(Launch(3, {0, 0, 0}, {0, 0, 40}, shooter), nullptr);
@@ -425,8 +425,8 @@ protected:
 
 TEST_P(ExplosivesAlertTest, AlertsNearTheRestPointWhileFuseIsLeft) {
     m_params.fuseTime = GetParam().fuse;
-    Character* near = Make({0, 0, 300}, 10, kSoldier2);
-    Character* far = Make({0, 0, 2500}, 10, kSoldier2);
+    Character* near = Make({0, 0, 300}, 10, kSoldier2Explosives);
+    Character* far = Make({0, 0, 2500}, 10, kSoldier2Explosives);
     ASSERT_GE(AIEntityTable::AllocSlot(near), 0);
     ASSERT_GE(AIEntityTable::AllocSlot(far), 0);
     GrenadeProjectile* g = Rattle();
@@ -454,8 +454,8 @@ TEST_F(ExplosivesTest, OnlyTheFirstAlertedNonPlayerShoutsAndTheExplosionTellsThe
     m_params.fuseTime = 200.0f;
     Character* player = Make({0, 0, 200}, 10, 0x211);
     player->player = true;
-    Character* a = Make({0, 0, 300}, 10, kSoldier2);
-    Character* b = Make({0, 0, -300}, 10, kSoldier2);
+    Character* a = Make({0, 0, 300}, 10, kSoldier2Explosives);
+    Character* b = Make({0, 0, -300}, 10, kSoldier2Explosives);
     for (Character* c : {player, a, b}) ASSERT_GE(AIEntityTable::AllocSlot(c), 0);
     GrenadeProjectile* g = static_cast<GrenadeProjectile*>(Launch(2, {0, 0, 0}, {0, 0, 20}, nullptr, 0x402));
     ASSERT_NE(g, nullptr);
@@ -525,7 +525,7 @@ protected:
     // A soldier whose render clump carries a two-bone hierarchy at its
     // position, bone 1 raised by 40.
     Character* BonedSoldier(const RwV3d& at) {
-        Character* s = Make(at, 20, kSoldier2);
+        Character* s = Make(at, 20, kSoldier2Explosives);
         rwwriter::ClumpDesc desc;
         desc.geometries.push_back(rwwriter::BoxGeometry(1));
         desc.atomics.push_back(rwwriter::AtomicDesc{});
@@ -624,7 +624,7 @@ TEST_F(ExplosivesTest, AStickyGrenadeOnAFallenEntityGoesOffAtOnce) {
 
 TEST_F(ExplosivesTest, AKindSixGrenadeAtRestGoesAfterItsNinthContactWithAVehicle) {
     AddWalls({});  // the slot-0 world the entities stand in
-    Character* soldier = Make({0, 0, 120}, 10, kSoldier2);
+    Character* soldier = Make({0, 0, 120}, 10, kSoldier2Explosives);
     auto* g = static_cast<GrenadeProjectile*>(Launch(6, {0, 0, 0}, {0, 0, 0}, nullptr, 0x402));
     ASSERT_NE(g, nullptr);
     g->moving = 0;  // come to rest
@@ -710,7 +710,7 @@ TEST_F(ExplosivesTest, AKindSixGrenadeComesToRestWhenItSlowsBelowAThreshold) {
 
 TEST_F(ExplosivesTest, AnEvictedKindSixGrenadeVanishesWithoutABlast) {
     AddWalls({});  // the slot-0 world the entities stand in
-    Character* near = Make({0, 0, 300}, 10, kSoldier2);
+    Character* near = Make({0, 0, 300}, 10, kSoldier2Explosives);
     std::vector<GrenadeProjectile*> grenades;
     for (int i = 0; i < 20; ++i) {
         grenades.push_back(static_cast<GrenadeProjectile*>(Launch(6, {0, 0, 0}, {0, 0, 0}, nullptr, 0x402)));
@@ -738,7 +738,7 @@ TEST_F(ExplosivesTest, AGrenadeThrownByThePlayerKeepsItsWeaponTypeAndOthersNone)
 
 TEST_F(ExplosivesTest, AThreatReferenceNeverReachesAnotherGrenadeInTheSameEntry) {
     AddWalls({});
-    Character* soldier = Make({0, 0, 300}, 10, kSoldier2);
+    Character* soldier = Make({0, 0, 300}, 10, kSoldier2Explosives);
     auto* first = static_cast<GrenadeProjectile*>(Launch(2, {0, 0, 0}, {0, 0, 0}, nullptr, 0x402));
     ASSERT_NE(first, nullptr);
     SetThreateningGrenade(soldier, first);

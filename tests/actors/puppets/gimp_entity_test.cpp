@@ -70,7 +70,7 @@ TEST(PuppetRules, BlastDamageFallsFromTheInnerToTheOuterRadius) {
     }
 }
 
-std::uint32_t g_cheats;
+std::uint32_t g_cheatsGimpEntity;
 
 class GimpEntityTest : public LevelObjectTest {
 protected:
@@ -80,8 +80,8 @@ protected:
         EntitySystemShutdown();
         std::int32_t counts[kEntityPoolCount] = {4, 4, 4, 4, 8, 0, 4, 1, 0};
         GameEntityPoolsInit(counts);
-        g_cheats = 0;
-        GetProjectileServices().cheatFlags = [] { return g_cheats; };
+        g_cheatsGimpEntity = 0;
+        GetProjectileServices().cheatFlags = [] { return g_cheatsGimpEntity; };
         CrtSrand(7);
     }
     void TearDown() override {
@@ -157,7 +157,7 @@ TEST_F(GimpEntityTest, BulletsHurtBySideAndSwitchAndFacesDoNotRestart) {
         GimpEntity* g = Puppet(c.trigger);
         ASSERT_NE(g, nullptr);
         g->m_fixedSpeed = 1;  // the hat stays put
-        g_cheats = c.cheats;
+        g_cheatsGimpEntity = c.cheats;
         const HitRecord h = BoxHit(c.box, c.damage, c.shooter);
         g->OnHitByBullet(&h);
         EXPECT_EQ(100 - g->GetHitPoints(), c.lost) << c.what;
@@ -165,7 +165,7 @@ TEST_F(GimpEntityTest, BulletsHurtBySideAndSwitchAndFacesDoNotRestart) {
         EXPECT_EQ(last->values[2], c.zone) << c.what;
         GameEntity::Destroy(g, 0);
     }
-    g_cheats = 0;
+    g_cheatsGimpEntity = 0;
 
     // The first hit shows a pain face; later hits while it shows and the
     // killing one lower the points without another face.

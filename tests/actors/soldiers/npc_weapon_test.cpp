@@ -39,9 +39,9 @@
 
 namespace {
 
-constexpr int kRifle = 0;     // group type 0
-constexpr int kPistol = 4;    // group type 2
-constexpr int kGrenade = 5;   // group type 8
+constexpr int kRifleNpcWeapon = 0;     // group type 0
+constexpr int kPistolNpcWeapon = 4;    // group type 2
+constexpr int kGrenadeNpcWeapon = 5;   // group type 8
 const GodID kRifleData{0x77, 1};
 
 class NPCWeaponTest : public ProjectileTest {
@@ -126,17 +126,17 @@ protected:
 };
 
 TEST_F(NPCWeaponTest, EquipTakesTheModelRoundsAndSpawnFlags) {
-    Define(kRifle);
+    Define(kRifleNpcWeapon);
     ShotTarget* holder = nullptr;
-    NPCWeapon& w = Arm(kRifle, &holder);
+    NPCWeapon& w = Arm(kRifleNpcWeapon, &holder);
     ASSERT_EQ(w.equipped, 1);
     EXPECT_NE(w.model.Get(), nullptr);
     EXPECT_EQ(w.rounds, 30);
     EXPECT_EQ(w.spawnFlags, 0x202u);
     EXPECT_FLOAT_EQ(w.aimOffset, -25.0f) << "group 0 aims from below";
-    EXPECT_EQ(GetNPCWeaponDef(kRifle)->projectile.kind, 0);
-    w.Equip(holder, kPistol);
-    EXPECT_EQ(w.defIndex, kRifle) << "only an empty weapon equips";
+    EXPECT_EQ(GetNPCWeaponDef(kRifleNpcWeapon)->projectile.kind, 0);
+    w.Equip(holder, kPistolNpcWeapon);
+    EXPECT_EQ(w.defIndex, kRifleNpcWeapon) << "only an empty weapon equips";
     w.Unequip();
     EXPECT_EQ(w.defIndex, -1);
     EXPECT_EQ(w.model.Get(), nullptr);
@@ -149,8 +149,8 @@ TEST_F(NPCWeaponTest, EquipTakesTheModelRoundsAndSpawnFlags) {
 }
 
 TEST_F(NPCWeaponTest, BurstCountsTakeEitherBoundOrderAndAtLeastOne) {
-    NPCWeaponDef* d = Define(kRifle);
-    NPCWeapon& w = Arm(kRifle);
+    NPCWeaponDef* d = Define(kRifleNpcWeapon);
+    NPCWeapon& w = Arm(kRifleNpcWeapon);
     d->burstsMin = 5;
     d->burstsMax = 2;
     std::set<int> seen;
@@ -182,9 +182,9 @@ TEST_F(NPCWeaponTest, BurstCountsTakeEitherBoundOrderAndAtLeastOne) {
 }
 
 TEST_F(NPCWeaponTest, ANonAutomaticWeaponFiresOncePerSwitchOn) {
-    Define(kRifle);
+    Define(kRifleNpcWeapon);
     ShotTarget* holder = nullptr;
-    NPCWeapon& w = Arm(kRifle, &holder);
+    NPCWeapon& w = Arm(kRifleNpcWeapon, &holder);
     w.AddModelToWorld();
     w.SetReady(1, nullptr);
     for (int i = 0; i < 5; ++i) w.UpdateFiring(1.0f);
@@ -198,9 +198,9 @@ TEST_F(NPCWeaponTest, ANonAutomaticWeaponFiresOncePerSwitchOn) {
 }
 
 TEST_F(NPCWeaponTest, AnAutomaticWeaponFiresEveryIntervalAndUnlimitedAmmoKeepsTheCount) {
-    NPCWeaponDef* d = Define(kRifle);
+    NPCWeaponDef* d = Define(kRifleNpcWeapon);
     d->automatic = 1;
-    NPCWeapon& w = Arm(kRifle);
+    NPCWeapon& w = Arm(kRifleNpcWeapon);
     w.AddModelToWorld();
     w.unlimitedAmmo = 1;
     w.SetReady(1, nullptr);
@@ -210,13 +210,13 @@ TEST_F(NPCWeaponTest, AnAutomaticWeaponFiresEveryIntervalAndUnlimitedAmmoKeepsTh
 }
 
 TEST_F(NPCWeaponTest, TheAimWalksUpWhileFiringAndFallsBack) {
-    NPCWeaponDef* d = Define(kRifle);
+    NPCWeaponDef* d = Define(kRifleNpcWeapon);
     d->automatic = 1;
     d->shotInterval = 1000.0f;
     d->aimSettleTime = 3.0f;
     d->aimRiseRate = 40.0f;
     d->aimFallRate = -30.0f;
-    NPCWeapon& w = Arm(kRifle);
+    NPCWeapon& w = Arm(kRifleNpcWeapon);
     w.AddModelToWorld();
     w.SetReady(1, nullptr);
     for (int i = 0; i < 3; ++i) w.UpdateFiring(1.0f);
@@ -255,9 +255,9 @@ TEST_F(NPCWeaponTest, TheThrowSolution) {
 }
 
 TEST_F(NPCWeaponTest, AGrenadeThrowKeepsTheRoundsAndAFarTargetIsThrownAtTheLimit) {
-    NPCWeaponDef* d = Define(kGrenade);
+    NPCWeaponDef* d = Define(kGrenadeNpcWeapon);
     d->projectile.gravity = -0.5f;
-    NPCWeapon& w = Arm(kGrenade);
+    NPCWeapon& w = Arm(kGrenadeNpcWeapon);
     EXPECT_EQ(w.spawnFlags, 0x402u);
     EXPECT_EQ(d->projectile.kind, 2);
     const RwV3d far{0, 0, 5000};
@@ -276,9 +276,9 @@ TEST_F(NPCWeaponTest, AGrenadeThrowKeepsTheRoundsAndAFarTargetIsThrownAtTheLimit
 }
 
 TEST_F(NPCWeaponTest, SpreadScalesByDifficultyRowThreeAndAShotLocationTakesNone) {
-    NPCWeaponDef* d = Define(kRifle);
+    NPCWeaponDef* d = Define(kRifleNpcWeapon);
     ShotTarget* holder = nullptr;
-    NPCWeapon& w = Arm(kRifle, &holder);
+    NPCWeapon& w = Arm(kRifleNpcWeapon, &holder);
     holder->spreadYaw = 10.0f;
     const RwV3d ahead{0, 0, 0};  // 300 along +z from the holder
     SettingsRecord* const saved = GetSettingsRecord();
@@ -306,12 +306,12 @@ TEST_F(NPCWeaponTest, SpreadScalesByDifficultyRowThreeAndAShotLocationTakesNone)
 }
 
 TEST_F(NPCWeaponTest, BurstsFromADefinitionReachATargetWithItsDamage) {
-    NPCWeaponDef* d = Define(kRifle);
+    NPCWeaponDef* d = Define(kRifleNpcWeapon);
     d->automatic = 1;
     d->projectileSpeed = 60.0f;
     AddWalls({});
     ShotTarget* holder = nullptr;
-    NPCWeapon& w = Arm(kRifle, &holder);
+    NPCWeapon& w = Arm(kRifleNpcWeapon, &holder);
     ShotTarget* enemy = Target({0, 0, 0}, 20, 0x221);
     w.AddModelToWorld();
     w.hasShotLocation = 1;
@@ -341,8 +341,8 @@ TEST_F(NPCWeaponTest, BurstsFromADefinitionReachATargetWithItsDamage) {
 }
 
 TEST_F(NPCWeaponTest, CountsAndAnglesAreDrawnIn64BitsBetweenEitherBound) {
-    NPCWeaponDef* d = Define(kRifle);
-    NPCWeapon& w = Arm(kRifle);
+    NPCWeaponDef* d = Define(kRifleNpcWeapon);
+    NPCWeapon& w = Arm(kRifleNpcWeapon);
     d->shotsMin = std::numeric_limits<std::int32_t>::max();
     d->shotsMax = std::numeric_limits<std::int32_t>::min();
     for (int i = 0; i < 20; ++i) {
@@ -358,9 +358,9 @@ TEST_F(NPCWeaponTest, CountsAndAnglesAreDrawnIn64BitsBetweenEitherBound) {
 }
 
 TEST_F(NPCWeaponTest, ThrowEdgeCases) {
-    NPCWeaponDef* d = Define(kGrenade);
+    NPCWeaponDef* d = Define(kGrenadeNpcWeapon);
     d->projectile.gravity = -0.5f;
-    NPCWeapon& w = Arm(kGrenade);
+    NPCWeapon& w = Arm(kGrenadeNpcWeapon);
     // A target straight above the muzzle: no horizontal way, elevation and speed 0.
     const RwV3d above{0, 500, -300.01f};
     ASSERT_EQ(w.ThrowGrenadeAt(&above, 10, 20, 1000.0f, 0.0f, -1.0f), 0);
@@ -380,8 +380,8 @@ TEST_F(NPCWeaponTest, ThrowEdgeCases) {
 }
 
 TEST_F(NPCWeaponTest, AZeroAimDirectionFiresAlongTheModel) {
-    Define(kRifle);
-    NPCWeapon& w = Arm(kRifle);
+    Define(kRifleNpcWeapon);
+    NPCWeapon& w = Arm(kRifleNpcWeapon);
     RwV3d muzzle;
     ASSERT_TRUE(w.GetMuzzlePosition(&muzzle));
     w.Fire(&muzzle);
@@ -392,14 +392,14 @@ TEST_F(NPCWeaponTest, AZeroAimDirectionFiresAlongTheModel) {
 }
 
 TEST_F(NPCWeaponTest, AFullPoolStillSpendsTheRoundAndUnequipStopsTheMuzzleSystems) {
-    Define(kRifle);
-    NPCWeapon& w = Arm(kRifle);
+    Define(kRifleNpcWeapon);
+    NPCWeapon& w = Arm(kRifleNpcWeapon);
     std::vector<Projectile*> keep;
     for (int i = 0; i < 768; ++i) {
         RwMatrix m;
         RwMatrixSetIdentity(&m);
         const RwV3d v{0, 0, 1};
-        ProjectileParams* p = &GetNPCWeaponDef(kRifle)->projectile;
+        ProjectileParams* p = &GetNPCWeaponDef(kRifleNpcWeapon)->projectile;
         keep.push_back(ProjectileManager::Spawn(0x202, nullptr, &m, &v, 0, p, nullptr));
     }
     const RwV3d ahead{0, 0, 0};
@@ -422,9 +422,9 @@ TEST_F(NPCWeaponTest, AFullPoolStillSpendsTheRoundAndUnequipStopsTheMuzzleSystem
 }
 
 TEST_F(NPCWeaponTest, TheMuzzleFollowerFindsItsWeaponThroughTheHoldersHandle) {
-    Define(kRifle);
+    Define(kRifleNpcWeapon);
     ShotTarget* holder = nullptr;
-    NPCWeapon& w = Arm(kRifle, &holder);
+    NPCWeapon& w = Arm(kRifleNpcWeapon, &holder);
     holder->held = &w;
     RwMatrix spawn;
     RwMatrixSetIdentity(&spawn);

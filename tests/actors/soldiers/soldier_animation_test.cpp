@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiSoldierAnimation = 3.14159265358979f;
 
 void NoPose(AnimObject*, AnimInterpolator*, GameEntity*, int) {}
 
@@ -235,9 +235,9 @@ TEST_F(SoldierAnimTest, TheMovementBlendFollowsTheMoveAngle) {
     struct Case {
         float angle;
         float w[5];
-    } cases[] = {{0, {1 - d, d, 0, 0, 0}},          {kPi / 2, {1 - d, 0, 0, d, 0}},
-                 {kPi, {1 - d, 0, d, 0, 0}},         {-kPi / 2, {1 - d, 0, 0, 0, d}},
-                 {kPi / 4, {0, 0.5f, 0, 0.5f, 0}}};
+    } cases[] = {{0, {1 - d, d, 0, 0, 0}},          {kPiSoldierAnimation / 2, {1 - d, 0, 0, d, 0}},
+                 {kPiSoldierAnimation, {1 - d, 0, d, 0, 0}},         {-kPiSoldierAnimation / 2, {1 - d, 0, 0, 0, d}},
+                 {kPiSoldierAnimation / 4, {0, 0.5f, 0, 0.5f, 0}}};
     for (const Case& c : cases) {
         SoldierEntity* s = Soldier({0, 0, 0}, 1, true);
         PlayFive(s->m_anim);
@@ -257,7 +257,7 @@ TEST_F(SoldierAnimTest, TheMovementBlendFollowsTheMoveAngle) {
     s->EnableFiveWayBlendAlt(1);
     s->m_moveAngle = 0;
     s->UpdateFiveWayBlendB();
-    s->m_moveAngle = kPi;
+    s->m_moveAngle = kPiSoldierAnimation;
     s->UpdateFiveWayBlendB();
     EXPECT_NEAR(s->m_anim->GetWeight(s->m_blendBPlays[1]), 0.5f * d / 1.0f, 1e-4f);
 }
@@ -335,7 +335,7 @@ RwV3d Turned(const Quat& q) {
 }
 
 TEST(SoldierHeadTurn, TheHeadTurnsTowardTheLookPointWithinItsLimits) {
-    const float deg = kPi / 180.0f;
+    const float deg = kPiSoldierAnimation / 180.0f;
     struct Case {
         const char* what;
         RwV3d direction;
@@ -530,7 +530,7 @@ TEST_F(SoldierAnimTest, TheShotLocationScattersAroundTheLineToTheTarget) {
     for (int i = 0; i < 20; ++i) {
         ASSERT_EQ(s->SetAdvancedShotLocation(1), 1);
         const RwV3d p = s->m_weapon.shotLocation;
-        EXPECT_LT(std::fabs(p.x), 700.0f * std::tan(5.0f * kPi / 180.0f) * 1.2f);
+        EXPECT_LT(std::fabs(p.x), 700.0f * std::tan(5.0f * kPiSoldierAnimation / 180.0f) * 1.2f);
         EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 0.7f * std::sqrt(90.0f * 90.0f + 1e6f), 0.5f);
     }
     // Two blocked tries fail and keep what there was.

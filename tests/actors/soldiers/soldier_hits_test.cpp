@@ -21,7 +21,7 @@
 
 namespace {
 
-std::uint32_t g_cheats;
+std::uint32_t g_cheatsSoldierHits;
 
 class SoldierHitsTest : public EntityTest {
 protected:
@@ -33,8 +33,8 @@ protected:
             SetHitZoneDamageScale(z, 1.0f);
         }
         CrtSrand(11);
-        g_cheats = 0;
-        GetProjectileServices().cheatFlags = [] { return g_cheats; };
+        g_cheatsSoldierHits = 0;
+        GetProjectileServices().cheatFlags = [] { return g_cheatsSoldierHits; };
     }
     void TearDown() override {
         GetProjectileServices().cheatFlags = nullptr;
@@ -85,7 +85,7 @@ TEST_F(SoldierHitsTest, BulletDamageBySideZoneAndCheat) {
         s->m_ai.SetStateBit(35, c.takesDamage);
         s->m_posture = 9;
         s->m_heldPosture = 4;
-        g_cheats = c.cheats;
+        g_cheatsSoldierHits = c.cheats;
         const HitRecord h = BoxHit(c.box, c.damage, c.shooter);
         EXPECT_EQ(s->OnHitByBullet(&h), 0);
         EXPECT_EQ(100 - s->GetHitPoints(), c.lost) << c.what;
@@ -97,7 +97,7 @@ TEST_F(SoldierHitsTest, BulletDamageBySideZoneAndCheat) {
         EXPECT_EQ(s->m_faceState, s->GetHitPoints() > 0 ? 1 : 2) << c.what;
         GameEntity::Destroy(s, 0);
     }
-    g_cheats = 0;
+    g_cheatsSoldierHits = 0;
     // A hit on no box does nothing at all.
     SoldierEntity* s = Soldier(1);
     const HitRecord none = BoxHit(-1, 500.0f, enemy);

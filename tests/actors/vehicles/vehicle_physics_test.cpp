@@ -15,13 +15,13 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiVehiclePhysics = 3.14159265358979f;
 
 // A matrix at the position, pitched nose-up by the angle (degrees).
 RwMatrix Pitched(const RwV3d& at, float degrees) {
     RwMatrix m;
     RwMatrixSetIdentity(&m);
-    const float r = degrees * kPi / 180.0f;
+    const float r = degrees * kPiVehiclePhysics / 180.0f;
     m.up = RwV3d{0.0f, std::cos(r), -std::sin(r)};
     m.at = RwV3d{0.0f, std::sin(r), std::cos(r)};
     m.pos = at;
@@ -126,7 +126,7 @@ TEST_F(VehiclePhysicsTest, DriveForceByTiltThrottleAndResponse) {
     };
     const Case cases[] = {
         {0.0f, 1.0f, 0.0f, 1.0f},
-        {50.0f, 1.0f, 0.0f, (std::cos(50.0f * kPi / 180.0f) - 0.5f) / 0.266f},
+        {50.0f, 1.0f, 0.0f, (std::cos(50.0f * kPiVehiclePhysics / 180.0f) - 0.5f) / 0.266f},
         {60.0f, 1.0f, 0.0f, 0.0f},
         {0.0f, 0.5f, 0.1f, 0.55f},
         {0.0f, 0.005f, 0.1f, 0.0f},  // below the dead zone
@@ -162,7 +162,7 @@ TEST_F(VehiclePhysicsTest, HoldsStillOnlyBelowTheSlopesSpeed) {
         float tilt, speed;
         int hold;
     };
-    const float slope = 0.6f + 10.0f * std::sin(6.0f * kPi / 180.0f);
+    const float slope = 0.6f + 10.0f * std::sin(6.0f * kPiVehiclePhysics / 180.0f);
     const Case cases[] = {{0.0f, 0.5f, 1}, {0.0f, 0.7f, 0}, {6.0f, slope - 0.05f, 1}, {6.0f, slope + 0.05f, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
@@ -228,13 +228,13 @@ TEST_F(VehiclePhysicsTest, ComesToRestOnTheFloorFromADrop) {
 TEST_F(VehiclePhysicsTest, SettlePutsTheBodyOnTheSlopeItFinds) {
     rwwriter::WorldDesc w = rwwriter::SurfaceWorld({0});
     // A 40 degree slope rising along z.
-    const float rise = std::tan(40.0f * kPi / 180.0f) * 2000.0f;
+    const float rise = std::tan(40.0f * kPiVehiclePhysics / 180.0f) * 2000.0f;
     rwwriter::AddQuad(w, {-2000, -rise, -2000}, {-2000, rise, 2000}, {2000, rise, 2000}, {2000, -rise, -2000});
     AddWorld(w);
     VehiclePhysicsBody b = Truck(Pitched(RwV3d{0, 100, 0}, 0.0f));
     EXPECT_EQ(VehiclePhysicsBody::Settle(&b, 0), 4);
     EXPECT_NEAR(b.matrix.pos.y, 0.0f, 1e-2f);
-    EXPECT_NEAR(b.matrix.up.y, std::cos(40.0f * kPi / 180.0f), 1e-3f);
+    EXPECT_NEAR(b.matrix.up.y, std::cos(40.0f * kPiVehiclePhysics / 180.0f), 1e-3f);
     EXPECT_NEAR(b.matrix.right.x * b.matrix.right.x + b.matrix.right.y * b.matrix.right.y +
                     b.matrix.right.z * b.matrix.right.z,
                 1.0f, 1e-4f);

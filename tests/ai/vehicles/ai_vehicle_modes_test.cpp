@@ -18,7 +18,7 @@
 namespace {
 
 // What the AI told the vehicle, and what the vehicle answers.
-struct Recorded {
+struct RecordedAiVehicleModes {
     float throttle = -99.0f, steering = -99.0f, turret = -99.0f, gun = -99.0f;
     int brake = -1;
     int steeringCalls = 0;
@@ -32,7 +32,7 @@ struct Recorded {
     float rangeNear = 1000.0f;
     int turretIndex = 2;
 };
-Recorded g;
+RecordedAiVehicleModes g;
 
 AIVehicleServices RecordingServices() {
     AIVehicleServices s;
@@ -81,7 +81,7 @@ protected:
         m_savedVehicles = GetAIVehicleServices();
         m_savedActors = GetAIActorServices();
         m_savedSplines = GetAISplineServices();
-        g = Recorded{};
+        g = RecordedAiVehicleModes{};
         g.main = GunAlong({0, 0, 1});
         g.secondary = GunAlong({0, 0, 1});
         SetAIVehicleServices(RecordingServices());
@@ -248,7 +248,7 @@ TEST_F(VehicleModesTest, AFollowerMatchesItsLeadersSpeedOrBrakesBehindIt) {
 TEST_F(VehicleModesTest, ThePathModesDriveHaltAndReportArrival) {
     for (int mode : {AIMODE_VEHICLE_GO_TO_POINT, AIMODE_VEHICLE_PURSUE, AIMODE_TANK_GO_TO_POINT}) {
         Printed().clear();
-        g = Recorded{};
+        g = RecordedAiVehicleModes{};
         AIEntity* me = NewVehicle({0, 0, 0}, mode == AIMODE_TANK_GO_TO_POINT);
         me->ai.m_aiMode = mode;
         me->ai.m_movePoint = RwV3d{0, 0, 1000};
@@ -416,7 +416,7 @@ TEST_F(VehicleModesTest, TheAttackFiresEachWeaponByItsAlignmentAndOnlyAtATargetI
         {{0, 0.3f, 1}, true, false, {1, 2}},
     };
     for (const Case& c : cases) {
-        g = Recorded{};
+        g = RecordedAiVehicleModes{};
         g.main = GunAlong(c.gunAt);
         g.secondary = GunAlong({0, 0, 1});
         AIEntity* tank = NewVehicle({0, 0, 0}, true);
@@ -428,7 +428,7 @@ TEST_F(VehicleModesTest, TheAttackFiresEachWeaponByItsAlignmentAndOnlyAtATargetI
         EXPECT_EQ(g.fired, c.fired) << c.gunAt.x << " " << c.gunAt.y << " seen " << c.seen;
     }
     // A tank is no target for the machine guns.
-    g = Recorded{};
+    g = RecordedAiVehicleModes{};
     g.main = GunAlong({0, 0, 1});
     g.secondary = GunAlong({0, 0, 1});
     AIEntity* tank = NewVehicle({0, 0, 0}, true);

@@ -22,7 +22,7 @@
 
 namespace {
 
-std::vector<int> g_steps;
+std::vector<int> g_stepsLevelClumpBankParamTrigger;
 
 class LevelClumpBankParamTriggerTest : public ::testing::Test {
 protected:
@@ -33,10 +33,10 @@ protected:
         SetCurrentLevel(0);
         ClumpBanks::Init();
         WeaponBanks::Init();
-        g_steps.clear();
+        g_stepsLevelClumpBankParamTrigger.clear();
         m_hooks = GetFrameworkHooks();
         FrameworkHooks steps = m_hooks;
-        steps.loadingStep = [](int kind) { g_steps.push_back(kind); };
+        steps.loadingStep = [](int kind) { g_stepsLevelClumpBankParamTrigger.push_back(kind); };
         SetFrameworkHooks(steps);
     }
     void TearDown() override {
@@ -89,7 +89,7 @@ TEST_F(LevelClumpBankParamTriggerTest, TheStartLoadsTheBanksOfANamedMapOnce) {
     SendFlowEvent(eFlowStartSystem);
     EXPECT_FALSE(log.Contains("CBANK_05.BIN"));
     EXPECT_TRUE(log.Contains("weapon banks: bank 27 for slot 1 cannot be opened")) << log.Text();
-    EXPECT_EQ(g_steps, (std::vector<int>{8, 9}));
+    EXPECT_EQ(g_stepsLevelClumpBankParamTrigger, (std::vector<int>{8, 9}));
     EXPECT_EQ(SendFlowEvent(eFlowStartSystem), 0) << "it leaves the start event after the first";
 
     auto* name = static_cast<char*>(RwMalloc(5, rwMEMHINTDUR_EVENT));
@@ -97,7 +97,7 @@ TEST_F(LevelClumpBankParamTriggerTest, TheStartLoadsTheBanksOfANamedMapOnce) {
     SetLevelMapName(name);
     SendFlowEvent(eFlowRestartSystemEnd);
     EXPECT_TRUE(log.Contains("LEVELS\\L_NULL\\CLUMPS\\CBANK_05.BIN cannot be opened")) << log.Text();
-    EXPECT_EQ(g_steps.size(), 4u);
+    EXPECT_EQ(g_stepsLevelClumpBankParamTrigger.size(), 4u);
 }
 
 }  // namespace

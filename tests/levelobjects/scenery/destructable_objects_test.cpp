@@ -26,17 +26,17 @@ namespace {
 constexpr CmdGodId kModel{0x7C, 1};
 constexpr CmdGodId kWreck{0x7C, 2};
 
-GodID G(const CmdGodId& id) { return GodID{id[0], id[1]}; }
+GodID GDestructableObjects(const CmdGodId& id) { return GodID{id[0], id[1]}; }
 
 // A model record that counts as loaded (it draws nothing).
 void LoadedModelRecord(const CmdGodId& id) {
-    GodAsset* model = GodAssetCreate(G(id), GodClump::kType);
+    GodAsset* model = GodAssetCreate(GDestructableObjects(id), GodClump::kType);
     ASSERT_NE(model, nullptr);
     ASSERT_TRUE(GodAssetRegister(model));
 }
 
 void Number(const CmdGodId& id, std::uint32_t value) {
-    auto* v = static_cast<GodValue*>(GodAssetCreate(G(id), GodValue::kType));
+    auto* v = static_cast<GodValue*>(GodAssetCreate(GDestructableObjects(id), GodValue::kType));
     ASSERT_NE(v, nullptr);
     v->value = value;
     ASSERT_TRUE(GodAssetRegister(v));
@@ -75,14 +75,14 @@ TEST_F(DestructableObjectsTest, TheMeshSwapObjectsEntityTakesItsDamageRules) {
     EXPECT_EQ(*crate->GetModelId(), crate->m_objectNameId) << "the name, not the model";
     EXPECT_EQ(crate->m_effectId, 0x4242u) << "the number record's value";
     // The wreck was asked for as a model.
-    ASSERT_NE(GodAssetFindPending(G(kWreck)), nullptr);
-    EXPECT_EQ(GodAssetFindPending(G(kWreck))->GetType(), GodClump::kType);
+    ASSERT_NE(GodAssetFindPending(GDestructableObjects(kWreck)), nullptr);
+    EXPECT_EQ(GodAssetFindPending(GDestructableObjects(kWreck))->GetType(), GodClump::kType);
 
     auto* e = static_cast<MeshSwapDestructableEntity*>(crate->CreateEntity());
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->GetHitPoints(), 60);
     EXPECT_FALSE(e->m_data.keepCollision);
-    EXPECT_EQ(e->m_data.destroyedModel, G(kWreck));
+    EXPECT_EQ(e->m_data.destroyedModel, GDestructableObjects(kWreck));
     EXPECT_EQ(e->m_data.destructionParticles, 0x4242u);
     // A side-1 shooter's bullets do nothing, a side-2 one's and blasts hurt.
     KindEntity* ally = KindEntity::Create(0x11);

@@ -29,7 +29,7 @@
 
 namespace {
 
-void Value(GodID id, std::uint32_t value) {
+void ValueWorldObjects(GodID id, std::uint32_t value) {
     auto* v = static_cast<GodValue*>(GodAssetCreate(id, GodValue::kType));
     ASSERT_NE(v, nullptr);
     v->value = value;
@@ -216,7 +216,7 @@ TEST_F(RenderObjectsTest, EnteringAFogTriggerRampsTheFogAndTheClipOverThirtyUnit
 
 // --- Particle trigger ---
 
-constexpr std::uint32_t kSmoke = 0x51;
+constexpr std::uint32_t kSmokeWorldObjects = 0x51;
 constexpr CmdGodId kSmokeNumber{0x7A, 1};
 
 class ParticleTriggerTest : public LevelObjectTest {
@@ -227,10 +227,10 @@ protected:
         ParticleSystemsInit();
         TriggeredParticlesInit();
         particlewriter::DefinitionDesc smoke;
-        smoke.name = "smoke", smoke.id = kSmoke;
+        smoke.name = "smoke", smoke.id = kSmokeWorldObjects;
         const std::vector<std::uint8_t> block = particlewriter::WriteBlock({smoke});
         ASSERT_TRUE(ReadParticleDefinitions(block.data(), block.size()));
-        Value(GodID{kSmokeNumber[0], kSmokeNumber[1]}, kSmoke);
+        ValueWorldObjects(GodID{kSmokeNumber[0], kSmokeNumber[1]}, kSmokeWorldObjects);
         m_saved = GetTriggeredParticleServices();
         TriggeredParticleServices s;
         s.triggerMatrix = [](Trigger* t) -> const RwMatrix* { return &t->Matrix(); };
@@ -278,7 +278,7 @@ TEST_F(ParticleTriggerTest, ItsSlotsStartAsEffectsOrFollowARepeatingSlotZero) {
         ParticleTrigger* t = Make(n++, c.slot0, c.repeat);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->GetTriggerType(), 18);
-        EXPECT_EQ(t->Slot(1).definition, kSmoke) << "the number record's value";
+        EXPECT_EQ(t->Slot(1).definition, kSmokeWorldObjects) << "the number record's value";
         EXPECT_EQ(TriggeredParticleCount(), 0) << "nothing before the entity is asked for";
         EXPECT_EQ(t->CreateEntity(), nullptr);
         int active = 0, kept = 0, chained = 0;
@@ -368,7 +368,7 @@ TEST_F(ParticleTriggerTest, EachAttributeFillsItsFieldOfTheSlot) {
     ASSERT_NE(t, nullptr);
     const TriggeredParticleParams& p = t->Slot(3);
     EXPECT_EQ(p.enabled, 1);
-    EXPECT_EQ(p.definition, kSmoke);
+    EXPECT_EQ(p.definition, kSmokeWorldObjects);
     EXPECT_EQ(p.delay, 0.5f);
     EXPECT_EQ(p.offset.z, 3.0f);
     EXPECT_EQ(p.soundAlias, (GodID{7, 8}));

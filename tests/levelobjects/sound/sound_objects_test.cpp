@@ -20,17 +20,17 @@
 
 namespace {
 
-std::vector<int> g_steps;
+std::vector<int> g_stepsSoundObjects;
 
 class SoundObjectsTest : public LevelObjectTest {
 protected:
     void SetUp() override {
         LevelObjectTest::SetUp();
         sound().Reset();
-        g_steps.clear();
+        g_stepsSoundObjects.clear();
         m_hooks = GetFrameworkHooks();
         FrameworkHooks hooks = m_hooks;
-        hooks.loadingStep = [](int kind) { g_steps.push_back(kind); };
+        hooks.loadingStep = [](int kind) { g_stepsSoundObjects.push_back(kind); };
         SetFrameworkHooks(hooks);
     }
     void TearDown() override {
@@ -70,7 +70,7 @@ TEST_F(SoundObjectsTest, TheSelectorKeepsSixRegularAndTenAmbientBanksAndLoadsFiv
     const std::vector<std::string> expected = {"unload 0", "unload 1", "unload 2", "unload 3", "unload 4", "unload 5",
                                                "load 0:10", "load 1:11", "load 2:12", "load 3:13", "load 4:14"};
     EXPECT_EQ(log, expected);
-    EXPECT_EQ(g_steps, (std::vector<int>(5, 5)));
+    EXPECT_EQ(g_stepsSoundObjects, (std::vector<int>(5, 5)));
     SendFlow(eFlowStartSystem);
     EXPECT_TRUE(TakeLog().empty()) << "the start loads once";
     // A restart puts the selector's ambient list back and loads again.
@@ -88,7 +88,7 @@ TEST_F(SoundObjectsTest, EmptyListsAndOddEntriesLoadNothing) {
     ASSERT_NE(selector, nullptr);
     EXPECT_EQ(sound().LevelLoops()[0], (GodID{9, 9}));
     selector->LoadBanks();
-    EXPECT_EQ(g_steps.size(), 5u);
+    EXPECT_EQ(g_stepsSoundObjects.size(), 5u);
     // A slot that does not exist is dropped; the trigger's negative count reads nothing.
     auto* odd = CreateAs<CSoundBankSelector>(LevelObjectWriter("CSoundBankSelector", Id(2))
                                                  .Own(0, SoundBankListPayload({{{1, 1}, 7, 3}, {{1, 2}, 2, 4}})));

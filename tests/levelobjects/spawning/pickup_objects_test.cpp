@@ -21,16 +21,16 @@
 
 namespace {
 
-int g_created = 0;
+int g_createdPickupObjects = 0;
 
 class PickupObjectsTest : public LevelObjectTest {
 protected:
     void SetUp() override {
         LevelObjectTest::SetUp();
-        g_created = 0;
+        g_createdPickupObjects = 0;
         PickupTriggerServices services;
         services.createPickup = [](PickupTrigger*) -> GameEntity* {
-            ++g_created;
+            ++g_createdPickupObjects;
             return nullptr;
         };
         SetPickupTriggerServices(services);
@@ -112,16 +112,16 @@ TEST_F(PickupObjectsTest, TheCreationLimitComesBackAtEachRestart) {
         if (c.limit != -2) w.OwnU32(4, static_cast<std::uint32_t>(c.limit));
         PickupTrigger* t = Make(w);
         ASSERT_NE(t, nullptr);
-        g_created = 0;
+        g_createdPickupObjects = 0;
         for (int i = 0; i < 5; ++i) t->CreateEntity();
-        EXPECT_EQ(g_created, c.createdBeforeRestart) << c.limit;
+        EXPECT_EQ(g_createdPickupObjects, c.createdBeforeRestart) << c.limit;
         if (c.limit < 0) {
             EXPECT_EQ(t->m_spawnsLeft, c.limit == -2 ? -1 : -3) << "a negative count is not spent";
         }
         SendFlow(eFlowRestartSystemBegin);
-        g_created = 0;
+        g_createdPickupObjects = 0;
         for (int i = 0; i < 5; ++i) t->CreateEntity();
-        EXPECT_EQ(g_created, c.createdBeforeRestart) << c.limit << " after the restart";
+        EXPECT_EQ(g_createdPickupObjects, c.createdBeforeRestart) << c.limit << " after the restart";
     }
 }
 
@@ -135,24 +135,24 @@ TEST_F(PickupObjectsTest, ATakenPickupIsReplacedAfterItsDelayOnlyWithThePlayerNe
     t->OnPickedUp();  // one countdown only
     EXPECT_EQ(t->m_respawnPending, 1);
     Tick(600);
-    EXPECT_EQ(g_created, 0) << "not at 600 frames";
+    EXPECT_EQ(g_createdPickupObjects, 0) << "not at 600 frames";
     Tick(1);
-    EXPECT_EQ(g_created, 1) << "on the first tick past 600";
+    EXPECT_EQ(g_createdPickupObjects, 1) << "on the first tick past 600";
     EXPECT_EQ(t->m_respawnPending, 0);
     Tick(700);
-    EXPECT_EQ(g_created, 1) << "the countdown ended";
+    EXPECT_EQ(g_createdPickupObjects, 1) << "the countdown ended";
 
     // Exactly 5000 away: a whole new countdown.
     PlacePlayer(5000.0f);
     t->OnPickedUp();
     Tick(601);
-    EXPECT_EQ(g_created, 1);
+    EXPECT_EQ(g_createdPickupObjects, 1);
     EXPECT_FLOAT_EQ(t->m_respawnTimer, 0.0f);
     PlacePlayer(0.0f);
     Tick(600);
-    EXPECT_EQ(g_created, 1);
+    EXPECT_EQ(g_createdPickupObjects, 1);
     Tick(1);
-    EXPECT_EQ(g_created, 2);
+    EXPECT_EQ(g_createdPickupObjects, 2);
 }
 
 TEST_F(PickupObjectsTest, TheCountdownWaitsWithoutAPlayerAndNeverRunsWithoutADelay) {
@@ -162,11 +162,11 @@ TEST_F(PickupObjectsTest, TheCountdownWaitsWithoutAPlayerAndNeverRunsWithoutADel
     ASSERT_NE(t, nullptr);
     t->OnPickedUp();
     Tick(200);
-    EXPECT_EQ(g_created, 0);
+    EXPECT_EQ(g_createdPickupObjects, 0);
     EXPECT_FLOAT_EQ(t->m_respawnTimer, 0.0f) << "no local player: nothing counted";
     PlacePlayer(0.0f);
     Tick(61);
-    EXPECT_EQ(g_created, 1);
+    EXPECT_EQ(g_createdPickupObjects, 1);
 
     for (std::uint32_t seconds : {0u, 0xFFFFFFFFu}) {
         LevelObjectWriter n = Writer(22 + (seconds & 1));
@@ -184,11 +184,11 @@ TEST_F(PickupObjectsTest, ACountdownEndingWithNoCreationsLeftStaysPending) {
     PickupTrigger* t = Make(w);
     ASSERT_NE(t, nullptr);
     t->CreateEntity();
-    EXPECT_EQ(g_created, 1);
+    EXPECT_EQ(g_createdPickupObjects, 1);
     PlacePlayer(0.0f);
     t->OnPickedUp();
     Tick(61);
-    EXPECT_EQ(g_created, 1);
+    EXPECT_EQ(g_createdPickupObjects, 1);
     EXPECT_EQ(t->m_respawnPending, 1) << "kept as it always was";
     const float timer = t->m_respawnTimer;
     t->OnPickedUp();

@@ -27,7 +27,7 @@
 
 namespace {
 
-CmdBytes Words(const std::vector<std::int32_t>& words) {
+CmdBytes WordsPlayerTrigger(const std::vector<std::int32_t>& words) {
     CmdBytes out(words.size() * 4);
     std::memcpy(out.data(), words.data(), out.size());
     return out;
@@ -52,7 +52,7 @@ protected:
         LevelObjectTest::TearDown();
     }
     PlayerTrigger* Make(const std::vector<std::int32_t>& loadout) {
-        return CreateAs<PlayerTrigger>(LevelObjectWriter("PlayerTrigger", Id(1)).Own(5, Words(loadout)));
+        return CreateAs<PlayerTrigger>(LevelObjectWriter("PlayerTrigger", Id(1)).Own(5, WordsPlayerTrigger(loadout)));
     }
 };
 

@@ -100,7 +100,7 @@ TEST_F(SoldierTriggerTest, SpawnCountsAddSetAndReloadOnRestart) {
     EXPECT_EQ(limited->GetMaxPoolCount(), 4);
 }
 
-int g_requested[4];
+int g_requestedSoldierTrigger[4];
 int g_requestCount;
 
 TEST_F(SoldierTriggerTest, WeaponsAreResolvedWhenTheSystemStarts) {
@@ -108,7 +108,7 @@ TEST_F(SoldierTriggerTest, WeaponsAreResolvedWhenTheSystemStarts) {
     SoldierTriggerServices s;
     s.weaponDefIndex = [](GodID id) { return id.first == 0x51 ? static_cast<int>(id.second) : -1; };
     s.requestWeaponAssets = [](int def) {
-        if (g_requestCount < 4) g_requested[g_requestCount] = def;
+        if (g_requestCount < 4) g_requestedSoldierTrigger[g_requestCount] = def;
         ++g_requestCount;
     };
     SetSoldierTriggerServices(s);
@@ -124,7 +124,7 @@ TEST_F(SoldierTriggerTest, WeaponsAreResolvedWhenTheSystemStarts) {
     EXPECT_EQ(t->WeaponDef(), 12);
     EXPECT_EQ(t->GrenadeDef(), -1);
     ASSERT_EQ(g_requestCount, 1);
-    EXPECT_EQ(g_requested[0], 12);
+    EXPECT_EQ(g_requestedSoldierTrigger[0], 12);
 }
 
 TEST_F(SoldierTriggerTest, CreationMessagesStopAtTheEndIndex) {

@@ -21,16 +21,16 @@
 
 namespace {
 
-int g_made = 0;
+int g_madeVehicleTriggers = 0;
 
 class VehicleTriggersTest : public LevelObjectTest {
 protected:
     void SetUp() override {
         LevelObjectTest::SetUp();
-        g_made = 0;
+        g_madeVehicleTriggers = 0;
         VehicleTriggerServices services;
         services.createVehicle = [](VehicleTrigger*) -> GameEntity* {
-            ++g_made;
+            ++g_madeVehicleTriggers;
             return nullptr;
         };
         services.createTank = services.createVehicle;
@@ -139,7 +139,7 @@ TEST_F(VehicleTriggersTest, NothingIsMadeWithoutTheVehicleRecord) {
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->CreateEntity(), nullptr);
     }
-    EXPECT_EQ(g_made, 0) << "no record, no maker asked";
+    EXPECT_EQ(g_madeVehicleTriggers, 0) << "no record, no maker asked";
 }
 
 TEST_F(VehicleTriggersTest, AtMostFiveCreationMessagesGoToTheVehicle) {

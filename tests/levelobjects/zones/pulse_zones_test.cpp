@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr std::uint32_t kSmoke = 0x51;
+constexpr std::uint32_t kSmokePulseZones = 0x51;
 const GodID kEffectValue{0x7A, 1};
 constexpr RwV3d kZoneAt{100.0f, 0.0f, 100.0f};
 
@@ -83,7 +83,7 @@ struct Recorded {
 };
 Recorded g_recorded;
 
-void Value(GodID id, std::uint32_t value) {
+void ValuePulseZones(GodID id, std::uint32_t value) {
     auto* v = static_cast<GodValue*>(GodAssetCreate(id, GodValue::kType));
     ASSERT_NE(v, nullptr);
     v->value = value;
@@ -103,7 +103,7 @@ protected:
         ParticleDefinitionsInit();
         ParticleSystemsInit();
         particlewriter::DefinitionDesc smoke;
-        smoke.name = "smoke", smoke.id = kSmoke;
+        smoke.name = "smoke", smoke.id = kSmokePulseZones;
         const std::vector<std::uint8_t> block = particlewriter::WriteBlock({smoke});
         ASSERT_TRUE(ReadParticleDefinitions(block.data(), block.size()));
         PulseZones::LevelStart();
@@ -348,15 +348,15 @@ TEST_F(PulseZonesTest, TheWarningSoundsNearBelowTenThousandAndFarFromThere) {
 }
 
 TEST_F(PulseZonesTest, SwitchedOffAZoneFreezesAndStopsItsEffectAndSwitchedOnItResumesWithAFreshOne) {
-    Value(kEffectValue, kSmoke);
+    ValuePulseZones(kEffectValue, kSmokePulseZones);
     auto* t = Started(Writer(1, 0, -1, 1.0f).OwnU32(4, 1).OwnU32(6, 1).OwnId(7, {kEffectValue.first, kEffectValue.second}));
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->effectDefinition, kSmoke);
+    EXPECT_EQ(t->effectDefinition, kSmokePulseZones);
     PulseZone* zone = t->Zone();
     ASSERT_NE(zone, nullptr);
     ParticleSystem* first = zone->Effect();
     ASSERT_NE(first, nullptr) << "shown from its creation";
-    EXPECT_EQ(first->definition, FindParticleDefinition(kSmoke));
+    EXPECT_EQ(first->definition, FindParticleDefinition(kSmokePulseZones));
     EXPECT_EQ(CountedParticleSystemCount(), 0) << "an uncounted system";
 
     Target* target = Target::Create(0x21);
@@ -388,7 +388,7 @@ TEST_F(PulseZonesTest, SwitchedOffAZoneFreezesAndStopsItsEffectAndSwitchedOnItRe
 }
 
 TEST_F(PulseZonesTest, CommandZeroGivesAnEffectEvenToAZoneNotShownAtItsStart) {
-    Value(kEffectValue, kSmoke);
+    ValuePulseZones(kEffectValue, kSmokePulseZones);
     auto* t = Started(Writer(1, 3, -1, 1.0f).OwnId(7, {kEffectValue.first, kEffectValue.second}));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Zone()->Effect(), nullptr);

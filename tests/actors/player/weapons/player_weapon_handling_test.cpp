@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kRifle = 8;
+constexpr int kRiflePlayerWeaponHandling = 8;
 constexpr int kPistol = 4;
 constexpr int kInputSwitch = 13;
 constexpr int kInputNextItem = 14;
@@ -38,7 +38,7 @@ class PlayerHandlingTest : public PlayerTest {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
-        for (int type : {kRifle, kPistol, 0, 32}) {
+        for (int type : {kRiflePlayerWeaponHandling, kPistol, 0, 32}) {
             PlayerWeaponDef* d = GetPlayerWeaponDef(type);
             d->clipSize = 8;
             d->fireInterval = 6.0f;
@@ -53,10 +53,10 @@ protected:
                 d->viewModelZoomTime[s] = 4.0f;
             }
         }
-        trigger->m_startWeapon = kRifle;
-        trigger->m_carried[0] = kRifle;
+        trigger->m_startWeapon = kRiflePlayerWeaponHandling;
+        trigger->m_carried[0] = kRiflePlayerWeaponHandling;
         trigger->m_carried[1] = kPistol;
-        trigger->m_startCounts[kRifle] = 40;
+        trigger->m_startCounts[kRiflePlayerWeaponHandling] = 40;
         trigger->m_startCounts[kPistol] = 40;
         ASSERT_NE(MakePlayer(), nullptr);
         g_aimOption = 0;
@@ -97,21 +97,21 @@ protected:
 };
 
 TEST_F(PlayerHandlingTest, TheSwitchInputTakesTheOtherCarriedWeaponAndTheCarriedObjectIsPutDown) {
-    ASSERT_EQ(player->m_currentWeapon, kRifle);
+    ASSERT_EQ(player->m_currentWeapon, kRiflePlayerWeaponHandling);
     SetInput(kInputSwitch, 1.0f);
     Step();
     SetInput(kInputSwitch, 0.0f);
     EXPECT_EQ(player->m_currentWeapon, kPistol) << "no holster or draw clip: at once";
     EXPECT_EQ(player->m_activeCarried, 1);
     EXPECT_TRUE(player->Weapon(kPistol)->equipped);
-    EXPECT_FALSE(player->Weapon(kRifle)->equipped);
+    EXPECT_FALSE(player->Weapon(kRiflePlayerWeaponHandling)->equipped);
 
     // Leaving the carried object empties its slot and tells the script.
     player->SetWeapon(32, 1, 0);
     EXPECT_EQ(player->m_currentWeapon, 32);
     const int hand = player->m_activeCarried;
     EXPECT_EQ(player->m_carried[hand], 32);
-    player->PickUpWeapon(kRifle);
+    player->PickUpWeapon(kRiflePlayerWeaponHandling);
     EXPECT_EQ(player->m_carried[hand], -1);
     EXPECT_EQ(CountPosted("PickedUpWeapon"), 1);
     // Types outside 0..38 are ignored; -1 too.
@@ -119,7 +119,7 @@ TEST_F(PlayerHandlingTest, TheSwitchInputTakesTheOtherCarriedWeaponAndTheCarried
     EXPECT_EQ(player->PickUpWeapon(-1), 0);
     player->SetWeapon(39, 1, 0);
     player->SetWeapon(-7, 1, 0);
-    EXPECT_EQ(player->m_currentWeapon, kRifle);
+    EXPECT_EQ(player->m_currentWeapon, kRiflePlayerWeaponHandling);
 }
 
 TEST_F(PlayerHandlingTest, TheNextItemInputSelectsTheNextItemTheInventoryHolds) {
@@ -139,19 +139,19 @@ TEST_F(PlayerHandlingTest, TheScriptsWeaponSetterFillsSlotsSelectsAndTurnsWeapon
         int type, select, other;
         int hand, carried0, carried1;
     } cases[] = {
-        {"into the other slot, not selected", 2, 0, 1, kRifle, kRifle, 2},
+        {"into the other slot, not selected", 2, 0, 1, kRiflePlayerWeaponHandling, kRiflePlayerWeaponHandling, 2},
         {"selected into the hand", 3, 1, 0, 3, 3, kPistol},
-        {"selected into the other slot switches to it", 3, 1, 1, 3, kRifle, 3},
-        {"already carried in the other slot, selected", kPistol, 1, 0, kPistol, kPistol, kRifle},
-        {"into the hand's slot, not selected: the hand moves over", 2, 0, 0, kRifle, 2, kRifle},
+        {"selected into the other slot switches to it", 3, 1, 1, 3, kRiflePlayerWeaponHandling, 3},
+        {"already carried in the other slot, selected", kPistol, 1, 0, kPistol, kPistol, kRiflePlayerWeaponHandling},
+        {"into the hand's slot, not selected: the hand moves over", 2, 0, 0, kRiflePlayerWeaponHandling, 2, kRiflePlayerWeaponHandling},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        player->SetWeapon(kRifle, 1, 0);
-        player->m_carried[0] = kRifle;
+        player->SetWeapon(kRiflePlayerWeaponHandling, 1, 0);
+        player->m_carried[0] = kRiflePlayerWeaponHandling;
         player->m_carried[1] = kPistol;
         player->m_activeCarried = 0;
-        player->m_currentWeapon = kRifle;
+        player->m_currentWeapon = kRiflePlayerWeaponHandling;
         player->SetWeapon(c.type, c.select, c.other);
         EXPECT_EQ(player->m_currentWeapon, c.hand);
         EXPECT_EQ(player->m_carried[0], c.carried0);
@@ -460,7 +460,7 @@ TEST_F(PlayerHandlingTest, AimingTuningsOfNothingFindNothingAndHelpNothing) {
 TEST_F(PlayerHandlingTest, ZoomTimesOfNothingCountAsReached) {
     for (float time : {0.0f, -2.0f}) {
         SCOPED_TRACE(time);
-        PlayerWeaponDef* d = GetPlayerWeaponDef(kRifle);
+        PlayerWeaponDef* d = GetPlayerWeaponDef(kRiflePlayerWeaponHandling);
         for (int s = 0; s < kStances; ++s) d->playerZoomTime[s] = d->viewModelZoomTime[s] = time;
         PlayerWeapon* w = player->CurrentWeapon();
         ASSERT_NE(w, nullptr);
@@ -512,11 +512,11 @@ TEST_F(PlayerHandlingTest, TheFreeWeaponSlotIsTheFirstTheCarriedBanksLeave) {
         {"rifle 1, the pistol's bank in none", 7, 9, {-1, 7, -1}, 0},
         {"a bankless pistol leaves the empty slot free", 7, -1, {-1, 7, -1}, 0},
     };
-    ASSERT_EQ(player->m_carried[0], kRifle);
+    ASSERT_EQ(player->m_carried[0], kRiflePlayerWeaponHandling);
     ASSERT_EQ(player->m_carried[1], kPistol);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GetPlayerWeaponDef(kRifle)->weaponBank = c.rifleBank;
+        GetPlayerWeaponDef(kRiflePlayerWeaponHandling)->weaponBank = c.rifleBank;
         GetPlayerWeaponDef(kPistol)->weaponBank = c.pistolBank;
         for (int slot = 0; slot < 3; ++slot) WeaponBanks::Slot(slot)->loaded = c.banks[slot];
         EXPECT_EQ(player->GetFreeWeaponSlot(), c.free);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kRifle = 8;
+constexpr int kRiflePlayerWeapon = 8;
 constexpr int kRevolver = 4;
 constexpr int kGrenade = 19;
 
@@ -20,7 +20,7 @@ class PlayerWeaponTest : public PlayerTest {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
-        for (int type : {kRifle, kRevolver, kGrenade}) {
+        for (int type : {kRiflePlayerWeapon, kRevolver, kGrenade}) {
             PlayerWeaponDef* d = GetPlayerWeaponDef(type);
             d->clipSize = 8;
             d->fireInterval = 6.0f;
@@ -39,10 +39,10 @@ protected:
                 d->kickPitch[s] = 1.0f;
             }
         }
-        trigger->m_startWeapon = kRifle;
-        trigger->m_carried[0] = kRifle;
+        trigger->m_startWeapon = kRiflePlayerWeapon;
+        trigger->m_carried[0] = kRiflePlayerWeapon;
         ASSERT_NE(MakePlayer(), nullptr);
-        rifle = player->Weapon(kRifle);
+        rifle = player->Weapon(kRiflePlayerWeapon);
         ASSERT_NE(rifle, nullptr);
     }
     PlayerWeapon* rifle = nullptr;
@@ -130,7 +130,7 @@ TEST_F(PlayerWeaponTest, FinishReloadMovesWhatFitsAndNeverLessThanNothing) {
     EXPECT_EQ(rifle->reserve, 0);
     EXPECT_EQ(rifle->reloading, 0);
     // An over-full clip (clip size lowered) moves no rounds back out.
-    GetPlayerWeaponDef(kRifle)->clipSize = 0;
+    GetPlayerWeaponDef(kRiflePlayerWeapon)->clipSize = 0;
     rifle->rounds = 4;
     rifle->reserve = 6;
     rifle->FinishReload();
@@ -154,7 +154,7 @@ TEST_F(PlayerWeaponTest, AReloadWhoseClipsTheBanksLackIsDoneAsItStarts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GetPlayerWeaponDef(kRifle)->reloadsSingly = c.singly;
+        GetPlayerWeaponDef(kRiflePlayerWeapon)->reloadsSingly = c.singly;
         rifle->rounds = c.rounds;
         rifle->reserve = c.reserve;
         ASSERT_EQ(rifle->StartReload(), 1);
@@ -172,7 +172,7 @@ TEST_F(PlayerWeaponTest, AKickAboveTheCapLeavesTheOffsetAsItWas) {
     ASSERT_EQ(rifle->Fire(), 1);
     const float yaw = rifle->recoilYaw, pitch = rifle->recoilPitch;
     EXPECT_GE(pitch, 2.0f) << "the first kick of a burst adds 2";
-    for (int s = 0; s < kStances; ++s) GetPlayerWeaponDef(kRifle)->spreadMax[s] = 0.5f;
+    for (int s = 0; s < kStances; ++s) GetPlayerWeaponDef(kRiflePlayerWeapon)->spreadMax[s] = 0.5f;
     rifle->timeSinceShot = 100.0f;
     ASSERT_EQ(rifle->Fire(), 1);
     EXPECT_EQ(rifle->recoilYaw, yaw);
@@ -195,14 +195,14 @@ TEST_F(PlayerWeaponTest, TheObstructionBand) {
 
 TEST_F(PlayerWeaponTest, ObstructionDistanceSeesAWallAndSkipsAnEmptyTest) {
     AddWalls({{50.0f, 0}});
-    GetPlayerWeaponDef(kRifle)->obstructMax = 60.0f;
+    GetPlayerWeaponDef(kRiflePlayerWeapon)->obstructMax = 60.0f;
     RwMatrix view;
     RwMatrixSetIdentity(&view);
     view.pos = RwV3d{0.0f, 0.0f, 0.0f};
     EXPECT_NEAR(rifle->ObstructionDistance(view), 50.0f, 0.5f);
-    GetPlayerWeaponDef(kRifle)->obstructMax = 0.0f;
+    GetPlayerWeaponDef(kRiflePlayerWeapon)->obstructMax = 0.0f;
     EXPECT_FLOAT_EQ(rifle->ObstructionDistance(view), 1.0f);
-    GetPlayerWeaponDef(kRifle)->obstructMax = -5.0f;
+    GetPlayerWeaponDef(kRiflePlayerWeapon)->obstructMax = -5.0f;
     EXPECT_FLOAT_EQ(rifle->ObstructionDistance(view), -14.0f);
 }
 
@@ -238,7 +238,7 @@ TEST_F(PlayerWeaponTest, ThrowKindsAndTheLongFuse) {
 
 TEST_F(PlayerWeaponTest, ThrowEndReturnsToThePreviousWeapon) {
     auto* grenade = static_cast<PlayerThrownWeapon*>(player->Weapon(kGrenade));
-    player->m_previousWeapon = kRifle;
+    player->m_previousWeapon = kRiflePlayerWeapon;
     player->m_currentWeapon = kGrenade;
     player->m_tempWeapon = 1;
     rifle->Unequip();
@@ -247,7 +247,7 @@ TEST_F(PlayerWeaponTest, ThrowEndReturnsToThePreviousWeapon) {
     grenade->HandleAnimEvent(PlayerWeapon::eEventThrowRelease, nullptr, 0);
     EXPECT_EQ(grenade->throwDone, 1);
     grenade->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0);
-    EXPECT_EQ(player->m_currentWeapon, kRifle);
+    EXPECT_EQ(player->m_currentWeapon, kRiflePlayerWeapon);
     EXPECT_EQ(rifle->equipped, 1);
     EXPECT_EQ(player->m_tempWeapon, 0);
     // No draw clip in the banks: no draw to wait for, the rifle fires.

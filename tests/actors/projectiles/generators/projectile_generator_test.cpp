@@ -36,9 +36,9 @@ struct GenMessage {
     std::string name;
     std::vector<std::uint32_t> args;
 };
-std::vector<GenMessage> g_posted;
+std::vector<GenMessage> g_postedProjectileGenerator;
 
-std::uint32_t Tag(const char* s) { return FourCC(s[0], s[1], s[2], s[3]); }
+std::uint32_t TagProjectileGenerator(const char* s) { return FourCC(s[0], s[1], s[2], s[3]); }
 
 // A turret, gunner or parent: a model, hit points, and a side.
 class Mount : public GameEntity {
@@ -90,10 +90,10 @@ protected:
         m_savedServices = GetEntityServices();
         EntityServices s = m_savedServices;
         s.postMessage = [](const char* name, AIObject*, const std::uint32_t* args, int count) {
-            g_posted.push_back(GenMessage{name, std::vector<std::uint32_t>(args, args + (args ? count : 0))});
+            g_postedProjectileGenerator.push_back(GenMessage{name, std::vector<std::uint32_t>(args, args + (args ? count : 0))});
         };
         SetEntityServices(s);
-        g_posted.clear();
+        g_postedProjectileGenerator.clear();
         m_trigger = new (std::nothrow) ProjectileGeneratorTrigger();
         // Ahead along z, fire at will.
         m_trigger->m_targetMode = 2;
@@ -112,7 +112,7 @@ protected:
         delete m_trigger;
         m_trigger = nullptr;
         SetEntityServices(m_savedServices);
-        g_posted.clear();
+        g_postedProjectileGenerator.clear();
         ScriptObjectsStop();
         HandleTableStop();
         PickupTest::TearDown();
@@ -129,7 +129,7 @@ protected:
     static int Shots(int kind = 0) { return ProjectileManager::LiveCount(kind); }
     static int Count(const char* name) {
         int n = 0;
-        for (const GenMessage& p : g_posted) n += p.name == name;
+        for (const GenMessage& p : g_postedProjectileGenerator) n += p.name == name;
         return n;
     }
     // A turret model: muzzle 'FIRE' ahead, gunner's place 'OPR0' behind.
@@ -138,7 +138,7 @@ protected:
         model.key = "Test+Generator+Turret";
         model.geometry.geometries.push_back(rwwriter::BoxGeometry(5.0f));
         model.geometry.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x05});
-        model.attachPoints = {{Tag("FIRE"), 0, At(0.0f, 10.0f, 30.0f)}, {Tag("OPR0"), 0, At(0.0f, 0.0f, -30.0f)}};
+        model.attachPoints = {{TagProjectileGenerator("FIRE"), 0, At(0.0f, 10.0f, 30.0f)}, {TagProjectileGenerator("OPR0"), 0, At(0.0f, 0.0f, -30.0f)}};
         return LoadModel(model);
     }
     Mount* MakeMount(GodID model, const RwV3d& at) {
@@ -355,8 +355,8 @@ TEST_F(ProjectileGeneratorTest, ADeadGunnerStopsTheGeneratorThroughItsScriptEver
     gunner->SetState(eEntityDead);
     Tick(3);
     EXPECT_EQ(Count("StopProjectileGeneratorForever"), 3) << "until the script acts";
-    ASSERT_FALSE(g_posted.empty());
-    EXPECT_EQ(g_posted.back().args, (std::vector<std::uint32_t>{0}));
+    ASSERT_FALSE(g_postedProjectileGenerator.empty());
+    EXPECT_EQ(g_postedProjectileGenerator.back().args, (std::vector<std::uint32_t>{0}));
     EXPECT_EQ(ProjectileGenerator::First(), g);
 
     // Without a script to tell, the generator goes at once.
