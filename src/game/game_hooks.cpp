@@ -29,6 +29,7 @@
 #include "game/vehicle_drive_wiring.h"
 #include "game/gimp_vehicle_wiring.h"
 #include "game/hud_wiring.h"
+#include "game/hud_match_wiring.h"
 #include "game/sound_wiring.h"
 #include "game/game_main.h"
 #include "game/module_lists.h"
@@ -318,6 +319,7 @@ void InstallAreaWirings() {
     InstallPlayerWiring();
     InstallSoldierWiring();
     InstallHudWiring();
+    InstallHudMatchWiring();
     InstallAIMovementWiring();
     InstallSessionWiring();
     InstallScreenEffectsWiring();

@@ -129,6 +129,7 @@ int Hud::Init(RwCamera* camera, const DisplayShellSettings* settings) {
     m_pages.emplace();
     m_hudMode = 0;
     m_followIndex = -666;
+    ResetNameTags();
     return 1;
 }
 
@@ -231,9 +232,11 @@ void Hud::CreateElements() {
     SetElementAlpha(144, RestingAlpha());
     MarkDirty(kHudRoot);
     RebuildGeometry(kHudRoot);
+    FetchMatchTexts();
 }
 
 void Hud::LevelStart() {
+    ResetNameTags();
     if (m_vehicleMode) LeaveVehicleMode();
     for (int i = 0; i < 5; ++i) {
         m_hits[i] = HitSlot{};
@@ -1003,6 +1006,7 @@ void Hud::Render(RwCamera* camera) {
     if (!m_enabled || !m_texturesLoaded) return;
     RwCamera* cam = camera ? camera : m_camera;
     if (!cam || !RwCameraBeginUpdate(cam)) return;
+    RenderNameTags(cam);
     {
         const SavedStates saved;
         SetState(rwRENDERSTATESRCBLEND, rwBLENDSRCALPHA);
