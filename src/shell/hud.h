@@ -150,8 +150,12 @@ public:
     void TagPlayer(GameEntity* entity);
     void UpdateNameTags(float dt);
     void RenderNameTags(RwCamera* camera);
-    void DrawMpMessages() {}
-    void DrawShades() {}
+    // The sites' status lines under "A:" and "B:" while element 82 shows.
+    void DrawMpMessages();
+    // The spectator's bands at the top and bottom of the screen.
+    void DrawShades();
+    // One text with the HUD font at a screen position.
+    void DrawTextAt(const char* text, RwV2d position, RwRGBA colour);
     // The compass card and its markers; dt in 60 Hz frames.
     void UpdateCompass(float dt);
     // Places a marker for a target from the player, advancing its angle

@@ -7,7 +7,10 @@
 #include "shell/hud.h"
 #include "shell/hud_match_view.h"
 #include "framework/camera_setup.h"
+#include "platform/rw/rt2d_device.h"
 #include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_im2d.h"
+#include "platform/rw/rw_render_state.h"
 #include "platform/rw/rw_raster.h"
 #include "shell/font.h"
 #include "world/entity/game_entity.h"
@@ -289,4 +292,67 @@ void Hud::RenderNameTags(RwCamera*) {
         SetElementVisible(tag.element, true);
     }
     for (int i = 0; i < kNameTagElements; ++i) SetElementText(m_tags[i].element, m_tags[i].shown);
+}
+
+// ---- the status lines and the shade bands ----
+
+void Hud::DrawTextAt(const char* text, RwV2d position, RwRGBA colour) {
+    if (!m_font || !text || !text[0]) return;
+    const bool wide = CameraWideScreen();
+    Rt2dCTMPush();
+    Rt2dCTMSetIdentity();
+    if (wide) Rt2dCTMScale(0.7500188f, 1.0f);
+    RwV2d at{position.x / kScreenH, position.y / kScreenH};
+    if (wide) at.x *= 1.3613f;
+    FontPrint(m_font, text, at, colour, nullptr, 0.0f);
+    Rt2dCTMPop();
+}
+
+void Hud::DrawMpMessages() {
+    const HudMatchView* match = GetHudMatchView();
+    if (!IsElementVisible(82) || !m_font || !match || !match->isConnected()) return;
+    const RwRGBA white{255, 255, 255, 255};
+    const float line = FontGetHeight(m_font) * kScreenH;
+    const HudElement& labels = m_elements[82];
+    const HudElement& states = m_elements[83];
+    DrawTextAt("A:", RwV2d{labels.x, labels.y}, white);
+    DrawTextAt("B:", RwV2d{labels.x, labels.y + line}, white);
+    for (int site = 0; site < 2; ++site) {
+        const int state = match->siteDisplayState(site);
+        // A state outside the seven texts draws nothing.
+        if (state < 0 || state > 6) continue;
+        DrawTextAt(m_objectiveTexts[state].c_str(), RwV2d{states.x, states.y + line * static_cast<float>(site)}, white);
+    }
+}
+
+namespace {
+void DrawBand(float top, float bottom, std::uint64_t user) {
+    RwIm2DVertex v[4] = {};
+    const float xs[4] = {0.0f, kScreenW, kScreenW, 0.0f}, ys[4] = {top, top, bottom, bottom};
+    for (int i = 0; i < 4; ++i) {
+        RwIm2DVertexSetScreenX(&v[i], xs[i]);
+        RwIm2DVertexSetScreenY(&v[i], ys[i]);
+        RwIm2DVertexSetScreenZ(&v[i], RwIm2DGetNearScreenZ());
+        RwIm2DVertexSetRecipCameraZ(&v[i], 1.0f);
+        RwIm2DVertexSetIntRGBA(&v[i], static_cast<int>(user & 0xFF), static_cast<int>((user >> 8) & 0xFF),
+                               static_cast<int>((user >> 16) & 0xFF), static_cast<int>((user >> 24) & 0xFF));
+    }
+    RwIm2DRenderPrimitive(rwPRIMTYPETRIFAN, v, 4);
+}
+}  // namespace
+
+void Hud::DrawShades() {
+    // The caller's render states are given back.
+    const RwRenderState kStates[] = {rwRENDERSTATESRCBLEND,     rwRENDERSTATEDESTBLEND,   rwRENDERSTATEVERTEXALPHAENABLE,
+                                     rwRENDERSTATEZWRITEENABLE, rwRENDERSTATEZTESTENABLE, rwRENDERSTATEFOGENABLE,
+                                     rwRENDERSTATETEXTURERASTER, rwRENDERSTATESHADEMODE};
+    std::uintptr_t saved[8];
+    for (int i = 0; i < 8; ++i) saved[i] = RwRenderStateValue(kStates[i]);
+    const std::uintptr_t values[8] = {rwBLENDSRCALPHA, rwBLENDINVSRCALPHA, 1, 0, 0, 0, 0, rwSHADEMODEGOURAUD};
+    for (int i = 0; i < 8; ++i) RwRenderStateSet(kStates[i], reinterpret_cast<void*>(values[i]));
+    const float top = std::clamp(Finite(m_elements[86].y), 0.0f, kScreenH);
+    const float bottom = std::clamp(Finite(m_elements[87].y), 0.0f, kScreenH);
+    DrawBand(0.0f, top, m_elements[86].user);
+    DrawBand(kScreenH - bottom, kScreenH, m_elements[87].user);
+    for (int i = 0; i < 8; ++i) RwRenderStateSet(kStates[i], reinterpret_cast<void*>(saved[i]));
 }
