@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/settings_record.h"
 #include "fonttool/font_writer.h"
@@ -24,6 +25,9 @@
 #include "shell/hud.h"
 #include "shell/hud_messages.h"
 #include "shell/hud_match_view.h"
+#include "god/god_asset_factory.h"
+#include "god/god_database.h"
+#include "god/god_text.h"
 #include "framework/rw_object_plugins.h"
 #include "levelobjects/mission/objective_manager.h"
 #include "platform/rw/rw_frame.h"
@@ -929,4 +933,60 @@ TEST_F(HudMatchTest, ATargetStraightAboveKeepsTheMarkersLastAngle) {
     EXPECT_NEAR(hud->Element(34).y / r2, y / r, 1e-4f);
     ObjectiveManager::Reset();
     EntityHandleTableSlotFree(target.GetHandle());
+}
+
+TEST_F(HudMatchTest, ObjectiveMarkersFollowTheGameTypeAndFlagFourPulsesWithoutOne) {
+    GodAssetPoolsInit();
+    ObjectiveManager::Reset();
+    Stand({0, 0, 0});
+    Look(90.0f);
+    Standing target({0, 0, 250});
+    EntityHandleAllocate(&target);
+    const GodID first{0x68, 1}, second{0x68, 2};
+    for (const GodID& id : {first, second}) {
+        auto* text = static_cast<GodText*>(GodAssetCreate(id, GodText::kType));
+        text->SetText("objective");
+        ASSERT_TRUE(GodAssetRegister(text));
+        ObjectiveManager::AddObjective(id, 0, 0);
+        ObjectiveManager::SetObjectiveTargetEntity(id, &target);
+    }
+    ASSERT_EQ(ObjectiveManager::SlotOf(first), 0);
+    struct Case {
+        int type, attacking;
+        std::uint32_t flags;
+        int firstMarker, secondMarker;  // -1 none
+    } cases[] = {
+        {8, 2, 0, 51, 52},      {8, 4, 0, 49, 50},     {8, 2, 0x2, 53, 54}, {8, 2, 0x80, 55, 56},
+        {8, 2, 0x82, 57, 58},   {4, 2, 0, 59, 62},     {1, 2, 0, -1, -1},   {2, 2, 0, -1, -1},
+        {8, 2, 0x4, -1, -1},    {8, 2, 0x6, -1, -1},
+    };
+    for (const Case& c : cases) {
+        match.type = c.type;
+        match.attacking = c.attacking;
+        for (const GodID& id : {first, second}) {
+            ObjectiveManager::ClearObjectiveFlags(id, 0x2 | 0x4 | 0x80);
+            ObjectiveManager::SetObjectiveFlags(id, c.flags);
+        }
+        hud->Update(1.0f);
+        std::vector<int> shown;
+        for (int i = 49; i <= 62; ++i)
+            if (hud->IsElementVisible(i)) shown.push_back(i);
+        std::vector<int> want;
+        if (c.firstMarker >= 0) want = {c.firstMarker, c.secondMarker};
+        EXPECT_EQ(shown, want) << "type " << c.type << " flags " << c.flags;
+    }
+    // A pulse shows at the marker's place while the objective's timer runs,
+    // with or without its marker.
+    EXPECT_FALSE(hud->IsElementVisible(63));
+    ObjectiveManager::SetNagTimerActive(first, true);
+    hud->Update(1.0f);
+    EXPECT_TRUE(hud->IsElementVisible(63)) << "flag 0x4: the pulse";
+    EXPECT_FALSE(hud->IsElementVisible(64));
+    EXPECT_FALSE(hud->IsElementVisible(51)) << "and no marker";
+    EXPECT_NEAR(std::sqrt(hud->Element(63).x * hud->Element(63).x + hud->Element(63).y * hud->Element(63).y),
+                hud->Element(31).height * 0.35f * 0.5f, 1e-3f)
+        << "halfway out at half the range";
+    ObjectiveManager::Reset();
+    EntityHandleTableSlotFree(target.GetHandle());
+    GodAssetPoolsShutdown();
 }
