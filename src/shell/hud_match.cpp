@@ -302,9 +302,13 @@ void Hud::DrawTextAt(const char* text, RwV2d position, RwRGBA colour) {
     Rt2dCTMPush();
     Rt2dCTMSetIdentity();
     if (wide) Rt2dCTMScale(0.7500188f, 1.0f);
-    RwV2d at{position.x / kScreenH, position.y / kScreenH};
+    // The screen position in the 2D units that span the screen, as the
+    // element texts take theirs.
+    RwReal mx = 0.0f, my = 0.0f, mw = 1.0f, mh = 1.0f;
+    Rt2dDeviceGetMetric(&mx, &my, &mw, &mh);
+    RwV2d at{mx + position.x / kScreenW * mw, my + position.y / kScreenH * mh};
     if (wide) at.x *= 1.3613f;
-    FontPrint(m_font, text, at, colour, nullptr, 0.0f);
+    FontPrint(m_font, text, at, colour, nullptr, FontGetHeight(m_font) / kScreenH * mh);
     Rt2dCTMPop();
 }
 
@@ -312,7 +316,8 @@ void Hud::DrawMpMessages() {
     const HudMatchView* match = GetHudMatchView();
     if (!IsElementVisible(82) || !m_font || !match || !match->isConnected()) return;
     const RwRGBA white{255, 255, 255, 255};
-    const float line = FontGetHeight(m_font) * kScreenH;
+    // Our fonts' heights are screen pixels.
+    const float line = FontGetHeight(m_font);
     const HudElement& labels = m_elements[82];
     const HudElement& states = m_elements[83];
     DrawTextAt("A:", RwV2d{labels.x, labels.y}, white);

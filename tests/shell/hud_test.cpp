@@ -622,7 +622,8 @@ public:
     bool isPlayerCarrying(int) const override { return carrying; }
     bool isPlayerPlantingOrDefusing(int) const override { return planting; }
     float actionTime(int) const override { return action; }
-    int siteDisplayState(int) const override { return 0; }
+    int siteState = 0;
+    int siteDisplayState(int) const override { return siteState; }
     int followedPlayer() const override { return followed; }
     const char* playerName(int) const override { return "%s$Bob"; }
     int attackingTeam() const override { return attacking; }
@@ -989,4 +990,38 @@ TEST_F(HudMatchTest, ObjectiveMarkersFollowTheGameTypeAndFlagFourPulsesWithoutOn
     ObjectiveManager::Reset();
     EntityHandleTableSlotFree(target.GetHandle());
     GodAssetPoolsShutdown();
+}
+
+TEST_F(HudMatchTest, TheSpectatorsBandsAndTheSitesLinesDrawAndABadStateDrawsNoText) {
+    const auto fans = [] {
+        int n = 0;
+        for (int i = 0; i < RwDrawRecordGetCount(); ++i)
+            if (RwDrawRecordGet(i)->primType == rwPRIMTYPETRIFAN) ++n;
+        return n;
+    };
+    const auto render = [&] {
+        RwDrawRecordClear();
+        RwDrawRecordSetKinds(RwDrawRecordKindBit(rwDRAWIM2D));
+        RwDrawRecordEnable(true);
+        hud->Render(cam.camera);
+        RwDrawRecordEnable(false);
+    };
+    render();
+    EXPECT_EQ(fans(), 0) << "playing: no bands";
+    hud->SetHudMode(1);
+    hud->Update(1.0f);
+    render();
+    EXPECT_EQ(fans(), 2) << "the top and the bottom band";
+    RwDrawRecordClear();
+    hud->SetHudMode(0);
+
+    match.type = 8;
+    hud->Update(1.0f);
+    ASSERT_TRUE(hud->IsElementVisible(82));
+    const int shown = Render().glyphLists;
+    match.siteState = 7;  // no such state: its text stays away
+    const int bad = Render().glyphLists;
+    match.siteState = -1;
+    EXPECT_EQ(Render().glyphLists, bad);
+    EXPECT_LT(bad, shown) << "the two state texts are gone, the labels stay";
 }
