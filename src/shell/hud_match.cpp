@@ -284,7 +284,8 @@ void Hud::RenderNameTags(RwCamera*) {
         // Camera space to the view's 0..1 square, as the view matrix gives it.
         const float vx = 0.5f + 0.5f * v.x / (v.z * window->x), vy = 0.5f + 0.5f * v.y / (v.z * window->y);
         const float x = vx * W, y = H - vy * H;
-        const float n = m_font ? FontStringWidth(m_font, tag.name, fontHeight) * rw : 0.0f;
+        // Our fonts measure in screen pixels already.
+        const float n = m_font ? FontStringWidth(m_font, tag.name, fontHeight) : 0.0f;
         const float e = x < mx ? x + n : x + n > rw ? x - n : x;
         if (!(mx < e && e < rw && my < y && y < rh + my)) continue;
         CopyText(tag.shown, sizeof tag.shown, tag.name);

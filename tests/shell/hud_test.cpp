@@ -1025,3 +1025,28 @@ TEST_F(HudMatchTest, TheSpectatorsBandsAndTheSitesLinesDrawAndABadStateDrawsNoTe
     EXPECT_EQ(Render().glyphLists, bad);
     EXPECT_LT(bad, shown) << "the two state texts are gone, the labels stay";
 }
+
+TEST_F(HudMatchTest, ATagInFrontOfTheCameraShowsItsNameAndOneBehindShowsNothing) {
+    Stand({0, 0, 0});
+    Look(90.0f);
+    settings.update13Frames = 100.0f;
+    settings.update14Frames = 50.0f;
+    settings.distance15Squared = 1.0e8f;
+    settings.distance16Squared = 4.0e8f;
+    Standing ahead({0, 0, 300}), behind({0, 0, -300});
+    EntityHandleAllocate(&ahead);
+    EntityHandleAllocate(&behind);
+    hud->TagPlayer(&ahead);
+    hud->TagPlayer(&behind);
+    hud->Update(1.0f);
+    Render();
+    EXPECT_TRUE(hud->IsElementVisible(106));
+    EXPECT_STREQ(hud->Element(106).text, hud->NameTagSlot(0).name);
+    EXPECT_NEAR(hud->Element(106).x, 256.0f, 1.0f) << "straight ahead: the middle";
+    EXPECT_FALSE(hud->IsElementVisible(107));
+    EXPECT_STREQ(hud->Element(107).text, "");
+    EntityHandleTableSlotFree(ahead.GetHandle());
+    Render();
+    EXPECT_FALSE(hud->IsElementVisible(106)) << "a tagged player gone is not drawn";
+    EntityHandleTableSlotFree(behind.GetHandle());
+}
