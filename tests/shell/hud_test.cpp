@@ -31,6 +31,7 @@
 #include "framework/rw_object_plugins.h"
 #include "levelobjects/mission/objective_manager.h"
 #include "platform/rw/rw_frame.h"
+#include "platform/rw/rw_tex_dictionary.h"
 #include "world/entity/level_globals.h"
 #include "support/rw_engine_fixture.h"
 #include "support/temp_disc.h"
@@ -51,7 +52,8 @@ void WriteHudDictionary(const TempDisc& disc, std::initializer_list<const char*>
         const HudElementDef& def = HudElementDefinition(i);
         if (def.name && def.textured) names.insert(def.name);
     }
-    for (const char* name : {"hud_person_buddy_health", "hud_m12_buddy_health"}) names.insert(name);
+    for (const char* name : {"hud_person_buddy_health", "hud_m12_buddy_health", "hud_ctf_german", "hud_ctf_flag_icon_german"})
+        names.insert(name);
     for (const char* name : missing) names.erase(name);
     int n = 0;
     for (const std::string& name : names) {
@@ -745,7 +747,15 @@ TEST_F(HudMatchTest, ScoresGoToTheFramesOfTheGameType) {
     hud->Update(1.0f);
     EXPECT_STREQ(hud->Element(74).text, "9");
     EXPECT_STREQ(hud->Element(79).text, "4");
-    EXPECT_EQ(hud->Element(73).texture, hud->Element(73).texture);
+    // Team frames by nationality; one outside 0..3 gives no texture.
+    const RwTexture* ownFrame = hud->Element(73).texture;
+    ASSERT_NE(ownFrame, nullptr);
+    EXPECT_EQ(hud->Element(73).texture, RwTexDictionaryFindNamedTexture(hud->Dictionary(), "hud_ctf_german"))
+        << "team 4: German";
+    match.nationality[1] = 9;
+    match.nationality[0] = -1;
+    hud->Update(1.0f);
+    EXPECT_EQ(hud->Element(73).texture, ownFrame) << "kept";
     // Outside a connected session nothing changes.
     match.connected = false;
     match.team4 = 50;
