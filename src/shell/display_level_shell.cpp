@@ -152,7 +152,9 @@ int DisplayLevelShell::HudMode() const {
 }
 
 // The HUD draws no name tags yet: nothing to refresh.
-void DisplayLevelShell::ShowNameTag(GameEntity*) {}
+void DisplayLevelShell::ShowNameTag(GameEntity* entity) {
+    if (::Hud* hud = TheHud()) hud->TagPlayer(entity);
+}
 
 void DisplayLevelShell::ShowBuddyHealth(bool on, GameEntity* buddy) {
     if (::Hud* hud = TheHud()) hud->ShowBuddyHealth(on, buddy);

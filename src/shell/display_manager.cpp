@@ -106,6 +106,7 @@ void DisplayManager::PrintText(const char* text, const RwV2d* position, Font* fo
 void DisplayManager::Update(float frameTime) {
     if (!(m_flags & 4) || !m_hud || !m_hudTexturesLoaded) return;
     m_hud->PreUpdate();
+    m_hud->SetCompassRange(m_compassRange);
     m_hud->Update(frameTime);
     if (m_hud->IsPaused()) return;
     const cIngamePageStack* pages = cIngamePageStack::get();

@@ -373,6 +373,15 @@ void FontPrint(Font* font, const char* text, RwV2d position, RwRGBA colour, Font
     ShowLine(rt, 0, n, position, height);
 }
 
+void FontPrintPlain(Font* font, const char* text, RwV2d position, RwRGBA colour, float height) {
+    if (!font || !font->font || !g_printer.brush) return;
+    if (height == 0.0f) height = Rt2dFontGetHeight(font->font);
+    const int n = CopyText(text);
+    SetBrushColour(colour);
+    RwV2d anchor = position;
+    Rt2dFontShow(font->font, ShowText(font->font, 0, n), height, &anchor, g_printer.brush);
+}
+
 float FontPrintWrapped(Font* font, const char* text, const FontBox& box, int justify, RwRGBA colour, float yOffset,
                        float height) {
     if (!font || !font->font || !g_printer.brush) return box.y + box.h - height + yOffset;

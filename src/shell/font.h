@@ -33,6 +33,9 @@ float FontStringWidth(const Font* font, const char* text, float height);
 float FontFitString(const Font* font, const char* text, const FontBox& box, float height);
 int FontFitCount(const Font* font, const char* text, float width, float height);
 void FontPrint(Font* font, const char* text, RwV2d position, RwRGBA colour, Font* otherFont, float height);
+// The text as it stands, pad tokens too: for names and other texts players
+// write.
+void FontPrintPlain(Font* font, const char* text, RwV2d position, RwRGBA colour, float height);
 float FontPrintWrapped(Font* font, const char* text, const FontBox& box, int justify, RwRGBA colour, float yOffset,
                        float height);
 RwTexDictionary* OpenTextureDictionary(const char* path);

@@ -129,6 +129,7 @@ int Hud::Init(RwCamera* camera, const DisplayShellSettings* settings) {
     m_pages.emplace();
     m_hudMode = 0;
     m_followIndex = -666;
+    ResetNameTags();
     return 1;
 }
 
@@ -231,9 +232,11 @@ void Hud::CreateElements() {
     SetElementAlpha(144, RestingAlpha());
     MarkDirty(kHudRoot);
     RebuildGeometry(kHudRoot);
+    FetchMatchTexts();
 }
 
 void Hud::LevelStart() {
+    ResetNameTags();
     if (m_vehicleMode) LeaveVehicleMode();
     for (int i = 0; i < 5; ++i) {
         m_hits[i] = HitSlot{};
@@ -554,7 +557,12 @@ void Hud::DrawTexts(int index) {
                                 static_cast<RwUInt8>(Cut(e.tint[2] * 255.0f)),
                                 static_cast<RwUInt8>(Cut(std::clamp(e.alpha, 0.0f, 1.0f) * 255.0f * std::clamp(e.tint[3], 0.0f, 1.0f)))};
             // Our fonts' heights are screen pixels; the print is in the 2D units.
-            FontPrint(m_font, e.text, pos, colour, nullptr, FontGetHeight(m_font) / kScreenH * mh);
+            const float height = FontGetHeight(m_font) / kScreenH * mh;
+            // A name tag is a player's name: drawn as written, '$' and all.
+            if (index >= 106 && index <= 115)
+                FontPrintPlain(m_font, e.text, pos, colour, height);
+            else
+                FontPrint(m_font, e.text, pos, colour, nullptr, height);
         }
         Rt2dCTMPop();
         return;
@@ -1003,6 +1011,7 @@ void Hud::Render(RwCamera* camera) {
     if (!m_enabled || !m_texturesLoaded) return;
     RwCamera* cam = camera ? camera : m_camera;
     if (!cam || !RwCameraBeginUpdate(cam)) return;
+    RenderNameTags(cam);
     {
         const SavedStates saved;
         SetState(rwRENDERSTATESRCBLEND, rwBLENDSRCALPHA);

@@ -11,10 +11,12 @@
 #include "ui/ui_font.h"
 #include "ui/ui_quad.h"
 #include "ui/ui_sprite_batch.h"
+#include "platform/rw/rw_types.h"
 #include "world/entity/entity_handle.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 class GameEntity;
 struct Font;
@@ -136,13 +138,46 @@ public:
     void SetSubtitle(const char* text);
     void SetSubtitleScrollTime(float seconds) { m_subtitleScroll = seconds; }
 
-    // The multiplayer displays and the compass: empty calls for now.
-    void UpdateNetDisplays(float) {}
-    void UpdateNameTags(float) {}
-    void RenderNameTags(RwCamera*) {}
-    void DrawMpMessages() {}
-    void DrawShades() {}
-    void UpdateCompass(float) {}
+    // The match displays, read each frame from the installed match view
+    // (nothing changes outside a connected session); dt in 60 Hz frames.
+    void UpdateNetDisplays(float dt);
+    // Minutes into 67, ":" into 66, two-digit seconds into 68.
+    void SetTimer(float seconds);
+    void SetPlayerScore(int n);
+    void SetTeamScore(int n);
+    void SetEnemyScore(int n);
+    // Another player under the crosshair: tagged (again) with its name.
+    void TagPlayer(GameEntity* entity);
+    void UpdateNameTags(float dt);
+    void RenderNameTags(RwCamera* camera);
+    // The sites' status lines under "A:" and "B:" while element 82 shows.
+    void DrawMpMessages();
+    // The spectator's bands at the top and bottom of the screen.
+    void DrawShades();
+    // One text with the HUD font at a screen position.
+    void DrawTextAt(const char* text, RwV2d position, RwRGBA colour);
+    // The compass card and its markers; dt in 60 Hz frames.
+    void UpdateCompass(float dt);
+    // Places a marker for a target from the player, advancing its angle
+    // state; scale 0..1 of the card's radius. Answers the offset (x, z).
+    RwV2d CompassMarkerOffset(float* angle, const RwV3d& target, bool rim, float dt, int marker);
+
+    static constexpr int kNameTags = 16;
+    struct NameTag {
+        char name[32] = {};
+        char shown[32] = {};
+        float time = 0.0f;
+        std::int32_t active = 0;
+        EntityHandle entity = 0;
+        int element = 0;
+        float tint[4] = {};
+    };
+    const NameTag& NameTagSlot(int slot) const { return m_tags[slot >= 0 && slot < kNameTags ? slot : 0]; }
+    float CompassHeading() const { return m_compassHeading; }
+    float DisplayedHeading() const { return m_displayedHeading; }
+    // The compass range (100 x range is the rim) and north offset, from the
+    // display manager.
+    void SetCompassRange(float range) { m_compassRange = range; }
 
     // The level's HUD record (layout positions, flash, colour words).
     HudLevelSettings& LevelSettings() { return m_level; }
@@ -193,6 +228,8 @@ private:
     static int Clamp(int index) { return index >= 0 && index < kHudElements ? index : 0; }
     static bool Valid(int index) { return index >= 0 && index < kHudElements; }
     void CreateElements();
+    void FetchMatchTexts();
+    void ResetNameTags();
     void ResetElements();
     void ApplyAlpha(int index, float alpha);
     void BuildCorners(HudElement& e);
@@ -251,5 +288,19 @@ private:
     HitSlot m_hits[5];
     int m_crosshairMode = 0;
     std::optional<cIngamePageStack> m_pages;
+    // The match displays and the compass.
+    NameTag m_tags[kNameTags];
+    // The carrier's blinking flag icon: never reset.
+    float m_flagBlinkMs = 0.0f;
+    std::string m_objectiveTexts[7];
+    std::string m_followingText, m_stopSpectatingText, m_waitingClientText, m_waitingHostText;
+    std::string m_followLine;
+    float m_compassRange = 5.0f;
+    float m_compassHeading = 0.0f;
+    float m_targetHeading = 0.0f;
+    float m_displayedHeading = 0.0f;
+    float m_headingVelocity = 0.0f;
+    float m_objectiveAngles[15] = {};
+    float m_subTargetAngles[15] = {};
     char m_fontName[64] = "t10";
 };

@@ -215,6 +215,15 @@ TEST_F(FontTest, PadTokenBecomesTheBoundButtonOverFourSpaces) {
     EXPECT_NEAR(x1 - x0 + 1, kH, 1.0f);
 }
 
+TEST_F(FontTest, APlainPrintShowsTokensAsWritten) {
+    const std::string name = "$ac$Bob";
+    const Drawn plain = Record([&] { FontPrintPlain(font, name.c_str(), RwV2d{10, 10}, kWhite, kH); });
+    EXPECT_EQ(plain.icons, 0);
+    EXPECT_EQ(plain.glyphs, static_cast<int>(name.size()));
+    EXPECT_EQ(Record([&] { FontPrint(font, name.c_str(), RwV2d{10, 10}, kWhite, nullptr, kH); }).icons, 1)
+        << "the game's own texts keep their buttons";
+}
+
 TEST_F(FontTest, UnknownUnterminatedLongAndThirdTokensPrintAsText) {
     struct Case {
         std::string text;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/settings_record.h"
 #include "fonttool/font_writer.h"
@@ -22,6 +24,15 @@
 #include "shell/font.h"
 #include "shell/hud.h"
 #include "shell/hud_messages.h"
+#include "shell/hud_match_view.h"
+#include "god/god_asset_factory.h"
+#include "god/god_database.h"
+#include "god/god_text.h"
+#include "framework/rw_object_plugins.h"
+#include "levelobjects/mission/objective_manager.h"
+#include "platform/rw/rw_frame.h"
+#include "platform/rw/rw_tex_dictionary.h"
+#include "world/entity/level_globals.h"
 #include "support/rw_engine_fixture.h"
 #include "support/temp_disc.h"
 #include "ui/ui_font.h"
@@ -41,7 +52,8 @@ void WriteHudDictionary(const TempDisc& disc, std::initializer_list<const char*>
         const HudElementDef& def = HudElementDefinition(i);
         if (def.name && def.textured) names.insert(def.name);
     }
-    for (const char* name : {"hud_person_buddy_health", "hud_m12_buddy_health"}) names.insert(name);
+    for (const char* name : {"hud_person_buddy_health", "hud_m12_buddy_health", "hud_ctf_german", "hud_ctf_flag_icon_german"})
+        names.insert(name);
     for (const char* name : missing) names.erase(name);
     int n = 0;
     for (const std::string& name : names) {
@@ -584,3 +596,467 @@ TEST_F(HudMessageTest, KindsReachTheirElements) {
 }
 
 }  // namespace
+
+// ---- the match displays ----
+
+namespace {
+
+// A match the test sets field by field.
+class TestMatch final : public HudMatchView {
+public:
+    bool connected = true, host = true, timerRunning = false, carrying = false, planting = false;
+    int local = 0, status = 2, type = 1, round = 0, followed = -1, attacking = 2;
+    float timeLeft = 0.0f, elapsed = 0.0f, action = 0.0f;
+    int nationality[2] = {0, 3};  // team 2, team 4
+    int scores[16] = {}, team2 = 0, team4 = 0;
+    bool isConnected() const override { return connected; }
+    bool isHost() const override { return host; }
+    int localPlayerIndex() const override { return local; }
+    int playerStatus(int) const override { return status; }
+    int gameType() const override { return type; }
+    bool isRoundTimerRunning() const override { return timerRunning; }
+    float roundTimeLeft() const override { return timeLeft; }
+    float elapsedTime() const override { return elapsed; }
+    int roundNumber() const override { return round; }
+    int teamNationality(int team) const override { return nationality[team == 4 ? 1 : 0]; }
+    int playerScore(int player) const override { return player >= 0 && player < 16 ? scores[player] : 0; }
+    int teamScore(int team) const override { return team == 2 ? team2 : team4; }
+    bool isPlayerCarrying(int) const override { return carrying; }
+    bool isPlayerPlantingOrDefusing(int) const override { return planting; }
+    float actionTime(int) const override { return action; }
+    int siteState = 0;
+    int siteDisplayState(int) const override { return siteState; }
+    int followedPlayer() const override { return followed; }
+    const char* playerName(int) const override { return "%s$Bob"; }
+    int attackingTeam() const override { return attacking; }
+    void mapHintText(char* out, std::size_t size) const override { std::snprintf(out, size, "hint"); }
+};
+
+// A player the test stands where it likes, looking where the camera looks.
+class Standing : public GameEntity {
+public:
+    explicit Standing(RwV3d at) {
+        m_frame = RwFrameCreate();
+        m_rootFrameRef.Set(m_frame);
+        MoveTo(at);
+        m_halfHeight = 0.0f;
+    }
+    ~Standing() override {
+        m_rootFrameRef.Set(nullptr);
+        RwFrameDestroy(m_frame);
+    }
+    void MoveTo(RwV3d at) { RwFrameTranslate(m_frame, &at, rwCOMBINEREPLACE); }
+    int UsesAsset(GodID) override { return 0; }
+    const char* GetCharacterName() override { return "A name of more than thirty-one characters"; }
+
+private:
+    RwFrame* m_frame = nullptr;
+};
+
+class HudMatchTest : public HudTest {
+protected:
+    // Entities stand on frames the test makes.
+    void AttachPlugins() override { ASSERT_TRUE(FrameLinkPluginAttach()); }
+    void SetUp() override {
+        HudTest::SetUp();
+        m_savedView = GetHudMatchView();
+        SetHudMatchView(&match);
+        m_savedCamera = MainCamera();
+        SetMainCamera(cam.camera);
+        EntityHandleTableClear();
+    }
+    void TearDown() override {
+        LevelGlobalClearIf(player ? &*player : nullptr, 0);
+        player.reset();
+        SetMainCamera(m_savedCamera);
+        SetHudMatchView(m_savedView);
+        EntityHandleTableClear();
+        HudTest::TearDown();
+    }
+    // The camera looks along the heading (degrees from +x toward +z).
+    void Look(float degrees) {
+        const float a = degrees / 57.295776f;
+        RwMatrix* m = RwFrameGetMatrix(cam.frame);
+        m->at = {std::cos(a), 0.0f, std::sin(a)};
+        m->up = {0.0f, 1.0f, 0.0f};
+        m->right = {m->up.y * m->at.z, 0.0f, -m->up.y * m->at.x};
+        RwFrameUpdateObjects(cam.frame);
+    }
+    void Stand(RwV3d at) {
+        player.emplace(at);
+        EntityHandleAllocate(&*player);
+        LevelGlobalSet(&*player, 0);
+    }
+    float Radius(int element) const {
+        const float x = hud->Element(element).x, y = hud->Element(element).y;
+        return std::sqrt(x * x + y * y);
+    }
+
+    TestMatch match;
+    std::optional<Standing> player;
+    const HudMatchView* m_savedView = nullptr;
+    RwCamera* m_savedCamera = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HudMatchTest, TheTimerWritesWholeMinutesAColonAndTwoDigitSeconds) {
+    struct Case {
+        float seconds;
+        const char *minutes, *rest;
+    } cases[] = {{125.0f, "2", "05"}, {125.9f, "2", "05"}, {59.0f, "0", "59"}, {0.0f, "0", "00"},
+                 {600.0f, "10", "00"}, {NAN, "0", "00"}, {INFINITY, "0", "00"}};
+    for (const Case& c : cases) {
+        hud->SetTimer(c.seconds);
+        EXPECT_STREQ(hud->Element(67).text, c.minutes) << c.seconds;
+        EXPECT_STREQ(hud->Element(66).text, ":") << c.seconds;
+        EXPECT_STREQ(hud->Element(68).text, c.rest) << c.seconds;
+    }
+    // The running round shows the time left, else the elapsed time; at 0 the timer hides.
+    match.timerRunning = true;
+    match.timeLeft = 65.0f;
+    hud->Update(1.0f);
+    EXPECT_TRUE(hud->IsElementVisible(66));
+    EXPECT_STREQ(hud->Element(67).text, "1");
+    EXPECT_STREQ(hud->Element(68).text, "05");
+    match.timerRunning = false;
+    hud->Update(1.0f);
+    EXPECT_FALSE(hud->IsElementVisible(66));
+    match.elapsed = 3.0f;
+    hud->Update(1.0f);
+    EXPECT_TRUE(hud->IsElementVisible(66));
+    EXPECT_STREQ(hud->Element(68).text, "03");
+}
+
+TEST_F(HudMatchTest, ScoresGoToTheFramesOfTheGameType) {
+    match.local = 3;
+    match.scores[3] = 7;
+    match.team2 = 4;
+    match.team4 = 9;
+    hud->Update(1.0f);
+    EXPECT_STREQ(hud->Element(70).text, "7") << "deathmatch: the own score";
+    EXPECT_TRUE(hud->IsElementVisible(69));
+    EXPECT_FALSE(hud->IsElementVisible(71));
+    match.type = 2;
+    hud->Update(1.0f);
+    EXPECT_STREQ(hud->Element(74).text, "4") << "the own team's";
+    EXPECT_STREQ(hud->Element(79).text, "9") << "the enemy's";
+    EXPECT_TRUE(hud->IsElementVisible(71));
+    EXPECT_FALSE(hud->IsElementVisible(69));
+    match.status = 4;  // on team 4 the sides swap
+    hud->Update(1.0f);
+    EXPECT_STREQ(hud->Element(74).text, "9");
+    EXPECT_STREQ(hud->Element(79).text, "4");
+    // Team frames by nationality; one outside 0..3 gives no texture.
+    const RwTexture* ownFrame = hud->Element(73).texture;
+    ASSERT_NE(ownFrame, nullptr);
+    EXPECT_EQ(hud->Element(73).texture, RwTexDictionaryFindNamedTexture(hud->Dictionary(), "hud_ctf_german"))
+        << "team 4: German";
+    match.nationality[1] = 9;
+    match.nationality[0] = -1;
+    hud->Update(1.0f);
+    EXPECT_EQ(hud->Element(73).texture, ownFrame) << "kept";
+    // Outside a connected session nothing changes.
+    match.connected = false;
+    match.team4 = 50;
+    hud->Update(1.0f);
+    EXPECT_STREQ(hud->Element(74).text, "9");
+}
+
+TEST_F(HudMatchTest, ACarriersEnemyFlagIconTogglesEveryHalfSecond) {
+    match.type = 4;
+    hud->Update(1.0f);
+    EXPECT_FALSE(hud->IsElementVisible(80)) << "no carrier, no icon";
+    match.carrying = true;
+    const bool before = hud->IsElementVisible(80);
+    int toggles = 0;
+    bool last = before;
+    for (int frame = 0; frame < 90; ++frame) {
+        hud->Update(1.0f);
+        if (hud->IsElementVisible(80) != last) ++toggles, last = !last;
+    }
+    EXPECT_EQ(toggles, 3) << "90 frames are 1.5 s: three half-periods";
+    match.carrying = false;
+    hud->Update(1.0f);
+    EXPECT_FALSE(hud->IsElementVisible(80));
+}
+
+TEST_F(HudMatchTest, TheBombBarShowsWhileTheLocalPlayerPlantsOrDefuses) {
+    match.type = 8;
+    hud->Update(1.0f);
+    EXPECT_FALSE(hud->IsElementVisible(148));
+    match.planting = true;
+    match.action = 2.0f;
+    hud->Update(1.0f);
+    EXPECT_TRUE(hud->IsElementVisible(148));
+    EXPECT_NEAR(hud->Element(150).transform.m[3], 0.5f, 1e-5f) << "2 s of 4";
+    match.action = 9.0f;
+    hud->Update(1.0f);
+    EXPECT_NEAR(hud->Element(150).transform.m[3], 1.0f, 1e-5f) << "full, not beyond";
+    match.planting = false;
+    hud->Update(1.0f);
+    EXPECT_FALSE(hud->IsElementVisible(148));
+}
+
+TEST_F(HudMatchTest, ASpectatorSeesStopSpectatingInRoundZeroThenTheWaitingTextOfHisSide) {
+    hud->SetHudMode(1);
+    struct Case {
+        int round;
+        bool host;
+        const char* text;
+    } cases[] = {{0, true, "HUD_STOPSPECTATING_PS2"},
+                 {0, false, "HUD_STOPSPECTATING_PS2"},
+                 {1, true, "HUD_WAITINGFORHOST_HOST"},
+                 {2, false, "HUD_WAITINGFORHOST_CLIENT"}};
+    for (const Case& c : cases) {
+        match.round = c.round;
+        match.host = c.host;
+        hud->Update(1.0f);
+        EXPECT_STREQ(hud->Element(88).text, c.text) << c.round << c.host;
+        EXPECT_TRUE(hud->IsElementVisible(88));
+        EXPECT_TRUE(hud->IsElementVisible(85));
+        EXPECT_FALSE(hud->IsElementVisible(kHudCompass));
+    }
+    match.timerRunning = true;
+    hud->Update(1.0f);
+    EXPECT_FALSE(hud->IsElementVisible(88)) << "hidden while the round timer runs";
+    // The follow line: the map's hint, or the followed player's name as
+    // it stands (no format, no pad token).
+    EXPECT_STREQ(hud->Element(89).text, "hint");
+    match.followed = 2;
+    hud->Update(1.0f);
+    // Without the text tables the format is its key, which has no "%1".
+    EXPECT_STREQ(hud->Element(89).text, "HUD_FOLLOWING");
+    EXPECT_TRUE(hud->IsElementVisible(89));
+}
+
+TEST_F(HudMatchTest, NameTagsFadeAfterTheFadeStartAndTakeTheirSidesColour) {
+    Stand({0, 0, 0});
+    settings.update13Frames = 100.0f;  // show time
+    settings.update14Frames = 50.0f;   // fade start
+    settings.distance15Squared = 1.0e6f;
+    settings.distance16Squared = 4.0e6f;
+    Standing other({100, 0, 0});
+    EntityHandleAllocate(&other);
+    hud->TagPlayer(&other);
+    EXPECT_EQ(hud->NameTagSlot(0).active, 1);
+    EXPECT_STREQ(hud->NameTagSlot(0).name, "A name of more than thirty-one ");
+    EXPECT_EQ(std::strlen(hud->NameTagSlot(0).name), 31u);
+    hud->TagPlayer(&other);
+    EXPECT_EQ(hud->NameTagSlot(1).active, 0) << "tagged again: the same slot";
+    hud->Update(25.0f);
+    EXPECT_FLOAT_EQ(hud->NameTagSlot(0).tint[3], 1.0f);
+    hud->Update(50.0f);  // time 75: halfway through the fade
+    EXPECT_NEAR(hud->NameTagSlot(0).tint[3], 0.5f, 1e-5f);
+    // The stand-in player is not a player entity: nobody says enemy.
+    EXPECT_FLOAT_EQ(hud->NameTagSlot(0).tint[1], 0.75f);
+    EXPECT_FLOAT_EQ(hud->NameTagSlot(0).tint[0], 0.0f);
+    hud->Update(30.0f);
+    EXPECT_EQ(hud->NameTagSlot(0).active, 0) << "gone after its show time";
+}
+
+TEST_F(HudMatchTest, NameTagSpansOfZeroOrLessDivideByNothing) {
+    Stand({0, 0, 0});
+    struct Case {
+        float show, fadeStart, nearSq, farSq, at, time, alpha;
+    } cases[] = {
+        {100, 100, 1e6f, 4e6f, 100, 90, 1.0f},    // no fade span: opaque to the show time
+        {100, 200, 1e6f, 4e6f, 100, 90, 1.0f},    // a negative one too
+        {100, 0, 100, 100, 50, 10, 0.9f},         // within near: the fade alone
+        {100, 0, 100, 100, 50.0f * 3, 10, 0.0f},  // no distance span: gone beyond near
+        {100, 0, 100, 50, 50.0f * 3, 10, 0.0f},
+    };
+    for (const Case& c : cases) {
+        settings.update13Frames = c.show;
+        settings.update14Frames = c.fadeStart;
+        settings.distance15Squared = c.nearSq;
+        settings.distance16Squared = c.farSq;
+        Standing other({c.at > 60 ? c.at : 5.0f, 0, 0});
+        EntityHandleAllocate(&other);
+        hud->LevelStart();
+        hud->TagPlayer(&other);
+        hud->Update(c.time);
+        EXPECT_TRUE(std::isfinite(hud->NameTagSlot(0).tint[3]));
+        EXPECT_NEAR(hud->NameTagSlot(0).tint[3], c.alpha, 1e-5f) << c.show << " " << c.fadeStart << " " << c.nearSq;
+        EntityHandleTableSlotFree(other.GetHandle());
+    }
+}
+
+TEST_F(HudMatchTest, ATurnMovesTheCardPartWayThenItSettles) {
+    Stand({0, 0, 0});
+    Look(0.0f);
+    for (int i = 0; i < 300; ++i) hud->Update(1.0f);
+    EXPECT_NEAR(hud->DisplayedHeading(), 0.0f, 0.01f);
+    Look(10.0f);
+    hud->Update(1.0f);
+    EXPECT_NEAR(hud->CompassHeading(), 10.0f, 1e-3f);
+    EXPECT_GT(hud->DisplayedHeading(), 0.0f);
+    EXPECT_LT(hud->DisplayedHeading(), 10.0f) << "only part of the turn at once";
+    for (int i = 0; i < 600; ++i) hud->Update(1.0f);
+    EXPECT_NEAR(hud->DisplayedHeading(), 10.0f, 0.05f);
+    EXPECT_NEAR(hud->Element(31).rotation, -10.0f, 0.1f) << "the card turns back by the heading";
+    // North's offset counts off the heading.
+    settings.compassNorth = 30.0f;
+    hud->Update(1.0f);
+    EXPECT_NEAR(hud->CompassHeading(), -20.0f, 1e-3f);
+}
+
+TEST_F(HudMatchTest, SubTargetsSitOnTheRimAtAHundredRangesAndHalfwayAtHalf) {
+    Stand({0, 0, 0});
+    Look(90.0f);
+    ObjectiveManager::Reset();
+    hud->SetCompassRange(5.0f);
+    const float rim = hud->Element(31).height * 0.35f;
+    ASSERT_GT(rim, 0.0f);
+    struct Case {
+        float distance, range, radius;
+    } cases[] = {{500, 5, 1.0f}, {1000, 5, 1.0f}, {250, 5, 0.5f}, {250, 0, 1.0f}, {250, -2, 1.0f}};
+    for (const Case& c : cases) {
+        Standing target({0, 0, c.distance});
+        EntityHandleAllocate(&target);
+        ASSERT_EQ(ObjectiveManager::AddSubObjectiveTarget(&target), 1);
+        hud->SetCompassRange(c.range);
+        hud->Update(1.0f);
+        EXPECT_TRUE(hud->IsElementVisible(34));
+        EXPECT_NEAR(Radius(34), rim * c.radius, 1e-3f) << c.distance << " range " << c.range;
+        ObjectiveManager::ClearAllSubObjectiveTargets();
+        hud->Update(1.0f);
+        EXPECT_FALSE(hud->IsElementVisible(34)) << "no target, no marker";
+        EntityHandleTableSlotFree(target.GetHandle());
+    }
+}
+
+TEST_F(HudMatchTest, ATargetStraightAboveKeepsTheMarkersLastAngle) {
+    Stand({0, 0, 0});
+    Look(90.0f);
+    ObjectiveManager::Reset();
+    Standing target({300, 0, 0});
+    EntityHandleAllocate(&target);
+    ASSERT_EQ(ObjectiveManager::AddSubObjectiveTarget(&target), 1);
+    for (int i = 0; i < 120; ++i) hud->Update(1.0f);
+    const float x = hud->Element(34).x, y = hud->Element(34).y;
+    ASSERT_GT(std::fabs(x) + std::fabs(y), 0.0f);
+    target.MoveTo({0, 400, 0});
+    hud->Update(1.0f);
+    EXPECT_TRUE(std::isfinite(hud->Element(34).x));
+    const float r = std::sqrt(x * x + y * y), r2 = Radius(34);
+    EXPECT_NEAR(hud->Element(34).x / r2, x / r, 1e-4f) << "same direction";
+    EXPECT_NEAR(hud->Element(34).y / r2, y / r, 1e-4f);
+    ObjectiveManager::Reset();
+    EntityHandleTableSlotFree(target.GetHandle());
+}
+
+TEST_F(HudMatchTest, ObjectiveMarkersFollowTheGameTypeAndFlagFourPulsesWithoutOne) {
+    GodAssetPoolsInit();
+    ObjectiveManager::Reset();
+    Stand({0, 0, 0});
+    Look(90.0f);
+    Standing target({0, 0, 250});
+    EntityHandleAllocate(&target);
+    const GodID first{0x68, 1}, second{0x68, 2};
+    for (const GodID& id : {first, second}) {
+        auto* text = static_cast<GodText*>(GodAssetCreate(id, GodText::kType));
+        text->SetText("objective");
+        ASSERT_TRUE(GodAssetRegister(text));
+        ObjectiveManager::AddObjective(id, 0, 0);
+        ObjectiveManager::SetObjectiveTargetEntity(id, &target);
+    }
+    ASSERT_EQ(ObjectiveManager::SlotOf(first), 0);
+    struct Case {
+        int type, attacking;
+        std::uint32_t flags;
+        int firstMarker, secondMarker;  // -1 none
+    } cases[] = {
+        {8, 2, 0, 51, 52},      {8, 4, 0, 49, 50},     {8, 2, 0x2, 53, 54}, {8, 2, 0x80, 55, 56},
+        {8, 2, 0x82, 57, 58},   {4, 2, 0, 59, 62},     {1, 2, 0, -1, -1},   {2, 2, 0, -1, -1},
+        {8, 2, 0x4, -1, -1},    {8, 2, 0x6, -1, -1},
+    };
+    for (const Case& c : cases) {
+        match.type = c.type;
+        match.attacking = c.attacking;
+        for (const GodID& id : {first, second}) {
+            ObjectiveManager::ClearObjectiveFlags(id, 0x2 | 0x4 | 0x80);
+            ObjectiveManager::SetObjectiveFlags(id, c.flags);
+        }
+        hud->Update(1.0f);
+        std::vector<int> shown;
+        for (int i = 49; i <= 62; ++i)
+            if (hud->IsElementVisible(i)) shown.push_back(i);
+        std::vector<int> want;
+        if (c.firstMarker >= 0) want = {c.firstMarker, c.secondMarker};
+        EXPECT_EQ(shown, want) << "type " << c.type << " flags " << c.flags;
+    }
+    // A pulse shows at the marker's place while the objective's timer runs,
+    // with or without its marker.
+    EXPECT_FALSE(hud->IsElementVisible(63));
+    ObjectiveManager::SetNagTimerActive(first, true);
+    hud->Update(1.0f);
+    EXPECT_TRUE(hud->IsElementVisible(63)) << "flag 0x4: the pulse";
+    EXPECT_FALSE(hud->IsElementVisible(64));
+    EXPECT_FALSE(hud->IsElementVisible(51)) << "and no marker";
+    EXPECT_NEAR(std::sqrt(hud->Element(63).x * hud->Element(63).x + hud->Element(63).y * hud->Element(63).y),
+                hud->Element(31).height * 0.35f * 0.5f, 1e-3f)
+        << "halfway out at half the range";
+    ObjectiveManager::Reset();
+    EntityHandleTableSlotFree(target.GetHandle());
+    GodAssetPoolsShutdown();
+}
+
+TEST_F(HudMatchTest, TheSpectatorsBandsAndTheSitesLinesDrawAndABadStateDrawsNoText) {
+    const auto fans = [] {
+        int n = 0;
+        for (int i = 0; i < RwDrawRecordGetCount(); ++i)
+            if (RwDrawRecordGet(i)->primType == rwPRIMTYPETRIFAN) ++n;
+        return n;
+    };
+    const auto render = [&] {
+        RwDrawRecordClear();
+        RwDrawRecordSetKinds(RwDrawRecordKindBit(rwDRAWIM2D));
+        RwDrawRecordEnable(true);
+        hud->Render(cam.camera);
+        RwDrawRecordEnable(false);
+    };
+    render();
+    EXPECT_EQ(fans(), 0) << "playing: no bands";
+    hud->SetHudMode(1);
+    hud->Update(1.0f);
+    render();
+    EXPECT_EQ(fans(), 2) << "the top and the bottom band";
+    RwDrawRecordClear();
+    hud->SetHudMode(0);
+
+    match.type = 8;
+    hud->Update(1.0f);
+    ASSERT_TRUE(hud->IsElementVisible(82));
+    const int shown = Render().glyphLists;
+    match.siteState = 7;  // no such state: its text stays away
+    const int bad = Render().glyphLists;
+    match.siteState = -1;
+    EXPECT_EQ(Render().glyphLists, bad);
+    EXPECT_LT(bad, shown) << "the two state texts are gone, the labels stay";
+}
+
+TEST_F(HudMatchTest, ATagInFrontOfTheCameraShowsItsNameAndOneBehindShowsNothing) {
+    Stand({0, 0, 0});
+    Look(90.0f);
+    settings.update13Frames = 100.0f;
+    settings.update14Frames = 50.0f;
+    settings.distance15Squared = 1.0e8f;
+    settings.distance16Squared = 4.0e8f;
+    Standing ahead({0, 0, 300}), behind({0, 0, -300});
+    EntityHandleAllocate(&ahead);
+    EntityHandleAllocate(&behind);
+    hud->TagPlayer(&ahead);
+    hud->TagPlayer(&behind);
+    hud->Update(1.0f);
+    Render();
+    EXPECT_TRUE(hud->IsElementVisible(106));
+    EXPECT_STREQ(hud->Element(106).text, hud->NameTagSlot(0).name);
+    EXPECT_NEAR(hud->Element(106).x, 256.0f, 1.0f) << "straight ahead: the middle";
+    EXPECT_FALSE(hud->IsElementVisible(107));
+    EXPECT_STREQ(hud->Element(107).text, "");
+    EntityHandleTableSlotFree(ahead.GetHandle());
+    Render();
+    EXPECT_FALSE(hud->IsElementVisible(106)) << "a tagged player gone is not drawn";
+    EntityHandleTableSlotFree(behind.GetHandle());
+}

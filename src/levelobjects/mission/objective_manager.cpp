@@ -10,6 +10,8 @@
 #include "script/messaging/tavimessman.h"
 #include "world/entity/game_entity.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr float kNagSeconds = 60.0f;
@@ -86,6 +88,8 @@ void ObjectiveManager::Reset() {
         s.targetKind = -1;
         s.nagCountdown = 0.0f;
         s.lookaheadSq = -1.0f;
+        s.lookaheadStep = -1.0f;
+        s.lookaheadAdjust = 0.0f;
         s.next = -1;
     }
     for (EntityHandle& h : g_state.subTargets) h = 0;
@@ -194,6 +198,8 @@ int ObjectiveManager::RemoveObjective(GodID id) {
         s.targetKind = 0;
         s.nagCountdown = 0.0f;
         s.lookaheadSq = 0.0f;
+        s.lookaheadStep = -1.0f;
+        s.lookaheadAdjust = 0.0f;
         s.next = -1;
         return 1;
     }
@@ -375,6 +381,25 @@ bool ObjectiveManager::GetSubTargetPosition(int n, RwV3d* out) {
     if (!p) return false;
     *out = *p;
     return true;
+}
+
+int ObjectiveManager::GetObjectivePulse(int slot, float* scale, float* alpha) {
+    if (slot < 0 || slot >= kSlots || !scale || !alpha) return 0;
+    const float timer = g_state.slots[slot].nagCountdown;
+    if (!(timer > 0.0f)) return 0;
+    constexpr float kPeriod = 1.25f, kBig = 2.25f;
+    const float phase = std::fmod(timer, kPeriod);
+    *scale = kBig - kBig * phase / kPeriod;
+    *alpha = kPeriod - 1.2f * *scale / kBig;
+    return 1;
+}
+
+void ObjectiveManager::StoreLookahead(int slot, float lookaheadSq, float step, float adjust) {
+    if (slot < 0 || slot >= kSlots) return;
+    ObjectiveSlot& s = g_state.slots[slot];
+    s.lookaheadSq = lookaheadSq;
+    s.lookaheadStep = step;
+    s.lookaheadAdjust = adjust;
 }
 
 const ObjectiveSlot& ObjectiveManager::Slot(int slot) { return g_state.slots[slot]; }

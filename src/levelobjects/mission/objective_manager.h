@@ -40,6 +40,10 @@ struct ObjectiveSlot {
     std::int32_t targetKind = -1;  // 0 trigger, 1 entity
     float nagCountdown = 0.0f;     // seconds
     float lookaheadSq = -1.0f;
+    // The compass's look-ahead step along the path (-1 unset) and its
+    // adjustment step, kept from frame to frame.
+    float lookaheadStep = -1.0f;
+    float lookaheadAdjust = 0.0f;
     std::int8_t next = -1;
 };
 
@@ -103,6 +107,11 @@ public:
     static int FillHudList(int* list, int max);
     // False when the handle is stale, the entity dead or n outside 0..14.
     static bool GetSubTargetPosition(int n, RwV3d* out);
+    // 0 while the slot's pulse (nag) timer is 0 or less; else 1 with the
+    // compass pulse's scale and alpha.
+    static int GetObjectivePulse(int slot, float* scale, float* alpha);
+    // The compass's look-ahead values of a slot, written back each frame.
+    static void StoreLookahead(int slot, float lookaheadSq, float step, float adjust);
 
     // For tests and the HUD.
     static const ObjectiveSlot& Slot(int slot);

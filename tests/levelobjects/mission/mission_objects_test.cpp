@@ -594,3 +594,23 @@ TEST_F(MissionTest, ACustomTriggersStartMessageScenesAndSendList) {
 }
 
 }  // namespace
+
+TEST_F(MissionTest, TheObjectivePulseShrinksAndBrightensThroughEachCycle) {
+    Text(G(0x56, 1), "a");
+    ObjectiveManager::AddObjective(G(0x56, 1), 0, 0);
+    float scale = -1.0f, alpha = -1.0f;
+    EXPECT_EQ(ObjectiveManager::GetObjectivePulse(0, &scale, &alpha), 0) << "no timer, no pulse";
+    EXPECT_EQ(scale, -1.0f);
+    ObjectiveManager::SetNagTimerActive(G(0x56, 1), true);  // 10 s: phase 0
+    ASSERT_EQ(ObjectiveManager::GetObjectivePulse(0, &scale, &alpha), 1);
+    EXPECT_FLOAT_EQ(scale, 2.25f);
+    EXPECT_NEAR(alpha, 0.05f, 1e-5f);
+    ObjectiveManager::Tick(0.625f * 60.0f);  // 9.375 s: phase 0.625
+    ASSERT_EQ(ObjectiveManager::GetObjectivePulse(0, &scale, &alpha), 1);
+    EXPECT_NEAR(scale, 1.125f, 1e-4f);
+    EXPECT_NEAR(alpha, 0.65f, 1e-4f);
+    EXPECT_EQ(ObjectiveManager::GetObjectivePulse(-1, &scale, &alpha), 0);
+    EXPECT_EQ(ObjectiveManager::GetObjectivePulse(15, &scale, &alpha), 0);
+    EXPECT_EQ(ObjectiveManager::GetObjectivePulse(0, nullptr, &alpha), 0);
+    EXPECT_EQ(ObjectiveManager::Slot(0).lookaheadStep, -1.0f) << "the look-ahead step starts unset";
+}

@@ -1,0 +1,110 @@
+// The HUD's match displays and compass in the running demo: a hosted match
+// feeds the score frame and the round timer through the view the game
+// installs, and the compass card turns with the player's camera.
+
+#include "demo_level_session.h"
+#include "running_demo.h"
+
+#include "framework/camera_setup.h"
+#include "levelobjects/level/level_shell.h"
+#include "multiplayer/net_game_flow.h"
+#include "multiplayer/net_game_session.h"
+#include "multiplayer/placeholder_net_game.h"
+#include "platform/pad/pad_script.h"
+#include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_frame.h"
+#include "shell/display_manager.h"
+#include "shell/hud.h"
+#include "shell/hud_match_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+constexpr int kScoreBorder = 69, kOwnScore = 70, kTeamFrames = 71, kTimer = 66, kCard = 31, kSpectator = 85,
+              kPrompt = 88;
+
+// The demo hosted as a deathmatch of five minutes a round, as the
+// create-session page's choices would make it.
+class HudMatchDemoTest : public testing::Test {
+protected:
+    void SetUp() override {
+        s_game = &m_game;
+        m_level.emplace(true, DemoLevelOptions{}, nullptr, &Host);
+        ASSERT_TRUE(m_level->Started()) << m_level->Log().Text();
+    }
+    static void Host() {
+        s_game->startHosting();
+        s_game->setPlayers(0b1, 0);
+        cNetGameSession& session = GetNetGameSession();
+        session.useNetGame(s_game, true);
+        session.setConnectionCheck(false);
+        session.menuSettings().gameType = eGameDeathmatch;
+        session.menuSettings().timeLimit = 300.0f;
+        session.setGameType(eGameDeathmatch);
+        GetNetGameFlow().installSettings(session.menuSettings());
+    }
+    void TearDown() override {
+        m_level.reset();
+        cNetGameSession& session = GetNetGameSession();
+        session.useNetGame(nullptr);
+        session.setConnectionCheck(true);
+        session.menuSettings().gameType = eGameDeathmatch;
+        session.menuSettings().timeLimit = 0.0f;
+        GetNetGameFlow().installSettings(session.menuSettings());
+        session.setGameType(eGameDeathmatch);
+        GetLevelShell().SetHudMode(0);
+        PadStandInSetSchedule({});
+    }
+    struct FrameStep : RunningDemo {
+        using RunningDemo::Frames;
+    };
+
+    static inline cPlaceholderNetGame* s_game = nullptr;
+    cPlaceholderNetGame m_game;
+    std::optional<DemoLevelSession> m_level;
+};
+
+}  // namespace
+
+TEST_F(HudMatchDemoTest, TheHostedMatchShowsItsTimerAndScoreAndTheCompassFollowsTheCamera) {
+    ASSERT_NE(GetHudMatchView(), nullptr) << "the game installs the HUD's view of the match";
+    FrameStep::Frames(180);
+    ASSERT_TRUE(GetNetGameSession().isConnected());
+    Hud* hud = DisplayManager::Get().GetHud();
+    ASSERT_NE(hud, nullptr);
+    // Until a spawn the host's player looks on: the spectator's group
+    // shows, the player's frames do not; the running round hides the
+    // stop-spectating prompt.
+    EXPECT_EQ(hud->HudMode(), 1);
+    EXPECT_TRUE(hud->IsElementVisible(kSpectator));
+    EXPECT_FALSE(hud->IsElementVisible(kScoreBorder));
+    EXPECT_FALSE(hud->IsElementVisible(kTeamFrames));
+    EXPECT_FALSE(hud->IsElementVisible(kHudCompass));
+    EXPECT_FALSE(hud->IsElementVisible(kPrompt));
+    EXPECT_STREQ(hud->Element(kPrompt).text, "HUD_STOPSPECTATING_PS2") << "round 0";
+    // Deathmatch: the own score, kept in its frame.
+    EXPECT_STREQ(hud->Element(kOwnScore).text, "0");
+    // The round's time left, in minutes and two-digit seconds.
+    const float left = GetNetGameFlow().getRoundTimeLeft();
+    ASSERT_GT(left, 200.0f);
+    ASSERT_LT(left, 300.0f);
+    EXPECT_TRUE(hud->IsElementVisible(kTimer));
+    EXPECT_EQ(std::atoi(hud->Element(67).text), static_cast<int>(left) / 60);
+    EXPECT_EQ(std::atoi(hud->Element(68).text), static_cast<int>(left) % 60);
+    EXPECT_EQ(std::strlen(hud->Element(68).text), 2u);
+
+    // The card shows the camera's heading, settled after a while.
+    RwCamera* camera = MainCamera();
+    ASSERT_NE(camera, nullptr);
+    const RwV3d at = RwFrameGetLTM(RwCameraGetFrame(camera))->at;
+    const float heading = std::atan2(at.z, at.x) * 57.295776f;
+    EXPECT_NEAR(hud->CompassHeading(), heading, 0.5f);
+    EXPECT_NEAR(hud->Element(kCard).rotation, -hud->DisplayedHeading(), 1e-3f);
+    EXPECT_NEAR(hud->DisplayedHeading(), heading, 2.0f) << "settled on the heading";
+}
