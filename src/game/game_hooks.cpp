@@ -28,7 +28,6 @@
 #include "game/vehicle_drive_wiring.h"
 #include "game/gimp_vehicle_wiring.h"
 #include "game/hud_wiring.h"
-#include "game/hud_match_wiring.h"
 #include "game/sound_wiring.h"
 #include "game/game_main.h"
 #include "game/module_lists.h"
@@ -315,7 +314,6 @@ void InstallAreaWirings() {
     InstallPlayerWiring();
     InstallSoldierWiring();
     InstallHudWiring();
-    InstallHudMatchWiring();
     InstallAIMovementWiring();
     // The multiplayer program's network wirings: the matchmaking kit, the
     // session and the online front end.

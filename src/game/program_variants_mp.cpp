@@ -5,6 +5,7 @@
 #include "game/program_variants.h"
 
 #include "game/game_main.h"
+#include "game/hud_match_wiring.h"
 #include "game/iop_modules.h"
 #include "game/matchmaking_wiring.h"
 #include "game/network_front_end_hooks.h"
@@ -41,6 +42,8 @@ ProgramVariants MultiPlayerForms() {
         InstallMatchmakingWiring();
         InstallSessionWiring();
         InstallUiFrontEndWiring();
+        // The HUD reads the match: timer, scores, flags, bomb bar, tags.
+        InstallHudMatchWiring();
         SetPauseDebugConsoleToggle([] { cNetDebugConsole::get().toggle(); });
     };
     v.networkStart = NetworkFrontEndStart;
