@@ -9,8 +9,10 @@
 #include "game/iop_modules.h"
 #include "game/pause_update.h"
 #include "game/session_wiring.h"
+#include "input/control_set.h"
 #include "levelobjects/mission/end_level_trigger.h"
 #include "render/renderer_hooks.h"
+#include "script/natives/core/script_natives.h"
 #include "shell/movie_layer.h"
 
 namespace {
@@ -61,4 +63,6 @@ void ApplyProgramVariants() {
     Maneuver::SetPoolSizes(v.maneuverPools[0], v.maneuverPools[1], v.maneuverPools[2]);
     MovieSetLayer(v.movieLayer);
     GetRendererHooks().renderMenusOverTexts = v.renderMenusOverTexts;
+    SetNativeVariants(v.nativeVariants, v.nativeVariantCount);
+    SetControlSetBuilder(v.buildControlSets);
 }

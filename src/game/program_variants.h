@@ -5,7 +5,9 @@
 // before the console entry: RegisterMultiPlayerVariants or
 // RegisterSinglePlayerVariants. Until then it holds the multiplayer forms.
 
+class ControllerInput;
 class MovieLayer;
+struct NativeVariant;
 struct RwCamera;
 
 struct ProgramVariants {
@@ -40,6 +42,11 @@ struct ProgramVariants {
     int levelCount = 0;
     int profileHighestLevel = 8;
     int maneuverPools[3] = {32, 32, 64};
+    // Script natives bound to the program's own forms (none: the table's),
+    // and the control sets' builder (none: the shared one).
+    const NativeVariant* nativeVariants = nullptr;
+    int nativeVariantCount = 0;
+    void (*buildControlSets)(ControllerInput& input) = nullptr;
 };
 
 ProgramVariants& GetProgramVariants();

@@ -17,7 +17,9 @@
 #include "singleplayer/campaign/cpu_time_meter.h"
 #include "singleplayer/campaign/death_fade.h"
 #include "singleplayer/difficulty/difficulty_scaling.h"
+#include "singleplayer/controls/single_player_control_sets.h"
 #include "singleplayer/movie/bink_movie_layer.h"
+#include "singleplayer/natives/single_player_natives.h"
 #include "singleplayer/pause/pause_update.h"
 #include "singleplayer/startup/host_record.h"
 
@@ -60,6 +62,9 @@ void RegisterSinglePlayerVariants() {
     v.maneuverPools[0] = 5;
     v.maneuverPools[1] = 15;
     v.maneuverPools[2] = 20;
+    v.nativeVariants = SinglePlayer::kNativeVariants;
+    v.nativeVariantCount = SinglePlayer::kNativeVariantCount;
+    v.buildControlSets = SinglePlayer::BuildControlSets;
     GetProgramVariants() = v;
     SinglePlayer::CampaignServices& campaign = SinglePlayer::GetCampaignServices();
     campaign.playPendingMovieB = PlayPendingMovieB;

@@ -12,7 +12,9 @@
 #include "levelobjects/mission/end_level_trigger.h"
 #include "render/renderer_hooks.h"
 #include "shell/menus.h"
+#include "script/natives/services/game_mode_native_services.h"
 #include "shell/movie_layer.h"
+#include "singleplayer/natives/single_player_natives.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,9 @@ TEST_F(ProgramVariantsTest, NoSlotIsLeftOnTheOtherProgramsForm) {
     EXPECT_NE(sp.levelCount, mp.levelCount);
     EXPECT_NE(sp.profileHighestLevel, mp.profileHighestLevel);
     for (int i = 0; i < 3; ++i) EXPECT_NE(sp.maneuverPools[i], mp.maneuverPools[i]) << i;
+    EXPECT_NE(sp.nativeVariants, mp.nativeVariants);
+    EXPECT_NE(sp.nativeVariantCount, mp.nativeVariantCount);
+    EXPECT_NE(sp.buildControlSets, mp.buildControlSets);
     // Both fill every slot that has a form in that program.
     EXPECT_TRUE(sp.requestQuitAndLoadNextLevel && sp.endLevelAtTrigger && sp.runPendingEndAction &&
                 sp.restartGameSystem && sp.startIop && sp.stopIop && sp.profileDefaults && sp.pauseUpdate &&
@@ -80,6 +85,8 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_NE(GetEndLevelServices().endLevelAtTrigger, nullptr);
     EXPECT_NE(GetPlayerWeaponServices().respawnLocalPlayer, nullptr);
     EXPECT_EQ(dynamic_cast<ProgramMovieLayer*>(&MovieGetLayer()), nullptr);
+    EXPECT_EQ(FindNative("CreateFlag"), &SinglePlayer::NativeGameModeStub);
+    EXPECT_EQ(FindNative("GetGameType"), &SinglePlayer::NativeGetGameType);
     RegisterMultiPlayerVariants();
     ApplyProgramVariants();
     EXPECT_STREQ(GetLevelName(8), "MP_10");
@@ -90,6 +97,7 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_EQ(GetDamageVariants().playerBulletDamageFactor, nullptr);
     EXPECT_EQ(GetPlayerWeaponServices().respawnLocalPlayer, SessionRespawnLocalPlayer);
     EXPECT_NE(dynamic_cast<ProgramMovieLayer*>(&MovieGetLayer()), nullptr);
+    EXPECT_EQ(FindNative("GetGameType"), &NativeGetGameType) << "the matches' game type";
 }
 
 // The level's shell object sets the credits flag (attribute 8); the level end
