@@ -14,6 +14,8 @@
 #include "render/renderer_hooks.h"
 #include "script/natives/core/script_natives.h"
 #include "shell/movie_layer.h"
+#include "world/animation/anim_object.h"
+#include "world/entity/entity_variants.h"
 
 namespace {
 
@@ -65,4 +67,8 @@ void ApplyProgramVariants() {
     GetRendererHooks().renderMenusOverTexts = v.renderMenusOverTexts;
     SetNativeVariants(v.nativeVariants, v.nativeVariantCount);
     SetControlSetBuilder(v.buildControlSets);
+    AnimObject::SetLayerQueue(v.animLayerQueue, v.animQueueRefusesWhenFull, v.animPropEventToEverySlot);
+    EntityVariants& entities = GetEntityVariants();
+    entities.frameScan = v.entityFrameScan;
+    entities.propPickUpEvent = v.entityPropPickUpEvent;
 }

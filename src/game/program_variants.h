@@ -5,7 +5,10 @@
 // before the console entry: RegisterMultiPlayerVariants or
 // RegisterSinglePlayerVariants. Until then it holds the multiplayer forms.
 
+#include <cstdint>
+
 class ControllerInput;
+class GameEntity;
 class MovieLayer;
 struct NativeVariant;
 struct RwCamera;
@@ -47,6 +50,16 @@ struct ProgramVariants {
     const NativeVariant* nativeVariants = nullptr;
     int nativeVariantCount = 0;
     void (*buildControlSets)(ControllerInput& input) = nullptr;
+    // Animation: the blend-layer queue's length, whether a full one refuses
+    // a push (else the oldest layer goes), and whether the prop pick-up
+    // event reaches its listener from every slot of the newest layer.
+    int animLayerQueue = 12;
+    bool animQueueRefusesWhenFull = false;
+    bool animPropEventToEverySlot = true;
+    // Entities: the scan's test and the prop pick-up event (none: every
+    // entity joins; the flag objectives' pick-up).
+    int (*entityFrameScan)(GameEntity* entity, void* camera) = nullptr;
+    int (*entityPropPickUpEvent)(GameEntity* entity, const std::uint32_t* data) = nullptr;
 };
 
 ProgramVariants& GetProgramVariants();

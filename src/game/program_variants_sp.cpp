@@ -18,6 +18,7 @@
 #include "singleplayer/campaign/death_fade.h"
 #include "singleplayer/difficulty/difficulty_scaling.h"
 #include "singleplayer/controls/single_player_control_sets.h"
+#include "singleplayer/entities/entity_forms.h"
 #include "singleplayer/movie/bink_movie_layer.h"
 #include "singleplayer/natives/single_player_natives.h"
 #include "singleplayer/pause/pause_update.h"
@@ -65,6 +66,11 @@ void RegisterSinglePlayerVariants() {
     v.nativeVariants = SinglePlayer::kNativeVariants;
     v.nativeVariantCount = SinglePlayer::kNativeVariantCount;
     v.buildControlSets = SinglePlayer::BuildControlSets;
+    v.animLayerQueue = 4;
+    v.animQueueRefusesWhenFull = true;
+    v.animPropEventToEverySlot = false;
+    v.entityFrameScan = SinglePlayer::FrameScan;
+    v.entityPropPickUpEvent = SinglePlayer::PropPickUpEvent;
     GetProgramVariants() = v;
     SinglePlayer::CampaignServices& campaign = SinglePlayer::GetCampaignServices();
     campaign.playPendingMovieB = PlayPendingMovieB;

@@ -14,7 +14,10 @@
 #include "shell/menus.h"
 #include "script/natives/services/game_mode_native_services.h"
 #include "shell/movie_layer.h"
+#include "singleplayer/entities/entity_forms.h"
 #include "singleplayer/natives/single_player_natives.h"
+#include "world/animation/anim_object.h"
+#include "world/entity/entity_variants.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,11 @@ TEST_F(ProgramVariantsTest, NoSlotIsLeftOnTheOtherProgramsForm) {
     EXPECT_NE(sp.nativeVariants, mp.nativeVariants);
     EXPECT_NE(sp.nativeVariantCount, mp.nativeVariantCount);
     EXPECT_NE(sp.buildControlSets, mp.buildControlSets);
+    EXPECT_NE(sp.animLayerQueue, mp.animLayerQueue);
+    EXPECT_NE(sp.animQueueRefusesWhenFull, mp.animQueueRefusesWhenFull);
+    EXPECT_NE(sp.animPropEventToEverySlot, mp.animPropEventToEverySlot);
+    EXPECT_NE(sp.entityFrameScan, mp.entityFrameScan);
+    EXPECT_NE(sp.entityPropPickUpEvent, mp.entityPropPickUpEvent);
     // Both fill every slot that has a form in that program.
     EXPECT_TRUE(sp.requestQuitAndLoadNextLevel && sp.endLevelAtTrigger && sp.runPendingEndAction &&
                 sp.restartGameSystem && sp.startIop && sp.stopIop && sp.profileDefaults && sp.pauseUpdate &&
@@ -87,6 +95,10 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_EQ(dynamic_cast<ProgramMovieLayer*>(&MovieGetLayer()), nullptr);
     EXPECT_EQ(FindNative("CreateFlag"), &SinglePlayer::NativeGameModeStub);
     EXPECT_EQ(FindNative("GetGameType"), &SinglePlayer::NativeGetGameType);
+    EXPECT_EQ(AnimObject::QueueLength(), 4);
+    EXPECT_FALSE(AnimObject::PropEventToEverySlot());
+    EXPECT_EQ(GetEntityVariants().frameScan, &SinglePlayer::FrameScan);
+    EXPECT_EQ(GetEntityVariants().propPickUpEvent, &SinglePlayer::PropPickUpEvent);
     RegisterMultiPlayerVariants();
     ApplyProgramVariants();
     EXPECT_STREQ(GetLevelName(8), "MP_10");
@@ -98,6 +110,10 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_EQ(GetPlayerWeaponServices().respawnLocalPlayer, SessionRespawnLocalPlayer);
     EXPECT_NE(dynamic_cast<ProgramMovieLayer*>(&MovieGetLayer()), nullptr);
     EXPECT_EQ(FindNative("GetGameType"), &NativeGetGameType) << "the matches' game type";
+    EXPECT_EQ(AnimObject::QueueLength(), 12);
+    EXPECT_TRUE(AnimObject::PropEventToEverySlot());
+    EXPECT_EQ(GetEntityVariants().frameScan, nullptr) << "every entity joins the scan";
+    EXPECT_EQ(GetEntityVariants().propPickUpEvent, nullptr) << "the flag objectives' pick-up";
 }
 
 // The level's shell object sets the credits flag (attribute 8); the level end

@@ -157,6 +157,7 @@ public:
     void SetMountedWeapon(GameEntity* weapon);
     int AttachToMountedWeapon(int on);
     void AimMountedWeapon();
+    bool OnMountedWeapon() const { return m_onMountedWeapon != 0; }
     void CancelFireAtNoTarget();
     // Frames of suppression left.
     float Suppress();

@@ -17,6 +17,7 @@
 #include "world/animation/entity_anim_services.h"
 #include "world/entity/entity_list.h"
 #include "world/entity/entity_services.h"
+#include "world/entity/entity_variants.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
 
@@ -267,6 +268,7 @@ int GameEntity::OnAnimationEvent(int event, const std::uint32_t data[4], std::ui
         case eEntityEventMeleeStrike: MeleeStrike(); return 1;
         case eEntityEventPosture: SetPosture(static_cast<int>(d[0])); return 1;
         case eEntityEventPropPickUp: {
+            if (const auto form = GetEntityVariants().propPickUpEvent) return form(this, d);
             // Only props 0 and 1 exist.
             if (d[3] > 1 || !s.flagPickUp) return 1;
             if (GameEntity* prop = s.flagPickUp(this)) {
