@@ -71,4 +71,5 @@ void ApplyProgramVariants() {
     EntityVariants& entities = GetEntityVariants();
     entities.frameScan = v.entityFrameScan;
     entities.propPickUpEvent = v.entityPropPickUpEvent;
+    entities.choosePools = v.entityPoolChoice;
 }

@@ -10,6 +10,7 @@
 class ControllerInput;
 class GameEntity;
 class MovieLayer;
+struct EntityPoolChoice;
 struct NativeVariant;
 struct RwCamera;
 
@@ -60,6 +61,8 @@ struct ProgramVariants {
     // entity joins; the flag objectives' pick-up).
     int (*entityFrameScan)(GameEntity* entity, void* camera) = nullptr;
     int (*entityPropPickUpEvent)(GameEntity* entity, const std::uint32_t* data) = nullptr;
+    // The entity pools an allocation may use (none: by size alone).
+    EntityPoolChoice (*entityPoolChoice)(int size, int triggerType) = nullptr;
 };
 
 ProgramVariants& GetProgramVariants();

@@ -71,6 +71,7 @@ void RegisterSinglePlayerVariants() {
     v.animPropEventToEverySlot = false;
     v.entityFrameScan = SinglePlayer::FrameScan;
     v.entityPropPickUpEvent = SinglePlayer::PropPickUpEvent;
+    v.entityPoolChoice = SinglePlayer::ChoosePools;
     GetProgramVariants() = v;
     SinglePlayer::CampaignServices& campaign = SinglePlayer::GetCampaignServices();
     campaign.playPendingMovieB = PlayPendingMovieB;

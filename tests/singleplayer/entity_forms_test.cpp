@@ -2,6 +2,8 @@
 
 #include "entity_fixture.h"
 #include "platform/rw/rw_camera.h"
+#include "world/entity/entity_services.h"
+#include "world/entity/entity_variants.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,94 @@ TEST_F(EntityFormsTest, APropEventNamingAMissingPropDoesNothing) {
     EXPECT_EQ(SinglePlayer::PropPickUpEvent(holder, badSlot), 1);
     EXPECT_EQ(holder->GetAttachedProp(1), nullptr);
     EXPECT_EQ(holder->GetAttachedProp(0), nullptr);
+}
+
+// The campaign's pool choice by console sizes, with its soldier budget.
+class EntityPoolChoiceTest : public EntityFormsTest {
+protected:
+    void SetUp() override {
+        EntityFormsTest::SetUp();
+        RestartWithCounts({4, 25, 10, 5, 0, 0, 4, 1, 0});
+        GetEntityVariants().choosePools = SinglePlayer::ChoosePools;
+    }
+    void TearDown() override {
+        GetEntityVariants().choosePools = nullptr;
+        SinglePlayer::SetSoldierBudget(-1);
+        EntityFormsTest::TearDown();
+    }
+
+    static constexpr int kSoldierSize = 8712;
+    static constexpr int kSoldierTriggerType = 3;
+
+    TestEntity* Soldier(RwV3d at, int side, FakeTrigger* trigger) {
+        TestEntity::Options o;
+        o.size = kSoldierSize;
+        o.mayEvict = 1;
+        o.triggerType = kSoldierTriggerType;
+        o.trigger = trigger ? trigger->AsTrigger() : nullptr;
+        o.kind = 0x20 | static_cast<std::uint32_t>(side);
+        o.withFrame = true;
+        o.position = at;
+        return TestEntity::Create(o);
+    }
+    FakeTrigger* SoldierTrigger(std::uint64_t flags = kTriggerFlagEvictable) {
+        FakeTrigger* t = NewTrigger();
+        t->type = kSoldierTriggerType;
+        t->flags = flags;
+        return t;
+    }
+};
+
+TEST_F(EntityPoolChoiceTest, PickupsSoldiersAndTheRestTakeTheirPools) {
+    TestEntity::Options pickup;
+    pickup.triggerType = 24;
+    TestEntity* p = TestEntity::Create(pickup);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_poolIndex, 0);
+    TestEntity* other = TestEntity::Create();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->m_poolIndex, 1) << "976 bytes of another trigger type leave pool 0 to pickups";
+    TestEntity* soldier = Soldier({0, 0, 0}, 2, SoldierTrigger());
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_EQ(soldier->m_poolIndex, 6);
+    TestEntity::Options player;
+    player.size = 8768;
+    TestEntity* large = TestEntity::Create(player);
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(large->m_poolIndex, 6) << "larger than a soldier: pools 1 to 8, the first wide enough";
+    player.size = 8900;
+    TestEntity* larger = TestEntity::Create(player);
+    ASSERT_NE(larger, nullptr);
+    EXPECT_EQ(larger->m_poolIndex, 7);
+}
+
+TEST_F(EntityPoolChoiceTest, WithNoSoldierLeftTheFarEnemyIsEvicted) {
+    MakePlayer({0, 0, 0}, 1);
+    bool farGone = false, nearGone = false, friendGone = false, flaggedGone = false;
+    TestEntity* near = Soldier({100, 0, 0}, 2, SoldierTrigger());
+    TestEntity* far = Soldier({5000, 0, 0}, 2, SoldierTrigger());
+    TestEntity* friendly = Soldier({6000, 0, 0}, 1, SoldierTrigger());
+    ASSERT_TRUE(near && far && friendly);
+    near->m_onDestroy = [&] { nearGone = true; };
+    far->m_onDestroy = [&] { farGone = true; };
+    friendly->m_onDestroy = [&] { friendGone = true; };
+    SinglePlayer::SetSoldierBudget(0);
+    TestEntity* fresh = Soldier({0, 0, 10}, 2, SoldierTrigger());
+    ASSERT_NE(fresh, nullptr) << "a record was free, yet eviction made the room";
+    EXPECT_TRUE(farGone);
+    EXPECT_FALSE(nearGone);
+    EXPECT_FALSE(friendGone) << "6000 - 2500 (side) - 2500 (trigger) scores below 5000 - 2500";
+    EXPECT_EQ(fresh->m_poolIndex, 6);
+    // A trigger with flag 0x40000 costs its entities 10000 more.
+    SinglePlayer::SetSoldierBudget(-1);
+    TestEntity* flagged = Soldier({13000, 0, 0}, 2, SoldierTrigger(kTriggerFlagEvictable | kTriggerFlagEvictionPenalty));
+    ASSERT_NE(flagged, nullptr);
+    EXPECT_EQ(flagged->m_poolIndex, 6) << "with soldiers left the free record is taken";
+    flagged->m_onDestroy = [&] { flaggedGone = true; };
+    SinglePlayer::SetSoldierBudget(0);
+    ASSERT_NE(Soldier({0, 0, 20}, 2, SoldierTrigger()), nullptr);
+    EXPECT_FALSE(flaggedGone) << "13000 - 2500 - 10000 scores below the friend's 1000";
+    EXPECT_TRUE(friendGone);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "singleplayer/entities/entity_forms.h"
 
+#include "actors/pickups/pickup_entity.h"
 #include "actors/player/player_entity.h"
 #include "actors/soldiers/soldier_entity.h"
 #include "god/god_database.h"
@@ -23,6 +24,11 @@ constexpr std::uint32_t kAlwaysScannedKind = 0x100000;
 constexpr float kUnclumpedRadius = 500.0f;
 
 bool g_culling = true;
+int g_soldierBudget = -1;
+
+constexpr int kPickupTriggerType = 24;
+constexpr int kPickupPool = 0;
+constexpr int kSoldierPool = 6;
 
 int Accept(GameEntity* entity) {
     entity->SetState(eEntityScanned);
@@ -109,5 +115,24 @@ int PropPickUpEvent(GameEntity* entity, const std::uint32_t* data) {
         entity->SetAttachedProp(prop, slot);
     return 1;
 }
+
+EntityPoolChoice ChoosePools(int size, int triggerType) {
+    EntityPoolChoice choice;
+    choice.triggerPenalty = true;
+    if (size == PickupEntity::kConsoleSize && triggerType == kPickupTriggerType) {
+        choice.first = choice.last = kPickupPool;
+        choice.evictAnyEntity = true;
+    } else if (size == SoldierEntity::kConsoleSize) {
+        choice.first = choice.last = kSoldierPool;
+        choice.searchFree = g_soldierBudget != 0;
+    } else {
+        choice.first = 1;
+        choice.last = size < SoldierEntity::kConsoleSize ? 5 : 8;
+    }
+    return choice;
+}
+
+void SetSoldierBudget(int soldiers) { g_soldierBudget = soldiers; }
+int SoldierBudget() { return g_soldierBudget; }
 
 }  // namespace SinglePlayer

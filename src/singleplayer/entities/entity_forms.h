@@ -3,6 +3,8 @@
 // leaves out what the camera cannot see, and the prop pick-up event
 // attaches a named prop.
 
+#include "world/entity/entity_variants.h"
+
 #include <cstdint>
 
 class GameEntity;
@@ -24,5 +26,14 @@ bool ViewCulling();
 // Event 2200: data words 0 and 1 name the prop, word 3 its slot (0 or 1); a
 // prop that is missing or is no named set of type 46 is ignored.
 int PropPickUpEvent(GameEntity* entity, const std::uint32_t* data);
+
+// The pools by the console sizes: a pickup (a pickup trigger's, type 24)
+// only pool 0, evicting any of it; a soldier only pool 6, and with no
+// soldier left in the budget no free record but eviction; smaller entities
+// pools 1 to 5, the rest (the player among them) 1 to 8.
+EntityPoolChoice ChoosePools(int size, int triggerType);
+// Soldiers that may still be created; below 0 no limit (the start).
+void SetSoldierBudget(int soldiers);
+int SoldierBudget();
 
 }  // namespace SinglePlayer

@@ -1,6 +1,6 @@
 #pragma once
 // The program's own forms of steps of the entity base: the per-frame scan's
-// test and the prop pick-up animation event. The game sets them at start-up;
+// test, the prop pick-up animation event and the pool choice. The game sets them at start-up;
 // left out, every entity joins the scan and the event goes to the flag
 // objectives' pick-up.
 
@@ -8,12 +8,27 @@
 
 class GameEntity;
 
+// The pools an allocation may use, first to last, whether a free record is
+// looked for before eviction, whether eviction may take any entity of those
+// pools (else those of the requested trigger type whose trigger allows it),
+// and whether an entity with a trigger scores 2500 lower.
+struct EntityPoolChoice {
+    int first = 0;
+    int last = 0;
+    bool searchFree = true;
+    bool evictAnyEntity = false;
+    bool triggerPenalty = false;
+};
+
 struct EntityVariants {
     // 1 when the entity joins this frame's scan list (it sets or clears the
     // scanned state itself); context is the scan's camera.
     int (*frameScan)(GameEntity* entity, void* context) = nullptr;
     // The prop pick-up event (2200) with its data words; 1 when handled.
     int (*propPickUpEvent)(GameEntity* entity, const std::uint32_t* data) = nullptr;
+    // The pools of an allocation of `size` console bytes (none: the shared
+    // choice by size alone).
+    EntityPoolChoice (*choosePools)(int size, int triggerType) = nullptr;
 };
 
 EntityVariants& GetEntityVariants();
