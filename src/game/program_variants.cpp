@@ -72,4 +72,5 @@ void ApplyProgramVariants() {
     entities.frameScan = v.entityFrameScan;
     entities.propPickUpEvent = v.entityPropPickUpEvent;
     entities.choosePools = v.entityPoolChoice;
+    entities.followGround = v.entityFollowGround;
 }

@@ -13,6 +13,7 @@ class MovieLayer;
 struct EntityPoolChoice;
 struct NativeVariant;
 struct RwCamera;
+struct RwFrame;
 
 struct ProgramVariants {
     const char* program = nullptr;
@@ -63,6 +64,8 @@ struct ProgramVariants {
     int (*entityPropPickUpEvent)(GameEntity* entity, const std::uint32_t* data) = nullptr;
     // The entity pools an allocation may use (none: by size alone).
     EntityPoolChoice (*entityPoolChoice)(int size, int triggerType) = nullptr;
+    // After an entity's sweep its frame follows what it stands on (none: stays).
+    bool (*entityFollowGround)(RwFrame* entityFrame, RwFrame* groundFrame, float* heightOut) = nullptr;
 };
 
 ProgramVariants& GetProgramVariants();

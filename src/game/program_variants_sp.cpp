@@ -19,6 +19,7 @@
 #include "singleplayer/difficulty/difficulty_scaling.h"
 #include "singleplayer/controls/single_player_control_sets.h"
 #include "singleplayer/entities/entity_forms.h"
+#include "singleplayer/entities/ground_follow.h"
 #include "singleplayer/movie/bink_movie_layer.h"
 #include "singleplayer/natives/single_player_natives.h"
 #include "singleplayer/pause/pause_update.h"
@@ -72,6 +73,7 @@ void RegisterSinglePlayerVariants() {
     v.entityFrameScan = SinglePlayer::FrameScan;
     v.entityPropPickUpEvent = SinglePlayer::PropPickUpEvent;
     v.entityPoolChoice = SinglePlayer::ChoosePools;
+    v.entityFollowGround = SinglePlayer::FollowGround;
     GetProgramVariants() = v;
     SinglePlayer::CampaignServices& campaign = SinglePlayer::GetCampaignServices();
     campaign.playPendingMovieB = PlayPendingMovieB;

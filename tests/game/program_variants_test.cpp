@@ -70,6 +70,7 @@ TEST_F(ProgramVariantsTest, NoSlotIsLeftOnTheOtherProgramsForm) {
     EXPECT_NE(sp.entityFrameScan, mp.entityFrameScan);
     EXPECT_NE(sp.entityPropPickUpEvent, mp.entityPropPickUpEvent);
     EXPECT_NE(sp.entityPoolChoice, mp.entityPoolChoice);
+    EXPECT_NE(sp.entityFollowGround, mp.entityFollowGround);
     // Both fill every slot that has a form in that program.
     EXPECT_TRUE(sp.requestQuitAndLoadNextLevel && sp.endLevelAtTrigger && sp.runPendingEndAction &&
                 sp.restartGameSystem && sp.startIop && sp.stopIop && sp.profileDefaults && sp.pauseUpdate &&
@@ -101,6 +102,7 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_EQ(GetEntityVariants().frameScan, &SinglePlayer::FrameScan);
     EXPECT_EQ(GetEntityVariants().propPickUpEvent, &SinglePlayer::PropPickUpEvent);
     EXPECT_EQ(GetEntityVariants().choosePools, &SinglePlayer::ChoosePools);
+    EXPECT_EQ(GetEntityVariants().followGround, &SinglePlayer::FollowGround);
     RegisterMultiPlayerVariants();
     ApplyProgramVariants();
     EXPECT_STREQ(GetLevelName(8), "MP_10");
@@ -117,6 +119,7 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_EQ(GetEntityVariants().frameScan, nullptr) << "every entity joins the scan";
     EXPECT_EQ(GetEntityVariants().propPickUpEvent, nullptr) << "the flag objectives' pick-up";
     EXPECT_EQ(GetEntityVariants().choosePools, nullptr);
+    EXPECT_EQ(GetEntityVariants().followGround, nullptr);
 }
 
 // The level's shell object sets the credits flag (attribute 8); the level end

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class GameEntity;
+struct RwFrame;
 
 // The pools an allocation may use, first to last, whether a free record is
 // looked for before eviction, whether eviction may take any entity of those
@@ -29,6 +30,10 @@ struct EntityVariants {
     // The pools of an allocation of `size` console bytes (none: the shared
     // choice by size alone).
     EntityPoolChoice (*choosePools)(int size, int triggerType) = nullptr;
+    // After an entity's ellipsoid sweep: its frame follows the frame of what
+    // it stands on (none: nothing); true when it was re-parented or
+    // detached, with its world height.
+    bool (*followGround)(RwFrame* entityFrame, RwFrame* groundFrame, float* heightOut) = nullptr;
 };
 
 EntityVariants& GetEntityVariants();
