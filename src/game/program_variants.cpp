@@ -73,4 +73,5 @@ void ApplyProgramVariants() {
     entities.propPickUpEvent = v.entityPropPickUpEvent;
     entities.choosePools = v.entityPoolChoice;
     entities.followGround = v.entityFollowGround;
+    entities.stopAtWall = v.entityStopAtWall;
 }

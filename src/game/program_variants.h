@@ -14,6 +14,7 @@ struct EntityPoolChoice;
 struct NativeVariant;
 struct RwCamera;
 struct RwFrame;
+struct RwV3d;
 
 struct ProgramVariants {
     const char* program = nullptr;
@@ -66,6 +67,8 @@ struct ProgramVariants {
     EntityPoolChoice (*entityPoolChoice)(int size, int triggerType) = nullptr;
     // After an entity's sweep its frame follows what it stands on (none: stays).
     bool (*entityFollowGround)(RwFrame* entityFrame, RwFrame* groundFrame, float* heightOut) = nullptr;
+    // A fast mover's step cut short at a wall before the sweep (none: unchecked).
+    bool (*entityStopAtWall)(GameEntity* entity, RwFrame* frame, const RwV3d& previous, const RwV3d& now) = nullptr;
 };
 
 ProgramVariants& GetProgramVariants();

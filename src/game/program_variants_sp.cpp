@@ -20,6 +20,7 @@
 #include "singleplayer/controls/single_player_control_sets.h"
 #include "singleplayer/entities/entity_forms.h"
 #include "singleplayer/entities/ground_follow.h"
+#include "singleplayer/entities/tunnel_check.h"
 #include "singleplayer/movie/bink_movie_layer.h"
 #include "singleplayer/natives/single_player_natives.h"
 #include "singleplayer/pause/pause_update.h"
@@ -74,6 +75,7 @@ void RegisterSinglePlayerVariants() {
     v.entityPropPickUpEvent = SinglePlayer::PropPickUpEvent;
     v.entityPoolChoice = SinglePlayer::ChoosePools;
     v.entityFollowGround = SinglePlayer::FollowGround;
+    v.entityStopAtWall = SinglePlayer::StopAtWall;
     GetProgramVariants() = v;
     SinglePlayer::CampaignServices& campaign = SinglePlayer::GetCampaignServices();
     campaign.playPendingMovieB = PlayPendingMovieB;

@@ -15,6 +15,7 @@
 #include "script/natives/services/game_mode_native_services.h"
 #include "shell/movie_layer.h"
 #include "singleplayer/entities/entity_forms.h"
+#include "singleplayer/entities/ground_follow.h"
 #include "singleplayer/natives/single_player_natives.h"
 #include "world/animation/anim_object.h"
 #include "world/entity/entity_variants.h"
@@ -71,6 +72,7 @@ TEST_F(ProgramVariantsTest, NoSlotIsLeftOnTheOtherProgramsForm) {
     EXPECT_NE(sp.entityPropPickUpEvent, mp.entityPropPickUpEvent);
     EXPECT_NE(sp.entityPoolChoice, mp.entityPoolChoice);
     EXPECT_NE(sp.entityFollowGround, mp.entityFollowGround);
+    EXPECT_NE(sp.entityStopAtWall, mp.entityStopAtWall);
     // Both fill every slot that has a form in that program.
     EXPECT_TRUE(sp.requestQuitAndLoadNextLevel && sp.endLevelAtTrigger && sp.runPendingEndAction &&
                 sp.restartGameSystem && sp.startIop && sp.stopIop && sp.profileDefaults && sp.pauseUpdate &&
@@ -120,6 +122,7 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_EQ(GetEntityVariants().propPickUpEvent, nullptr) << "the flag objectives' pick-up";
     EXPECT_EQ(GetEntityVariants().choosePools, nullptr);
     EXPECT_EQ(GetEntityVariants().followGround, nullptr);
+    EXPECT_EQ(GetEntityVariants().stopAtWall, nullptr);
 }
 
 // The level's shell object sets the credits flag (attribute 8); the level end

@@ -8,6 +8,7 @@
 
 class GameEntity;
 struct RwFrame;
+struct RwV3d;
 
 // The pools an allocation may use, first to last, whether a free record is
 // looked for before eviction, whether eviction may take any entity of those
@@ -34,6 +35,10 @@ struct EntityVariants {
     // it stands on (none: nothing); true when it was re-parented or
     // detached, with its world height.
     bool (*followGround)(RwFrame* entityFrame, RwFrame* groundFrame, float* heightOut) = nullptr;
+    // Before the world sweep: the move from where the entity was to where
+    // it is may be cut short at a wall (none: not checked); true when the
+    // frame was moved back.
+    bool (*stopAtWall)(GameEntity* entity, RwFrame* frame, const RwV3d& previous, const RwV3d& now) = nullptr;
 };
 
 EntityVariants& GetEntityVariants();
