@@ -74,4 +74,5 @@ void ApplyProgramVariants() {
     entities.choosePools = v.entityPoolChoice;
     entities.followGround = v.entityFollowGround;
     entities.stopAtWall = v.entityStopAtWall;
+    entities.animationSeconds = v.entityAnimationSeconds;
 }

@@ -69,6 +69,8 @@ struct ProgramVariants {
     bool (*entityFollowGround)(RwFrame* entityFrame, RwFrame* groundFrame, float* heightOut) = nullptr;
     // A fast mover's step cut short at a wall before the sweep (none: unchecked).
     bool (*entityStopAtWall)(GameEntity* entity, RwFrame* frame, const RwV3d& previous, const RwV3d& now) = nullptr;
+    // The animation's time step (none: the clock's raw frame time).
+    float (*entityAnimationSeconds)(GameEntity* entity, float frameTime) = nullptr;
 };
 
 ProgramVariants& GetProgramVariants();

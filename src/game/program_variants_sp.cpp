@@ -76,6 +76,7 @@ void RegisterSinglePlayerVariants() {
     v.entityPoolChoice = SinglePlayer::ChoosePools;
     v.entityFollowGround = SinglePlayer::FollowGround;
     v.entityStopAtWall = SinglePlayer::StopAtWall;
+    v.entityAnimationSeconds = SinglePlayer::AnimationSeconds;
     GetProgramVariants() = v;
     SinglePlayer::CampaignServices& campaign = SinglePlayer::GetCampaignServices();
     campaign.playPendingMovieB = PlayPendingMovieB;

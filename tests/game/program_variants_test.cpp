@@ -73,6 +73,7 @@ TEST_F(ProgramVariantsTest, NoSlotIsLeftOnTheOtherProgramsForm) {
     EXPECT_NE(sp.entityPoolChoice, mp.entityPoolChoice);
     EXPECT_NE(sp.entityFollowGround, mp.entityFollowGround);
     EXPECT_NE(sp.entityStopAtWall, mp.entityStopAtWall);
+    EXPECT_NE(sp.entityAnimationSeconds, mp.entityAnimationSeconds);
     // Both fill every slot that has a form in that program.
     EXPECT_TRUE(sp.requestQuitAndLoadNextLevel && sp.endLevelAtTrigger && sp.runPendingEndAction &&
                 sp.restartGameSystem && sp.startIop && sp.stopIop && sp.profileDefaults && sp.pauseUpdate &&

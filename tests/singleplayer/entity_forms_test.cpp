@@ -1,7 +1,10 @@
 #include "singleplayer/entities/entity_forms.h"
 
 #include "entity_fixture.h"
+#include "framework/game_clock.h"
 #include "platform/rw/rw_camera.h"
+#include "singleplayer/campaign/cpu_time_meter.h"
+#include "world/animation/anim_object.h"
 #include "world/entity/entity_services.h"
 #include "world/entity/entity_variants.h"
 
@@ -77,6 +80,31 @@ TEST_F(EntityFormsTest, APropEventNamingAMissingPropDoesNothing) {
     EXPECT_EQ(SinglePlayer::PropPickUpEvent(holder, badSlot), 1);
     EXPECT_EQ(holder->GetAttachedProp(1), nullptr);
     EXPECT_EQ(holder->GetAttachedProp(0), nullptr);
+}
+
+// The animation steps by the measured frame while the meter runs (scaled in
+// slow motion), else by the clock's frame time.
+TEST_F(EntityFormsTest, TheAnimationStepsByTheMeterWhileItRuns) {
+    TestEntity* e = At({0, 0, 0});
+    ASSERT_NE(e, nullptr);
+    SinglePlayer::CpuTimeMeter& meter = SinglePlayer::GetCpuTimeMeter();
+    const SinglePlayer::CpuTimeMeter keptMeter = meter;
+    const float keptFrame = FrameTime, keptScale = ClockTimeScale;
+    const std::int32_t keptMode = GameClockMode;
+    FrameTime = 2.0f;
+    meter.enabled = 0;
+    EXPECT_FLOAT_EQ(SinglePlayer::AnimationSeconds(e, 2.0f), 2.0f * kAnimSecondsPerFrame);
+    meter.enabled = 1;
+    meter.seconds = 0.025f;
+    GameClockMode = eClockNormal;
+    EXPECT_FLOAT_EQ(SinglePlayer::AnimationSeconds(e, 2.0f), 0.025f);
+    GameClockMode = eClockScaled;
+    ClockTimeScale = 0.5f;
+    EXPECT_FLOAT_EQ(SinglePlayer::AnimationSeconds(e, 2.0f), 0.0125f);
+    meter = keptMeter;
+    FrameTime = keptFrame;
+    ClockTimeScale = keptScale;
+    GameClockMode = keptMode;
 }
 
 // The campaign's pool choice by console sizes, with its soldier budget.

@@ -3,15 +3,19 @@
 #include "actors/pickups/pickup_entity.h"
 #include "actors/player/player_entity.h"
 #include "actors/soldiers/soldier_entity.h"
+#include "framework/game_clock.h"
 #include "god/god_database.h"
 #include "god/god_set.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rw_camera.h"
+#include "singleplayer/campaign/cpu_time_meter.h"
+#include "world/animation/anim_object.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace SinglePlayer {
@@ -130,6 +134,14 @@ EntityPoolChoice ChoosePools(int size, int triggerType) {
         choice.last = size < SoldierEntity::kConsoleSize ? 5 : 8;
     }
     return choice;
+}
+
+float AnimationSeconds(GameEntity* entity, float frameTime) {
+    SoldierEntity* soldier = entity ? entity->AsSoldierEntity() : nullptr;
+    if (soldier && soldier->FiveWayBlendOn()) return std::min(frameTime, 4.0f) * kAnimSecondsPerFrame;
+    const CpuTimeMeter& meter = GetCpuTimeMeter();
+    if (meter.enabled) return meter.seconds * (GameClockMode == eClockScaled ? ClockTimeScale : 1.0f);
+    return FrameTime * kAnimSecondsPerFrame;
 }
 
 void SetSoldierBudget(int soldiers) { g_soldierBudget = soldiers; }

@@ -32,6 +32,11 @@ int PropPickUpEvent(GameEntity* entity, const std::uint32_t* data);
 // soldier left in the budget no free record but eviction; smaller entities
 // pools 1 to 5, the rest (the player among them) 1 to 8.
 EntityPoolChoice ChoosePools(int size, int triggerType);
+// The animation's step in seconds: a soldier with a five-way blend on steps
+// by its frame time (at most 4 frames); else the CPU-time meter's measured
+// frame (times the slow-motion scale in clock mode 2) while it runs, or the
+// clock's frame time.
+float AnimationSeconds(GameEntity* entity, float frameTime);
 // Soldiers that may still be created; below 0 no limit (the start).
 void SetSoldierBudget(int soldiers);
 int SoldierBudget();

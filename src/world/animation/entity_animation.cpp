@@ -211,7 +211,8 @@ int GameEntity::PlayAnim(std::uint32_t key, int mirrored, int newLayer, int lock
 int GameEntity::UpdateAnimation(float dt) {
     const bool notPlayer = !AsPlayerEntity() || KindWord() == 0x100000;
     const int rootOnly = notPlayer && !HasState(eEntityScanned) ? 1 : 0;
-    const float seconds = GameClock().rawFrameTime * kAnimSecondsPerFrame;
+    const auto step = GetEntityVariants().animationSeconds;
+    const float seconds = step ? step(this, dt) : GameClock().rawFrameTime * kAnimSecondsPerFrame;
     RwV3d root{0.0f, 0.0f, 0.0f};
     if (m_anim) m_anim->Update(&root, rootOnly, seconds);
     if (m_anim2) m_anim2->Update(nullptr, rootOnly, seconds);

@@ -39,6 +39,9 @@ struct EntityVariants {
     // it is may be cut short at a wall (none: not checked); true when the
     // frame was moved back.
     bool (*stopAtWall)(GameEntity* entity, RwFrame* frame, const RwV3d& previous, const RwV3d& now) = nullptr;
+    // The animation's step in seconds for the frame time in 60 Hz units
+    // (none: the clock's raw frame time).
+    float (*animationSeconds)(GameEntity* entity, float frameTime) = nullptr;
 };
 
 EntityVariants& GetEntityVariants();
