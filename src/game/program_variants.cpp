@@ -6,9 +6,13 @@
 #include "audio/audio_layer.h"
 #include "core/profile_block.h"
 #include "core/settings_record.h"
+#include "input/control_set.h"
 #include "levelobjects/mission/end_level_trigger.h"
 #include "render/renderer_hooks.h"
+#include "script/natives/core/script_natives.h"
 #include "shell/movie_layer.h"
+#include "world/animation/anim_object.h"
+#include "world/entity/entity_variants.h"
 
 namespace {
 
@@ -35,4 +39,14 @@ void ApplyProgramVariants() {
     MovieSetLayer(v.movieLayer);
     GetRendererHooks().renderMenusOverTexts = v.renderMenusOverTexts;
     AudioSetAliasClock(v.delayedAliasSeconds);
+    SetNativeVariants(v.nativeVariants, v.nativeVariantCount);
+    SetControlSetBuilder(v.buildControlSets);
+    AnimObject::SetLayerQueue(v.animLayerQueue, v.animQueueRefusesWhenFull, v.animPropEventToEverySlot);
+    EntityVariants& entities = GetEntityVariants();
+    entities.frameScan = v.entityFrameScan;
+    entities.propPickUpEvent = v.entityPropPickUpEvent;
+    entities.choosePools = v.entityPoolChoice;
+    entities.followGround = v.entityFollowGround;
+    entities.stopAtWall = v.entityStopAtWall;
+    entities.animationSeconds = v.entityAnimationSeconds;
 }

@@ -8,8 +8,16 @@
 // table links nothing of the multiplayer game, the network library or voice
 // chat.
 
+#include <cstdint>
+
+class ControllerInput;
+class GameEntity;
 class MovieLayer;
+struct EntityPoolChoice;
+struct NativeVariant;
 struct RwCamera;
+struct RwFrame;
+struct RwV3d;
 
 struct ProgramVariants {
     const char* program = nullptr;
@@ -65,6 +73,29 @@ struct ProgramVariants {
     int levelCount = 0;
     int profileHighestLevel = 8;
     int maneuverPools[3] = {32, 32, 64};
+    // Script natives bound to the program's own forms (none: the table's),
+    // and the control sets' builder (none: the shared one).
+    const NativeVariant* nativeVariants = nullptr;
+    int nativeVariantCount = 0;
+    void (*buildControlSets)(ControllerInput& input) = nullptr;
+    // Animation: the blend-layer queue's length, whether a full one refuses
+    // a push (else the oldest layer goes), and whether the prop pick-up
+    // event reaches its listener from every slot of the newest layer.
+    int animLayerQueue = 12;
+    bool animQueueRefusesWhenFull = false;
+    bool animPropEventToEverySlot = true;
+    // Entities: the scan's test and the prop pick-up event (none: every
+    // entity joins; the flag objectives' pick-up).
+    int (*entityFrameScan)(GameEntity* entity, void* camera) = nullptr;
+    int (*entityPropPickUpEvent)(GameEntity* entity, const std::uint32_t* data) = nullptr;
+    // The entity pools an allocation may use (none: by size alone).
+    EntityPoolChoice (*entityPoolChoice)(int size, int triggerType) = nullptr;
+    // After an entity's sweep its frame follows what it stands on (none: stays).
+    bool (*entityFollowGround)(RwFrame* entityFrame, RwFrame* groundFrame, float* heightOut) = nullptr;
+    // A fast mover's step cut short at a wall before the sweep (none: unchecked).
+    bool (*entityStopAtWall)(GameEntity* entity, RwFrame* frame, const RwV3d& previous, const RwV3d& now) = nullptr;
+    // The animation's time step (none: the clock's raw frame time).
+    float (*entityAnimationSeconds)(GameEntity* entity, float frameTime) = nullptr;
 };
 
 ProgramVariants& GetProgramVariants();

@@ -17,7 +17,12 @@
 #include "singleplayer/campaign/cpu_time_meter.h"
 #include "singleplayer/campaign/death_fade.h"
 #include "singleplayer/difficulty/difficulty_scaling.h"
+#include "singleplayer/controls/single_player_control_sets.h"
+#include "singleplayer/entities/entity_forms.h"
+#include "singleplayer/entities/ground_follow.h"
+#include "singleplayer/entities/tunnel_check.h"
 #include "singleplayer/movie/bink_movie_layer.h"
+#include "singleplayer/natives/single_player_natives.h"
 #include "singleplayer/pause/pause_update.h"
 #include "singleplayer/startup/host_record.h"
 
@@ -67,6 +72,18 @@ void RegisterSinglePlayerVariants() {
     v.maneuverPools[0] = 5;
     v.maneuverPools[1] = 15;
     v.maneuverPools[2] = 20;
+    v.nativeVariants = SinglePlayer::kNativeVariants;
+    v.nativeVariantCount = SinglePlayer::kNativeVariantCount;
+    v.buildControlSets = SinglePlayer::BuildControlSets;
+    v.animLayerQueue = 4;
+    v.animQueueRefusesWhenFull = true;
+    v.animPropEventToEverySlot = false;
+    v.entityFrameScan = SinglePlayer::FrameScan;
+    v.entityPropPickUpEvent = SinglePlayer::PropPickUpEvent;
+    v.entityPoolChoice = SinglePlayer::ChoosePools;
+    v.entityFollowGround = SinglePlayer::FollowGround;
+    v.entityStopAtWall = SinglePlayer::StopAtWall;
+    v.entityAnimationSeconds = SinglePlayer::AnimationSeconds;
     GetProgramVariants() = v;
     SinglePlayer::CampaignServices& campaign = SinglePlayer::GetCampaignServices();
     campaign.playPendingMovieB = PlayPendingMovieB;

@@ -192,6 +192,15 @@ void BuildControlSets(ControllerInput& input) {
     }
 }
 
+namespace {
+// The program's builder, set at its start-up.
+ControlSetBuilder g_builder = nullptr;
+}  // namespace
+
+void SetControlSetBuilder(ControlSetBuilder builder) { g_builder = builder; }
+
+void RunControlSetBuilder(ControllerInput& input) { (g_builder ? g_builder : BuildControlSets)(input); }
+
 int ControlSetInputOfButton(int button, int port) {
     const ControlSet* set = PortControlSet(port);
     if (!set) return -1;

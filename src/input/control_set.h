@@ -58,6 +58,12 @@ bool ControlSetAddInput(BindingRecord* record, int input, bool replace);
 // Sets the dead zone to 0.16 and rewrites the five sets to their bindings.
 void BuildControlSets(ControllerInput& input);
 
+// The program's own form of BuildControlSets, run where the controller
+// input builds its sets (none: BuildControlSets).
+using ControlSetBuilder = void (*)(ControllerInput& input);
+void SetControlSetBuilder(ControlSetBuilder builder);
+void RunControlSetBuilder(ControllerInput& input);
+
 // The first input of the first record of that button in the port's control
 // set; -1 when there is none.
 int ControlSetInputOfButton(int button, int port);

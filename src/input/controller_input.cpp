@@ -46,7 +46,7 @@ void ControllerInput::Reset() {
     m_deadZone = 0.0f;
     m_range = 255.0f;
     m_started = true;
-    BuildControlSets(*this);
+    RunControlSetBuilder(*this);
 }
 
 void ControllerInput::Shutdown() {

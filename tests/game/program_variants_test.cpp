@@ -12,7 +12,13 @@
 #include "levelobjects/mission/end_level_trigger.h"
 #include "render/renderer_hooks.h"
 #include "shell/menus.h"
+#include "script/natives/services/game_mode_native_services.h"
 #include "shell/movie_layer.h"
+#include "singleplayer/entities/entity_forms.h"
+#include "singleplayer/entities/ground_follow.h"
+#include "singleplayer/natives/single_player_natives.h"
+#include "world/animation/anim_object.h"
+#include "world/entity/entity_variants.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +62,18 @@ TEST_F(ProgramVariantsTest, NoSlotIsLeftOnTheOtherProgramsForm) {
     EXPECT_NE(sp.levelCount, mp.levelCount);
     EXPECT_NE(sp.profileHighestLevel, mp.profileHighestLevel);
     for (int i = 0; i < 3; ++i) EXPECT_NE(sp.maneuverPools[i], mp.maneuverPools[i]) << i;
+    EXPECT_NE(sp.nativeVariants, mp.nativeVariants);
+    EXPECT_NE(sp.nativeVariantCount, mp.nativeVariantCount);
+    EXPECT_NE(sp.buildControlSets, mp.buildControlSets);
+    EXPECT_NE(sp.animLayerQueue, mp.animLayerQueue);
+    EXPECT_NE(sp.animQueueRefusesWhenFull, mp.animQueueRefusesWhenFull);
+    EXPECT_NE(sp.animPropEventToEverySlot, mp.animPropEventToEverySlot);
+    EXPECT_NE(sp.entityFrameScan, mp.entityFrameScan);
+    EXPECT_NE(sp.entityPropPickUpEvent, mp.entityPropPickUpEvent);
+    EXPECT_NE(sp.entityPoolChoice, mp.entityPoolChoice);
+    EXPECT_NE(sp.entityFollowGround, mp.entityFollowGround);
+    EXPECT_NE(sp.entityStopAtWall, mp.entityStopAtWall);
+    EXPECT_NE(sp.entityAnimationSeconds, mp.entityAnimationSeconds);
     // Both fill every slot that has a form in that program.
     EXPECT_TRUE(sp.requestQuitAndLoadNextLevel && sp.endLevelAtTrigger && sp.runPendingEndAction &&
                 sp.restartGameSystem && sp.startIop && sp.stopIop && sp.profileDefaults && sp.pauseUpdate &&
@@ -80,6 +98,14 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_NE(GetEndLevelServices().endLevelAtTrigger, nullptr);
     EXPECT_NE(GetPlayerWeaponServices().respawnLocalPlayer, nullptr);
     EXPECT_EQ(dynamic_cast<ProgramMovieLayer*>(&MovieGetLayer()), nullptr);
+    EXPECT_EQ(FindNative("CreateFlag"), &SinglePlayer::NativeGameModeStub);
+    EXPECT_EQ(FindNative("GetGameType"), &SinglePlayer::NativeGetGameType);
+    EXPECT_EQ(AnimObject::QueueLength(), 4);
+    EXPECT_FALSE(AnimObject::PropEventToEverySlot());
+    EXPECT_EQ(GetEntityVariants().frameScan, &SinglePlayer::FrameScan);
+    EXPECT_EQ(GetEntityVariants().propPickUpEvent, &SinglePlayer::PropPickUpEvent);
+    EXPECT_EQ(GetEntityVariants().choosePools, &SinglePlayer::ChoosePools);
+    EXPECT_EQ(GetEntityVariants().followGround, &SinglePlayer::FollowGround);
     RegisterMultiPlayerVariants();
     ApplyProgramVariants();
     EXPECT_STREQ(GetLevelName(8), "MP_10");
@@ -90,6 +116,14 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_EQ(GetDamageVariants().playerBulletDamageFactor, nullptr);
     EXPECT_EQ(GetPlayerWeaponServices().respawnLocalPlayer, SessionRespawnLocalPlayer);
     EXPECT_NE(dynamic_cast<ProgramMovieLayer*>(&MovieGetLayer()), nullptr);
+    EXPECT_EQ(FindNative("GetGameType"), &NativeGetGameType) << "the matches' game type";
+    EXPECT_EQ(AnimObject::QueueLength(), 12);
+    EXPECT_TRUE(AnimObject::PropEventToEverySlot());
+    EXPECT_EQ(GetEntityVariants().frameScan, nullptr) << "every entity joins the scan";
+    EXPECT_EQ(GetEntityVariants().propPickUpEvent, nullptr) << "the flag objectives' pick-up";
+    EXPECT_EQ(GetEntityVariants().choosePools, nullptr);
+    EXPECT_EQ(GetEntityVariants().followGround, nullptr);
+    EXPECT_EQ(GetEntityVariants().stopAtWall, nullptr);
 }
 
 // The level's shell object sets the credits flag (attribute 8); the level end

@@ -190,6 +190,33 @@ TEST_F(AnimObjectTest, TheThirteenthLayerFreesTheOldestAndWeightZeroContributesN
     AnimObjectRelease(lone);
 }
 
+// The campaign's queue of 4 refuses a fifth push and keeps the four; with
+// no layer queued there is no newest one.
+TEST_F(AnimObjectTest, AFullQueueOfFourRefusesAPush) {
+    struct Restore {
+        ~Restore() { AnimObject::SetLayerQueue(kAnimLayerCount, false, true); }
+    } restore;
+    AnimObject::SetLayerQueue(4, true, false);
+    EXPECT_EQ(object->NewestLayer(), -1);
+    std::vector<PlayHandle> plays;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(object->PushLayer(1.0f));
+        plays.push_back(Play("STILL"));
+    }
+    const int head = object->LayerHead();
+    const int newest = object->NewestLayer();
+    EXPECT_EQ(newest, (head + 3) % 4);
+    const std::uint32_t newestStart = object->Layer(newest).start;
+    EXPECT_FALSE(object->PushLayer(0.5f));
+    EXPECT_EQ(object->LayerCount(), 4);
+    EXPECT_EQ(object->LayerHead(), head);
+    EXPECT_EQ(object->NewestLayer(), newest);
+    EXPECT_EQ(object->Layer(newest).start, newestStart);
+    EXPECT_EQ(object->Layer(newest).blend, 100000) << "the refused push's blend is not written";
+    for (PlayHandle p : plays) EXPECT_NE(object->Slot(p & 0xFF).layer, -1) << "every play goes on";
+    EXPECT_EQ(object->CountPlaying(), 4);
+}
+
 TEST_F(AnimObjectTest, PlayHandlesOnlyWorkOnTheirOwnSlot) {
     object->PushLayer(0.0f);
     const PlayHandle first = Play("STILL");

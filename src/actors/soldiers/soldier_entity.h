@@ -157,6 +157,7 @@ public:
     void SetMountedWeapon(GameEntity* weapon);
     int AttachToMountedWeapon(int on);
     void AimMountedWeapon();
+    bool OnMountedWeapon() const { return m_onMountedWeapon != 0; }
     void CancelFireAtNoTarget();
     // Frames of suppression left.
     float Suppress();
@@ -184,6 +185,8 @@ public:
     // A new performance replaces the running one: the five-way blends that
     // ran on its animation stop.
     void StopPerformanceAnimation() { m_blendFlags &= ~3u; }
+    // Either five-way blend switched on.
+    bool FiveWayBlendOn() const { return (m_blendFlags & 3u) != 0; }
     void SwitchWeapon(int index);
     // which 0 the weapon's model, 1 the grenade's.
     int EnableWeaponRender(int which, int on);

@@ -87,6 +87,7 @@ bool CellsAgree(const ScriptNativeEntry& entry, const ScriptNativeRecord& record
 NativeHandler Bind(const ScriptNativeRecord& record) {
     const ScriptNativeEntry* entry = FindNativeEntry(record.name);
     if (!entry) return nullptr;
+    if (NativeHandler variant = FindNativeVariant(entry->name)) return variant;
     if (!CellsAgree(*entry, record)) {
         HostLog("script image: native %s declares %d argument and %d result cells, the program's takes %d and %d; "
                 "it takes its cells and leaves zeros\n",

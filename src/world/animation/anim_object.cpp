@@ -88,7 +88,7 @@ bool EventCallback(AnimInterpolator* ip, void* data) {
     while (slot->nextEvent && slot->nextEvent->time <= t) {
         const AnimEvent* e = slot->nextEvent;
         if (newest && (slot->flags & eAnimPlayPrimary)) Deliver(AnimListenerFor(static_cast<std::int32_t>(e->id)), e, slot);
-        if (newest && e->id == eAnimEventPropPickUp) Deliver(AnimListenerFor(eAnimEventPropPickUp), e, slot);
+        if (newest && e->id == eAnimEventPropPickUp && AnimObject::PropEventToEverySlot()) Deliver(AnimListenerFor(eAnimEventPropPickUp), e, slot);
         slot->nextEvent = AnimEventFindNext(slot->events, e);
     }
     if (!slot->nextEvent) return false;
@@ -156,13 +156,26 @@ void AnimObject::StopSlot(AnimPlaySlot& slot) {
 void AnimObject::DropHeadLayer() {
     for (int i = 0; i < m_slotCount; ++i)
         if (m_slots[i].layer == m_layerHead) FreeSlot(m_slots[i]);
-    m_layerHead = (m_layerHead + 1) % kAnimLayerCount;
+    m_layerHead = (m_layerHead + 1) % sm_queueLength;
     --m_layerCount;
 }
 
+int AnimObject::sm_queueLength = kAnimLayerCount;
+bool AnimObject::sm_queueRefusesWhenFull = false;
+bool AnimObject::sm_propEventToEverySlot = true;
+
+void AnimObject::SetLayerQueue(int length, bool refuseWhenFull, bool propEventToEverySlot) {
+    sm_queueLength = std::clamp(length, 1, kAnimLayerCount);
+    sm_queueRefusesWhenFull = refuseWhenFull;
+    sm_propEventToEverySlot = propEventToEverySlot;
+}
+
 bool AnimObject::PushLayer(float blendSeconds) {
-    if (m_layerCount == kAnimLayerCount) DropHeadLayer();
-    const int index = (m_layerHead + m_layerCount) % kAnimLayerCount;
+    if (m_layerCount >= sm_queueLength) {
+        if (sm_queueRefusesWhenFull) return false;
+        DropHeadLayer();
+    }
+    const int index = (m_layerHead + m_layerCount) % sm_queueLength;
     ++m_layerCount;
     AnimLayer& layer = m_layers[index];
     layer.start = m_clock;
@@ -319,7 +332,7 @@ std::uint32_t AnimObject::GetNewestLayerKey() const {
 
 PlayHandle AnimObject::GetLayerPlayHandle(int n, PlayHandle after) const {
     if (n < 0 || n >= m_layerCount) return kNoPlayHandle;
-    const int layer = (m_layerHead + m_layerCount - 1 - n) % kAnimLayerCount;
+    const int layer = (m_layerHead + m_layerCount - 1 - n) % sm_queueLength;
     int from = 0;
     if (after != 0) from = static_cast<int>(static_cast<std::uint32_t>(after) & 0xFF) + 1;
     for (int i = from; i < m_slotCount; ++i)
@@ -427,15 +440,15 @@ bool AnimObject::Update(RwV3d* out, int rootOnly, float dt) {
 
     // The newest layer that has finished blending in replaces all below it.
     for (int k = m_layerCount - 1; k >= 1; --k) {
-        const AnimLayer& layer = m_layers[(m_layerHead + k) % kAnimLayerCount];
+        const AnimLayer& layer = m_layers[(m_layerHead + k) % sm_queueLength];
         const std::int64_t age = static_cast<std::uint32_t>(now - layer.start);
         if (age - layer.blend > 0) {
             for (int d = 0; d < k; ++d) {
-                const int gone = (m_layerHead + d) % kAnimLayerCount;
+                const int gone = (m_layerHead + d) % sm_queueLength;
                 for (int i = 0; i < m_slotCount; ++i)
                     if (m_slots[i].layer == gone) FreeSlot(m_slots[i]);
             }
-            m_layerHead = (m_layerHead + k) % kAnimLayerCount;
+            m_layerHead = (m_layerHead + k) % sm_queueLength;
             m_layerCount -= k;
             break;
         }
@@ -447,7 +460,7 @@ bool AnimObject::Update(RwV3d* out, int rootOnly, float dt) {
     const int layers = m_layerCount;
     const int head = m_layerHead;
     for (int k = 0; k < layers; ++k) {
-        const int li = (head + k) % kAnimLayerCount;
+        const int li = (head + k) % sm_queueLength;
         AnimLayer& layer = m_layers[li];
         const bool newest = k == layers - 1;
         layer.flags &= ~kAnimLayerNew;

@@ -96,9 +96,17 @@ public:
     void SetOwner(GameEntity* owner) { m_owner = owner; }
     GameEntity* Owner() const { return m_owner; }
 
-    // A new newest layer that blends in over blendSeconds; with 12 live the
-    // oldest is dropped first.
+    // A new newest layer that blends in over blendSeconds. With the queue
+    // full the oldest is dropped first, or, where the program's queue
+    // refuses, false is returned and nothing changes.
     bool PushLayer(float blendSeconds);
+    // The program's queue: its length (at most kAnimLayerCount), whether a
+    // full one refuses a push, and whether a prop pick-up event reaches its
+    // listener from every slot of the newest layer besides the primary one.
+    // Set at start-up, before any object exists.
+    static void SetLayerQueue(int length, bool refuseWhenFull, bool propEventToEverySlot);
+    static int QueueLength() { return sm_queueLength; }
+    static bool PropEventToEverySlot() { return sm_propEventToEverySlot; }
     // Plays the clip in the newest layer (pushing one with no blend when
     // there is none); kNoFreePlaySlot when every slot plays.
     PlayHandle Play(const AnimClip* clip, std::uint32_t key, int mirrored, const AnimEventList* events,
@@ -157,7 +165,7 @@ public:
     int LayerHead() const { return m_layerHead; }
     int LayerCount() const { return m_layerCount; }
     // The ring index of the newest layer, -1 without layers.
-    int NewestLayer() const { return m_layerCount ? (m_layerHead + m_layerCount - 1) % kAnimLayerCount : -1; }
+    int NewestLayer() const { return m_layerCount ? (m_layerHead + m_layerCount - 1) % sm_queueLength : -1; }
     std::uint32_t Clock() const { return m_clock; }
     bool Updated() const { return m_updated != 0; }
     // Stops the slot now and frees its interpolator (a bank being replaced).
@@ -195,6 +203,10 @@ private:
     // How far the aligned performance has played, 0 to 1; 0 unaligned.
     float AlignmentProgress() const;
     void StepRoot(const AnimPose& pose, int rootNode, RwV3d* out);
+
+    static int sm_queueLength;
+    static bool sm_queueRefusesWhenFull;
+    static bool sm_propEventToEverySlot;
 
     std::uint16_t m_kind;
     std::uint32_t m_clock = 0;

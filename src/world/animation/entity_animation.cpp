@@ -17,6 +17,7 @@
 #include "world/animation/entity_anim_services.h"
 #include "world/entity/entity_list.h"
 #include "world/entity/entity_services.h"
+#include "world/entity/entity_variants.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
 
@@ -210,7 +211,8 @@ int GameEntity::PlayAnim(std::uint32_t key, int mirrored, int newLayer, int lock
 int GameEntity::UpdateAnimation(float dt) {
     const bool notPlayer = !AsPlayerEntity() || KindWord() == 0x100000;
     const int rootOnly = notPlayer && !HasState(eEntityScanned) ? 1 : 0;
-    const float seconds = GameClock().rawFrameTime * kAnimSecondsPerFrame;
+    const auto step = GetEntityVariants().animationSeconds;
+    const float seconds = step ? step(this, dt) : GameClock().rawFrameTime * kAnimSecondsPerFrame;
     RwV3d root{0.0f, 0.0f, 0.0f};
     if (m_anim) m_anim->Update(&root, rootOnly, seconds);
     if (m_anim2) m_anim2->Update(nullptr, rootOnly, seconds);
@@ -267,6 +269,7 @@ int GameEntity::OnAnimationEvent(int event, const std::uint32_t data[4], std::ui
         case eEntityEventMeleeStrike: MeleeStrike(); return 1;
         case eEntityEventPosture: SetPosture(static_cast<int>(d[0])); return 1;
         case eEntityEventPropPickUp: {
+            if (const auto form = GetEntityVariants().propPickUpEvent) return form(this, d);
             // Only props 0 and 1 exist.
             if (d[3] > 1 || !s.flagPickUp) return 1;
             if (GameEntity* prop = s.flagPickUp(this)) {

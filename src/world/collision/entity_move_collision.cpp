@@ -1,4 +1,5 @@
 #include "world/collision/entity_move_collision.h"
+#include "world/entity/entity_variants.h"
 
 #include "framework/level_camera.h"
 #include "framework/level_sections.h"
@@ -874,6 +875,14 @@ void MoveEllipsoid(GameEntity* entity, RwFrame* frame, const RwV3d* centreOffset
     if (groundFound) *groundFound = probe.foundBelow ? 1 : 0;
     if (groundHeight) *groundHeight = probe.foundBelow ? probe.below + (radii->y - centreOffset->y) : 1e37f;
     if (entity) entity->m_collisionCentre = Centre(c);
+    if (const auto follow = GetEntityVariants().followGround) {
+        RwFrame* groundFrame = c.standingOnAtomic ? RpAtomicGetFrame(c.standingOnAtomic) : nullptr;
+        float height = 0.0f;
+        if (follow(frame, groundFrame, &height)) {
+            if (groundHeight) *groundHeight = height;
+            if (groundFound) *groundFound = 1;
+        }
+    }
 }
 
 void MoveEllipsoidRiding(GameEntity* entity, RwFrame* frame, const RwV3d* centreOffset, int* stepFlag,

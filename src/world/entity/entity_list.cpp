@@ -1,4 +1,5 @@
 #include "world/entity/entity_list.h"
+#include "world/entity/entity_variants.h"
 
 #include "world/entity/game_entity.h"
 
@@ -66,7 +67,8 @@ void GameEntity::RemoveFromList(GameEntity* entity) {
 // A debug switch read by name by the renderer.
 std::int32_t FrustumCheckSwitch = 0;
 
-int GameEntity::FrameScan(void*) {
+int GameEntity::FrameScan(void* context) {
+    if (const auto scan = GetEntityVariants().frameScan) return scan(this, context);
     SetState(eEntityScanned);
     return 1;
 }

@@ -6,11 +6,13 @@
 #include "world/entity/entity_list.h"
 #include "world/entity/entity_services.h"
 #include "world/entity/entity_update.h"
+#include "world/entity/entity_variants.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/game_entity_pool.h"
 #include "world/entity/level_globals.h"
 #include "world/entity/topple_records.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -109,27 +111,36 @@ bool Evictable(GameEntity* e, int triggerType) {
     return s.triggerType(trigger) == triggerType && (s.triggerFlags(trigger) & kTriggerFlagEvictable) != 0;
 }
 
-// The least valuable evictable entity of the pools that could take `size`.
-GameEntity* EvictionWinner(int size, int triggerType) {
+EntityPoolChoice SharedChoice(int size) {
+    const EntityPoolRange range = EntityPoolRangeFor(size);
+    EntityPoolChoice choice;
+    choice.first = range.first;
+    choice.last = range.last;
+    return choice;
+}
+
+// The least valuable evictable entity of the chosen pools that could take `size`.
+GameEntity* EvictionWinner(int size, int triggerType, const EntityPoolChoice& choice) {
     GameEntity* player = LevelGlobalGet(0);
     RwV3d* playerPos = player ? player->GetLocalPosition() : nullptr;
     GameEntity* updating = EntityBeingUpdated();
-    const EntityPoolRange range = EntityPoolRangeFor(size);
+    const EntityServices& s = GetEntityServices();
     GameEntity* winner = nullptr;
     float best = 0.0f;
-    for (int p = range.first; p <= range.last; ++p) {
+    for (int p = choice.first; p <= choice.last; ++p) {
         const GameEntityPool& pool = g_pools[p];
         if (static_cast<int>(pool.m_recordSize) < size || pool.m_recordCount == 0) continue;
         for (int i = 0; i < static_cast<int>(pool.m_recordCount); ++i) {
             GameEntity* e = pool.EntityAt(i);
             // The entity being updated must outlive its own update.
-            if (!e || e == updating || !Evictable(e, triggerType)) continue;
+            if (!e || e == updating) continue;
+            if (!choice.evictAnyEntity && !Evictable(e, triggerType)) continue;
+            Trigger* trigger = e->m_triggerRef.Get();
             float score = Distance(playerPos, e->GetLocalPosition());
             if (e->HasState(eEntityDestroyPending)) score += 10000.0f;
             if (player && e->Side() == player->Side()) score -= 2500.0f;
-            if (GetEntityServices().triggerFlags(e->m_triggerRef.Get()) & kTriggerFlagEvictionPenalty) {
-                score -= 10000.0f;
-            }
+            if (trigger && choice.triggerPenalty) score -= 2500.0f;
+            if (trigger && s.triggerFlags && (s.triggerFlags(trigger) & kTriggerFlagEvictionPenalty)) score -= 10000.0f;
             if (!winner || score > best) {
                 winner = e;
                 best = score;
@@ -142,8 +153,11 @@ GameEntity* EvictionWinner(int size, int triggerType) {
 }  // namespace
 
 void* GameEntity::Allocate(int size, int mayEvict, int triggerType) {
-    const EntityPoolRange range = EntityPoolRangeFor(size);
-    for (int p = range.first; p <= range.last; ++p) {
+    const auto chooser = GetEntityVariants().choosePools;
+    EntityPoolChoice choice = chooser ? chooser(size, triggerType) : SharedChoice(size);
+    choice.first = std::max(choice.first, 0);
+    choice.last = std::min(choice.last, kEntityPoolCount - 1);
+    for (int p = choice.first; choice.searchFree && p <= choice.last; ++p) {
         GameEntityPool& pool = g_pools[p];
         if (static_cast<int>(pool.m_recordSize) < size || pool.IsExhausted()) continue;
         if (void* record = pool.Alloc()) {
@@ -152,7 +166,7 @@ void* GameEntity::Allocate(int size, int mayEvict, int triggerType) {
         }
     }
     if (mayEvict == 0) return nullptr;
-    GameEntity* winner = EvictionWinner(size, triggerType);
+    GameEntity* winner = EvictionWinner(size, triggerType, choice);
     if (!winner) return nullptr;
     const int p = winner->m_poolIndex;
     winner->SetState(eEntityDestroyPending);

@@ -1,4 +1,5 @@
 #include "world/entity/entity_update.h"
+#include "world/entity/entity_variants.h"
 
 #include "framework/game_clock.h"
 #include "platform/rw/rw_frame.h"
@@ -305,8 +306,11 @@ void GameEntity::HandleWorldCollision(float dt) {
     const bool character = IsCharacter(this);
     if (character) dt = std::min(dt, kSoldierStepCap);
     const float y0 = RwFrameGetMatrix(frame)->pos.y;
-    const RwV3d start = RwFrameGetLTM(frame)->pos;
+    RwV3d start = RwFrameGetLTM(frame)->pos;
     if (Flag2(eFlag2PositionChanged)) m_prevPosition = start;
+    if (const auto stop = GetEntityVariants().stopAtWall) {
+        if (stop(this, frame, m_prevPosition, start)) start = RwFrameGetLTM(frame)->pos;
+    }
     const RwV3d radii{m_radius, m_halfHeight, m_radius};
     bool settle = character && (Side() & 1) != 0;
 

@@ -13,9 +13,32 @@ const ScriptNativeEntry* FindNativeEntry(const char* name) {
     return nullptr;
 }
 
+namespace {
+
+// The program's variants, set at its start-up.
+const NativeVariant* g_variants = nullptr;
+int g_variantCount = 0;
+
+}  // namespace
+
+void SetNativeVariants(const NativeVariant* variants, int count) {
+    g_variants = count > 0 ? variants : nullptr;
+    g_variantCount = g_variants ? count : 0;
+}
+
+NativeHandler FindNativeVariant(const char* name) {
+    // Only a name the table holds takes a variant: scripts bind alike in both programs.
+    const ScriptNativeEntry* entry = FindNativeEntry(name);
+    if (!entry) return nullptr;
+    for (int i = 0; i < g_variantCount; ++i)
+        if (g_variants[i].handler && strcasecmp(g_variants[i].name, entry->name) == 0) return g_variants[i].handler;
+    return nullptr;
+}
+
 NativeHandler FindNative(const char* name) {
     const ScriptNativeEntry* entry = FindNativeEntry(name);
     if (!entry) return nullptr;
+    if (NativeHandler variant = FindNativeVariant(name)) return variant;
     return entry->handler ? entry->handler : NativeNotBuilt;
 }
 

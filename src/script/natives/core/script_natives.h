@@ -39,6 +39,18 @@ const ScriptNativeEntry* FindNativeEntry(const char* name);
 // The handler a name binds to (the placeholder for rows not built yet);
 // null when the program has no native of that name.
 NativeHandler FindNative(const char* name);
+// A program's own form of a native: while set, the name binds to it in
+// place of the table's handler. Set before a script image binds (the
+// program's start-up); a later call replaces the whole list, none clears it.
+struct NativeVariant {
+    const char* name;
+    NativeHandler handler;
+};
+// A variant reads the image's own argument and result counts, so it binds
+// whatever cells the image declares.
+void SetNativeVariants(const NativeVariant* variants, int count);
+// The variant set for a name; null when none.
+NativeHandler FindNativeVariant(const char* name);
 // Cells of a signature; -1 for "*".
 int NativeSignatureCells(const char* signature);
 // Declared values of a signature (its letters).
