@@ -198,6 +198,7 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
     FrontEndSetJoinTarget(o.joinAddress, o.join ? o.joinPort : 0);
     FrontEndSetHostRoad(o.hostRoad && !o.join);
     FrontEndSetLan(o.lan);
+    FrontEndSetPagesByPad(o.pages);
     FrontEndSetSessionSize(o.sessionSize);
     GetNetGameSession().menuSettings().gameType = o.gameType;
     RpRandomSeed(o.seed);

@@ -74,8 +74,5 @@ private:
     cUiCallback1<cGameSpyConnectPage> m_cancel;
 };
 
-// Starts the matchmaking service's availability check; false when there is
-// no service's network game to run it.
-bool StartAvailabilityCheck();
 // Shows the registry's page of the id on the running front end.
 void ShowOnlinePage(int id);

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kLevelWithoutVoice = 75;
 constexpr int kControlSchemes = 5;
 
 template <typename List>
@@ -22,37 +21,6 @@ int KeyOf(const List& list) {
 }
 
 }  // namespace
-
-int GetVoiceLevelA() {
-    const cVoiceChat* voice = GetNetGameSession().voiceChat();
-    return voice ? voice->levelA() : kLevelWithoutVoice;
-}
-
-int GetVoiceLevelB() {
-    const cVoiceChat* voice = GetNetGameSession().voiceChat();
-    return voice ? voice->levelB() : kLevelWithoutVoice;
-}
-
-void SetVoiceLevelA(int level) {
-    if (cVoiceChat* voice = GetNetGameSession().voiceChat())
-        voice->setLevelA(static_cast<std::uint8_t>(std::clamp(level, 0, 100)));
-}
-
-void SetVoiceLevelB(int level) {
-    if (cVoiceChat* voice = GetNetGameSession().voiceChat())
-        voice->setLevelB(static_cast<std::uint8_t>(std::clamp(level, 0, 100)));
-}
-
-int GetControlSchemeOption() {
-    const SettingsRecord* r = GetSettingsRecord();
-    return r && r->controlSet < static_cast<std::uint32_t>(kControlSchemes) ? static_cast<int>(r->controlSet) : 0;
-}
-
-void SetControlSchemeOption(int option) {
-    SettingsRecord* r = GetSettingsRecord();
-    if (!r || option < 0 || option >= kControlSchemes) return;
-    r->controlSet = static_cast<std::uint32_t>(option);
-}
 
 cOptionsGroup::cOptionsGroup(cUiHandler* soundListener, cUiHandler* volumeListener, cUiHandler* sensitivityListener)
     : volume(50, 0, 100, 5, 10, 1, "", "", "%", volumeListener),
