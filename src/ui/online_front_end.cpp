@@ -85,7 +85,7 @@ void cOnlineFrontEnd::run() {
         return;
     }
     ++g_hosted;
-    if (FrontEndRoad().road == kRoadPad) {
+    if (FrontEndRoad().road == kRoadPad && !FrontEndRoad().pages) {
         // The toolkit's card first, on the front end's camera, then the
         // demo page until its "Play" is selected.
         UiToolkitCardRun(m_camera, kToolkitCardFrames);
@@ -132,6 +132,12 @@ void FrontEndSetHostRoad(bool on) {
 }
 
 void FrontEndSetLan(bool lan) { FrontEndRoad().lan = lan; }
+
+void FrontEndSetPagesByPad(bool on) {
+    sFrontEndRoad& road = FrontEndRoad();
+    road.pages = on;
+    if (on) road.road = kRoadPad;
+}
 
 void FrontEndSetFrameLimit(long frames) {
     cOnlinePageHolder::setFrameLimit(frames > 0 && frames < INT_MAX ? static_cast<int>(frames) : 0);

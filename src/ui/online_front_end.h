@@ -49,6 +49,9 @@ void FrontEndSetJoinTarget(const std::uint8_t address[4], std::uint16_t port);
 void FrontEndSetHostRoad(bool on);
 // The LAN in place of the matchmaking service, for both roads.
 void FrontEndSetLan(bool lan);
+// The pages run and wait for the pad: no road's own steps, the join target
+// kept for the search's port.
+void FrontEndSetPagesByPad(bool on);
 // The session size option of a hosted game: 1, 2 or 4 (4, 8 or 16 players).
 void FrontEndSetSessionSize(int option);
 // The host's frame limit, which the front end's own frames (nested ones

@@ -5,15 +5,21 @@
 // options that choose hosting or joining.
 
 #include "cardtool/card_folder_tool.h"
+#include "disctool/demo_front_end_pad.h"
 #include "disctool/demo_level.h"
 #include "disctool/startup_files.h"
+#include "mmservice/mm_service.h"
+#include "platform/kernel/clock_source.h"
 #include "platform/netstack/udp_socket.h"
 #include "programs/common/host_options.h"
 #include "support/run_command.h"
+#include "support/test_folders.h"
 #include "support/temp_disc.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +28,7 @@
 #include <future>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -158,4 +165,91 @@ TEST(NetworkedPair, AClientJoinsLoadsTheLevelAndEndsWithTheHost) {
     ASSERT_EQ(std::sscanf(clientAt.c_str(), "%f,%f,%f", &cx, &cy, &cz), 3) << clientAt;
     EXPECT_LT(std::hypot(hx - cx, hy - cy, hz - cz), 12.0f)
         << seen.back() << " against " << clientAt << ", where the client last logged its own player";
+}
+
+// The pages walked by the demo's pad scripts, over the matchmaking service
+// (run here, with a key of the test's own): the host logs on, accepts the
+// agreement, passes the check, types "Ann" and creates a team deathmatch
+// with friendly fire changed on the advanced page; the joiner types "Bob",
+// finds it with max players 16 and joins "Ann_GAME" from the list;
+// both reach the level.
+TEST(NetworkedPair, PadScriptsWalkTheHostAndTheJoinerThroughThePagesOverTheService) {
+    TempDisc disc;
+    std::string error;
+    ASSERT_TRUE(WriteStartupFiles(disc.Root(), error)) << error;
+    ASSERT_TRUE(WriteDemoLevel(disc.Root(), error)) << error;
+    for (const char* card : {"host", "client"}) {
+        const std::string cards = disc.HostPath(std::string("cards/") + card);
+        std::filesystem::create_directories(cards);
+        ASSERT_TRUE(CardToolNew(cards, 0, 0, 8000, error)) << error;
+        ASSERT_TRUE(CardToolNetConfig(cards, 0, {"Loopback"}, {}, error)) << error;
+    }
+    disc.Write("host-pad.txt", DemoFrontEndPadScript("host"));
+    disc.Write("client-pad.txt", DemoFrontEndPadScript("join"));
+    const std::uint16_t port = FreePort();
+    ASSERT_NE(port, 0);
+
+    // The service, with a game name and key the programs take from the key file.
+    const std::string keyFile = disc.HostPath("identity");
+    std::ofstream(keyFile) << "game pagesdemo\nkey t3stk3y\n";
+    sMmServiceOptions options;
+    options.local.address[0] = 127;
+    options.local.address[3] = 1;
+    std::snprintf(options.identity.gameName, sizeof options.identity.gameName, "pagesdemo");
+    std::snprintf(options.identity.secretKey, sizeof options.identity.secretKey, "t3stk3y");
+    options.identity.valid = true;
+    const ClockMode clock = ClockSourceMode();
+    ClockSourceSetMode(ClockMode::Real);
+    cMmService service;
+    ASSERT_TRUE(service.open(options));
+    std::atomic<bool> stop{false};
+    std::thread pump([&] {
+        while (!stop) {
+            service.pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const std::string common = "--disc " + disc.Root() + " --clock real --pages --mm-service 127.0.0.1:" +
+                               std::to_string(service.address().port) + " ";
+    const std::string env = "MM_KEY_FILE='" + keyFile + "' ";
+    const std::string mpgame = std::string("'") + GameBinaryDir() + "/bin/mpgame' ";
+    const std::string hostLog = disc.HostPath("host.log");
+    const std::string clientLog = disc.HostPath("client.log");
+    auto host = std::async(std::launch::async, [&] {
+        return RunCommand(env + mpgame + common + "--card " + disc.HostPath("cards/host") + " --host --net-port " +
+                          std::to_string(port) + " --frames 3000 --pad " + disc.HostPath("host-pad.txt") + " --log " +
+                          hostLog + " 2>&1");
+    });
+    for (int i = 0; i < 1200 && ReadFile(hostLog).find("hosting a game") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const CommandResult client =
+        RunCommand(env + mpgame + common + "--card " + disc.HostPath("cards/client") + " --join 127.0.0.1:" +
+                   std::to_string(port) + " --frames 2000 --pad " + disc.HostPath("client-pad.txt") + " --log " +
+                   clientLog + " 2>&1");
+    const CommandResult hosted = host.get();
+    stop = true;
+    pump.join();
+    service.close();
+    ClockSourceSetMode(clock);
+    EXPECT_EQ(hosted.status, 0) << hosted.out;
+    EXPECT_EQ(client.status, 0) << client.out;
+    const std::string h = ReadFile(hostLog);
+    const std::string c = ReadFile(clientLog);
+    for (const std::string* log : {&h, &c}) {
+        EXPECT_NE(log->find("front end: page 9 EULA.layout"), std::string::npos) << *log;
+        EXPECT_NE(log->find("front end: the matchmaking service is available"), std::string::npos) << *log;
+        EXPECT_NE(log->find("front end: page 6 PlayOnline.layout"), std::string::npos) << *log;
+        EXPECT_EQ(log->find("pad script: the run ended still waiting"), std::string::npos) << *log;
+        EXPECT_NE(log->find("sections: section 1 is in slot"), std::string::npos) << *log;
+    }
+    EXPECT_NE(h.find("front end: hosting a game of up to 16 players as \"Ann_GAME\""), std::string::npos) << h;
+    // Team deathmatch, its presets' ten minutes, friendly fire turned off.
+    EXPECT_NE(h.find("front end: game type 2, map 0, time limit 600 s, score limit 0, friendly fire 0"),
+              std::string::npos)
+        << h;
+    EXPECT_NE(h.find("Player Joined: #1"), std::string::npos) << h;
+    EXPECT_NE(c.find("front end: the search listed 1 sessions"), std::string::npos) << c;
+    EXPECT_NE(c.find("front end: joining \"Ann_GAME\""), std::string::npos) << c;
+    EXPECT_NE(c.find("front end: joined as player 1"), std::string::npos) << c;
+    EXPECT_NE(c.find("Load level directive (22): map 0, round 0"), std::string::npos) << c;
 }

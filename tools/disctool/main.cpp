@@ -8,7 +8,10 @@
 //   disctool sp DIR                       writes the single-player levels L_3_5_B and L_3_5_C and the
 //                                         outro and credits movies below DIR
 //   disctool sp-pad LEVEL FILE            writes the pad script of single-player level 37 or 38
+//   disctool front-pad ROAD FILE          writes the pad script of the front end's pages: host, join,
+//                                         instant, down, leave or netconfig (mpgame --pages)
 
+#include "disctool/demo_front_end_pad.h"
 #include "disctool/demo_level.h"
 #include "disctool/demo_player.h"
 #include "disctool/demo_save_answers.h"
@@ -28,7 +31,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] DIR | "
                  "disctool pad FILE | disctool save-pad FILE | disctool sp DIR | "
-                 "disctool sp-pad 37|38 FILE\n");
+                 "disctool sp-pad 37|38 FILE | disctool front-pad host|join|instant|down|leave|netconfig FILE\n");
     return 2;
 }
 
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
         if (!ParseFrames(argv[2], level)) return Usage();
         return WriteSpPadScript(level, argv[3]) ? 0 : 1;
     }
+    if (argc == 4 && std::strcmp(argv[1], "front-pad") == 0) return WriteDemoFrontEndPad(argv[2], argv[3]) ? 0 : 1;
     DemoLevelOptions options;
     const char* dir = argc == 3 ? argv[2] : nullptr;
     if (argc == 5 && std::strcmp(argv[1], "demo") == 0 && std::strcmp(argv[2], "--quit-level") == 0) {

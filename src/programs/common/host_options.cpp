@@ -194,6 +194,8 @@ Parsed ParseNetworkOption(const std::string& a, OptionReader& r, HostOptions& ou
         out.hostRoad = true;
     } else if (a == "--lan") {
         out.lan = true;
+    } else if (a == "--pages") {
+        out.pages = true;
     } else if (a == "--join") {
         if (!HostPortValue("--join", r, out.joinAddress, out.joinPort)) return Parsed::kRefused;
         out.join = true;
@@ -333,6 +335,8 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "  --join HOST:PORT   join the game hosted at HOST:PORT, found in the session list\n"
          "  --lan              search and host on the LAN (ports from the own --net-port up\n"
          "                     100) in place of the matchmaking service\n"
+         "  --pages            the front end's pages wait for the pad (--pad or the window)\n"
+         "                     in place of --host's or --join's own steps\n"
          "  --session-size N   1, 2 or 4: a hosted game of up to 4, 8 or 16 players (default: 4)\n"
          "  --game-type N      1, 2, 4 or 8: a hosted game's type: deathmatch, team deathmatch,\n"
          "                     capture the flag, search and destroy (default: 1)\n"

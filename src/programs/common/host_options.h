@@ -43,6 +43,9 @@ struct HostOptions {
     bool join = false;
     // --lan: both roads over the LAN in place of the matchmaking service.
     bool lan = false;
+    // --pages: the front end's pages wait for the pad (a --pad script or the
+    // window) in place of --host's or --join's own steps.
+    bool pages = false;
     std::uint8_t joinAddress[4] = {};
     std::uint16_t joinPort = 0;
     // --session-size 1|2|4: a hosted game of up to 4, 8 or 16 players.

@@ -67,6 +67,7 @@ bool ApplyNetworkHostOptions(const HostOptions& o, std::string& error) {
     FrontEndSetJoinTarget(o.joinAddress, o.join ? o.joinPort : 0);
     FrontEndSetHostRoad(o.hostRoad && !o.join);
     FrontEndSetLan(o.lan);
+    FrontEndSetPagesByPad(o.pages);
     FrontEndSetSessionSize(o.sessionSize);
     GetNetGameSession().menuSettings().gameType = o.gameType;
     if (!o.menuScript.empty() && !NetMenuScriptLoad(o.menuScript.c_str(), &error)) return false;

@@ -1,5 +1,6 @@
 #include "ui/online/agreement_pages.h"
 
+#include "core/host_log.h"
 #include "core/loc_tables.h"
 #include "core/loc_text.h"
 #include "multiplayer/net_game_session.h"
@@ -138,8 +139,8 @@ void cGameSpyConnectPage::update(float seconds) {
     PumpNetworkOnce();
     switch (m_state) {
         case kStart:
-            // The host options' LAN road plays without the matchmaking service: nothing to check.
-            if (FrontEndRoad().road != kRoadPad &&
+            // The host options' LAN roads (the pad's too) play without the matchmaking service: nothing to check.
+            if ((FrontEndRoad().road != kRoadPad || FrontEndRoad().pages) &&
                 (FrontEndRoad().lan || !dynamic_cast<cGameSpyNetGame*>(GetNetGameSession().netGame()))) {
                 m_state = kAvailable;
                 m_status.setText(m_success);
@@ -155,14 +156,17 @@ void cGameSpyConnectPage::update(float seconds) {
                 case 2:
                     m_state = kAvailable;
                     m_status.setText(m_success);
+                    HostLog("front end: the matchmaking service is available\n");
                     break;
-                default:
+                default: {
                     // 3 and 4 are outages; 0 means no check ran, which is no success either.
                     m_state = kUnavailable;
                     Push(m_failurePage);
-                    m_failureStatus.setText(
-                        LocText(GetAvailabilityState() == 4 ? "GAMESPY_TEMP_DOWN" : "GAMESPY_PERM_DOWN"));
+                    const char* key = GetAvailabilityState() == 4 ? "GAMESPY_TEMP_DOWN" : "GAMESPY_PERM_DOWN";
+                    m_failureStatus.setText(LocText(key));
+                    HostLog("front end: the matchmaking check failed: %s\n", key);
                     break;
+                }
             }
             break;
         case kAvailable:

@@ -98,6 +98,9 @@ int cCreateSessionPageBase::create() {
     GetNetGameSession().setSessionSizeOption(GetMaxPlayersChoice());
     HostLog("front end: hosting a game of up to %d players as \"%s\"\n", MaxPlayersOfChoice(GetMaxPlayersChoice()),
             GetSessionName());
+    const sNetSessionSettings& chosen = GetNetSettings();
+    HostLog("front end: game type %d, map %d, time limit %d s, score limit %d, friendly fire %d\n", chosen.gameType,
+            chosen.mapIndex, static_cast<int>(chosen.timeLimit), chosen.scoreLimit, chosen.friendlyFire);
     if (!startHosting()) {
         // Ending the front end without a hosted game would only start it again from the top.
         const cNetGame* game = GetNetGameSession().netGame();

@@ -19,7 +19,7 @@ std::uint16_t FrontEndSearchPort() {
     const sFrontEndRoad& road = FrontEndRoad();
     const unsigned own = NetHostPort();
     const unsigned target = road.joinPort;
-    if (road.road != kRoadJoin || target == 0) return static_cast<std::uint16_t>(own);
+    if ((road.road != kRoadJoin && !road.pages) || target == 0) return static_cast<std::uint16_t>(own);
     std::uint8_t address[4];
     NetStackGetAddress(address);
     auto isFree = [&](unsigned port) {

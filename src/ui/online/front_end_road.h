@@ -20,6 +20,8 @@ struct sFrontEndRoad {
     // The LAN in place of the matchmaking service (hosting argument and
     // the join byte 0).
     bool lan = false;
+    // The pages wait for the pad (kRoadPad) though a road was asked for.
+    bool pages = false;
 };
 
 sFrontEndRoad& FrontEndRoad();

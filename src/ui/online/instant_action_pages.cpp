@@ -185,6 +185,7 @@ void cInstantActionDetailsPage::update(float seconds) {
     cNetGame* game = GetNetGameSession().netGame();
     if (!game || game->isBrowseComplete()) {
         collect();
+        HostLog("front end: instant action details: %d sessions found\n", static_cast<int>(m_found.size()));
         showDetails();
         Remove(m_searchingPage);
         if (game) game->onClose();

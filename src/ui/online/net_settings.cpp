@@ -411,13 +411,18 @@ void SetVibrationOption(int option) {
     if (SettingsRecord* r = GetSettingsRecord()) r->vibration = option == 0 ? 1 : 0;
 }
 
+// The control sets the options page offers: another number reads as the first.
+constexpr std::uint32_t kControlSchemes = 5;
+
 int GetControlSchemeOption() {
     const SettingsRecord* r = GetSettingsRecord();
-    return r ? static_cast<int>(r->controlSet) : 0;
+    return r && r->controlSet < kControlSchemes ? static_cast<int>(r->controlSet) : 0;
 }
 
 void SetControlSchemeOption(int option) {
-    if (SettingsRecord* r = GetSettingsRecord()) r->controlSet = static_cast<std::uint32_t>(option);
+    SettingsRecord* r = GetSettingsRecord();
+    if (!r || option < 0 || option >= static_cast<int>(kControlSchemes)) return;
+    r->controlSet = static_cast<std::uint32_t>(option);
 }
 
 int GetVoiceLevelA() {

@@ -69,6 +69,10 @@ void cOnlinePageHolder::showPage(cOnlinePage* page) {
     m_current = page;
     if (!page) return;
     BuildPageNow(page);
+    // The line a pad script waits on before it presses on the page.
+    for (int id = 0; id < cOnlinePageRegistry::kPageIds; ++id) {
+        if (cOnlinePageRegistry::getPage(id) == page) HostLog("front end: page %d %s\n", id, page->fileName().c_str());
+    }
     page->onEnter();
     m_layer.push(page);
 }

@@ -158,6 +158,7 @@ void cSessionBrowserPage::update(float seconds) {
         const bool done = !game || game->isBrowseComplete();
         m_searching = !done;
         if (done) {
+            HostLog("front end: the search listed %d sessions\n", listBox() ? listBox()->itemCount() : 0);
             closeSubPage(m_searchingPage);
             if (m_entries.empty() && NetworkUp()) pushSubPage(m_noSessionsPage);
         }
