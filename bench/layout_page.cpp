@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_ui_disc.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -67,41 +69,19 @@ struct Scene {
     bool ready = false;
 
     Scene() {
-        RwLogSetSink([](const char*) {});
-        if (!RwEngineInit(nullptr, 0, 0x10000)) return;
-        const RwEngineOpenParams params{0};
-        if (!RwEngineOpen(&params) || !RwEngineStart()) return;
-        std::string pattern = (fs::temp_directory_path() / "bench-layout-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        root = pattern;
-        auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
-            std::ofstream out(fs::path(root) / name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        };
-        for (const auto& [name, bytes] : fonttool::GameUiFonts().files) write(name, bytes);
-        const layouttool::AtlasFiles atlas = layouttool::DemoAtlas("uiatlas");
-        write("uiatlas.txd", atlas.txd);
-        write("uiatlas.index", atlas.index);
+        if (!StartUiBenchEngine()) return;
         std::vector<DemoLevelFile> files;
         AddDemoLayoutPage(files);
-        for (const DemoLevelFile& f : files) write(f.path, f.bytes);
-        DiscSetRoot(root);
-        RtFSManagerOpen(RTFS_MANAGER_DEFAULT_NUM_FS);
-        RtFileSystem* disc = RtFSDiscFileSystemCreate(8, nullptr, 0, "dvd:", "dvd");
-        RtFSManagerRegister(disc);
-        RtFSManagerSetDefaultFileSystem(disc);
-        RtFSManagerFillFileFunctions(RwOsGetFileInterface());
+        root = WriteUiBenchDisc("bench-layout", files);
+        if (root.empty()) return;
         held = std::make_unique<DemoPage>();
         BuildPageNow(held.get());
         if (held->getLoadState() != kLoadBuilt) {
             std::fprintf(stderr, "bench: DEMO.layout does not build\n");
             return;
         }
-        camera = RwCameraCreate();
-        RwCameraSetFrame(camera, RwFrameCreate());
-        RwCameraSetRaster(camera, RwRasterCreate(512, 448, 32, rwRASTERTYPECAMERA));
-        RwCameraSetZRaster(camera, RwRasterCreate(512, 448, 32, rwRASTERTYPEZBUFFER));
-        ready = camera && RwCameraGetRaster(camera);
+        camera = MakeUiBenchCamera();
+        ready = camera != nullptr;
     }
     ~Scene() {
         std::error_code ec;

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_ui_disc.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -93,31 +95,12 @@ struct Scene {
     bool ready = false;
 
     Scene() {
-        RwLogSetSink([](const char*) {});
         NetWarnSetEnabled(false);
-        if (!RwEngineInit(nullptr, 0, 0x10000)) return;
-        const RwEngineOpenParams params{0};
-        if (!RwEngineOpen(&params) || !RwEngineStart()) return;
-        std::string pattern = (fs::temp_directory_path() / "bench-sessions-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        root = pattern;
-        auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
-            std::ofstream out(fs::path(root) / name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        };
-        for (const auto& [name, bytes] : fonttool::GameUiFonts().files) write(name, bytes);
-        const layouttool::AtlasFiles atlas = layouttool::DemoAtlas("uiatlas");
-        write("uiatlas.txd", atlas.txd);
-        write("uiatlas.index", atlas.index);
+        if (!StartUiBenchEngine()) return;
         std::vector<DemoLevelFile> files;
         AddFrontEndPages(files);
-        for (const DemoLevelFile& f : files) write(f.path, f.bytes);
-        DiscSetRoot(root);
-        RtFSManagerOpen(RTFS_MANAGER_DEFAULT_NUM_FS);
-        RtFileSystem* disc = RtFSDiscFileSystemCreate(8, nullptr, 0, "dvd:", "dvd");
-        RtFSManagerRegister(disc);
-        RtFSManagerSetDefaultFileSystem(disc);
-        RtFSManagerFillFileFunctions(RwOsGetFileInterface());
+        root = WriteUiBenchDisc("bench-sessions", files);
+        if (root.empty()) return;
 
         game.setLinkUp(true);
         game.records = Records(kRecords);
@@ -138,11 +121,8 @@ struct Scene {
             std::fprintf(stderr, "bench: %d sessions listed, not %d\n", page->entryCount(), kRecords);
             return;
         }
-        camera = RwCameraCreate();
-        RwCameraSetFrame(camera, RwFrameCreate());
-        RwCameraSetRaster(camera, RwRasterCreate(512, 448, 32, rwRASTERTYPECAMERA));
-        RwCameraSetZRaster(camera, RwRasterCreate(512, 448, 32, rwRASTERTYPEZBUFFER));
-        ready = camera && RwCameraGetRaster(camera);
+        camera = MakeUiBenchCamera();
+        ready = camera != nullptr;
     }
     ~Scene() {
         std::error_code ec;

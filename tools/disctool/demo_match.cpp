@@ -32,9 +32,13 @@ constexpr SpawnPoint kSpawnPoints[] = {
     {2 | 4 | 8 | 16, 4, 770.0f, 300.0f, -1.0f},
 };
 
+// The height a player is placed at over the floor, as the avatars' own
+// points stand: a point on the floor itself would put him inside it.
+constexpr float kSpawnHeight = 100.0f;
+
 // Right, up, at and position rows of an upright placement looking along x.
 std::array<float, 12> Facing(float x, float z, float along) {
-    return {0.0f, 0.0f, -along, 0.0f, 1.0f, 0.0f, along, 0.0f, 0.0f, x, 0.0f, z};
+    return {0.0f, 0.0f, -along, 0.0f, 1.0f, 0.0f, along, 0.0f, 0.0f, x, kSpawnHeight, z};
 }
 
 // A site's script declares it in its slot once it runs, at game start. The
