@@ -23,6 +23,8 @@
 #include "tnet/net_warn.h"
 #include "tnet/player_mask.h"
 
+#include "loopback_pair.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -40,13 +42,6 @@
 #include <vector>
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 sUdpAddress Loopback(std::uint8_t last, std::uint16_t port = 0) {
     sUdpAddress a;

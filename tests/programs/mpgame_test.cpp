@@ -7,6 +7,8 @@
 #include "support/temp_disc.h"
 #include "support/test_folders.h"
 
+#include "loopback_pair.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -35,13 +37,6 @@ RunResult RunMpGame(const std::string& args) {
     int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 // A disc with the start-up files and, unless asked not to, the demo level.

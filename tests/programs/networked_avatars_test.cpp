@@ -13,6 +13,8 @@
 #include "support/run_command.h"
 #include "support/temp_disc.h"
 
+#include "loopback_pair.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,34 +30,10 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 bool WriteText(const std::string& path, const std::string& text) {
     std::ofstream out(path);
     out << text;
     return static_cast<bool>(out);
-}
-
-std::uint16_t FreePort() {
-    for (int attempt = 0; attempt < 32; ++attempt) {
-        cUdpSocket probe;
-        sUdpAddress any;
-        any.address[0] = 127;
-        any.address[3] = 1;
-        if (!probe.open(any)) continue;
-        const std::uint16_t port = probe.local().port;
-        if (port < 1025) continue;
-        cUdpSocket below;
-        sUdpAddress at = any;
-        at.port = static_cast<std::uint16_t>(port - 1);
-        if (below.open(at)) return port;
-    }
-    return 0;
 }
 
 std::size_t Count(const std::string& text, const std::string& what) {
@@ -119,7 +97,7 @@ TEST(NetworkedAvatars, TheJoinersSoldierWalksOnTheHostAndHisDeathLeadsToTheSpect
     ASSERT_TRUE(WriteText(files[2], hostPad.Text()));
     ASSERT_TRUE(WriteText(files[3], clientPad.Text()));
 
-    const std::uint16_t port = FreePort();
+    const std::uint16_t port = FreePairPort();
     ASSERT_NE(port, 0);
     const std::string common = "--disc " + disc.Root() + " --clock real --game-type 1 ";
     const std::string hostLog = disc.HostPath("host.log");

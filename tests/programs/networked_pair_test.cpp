@@ -16,6 +16,8 @@
 #include "support/test_folders.h"
 #include "support/temp_disc.h"
 
+#include "loopback_pair.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -32,31 +34,6 @@
 #include <vector>
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// A UDP port of 127.0.0.1 free now, and the one below it.
-std::uint16_t FreePort() {
-    for (int attempt = 0; attempt < 32; ++attempt) {
-        cUdpSocket probe;
-        sUdpAddress any;
-        any.address[0] = 127;
-        any.address[3] = 1;
-        if (!probe.open(any)) continue;
-        const std::uint16_t port = probe.local().port;
-        if (port < 1025) continue;
-        cUdpSocket below;
-        sUdpAddress at = any;
-        at.port = static_cast<std::uint16_t>(port - 1);
-        if (below.open(at)) return port;
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -102,7 +79,7 @@ TEST(NetworkedPair, AClientJoinsLoadsTheLevelAndEndsWithTheHost) {
         ASSERT_TRUE(CardToolNew(cards, 0, 0, 8000, error)) << error;
         ASSERT_TRUE(CardToolNetConfig(cards, 0, {"Loopback"}, {}, error)) << error;
     }
-    const std::uint16_t port = FreePort();
+    const std::uint16_t port = FreePairPort();
     ASSERT_NE(port, 0);
     const std::string common = "--disc " + disc.Root() + " --clock real ";
     const std::string hostLog = disc.HostPath("host.log");
@@ -186,7 +163,7 @@ TEST(NetworkedPair, PadScriptsWalkTheHostAndTheJoinerThroughThePagesOverTheServi
     }
     disc.Write("host-pad.txt", DemoFrontEndPadScript("host"));
     disc.Write("client-pad.txt", DemoFrontEndPadScript("join"));
-    const std::uint16_t port = FreePort();
+    const std::uint16_t port = FreePairPort();
     ASSERT_NE(port, 0);
 
     // The service, with a game name and key the programs take from the key file.
