@@ -2,6 +2,7 @@
 // the mixed sound, and the host's frame limit counts their frames.
 
 #include "cardtool/card_folder_tool.h"
+#include "disctool/demo_front_end_pad.h"
 #include "disctool/demo_level.h"
 #include "disctool/startup_files.h"
 #include "support/run_command.h"
@@ -101,6 +102,43 @@ TEST_F(FrontEndPagesRun, TheFrameLimitCountsThePagesFramesAndLeavesAsBackDoes) {
     EXPECT_NE(log.find("front end: 90 frames run, leaving as Back does"), std::string::npos) << log;
     EXPECT_EQ(log.find("hosting a game"), std::string::npos) << log;
     EXPECT_NE(run.out.find("exec: "), std::string::npos) << run.out;
+}
+
+// The log-on page's Back and its Network Config prompt's Yes, pressed by
+// disctool's pad scripts on a card with the loopback configuration, end
+// the program with the boot program's hand-over and the network
+// configuration program's, the game's own path and language letter after it.
+TEST_F(FrontEndPagesRun, BackAndTheNetworkConfigPromptsYesLeaveWithTheirHandOverLines) {
+    std::string error;
+    ASSERT_TRUE(CardToolNetConfig(m_disc.HostPath("cards"), 0, {"Loopback"}, {}, error)) << error;
+    const struct {
+        const char* road;
+        const char* logged;
+        const char* line;
+    } cases[] = {
+        {"leave", "front end: leaving for the boot program", "exec: cdrom0:\\SLUS_999.01;1 re\n"},
+        {"netconfig", "front end: leaving for the network configuration",
+         "exec: cdrom0:\\NETGUI\\NTGUI.ELF;1 cdrom0:\\SLUS_999.01;1 re\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string script = DemoFrontEndPadScript(c.road);
+        ASSERT_FALSE(script.empty()) << c.road;
+        m_disc.Write("pad.txt", script);
+        // The frame limit only guards: the press leaves long before it.
+        const CommandResult run = RunBuiltProgram("mpgame", "--disc " + m_disc.Root() + " --card " +
+                                                                m_disc.HostPath("cards") + " --pages --pad " +
+                                                                m_disc.HostPath("pad.txt") + " --frames 900 --log " +
+                                                                m_disc.HostPath("run.log"));
+        EXPECT_EQ(run.status, 0) << c.road << "\n" << run.out;
+        EXPECT_EQ(run.out, c.line) << c.road;
+        const std::string log = ReadText(m_disc.HostPath("run.log"));
+        EXPECT_NE(log.find("front end: 1 network configurations on the card in slot 1"), std::string::npos)
+            << c.road << "\n" << log;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.road << "\n" << log;
+        EXPECT_EQ(log.find("frames run, leaving as Back does"), std::string::npos) << c.road << "\n" << log;
+        EXPECT_EQ(log.find("pad script: the run ended still waiting"), std::string::npos) << c.road << "\n" << log;
+        EXPECT_EQ(log.find("hosting a game"), std::string::npos) << c.road << "\n" << log;
+    }
 }
 
 // The log-on page checks the game's own memory card about once a second: a

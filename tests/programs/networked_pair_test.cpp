@@ -226,6 +226,11 @@ TEST(NetworkedPair, PadScriptsWalkTheHostAndTheJoinerThroughThePagesOverTheServi
         << h;
     EXPECT_NE(h.find("Player Joined: #1"), std::string::npos) << h;
     EXPECT_NE(c.find("front end: the search listed 1 sessions"), std::string::npos) << c;
+    // Next Sort twice from the list's buttons, then the row joined.
+    const std::size_t sorted = c.find("front end: Sorting by Number of players");
+    EXPECT_NE(c.find("front end: Sorting by Map"), std::string::npos) << c;
+    EXPECT_NE(sorted, std::string::npos) << c;
+    EXPECT_LT(sorted, c.find("front end: joining \"Ann_GAME\"")) << c;
     EXPECT_NE(c.find("front end: joining \"Ann_GAME\""), std::string::npos) << c;
     EXPECT_NE(c.find("front end: joined as player 1"), std::string::npos) << c;
     EXPECT_NE(c.find("Load level directive (22): map 0, round 0"), std::string::npos) << c;

@@ -125,6 +125,32 @@ TEST_F(SessionList, EqualNamesGoInAmongTheirEqualsAndNextSortCycles) {
     EXPECT_EQ(SessionListSortKey, 0);
 }
 
+// The pad leaves the rows below the last one for the page's buttons
+// (Refresh, Next Sort, Back) and comes back up to the rows from them.
+TEST_F(SessionList, DownFromTheLastRowReachesTheButtonsAndUpComesBackToTheRows) {
+    Search();
+    game.offered = {Offer("Alpha", 0, 1, 8, 1, 5), Offer("Beta", 1, 2, 8, 1, 6)};
+    game.complete = true;
+    Frames(1);
+    ASSERT_EQ(Box().itemCount(), 2);
+    ASSERT_EQ(Page().getFocused(), &Box());
+    Press(kUiButtonDown);
+    EXPECT_EQ(Box().selectedIndex(), 1);
+    EXPECT_EQ(Page().getFocused(), &Box());
+    Press(kUiButtonDown);
+    ASSERT_NE(Page().getFocused(), &Box()) << "down from the last row is the page's";
+    EXPECT_EQ(Box().selectedIndex(), 1);
+    Press(kUiButtonRight);  // Next Sort
+    Press(kUiButtonSelect);
+    EXPECT_EQ(Page().sortText().text(), "Sorting by Map");
+    Press(kUiButtonUp);
+    EXPECT_EQ(Page().getFocused(), &Box());
+    Press(kUiButtonUp);
+    Press(kUiButtonUp);
+    EXPECT_EQ(Box().selectedIndex(), 0);
+    EXPECT_EQ(Page().getFocused(), &Box()) << "no link above the rows: the focus stays";
+}
+
 TEST_F(SessionList, TheSelectionKeepsItsSessionAndScreenRowAsResultsGrow) {
     Search();
     for (int i = 0; i < 12; ++i) {

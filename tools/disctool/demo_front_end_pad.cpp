@@ -97,9 +97,11 @@ PadScriptWriter Script(const std::string& road, bool& known) {
         walk.On("front end: page 6 PlayOnline.layout").Press("down").Press("cross");  // Find Session
         // From Find: up to max players, back one from Any to 16, down to Find.
         walk.On("front end: page 1 FindSession.layout").Press("up", 6).Press("left").Press("down", 6).Press("cross");
-        // The list: the row is selected; join it (the list keeps the
-        // focus on its rows, so its buttons are out of the pad's reach).
-        walk.On("front end: the search listed", 30).Press("cross");
+        // The list, its row selected: down past the last row to Refresh,
+        // right to Next Sort, pressed twice (map, then players), up to the
+        // rows again and the row joined.
+        walk.On("front end: the search listed", 30).Press("down").Press("right").Press("cross", 2);
+        walk.Wait(10).Press("up").Press("cross");
     } else if (road == "instant") {
         ToTheHub(walk, "Cid");
         walk.On("front end: page 6 PlayOnline.layout").Press("cross");  // Instant Action

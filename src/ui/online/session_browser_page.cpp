@@ -329,6 +329,7 @@ int cSessionBrowserPage::nextSort() {
         box->setFirstVisible(0);
     }
     updateSortText();
+    HostLog("front end: %s\n", m_sortText.text().c_str());
     return 0;
 }
 
