@@ -7,7 +7,7 @@
 #include "multiplayer/avatars/net_remote_grenade.h"
 #include "multiplayer/avatars/net_soldier.h"
 #include "multiplayer/avatars/net_soldier_entity.h"
-#include "multiplayer/avatars/net_spectator.h"
+#include "multiplayer/avatars/net_watching_avatar.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/net_menu_script.h"
 #include "multiplayer/net_flow_messages.h"

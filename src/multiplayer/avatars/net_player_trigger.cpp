@@ -3,7 +3,7 @@
 #include "core/host_log.h"
 #include "framework/flow_events.h"
 #include "multiplayer/avatars/net_soldier.h"
-#include "multiplayer/avatars/net_spectator.h"
+#include "multiplayer/avatars/net_watching_avatar.h"
 #include "multiplayer/avatars/net_static_cam_trigger.h"
 #include "multiplayer/net_game_messages.h"
 #include "multiplayer/spawning/net_level_params.h"

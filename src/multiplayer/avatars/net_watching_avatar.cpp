@@ -1,4 +1,4 @@
-#include "multiplayer/avatars/net_spectator.h"
+#include "multiplayer/avatars/net_watching_avatar.h"
 
 #include "actors/player/weapons/player_weapon.h"
 #include "levelobjects/spawning/player_trigger.h"
