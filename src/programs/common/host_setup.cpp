@@ -71,7 +71,7 @@ void SayAwaitedCue() {
 }
 
 long NoExtraFrames() { return 0; }
-long (*g_extraFrames)() = NoExtraFrames;
+HostFrameCounter g_extraFrames = NoExtraFrames;
 
 void OnFrame(unsigned) {
     if (!(RunState & eRunRunning) || g_quitSent) return;
@@ -204,4 +204,4 @@ void SetHostFrameLimit(long frames, void (*quit)()) {
     PlatformSetFrameHook(OnFrame);
 }
 
-void SetHostExtraFrameCounter(long (*framesRun)()) { g_extraFrames = framesRun ? framesRun : NoExtraFrames; }
+void SetHostExtraFrameCounter(HostFrameCounter counter) { g_extraFrames = counter ? counter : NoExtraFrames; }

@@ -11,4 +11,5 @@ bool ApplyHostOptions(const HostOptions& options, std::string& error);
 void SetHostFrameLimit(long frames, void (*quit)());
 // Frames the program runs outside the level's frame (the front end's pages)
 // that count toward the limit too; none by default.
-void SetHostExtraFrameCounter(long (*framesRun)());
+using HostFrameCounter = long (*)();
+void SetHostExtraFrameCounter(HostFrameCounter counter);

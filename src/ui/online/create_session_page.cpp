@@ -49,6 +49,8 @@ cCreateSessionPageBase::cCreateSessionPageBase(const char* layoutName)
     m_advanced.bind("TeamBalancing", &m_settings.teamBalancing);
     m_advanced.bind("CancelAdvanced", &m_cancelAdvanced);
     m_advanced.bind("CloseAdvanced", &m_closeAdvanced);
+    // The box's text until the page is entered, when the session's name
+    // replaces it.
     m_settings.name.setText("(placeholder)");
 }
 

@@ -51,8 +51,7 @@ void cOptionsGroup::load() {
 }
 
 sOptionWriters& OptionWriters() {
-    static sOptionWriters writers{SetVoiceLevelB,  SetVoiceLevelA,         SetSpeakerModeOption, SetInvertOption,
-                                  SetTurnSpeedOption, SetControlSchemeOption, SetVibrationOption};
+    static sOptionWriters writers;
     return writers;
 }
 

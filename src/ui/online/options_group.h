@@ -3,6 +3,7 @@
 // sources, read from the profile and the headset when a page opens and
 // written back on Accept; and the options page of the front end.
 
+#include "ui/online/net_settings.h"
 #include "ui/online/online_page.h"
 #include "ui/ui_option_list.h"
 #include "ui/ui_range_source.h"
@@ -11,13 +12,13 @@
 // (B) and microphone (A) levels, the speaker mode, invert, turn speed,
 // control set and vibration. A table, so that a test can watch the order.
 struct sOptionWriters {
-    void (*levelB)(int);
-    void (*levelA)(int);
-    void (*speakerMode)(int);
-    void (*invert)(int);
-    void (*turnSpeed)(int);
-    void (*controlScheme)(int);
-    void (*vibration)(int);
+    void (*levelB)(int) = SetVoiceLevelB;
+    void (*levelA)(int) = SetVoiceLevelA;
+    void (*speakerMode)(int) = SetSpeakerModeOption;
+    void (*invert)(int) = SetInvertOption;
+    void (*turnSpeed)(int) = SetTurnSpeedOption;
+    void (*controlScheme)(int) = SetControlSchemeOption;
+    void (*vibration)(int) = SetVibrationOption;
 };
 sOptionWriters& OptionWriters();
 

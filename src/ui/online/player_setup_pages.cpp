@@ -39,6 +39,8 @@ cPlayerSetupPage::cPlayerSetupPage()
       m_playOnline(this, &cPlayerSetupPage::playOnline, &cPlayerSetupPage::playOnlineEnabled) {
     m_nodes.add("playername", "editbox", &m_nameBox);
     m_nodes.add("PlayerNameHeader", "text", &m_nameHeader);
+    // The name's text until the page is entered, when the profile's name
+    // replaces it.
     m_playerName.setText("(placeholder)");
     bind("Back", &m_back);
     bind("PlayerName", &m_playerName);
