@@ -3,6 +3,7 @@
 // game's UI fonts, the atlas and a level's layout files in a folder of the
 // run's own that the disc reads, and a screen-sized camera.
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,8 @@
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_raster.h"
+#include "ui/named_layout_page.h"
+#include "ui/top_layout_page.h"
 
 // Starts the engine with its log silenced; false when it cannot.
 inline bool StartUiBenchEngine() {
@@ -61,4 +64,21 @@ inline RwCamera* MakeUiBenchCamera() {
     RwCameraSetRaster(camera, RwRasterCreate(512, 448, 32, rwRASTERTYPECAMERA));
     RwCameraSetZRaster(camera, RwRasterCreate(512, 448, 32, rwRASTERTYPEZBUFFER));
     return RwCameraGetRaster(camera) ? camera : nullptr;
+}
+
+// The folder WriteUiBenchDisc made, removed with its owner.
+struct UiBenchFolder {
+    std::string root;
+    ~UiBenchFolder() {
+        std::error_code ec;
+        if (!root.empty()) std::filesystem::remove_all(root, ec);
+    }
+};
+
+// Builds PAGE's layout now; false, naming LAYOUT, when it does not build.
+inline bool BuildUiBenchPage(cTopLayoutPage* page, const char* layout) {
+    BuildPageNow(page);
+    if (page->getLoadState() == kLoadBuilt) return true;
+    std::fprintf(stderr, "bench: %s does not build\n", layout);
+    return false;
 }

@@ -44,7 +44,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 struct Handler : cUiHandler {
     int invoke() override { return 1; }
@@ -63,7 +62,7 @@ public:
 };
 
 struct Scene {
-    std::string root;
+    UiBenchFolder disc;
     RwCamera* camera = nullptr;
     std::unique_ptr<DemoPage> held;  // keeps the factory, images and fonts loaded
     bool ready = false;
@@ -72,20 +71,12 @@ struct Scene {
         if (!StartUiBenchEngine()) return;
         std::vector<DemoLevelFile> files;
         AddDemoLayoutPage(files);
-        root = WriteUiBenchDisc("bench-layout", files);
-        if (root.empty()) return;
+        disc.root = WriteUiBenchDisc("bench-layout", files);
+        if (disc.root.empty()) return;
         held = std::make_unique<DemoPage>();
-        BuildPageNow(held.get());
-        if (held->getLoadState() != kLoadBuilt) {
-            std::fprintf(stderr, "bench: DEMO.layout does not build\n");
-            return;
-        }
+        if (!BuildUiBenchPage(held.get(), "DEMO.layout")) return;
         camera = MakeUiBenchCamera();
         ready = camera != nullptr;
-    }
-    ~Scene() {
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
     }
 };
 

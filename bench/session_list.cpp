@@ -42,7 +42,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr int kRecords = cSessionBrowserPage::kSearchRecords;
 static_assert(kRecords == 546);
@@ -87,7 +86,7 @@ std::vector<ServerRecord> Records(int n) {
 }
 
 struct Scene {
-    std::string root;
+    UiBenchFolder disc;
     RwCamera* camera = nullptr;
     FullSearch game;
     cUiProxyWidget layer;
@@ -99,8 +98,8 @@ struct Scene {
         if (!StartUiBenchEngine()) return;
         std::vector<DemoLevelFile> files;
         AddFrontEndPages(files);
-        root = WriteUiBenchDisc("bench-sessions", files);
-        if (root.empty()) return;
+        disc.root = WriteUiBenchDisc("bench-sessions", files);
+        if (disc.root.empty()) return;
 
         game.setLinkUp(true);
         game.records = Records(kRecords);
@@ -108,11 +107,7 @@ struct Scene {
         SetUiProxyWidget(&layer);
         cWidget::activate(&layer);
         page = std::make_unique<cSessionListPage>();
-        BuildPageNow(page.get());
-        if (page->getLoadState() != kLoadBuilt) {
-            std::fprintf(stderr, "bench: SessionList.layout does not build\n");
-            return;
-        }
+        if (!BuildUiBenchPage(page.get(), "SessionList.layout")) return;
         page->onEnter();
         layer.push(page.get());
         // The search starts at the third update; the fourth lists every record.
@@ -123,10 +118,6 @@ struct Scene {
         }
         camera = MakeUiBenchCamera();
         ready = camera != nullptr;
-    }
-    ~Scene() {
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
     }
 };
 

@@ -42,13 +42,12 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr int kRecords = cInstantActionDetailsPage::kSearchRecords;
 static_assert(kRecords == 546);
 
 struct Scene {
-    std::string root;
+    UiBenchFolder disc;
     RwCamera* camera = nullptr;
     cUiProxyWidget layer;
     std::unique_ptr<cPlayerSetupPage> page;
@@ -60,17 +59,13 @@ struct Scene {
         if (!StartUiBenchEngine()) return;
         std::vector<DemoLevelFile> files;
         AddFrontEndPages(files);
-        root = WriteUiBenchDisc("bench-setup", files);
-        if (root.empty()) return;
+        disc.root = WriteUiBenchDisc("bench-setup", files);
+        if (disc.root.empty()) return;
 
         SetUiProxyWidget(&layer);
         cWidget::activate(&layer);
         page = std::make_unique<cPlayerSetupPage>();
-        BuildPageNow(page.get());
-        if (page->getLoadState() != kLoadBuilt) {
-            std::fprintf(stderr, "bench: PlayerSetup.layout does not build\n");
-            return;
-        }
+        if (!BuildUiBenchPage(page.get(), "PlayerSetup.layout")) return;
         page->onEnter();
         layer.push(page.get());
         auto* box = dynamic_cast<cEditBoxWidget*>(page->nameBox());
@@ -93,10 +88,6 @@ struct Scene {
         }
         camera = MakeUiBenchCamera();
         ready = camera != nullptr;
-    }
-    ~Scene() {
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
     }
     // Shift pressed: lower case and upper case take turns.
     void switchLayout() { keyboard->handleEvent(sUiEvent{kUiButtonSelect, 0}); }
