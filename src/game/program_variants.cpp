@@ -8,6 +8,7 @@
 #include "core/settings_record.h"
 #include "input/control_set.h"
 #include "levelobjects/mission/end_level_trigger.h"
+#include "levelobjects/spawning/player_trigger.h"
 #include "render/renderer_hooks.h"
 #include "script/natives/core/script_natives.h"
 #include "shell/movie_layer.h"
@@ -49,4 +50,7 @@ void ApplyProgramVariants() {
     entities.followGround = v.entityFollowGround;
     entities.stopAtWall = v.entityStopAtWall;
     entities.animationSeconds = v.entityAnimationSeconds;
+    PlayerTriggerVariants& trigger = GetPlayerTriggerVariants();
+    trigger.handleEvents = v.playerTriggerEvents;
+    trigger.carriedLoadout = v.carriedLoadout;
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 class ControllerInput;
+class PlayerTrigger;
+struct CEventMessage;
 class GameEntity;
 class MovieLayer;
 struct EntityPoolChoice;
@@ -96,6 +98,11 @@ struct ProgramVariants {
     bool (*entityStopAtWall)(GameEntity* entity, RwFrame* frame, const RwV3d& previous, const RwV3d& now) = nullptr;
     // The animation's time step (none: the clock's raw frame time).
     float (*entityAnimationSeconds)(GameEntity* entity, float frameTime) = nullptr;
+    // The player trigger: its events' order (none: the match's, where the
+    // session makes the players) and the loadout carried from the level
+    // before (none: the trigger's own).
+    void (*playerTriggerEvents)(PlayerTrigger* trigger, const CEventMessage& message) = nullptr;
+    bool (*carriedLoadout)(PlayerTrigger* trigger) = nullptr;
 };
 
 ProgramVariants& GetProgramVariants();
