@@ -28,10 +28,10 @@ constexpr int kCarriedThrownItems[] = {7, 8, 9, 10, 11, 12};
 // The shared setup, then the free weapon-bank slot the player streams into.
 void SetUpPlayer(PlayerTrigger* t) {
     GameEntity* e = t->Player();
-    PlayerEntity* p = e ? e->AsPlayerEntity() : nullptr;
-    if (!p) return;
-    p->SetupFromTrigger();
-    p->m_streamSlot = p->GetFreeWeaponSlot();
+    const PlayerTriggerServices& s = GetPlayerTriggerServices();
+    if (!e || !s.setupPlayer) return;
+    s.setupPlayer(e);
+    if (PlayerEntity* p = e->AsPlayerEntity()) p->m_streamSlot = p->GetFreeWeaponSlot();
 }
 
 void StartGame(PlayerTrigger* t) {
