@@ -1,6 +1,7 @@
 #include "game/program_variants.h"
 
 #include "actors/defs/damage_variants.h"
+#include "actors/player/player_variants.h"
 #include "actors/player/weapons/player_weapon.h"
 #include "ai/squads/maneuver.h"
 #include "audio/audio_layer.h"
@@ -53,4 +54,7 @@ void ApplyProgramVariants() {
     PlayerTriggerVariants& trigger = GetPlayerTriggerVariants();
     trigger.handleEvents = v.playerTriggerEvents;
     trigger.carriedLoadout = v.carriedLoadout;
+    PlayerVariants& player = GetPlayerVariants();
+    player.leanWithView = v.playerLean;
+    player.findNearestInCone = v.playerNearestInCone;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class ControllerInput;
+class PlayerEntity;
 class PlayerTrigger;
 struct CEventMessage;
 class GameEntity;
@@ -103,6 +104,10 @@ struct ProgramVariants {
     // before (none: the trigger's own).
     void (*playerTriggerEvents)(PlayerTrigger* trigger, const CEventMessage& message) = nullptr;
     bool (*carriedLoadout)(PlayerTrigger* trigger) = nullptr;
+    // The player: the lean with the view (none: no lean) and the nearest
+    // hurt character in the cone (none: the heal search of two lists).
+    void (*playerLean)(PlayerEntity* player, float frameTime) = nullptr;
+    GameEntity* (*playerNearestInCone)(PlayerEntity* player, float radius) = nullptr;
 };
 
 ProgramVariants& GetProgramVariants();
