@@ -25,23 +25,22 @@ bool Carriable(int type) { return IsWeaponType(type) && type != 30 && type != 36
 // 2 and 5 never go over; the player keeps 0, 1, 3, 4 and 6 himself).
 constexpr int kCarriedThrownItems[] = {7, 8, 9, 10, 11, 12};
 
-// The shared setup, then the free weapon-bank slot the player streams into.
-void SetUpPlayer(PlayerTrigger* t) {
-    GameEntity* e = t->Player();
-    const PlayerTriggerServices& s = GetPlayerTriggerServices();
-    if (!e || !s.setupPlayer) return;
-    s.setupPlayer(e);
-    if (PlayerEntity* p = e->AsPlayerEntity()) p->m_streamSlot = p->GetFreeWeaponSlot();
-}
-
 void StartGame(PlayerTrigger* t) {
     t->BindWeaponDefs();
-    SetUpPlayer(t);
+    SetUpPlayerFromTrigger(t);
     t->PlacePlayer();
     t->StartPendingRide();
 }
 
 }  // namespace
+
+void SetUpPlayerFromTrigger(PlayerTrigger* t) {
+    GameEntity* e = t ? t->Player() : nullptr;
+    const PlayerTriggerServices& s = GetPlayerTriggerServices();
+    if (!e || !s.setupPlayer) return;
+    s.setupPlayer(e);
+    if (PlayerEntity* p = e->AsPlayerEntity()) p->m_streamSlot = p->GetFreeWeaponSlot();
+}
 
 void PlayerTriggerEvents(PlayerTrigger* t, const CEventMessage& message) {
     if (!t) return;
