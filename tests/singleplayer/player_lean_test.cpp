@@ -2,7 +2,8 @@
 // cone: the aim input held with 29 or 30 leans one way or the other (29
 // wins), the view steps sideways and rolls on its spring, letting go stands
 // it upright where it was; a wall beside the head blocks every try and the
-// lean takes no offset; inputs 29 and 30 get their enable words back. The
+// lean takes no offset; inputs 29 and 30 get their enable words back; the
+// camera the player places rolls by the lean angle. The
 // cone finds the nearest hurt character of list 0 ahead within the radius.
 
 #include "player_fixture.h"
@@ -138,6 +139,41 @@ TEST_F(PlayerLeanTest, TheConeFindsTheNearestHurtCharacterOfTheScanListAhead) {
     EXPECT_EQ(player->FindHealTarget(1000.0f), near);
     GetPlayerVariants() = PlayerVariants{};
     for (TestEntity* e : {other, far, near, middle}) GameEntity::DestroyNow(e);
+}
+
+// The camera as the player places it.
+class RecordingCamera : public PlayerCamera {
+public:
+    void Shake(float, float, float) override {}
+    bool HeadBone(RwMatrix*) override { return false; }
+    int Mode() const override { return 0; }
+    void SetFieldOfView(float) override {}
+    void ClearContact() override {}
+    void AlignToPoint(const RwMatrix& m) override { placed = m; }
+    RwMatrix placed{};
+};
+
+TEST_F(PlayerLeanTest, TheLeanRollsTheViewThePlayerGivesItsCamera) {
+    RecordingCamera camera;
+    player->m_cameraEntity = &camera;
+    GetPlayerVariants().leanWithView = SinglePlayer::LeanWithView;
+    auto frames = [&](int n, bool left) {
+        for (int i = 0; i < n; ++i) {
+            SetInput(SinglePlayer::kLeanHoldInput, 1.0f);
+            SetInput(29, left ? 1.0f : 0.0f);
+            player->UpdateHeadPose(1.0f);
+            ASSERT_EQ(player->PlaceCamera(), 1);
+        }
+    };
+    frames(2, false);
+    EXPECT_NEAR(camera.placed.right.y, 0.0f, 1e-4f) << "upright";
+    frames(120, true);
+    const float roll = std::asin(std::fabs(camera.placed.right.y)) * 180.0f / 3.14159265f;
+    EXPECT_NEAR(roll, SinglePlayer::kLeanAngle, 0.1f) << "rolled by the lean angle";
+    frames(120, false);
+    EXPECT_NEAR(camera.placed.right.y, 0.0f, 1e-3f) << "upright again";
+    GetPlayerVariants() = PlayerVariants{};
+    player->m_cameraEntity = nullptr;
 }
 
 }  // namespace
