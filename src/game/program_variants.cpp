@@ -1,6 +1,7 @@
 #include "game/program_variants.h"
 
 #include "actors/defs/damage_variants.h"
+#include "actors/player/player_variants.h"
 #include "actors/player/weapons/player_weapon.h"
 #include "ai/squads/maneuver.h"
 #include "audio/audio_layer.h"
@@ -8,6 +9,7 @@
 #include "core/settings_record.h"
 #include "input/control_set.h"
 #include "levelobjects/mission/end_level_trigger.h"
+#include "levelobjects/spawning/player_trigger.h"
 #include "render/renderer_hooks.h"
 #include "script/natives/core/script_natives.h"
 #include "shell/movie_layer.h"
@@ -49,4 +51,10 @@ void ApplyProgramVariants() {
     entities.followGround = v.entityFollowGround;
     entities.stopAtWall = v.entityStopAtWall;
     entities.animationSeconds = v.entityAnimationSeconds;
+    PlayerTriggerVariants& trigger = GetPlayerTriggerVariants();
+    trigger.handleEvents = v.playerTriggerEvents;
+    trigger.carriedLoadout = v.carriedLoadout;
+    PlayerVariants& player = GetPlayerVariants();
+    player.leanWithView = v.playerLean;
+    player.findNearestInCone = v.playerNearestInCone;
 }

@@ -11,6 +11,9 @@
 #include <cstdint>
 
 class ControllerInput;
+class PlayerEntity;
+class PlayerTrigger;
+struct CEventMessage;
 class GameEntity;
 class MovieLayer;
 struct EntityPoolChoice;
@@ -96,6 +99,15 @@ struct ProgramVariants {
     bool (*entityStopAtWall)(GameEntity* entity, RwFrame* frame, const RwV3d& previous, const RwV3d& now) = nullptr;
     // The animation's time step (none: the clock's raw frame time).
     float (*entityAnimationSeconds)(GameEntity* entity, float frameTime) = nullptr;
+    // The player trigger: its events' order (none: the match's, where the
+    // session makes the players) and the loadout carried from the level
+    // before (none: the trigger's own).
+    void (*playerTriggerEvents)(PlayerTrigger* trigger, const CEventMessage& message) = nullptr;
+    bool (*carriedLoadout)(PlayerTrigger* trigger) = nullptr;
+    // The player: the lean with the view (none: no lean) and the nearest
+    // hurt character in the cone (none: the heal search of two lists).
+    void (*playerLean)(PlayerEntity* player, float frameTime) = nullptr;
+    GameEntity* (*playerNearestInCone)(PlayerEntity* player, float radius) = nullptr;
 };
 
 ProgramVariants& GetProgramVariants();

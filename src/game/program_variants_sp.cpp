@@ -24,6 +24,8 @@
 #include "singleplayer/movie/bink_movie_layer.h"
 #include "singleplayer/natives/single_player_natives.h"
 #include "singleplayer/pause/pause_update.h"
+#include "singleplayer/player/player_lean.h"
+#include "singleplayer/player/player_trigger_forms.h"
 #include "singleplayer/startup/host_record.h"
 
 namespace {
@@ -84,6 +86,10 @@ void RegisterSinglePlayerVariants() {
     v.entityFollowGround = SinglePlayer::FollowGround;
     v.entityStopAtWall = SinglePlayer::StopAtWall;
     v.entityAnimationSeconds = SinglePlayer::AnimationSeconds;
+    v.playerTriggerEvents = SinglePlayer::PlayerTriggerEvents;
+    v.carriedLoadout = SinglePlayer::CarriedLoadout;
+    v.playerLean = SinglePlayer::LeanWithView;
+    v.playerNearestInCone = SinglePlayer::FindNearestInCone;
     GetProgramVariants() = v;
     SinglePlayer::CampaignServices& campaign = SinglePlayer::GetCampaignServices();
     campaign.playPendingMovieB = PlayPendingMovieB;

@@ -5,11 +5,13 @@
 #include "levelobjects/level/level_shell.h"
 
 #include "actors/defs/damage_variants.h"
+#include "actors/player/player_variants.h"
 #include "actors/player/weapons/player_weapon.h"
 #include "ai/squads/maneuver.h"
 #include "core/profile_block.h"
 #include "core/settings_record.h"
 #include "levelobjects/mission/end_level_trigger.h"
+#include "levelobjects/spawning/player_trigger.h"
 #include "render/renderer_hooks.h"
 #include "shell/menus.h"
 #include "script/natives/services/game_mode_native_services.h"
@@ -74,6 +76,10 @@ TEST_F(ProgramVariantsTest, NoSlotIsLeftOnTheOtherProgramsForm) {
     EXPECT_NE(sp.entityFollowGround, mp.entityFollowGround);
     EXPECT_NE(sp.entityStopAtWall, mp.entityStopAtWall);
     EXPECT_NE(sp.entityAnimationSeconds, mp.entityAnimationSeconds);
+    EXPECT_NE(sp.playerTriggerEvents, mp.playerTriggerEvents);
+    EXPECT_NE(sp.carriedLoadout, mp.carriedLoadout);
+    EXPECT_NE(sp.playerLean, mp.playerLean);
+    EXPECT_NE(sp.playerNearestInCone, mp.playerNearestInCone);
     // Both fill every slot that has a form in that program.
     EXPECT_TRUE(sp.requestQuitAndLoadNextLevel && sp.endLevelAtTrigger && sp.runPendingEndAction &&
                 sp.restartGameSystem && sp.startIop && sp.stopIop && sp.profileDefaults && sp.pauseUpdate &&
@@ -106,6 +112,10 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_EQ(GetEntityVariants().propPickUpEvent, &SinglePlayer::PropPickUpEvent);
     EXPECT_EQ(GetEntityVariants().choosePools, &SinglePlayer::ChoosePools);
     EXPECT_EQ(GetEntityVariants().followGround, &SinglePlayer::FollowGround);
+    EXPECT_NE(GetPlayerTriggerVariants().handleEvents, nullptr);
+    EXPECT_NE(GetPlayerTriggerVariants().carriedLoadout, nullptr);
+    EXPECT_NE(GetPlayerVariants().leanWithView, nullptr);
+    EXPECT_NE(GetPlayerVariants().findNearestInCone, nullptr);
     RegisterMultiPlayerVariants();
     ApplyProgramVariants();
     EXPECT_STREQ(GetLevelName(8), "MP_10");
@@ -124,6 +134,10 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_EQ(GetEntityVariants().choosePools, nullptr);
     EXPECT_EQ(GetEntityVariants().followGround, nullptr);
     EXPECT_EQ(GetEntityVariants().stopAtWall, nullptr);
+    EXPECT_EQ(GetPlayerTriggerVariants().handleEvents, nullptr) << "the session makes the players";
+    EXPECT_EQ(GetPlayerTriggerVariants().carriedLoadout, nullptr);
+    EXPECT_EQ(GetPlayerVariants().leanWithView, nullptr) << "no lean";
+    EXPECT_EQ(GetPlayerVariants().findNearestInCone, nullptr);
 }
 
 // The level's shell object sets the credits flag (attribute 8); the level end

@@ -282,4 +282,39 @@ TEST_F(SpCampaignRunTest, TheFirstLevelHandsBackTheNextLevelAndTheCarriedState) 
     EXPECT_EQ(Word(back, 100 + 88), 37u) << "the carried state keeps the level it was saved in";
 }
 
+// The second level takes what the first handed on: level 38's player
+// trigger gives no loadout of its own, so the player starts there with the
+// rifle, its rounds, the grenades and the health level 37 left him; the
+// guard's hit there takes a second 25, and the record he hands back at the
+// quit carries the rifle on.
+TEST_F(SpCampaignRunTest, TheSecondLevelStartsWithTheLoadoutAndHealthTheFirstHandedOn) {
+    const std::string cards = disc.HostPath("cards");
+    std::filesystem::create_directories(cards);
+    std::string error;
+    ASSERT_TRUE(CardToolNew(cards, 0, 0, 8000, error)) << error;
+    const std::string record = disc.HostPath("record");
+    HostRecordChoice choice;
+    choice.level = 37;
+    choice.difficulty = 1;
+    ASSERT_TRUE(WriteHostRecord(record, NewHostRecord(choice), nullptr));
+    for (int level : {37, 38}) {
+        ASSERT_EQ(Word(ReadBytes(record), 16), static_cast<std::uint32_t>(level));
+        const CommandResult r = RunBuiltProgram(
+            "spgame", "--disc " + disc.Root() + " --card " + cards + " --host-record " + record +
+                          " --clock virtual --frames 3000 --pad " + disc.HostPath("pad" + std::to_string(level) + ".txt"));
+        ASSERT_EQ(r.status, 0) << r.out;
+    }
+    const std::vector<std::uint8_t> back = ReadBytes(record);
+    ASSERT_EQ(back.size(), 452u);
+    EXPECT_EQ(Word(back, 96), 1u);
+    EXPECT_EQ(Word(back, 100), 2u) << "the rifle in hand";
+    EXPECT_EQ(Word(back, 108), 2u) << "the rifle carried";
+    EXPECT_EQ(Word(back, 116), 90u) << "its rounds";
+    EXPECT_EQ(Word(back, 128 + 4 * 10), 2u) << "two grenades";
+    float health = 0;
+    std::memcpy(&health, back.data() + 184, 4);
+    EXPECT_FLOAT_EQ(health, 0.5f) << "0.75 carried in, one hit of 25";
+    EXPECT_EQ(Word(back, 100 + 88), 38u);
+}
+
 }  // namespace

@@ -464,6 +464,17 @@ public:
     RwMatrix WeaponBoneLocal();
     std::int32_t m_viewBonesPosed = 0;
     std::int32_t m_deadEntered = 0;
+    // The lean with the view: whether it is on, the enable words of inputs
+    // 29 and 30 it found, the lean offset taken, the sideways step the view
+    // position made for it, and the lean angle (degrees, rolling the view)
+    // with its velocity.
+    struct LeanState {
+        std::int32_t active = 0;
+        std::uint8_t savedInputFlags[2] = {};
+        float offset = 0.0f;
+        float step = 0.0f;
+        float angle = 0.0f, velocity = 0.0f;
+    } m_lean;
     RwV3d m_viewWeaponOffset{0.0f, 0.0f, 0.0f};
     // The script's switch of the ladder state's movement.
     std::int32_t m_ladderMovement = 1;

@@ -11,6 +11,7 @@
 // has written its pose, so neither undoes the other.
 
 #include "actors/player/player_entity.h"
+#include "actors/player/player_variants.h"
 
 #include "actors/defs/damage_variants.h"
 #include "actors/mounted/mounted_weapon_entity.h"
@@ -279,6 +280,11 @@ void PlayerEntity::UpdateHeadPose(float dt) {
     UpdateViewAngles(&head, dt);
     RwMatrixSetIdentity(&m_headPose);
     ApplyViewKick(dt, &m_headPose);
+    // A lean rolls the view about its line of sight.
+    if (m_lean.angle != 0.0f) {
+        const RwV3d sight{0.0f, 0.0f, 1.0f};
+        RwMatrixRotate(&m_headPose, &sight, -m_lean.angle, rwCOMBINEPRECONCAT);
+    }
     m_headPose.pos = head;
 }
 
@@ -309,6 +315,7 @@ void PlayerEntity::UpdateViewAngles(RwV3d* p, float dt) {
     p->y -= l.walkDip;
     const float mh = std::fabs(ReadInput(eInputStrafe)) > 0.5f ? 0.0f : m;
     p->x += StepWrappedAngle(&l.bobH, t->m_bobAmpMinH, t->m_bobAmpMaxH, t->m_bobRateMinH, t->m_bobRateMaxH, mh, dt / 2.0f);
+    if (auto lean = GetPlayerVariants().leanWithView) lean(this, dt);
 }
 
 void PlayerEntity::ApplyViewKick(float dt, RwMatrix* q) {

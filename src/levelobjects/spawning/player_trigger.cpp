@@ -24,6 +24,7 @@ namespace {
 
 // A hook table installed once, and a level-wide flag shared by every player trigger.
 PlayerTriggerServices g_services;
+PlayerTriggerVariants g_variants;
 bool g_deathAnimsLoaded = false;
 
 constexpr float kPi = 3.14159265358979f;
@@ -31,10 +32,10 @@ constexpr std::uint32_t kLoadoutTable = 999;
 
 // Events of our own links; the base links the game start and the restart's
 // begin itself.
-constexpr int kEventStartSystem = 0;
-constexpr int kEventDravoStartSystem = 1;
-constexpr int kEventRestartStartGame = 2;
-constexpr int kOwnEvents = 3;
+constexpr int kEventStartSystem = PlayerTrigger::eOwnStartSystem;
+constexpr int kEventDravoStartSystem = PlayerTrigger::eOwnDravoStartSystem;
+constexpr int kEventRestartStartGame = PlayerTrigger::eOwnRestartStartGame;
+constexpr int kOwnEvents = PlayerTrigger::eOwnEventCount;
 
 bool IsEvent(const CEventMessage& message, FlowEvent event) {
     return message.record && message.record->name && std::strcmp(message.record->name, kFlowEventNames[event]) == 0;
@@ -124,6 +125,7 @@ int AimWord(std::uint32_t id) {
 }  // namespace
 
 PlayerTriggerServices& GetPlayerTriggerServices() { return g_services; }
+PlayerTriggerVariants& GetPlayerTriggerVariants() { return g_variants; }
 
 PlayerTrigger::PlayerTrigger() {
     m_fovTan = std::tan(35.0f * kPi / 180.0f);
@@ -312,6 +314,11 @@ void PlayerTrigger::ReadLoadout(const std::uint8_t* payload, std::uint32_t size)
         m_carried[0] = m_carried[1] = -1;
         m_startWeapon = -1;
         std::int32_t first, firstCount, second, secondCount, unused, k;
+        // The program may carry the level before's loadout in instead.
+        if (g_variants.carriedLoadout && g_variants.carriedLoadout(this)) {
+            RequestLoadoutAssets();
+            return;
+        }
         if (!r.Next(&first) || !r.Next(&firstCount)) return;
         if (ValidType(first)) {
             m_inLoadout[first] = 1;
@@ -346,6 +353,7 @@ void PlayerTrigger::RequestLoadoutAssets() {
         if (GodWeaponDef* record = RequestWeaponAsset(type)) record->state = m_inLoadout[type] ? 0 : 1;
         for (int slot = 0; slot < 2; ++slot)
             if (m_carried[slot] == type) GiveWeapon(type, slot);
+        if (m_thirdWeapon == type) GiveWeapon(type, 2);
     }
 }
 
@@ -499,10 +507,35 @@ void PlayerTrigger::StartPlayer() {
     }
     if (player && g_services.setupPlayer) g_services.setupPlayer(player);
     PlacePlayer();
-    if (m_ridePending && player) {
-        m_ridePending = 0;
-        if (!StartRide(player)) HostLog("player trigger: the spline path to ride at start is not in the level\n");
-    }
+    StartPendingRide();
+}
+
+void PlayerTrigger::StartPendingRide() {
+    GameEntity* player = Player();
+    if (!m_ridePending || !player) return;
+    m_ridePending = 0;
+    if (!StartRide(player)) HostLog("player trigger: the spline path to ride at start is not in the level\n");
+}
+
+bool PlayerTrigger::CreatePlayer() {
+    if (Player()) return true;
+    GameEntity* player = g_services.createPlayer ? g_services.createPlayer(this) : nullptr;
+    if (!player) return false;
+    m_player = player->GetHandle();
+    LevelGlobalClearIf(player, m_playerIndex);
+    ApplySettingsToPlayer();
+    LevelGlobalSet(player, m_playerIndex);
+    return true;
+}
+
+bool PlayerTrigger::IsOwnEvent(OwnEvent event, const CEventMessage& message) const {
+    return event >= 0 && event < kOwnEvents && m_events[event].Is(message);
+}
+
+void PlayerTrigger::UnlinkOwnEvent(OwnEvent event) {
+    if (event < 0 || event >= kOwnEvents || !m_linked[event]) return;
+    UnlinkAll(m_events[event]);
+    m_linked[event] = false;
 }
 
 bool PlayerTrigger::StartRide(GameEntity* player) {
@@ -514,6 +547,10 @@ bool PlayerTrigger::StartRide(GameEntity* player) {
 
 void PlayerTrigger::HandleEvents(const CEventMessage& message) {
     Trigger::HandleEvents(message);
+    if (g_variants.handleEvents) {
+        g_variants.handleEvents(this, message);
+        return;
+    }
     if (m_events[kEventStartSystem].Is(message)) {
         LoadDeathAnims();
         UnlinkAll(m_events[kEventStartSystem]);

@@ -41,6 +41,17 @@ struct PlayerTriggerServices {
 };
 PlayerTriggerServices& GetPlayerTriggerServices();
 
+// The program's own forms of the trigger (none: the shared ones).
+struct PlayerTriggerVariants {
+    // The framework events after the base trigger's: the player's creation,
+    // setup and restarts in the program's order.
+    void (*handleEvents)(PlayerTrigger* trigger, const CEventMessage& message) = nullptr;
+    // The loadout's table form: may fill the trigger's loadout from what the
+    // level before handed on instead (true when it did).
+    bool (*carriedLoadout)(PlayerTrigger* trigger) = nullptr;
+};
+PlayerTriggerVariants& GetPlayerTriggerVariants();
+
 class PlayerTrigger : public Trigger {
 public:
     static constexpr const char* kClassName = "PlayerTrigger";
@@ -70,6 +81,19 @@ public:
     void LoadDeathAnims();
     void RebuildLoadout();
     GameEntity* Player() const;
+    // Makes the player of the trigger (none yet) and files it in its
+    // level-global slot with the trigger's settings; false when none could
+    // be had.
+    bool CreatePlayer();
+    void DestroyPlayer();
+    // The ride asked for before the player was made, started now.
+    void StartPendingRide();
+    // The trigger's own links: the two system starts and the restart's game
+    // start; a handled start is unlinked.
+    enum OwnEvent { eOwnStartSystem, eOwnDravoStartSystem, eOwnRestartStartGame, eOwnEventCount };
+    bool IsOwnEvent(OwnEvent event, const CEventMessage& message) const;
+    void UnlinkOwnEvent(OwnEvent event);
+    bool OwnEventLinked(OwnEvent event) const { return m_linked[event]; }
 
     // Module start hook: clears the level's death-animations-loaded flag.
     static void LevelStart();
@@ -149,6 +173,10 @@ public:
     std::int32_t m_savedStart = -1;
     std::int32_t m_savedCounts[kPlayerWeaponTypes];
     std::int32_t m_loadoutPending = 0;
+    // A third carried weapon type (-1 none), its bank in weapon-bank slot 2.
+    std::int32_t m_thirdWeapon = -1;
+    // The game's start has set the player up.
+    std::int32_t m_started = 0;
     // Words 0, 2, 13, 15, 17 and 31 are integers kept as their bits.
     std::uint32_t m_aimTuning[32];
     std::int32_t m_startCounts[kPlayerWeaponTypes];
@@ -174,7 +202,6 @@ private:
     void ReadAttribute(std::uint32_t id, const std::uint8_t* payload, std::uint32_t size);
     void SetFieldOfView(float degrees);
     void RequestLoadoutAssets();
-    void DestroyPlayer();
     // Makes the player when there is none, sets it up and places it.
     void StartPlayer();
     // Starts the ride to m_splineEnd on m_splineId for the player; false
@@ -182,6 +209,6 @@ private:
     bool StartRide(GameEntity* player);
 
     // iMsgStartSystem, iMsgDravoStartSystem, iMsgDravoRestartStartGame.
-    CEvent m_events[3];
-    bool m_linked[3] = {};
+    CEvent m_events[eOwnEventCount];
+    bool m_linked[eOwnEventCount] = {};
 };

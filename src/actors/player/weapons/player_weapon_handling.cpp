@@ -6,6 +6,7 @@
 #include "actors/player/weapons/player_weapon_handling.h"
 
 #include "actors/player/player_entity.h"
+#include "actors/player/player_variants.h"
 #include "actors/player/weapons/player_weapon.h"
 #include "actors/defs/player_weapon_defs.h"
 #include "actors/projectiles/projectile_services.h"
@@ -436,6 +437,7 @@ void PlayerEntity::UpdateWeaponInputsUnpaused(float dt) {
 // --- Healing and items ---
 
 GameEntity* PlayerEntity::FindHealTarget(float range) {
+    if (auto cone = GetPlayerVariants().findNearestInCone) return cone(this, range);
     const RwV3d* p = GetPosition();
     RwFrame* frame = GetRootFrame();
     if (!p || !frame || !(range > 0.0f)) return nullptr;
