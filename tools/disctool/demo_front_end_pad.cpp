@@ -97,10 +97,10 @@ PadScriptWriter Script(const std::string& road, bool& known) {
         walk.On("front end: page 6 PlayOnline.layout").Press("down").Press("cross");  // Find Session
         // From Find: up to max players, back one from Any to 16, down to Find.
         walk.On("front end: page 1 FindSession.layout").Press("up", 6).Press("left").Press("down", 6).Press("cross");
-        // The list, its row selected: down past the last row to Refresh,
-        // right to Next Sort, pressed twice (map, then players), up to the
-        // rows again and the row joined.
-        walk.On("front end: the search listed", 30).Press("down").Press("right").Press("cross", 2);
+        // The list, its row selected: right to Refresh, right to Next
+        // Sort, pressed twice (map, then players), up to the rows again and
+        // the row joined.
+        walk.On("front end: the search listed", 30).Press("right", 2).Press("cross", 2);
         walk.Wait(10).Press("up").Press("cross");
     } else if (road == "instant") {
         ToTheHub(walk, "Cid");
