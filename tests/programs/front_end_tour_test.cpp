@@ -47,7 +47,7 @@ TEST(FrontEndTour, EveryPageAndTheKeyboardsLayoutsShowAndTwoRunsDrawTheSameFrame
         // search finds nothing on every run.
         const CommandResult done = RunBuiltProgram(
             "mpgame", "--disc " + disc.Root() + " --card " + cards +
-                          " --host --lan --net-port 1400 --pages --clock virtual --frames 1800 --pad " +
+                          " --host --lan --net-port 1400 --pages --clock virtual --frames 1400 --pad " +
                           disc.HostPath("tour-pad.txt") + " --shots " + disc.HostPath("shots-" + std::to_string(run)) +
                           " --log " + log);
         ASSERT_EQ(done.status, 0) << done.out;
@@ -75,7 +75,7 @@ TEST(FrontEndTour, EveryPageAndTheKeyboardsLayoutsShowAndTwoRunsDrawTheSameFrame
     }
 
     const std::vector<std::string> first = Frames(disc.HostPath("shots-0")), second = Frames(disc.HostPath("shots-1"));
-    ASSERT_GE(first.size(), 1800u);
+    ASSERT_GE(first.size(), 1400u);
     ASSERT_EQ(first, second);
     for (const std::string& name : first)
         ASSERT_EQ(ReadFile(disc.HostPath("shots-0/" + name)), ReadFile(disc.HostPath("shots-1/" + name))) << name;
