@@ -25,15 +25,19 @@ struct Im2DPrimitive {
 
 class Im2DFrame {
 public:
-    // Captures what `draw` sends.
+    // Captures what `draw` sends, from no texture set, as a UI frame finds
+    // it after the one before (its end clears the texture). A draw that
+    // sets no texture of its own then records none, not one left over.
     template <typename Draw>
     void capture(Draw&& draw) {
         primitives.clear();
+        Set(rwRENDERSTATETEXTURERASTER, 0);
         RwIm2DSetCapture(&Im2DFrame::Keep, this);
         draw();
         RwIm2DSetCapture(nullptr, nullptr);
     }
-    // The primitives again, a state set only where it changes.
+    // The primitives again, a state set only where it changes; the texture
+    // is cleared at the end, as a UI frame's end does.
     void replay() {
         const RwRaster* texture = nullptr;
         std::uintptr_t states[7] = {};
@@ -45,6 +49,7 @@ public:
                 if (p.states[i] != states[i]) Set(kIm2DStates[i], states[i] = p.states[i]);
             RwIm2DRenderPrimitive(p.type, p.vertices.data(), static_cast<RwInt32>(p.vertices.size()));
         }
+        Set(rwRENDERSTATETEXTURERASTER, 0);
     }
     int quads() const {
         int n = 0;

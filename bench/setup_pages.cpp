@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "im2d_frame.h"
+#include "core/host_log.h"
 #include "disctool/demo_layout_page.h"
 #include "fonttool/ui_font_writer.h"
 #include "layouttool/layout_tool.h"
@@ -56,6 +57,8 @@ struct Scene {
 
     Scene() {
         NetWarnSetEnabled(false);
+        // The keyboard logs each layout it shows: every frame here.
+        HostLogOpen("/dev/null");
         if (!StartUiBenchEngine()) return;
         std::vector<DemoLevelFile> files;
         AddFrontEndPages(files);

@@ -8,10 +8,14 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/host_log.h"
 #include "input/keyboard.h"
 #include "ui/ui_keyboard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The keyboard logs each layout it shows: not on every input.
+    static const bool quiet = HostLogOpen("/dev/null");
+    (void)quiet;
     if (size < 1) return 0;
     const int maxLength = data[0] % 40;
     KeyboardTestReset();

@@ -130,9 +130,6 @@ int cListBoxWidget::handleEvent(const sUiEvent& event) {
     if (m_selected == -1) return 0;
     StopRepeat();
     if (event.released) return 0;
-    // A move past either end is the page's, so that its links lead on to
-    // the widgets around the rows (the session list's buttons below them).
-    if ((event.button == kUp && m_selected == 0) || (event.button == kDown && m_selected >= itemCount() - 1)) return 1;
     switch (event.button) {
         case kUp:
             moveUp();

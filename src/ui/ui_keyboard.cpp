@@ -1,5 +1,6 @@
 #include "ui/ui_keyboard.h"
 
+#include "core/host_log.h"
 #include "core/loc_text.h"
 #include "input/keyboard.h"
 #include "ui/ui_sound_player.h"
@@ -182,6 +183,7 @@ void cUiKeyboard::setLayout(int layout) {
     if (layout == m_layout) return;
     m_layout = layout;
     relabel();
+    HostLog("ui: the keyboard shows layout %d\n", layout);
 }
 
 void cUiKeyboard::toggleCase() {

@@ -120,13 +120,14 @@ TEST_F(ListBoxTest, AnEmptyListSelectsNothingAndUsesItsButtons) {
     EXPECT_EQ(f.box->selectedIndex(), -1);
 }
 
-// A move past either end is not the list's: the page may follow its link
-// (the session list's buttons lie below its rows). Nothing moves or sounds.
-TEST_F(ListBoxTest, AMovePastEitherEndIsLeftToThePage) {
+// A move past either end is still the list's: it uses the press (the page
+// follows no up or down link from the rows), selects nothing new and
+// sounds nothing; left and right stay the page's.
+TEST_F(ListBoxTest, AMovePastEitherEndIsTheListsAndDoesNothing) {
     ListFixture f(3);
     cWidget::activate(f.box.get());
     const int played = sounds.playCount();
-    EXPECT_EQ(f.box->handleEvent(sUiEvent{kUiButtonUp, 0}), 1) << "up from the first row";
+    EXPECT_EQ(f.box->handleEvent(sUiEvent{kUiButtonUp, 0}), 0) << "up from the first row";
     EXPECT_EQ(f.box->selectedIndex(), 0);
     EXPECT_EQ(f.source.changes, 0);
     EXPECT_EQ(sounds.playCount(), played);
@@ -134,13 +135,15 @@ TEST_F(ListBoxTest, AMovePastEitherEndIsLeftToThePage) {
     f.press(kUiButtonDown);
     ASSERT_EQ(f.box->selectedIndex(), 2);
     const int moved = sounds.playCount();
-    EXPECT_EQ(f.box->handleEvent(sUiEvent{kUiButtonDown, 0}), 1) << "down from the last row";
+    EXPECT_EQ(f.box->handleEvent(sUiEvent{kUiButtonDown, 0}), 0) << "down from the last row";
     EXPECT_EQ(f.box->selectedIndex(), 2);
     EXPECT_EQ(f.box->firstVisible(), 0);
     EXPECT_EQ(f.source.changes, 2);
     EXPECT_EQ(sounds.playCount(), moved);
     EXPECT_EQ(f.box->handleEvent(sUiEvent{kUiButtonDown, 1}), 0) << "a release stays the list's";
-    EXPECT_EQ(f.box->handleEvent(sUiEvent{kUiButtonUp, 0}), 0) << "a move within the rows is the list's";
+    for (int button : {kUiButtonLeft, kUiButtonRight})
+        EXPECT_EQ(f.box->handleEvent(sUiEvent{button, 0}), 1) << button << ": the page's";
+    EXPECT_EQ(f.box->handleEvent(sUiEvent{kUiButtonUp, 0}), 0) << "a move within the rows";
     EXPECT_EQ(f.box->selectedIndex(), 1);
 }
 

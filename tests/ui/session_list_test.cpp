@@ -125,9 +125,10 @@ TEST_F(SessionList, EqualNamesGoInAmongTheirEqualsAndNextSortCycles) {
     EXPECT_EQ(SessionListSortKey, 0);
 }
 
-// The pad leaves the rows below the last one for the page's buttons
-// (Refresh, Next Sort, Back) and comes back up to the rows from them.
-TEST_F(SessionList, DownFromTheLastRowReachesTheButtonsAndUpComesBackToTheRows) {
+// Up and down stay within the rows, even at the last one; right leads to
+// the page's buttons (Refresh, then Next Sort, Back) and up or left from
+// them comes back to the rows.
+TEST_F(SessionList, RightFromTheRowsReachesTheButtonsAndUpComesBackToTheRows) {
     Search();
     game.offered = {Offer("Alpha", 0, 1, 8, 1, 5), Offer("Beta", 1, 2, 8, 1, 6)};
     game.complete = true;
@@ -136,19 +137,24 @@ TEST_F(SessionList, DownFromTheLastRowReachesTheButtonsAndUpComesBackToTheRows) 
     ASSERT_EQ(Page().getFocused(), &Box());
     Press(kUiButtonDown);
     EXPECT_EQ(Box().selectedIndex(), 1);
-    EXPECT_EQ(Page().getFocused(), &Box());
     Press(kUiButtonDown);
-    ASSERT_NE(Page().getFocused(), &Box()) << "down from the last row is the page's";
+    EXPECT_EQ(Page().getFocused(), &Box()) << "down from the last row is the list's";
+    EXPECT_EQ(Box().selectedIndex(), 1);
+    Press(kUiButtonRight);  // Refresh
+    ASSERT_NE(Page().getFocused(), &Box()) << "right from the rows is the page's";
     EXPECT_EQ(Box().selectedIndex(), 1);
     Press(kUiButtonRight);  // Next Sort
     Press(kUiButtonSelect);
     EXPECT_EQ(Page().sortText().text(), "Sorting by Map");
     Press(kUiButtonUp);
     EXPECT_EQ(Page().getFocused(), &Box());
+    Press(kUiButtonRight);
+    Press(kUiButtonLeft);
+    EXPECT_EQ(Page().getFocused(), &Box()) << "left from Refresh";
     Press(kUiButtonUp);
     Press(kUiButtonUp);
     EXPECT_EQ(Box().selectedIndex(), 0);
-    EXPECT_EQ(Page().getFocused(), &Box()) << "no link above the rows: the focus stays";
+    EXPECT_EQ(Page().getFocused(), &Box()) << "up from the first row is the list's too";
 }
 
 TEST_F(SessionList, TheSelectionKeepsItsSessionAndScreenRowAsResultsGrow) {

@@ -41,7 +41,7 @@ private:
 // then Shift for the capital, the rest in lower case, and Done.
 // Rows: 0 Done and digits, 1 Shift a..j, 2 Caps Lock k..t, 3 u..z, 4 Symbol,
 // Space (columns 1 to 6), Backspace (7 to 10).
-void TypeName(Walk& walk, const char* name) {
+void TypeName(Walk& walk, const char* name, bool showLayouts = false) {
     walk.Press("up", 2).Press("right").Press("cross", 16);  // Backspace, row 4
     walk.Press("right").Press("up", 3);                      // Shift, row 1 column 0
     int column = 0, row = 1;
@@ -58,6 +58,15 @@ void TypeName(Walk& walk, const char* name) {
         walk.Press("cross");
         first = false;
     }
+    if (showLayouts) {
+        // Column 0 holds the layout keys: Accent (row 3) and Symbol (row 4),
+        // each of whose layouts has Alphabet in its place to come back.
+        for (; column > 0; --column) walk.Press("left");
+        for (; row < 3; ++row) walk.Press("down");
+        walk.Press("cross").Wait(20).Press("cross");
+        walk.Press("down").Press("cross").Wait(20).Press("cross");
+        row = 4;
+    }
     for (; row > 0; --row) walk.Press("up");
     for (; column > 0; --column) walk.Press("left");
     walk.Press("cross");  // Done
@@ -66,12 +75,12 @@ void TypeName(Walk& walk, const char* name) {
 // Log-on with the card's first configuration, the five agreement screens,
 // the matchmaking check (the page moves on by itself two seconds after
 // its success), the name typed, Play Online.
-void ToTheHub(Walk& walk, const char* name) {
+void ToTheHub(Walk& walk, const char* name, bool showLayouts = false) {
     walk.On("front end: page 12 SelectPlayer.layout", 40).Press("cross");
     walk.On("front end: page 9 EULA.layout").Press("cross", 5);
     walk.On("front end: page 11 PlayerSetup.layout").Press("cross");  // the name's box opens the keyboard
     walk.Wait(10);
-    TypeName(walk, name);
+    TypeName(walk, name, showLayouts);
     walk.Wait(10).Press("down").Press("cross");  // Play Online
 }
 
@@ -97,16 +106,35 @@ PadScriptWriter Script(const std::string& road, bool& known) {
         walk.On("front end: page 6 PlayOnline.layout").Press("down").Press("cross");  // Find Session
         // From Find: up to max players, back one from Any to 16, down to Find.
         walk.On("front end: page 1 FindSession.layout").Press("up", 6).Press("left").Press("down", 6).Press("cross");
-        // The list, its row selected: down past the last row to Refresh,
-        // right to Next Sort, pressed twice (map, then players), up to the
-        // rows again and the row joined.
-        walk.On("front end: the search listed", 30).Press("down").Press("right").Press("cross", 2);
+        // The list, its row selected: right to Refresh, right to Next
+        // Sort, pressed twice (map, then players), up to the rows again and
+        // the row joined.
+        walk.On("front end: the search listed", 30).Press("right", 2).Press("cross", 2);
         walk.Wait(10).Press("up").Press("cross");
     } else if (road == "instant") {
         ToTheHub(walk, "Cid");
         walk.On("front end: page 6 PlayOnline.layout").Press("cross");  // Instant Action
         walk.On("front end: page 2 InstantAction.layout").Press("down").Press("cross");  // Deathmatch
         walk.On("front end: instant action details", 30).Press("cross");           // Join
+    } else if (road == "tour") {
+        // Every set-up page on one console (on the LAN: no service to check,
+        // no session to find): the keyboard in four layouts, instant
+        // action's search that finds nothing, find session, the options,
+        // then a deathmatch created through the advanced page.
+        ToTheHub(walk, "Dee", true);
+        walk.On("front end: page 6 PlayOnline.layout").Press("cross");               // Instant Action
+        walk.On("front end: page 2 InstantAction.layout").Press("down").Press("cross");  // Deathmatch
+        walk.On("front end: instant action details: 0 sessions found", 30).Press("down").Press("cross");
+        walk.On("front end: page 2 InstantAction.layout").Press("up").Press("cross");    // Back
+        walk.On("front end: page 6 PlayOnline.layout").Press("down").Press("cross");     // Find Session
+        walk.On("front end: page 1 FindSession.layout", 30).Press("down", 2).Press("cross");  // Back
+        walk.On("front end: page 6 PlayOnline.layout").Press("down", 3).Press("cross");  // Options
+        walk.On("front end: page 5 Options.layout", 30).Press("down").Press("cross");    // Back
+        walk.On("front end: page 6 PlayOnline.layout").Press("down", 2).Press("cross");  // Create Session
+        // Up to Advanced, its page shown over the create page, OK, Create.
+        walk.On("front end: page 0 CreateSession.layout", 30).Press("up").Press("cross");
+        walk.Wait(30).Press("down", 4).Press("cross");
+        walk.Wait(20).Press("down").Press("cross");
     } else if (road == "down") {
         walk.On("front end: page 12 SelectPlayer.layout", 40).Press("cross");
         walk.On("front end: page 9 EULA.layout").Press("cross", 5);
@@ -134,7 +162,7 @@ bool WriteDemoFrontEndPad(const std::string& road, const std::string& path) {
     bool known = false;
     const PadScriptWriter pad = Script(road, known);
     if (!known) {
-        std::fprintf(stderr, "disctool: no front-end road \"%s\" (host, join, instant, down, leave, netconfig)\n",
+        std::fprintf(stderr, "disctool: no front-end road \"%s\" (host, join, instant, tour, down, leave, netconfig)\n",
                      road.c_str());
         return false;
     }

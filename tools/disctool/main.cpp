@@ -9,7 +9,7 @@
 //                                         outro and credits movies below DIR
 //   disctool sp-pad LEVEL FILE            writes the pad script of single-player level 37 or 38
 //   disctool front-pad ROAD FILE          writes the pad script of the front end's pages: host, join,
-//                                         instant, down, leave or netconfig (mpgame --pages)
+//                                         instant, tour, down, leave or netconfig (mpgame --pages)
 
 #include "disctool/demo_front_end_pad.h"
 #include "disctool/demo_level.h"
@@ -31,7 +31,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] DIR | "
                  "disctool pad FILE | disctool save-pad FILE | disctool sp DIR | "
-                 "disctool sp-pad 37|38 FILE | disctool front-pad host|join|instant|down|leave|netconfig FILE\n");
+                 "disctool sp-pad 37|38 FILE | disctool front-pad host|join|instant|tour|down|leave|netconfig FILE\n");
     return 2;
 }
 

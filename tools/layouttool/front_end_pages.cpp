@@ -115,10 +115,10 @@ std::vector<PageText> Build() {
                      Page("SESSION_LIST",
                           "listbox sessions\n    position 100 90 540 314\n    component face\n"
                           "    compback panel\n    font plain\n    source sessionsactive\n    lineheight 28\n"
-                          "    paddown refresh\nend\n" +
+                          "    padright refresh\nend\n" +
                               Text("sorttext", "SortText", 100, 320, 540, 348) +
                               "button refresh\n    position 120 380\n    component face\n    click Refresh\n"
-                              "    padright nextsort\n    padup sessions\nend\n"
+                              "    padright nextsort\n    padleft sessions\n    padup sessions\nend\n"
                               "button nextsort\n    position 288 380\n    component face\n    click NextSort\n"
                               "    padleft refresh\n    padright back\n    padup sessions\nend\n"
                               "button back\n    position 456 380\n    component face\n    click Back\n"

@@ -1,8 +1,10 @@
 #include "layouttool/layout_tool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <string>
 
 #include "parsedwriter/parsed_writer.h"
 #include "rwwriter/tex_dictionary_writer.h"
@@ -122,6 +124,48 @@ AtlasFiles DemoAtlas(const std::string& name) {
             put(80 + x, 52 + y, light ? 240 : 40, light ? 60 : 40, light ? 60 : 160, 255);
         }
     add("icon", 80, 52, 96, 68);
+    // The text-entry and choice faces, 30 by 8, in the free corner right of
+    // the frame and below the icon, clear of the texels the older images
+    // reach past their edges (so pages drawn with those look as before).
+    // A combo box: a dark body between two bright end bars, its choices'
+    // arrows. A key: a bevel, light above and left, dark below and right.
+    const struct {
+        const char* suffix;
+        std::uint8_t r, g, b;
+    } states[] = {{"normal", 40, 90, 100},   {"highlight", 200, 160, 40}, {"highlightalt", 160, 120, 40},
+                  {"disabled", 70, 70, 70}, {"dishighlight", 110, 100, 70}, {"pressing", 230, 230, 230}};
+    constexpr int kSmallW = 30, kSmallH = 8;
+    for (int f = 0; f < 6; ++f) {
+        const int x0 = 65 + (f % 2) * 32, comboY = 70 + (f / 2) * 9, keyY = 97 + (f / 2) * 9;
+        const auto& c = states[f];
+        for (int y = 0; y < kSmallH; ++y)
+            for (int x = 0; x < kSmallW; ++x) {
+                const bool bar = x < 3 || x >= kSmallW - 3;
+                if (bar)
+                    put(x0 + x, comboY + y, 240, 240, 240, 255);
+                else
+                    put(x0 + x, comboY + y, static_cast<std::uint8_t>(c.r / 2), static_cast<std::uint8_t>(c.g / 2),
+                        static_cast<std::uint8_t>(c.b / 2), 255);
+                const bool light = x == 0 || y == 0, dark = x == kSmallW - 1 || y == kSmallH - 1;
+                const int lift = light ? 60 : dark ? -30 : 0;
+                auto shade = [lift](std::uint8_t v) { return static_cast<std::uint8_t>(std::clamp(v + lift, 0, 255)); };
+                put(x0 + x, keyY + y, shade(c.r), shade(c.g), shade(c.b), 255);
+            }
+        add((std::string("combo_") + c.suffix).c_str(), x0, comboY, x0 + kSmallW, comboY + kSmallH);
+        add((std::string("key_") + c.suffix).c_str(), x0, keyY, x0 + kSmallW, keyY + kSmallH);
+    }
+    // The edit line: a dark field over a light underline; the caret: solid.
+    for (int y = 0; y < kSmallH; ++y)
+        for (int x = 0; x < kSmallW; ++x) {
+            if (y == kSmallH - 1)
+                put(97 + x, 52 + y, 220, 220, 220, 255);
+            else
+                put(97 + x, 52 + y, 20, 24, 36, 255);
+        }
+    add("editline", 97, 52, 97 + kSmallW, 52 + kSmallH);
+    for (int y = 0; y < kSmallH; ++y)
+        for (int x = 0; x < 4; ++x) put(97 + x, 61 + y, 255, 220, 80, 255);
+    add("caret", 97, 61, 101, 61 + kSmallH);
     rwwriter::TextureDesc t;
     t.name = name;
     t.width = kSide;

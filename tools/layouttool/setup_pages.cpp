@@ -16,8 +16,27 @@ const char kSetupPrelude[] =
     "    dishighlight button_dishighlight\n"
     "    pressing button_pressing\n"
     "end\n"
+    "component combo\n"
+    "    normal combo_normal\n"
+    "    highlight combo_highlight\n"
+    "    highlightalt combo_highlightalt\n"
+    "    disabled combo_disabled\n"
+    "    dishighlight combo_dishighlight\n"
+    "    pressing combo_pressing\n"
+    "end\n"
+    "component key\n"
+    "    normal key_normal\n"
+    "    highlight key_highlight\n"
+    "    highlightalt key_highlightalt\n"
+    "    disabled key_disabled\n"
+    "    dishighlight key_dishighlight\n"
+    "    pressing key_pressing\n"
+    "end\n"
+    "component editline\n"
+    "    normal editline\n"
+    "end\n"
     "component caret\n"
-    "    normal button_pressing\n"
+    "    normal caret\n"
     "end\n"
     "fontset plain\n"
     "    normal uifont 220 220 220 255\n"
@@ -55,7 +74,7 @@ std::string RowText(const Row& row, int y) {
             break;
         case Kind::Combo:
             out = std::string("combobox ") + row.name + "\n    position " + Rect(330, y, 530, y + 28) +
-                  "\n    component face\n    font plain\n    source " + row.binding +
+                  "\n    component combo\n    font plain\n    source " + row.binding +
                   "\n    cycle_sideways\n    content \"" + row.label + "\"\n    promptpos " + Rect(110, y, 320, y + 28) +
                   "\n    promptfont plain\n    promptalignleft\n";
             break;
@@ -63,8 +82,8 @@ std::string RowText(const Row& row, int y) {
             out = std::string("text ") + row.labelNode + "\n    position " + Rect(110, y, 320, y + 28) +
                   "\n    font plain\n    content \"" + row.label + "\"\n    alignleft\nend\n";
             out += std::string("editbox ") + row.name + "\n    position " + Rect(330, y, 530, y + 28) +
-                   "\n    component face\n    font plain\n    caretcomp caret\n    keyboardcomp face\n"
-                   "    keyboardeditcomp face\n    fontkeyboard plain\n    fontkeyboardedit plain\n    maxchars " +
+                   "\n    component face\n    font plain\n    caretcomp caret\n    keyboardcomp key\n"
+                   "    keyboardeditcomp editline\n    fontkeyboard plain\n    fontkeyboardedit plain\n    maxchars " +
                    Num(row.maxChars) + "\n    source " + row.binding + "\n";
             break;
     }

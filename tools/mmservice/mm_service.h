@@ -70,6 +70,8 @@ public:
     const sUdpAddress& address() const { return m_socket.local(); }
     int sessionCount() const;
     const Counters& counters() const { return m_counters; }
+    // The availability check's answer from now on (a service that comes back up).
+    void setAvailability(std::uint8_t answer) { m_options.availability = answer; }
     void setLog(MmServiceLog sink, void* context) {
         m_log = sink;
         m_logContext = context;

@@ -246,8 +246,10 @@ void cInstantActionDetailsPage::showDetails() {
     char players[32];
     std::snprintf(players, sizeof players, "  %u/%u", static_cast<unsigned>(f->record.playerCount),
                   static_cast<unsigned>(f->record.maxPlayers));
-    m_details.setText(LocText(GetGameTypeName(f->record.gameType)) + "\n" +
-                      LocText(GetMapName(f->record.mapIndex).c_str()) + "\n" + LocText("Players:") + players);
+    const std::string type = LocText(GetGameTypeName(f->record.gameType));
+    const std::string map = LocText(GetMapName(f->record.mapIndex).c_str());
+    m_details.setText(type + "\n" + map + "\n" + LocText("Players:") + players);
+    HostLog("front end: instant action shows %s, %s,%s\n", type.c_str(), map.c_str(), players);
 }
 
 int cInstantActionDetailsPage::join() {
@@ -260,16 +262,20 @@ int cInstantActionDetailsPage::join() {
     m_header.setText(LocText("Joining"));
     m_reason.setText("");
     m_joining = true;
+    HostLog("front end: joining \"%.*s\"\n", static_cast<int>(strnlen(record.hostName, sizeof record.hostName)),
+            record.hostName);
     int failure = 0;
     SetNetPageStep(&JoinPageStep);
     const int joined = GetNetGameSession().joinGame(FrontEndServiceFlag(), record, &failure);
     SetNetPageStep(nullptr);
     if (joined) {
+        HostLog("front end: joined as player %d\n", GetNetGameSession().getLocalPlayerIndex());
         m_joining = false;
         Remove(m_joinFailedPage);
         if (cOnlinePageHolder* holder = cOnlinePageHolder::get()) holder->closePage();
         return 0;
     }
+    HostLog("front end: the join failed (code %d)\n", failure);
     if (NetworkUp() && failure != 9) {
         m_header.setText(LocText("Join Failed"));
         m_reason.setText(LocText(cSessionBrowserPage::ReasonKey(failure)));
