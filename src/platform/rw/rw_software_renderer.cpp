@@ -347,9 +347,11 @@ void DrawRows(const FillJob& job, RwInt64 top, RwInt64 bottom) {
             RwReal attrs[kAttrs + 1];
             AttributesAt(e, job.in, attrs);
             const RwInt64 x = box.x0 + lo;
-            const auto room = static_cast<std::size_t>(job.width - x);
-            CheckSpanMemory(row + x * 4, room * 4, "colour row");
-            if (zrow != nullptr) CheckSpanMemory(zrow + x, room * sizeof(RwReal), "depth row");
+            // The loops touch the span's pixels, rounded up to their widest
+            // step of eight, within the row.
+            const auto reach = static_cast<std::size_t>(std::min(job.width - x, (hi - lo + 1 + 7) & ~RwInt64{7}));
+            CheckSpanMemory(row + x * 4, reach * 4, "colour row");
+            if (zrow != nullptr) CheckSpanMemory(zrow + x, reach * sizeof(RwReal), "depth row");
             job.span(setup, attrs, hi - lo + 1, job.width - x, row + x * 4, zrow != nullptr ? zrow + x : nullptr);
         }
         for (int k = 0; k < 3; ++k) w.row[k] += w.stepY[k];
