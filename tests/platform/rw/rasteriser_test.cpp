@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/rw/rw_engine.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_im2d.h"
+#include "platform/rw/rw_memory.h"
 #include "platform/rw/rw_raster.h"
 #include "platform/rw/rw_render_state.h"
 #include "platform/rw/rw_software_renderer.h"
@@ -1090,4 +1092,42 @@ TEST_F(RasteriserTest, SectorRunsOutsideTheViewAreSkippedAndTheEdgesStillDrawn) 
     EXPECT_EQ(Pixel(32, 32)[0], 0);
     RpWorldRemoveCamera(world, camera);
     RpWorldDestroy(world);
+}
+
+// The span loops' accesses are not checked one by one under the address
+// sanitizer: a span whose colour row, depth row or texture reaches outside
+// its buffer must still stop the program, as a checked access would.
+TEST_F(RasteriserTest, ASpanReachingOutsideItsBuffersStopsTheProgram) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const RwSoftwareVertex v[3] = {Screen(0, 0, 255), Screen(64, 0, 255), Screen(0, 64, 255)};
+    const char* const fault = "outside its buffer|heap-buffer-overflow";
+    // The colour buffer holds half its rows.
+    EXPECT_DEATH(
+        {
+            raster->pixels = static_cast<RwUInt8*>(std::malloc(static_cast<std::size_t>(raster->stride) * 32));
+            RwSoftwareDrawTriangle(camera, v[0], v[1], v[2], nullptr);
+        },
+        fault);
+    // So does the depth buffer.
+    EXPECT_DEATH(
+        {
+            RwRenderStateSet(rwRENDERSTATEZTESTENABLE, Word(1));
+            zRaster->pixels = static_cast<RwUInt8*>(std::malloc(static_cast<std::size_t>(zRaster->stride) * 32));
+            RwSoftwareDrawTriangle(camera, v[0], v[1], v[2], nullptr);
+        },
+        fault);
+    // A texture whose texels were freed.
+    RwRaster* texture = RwRasterCreate(4, 4, 32, rwRASTERTYPETEXTURE);
+    EXPECT_DEATH(
+        {
+            RwFree(texture->pixels);
+            RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, Word(rwFILTERNEAREST));
+            RwSoftwareDrawTriangle(camera, v[0], v[1], v[2], texture);
+        },
+        "outside its buffer|heap-use-after-free");
+    RwRasterDestroy(texture);
+#else
+    GTEST_SKIP() << "only the address sanitizer's build leaves the span loops unchecked";
+#endif
 }

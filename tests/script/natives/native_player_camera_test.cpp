@@ -15,12 +15,12 @@
 
 namespace {
 
-std::vector<std::string> g_calls;
+std::vector<std::string> g_cameraCalls;
 
 void Log(const char* format, double a = 0.0, double b = 0.0) {
     char line[96];
     std::snprintf(line, sizeof line, format, a, b);
-    g_calls.emplace_back(line);
+    g_cameraCalls.emplace_back(line);
 }
 
 int g_mode = 0;
@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         NativesTest::SetUp();
         m_saved = GetPlayerCameraNativeServices();
-        g_calls.clear();
+        g_cameraCalls.clear();
         g_mode = g_variant = 0;
         PlayerCameraNativeServices& s = GetPlayerCameraNativeServices();
         s = PlayerCameraNativeServices{};
@@ -56,9 +56,9 @@ protected:
         NativesTest::TearDown();
     }
     std::vector<std::string> Calls(const std::string& native, const Cells& args, AIObject* owner = nullptr) {
-        g_calls.clear();
+        g_cameraCalls.clear();
         Call(native, args, owner);
-        return g_calls;
+        return g_cameraCalls;
     }
     PlayerCameraNativeServices m_saved;
 };

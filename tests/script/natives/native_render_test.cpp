@@ -30,7 +30,7 @@
 
 namespace {
 
-std::vector<std::string> g_calls;
+std::vector<std::string> g_renderCalls;
 
 std::string Text(const char* what, float a, float b = 0.0f, float c = 0.0f, float d = 0.0f) {
     char line[128];
@@ -45,14 +45,14 @@ protected:
         m_saved = GetScriptRenderServices();
         m_runState = RunState;
         m_clockMode = GameClockMode;
-        g_calls.clear();
+        g_renderCalls.clear();
         ScriptRenderServices s;
-        s.startMotionBlur = [](int a, float d, float f) { g_calls.push_back(Text("blur", a, d, f)); };
-        s.rampFogDistance = [](float t, float f) { g_calls.push_back(Text("fog", t, f)); };
-        s.rampClipDistance = [](float t, float f) { g_calls.push_back(Text("clip", t, f)); };
-        s.setFogType = [](int t) { g_calls.push_back(Text("fogtype", t)); };
-        s.startFade = [](int k, float sec) { g_calls.push_back(Text("fade", k, sec)); };
-        s.setVibration = [](int p, int sm, int l, int f) { g_calls.push_back(Text("rumble", p, sm, l, f)); };
+        s.startMotionBlur = [](int a, float d, float f) { g_renderCalls.push_back(Text("blur", a, d, f)); };
+        s.rampFogDistance = [](float t, float f) { g_renderCalls.push_back(Text("fog", t, f)); };
+        s.rampClipDistance = [](float t, float f) { g_renderCalls.push_back(Text("clip", t, f)); };
+        s.setFogType = [](int t) { g_renderCalls.push_back(Text("fogtype", t)); };
+        s.startFade = [](int k, float sec) { g_renderCalls.push_back(Text("fade", k, sec)); };
+        s.setVibration = [](int p, int sm, int l, int f) { g_renderCalls.push_back(Text("rumble", p, sm, l, f)); };
         SetScriptRenderServices(s);
     }
     void TearDown() override {
@@ -62,9 +62,9 @@ protected:
         NativesTest::TearDown();
     }
     std::vector<std::string> Calls(const std::string& native, const Cells& args) {
-        g_calls.clear();
+        g_renderCalls.clear();
         EXPECT_EQ(Call(native, args), Cells{}) << native << " leaves nothing";
-        return g_calls;
+        return g_renderCalls;
     }
 
     ScriptRenderServices m_saved;
