@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "layouttool/ingame_pages.h"
 #include "layouttool/setup_pages.h"
 #include "layouttool/layout_page_text.h"
 
@@ -77,7 +78,10 @@ void AddDemoLayoutPage(std::vector<DemoLevelFile>& files) {
 
 void AddFrontEndPages(std::vector<DemoLevelFile>& files) {
     std::string error;
-    for (const layouttool::PageText& page : layouttool::AllFrontEndPageTexts()) {
+    std::vector<layouttool::PageText> pages = layouttool::AllFrontEndPageTexts();
+    // The in-game pages of a match.
+    for (const layouttool::PageText& page : layouttool::IngamePageTexts()) pages.push_back(page);
+    for (const layouttool::PageText& page : pages) {
         std::vector<std::uint8_t> built;
         if (!layouttool::CompilePageText(page.text, built, error)) {
             std::fprintf(stderr, "disctool: %s: %s\n", page.name.c_str(), error.c_str());

@@ -22,7 +22,7 @@
 #include "platform/rwa/rwa_library.h"
 #include "voice/voice_chat.h"
 #include "world/entity/level_globals.h"
-#include "ui/cancel_warning_screen.h"
+#include "ui/ingame/cancel_warning_screen.h"
 #include "ui/ingame_page_stack.h"
 #include "ui/online/front_end_sound_ids.h"
 
