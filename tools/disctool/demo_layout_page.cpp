@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "layouttool/ingame_pages.h"
 #include "layouttool/setup_pages.h"
@@ -88,5 +89,12 @@ void AddFrontEndPages(std::vector<DemoLevelFile>& files) {
             std::abort();
         }
         files.push_back({page.name, built});
+    }
+    // The pause menu's pictures of the demo's map, one for each kind of game.
+    for (const char* suffix : {"_death", "_ctf", "_destroy"}) {
+        const std::string name = std::string("gui_map1") + suffix;
+        const layouttool::AtlasFiles picture = layouttool::MapPicture(name, suffix);
+        files.push_back({name + ".txd", picture.txd});
+        files.push_back({name + ".index", picture.index});
     }
 }

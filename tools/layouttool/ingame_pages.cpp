@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "rwwriter/tex_dictionary_writer.h"
+
 namespace layouttool {
 
 namespace {
@@ -41,25 +43,26 @@ struct Row {
 Row Button(const char* name, const char* binding, const char* label) { return {name, binding, label}; }
 Row Combo(const char* name, const char* binding, const char* label) { return {name, binding, label, true}; }
 
-std::string RowText(const Row& row, int y) {
+std::string RowText(const Row& row, int y, int x) {
     if (row.combo)
         return std::string("combobox ") + row.name + "\n    position " + Rect(330, y, 530, y + 26) +
                "\n    component face\n    font plain\n    source " + row.binding + "\n    cycle_sideways\n    content \"" +
                row.label + "\"\n    promptpos " + Rect(110, y, 320, y + 26) +
                "\n    promptfont plain\n    promptalignleft\n";
-    std::string out = std::string("textbutton ") + row.name + "\n    position " + Rect(200, y, 440, y + 26) +
+    std::string out = std::string("textbutton ") + row.name + "\n    position " + Rect(x, y, x + 240, y + 26) +
                       "\n    component face\n    font plain\n    click " + row.binding + "\n";
     out += row.labelSource ? std::string("    source ") + row.labelSource + "\n"
                            : std::string("    content \"") + row.label + "\"\n";
     return out;
 }
 
-// The rows from y down, 30 apart, linked up and down in a ring.
-std::string Column(const std::vector<Row>& rows, int y) {
+// The rows from y down, 30 apart, linked up and down in a ring; text
+// buttons from x.
+std::string Column(const std::vector<Row>& rows, int y, int x = 200) {
     std::string out;
     const auto n = rows.size();
     for (std::size_t i = 0; i < n; ++i) {
-        out += RowText(rows[i], y + 30 * static_cast<int>(i));
+        out += RowText(rows[i], y + 30 * static_cast<int>(i), x);
         if (n > 1) {
             out += std::string("    padup ") + rows[(i + n - 1) % n].name + "\n";
             out += std::string("    paddown ") + rows[(i + 1) % n].name + "\n";
@@ -85,7 +88,7 @@ std::string Panel(const char* heading, const std::string& body, const char* defa
     std::string out = kPrelude;
     if (onCancel) out += std::string("oncancel ") + onCancel + "\n";
     if (defaultNode) out += std::string("default ") + defaultNode + "\n";
-    out += "border frame\n    position 80 48 560 420\n    noinnerborder\nend\n";
+    out += "border frame\n    position 60 40 580 396\n    noinnerborder\nend\n";
     if (heading) out += Heading(heading);
     return out + body;
 }
@@ -98,19 +101,19 @@ std::vector<PageText> Build() {
     std::vector<PageText> pages;
     pages.push_back({"PauseMenu.layout",
                      Panel("PAUSED",
-                           "image map\n    position 400 100 528 196\n    compsource map\nend\n" +
-                               Source("mapname", "mapname", 380, 200, 548, 224) +
-                               Source("gametype", "gametype", 380, 228, 548, 252) +
-                               Source("gametypeinfo", "gametypeinfo", 380, 256, 548, 280) +
+                           "image map\n    position 396 100 524 196\n    compsource map\nend\n" +
+                               Source("mapname", "mapname", 370, 200, 560, 224) +
+                               Source("gametype", "gametype", 370, 228, 560, 300) +
+                               Source("gametypeinfo", "gametypeinfo", 370, 304, 560, 328) +
                                Column({Button("resume", "resume", "Resume"), Button("weapons", "weapons", "Weapons"),
                                        Button("team", "team", "Team"), Button("host", "host", "Host"),
                                        {"vote", "vote", "Call Vote", false, "votetext"},
                                        Button("settings", "settings", "Settings"), Button("quit", "quit", "Quit"),
                                        Button("kill", "kill", "Kill"), Button("debug", "debug", "Debug")},
-                                      100),
+                                      100, 100),
                            "resume", "Back")});
-    pages.push_back({"IngameControls.layout", std::string(kPrelude) + Source("left", "LeftText", 20, 440, 420, 468) +
-                                                  Source("right", "RightText", 430, 440, 620, 468)});
+    pages.push_back({"IngameControls.layout", std::string(kPrelude) + Source("left", "LeftText", 20, 406, 420, 432) +
+                                                  Source("right", "RightText", 430, 406, 620, 432)});
     pages.push_back({"GenericTwoPromptIngameScreen.layout",
                      Panel(nullptr,
                            Source("title", "Title", 100, 70, 540, 98) + Source("prompt", "Prompt", 100, 130, 540, 220) +
@@ -179,6 +182,37 @@ const std::vector<PageText>& IngamePageTexts() {
     // File scope: the page texts, made once.
     static const std::vector<PageText> pages = Build();
     return pages;
+}
+
+AtlasFiles MapPicture(const std::string& name, const std::string& suffix) {
+    constexpr int kWidth = 64, kHeight = 32;
+    const std::uint8_t band[3] = {static_cast<std::uint8_t>(suffix == "_ctf" ? 40 : 210),
+                                  static_cast<std::uint8_t>(suffix == "_destroy" ? 200 : 50),
+                                  static_cast<std::uint8_t>(suffix == "_ctf" ? 220 : 40)};
+    std::vector<std::uint8_t> px(kWidth * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+            const bool inBand = y >= 12 && y < 20;
+            const bool wall = x % 16 == 0 || y % 16 == 0;
+            p[0] = inBand ? band[0] : wall ? 150 : 70;
+            p[1] = inBand ? band[1] : wall ? 140 : 110;
+            p[2] = inBand ? band[2] : wall ? 120 : 60;
+            p[3] = 255;
+        }
+    AtlasFiles files;
+    // A texel short of the right and bottom edges (half-texel shifts).
+    files.images.push_back({"map", 0.0f, 0.0f, 63.0f / kWidth, 31.0f / kHeight});
+    rwwriter::TextureDesc t;
+    t.name = name;
+    t.width = kWidth;
+    t.height = kHeight;
+    t.pixels = px;
+    rwwriter::TexDictionaryDesc dict;
+    dict.textures.push_back(t);
+    files.txd = rwwriter::WriteTexDictionary(dict);
+    files.index = WriteIndex(files.images);
+    return files;
 }
 
 }  // namespace layouttool

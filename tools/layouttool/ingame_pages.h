@@ -9,9 +9,15 @@
 #include <vector>
 
 #include "layouttool/front_end_pages.h"
+#include "layouttool/layout_tool.h"
 
 namespace layouttool {
 
 const std::vector<PageText>& IngamePageTexts();
+// A map's picture for the pause menu ("gui_mapN" and the game type's
+// suffix): one image "map", a field with a band in the game type's colour
+// (deathmatch and team games red, capture the flag blue, search and
+// destroy yellow).
+AtlasFiles MapPicture(const std::string& name, const std::string& suffix);
 
 }  // namespace layouttool
