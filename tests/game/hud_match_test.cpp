@@ -6,7 +6,9 @@
 #include "running_demo.h"
 
 #include "disctool/demo_layout_page.h"
+#include "core/loc_text.h"
 #include "framework/camera_setup.h"
+#include "game/network_front_end_hooks.h"
 #include "game/pause_update.h"
 #include "levelobjects/level/level_shell.h"
 #include "multiplayer/net_game_flow.h"
@@ -22,6 +24,7 @@
 #include "shell/ingame_menus.h"
 #include "shell/menus.h"
 #include "support/pad_script_fixture.h"
+#include "ui/ingame/cancel_warning_screen.h"
 #include "ui/ingame/legends_page.h"
 #include "ui/ingame/pause_menu_page.h"
 #include "ui/ingame_page_stack.h"
@@ -166,4 +169,34 @@ TEST_F(HudMatchDemoTest, StartDuringTheMatchOpensThePauseMenuAndItsResumeLeavesI
     EXPECT_EQ(stack->isPauseOpen(), 0);
     EXPECT_EQ(PauseState, 0);
     EXPECT_FALSE(Hud::MenuShown());
+}
+
+// The link of the hosted match goes down: the running game covers it with
+// the network-loss warning (overlay 9, its cancel legend), and the pad's
+// cancel on it leaves the game.
+TEST_F(HudMatchDemoTest, ALostLinkShowsTheWarningAndItsCancelLeavesTheGame) {
+    m_level.reset();
+    m_level.emplace(true, DemoLevelOptions{}, &AddFrontEndPages, &Host);
+    ASSERT_TRUE(m_level->Started()) << m_level->Log().Text();
+    FrameStep::Frames(120);
+    cIngamePageStack* stack = cIngamePageStack::get();
+    ASSERT_NE(stack, nullptr);
+    ASSERT_TRUE(cCancelWarningScreen::isAvailable());
+    EXPECT_FALSE(cCancelWarningScreen::isOpen());
+    s_game->setLinkUp(false);
+    FrameStep::Frames(2);
+    EXPECT_TRUE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner()));
+    EXPECT_TRUE(m_level->Log().Contains("menus: the network-loss warning shows"));
+    EXPECT_EQ(stack->selectedOverlay(), kOverlayWarning);
+    EXPECT_TRUE(stack->isOverlayOpen());
+    EXPECT_EQ(cCancelWarningScreen::text(), LocText("NO_NETWORK_CONNECTION"));
+    EXPECT_EQ(stack->legendBits(), kUiLegendCancel);
+    EXPECT_EQ(stack->legendLine(), cIngamePageStack::LegendText(kUiLegendCancel));
+
+    const std::uint32_t press = PadStandInFrame() + 2;
+    InstallPadScript(PadScriptWriter().State(press, 0, "triangle").State(press + 1, 0, "-"));
+    while (PadStandInFrame() <= press + 2) FrameStep::Frames(1);
+    EXPECT_TRUE(m_level->Log().Contains("menus: LeaveNetGame")) << "Cancel leaves the network game";
+    EXPECT_TRUE(GetNetGameFlow().isGameOverPending() || GetNetGameFlow().m_returnToFrontEnd);
+    s_game->setLinkUp(true);
 }
