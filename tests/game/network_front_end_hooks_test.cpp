@@ -221,6 +221,15 @@ TEST_F(FrontEndHooks, NoWarningWhileReturningToTheFrontEndOrWithoutThePage) {
     EXPECT_EQ(Queued(s), sent);
 }
 
+TEST_F(FrontEndHooks, ALevelWithoutANetworkGameRaisesNoWarning) {
+    StartWithLanguage(0);
+    pages.emplace();
+    GetNetGameSession().useNetGame(nullptr);
+    NetworkFrontEndUpdate(1.0f);
+    EXPECT_FALSE(cCancelWarningScreen::isOpen()) << "no link to lose";
+    EXPECT_FALSE(pages->stack.isOverlayOpen());
+}
+
 TEST_F(FrontEndHooks, AnotherOwnersWarningIsNotTakenOver) {
     StartWithLanguage(0);
     pages.emplace();
