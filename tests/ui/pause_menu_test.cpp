@@ -14,7 +14,9 @@
 #include "layouttool/ingame_pages.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
+#include "multiplayer/rules/net_vote_state.h"
 #include "ui/ingame/cancel_warning_screen.h"
+#include "ui/ingame/current_vote_pages.h"
 #include "ui/ingame/ingame_page_services.h"
 #include "ui/ingame/ingame_pages.h"
 #include "ui/ingame/online_settings_page.h"
@@ -146,6 +148,33 @@ TEST_F(PauseMenu, TheButtonsFollowGameTypeRoleAndVote) {
     GetTwoOptionPrompt()->answerSecond();
     EXPECT_EQ(Menu().currentIndex(), 0);
     EXPECT_TRUE(PauseRequests().empty()) << "No keeps the pause";
+}
+
+TEST_F(PauseMenu, TheVoteButtonLeadsToTheRunningVotesPageUntilAnswered) {
+    Make();
+    stack->setPauseOpen(true);
+    EXPECT_EQ(Menu().voteText().text(), "Call Vote");
+    sNetVoteCall call;
+    call.kind = 0;
+    call.target = 1;
+    call.callerIndex = 5;
+    cNetVoteState& vote = GetNetGameSession().vote();
+    ASSERT_EQ(vote.remoteVoteCall(0, call), 0) << "a map vote another player called";
+    stack->update(1.0f / 60.0f);
+    EXPECT_EQ(Menu().voteText().text(), "Vote Now");
+    EXPECT_EQ(Handler(Menu(), "vote")->isEnabled(), 1);
+    Invoke(Menu(), "vote");
+    EXPECT_EQ(Menu().currentIndex(), 6) << "the map vote's page";
+    EXPECT_EQ(static_cast<cCurrentVotePage*>(Menu().subPage(6))->text().text(), "Vote next map" + GetMapName(1));
+    Menu().showSubPage(7, 0);
+    EXPECT_EQ(static_cast<cCurrentVotePage*>(Menu().subPage(7))->text().text(), "")
+        << "the game-type page during a map vote";
+    Menu().showSubPage(6, 0);
+    Invoke(*Menu().subPage(6), "yes");
+    EXPECT_EQ(Menu().currentIndex(), 0) << "answering returns to the main page";
+    EXPECT_TRUE(PauseRequests().empty()) << "and the pause stays";
+    EXPECT_EQ(Handler(Menu(), "vote")->isEnabled(), 0) << "answered";
+    vote.reset();
 }
 
 TEST_F(PauseMenu, EnteringSetsTheGameTypeAndTheMapPicture) {
