@@ -280,6 +280,13 @@ TEST_F(PauseMenu, TheOnlineSettingsStartFromTheFlowAndTheAdvancedPageCancels) {
     EXPECT_NE(online.group().friendlyFire.currentKey(), fire);
 
     Menu().showSubPage(16, 4);
+    online.group().timeLimit.select(15u);
+    online.save();
+    EXPECT_EQ(Menu().currentIndex(), 4) << "Save returns to the page it came from";
+    EXPECT_FLOAT_EQ(GetNetGameFlow().nextSettings().timeLimit, 900.0f) << "kept for the next round";
+    EXPECT_TRUE(PauseRequests().empty()) << "Save keeps the pause";
+
+    Menu().showSubPage(16, 4);
     online.group().timeLimit.select(20u);
     online.saveNow();
     EXPECT_EQ(PauseRequests(), std::vector<int>{0}) << "the pause is left";

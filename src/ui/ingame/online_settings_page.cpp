@@ -36,7 +36,6 @@ cOnlineSettingsPage::cOnlineSettingsPage(const char* layout, const char* advance
 void cOnlineSettingsPage::show() {
     cIngameSubPage::show();
     CopyFlowSettings();
-    m_group.level.fill();
     m_group.loadFromSettings();
 }
 
