@@ -87,9 +87,10 @@ void cIngamePageStack::refreshPages() {
     m_overlayOpen = false;
     destroyOverlays();
     createOverlayPages();
+    // Called from the level's load sequence.
     for (auto& page : m_overlays) {
         if (!page) continue;
-        BuildPageNow(page.get());
+        BuildPageDuringLoad(page.get());
         page->enter();
     }
 }

@@ -14,7 +14,6 @@ cCancelWarningScreen::cCancelWarningScreen(const char* layoutName)
     bind("Warning", &m_warning);
     bind("Cancel", &m_cancel);
     g_screen = this;
-    BuildPageNow(this);
 }
 
 cCancelWarningScreen::~cCancelWarningScreen() {

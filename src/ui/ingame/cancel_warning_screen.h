@@ -29,7 +29,8 @@ class cCancelWarningScreen : public cIngameSubPage {
 public:
     static constexpr int kNoOverlay = 10;
 
-    // Built at once; an empty name makes a page without a layout (tests).
+    // Built with the stack's other overlays; an empty name makes a page
+    // without a layout (tests).
     explicit cCancelWarningScreen(const char* layoutName = "CancelWarningScreen.layout");
     ~cCancelWarningScreen() override;
 

@@ -230,10 +230,11 @@ void cPauseMenuPage::dropMapPicture() {
 }
 
 void cPauseMenuPage::enter() {
-    BuildPageNow(this);
+    // The stack's refresh calls it from the level's load sequence.
+    BuildPageDuringLoad(this);
     for (int index = 1; index < kPauseSubPages; ++index) {
         if (!m_subPages[index]) continue;
-        BuildPageNow(m_subPages[index]);
+        BuildPageDuringLoad(m_subPages[index]);
         m_subPages[index]->enter();
     }
     const int type = RunningGameType();
