@@ -5,7 +5,6 @@
 #include "core/host_log.h"
 #include "core/loc_text.h"
 #include "input/controller_input.h"
-#include "multiplayer/net_game_flow.h"
 #include "ui/ingame/ingame_page_services.h"
 #include "ui/ingame/ingame_sub_page.h"
 #include "ui/ingame/legends_page.h"
@@ -76,8 +75,8 @@ void cIngamePageStack::destroyOverlays() {
 
 void cIngamePageStack::createOverlayPages() {
     if (!m_maker) return;
-    const int gameType = GetNetGameFlow().settings().gameType;
-    const bool host = IsHost();
+    const int gameType = m_maker->levelGameType();
+    const bool host = m_maker->levelHost();
     for (int slot = 0; slot < kOverlaySlots; ++slot)
         m_overlays[slot].reset(m_maker->makeOverlay(slot, m_pause.get(), gameType, host));
 }

@@ -57,6 +57,7 @@ public:
         const char* layout = OverlayLayout(slot, gameType);
         return layout ? new BitsPage(layout, nullptr) : nullptr;
     }
+    int levelGameType() override { return GetNetGameFlow().settings().gameType; }
     RecordingMenu* menu = nullptr;
 };
 

@@ -31,6 +31,10 @@ public:
     // Overlay slot 0..9 for the level being loaded: its game type and
     // whether this console hosts; pausePage is the scoreboards' parent.
     virtual cIngameSubPage* makeOverlay(int slot, cIngameSubPage* pausePage, int gameType, bool host) = 0;
+    // The game type (1 deathmatch) and role of the level being loaded, which
+    // choose the overlays' layouts; none known: a team game, not hosted.
+    virtual int levelGameType() { return 0; }
+    virtual bool levelHost() { return false; }
 };
 
 cIngamePageMaker* GetIngamePageMaker();

@@ -1,5 +1,6 @@
 #include "ui/ingame/ingame_pages.h"
 
+#include "multiplayer/net_game_flow.h"
 #include "ui/ingame/cancel_warning_screen.h"
 #include "ui/ingame/confirm_pages.h"
 #include "ui/ingame/current_vote_pages.h"
@@ -91,6 +92,10 @@ cIngameSubPage* cIngamePages::makeOverlay(int slot, cIngameSubPage*, int gameTyp
     const char* layout = OverlayLayout(slot, gameType);
     return layout ? new cIngameSubPage(layout, nullptr) : nullptr;
 }
+
+int cIngamePages::levelGameType() { return GetNetGameFlow().settings().gameType; }
+
+bool cIngamePages::levelHost() { return IsHost(); }
 
 cIngamePages& IngamePages() {
     // File scope: one maker for the program's life.

@@ -22,6 +22,9 @@ public:
     cIngameSubPage* makePausePage() override;
     cIngameSubPage* makeSubPage(int index, cIngameSubPage* pauseMenu) override;
     cIngameSubPage* makeOverlay(int slot, cIngameSubPage* pausePage, int gameType, bool host) override;
+    // The session's: the game flow's game type, whether this console hosts.
+    int levelGameType() override;
+    bool levelHost() override;
 };
 
 // The one maker the multiplayer program installs.
