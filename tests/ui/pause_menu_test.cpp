@@ -295,7 +295,7 @@ TEST_F(PauseMenu, TheOnlineSettingsStartFromTheFlowAndTheAdvancedPageCancels) {
 
 class WarningOwner : public cWarningOwner {
 public:
-    explicit WarningOwner(int displaceable = 0) : displaceable(displaceable) {}
+    explicit WarningOwner(int mayGive = 0) : displaceable(mayGive) {}
     void onCancel(cCancelWarningScreen*) override { ++cancels; }
     int mayBeDisplaced() const override { return displaceable; }
     void onClosed() override { ++closes; }
