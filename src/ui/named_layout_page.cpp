@@ -19,6 +19,12 @@ void BuildPageNow(cTopLayoutPage* page) {
     const std::int32_t state = page->getLoadState();
     if (state == kLoadIdle || state == kLoadBuilt || state == kLoadFailed) return;
     LoaderWaitIdle();
+    BuildPageDuringLoad(page);
+}
+
+void BuildPageDuringLoad(cTopLayoutPage* page) {
+    const std::int32_t state = page->getLoadState();
+    if (state == kLoadIdle || state == kLoadBuilt || state == kLoadFailed) return;
     while (page->getLoadState() != kLoadBuilt && page->getLoadState() != kLoadFailed) page->loadStep();
 }
 

@@ -23,6 +23,10 @@ private:
 // Runs the page's load steps until it is built or failed; waits once for
 // the background loader first, unless there is nothing to build.
 void BuildPageNow(cTopLayoutPage* page);
+// The same without the wait, inside the level's load sequence: draining
+// the loader there would serve the level's own requests in the middle of
+// its activation.
+void BuildPageDuringLoad(cTopLayoutPage* page);
 
 // The text with 0 to 3 dots, stepping four times a second over one clock
 // shared by every waiting text.

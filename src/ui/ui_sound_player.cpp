@@ -4,7 +4,6 @@
 #include "audio/sound_layer.h"
 #include "platform/rwa/rwa_library.h"
 #include "ui/online/front_end_sound_ids.h"
-#include "ui/online/net_settings.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
 
@@ -12,6 +11,8 @@ namespace {
 
 // File scope: the current sound player, set by the front end for widgets that have none at hand.
 cUiSoundPlayer* g_soundPlayer = nullptr;
+// File scope: set by the front end's start while its sounds are loaded.
+bool g_frontEndSounds = false;
 
 }  // namespace
 
@@ -38,7 +39,7 @@ void cUiSoundPlayer::play(std::int32_t kind) {
     const GodID alias = AudioGlobalSoundSettings().aliases[attribute];
     if (alias.IsNone()) return;
     SoundPlayResult played = SoundPlayResult::None();
-    if (FrontEndSoundsLoaded()) {
+    if (frontEndSoundsLoaded()) {
         // Marks the listener changed too.
         RwaListenerSetPosition(AudioListener(), 0.0f, 0.0f, 0.0f);
         const RwV3d at{0.0f, 0.0f, kFrontEndSoundZ};
@@ -55,6 +56,9 @@ void cUiSoundPlayer::play(std::int32_t kind) {
 cUiSoundPlayer* cUiSoundPlayer::current() { return g_soundPlayer; }
 
 void cUiSoundPlayer::setCurrent(cUiSoundPlayer* player) { g_soundPlayer = player; }
+
+bool cUiSoundPlayer::frontEndSoundsLoaded() { return g_frontEndSounds; }
+void cUiSoundPlayer::setFrontEndSoundsLoaded(bool loaded) { g_frontEndSounds = loaded; }
 
 void UiPlaySound(std::int32_t kind) {
     if (g_soundPlayer) g_soundPlayer->play(kind);

@@ -39,6 +39,10 @@ public:
     // The current player; null until a page sets it.
     static cUiSoundPlayer* current();
     static void setCurrent(cUiSoundPlayer* player);
+    // While the front end's menu sounds are loaded they play before the
+    // listener; else at the local player.
+    static bool frontEndSoundsLoaded();
+    static void setFrontEndSoundsLoaded(bool loaded);
 
     // The global settings' alias attribute of a kind, -1 for another.
     static int aliasAttributeOf(std::int32_t kind);

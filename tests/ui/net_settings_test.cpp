@@ -1,11 +1,14 @@
 // The menus' interface to the session: settings words, names, the map list,
 // the text keys it builds, the profile options and the pending error.
 
+#include "support/blank_ingame_pages.h"
+#include "ui/ingame/ingame_page_services.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cmdstream/command_stream_writer.h"
 #include "audio/sound_layer.h"
@@ -225,7 +228,8 @@ TEST_F(NetSettings, PlayerIndicesOutsideTheSessionGiveNone) {
 TEST_F(NetSettings, AnErrorWhileLoadingShowsOnTheFirstFrameOfPlay) {
     // The multiplayer program's pages show it from their frame hook.
     cIngamePageStack::setFrameHook(ShowPendingNetError);
-    cIngamePageStack stack;
+    BlankPageStack pages;
+    cIngamePageStack& stack = pages.stack;
     const std::string longKey(400, 'k');
     ShowNetErrorMessage(longKey.c_str());
     EXPECT_EQ(std::string(PendingNetError()), std::string(255, 'k')) << "255 bytes and the terminator";
@@ -243,7 +247,8 @@ TEST_F(NetSettings, AnErrorWhileLoadingShowsOnTheFirstFrameOfPlay) {
 }
 
 TEST_F(NetSettings, TheScoreboardWaitsForPauseAndOverlaysTheEndsDoNot) {
-    cIngamePageStack stack;
+    BlankPageStack pages;
+    cIngamePageStack& stack = pages.stack;
     stack.setPauseOpen(true);
     ShowNetOverlayScoreboard();
     EXPECT_EQ(stack.selectedOverlay(), -1);
@@ -255,6 +260,22 @@ TEST_F(NetSettings, TheScoreboardWaitsForPauseAndOverlaysTheEndsDoNot) {
     HideNetOverlay();
     ShowNetOverlayScoreboard();
     EXPECT_EQ(stack.selectedOverlay(), 0);
+}
+
+TEST_F(NetSettings, AnOverlayClearsThePauseRequestSoTheGameGoesOnUnderIt) {
+    static std::vector<int> requests;
+    requests.clear();
+    const IngamePageServices was = GetIngamePageServices();
+    GetIngamePageServices().setPauseRequest = [](int value) { requests.push_back(value); };
+    BlankPageStack pages;
+    pages.stack.setPauseOpen(true);
+    ShowNetOverlayEndRound();
+    EXPECT_EQ(pages.stack.isPauseOpen(), 0);
+    EXPECT_EQ(requests, std::vector<int>{0}) << "the pause is left, not only its page";
+    HideNetOverlay();
+    ShowNetOverlayKicked();
+    EXPECT_EQ(requests.size(), 2u);
+    GetIngamePageServices() = was;
 }
 
 TEST(OwnAddressText, FourNumbersOrNothing) {

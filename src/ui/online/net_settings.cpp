@@ -22,9 +22,11 @@
 #include "platform/rwa/rwa_library.h"
 #include "voice/voice_chat.h"
 #include "world/entity/level_globals.h"
-#include "ui/cancel_warning_screen.h"
+#include "ui/ingame/cancel_warning_screen.h"
+#include "ui/ingame/ingame_page_services.h"
 #include "ui/ingame_page_stack.h"
 #include "ui/online/front_end_sound_ids.h"
+#include "ui/ui_sound_player.h"
 
 namespace {
 
@@ -49,7 +51,6 @@ sRememberedPlayer g_players[cNetGameSession::kPlayers] = {};
 int g_localIndex = 0;
 bool g_scoresFrozen = false;
 char g_pendingError[kPendingErrorBytes] = {};
-bool g_soundsLoaded = false;
 char g_weaponKey[] = "winfo_N_W";
 // The voice levels while no voice chat keeps them (8 bits each).
 constexpr std::uint8_t kDefaultVoiceLevel = 75;
@@ -76,6 +77,9 @@ void ShowOverlay(int slot) {
     stack->selectOverlay(slot);
     stack->setOverlayOpen(true);
     stack->setPauseOpen(false);
+    // The game goes on under the overlay: a pause left requested would
+    // keep it paused with no pause page to leave it by.
+    if (auto request = GetIngamePageServices().setPauseRequest) request(0);
 }
 
 bool ErrorMayShow() { return GetNetGameFlow().isGameStarted() && !cCancelWarningScreen::isOpen(); }
@@ -121,7 +125,7 @@ void SelectLevelFromSettings() {
     }
     AudioUnloadSoundBank(kFrontEndSoundSlot);
     AudioReleaseGlobalVoices();
-    g_soundsLoaded = false;
+    cUiSoundPlayer::setFrontEndSoundsLoaded(false);
 }
 
 void PrepareFrontEnd() {
@@ -138,10 +142,10 @@ void PrepareFrontEnd() {
     bank.slot = kFrontEndSoundSlot;
     bank.bank = kFrontEndSoundBank;
     AudioLoadSoundBank(bank, 0);
-    g_soundsLoaded = true;
+    cUiSoundPlayer::setFrontEndSoundsLoaded(true);
 }
 
-bool FrontEndSoundsLoaded() { return g_soundsLoaded; }
+bool FrontEndSoundsLoaded() { return cUiSoundPlayer::frontEndSoundsLoaded(); }
 
 void SetSessionName(const char* text) { CopyText(g_sessionName, sizeof g_sessionName, text); }
 const char* GetSessionName() { return g_sessionName; }
@@ -455,7 +459,7 @@ void ResetNetSettings() {
     g_localIndex = 0;
     g_scoresFrozen = false;
     g_pendingError[0] = '\0';
-    g_soundsLoaded = false;
+    cUiSoundPlayer::setFrontEndSoundsLoaded(false);
     g_voiceLevels[0] = g_voiceLevels[1] = kDefaultVoiceLevel;
     std::memcpy(g_weaponKey, "winfo_N_W", sizeof g_weaponKey);
 }
