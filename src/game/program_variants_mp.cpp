@@ -6,6 +6,7 @@
 
 #include "game/game_main.h"
 #include "game/hud_match_wiring.h"
+#include "game/ingame_page_wiring.h"
 #include "game/iop_modules.h"
 #include "game/matchmaking_wiring.h"
 #include "game/network_front_end_hooks.h"
@@ -32,7 +33,7 @@ ProgramVariants MultiPlayerForms() {
     v.runPendingEndAction = nullptr;
     v.restartGameSystem = RestartGameSystem;
     v.pauseUpdate = PauseUpdate;
-    v.levelLoaded = nullptr;
+    v.levelLoaded = IngamePagesLevelLoaded;
     v.frameMeter = nullptr;
     v.movieLayer = nullptr;
     v.playerBulletDamageFactor = nullptr;
@@ -44,6 +45,8 @@ ProgramVariants MultiPlayerForms() {
         InstallUiFrontEndWiring();
         // The HUD reads the match: timer, scores, flags, bomb bar, tags.
         InstallHudMatchWiring();
+        // The in-game pages over the match: pause menu, overlays, legends.
+        InstallIngamePageWiring();
         SetPauseDebugConsoleToggle([] { cNetDebugConsole::get().toggle(); });
     };
     v.networkStart = NetworkFrontEndStart;

@@ -52,6 +52,8 @@ public:
     bool sdObjectivesComplete() const { return m_sdObjectivesComplete; }
     float getRoundTimeLeft() const;
     float getElapsedTime() const { return m_elapsed; }
+    // The menus' debug shortcut (the round's clock set past its limit).
+    void setElapsedTime(float seconds) { m_elapsed = seconds; }
     float getRespawnCountdown() const { return m_respawnCountdown; }
     bool isRespawnCountdownRunning() const { return m_respawnCountdown > 0; }
     void setRespawnCountdown(float seconds) { m_respawnCountdown = seconds; }

@@ -16,6 +16,8 @@
 #include "shell/font.h"
 #include "shell/hud_services.h"
 #include "shell/screen_quad.h"
+#include "ui/ingame/ingame_page_maker.h"
+#include "ui/ingame/ingame_sub_page.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
 
@@ -126,7 +128,8 @@ int Hud::Init(RwCamera* camera, const DisplayShellSettings* settings) {
     const SettingsRecord* record = GetSettingsRecord();
     m_friendlyFireBlock = record && record->friendlyFireBlock;
     m_pages.reset();
-    m_pages.emplace();
+    // Only the multiplayer program has in-game pages (it installs their maker).
+    if (GetIngamePageMaker()) m_pages.emplace();
     m_hudMode = 0;
     m_followIndex = -666;
     ResetNameTags();
@@ -847,6 +850,8 @@ void Hud::SetVehicleArmor(float fraction) {
     auto mix = [f](int x, int y) { return Cut(static_cast<float>(x) + (static_cast<float>(y) - static_cast<float>(x)) * f); };
     SetElementColour(105, mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), 255);
 }
+
+bool Hud::MenuShown() { return IngameMenuShown(); }
 
 void Hud::Pause() {
     m_paused = true;

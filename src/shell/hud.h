@@ -189,6 +189,10 @@ public:
     const HudElement& Element(int index) const { return m_elements[Clamp(index)]; }
     bool TexturesLoaded() const { return m_texturesLoaded; }
     bool IsPaused() const { return m_paused; }
+    // Set while an in-game page is shown.
+    static bool MenuShown();
+    // The in-game page stack (multiplayer levels only).
+    cIngamePageStack* PageStack() { return m_pages ? &*m_pages : nullptr; }
     bool InVehicleMode() const { return m_vehicleMode; }
     int CrosshairMode() const { return m_crosshairMode; }
     int CrosshairStyle() const { return m_crosshairStyle; }

@@ -1,3 +1,4 @@
+#include "support/blank_ingame_pages.h"
 #include "core/settings_record.h"
 #include "framework/flow_events.h"
 #include "framework/framework_clock.h"
@@ -220,8 +221,9 @@ TEST_F(FrameTickTest, ThePagesPauseThroughTheRequestWordAndOverlaysHideThePauseI
     Tick();
     EXPECT_EQ(PauseState, 0);
 
-    cIngamePageStack stack;
-    stack.setOverlayOpen(true);
+    BlankPageStack pages;
+    cIngamePageStack& stack = pages.stack;
+    pages.openOverlay(0);
     std::uint32_t press = PadStandInFrame() + 1;
     InstallPadScript(PadScriptWriter().State(press, 0, "start").State(press + 1, 0, "-"));
     while (PadStandInFrame() <= press + 1) Tick();

@@ -1,3 +1,4 @@
+#include "support/blank_ingame_pages.h"
 #include "game/game_hooks.h"
 
 #include "actors/player/game_input_block.h"
@@ -33,10 +34,11 @@ TEST(GameHooks, LowerLayersSeeTheGameThroughTheInstalledHooks) {
     GameInputBlock = 0;
     EXPECT_FALSE(InputGameBlocked());
     {
-        cIngamePageStack stack;
+        BlankPageStack pages;
+        cIngamePageStack& stack = pages.stack;
         stack.setPauseOpen(true);
         EXPECT_TRUE(InputPausePageOpen());
-        stack.setOverlayOpen(true);
+        pages.openOverlay(0);
         EXPECT_TRUE(InputOverlayPageOpen());
     }
     EXPECT_FALSE(InputPausePageOpen()) << "no stack outside a multiplayer level";

@@ -1,3 +1,4 @@
+#include "support/blank_ingame_pages.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -120,9 +121,10 @@ TEST_F(ConsoleTest, AnOpenPageFreezesTypingAndAgeing) {
     for (int i = 0; i < 600; ++i) textmanager::Update(1.0f, settings, true);
     EXPECT_STREQ(textmanager::Line(0)->text, "a");
     EXPECT_EQ(textmanager::QueuedCount(), 1);
-    cIngamePageStack pages;
+    BlankPageStack blank;
+    cIngamePageStack& pages = blank.stack;
     EXPECT_FALSE(pages.isAnyOpen());
-    pages.setOverlayOpen(true);
+    blank.openOverlay(0);
     EXPECT_TRUE(pages.isAnyOpen());
 }
 

@@ -1,6 +1,7 @@
 // The menus' interface to the session: settings words, names, the map list,
 // the text keys it builds, the profile options and the pending error.
 
+#include "support/blank_ingame_pages.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -225,7 +226,8 @@ TEST_F(NetSettings, PlayerIndicesOutsideTheSessionGiveNone) {
 TEST_F(NetSettings, AnErrorWhileLoadingShowsOnTheFirstFrameOfPlay) {
     // The multiplayer program's pages show it from their frame hook.
     cIngamePageStack::setFrameHook(ShowPendingNetError);
-    cIngamePageStack stack;
+    BlankPageStack pages;
+    cIngamePageStack& stack = pages.stack;
     const std::string longKey(400, 'k');
     ShowNetErrorMessage(longKey.c_str());
     EXPECT_EQ(std::string(PendingNetError()), std::string(255, 'k')) << "255 bytes and the terminator";
@@ -243,7 +245,8 @@ TEST_F(NetSettings, AnErrorWhileLoadingShowsOnTheFirstFrameOfPlay) {
 }
 
 TEST_F(NetSettings, TheScoreboardWaitsForPauseAndOverlaysTheEndsDoNot) {
-    cIngamePageStack stack;
+    BlankPageStack pages;
+    cIngamePageStack& stack = pages.stack;
     stack.setPauseOpen(true);
     ShowNetOverlayScoreboard();
     EXPECT_EQ(stack.selectedOverlay(), -1);

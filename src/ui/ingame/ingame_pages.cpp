@@ -1,0 +1,77 @@
+#include "ui/ingame/ingame_pages.h"
+
+#include "ui/ingame/ingame_sub_page.h"
+
+namespace {
+
+constexpr const char* kSubPageLayouts[kPauseSubPages] = {
+    "PauseMenu.layout",         "weaponselect.layout",     "TeamSelect.layout",
+    "Defect.layout",            "HostOptions.layout",      "CurrentVotePlayer.layout",
+    "CurrentVoteMap.layout",    "CurrentVoteGame.layout",  "VoteOptions.layout",
+    "VotePlayer.layout",        "VoteMap.layout",          "VoteGame.layout",
+    "VoteConfirm.layout",       "GameSettings.layout",     "QuitGame.layout",
+    "NextRound.layout",         "OnlineSettings.layout",   "KickPlayer.layout",
+    "UseNow.layout",            "PleaseInsertController.layout", "DebugMenu.layout",
+};
+
+struct OverlayLayouts {
+    const char* death;
+    const char* team;
+};
+
+constexpr OverlayLayouts kOverlayLayouts[kOverlaySlots] = {
+    {"ScoreBoardDeath.layout", "ScoreBoardTeam.layout"},
+    {"EndRoundScoreBoardDeath.layout", "EndRoundScoreBoardTeam.layout"},
+    {"EndGameScoreBoardDeath.layout", "EndGameScoreBoardTeam.layout"},
+    {"KickedScoreBoardDeath.layout", "KickedScoreBoardTeam.layout"},
+    {"QuitScoreBoardDeath.layout", "QuitScoreBoardTeam.layout"},
+    {"DisconnectScoreBoardDeath.layout", "DisconnectScoreBoardTeam.layout"},
+    {"initialweaponselect.layout", "initialweaponselect.layout"},
+    {"InitialTeamSelect.layout", "InitialTeamSelect.layout"},
+    {"ErrorScreen.layout", "ErrorScreen.layout"},
+    {"CancelWarningScreen.layout", "CancelWarningScreen.layout"},
+};
+
+constexpr int kDeathmatch = 1;
+
+}  // namespace
+
+const char* PauseSubPageLayout(int index) { return index >= 0 && index < kPauseSubPages ? kSubPageLayouts[index] : nullptr; }
+
+const char* OverlayLayout(int slot, int gameType) {
+    if (slot < 0 || slot >= kOverlaySlots) return nullptr;
+    return gameType == kDeathmatch ? kOverlayLayouts[slot].death : kOverlayLayouts[slot].team;
+}
+
+const char* OverlaySecondLayout(int slot, bool host) {
+    switch (slot) {
+        case kOverlayEndRound:
+            return host ? "HostEndRoundOptions.layout" : "ScoreBoardQuitOption.layout";
+        case kOverlayEndGame:
+            return host ? "HostEndGameOptions.layout" : "ScoreBoardContinueOption.layout";
+        case kOverlayKicked:
+        case kOverlayQuit:
+        case kOverlayDisconnect:
+            return "ScoreBoardContinueOption.layout";
+        default:
+            return nullptr;
+    }
+}
+
+cIngameSubPage* cIngamePages::makePausePage() { return new cIngameSubPage(kSubPageLayouts[0], nullptr); }
+
+cIngameSubPage* cIngamePages::makeSubPage(int index, cIngameSubPage* pauseMenu) {
+    if (index < 1 || index >= kPauseSubPages) return nullptr;
+    return new cIngameSubPage(kSubPageLayouts[index], pauseMenu);
+}
+
+cIngameSubPage* cIngamePages::makeOverlay(int slot, cIngameSubPage*, int gameType, bool) {
+    const char* layout = OverlayLayout(slot, gameType);
+    return layout ? new cIngameSubPage(layout, nullptr) : nullptr;
+}
+
+cIngamePages& IngamePages() {
+    // File scope: one maker for the program's life.
+    static cIngamePages pages;
+    return pages;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// In-game pages without a layout, for tests that need the page stack's
+// pages to open and close but draw nothing (no disc, no engine).
+
+#include "ui/ingame/ingame_page_maker.h"
+#include "ui/ingame/ingame_sub_page.h"
+#include "ui/ingame_page_stack.h"
+
+class BlankIngamePages : public cIngamePageMaker {
+public:
+    cIngameSubPage* makePausePage() override { return new cIngameSubPage("", nullptr); }
+    cIngameSubPage* makeSubPage(int, cIngameSubPage* pauseMenu) override { return new cIngameSubPage("", pauseMenu); }
+    cIngameSubPage* makeOverlay(int, cIngameSubPage*, int, bool) override { return new cIngameSubPage("", nullptr); }
+};
+
+// A stack whose ten overlays exist, as after a level's load.
+class BlankPageStack {
+public:
+    BlankPageStack() : stack(&pages) { stack.refreshPages(); }
+    // Selects and opens an overlay slot.
+    void openOverlay(int slot) {
+        stack.selectOverlay(slot);
+        stack.setOverlayOpen(true);
+    }
+    BlankIngamePages pages;
+    cIngamePageStack stack;
+};
