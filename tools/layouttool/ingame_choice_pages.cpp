@@ -227,6 +227,12 @@ std::vector<PageText> BuildIngameChoicePages() {
     }
     pages.push_back({"HostEndRoundOptions.layout", Options({"continue", "settings"}, true)});
     pages.push_back({"ScoreBoardQuitOption.layout", Options({"continue", "wait", "quit"}, false)});
+    // The next round's settings until the host's online settings page gives them.
+    pages.push_back({"EndRoundHostSettings.layout", cPageWriter("Back", "back")
+                                                        .frame({120, 120, 520, 360})
+                                                        .label("heading", "NEXT_ROUND_SETTINGS", {140, 132, 500, 160})
+                                                        .button("back", "Back", "Back", {200, 300, 440, 328})
+                                                        .done()});
     pages.push_back({"HostEndGameOptions.layout", Options({"continue"}, false)});
     pages.push_back({"ScoreBoardContinueOption.layout", Options({"continue"}, false)});
     pages.push_back({"TeamSelect.layout", TeamSelect(false)});

@@ -1,5 +1,6 @@
 #include "ui/ingame/ingame_pages.h"
 
+#include "ui/ingame/choice_pages.h"
 #include "ui/ingame/ingame_sub_page.h"
 
 namespace {
@@ -62,10 +63,12 @@ cIngameSubPage* cIngamePages::makePausePage() { return new cIngameSubPage(kSubPa
 
 cIngameSubPage* cIngamePages::makeSubPage(int index, cIngameSubPage* pauseMenu) {
     if (index < 1 || index >= kPauseSubPages) return nullptr;
+    if (cIngameSubPage* page = MakeChoiceSubPage(index, pauseMenu)) return page;
     return new cIngameSubPage(kSubPageLayouts[index], pauseMenu);
 }
 
-cIngameSubPage* cIngamePages::makeOverlay(int slot, cIngameSubPage*, int gameType, bool) {
+cIngameSubPage* cIngamePages::makeOverlay(int slot, cIngameSubPage* pausePage, int gameType, bool host) {
+    if (cIngameSubPage* page = MakeChoiceOverlay(slot, pausePage, gameType, host)) return page;
     const char* layout = OverlayLayout(slot, gameType);
     return layout ? new cIngameSubPage(layout, nullptr) : nullptr;
 }

@@ -1,0 +1,24 @@
+#include "disctool/demo_ingame_choice_pages.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "layouttool/ingame_choice_pages.h"
+#include "layouttool/layout_page_text.h"
+
+void AddIngameChoicePages(std::vector<DemoLevelFile>& files) {
+    std::string error;
+    for (const layouttool::PageText& page : layouttool::IngameChoicePageTexts()) {
+        std::vector<std::uint8_t> built;
+        if (!layouttool::CompilePageText(page.text, built, error)) {
+            // The texts are ours: a refusal is a fault in the layout tool.
+            std::fprintf(stderr, "disctool: %s: %s\n", page.name.c_str(), error.c_str());
+            std::abort();
+        }
+        files.push_back({page.name, built});
+    }
+    for (const layouttool::PictureFile& picture : layouttool::NationPictureFiles()) {
+        files.push_back({picture.name + ".txd", picture.txd});
+        files.push_back({picture.name + ".index", picture.index});
+    }
+}
