@@ -5,6 +5,7 @@
 
 #include "layouttool/ingame_choice_pages.h"
 #include "layouttool/layout_page_text.h"
+#include "pad_script/pad_script_writer.h"
 
 void AddIngameChoicePages(std::vector<DemoLevelFile>& files) {
     std::string error;
@@ -21,4 +22,12 @@ void AddIngameChoicePages(std::vector<DemoLevelFile>& files) {
         files.push_back({picture.name + ".txd", picture.txd});
         files.push_back({picture.name + ".index", picture.index});
     }
+}
+
+std::string DemoSpawnChoicePad() {
+    PadScriptWriter pad;
+    pad.Comment("the weapon page of the spawn: select the weapon it offers");
+    pad.After("menus: overlay 6 opens");
+    pad.Later(10, 0, "cross").Later(13, 0, "-");
+    return pad.Text();
 }

@@ -178,7 +178,8 @@ std::string TeamSelect(bool initial) {
 }
 
 std::string WeaponSelect(bool initial) {
-    cPageWriter page(initial ? nullptr : "WeaponBack", "weaponlist");
+    // The spawn's page offers its Select first: the weapon chosen last time stands.
+    cPageWriter page(initial ? nullptr : "WeaponBack", initial ? "select" : "weaponlist");
     page.frame({100, 60, 540, 420})
         .label("heading", "WEAPON_SELECT", {120, 72, 520, 100})
         .picture("weaponpicture", "weapon", {256, 108, 384, 172})
