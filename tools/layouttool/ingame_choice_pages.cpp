@@ -151,12 +151,17 @@ std::string ScoreBoard(bool team) {
     return page.done();
 }
 
+struct sOption {
+    const char* name;  // the node and its handler
+    const char* label;
+};
+
 // The options strip below a board's lists.
-std::string Options(const std::vector<const char*>& buttons, bool hostRound) {
-    cPageWriter page(nullptr, buttons.front());
+std::string Options(const std::vector<sOption>& buttons, bool hostRound) {
+    cPageWriter page(nullptr, buttons.front().name);
     int x = 60;
-    for (const char* name : buttons) {
-        page.button(name, name, name, {x, 440, x + 120, 468});
+    for (const sOption& b : buttons) {
+        page.button(b.name, b.name, b.label, {x, 440, x + 120, 468});
         x += 130;
     }
     if (hostRound)
@@ -226,16 +231,17 @@ std::vector<PageText> BuildIngameChoicePages() {
         pages.push_back({std::string(board) + "Death.layout", ScoreBoard(false)});
         pages.push_back({std::string(board) + "Team.layout", ScoreBoard(true)});
     }
-    pages.push_back({"HostEndRoundOptions.layout", Options({"continue", "settings"}, true)});
-    pages.push_back({"ScoreBoardQuitOption.layout", Options({"continue", "wait", "quit"}, false)});
+    pages.push_back({"HostEndRoundOptions.layout", Options({{"continue", "Continue"}, {"settings", "SETTINGS"}}, true)});
+    pages.push_back(
+        {"ScoreBoardQuitOption.layout", Options({{"continue", "Continue"}, {"wait", "Wait"}, {"quit", "Quit"}}, false)});
     // The next round's settings until the host's online settings page gives them.
     pages.push_back({"EndRoundHostSettings.layout", cPageWriter("Back", "back")
                                                         .frame({120, 120, 520, 360})
                                                         .label("heading", "NEXT_ROUND_SETTINGS", {140, 132, 500, 160})
                                                         .button("back", "Back", "Back", {200, 300, 440, 328})
                                                         .done()});
-    pages.push_back({"HostEndGameOptions.layout", Options({"continue"}, false)});
-    pages.push_back({"ScoreBoardContinueOption.layout", Options({"continue"}, false)});
+    pages.push_back({"HostEndGameOptions.layout", Options({{"continue", "Continue"}}, false)});
+    pages.push_back({"ScoreBoardContinueOption.layout", Options({{"continue", "Continue"}}, false)});
     pages.push_back({"TeamSelect.layout", TeamSelect(false)});
     pages.push_back({"InitialTeamSelect.layout", TeamSelect(true)});
     pages.push_back({"weaponselect.layout", WeaponSelect(false)});
