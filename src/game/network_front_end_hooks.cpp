@@ -1,5 +1,6 @@
 #include "game/network_front_end_hooks.h"
 
+#include "core/host_log.h"
 #include "core/language_mapping.h"
 #include "core/loc_text.h"
 #include "core/settings_record.h"
@@ -12,17 +13,25 @@
 #include "tnet/net_game.h"
 #include "tnet/net_log.h"
 #include "tnet/net_messenger.h"
-#include "ui/cancel_warning_screen.h"
+#include "ui/ingame/cancel_warning_screen.h"
+#include "ui/online/net_menu_calls.h"
 
 namespace {
 
 constexpr int kNetworkLog = 2;
 constexpr int kMaxPlayers = 16;
 
-// Never gives the warning up to another owner.
-class NetworkLostWarning final : public cWarningOwner {};
+// The network loss: never gives the warning up to another owner; Cancel
+// leaves the game; the page shows the cancel legend.
+class NetworkLostWarning final : public cWarningOwner {
+public:
+    void onCancel(cCancelWarningScreen*) override { LeaveNetGame(); }
+    int mayBeDisplaced() const override { return 0; }
+    void onClosed() override {}
+    int warningLegends() const override { return kUiLegendCancel; }
+};
 
-const NetworkLostWarning g_networkLostWarning;
+NetworkLostWarning g_networkLostWarning;
 
 bool LinkDown(const cNetGameSession& session) {
     const cNetGame* game = session.netGame();
@@ -42,7 +51,7 @@ void SendGameOver(const cNetGameSession& session) {
 
 }  // namespace
 
-const cWarningOwner* NetworkLostWarningOwner() { return &g_networkLostWarning; }
+cWarningOwner* NetworkLostWarningOwner() { return &g_networkLostWarning; }
 
 void NetworkFrontEndStart() {
     SetNetLogHandler(NetLogToConsole);
@@ -74,9 +83,12 @@ void NetworkFrontEndUpdate(float frameTime) {
         GetFlowRoundScoreState();
         return;
     }
-    if (!linkDown || GetNetGameFlow().m_returnToFrontEnd) return;
+    // Without a network game there is no link to lose (a level played
+    // without a session).
+    if (!session.netGame() || !linkDown || GetNetGameFlow().m_returnToFrontEnd) return;
     if (!cCancelWarningScreen::show(&g_networkLostWarning)) return;
     cCancelWarningScreen::setText(LocText("NO_NETWORK_CONNECTION", eLocGroupGlobal).c_str(), &g_networkLostWarning);
+    HostLog("menus: the network-loss warning shows\n");
     if (IsHost()) SendGameOver(session);
     session.disconnect();
 }

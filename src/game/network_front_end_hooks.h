@@ -20,6 +20,6 @@ void NetFlowRestartRound();
 void NetLeaveGame();
 
 // The owner under which the network-loss warning is shown.
-const cWarningOwner* NetworkLostWarningOwner();
+cWarningOwner* NetworkLostWarningOwner();
 
 constexpr unsigned kFrontEndTextBufferBytes = 8192;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/host_log.h"
 #include "core/loc_text.h"
 #include "input/controller_input.h"
 #include "multiplayer/net_game_flow.h"
@@ -96,6 +97,7 @@ void cIngamePageStack::refreshPages() {
 int cIngamePageStack::setPauseOpen(bool open) {
     if (m_pauseOpen == open) return 0;
     m_pauseOpen = open;
+    HostLog("menus: the pause page %s\n", open ? "opens" : "closes");
     if (open) {
         m_layer.push(&m_placeholder);
         if (m_pause) {

@@ -5,17 +5,29 @@
 #include "demo_level_session.h"
 #include "running_demo.h"
 
+#include "disctool/demo_layout_page.h"
+#include "core/loc_text.h"
 #include "framework/camera_setup.h"
+#include "game/network_front_end_hooks.h"
+#include "game/pause_update.h"
 #include "levelobjects/level/level_shell.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/placeholder_net_game.h"
+#include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_frame.h"
 #include "shell/display_manager.h"
 #include "shell/hud.h"
 #include "shell/hud_match_view.h"
+#include "shell/ingame_menus.h"
+#include "shell/menus.h"
+#include "support/pad_script_fixture.h"
+#include "ui/ingame/cancel_warning_screen.h"
+#include "ui/ingame/legends_page.h"
+#include "ui/ingame/pause_menu_page.h"
+#include "ui/ingame_page_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -107,4 +119,84 @@ TEST_F(HudMatchDemoTest, TheHostedMatchShowsItsTimerAndScoreAndTheCompassFollows
     EXPECT_NEAR(hud->CompassHeading(), heading, 0.5f);
     EXPECT_NEAR(hud->Element(kCard).rotation, -hud->DisplayedHeading(), 1e-3f);
     EXPECT_NEAR(hud->DisplayedHeading(), heading, 2.0f) << "settled on the heading";
+}
+
+// The pause button of the pad during the hosted match opens the pause menu
+// of our layouts over the game, with its legend line; a pulled pad hides
+// the pages behind the shell's notice until it is back; the menu's resume,
+// selected by the pad, leaves the pause.
+TEST_F(HudMatchDemoTest, StartDuringTheMatchOpensThePauseMenuAndItsResumeLeavesIt) {
+    // The match again on a disc that carries the pages, as the demo disc does.
+    m_level.reset();
+    m_level.emplace(true, DemoLevelOptions{}, &AddFrontEndPages, &Host);
+    ASSERT_TRUE(m_level->Started()) << m_level->Log().Text();
+    FrameStep::Frames(120);
+    cIngamePageStack* stack = cIngamePageStack::get();
+    ASSERT_NE(stack, nullptr) << "the multiplayer program's HUD makes the page stack";
+    ASSERT_NE(GetPauseMenuPage(), nullptr);
+    EXPECT_EQ(GetPauseMenuPage()->getLoadState(), kLoadBuilt) << "PauseMenu.layout from the disc";
+    const std::uint32_t press = PadStandInFrame() + 2;
+    InstallPadScript(PadScriptWriter()
+                         .State(press, 0, "start")
+                         .State(press + 1, 0, "-")
+                         .Unplug(press + 10, 0)
+                         .State(press + 20, 0, "-")
+                         .State(press + 50, 0, "cross")
+                         .State(press + 51, 0, "-"));
+    auto until = [](std::uint32_t frame) {
+        while (PadStandInFrame() <= frame) FrameStep::Frames(1);
+    };
+    until(press + 2);
+    EXPECT_TRUE(m_level->Log().Contains("menus: the pause page opens"));
+    EXPECT_EQ(stack->isPauseOpen(), 1);
+    EXPECT_EQ(PauseState, 1);
+    EXPECT_EQ(stack->layer().top(), GetPauseMenuPage()) << "its main page over the game";
+    EXPECT_TRUE(Hud::MenuShown());
+    EXPECT_EQ(stack->legendBits(), kLegendsSelectBackMove);
+    EXPECT_EQ(stack->legendLine(), cIngamePageStack::LegendText(kLegendsSelectBackMove));
+    EXPECT_EQ(stack->legendsPage()->getLoadState(), kLoadBuilt) << "IngameControls.layout from the disc";
+
+    until(press + 14);
+    EXPECT_TRUE(IsMenuPageOpen(kMenuKeyNoController)) << "the pulled pad opens the shell's notice";
+    EXPECT_EQ(stack->legendBits(), 0) << "and no page or legend shows";
+    until(press + 45);
+    EXPECT_FALSE(IsMenuPageOpen(kMenuKeyNoController)) << "closed once the pad is back";
+    EXPECT_EQ(stack->legendBits(), kLegendsSelectBackMove);
+    EXPECT_EQ(stack->isPauseOpen(), 1);
+
+    until(press + 54);
+    EXPECT_TRUE(m_level->Log().Contains("menus: the pause page closes")) << "resume, the main page's first button";
+    EXPECT_EQ(stack->isPauseOpen(), 0);
+    EXPECT_EQ(PauseState, 0);
+    EXPECT_FALSE(Hud::MenuShown());
+}
+
+// The link of the hosted match goes down: the running game covers it with
+// the network-loss warning (overlay 9, its cancel legend), and the pad's
+// cancel on it leaves the game.
+TEST_F(HudMatchDemoTest, ALostLinkShowsTheWarningAndItsCancelLeavesTheGame) {
+    m_level.reset();
+    m_level.emplace(true, DemoLevelOptions{}, &AddFrontEndPages, &Host);
+    ASSERT_TRUE(m_level->Started()) << m_level->Log().Text();
+    FrameStep::Frames(120);
+    cIngamePageStack* stack = cIngamePageStack::get();
+    ASSERT_NE(stack, nullptr);
+    ASSERT_TRUE(cCancelWarningScreen::isAvailable());
+    EXPECT_FALSE(cCancelWarningScreen::isOpen());
+    s_game->setLinkUp(false);
+    FrameStep::Frames(2);
+    EXPECT_TRUE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner()));
+    EXPECT_TRUE(m_level->Log().Contains("menus: the network-loss warning shows"));
+    EXPECT_EQ(stack->selectedOverlay(), kOverlayWarning);
+    EXPECT_TRUE(stack->isOverlayOpen());
+    EXPECT_EQ(cCancelWarningScreen::text(), LocText("NO_NETWORK_CONNECTION"));
+    EXPECT_EQ(stack->legendBits(), kUiLegendCancel);
+    EXPECT_EQ(stack->legendLine(), cIngamePageStack::LegendText(kUiLegendCancel));
+
+    const std::uint32_t press = PadStandInFrame() + 2;
+    InstallPadScript(PadScriptWriter().State(press, 0, "triangle").State(press + 1, 0, "-"));
+    while (PadStandInFrame() <= press + 2) FrameStep::Frames(1);
+    EXPECT_TRUE(m_level->Log().Contains("menus: LeaveNetGame")) << "Cancel leaves the network game";
+    EXPECT_TRUE(GetNetGameFlow().isGameOverPending() || GetNetGameFlow().m_returnToFrontEnd);
+    s_game->setLinkUp(true);
 }

@@ -1,3 +1,4 @@
+#include "support/blank_ingame_pages.h"
 #include "core/bit_stream.h"
 #include "core/loc_text.h"
 #include "core/settings_record.h"
@@ -15,9 +16,11 @@
 #include "tnet/net_game.h"
 #include "tnet/net_log.h"
 #include "tnet/packet_engine.h"
-#include "ui/cancel_warning_screen.h"
+#include "ui/ingame/cancel_warning_screen.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <string>
 
@@ -57,11 +60,14 @@ protected:
         // game, nor its client flag, for the tests after it.
         GetNetGameSession().useNetGame(nullptr);
         NetworkFrontEndStop();
-        cCancelWarningScreen::setAvailable(false);
+        pages.reset();
         GetNetGameFlow().reset();
         FadeHidden = 0;
         for (int g = 0; g < eLocGroupCount; ++g) LocUnloadGroup(g);
     }
+
+    // The page stack of a level, with the warning page in slot 9.
+    std::optional<BlankPageStack> pages;
 
     void StartWithLanguage(int profileLanguage) {
         GetSettingsRecord()->language = static_cast<std::uint32_t>(profileLanguage);
@@ -157,7 +163,7 @@ TEST_F(FrontEndHooks, UpdateRunsTheSessionEveryFrame) {
 
 TEST_F(FrontEndHooks, AHostThatLosesTheLinkWarnsTellsTheOthersOnceAndDisconnects) {
     StartWithLanguage(0);
-    cCancelWarningScreen::setAvailable(true);
+    pages.emplace();
     cNetGameSession& s = GetNetGameSession();
     Host(s, 0b1011);
     std::uint32_t sent = Queued(s);
@@ -168,7 +174,7 @@ TEST_F(FrontEndHooks, AHostThatLosesTheLinkWarnsTellsTheOthersOnceAndDisconnects
     LoseLink(s);
     NetworkFrontEndUpdate(1.0f);
     EXPECT_TRUE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner()));
-    EXPECT_STREQ(cCancelWarningScreen::text(), "No network (US)");
+    EXPECT_EQ(cCancelWarningScreen::text(), "No network (US)");
     EXPECT_TRUE(game.closed);
     EXPECT_EQ(game.idAtClose, 26) << "game over queued before the disconnect";
     EXPECT_EQ(game.maskAtClose, 0b1010) << "to the others, not to itself";
@@ -186,7 +192,7 @@ TEST_F(FrontEndHooks, AHostThatLosesTheLinkWarnsTellsTheOthersOnceAndDisconnects
 
 TEST_F(FrontEndHooks, AClientThatLosesTheLinkDisconnectsWithoutSending) {
     StartWithLanguage(0);
-    cCancelWarningScreen::setAvailable(true);
+    pages.emplace();
     cNetGameSession& s = GetNetGameSession();
     Join(s);
     std::uint32_t sent = Queued(s);
@@ -206,7 +212,7 @@ TEST_F(FrontEndHooks, NoWarningWhileReturningToTheFrontEndOrWithoutThePage) {
     NetworkFrontEndUpdate(1.0f);
     EXPECT_TRUE(s.isConnected()) << "no warning page: nothing happens";
 
-    cCancelWarningScreen::setAvailable(true);
+    pages.emplace();
     GetNetGameFlow().m_returnToFrontEnd = true;
     std::uint32_t sent = Queued(s);
     NetworkFrontEndUpdate(1.0f);
@@ -215,9 +221,18 @@ TEST_F(FrontEndHooks, NoWarningWhileReturningToTheFrontEndOrWithoutThePage) {
     EXPECT_EQ(Queued(s), sent);
 }
 
+TEST_F(FrontEndHooks, ALevelWithoutANetworkGameRaisesNoWarning) {
+    StartWithLanguage(0);
+    pages.emplace();
+    GetNetGameSession().useNetGame(nullptr);
+    NetworkFrontEndUpdate(1.0f);
+    EXPECT_FALSE(cCancelWarningScreen::isOpen()) << "no link to lose";
+    EXPECT_FALSE(pages->stack.isOverlayOpen());
+}
+
 TEST_F(FrontEndHooks, AnotherOwnersWarningIsNotTakenOver) {
     StartWithLanguage(0);
-    cCancelWarningScreen::setAvailable(true);
+    pages.emplace();
     cWarningOwner other;
     ASSERT_TRUE(cCancelWarningScreen::show(&other));
     cNetGameSession& s = GetNetGameSession();
@@ -231,7 +246,7 @@ TEST_F(FrontEndHooks, AnotherOwnersWarningIsNotTakenOver) {
 
 TEST_F(FrontEndHooks, TheWarningGoesWhenTheLinkComesBack) {
     StartWithLanguage(0);
-    cCancelWarningScreen::setAvailable(true);
+    pages.emplace();
     cNetGameSession& s = GetNetGameSession();
     Host(s);
     LoseLink(s);

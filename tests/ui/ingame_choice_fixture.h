@@ -13,6 +13,7 @@
 #include "input/controller_input.h"
 #include "layout_page_fixture.h"
 #include "layouttool/ingame_choice_pages.h"
+#include "layouttool/ingame_pages.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/placeholder_net_game.h"
@@ -27,13 +28,12 @@ class IngameChoiceTest : public LayoutPageTest {
 protected:
     void SetUp() override {
         LayoutPageTest::SetUp();
+        for (const layouttool::PageText& page : layouttool::IngamePageTexts()) Write(page.name, page.text, true);
         for (const layouttool::PageText& page : layouttool::IngameChoicePageTexts()) Write(page.name, page.text, true);
         for (const layouttool::PictureFile& file : layouttool::NationPictureFiles()) {
             disc->Write(file.name + ".txd", file.txd);
             disc->Write(file.name + ".index", file.index);
         }
-        Write("PauseMenu.layout", kBackButton);
-        Write("IngameControls.layout", "text left\n    position 20 440 400 470\n    font plain\n    source LeftText\nend\n");
         NetWarnSetEnabled(false);
         ProfileDefaults();
         ResetNetSettings();
@@ -114,9 +114,6 @@ protected:
     }
     void Frame() { stack->update(1.0f / 60.0f); }
 
-    static constexpr const char* kBackButton =
-        "textbutton ok\n    position 200 200 440 228\n    component face\n    font plain\n    click Back\n"
-        "    content \"OK\"\nend\n";
     const char* names[16] = {"Host", "Bob", "alice", "Carl", "dora", "Eve", "fay", "Gus",
                              "hal", "Ida", "jo", "Kim", "lu", "Max", "ned", "Oz"};
     cPlaceholderNetGame game;

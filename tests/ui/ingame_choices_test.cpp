@@ -15,7 +15,7 @@
 #include "ui/ingame/end_round_countdown.h"
 #include "ui/ingame/nation_images.h"
 #include "ui/ingame/score_board_fill.h"
-#include "ui/ingame/team_choice.h"
+#include "ui/ingame/team_choice_state.h"
 #include "ui/ingame/vote_texts.h"
 #include "ui/ingame/weapon_choice.h"
 #include "ui/online/net_settings.h"
@@ -217,8 +217,8 @@ TEST(NationImages, FourNationsAndNoneBeyond) {
     }
 }
 
-TEST(TeamChoice, TheFirstChoiceIsAChangeAndTheSameSideIsNot) {
-    cTeamChoice choice;
+TEST(TeamChoiceState, TheFirstChoiceIsAChangeAndTheSameSideIsNot) {
+    cTeamChoiceState choice;
     EXPECT_EQ(choice.chosenTeam(), 1);
     EXPECT_TRUE(choice.setChosenTeam(2));
     EXPECT_FALSE(choice.setChosenTeam(2));
@@ -228,10 +228,10 @@ TEST(TeamChoice, TheFirstChoiceIsAChangeAndTheSameSideIsNot) {
     EXPECT_EQ(choice.previousTeam(), 4);
     EXPECT_FALSE(choice.setShownFlag(1));
     EXPECT_TRUE(choice.setShownFlag(4));
-    EXPECT_EQ(cTeamChoice::FlagPictureOf(2), 0);
-    EXPECT_EQ(cTeamChoice::FlagPictureOf(4), 1);
-    EXPECT_EQ(cTeamChoice::FlagPictureOf(1), 2);
-    EXPECT_EQ(cTeamChoice::FlagPictureOf(7), 2);
+    EXPECT_EQ(cTeamChoiceState::FlagPictureOf(2), 0);
+    EXPECT_EQ(cTeamChoiceState::FlagPictureOf(4), 1);
+    EXPECT_EQ(cTeamChoiceState::FlagPictureOf(1), 2);
+    EXPECT_EQ(cTeamChoiceState::FlagPictureOf(7), 2);
 }
 
 TEST(EndRoundCountdown, TenSecondsHeldWhileTheSettingsAreOpenThenBelowZero) {

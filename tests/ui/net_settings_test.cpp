@@ -2,11 +2,13 @@
 // the text keys it builds, the profile options and the pending error.
 
 #include "support/blank_ingame_pages.h"
+#include "ui/ingame/ingame_page_services.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cmdstream/command_stream_writer.h"
 #include "audio/sound_layer.h"
@@ -258,6 +260,22 @@ TEST_F(NetSettings, TheScoreboardWaitsForPauseAndOverlaysTheEndsDoNot) {
     HideNetOverlay();
     ShowNetOverlayScoreboard();
     EXPECT_EQ(stack.selectedOverlay(), 0);
+}
+
+TEST_F(NetSettings, AnOverlayClearsThePauseRequestSoTheGameGoesOnUnderIt) {
+    static std::vector<int> requests;
+    requests.clear();
+    const IngamePageServices was = GetIngamePageServices();
+    GetIngamePageServices().setPauseRequest = [](int value) { requests.push_back(value); };
+    BlankPageStack pages;
+    pages.stack.setPauseOpen(true);
+    ShowNetOverlayEndRound();
+    EXPECT_EQ(pages.stack.isPauseOpen(), 0);
+    EXPECT_EQ(requests, std::vector<int>{0}) << "the pause is left, not only its page";
+    HideNetOverlay();
+    ShowNetOverlayKicked();
+    EXPECT_EQ(requests.size(), 2u);
+    GetIngamePageServices() = was;
 }
 
 TEST(OwnAddressText, FourNumbersOrNothing) {

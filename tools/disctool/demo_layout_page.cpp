@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "layouttool/ingame_pages.h"
 #include "layouttool/setup_pages.h"
 #include "layouttool/layout_page_text.h"
 
@@ -77,12 +79,22 @@ void AddDemoLayoutPage(std::vector<DemoLevelFile>& files) {
 
 void AddFrontEndPages(std::vector<DemoLevelFile>& files) {
     std::string error;
-    for (const layouttool::PageText& page : layouttool::AllFrontEndPageTexts()) {
+    std::vector<layouttool::PageText> pages = layouttool::AllFrontEndPageTexts();
+    // The in-game pages of a match.
+    for (const layouttool::PageText& page : layouttool::IngamePageTexts()) pages.push_back(page);
+    for (const layouttool::PageText& page : pages) {
         std::vector<std::uint8_t> built;
         if (!layouttool::CompilePageText(page.text, built, error)) {
             std::fprintf(stderr, "disctool: %s: %s\n", page.name.c_str(), error.c_str());
             std::abort();
         }
         files.push_back({page.name, built});
+    }
+    // The pause menu's pictures of the demo's map, one for each kind of game.
+    for (const char* suffix : {"_death", "_ctf", "_destroy"}) {
+        const std::string name = std::string("gui_map1") + suffix;
+        const layouttool::AtlasFiles picture = layouttool::MapPicture(name, suffix);
+        files.push_back({name + ".txd", picture.txd});
+        files.push_back({name + ".index", picture.index});
     }
 }

@@ -66,6 +66,63 @@ constexpr Text kEulaTexts[] = {
     {"EULA_SCREEN_5", "Choose Accept to agree and go on, or Back to leave online play."},
 };
 
+// The in-game pages' labels, headings and prompts (looked up in GLOBAL).
+constexpr Text kIngamePageTexts[] = {
+    {"PAUSED", "Paused"},
+    {"Resume", "Resume"},
+    {"Weapons", "Weapons"},
+    {"Team", "Team"},
+    {"Host", "Host options"},
+    {"Settings", "Settings"},
+    {"Quit", "Quit"},
+    {"Kill", "Kill"},
+    {"Debug", "Debug"},
+    {"Call Vote", "Call vote"},
+    {"Confirm Vote", "Confirm vote"},
+    {"Vote Now", "Vote now"},
+    {"Yes", "Yes"},
+    {"No", "No"},
+    {"Back", "Back"},
+    {"Kill Player", "Kill player"},
+    {"kill_player_prompt", "Respawn now? You lose a point."},
+    {"QUIT_GAME", "Quit game"},
+    {"QUIT_GAME_HOST", "Quit? The game ends for everybody."},
+    {"QUIT_GAME?", "Quit the game?"},
+    {"info_type_dm", "Deathmatch: every player for himself."},
+    {"info_type_tdm", "Team deathmatch: two sides."},
+    {"info_type_ctf", "Capture the flag."},
+    {"info_type_sd", "Search and destroy."},
+    {"Vote game type", "Vote for game type: "},
+    {"Vote next map", "Vote for next map: "},
+    {"VOTE_KICK_PLAYER%1", "Vote to kick %1"},
+    {"CURRENT_VOTE", "Current vote"},
+    {"HOST_OPTIONS", "Host options"},
+    {"SETTINGS", "Settings"},
+    {"ONLINE_SETTINGS", "Session settings"},
+    {"ADVANCED", "Advanced"},
+    {"DEBUG", "Debug"},
+    {"End round", "End round"},
+    {"End round in 5", "End round in 5 s"},
+    {"Reset", "Reset health"},
+    {"Save now", "Save now"},
+    {"Save", "Save"},
+    {"Advanced", "Advanced"},
+    {"NEXT_ROUND", "Next round"},
+    {"USE_NOW", "Use now"},
+    {"DEFECT", "Change side?"},
+    {"PLEASE_INSERT_CONTROLLER", "Please insert a controller"},
+};
+
+// The legend strip under the in-game pages.
+constexpr Text kIngameLegendTexts[] = {
+    {"LEGEND_SELECT", "X Select"},
+    {"LEGEND_BACK", "T Back"},
+    {"LEGEND_MOVE", "Move"},
+    {"LEGEND_CHANGE", "Change"},
+    {"LEGEND_MOVE_CHANGE", "Move/Change"},
+    {"CANCEL_BUTTON", "T Cancel"},
+};
+
 // The map hints of the in-game texts; "_SCORE%s" keys hold a literal "%s".
 constexpr Text kIngameTexts[] = {
     {"HINT_DM", "Every kill scores."},
@@ -92,8 +149,6 @@ constexpr Text kChoicePageTexts[] = {
     {"score_allieswin", "The Allies win"},
     {"score_axiswin", "The Axis win"},
     {"Continue in", "Continue in"},
-    {"QUIT_GAME", "Quit"},
-    {"QUIT_GAME?", "Leave the game?"},
     {"Machine Gun", "Machine Gun"},
     {"Rifle", "Rifle"},
     {"Sniper Rifle", "Sniper Rifle"},
@@ -156,10 +211,12 @@ bool WriteDemoTexts(const std::string& root, std::string& error) {
         w.Add("DEMO_TITLE", kDemoTitleText);  // DEMO.layout's title bar
         for (const Text& t : kFrontEndTexts) w.Add(t.key, t.text);
         for (const Text& t : kSetupTexts) w.Add(t.key, t.text);
+        for (const Text& t : kIngamePageTexts) w.Add(t.key, t.text);
         for (const Text& t : kChoicePageTexts) w.Add(t.key, t.text);
         if (!WriteTable(fs::path(root) / "LOC" / language / "GLOBAL.loc", w, error)) return false;
         LocWriter ingame;
         for (const Text& t : kIngameTexts) ingame.Add(t.key, t.text);
+        for (const Text& t : kIngameLegendTexts) ingame.Add(t.key, t.text);
         if (!WriteTable(fs::path(root) / "LOC" / language / "INGAME.loc", ingame, error)) return false;
         LocWriter eula;
         for (const Text& t : kEulaTexts) eula.Add(t.key, t.text);

@@ -5,6 +5,7 @@
 //                                         --quit-level the level's script quits the level N frames in
 //   disctool pad FILE                     writes the demo player's pad script
 //   disctool save-pad FILE                writes the answers to the memory-card pages of a save
+//   disctool pause-pad FILE               writes the pad script of the hosted match's pause menu
 //   disctool sp DIR                       writes the single-player levels L_3_5_B and L_3_5_C and the
 //                                         outro and credits movies below DIR
 //   disctool sp-pad LEVEL FILE            writes the pad script of single-player level 37 or 38
@@ -13,6 +14,7 @@
 
 #include "disctool/demo_front_end_pad.h"
 #include "disctool/demo_level.h"
+#include "disctool/demo_pause_pad.h"
 #include "disctool/demo_player.h"
 #include "disctool/demo_save_answers.h"
 #include "disctool/demo_texts.h"
@@ -30,7 +32,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] DIR | "
-                 "disctool pad FILE | disctool save-pad FILE | disctool sp DIR | "
+                 "disctool pad FILE | disctool save-pad FILE | disctool pause-pad FILE | disctool sp DIR | "
                  "disctool sp-pad 37|38 FILE | disctool front-pad host|join|instant|down|leave|netconfig FILE\n");
     return 2;
 }
@@ -50,6 +52,7 @@ bool ParseFrames(const char* text, int& out) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "pad") == 0) return WriteDemoPadScript(argv[2]) ? 0 : 1;
     if (argc == 3 && std::strcmp(argv[1], "save-pad") == 0) return WriteDemoSaveAnswers(argv[2]) ? 0 : 1;
+    if (argc == 3 && std::strcmp(argv[1], "pause-pad") == 0) return WriteDemoPausePad(argv[2]) ? 0 : 1;
     if (argc == 3 && std::strcmp(argv[1], "sp") == 0) {
         std::string error;
         if (!WriteSinglePlayerLevels(argv[2], error)) {

@@ -234,12 +234,21 @@ std::vector<PageText> BuildIngameChoicePages() {
     pages.push_back({"HostEndRoundOptions.layout", Options({{"continue", "Continue"}, {"settings", "SETTINGS"}}, true)});
     pages.push_back(
         {"ScoreBoardQuitOption.layout", Options({{"continue", "Continue"}, {"wait", "Wait"}, {"quit", "Quit"}}, false)});
-    // The next round's settings until the host's online settings page gives them.
-    pages.push_back({"EndRoundHostSettings.layout", cPageWriter("Back", "back")
-                                                        .frame({120, 120, 520, 360})
-                                                        .label("heading", "NEXT_ROUND_SETTINGS", {140, 132, 500, 160})
-                                                        .button("back", "Back", "Back", {200, 300, 440, 328})
-                                                        .done()});
+    // The next round's settings (the advanced ones on the online settings' advanced page).
+    pages.push_back({"EndRoundHostSettings.layout",
+                     cPageWriter("Back", "timelimit")
+                         .frame({100, 40, 540, 440})
+                         .label("heading", "NEXT_ROUND_SETTINGS", {120, 52, 520, 80})
+                         .combo("level", "Level", "LEVEL", {330, 92, 530, 120}, {110, 92, 320, 120})
+                         .combo("maptype", "MapType", "GAME_TYPE", {330, 128, 530, 156}, {110, 128, 320, 156})
+                         .combo("timelimit", "TimeLimit", "TIME_LIMIT", {330, 164, 530, 192}, {110, 164, 320, 192})
+                         .combo("scorelimit", "ScoreLimit", "SCORE_LIMIT", {330, 200, 530, 228}, {110, 200, 320, 228})
+                         .combo("maprotation", "MapRotation", "MAP_ROTATION", {330, 236, 530, 264},
+                                {110, 236, 320, 264})
+                         .button("advanced", "OpenAdvanced", "ADVANCED", {200, 290, 440, 318})
+                         .button("save", "Save", "Save", {200, 326, 440, 354})
+                         .button("back", "Back", "Back", {200, 362, 440, 390})
+                         .done()});
     pages.push_back({"HostEndGameOptions.layout", Options({{"continue", "Continue"}}, false)});
     pages.push_back({"ScoreBoardContinueOption.layout", Options({{"continue", "Continue"}}, false)});
     pages.push_back({"TeamSelect.layout", TeamSelect(false)});

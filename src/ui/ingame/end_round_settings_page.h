@@ -1,16 +1,17 @@
 #pragma once
-// The page the host's end-of-round options open to change the next
-// round's settings; its Back tells the options page that opened it.
+// The host's settings of the next round, which the end-of-round options
+// open; its Back (and its Save, which ends in Back) tells the options page
+// that opened it.
 
-#include "ui/ingame/ingame_sub_page.h"
+#include "ui/ingame/online_settings_page.h"
 
-class cEndRoundSettingsPage : public cIngameSubPage {
+class cEndRoundSettingsPage : public cOnlineSettingsPage {
 public:
     // Notification code of Back to the owner.
     static constexpr int kClosed = 1;
 
     // owner: the options page that made it (none: Back does nothing).
-    cEndRoundSettingsPage(const char* layout, cWidget* owner);
+    explicit cEndRoundSettingsPage(cWidget* owner);
 
     int back() override;
     std::int32_t legendFlags() override { return m_owner ? kLegendsAll : kLegendsSelectMoveChange; }

@@ -1,7 +1,13 @@
 #include "ui/ingame/ingame_pages.h"
 
+#include "ui/ingame/cancel_warning_screen.h"
 #include "ui/ingame/choice_pages.h"
+#include "ui/ingame/confirm_pages.h"
+#include "ui/ingame/current_vote_pages.h"
 #include "ui/ingame/ingame_sub_page.h"
+#include "ui/ingame/online_settings_page.h"
+#include "ui/ingame/pause_menu_page.h"
+#include "ui/ingame/pause_option_pages.h"
 
 namespace {
 
@@ -59,15 +65,31 @@ const char* OverlaySecondLayout(int slot, bool host) {
     }
 }
 
-cIngameSubPage* cIngamePages::makePausePage() { return new cIngameSubPage(kSubPageLayouts[0], nullptr); }
+cIngameSubPage* cIngamePages::makePausePage() { return new cPauseMenuPage(kSubPageLayouts[0], this); }
 
 cIngameSubPage* cIngamePages::makeSubPage(int index, cIngameSubPage* pauseMenu) {
+    switch (index) {
+        case 3: return new cDefectPage(pauseMenu);
+        case 4: return new cHostOptionsPage(pauseMenu);
+        case 5: return new cCurrentVotePlayerPage(pauseMenu);
+        case 6: return new cCurrentVoteMapPage(pauseMenu);
+        case 7: return new cCurrentVoteGamePage(pauseMenu);
+        case 13: return new cGameSettingsPage(pauseMenu);
+        case 14: return new cQuitGamePage(pauseMenu);
+        case 15: return new cNextRoundPage(pauseMenu);
+        case 16: return new cOnlineSettingsNowPage(pauseMenu);
+        case 18: return new cUseNowPage(pauseMenu);
+        case 20: return new cDebugPage(pauseMenu);
+        default: break;
+    }
     if (index < 1 || index >= kPauseSubPages) return nullptr;
     if (cIngameSubPage* page = MakeChoiceSubPage(index, pauseMenu)) return page;
+    // Sub-page 19 is a plain page.
     return new cIngameSubPage(kSubPageLayouts[index], pauseMenu);
 }
 
 cIngameSubPage* cIngamePages::makeOverlay(int slot, cIngameSubPage* pausePage, int gameType, bool host) {
+    if (slot == kOverlayWarning) return new cCancelWarningScreen();
     if (cIngameSubPage* page = MakeChoiceOverlay(slot, pausePage, gameType, host)) return page;
     const char* layout = OverlayLayout(slot, gameType);
     return layout ? new cIngameSubPage(layout, nullptr) : nullptr;

@@ -25,7 +25,7 @@ cScoreOptionsPage::cScoreOptionsPage(int kind, const char* layout, cIngameSubPag
         bind("settings", &m_settingsCallback);
         bind("Level", &m_maps);
         bind("countdown", &m_countdownText);
-        m_settings = std::make_unique<cEndRoundSettingsPage>("EndRoundHostSettings.layout", this);
+        m_settings = std::make_unique<cEndRoundSettingsPage>(this);
     } else {
         bind("quit", &m_quit);
         bind("wait", &m_wait);

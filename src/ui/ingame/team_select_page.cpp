@@ -35,7 +35,7 @@ int cTeamSelectPage::choose(int team) {
 
 bool cTeamSelectPage::showFlag(int team) {
     if (m_flags.count() == 0 || !m_choice.setShownFlag(team)) return false;
-    m_flags.show(m_flag, cTeamChoice::FlagPictureOf(team));
+    m_flags.show(m_flag, cTeamChoiceState::FlagPictureOf(team));
     return true;
 }
 

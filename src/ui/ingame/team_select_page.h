@@ -7,10 +7,11 @@
 #include "ui/ingame/ingame_sub_page.h"
 #include "ui/ingame/page_pictures.h"
 #include "ui/ingame/team_choice.h"
+#include "ui/ingame/team_choice_state.h"
 #include "ui/ui_component_source.h"
 #include "ui/ui_widget_map.h"
 
-class cTeamSelectPage : public cIngameSubPage {
+class cTeamSelectPage : public cIngameSubPage, public cTeamChoice {
 public:
     cTeamSelectPage(const char* layout, cIngameSubPage* pauseMenu);
 
@@ -18,9 +19,9 @@ public:
     void enter() override;
     std::int32_t legendFlags() override { return pauseMenu() ? kLegendsSelectBackMove : kLegendsSelectMove; }
 
-    // False when the side is the chosen one already.
-    bool setChosenTeam(int team) { return m_choice.setChosenTeam(team); }
-    int chosenTeam() const { return m_choice.chosenTeam(); }
+    // 0 when the side is the chosen one already.
+    int setChosenTeam(int team) override { return m_choice.setChosenTeam(team) ? 1 : 0; }
+    int chosenTeam() const override { return m_choice.chosenTeam(); }
     int previousTeam() const { return m_choice.previousTeam(); }
     // With the flags made: the side's flag (any side but 2 and 4 the blank one).
     bool showFlag(int team);
@@ -42,7 +43,7 @@ private:
     cUiWidgetMap m_widgets;
     cUiCallback1<cTeamSelectPage> m_team1;
     cUiCallback1<cTeamSelectPage> m_team2;
-    cTeamChoice m_choice;
+    cTeamChoiceState m_choice;
     cUiCallback1<cTeamSelectPage> m_team1Focus;
     cUiCallback1<cTeamSelectPage> m_team2Focus;
     cUiComponentSource m_flag;

@@ -22,7 +22,8 @@
 #include "platform/rwa/rwa_library.h"
 #include "voice/voice_chat.h"
 #include "world/entity/level_globals.h"
-#include "ui/cancel_warning_screen.h"
+#include "ui/ingame/cancel_warning_screen.h"
+#include "ui/ingame/ingame_page_services.h"
 #include "ui/ingame_page_stack.h"
 #include "ui/online/front_end_sound_ids.h"
 
@@ -76,6 +77,9 @@ void ShowOverlay(int slot) {
     stack->selectOverlay(slot);
     stack->setOverlayOpen(true);
     stack->setPauseOpen(false);
+    // The game goes on under the overlay: a pause left requested would
+    // keep it paused with no pause page to leave it by.
+    if (auto request = GetIngamePageServices().setPauseRequest) request(0);
 }
 
 bool ErrorMayShow() { return GetNetGameFlow().isGameStarted() && !cCancelWarningScreen::isOpen(); }

@@ -1,13 +1,13 @@
-#include "ui/ingame/team_choice.h"
+#include "ui/ingame/team_choice_state.h"
 
-bool cTeamChoice::setChosenTeam(int team) {
+bool cTeamChoiceState::setChosenTeam(int team) {
     if (team == m_chosen) return false;
     m_previous = m_chosen;
     m_chosen = team;
     return true;
 }
 
-bool cTeamChoice::setShownFlag(int team) {
+bool cTeamChoiceState::setShownFlag(int team) {
     if (team == m_shown) return false;
     m_shown = team;
     return true;
