@@ -18,6 +18,9 @@ namespace {
 // A press of one button a few frames after the cue's frame.
 void Press(PadScriptWriter& pad, std::uint32_t at, const char* button) { pad.Later(at, 0, button).Later(at + 3, 0, "-"); }
 
+// The left stick pushed one way (in a level the pad's cross keys are the player's).
+void Stick(PadScriptWriter& pad, std::uint32_t at, int x, int y) { pad.Later(at, 0, "-", x, y).Later(at + 3, 0, "-"); }
+
 std::string Play(const TempDisc& disc, const std::string& gameType, const PadScriptWriter& pad) {
     const std::string padFile = disc.HostPath("choice.pad");
     std::string error;
@@ -31,8 +34,8 @@ std::string Play(const TempDisc& disc, const std::string& gameType, const PadScr
 
 }  // namespace
 
-// Deathmatch: the weapon page opens on its Select; up to the list, right to
-// the rifle, down and select: the rifle is the respawn weapon and the spawn
+// Deathmatch: the weapon page opens on its Select; the stick up to the
+// list, right to the rifle, down, and select: the rifle is the respawn weapon and the spawn
 // goes on.
 TEST(SpawnChoicePages, TheWeaponPageTakesTheClassThePadChooses) {
     TempDisc disc;
@@ -41,9 +44,9 @@ TEST(SpawnChoicePages, TheWeaponPageTakesTheClassThePadChooses) {
     ASSERT_TRUE(WriteDemoLevel(disc.Root(), error)) << error;
     PadScriptWriter pad;
     pad.After("menus: overlay 6 opens");
-    Press(pad, 10, "up");
-    Press(pad, 20, "right");
-    Press(pad, 30, "down");
+    Stick(pad, 10, 128, 0);
+    Stick(pad, 20, 255, 128);
+    Stick(pad, 30, 128, 255);
     Press(pad, 40, "cross");
     const std::string log = Play(disc, "1", pad);
     const std::size_t opened = log.find("menus: overlay 6 opens");
@@ -63,7 +66,7 @@ TEST(SpawnChoicePages, ATeamGameAsksTheSideFirstThenTheWeapon) {
     ASSERT_TRUE(WriteDemoLevel(disc.Root(), error)) << error;
     PadScriptWriter pad;
     pad.After("menus: overlay 7 opens");
-    Press(pad, 10, "down");
+    Stick(pad, 10, 128, 255);
     Press(pad, 20, "cross");
     pad.After("menus: overlay 6 opens");
     Press(pad, 10, "cross");
