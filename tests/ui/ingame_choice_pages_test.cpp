@@ -361,3 +361,19 @@ TEST_F(IngameChoiceTest, BackLeavesTheErrorScreenOpenAndContinueMovesOn) {
     EXPECT_EQ(page.reason().text(), "%s%n") << "a key is a key, never a format";
     NetClearCalls();
 }
+
+// An overlay whose page failed to load is not opened: it would hold the
+// pad, and the game under it, with nothing on screen to answer.
+TEST_F(IngameChoiceTest, AnOverlayWhosePageFailedToLoadDoesNotOpen) {
+    disc->Write("initialweaponselect.layout", std::vector<std::uint8_t>{0x7F, 0x00, 0x01});
+    Players(0b11);
+    Level(eGameDeathmatch);
+    EXPECT_EQ(stack->overlay(kOverlayWeaponSelect)->getLoadState(), kLoadFailed);
+    EXPECT_FALSE(stack->hasOverlay(kOverlayWeaponSelect));
+    ShowNetOverlayWeaponSelect();
+    EXPECT_FALSE(stack->isOverlayOpen());
+    EXPECT_TRUE(stack->hasOverlay(kOverlayTeamSelect)) << "the others stand";
+    ShowNetOverlayTeamSelect();
+    EXPECT_TRUE(stack->isOverlayOpen());
+    EXPECT_EQ(stack->selectedOverlay(), kOverlayTeamSelect);
+}

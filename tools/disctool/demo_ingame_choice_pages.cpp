@@ -24,10 +24,18 @@ void AddIngameChoicePages(std::vector<DemoLevelFile>& files) {
     }
 }
 
+namespace {
+
+// Select is pressed this long after the page opens, and held this long.
+constexpr std::uint32_t kSpawnChoiceAfter = 10;
+constexpr std::uint32_t kSpawnChoiceHeld = 3;
+
+}  // namespace
+
 std::string DemoSpawnChoicePad() {
     PadScriptWriter pad;
     pad.Comment("the weapon page of the spawn: select the weapon it offers");
     pad.After("menus: overlay 6 opens");
-    pad.Later(10, 0, "cross").Later(13, 0, "-");
+    pad.Later(kSpawnChoiceAfter, 0, "cross").Later(kSpawnChoiceAfter + kSpawnChoiceHeld, 0, "-");
     return pad.Text();
 }
