@@ -8,15 +8,10 @@
 #include "ui/ui_proxy_widget.h"
 
 cVoteConfirmPage::cVoteConfirmPage(cIngameSubPage* pauseMenu)
-    : cIngameSubPage("VoteConfirm.layout", pauseMenu),
-      m_yes(this, &cVoteConfirmPage::voteYes),
-      m_no(this, &cVoteConfirmPage::voteNo),
+    : cCurrentVotePage("VoteConfirm.layout", pauseMenu),
       m_startRound("WillStartRound.layout", nullptr, 0),
       m_ok(this, &cVoteConfirmPage::ok),
       m_cancel(this, &cVoteConfirmPage::cancel) {
-    bind("VoteText", &m_text);
-    bind("yes", &m_yes);
-    bind("no", &m_no);
     m_startRound.bind("ok", &m_ok);
     m_startRound.bind("cancel", &m_cancel);
 }
@@ -33,14 +28,9 @@ std::string cVoteConfirmPage::voteText() {
                           vote.lastFor(), vote.lastAgainst());
 }
 
-void cVoteConfirmPage::show() {
-    baseShow();
-    m_text.setText(voteText());
-}
-
 void cVoteConfirmPage::hide() {
     closeStartRound();
-    baseHide();
+    cCurrentVotePage::hide();
 }
 
 bool cVoteConfirmPage::startRoundShown() const {
