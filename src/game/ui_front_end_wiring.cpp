@@ -46,8 +46,9 @@ void InstallUiFrontEndWiring() {
     menus.showEndRound = ShowNetOverlayEndRound;
     menus.showEndGame = ShowNetOverlayEndGame;
     menus.showKicked = ShowNetOverlayKicked;
-    // The weapon and team choices wait for their pages, which confirm the
-    // choice and close the overlay (src/game/waiting_hooks.md).
+    // The spawn's weapon and team pages confirm the choice, which closes them.
+    menus.showWeaponSelect = ShowNetOverlayWeaponSelect;
+    menus.showTeamSelect = ShowNetOverlayTeamSelect;
     menus.hideOverlay = HideNetOverlay;
     menus.showError = ShowNetErrorMessage;
     // The in-game pages show a network error kept while a level loaded.

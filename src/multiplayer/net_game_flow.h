@@ -48,6 +48,9 @@ public:
     void setMap(int mapIndex);
     void applySettings(const sNetSessionSettings& settings, bool announce);
     void setNextMap(int mapIndex);
+    // The end screens were seen (a host's countdown ran out, or continue).
+    void setEndScoresAcknowledged() { m_endScoresAcknowledged = true; }
+    bool endScoresAcknowledged() const { return m_endScoresAcknowledged; }
     void setSdObjectivesComplete() { m_sdObjectivesComplete = true; }
     bool sdObjectivesComplete() const { return m_sdObjectivesComplete; }
     float getRoundTimeLeft() const;

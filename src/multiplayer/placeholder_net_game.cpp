@@ -36,3 +36,7 @@ void cPlaceholderNetGame::setPlayers(std::uint16_t players, int localIndex) {
         if (players & PlayerBit(i)) m_session->setLocalIndex(i);
     m_session->setLocalIndex(localIndex);
 }
+
+void cPlaceholderNetGame::setPlayerName(int player, const char* name) {
+    if (m_session) m_session->setPlayerName(player, name);
+}

@@ -611,6 +611,10 @@ void cNetGameSessionManagement::setLocalIndex(int player) {
     m_hostIndex = 0;
 }
 
+void cNetGameSessionManagement::setPlayerName(int player, const char* name) {
+    if (IsPlayerIndex(player)) CopyNetName(m_records[player].name, name ? name : "", kNetNameBytes);
+}
+
 void cNetGameSessionManagement::peerConnectionCompleted(int player, bool success) {
     std::uint16_t bit = PlayerBit(player);
     if (!(m_peersPending & bit)) return;

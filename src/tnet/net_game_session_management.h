@@ -40,6 +40,8 @@ public:
     void becomeHost();
     void addWaitingPlayer(int player, const std::uint8_t address[4], std::uint16_t port);
     void setLocalIndex(int player);
+    // A player's name as his details would bring it (the placeholder session's players).
+    void setPlayerName(int player, const char* name);
     int getLocalPlayerIndex() const { return m_localIndex < kNetMaxPlayers ? m_localIndex : 0; }
     bool hasLocalPlayerIndex() const { return m_localIndex < kNetMaxPlayers; }
     void peerConnectionCompleted(int player, bool success);

@@ -114,7 +114,11 @@ int cIngamePageStack::setPauseOpen(bool open) {
     return 1;
 }
 
-bool cIngamePageStack::hasOverlay(int slot) const { return overlay(slot) != nullptr; }
+bool cIngamePageStack::hasOverlay(int slot) const {
+    // A page whose layout failed to load would hold the pad with nothing on screen.
+    const cIngameSubPage* page = overlay(slot);
+    return page && page->getLoadState() != kLoadFailed;
+}
 
 cIngameSubPage* cIngamePageStack::overlay(int slot) const {
     return slot >= 0 && slot < kOverlaySlots ? m_overlays[slot].get() : nullptr;
@@ -131,7 +135,7 @@ int cIngamePageStack::selectOverlay(int slot) {
 
 int cIngamePageStack::setOverlayOpen(bool open) {
     cIngameSubPage* page = getSelectedOverlay();
-    if (m_overlayOpen == open || !page) return 0;
+    if (m_overlayOpen == open || !page || (open && !hasOverlay(m_slot))) return 0;
     m_overlayOpen = open;
     if (open) {
         m_layer.push(page);

@@ -53,6 +53,7 @@ public:
     // 0 when the flag has that value already or the selected slot holds no
     // page.
     int setOverlayOpen(bool open);
+    // The slot holds a page that did not fail to load.
     bool hasOverlay(int slot) const;
     // -1 before the first selection.
     int selectedOverlay() const { return m_slot; }

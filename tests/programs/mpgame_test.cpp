@@ -164,7 +164,7 @@ TEST(MpGame, TheSavesAnswersWaitForTheirPagesAndTheSaveLandsOnTheCard) {
     DemoLevelOptions options;
     options.quitLevelFrames = 300;
     ASSERT_TRUE(WriteDemoLevel(disc.Root(), error, options)) << error;
-    disc.Write("answers.pad", DemoSaveAnswersScript());
+    disc.Write("answers.pad", DemoMatchSaveAnswersScript());
     const std::string cards = disc.HostPath("cards");
     std::filesystem::create_directories(cards);
     ASSERT_TRUE(CardToolNew(cards, 0, 0, 8000, error)) << error;
@@ -188,7 +188,7 @@ TEST(MpGame, TheSavesAnswersWaitForTheirPagesAndTheSaveLandsOnTheCard) {
 TEST(MpGame, ARunThatEndsBeforeItsPadScriptsCueSaysWhatItWaitedFor) {
     TempDisc disc;
     WriteDisc(disc);
-    disc.Write("answers.pad", DemoSaveAnswersScript());
+    disc.Write("answers.pad", DemoMatchSaveAnswersScript());
     const std::string log = disc.HostPath("run.log");
     RunResult r = RunMpGame("--disc " + disc.Root() + " --pad " + disc.HostPath("answers.pad") + " --log " + log +
                             " --frames 30");

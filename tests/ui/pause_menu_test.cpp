@@ -11,6 +11,7 @@
 #include "core/settings_record.h"
 #include "input/controller_input.h"
 #include "layout_page_fixture.h"
+#include "layouttool/ingame_choice_pages.h"
 #include "layouttool/ingame_pages.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
@@ -47,6 +48,7 @@ protected:
     void SetUp() override {
         LayoutPageTest::SetUp();
         for (const layouttool::PageText& page : layouttool::IngamePageTexts()) Write(page.name, page.text, true);
+        for (const layouttool::PageText& page : layouttool::IngameChoicePageTexts()) Write(page.name, page.text, true);
         services = GetIngamePageServices();
         GetIngamePageServices() = IngamePageServices{};
         GetIngamePageServices().setPauseRequest = [](int value) { PauseRequests().push_back(value); };

@@ -15,6 +15,7 @@
 #include "disctool/demo_flak.h"
 #include "disctool/demo_hud_files.h"
 #include "disctool/demo_ui_files.h"
+#include "disctool/demo_ingame_choice_pages.h"
 #include "disctool/demo_layout_page.h"
 #include "disctool/demo_particles.h"
 #include "disctool/demo_combat.h"
@@ -822,6 +823,7 @@ bool WriteDemoLevel(const std::string& root, std::string& error, const DemoLevel
         std::vector<DemoLevelFile> files = BuildDemoLevel(options);
         AddDemoCardFiles(files);
         AddFrontEndPages(files);
+        AddIngameChoicePages(files);
         AddFrontEndSoundFiles(files);
         return files;
     });

@@ -1,5 +1,6 @@
 #include "disctool/demo_pause_pad.h"
 
+#include "disctool/demo_ingame_choice_pages.h"
 #include "pad_script/pad_script_writer.h"
 
 #include <cstdio>
@@ -43,12 +44,16 @@ PadScriptWriter Walk() {
 
 }  // namespace
 
-std::string DemoPausePadScript() { return Walk().Text(); }
+// The spawn's weapon page first: the pause waits for it to close.
+std::string DemoPausePadScript() { return DemoSpawnChoicePad() + Walk().Text(); }
 
 bool WriteDemoPausePad(const std::string& path) {
-    std::string error;
-    if (!Walk().Save(path, &error)) {
-        std::fprintf(stderr, "disctool: %s\n", error.c_str());
+    FILE* f = std::fopen(path.c_str(), "w");
+    const std::string text = DemoPausePadScript();
+    const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) std::fclose(f);
+    if (!ok) {
+        std::fprintf(stderr, "disctool: cannot write %s\n", path.c_str());
         return false;
     }
     std::printf("disctool: wrote the pause menu's pad script %s\n", path.c_str());

@@ -1,5 +1,6 @@
 #include "disctool/demo_player.h"
 
+#include "disctool/demo_ingame_choice_pages.h"
 #include "disctool/demo_page_pad.h"
 #include "disctool/demo_records.h"
 #include "disctool/demo_weapons.h"
@@ -179,8 +180,10 @@ bool WriteDemoPadScript(const std::string& path) {
         std::fprintf(stderr, "disctool: cannot write %s\n", path.c_str());
         return false;
     }
-    // The front end's demo page first; the level's steps after its frames.
-    const std::string text = DemoPagePadScript() + DemoPadScript(kDemoPadStart + kDemoPageFrames);
+    // The front end's demo page first, the weapon page as play starts; the
+    // level's steps after the page's frames.
+    const std::string text =
+        DemoPagePadScript() + DemoSpawnChoicePad() + DemoPadScript(kDemoPadStart + kDemoPageFrames);
     const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     std::fclose(f);
     if (ok) std::printf("disctool: wrote the demo pad script %s\n", path.c_str());

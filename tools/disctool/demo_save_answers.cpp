@@ -1,5 +1,6 @@
 #include "disctool/demo_save_answers.h"
 
+#include "disctool/demo_ingame_choice_pages.h"
 #include "pad_script/pad_script_writer.h"
 
 #include <cstdio>
@@ -29,10 +30,15 @@ PadScriptWriter Answers() {
 
 std::string DemoSaveAnswersScript() { return Answers().Text(); }
 
+std::string DemoMatchSaveAnswersScript() { return DemoSpawnChoicePad() + DemoSaveAnswersScript(); }
+
 bool WriteDemoSaveAnswers(const std::string& path) {
-    std::string error;
-    if (!Answers().Save(path, &error)) {
-        std::fprintf(stderr, "disctool: %s\n", error.c_str());
+    FILE* f = std::fopen(path.c_str(), "w");
+    const std::string text = DemoMatchSaveAnswersScript();
+    const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) std::fclose(f);
+    if (!ok) {
+        std::fprintf(stderr, "disctool: cannot write %s\n", path.c_str());
         return false;
     }
     std::printf("disctool: wrote the save's answers %s\n", path.c_str());

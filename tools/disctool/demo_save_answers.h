@@ -7,5 +7,7 @@
 #include <string>
 
 std::string DemoSaveAnswersScript();
-// Writes it to path; false with a message on standard error.
+// The multiplayer program's: the spawn's weapon page answered first.
+std::string DemoMatchSaveAnswersScript();
+// Writes the multiplayer program's to path; false with a message on standard error.
 bool WriteDemoSaveAnswers(const std::string& path);

@@ -137,6 +137,56 @@ constexpr Text kIngameTexts[] = {
     {"HINT_SUP_SCORE%s", "The first side to %1 points wins."},
 };
 
+// The in-game choice pages' texts (scoreboards, team and weapon pages, votes,
+// the error screen) in our words; "%u" stands for a number.
+constexpr Text kChoicePageTexts[] = {
+    {"Allies", "Allies"},
+    {"Axis", "Axis"},
+    {"NEXT_SCOREBOARD_PAGE", "More players: press again"},
+    {"PREV_SCOREBOARD_PAGE", "Back to the first players"},
+    {"RANKED", "Your rank: %1"},
+    {"score_%1_wins", "%1 wins"},
+    {"score_allieswin", "The Allies win"},
+    {"score_axiswin", "The Axis win"},
+    {"Continue in", "Continue in"},
+    {"Machine Gun", "Machine Gun"},
+    {"Rifle", "Rifle"},
+    {"Sniper Rifle", "Sniper Rifle"},
+    {"Heavy MG", "Heavy MG"},
+    {"Grenades: %1", "Grenades: %1"},
+    {"winfo_e_m", "British machine gun: quick fire at short range."},
+    {"winfo_e_r", "British rifle: steady shots at any range."},
+    {"winfo_e_s", "British sniper rifle: one careful shot from afar."},
+    {"winfo_e_h", "British heavy machine gun: long bursts, slow to aim."},
+    {"winfo_u_m", "American machine gun: quick fire at short range."},
+    {"winfo_u_r", "American rifle: steady shots at any range."},
+    {"winfo_u_s", "American sniper rifle: one careful shot from afar."},
+    {"winfo_u_h", "American heavy machine gun: long bursts, slow to aim."},
+    {"winfo_r_m", "Soviet machine gun: quick fire at short range."},
+    {"winfo_r_r", "Soviet rifle: steady shots at any range."},
+    {"winfo_r_s", "Soviet sniper rifle: one careful shot from afar."},
+    {"winfo_r_h", "Soviet heavy machine gun: long bursts, slow to aim."},
+    {"winfo_g_m", "German machine gun: quick fire at short range."},
+    {"winfo_g_r", "German rifle: steady shots at any range."},
+    {"winfo_g_s", "German sniper rifle: one careful shot from afar."},
+    {"winfo_g_h", "German heavy machine gun: long bursts, slow to aim."},
+    {"vote%1map%2", "%1 called a vote for the map %2."},
+    {"vote%1gamemode%2", "%1 called a vote for the game type %2."},
+    {"vote%1kick%2", "%1 called a vote to remove %2."},
+    {"%uyes%uno", "Yes: %u   No: %u"},
+    {"TEAM_SELECT", "Choose your side"},
+    {"AUTO_TEAM", "Either side"},
+    {"WEAPON_SELECT", "Choose your weapon"},
+    {"WEAPON", "Weapon"},
+    {"NETWORK_ERROR", "Network error"},
+    {"VOTE_PLAYER", "Vote on a player"},
+    {"VOTE_MAP", "Vote on the map"},
+    {"VOTE_GAME_TYPE", "Vote on the game type"},
+    {"KICK_PLAYER", "Remove a player"},
+    {"WILL_START_ROUND", "This ends the round. Go on?"},
+    {"NEXT_ROUND_SETTINGS", "Next round's settings"},
+};
+
 bool WriteTable(const std::filesystem::path& p, const LocWriter& w, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(p.parent_path(), ec);
@@ -162,6 +212,7 @@ bool WriteDemoTexts(const std::string& root, std::string& error) {
         for (const Text& t : kFrontEndTexts) w.Add(t.key, t.text);
         for (const Text& t : kSetupTexts) w.Add(t.key, t.text);
         for (const Text& t : kIngamePageTexts) w.Add(t.key, t.text);
+        for (const Text& t : kChoicePageTexts) w.Add(t.key, t.text);
         if (!WriteTable(fs::path(root) / "LOC" / language / "GLOBAL.loc", w, error)) return false;
         LocWriter ingame;
         for (const Text& t : kIngameTexts) ingame.Add(t.key, t.text);

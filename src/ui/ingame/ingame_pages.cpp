@@ -2,6 +2,7 @@
 
 #include "multiplayer/net_game_flow.h"
 #include "ui/ingame/cancel_warning_screen.h"
+#include "ui/ingame/choice_pages.h"
 #include "ui/ingame/confirm_pages.h"
 #include "ui/ingame/current_vote_pages.h"
 #include "ui/ingame/ingame_sub_page.h"
@@ -83,12 +84,14 @@ cIngameSubPage* cIngamePages::makeSubPage(int index, cIngameSubPage* pauseMenu) 
         default: break;
     }
     if (index < 1 || index >= kPauseSubPages) return nullptr;
-    // Sub-page 19 is a plain page; the others wait for their pages.
+    if (cIngameSubPage* page = MakeChoiceSubPage(index, pauseMenu)) return page;
+    // Sub-page 19 is a plain page.
     return new cIngameSubPage(kSubPageLayouts[index], pauseMenu);
 }
 
-cIngameSubPage* cIngamePages::makeOverlay(int slot, cIngameSubPage*, int gameType, bool) {
+cIngameSubPage* cIngamePages::makeOverlay(int slot, cIngameSubPage* pausePage, int gameType, bool host) {
     if (slot == kOverlayWarning) return new cCancelWarningScreen();
+    if (cIngameSubPage* page = MakeChoiceOverlay(slot, pausePage, gameType, host)) return page;
     const char* layout = OverlayLayout(slot, gameType);
     return layout ? new cIngameSubPage(layout, nullptr) : nullptr;
 }

@@ -6,5 +6,6 @@ class cTeamChoice {
 public:
     virtual ~cTeamChoice() = default;
     virtual int chosenTeam() const = 0;
-    virtual void setChosenTeam(int team) = 0;
+    // 1 when the side changed, 0 when it was the chosen one already.
+    virtual int setChosenTeam(int team) = 0;
 };

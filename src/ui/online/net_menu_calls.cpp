@@ -4,6 +4,7 @@
 #include "core/host_log.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
+#include "tnet/net_game.h"
 #include "ui/ingame_page_stack.h"
 
 namespace {
@@ -65,4 +66,20 @@ int GetFlowMapIndex() { return GetNetGameFlow().settings().mapIndex; }
 int QueryNetOverlay() {
     cIngamePageStack* stack = cIngamePageStack::get();
     return stack ? stack->queryOverlay() : 0;
+}
+
+void TakeRespawnTeamFromStatus() {
+    cNetGameSession& session = GetNetGameSession();
+    session.setRespawnTeam(session.status().get(session.getLocalPlayerIndex()));
+}
+
+void SetEndScoresAcknowledged() { GetNetGameFlow().setEndScoresAcknowledged(); }
+
+int GetTeamScore(int team) { return GetNetGameSession().teamGameScore(team); }
+
+void KickPlayer(int player) {
+    cNetGame* game = GetNetGameSession().netGame();
+    if (!game || player <= 0 || player >= cNetGameSession::kPlayers) return;
+    HostLog("menus: KickPlayer %d\n", player);
+    game->kick(player);
 }

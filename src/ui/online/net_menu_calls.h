@@ -24,3 +24,11 @@ void SetNextMap(int map);
 int GetFlowMapIndex();
 // What the open overlay answers (0 with none open).
 int QueryNetOverlay();
+// The session takes its side choice from the local player's status.
+void TakeRespawnTeamFromStatus();
+// The flow's end-of-scores acknowledgement: the host's boards may go on.
+void SetEndScoresAcknowledged();
+// The team score of team 2 or 4 (any other team 0).
+int GetTeamScore(int team);
+// Asks the network game to remove the player (none outside 1..15).
+void KickPlayer(int player);

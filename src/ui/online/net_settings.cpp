@@ -72,10 +72,14 @@ bool PlayerPresent(int player) { return IsPlayer(player) && (GetPlayersMask() >>
 void ShowOverlay(int slot) {
     cIngamePageStack* stack = cIngamePageStack::get();
     if (!stack) return;
-    if (slot == 8) HostLog("menus: overlay 8 opens: \"%s\"\n", stack->errorText());
-    else HostLog("menus: overlay %d opens\n", slot);
     stack->selectOverlay(slot);
     stack->setOverlayOpen(true);
+    if (!stack->isOverlayOpen() || stack->selectedOverlay() != slot)
+        HostLog("menus: overlay %d has no page to open\n", slot);
+    else if (slot == 8)
+        HostLog("menus: overlay 8 opens: \"%s\"\n", stack->errorText());
+    else
+        HostLog("menus: overlay %d opens\n", slot);
     stack->setPauseOpen(false);
     // The game goes on under the overlay: a pause left requested would
     // keep it paused with no pause page to leave it by.
