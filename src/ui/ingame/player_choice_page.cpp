@@ -21,7 +21,7 @@ cPlayerChoicePage::cPlayerChoicePage(const char* layout, const char* confirmLayo
 
 cPlayerChoicePage::~cPlayerChoicePage() { closeConfirm(); }
 
-void cPlayerChoicePage::onBuilt() { BuildPageNow(&m_confirm); }
+void cPlayerChoicePage::onBuilt() { BuildPageDuringLoad(&m_confirm); }
 
 bool cPlayerChoicePage::StillThere(int player) {
     return player >= 0 && (ChoosablePlayersMask(GetOtherPlayersMask()) >> player & 1) != 0;

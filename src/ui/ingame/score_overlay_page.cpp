@@ -2,12 +2,14 @@
 
 cScoreOverlayPage::cScoreOverlayPage(int kind, const char* layout, const char* optionsLayout, cIngameSubPage* owner)
     : cScoreBoardPage(kind, layout, owner) {
+    // Made as the level loads: built without draining the loader, which
+    // serves the level's own requests in the middle of its activation.
     // "continue" is the board's: the spawn choice confirmed.
     if (optionsLayout) {
         m_options = std::make_unique<cScoreOptionsPage>(kind, optionsLayout, owner);
-        BuildPageNow(m_options.get());
+        BuildPageDuringLoad(m_options.get());
     }
-    BuildPageNow(this);
+    BuildPageDuringLoad(this);
 }
 
 cScoreOverlayPage::~cScoreOverlayPage() = default;

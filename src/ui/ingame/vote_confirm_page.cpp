@@ -18,7 +18,7 @@ cVoteConfirmPage::cVoteConfirmPage(cIngameSubPage* pauseMenu)
 
 cVoteConfirmPage::~cVoteConfirmPage() { closeStartRound(); }
 
-void cVoteConfirmPage::onBuilt() { BuildPageNow(&m_startRound); }
+void cVoteConfirmPage::onBuilt() { BuildPageDuringLoad(&m_startRound); }
 
 std::string cVoteConfirmPage::voteText() {
     const cNetVoteState& vote = GetNetGameSession().vote();
