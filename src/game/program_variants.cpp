@@ -2,11 +2,13 @@
 
 #include "actors/defs/damage_variants.h"
 #include "actors/player/weapons/player_weapon.h"
+#include "actors/soldiers/soldier_variants.h"
 #include "ai/squads/maneuver.h"
 #include "audio/audio_layer.h"
 #include "core/profile_block.h"
 #include "core/settings_record.h"
 #include "input/control_set.h"
+#include "levelobjects/level/level_object_variants.h"
 #include "levelobjects/mission/end_level_trigger.h"
 #include "render/renderer_hooks.h"
 #include "script/natives/core/script_natives.h"
@@ -49,4 +51,15 @@ void ApplyProgramVariants() {
     entities.followGround = v.entityFollowGround;
     entities.stopAtWall = v.entityStopAtWall;
     entities.animationSeconds = v.entityAnimationSeconds;
+    SoldierVariants& soldiers = GetSoldierVariants();
+    soldiers.grenadeEvent = v.soldierGrenadeEvent;
+    soldiers.fireStep = v.npcFireStep;
+    soldiers.emptyClip = v.npcEmptyClip;
+    soldiers.fiveWayBlend = v.soldierFiveWayBlend;
+    soldiers.shutdownStopsFiring = v.soldierShutdownStopsFiring;
+    soldiers.easeMovementBlend = v.soldierEasesMovementBlend;
+    LevelObjectVariants& levelObjects = GetLevelObjectVariants();
+    levelObjects.silentAnimPackSound = GodID{v.silentAnimPackSound[0], v.silentAnimPackSound[1]};
+    levelObjects.soldierBudget = v.soldierBudget;
+    levelObjects.loadAmbientBank = v.loadAmbientBank;
 }

@@ -13,8 +13,11 @@
 class ControllerInput;
 class GameEntity;
 class MovieLayer;
+class NPCWeapon;
+class SoldierEntity;
 struct EntityPoolChoice;
 struct NativeVariant;
+struct SoundBankRef;
 struct RwCamera;
 struct RwFrame;
 struct RwV3d;
@@ -96,6 +99,24 @@ struct ProgramVariants {
     bool (*entityStopAtWall)(GameEntity* entity, RwFrame* frame, const RwV3d& previous, const RwV3d& now) = nullptr;
     // The animation's time step (none: the clock's raw frame time).
     float (*entityAnimationSeconds)(GameEntity* entity, float frameTime) = nullptr;
+    // Soldiers and their weapons: the grenade's animation event (none:
+    // ignored), the weapon's firing step (none: at the holder's shot point,
+    // uncounted), the empty clip's report (none: fires on), the aim blend
+    // (none: the shared one), whether the shutdown stops the weapon's firing
+    // and whether the movement blend eases its weights.
+    int (*soldierGrenadeEvent)(SoldierEntity& soldier, const std::uint32_t* data) = nullptr;
+    void (*npcFireStep)(NPCWeapon& weapon, float frameTime) = nullptr;
+    bool (*npcEmptyClip)(NPCWeapon& weapon) = nullptr;
+    void (*soldierFiveWayBlend)(SoldierEntity& soldier) = nullptr;
+    bool soldierShutdownStopsFiring = true;
+    bool soldierEasesMovementBlend = true;
+    // Level objects: the sound anim-pack triggers never play ((0, 0):
+    // none), the soldier budget that soldier triggers spawn by (none: a full
+    // soldier pool makes room from a dead networked soldier) and the
+    // sound-bank selector's ambient bank (none: not loaded).
+    std::uint32_t silentAnimPackSound[2] = {0, 0};
+    int (*soldierBudget)() = nullptr;
+    void (*loadAmbientBank)(const SoundBankRef* ambient, int count) = nullptr;
 };
 
 ProgramVariants& GetProgramVariants();

@@ -22,8 +22,10 @@
 #include "singleplayer/entities/ground_follow.h"
 #include "singleplayer/entities/tunnel_check.h"
 #include "singleplayer/movie/bink_movie_layer.h"
+#include "singleplayer/levelobjects/level_object_forms.h"
 #include "singleplayer/natives/single_player_natives.h"
 #include "singleplayer/pause/pause_update.h"
+#include "singleplayer/soldiers/soldier_forms.h"
 #include "singleplayer/startup/host_record.h"
 
 namespace {
@@ -84,6 +86,16 @@ void RegisterSinglePlayerVariants() {
     v.entityFollowGround = SinglePlayer::FollowGround;
     v.entityStopAtWall = SinglePlayer::StopAtWall;
     v.entityAnimationSeconds = SinglePlayer::AnimationSeconds;
+    v.soldierGrenadeEvent = SinglePlayer::GrenadeEvent;
+    v.npcFireStep = SinglePlayer::FireStep;
+    v.npcEmptyClip = SinglePlayer::EmptyClip;
+    v.soldierFiveWayBlend = SinglePlayer::FiveWayBlend;
+    v.soldierShutdownStopsFiring = false;
+    v.soldierEasesMovementBlend = false;
+    v.silentAnimPackSound[0] = SinglePlayer::kSilentAnimPackSound.first;
+    v.silentAnimPackSound[1] = SinglePlayer::kSilentAnimPackSound.second;
+    v.soldierBudget = SinglePlayer::SoldierBudget;
+    v.loadAmbientBank = SinglePlayer::LoadAmbientBank;
     GetProgramVariants() = v;
     SinglePlayer::CampaignServices& campaign = SinglePlayer::GetCampaignServices();
     campaign.playPendingMovieB = PlayPendingMovieB;
