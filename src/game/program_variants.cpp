@@ -44,6 +44,7 @@ void ApplyProgramVariants() {
     SetNativeVariants(v.nativeVariants, v.nativeVariantCount);
     SetControlSetBuilder(v.buildControlSets);
     AnimObject::SetLayerQueue(v.animLayerQueue, v.animQueueRefusesWhenFull, v.animPropEventToEverySlot);
+    AnimObject::SetRootStepWithoutOutput(v.animRootStepWithoutOutput);
     EntityVariants& entities = GetEntityVariants();
     entities.frameScan = v.entityFrameScan;
     entities.propPickUpEvent = v.entityPropPickUpEvent;

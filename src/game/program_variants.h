@@ -87,6 +87,9 @@ struct ProgramVariants {
     int animLayerQueue = 12;
     bool animQueueRefusesWhenFull = false;
     bool animPropEventToEverySlot = true;
+    // Whether an animation update without a root-motion output (an
+    // entity's other objects) still moves its frame by the root node.
+    bool animRootStepWithoutOutput = false;
     // Entities: the scan's test and the prop pick-up event (none: every
     // entity joins; the flag objectives' pick-up).
     int (*entityFrameScan)(GameEntity* entity, void* camera) = nullptr;

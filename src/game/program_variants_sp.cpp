@@ -80,6 +80,7 @@ void RegisterSinglePlayerVariants() {
     v.animLayerQueue = 4;
     v.animQueueRefusesWhenFull = true;
     v.animPropEventToEverySlot = false;
+    v.animRootStepWithoutOutput = true;
     v.entityFrameScan = SinglePlayer::FrameScan;
     v.entityPropPickUpEvent = SinglePlayer::PropPickUpEvent;
     v.entityPoolChoice = SinglePlayer::ChoosePools;

@@ -72,6 +72,7 @@ TEST_F(ProgramVariantsTest, NoSlotIsLeftOnTheOtherProgramsForm) {
     EXPECT_NE(sp.animLayerQueue, mp.animLayerQueue);
     EXPECT_NE(sp.animQueueRefusesWhenFull, mp.animQueueRefusesWhenFull);
     EXPECT_NE(sp.animPropEventToEverySlot, mp.animPropEventToEverySlot);
+    EXPECT_NE(sp.animRootStepWithoutOutput, mp.animRootStepWithoutOutput);
     EXPECT_NE(sp.entityFrameScan, mp.entityFrameScan);
     EXPECT_NE(sp.entityPropPickUpEvent, mp.entityPropPickUpEvent);
     EXPECT_NE(sp.entityPoolChoice, mp.entityPoolChoice);
@@ -116,6 +117,7 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_EQ(FindNative("GetGameType"), &SinglePlayer::NativeGetGameType);
     EXPECT_EQ(AnimObject::QueueLength(), 4);
     EXPECT_FALSE(AnimObject::PropEventToEverySlot());
+    EXPECT_TRUE(AnimObject::RootStepWithoutOutput());
     EXPECT_EQ(GetEntityVariants().frameScan, &SinglePlayer::FrameScan);
     EXPECT_EQ(GetEntityVariants().propPickUpEvent, &SinglePlayer::PropPickUpEvent);
     EXPECT_EQ(GetEntityVariants().choosePools, &SinglePlayer::ChoosePools);
@@ -142,6 +144,7 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_EQ(FindNative("GetGameType"), &NativeGetGameType) << "the matches' game type";
     EXPECT_EQ(AnimObject::QueueLength(), 12);
     EXPECT_TRUE(AnimObject::PropEventToEverySlot());
+    EXPECT_FALSE(AnimObject::RootStepWithoutOutput()) << "the frame stays without an output";
     EXPECT_EQ(GetEntityVariants().frameScan, nullptr) << "every entity joins the scan";
     EXPECT_EQ(GetEntityVariants().propPickUpEvent, nullptr) << "the flag objectives' pick-up";
     EXPECT_EQ(GetEntityVariants().choosePools, nullptr);
