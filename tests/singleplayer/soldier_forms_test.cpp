@@ -10,6 +10,8 @@
 #include "actors/soldiers/soldier_entity.h"
 #include "actors/soldiers/soldier_variants.h"
 #include "ai/controller/ai_data.h"
+#include "platform/rw/rw_camera.h"
+#include "singleplayer/entities/entity_forms.h"
 #include "singleplayer/soldiers/soldier_forms.h"
 #include "world/animation/anim_bank.h"
 #include "world/animation/anim_object.h"
@@ -289,6 +291,21 @@ TEST_F(SoldierFormsTest, MemoryPointsBehindOrAtACornerOfTheTarget) {
     EXPECT_FLOAT_EQ(out.x, 10.0f);
     target->m_ai.m_grenadeHintCount = 0;
     EXPECT_EQ(AIData::FindMemoryPoint(target->m_ai, s, &out), 0);
+}
+
+// The scan's culling keeps a soldier manning a mounted gun even behind the
+// camera; one on foot there leaves it.
+TEST_F(SoldierFormsTest, ASoldierOnAMountedGunStaysInTheScanBehindTheCamera) {
+    RwCamera* camera = RwCameraCreate();
+    for (int i = 0; i < rwCAMERAPLANES; ++i) camera->frustumPlanes[i].plane = RwPlane{{1.0f, 0.0f, 0.0f}, 1e6f};
+    camera->frustumPlanes[0].plane = RwPlane{{0.0f, 0.0f, -1.0f}, 0.0f};
+    SoldierEntity* gunner = Soldier({0, 0, -2000});
+    SoldierEntity* walker = Soldier({0, 0, -2000});
+    gunner->m_onMountedWeapon = 1;
+    EXPECT_EQ(SinglePlayer::FrameScanAtView(gunner, camera), 1);
+    EXPECT_EQ(SinglePlayer::FrameScanAtView(walker, camera), 0);
+    gunner->m_onMountedWeapon = 0;
+    RwCameraDestroy(camera);
 }
 
 // --- The aim blend ---
