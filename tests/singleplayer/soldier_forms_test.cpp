@@ -314,8 +314,8 @@ class FiveWayFormTest : public SoldierFormsTest {
 protected:
     // Centre +z and four corners round it counter-clockwise from up-right,
     // each pose's aim key with the aim origin on the first.
-    void PlayBlend(SoldierEntity* s, int count = 5, bool withKeys = true) {
-        static const RwV3d dirs[5] = {{0, 0, 1}, {1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}};
+    static constexpr RwV3d kDirections[5] = {{0, 0, 1}, {1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}};
+    void PlayBlend(SoldierEntity* s, int count = 5, bool withKeys = true, const RwV3d* dirs = kDirections) {
         m_keys.assign(5, Keys{});
         if (withKeys) {
             m_keys[0].Add(5, {0, 100, 0});
@@ -373,6 +373,23 @@ TEST_F(FiveWayFormTest, FourOrSixAnimationsSwitchTheBlendOffKeepingItsWeights) {
         EXPECT_FALSE(s->m_blendFlags & 1u) << count;
         EXPECT_FLOAT_EQ(s->m_blendAWeights[0], 0.25f) << count;
         EXPECT_FLOAT_EQ(s->m_blendAWeights[3], 0.75f) << count;
+    }
+}
+
+// Sound behaviour: a centre along the vertical has no frame to look along
+// it, and a corner square to the centre projects to no depth: both switch
+// the blend off instead of dividing by 0.
+TEST_F(FiveWayFormTest, ACentreAlongTheVerticalOrAFlatCornerSwitchesTheBlendOff) {
+    const RwV3d upright[5] = {{0, 1, 0}, {1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}};
+    const RwV3d flat[5] = {{0, 0, 1}, {1, 0, 0}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}};
+    for (const RwV3d* dirs : {upright, flat}) {
+        SoldierEntity* s = Soldier({0, 0, 0}, 1, true);
+        ASSERT_NE(s->m_anim, nullptr);
+        PlayBlend(s, 5, true, dirs);
+        AimAt(s, {0, 100, 1000});
+        s->UpdateAnimation(1.0f);
+        EXPECT_FALSE(s->m_blendFlags & 1u) << dirs[0].y;
+        for (float w : s->m_blendAWeights) EXPECT_TRUE(std::isfinite(w));
     }
 }
 
