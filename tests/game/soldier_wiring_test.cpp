@@ -18,6 +18,9 @@
 #include "framework/run_state.h"
 #include "game/engine_start.h"
 #include "game/game_main.h"
+#include "game/program_variants.h"
+#include "levelobjects/level/level_object_variants.h"
+#include "singleplayer/entities/entity_forms.h"
 #include "god/god_database.h"
 #include "god/god_memory_stream.h"
 #include "god/god_record_header.h"
@@ -490,4 +493,33 @@ TEST_F(SoldierWiringTest, AScaledSoldiersFaceScalesWithIt) {
     EXPECT_FLOAT_EQ(s->m_headAnim->m_scale, 1.5f);
     EXPECT_FLOAT_EQ(s->m_radius, radius * 1.5f);
     EXPECT_EQ(GetScriptEntityLookServices().secondAnimObject(nullptr), nullptr);
+}
+
+// The campaign's soldier triggers spawn by the soldier budget: with none
+// left only a trigger with the always-spawn flag (0x40000) asks for its
+// soldier, and the budget counts the free character objects as soldiers
+// are made.
+TEST_F(SoldierWiringTest, TheCampaignsTriggersSpawnByTheSoldierBudget) {
+    RegisterSinglePlayerVariants();
+    ApplyProgramVariants();
+    ASSERT_EQ(GetLevelObjectVariants().soldierBudget, &SinglePlayer::SoldierBudget);
+    SoldierTrigger* t = MakeSoldierTrigger(5);
+    ASSERT_NE(t, nullptr);
+    const int all = SinglePlayer::SoldierBudget();
+    GameEntity* first = t->CreateEntity();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(SinglePlayer::SoldierBudget(), all - 1) << "a soldier holds one character object";
+    SinglePlayer::SetSoldierBudget(0);
+    EXPECT_EQ(t->CreateEntity(), nullptr) << "no soldier left";
+    // The always-spawn flag asks for a soldier all the same; with the
+    // budget at 0 its room comes from evicting one (here the first, whose
+    // trigger lets its soldiers go).
+    t->SetFlag(Trigger::eFlagMayEvict, true);
+    t->SetFlag(SoldierTrigger::kFlagSoldiersEvictable, true);
+    GameEntity* second = t->CreateEntity();
+    EXPECT_NE(second, nullptr) << "the always-spawn flag";
+    EXPECT_EQ(Soldiers().size(), 1u) << "the first soldier made the room";
+    SinglePlayer::SetSoldierBudget(-1);
+    RegisterMultiPlayerVariants();
+    ApplyProgramVariants();
 }
