@@ -5,29 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "actors/defs/npc_weapon_defs.h"
-#include "actors/projectile_fixture.h"
+#include "actors/npc_weapon_fixture.h"
 #include "actors/projectiles/projectile_manager.h"
 #include "actors/projectiles/projectiles.h"
 #include "actors/soldiers/npc_weapon.h"
 #include "actors/soldiers/soldier_variants.h"
-#include "bankwriter/model_writer.h"
-#include "framework/anim_textures.h"
 #include "framework/game_clock.h"
-#include "framework/tex_dict_list.h"
-#include "god/god_database.h"
-#include "god/god_memory_stream.h"
-#include "god/god_record_header.h"
-#include "godwriter/god_records.h"
-#include "levelobjects/level/shell_gameplay_tables.h"
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_random.h"
-#include "platform/rw/rp_uv_anim.h"
-#include "platform/rw/rt_dict.h"
 #include "platform/rw/rw_frame.h"
-#include "platform/rw/rw_tex_dictionary.h"
 #include "singleplayer/soldiers/soldier_forms.h"
-#include "world/banks/model_ext_plugin.h"
-#include "world/banks/model_records.h"
 
 #include <cstring>
 #include <memory>
@@ -39,22 +26,10 @@ namespace {
 constexpr int kRifle = 0;
 const GodID kRifleData{0x77, 1};
 
-class NpcWeaponFormsTest : public ProjectileTest {
+class NpcWeaponFormsTest : public NPCWeaponFixture {
 protected:
-    void AttachPlugins() override {
-        ProjectileTest::AttachPlugins();
-        ASSERT_TRUE(ModelExtPluginAttach());
-        ASSERT_TRUE(RpUVAnimPluginAttach());
-    }
     void SetUp() override {
-        ProjectileTest::SetUp();
-        ModelRegisterGodRecords();
-        PendingLoadSteps = 0;
-        GodAssetPoolsInit();
-        TexDictListInit();
-        AnimTexturesInit();
-        NPCWeaponDefsInit();
-        ResetDifficultyScales();
+        NPCWeaponFixture::SetUp();
         RpRandomSeed(3);
         SoldierVariants& v = GetSoldierVariants();
         v.fireStep = SinglePlayer::FireStep;
@@ -63,33 +38,10 @@ protected:
     void TearDown() override {
         GetSoldierVariants() = SoldierVariants{};
         m_weapon.reset();
-        for (int i = 0; i < kNPCWeaponDefs; ++i) *GetNPCWeaponDef(i) = NPCWeaponDef{};
-        NPCWeaponDefsInit();
-        ResetDifficultyScales();
-        GodAssetPoolsShutdown();
-        AnimTexturesShutdown();
-        TexDictListShutdown();
-        RwTexDictionarySetCurrent(nullptr);
-        RtDictSchemaSetCurrentDict(RpUVAnimGetDictSchema(), nullptr);
         Posted().clear();
-        ProjectileTest::TearDown();
+        NPCWeaponFixture::TearDown();
     }
 
-    static void LoadWeaponData() {
-        bankwriter::ModelDesc model;
-        model.key = "Test+Rifle+Model";
-        model.geometry.geometries.push_back(rwwriter::BoxGeometry(5.0f));
-        model.geometry.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x05});
-        GodAssetRequest(kRifleData, 26, nullptr, nullptr, nullptr);
-        GodRecordTree data(kRifleData, GodBodies::Refs({{1, bankwriter::ModelId(model)}}));
-        data.nested.push_back(bankwriter::ModelRecords(model));
-        std::vector<std::uint8_t> bytes;
-        GodWriteRecord(data, bytes);
-        GodMemoryStream stream(bytes.data(), bytes.size());
-        GodRecordHeader header;
-        while (GodReadRecordHeader(stream, &header))
-            if (!GodAssetReadRecords(stream, header)) break;
-    }
     // A rifle of three shots a burst, two bursts, in a holder's hands with
     // its model in the world, aiming ahead.
     NPCWeapon& Arm(bool automatic, int clip = 30) {
@@ -101,7 +53,7 @@ protected:
         d->shotsMin = d->shotsMax = 3;
         d->burstsMin = d->burstsMax = 2;
         d->automatic = automatic ? 1 : 0;
-        LoadWeaponData();
+        LoadWeaponData(kRifleData);
         m_holder = Target({0, 0, -300}, 10, 0x222);
         m_holder->soldier = true;
         m_holder->ClearState(eEntityCollision);
