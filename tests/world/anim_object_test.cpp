@@ -387,8 +387,12 @@ protected:
         const float half = 3.14159265f * 0.25f;  // a quarter turn about z
         turn.keys.rotations = {RotationTrack{0, {RotationKey{}}, {}, {}},
                                RotationTrack{1, {RotationKey{0, 0, std::sin(half), std::cos(half), 0}}, {}, {}}};
+        animwriter::Clip still = turn;
+        still.name = "ROOTSTILL";
+        still.keys.rotations[1] = RotationTrack{1, {RotationKey{}}, {}, {}};
         Bank b;
         b.entries.push_back(Entry{turn, 0});
+        b.entries.push_back(Entry{still, 0});
         turnBank = HeapBank(b);
         ASSERT_NE(turnBank, nullptr);
     }
@@ -452,6 +456,35 @@ TEST_F(RootStepTest, TheStepOffOrNoRootNodeLeavesTheFrame) {
     o->Update(nullptr, 0, 0.1f);
     EXPECT_NEAR(Right(plain).x, 1.0f, 1e-5f);
     AnimObjectRelease(h);
+}
+
+}  // namespace
+
+namespace {
+
+// With the alignment flag the root step adds the alignment rotation by how
+// far the newest animation has played: none at its start, half of it (by
+// spherical interpolation) at half its duration, all of it from its end.
+TEST_F(RootStepTest, TheAlignmentTurnGrowsWithTheAnimationsProgress) {
+    const AnimClip* clip = nullptr;
+    const AnimEventList* events = nullptr;
+    ASSERT_TRUE(AnimBankFind(turnBank, AnimKey("ROOTSTILL"), &clip, &events));
+    object->PushLayer(0.0f);
+    object->Play(clip, AnimKey("ROOTSTILL"), 0, events, 0.0f, 1.0f, 1.0f);
+    const float half = 3.14159265f * 0.25f;  // a quarter turn about z
+    object->m_alignmentValid = 1;
+    object->m_alignmentFactor = 1.0f;
+    object->m_alignmentRotation = Quat{0.0f, 0.0f, std::sin(half), std::cos(half)};
+    RwV3d out{};
+    struct Step {
+        float seconds;
+        float angle;  // of the frame's right row, in turns of a quarter
+    } steps[] = {{0.5f, 0.5f}, {0.5f, 1.0f}, {0.5f, 1.0f}};
+    for (const Step& s : steps) {
+        object->Update(&out, 0, s.seconds);
+        const RwV3d r = Right(model);
+        EXPECT_NEAR(std::atan2(r.y, r.x) / (3.14159265f * 0.5f), s.angle, 1e-3f) << s.seconds;
+    }
 }
 
 }  // namespace
