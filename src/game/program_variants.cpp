@@ -3,11 +3,13 @@
 #include "actors/defs/damage_variants.h"
 #include "actors/player/player_variants.h"
 #include "actors/player/weapons/player_weapon.h"
+#include "actors/soldiers/soldier_variants.h"
 #include "ai/squads/maneuver.h"
 #include "audio/audio_layer.h"
 #include "core/profile_block.h"
 #include "core/settings_record.h"
 #include "input/control_set.h"
+#include "levelobjects/level/level_object_variants.h"
 #include "levelobjects/mission/end_level_trigger.h"
 #include "levelobjects/spawning/player_trigger.h"
 #include "render/renderer_hooks.h"
@@ -44,6 +46,7 @@ void ApplyProgramVariants() {
     SetNativeVariants(v.nativeVariants, v.nativeVariantCount);
     SetControlSetBuilder(v.buildControlSets);
     AnimObject::SetLayerQueue(v.animLayerQueue, v.animQueueRefusesWhenFull, v.animPropEventToEverySlot);
+    AnimObject::SetRootStepWithoutOutput(v.animRootStepWithoutOutput);
     EntityVariants& entities = GetEntityVariants();
     entities.frameScan = v.entityFrameScan;
     entities.propPickUpEvent = v.entityPropPickUpEvent;
@@ -57,4 +60,15 @@ void ApplyProgramVariants() {
     PlayerVariants& player = GetPlayerVariants();
     player.leanWithView = v.playerLean;
     player.findNearestInCone = v.playerNearestInCone;
+    SoldierVariants& soldiers = GetSoldierVariants();
+    soldiers.grenadeEvent = v.soldierGrenadeEvent;
+    soldiers.fireStep = v.npcFireStep;
+    soldiers.emptyClip = v.npcEmptyClip;
+    soldiers.fiveWayBlend = v.soldierFiveWayBlend;
+    soldiers.shutdownStopsFiring = v.soldierShutdownStopsFiring;
+    soldiers.easeMovementBlend = v.soldierEasesMovementBlend;
+    LevelObjectVariants& levelObjects = GetLevelObjectVariants();
+    levelObjects.silentAnimPackSound = GodID{v.silentAnimPackSound[0], v.silentAnimPackSound[1]};
+    levelObjects.soldierBudget = v.soldierBudget;
+    levelObjects.loadAmbientBank = v.loadAmbientBank;
 }

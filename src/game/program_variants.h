@@ -16,8 +16,11 @@ class PlayerTrigger;
 struct CEventMessage;
 class GameEntity;
 class MovieLayer;
+class NPCWeapon;
+class SoldierEntity;
 struct EntityPoolChoice;
 struct NativeVariant;
+struct SoundBankRef;
 struct RwCamera;
 struct RwFrame;
 struct RwV3d;
@@ -87,6 +90,9 @@ struct ProgramVariants {
     int animLayerQueue = 12;
     bool animQueueRefusesWhenFull = false;
     bool animPropEventToEverySlot = true;
+    // Whether an animation update without a root-motion output (an
+    // entity's other objects) still moves its frame by the root node.
+    bool animRootStepWithoutOutput = false;
     // Entities: the scan's test and the prop pick-up event (none: every
     // entity joins; the flag objectives' pick-up).
     int (*entityFrameScan)(GameEntity* entity, void* camera) = nullptr;
@@ -108,6 +114,24 @@ struct ProgramVariants {
     // hurt character in the cone (none: the heal search of two lists).
     void (*playerLean)(PlayerEntity* player, float frameTime) = nullptr;
     GameEntity* (*playerNearestInCone)(PlayerEntity* player, float radius) = nullptr;
+    // Soldiers and their weapons: the grenade's animation event (none:
+    // ignored), the weapon's firing step (none: at the holder's shot point,
+    // uncounted), the empty clip's report (none: fires on), the aim blend
+    // (none: the shared one), whether the shutdown stops the weapon's firing
+    // and whether the movement blend eases its weights.
+    int (*soldierGrenadeEvent)(SoldierEntity& soldier, const std::uint32_t* data) = nullptr;
+    void (*npcFireStep)(NPCWeapon& weapon, float frameTime) = nullptr;
+    bool (*npcEmptyClip)(NPCWeapon& weapon) = nullptr;
+    void (*soldierFiveWayBlend)(SoldierEntity& soldier) = nullptr;
+    bool soldierShutdownStopsFiring = true;
+    bool soldierEasesMovementBlend = true;
+    // Level objects: the sound anim-pack triggers never play ((0, 0):
+    // none), the soldier budget that soldier triggers spawn by (none: a full
+    // soldier pool makes room from a dead networked soldier) and the
+    // sound-bank selector's ambient bank (none: not loaded).
+    std::uint32_t silentAnimPackSound[2] = {0, 0};
+    int (*soldierBudget)() = nullptr;
+    void (*loadAmbientBank)(const SoundBankRef* ambient, int count) = nullptr;
 };
 
 ProgramVariants& GetProgramVariants();

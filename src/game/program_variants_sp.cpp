@@ -22,10 +22,12 @@
 #include "singleplayer/entities/ground_follow.h"
 #include "singleplayer/entities/tunnel_check.h"
 #include "singleplayer/movie/bink_movie_layer.h"
+#include "singleplayer/levelobjects/level_object_forms.h"
 #include "singleplayer/natives/single_player_natives.h"
 #include "singleplayer/pause/pause_update.h"
 #include "singleplayer/player/player_lean.h"
 #include "singleplayer/player/player_trigger_forms.h"
+#include "singleplayer/soldiers/soldier_forms.h"
 #include "singleplayer/startup/host_record.h"
 
 namespace {
@@ -80,6 +82,7 @@ void RegisterSinglePlayerVariants() {
     v.animLayerQueue = 4;
     v.animQueueRefusesWhenFull = true;
     v.animPropEventToEverySlot = false;
+    v.animRootStepWithoutOutput = true;
     v.entityFrameScan = SinglePlayer::FrameScan;
     v.entityPropPickUpEvent = SinglePlayer::PropPickUpEvent;
     v.entityPoolChoice = SinglePlayer::ChoosePools;
@@ -90,6 +93,16 @@ void RegisterSinglePlayerVariants() {
     v.carriedLoadout = SinglePlayer::CarriedLoadout;
     v.playerLean = SinglePlayer::LeanWithView;
     v.playerNearestInCone = SinglePlayer::FindNearestInCone;
+    v.soldierGrenadeEvent = SinglePlayer::GrenadeEvent;
+    v.npcFireStep = SinglePlayer::FireStep;
+    v.npcEmptyClip = SinglePlayer::EmptyClip;
+    v.soldierFiveWayBlend = SinglePlayer::FiveWayBlend;
+    v.soldierShutdownStopsFiring = false;
+    v.soldierEasesMovementBlend = false;
+    v.silentAnimPackSound[0] = SinglePlayer::kSilentAnimPackSound.first;
+    v.silentAnimPackSound[1] = SinglePlayer::kSilentAnimPackSound.second;
+    v.soldierBudget = SinglePlayer::SoldierBudget;
+    v.loadAmbientBank = SinglePlayer::LoadAmbientBank;
     GetProgramVariants() = v;
     SinglePlayer::CampaignServices& campaign = SinglePlayer::GetCampaignServices();
     campaign.playPendingMovieB = PlayPendingMovieB;

@@ -3,10 +3,12 @@
 #include "game/game_main.h"
 #include "game/session_wiring.h"
 #include "levelobjects/level/level_shell.h"
+#include "levelobjects/level/level_object_variants.h"
 
 #include "actors/defs/damage_variants.h"
 #include "actors/player/player_variants.h"
 #include "actors/player/weapons/player_weapon.h"
+#include "actors/soldiers/soldier_variants.h"
 #include "ai/squads/maneuver.h"
 #include "core/profile_block.h"
 #include "core/settings_record.h"
@@ -18,7 +20,9 @@
 #include "shell/movie_layer.h"
 #include "singleplayer/entities/entity_forms.h"
 #include "singleplayer/entities/ground_follow.h"
+#include "singleplayer/levelobjects/level_object_forms.h"
 #include "singleplayer/natives/single_player_natives.h"
+#include "singleplayer/soldiers/soldier_forms.h"
 #include "world/animation/anim_object.h"
 #include "world/entity/entity_variants.h"
 
@@ -70,6 +74,7 @@ TEST_F(ProgramVariantsTest, NoSlotIsLeftOnTheOtherProgramsForm) {
     EXPECT_NE(sp.animLayerQueue, mp.animLayerQueue);
     EXPECT_NE(sp.animQueueRefusesWhenFull, mp.animQueueRefusesWhenFull);
     EXPECT_NE(sp.animPropEventToEverySlot, mp.animPropEventToEverySlot);
+    EXPECT_NE(sp.animRootStepWithoutOutput, mp.animRootStepWithoutOutput);
     EXPECT_NE(sp.entityFrameScan, mp.entityFrameScan);
     EXPECT_NE(sp.entityPropPickUpEvent, mp.entityPropPickUpEvent);
     EXPECT_NE(sp.entityPoolChoice, mp.entityPoolChoice);
@@ -80,6 +85,16 @@ TEST_F(ProgramVariantsTest, NoSlotIsLeftOnTheOtherProgramsForm) {
     EXPECT_NE(sp.carriedLoadout, mp.carriedLoadout);
     EXPECT_NE(sp.playerLean, mp.playerLean);
     EXPECT_NE(sp.playerNearestInCone, mp.playerNearestInCone);
+    EXPECT_NE(sp.soldierGrenadeEvent, mp.soldierGrenadeEvent);
+    EXPECT_NE(sp.npcFireStep, mp.npcFireStep);
+    EXPECT_NE(sp.npcEmptyClip, mp.npcEmptyClip);
+    EXPECT_NE(sp.soldierFiveWayBlend, mp.soldierFiveWayBlend);
+    EXPECT_NE(sp.soldierShutdownStopsFiring, mp.soldierShutdownStopsFiring);
+    EXPECT_NE(sp.soldierEasesMovementBlend, mp.soldierEasesMovementBlend);
+    EXPECT_NE(sp.silentAnimPackSound[0], mp.silentAnimPackSound[0]);
+    EXPECT_NE(sp.silentAnimPackSound[1], mp.silentAnimPackSound[1]);
+    EXPECT_NE(sp.soldierBudget, mp.soldierBudget);
+    EXPECT_NE(sp.loadAmbientBank, mp.loadAmbientBank);
     // Both fill every slot that has a form in that program.
     EXPECT_TRUE(sp.requestQuitAndLoadNextLevel && sp.endLevelAtTrigger && sp.runPendingEndAction &&
                 sp.restartGameSystem && sp.startIop && sp.stopIop && sp.profileDefaults && sp.pauseUpdate &&
@@ -108,6 +123,7 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_EQ(FindNative("GetGameType"), &SinglePlayer::NativeGetGameType);
     EXPECT_EQ(AnimObject::QueueLength(), 4);
     EXPECT_FALSE(AnimObject::PropEventToEverySlot());
+    EXPECT_TRUE(AnimObject::RootStepWithoutOutput());
     EXPECT_EQ(GetEntityVariants().frameScan, &SinglePlayer::FrameScan);
     EXPECT_EQ(GetEntityVariants().propPickUpEvent, &SinglePlayer::PropPickUpEvent);
     EXPECT_EQ(GetEntityVariants().choosePools, &SinglePlayer::ChoosePools);
@@ -116,6 +132,15 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_NE(GetPlayerTriggerVariants().carriedLoadout, nullptr);
     EXPECT_NE(GetPlayerVariants().leanWithView, nullptr);
     EXPECT_NE(GetPlayerVariants().findNearestInCone, nullptr);
+    EXPECT_EQ(GetSoldierVariants().grenadeEvent, &SinglePlayer::GrenadeEvent);
+    EXPECT_EQ(GetSoldierVariants().fireStep, &SinglePlayer::FireStep);
+    EXPECT_EQ(GetSoldierVariants().emptyClip, &SinglePlayer::EmptyClip);
+    EXPECT_EQ(GetSoldierVariants().fiveWayBlend, &SinglePlayer::FiveWayBlend);
+    EXPECT_FALSE(GetSoldierVariants().shutdownStopsFiring);
+    EXPECT_FALSE(GetSoldierVariants().easeMovementBlend);
+    EXPECT_EQ(GetLevelObjectVariants().silentAnimPackSound, (GodID{0x756CB864u, 0x185BB351u}));
+    EXPECT_EQ(GetLevelObjectVariants().soldierBudget, &SinglePlayer::SoldierBudget);
+    EXPECT_EQ(GetLevelObjectVariants().loadAmbientBank, &SinglePlayer::LoadAmbientBank);
     RegisterMultiPlayerVariants();
     ApplyProgramVariants();
     EXPECT_STREQ(GetLevelName(8), "MP_10");
@@ -129,6 +154,7 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_EQ(FindNative("GetGameType"), &NativeGetGameType) << "the matches' game type";
     EXPECT_EQ(AnimObject::QueueLength(), 12);
     EXPECT_TRUE(AnimObject::PropEventToEverySlot());
+    EXPECT_FALSE(AnimObject::RootStepWithoutOutput()) << "the frame stays without an output";
     EXPECT_EQ(GetEntityVariants().frameScan, nullptr) << "every entity joins the scan";
     EXPECT_EQ(GetEntityVariants().propPickUpEvent, nullptr) << "the flag objectives' pick-up";
     EXPECT_EQ(GetEntityVariants().choosePools, nullptr);
@@ -138,6 +164,15 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_EQ(GetPlayerTriggerVariants().carriedLoadout, nullptr);
     EXPECT_EQ(GetPlayerVariants().leanWithView, nullptr) << "no lean";
     EXPECT_EQ(GetPlayerVariants().findNearestInCone, nullptr);
+    EXPECT_EQ(GetSoldierVariants().grenadeEvent, nullptr) << "the grenade event is ignored";
+    EXPECT_EQ(GetSoldierVariants().fireStep, nullptr);
+    EXPECT_EQ(GetSoldierVariants().emptyClip, nullptr);
+    EXPECT_EQ(GetSoldierVariants().fiveWayBlend, nullptr);
+    EXPECT_TRUE(GetSoldierVariants().shutdownStopsFiring);
+    EXPECT_TRUE(GetSoldierVariants().easeMovementBlend);
+    EXPECT_TRUE(GetLevelObjectVariants().silentAnimPackSound.IsNone()) << "every sound plays";
+    EXPECT_EQ(GetLevelObjectVariants().soldierBudget, nullptr);
+    EXPECT_EQ(GetLevelObjectVariants().loadAmbientBank, nullptr);
 }
 
 // The level's shell object sets the credits flag (attribute 8); the level end

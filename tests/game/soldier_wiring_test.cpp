@@ -18,6 +18,12 @@
 #include "framework/run_state.h"
 #include "game/engine_start.h"
 #include "game/game_main.h"
+#include "game/program_variants.h"
+#include "actors/defs/npc_weapon_defs.h"
+#include "animwriter/anim_bank_writer.h"
+#include "disctool/demo_weapons.h"
+#include "levelobjects/level/level_object_variants.h"
+#include "singleplayer/entities/entity_forms.h"
 #include "god/god_database.h"
 #include "god/god_memory_stream.h"
 #include "god/god_record_header.h"
@@ -490,4 +496,88 @@ TEST_F(SoldierWiringTest, AScaledSoldiersFaceScalesWithIt) {
     EXPECT_FLOAT_EQ(s->m_headAnim->m_scale, 1.5f);
     EXPECT_FLOAT_EQ(s->m_radius, radius * 1.5f);
     EXPECT_EQ(GetScriptEntityLookServices().secondAnimObject(nullptr), nullptr);
+}
+
+// The campaign's soldier triggers spawn by the soldier budget: with none
+// left only a trigger with the always-spawn flag (0x40000) asks for its
+// soldier, and the budget counts the free character objects as soldiers
+// are made.
+TEST_F(SoldierWiringTest, TheCampaignsTriggersSpawnByTheSoldierBudget) {
+    RegisterSinglePlayerVariants();
+    ApplyProgramVariants();
+    ASSERT_EQ(GetLevelObjectVariants().soldierBudget, &SinglePlayer::SoldierBudget);
+    SoldierTrigger* t = MakeSoldierTrigger(5);
+    ASSERT_NE(t, nullptr);
+    const int all = SinglePlayer::SoldierBudget();
+    GameEntity* first = t->CreateEntity();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(SinglePlayer::SoldierBudget(), all - 1) << "a soldier holds one character object";
+    SinglePlayer::SetSoldierBudget(0);
+    EXPECT_EQ(t->CreateEntity(), nullptr) << "no soldier left";
+    // The always-spawn flag asks for a soldier all the same; with the
+    // budget at 0 its room comes from evicting one (here the first, whose
+    // trigger lets its soldiers go).
+    t->SetFlag(Trigger::eFlagMayEvict, true);
+    t->SetFlag(SoldierTrigger::kFlagSoldiersEvictable, true);
+    GameEntity* second = t->CreateEntity();
+    EXPECT_NE(second, nullptr) << "the always-spawn flag";
+    EXPECT_EQ(Soldiers().size(), 1u) << "the first soldier made the room";
+    SinglePlayer::SetSoldierBudget(-1);
+    RegisterMultiPlayerVariants();
+    ApplyProgramVariants();
+}
+
+// The campaign's soldier takes its grenade in hand and throws it at its
+// target as its animation's key events (1900) come: value 1 with 1 puts the
+// grenade on the hand bone 155, value 0 throws with the arcs the sweeps
+// choose (neither blocked here: 10 and 50) and the range of 3000.
+TEST_F(SoldierWiringTest, TheCampaignsSoldierThrowsItsGrenadeOnItsAnimationsEvents) {
+    RegisterSinglePlayerVariants();
+    ApplyProgramVariants();
+    const GodID data = GodKey("Test+Grenade+Data");
+    GodAssetRequest(data, 26, nullptr, nullptr, nullptr);
+    DeliverTestRecords(WeaponWithModel("Test+Grenade+Data", "Test+Grenade+Model", 2.0f));
+    NPCWeaponDef* grenade = GetNPCWeaponDef(5);
+    grenade->weaponDataId = data;
+    grenade->clipSize = 1;
+    grenade->projectileSpeed = 20.0f;
+    grenade->projectile.gravity = -0.4f;
+    grenade->projectile.fuseTime = 180.0f;
+    SoldierEntity* s = SoldierEntity::CreateFromTrigger(MakeSoldierTrigger(2));
+    SoldierEntity* target = SoldierEntity::CreateFromTrigger(MakeSoldierTrigger(3));
+    ASSERT_TRUE(s && target && s->m_anim);
+    s->m_ai.m_target = target->GetHandle();
+    s->m_ai.GetTargetRecord(target)->lastKnownPos = *target->GetPosition();
+    s->m_hasGrenades = 1;
+    s->m_grenade.Equip(s, 5);
+    ASSERT_EQ(s->m_grenade.equipped, 1);
+
+    animwriter::Clip clip = animwriter::TurningClip("SP_THROW", 1.0f);
+    animwriter::Event take, loose;
+    take.id = loose.id = 1900;
+    take.tick = 12;
+    take.data[0] = 1;
+    take.data[1] = 1;
+    loose.tick = 60;
+    clip.events = {take, loose};
+    animwriter::Bank bank;
+    bank.entries.push_back(animwriter::Entry{clip, 0});
+    ASSERT_TRUE(LoadTestAnimBank(bank));
+    const std::uint32_t key = TestClipKey("SP_THROW");
+    ASSERT_NE(key, 0u);
+    GetNPCThrowParams() = NPCThrowParams{};
+    const int before = ProjectileManager::LiveCount(2);
+    ASSERT_EQ(s->PlayAnim(key, 0, 1, 0, 0.0f, 1.0f, 1.0f), 1);
+    for (int frame = 0; frame < 10 && !s->m_grenade.inWorld; ++frame) s->UpdateAnimation(1.0f);
+    EXPECT_EQ(s->m_grenade.inWorld, 1) << "taken in hand";
+    EXPECT_EQ(s->m_grenadeHandBone, 155);
+    EXPECT_EQ(ProjectileManager::LiveCount(2), before) << "not thrown yet";
+    for (int frame = 0; frame < 40 && ProjectileManager::LiveCount(2) == before; ++frame) s->UpdateAnimation(1.0f);
+    EXPECT_EQ(ProjectileManager::LiveCount(2), before + 1) << "thrown";
+    EXPECT_EQ(GetNPCThrowParams().minAngle, 10);
+    EXPECT_EQ(GetNPCThrowParams().maxAngle, 50);
+    EXPECT_FLOAT_EQ(GetNPCThrowParams().maxDistance, 3000.0f);
+    GetNPCThrowParams() = NPCThrowParams{};
+    RegisterMultiPlayerVariants();
+    ApplyProgramVariants();
 }

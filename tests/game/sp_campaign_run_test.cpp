@@ -280,6 +280,14 @@ TEST_F(SpCampaignRunTest, TheFirstLevelHandsBackTheNextLevelAndTheCarriedState) 
     std::memcpy(&health, back.data() + 184, 4);
     EXPECT_FLOAT_EQ(health, 0.75f) << "one hit of 25";
     EXPECT_EQ(Word(back, 100 + 88), 37u) << "the carried state keeps the level it was saved in";
+    // The guard's second shot finds its clip of one empty: its script hears
+    // "OutOfAmmo" (it prints 123) and the rifle reloads instead of firing,
+    // before its fire is held (122).
+    const auto at = [&](int printed) { return r.out.find(": prints " + std::to_string(printed) + "\n"); };
+    ASSERT_NE(at(kSpSoldierPrint + 1), std::string::npos) << r.out;
+    ASSERT_NE(at(kSpSoldierPrint + 3), std::string::npos) << "the empty clip is reported\n" << r.out;
+    EXPECT_LT(at(kSpSoldierPrint + 1), at(kSpSoldierPrint + 3));
+    EXPECT_LT(at(kSpSoldierPrint + 3), at(kSpSoldierPrint + 2)) << r.out;
 }
 
 // The second level takes what the first handed on: level 38's player

@@ -2,6 +2,12 @@
 
 #include "entity_fixture.h"
 #include "framework/game_clock.h"
+#include "god/god_database.h"
+#include "god/god_memory_stream.h"
+#include "god/god_record_header.h"
+#include "god/god_set.h"
+#include "godwriter/god_records.h"
+#include "godwriter/god_writer.h"
 #include "platform/rw/rw_camera.h"
 #include "singleplayer/campaign/cpu_time_meter.h"
 #include "world/animation/anim_object.h"
@@ -80,6 +86,46 @@ TEST_F(EntityFormsTest, APropEventNamingAMissingPropDoesNothing) {
     EXPECT_EQ(SinglePlayer::PropPickUpEvent(holder, badSlot), 1);
     EXPECT_EQ(holder->GetAttachedProp(1), nullptr);
     EXPECT_EQ(holder->GetAttachedProp(0), nullptr);
+}
+
+// A named set (type 46) standing for an entity attaches that entity as the
+// prop of the event's slot; a set of another type, or one standing for no
+// entity, is ignored.
+TEST_F(EntityFormsTest, APropEventNamingANamedSetAttachesItsEntity) {
+    GodAssetPoolsInit();
+    TestEntity* holder = At({0.0f, 0.0f, 0.0f});
+    TestEntity* prop = At({50.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(holder && prop);
+    const GodID setId{0x4601, 1}, placeId{0x4601, 2};
+    for (auto [id, type] : {std::pair{setId, GodSet::kType}, std::pair{placeId, GodNamedObject::kType}}) {
+        GodAssetRequest(id, type, nullptr, nullptr, nullptr);
+        std::vector<std::uint8_t> bytes;
+        GodWriteRecord(GodRecordTree(id, GodBodies::Refs({})), bytes);
+        GodMemoryStream stream(bytes.data(), bytes.size());
+        GodRecordHeader header;
+        while (GodReadRecordHeader(stream, &header))
+            if (!GodAssetReadRecords(stream, header)) break;
+    }
+    auto* set = static_cast<GodNamedObject*>(GodAssetFind(setId));
+    auto* place = static_cast<GodNamedObject*>(GodAssetFind(placeId));
+    ASSERT_TRUE(set && place);
+    ASSERT_EQ(set->GetType(), GodSet::kType);
+    const std::uint32_t slot1[4] = {setId.first, setId.second, 0u, 1u};
+    EXPECT_EQ(SinglePlayer::PropPickUpEvent(holder, slot1), 1);
+    EXPECT_EQ(holder->GetAttachedProp(1), nullptr) << "the set stands for no entity yet";
+    set->flags = GodNamedObject::kEntity;
+    set->target = prop->GetHandle();
+    EXPECT_EQ(SinglePlayer::PropPickUpEvent(holder, slot1), 1);
+    EXPECT_EQ(holder->GetAttachedProp(1), prop);
+    EXPECT_EQ(holder->GetAttachedProp(0), nullptr);
+    // A named object of type 44 for the same entity is not a prop.
+    place->flags = GodNamedObject::kEntity;
+    place->target = prop->GetHandle();
+    const std::uint32_t slot0[4] = {placeId.first, placeId.second, 0u, 0u};
+    EXPECT_EQ(SinglePlayer::PropPickUpEvent(holder, slot0), 1);
+    EXPECT_EQ(holder->GetAttachedProp(0), nullptr);
+    holder->SetAttachedProp(nullptr, 1);
+    GodAssetPoolsShutdown();
 }
 
 // The animation steps by the measured frame while the meter runs (scaled in

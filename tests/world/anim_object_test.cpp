@@ -369,3 +369,122 @@ TEST_F(AnimObjectTest, AnExhaustedPoolTakesNoHandleTableEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// The root step without an output (an owner's other object, or one without
+// owner): where the program has it, the clump's frame becomes the base with
+// the root node's matrix applied before it; the frame's parent chain is its
+// own. Bit 0 of the flags, or a hierarchy without node 100, leaves it.
+class RootStepTest : public AnimObjectTest {
+protected:
+    void SetUp() override {
+        AnimObjectTest::SetUp();
+        animwriter::Clip turn;
+        turn.name = "ROOTTURN";
+        turn.duration = 1.0f;
+        turn.keys.nodeCount = 2;
+        const float half = 3.14159265f * 0.25f;  // a quarter turn about z
+        turn.keys.rotations = {RotationTrack{0, {RotationKey{}}, {}, {}},
+                               RotationTrack{1, {RotationKey{0, 0, std::sin(half), std::cos(half), 0}}, {}, {}}};
+        animwriter::Clip still = turn;
+        still.name = "ROOTSTILL";
+        still.keys.rotations[1] = RotationTrack{1, {RotationKey{}}, {}, {}};
+        Bank b;
+        b.entries.push_back(Entry{turn, 0});
+        b.entries.push_back(Entry{still, 0});
+        turnBank = HeapBank(b);
+        ASSERT_NE(turnBank, nullptr);
+    }
+    void TearDown() override {
+        AnimObject::SetRootStepWithoutOutput(false);
+        AnimObjectTest::TearDown();
+    }
+    void PlayTurn(AnimObject* on) {
+        const AnimClip* clip = nullptr;
+        const AnimEventList* events = nullptr;
+        ASSERT_TRUE(AnimBankFind(turnBank, AnimKey("ROOTTURN"), &clip, &events));
+        on->PushLayer(0.0f);
+        on->Play(clip, AnimKey("ROOTTURN"), 0, events, 0.0f, 1.0f, 1.0f);
+    }
+    static RwV3d Right(RpClump* clump) { return RwFrameGetMatrix(RpClumpGetFrame(clump))->right; }
+    const AnimBank* turnBank = nullptr;
+};
+
+TEST_F(RootStepTest, WithoutAnOutputTheProgramsStepTurnsTheClumpsFrame) {
+    ASSERT_NE(entityA->m_anim, object) << "an owner's other object: its own clump's frame";
+    PlayTurn(object);
+    object->Update(nullptr, 0, 0.1f);
+    EXPECT_NEAR(Right(model).x, 1.0f, 1e-5f) << "the other program leaves the frame";
+    AnimObject::SetRootStepWithoutOutput(true);
+    object->Update(nullptr, 0, 0.1f);
+    const RwV3d r = Right(model);
+    EXPECT_NEAR(r.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(r.y, 1.0f, 1e-4f);
+    EXPECT_EQ(RwFrameGetMatrix(RpClumpGetFrame(model))->pos.x, 0.0f);
+    // Again from the base: the turn does not add up from update to update.
+    object->Update(nullptr, 0, 0.1f);
+    EXPECT_NEAR(Right(model).y, 1.0f, 1e-4f);
+    // The owner's frame was not touched.
+    if (RwFrame* owners = entityA->GetRootFrame()) {
+        EXPECT_NEAR(RwFrameGetMatrix(owners)->right.x, 1.0f, 1e-5f);
+    }
+}
+
+TEST_F(RootStepTest, TheStepOffOrNoRootNodeLeavesTheFrame) {
+    AnimObject::SetRootStepWithoutOutput(true);
+    object->m_flags |= 1;
+    PlayTurn(object);
+    object->Update(nullptr, 0, 0.1f);
+    object->Update(nullptr, 0, 0.1f);
+    EXPECT_NEAR(Right(model).x, 1.0f, 1e-5f) << "bit 0: no root step";
+
+    RpClump* plain = Model(ChainModel(2));
+    ASSERT_NE(plain, nullptr);
+    AnimBindClumpHierarchy(plain, nullptr);
+    const AnimObjectHandle h = AnimObjectCreate(2);
+    AnimObject* o = AnimObjectFromHandle(h);
+    ASSERT_NE(o, nullptr);
+    o->AttachHierarchy(Hierarchy(plain));
+    PlayTurn(o);
+    RwV3d out{9, 9, 9};
+    o->Update(&out, 0, 0.1f);
+    o->Update(&out, 0, 0.1f);
+    EXPECT_EQ(out.x, 0.0f);
+    EXPECT_EQ(out.y, 0.0f);
+    EXPECT_EQ(out.z, 0.0f) << "no node 100: the output stays 0";
+    o->Update(nullptr, 0, 0.1f);
+    EXPECT_NEAR(Right(plain).x, 1.0f, 1e-5f);
+    AnimObjectRelease(h);
+}
+
+}  // namespace
+
+namespace {
+
+// With the alignment flag the root step adds the alignment rotation by how
+// far the newest animation has played: none at its start, half of it (by
+// spherical interpolation) at half its duration, all of it from its end.
+TEST_F(RootStepTest, TheAlignmentTurnGrowsWithTheAnimationsProgress) {
+    const AnimClip* clip = nullptr;
+    const AnimEventList* events = nullptr;
+    ASSERT_TRUE(AnimBankFind(turnBank, AnimKey("ROOTSTILL"), &clip, &events));
+    object->PushLayer(0.0f);
+    object->Play(clip, AnimKey("ROOTSTILL"), 0, events, 0.0f, 1.0f, 1.0f);
+    const float half = 3.14159265f * 0.25f;  // a quarter turn about z
+    object->m_alignmentValid = 1;
+    object->m_alignmentFactor = 1.0f;
+    object->m_alignmentRotation = Quat{0.0f, 0.0f, std::sin(half), std::cos(half)};
+    RwV3d out{};
+    struct Step {
+        float seconds;
+        float angle;  // of the frame's right row, in turns of a quarter
+    } steps[] = {{0.5f, 0.5f}, {0.5f, 1.0f}, {0.5f, 1.0f}};
+    for (const Step& s : steps) {
+        object->Update(&out, 0, s.seconds);
+        const RwV3d r = Right(model);
+        EXPECT_NEAR(std::atan2(r.y, r.x) / (3.14159265f * 0.5f), s.angle, 1e-3f) << s.seconds;
+    }
+}
+
+}  // namespace

@@ -28,7 +28,9 @@ CmdGodId Id(const char* key) {
     return CmdGodId{id.first, id.second};
 }
 
-GodRecordTree WeaponWithModel(const char* dataKey, const std::string& modelKey, float half, bool muzzle = false) {
+}  // namespace
+
+GodRecordTree WeaponWithModel(const char* dataKey, const std::string& modelKey, float half, bool muzzle) {
     bankwriter::ModelDesc model;
     model.key = modelKey;
     model.geometry.geometries.push_back(rwwriter::BoxGeometry(half));
@@ -42,8 +44,6 @@ GodRecordTree WeaponWithModel(const char* dataKey, const std::string& modelKey, 
     return data;
 }
 
-}  // namespace
-
 GodRecordTree BankedWeaponAsset(const char* key, const bankwriter::ModelDesc& model, int bank) {
     const GodID number = GodKey(std::string(key) + "+Bank");
     GodRecordTree asset(GodKey(key), GodBodies::Refs({{1, bankwriter::ModelId(model)}, {4, number}}));
@@ -53,15 +53,14 @@ GodRecordTree BankedWeaponAsset(const char* key, const bankwriter::ModelDesc& mo
     return asset;
 }
 
-void AddDemoWeaponObjects(CommandStreamWriter& w) {
-    w.Preallocate({{"CNPCWeaponBehavior", 2}, {"CWeaponBehavior", 2}});
-    LevelObjectWriter rifle = NPCWeaponDefObject({0x61, 0, 0, 1}, kDemoNPCRifle);
-    rifle.OwnId(1, Id(kDemoNPCRifleDataKey))
+LevelObjectWriter DemoNPCRifleObject(const CmdId16& instance, std::int32_t index, const char* dataKey, std::uint32_t clip) {
+    LevelObjectWriter rifle = NPCWeaponDefObject(instance, index);
+    rifle.OwnId(1, Id(dataKey))
         .OwnU32(6, 1)                               // a muzzle flash with each shot,
         .OwnId(7, Id(kDemoMuzzleFlashNumberKey))    // this one
         .OwnFloat(25, 60.0f)   // muzzle speed, units per frame
         .OwnU32(26, 25)        // damage of each bullet
-        .OwnU32(30, 8)         // clip
+        .OwnU32(30, clip)      // clip
         .OwnU32(42, 1)         // automatic
         .OwnFloat(43, 0.2f)    // seconds between shots
         .OwnFloat(44, 0.5f)
@@ -77,7 +76,12 @@ void AddDemoWeaponObjects(CommandStreamWriter& w) {
         .OwnU32(66, 10)
         .OwnFloat(68, 5.0f)
         .OwnFloat(69, 20.0f);  // medium and long range, metres
-    w.CreateInstance(false, rifle.Bytes());
+    return rifle;
+}
+
+void AddDemoWeaponObjects(CommandStreamWriter& w) {
+    w.Preallocate({{"CNPCWeaponBehavior", 2}, {"CWeaponBehavior", 2}});
+    w.CreateInstance(false, DemoNPCRifleObject({0x61, 0, 0, 1}, kDemoNPCRifle, kDemoNPCRifleDataKey, 8).Bytes());
     LevelObjectWriter grenade = NPCWeaponDefObject({0x61, 0, 0, 2}, kDemoNPCGrenade);
     grenade.OwnId(1, Id(kDemoNPCGrenadeDataKey))
         .OwnFloat(27, 100.0f)  // blast damage

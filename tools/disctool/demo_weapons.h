@@ -8,6 +8,11 @@
 #include "animwriter/anim_bank_writer.h"
 #include "bankwriter/model_writer.h"
 #include "cmdstream/command_stream_writer.h"
+#include "cmdstream/level_object_writer.h"
+#include "godwriter/god_writer.h"
+
+#include <cstdint>
+#include <string>
 
 constexpr int kDemoNPCRifle = 0;
 constexpr int kDemoNPCGrenade = 5;
@@ -31,6 +36,12 @@ GodRecordTree BankedWeaponAsset(const char* key, const bankwriter::ModelDesc& mo
 
 // The definition objects, into the level's command stream.
 void AddDemoWeaponObjects(CommandStreamWriter& w);
+// The soldiers' automatic rifle as a definition object of that index,
+// naming that weapon data, with that clip.
+LevelObjectWriter DemoNPCRifleObject(const CmdId16& instance, std::int32_t index, const char* dataKey, std::uint32_t clip);
+// A weapon data record with a box model of the half size (with a 'FIRE'
+// point at its front face when muzzle is set), the model nested.
+GodRecordTree WeaponWithModel(const char* dataKey, const std::string& modelKey, float half, bool muzzle = false);
 // The weapon data records with their models, and the tracer mesh, into the
 // database command stream.
 void AddDemoWeaponRecords(CommandStreamWriter& w);

@@ -38,15 +38,17 @@ std::string TriggerClass() {
 
 // As it appears (message 7, as the demo's soldiers take it) the soldier
 // prints 120 and takes the player for its target; once its AI sees him it
-// prints 121 and fires for 0.15 seconds (a shot), then prints 122 and
-// holds its fire.
+// prints 121 and fires for 0.3 seconds: a shot, and 0.2 seconds later the
+// next finds its clip of one empty ("OutOfAmmo": it prints 123 and
+// reloads); then it prints 122 and holds its fire.
 std::string SoldierClass() {
     const auto print = [](int n) { return "  push " + std::to_string(n) + "\n  call PrintInt\n"; };
     return "blob class id=0x7202 name=SP_Guard\nstate 0\n  handler 7 appeared\n  handler TargetSeen seen\nstate 1\n"
-           "  handler CombatDue cease\nappeared:\n" + print(kSpSoldierPrint) +
+           "  handler CombatDue cease\n  handler OutOfAmmo dry\nappeared:\n" + print(kSpSoldierPrint) +
            "  push 0\n  call GetPlayerAIObject\n  call SetMyTarget\n  stop\nseen:\n" + print(kSpSoldierPrint + 1) +
-           "  push 1\n  call SetFiring\n" + DemoTimerLines("0.15", "CombatDue") + "  gotostate 1\n  stop\ncease:\n" +
-           print(kSpSoldierPrint + 2) + "  push 0\n  call SetFiring\n  stop\n";
+           "  push 1\n  call SetFiring\n" + DemoTimerLines("0.3", "CombatDue") + "  gotostate 1\n  stop\ncease:\n" +
+           print(kSpSoldierPrint + 2) + "  push 0\n  call SetFiring\n  stop\ndry:\n" + print(kSpSoldierPrint + 3) +
+           "  stop\n";
 }
 
 // The soldier's classes and the outro's name.
@@ -55,6 +57,7 @@ void SpLevelRecords(CommandStreamWriter& w) {
     const std::string image = DemoLevelImageLines();
     DatabaseRecord(w, GodRecordTree(GodKey(kTriggerClassKey), AssembleDemoScriptWithNames(TriggerClass(), image)));
     DatabaseRecord(w, GodRecordTree(GodKey(kSoldierClassKey), AssembleDemoScriptWithNames(SoldierClass(), image)));
+    DatabaseRecord(w, WeaponWithModel(kSpGuardRifleDataKey, "Sp+Weapons+GuardRifle+Model", 4.0f, true));
     // A text buffer's record: its string, the file's name, beside it.
     const GodID name = GodKey(std::string(kOutroKey) + "+Name");
     DatabaseRecord(w, GodRecords::Ref(GodKey(kOutroKey), name).Nest(GodRecords::String(name, kOutroName)));
@@ -71,6 +74,9 @@ void SpLevelObjects(CommandStreamWriter& w, int index) {
         AddDemoPlayerTriggerAt(w, kSpPlayerStart, {999, kDemoPlayerRifleType, 90, 999, 0, 0, 1, 19, 2});
     else
         AddDemoPlayerTriggerAt(w, kSpPlayerStart, {999});
+    // The guard's rifle: the soldiers' own with a clip of one round.
+    w.Preallocate({{"CNPCWeaponBehavior", 1}});
+    w.CreateInstance(false, DemoNPCRifleObject({0xA4, 0, 0, 1}, kSpGuardRifle, kSpGuardRifleDataKey, 1).Bytes());
     w.Preallocate({{"SoldierTrigger", 1}});
     LevelObjectWriter guard("SoldierTrigger", {0xA3, 0, 0, 1});
     guard.OwnString(1, kSpSoldierName)
@@ -80,7 +86,7 @@ void SpLevelObjects(CommandStreamWriter& w, int index) {
         .OwnU32(22, 300)
         .OwnFloat(16, 120.0f)  // views 120 degrees across
         .OwnFloat(17, 90.0f)   // and 90 up and down
-        .OwnId(38, Id(kDemoNPCRifleDataKey))
+        .OwnId(38, Id(kSpGuardRifleDataKey))
         .OwnId(39, Id(kDemoNPCGrenadeDataKey))
         .TriggerId(13, Id(kTriggerClassKey))
         .Volume(0, 20.0f, 0.0f, 0.0f)

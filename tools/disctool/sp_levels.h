@@ -31,9 +31,13 @@ constexpr float kSpPlayerStart[3] = {80.0f, 100.0f, 40.0f};
 constexpr float kSpSoldierAt[3] = {80.0f, 0.0f, 320.0f};
 constexpr const char* kSpSoldierName = "Guard";
 // The soldier's script prints these: 120 as it appears and has the player
-// for its target, 121 as it sees him and fires, 122 as it holds its fire
-// 0.15 seconds later, after a shot.
+// for its target, 121 as it sees him and fires, 123 as its second shot
+// finds the clip of its rifle (one round) empty and it reloads, 122 as it
+// holds its fire 0.3 seconds after it began.
 constexpr int kSpSoldierPrint = 120;
+// The guard's rifle: the soldiers' one as definition 1, with a clip of one.
+constexpr int kSpGuardRifle = 1;
+constexpr const char* kSpGuardRifleDataKey = "Sp+Weapons+GuardRifle+Data";
 
 // The outro: 256 x 224, 60 frames, with a 660 Hz tone; the credits: 320 x
 // 240 (the screen shows them centred), 90 frames, 330 Hz, every third

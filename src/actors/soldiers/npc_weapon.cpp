@@ -3,6 +3,7 @@
 #include "actors/defs/npc_weapon_defs.h"
 #include "actors/projectiles/projectile.h"
 #include "actors/projectiles/projectile_manager.h"
+#include "actors/soldiers/soldier_variants.h"
 #include "actors/soldiers/weapon_holder.h"
 #include "ai/controller/ai_data.h"
 #include "audio/play_sound_alias.h"
@@ -234,6 +235,10 @@ int NPCWeapon::UpdateFiring(float t) {
         } else {
             aimOffset += d->aimRiseRate * t;
         }
+        if (const SoldierVariants& v = GetSoldierVariants(); v.fireStep) {
+            v.fireStep(*this, t);
+            return 0;
+        }
         GameEntity* h = Holder();
         WeaponHolder* holder = WeaponHolderOf(h);
         RwV3d shotPoint;
@@ -320,6 +325,7 @@ int NPCWeapon::Fire(const RwV3d* target) {
     NPCWeaponDef* d = GetNPCWeaponDef(defIndex);
     const RwMatrix* modelMatrix = ModelMatrix();
     if (!d || !modelMatrix) return -1;
+    if (const SoldierVariants& v = GetSoldierVariants(); v.emptyClip && v.emptyClip(*this)) return -1;
     GameEntity* h = Holder();
     RwV3d aim;
     if (target)

@@ -1,4 +1,5 @@
 #include "actors/soldiers/soldier_entity.h"
+#include "actors/soldiers/soldier_variants.h"
 
 #include "actors/soldiers/character_rig.h"
 
@@ -243,7 +244,7 @@ void SoldierEntity::Shutdown() {
     }
     m_alive = 0;
     if (!HasState(eEntityCreationFailed)) HostLog("soldier '%s': gone\n", m_name);
-    StopWeapon();
+    StopWeapon(GetSoldierVariants().shutdownStopsFiring);
     AttachToMountedWeapon(0);
     if (AIObject* ai = GetAIObject()) {
         // Unregistering what was never registered does nothing.

@@ -181,7 +181,8 @@ public:
     // Its weight this frame (from PreUpdate); off once a fade reaches 0.
     void UpdateHeadTrack(float dt);
     void EnableFiveWayBlendAlt(int on);
-    void StopWeapon();
+    // Unequips the weapon, stopping its firing first unless told not to.
+    void StopWeapon(bool stopFiring = true);
     // A new performance replaces the running one: the five-way blends that
     // ran on its animation stop.
     void StopPerformanceAnimation() { m_blendFlags &= ~3u; }
@@ -296,6 +297,11 @@ public:
                                float* outDistance, int posture);
     // Lets the held grenade fall at its feet.
     void DropGrenade();
+    // The grenade's model into the world ahead of a throw.
+    void PrepareGrenade() { m_grenade.AddModelToWorld(); }
+    // Throws the grenade at the point with the two arc values, the range
+    // and the lob value (the yaw scatter); the throw request goes.
+    void ThrowGrenade(const RwV3d& target, int low, int high, float range, float lob);
     // The cover node its AI sits at; none.
     const PathGraphNode* CoverNode() const { return m_ai.m_currentCover; }
 

@@ -167,3 +167,8 @@ void SoldierEntity::DropGrenade() {
     m_grenadeFuseOverride = -1.0f;
     m_grenade.StopFiring();
 }
+
+void SoldierEntity::ThrowGrenade(const RwV3d& target, int low, int high, float range, float lob) {
+    m_grenade.fireRequested = 0;
+    m_grenade.ThrowGrenadeAt(&target, low, high, range, lob, m_grenadeFuseOverride);
+}

@@ -10,6 +10,7 @@
 
 #include "actors/soldiers/character_rig.h"
 #include "actors/soldiers/soldier_entity.h"
+#include "actors/soldiers/soldier_variants.h"
 #include "ai/paths/path_graph_node.h"
 #include "actors/vehicles/tank_entity.h"
 #include "core/math_routines.h"
@@ -358,12 +359,18 @@ void SoldierEntity::UpdateFiveWayBlendB() {
     w[u > 0.0f ? 1 : 2] = u != 0.0f ? std::fabs(u) * kDiagonal : 0.0f;
     w[v > 0.0f ? 3 : 4] = v != 0.0f ? std::fabs(v) * kDiagonal : 0.0f;
     w[0] = 1.0f - w[1] - w[2] - w[3] - w[4];
-    ApplyFiveWayWeights(m_anim, m_blendBPlays, w, m_blendBRunning ? 0.5f : 1.0f);
+    const bool ease = m_blendBRunning && GetSoldierVariants().easeMovementBlend;
+    ApplyFiveWayWeights(m_anim, m_blendBPlays, w, ease ? 0.5f : 1.0f);
     m_blendBRunning = 1;
 }
 
 int SoldierEntity::UpdateAnimation(float dt) {
-    if (m_blendFlags & 1u) UpdateFiveWayBlendA();
+    if (m_blendFlags & 1u) {
+        if (const SoldierVariants& v = GetSoldierVariants(); v.fiveWayBlend)
+            v.fiveWayBlend(*this);
+        else
+            UpdateFiveWayBlendA();
+    }
     if (m_blendFlags & 2u) UpdateFiveWayBlendB();
     return GameEntity::UpdateAnimation(dt);
 }
@@ -557,7 +564,9 @@ int SoldierEntity::OnAnimationEvent(int event, const std::uint32_t data[4], std:
         if (found && s.spawnParticleSystem) s.spawnParticleSystem(&at, data[3]);
         return 1;
     }
-    case 1900: return 1;
+    case 1900:
+        if (const SoldierVariants& v = GetSoldierVariants(); v.grenadeEvent && data) return v.grenadeEvent(*this, data);
+        return 1;
     case 2000:
         if (!data) return 1;
         if (data[0] == 0)

@@ -149,9 +149,9 @@ int SoldierEntity::MuzzleGroup() const {
     return m_weapon.GetWeaponGroupType();
 }
 
-void SoldierEntity::StopWeapon() {
+void SoldierEntity::StopWeapon(bool stopFiring) {
     if (m_weapon.defIndex < 0 || m_weapon.defIndex >= kFirstBlankDefinition) return;
-    m_weapon.StopFiring();
+    if (stopFiring) m_weapon.StopFiring();
     m_weapon.Unequip();
 }
 

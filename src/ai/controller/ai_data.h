@@ -342,6 +342,11 @@ public:
     // leaves the line-of-fire queues.
     void EnableGrenadeHints();
     void DisableGrenadeHints();
+    // The first of the target's grenade hints (its memory points) that a
+    // grenade of the soldier may be thrown at: a corner point lying beyond
+    // the target and facing the soldier, or another point behind the target
+    // facing away from the soldier. 1 with the point, 0 when none.
+    static int FindMemoryPoint(const AIData& target, GameEntity* soldier, RwV3d* out);
     int EnableCanShootChecks(int on);
     // The player's go-go-go order and the state the go-go-go maneuver drives.
     bool CanGoGoGo();

@@ -19,6 +19,7 @@
 #include "world/entity/level_globals.h"
 #include "world/collision/entity_move_collision.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -244,4 +245,26 @@ void AIData::StorePeekResult(PathGraphNode* cover, const RwV3d& aim, int result)
     if (chosen < 0) chosen = k;
     if (chosen < 0) return;
     m_peekCache[chosen] = PeekCacheEntry{cover, aim, result};
+}
+
+int AIData::FindMemoryPoint(const AIData& target, GameEntity* soldier, RwV3d* out) {
+    const RwV3d* s = soldier ? soldier->GetPosition() : nullptr;
+    const RwV3d* t = target.m_owner ? target.m_owner->GetPosition() : nullptr;
+    if (!s || !t || !out) return 0;
+    const int count = std::clamp(target.m_grenadeHintCount, 0, 3);
+    for (int i = 0; i < count; ++i) {
+        const RwV3d& p = target.m_grenadeHintPos[i];
+        const RwV3d& n = target.m_grenadeHintDir[i];
+        const RwV3d fromSoldier = p - *s, fromTarget = p - *t;
+        if (target.m_grenadeHintMask & (1u << i)) {
+            if (Dot(fromTarget, fromSoldier) > 0.0f || Dot(fromSoldier, n) < 0.0f) continue;
+        } else {
+            if (Dot(*t - *s, fromSoldier) < 0.0f || Dot(fromSoldier, fromSoldier) < Dot(fromTarget, fromTarget))
+                continue;
+            if (Dot(fromSoldier, n) > 0.0f) continue;
+        }
+        *out = p;
+        return 1;
+    }
+    return 0;
 }

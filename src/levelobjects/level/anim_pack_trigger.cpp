@@ -2,6 +2,7 @@
 
 #include "core/host_log.h"
 #include "god/god_database.h"
+#include "levelobjects/level/level_object_variants.h"
 #include "levelobjects/sound/level_sound.h"
 #include "levelobjects/trigger/payload_words.h"
 #include "world/animation/anim_banks.h"
@@ -34,6 +35,7 @@ void AnimPackTrigger::OnEnterReaction(GameEntity*) {
             HostLog("animation packs: slot %d takes \"%s\"\n", i, pack.name);
     }
     if (m_streamAlias.first == 0 || m_streamAlias.second == 0) return;
+    if (m_streamAlias == GetLevelObjectVariants().silentAnimPackSound) return;
     LevelSound& sound = GetLevelSound();
     int channel = -1, volume = 0;
     if (!sound.StreamAliasInfo(m_streamAlias, &channel, &volume)) return;

@@ -1,6 +1,7 @@
 #include "levelobjects/sound/csound_bank_selector.h"
 
 #include "framework/flow_events.h"
+#include "levelobjects/level/level_object_variants.h"
 #include "levelobjects/sound/level_sound.h"
 
 CSoundBankSelector::CSoundBankSelector() {
@@ -59,4 +60,6 @@ void CSoundBankSelector::LoadBanks() {
         sound.LoadSoundBank(ref, 0);
         SoundBankLoadingStep();
     }
+    if (const LevelObjectVariants& v = GetLevelObjectVariants(); v.loadAmbientBank)
+        v.loadAmbientBank(m_ambient, kAmbientBankRefs);
 }

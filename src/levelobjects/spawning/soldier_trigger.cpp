@@ -1,4 +1,5 @@
 #include "levelobjects/spawning/soldier_trigger.h"
+#include "levelobjects/level/level_object_variants.h"
 
 #include "framework/attribute_packet.h"
 #include "framework/flow_events.h"
@@ -230,7 +231,9 @@ void SoldierTrigger::AdjustSpawnCount(int add, int n) {
 GameEntity* SoldierTrigger::CreateSoldier() {
     const GodCharacterDef* def = CharacterDef();
     if (!def || !def->GetModel0() || !def->GetModel1()) return nullptr;
-    if (AnimObjectPoolFree(kCharacterAnimKind) < 1) {
+    if (const LevelObjectVariants& v = GetLevelObjectVariants(); v.soldierBudget) {
+        if (v.soldierBudget() == 0 && !HasFlag(eFlagMayEvict)) return nullptr;
+    } else if (AnimObjectPoolFree(kCharacterAnimKind) < 1) {
         // Room is made by the first dead networked soldier of lists 9 and 10.
         for (int list : {9, 10}) {
             for (GameEntity* e = GetEntityList(list).head; e; e = e->m_next) {

@@ -11,6 +11,7 @@
 #include "platform/rw/rw_camera.h"
 #include "singleplayer/campaign/cpu_time_meter.h"
 #include "world/animation/anim_object.h"
+#include "world/animation/anim_system.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
@@ -33,6 +34,9 @@ int g_soldierBudget = -1;
 constexpr int kPickupTriggerType = 24;
 constexpr int kPickupPool = 0;
 constexpr int kSoldierPool = 6;
+// The animation objects' kind of soldiers and dogs: its free entries are the
+// soldiers that may still be created.
+constexpr int kCharacterAnimKind = 2;
 
 int Accept(GameEntity* entity) {
     entity->SetState(eEntityScanned);
@@ -128,7 +132,7 @@ EntityPoolChoice ChoosePools(int size, int triggerType) {
         choice.evictAnyEntity = true;
     } else if (size == SoldierEntity::kConsoleSize) {
         choice.first = choice.last = kSoldierPool;
-        choice.searchFree = g_soldierBudget != 0;
+        choice.searchFree = SoldierBudget() != 0;
     } else {
         choice.first = 1;
         choice.last = size < SoldierEntity::kConsoleSize ? 5 : 8;
@@ -145,6 +149,12 @@ float AnimationSeconds(GameEntity* entity, float frameTime) {
 }
 
 void SetSoldierBudget(int soldiers) { g_soldierBudget = soldiers; }
-int SoldierBudget() { return g_soldierBudget; }
+
+int SoldierBudget() {
+    if (g_soldierBudget >= 0) return g_soldierBudget;
+    // The animation system's characters: no system, no limit.
+    const int free = AnimObjectPoolFree(kCharacterAnimKind);
+    return free + AnimObjectsInUse(kCharacterAnimKind) > 0 ? free : -1;
+}
 
 }  // namespace SinglePlayer

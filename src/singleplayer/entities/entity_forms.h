@@ -37,7 +37,9 @@ EntityPoolChoice ChoosePools(int size, int triggerType);
 // frame (times the slow-motion scale in clock mode 2) while it runs, or the
 // clock's frame time.
 float AnimationSeconds(GameEntity* entity, float frameTime);
-// Soldiers that may still be created; below 0 no limit (the start).
+// Soldiers that may still be created: the animation system's free
+// character objects (each soldier and dog holds one), or, while one is set,
+// a fixed count; below 0 no limit (no animation system).
 void SetSoldierBudget(int soldiers);
 int SoldierBudget();
 

@@ -163,6 +163,7 @@ void AnimObject::DropHeadLayer() {
 int AnimObject::sm_queueLength = kAnimLayerCount;
 bool AnimObject::sm_queueRefusesWhenFull = false;
 bool AnimObject::sm_propEventToEverySlot = true;
+bool AnimObject::sm_rootStepWithoutOutput = false;
 
 void AnimObject::SetLayerQueue(int length, bool refuseWhenFull, bool propEventToEverySlot) {
     sm_queueLength = std::clamp(length, 1, kAnimLayerCount);
@@ -506,7 +507,7 @@ bool AnimObject::Update(RwV3d* out, int rootOnly, float dt) {
     if (produced) {
         target->rootOnly = rootOnly != 0;
         m_updated = 1;
-        if (out) StepRoot(*target->pose, n, out);
+        if (out || sm_rootStepWithoutOutput) StepRoot(*target->pose, n, out);
     }
     for (int i = 0; i < queue.count; ++i) {
         const QueuedEvent& q = queue.entries[i];
@@ -517,9 +518,12 @@ bool AnimObject::Update(RwV3d* out, int rootOnly, float dt) {
 }
 
 RwFrame* AnimObject::RootFrame() const {
-    if (m_owner) return m_owner->GetRootFrame();
+    if (m_owner && m_owner->m_anim == this) return m_owner->GetRootFrame();
     RwFrame* root = m_hierarchy ? m_hierarchy->parentFrame : nullptr;
-    return root ? RwFrameGetParent(root) : nullptr;
+    RwFrame* above = root ? RwFrameGetParent(root) : nullptr;
+    if (!m_owner) return above;
+    // An owner's other object: its own model's frame.
+    return above ? above : root ? root : m_owner->GetRootFrame();
 }
 
 float AnimObject::AlignmentProgress() const {
@@ -565,6 +569,15 @@ void AnimObject::StepRoot(const AnimPose& pose, int n, RwV3d* out) {
             move = RwV3d{move.x * k + o.x * p, move.y * k + o.y * p, move.z * k + o.z * p};
         }
         RwMatrixTranslate(&m, &move, rwCOMBINEPOSTCONCAT);
+    }
+    if (!out) {
+        // No output: the frame becomes the base with the root's matrix
+        // applied before it.
+        RwFrameTransform(frame, &m_reference[0], rwCOMBINEREPLACE);
+        RwFrameTransform(frame, &m, rwCOMBINEPRECONCAT);
+        m_reference[1] = *RwFrameGetMatrix(frame);
+        RwFrameUpdateObjects(frame);
+        return;
     }
     RwMatrix next = m_reference[0];
     RwMatrixTransform(&next, &m, rwCOMBINEPRECONCAT);

@@ -106,6 +106,10 @@ public:
     // Set at start-up, before any object exists.
     static void SetLayerQueue(int length, bool refuseWhenFull, bool propEventToEverySlot);
     static int QueueLength() { return sm_queueLength; }
+    // Whether an update without a root-motion output still moves the frame
+    // by the root node (the program's choice; off: it leaves the frame).
+    static void SetRootStepWithoutOutput(bool on) { sm_rootStepWithoutOutput = on; }
+    static bool RootStepWithoutOutput() { return sm_rootStepWithoutOutput; }
     static bool PropEventToEverySlot() { return sm_propEventToEverySlot; }
     // Plays the clip in the newest layer (pushing one with no blend when
     // there is none); kNoFreePlaySlot when every slot plays.
@@ -198,7 +202,8 @@ private:
     AnimPlaySlot* OpenSlot(std::uint16_t flags);
     void UpdateSlot(AnimPlaySlot& slot, bool newest, int rootNode, bool rootOnly, float dt);
     // The frame the root motion moves: the owner's root frame, else the
-    // parent of the hierarchy's frame.
+    // parent of the hierarchy's frame. An owner's other objects (a head's)
+    // move their own clump's frame, so as not to fight its body's.
     RwFrame* RootFrame() const;
     // How far the aligned performance has played, 0 to 1; 0 unaligned.
     float AlignmentProgress() const;
@@ -207,6 +212,7 @@ private:
     static int sm_queueLength;
     static bool sm_queueRefusesWhenFull;
     static bool sm_propEventToEverySlot;
+    static bool sm_rootStepWithoutOutput;
 
     std::uint16_t m_kind;
     std::uint32_t m_clock = 0;

@@ -27,6 +27,7 @@
 #include "platform/rw/rt_dict.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_tex_dictionary.h"
+#include "actors/npc_weapon_fixture.h"
 #include "actors/projectile_fixture.h"
 #include "render/particle_systems.h"
 #include "world/banks/model_ext_plugin.h"
@@ -44,55 +45,13 @@ constexpr int kPistolNpcWeapon = 4;    // group type 2
 constexpr int kGrenadeNpcWeapon = 5;   // group type 8
 const GodID kRifleData{0x77, 1};
 
-class NPCWeaponTest : public ProjectileTest {
+class NPCWeaponTest : public NPCWeaponFixture {
 protected:
-    void AttachPlugins() override {
-        ProjectileTest::AttachPlugins();
-        ASSERT_TRUE(ModelExtPluginAttach());
-        ASSERT_TRUE(RpUVAnimPluginAttach());
-    }
-    void SetUp() override {
-        ProjectileTest::SetUp();
-        ModelRegisterGodRecords();
-        PendingLoadSteps = 0;
-        GodAssetPoolsInit();
-        TexDictListInit();
-        AnimTexturesInit();
-        NPCWeaponDefsInit();
-        GetNPCThrowParams() = NPCThrowParams{};
-        ResetDifficultyScales();
-        RpRandomSeed(11);
-    }
     void TearDown() override {
         m_weapon.reset();
-        for (int i = 0; i < kNPCWeaponDefs; ++i) *GetNPCWeaponDef(i) = NPCWeaponDef{};
-        NPCWeaponDefsInit();
-        GetNPCThrowParams() = NPCThrowParams{};
-        ResetDifficultyScales();
-        GodAssetPoolsShutdown();
-        AnimTexturesShutdown();
-        TexDictListShutdown();
-        RwTexDictionarySetCurrent(nullptr);
-        RtDictSchemaSetCurrentDict(RpUVAnimGetDictSchema(), nullptr);
-        ProjectileTest::TearDown();
+        NPCWeaponFixture::TearDown();
     }
 
-    // The weapon data asset (type 26) naming a box model, as level data brings it.
-    static void LoadWeaponData(GodID id) {
-        bankwriter::ModelDesc model;
-        model.key = "Test+Rifle+Model";
-        model.geometry.geometries.push_back(rwwriter::BoxGeometry(5.0f));
-        model.geometry.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x05});
-        GodAssetRequest(id, 26, nullptr, nullptr, nullptr);
-        GodRecordTree data(id, GodBodies::Refs({{1, bankwriter::ModelId(model)}}));
-        data.nested.push_back(bankwriter::ModelRecords(model));
-        std::vector<std::uint8_t> bytes;
-        GodWriteRecord(data, bytes);
-        GodMemoryStream stream(bytes.data(), bytes.size());
-        GodRecordHeader header;
-        while (GodReadRecordHeader(stream, &header))
-            if (!GodAssetReadRecords(stream, header)) break;
-    }
     NPCWeaponDef* Define(int index) {
         NPCWeaponDef* d = GetNPCWeaponDef(index);
         d->weaponDataId = kRifleData;

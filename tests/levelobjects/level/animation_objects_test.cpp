@@ -16,6 +16,7 @@
 #include "framework/run_state.h"
 #include "levelobjects/scenery/animated_bg_trigger.h"
 #include "levelobjects/level/anim_pack_trigger.h"
+#include "levelobjects/level/level_object_variants.h"
 #include "levelobjects/level/canim_bank_info.h"
 #include "levelobjects/level/canim_pack_selector.h"
 #include "levelobjects/sound/level_sound.h"
@@ -248,6 +249,35 @@ TEST_F(AnimationObjectsTest, APackTriggerSwapsItsPacksAndPrimesItsStream) {
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->bankId, wave) << "slot 2 is re-targeted and its load queued";
     EXPECT_EQ(Plays(TakeSoundLog()), (std::vector<std::string>{"prime 1", "play 7a,2 fade 0"}));
+}
+
+// A program's silent sound: the trigger still loads its packs, but neither
+// primes nor plays that stream.
+TEST_F(AnimationObjectsTest, APackTriggerNamingTheSilentSoundLoadsItsPacksQuietly) {
+    TempDisc disc;
+    animwriter::Bank bank;
+    bank.entries.push_back(animwriter::Entry{animwriter::TurningClip("CH_WAVE", 1.0f), 0});
+    disc.Write("ANIMGRPS/MP_1B/MP_1B_WAVE", animwriter::WriteBank(bank));
+    ASSERT_TRUE(AnimBanksSetup(6, 8192, nullptr));
+    const GodID wave{0x7A, 1}, silent{0x756CB864u, 0x185BB351u};
+    RecordingSound().AddStreamAlias(silent, 1, 100);
+    GetLevelObjectVariants().silentAnimPackSound = silent;
+    auto* trigger = CreateAs<AnimPackTrigger>(LevelObjectWriter("AnimPackTrigger", Id(1))
+                                                  .Own(0, Words({wave.first, wave.second, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+                                                  .Own(1, Words({silent.first, silent.second}))
+                                                  .At(0, 0, 0)
+                                                  .Volume(0, 10, 0, 0));
+    ASSERT_NE(trigger, nullptr);
+    Deliver(wave, "MP_1B_WAVE");
+    trigger->OnEnterReaction(nullptr);
+    GetLevelObjectVariants() = LevelObjectVariants{};
+    const AnimBankSlot* slot = AnimBankSlotAt(0);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->bankId, wave) << "the pack is queued";
+    EXPECT_TRUE(Plays(TakeSoundLog()).empty()) << "the sound stays silent";
+    // Without the program's silence the same trigger plays it.
+    trigger->OnEnterReaction(nullptr);
+    EXPECT_EQ(Plays(TakeSoundLog()), (std::vector<std::string>{"prime 1", "play 756cb864,185bb351 fade 0"}));
 }
 
 // The animated background trigger's attributes, as its entity and its

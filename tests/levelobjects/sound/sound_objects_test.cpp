@@ -6,6 +6,7 @@
 
 #include "framework/flow_events.h"
 #include "framework/framework_hooks.h"
+#include "levelobjects/level/level_object_variants.h"
 #include "levelobjects/sound/cglobal_sounds.h"
 #include "levelobjects/sound/csound_bank_selector.h"
 #include "levelobjects/sound/level_sound.h"
@@ -78,6 +79,25 @@ TEST_F(SoundObjectsTest, TheSelectorKeepsSixRegularAndTenAmbientBanksAndLoadsFiv
     SendFlow(eFlowRestartSystemEnd);
     EXPECT_EQ(sound().Ambient().refs[0].bank, 50);
     EXPECT_EQ(TakeLog().size(), 11u);
+}
+
+// A program's ambient step runs after the level banks with the selector's
+// ten ambient banks, at the start and after each restart.
+std::vector<int> g_ambientBanks;
+
+TEST_F(SoundObjectsTest, TheProgramsAmbientStepFollowsTheLevelBanks) {
+    g_ambientBanks.clear();
+    GetLevelObjectVariants().loadAmbientBank = [](const SoundBankRef* ambient, int count) {
+        g_ambientBanks.push_back(count);
+        g_ambientBanks.push_back(ambient[2].bank);
+    };
+    auto* selector = CreateAs<CSoundBankSelector>(LevelObjectWriter("CSoundBankSelector", Id(1))
+                                                      .Own(0, SoundBankListPayload(Banks(2, 4), {{7, 1}, {7, 2}, {7, 3}})));
+    ASSERT_NE(selector, nullptr);
+    SendFlow(eFlowStartSystem);
+    SendFlow(eFlowRestartSystemEnd);
+    GetLevelObjectVariants() = LevelObjectVariants{};
+    EXPECT_EQ(g_ambientBanks, (std::vector<int>{10, 52, 10, 52}));
 }
 
 TEST_F(SoundObjectsTest, EmptyListsAndOddEntriesLoadNothing) {

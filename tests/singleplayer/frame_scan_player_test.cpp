@@ -1,0 +1,67 @@
+// The campaign's scan culling with a real local player: through its camera
+// in mode 0 what lies behind leaves the scan; with the camera in another
+// mode, or the culling switched off, everything joins.
+
+#include "actors/player_fixture.h"
+
+#include "actors/player/camera_entity.h"
+#include "actors/player/player_entity.h"
+#include "platform/rw/rw_camera.h"
+#include "singleplayer/entities/entity_forms.h"
+#include "world/entity/level_globals.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FrameScanPlayerTest : public PlayerTest {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        // Looking along +z from the origin: z < 0 lies outside the near plane.
+        camera = RwCameraCreate();
+        for (int i = 0; i < rwCAMERAPLANES; ++i) camera->frustumPlanes[i].plane = RwPlane{{1.0f, 0.0f, 0.0f}, 1e6f};
+        camera->frustumPlanes[0].plane = RwPlane{{0.0f, 0.0f, -1.0f}, 0.0f};
+    }
+    void TearDown() override {
+        SinglePlayer::SetViewCulling(true);
+        if (m_camera) GameEntity::DestroyNow(m_camera);
+        m_camera = nullptr;
+        RwCameraDestroy(camera);
+        PlayerTest::TearDown();
+    }
+    TestEntity* At(RwV3d position) {
+        TestEntity::Options o;
+        o.withFrame = true;
+        o.position = position;
+        return TestEntity::Create(o);
+    }
+    RwCamera* camera = nullptr;
+    CameraEntity* m_camera = nullptr;
+};
+
+TEST_F(FrameScanPlayerTest, ThePlayersCameraModeDecidesTheCulling) {
+    PlayerEntity* p = MakePlayer();
+    ASSERT_NE(p, nullptr);
+    LevelGlobalSet(p, 0);
+    m_camera = CameraEntity::Create(RwV3d{0.0f, 120.0f, 0.0f}, p, 60.0f);
+    ASSERT_NE(m_camera, nullptr);
+    p->m_cameraEntity = m_camera;
+    TestEntity* behind = At({0.0f, 0.0f, -1000.0f});
+    TestEntity* ahead = At({0.0f, 0.0f, 1000.0f});
+    ASSERT_TRUE(behind && ahead);
+    ASSERT_EQ(m_camera->Mode(), CameraEntity::eFollowOwner);
+    EXPECT_EQ(SinglePlayer::FrameScan(behind, camera), 0) << "seen through the player's own eye";
+    EXPECT_FALSE(behind->HasState(eEntityScanned));
+    EXPECT_EQ(SinglePlayer::FrameScan(ahead, camera), 1);
+    // Another camera mode: the view is no longer the player's.
+    m_camera->SetMode(CameraEntity::eGlide);
+    EXPECT_EQ(SinglePlayer::FrameScan(behind, camera), 1);
+    EXPECT_TRUE(behind->HasState(eEntityScanned));
+    m_camera->SetMode(CameraEntity::eFollowOwner);
+    EXPECT_EQ(SinglePlayer::FrameScan(behind, camera), 0);
+    SinglePlayer::SetViewCulling(false);
+    EXPECT_EQ(SinglePlayer::FrameScan(behind, camera), 1) << "culling off";
+}
+
+}  // namespace
