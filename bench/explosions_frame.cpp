@@ -291,7 +291,8 @@ void BM_Blasts(benchmark::State& state) {
 BENCHMARK(BM_Blasts)->Unit(benchmark::kMicrosecond);
 
 // The same blasts: each against every atomic of every entity by its world
-// bounding sphere, an entity delivered to once per blast (an entity stands
+// bounding sphere (made from the frame's matrix and the model sphere, not
+// the engine's kept one), an entity delivered to once per blast (an entity stands
 // in its section's world, which a blast reaches when its sphere's box
 // meets the world's box); then every blast against every projectile's
 // position for the chain.
@@ -322,10 +323,22 @@ void BM_BlastsBruteForce(benchmark::State& state) {
                     f.models[i],
                     [](RpAtomic* a, void* d) -> RpAtomic* {
                         auto* hit = static_cast<std::pair<const RwV3d*, bool*>*>(d);
-                        const RwSphere* s = RpAtomicGetWorldBoundingSphere(a);
-                        const float dx = s->center.x - hit->first->x, dy = s->center.y - hit->first->y,
-                                    dz = s->center.z - hit->first->z;
-                        const float reach = kBlastRadius + s->radius;
+                        // The atomic's world sphere from its frame's matrix
+                        // and its model sphere, made here each time.
+                        const RwSphere& model = a->boundingSphere;
+                        RwSphere s = model;
+                        if (RwFrame* frame = RpAtomicGetFrame(a)) {
+                            const RwMatrix* ltm = RwFrameReadLTM(frame);
+                            RwV3dTransformPoint(&s.center, &model.center, ltm);
+                            const float scale = std::max({ltm->right.x * ltm->right.x + ltm->right.y * ltm->right.y +
+                                                              ltm->right.z * ltm->right.z,
+                                                          ltm->up.x * ltm->up.x + ltm->up.y * ltm->up.y + ltm->up.z * ltm->up.z,
+                                                          ltm->at.x * ltm->at.x + ltm->at.y * ltm->at.y + ltm->at.z * ltm->at.z});
+                            s.radius = model.radius * std::sqrt(scale);
+                        }
+                        const float dx = s.center.x - hit->first->x, dy = s.center.y - hit->first->y,
+                                    dz = s.center.z - hit->first->z;
+                        const float reach = kBlastRadius + s.radius;
                         if (dx * dx + dy * dy + dz * dz <= reach * reach) *hit->second = true;
                         return a;
                     },
