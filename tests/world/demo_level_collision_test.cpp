@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "collision_fixture.h"
 #include "disctool/demo_level.h"
 #include "platform/rw/rp_atomic.h"
+#include "platform/rw/rp_collision.h"
 #include "platform/rw/rp_world.h"
 #include "world/collision/entity_move_collision.h"
+#include "world/collision/world_collision_query.h"
 #include "world/collision/world_line_query.h"
 #include "world/collision/zones.h"
 
@@ -92,4 +96,53 @@ TEST_F(DemoLevelCollisionTest, AnEntityByTheCrateIsInTheShade) {
     e->SetPosition(&open);
     EntityUpdateZone(e);
     EXPECT_EQ(EntityZoneTracker(e)->current, ZoneAt(&LevelZones, 0));
+}
+
+// The move collision's sphere test, with its quick rejections, against the
+// exact closest point of every triangle of the level: spheres scattered
+// about each one, and spheres whose radius is just short of or just past
+// the triangle's plane.
+TEST_F(DemoLevelCollisionTest, TheSphereTestAgreesWithTheClosestPointOnEveryTriangleOfTheLevel) {
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f), radius(0.5f, 120.0f);
+    int triangles = 0, met = 0, missed = 0;
+    for (int slot = 0; slot <= kQueryLevelSlot; ++slot) {
+        RpWorld* world = SlotCollisionWorld(slot);
+        if (!world) continue;
+        for (RwInt32 s = 0; s < world->numWorldSectors; ++s) {
+            const RpWorldSector* sector = world->sectors[s];
+            for (RwInt32 t = 0; t < sector->numTriangles; ++t) {
+                const RpTriangle& tri = sector->triangles[t];
+                const RwV3d* v[3] = {&sector->vertices[tri.vertIndex[0]], &sector->vertices[tri.vertIndex[1]],
+                                     &sector->vertices[tri.vertIndex[2]]};
+                const RwV3d mid{(v[0]->x + v[1]->x + v[2]->x) / 3, (v[0]->y + v[1]->y + v[2]->y) / 3,
+                                (v[0]->z + v[1]->z + v[2]->z) / 3};
+                const RwV3d n = RpCollisionTriangleNormal(v[0], v[1], v[2]);
+                ++triangles;
+                for (int k = 0; k < 24; ++k) {
+                    RwSphere sphere{};
+                    if (k < 16) {
+                        sphere.radius = radius(random);
+                        const float spread = 2.0f * sphere.radius + 50.0f;
+                        sphere.center = RwV3d{mid.x + unit(random) * spread, mid.y + unit(random) * spread,
+                                              mid.z + unit(random) * spread};
+                    } else {
+                        // Off the middle along the normal, radius about that far.
+                        const float d = radius(random);
+                        sphere.center = RwV3d{mid.x + n.x * d, mid.y + n.y * d, mid.z + n.z * d};
+                        sphere.radius = d * (k % 2 ? 1.0005f : 0.9995f);
+                    }
+                    const RwV3d q = RpCollisionClosestPointOnTriangle(&sphere.center, v[0], v[1], v[2]);
+                    const RwV3d e{q.x - sphere.center.x, q.y - sphere.center.y, q.z - sphere.center.z};
+                    const bool within = e.x * e.x + e.y * e.y + e.z * e.z <= sphere.radius * sphere.radius;
+                    (within ? met : missed) += 1;
+                    ASSERT_EQ(RpCollisionSphereTriangleTest(&sphere, v[0], v[1], v[2], nullptr, nullptr), within)
+                        << "slot " << slot << " sector " << s << " triangle " << t << " sphere " << k;
+                }
+            }
+        }
+    }
+    EXPECT_GT(triangles, 100);
+    EXPECT_GT(met, 1000);
+    EXPECT_GT(missed, 1000);
 }
