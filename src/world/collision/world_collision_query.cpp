@@ -329,8 +329,10 @@ struct SphereQueryWalk {
 
 RpAtomic* SphereQueryAtomicCallback(RpIntersection*, RpWorldSector*, RpAtomic* atomic, RwReal, void* data) {
     ExplosionRecord* record = static_cast<SphereQueryWalk*>(data)->record;
-    if (AtomicGetCollisionFlags(atomic) & kAtomicNoQueries) return atomic;
-    GameEntity* entity = AtomicGetOwnerEntity(atomic);
+    // The flags and the owner from one look-up of the atomic's link record.
+    const EntityLinkData* link = AtomicGameData(atomic);
+    if (!link || (link->m_flags & kAtomicNoQueries)) return atomic;
+    GameEntity* entity = EntityFromHandleValue(link->m_owner);
     if (!entity || entity->m_queryStamp == record->queryId || !entity->HasState(eEntityCollision)) return atomic;
     // The entity's collision class mask, as the bullets' query reads it: a
     // type word never carries the explosion class bit.
