@@ -49,10 +49,12 @@ std::string SpPadScript(int level);
 // Writes it to path; false with a message on standard error.
 bool WriteSpPadScript(int level, const std::string& path);
 
-// Level 37's lean: the grenade comes out (a rifle zooms while aim is held,
-// and a zoomed view does not lean) at frame 0 of these, aim is held from
-// 1, left is held with it from 2 to 3 and right from 4 to 5, and aim is
-// let go at 6. Without leaning the same script holds aim alone.
+// Level 37's lean, on these frames (entries 0 to 6): L2 takes the grenade
+// out at 0 (a rifle zooms while aim is held, and a zoomed view does not
+// lean), L1 (aim) is held from 1, left with it from 2 to 3 and right from
+// 4 to 5, and L1 is let go at 6. Without leaning the script holds aim
+// alone at the same frames.
 constexpr std::uint32_t kSpLeanFrames[7] = {60, 120, 150, 210, 240, 300, 330};
 std::string SpLeanPadScript(bool leaning);
+// Writes the leaning one to path; false with a message on standard error.
 bool WriteSpLeanPadScript(const std::string& path);
