@@ -107,4 +107,20 @@ TEST_F(SpTools, DiscToolWritesEachLevelsPadScript) {
     EXPECT_FALSE(fs::exists(m_dir / "pad12.txt"));
 }
 
+// Level 37's lean: the grenade out, aim held, left then right with it,
+// and every button let go at the end.
+TEST_F(SpTools, DiscToolWritesLevel37sLeanPadScript) {
+    const CommandResult r = Run("disctool", "sp-pad lean lean.txt");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream in(m_dir / "lean.txt");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::size_t at = 0;
+    for (const char* line : {" 0 l2\n", " 0 l1\n", " 0 l1+left\n", " 0 l1\n", " 0 l1+right\n", " 0 l1\n", " 0 -\n"}) {
+        at = text.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << text;
+        ++at;
+    }
+    EXPECT_EQ(text.find("after "), std::string::npos) << "on frames alone\n" << text;
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 //   disctool sp DIR                       writes the single-player levels L_3_5_B and L_3_5_C and the
 //                                         outro and credits movies below DIR
 //   disctool sp-pad LEVEL FILE            writes the pad script of single-player level 37 or 38
+//   disctool sp-pad lean FILE             writes level 37's pad script that leans left and right
 //   disctool front-pad ROAD FILE          writes the pad script of the front end's pages: host, join,
 //                                         instant, tour, down, leave or netconfig (mpgame --pages)
 
@@ -33,7 +34,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] DIR | "
                  "disctool pad FILE | disctool save-pad FILE | disctool pause-pad FILE | disctool sp DIR | "
-                 "disctool sp-pad 37|38 FILE | disctool front-pad host|join|instant|tour|down|leave|netconfig FILE\n");
+                 "disctool sp-pad 37|38|lean FILE | disctool front-pad host|join|instant|tour|down|leave|netconfig FILE\n");
     return 2;
 }
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "sp-pad") == 0) {
+        if (std::strcmp(argv[2], "lean") == 0) return WriteSpLeanPadScript(argv[3]) ? 0 : 1;
         int level = 0;
         if (!ParseFrames(argv[2], level)) return Usage();
         return WriteSpPadScript(level, argv[3]) ? 0 : 1;

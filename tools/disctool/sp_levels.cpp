@@ -110,6 +110,19 @@ void SpLevelObjects(CommandStreamWriter& w, int index) {
     w.CreateInstance(false, level.Bytes());
 }
 
+// Writes a pad script's text to path, saying what it wrote.
+bool WritePadText(const std::string& text, const std::string& path, const std::string& what) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) std::fclose(f);
+    if (!ok) {
+        std::fprintf(stderr, "disctool: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("disctool: wrote %s %s\n", what.c_str(), path.c_str());
+    return true;
+}
+
 }  // namespace
 
 MovieSpec SpOutroMovieSpec() { return MovieSpec{256, 224, 60, 660.0}; }
@@ -173,19 +186,31 @@ std::string SpPadScript(int level) {
     return pad.Text() + DemoSaveAnswersScript();
 }
 
+std::string SpLeanPadScript(bool leaning) {
+    PadScriptWriter pad;
+    const char* left = leaning ? "l1+left" : "l1";
+    const char* right = leaning ? "l1+right" : "l1";
+    pad.Comment(leaning ? "level 37: the grenade out (the rifle would zoom with aim held), aim held, a lean left, "
+                          "a lean right, aim let go"
+                        : "level 37: the grenade out, aim held and let go, no lean");
+    pad.State(0, 0, "-");
+    pad.State(kSpLeanFrames[0], 0, "l2").State(kSpLeanFrames[0] + 3, 0, "-");
+    pad.State(kSpLeanFrames[1], 0, "l1");
+    pad.State(kSpLeanFrames[2], 0, left).State(kSpLeanFrames[3], 0, "l1");
+    pad.State(kSpLeanFrames[4], 0, right).State(kSpLeanFrames[5], 0, "l1");
+    pad.State(kSpLeanFrames[6], 0, "-");
+    return pad.Text();
+}
+
 bool WriteSpPadScript(int level, const std::string& path) {
     const std::string text = SpPadScript(level);
     if (text.empty()) {
         std::fprintf(stderr, "disctool: sp-pad takes level %d or %d, not %d\n", kSpFirstLevel, kSpFirstLevel + 1, level);
         return false;
     }
-    FILE* f = std::fopen(path.c_str(), "w");
-    const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (f) std::fclose(f);
-    if (!ok) {
-        std::fprintf(stderr, "disctool: cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("disctool: wrote the pad script of level %d %s\n", level, path.c_str());
-    return true;
+    return WritePadText(text, path, "the pad script of level " + std::to_string(level));
+}
+
+bool WriteSpLeanPadScript(const std::string& path) {
+    return WritePadText(SpLeanPadScript(true), path, "the lean pad script of level 37");
 }

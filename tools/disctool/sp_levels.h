@@ -9,7 +9,8 @@
 // of the player and takes him for its target, the damage triples 195 and
 // 203, the outro movie in slot B in 37 and the credits in 38, the demo's
 // 440 Hz loop and stream 0001; the outro movie in the English folder and
-// the credits movie; and a pad script for each level (disctool sp-pad).
+// the credits movie; and a pad script for each level (disctool sp-pad),
+// and one that leans in level 37 (disctool sp-pad lean).
 
 #include "movietool/movie_writer.h"
 
@@ -51,3 +52,13 @@ bool WriteSinglePlayerLevels(const std::string& root, std::string& error);
 std::string SpPadScript(int level);
 // Writes it to path; false with a message on standard error.
 bool WriteSpPadScript(int level, const std::string& path);
+
+// Level 37's lean, on these frames (entries 0 to 6): L2 takes the grenade
+// out at 0 (a rifle zooms while aim is held, and a zoomed view does not
+// lean), L1 (aim) is held from 1, left with it from 2 to 3 and right from
+// 4 to 5, and L1 is let go at 6. Without leaning the script holds aim
+// alone at the same frames.
+constexpr std::uint32_t kSpLeanFrames[7] = {60, 120, 150, 210, 240, 300, 330};
+std::string SpLeanPadScript(bool leaning);
+// Writes the leaning one to path; false with a message on standard error.
+bool WriteSpLeanPadScript(const std::string& path);
