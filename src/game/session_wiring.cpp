@@ -8,6 +8,7 @@
 #include "levelobjects/spawning/player_trigger.h"
 #include "levelobjects/zones/pulse_zone.h"
 #include "multiplayer/avatars/net_soldier.h"
+#include "multiplayer/avatars/net_soldier_entity.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/pickups/net_pickup_entity.h"
@@ -213,7 +214,10 @@ void InstallObjectiveHooks() {
     EntityAnimServices anim = GetEntityAnimServices();
     anim.flagPickUp = [](GameEntity* entity) -> GameEntity* {
         cNetGameSession& session = GetNetGameSession();
-        return IsLocalPlayer(entity) ? session.flagTable().flagEntityCarriedBy(session.getLocalPlayerIndex()) : nullptr;
+        if (IsLocalPlayer(entity)) return session.flagTable().flagEntityCarriedBy(session.getLocalPlayerIndex());
+        // A puppet takes up the flag its player carries.
+        NetSoldierEntity* puppet = entity ? entity->AsNetSoldierEntity() : nullptr;
+        return puppet ? session.flagTable().flagEntityCarriedBy(puppet->playerIndex()) : nullptr;
     };
     SetEntityAnimServices(anim);
 }

@@ -8,6 +8,7 @@
 #include "native_call.h"
 #include "running_demo.h"
 
+#include "actors/player/player_entity.h"
 #include "core/bit_stream.h"
 #include "disctool/demo_match.h"
 #include "disctool/demo_player.h"
@@ -92,6 +93,7 @@ protected:
         session.setSessionSizeOption(4);
         GetNetPickupManager().clearAll();
         GetLevelShell().SetHudMode(0);
+        GetNetGameFlow().setSidesSwapped(false);
         PadStandInSetSchedule({});
     }
     static void RunningDemoFrame() { FrameStep::Frame(); }
@@ -316,4 +318,91 @@ TEST_F(MatchObjectsTest, TheLocalPlayerTakesAMatchPickupAndTheOthersHearOfIt) {
     EXPECT_FALSE(GetNetPickupManager().slot(slot).used);
     EXPECT_EQ(GetNetPickupManager().count(), before - 1);
     EXPECT_GE(m_game.packetEngine()->queueLength(1), queued + 1) << "message 16 to player 1";
+}
+
+// The local player of team 2 stands at the red flag: he takes it, the flag
+// is marked as his (entity flag 21) and the red base's objective points at
+// him; a client's drop of the blue flag sets it falling.
+TEST_F(MatchObjectsTest, TheLocalCarrierIsTheFlagsMarkAndADroppedFlagFalls) {
+    ASSERT_NO_FATAL_FAILURE(Start(eGameCaptureTheFlag, 4));
+    GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+    cNetGameSession& session = GetNetGameSession();
+    session.status().setTeam(0, 2);
+    session.status().setTeam(1, 4);
+    cNetFlagStateTable& flags = session.flagTable();
+    for (int frame = 0; frame < 60 && !FrameStep::Player(); ++frame) RunningDemoFrame();
+    PlayerEntity* player = FrameStep::Player();
+    ASSERT_NE(player, nullptr);
+    for (int flag = 0; flag < 2; ++flag) {
+        ASSERT_NE(flags.flagEntity(flag), nullptr);
+        EXPECT_TRUE(flags.flagEntity(flag)->HasState(eEntityMoving)) << "a new flag settles";
+        EXPECT_FALSE(flags.flagEntity(flag)->Flag2(eFlag2Secondary21));
+    }
+    const RwV3d red{kDemoFlagBaseAt[1][0], kDemoFlagBaseAt[1][1] + 10.0f, kDemoFlagBaseAt[1][2]};
+    player->SetPosition(&red);
+    for (int frame = 0; frame < 10 && flags.record(1).state != 1; ++frame) RunningDemoFrame();
+    ASSERT_EQ(flags.record(1).state, 1) << "near the enemy flag he takes it";
+    EXPECT_EQ(flags.record(1).carrier, 0);
+    EXPECT_STREQ(flags.lastText(), "MW_CTF_GOTRED");
+    RunningDemoFrame();
+    EXPECT_TRUE(flags.flagEntity(1)->Flag2(eFlag2Secondary21)) << "the flag he carries";
+    EXPECT_FALSE(flags.flagEntity(0)->Flag2(eFlag2Secondary21));
+    const ObjectiveSlot& redObjective = ObjectiveManager::Slot(ObjectiveManager::SlotOf(GodKey(kDemoFlagBaseKeys[1])));
+    EXPECT_EQ(redObjective.targetKind, 1);
+    EXPECT_EQ(redObjective.targetEntity, player->GetHandle()) << "carried: the carrier";
+
+    sNetFlagState m;
+    m.flag = 0;
+    m.state = 1;
+    m.player = 1;
+    Deliver(m, 1);
+    ASSERT_EQ(flags.record(0).state, 1);
+    m.state = 2;
+    m.x = 600.0f;
+    m.y = 40.0f;
+    m.z = 200.0f;
+    flags.flagEntity(0)->ClearState(eEntityMoving | eEntityWorldCollision);
+    Deliver(m, 1);
+    ASSERT_EQ(flags.record(0).state, 2);
+    EXPECT_TRUE(flags.flagEntity(0)->HasState(eEntityMoving | eEntityWorldCollision)) << "dropped: it falls";
+    EXPECT_NEAR(flags.flagEntity(0)->GetPosition()->x, 600.0f, 0.5f);
+}
+
+// With the sides swapped the two flags' homes are exchanged once (a flag
+// dropped at the origin goes to the other base, a base stands for the other
+// flag) and exchanged back when the swap ends.
+TEST_F(MatchObjectsTest, SwappedSidesExchangeTheFlagsHomesOnceAndBack) {
+    ASSERT_NO_FATAL_FAILURE(Start(eGameCaptureTheFlag, 4));
+    GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+    cNetGameSession& session = GetNetGameSession();
+    session.status().setTeam(1, 4);
+    cNetFlagStateTable& flags = session.flagTable();
+    Trigger* blueBase = flags.base(0);
+    ASSERT_NE(blueBase, nullptr);
+    GetNetGameFlow().setSidesSwapped(true);
+    sNetFlagState m;
+    m.flag = 0;
+    m.state = 1;
+    m.player = 1;
+    Deliver(m, 1);
+    m.state = 2;
+    Deliver(m, 1);
+    ASSERT_EQ(flags.record(0).state, 2);
+    EXPECT_TRUE(flags.homesSwapped());
+    EXPECT_NEAR(flags.flagEntity(0)->GetPosition()->x, kDemoFlagBaseAt[1][0], 0.5f) << "home is the other base";
+    EXPECT_EQ(flags.flagIndexOfBase(blueBase), 1);
+    // A second change while swapped exchanges nothing again.
+    m.state = 1;
+    Deliver(m, 1);
+    m.state = 2;
+    Deliver(m, 1);
+    EXPECT_NEAR(flags.flagPosition(0).x, kDemoFlagBaseAt[1][0], 0.5f);
+    GetNetGameFlow().setSidesSwapped(false);
+    session.status().setTeam(1, 2);
+    m.state = 0;
+    Deliver(m, 1);
+    ASSERT_EQ(flags.record(0).state, 0) << "returned by its own team";
+    EXPECT_FALSE(flags.homesSwapped());
+    EXPECT_NEAR(flags.flagEntity(0)->GetPosition()->x, kDemoFlagBaseAt[0][0], 0.5f) << "home again";
+    EXPECT_EQ(flags.flagIndexOfBase(blueBase), 0);
 }
