@@ -89,7 +89,10 @@ public:
         }
         // The player moves its frame itself and keeps no world velocity: the
         // replicated one, in units a second, is the move since the last sample.
-        const RwV3d* at = p->GetPosition();
+        // The frame stands at the eye; the record carries the feet.
+        const RwV3d* eye = p->GetPosition();
+        const RwV3d feet = eye ? RwV3d{eye->x, eye->y - p->m_eyeHeight, eye->z} : RwV3d{};
+        const RwV3d* at = eye ? &feet : nullptr;
         if (at) {
             const float dt = static_cast<float>(now - m_sampleTime) * 0.001f;
             if (m_sampled && dt > 0.0f)

@@ -338,7 +338,8 @@ TEST_F(MatchObjectsTest, TheLocalCarrierIsTheFlagsMarkAndADroppedFlagFalls) {
         EXPECT_TRUE(flags.flagEntity(flag)->HasState(eEntityMoving)) << "a new flag settles";
         EXPECT_FALSE(flags.flagEntity(flag)->Flag2(eFlag2Secondary21));
     }
-    const RwV3d red{kDemoFlagBaseAt[1][0], kDemoFlagBaseAt[1][1] + 10.0f, kDemoFlagBaseAt[1][2]};
+    // His eye as high above the flag as it stands above the ground.
+    const RwV3d red{kDemoFlagBaseAt[1][0], kDemoFlagBaseAt[1][1] + player->m_eyeHeight, kDemoFlagBaseAt[1][2]};
     player->SetPosition(&red);
     for (int frame = 0; frame < 10 && flags.record(1).state != 1; ++frame) RunningDemoFrame();
     ASSERT_EQ(flags.record(1).state, 1) << "near the enemy flag he takes it";

@@ -86,6 +86,8 @@ TEST_F(RunningSessionTest, ThePlayerIsTheLocalAvatarAndItsMovesAreSent) {
     // The last frame of a walk, whose velocity is already 0, is not a
     // change: the record can stay that one step behind.
     EXPECT_NEAR(record.position.z, Player()->GetPosition()->z, 10.0f);
+    EXPECT_NEAR(record.position.y, Player()->GetPosition()->y - Player()->m_eyeHeight, 1.0f)
+        << "the feet, where the others stand his soldier";
     EXPECT_EQ(record.target, eTargetOthers);
     EXPECT_GT(game.packets + static_cast<int>(game.packetEngine()->queueLength(0) - sentBefore), 0)
         << "states went out to player 1";

@@ -62,8 +62,9 @@ cNetSoldier::cNetSoldier(PlayerTrigger* trigger) : PlayerEntity(trigger) {
 cNetSoldier::~cNetSoldier() { GetNetGameSession().forgetAvatar(this); }
 
 RwV3d cNetSoldier::avatarPosition() {
+    // The frame stands at the eye; the rules and the others want the feet.
     const RwV3d* p = GetPosition();
-    return p ? *p : m_sampledPosition;
+    return p ? RwV3d{p->x, p->y - m_eyeHeight, p->z} : m_sampledPosition;
 }
 
 void cNetSoldier::SetHealthFraction(float value) {
@@ -164,7 +165,9 @@ void cNetSoldier::Update(float dt) {
 void cNetSoldier::sample(std::int32_t now) {
     // The player moves its frame itself and keeps no world velocity: the
     // replicated one, in units a second, is the move since the last sample.
-    if (const RwV3d* at = GetPosition()) {
+    if (GetPosition()) {
+        const RwV3d feet = avatarPosition();
+        const RwV3d* at = &feet;
         const float dt = static_cast<float>(now - m_sampleTime) * 0.001f;
         if (m_sampled && dt > 0.0f)
             m_sampledVelocity = RwV3d{(at->x - m_sampledPosition.x) / dt, (at->y - m_sampledPosition.y) / dt,
