@@ -107,7 +107,9 @@ public:
         m_pitch = p->m_pitch;
         m_stance = p->m_stance == 1 ? 7 : p->m_stance == 2 ? 8 : 0;
         m_weapon = p->m_currentWeapon;
-        m_firing = p->m_firing != 0 || p->m_shotThisFrame != 0;
+        m_firing = cNetSoldier::IsPlayerFiring(*p);
+        m_reloading = cNetSoldier::IsPlayerReloading(*p);
+        m_empty = cNetSoldier::IsPlayerWeaponEmpty(*p);
         m_grenade = p->m_throwing != 0;
         m_state1 = p->m_state == PlayerEntity::eJumping;
         m_ladder = p->m_state == PlayerEntity::eOnLadder;
@@ -126,11 +128,11 @@ public:
     int getWeapon() override { return m_weapon; }
     bool isFiring() override { return m_firing; }
     bool getWeaponPosture() override { return false; }
-    bool isWeaponEmpty() override { return false; }
+    bool isWeaponEmpty() override { return m_empty; }
     bool isGrenadeInHand() override { return m_grenade; }
     bool isInState1() override { return m_state1; }
     bool isOnLadder() override { return m_ladder; }
-    bool isReloading() override { return false; }
+    bool isReloading() override { return m_reloading; }
     bool isOnFoot() override { return m_onFoot; }
     void onBulletHit(const void*) override {}
     void setPlayerIndex(int index) override { m_index = index; }
@@ -153,6 +155,8 @@ private:
     int m_stance = 0;
     int m_weapon = 0;
     bool m_firing = false;
+    bool m_reloading = false;
+    bool m_empty = false;
     bool m_grenade = false;
     bool m_state1 = false;
     bool m_ladder = false;

@@ -1,6 +1,7 @@
 #include "multiplayer/avatars/net_soldier.h"
 
 #include "core/host_log.h"
+#include "actors/player/weapons/player_weapon.h"
 #include "levelobjects/spawning/player_trigger.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_player_state.h"
@@ -35,6 +36,20 @@ int PlayerOfEntity(GameEntity* entity) {
 }
 
 }  // namespace
+
+bool cNetSoldier::IsPlayerReloading(const PlayerEntity& player) {
+    const PlayerWeapon* weapon = player.CurrentWeapon();
+    return weapon && weapon->reloading != 0;
+}
+
+bool cNetSoldier::IsPlayerFiring(const PlayerEntity& player) {
+    return (player.m_firing != 0 || player.m_shotThisFrame != 0) && !IsPlayerReloading(player);
+}
+
+bool cNetSoldier::IsPlayerWeaponEmpty(const PlayerEntity& player) {
+    const PlayerWeapon* weapon = player.CurrentWeapon();
+    return weapon && weapon->rounds <= 0 && weapon->reserve <= 0;
+}
 
 bool cNetSoldier::UsesTeam4Faction(int gameType, int spawnTeam) {
     return gameType == eGameDeathmatch || spawnTeam == 4;

@@ -46,13 +46,13 @@ public:
     float getPitch() override { return m_pitch; }
     int getStanceCode() override { return m_sampledStanceCode; }
     int getWeapon() override { return m_currentWeapon; }
-    bool isFiring() override { return m_firing != 0 || m_shotThisFrame != 0; }
+    bool isFiring() override { return IsPlayerFiring(*this); }
     bool getWeaponPosture() override { return false; }
-    bool isWeaponEmpty() override { return false; }
+    bool isWeaponEmpty() override { return IsPlayerWeaponEmpty(*this); }
     bool isGrenadeInHand() override { return m_throwing != 0; }
     bool isInState1() override { return m_state == eJumping; }
     bool isOnLadder() override { return m_state == eOnLadder; }
-    bool isReloading() override { return false; }
+    bool isReloading() override { return IsPlayerReloading(*this); }
     bool isOnFoot() override { return m_state == eOnFoot; }
     void onBulletHit(const void* hit) override;
     void setPlayerIndex(int index) override { m_netPlayerIndex = index; }
@@ -60,6 +60,11 @@ public:
     // A death no message has told yet (a fall, the world): told as one by
     // the local player's own bullet.
     void reportSelfDeath();
+    // What the record says of a player's weapon: fire while it is not
+    // reloading, a reload under way, nothing left in the clip or reserve.
+    static bool IsPlayerFiring(const PlayerEntity& player);
+    static bool IsPlayerReloading(const PlayerEntity& player);
+    static bool IsPlayerWeaponEmpty(const PlayerEntity& player);
     // The hostility the team gives: the faction word and the mask.
     static bool UsesTeam4Faction(int gameType, int spawnTeam);
     int netPlayerIndex() const { return m_netPlayerIndex; }
