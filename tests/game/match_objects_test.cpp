@@ -17,7 +17,10 @@
 #include "levelobjects/level/level_shell.h"
 #include "levelobjects/mission/objective_manager.h"
 #include "levelobjects/trigger/trigger.h"
+#include "multiplayer/avatars/net_soldier.h"
+#include "multiplayer/avatars/net_soldier_entity.h"
 #include "multiplayer/net_flow_messages.h"
+#include "multiplayer/net_game_messages.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/pickups/net_pickup_entity.h"
@@ -35,6 +38,7 @@
 #include "script/vm/script_cell.h"
 #include "tnet/game_message_table.h"
 #include "tnet/packet_engine.h"
+#include "world/collision/hit_record.h"
 
 #include <gtest/gtest.h>
 
@@ -60,11 +64,12 @@ void Deliver(Message& m, int from) {
 // the level starts, as the create-session page's choices would.
 class MatchObjectsTest : public testing::Test {
 protected:
-    void Start(int gameType, int sizeOption) {
+    void Start(int gameType, int sizeOption, const DemoLevelOptions& options = {}, std::uint16_t players = 0b11) {
         s_game = &m_game;
         s_gameType = gameType;
         s_sizeOption = sizeOption;
-        m_level.emplace(true, DemoLevelOptions{}, nullptr, &HostAs);
+        s_players = players;
+        m_level.emplace(true, options, nullptr, &HostAs);
         ASSERT_TRUE(m_level->Started()) << m_level->Log().Text();
         for (int i = 0; i < 10; ++i) RunningDemoFrame();
     }
@@ -72,7 +77,7 @@ protected:
     // loads: a host of two players of the game type and size.
     static void HostAs() {
         s_game->startHosting();
-        s_game->setPlayers(0b11, 0);
+        s_game->setPlayers(s_players, 0);
         cNetGameSession& session = GetNetGameSession();
         session.useNetGame(s_game, true);
         session.setConnectionCheck(false);
@@ -83,6 +88,7 @@ protected:
     static inline cPlaceholderNetGame* s_game = nullptr;
     static inline int s_gameType = 0;
     static inline int s_sizeOption = 0;
+    static inline std::uint16_t s_players = 0b11;
     void TearDown() override {
         m_level.reset();
         cNetGameSession& session = GetNetGameSession();
@@ -106,6 +112,45 @@ protected:
 
     cPlaceholderNetGame m_game;
     std::optional<DemoLevelSession> m_level;
+};
+
+// The match's own avatars on the demo level (the networked player and
+// soldier triggers): the host in play confirms his spawn choice each frame,
+// as the pages would, until his granted point makes his avatar.
+class MatchAvatarsTest : public MatchObjectsTest {
+protected:
+    void StartMatch(int gameType, std::uint16_t players) {
+        DemoLevelOptions options;
+        options.netAvatars = true;
+        ASSERT_NO_FATAL_FAILURE(Start(gameType, 4, options, players));
+        GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+        // The weapon choice's page confirms; select is pressed until the
+        // respawn takes it.
+        for (int frame = 0; frame < 30; ++frame) RunningDemoFrame();
+        GetNetGameFlow().advanceSpawnChoice(true);
+        const std::uint32_t start = PadStandInFrame() + 1;
+        std::string script;
+        for (int k = 1; k <= 12; ++k)
+            script += std::to_string(start + 30 * k) + " 0 cross\n" + std::to_string(start + 30 * k + 4) + " 0 -\n";
+        std::vector<PadDeviceChange> changes;
+        std::string error;
+        ASSERT_TRUE(PadScriptParse(script, &changes, &error)) << error;
+        PadStandInSetSchedule(std::move(changes));
+        while (!Avatar() && PadStandInFrame() < start + 400) RunningDemoFrame();
+        PadStandInSetSchedule({});
+        ASSERT_NE(Avatar(), nullptr) << m_level->Log().Text().substr(0, 20000);
+    }
+    static cNetSoldier* Avatar() { return dynamic_cast<cNetSoldier*>(GetNetGameSession().localAvatar()); }
+    // Player 1 spawns on his console: his soldier stands here.
+    static NetSoldierEntity* SpawnPuppet(int player, int team) {
+        sNetRespawned m;
+        m.team = team;
+        m.weaponIndex = 0;
+        Deliver(m, player);
+        cNetAvatar* avatar = GetNetGameSession().getPlayerAvatar(player, false);
+        GameEntity* entity = avatar ? avatar->avatarEntity() : nullptr;
+        return entity ? entity->AsNetSoldierEntity() : nullptr;
+    }
 };
 
 // The level's pickups the masks hold, in level order from slot 0.
@@ -406,4 +451,65 @@ TEST_F(MatchObjectsTest, SwappedSidesExchangeTheFlagsHomesOnceAndBack) {
     EXPECT_FALSE(flags.homesSwapped());
     EXPECT_NEAR(flags.flagEntity(0)->GetPosition()->x, kDemoFlagBaseAt[0][0], 0.5f) << "home again";
     EXPECT_EQ(flags.flagIndexOfBase(blueBase), 0);
+}
+
+// A deathmatch avatar takes faction 18, whose side bit is bit 1: its team
+// queries read the kind word's two side bits the other way round, so it is
+// its own friend and no marked enemy.
+TEST_F(MatchAvatarsTest, ADeathmatchAvatarsTeamQueriesReadItsFaction) {
+    ASSERT_NO_FATAL_FAILURE(StartMatch(eGameDeathmatch, 0b11));
+    cNetSoldier* avatar = Avatar();
+    EXPECT_EQ(avatar->KindWord(), cNetSoldier::kTeam4Faction);
+    EXPECT_EQ(avatar->IsFriendly(avatar), 1);
+    EXPECT_EQ(avatar->IsMarked(avatar), 0);
+    NetSoldierEntity* puppet = SpawnPuppet(1, 2);
+    ASSERT_NE(puppet, nullptr) << m_level->Log().Text();
+    const std::uint32_t kind = puppet->KindWord();
+    puppet->SetKindWord((kind & ~3u) | 1u);
+    EXPECT_EQ(avatar->IsFriendly(puppet), 0) << "bit 0 alone: not of his side";
+    EXPECT_EQ(avatar->IsMarked(puppet), 1);
+    puppet->SetKindWord(kind);
+}
+
+// Ten of the local player's bullets on one remote soldier in one frame go
+// out as one report to the victim (id 1, guaranteed) and one to the others
+// (id 2), their damage summed and held to 500; the hits of the next fifth
+// of a second wait for its end and go out together.
+TEST_F(MatchAvatarsTest, TenHitsAreOneReportEachWayAndTheNextWaitAFifthOfASecond) {
+    ASSERT_NO_FATAL_FAILURE(StartMatch(eGameDeathmatch, 0b111));
+    NetSoldierEntity* puppet = SpawnPuppet(1, 2);
+    ASSERT_NE(puppet, nullptr) << m_level->Log().Text();
+    for (int i = 0; i < 15; ++i) RunningDemoFrame();
+    const std::uint32_t guaranteed = m_game.packetEngine()->queueLength(1);
+    const auto reports = [&] {
+        const std::string log = m_level->Log().Text();
+        int n = 0;
+        for (std::size_t at = 0; (at = log.find("Local player shot player 1", at)) != std::string::npos; ++at) ++n;
+        return n;
+    };
+    const int before = reports();
+    HitRecord hit;
+    hit.shooter = Avatar();
+    hit.hitBox = 9;  // outside the shell's zones: full damage
+    hit.damage = 80.0f;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(puppet->OnHitByBullet(&hit), 1);
+    EXPECT_EQ(puppet->hitToVictim().damage, 500.0f) << "800 summed, held to 500";
+    RunningDemoFrame();
+    EXPECT_FALSE(puppet->hitPending());
+    EXPECT_EQ(reports(), before + 1);
+    EXPECT_EQ(m_game.packetEngine()->queueLength(1), guaranteed + 1) << "id 1 to the victim";
+    // Three more hits over the next frames: held until 0.2 s after the report.
+    for (int i = 0; i < 3; ++i) {
+        puppet->OnHitByBullet(&hit);
+        RunningDemoFrame();
+    }
+    EXPECT_TRUE(puppet->hitPending());
+    EXPECT_EQ(reports(), before + 1);
+    for (int i = 0; i < 12; ++i) RunningDemoFrame();
+    EXPECT_FALSE(puppet->hitPending());
+    EXPECT_EQ(reports(), before + 2) << "one report for the three";
+    EXPECT_EQ(m_game.packetEngine()->queueLength(1), guaranteed + 2);
+    HitRecord other = hit;
+    other.shooter = puppet;
+    EXPECT_EQ(puppet->OnHitByBullet(&other), 0) << "another's bullet reaches him through his console";
 }

@@ -71,7 +71,19 @@ cNetSoldier::cNetSoldier(PlayerTrigger* trigger) : PlayerEntity(trigger) {
     if (UsesTeam4Faction(session.gameType(), session.spawnTeam())) {
         SetKindWord(kTeam4Faction);
         m_queryMask = kTeam4Hostility;
+        m_team4Faction = true;
     }
+}
+
+int cNetSoldier::IsFriendly(GameEntity* entity) {
+    if (!m_team4Faction) return PlayerEntity::IsFriendly(entity);
+    if (!entity || (m_vehicle && entity->GetHandle() == m_vehicle)) return 0;
+    return (entity->KindWord() & 2u) ? 1 : 0;
+}
+
+int cNetSoldier::IsMarked(GameEntity* entity) const {
+    if (!m_team4Faction) return PlayerEntity::IsMarked(entity);
+    return entity && (entity->KindWord() & 1u) ? 1 : 0;
 }
 
 cNetSoldier::~cNetSoldier() { GetNetGameSession().forgetAvatar(this); }

@@ -29,6 +29,10 @@ public:
     int OnHitByBullet(const HitRecord*) override { return 0; }
     int OnHitByExplosion(const ExplosionRecord* record) override;
     void SetHealthFraction(float value) override;
+    // Team 4 and deathmatch avatars (faction 18) read the kind word's two
+    // side bits the other way round.
+    int IsFriendly(GameEntity* entity) override;
+    int IsMarked(GameEntity* entity) const override;
 
     // --- cNetAvatar and the local avatar ---
     RwV3d avatarPosition() override;
@@ -83,4 +87,5 @@ private:
     bool m_deathReported = false;
     // A hit applies: the health it sets reports nothing of its own.
     bool m_hitApplying = false;
+    bool m_team4Faction = false;
 };
