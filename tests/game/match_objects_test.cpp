@@ -28,6 +28,7 @@
 #include "multiplayer/rules/net_bomb_objectives.h"
 #include "multiplayer/rules/net_bomb_state_table.h"
 #include "multiplayer/rules/net_flag_state_table.h"
+#include "multiplayer/rules/net_local_objectives.h"
 #include "multiplayer/placeholder_net_game.h"
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
@@ -119,14 +120,17 @@ protected:
 // as the pages would, until his granted point makes his avatar.
 class MatchAvatarsTest : public MatchObjectsTest {
 protected:
-    void StartMatch(int gameType, std::uint16_t players) {
+    void StartMatch(int gameType, std::uint16_t players, int team = 2) {
         DemoLevelOptions options;
         options.netAvatars = true;
         ASSERT_NO_FATAL_FAILURE(Start(gameType, 4, options, players));
         GetNetGameFlow().setState(NET_GAME_STATE_GAME);
-        // The weapon choice's page confirms; select is pressed until the
-        // respawn takes it.
+        // The team and weapon choices' pages confirm; select is pressed
+        // until the respawn takes it.
         for (int frame = 0; frame < 30; ++frame) RunningDemoFrame();
+        GetNetGameSession().setRespawnTeam(team);
+        GetNetGameFlow().advanceSpawnChoice(true);
+        RunningDemoFrame();
         GetNetGameFlow().advanceSpawnChoice(true);
         const std::uint32_t start = PadStandInFrame() + 1;
         std::string script;
@@ -512,4 +516,31 @@ TEST_F(MatchAvatarsTest, TenHitsAreOneReportEachWayAndTheNextWaitAFifthOfASecond
     HitRecord other = hit;
     other.shooter = puppet;
     EXPECT_EQ(puppet->OnHitByBullet(&other), 0) << "another's bullet reaches him through his console";
+}
+
+// An attacker the site's script says stands at idle site A is offered the
+// plant (icon 10) over the HUD's own choice; away from it, nothing.
+TEST_F(MatchAvatarsTest, AnAttackerAtAnIdleSiteIsOfferedThePlant) {
+    ASSERT_NO_FATAL_FAILURE(StartMatch(eGameSearchAndDestroy, 0b11, 2));
+    cNetGameSession& session = GetNetGameSession();
+    ASSERT_EQ(session.status().get(0), 2) << "the attackers";
+    cNetSoldier* avatar = Avatar();
+    Trigger* site = GetNetBombObjectives().site(0);
+    ASSERT_NE(site, nullptr);
+    ASSERT_NE(avatar->GetAIObject(), nullptr);
+    ASSERT_NE(avatar->GetAIObject()->GetStateMachine(), nullptr);
+    Hud* hud = DisplayManager::Get().GetHud();
+    ASSERT_NE(hud, nullptr);
+    RunningDemoFrame();
+    EXPECT_NE(hud->ActionIconKind(), 10);
+    const ObjectHandle self = avatar->GetAIObject()->GetStateMachine()->m_handle;
+    CallNative("SetBombSiteInProximity", self, {IntToCell(site->ProximitySlot()), IntToCell(1)});
+    ASSERT_EQ(GetNetLocalObjectives().bombSite(), 0);
+    RunningDemoFrame();
+    EXPECT_EQ(hud->ActionIconKind(), 10) << "the plant is offered";
+    EXPECT_EQ(GetNetLocalObjectives().actionIcon(), 10);
+    CallNative("SetBombSiteInProximity", self, {IntToCell(site->ProximitySlot()), IntToCell(0)});
+    RunningDemoFrame();
+    EXPECT_EQ(GetNetLocalObjectives().actionIcon(), 0) << "left the site";
+    GetNetLocalObjectives().reset();
 }

@@ -2,6 +2,7 @@
 
 #include "core/host_log.h"
 #include "actors/player/weapons/player_weapon.h"
+#include "levelobjects/level/level_shell.h"
 #include "levelobjects/spawning/player_trigger.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_player_state.h"
@@ -186,7 +187,19 @@ void cNetSoldier::reportSelfDeath() {
 void cNetSoldier::Update(float dt) {
     PlayerEntity::Update(dt);
     // A death that no hit message covered (a fall, a lethal zone).
-    if (m_health <= 0.0f) reportSelfDeath();
+    if (m_health <= 0.0f) {
+        reportSelfDeath();
+    } else {
+        // A plant or defuse takes both hands; the rules' icon stands over
+        // the HUD's own, which it chose earlier in the frame.
+        const cNetLocalObjectives& rules = GetNetLocalObjectives();
+        const bool busy = rules.action() != cNetLocalObjectives::eOnFoot;
+        if (busy != m_objectiveBusy) {
+            SetWeaponEnabled(busy ? 0 : 1, 1);
+            m_objectiveBusy = busy;
+        }
+        if (rules.actionIcon()) GetLevelShell().SetActionIcon(rules.actionIcon());
+    }
 }
 
 void cNetSoldier::sample(std::int32_t now) {

@@ -88,4 +88,6 @@ private:
     // A hit applies: the health it sets reports nothing of its own.
     bool m_hitApplying = false;
     bool m_team4Faction = false;
+    // A plant or defuse holds the weapon back.
+    bool m_objectiveBusy = false;
 };
