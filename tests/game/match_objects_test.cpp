@@ -34,6 +34,7 @@
 #include "platform/pad/pad_script.h"
 #include "shell/display_manager.h"
 #include "shell/hud.h"
+#include "script/messaging/message_trigger_services.h"
 #include "script/objects/ai_object.h"
 #include "script/objects/state_machine_object.h"
 #include "script/vm/script_cell.h"
@@ -77,6 +78,9 @@ protected:
     // After the engine's start has made the session anew, before the level
     // loads: a host of two players of the game type and size.
     static void HostAs() {
+        // Nothing of an earlier game's flow or players carries over.
+        GetNetGameFlow().reset();
+        GetNetGameSession().status().reset();
         s_game->startHosting();
         s_game->setPlayers(s_players, 0);
         cNetGameSession& session = GetNetGameSession();
@@ -91,6 +95,9 @@ protected:
     static inline int s_sizeOption = 0;
     static inline std::uint16_t s_players = 0b11;
     void TearDown() override {
+        // The level's end takes the match's avatar with it: the session lets
+        // go of it while it still stands.
+        if (dynamic_cast<cNetSoldier*>(GetNetGameSession().localAvatar())) GetNetGameSession().setLocalAvatar(nullptr);
         m_level.reset();
         cNetGameSession& session = GetNetGameSession();
         session.useNetGame(nullptr);
@@ -116,8 +123,8 @@ protected:
 };
 
 // The match's own avatars on the demo level (the networked player and
-// soldier triggers): the host in play confirms his spawn choice each frame,
-// as the pages would, until his granted point makes his avatar.
+// soldier triggers): the host in play confirms his spawn choices as the
+// pages would and presses select until his granted point makes his avatar.
 class MatchAvatarsTest : public MatchObjectsTest {
 protected:
     void StartMatch(int gameType, std::uint16_t players, int team = 2) {
@@ -125,24 +132,35 @@ protected:
         options.netAvatars = true;
         ASSERT_NO_FATAL_FAILURE(Start(gameType, 4, options, players));
         GetNetGameFlow().setState(NET_GAME_STATE_GAME);
-        // The team and weapon choices' pages confirm; select is pressed
-        // until the respawn takes it.
+        // The team and weapon choices' pages confirm and select is pressed,
+        // again and again as a player would, until the respawn takes and
+        // he has stood for half a second.
         for (int frame = 0; frame < 30; ++frame) RunningDemoFrame();
         GetNetGameSession().setRespawnTeam(team);
-        GetNetGameFlow().advanceSpawnChoice(true);
-        RunningDemoFrame();
-        GetNetGameFlow().advanceSpawnChoice(true);
         const std::uint32_t start = PadStandInFrame() + 1;
         std::string script;
-        for (int k = 1; k <= 12; ++k)
+        for (int k = 1; k <= 30; ++k)
             script += std::to_string(start + 30 * k) + " 0 cross\n" + std::to_string(start + 30 * k + 4) + " 0 -\n";
         std::vector<PadDeviceChange> changes;
         std::string error;
         ASSERT_TRUE(PadScriptParse(script, &changes, &error)) << error;
         PadStandInSetSchedule(std::move(changes));
-        while (!Avatar() && PadStandInFrame() < start + 400) RunningDemoFrame();
+        // The spawn's own line: the session may still hold the last level's
+        // avatar until then.
+        const auto spawned = [&] {
+            return Avatar() && m_level->Log().Text().find("net: local avatar spawned") != std::string::npos;
+        };
+        int stood = 0;
+        for (int frame = 0; stood < 30 && PadStandInFrame() < start + 900; ++frame) {
+            if (frame % 30 == 0 && !spawned()) {
+                GetNetGameFlow().advanceSpawnChoice(true);
+                GetNetGameFlow().advanceSpawnChoice(true);
+            }
+            RunningDemoFrame();
+            stood = spawned() ? stood + 1 : 0;
+        }
         PadStandInSetSchedule({});
-        ASSERT_NE(Avatar(), nullptr) << m_level->Log().Text().substr(0, 20000);
+        ASSERT_TRUE(spawned()) << m_level->Log().Text().substr(0, 20000);
     }
     static cNetSoldier* Avatar() { return dynamic_cast<cNetSoldier*>(GetNetGameSession().localAvatar()); }
     // Player 1 spawns on his console: his soldier stands here.
@@ -534,6 +552,7 @@ TEST_F(MatchAvatarsTest, AnAttackerAtAnIdleSiteIsOfferedThePlant) {
     RunningDemoFrame();
     EXPECT_NE(hud->ActionIconKind(), 10);
     const ObjectHandle self = avatar->GetAIObject()->GetStateMachine()->m_handle;
+    ASSERT_EQ(TriggerOfProximitySlot(site->ProximitySlot()), site) << "the site's proximity slot";
     CallNative("SetBombSiteInProximity", self, {IntToCell(site->ProximitySlot()), IntToCell(1)});
     ASSERT_EQ(GetNetLocalObjectives().bombSite(), 0);
     RunningDemoFrame();
