@@ -8,6 +8,7 @@
 #include "levelobjects/spawning/player_trigger.h"
 #include "levelobjects/zones/pulse_zone.h"
 #include "multiplayer/avatars/net_soldier.h"
+#include "multiplayer/avatars/net_soldier_entity.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/pickups/net_pickup_entity.h"
@@ -88,7 +89,10 @@ public:
         }
         // The player moves its frame itself and keeps no world velocity: the
         // replicated one, in units a second, is the move since the last sample.
-        const RwV3d* at = p->GetPosition();
+        // The frame stands at the eye; the record carries the feet.
+        const RwV3d* eye = p->GetPosition();
+        const RwV3d feet = eye ? RwV3d{eye->x, eye->y - p->m_eyeHeight, eye->z} : RwV3d{};
+        const RwV3d* at = eye ? &feet : nullptr;
         if (at) {
             const float dt = static_cast<float>(now - m_sampleTime) * 0.001f;
             if (m_sampled && dt > 0.0f)
@@ -103,7 +107,9 @@ public:
         m_pitch = p->m_pitch;
         m_stance = p->m_stance == 1 ? 7 : p->m_stance == 2 ? 8 : 0;
         m_weapon = p->m_currentWeapon;
-        m_firing = p->m_firing != 0 || p->m_shotThisFrame != 0;
+        m_firing = cNetSoldier::IsPlayerFiring(*p);
+        m_reloading = cNetSoldier::IsPlayerReloading(*p);
+        m_empty = cNetSoldier::IsPlayerWeaponEmpty(*p);
         m_grenade = p->m_throwing != 0;
         m_state1 = p->m_state == PlayerEntity::eJumping;
         m_ladder = p->m_state == PlayerEntity::eOnLadder;
@@ -122,11 +128,11 @@ public:
     int getWeapon() override { return m_weapon; }
     bool isFiring() override { return m_firing; }
     bool getWeaponPosture() override { return false; }
-    bool isWeaponEmpty() override { return false; }
+    bool isWeaponEmpty() override { return m_empty; }
     bool isGrenadeInHand() override { return m_grenade; }
     bool isInState1() override { return m_state1; }
     bool isOnLadder() override { return m_ladder; }
-    bool isReloading() override { return false; }
+    bool isReloading() override { return m_reloading; }
     bool isOnFoot() override { return m_onFoot; }
     void onBulletHit(const void*) override {}
     void setPlayerIndex(int index) override { m_index = index; }
@@ -149,6 +155,8 @@ private:
     int m_stance = 0;
     int m_weapon = 0;
     bool m_firing = false;
+    bool m_reloading = false;
+    bool m_empty = false;
     bool m_grenade = false;
     bool m_state1 = false;
     bool m_ladder = false;
@@ -213,7 +221,10 @@ void InstallObjectiveHooks() {
     EntityAnimServices anim = GetEntityAnimServices();
     anim.flagPickUp = [](GameEntity* entity) -> GameEntity* {
         cNetGameSession& session = GetNetGameSession();
-        return IsLocalPlayer(entity) ? session.flagTable().flagEntityCarriedBy(session.getLocalPlayerIndex()) : nullptr;
+        if (IsLocalPlayer(entity)) return session.flagTable().flagEntityCarriedBy(session.getLocalPlayerIndex());
+        // A puppet takes up the flag its player carries.
+        NetSoldierEntity* puppet = entity ? entity->AsNetSoldierEntity() : nullptr;
+        return puppet ? session.flagTable().flagEntityCarriedBy(puppet->playerIndex()) : nullptr;
     };
     SetEntityAnimServices(anim);
 }

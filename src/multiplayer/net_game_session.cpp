@@ -224,7 +224,10 @@ void cNetGameSession::update(float frameTime) {
         if (flow.getState() == NET_GAME_STATE_GAME) {
             NetMenuScriptStep();
             if (gameType() == eGameSearchAndDestroy) m_bombTable.update(frameTime);
-            if (gameType() == eGameCaptureTheFlag) m_flagTable.update(frameTime);
+            if (gameType() == eGameCaptureTheFlag) {
+                m_flagTable.update(frameTime);
+                m_flagTable.present();
+            }
         }
         m_vote.update(frameTime);
         selectVoiceTargets();

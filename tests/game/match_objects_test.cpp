@@ -8,6 +8,7 @@
 #include "native_call.h"
 #include "running_demo.h"
 
+#include "actors/player/player_entity.h"
 #include "core/bit_stream.h"
 #include "disctool/demo_match.h"
 #include "disctool/demo_player.h"
@@ -16,7 +17,10 @@
 #include "levelobjects/level/level_shell.h"
 #include "levelobjects/mission/objective_manager.h"
 #include "levelobjects/trigger/trigger.h"
+#include "multiplayer/avatars/net_soldier.h"
+#include "multiplayer/avatars/net_soldier_entity.h"
 #include "multiplayer/net_flow_messages.h"
+#include "multiplayer/net_game_messages.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/pickups/net_pickup_entity.h"
@@ -24,16 +28,19 @@
 #include "multiplayer/rules/net_bomb_objectives.h"
 #include "multiplayer/rules/net_bomb_state_table.h"
 #include "multiplayer/rules/net_flag_state_table.h"
+#include "multiplayer/rules/net_local_objectives.h"
 #include "multiplayer/placeholder_net_game.h"
 #include "platform/pad/pad_device.h"
 #include "platform/pad/pad_script.h"
 #include "shell/display_manager.h"
 #include "shell/hud.h"
+#include "script/messaging/message_trigger_services.h"
 #include "script/objects/ai_object.h"
 #include "script/objects/state_machine_object.h"
 #include "script/vm/script_cell.h"
 #include "tnet/game_message_table.h"
 #include "tnet/packet_engine.h"
+#include "world/collision/hit_record.h"
 
 #include <gtest/gtest.h>
 
@@ -59,19 +66,23 @@ void Deliver(Message& m, int from) {
 // the level starts, as the create-session page's choices would.
 class MatchObjectsTest : public testing::Test {
 protected:
-    void Start(int gameType, int sizeOption) {
+    void Start(int gameType, int sizeOption, const DemoLevelOptions& options = {}, std::uint16_t players = 0b11) {
         s_game = &m_game;
         s_gameType = gameType;
         s_sizeOption = sizeOption;
-        m_level.emplace(true, DemoLevelOptions{}, nullptr, &HostAs);
+        s_players = players;
+        m_level.emplace(true, options, nullptr, &HostAs);
         ASSERT_TRUE(m_level->Started()) << m_level->Log().Text();
         for (int i = 0; i < 10; ++i) RunningDemoFrame();
     }
     // After the engine's start has made the session anew, before the level
     // loads: a host of two players of the game type and size.
     static void HostAs() {
+        // Nothing of an earlier game's flow or players carries over.
+        GetNetGameFlow().reset();
+        GetNetGameSession().status().reset();
         s_game->startHosting();
-        s_game->setPlayers(0b11, 0);
+        s_game->setPlayers(s_players, 0);
         cNetGameSession& session = GetNetGameSession();
         session.useNetGame(s_game, true);
         session.setConnectionCheck(false);
@@ -82,7 +93,11 @@ protected:
     static inline cPlaceholderNetGame* s_game = nullptr;
     static inline int s_gameType = 0;
     static inline int s_sizeOption = 0;
+    static inline std::uint16_t s_players = 0b11;
     void TearDown() override {
+        // The level's end takes the match's avatar with it: the session lets
+        // go of it while it still stands.
+        if (dynamic_cast<cNetSoldier*>(GetNetGameSession().localAvatar())) GetNetGameSession().setLocalAvatar(nullptr);
         m_level.reset();
         cNetGameSession& session = GetNetGameSession();
         session.useNetGame(nullptr);
@@ -92,6 +107,7 @@ protected:
         session.setSessionSizeOption(4);
         GetNetPickupManager().clearAll();
         GetLevelShell().SetHudMode(0);
+        GetNetGameFlow().setSidesSwapped(false);
         PadStandInSetSchedule({});
     }
     static void RunningDemoFrame() { FrameStep::Frame(); }
@@ -104,6 +120,59 @@ protected:
 
     cPlaceholderNetGame m_game;
     std::optional<DemoLevelSession> m_level;
+};
+
+// The match's own avatars on the demo level (the networked player and
+// soldier triggers): the host in play confirms his spawn choices as the
+// pages would and presses select until his granted point makes his avatar.
+class MatchAvatarsTest : public MatchObjectsTest {
+protected:
+    void StartMatch(int gameType, std::uint16_t players, int team = 2) {
+        DemoLevelOptions options;
+        options.netAvatars = true;
+        ASSERT_NO_FATAL_FAILURE(Start(gameType, 4, options, players));
+        GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+        // The team and weapon choices' pages confirm and select is pressed,
+        // again and again as a player would, until the respawn takes and
+        // he has stood for half a second.
+        for (int frame = 0; frame < 30; ++frame) RunningDemoFrame();
+        GetNetGameSession().setRespawnTeam(team);
+        const std::uint32_t start = PadStandInFrame() + 1;
+        std::string script;
+        for (int k = 1; k <= 30; ++k)
+            script += std::to_string(start + 30 * k) + " 0 cross\n" + std::to_string(start + 30 * k + 4) + " 0 -\n";
+        std::vector<PadDeviceChange> changes;
+        std::string error;
+        ASSERT_TRUE(PadScriptParse(script, &changes, &error)) << error;
+        PadStandInSetSchedule(std::move(changes));
+        // The spawn's own line: the session may still hold the last level's
+        // avatar until then.
+        const auto spawned = [&] {
+            return Avatar() && m_level->Log().Text().find("net: local avatar spawned") != std::string::npos;
+        };
+        int stood = 0;
+        for (int frame = 0; stood < 30 && PadStandInFrame() < start + 900; ++frame) {
+            if (frame % 30 == 0 && !spawned()) {
+                GetNetGameFlow().advanceSpawnChoice(true);
+                GetNetGameFlow().advanceSpawnChoice(true);
+            }
+            RunningDemoFrame();
+            stood = spawned() ? stood + 1 : 0;
+        }
+        PadStandInSetSchedule({});
+        ASSERT_TRUE(spawned()) << m_level->Log().Text().substr(0, 20000);
+    }
+    static cNetSoldier* Avatar() { return dynamic_cast<cNetSoldier*>(GetNetGameSession().localAvatar()); }
+    // Player 1 spawns on his console: his soldier stands here.
+    static NetSoldierEntity* SpawnPuppet(int player, int team) {
+        sNetRespawned m;
+        m.team = team;
+        m.weaponIndex = 0;
+        Deliver(m, player);
+        cNetAvatar* avatar = GetNetGameSession().getPlayerAvatar(player, false);
+        GameEntity* entity = avatar ? avatar->avatarEntity() : nullptr;
+        return entity ? entity->AsNetSoldierEntity() : nullptr;
+    }
 };
 
 // The level's pickups the masks hold, in level order from slot 0.
@@ -316,4 +385,181 @@ TEST_F(MatchObjectsTest, TheLocalPlayerTakesAMatchPickupAndTheOthersHearOfIt) {
     EXPECT_FALSE(GetNetPickupManager().slot(slot).used);
     EXPECT_EQ(GetNetPickupManager().count(), before - 1);
     EXPECT_GE(m_game.packetEngine()->queueLength(1), queued + 1) << "message 16 to player 1";
+}
+
+// The local player of team 2 stands at the red flag: he takes it, the flag
+// is marked as his (entity flag 21) and the red base's objective points at
+// him; a client's drop of the blue flag sets it falling.
+TEST_F(MatchObjectsTest, TheLocalCarrierIsTheFlagsMarkAndADroppedFlagFalls) {
+    ASSERT_NO_FATAL_FAILURE(Start(eGameCaptureTheFlag, 4));
+    GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+    cNetGameSession& session = GetNetGameSession();
+    session.status().setTeam(0, 2);
+    session.status().setTeam(1, 4);
+    cNetFlagStateTable& flags = session.flagTable();
+    for (int frame = 0; frame < 60 && !FrameStep::Player(); ++frame) RunningDemoFrame();
+    PlayerEntity* player = FrameStep::Player();
+    ASSERT_NE(player, nullptr);
+    for (int flag = 0; flag < 2; ++flag) {
+        ASSERT_NE(flags.flagEntity(flag), nullptr);
+        EXPECT_TRUE(flags.flagEntity(flag)->HasState(eEntityMoving)) << "a new flag settles";
+        EXPECT_FALSE(flags.flagEntity(flag)->Flag2(eFlag2Secondary21));
+    }
+    // His eye as high above the flag as it stands above the ground.
+    const RwV3d red{kDemoFlagBaseAt[1][0], kDemoFlagBaseAt[1][1] + player->m_eyeHeight, kDemoFlagBaseAt[1][2]};
+    player->SetPosition(&red);
+    for (int frame = 0; frame < 10 && flags.record(1).state != 1; ++frame) RunningDemoFrame();
+    ASSERT_EQ(flags.record(1).state, 1) << "near the enemy flag he takes it";
+    EXPECT_EQ(flags.record(1).carrier, 0);
+    EXPECT_STREQ(flags.lastText(), "MW_CTF_GOTRED");
+    RunningDemoFrame();
+    EXPECT_TRUE(flags.flagEntity(1)->Flag2(eFlag2Secondary21)) << "the flag he carries";
+    EXPECT_FALSE(flags.flagEntity(0)->Flag2(eFlag2Secondary21));
+    const ObjectiveSlot& redObjective = ObjectiveManager::Slot(ObjectiveManager::SlotOf(GodKey(kDemoFlagBaseKeys[1])));
+    EXPECT_EQ(redObjective.targetKind, 1);
+    EXPECT_EQ(redObjective.targetEntity, player->GetHandle()) << "carried: the carrier";
+
+    sNetFlagState m;
+    m.flag = 0;
+    m.state = 1;
+    m.player = 1;
+    Deliver(m, 1);
+    ASSERT_EQ(flags.record(0).state, 1);
+    m.state = 2;
+    m.x = 600.0f;
+    m.y = 40.0f;
+    m.z = 200.0f;
+    flags.flagEntity(0)->ClearState(eEntityMoving | eEntityWorldCollision);
+    Deliver(m, 1);
+    ASSERT_EQ(flags.record(0).state, 2);
+    EXPECT_TRUE(flags.flagEntity(0)->HasState(eEntityMoving | eEntityWorldCollision)) << "dropped: it falls";
+    EXPECT_NEAR(flags.flagEntity(0)->GetPosition()->x, 600.0f, 0.5f);
+}
+
+// With the sides swapped the two flags' homes are exchanged once (a flag
+// dropped at the origin goes to the other base, a base stands for the other
+// flag) and exchanged back when the swap ends.
+TEST_F(MatchObjectsTest, SwappedSidesExchangeTheFlagsHomesOnceAndBack) {
+    ASSERT_NO_FATAL_FAILURE(Start(eGameCaptureTheFlag, 4));
+    GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+    cNetGameSession& session = GetNetGameSession();
+    session.status().setTeam(1, 4);
+    cNetFlagStateTable& flags = session.flagTable();
+    Trigger* blueBase = flags.base(0);
+    ASSERT_NE(blueBase, nullptr);
+    GetNetGameFlow().setSidesSwapped(true);
+    sNetFlagState m;
+    m.flag = 0;
+    m.state = 1;
+    m.player = 1;
+    Deliver(m, 1);
+    m.state = 2;
+    Deliver(m, 1);
+    ASSERT_EQ(flags.record(0).state, 2);
+    EXPECT_TRUE(flags.homesSwapped());
+    EXPECT_NEAR(flags.flagEntity(0)->GetPosition()->x, kDemoFlagBaseAt[1][0], 0.5f) << "home is the other base";
+    EXPECT_EQ(flags.flagIndexOfBase(blueBase), 1);
+    // A second change while swapped exchanges nothing again.
+    m.state = 1;
+    Deliver(m, 1);
+    m.state = 2;
+    Deliver(m, 1);
+    EXPECT_NEAR(flags.flagPosition(0).x, kDemoFlagBaseAt[1][0], 0.5f);
+    GetNetGameFlow().setSidesSwapped(false);
+    session.status().setTeam(1, 2);
+    m.state = 0;
+    Deliver(m, 1);
+    ASSERT_EQ(flags.record(0).state, 0) << "returned by its own team";
+    EXPECT_FALSE(flags.homesSwapped());
+    EXPECT_NEAR(flags.flagEntity(0)->GetPosition()->x, kDemoFlagBaseAt[0][0], 0.5f) << "home again";
+    EXPECT_EQ(flags.flagIndexOfBase(blueBase), 0);
+}
+
+// A deathmatch avatar takes faction 18, whose side bit is bit 1: its team
+// queries read the kind word's two side bits the other way round, so it is
+// its own friend and no marked enemy.
+TEST_F(MatchAvatarsTest, ADeathmatchAvatarsTeamQueriesReadItsFaction) {
+    ASSERT_NO_FATAL_FAILURE(StartMatch(eGameDeathmatch, 0b11));
+    cNetSoldier* avatar = Avatar();
+    EXPECT_EQ(avatar->KindWord(), cNetSoldier::kTeam4Faction);
+    EXPECT_EQ(avatar->IsFriendly(avatar), 1);
+    EXPECT_EQ(avatar->IsMarked(avatar), 0);
+    NetSoldierEntity* puppet = SpawnPuppet(1, 2);
+    ASSERT_NE(puppet, nullptr) << m_level->Log().Text();
+    const std::uint32_t kind = puppet->KindWord();
+    puppet->SetKindWord((kind & ~3u) | 1u);
+    EXPECT_EQ(avatar->IsFriendly(puppet), 0) << "bit 0 alone: not of his side";
+    EXPECT_EQ(avatar->IsMarked(puppet), 1);
+    puppet->SetKindWord(kind);
+}
+
+// Ten of the local player's bullets on one remote soldier in one frame go
+// out as one report to the victim (id 1, guaranteed) and one to the others
+// (id 2), their damage summed and held to 500; the hits of the next fifth
+// of a second wait for its end and go out together.
+TEST_F(MatchAvatarsTest, TenHitsAreOneReportEachWayAndTheNextWaitAFifthOfASecond) {
+    ASSERT_NO_FATAL_FAILURE(StartMatch(eGameDeathmatch, 0b111));
+    NetSoldierEntity* puppet = SpawnPuppet(1, 2);
+    ASSERT_NE(puppet, nullptr) << m_level->Log().Text();
+    for (int i = 0; i < 15; ++i) RunningDemoFrame();
+    const std::uint32_t guaranteed = m_game.packetEngine()->queueLength(1);
+    const auto reports = [&] {
+        const std::string log = m_level->Log().Text();
+        int n = 0;
+        for (std::size_t at = 0; (at = log.find("Local player shot player 1", at)) != std::string::npos; ++at) ++n;
+        return n;
+    };
+    const int before = reports();
+    HitRecord hit;
+    hit.shooter = Avatar();
+    hit.hitBox = 9;  // outside the shell's zones: full damage
+    hit.damage = 80.0f;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(puppet->OnHitByBullet(&hit), 1);
+    EXPECT_EQ(puppet->hitToVictim().damage, 500.0f) << "800 summed, held to 500";
+    RunningDemoFrame();
+    EXPECT_FALSE(puppet->hitPending());
+    EXPECT_EQ(reports(), before + 1);
+    EXPECT_EQ(m_game.packetEngine()->queueLength(1), guaranteed + 1) << "id 1 to the victim";
+    // Three more hits over the next frames: held until 0.2 s after the report.
+    for (int i = 0; i < 3; ++i) {
+        puppet->OnHitByBullet(&hit);
+        RunningDemoFrame();
+    }
+    EXPECT_TRUE(puppet->hitPending());
+    EXPECT_EQ(reports(), before + 1);
+    for (int i = 0; i < 12; ++i) RunningDemoFrame();
+    EXPECT_FALSE(puppet->hitPending());
+    EXPECT_EQ(reports(), before + 2) << "one report for the three";
+    EXPECT_EQ(m_game.packetEngine()->queueLength(1), guaranteed + 2);
+    HitRecord other = hit;
+    other.shooter = puppet;
+    EXPECT_EQ(puppet->OnHitByBullet(&other), 0) << "another's bullet reaches him through his console";
+}
+
+// An attacker the site's script says stands at idle site A is offered the
+// plant (icon 10) over the HUD's own choice; away from it, nothing.
+TEST_F(MatchAvatarsTest, AnAttackerAtAnIdleSiteIsOfferedThePlant) {
+    ASSERT_NO_FATAL_FAILURE(StartMatch(eGameSearchAndDestroy, 0b11, 2));
+    cNetGameSession& session = GetNetGameSession();
+    ASSERT_EQ(session.status().get(0), 2) << "the attackers";
+    cNetSoldier* avatar = Avatar();
+    Trigger* site = GetNetBombObjectives().site(0);
+    ASSERT_NE(site, nullptr);
+    ASSERT_NE(avatar->GetAIObject(), nullptr);
+    ASSERT_NE(avatar->GetAIObject()->GetStateMachine(), nullptr);
+    Hud* hud = DisplayManager::Get().GetHud();
+    ASSERT_NE(hud, nullptr);
+    RunningDemoFrame();
+    EXPECT_NE(hud->ActionIconKind(), 10);
+    const ObjectHandle self = avatar->GetAIObject()->GetStateMachine()->m_handle;
+    ASSERT_EQ(TriggerOfProximitySlot(site->ProximitySlot()), site) << "the site's proximity slot";
+    CallNative("SetBombSiteInProximity", self, {IntToCell(site->ProximitySlot()), IntToCell(1)});
+    ASSERT_EQ(GetNetLocalObjectives().bombSite(), 0);
+    RunningDemoFrame();
+    EXPECT_EQ(hud->ActionIconKind(), 10) << "the plant is offered";
+    EXPECT_EQ(GetNetLocalObjectives().actionIcon(), 10);
+    CallNative("SetBombSiteInProximity", self, {IntToCell(site->ProximitySlot()), IntToCell(0)});
+    RunningDemoFrame();
+    EXPECT_EQ(GetNetLocalObjectives().actionIcon(), 0) << "left the site";
+    GetNetLocalObjectives().reset();
 }

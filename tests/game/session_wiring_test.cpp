@@ -7,6 +7,7 @@
 #include "native_call.h"
 
 #include "actors/player/player_entity.h"
+#include "actors/player/weapons/player_weapon.h"
 #include "core/bit_stream.h"
 #include "disctool/demo_player.h"
 #include "framework/loader_thread.h"
@@ -86,6 +87,8 @@ TEST_F(RunningSessionTest, ThePlayerIsTheLocalAvatarAndItsMovesAreSent) {
     // The last frame of a walk, whose velocity is already 0, is not a
     // change: the record can stay that one step behind.
     EXPECT_NEAR(record.position.z, Player()->GetPosition()->z, 10.0f);
+    EXPECT_NEAR(record.position.y, Player()->GetPosition()->y - Player()->m_eyeHeight, 1.0f)
+        << "the feet, where the others stand his soldier";
     EXPECT_EQ(record.target, eTargetOthers);
     EXPECT_GT(game.packets + static_cast<int>(game.packetEngine()->queueLength(0) - sentBefore), 0)
         << "states went out to player 1";
@@ -157,4 +160,38 @@ TEST_F(RunningSessionTest, TheBombNativesReachTheSites) {
     CallNative("DeclareBombSite", 0, {IntToCell(9)});
     EXPECT_EQ(session.bombTable().record(0).fuse, 0.0f);
     session.bombTable().reset();
+}
+
+// The demo's weapons have no reload clip, so a reload ends in its frame:
+// the player's weapon is held in its reload, then emptied, and each shows
+// in his record as the others' consoles read it (bits 6 and 2), the fire
+// flag held back while the reload runs.
+TEST_F(RunningSessionTest, ThePlayersReloadAndEmptyWeaponReachHisRecord) {
+    cNetGameSession& session = GetNetGameSession();
+    RecordingGame game;
+    game.startHosting();
+    game.setPlayers(0b11, 0);
+    session.useNetGame(&game, true);
+    session.setConnectionCheck(false);
+    GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+    for (int i = 0; i < 10; ++i) Frame();
+    PlayerWeapon* weapon = Player()->CurrentWeapon();
+    ASSERT_NE(weapon, nullptr);
+    cNetPlayerState& record = GetNetPlayerState(0);
+    EXPECT_EQ(record.flags & ((1 << 6) | (1 << 2)), 0);
+    const int rounds = weapon->rounds, reserve = weapon->reserve;
+    weapon->reloading = 1;
+    Player()->m_firing = 1;
+    Frame();
+    EXPECT_NE(record.flags & (1 << 6), 0) << "reloading";
+    EXPECT_FALSE(session.localAvatar()->isFiring()) << "no fire while reloading";
+    weapon->reloading = 0;
+    weapon->rounds = weapon->reserve = 0;
+    Frame();
+    EXPECT_EQ(record.flags & (1 << 6), 0);
+    EXPECT_NE(record.flags & (1 << 2), 0) << "empty";
+    weapon->rounds = rounds;
+    weapon->reserve = reserve;
+    Frame();
+    EXPECT_EQ(record.flags & (1 << 2), 0);
 }

@@ -135,3 +135,39 @@ TEST_F(Votes, AfterResetNothingCanBeAnswered) {
     EXPECT_FALSE(CanCastVote());
     EXPECT_TRUE(IsVoteIdle());
 }
+
+// The pages' reads of the running and the last vote, and its texts as
+// console messages of level 1: the host's own call shows none, a client's
+// call "Vote called", the end the tally.
+TEST_F(Votes, ThePagesReadTheRunningAndTheLastVoteAndItsTextsAreLevelOne) {
+    host(0b111);
+    EXPECT_GT(CallVote(1, 8), 0) << "the send result";
+    EXPECT_FALSE(ShellShows("Vote called")) << "the host's own call";
+    EXPECT_EQ(GetVoteKind(), 1);
+    EXPECT_EQ(GetVoteTarget(), 8);
+    CastVote(true);
+    for (int i = 0; i < 60 * 60 + 1; ++i) session().vote().update(1.0f);
+    EXPECT_EQ(GetVoteKind(), -1);
+    EXPECT_EQ(GetLastVoteKind(), 1);
+    EXPECT_EQ(GetLastVoteTarget(), 8);
+    int votesFor = -1, against = -1;
+    GetLastVoteCounts(&votesFor, &against);
+    EXPECT_EQ(votesFor, 1);
+    EXPECT_EQ(against, 0);
+    EXPECT_TRUE(ShellShows("message 1 Voting complete - for: 1 against: 0"));
+    sNetVoteCall call = Call(2, 1, 2, 1);
+    Deliver(call, 2);
+    EXPECT_TRUE(ShellShows("message 1 Vote called"));
+    sNetVoteResponse no = Answer(false, 1);
+    Deliver(no, 1);
+    CastVote(false);
+    session().vote().update(1.0f);
+    const std::string caller = session().playerName(2);
+    ASSERT_GE(caller.size(), 2u);
+    char name[32] = {};
+    GetLastVoteCallerName(name, sizeof name);
+    EXPECT_EQ(name, caller) << "the sender of the call";
+    char cut[3] = {};
+    GetLastVoteCallerName(cut, sizeof cut);
+    EXPECT_EQ(std::string(cut), caller.substr(0, 2)) << "cut to the room given";
+}

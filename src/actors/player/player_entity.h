@@ -507,8 +507,10 @@ public:
     void UpdateCrosshairPosition();
     void UpdateAimAssist(const PlayerAimRecord& record);
     void UpdateAssistedStrafe(float speed, float dt);
-    int IsFriendly(GameEntity* entity);
-    int IsMarked(GameEntity* entity) const;
+    // The team queries: a friend (bit 0 of the kind word) and a marked
+    // enemy (bit 1); a match's avatar may read them the other way round.
+    virtual int IsFriendly(GameEntity* entity);
+    virtual int IsMarked(GameEntity* entity) const;
     int IsFriendlyTarget();
     // The words of the aim assist that carry from frame to frame.
     struct AimAssistState {

@@ -1,6 +1,8 @@
 #include "multiplayer/avatars/net_soldier.h"
 
 #include "core/host_log.h"
+#include "actors/player/weapons/player_weapon.h"
+#include "levelobjects/level/level_shell.h"
 #include "levelobjects/spawning/player_trigger.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_player_state.h"
@@ -36,6 +38,20 @@ int PlayerOfEntity(GameEntity* entity) {
 
 }  // namespace
 
+bool cNetSoldier::IsPlayerReloading(const PlayerEntity& player) {
+    const PlayerWeapon* weapon = player.CurrentWeapon();
+    return weapon && weapon->reloading != 0;
+}
+
+bool cNetSoldier::IsPlayerFiring(const PlayerEntity& player) {
+    return (player.m_firing != 0 || player.m_shotThisFrame != 0) && !IsPlayerReloading(player);
+}
+
+bool cNetSoldier::IsPlayerWeaponEmpty(const PlayerEntity& player) {
+    const PlayerWeapon* weapon = player.CurrentWeapon();
+    return weapon && weapon->rounds <= 0 && weapon->reserve <= 0;
+}
+
 bool cNetSoldier::UsesTeam4Faction(int gameType, int spawnTeam) {
     return gameType == eGameDeathmatch || spawnTeam == 4;
 }
@@ -56,14 +72,27 @@ cNetSoldier::cNetSoldier(PlayerTrigger* trigger) : PlayerEntity(trigger) {
     if (UsesTeam4Faction(session.gameType(), session.spawnTeam())) {
         SetKindWord(kTeam4Faction);
         m_queryMask = kTeam4Hostility;
+        m_team4Faction = true;
     }
+}
+
+int cNetSoldier::IsFriendly(GameEntity* entity) {
+    if (!m_team4Faction) return PlayerEntity::IsFriendly(entity);
+    if (!entity || (m_vehicle && entity->GetHandle() == m_vehicle)) return 0;
+    return (entity->KindWord() & 2u) ? 1 : 0;
+}
+
+int cNetSoldier::IsMarked(GameEntity* entity) const {
+    if (!m_team4Faction) return PlayerEntity::IsMarked(entity);
+    return entity && (entity->KindWord() & 1u) ? 1 : 0;
 }
 
 cNetSoldier::~cNetSoldier() { GetNetGameSession().forgetAvatar(this); }
 
 RwV3d cNetSoldier::avatarPosition() {
+    // The frame stands at the eye; the rules and the others want the feet.
     const RwV3d* p = GetPosition();
-    return p ? *p : m_sampledPosition;
+    return p ? RwV3d{p->x, p->y - m_eyeHeight, p->z} : m_sampledPosition;
 }
 
 void cNetSoldier::SetHealthFraction(float value) {
@@ -158,13 +187,27 @@ void cNetSoldier::reportSelfDeath() {
 void cNetSoldier::Update(float dt) {
     PlayerEntity::Update(dt);
     // A death that no hit message covered (a fall, a lethal zone).
-    if (m_health <= 0.0f) reportSelfDeath();
+    if (m_health <= 0.0f) {
+        reportSelfDeath();
+    } else {
+        // A plant or defuse takes both hands; the rules' icon stands over
+        // the HUD's own, which it chose earlier in the frame.
+        const cNetLocalObjectives& rules = GetNetLocalObjectives();
+        const bool busy = rules.action() != cNetLocalObjectives::eOnFoot;
+        if (busy != m_objectiveBusy) {
+            SetWeaponEnabled(busy ? 0 : 1, 1);
+            m_objectiveBusy = busy;
+        }
+        if (rules.actionIcon()) GetLevelShell().SetActionIcon(rules.actionIcon());
+    }
 }
 
 void cNetSoldier::sample(std::int32_t now) {
     // The player moves its frame itself and keeps no world velocity: the
     // replicated one, in units a second, is the move since the last sample.
-    if (const RwV3d* at = GetPosition()) {
+    if (GetPosition()) {
+        const RwV3d feet = avatarPosition();
+        const RwV3d* at = &feet;
         const float dt = static_cast<float>(now - m_sampleTime) * 0.001f;
         if (m_sampled && dt > 0.0f)
             m_sampledVelocity = RwV3d{(at->x - m_sampledPosition.x) / dt, (at->y - m_sampledPosition.y) / dt,

@@ -29,6 +29,10 @@ public:
     int OnHitByBullet(const HitRecord*) override { return 0; }
     int OnHitByExplosion(const ExplosionRecord* record) override;
     void SetHealthFraction(float value) override;
+    // Team 4 and deathmatch avatars (faction 18) read the kind word's two
+    // side bits the other way round.
+    int IsFriendly(GameEntity* entity) override;
+    int IsMarked(GameEntity* entity) const override;
 
     // --- cNetAvatar and the local avatar ---
     RwV3d avatarPosition() override;
@@ -46,13 +50,13 @@ public:
     float getPitch() override { return m_pitch; }
     int getStanceCode() override { return m_sampledStanceCode; }
     int getWeapon() override { return m_currentWeapon; }
-    bool isFiring() override { return m_firing != 0 || m_shotThisFrame != 0; }
+    bool isFiring() override { return IsPlayerFiring(*this); }
     bool getWeaponPosture() override { return false; }
-    bool isWeaponEmpty() override { return false; }
+    bool isWeaponEmpty() override { return IsPlayerWeaponEmpty(*this); }
     bool isGrenadeInHand() override { return m_throwing != 0; }
     bool isInState1() override { return m_state == eJumping; }
     bool isOnLadder() override { return m_state == eOnLadder; }
-    bool isReloading() override { return false; }
+    bool isReloading() override { return IsPlayerReloading(*this); }
     bool isOnFoot() override { return m_state == eOnFoot; }
     void onBulletHit(const void* hit) override;
     void setPlayerIndex(int index) override { m_netPlayerIndex = index; }
@@ -60,6 +64,11 @@ public:
     // A death no message has told yet (a fall, the world): told as one by
     // the local player's own bullet.
     void reportSelfDeath();
+    // What the record says of a player's weapon: fire while it is not
+    // reloading, a reload under way, nothing left in the clip or reserve.
+    static bool IsPlayerFiring(const PlayerEntity& player);
+    static bool IsPlayerReloading(const PlayerEntity& player);
+    static bool IsPlayerWeaponEmpty(const PlayerEntity& player);
     // The hostility the team gives: the faction word and the mask.
     static bool UsesTeam4Faction(int gameType, int spawnTeam);
     int netPlayerIndex() const { return m_netPlayerIndex; }
@@ -78,4 +87,7 @@ private:
     bool m_deathReported = false;
     // A hit applies: the health it sets reports nothing of its own.
     bool m_hitApplying = false;
+    bool m_team4Faction = false;
+    // A plant or defuse holds the weapon back.
+    bool m_objectiveBusy = false;
 };

@@ -7,10 +7,12 @@
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_matrix.h"
 #include "tnet/net_messenger.h"
+#include "world/classes/animated_bg_entity.h"
 #include "tnet/player_mask.h"
 #include "world/collision/hit_record.h"
 #include "world/entity/entity_class_sizes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -148,12 +150,26 @@ void NetSoldierEntity::ChooseAnimation(const RwV3d& velocity, int stanceCode, in
     }
     const bool weaponShown = !m_hidden && action.action != 164;
     EnableWeaponRender(0, weaponShown ? 1 : 0);
-    if (!carries) ClearTarget();
-    (void)movementAngle;
+    if (carries) {
+        // The flag streams the way he moves, the more the faster.
+        GameEntity* flag = flagsTable.flagEntityCarriedBy(m_playerIndex);
+        if (AnimatedBGEntity* animated = flag ? flag->AsAnimatedBGEntity() : nullptr) {
+            const float speed =
+                std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
+            animated->m_fiveWayTargetAngle = movementAngle;
+            animated->m_fiveWayTargetLength = std::min(speed / 100.0f, 1.0f);
+            animated->UpdateFiveWayBlend();
+        }
+    } else {
+        ClearTarget();
+    }
     m_grenadePending = 0;
 }
 
-void NetSoldierEntity::ClearTarget() { m_ai.SetTarget(nullptr); }
+void NetSoldierEntity::ClearTarget() {
+    m_ai.SetTarget(nullptr);
+    GetNetGameSession().flagTable().releaseFlagsHeldBy(this);
+}
 
 void NetSoldierEntity::showPuppet() {
     m_hidden = 0;

@@ -3,6 +3,8 @@
 #include "core/bit_stream.h"
 #include "levelobjects/trigger/trigger.h"
 #include "multiplayer/net_flow_messages.h"
+#include "multiplayer/net_game_flow.h"
+#include "world/classes/animated_bg_entity.h"
 #include "world/entity/game_entity.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/rules/net_local_objectives.h"
@@ -12,10 +14,28 @@
 #include "tnet/player_mask.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 constexpr int kNoPlayerOnWire = 16;
+
+// A dropped flag falls and collides until it lands.
+constexpr std::uint32_t kFallingFlag = eEntityMoving | eEntityWorldCollision;
+
+// The avatar lets go of the flag it held in its hand.
+void ReleaseFlag(GameEntity* holder, const GameEntity* flag) {
+    for (int i = 0; holder && flag && i < 2; ++i) {
+        if (holder->GetAttachedProp(i) != flag) continue;
+        holder->SetAttachedProp(nullptr, i);
+        holder->m_propValues[i] = -1;
+    }
+}
+
+GameEntity* AvatarEntityOf(int player) {
+    cNetAvatar* avatar = player >= 0 ? GetNetGameSession().getPlayerAvatar(player, true) : nullptr;
+    return avatar ? avatar->avatarEntity() : nullptr;
+}
 
 }  // namespace
 
@@ -77,6 +97,17 @@ RwV3d cNetFlagStateTable::flagPosition(int flag) const {
 void cNetFlagStateTable::reset() {
     for (Record& r : m_records) r = Record{};
     m_lastText = "";
+    // The homes go back to their own bases with the sides.
+    if (m_swapped) std::swap(m_home[0], m_home[1]);
+    m_swapped = false;
+}
+
+void cNetFlagStateTable::followSides() {
+    if (GetNetGameSession().gameType() != eGameCaptureTheFlag || !m_bases[0].Get() || !m_bases[1].Get()) return;
+    if (GetNetGameFlow().sidesSwapped() != m_swapped) {
+        std::swap(m_home[0], m_home[1]);
+        m_swapped = !m_swapped;
+    }
 }
 
 void cNetFlagStateTable::declareFlagBase(int flag, Trigger* base, int gameType) {
@@ -87,7 +118,7 @@ void cNetFlagStateTable::declareFlagBase(int flag, Trigger* base, int gameType) 
 
 int cNetFlagStateTable::flagIndexOfBase(const Trigger* base) const {
     for (int flag = 0; base && flag < kFlags; ++flag)
-        if (m_bases[flag].Get() == base) return flag;
+        if (m_bases[flag].Get() == base) return m_swapped ? flag ^ 1 : flag;
     return -1;
 }
 
@@ -102,11 +133,36 @@ void cNetFlagStateTable::createFlags() {
         netobjective::Add(base);
         GameEntity* entity = base->SpawnEntity();
         m_entities[flag] = entity ? entity->GetHandle() : 0;
+        if (entity) entity->SetState(eEntityMoving);
+        followSides();
         placeFlag(flag);
+        netobjective::TargetTrigger(base, m_bases[m_swapped ? flag ^ 1 : flag].Get());
         if (m_records[flag].state == 2) {
             netobjective::Mark(base, netobjective::kActive);
             netobjective::TargetEntity(base, entity);
         }
+    }
+}
+
+void cNetFlagStateTable::present() {
+    cNetGameSession& session = GetNetGameSession();
+    const int self = session.getLocalPlayerIndex();
+    for (int flag = 0; flag < kFlags; ++flag) {
+        GameEntity* entity = flagEntity(flag);
+        if (!entity) continue;
+        const Record& r = m_records[flag];
+        entity->SetSecondaryFlag21(r.state == 1 && r.carrier == self && self >= 0 ? 1 : 0);
+        // A flag a remote player carries is turned by his puppet.
+        AnimatedBGEntity* animated = entity->AsAnimatedBGEntity();
+        if (animated && r.state != 1) {
+            animated->m_fiveWayTargetAngle = 0.0f;
+            animated->m_fiveWayTargetLength = 1.0f;
+            animated->UpdateFiveWayBlend();
+        }
+    }
+    for (int flag = 0; flag < kFlags; ++flag) {
+        GameEntity* entity = flagEntity(flag);
+        if (entity && entity->HasState(eEntityOnGround)) entity->ClearState(kFallingFlag);
     }
 }
 
@@ -121,6 +177,10 @@ GameEntity* cNetFlagStateTable::flagEntityCarriedBy(int player) const {
     return nullptr;
 }
 
+void cNetFlagStateTable::releaseFlagsHeldBy(GameEntity* holder) const {
+    for (int flag = 0; flag < kFlags; ++flag) ReleaseFlag(holder, flagEntity(flag));
+}
+
 void cNetFlagStateTable::flagRenderTimeOut(const GameEntity* entity) {
     for (int flag = 0; entity && flag < kFlags; ++flag)
         if (flagEntity(flag) == entity && m_records[flag].state == 2) setFlagState(flag, 0, -1, nullptr, false);
@@ -130,6 +190,8 @@ void cNetFlagStateTable::placeFlag(int flag) {
     GameEntity* entity = flagEntity(flag);
     if (!entity || m_records[flag].state == 1) return;
     const RwV3d at = flagPosition(flag);
+    static const float kUpright[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    entity->SetRotation(kUpright);
     entity->SetPosition(&at);
 }
 
@@ -234,6 +296,8 @@ void cNetFlagStateTable::applyFlagState(int flag, int state, int player) {
     static const char* const kGot[kFlags] = {"MW_CTF_GOTBLUE", "MW_CTF_GOTRED"};
     static const char* const kDrop[kFlags] = {"MW_CTF_DROPBLUE", "MW_CTF_DROPRED"};
     cNetGameSession& session = GetNetGameSession();
+    followSides();
+    if (state == 0 || state == 2) ReleaseFlag(AvatarEntityOf(player), flagEntity(flag));
     const char* key = nullptr;
     if (player < 0) {
         if (state == 0) key = kAuto[flag];
@@ -249,23 +313,29 @@ void cNetFlagStateTable::applyFlagState(int flag, int state, int player) {
         session.consoleText(key, player < 0 ? "" : session.playerName(player));
         session.log("Flag %d: %s\n", flag, key);
     }
-    markBase(flag, state);
+    markBase(flag, state, player);
 }
 
-void cNetFlagStateTable::markBase(int flag, int state) {
+void cNetFlagStateTable::markBase(int flag, int state, int player) {
     Trigger* base = m_bases[flag].Get();
     if (!base) return;
     netobjective::ClearMarks(base);
     switch (state) {
         case 0:
-            netobjective::TargetTrigger(base, base);
+            netobjective::TargetTrigger(base, m_bases[m_swapped ? flag ^ 1 : flag].Get());
             netobjective::Nag(base, false);
             break;
-        case 1:
+        case 1: {
+            // The carrier is the mark; a carrier this console does not show,
+            // the flag itself.
+            GameEntity* carrier = AvatarEntityOf(player);
+            netobjective::TargetEntity(base, carrier ? carrier : flagEntity(flag));
+            netobjective::Nag(base, true);
+            break;
+        }
         case 2:
-            // A carried flag's objective follows the flag itself, which its
-            // carrier holds.
             netobjective::TargetEntity(base, flagEntity(flag));
+            if (GameEntity* entity = flagEntity(flag)) entity->SetState(kFallingFlag);
             netobjective::Nag(base, true);
             break;
         default:

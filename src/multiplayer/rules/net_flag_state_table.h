@@ -72,10 +72,19 @@ public:
     // trigger) declares itself in a capture-the-flag game; at round start
     // each base makes its flag entity, which lies where its flag lies.
     void declareFlagBase(int flag, Trigger* base, int gameType);
+    // While the sides are swapped a base stands for the other flag.
     int flagIndexOfBase(const Trigger* base) const;
     void createFlags();
+    // Every frame on every console of a capture-the-flag game: the flag the
+    // local player carries is marked (entity flag 21), an uncarried flag
+    // turns back to rest, and a dropped flag that has landed stops falling.
+    void present();
+    bool homesSwapped() const { return m_swapped; }
     GameEntity* flagEntity(int flag) const;
+    Trigger* base(int flag) const { return flag >= 0 && flag < kFlags ? m_bases[flag].Get() : nullptr; }
     GameEntity* flagEntityCarriedBy(int player) const;
+    // The avatar lets go of any flag it holds in its hand.
+    void releaseFlagsHeldBy(GameEntity* holder) const;
     // The script's time-out of a dropped flag's entity: it goes home.
     void flagRenderTimeOut(const GameEntity* entity);
 
@@ -87,8 +96,10 @@ private:
     void hostChange(int flag, int state, int player, const RwV3d& position, bool capture);
     // This console's side of a change: the text.
     // The base's objective: its marks cleared, its target and nag timer by the state.
-    void markBase(int flag, int state);
+    void markBase(int flag, int state, int player);
     void applyFlagState(int flag, int state, int player);
+    // The two homes follow the sides: exchanged once while they are swapped.
+    void followSides();
     // Whether the host takes a client's request as a move of the rules.
     bool isLegalMove(int flag, int state, int player, bool capture) const;
 
@@ -99,6 +110,7 @@ private:
     TriggerRef m_bases[kFlags];
     EntityHandle m_entities[kFlags] = {};
     const char* m_lastText = "";
+    bool m_swapped = false;
 };
 
 // Sequences of the objective records compare modulo 256: 1 to 127 ahead

@@ -33,6 +33,7 @@ void cNetLocalObjectives::stop(int state, const RwV3d* feet) {
 
 void cNetLocalObjectives::update(float frameTime, const RwV3d& feet, int team, bool action, bool release) {
     const int type = GetNetGameSession().gameType();
+    m_icon = 0;
     if (type == eGameSearchAndDestroy) updateBomb(frameTime / 60.0f, feet, team, action, release);
     if (type == eGameCaptureTheFlag) updateFlags(feet, team);
 }
@@ -41,6 +42,10 @@ void cNetLocalObjectives::updateBomb(float seconds, const RwV3d& feet, int team,
     cNetBombStateTable& table = GetNetGameSession().bombTable();
     switch (m_action) {
         case eOnFoot:
+            if (team == Attackers())
+                m_icon = m_bombSite >= 0 && table.record(m_bombSite).state == 0 ? 10 : 0;
+            else
+                m_icon = table.findSiteNear(feet, false) >= 0 ? 2 : 0;
             if (!action) return;
             if (team == Attackers() && m_bombSite >= 0 && table.record(m_bombSite).state == 0) {
                 m_actionTime = 0;

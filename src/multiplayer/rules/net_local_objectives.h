@@ -28,6 +28,9 @@ public:
     void reset();
 
     int action() const { return m_action; }
+    // The HUD's action icon the rules offer this frame: 10 at an idle site
+    // for an attacker, 2 by a planted bomb for a defender, 0 none.
+    int actionIcon() const { return m_icon; }
     int bombSite() const { return m_bombSite; }
     bool carrying() const { return m_carrying; }
     float actionTime() const { return m_actionTime; }
@@ -43,6 +46,7 @@ private:
     float m_actionTime = 0;
     bool m_carrying = false;
     int m_flagBase = -1;
+    int m_icon = 0;
 };
 
 cNetLocalObjectives& GetNetLocalObjectives();

@@ -14,7 +14,7 @@
 namespace {
 
 void Show(const char* text) {
-    GetLevelShell().AddMessage(text, 0, 0);
+    GetLevelShell().AddMessage(text, 1, 0);
     GetNetGameSession().log("%s\n", text);
 }
 
@@ -224,3 +224,18 @@ void CastVote(bool yes) {
 bool HasVoteResult() { return GetNetGameSession().isHosting() && GetNetGameSession().vote().resultTimer() > 0; }
 
 void ClearVoteResult() { GetNetGameSession().vote().clearResult(); }
+
+int GetVoteKind() { return GetNetGameSession().vote().kind(); }
+int GetVoteTarget() { return GetNetGameSession().vote().target(); }
+int GetLastVoteKind() { return GetNetGameSession().vote().lastKind(); }
+int GetLastVoteTarget() { return GetNetGameSession().vote().lastTarget(); }
+
+void GetLastVoteCounts(int* votesFor, int* votesAgainst) {
+    const cNetVoteState& vote = GetNetGameSession().vote();
+    if (votesFor) *votesFor = vote.lastFor();
+    if (votesAgainst) *votesAgainst = vote.lastAgainst();
+}
+
+void GetLastVoteCallerName(char* out, std::size_t size) {
+    if (out && size) std::snprintf(out, size, "%s", GetNetGameSession().vote().lastCallerName());
+}

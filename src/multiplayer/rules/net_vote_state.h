@@ -6,6 +6,7 @@
 
 #include "multiplayer/net_game_messages.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class cBitStream;
@@ -99,3 +100,10 @@ bool CanCastVote();
 void CastVote(bool yes);
 bool HasVoteResult();
 void ClearVoteResult();
+int GetVoteKind();
+int GetVoteTarget();
+int GetLastVoteKind();
+int GetLastVoteTarget();
+void GetLastVoteCounts(int* votesFor, int* votesAgainst);
+// A copy of the last vote's caller's name (at most size - 1 bytes).
+void GetLastVoteCallerName(char* out, std::size_t size);
