@@ -603,7 +603,7 @@ Bytes GodDataDff(const DemoLevelOptions& options) {
     AddDemoWeaponRecords(w);
     AddDemoParticleRecords(w);
     AddDemoSoldierRecords(w);
-    AddDemoPickupRecords(w);
+    AddDemoPickupRecords(w, options.netAvatars);
     AddDemoMatchRecords(w);
     AddDemoCombatRecords(w);
     AddDemoAIWalkRecords(w);
@@ -679,7 +679,7 @@ void AddDemoObjects(CommandStreamWriter& w, const DemoLevelOptions& options) {
     else if (options.player)
         AddDemoPlayerObjects(w);
     AddDemoSoldierObjects(w);
-    AddDemoPickupObjects(w);
+    AddDemoPickupObjects(w, options.netAvatars);
     AddDemoCombatObjects(w);
     AddDemoAIWalkObjects(w);
     AddDemoParticleObjects(w);
@@ -700,7 +700,7 @@ void AddDemoObjects(CommandStreamWriter& w, const DemoLevelOptions& options) {
     AddDemoGunnerObjects(w);
     AddDemoGeneratorWalkObjects(w);
     AddDemoRunnerObjects(w);
-    AddDemoMatchObjects(w);
+    AddDemoMatchObjects(w, !options.netAvatars);
 }
 
 Bytes LevelDff(const DemoLevelOptions& options) {

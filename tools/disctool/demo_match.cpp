@@ -80,8 +80,8 @@ void AddDemoMatchRecords(CommandStreamWriter& w) {
     demorecords::DatabaseRecord(w, bankwriter::ModelRecords(bankwriter::BoxModel(kFlagModelKey, 8.0f, "crate")));
 }
 
-void AddDemoMatchObjects(CommandStreamWriter& w) {
-    w.Preallocate({{"cNetLevelParams", 1}, {"cNetSpawnPoint", 4}, {"cNetPickupTrigger", kDemoMatchPickups},
+void AddDemoMatchObjects(CommandStreamWriter& w, bool deathmatchPoints) {
+    w.Preallocate({{"cNetLevelParams", 1}, {"cNetSpawnPoint", deathmatchPoints ? 4u : 2u}, {"cNetPickupTrigger", kDemoMatchPickups},
                    {"Trigger", kDemoBombSites}, {"AnimatedBGTrigger", 2}});
     LevelObjectWriter params("cNetLevelParams", {0xB0, 0, 0, 1});
     params.OwnU32(0, 1).OwnU32(1, 0);
@@ -91,6 +91,10 @@ void AddDemoMatchObjects(CommandStreamWriter& w) {
 
     std::uint32_t instance = 0xB1;
     for (const SpawnPoint& p : kSpawnPoints) {
+        if (!deathmatchPoints && p.gameTypeMask == 1) {
+            ++instance;
+            continue;
+        }
         LevelObjectWriter point("cNetSpawnPoint", {instance++, 0, 0, 1});
         point.OwnU32(0, p.gameTypeMask).OwnU32(1, 7).OwnU32(2, p.teamMask).Volume(0, 20.0f, 0.0f, 0.0f)
             .Placement(Facing(p.x, p.z, p.facing));

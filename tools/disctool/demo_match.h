@@ -50,5 +50,6 @@ constexpr const char* kDemoFlagBaseKeys[2] = {"MP_1+FlagBases+Blue", "MP_1+FlagB
 std::string DemoMatchImageLines();
 // The sites' scripts and objective texts.
 void AddDemoMatchRecords(CommandStreamWriter& w);
-// The objects (instance ids 0xB0 to 0xBE).
-void AddDemoMatchObjects(CommandStreamWriter& w);
+// The objects (instance ids 0xB0 to 0xBE). Without deathmatchPoints the
+// two deathmatch points are left out (the match's avatars bring their own).
+void AddDemoMatchObjects(CommandStreamWriter& w, bool deathmatchPoints = true);
