@@ -395,7 +395,7 @@ message StreamPrimedAndReady index=6
 
 // The image with the soldiers', the pickups' and the particles' natives and
 // messages after its own.
-std::string DemoScriptImage(const DemoLevelOptions&) {
+std::string DemoScriptImage(const DemoLevelOptions& options) {
     std::string image = std::string(kDemoScriptImage) + DemoSoldierImageLines() + DemoPickupImageLines() +
                         DemoCombatImageLines() + DemoParticleImageLines() + DemoCoverFightImageLines();
     // The quit's native and message are declared either way (the later
@@ -408,7 +408,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
     return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
            DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines() + DemoVehicleBoardImageLines() +
            DemoWorldObjectImageLines() + DemoPulseZoneImageLines() + DemoTankImageLines() + DemoGimpImageLines() +
-           DemoGimpVehicleImageLines() + DemoGunnerImageLines() + DemoGeneratorWalkImageLines() + DemoRunnerImageLines() + DemoMatchImageLines();
+           DemoGimpVehicleImageLines() + DemoGunnerImageLines() + DemoGeneratorWalkImageLines() + DemoRunnerImageLines() + DemoMatchImageLines(options.netAvatars);
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -582,7 +582,7 @@ Bytes GodDataDff(const DemoLevelOptions& options) {
     AddDemoPlayerRecords(w);
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_EnemyWeaponProjectiles+PanzerFaustBullet"), {}));
     // The player's class: its part of boarding the truck.
-    AddDemoVehicleBoardRecords(w);
+    AddDemoVehicleBoardRecords(w, options.netAvatars);
     // The level script trigger's and the end-of-level trigger's classes,
     // and the mission's texts.
     AddDemoMissionRecords(w, DemoScriptImage(DemoLevelOptions{}));

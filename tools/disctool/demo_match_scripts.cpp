@@ -14,13 +14,44 @@ constexpr unsigned kJoinerKilledAt = 700;
 // it (a joiner waits for the host at first).
 void PressSelectUntilPlaced(PadScriptWriter& pad, const char* after, unsigned every) {
     pad.After(after);
-    for (unsigned k = 1; k <= 8; ++k) pad.Later(every * k, 0, "cross").Later(every * k + 4, 0, "-");
+    for (unsigned k = 1; k <= 16; ++k) pad.Later(every * k, 0, "cross").Later(every * k + 4, 0, "-");
+}
+
+// Search and destroy: the host (team 2, attacking) spawns by site A and
+// plants there, holding the action for five seconds; the joiner (team 4)
+// spawns by site B and walks over to the planted bomb once he hears of it,
+// holding the action there; 30 seconds after the plant the bomb goes off.
+DemoMatchScripts SearchAndDestroy(int console) {
+    MenuScriptWriter menu;
+    PadScriptWriter pad;
+    menu.Comment("the team, then the spawn choice's overlays move on")
+        .Call(25, "SetRespawnTeam", console == 0 ? 2 : 4)
+        .Call(30, "ConfirmSpawnChoice")
+        .Call(35, "ConfirmSpawnChoice");
+    PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
+    if (console == 0) {
+        pad.Comment("once both are in: plant at site A, then step back from the bomb");
+        pad.After("net: player 1 shows as a networked soldier");
+        pad.Later(200, 0, "cross").Later(500, 0, "-");
+        pad.Later(520, 0, "-", 128, 255).Later(640, 0, "-");
+    } else {
+        // He walks until he stands at the site, then a few steps more to the
+        // bomb, wherever the frames fall.
+        pad.Comment("once the bomb is planted: walk over to it and hold the action there, then walk back");
+        pad.After("MW_OBJ_BOMBPLANT_A");
+        pad.Later(60, 0, "-", 128, 0);
+        pad.After("net: the local player stands at bomb site 0");
+        pad.Later(20, 0, "-");
+        pad.Later(30, 0, "cross").Later(330, 0, "-");
+        pad.Later(350, 0, "-", 128, 255).Later(470, 0, "-");
+    }
+    return {pad.Text(), menu.Text()};
 }
 
 }  // namespace
 
 DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
-    (void)gameType;
+    if (gameType == 8) return SearchAndDestroy(console);
     MenuScriptWriter menu;
     PadScriptWriter pad;
     menu.Comment("the spawn choice's overlay moves on").Call(30, "ConfirmSpawnChoice");

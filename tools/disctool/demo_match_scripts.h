@@ -14,7 +14,8 @@ struct DemoMatchScripts {
     std::string menu;
 };
 
-// The scripts of console (0 the host) in a game of the type (1 only, so far).
+// The scripts of console (0 the host) in a game of the type: 8 search and
+// destroy, anything else the deathmatch.
 DemoMatchScripts BuildDemoMatchScripts(int gameType, int console);
 
 // console-N.pad and console-N.menu for consoles 0 to consoles - 1 in dir;

@@ -11,7 +11,7 @@
 //                                         outro and credits movies below DIR
 //   disctool sp-pad LEVEL FILE            writes the pad script of single-player level 37 or 38
 //   disctool match-scripts TYPE N DIR     writes the pad and menu scripts of a networked match of game
-//                                         type TYPE (1) on N consoles (2 or 3) into DIR
+//                                         type TYPE (1 or 8) on N consoles (2 or 3) into DIR
 //   disctool front-pad ROAD FILE          writes the pad script of the front end's pages: host, join,
 //                                         instant, down, leave or netconfig (mpgame --pages)
 
@@ -36,7 +36,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] [--net-avatars] DIR | "
                  "disctool pad FILE | disctool save-pad FILE | disctool sp DIR | "
-                 "disctool sp-pad 37|38 FILE | disctool match-scripts 1 2|3 DIR | disctool front-pad host|join|instant|down|leave|netconfig FILE\n");
+                 "disctool sp-pad 37|38 FILE | disctool match-scripts 1|8 2|3 DIR | disctool front-pad host|join|instant|down|leave|netconfig FILE\n");
     return 2;
 }
 
@@ -71,9 +71,9 @@ int main(int argc, char** argv) {
     }
     if (argc == 5 && std::strcmp(argv[1], "match-scripts") == 0) {
         const std::string type = argv[2], consoles = argv[3];
-        if (type != "1" || (consoles != "2" && consoles != "3")) return Usage();
+        if ((type != "1" && type != "8") || (consoles != "2" && consoles != "3")) return Usage();
         std::string error;
-        if (!WriteDemoMatchScripts(1, std::stoi(consoles), argv[4], error)) {
+        if (!WriteDemoMatchScripts(std::stoi(type), std::stoi(consoles), argv[4], error)) {
             std::fprintf(stderr, "disctool: %s\n", error.c_str());
             return 1;
         }
