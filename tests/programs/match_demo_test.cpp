@@ -1,9 +1,10 @@
-// The demo's networked deathmatch as `scripts/play --match` plays it: two
+// The demo's networked matches as `scripts/play --match` plays them: two
 // built multiplayer programs on 127.0.0.1, driven only by the match's pad
-// and menu scripts and the disc. Both are placed at the host's points, the
-// joiner falls, the host scores him and drops his pickups, one of which
-// the host takes once the joiner is back; each log ends with the score
-// tables, and the two agree.
+// and menu scripts and the disc. In the deathmatch both are placed at the
+// host's points, the joiner falls, the host scores him and drops his
+// pickups, one of which the host takes once the joiner is back; in search
+// and destroy the host plants and the bomb goes off. Each log ends with the
+// score tables, and the two agree.
 
 #include "cardtool/card_folder_tool.h"
 #include "disctool/demo_level.h"
@@ -59,50 +60,59 @@ std::vector<float> SoldierHeights(const std::string& log) {
     return out;
 }
 
-}  // namespace
+// The two consoles' logs of a match of the game type, each program ended
+// with status 0; empty when something could not be set up.
+struct MatchLogs {
+    std::string host, joiner;
+};
 
-TEST(MatchDemo, ADeathmatchOfTwoConsolesEndsWithTheSameTablesOnBoth) {
+MatchLogs PlayMatch(int gameType, int hostFrames) {
     TempDisc disc;
     std::string error;
-    ASSERT_TRUE(WriteStartupFiles(disc.Root(), error)) << error;
+    if (!WriteStartupFiles(disc.Root(), error)) return {};
     DemoLevelOptions level;
     level.netAvatars = true;
-    ASSERT_TRUE(WriteDemoLevel(disc.Root(), error, level)) << error;
+    if (!WriteDemoLevel(disc.Root(), error, level)) return {};
     std::string pads[2], menus[2];
     for (int c = 0; c < 2; ++c) {
         const std::string card = disc.HostPath("cards/" + std::to_string(c));
         std::filesystem::create_directories(card);
-        ASSERT_TRUE(CardToolNew(card, 0, 0, 8000, error)) << error;
-        ASSERT_TRUE(CardToolNetConfig(card, 0, {"Loopback"}, {}, error)) << error;
-        const DemoMatchScripts scripts = BuildDemoMatchScripts(1, c);
+        if (!CardToolNew(card, 0, 0, 8000, error) || !CardToolNetConfig(card, 0, {"Loopback"}, {}, error)) return {};
+        const DemoMatchScripts scripts = BuildDemoMatchScripts(gameType, c);
         pads[c] = disc.HostPath("console-" + std::to_string(c) + ".pad");
         menus[c] = disc.HostPath("console-" + std::to_string(c) + ".menu");
-        ASSERT_TRUE(WriteText(pads[c], scripts.pad));
-        ASSERT_TRUE(WriteText(menus[c], scripts.menu));
+        if (!WriteText(pads[c], scripts.pad) || !WriteText(menus[c], scripts.menu)) return {};
     }
-
     const std::uint16_t port = FreePairPort();
-    ASSERT_NE(port, 0);
-    const std::string common = "--disc " + disc.Root() + " --clock real --game-type 1 ";
+    if (port == 0) return {};
+    const std::string common = "--disc " + disc.Root() + " --clock real --game-type " + std::to_string(gameType) + " ";
     auto args = [&](int c) {
         return common + "--card " + disc.HostPath("cards/" + std::to_string(c)) + " --menu-script " + menus[c] +
                " --pad " + pads[c] + " --log " + disc.HostPath("console-" + std::to_string(c) + ".log");
     };
     const std::string hostLog = disc.HostPath("console-0.log");
-    // The host ends the game; the joiner plays on a little longer.
+    // The host ends the game; the joiner plays on until it has gone.
     auto host = std::async(std::launch::async, [&] {
-        return RunBuiltProgram("mpgame", args(0) + " --net-port " + std::to_string(port) + " --frames 2100");
+        return RunBuiltProgram("mpgame", args(0) + " --net-port " + std::to_string(port) + " --frames " +
+                                             std::to_string(hostFrames));
     });
     for (int i = 0; i < 200 && ReadFile(hostLog).find("hosting a game") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const CommandResult joined = RunBuiltProgram(
-        "mpgame", args(1) + " --net-port " + std::to_string(port - 1) + " --lan --join 127.0.0.1:" +
-                      std::to_string(port) + " --frames 2500");
+    const CommandResult joined =
+        RunBuiltProgram("mpgame", args(1) + " --net-port " + std::to_string(port - 1) + " --lan --join 127.0.0.1:" +
+                                      std::to_string(port) + " --frames " + std::to_string(hostFrames + 900));
     const CommandResult hosted = host.get();
     EXPECT_EQ(hosted.status, 0) << hosted.out;
     EXPECT_EQ(joined.status, 0) << joined.out;
-    const std::string h = ReadFile(hostLog);
-    const std::string j = ReadFile(disc.HostPath("console-1.log"));
+    return {ReadFile(hostLog), ReadFile(disc.HostPath("console-1.log"))};
+}
+
+}  // namespace
+
+TEST(MatchDemo, ADeathmatchOfTwoConsolesEndsWithTheSameTablesOnBoth) {
+    const MatchLogs logs = PlayMatch(1, 3000);
+    const std::string& h = logs.host;
+    const std::string& j = logs.joiner;
 
     // Both are placed at the host's points; the joiner's soldier stands on
     // the floor on the host.
@@ -132,6 +142,32 @@ TEST(MatchDemo, ADeathmatchOfTwoConsolesEndsWithTheSameTablesOnBoth) {
     const std::vector<std::string> expected = {
         "scores: round table: team 2 0, team 4 0", "scores: round table: player 1 score -1 kills 0",
         "scores: game table: team 2 0, team 4 0"};
+    EXPECT_EQ(hostTables, expected) << h;
+    EXPECT_EQ(joinerTables, hostTables) << j;
+}
+
+TEST(MatchDemo, ASearchAndDestroyPlantGoesOffOnBothAndTheTablesAgree) {
+    const MatchLogs logs = PlayMatch(8, 3600);
+    const std::string& h = logs.host;
+    const std::string& j = logs.joiner;
+    // The host attacks from site A's side, the joiner defends from B's.
+    EXPECT_NE(h.find("net: local avatar spawned for team 2"), std::string::npos) << h;
+    EXPECT_NE(j.find("net: local avatar spawned for team 4"), std::string::npos) << j;
+    EXPECT_NE(h.find("net: the local player stands at bomb site 0"), std::string::npos) << h;
+    // The plant, told on both; 30 seconds on the bomb goes off on both and
+    // kills them both.
+    for (const std::string* log : {&h, &j}) {
+        const std::size_t planted = log->find("MW_OBJ_BOMBPLANT_A");
+        ASSERT_NE(planted, std::string::npos) << *log;
+        EXPECT_NE(log->find("MW_OBJ_COMPLETE_A", planted), std::string::npos) << *log;
+    }
+    EXPECT_NE(h.find("Local player killed by grenade from player 0"), std::string::npos) << h;
+    EXPECT_NE(h.find("Player 1 killed by grenade thrown by player 1"), std::string::npos) << h;
+    // The planter: 5 for the plant, 5 for the blast, -1 for his own death.
+    const std::vector<std::string> hostTables = Tables(h), joinerTables = Tables(j);
+    const std::vector<std::string> expected = {
+        "scores: round table: team 2 0, team 4 0", "scores: round table: player 0 score 9 kills 0",
+        "scores: round table: player 1 score -1 kills 0", "scores: game table: team 2 0, team 4 0"};
     EXPECT_EQ(hostTables, expected) << h;
     EXPECT_EQ(joinerTables, hostTables) << j;
 }

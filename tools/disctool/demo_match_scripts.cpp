@@ -30,10 +30,11 @@ DemoMatchScripts SearchAndDestroy(int console) {
         .Call(35, "ConfirmSpawnChoice");
     PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
     if (console == 0) {
+        // Past the last press of select, which would let the action go.
         pad.Comment("once both are in: plant at site A, then step back from the bomb");
         pad.After("net: player 1 shows as a networked soldier");
-        pad.Later(200, 0, "cross").Later(500, 0, "-");
-        pad.Later(520, 0, "-", 128, 255).Later(640, 0, "-");
+        pad.Later(500, 0, "cross").Later(800, 0, "-");
+        pad.Later(820, 0, "-", 128, 255).Later(940, 0, "-");
     } else {
         // He walks until he stands at the site, then a few steps more to the
         // bomb, wherever the frames fall.
