@@ -8,6 +8,7 @@
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/net_load_keep_alive.h"
 #include "multiplayer/pickups/net_pickup_manager.h"
+#include "multiplayer/rules/net_scores.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/rw/rp_random.h"
 #include "render/fade.h"
@@ -457,6 +458,7 @@ void cNetGameFlow::onGameOver() {
 
 void cNetGameFlow::hostGameOverStep() {
     cNetGameSession& session = Session();
+    logTablesOnce();
     m_state = NET_GAME_STATE_END_SCORES;
     session.setLocalPlayerMode(2);
     sNetFlowGameOver m;
@@ -468,6 +470,7 @@ void cNetGameFlow::hostGameOverStep() {
 }
 
 void cNetGameFlow::clientGameOverStep() {
+    logTablesOnce();
     if (m_state == NET_GAME_STATE_END_SCORES) {
         m_spawnChoiceConfirmed = true;
         return;
@@ -574,6 +577,12 @@ void cNetGameFlow::endStep() {
     }
 }
 
+void cNetGameFlow::logTablesOnce() {
+    if (m_tablesLogged || !m_playedWithOthers) return;
+    m_tablesLogged = true;
+    NetScoring::logTables();
+}
+
 void cNetGameFlow::teamBalance() {
     cNetGameSession& session = Session();
     if (m_settings.gameType == eGameDeathmatch) return;
@@ -600,6 +609,7 @@ void cNetGameFlow::teamBalance() {
 
 void cNetGameFlow::handleNetError(int error) {
     if (m_gameOverPending) return;
+    logTablesOnce();
     m_endScoresAcknowledged = false;
     m_gameOverPending = true;
     m_disconnectDone = true;

@@ -91,6 +91,11 @@ public:
     bool inPlay() const { return m_state == NET_GAME_STATE_GAME && !m_roundOverPending && !m_gameOverPending; }
     bool isGameStarted() const { return m_gameStarted; }
     bool isEndHandled() const { return m_endHandled; }
+    // Another console took part in this game.
+    void notePlayedWithOthers() { m_playedWithOthers = true; }
+    // A game played with others ends with both score tables in the log,
+    // once, however it ends (game over, a quit, a lost session).
+    void logTablesOnce();
     bool isWaitingForLoadDirective() const { return m_waitingForLoadDirective; }
     bool isLevelChangePending() const { return m_levelChangePending; }
     bool isSyncPending(int player) const;
@@ -141,6 +146,8 @@ private:
     std::uint32_t m_roundClock = 0;
     bool m_gameStarted = false;
     bool m_endHandled = false;
+    bool m_tablesLogged = false;
+    bool m_playedWithOthers = false;
     bool m_spawnChoiceConfirmed = false;
     bool m_endScoresAcknowledged = false;
     bool m_sdObjectivesComplete = false;

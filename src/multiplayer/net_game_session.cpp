@@ -326,6 +326,8 @@ float cNetGameSession::voiceDistance(int a, int b) const {
 
 void cNetGameSession::disconnect() {
     if (!m_netGame) return;
+    // Before the others' leaving touches the tables.
+    GetNetGameFlow().logTablesOnce();
     cNetGameSessionManagement* sm = m_netGame->session();
     if (sm && sm->hasLocalPlayerIndex()) m_indexAtDisconnect = sm->getLocalPlayerIndex();
     if (m_netGame->state() != eNetStateIdle && m_netGame->state() != eNetStateClosed) m_netGame->shutdown();
@@ -448,6 +450,7 @@ void cNetGameSession::onPlayerJoined(int player) {
     GetNetPlayerState(player).reset();
     ClearPlayerStateSequence(player);
     GetNetSpawnGrants().forget(player);
+    if (player != getLocalPlayerIndex()) GetNetGameFlow().notePlayedWithOthers();
     GetNetGameFlow().onPlayerJoined(player);
     char line[cNetDebugConsole::kLineChars + 1];
     std::snprintf(line, sizeof line, "Player Joined: #%d, %s", player, playerName(player));

@@ -157,13 +157,17 @@ void Handle(std::uint32_t, int, cNetGameScores& m) {
 }
 
 template <>
-void Handle(std::uint32_t, int, sNetPickupTaken& m) {
-    if (InPlay()) GetNetPickupManager().removeSlot(m.slot);
+void Handle(std::uint32_t, int player, sNetPickupTaken& m) {
+    if (!InPlay()) return;
+    GetNetPickupManager().removeSlot(m.slot);
+    Session().log("Player %d took the pickup in slot %d\n", player, m.slot);
 }
 
 template <>
 void Handle(std::uint32_t, int, sNetPickupDropped& m) {
-    if (InPlay()) GetNetPickupManager().createAtSlot(m.slot, m.type, m.ammo, RwV3d{m.x, m.y, m.z});
+    if (!InPlay()) return;
+    GetNetPickupManager().createAtSlot(m.slot, m.type, m.ammo, RwV3d{m.x, m.y, m.z});
+    Session().log("Pickup %d (%d) dropped in slot %d\n", m.type, m.ammo, m.slot);
 }
 
 template <>

@@ -396,7 +396,7 @@ message StreamPrimedAndReady index=6
 
 // The image with the soldiers', the pickups' and the particles' natives and
 // messages after its own.
-std::string DemoScriptImage(const DemoLevelOptions&) {
+std::string DemoScriptImage(const DemoLevelOptions& options) {
     std::string image = std::string(kDemoScriptImage) + DemoSoldierImageLines() + DemoPickupImageLines() +
                         DemoCombatImageLines() + DemoParticleImageLines() + DemoCoverFightImageLines();
     // The quit's native and message are declared either way (the later
@@ -409,7 +409,7 @@ std::string DemoScriptImage(const DemoLevelOptions&) {
     return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
            DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines() + DemoVehicleBoardImageLines() +
            DemoWorldObjectImageLines() + DemoPulseZoneImageLines() + DemoTankImageLines() + DemoGimpImageLines() +
-           DemoGimpVehicleImageLines() + DemoGunnerImageLines() + DemoGeneratorWalkImageLines() + DemoRunnerImageLines() + DemoMatchImageLines();
+           DemoGimpVehicleImageLines() + DemoGunnerImageLines() + DemoGeneratorWalkImageLines() + DemoRunnerImageLines() + DemoMatchImageLines(options.netAvatars);
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1
@@ -583,7 +583,7 @@ Bytes GodDataDff(const DemoLevelOptions& options) {
     AddDemoPlayerRecords(w);
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_EnemyWeaponProjectiles+PanzerFaustBullet"), {}));
     // The player's class: its part of boarding the truck.
-    AddDemoVehicleBoardRecords(w);
+    AddDemoVehicleBoardRecords(w, options.netAvatars);
     // The level script trigger's and the end-of-level trigger's classes,
     // and the mission's texts.
     AddDemoMissionRecords(w, DemoScriptImage(DemoLevelOptions{}));
@@ -604,7 +604,7 @@ Bytes GodDataDff(const DemoLevelOptions& options) {
     AddDemoWeaponRecords(w);
     AddDemoParticleRecords(w);
     AddDemoSoldierRecords(w);
-    AddDemoPickupRecords(w);
+    AddDemoPickupRecords(w, options.netAvatars);
     AddDemoMatchRecords(w);
     AddDemoCombatRecords(w);
     AddDemoAIWalkRecords(w);
@@ -680,7 +680,7 @@ void AddDemoObjects(CommandStreamWriter& w, const DemoLevelOptions& options) {
     else if (options.player)
         AddDemoPlayerObjects(w);
     AddDemoSoldierObjects(w);
-    AddDemoPickupObjects(w);
+    AddDemoPickupObjects(w, options.netAvatars);
     AddDemoCombatObjects(w);
     AddDemoAIWalkObjects(w);
     AddDemoParticleObjects(w);
@@ -701,7 +701,7 @@ void AddDemoObjects(CommandStreamWriter& w, const DemoLevelOptions& options) {
     AddDemoGunnerObjects(w);
     AddDemoGeneratorWalkObjects(w);
     AddDemoRunnerObjects(w);
-    AddDemoMatchObjects(w);
+    AddDemoMatchObjects(w, !options.netAvatars);
 }
 
 Bytes LevelDff(const DemoLevelOptions& options) {

@@ -54,6 +54,16 @@ std::string SiteClassKey(int slot) { return "Scripts+ClassList+DemoBombSite" + s
 
 constexpr const char* kFlagModelKey = "MP_1+Flags+Model";
 
+// A site's or base's sphere about its foot: a player's place is his eye,
+// 100 above the floor, so this reaches about 110 round it.
+constexpr float kReach = 150.0f;
+
+// What a site or base says to the player walking into and out of it.
+constexpr const char* kSiteNearKey = "MP_1+Messages+SiteNear";
+constexpr const char* kSiteFarKey = "MP_1+Messages+SiteFar";
+constexpr const char* kBaseNearKey = "MP_1+Messages+FlagBaseNear";
+constexpr const char* kBaseFarKey = "MP_1+Messages+FlagBaseFar";
+
 std::vector<std::uint8_t> Script(const std::string& source) {
     scriptasm::Output out;
     std::string error;
@@ -62,10 +72,16 @@ std::vector<std::uint8_t> Script(const std::string& source) {
 
 }  // namespace
 
-std::string DemoMatchImageLines() {
-    return "native DeclareBombSite index=" + std::to_string(kDemoDeclareBombSiteNative) +
-           "\nmessage CreateBombAtPos index=78\nmessage DestroyChildrenAndAllowRecreate index=79"
-           "\nmessage ExplodeBomb index=80\n";
+std::string DemoMatchImageLines(bool matchSites) {
+    std::string lines = "native DeclareBombSite index=" + std::to_string(kDemoDeclareBombSiteNative) + "\n";
+    if (matchSites) lines += "native SetBombSiteInProximity index=80\nnative SetCaptureFlagBaseInProximity index=81\n";
+    lines += "message CreateBombAtPos index=78\nmessage DestroyChildrenAndAllowRecreate index=79"
+             "\nmessage ExplodeBomb index=80\n";
+    if (matchSites)
+        lines += "message SiteNear index=81 key=" + std::string(kSiteNearKey) + " args=1\nmessage SiteFar index=82 key=" +
+                 kSiteFarKey + " args=1\nmessage FlagBaseNear index=83 key=" + kBaseNearKey +
+                 " args=1\nmessage FlagBaseFar index=84 key=" + kBaseFarKey + " args=1\n";
+    return lines;
 }
 
 void AddDemoMatchRecords(CommandStreamWriter& w) {
@@ -80,8 +96,12 @@ void AddDemoMatchRecords(CommandStreamWriter& w) {
     demorecords::DatabaseRecord(w, bankwriter::ModelRecords(bankwriter::BoxModel(kFlagModelKey, 8.0f, "crate")));
 }
 
-void AddDemoMatchObjects(CommandStreamWriter& w) {
-    w.Preallocate({{"cNetLevelParams", 1}, {"cNetSpawnPoint", 4}, {"cNetPickupTrigger", kDemoMatchPickups},
+void AddDemoMatchObjects(CommandStreamWriter& w, bool ownDeathmatchPoints) {
+    // The match's avatars bring their own deathmatch points, and hear the
+    // sites and bases.
+    const bool deathmatchPoints = ownDeathmatchPoints;
+    const bool speaks = !ownDeathmatchPoints;
+    w.Preallocate({{"cNetLevelParams", 1}, {"cNetSpawnPoint", deathmatchPoints ? 4u : 2u}, {"cNetPickupTrigger", kDemoMatchPickups},
                    {"Trigger", kDemoBombSites}, {"AnimatedBGTrigger", 2}});
     LevelObjectWriter params("cNetLevelParams", {0xB0, 0, 0, 1});
     params.OwnU32(0, 1).OwnU32(1, 0);
@@ -91,6 +111,10 @@ void AddDemoMatchObjects(CommandStreamWriter& w) {
 
     std::uint32_t instance = 0xB1;
     for (const SpawnPoint& p : kSpawnPoints) {
+        if (!deathmatchPoints && p.gameTypeMask == 1) {
+            ++instance;
+            continue;
+        }
         LevelObjectWriter point("cNetSpawnPoint", {instance++, 0, 0, 1});
         point.OwnU32(0, p.gameTypeMask).OwnU32(1, 7).OwnU32(2, p.teamMask).Volume(0, 20.0f, 0.0f, 0.0f)
             .Placement(Facing(p.x, p.z, p.facing));
@@ -100,8 +124,9 @@ void AddDemoMatchObjects(CommandStreamWriter& w) {
         LevelObjectWriter site("Trigger", {instance++, 0, 0, 1});
         site.TriggerId(0, Id(kDemoBombSiteKeys[i]))
             .TriggerId(13, Id(SiteClassKey(i)))
-            .Volume(0, 100.0f, 0.0f, 0.0f)
-            .At(kDemoBombSiteAt[i][0], kDemoBombSiteAt[i][1], kDemoBombSiteAt[i][2]);
+            .Volume(0, speaks ? kReach : 100.0f, 0.0f, 0.0f);
+        if (speaks) site.TriggerU32(16, 1).MessageList(0, {{Id(kSiteNearKey), 0}}).MessageList(1, {{Id(kSiteFarKey), 0}});
+        site.At(kDemoBombSiteAt[i][0], kDemoBombSiteAt[i][1], kDemoBombSiteAt[i][2]);
         w.CreateInstance(false, site.Bytes());
     }
     for (int flag = 0; flag < 2; ++flag) {
@@ -109,8 +134,9 @@ void AddDemoMatchObjects(CommandStreamWriter& w) {
         base.OwnId(0, Id(kFlagModelKey))
             .OwnU32(41 + static_cast<std::uint32_t>(flag), 1)
             .TriggerId(0, Id(kDemoFlagBaseKeys[flag]))
-            .Volume(0, 80.0f, 0.0f, 0.0f)
-            .At(kDemoFlagBaseAt[flag][0], kDemoFlagBaseAt[flag][1], kDemoFlagBaseAt[flag][2]);
+            .Volume(0, speaks ? kReach : 80.0f, 0.0f, 0.0f);
+        if (speaks) base.TriggerU32(16, 1).MessageList(0, {{Id(kBaseNearKey), 0}}).MessageList(1, {{Id(kBaseFarKey), 0}});
+        base.At(kDemoFlagBaseAt[flag][0], kDemoFlagBaseAt[flag][1], kDemoFlagBaseAt[flag][2]);
         w.CreateInstance(false, base.Bytes());
     }
     for (const DemoMatchPickup& p : kDemoMatchPickupList) {

@@ -47,8 +47,13 @@ constexpr const char* kDemoFlagBaseKeys[2] = {"MP_1+FlagBases+Blue", "MP_1+FlagB
 
 // The level script image's lines of the sites' native and messages, after
 // the runner's (native 78, message 77).
-std::string DemoMatchImageLines();
+// With matchSites also the natives and messages by which the sites and
+// bases tell the player where he stands.
+std::string DemoMatchImageLines(bool matchSites = false);
 // The sites' scripts and objective texts.
 void AddDemoMatchRecords(CommandStreamWriter& w);
-// The objects (instance ids 0xB0 to 0xBE).
-void AddDemoMatchObjects(CommandStreamWriter& w);
+// The objects (instance ids 0xB0 to 0xBE). Without ownDeathmatchPoints (a
+// level with the match's avatars) the two deathmatch points are left out,
+// as the avatars bring their own, and the sites and bases reach about 110
+// round their feet and tell the player as he walks in and out.
+void AddDemoMatchObjects(CommandStreamWriter& w, bool ownDeathmatchPoints = true);

@@ -13,8 +13,8 @@
 #include <string>
 
 // The two spawn points (eye positions) and the static camera.
-constexpr float kDemoNetSpawnA[3] = {450.0f, 100.0f, 260.0f};
-constexpr float kDemoNetSpawnB[3] = {750.0f, 100.0f, 260.0f};
+constexpr float kDemoNetSpawnA[3] = {400.0f, 100.0f, 170.0f};
+constexpr float kDemoNetSpawnB[3] = {650.0f, 100.0f, 170.0f};
 constexpr float kDemoNetCamera[3] = {600.0f, 400.0f, -200.0f};
 
 void AddDemoNetAvatarObjects(CommandStreamWriter& w);

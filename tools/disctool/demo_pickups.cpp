@@ -50,6 +50,8 @@ due:
 constexpr const char* kPickupTriggerClassKey = "Scripts+ClassList+DemoPickupTrigger+Filename";
 constexpr std::uint32_t kRiflePickupType = 5;  // what the demo rifleman drops
 constexpr std::uint32_t kHealthPickupType = 75;  // what a match's dead player drops beside his weapon
+constexpr std::uint32_t kMatchRiflePickupType = 2;  // the match's rifle (player weapon 8)
+constexpr const char* kMatchRiflePickupKey = "Demo+Pickups+MatchRifle";
 
 bankwriter::ModelDesc BoxModel(const std::string& key, float half, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     bankwriter::ModelDesc model;
@@ -90,7 +92,10 @@ void PutId(Bytes& out, const std::string& key) {
 
 std::string DemoPickupImageLines() { return kImageLines; }
 
-void AddDemoPickupRecords(CommandStreamWriter& w) {
+void AddDemoPickupRecords(CommandStreamWriter& w, bool matchRifle) {
+    if (matchRifle)
+        DatabaseRecord(w, PickupAsset(kMatchRiflePickupKey, kMatchRiflePickupType,
+                                      BoxModel("Demo+Pickups+MatchRifleBox", 6.0f, 90, 70, 50)));
     DatabaseRecord(w, PickupAsset(kDemoGrenadePickupKey, kDemoGrenadePickupType,
                                   BoxModel("Demo+Pickups+GrenadeBox", 8.0f, 60, 90, 40)));
     DatabaseRecord(w, PickupAsset(kDemoRiflePickupKey, kRiflePickupType,
@@ -101,15 +106,16 @@ void AddDemoPickupRecords(CommandStreamWriter& w) {
     DatabaseRecord(w, GodRecords::Text(GodKey(kDemoGrenadePickupTextKey), {{11, kDemoGrenadePickupText}}));
 }
 
-void AddDemoPickupObjects(CommandStreamWriter& w) {
+void AddDemoPickupObjects(CommandStreamWriter& w, bool matchRifle) {
     w.Preallocate({{"CPickupSelector", 1}, {"CPickupBehavior", 1}, {"PickupTrigger", 1}});
     Bytes assets;
-    const std::uint32_t count = 3;
+    const std::uint32_t count = matchRifle ? 4 : 3;
     assets.resize(4);
     std::memcpy(assets.data(), &count, 4);
     PutId(assets, kDemoGrenadePickupKey);
     PutId(assets, kDemoRiflePickupKey);
     PutId(assets, kDemoHealthPickupKey);
+    if (matchRifle) PutId(assets, kMatchRiflePickupKey);
     w.CreateInstance(false, AttributePacketWriter().Section("CPickupSelector").InstanceId({0xA0, 0, 0, 1})
                                 .Attribute(0, assets)
                                 .Bytes());

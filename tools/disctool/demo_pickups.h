@@ -26,6 +26,8 @@ constexpr const char* kDemoRiflePickupKey = "Demo+Pickups+Rifle";
 // script calls, after the soldiers' (native 17, message 11).
 std::string DemoPickupImageLines();
 // The pickup assets with their models, and the trigger's script.
-void AddDemoPickupRecords(CommandStreamWriter& w);
+// With matchRifle also the pickup of the match's rifle (type 2), which a
+// dead player of the match drops.
+void AddDemoPickupRecords(CommandStreamWriter& w, bool matchRifle = false);
 // The selector, the behaviour and the trigger (instance ids 0xA0 to 0xA2).
-void AddDemoPickupObjects(CommandStreamWriter& w);
+void AddDemoPickupObjects(CommandStreamWriter& w, bool matchRifle = false);

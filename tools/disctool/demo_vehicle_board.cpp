@@ -1,4 +1,6 @@
 #include "disctool/demo_vehicle_board.h"
+
+#include "disctool/demo_match.h"
 #include "disctool/demo_records.h"
 
 #include "cmdstream/vehicle_trigger_writer.h"
@@ -20,6 +22,8 @@ constexpr const char* kFarKey = "Demo+Messages+VehicleFar";
 constexpr const char* kEnterTaskKey = "Scripts+TaskList+DemoGetInTruck+Filename";
 constexpr const char* kExitTaskKey = "Scripts+TaskList+DemoGetOutOfTruck+Filename";
 
+// In a match level the player also hears the bomb sites and flag bases as
+// he walks into and out of them, and tells the rules where he stands.
 // Each owner does its own part: the natives of the other do nothing for
 // it. The player takes the volume it walks into (the message's trigger
 // slot, frame cell 0) and lets it go as it leaves; the truck seats the
@@ -30,9 +34,9 @@ state 0
   handler VehicleNear near
   handler VehicleFar far
   handler EntityToAttach attach
-start:
+@HANDLERS@start:
   stop
-near:
+@BODIES@near:
   loadframe 0
   call VehicleInProximity
   stop
@@ -58,6 +62,41 @@ leave:
   stop
 )";
 
+// The match's part of the player's class.
+constexpr const char* kMatchHandlers = R"(  handler SiteNear siteNear
+  handler SiteFar siteFar
+  handler FlagBaseNear baseNear
+  handler FlagBaseFar baseFar
+)";
+constexpr const char* kMatchBodies = R"(siteNear:
+  loadframe 0
+  push 1
+  call SetBombSiteInProximity
+  stop
+siteFar:
+  loadframe 0
+  push 0
+  call SetBombSiteInProximity
+  stop
+baseNear:
+  loadframe 0
+  push 1
+  call SetCaptureFlagBaseInProximity
+  stop
+baseFar:
+  loadframe 0
+  push 0
+  call SetCaptureFlagBaseInProximity
+  stop
+)";
+
+std::string BoardClass(bool match) {
+    std::string source = kBoardClass;
+    source.replace(source.find("@HANDLERS@"), 10, match ? kMatchHandlers : "");
+    source.replace(source.find("@BODIES@"), 8, match ? kMatchBodies : "");
+    return source;
+}
+
 std::string Key(const char* key) { return std::string(" key=") + key; }
 
 }  // namespace
@@ -72,9 +111,9 @@ std::string DemoVehicleBoardImageLines() {
            " args=1\nmessage EntityToAttach index=" + std::to_string(kDemoEntityToAttachMessage) + " args=1\n";
 }
 
-void AddDemoVehicleBoardRecords(CommandStreamWriter& w) {
+void AddDemoVehicleBoardRecords(CommandStreamWriter& w, bool matchSites) {
     DatabaseRecord(w, GodRecordTree(GodKey(kDemoBoardClassKey),
-                                    AssembleDemoScriptWithNames(kBoardClass, DemoVehicleBoardImageLines())));
+                                    AssembleDemoScriptWithNames(BoardClass(matchSites), DemoVehicleBoardImageLines() + DemoMatchImageLines(matchSites))));
     // The volume asks for its tasks and offers itself only once they are in.
     DatabaseRecord(w, GodRecordTree(GodKey(kEnterTaskKey), {}));
     DatabaseRecord(w, GodRecordTree(GodKey(kExitTaskKey), {}));

@@ -30,6 +30,8 @@ constexpr const char* kDemoBoardClassKey = "Scripts+ClassList+PlayerClass+Filena
 std::string DemoVehicleBoardImageLines();
 // The class (as the player's class, which the truck names too) and the two
 // task records.
-void AddDemoVehicleBoardRecords(CommandStreamWriter& w);
+// With matchSites the player's class also hears the match's bomb sites and
+// flag bases.
+void AddDemoVehicleBoardRecords(CommandStreamWriter& w, bool matchSites = false);
 // The enter-exit volume (instance id 0x1B0).
 void AddDemoVehicleBoardObjects(CommandStreamWriter& w);

@@ -1,8 +1,10 @@
 // disctool: builds a disc folder for the programs.
 //   disctool startup DIR                  writes the start-up files (IOP image and modules) into DIR
 //   disctool texts DIR                    writes the demo's localised text tables below DIR (to be packed)
-//   disctool demo [--quit-level N] DIR    writes the demo level MP_1 below DIR (to be packed); with
-//                                         --quit-level the level's script quits the level N frames in
+//   disctool demo [--quit-level N] [--net-avatars] DIR
+//                                         writes the demo level MP_1 below DIR (to be packed); with
+//                                         --quit-level the level's script quits the level N frames in,
+//                                         with --net-avatars the match's avatars stand in for the player
 //   disctool pad FILE                     writes the demo player's pad script
 //   disctool save-pad FILE                writes the answers to the memory-card pages of a save
 //   disctool pause-pad FILE               writes the pad script of the hosted match's pause menu
@@ -10,11 +12,14 @@
 //                                         outro and credits movies below DIR
 //   disctool sp-pad LEVEL FILE            writes the pad script of single-player level 37 or 38
 //   disctool sp-pad lean FILE             writes level 37's pad script that leans left and right
+//   disctool match-scripts TYPE N DIR     writes the pad and menu scripts of a networked match of game
+//                                         type TYPE (1 or 8) on N consoles (2 or 3) into DIR
 //   disctool front-pad ROAD FILE          writes the pad script of the front end's pages: host, join,
 //                                         instant, tour, down, leave or netconfig (mpgame --pages)
 
 #include "disctool/demo_front_end_pad.h"
 #include "disctool/demo_level.h"
+#include "disctool/demo_match_scripts.h"
 #include "disctool/demo_pause_pad.h"
 #include "disctool/demo_player.h"
 #include "disctool/demo_save_answers.h"
@@ -32,9 +37,10 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] DIR | "
+                 "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] [--net-avatars] DIR | "
                  "disctool pad FILE | disctool save-pad FILE | disctool pause-pad FILE | disctool sp DIR | "
-                 "disctool sp-pad 37|38|lean FILE | disctool front-pad host|join|instant|tour|down|leave|netconfig FILE\n");
+                 "disctool sp-pad 37|38|lean FILE | disctool match-scripts 1|8 2|3 DIR | "
+                 "disctool front-pad host|join|instant|tour|down|leave|netconfig FILE\n");
     return 2;
 }
 
@@ -69,15 +75,35 @@ int main(int argc, char** argv) {
         if (!ParseFrames(argv[2], level)) return Usage();
         return WriteSpPadScript(level, argv[3]) ? 0 : 1;
     }
+    if (argc == 5 && std::strcmp(argv[1], "match-scripts") == 0) {
+        const std::string type = argv[2], consoles = argv[3];
+        if ((type != "1" && type != "8") || (consoles != "2" && consoles != "3")) return Usage();
+        std::string error;
+        if (!WriteDemoMatchScripts(std::stoi(type), std::stoi(consoles), argv[4], error)) {
+            std::fprintf(stderr, "disctool: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (argc == 4 && std::strcmp(argv[1], "front-pad") == 0) return WriteDemoFrontEndPad(argv[2], argv[3]) ? 0 : 1;
     DemoLevelOptions options;
     const char* dir = argc == 3 ? argv[2] : nullptr;
-    if (argc == 5 && std::strcmp(argv[1], "demo") == 0 && std::strcmp(argv[2], "--quit-level") == 0) {
-        if (!ParseFrames(argv[3], options.quitLevelFrames)) {
-            std::fprintf(stderr, "disctool: --quit-level takes a frame count of 1 to 1000000, not '%s'\n", argv[3]);
-            return 2;
+    if (argc >= 4 && std::strcmp(argv[1], "demo") == 0) {
+        int at = 2;
+        for (; at < argc - 1; ++at) {
+            if (std::strcmp(argv[at], "--net-avatars") == 0) {
+                options.netAvatars = true;
+            } else if (std::strcmp(argv[at], "--quit-level") == 0 && at + 1 < argc - 1) {
+                if (!ParseFrames(argv[++at], options.quitLevelFrames)) {
+                    std::fprintf(stderr, "disctool: --quit-level takes a frame count of 1 to 1000000, not '%s'\n",
+                                 argv[at]);
+                    return 2;
+                }
+            } else {
+                return Usage();
+            }
         }
-        dir = argv[4];
+        dir = argv[at];
     } else if (argc != 3) {
         return Usage();
     }
@@ -95,7 +121,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const char* what = startup ? "start-up" : texts ? "text" : "demo level";
-    if (options.quitLevelFrames > 0) {
+    if (options.netAvatars) {
+        std::printf("disctool: wrote the %s files into %s (the match's avatars)\n", what, dir);
+    } else if (options.quitLevelFrames > 0) {
         std::printf("disctool: wrote the %s files into %s (the level quits %d frames in)\n", what, dir,
                     options.quitLevelFrames);
     } else {

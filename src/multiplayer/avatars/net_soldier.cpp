@@ -207,14 +207,13 @@ void cNetSoldier::sample(std::int32_t now) {
     // replicated one, in units a second, is the move since the last sample.
     if (GetPosition()) {
         const RwV3d feet = avatarPosition();
-        const RwV3d* at = &feet;
         const float dt = static_cast<float>(now - m_sampleTime) * 0.001f;
         if (m_sampled && dt > 0.0f)
-            m_sampledVelocity = RwV3d{(at->x - m_sampledPosition.x) / dt, (at->y - m_sampledPosition.y) / dt,
-                                      (at->z - m_sampledPosition.z) / dt};
+            m_sampledVelocity = RwV3d{(feet.x - m_sampledPosition.x) / dt, (feet.y - m_sampledPosition.y) / dt,
+                                      (feet.z - m_sampledPosition.z) / dt};
         else if (!m_sampled)
             m_sampledVelocity = RwV3d{};
-        m_sampledPosition = *at;
+        m_sampledPosition = feet;
         m_sampleTime = now;
         m_sampled = true;
     }

@@ -1,5 +1,7 @@
 #include "multiplayer/pickups/net_pickup_entity.h"
 
+#include "core/host_log.h"
+
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/pickups/net_pickup_trigger.h"
 #include "platform/rw/rw_matrix.h"
@@ -67,6 +69,7 @@ void cNetPickupEntity::OnTaken() {
     taken.slot = m_slot;
     m_slot = -1;
     GetNetPickupManager().releaseSlot(taken.slot);
+    HostLog("pickups: took the pickup in slot %d\n", taken.slot);
     SendToOthers(taken);
 }
 

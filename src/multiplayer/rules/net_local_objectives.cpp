@@ -1,5 +1,6 @@
 #include "multiplayer/rules/net_local_objectives.h"
 
+#include "core/host_log.h"
 #include "multiplayer/net_flow_messages.h"
 #include "multiplayer/net_game_flow.h"
 #include "multiplayer/net_game_session.h"
@@ -20,6 +21,12 @@ int Attackers() { return GetNetGameFlow().sidesSwapped() ? 4 : 2; }
 void cNetLocalObjectives::reset() { *this = cNetLocalObjectives{}; }
 
 void cNetLocalObjectives::setBombSite(int slot) {
+    if (slot != m_bombSite) {
+        if (slot >= 0)
+            HostLog("net: the local player stands at bomb site %d\n", slot);
+        else
+            HostLog("net: the local player leaves bomb site %d\n", m_bombSite);
+    }
     m_bombSite = slot;
     // Leaving the site abandons a plant under way.
     if (slot < 0 && m_action == ePlanting) stop(0, nullptr);

@@ -1,6 +1,7 @@
 #include "multiplayer/rules/net_scores.h"
 
 #include "core/bit_stream.h"
+#include "core/host_log.h"
 #include "multiplayer/net_flow_messages.h"
 #include "multiplayer/net_game_calls.h"
 #include "multiplayer/net_game_flow.h"
@@ -209,6 +210,21 @@ void addRoundIntoGame(bool objectivesCompleted) {
             break;
     }
     sendGameScores();
+}
+
+void logTables() {
+    cNetGameSession& session = GetNetGameSession();
+    const struct {
+        const char* name;
+        const cNetScores& table;
+    } tables[2] = {{"round", session.roundScores()}, {"game", session.gameScores()}};
+    for (const auto& t : tables) {
+        HostLog("scores: %s table: team 2 %d, team 4 %d\n", t.name, t.table.getTeamScore(2), t.table.getTeamScore(4));
+        for (int i = 0; i < cNetScores::kPlayers; ++i) {
+            const int score = t.table.getPlayerScore(i), kills = t.table.getPlayerKills(i);
+            if (score != 0 || kills != 0) HostLog("scores: %s table: player %d score %d kills %d\n", t.name, i, score, kills);
+        }
+    }
 }
 
 int rankInTeam(int player, int team) {

@@ -80,6 +80,10 @@ void sendRoundScores();
 void sendGameScores();
 // The round added into the game, the round's winner credited.
 void addRoundIntoGame(bool objectivesCompleted);
+// Both tables in the log, the round's first: the teams' scores, then the
+// score and kills of each player who has any (what the wire carries, so
+// every console's lines agree).
+void logTables();
 // Team-mates of the player ranking ahead of him: a higher score, or an
 // equal one at a higher index.
 int rankInTeam(int player, int team);

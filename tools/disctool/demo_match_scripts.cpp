@@ -1,0 +1,90 @@
+#include "disctool/demo_match_scripts.h"
+
+#include "disctool/demo_net_avatars.h"
+#include "pad_script/pad_script_writer.h"
+
+#include <fstream>
+
+namespace {
+
+// The frame of play at which the joiner's pages kill him.
+constexpr unsigned kJoinerKilledAt = 700;
+
+// Select pressed again and again, as a player would until the respawn takes
+// it (a joiner waits for the host at first).
+void PressSelectUntilPlaced(PadScriptWriter& pad, const char* after, unsigned every) {
+    pad.After(after);
+    for (unsigned k = 1; k <= 16; ++k) pad.Later(every * k, 0, "cross").Later(every * k + 4, 0, "-");
+}
+
+// Search and destroy: the host (team 2, attacking) spawns by site A and
+// plants there, holding the action for five seconds; the joiner (team 4)
+// spawns by site B and walks over to the planted bomb once he hears of it,
+// holding the action there; 30 seconds after the plant the bomb goes off.
+DemoMatchScripts SearchAndDestroy(int console) {
+    MenuScriptWriter menu;
+    PadScriptWriter pad;
+    menu.Comment("the team, then the spawn choice's overlays move on")
+        .Call(25, "SetRespawnTeam", console == 0 ? 2 : 4)
+        .Call(30, "ConfirmSpawnChoice")
+        .Call(35, "ConfirmSpawnChoice");
+    PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
+    if (console == 0) {
+        // Past the last press of select, which would let the action go.
+        pad.Comment("once both are in: plant at site A, then step back from the bomb");
+        pad.After("net: player 1 shows as a networked soldier");
+        pad.Later(500, 0, "cross").Later(800, 0, "-");
+        pad.Later(820, 0, "-", 128, 255).Later(940, 0, "-");
+    } else {
+        // He walks until he stands at the site, then a few steps more to the
+        // bomb, wherever the frames fall.
+        pad.Comment("once the bomb is planted: walk over to it and hold the action there, then walk back");
+        pad.After("MW_OBJ_BOMBPLANT_A");
+        pad.Later(60, 0, "-", 128, 0);
+        pad.After("net: the local player stands at bomb site 0");
+        pad.Later(20, 0, "-");
+        pad.Later(30, 0, "cross").Later(330, 0, "-");
+        pad.Later(350, 0, "-", 128, 255).Later(470, 0, "-");
+    }
+    return {pad.Text(), menu.Text()};
+}
+
+}  // namespace
+
+DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
+    if (gameType == 8) return SearchAndDestroy(console);
+    MenuScriptWriter menu;
+    PadScriptWriter pad;
+    menu.Comment("the spawn choice's overlay moves on").Call(30, "ConfirmSpawnChoice");
+    PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
+    if (console == 0) {
+        pad.Comment("once the joiner stands facing him: four pulls of the trigger");
+        pad.After("net: player 1 shows as a networked soldier");
+        for (unsigned k = 0; k < 4; ++k) pad.Later(100 + 40 * k, 0, "r1").Later(120 + 40 * k, 0, "-");
+        // His body stands in the way until he is back.
+        pad.Comment("once he has fallen: walk over to where he fell, taking what he dropped");
+        pad.After("Player 1 died from bullet fired by player");
+        pad.Later(30, 0, "-", 128, 0).Later(630, 0, "-");
+    } else {
+        menu.Comment("the pause menu's kill").Call(kJoinerKilledAt, "KillLocalPlayer");
+        pad.Comment("then select again until he is back");
+        PressSelectUntilPlaced(pad, "menu script: KillLocalPlayer", 60);
+    }
+    return {pad.Text(), menu.Text()};
+}
+
+bool WriteDemoMatchScripts(int gameType, int consoles, const std::string& dir, std::string& error) {
+    for (int c = 0; c < consoles; ++c) {
+        const DemoMatchScripts s = BuildDemoMatchScripts(gameType, c);
+        const std::string base = dir + "/console-" + std::to_string(c);
+        for (const auto& [path, text] : {std::pair{base + ".pad", &s.pad}, std::pair{base + ".menu", &s.menu}}) {
+            std::ofstream out(path);
+            out << *text;
+            if (!out) {
+                error = "cannot write " + path;
+                return false;
+            }
+        }
+    }
+    return true;
+}

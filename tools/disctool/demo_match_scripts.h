@@ -1,0 +1,23 @@
+#pragma once
+// The pad and menu scripts of the demo's networked match (`disctool
+// match-scripts`, `scripts/play --match`): console 0 hosts, the others
+// join. In the deathmatch both take the weapon choice and press select
+// until they are placed at the host's points, facing each other; the host
+// fires, the joiner falls by his own hand (the pages' kill), and the host
+// walks over to where he fell and, once the joiner is back, takes what he
+// dropped.
+
+#include <string>
+
+struct DemoMatchScripts {
+    std::string pad;
+    std::string menu;
+};
+
+// The scripts of console (0 the host) in a game of the type: 8 search and
+// destroy, anything else the deathmatch.
+DemoMatchScripts BuildDemoMatchScripts(int gameType, int console);
+
+// console-N.pad and console-N.menu for consoles 0 to consoles - 1 in dir;
+// false with a reason on failure.
+bool WriteDemoMatchScripts(int gameType, int consoles, const std::string& dir, std::string& error);
