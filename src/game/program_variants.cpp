@@ -10,6 +10,8 @@
 #include "levelobjects/mission/end_level_trigger.h"
 #include "render/renderer_hooks.h"
 #include "script/natives/core/script_natives.h"
+#include "levelobjects/mission/objective_manager.h"
+#include "shell/hud.h"
 #include "shell/movie_layer.h"
 #include "world/animation/anim_object.h"
 #include "world/entity/entity_variants.h"
@@ -49,4 +51,6 @@ void ApplyProgramVariants() {
     entities.followGround = v.entityFollowGround;
     entities.stopAtWall = v.entityStopAtWall;
     entities.animationSeconds = v.entityAnimationSeconds;
+    Hud::SetForm(v.hudForm);
+    ObjectiveManager::SetCampaignForms(v.objectiveTexts);
 }

@@ -13,6 +13,7 @@
 class ControllerInput;
 class GameEntity;
 class MovieLayer;
+struct HudForm;
 struct EntityPoolChoice;
 struct NativeVariant;
 struct RwCamera;
@@ -96,6 +97,10 @@ struct ProgramVariants {
     bool (*entityStopAtWall)(GameEntity* entity, RwFrame* frame, const RwV3d& previous, const RwV3d& now) = nullptr;
     // The animation's time step (none: the clock's raw frame time).
     float (*entityAnimationSeconds)(GameEntity* entity, float frameTime) = nullptr;
+    // The HUD's tree and displays (none: the match's), and whether the
+    // objectives show their texts, count and pulse the compass.
+    const HudForm* hudForm = nullptr;
+    bool objectiveTexts = false;
 };
 
 ProgramVariants& GetProgramVariants();

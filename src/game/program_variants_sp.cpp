@@ -21,6 +21,7 @@
 #include "singleplayer/entities/entity_forms.h"
 #include "singleplayer/entities/ground_follow.h"
 #include "singleplayer/entities/tunnel_check.h"
+#include "singleplayer/hud/campaign_hud_form.h"
 #include "singleplayer/movie/bink_movie_layer.h"
 #include "singleplayer/natives/single_player_natives.h"
 #include "singleplayer/pause/pause_update.h"
@@ -84,6 +85,8 @@ void RegisterSinglePlayerVariants() {
     v.entityFollowGround = SinglePlayer::FollowGround;
     v.entityStopAtWall = SinglePlayer::StopAtWall;
     v.entityAnimationSeconds = SinglePlayer::AnimationSeconds;
+    v.hudForm = &SinglePlayer::CampaignHudForm();
+    v.objectiveTexts = true;
     GetProgramVariants() = v;
     SinglePlayer::CampaignServices& campaign = SinglePlayer::GetCampaignServices();
     campaign.playPendingMovieB = PlayPendingMovieB;
