@@ -127,6 +127,10 @@ void DisplayLevelShell::FlashAmmoGroups() {
 void DisplayLevelShell::InventoryHook(int type) {
     if (::Hud* hud = TheHud()) hud->InventoryHook(type);
 }
+int DisplayLevelShell::HudElementOf(int matchElement) const {
+    const ::Hud* hud = TheHud();
+    return hud ? hud->FromMatchElement(matchElement) : matchElement;
+}
 void DisplayLevelShell::SetMountableWeapon(int value) {
     if (::Hud* hud = TheHud()) hud->SetMountableWeapon(value);
 }

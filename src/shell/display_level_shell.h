@@ -43,6 +43,7 @@ public:
     void SetElementAlpha(int element, float alpha) override;
     void FlashAmmoGroups() override;
     void InventoryHook(int type) override;
+    int HudElementOf(int matchElement) const override;
     void SetMountableWeapon(int value) override;
     void ShowHitIndicator(GameEntity* attacker, const RwV3d* position) override;
     void ClearHitIndicator() override;

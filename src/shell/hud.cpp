@@ -86,6 +86,11 @@ void Hud::SetForm(const HudForm* form) { g_form = form; }
 
 Hud::Hud() : m_form(&CurrentForm()) {}
 
+int Hud::FromMatchElement(int matchElement) const {
+    if (matchElement < 0 || matchElement >= kHudElements) return -1;
+    return m_form->fromMatch ? m_form->fromMatch[matchElement] : matchElement;
+}
+
 Hud::~Hud() {
     if (m_font) FontDestroy(m_font, 1);
     if (m_dictionary) RwTexDictionaryDestroy(m_dictionary);

@@ -75,6 +75,9 @@ public:
     // The form the next Init builds (none: the match's).
     static void SetForm(const HudForm* form);
     const HudForm& Form() const { return *m_form; }
+    // The element standing where the match's tree has `matchElement`; -1
+    // for none in this form.
+    int FromMatchElement(int matchElement) const;
 
     // Element operations. Every one refuses an index outside the form's
     // elements (0..150 in a match, 0..100 in the campaign).

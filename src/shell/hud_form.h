@@ -6,6 +6,8 @@
 
 #include "shell/hud_element.h"
 
+#include <cstdint>
+
 class Hud;
 
 struct HudForm {
@@ -30,6 +32,9 @@ struct HudForm {
     // stack), or the campaign's (item icons, mount icon, squad tags, the
     // compass objective and the pause screen).
     bool match = true;
+    // The element that stands where the match's tree has element i (-1
+    // none); none: the same numbers.
+    const std::int16_t* fromMatch = nullptr;
 };
 
 // The multiplayer program's form: 151 elements.

@@ -106,6 +106,10 @@ public:
     virtual void SetQuadColours(int element, int alpha) = 0;
     virtual void SetElementPivot(int element, float x, float y, float z) = 0;
 
+    // The program's HUD element of one that the match's tree numbers so
+    // (level data's layout rows are numbered that way); -1 none.
+    virtual int HudElementOf(int matchElement) const = 0;
+
     virtual HudLevelSettings& Hud() = 0;
     virtual DisplayShellSettings& Display() = 0;
     virtual MenuShellSettings& Menu() = 0;
@@ -192,6 +196,7 @@ public:
     void SetElementAlpha(int element, float alpha) override;
     void FlashAmmoGroups() override;
     void InventoryHook(int type) override;
+    int HudElementOf(int matchElement) const override { return matchElement; }
     void SetMountableWeapon(int value) override;
     void ShowHitIndicator(GameEntity* attacker, const RwV3d* position) override;
     void ClearHitIndicator() override;

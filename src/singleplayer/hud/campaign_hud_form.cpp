@@ -175,6 +175,22 @@ void AfterTextures(Hud& hud) {
     hud.SetElementDepth(100, 0.01f);
 }
 
+// The campaign's element where the match's tree has each of its 151: the
+// soldier's part and the compass's stars keep their numbers, the
+// crosshair, tank, tags, actions, pause, hits and buddy health move up,
+// the match's own displays have none.
+struct FromMatch {
+    std::int16_t at[kHudElements];
+    constexpr FromMatch() : at{} {
+        for (int i = 0; i < kHudElements; ++i) at[i] = -1;
+        for (int i = 0; i <= 48; ++i) at[i] = static_cast<std::int16_t>(i);
+        for (int i = 90; i <= 115; ++i) at[i] = static_cast<std::int16_t>(i - 41);
+        for (int i = 122; i <= 136; ++i) at[i] = static_cast<std::int16_t>(i - 47);
+        for (int i = 138; i <= 147; ++i) at[i] = static_cast<std::int16_t>(i - 47);
+    }
+};
+constexpr FromMatch kFromMatch;
+
 HudForm MakeForm() {
     HudForm f;
     f.elements = SinglePlayer::kCampaignHudElements;
@@ -205,6 +221,7 @@ HudForm MakeForm() {
     f.tagFirst = 65;
     f.tags = 10;
     f.match = false;
+    f.fromMatch = kFromMatch.at;
     return f;
 }
 
