@@ -10,8 +10,10 @@
 #include "levelobjects/mission/end_level_trigger.h"
 #include "render/renderer_hooks.h"
 #include "script/natives/core/script_natives.h"
+#include "framework/level_load.h"
 #include "levelobjects/mission/objective_manager.h"
 #include "shell/hud.h"
+#include "shell/menus.h"
 #include "shell/movie_layer.h"
 #include "world/animation/anim_object.h"
 #include "world/entity/entity_variants.h"
@@ -53,4 +55,6 @@ void ApplyProgramVariants() {
     entities.animationSeconds = v.entityAnimationSeconds;
     Hud::SetForm(v.hudForm);
     ObjectiveManager::SetCampaignForms(v.objectiveTexts);
+    MenuSetCampaignForms(v.campaignMenus);
+    SetLoadingTitleHook(v.loadingTitle);
 }

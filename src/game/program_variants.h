@@ -101,6 +101,10 @@ struct ProgramVariants {
     // objectives show their texts, count and pulse the compass.
     const HudForm* hudForm = nullptr;
     bool objectiveTexts = false;
+    // The menus' open sound, raw input and controller check (none: the match's).
+    bool campaignMenus = false;
+    // What each loading step draws (none: nothing).
+    void (*loadingTitle)(int steps) = nullptr;
 };
 
 ProgramVariants& GetProgramVariants();

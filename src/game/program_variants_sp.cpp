@@ -87,6 +87,8 @@ void RegisterSinglePlayerVariants() {
     v.entityAnimationSeconds = SinglePlayer::AnimationSeconds;
     v.hudForm = &SinglePlayer::CampaignHudForm();
     v.objectiveTexts = true;
+    v.campaignMenus = true;
+    v.loadingTitle = [](int steps) { DisplayManager::Get().ShowTitleText(steps); };
     GetProgramVariants() = v;
     SinglePlayer::CampaignServices& campaign = SinglePlayer::GetCampaignServices();
     campaign.playPendingMovieB = PlayPendingMovieB;

@@ -10,7 +10,9 @@
 #include "core/profile_block.h"
 #include "core/settings_record.h"
 #include "levelobjects/mission/end_level_trigger.h"
+#include "levelobjects/mission/objective_manager.h"
 #include "render/renderer_hooks.h"
+#include "shell/hud.h"
 #include "shell/menus.h"
 #include "script/natives/services/game_mode_native_services.h"
 #include "shell/movie_layer.h"
@@ -74,6 +76,10 @@ TEST_F(ProgramVariantsTest, NoSlotIsLeftOnTheOtherProgramsForm) {
     EXPECT_NE(sp.entityFollowGround, mp.entityFollowGround);
     EXPECT_NE(sp.entityStopAtWall, mp.entityStopAtWall);
     EXPECT_NE(sp.entityAnimationSeconds, mp.entityAnimationSeconds);
+    EXPECT_NE(sp.hudForm, mp.hudForm);
+    EXPECT_NE(sp.objectiveTexts, mp.objectiveTexts);
+    EXPECT_NE(sp.campaignMenus, mp.campaignMenus);
+    EXPECT_NE(sp.loadingTitle, mp.loadingTitle);
     // Both fill every slot that has a form in that program.
     EXPECT_TRUE(sp.requestQuitAndLoadNextLevel && sp.endLevelAtTrigger && sp.runPendingEndAction &&
                 sp.restartGameSystem && sp.startIop && sp.stopIop && sp.profileDefaults && sp.pauseUpdate &&
@@ -106,8 +112,22 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_EQ(GetEntityVariants().propPickUpEvent, &SinglePlayer::PropPickUpEvent);
     EXPECT_EQ(GetEntityVariants().choosePools, &SinglePlayer::ChoosePools);
     EXPECT_EQ(GetEntityVariants().followGround, &SinglePlayer::FollowGround);
+    EXPECT_TRUE(ObjectiveManager::CampaignForms());
+    EXPECT_TRUE(MenuCampaignForms());
+    {
+        Hud campaign;
+        EXPECT_EQ(campaign.Form().elements, 101);
+        EXPECT_EQ(campaign.FromMatchElement(90), 49) << "the crosshair";
+    }
     RegisterMultiPlayerVariants();
     ApplyProgramVariants();
+    EXPECT_FALSE(ObjectiveManager::CampaignForms());
+    EXPECT_FALSE(MenuCampaignForms());
+    {
+        Hud match;
+        EXPECT_EQ(match.Form().elements, 151);
+        EXPECT_EQ(match.FromMatchElement(90), 90);
+    }
     EXPECT_STREQ(GetLevelName(8), "MP_10");
     EXPECT_EQ(GetLevelName(9), nullptr);
     EXPECT_EQ(Maneuver::HandleSlots(), 64);

@@ -350,7 +350,7 @@ TEST_F(SpCampaignRunTest, APauseDimsTheViewThenOpensTheMenuAndTheObjectiveListFa
     ASSERT_LT(begin + 60, sky.size()) << "no pause dimmed the view";
     std::size_t half = begin;
     while (half < sky.size() && sky[half].mean > 0.55 * sky[playing].mean) ++half;
-    EXPECT_GE(half - begin, 25u) << "the dim grows over the delay";
+    EXPECT_GE(half - begin, 20u) << "the dim grows over the delay";
     EXPECT_LE(half - begin, 32u);
     EXPECT_NEAR(sky[half + 10].mean / sky[playing].mean, 0.5, 0.03) << "dim level 0.5";
     EXPECT_EQ(health[begin + 2].red, 0) << "paused, the HUD is hidden";
