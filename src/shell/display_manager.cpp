@@ -180,9 +180,11 @@ void DisplayManager::ShowTitleText(int steps) {
     const float w = raster ? static_cast<float>(RwRasterGetWidth(raster)) : 512.0f;
     const float h = raster ? static_cast<float>(RwRasterGetHeight(raster)) : 448.0f;
     const RwV2d at = TitleTextPosition(w, h);
+    // The console's font, read now if the HUD's textures have not come yet.
+    if (!m_consoleFont) m_consoleFont = FontCreate("t12");
     for (int buffer = 0; buffer < 2; ++buffer) {
         if (!RwCameraBeginUpdate(m_camera)) break;
-        PrintText(line, &at, nullptr, 1.0f, 1.0f, 1.0f);
+        PrintText(line, &at, m_consoleFont, 1.0f, 1.0f, 1.0f);
         RwCameraEndUpdate(m_camera);
         ShowRaster(m_camera);
     }

@@ -25,7 +25,9 @@ struct Font;
 struct RwCamera;
 struct RwTexDictionary;
 
-// Element indices the game and the tests name.
+// Element indices the game and the tests name. Both programs' trees share
+// those up to the compass (29); the later ones are the match's numbers
+// (the campaign's stand in its HudForm).
 enum HudElementIndex : int {
     kHudRoot = 0,
     kHudSubtitleText = 2,

@@ -332,13 +332,22 @@ TEST_F(SpCampaignRunTest, APauseDimsTheViewThenOpensTheMenuAndTheObjectiveListFa
     ASSERT_EQ(r.status, 0) << r.out;
     const std::vector<std::string> paths = Shots(shots);
     ASSERT_GT(paths.size(), 450u);
-    std::vector<Patch> sky, list, health;
+    std::vector<Patch> sky, list, health, title;
     for (const std::string& path : paths) {
         const Shot s = ReadShot(path);
         sky.push_back(Measure(s, 200, 10, 400, 40));
         list.push_back(Measure(s, 30, 50, 180, 66));
         health.push_back(Measure(s, 30, 395, 110, 420));
+        title.push_back(Measure(s, 70, 376, 240, 392));
     }
+    // While loading, the title above the bar takes a dot a step.
+    int early = -1, late = -1;
+    for (std::size_t i = 0; i < 200 && i < title.size(); ++i) {
+        if (title[i].white > 20 && early < 0) early = title[i].white;
+        if (title[i].white > 20) late = title[i].white;
+    }
+    EXPECT_GT(early, 20) << "the loading title";
+    EXPECT_GT(late, early) << "its dots grow";
     // Playing: the health bar and no list.
     const std::size_t playing = 300;
     ASSERT_GT(sky[playing].mean, 0);
