@@ -283,6 +283,26 @@ TEST_F(CampaignHudTest, TheObjectivesFadeInOneAfterAnother) {
     for (int slot = 0; slot < 4; ++slot) EXPECT_FLOAT_EQ(ObjectiveManager::Slot(slot).reveal, 0.0f) << slot;
 }
 
+TEST_F(CampaignHudTest, OnLevelThirtyTheListLeavesCompleteObjectivesOut) {
+    settings.setting173 = 0.0f;
+    ObjectiveManager::SetLevelScriptTrigger(nullptr);
+    AddObjective(1, "done", 0x2 | 0x4);
+    AddObjective(2, "failed", 0x2 | 0x8);
+    AddObjective(3, "open", 0x2);
+    hud->Pause();
+    hud->Update(1.0f);
+    const int level = GetCurrentLevel();
+    const struct {
+        int level;
+        int listed;
+    } cases[] = {{29, 3}, {30, 2}, {31, 3}};
+    for (const auto& c : cases) {
+        SetCurrentLevelSlot(c.level);
+        EXPECT_EQ(ListAlphas().size(), static_cast<std::size_t>(c.listed)) << c.level;
+    }
+    SetCurrentLevelSlot(level);
+}
+
 TEST_F(CampaignHudTest, TheStarPointsAtTheCompassObjectiveAndPulsesAfterACompletion) {
     ObjectiveManager::SetLevelScriptTrigger(nullptr);
     Stand({0, 0, 0});
