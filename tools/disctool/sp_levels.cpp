@@ -104,7 +104,11 @@ void SpLevelObjects(CommandStreamWriter& w, int index) {
         .OwnU32(91, 0xFF40E040u)
         .OwnU32(93, 0xFF4040E0u)
         .OwnU32(92, 0xFF40E0E0u)
-        .OwnFloat(12, 30.0f);
+        .OwnFloat(12, 30.0f)
+        // The medical kits' icon beside the health bar and their count by it
+        // (texts: screen fractions from the bottom).
+        .OwnVec3(10, 0.04f, 0.80f, 0.0f)
+        .OwnVec3(11, 0.06f, 0.035f, 0.0f);
     w.CreateInstance(false, shell.Bytes());
     // 37 plays the outro in movie slot B as it ends; 38 the credits.
     LevelObjectWriter level("CShellLevelBehaviorClass", {0x91, 0, 0, 2});
