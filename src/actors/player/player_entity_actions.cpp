@@ -162,8 +162,9 @@ void PlayerEntity::UpdateReachActions() {
     if (m_state != eMountedWeapon && !m_onMountedWeapon) {
         MountedWeaponEntity* inReach = MountedWeaponEntity::FindInReach(this);
         if (inReach) StoreEntityHandle(&m_mountedWeapon, inReach);
-        // The HUD's mount icon: the weapon's path node stands for it.
-        if (shell.HasHud()) shell.SetMountableWeapon(inReach ? std::max(0, inReach->m_pathNode) : -1);
+        // The HUD's mount icon while one is in reach (its path node stands
+        // for the weapon).
+        if (inReach && shell.HasHud()) shell.SetMountableWeapon(std::max(0, inReach->m_pathNode));
     }
     GameEntity* mounted = EntityFromHandle(&m_mountedWeapon);
     GameEntity* mountedUser = mounted && services.mountedWeaponUser ? services.mountedWeaponUser(mounted) : nullptr;
