@@ -319,7 +319,30 @@ void UpdateWantedSections() {
     }
 }
 
-void AdvanceLoadingProgress() {}
+namespace {
+
+// File scope: the program's title hook and the steps counted this load.
+void (*g_loadingTitle)(int steps) = nullptr;
+int g_loadingSteps = 0;
+
+}  // namespace
+
+void SetLoadingTitleHook(void (*hook)(int steps)) {
+    g_loadingTitle = hook;
+    g_loadingSteps = 0;
+}
+
+int LoadingProgressSteps() { return g_loadingSteps; }
+
+void AdvanceLoadingProgress() {
+    if (LevelRunning) {
+        g_loadingSteps = 0;
+        return;
+    }
+    // Counted within what an int holds; the title shows at most 32 dots.
+    if (g_loadingSteps < 1000000) ++g_loadingSteps;
+    if (g_loadingTitle) g_loadingTitle(g_loadingSteps);
+}
 
 const CheckpointSnapshot& GetCheckpointSnapshot() { return g_snapshot; }
 

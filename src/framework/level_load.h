@@ -38,8 +38,12 @@ bool SectionRequestWaiting();
 // the log once a level, and what asked for it goes without it, so that the
 // level does not wait for it for ever. True when any was given up.
 bool DropUnanswerableRequests();
-// A loading-step hook with no visible effect.
+// One loading step while the first load's screen is up: counted, and the
+// program's title hook (none: nothing drawn) shows the count. The count
+// starts again once the level runs.
 void AdvanceLoadingProgress();
+void SetLoadingTitleHook(void (*hook)(int steps));
+int LoadingProgressSteps();
 
 // "LEVELS\<level>\<file>", upper-cased; false when it does not fit.
 bool LevelPathFormat(char* buffer, std::size_t size, const char* file);

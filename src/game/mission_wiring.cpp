@@ -86,6 +86,9 @@ void InstallMissionWiring() {
     o.setFlags = ObjectiveManager::SetObjectiveFlags;
     o.clearFlags = ObjectiveManager::ClearObjectiveFlags;
     o.counter = ObjectiveManager::GetObjectiveCounter;
+    o.setCounter = ObjectiveManager::SetObjectiveCounter;
+    o.modifyCounter = ObjectiveManager::ModifyObjectiveCounter;
+    o.printObjective = ObjectiveManager::PrintObjective;
     o.setMessage = [](GodID id, int kind, int message) {
         return kind >= eObjectiveActivate && kind <= eObjectiveDecrement
                    ? ObjectiveManager::SetMessage(id, static_cast<ObjectiveMessageKind>(kind), message)

@@ -14,6 +14,10 @@
 #include "levelobjects/spawning/player_trigger.h"
 #include "render/renderer_hooks.h"
 #include "script/natives/core/script_natives.h"
+#include "framework/level_load.h"
+#include "levelobjects/mission/objective_manager.h"
+#include "shell/hud.h"
+#include "shell/menus.h"
 #include "shell/movie_layer.h"
 #include "world/animation/anim_object.h"
 #include "world/entity/entity_variants.h"
@@ -71,4 +75,8 @@ void ApplyProgramVariants() {
     levelObjects.silentAnimPackSound = GodID{v.silentAnimPackSound[0], v.silentAnimPackSound[1]};
     levelObjects.soldierBudget = v.soldierBudget;
     levelObjects.loadAmbientBank = v.loadAmbientBank;
+    Hud::SetForm(v.hudForm);
+    ObjectiveManager::SetCampaignForms(v.objectiveTexts);
+    MenuSetCampaignForms(v.campaignMenus);
+    SetLoadingTitleHook(v.loadingTitle);
 }

@@ -18,6 +18,7 @@ class GameEntity;
 class MovieLayer;
 class NPCWeapon;
 class SoldierEntity;
+struct HudForm;
 struct EntityPoolChoice;
 struct NativeVariant;
 struct SoundBankRef;
@@ -132,6 +133,14 @@ struct ProgramVariants {
     std::uint32_t silentAnimPackSound[2] = {0, 0};
     int (*soldierBudget)() = nullptr;
     void (*loadAmbientBank)(const SoundBankRef* ambient, int count) = nullptr;
+    // The HUD's tree and displays (none: the match's), and whether the
+    // objectives show their texts, count and pulse the compass.
+    const HudForm* hudForm = nullptr;
+    bool objectiveTexts = false;
+    // The menus' open sound, raw input and controller check (none: the match's).
+    bool campaignMenus = false;
+    // What each loading step draws (none: nothing).
+    void (*loadingTitle)(int steps) = nullptr;
 };
 
 ProgramVariants& GetProgramVariants();

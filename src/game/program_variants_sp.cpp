@@ -21,6 +21,7 @@
 #include "singleplayer/entities/entity_forms.h"
 #include "singleplayer/entities/ground_follow.h"
 #include "singleplayer/entities/tunnel_check.h"
+#include "singleplayer/hud/campaign_hud_form.h"
 #include "singleplayer/movie/bink_movie_layer.h"
 #include "singleplayer/levelobjects/level_object_forms.h"
 #include "singleplayer/natives/single_player_natives.h"
@@ -103,6 +104,10 @@ void RegisterSinglePlayerVariants() {
     v.silentAnimPackSound[1] = SinglePlayer::kSilentAnimPackSound.second;
     v.soldierBudget = SinglePlayer::SoldierBudget;
     v.loadAmbientBank = SinglePlayer::LoadAmbientBank;
+    v.hudForm = &SinglePlayer::CampaignHudForm();
+    v.objectiveTexts = true;
+    v.campaignMenus = true;
+    v.loadingTitle = [](int steps) { DisplayManager::Get().ShowTitleText(steps); };
     GetProgramVariants() = v;
     SinglePlayer::CampaignServices& campaign = SinglePlayer::GetCampaignServices();
     campaign.playPendingMovieB = PlayPendingMovieB;

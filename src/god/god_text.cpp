@@ -52,20 +52,38 @@ void GodText::SetText(const char* source) {
     }
 }
 
-const char* GodText::GetText(char* buffer, std::size_t size, int number) const {
-    if (!text) return kMissing;
-    if (!buffer || size == 0) return text;
-    const char* hash = std::strchr(text, '#');
+namespace {
+
+// The text copied into the buffer (cut to its size) with its first '#'
+// replaced by the number; the text itself without a buffer.
+const char* WithNumber(const char* source, char* buffer, std::size_t size, int number) {
+    if (!buffer || size == 0) return source;
+    const char* hash = std::strchr(source, '#');
     if (!hash) {
-        std::snprintf(buffer, size, "%s", text);
+        std::snprintf(buffer, size, "%s", source);
         return buffer;
     }
-    std::size_t prefix = static_cast<std::size_t>(hash - text);
+    std::size_t prefix = static_cast<std::size_t>(hash - source);
     if (prefix >= size) prefix = size - 1;
-    std::memcpy(buffer, text, prefix);
+    std::memcpy(buffer, source, prefix);
     buffer[prefix] = '\0';
     std::snprintf(buffer + prefix, size - prefix, "%d%s", number, hash + 1);
     return buffer;
+}
+
+}  // namespace
+
+const char* GodText::GetText(char* buffer, std::size_t size, int number) const {
+    if (!text) return kMissing;
+    return WithNumber(text, buffer, size, number);
+}
+
+const char* GodText::GetText2(char* buffer, std::size_t size, int number) const {
+    return second ? WithNumber(second, buffer, size, number) : nullptr;
+}
+
+const char* GodText::GetText3(char* buffer, std::size_t size, int number) const {
+    return third ? WithNumber(third, buffer, size, number) : nullptr;
 }
 
 int GodTextStringArrived(GodAsset* record, void* user1, void*) {

@@ -23,6 +23,9 @@ public:
     // otherwise the text copied into the buffer (cut to its size) with its
     // first '#' replaced by the number.
     const char* GetText(char* buffer, std::size_t size, int number) const;
+    // The second and third texts the same way; none when absent.
+    const char* GetText2(char* buffer, std::size_t size, int number) const;
+    const char* GetText3(char* buffer, std::size_t size, int number) const;
     // Takes a copy of the text and splits it.
     void SetText(const char* source);
 

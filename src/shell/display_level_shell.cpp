@@ -124,8 +124,15 @@ void DisplayLevelShell::FlashAmmoGroups() {
     if (::Hud* hud = TheHud()) hud->FlashAmmoGroups();
 }
 
-void DisplayLevelShell::InventoryHook() {
-    if (::Hud* hud = TheHud()) hud->InventoryHook();
+void DisplayLevelShell::InventoryHook(int type) {
+    if (::Hud* hud = TheHud()) hud->InventoryHook(type);
+}
+int DisplayLevelShell::HudElementOf(int matchElement) const {
+    const ::Hud* hud = TheHud();
+    return hud ? hud->FromMatchElement(matchElement) : matchElement;
+}
+void DisplayLevelShell::SetMountableWeapon(int value) {
+    if (::Hud* hud = TheHud()) hud->SetMountableWeapon(value);
 }
 void DisplayLevelShell::ShowHitIndicator(GameEntity* attacker, const RwV3d* position) {
     if (::Hud* hud = TheHud()) hud->ShowHitIndicator(attacker, position);
@@ -151,7 +158,6 @@ int DisplayLevelShell::HudMode() const {
     return hud ? hud->HudMode() : 0;
 }
 
-// The HUD draws no name tags yet: nothing to refresh.
 void DisplayLevelShell::ShowNameTag(GameEntity* entity) {
     if (::Hud* hud = TheHud()) hud->TagPlayer(entity);
 }

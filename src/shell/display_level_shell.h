@@ -42,7 +42,9 @@ public:
     void EnterVehicleMode(int on) override;
     void SetElementAlpha(int element, float alpha) override;
     void FlashAmmoGroups() override;
-    void InventoryHook() override;
+    void InventoryHook(int type) override;
+    int HudElementOf(int matchElement) const override;
+    void SetMountableWeapon(int value) override;
     void ShowHitIndicator(GameEntity* attacker, const RwV3d* position) override;
     void ClearHitIndicator() override;
     void SetElementVisible(int element, bool visible) override;

@@ -19,7 +19,9 @@
 #include "ui/ingame_page_stack.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -155,6 +157,37 @@ void DisplayManager::ShowLoadScreen() {
         ShowRaster(m_camera);
     }
     if (dict) RwTexDictionaryDestroy(dict);
+}
+
+void DisplayManager::TitleTextLine(int steps, char* out, int size) {
+    if (!out || size <= 0) return;
+    const char* title = "TALE OF IRON";
+    int at = 0;
+    for (; title[at] && at + 1 < size; ++at) out[at] = title[at];
+    for (int i = 0; i < std::min(steps, 32) && at + 1 < size; ++i) out[at++] = '.';
+    out[at] = '\0';
+}
+
+RwV2d DisplayManager::TitleTextPosition(float rasterWidth, float rasterHeight) {
+    return RwV2d{73.0f * rasterWidth / 512.0f, 56.0f * rasterHeight / 448.0f};
+}
+
+void DisplayManager::ShowTitleText(int steps) {
+    if (!m_camera) return;
+    char line[64];
+    TitleTextLine(steps, line, sizeof line);
+    RwRaster* raster = RwCameraGetRaster(m_camera);
+    const float w = raster ? static_cast<float>(RwRasterGetWidth(raster)) : 512.0f;
+    const float h = raster ? static_cast<float>(RwRasterGetHeight(raster)) : 448.0f;
+    const RwV2d at = TitleTextPosition(w, h);
+    // The console's font, read now if the HUD's textures have not come yet.
+    if (!m_consoleFont) m_consoleFont = FontCreate("t12");
+    for (int buffer = 0; buffer < 2; ++buffer) {
+        if (!RwCameraBeginUpdate(m_camera)) break;
+        PrintText(line, &at, m_consoleFont, 1.0f, 1.0f, 1.0f);
+        RwCameraEndUpdate(m_camera);
+        ShowRaster(m_camera);
+    }
 }
 
 void DisplayManager::Hook() {}

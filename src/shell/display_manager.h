@@ -29,6 +29,12 @@ public:
     void LoadHudTextures();
     // The level's load screen, from SHELL\LOAD\ by level and game type.
     void ShowLoadScreen();
+    // The campaign's loading title: "TALE OF IRON" and a dot a loading step
+    // (32 at most), drawn into both buffers; nothing without a camera.
+    void ShowTitleText(int steps);
+    // Its line and its place on a raster of the size.
+    static void TitleTextLine(int steps, char* out, int size);
+    static RwV2d TitleTextPosition(float rasterWidth, float rasterHeight);
     void Hook();
     // One finished load step of a kind 1..20: the bar grows and is drawn.
     void LoadingStep(int stepKind);

@@ -15,11 +15,14 @@
 #include "platform/rw/rw_texture.h"
 #include "shell/font.h"
 #include "shell/hud_services.h"
+#include "shell/ingame_menus.h"
+#include "shell/menus.h"
 #include "shell/screen_quad.h"
 #include "ui/ingame/ingame_page_maker.h"
 #include "ui/ingame/ingame_sub_page.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
+#include "levelobjects/mission/objective_manager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,6 +43,10 @@ constexpr float kPi = 3.14159265f;
 
 // File scope: asked for through the static RequestAspectSwitch, which has no HUD at hand.
 bool g_aspectRequest = false;
+// File scope: the program's form, set once at start-up before any HUD is built.
+const HudForm* g_form = nullptr;
+
+const HudForm& CurrentForm() { return g_form ? *g_form : MatchHudForm(); }
 
 bool Wide() { return CameraWideScreen(); }
 
@@ -77,7 +84,14 @@ void SetState(RwRenderState state, std::uintptr_t value) { RwRenderStateSet(stat
 
 void Hud::RequestAspectSwitch() { g_aspectRequest = true; }
 
-Hud::Hud() = default;
+void Hud::SetForm(const HudForm* form) { g_form = form; }
+
+Hud::Hud() : m_form(&CurrentForm()) {}
+
+int Hud::FromMatchElement(int matchElement) const {
+    if (matchElement < 0 || matchElement >= kHudElements) return -1;
+    return m_form->fromMatch ? m_form->fromMatch[matchElement] : matchElement;
+}
 
 Hud::~Hud() {
     if (m_font) FontDestroy(m_font, 1);
@@ -103,7 +117,12 @@ void Hud::ResetElements() {
 }
 
 int Hud::Init(RwCamera* camera, const DisplayShellSettings* settings) {
+    m_form = &CurrentForm();
     ResetElements();
+    m_mountable = -1;
+    m_pauseTimer = 0.0f;
+    m_menuOpened = false;
+    m_revealCount = 0;
     m_camera = camera;
     m_display = settings;
     m_buddyShown = m_paused = m_vehicleMode = false;
@@ -128,8 +147,9 @@ int Hud::Init(RwCamera* camera, const DisplayShellSettings* settings) {
     const SettingsRecord* record = GetSettingsRecord();
     m_friendlyFireBlock = record && record->friendlyFireBlock;
     m_pages.reset();
-    // Only the multiplayer program has in-game pages (it installs their maker).
-    if (GetIngamePageMaker()) m_pages.emplace();
+    // Only the multiplayer program has in-game pages (it installs their
+    // maker); the campaign's form has no page stack.
+    if (m_form->match && GetIngamePageMaker()) m_pages.emplace();
     m_hudMode = 0;
     m_followIndex = -666;
     ResetNameTags();
@@ -172,28 +192,21 @@ void Hud::CreateElements() {
         e.childCount = 0;
         e.inUse = 0;
     }
-    int links = 0;
-    const HudLink* link = HudLinks(&links);
-    for (int i = 0; i < links; ++i)
-        for (const int* child = link[i].children; *child >= 0; ++child) LinkElement(link[i].parent, *child);
-    for (int i = 0; i < kHudElements; ++i) {
-        const HudElementDef& d = HudElementDefinition(i);
+    const HudForm& form = *m_form;
+    for (int i = 0; i < form.linkCount; ++i)
+        for (const int* child = form.links[i].children; *child >= 0; ++child) LinkElement(form.links[i].parent, *child);
+    for (int i = 0; i < form.elements; ++i) {
+        const HudElementDef& d = form.defs[i];
         if (d.name) DefineElement(i, d.name, d.textured, d.group, d.text, d.fades, d.storedA, d.storedB);
     }
-    for (int i : {67, 68, 70, 74, 79}) SetElementText(i, "00");
-    SetElementText(66, ":");
-    SetElementText(89, "You are following XXX");
-    const char skip[] = {'P', 'r', 'e', 's', 's', ' ', 20, ' ', 't', 'o', ' ', 's', 'k', 'i', 'p', '\0'};
-    SetElementText(88, skip);
-    for (int i : {66, 67, 68, 70, 74, 79, 88, 89}) SetElementToolkit(i, true);
-    for (int i : {66, 70, 74, 79, 88, 89}) SetElementAlignment(i, 1);
-    SetElementAlignment(67, 2);
-    SetElementLargeFont(88, false);
-    SetElementLargeFont(89, false);
-    m_largeFont = cUiFont::load("zebfontl");
-    m_normalFont = cUiFont::load("zebfontn");
+    if (form.beforeTextures) form.beforeTextures(*this);
+    // The toolkit's fonts draw the match's texts only.
+    if (form.match) {
+        m_largeFont = cUiFont::load("zebfontl");
+        m_normalFont = cUiFont::load("zebfontn");
+    }
 
-    for (int i = 0; i < kHudElements; ++i) {
+    for (int i = 0; i < form.elements; ++i) {
         HudElement& e = m_elements[i];
         if (!e.name[0] || !SetElementTexture(i, e.name, false)) continue;
         e.depth = 0.0f;
@@ -205,37 +218,17 @@ void Hud::CreateElements() {
         if (e.rotation != 0.0f) SetElementRotation(i, e.rotation);
         e.inUse = 1;
     }
-    // Depths the tree's layers need.
-    const struct {
-        int index;
-        float depth;
-    } kDepths[] = {{5, 0.02f},  {6, 0.01f},  {149, 0.01f}, {150, 0.02f}, {73, 0.01f}, {75, 0.01f}, {78, 0.01f},
-                   {80, 0.01f}, {86, 1.0f},  {87, 1.0f},   {32, 0.1f},   {33, 0.1f},  {30, 0.2f},  {31, 0.3f},
-                   {63, 0.05f}, {64, 0.05f}, {19, 0.3f},   {28, 0.2f},   {99, 0.3f},  {100, 0.1f}, {101, 0.2f},
-                   {103, 0.1f}, {144, 0.0f}, {146, 0.01f}, {147, 0.01f}};
-    for (const auto& d : kDepths) SetElementDepth(d.index, d.depth);
-    for (int i = 34; i <= 62; ++i) SetElementDepth(i, 0.1f);
-    for (int i : {4, 8, 9, 148, 65, 66, 67, 68, 69, 70, 71, 72, 74, 76, 77, 79, 81, 84, 85, 88, 89, 29, 21, 22, 23, 24,
-                  25, 26, 27, 104, 105})
-        SetElementDepth(i, 0.0f);
-    SetElementRotation(94, 90.0f);
-    SetElementRotation(92, 180.0f);
-    SetElementRotation(93, 270.0f);
-    for (int i : {82, 83, 84, 85, 89, 95, 96, 97, 136, 144, 8, 9}) SetElementVisible(i, false);
-    for (int i = 34; i <= 48; ++i) SetElementVisible(i, false);
-    for (int i = 123; i <= 135; ++i) SetElementVisible(i, false);
-    for (int i = 139; i <= 143; ++i) SetElementVisible(i, false);
-    for (int i = 20; i <= 28; ++i) SetElementVisible(i, false);
+    if (form.afterTextures) form.afterTextures(*this);
     // Fading groups start at rest (the level's default alpha, which its
     // shell object set before the textures came).
-    for (int i = 0; i < kHudElements; ++i)
+    for (int i = 0; i < form.elements; ++i)
         if (m_elements[i].inUse && m_elements[i].fades) SetElementAlpha(i, RestingAlpha());
-    SetElementAlpha(129, 1.0f);
-    SetElementAlpha(9, 1.0f);
-    SetElementAlpha(144, RestingAlpha());
+    SetElementAlpha(form.actionText, 1.0f);
+    SetElementAlpha(kHudHealthPackText, 1.0f);
+    SetElementAlpha(form.buddyHealth, RestingAlpha());
     MarkDirty(kHudRoot);
     RebuildGeometry(kHudRoot);
-    FetchMatchTexts();
+    if (form.match) FetchMatchTexts();
 }
 
 void Hud::LevelStart() {
@@ -243,17 +236,17 @@ void Hud::LevelStart() {
     if (m_vehicleMode) LeaveVehicleMode();
     for (int i = 0; i < 5; ++i) {
         m_hits[i] = HitSlot{};
-        SetElementVisible(kHudHitFirst + i, false);
+        SetElementVisible(m_form->hitFirst + i, false);
     }
     m_subtitleSet = false;
     m_flash = ScreenFlash{};
     m_paused = false;
     m_buddyShown = false;
-    SetElementVisible(kHudBuddyHealth, false);
-    SetElementDepth(144, 0.0f);
-    SetElementDepth(146, 0.01f);
-    SetElementDepth(147, 0.01f);
-    SetElementAlpha(144, RestingAlpha());
+    SetElementVisible(m_form->buddyHealth, false);
+    SetElementDepth(m_form->buddyHealth, 0.0f);
+    SetElementDepth(m_form->buddyFrame, 0.01f);
+    SetElementDepth(m_form->buddyBar, 0.01f);
+    SetElementAlpha(m_form->buddyHealth, RestingAlpha());
     SetBuddyHealthType(1);
 }
 
@@ -410,7 +403,7 @@ void Hud::SetElementAlpha(int index, float alpha) {
     };
     if (index == 14) share({15, 16, 17});
     if (index == 20) share({21, 22, 23, 24, 25, 26, 27, 28});
-    if (index == 144) share({146, 147});
+    if (index == m_form->buddyHealth) share({m_form->buddyFrame, m_form->buddyBar});
     if (index == 7) share({9});
 }
 
@@ -562,7 +555,7 @@ void Hud::DrawTexts(int index) {
             // Our fonts' heights are screen pixels; the print is in the 2D units.
             const float height = FontGetHeight(m_font) / kScreenH * mh;
             // A name tag is a player's name: drawn as written, '$' and all.
-            if (index >= 106 && index <= 115)
+            if (index >= m_form->tagFirst && index < m_form->tagFirst + m_form->tags)
                 FontPrintPlain(m_font, e.text, pos, colour, height);
             else
                 FontPrint(m_font, e.text, pos, colour, nullptr, height);
@@ -666,25 +659,25 @@ void Hud::SetBombProgress(float fraction) {
 }
 
 void Hud::ShowBuddyHealth(bool on, GameEntity* buddy) {
-    if (!m_elements[kHudBuddyHealth].inUse) return;
-    m_elements[kHudBuddyHealth].fadeDirection = on ? 1 : -1;
-    SetElementVisible(kHudBuddyHealth, true);
+    const int group = m_form->buddyHealth;
+    if (!m_elements[group].inUse) return;
+    m_elements[group].fadeDirection = on ? 1 : -1;
+    SetElementVisible(group, true);
     m_buddyShown = on;
     if (buddy) SetBuddyHealthType(buddy->AsTankEntity() || buddy->AsVehicleEntity() ? 0 : 1);
 }
 
 void Hud::SetBuddyHealthType(int kind) {
     const char* name = kind == 1 ? "hud_person_buddy_health" : kind == 2 ? "hud_m12_buddy_health" : "hud_t34_buddy_health";
-    SetElementTexture(145, name, true);
+    SetElementTexture(m_form->buddyIcon, name, true);
 }
 
 void Hud::SetActionIcon(int kind) {
     m_actionKind = kind;
-    for (int i = 123; i <= 135; ++i) SetElementVisible(i, false);
-    static const int kShown[13] = {-1, 125, 124, 128, 127, 124, 124, 123, 130, 131, 133, 134, 135};
-    if (kind >= 1 && kind <= 12) SetElementVisible(kShown[kind], true);
-    if (kind == 6) SetElementVisible(kHudActionText, true);
-    FlashElement(kHudActions);
+    for (int i = m_form->actionFirst; i <= m_form->actionLast; ++i) SetElementVisible(i, false);
+    if (kind >= 1 && kind <= 12) SetElementVisible(m_form->actionIcons[kind], true);
+    if (kind == 6) SetElementVisible(m_form->actionText, true);
+    FlashElement(m_form->actions);
 }
 
 int Hud::ActionIconKindOf(int action, int shownKind) {
@@ -721,22 +714,22 @@ void Hud::SetWeaponClass(int weaponClass) {
 }
 
 void Hud::SetCrosshairMode(int mode) {
-    for (int i = 91; i <= 94; ++i) SetElementVisible(i, mode == 0);
+    for (int i = 0; i < 4; ++i) SetElementVisible(m_form->crosshairArm + i, mode == 0);
     if (mode == 3) {
-        SetElementVisible(kHudEnemyHit, false);
-        SetElementVisible(kHudOverBuddy, false);
+        SetElementVisible(m_form->enemyHit, false);
+        SetElementVisible(m_form->overBuddy, false);
     }
     m_crosshairMode = mode;
 }
 
 void Hud::ShowFriendlyCrosshair(bool on) {
-    if (m_friendlyFireBlock && m_crosshairMode != 3) SetElementVisible(kHudOverBuddy, on);
+    if (m_friendlyFireBlock && m_crosshairMode != 3) SetElementVisible(m_form->overBuddy, on);
 }
 
 void Hud::ShowEnemyHit(bool on) {
     if (m_crosshairMode == 3) return;
-    SetElementVisible(kHudEnemyHit, on);
-    SetElementAlpha(kHudEnemyHit, 1.0f);
+    SetElementVisible(m_form->enemyHit, on);
+    SetElementAlpha(m_form->enemyHit, 1.0f);
     m_enemyHitTimer = 0.0f;
 }
 
@@ -760,7 +753,7 @@ void Hud::RotateHitArrow(int slot) {
     };
     normalise(forward);
     normalise(dir);
-    SetElementRotation(kHudHitFirst + slot, -(SignedAngleXZ(&forward, &dir) + 180.0f));
+    SetElementRotation(m_form->hitFirst + slot, -(SignedAngleXZ(&forward, &dir) + 180.0f));
 }
 
 void Hud::ShowHitIndicator(GameEntity* attacker, const RwV3d* position) {
@@ -789,8 +782,8 @@ void Hud::ShowHitIndicator(GameEntity* attacker, const RwV3d* position) {
             m_hits[i].attacker = 0;
             if (attacker) StoreEntityHandle(&m_hits[i].attacker, attacker);
             RotateHitArrow(i);
-            SetElementAlpha(kHudHitFirst + i, 1.0f);
-            SetElementVisible(kHudHitFirst + i, true);
+            SetElementAlpha(m_form->hitFirst + i, 1.0f);
+            SetElementVisible(m_form->hitFirst + i, true);
             break;
         }
     }
@@ -811,7 +804,7 @@ void Hud::EnterVehicleMode(int kind, GameEntity* vehicle, int layout) {
     if (!vehicle) return;
     m_vehicleKind = kind;
     StoreEntityHandle(&m_vehicle, vehicle);
-    SetElementVisible(98, false);
+    SetElementVisible(m_form->tankReticle, false);
     if (layout == 1) {
         SetElementVisible(kHudSoldierRoot, true);
         SetElementVisible(kHudHealth, true);
@@ -821,14 +814,14 @@ void Hud::EnterVehicleMode(int kind, GameEntity* vehicle, int layout) {
         SetElementVisible(kHudSoldierRoot, false);
     }
     SetCrosshairMode(0);
-    if (kind >= 1 && kind <= 3) SetElementVisible(kHudTankRoot, true);
+    if (kind >= 1 && kind <= 3) SetElementVisible(m_form->tankRoot, true);
     const int blurTime = m_display ? Cut(Finite(m_display->blurTime)) : 0;
     StartBlur(m_display ? m_display->blurStrength : 0, blurTime, blurTime);
     m_vehicleMode = true;
 }
 
 void Hud::LeaveVehicleMode() {
-    if (m_vehicleKind >= 1 && m_vehicleKind <= 3) SetElementVisible(kHudTankRoot, false);
+    if (m_vehicleKind >= 1 && m_vehicleKind <= 3) SetElementVisible(m_form->tankRoot, false);
     for (int i : {kHudSoldierRoot, kHudHealth, kHudHealthPack, kHudPosture, kHudInventoryRoot}) SetElementVisible(i, true);
     MoveLayout(0);
     m_vehicleMode = false;
@@ -839,28 +832,35 @@ void Hud::LeaveVehicleMode() {
     SetWeaponClass(m_weaponClass);
 }
 
-void Hud::SetVehicleHealth(float fraction) { SetElementTransform(104, std::clamp(Finite(fraction), 0.0f, 1.0f), 1.0f); }
+void Hud::SetVehicleHealth(float fraction) {
+    SetElementTransform(m_form->vehicleHealthBar, std::clamp(Finite(fraction), 0.0f, 1.0f), 1.0f);
+}
 
 void Hud::SetVehicleArmor(float fraction) {
     const float f = std::clamp(Finite(fraction), 0.0f, 1.0f);
-    SetElementTransform(105, f, 1.0f);
+    const int bar = m_form->vehicleArmorBar;
+    SetElementTransform(bar, f, 1.0f);
     if (!m_display) return;
     const ShellColour& a = m_display->armourA;
     const ShellColour& b = m_display->armourB;
     auto mix = [f](int x, int y) { return Cut(static_cast<float>(x) + (static_cast<float>(y) - static_cast<float>(x)) * f); };
-    SetElementColour(105, mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), 255);
+    SetElementColour(bar, mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), 255);
 }
 
 bool Hud::MenuShown() { return IngameMenuShown(); }
 
 void Hud::Pause() {
     m_paused = true;
-    SetElementVisible(kHudPauseRoot, true);
+    SetElementVisible(m_form->pauseRoot, true);
 }
 
 void Hud::Unpause() {
     m_paused = false;
-    SetElementVisible(kHudPauseRoot, false);
+    SetElementVisible(m_form->pauseRoot, false);
+    m_pauseTimer = 0.0f;
+    m_menuOpened = false;
+    m_revealCount = 0;
+    if (!m_form->match) ObjectiveManager::ClearRevealValues();
 }
 
 // ---- the frame ----
@@ -887,7 +887,7 @@ void Hud::ShowAtAlpha(int index, float alpha) {
 
 void Hud::FadeElements(float dt) {
     const float bright = BrightAlpha(), resting = RestingAlpha();
-    for (int i = 0; i < kHudElements; ++i) {
+    for (int i = 0; i < m_form->elements; ++i) {
         HudElement& e = m_elements[i];
         if (!e.inUse) continue;
         if (!e.fades) {
@@ -918,6 +918,7 @@ void Hud::FadeElements(float dt) {
             SetElementAlpha(i, std::min(a, bright));
         }
     }
+    if (!m_form->match) return;
     SetElementAlpha(73, m_level.ctfFlagAlpha > 0.0f ? m_level.ctfFlagAlpha : m_teamFrameAlpha);
     SetElementAlpha(78, m_level.ctfFlagAlpha > 0.0f ? m_level.ctfFlagAlpha : m_teamFrameAlpha);
 }
@@ -931,25 +932,28 @@ void Hud::Update(float dt) {
         SetHealth(player->GetHealthFraction());
         SetPosture(player->GetStance());
     }
-    UpdateNetDisplays(dt);
-    SetElementVisible(kHudInventoryRoot, false);
+    const HudForm& form = *m_form;
+    if (form.match) {
+        UpdateNetDisplays(dt);
+        SetElementVisible(kHudInventoryRoot, false);
+    }
     RebuildGeometry(kHudRoot);
     if (player) {
         const float* scale = m_level.postureScale[player->m_stanceChanging ? 1 : 0];
         for (int i = 11; i <= 13; ++i) SetElementTransform(i, scale[0], scale[1]);
     }
-    UpdateNameTags(dt);
+    if (form.match) UpdateNameTags(dt);
     FadeElements(dt);
     if (m_elements[kHudCompass].inUse) UpdateCompass(dt);
-    if (m_elements[kHudCrosshair].inUse) {
-        SetElementVisible(kHudOverBuddy, false);
-        if (m_elements[kHudEnemyHit].visible) {
+    if (m_elements[form.crosshair].inUse) {
+        SetElementVisible(form.overBuddy, false);
+        if (m_elements[form.enemyHit].visible) {
             const float time = m_level.enemyHitFrames;
             // A display time of 0 or less ends at once.
             if (time <= 0.0f || !std::isfinite(time) || m_enemyHitTimer > time) {
-                SetElementVisible(kHudEnemyHit, false);
+                SetElementVisible(form.enemyHit, false);
             } else {
-                SetElementAlpha(kHudEnemyHit, std::max(0.0f, 1.0f - m_enemyHitTimer / time));
+                SetElementAlpha(form.enemyHit, std::max(0.0f, 1.0f - m_enemyHitTimer / time));
             }
             m_enemyHitTimer += dt;
         }
@@ -984,15 +988,16 @@ void Hud::Update(float dt) {
             slot.timeLeft -= dt * kFrameMs;
             if (slot.timeLeft <= 0.0f || display <= 0.0f) {
                 slot = HitSlot{};
-                SetElementVisible(kHudHitFirst + i, false);
+                SetElementVisible(form.hitFirst + i, false);
                 continue;
             }
             RotateHitArrow(i);
-            SetElementAlpha(kHudHitFirst + i, slot.timeLeft / display);
+            SetElementAlpha(form.hitFirst + i, slot.timeLeft / display);
         }
     }
     if (m_display) SetElementSize(kHudSubtitleText, m_display->subtitleBox[0], m_display->subtitleBox[1]);
     if (m_pages) m_pages->update(dt / 60.0f);
+    if (m_paused && !form.match) UpdatePauseScreen(dt);
 }
 
 void Hud::DrawScreenFlash(float sw, float sh) {
@@ -1030,11 +1035,19 @@ void Hud::Render(RwCamera* camera) {
         SetState(rwRENDERSTATEFOGENABLE, 0);
         SetState(rwRENDERSTATETEXTURERASTER, 0);
         SetState(rwRENDERSTATETEXTUREADDRESS, rwTEXTUREADDRESSCLAMP);
-        if (m_hudMode == 1) DrawShades();
-        if (!(m_pages && m_pages->isAnyOpen())) {
-            DrawTexts(kHudRoot);
-            RenderElementTree(kHudRoot);
-            DrawMpMessages();
+        if (!m_form->match) {
+            // The campaign: the tree while playing; paused, only the pause subtree.
+            if (!m_paused) {
+                DrawTexts(kHudRoot);
+                RenderElementTree(kHudRoot);
+            }
+        } else {
+            if (m_hudMode == 1) DrawShades();
+            if (!(m_pages && m_pages->isAnyOpen())) {
+                DrawTexts(kHudRoot);
+                RenderElementTree(kHudRoot);
+                DrawMpMessages();
+            }
         }
         // The subtitle shows only on frames that set it.
         if (m_subtitleSet) {
@@ -1043,6 +1056,14 @@ void Hud::Render(RwCamera* camera) {
         }
         if (m_flash.active) DrawScreenFlash(kScreenW, kScreenH);
         if (m_pages) m_pages->drawLegends();
+        if (m_paused && !m_form->match) {
+            DrawPauseDim();
+            // The options page covers the list; the dim stays.
+            m_listed = 0;
+            if (MenuTopPageKey() != kMenuKeyOptions) DrawObjectiveList();
+            DrawTexts(m_form->pauseRoot);
+            RenderElementTree(m_form->pauseRoot);
+        }
     }
     RwCameraEndUpdate(cam);
 }

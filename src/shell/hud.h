@@ -1,5 +1,6 @@
 #pragma once
-// The in-game HUD: the fixed tree of 151 elements and the state behind it,
+// The in-game HUD: the program's tree of elements (151 in a match, 101 in
+// the campaign; see HudForm) and the state behind it,
 // fed each frame from the local player and by the game's pushes (health,
 // posture, weapon class, crosshair, action icons, vehicle mode, hits,
 // pause). Positions, sizes and colours are level data, set through the
@@ -7,6 +8,7 @@
 
 #include "levelobjects/level/level_shell.h"
 #include "shell/hud_element.h"
+#include "shell/hud_form.h"
 #include "ui/ingame_page_stack.h"
 #include "ui/ui_font.h"
 #include "ui/ui_quad.h"
@@ -23,7 +25,9 @@ struct Font;
 struct RwCamera;
 struct RwTexDictionary;
 
-// Element indices the game and the tests name.
+// Element indices the game and the tests name. Both programs' trees share
+// those up to the compass (29); the later ones are the match's numbers
+// (the campaign's stand in its HudForm).
 enum HudElementIndex : int {
     kHudRoot = 0,
     kHudSubtitleText = 2,
@@ -70,7 +74,15 @@ public:
     void Update(float dt);
     void Render(RwCamera* camera);
 
-    // Element operations. Every one refuses an index outside 0..150.
+    // The form the next Init builds (none: the match's).
+    static void SetForm(const HudForm* form);
+    const HudForm& Form() const { return *m_form; }
+    // The element standing where the match's tree has `matchElement`; -1
+    // for none in this form.
+    int FromMatchElement(int matchElement) const;
+
+    // Element operations. Every one refuses an index outside the form's
+    // elements (0..150 in a match, 0..100 in the campaign).
     void DefineElement(int index, const char* name, bool textured, bool group, bool text, bool fades, int storedA,
                        int storedB);
     // False for a 41st child or an index out of range.
@@ -118,7 +130,13 @@ public:
     static int ActionIconKindOf(int action, int shownKind);
     void FlashAmmo();
     void FlashAmmoGroups();
-    void InventoryHook() {}
+    // The current item changed (type 0 none, 5 sticky mine, 6 radio, 7
+    // Teller mine, 8 and 9 grenades, others a further grenade): the
+    // campaign shows its icon; the match shows nothing.
+    void InventoryHook(int type);
+    // A mounted weapon in reach (-1 none): the campaign's mount icon.
+    void SetMountableWeapon(int value);
+    int MountableWeapon() const { return m_mountable; }
     void SetWeaponClass(int weaponClass);
     void SetCrosshairMode(int mode);
     void ShowFriendlyCrosshair(bool on);
@@ -132,7 +150,20 @@ public:
     void SetVehicleHealth(float fraction);
     void SetVehicleArmor(float fraction);
     void Pause();
+    // Also clears the objectives' reveal values, so each pause reveals them
+    // again.
     void Unpause();
+    // The campaign's pause screen: the timer (ms) toward the level's delay,
+    // whether the menu is open, how many objectives are revealed.
+    float PauseTimer() const { return m_pauseTimer; }
+    bool PauseMenuOpened() const { return m_menuOpened; }
+    int RevealCount() const { return m_revealCount; }
+    // The dim quad's alpha (0..255) this frame.
+    float PauseDimAlpha() const;
+    // The objective list the last render printed: its lines and each
+    // line's alpha (0..255).
+    int ListedObjectives() const { return m_listed; }
+    float ListedAlpha(int n) const { return n >= 0 && n < m_listed ? m_listAlpha[n] : 0.0f; }
     // The subtitle line: copied (at most 255 characters) and shown on the
     // frame it was set; the speaker is the part before the first ':'.
     void SetSubtitle(const char* text);
@@ -229,8 +260,8 @@ private:
         float alpha = 0.0f;
     };
 
-    static int Clamp(int index) { return index >= 0 && index < kHudElements ? index : 0; }
-    static bool Valid(int index) { return index >= 0 && index < kHudElements; }
+    int Clamp(int index) const { return Valid(index) ? index : 0; }
+    bool Valid(int index) const { return index >= 0 && index < m_form->elements; }
     void CreateElements();
     void FetchMatchTexts();
     void ResetNameTags();
@@ -248,9 +279,22 @@ private:
     // The element's own alpha and vertices, not its children's.
     void ShowAtAlpha(int index, float alpha);
     void StartBlur(int alpha, int duration, int fade);
+    // The campaign's pause sequence, dim and objective list.
+    void UpdatePauseScreen(float dt);
+    void DrawPauseDim();
+    void DrawObjectiveList();
+    void UpdateCompassObjective(float dt);
+    void RenderSquadTags(RwCamera* camera);
     void MoveLayout(int mode);
     float FlashHoldMs() const;
 
+    const HudForm* m_form;
+    int m_mountable = -1;
+    float m_pauseTimer = 0.0f;
+    bool m_menuOpened = false;
+    int m_revealCount = 0;
+    int m_listed = 0;
+    float m_listAlpha[15] = {};
     bool m_buddyShown = false;
     bool m_paused = false;
     bool m_vehicleMode = false;

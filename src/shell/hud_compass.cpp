@@ -112,6 +112,11 @@ void Hud::UpdateCompass(float dt) {
     if (!std::isfinite(difference)) difference = m_headingVelocity = 0.0f;
     m_displayedHeading = m_targetHeading + difference;
     SetElementRotation(kCard, -m_displayedHeading);
+    // The campaign points at one objective, with no match markers.
+    if (!m_form->match) {
+        UpdateCompassObjective(dt);
+        return;
+    }
 
     for (int i = 49; i <= 64; ++i) SetElementVisible(i, false);
     SetElementVisible(kStar, false);

@@ -1,5 +1,8 @@
 #include "shell/hud_element.h"
 
+#include "shell/hud.h"
+#include "shell/hud_form.h"
+
 namespace {
 
 // name, textured, group, text, fades, the two stored flags.
@@ -191,14 +194,81 @@ const HudLink kLinks[] = {
     {122, kActions},    {138, kHits},    {144, kBuddy},     {148, kBomb},
 };
 
-}  // namespace
-
-const HudElementDef& HudElementDefinition(int index) {
-    static const HudElementDef kNone{nullptr, false, false, false, false, 0, 0};
-    return index >= 0 && index < kHudElements ? kDefs[index] : kNone;
+void MatchBeforeTextures(Hud& hud) {
+    for (int i : {67, 68, 70, 74, 79}) hud.SetElementText(i, "00");
+    hud.SetElementText(66, ":");
+    hud.SetElementText(89, "You are following XXX");
+    const char skip[] = {'P', 'r', 'e', 's', 's', ' ', 20, ' ', 't', 'o', ' ', 's', 'k', 'i', 'p', '\0'};
+    hud.SetElementText(88, skip);
+    for (int i : {66, 67, 68, 70, 74, 79, 88, 89}) hud.SetElementToolkit(i, true);
+    for (int i : {66, 70, 74, 79, 88, 89}) hud.SetElementAlignment(i, 1);
+    hud.SetElementAlignment(67, 2);
+    hud.SetElementLargeFont(88, false);
+    hud.SetElementLargeFont(89, false);
 }
 
-const HudLink* HudLinks(int* count) {
-    *count = static_cast<int>(sizeof kLinks / sizeof kLinks[0]);
-    return kLinks;
+void MatchAfterTextures(Hud& hud) {
+    // Depths the tree's layers need.
+    const struct {
+        int index;
+        float depth;
+    } kDepths[] = {{5, 0.02f},  {6, 0.01f},  {149, 0.01f}, {150, 0.02f}, {73, 0.01f}, {75, 0.01f}, {78, 0.01f},
+                   {80, 0.01f}, {86, 1.0f},  {87, 1.0f},   {32, 0.1f},   {33, 0.1f},  {30, 0.2f},  {31, 0.3f},
+                   {63, 0.05f}, {64, 0.05f}, {19, 0.3f},   {28, 0.2f},   {99, 0.3f},  {100, 0.1f}, {101, 0.2f},
+                   {103, 0.1f}, {144, 0.0f}, {146, 0.01f}, {147, 0.01f}};
+    for (const auto& d : kDepths) hud.SetElementDepth(d.index, d.depth);
+    for (int i = 34; i <= 62; ++i) hud.SetElementDepth(i, 0.1f);
+    for (int i : {4, 8, 9, 148, 65, 66, 67, 68, 69, 70, 71, 72, 74, 76, 77, 79, 81, 84, 85, 88, 89, 29, 21, 22, 23, 24,
+                  25, 26, 27, 104, 105})
+        hud.SetElementDepth(i, 0.0f);
+    hud.SetElementRotation(94, 90.0f);
+    hud.SetElementRotation(92, 180.0f);
+    hud.SetElementRotation(93, 270.0f);
+    for (int i : {82, 83, 84, 85, 89, 95, 96, 97, 136, 144, 8, 9}) hud.SetElementVisible(i, false);
+    for (int i = 34; i <= 48; ++i) hud.SetElementVisible(i, false);
+    for (int i = 123; i <= 135; ++i) hud.SetElementVisible(i, false);
+    for (int i = 139; i <= 143; ++i) hud.SetElementVisible(i, false);
+    for (int i = 20; i <= 28; ++i) hud.SetElementVisible(i, false);
+}
+
+HudForm MakeMatchForm() {
+    HudForm f;
+    f.elements = kHudElements;
+    f.defs = kDefs;
+    f.links = kLinks;
+    f.linkCount = static_cast<int>(sizeof kLinks / sizeof kLinks[0]);
+    f.beforeTextures = MatchBeforeTextures;
+    f.afterTextures = MatchAfterTextures;
+    f.crosshair = 90;
+    f.crosshairArm = 91;
+    f.overBuddy = 95;
+    f.enemyHit = 96;
+    f.tankRoot = 97;
+    f.tankReticle = 98;
+    f.vehicleHealthBar = 104;
+    f.vehicleArmorBar = 105;
+    f.actions = 122;
+    f.actionFirst = 123;
+    f.actionLast = 135;
+    f.actionText = 129;
+    const int icons[13] = {-1, 125, 124, 128, 127, 124, 124, 123, 130, 131, 133, 134, 135};
+    for (int i = 0; i < 13; ++i) f.actionIcons[i] = icons[i];
+    f.pauseRoot = 136;
+    f.hitFirst = 139;
+    f.buddyHealth = 144;
+    f.buddyIcon = 145;
+    f.buddyFrame = 146;
+    f.buddyBar = 147;
+    f.tagFirst = 106;
+    f.tags = 10;
+    f.match = true;
+    return f;
+}
+
+}  // namespace
+
+const HudForm& MatchHudForm() {
+    // File scope: built once from the tables above.
+    static const HudForm form = MakeMatchForm();
+    return form;
 }

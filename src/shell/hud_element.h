@@ -1,5 +1,5 @@
 #pragma once
-// One element of the HUD's fixed tree of 151: a textured quad, a plain
+// One element of the HUD's fixed tree (151 at most): a textured quad, a plain
 // quad, a text or an invisible group. The index is its identity; the tree
 // itself (names, kinds, parents, child order, first settings) is a table.
 
@@ -62,10 +62,8 @@ struct HudElementDef {
     std::int32_t storedA, storedB;
 };
 
-const HudElementDef& HudElementDefinition(int index);
 // Each parent's children in drawing order, ended by -1.
 struct HudLink {
     int parent;
     const int* children;
 };
-const HudLink* HudLinks(int* count);

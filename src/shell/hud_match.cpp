@@ -26,9 +26,6 @@ constexpr float kScreenW = 512.0f;
 constexpr float kScreenH = 448.0f;
 constexpr float kFrameMs = 16.6667f;
 constexpr float kBlinkMs = 500.0f;
-constexpr int kNameTagFirst = 106;
-// Elements exist for the first ten slots only.
-constexpr int kNameTagElements = 10;
 
 const char* const kTeamFrames[4] = {"hud_ctf_british", "hud_ctf_american", "hud_ctf_soviet", "hud_ctf_german"};
 const char* const kFlagIcons[4] = {"hud_ctf_flag_icon_british", "hud_ctf_flag_icon_american",
@@ -206,12 +203,14 @@ void Hud::TagPlayer(GameEntity* entity) {
             tag.time = 0.0f;
             return;
         }
-    for (int i = 0; i < kNameTags; ++i) {
+    // The campaign tags up to its ten squad mates.
+    const int slots = m_form->match ? kNameTags : m_form->tags;
+    for (int i = 0; i < slots; ++i) {
         NameTag& tag = m_tags[i];
         if (tag.active) continue;
         tag = NameTag{};
         tag.active = 1;
-        tag.element = kNameTagFirst + i;
+        tag.element = m_form->tagFirst + i;
         StoreEntityHandle(&tag.entity, entity);
         CopyText(tag.name, sizeof tag.name, entity->GetCharacterName());
         return;
@@ -221,7 +220,7 @@ void Hud::TagPlayer(GameEntity* entity) {
 void Hud::ResetNameTags() {
     for (int i = 0; i < kNameTags; ++i) {
         m_tags[i] = NameTag{};
-        m_tags[i].element = kNameTagFirst + i;
+        m_tags[i].element = m_form->tagFirst + i;
     }
 }
 
@@ -256,15 +255,22 @@ void Hud::UpdateNameTags(float dt) {
             if (d > nearSq) alpha *= farSq - nearSq > 0.0f ? std::max(0.0f, 1.0f - (d - nearSq) / (farSq - nearSq)) : 0.0f;
         }
         tag.tint[3] = std::clamp(alpha, 0.0f, 1.0f);
-        if (tag.element - kNameTagFirst < kNameTagElements) SetElementTint(tag.element, tag.tint);
+        if (tag.element - m_form->tagFirst < m_form->tags) SetElementTint(tag.element, tag.tint);
     }
 }
 
 void Hud::RenderNameTags(RwCamera*) {
     RwCamera* camera = MainCamera();
     GameEntity* viewer = LevelGlobalGet(0);
-    for (int i = 0; i < kNameTagElements; ++i) SetElementVisible(m_tags[i].element, false);
+    const int tags = m_form->tags;
+    const bool campaign = !m_form->match;
+    for (int i = 0; i < tags; ++i) SetElementVisible(m_tags[i].element, false);
     if (!camera || !viewer) return;
+    if (campaign) {
+        // Not while paused, and only through the player's own first-person camera.
+        const PlayerEntity* player = viewer->AsPlayerEntity();
+        if (m_paused || !player || !player->m_cameraEntity || player->m_cameraEntity->Mode() != 0) return;
+    }
     RwRaster* raster = RwCameraGetRaster(camera);
     const float rw = raster ? static_cast<float>(RwRasterGetWidth(raster)) : kScreenW;
     const float rh = raster ? static_cast<float>(RwRasterGetHeight(raster)) : kScreenH;
@@ -273,12 +279,16 @@ void Hud::RenderNameTags(RwCamera*) {
     const RwV2d* window = RwCameraGetViewWindow(camera);
     const float height = m_display ? Finite(m_display->render12) : 0.0f;
     const float fontHeight = m_font ? FontGetHeight(m_font) : 0.0f;
-    for (int i = 0; i < kNameTagElements; ++i) {
+    for (int i = 0; i < tags; ++i) {
         NameTag& tag = m_tags[i];
+        tag.shown[0] = '\0';
         GameEntity* tagged = tag.active ? EntityFromHandleValue(tag.entity) : nullptr;
         const RwV3d* at = tagged ? tagged->GetPosition() : nullptr;
         if (!at || !window || window->x <= 0.0f || window->y <= 0.0f) continue;
-        const RwV3d head{at->x, at->y + height, at->z};
+        // A squad mate's tag stands over its head bone.
+        RwV3d base = *at;
+        if (campaign) tagged->GetHeadPosition(&base);
+        const RwV3d head{base.x, base.y + height, base.z};
         const RwV3d v = RwCameraWorldToCameraSpace(camera, &head);
         if (!(v.z > RwCameraGetNearClipPlane(camera) && v.z < RwCameraGetFarClipPlane(camera))) continue;
         // Camera space to the view's 0..1 square, as the view matrix gives it.
@@ -292,7 +302,7 @@ void Hud::RenderNameTags(RwCamera*) {
         SetElementPositionRaw(tag.element, x - mx, y - my);
         SetElementVisible(tag.element, true);
     }
-    for (int i = 0; i < kNameTagElements; ++i) SetElementText(m_tags[i].element, m_tags[i].shown);
+    for (int i = 0; i < tags; ++i) SetElementText(m_tags[i].element, m_tags[i].shown);
 }
 
 // ---- the status lines and the shade bands ----

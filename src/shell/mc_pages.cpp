@@ -114,14 +114,16 @@ void ShowChoiceHints(MenuPage* page) {
 }
 
 void CardPage(MenuPage* page, void* argument) {
-    const PageSpec* spec = SpecOf(page->key);
+    // The pages are specified by the match's numbers.
+    const int key = MenuMatchCardKey(page->key);
+    const PageSpec* spec = SpecOf(key);
     if (!spec) return;
     page->cardStyle = 1;
     const auto* args = static_cast<const MCPageArgs*>(argument);
     bool overwrite = false;
-    if (page->key == kMcPageSaving) {
+    if (key == kMcPageSaving) {
         overwrite = argument != nullptr;
-    } else if (args && (page->key == kMcPageSaveOK || page->key == kMcPageSaveFailed)) {
+    } else if (args && (key == kMcPageSaveOK || key == kMcPageSaveFailed)) {
         overwrite = args->overwrite != 0;
     }
     PageChoice choices[5];

@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr std::int32_t kMcGraceMs = 500;
+
 // File scope: a hook table installed once at start-up.
 McScreenServices g_services;
 
@@ -95,9 +97,15 @@ void Wait(int ms) {
     }
 }
 
+// The match checks the pad at once; the campaign half a second after the
+// screen began.
+bool GraceOver(std::uint32_t start) {
+    return !MenuCampaignForms() || static_cast<std::int32_t>(ReadClock() - start) >= kMcGraceMs;
+}
+
 bool Open(int key, void* argument) {
-    if (MenuOpenPage(key, argument)) {
-        HostLog("memory card: page %d %s\n", key, McPageTag(key, argument));
+    if (MenuOpenPage(MenuCardKey(key), argument)) {
+        HostLog("memory card: page %d %s\n", MenuCardKey(key), McPageTag(key, argument));
         return true;
     }
     HostLog("memory card: page %d cannot open; the save is given up\n", key);
@@ -206,14 +214,17 @@ void McScreensReset() {
     g_saving = false;
 }
 
-void MC_ScreenMain(RwCamera* camera, McDrawBackground draw, void* drawArg) {
+void MC_ScreenMain(RwCamera* camera, McDrawBackground draw, void* drawArg, bool grace) {
     BeginFrame();
     g_controllerInput.Update();
     const int top = MenuTopPageKey();
-    if (!PadPresent && top != kMcPageNoController) {
-        MenuOpenPage(kMcPageNoController, nullptr);
-    } else if (PadPresent && top == kMcPageNoController) {
-        MenuClosePage(kMcPageNoController, 1);
+    const int notice = MenuCardKey(kMcPageNoController);
+    if (!grace) {
+        // The campaign lets a screen stand half a second before it asks for the pad.
+    } else if (!PadPresent && top != notice) {
+        MenuOpenPage(notice, nullptr);
+    } else if (PadPresent && top == notice) {
+        MenuClosePage(notice, 1);
     }
     MenuUpdate();
     DrawFrame(Screen{camera, draw, drawArg});
@@ -221,8 +232,9 @@ void MC_ScreenMain(RwCamera* camera, McDrawBackground draw, void* drawArg) {
 }
 
 void MC_RunScreen(int* result, RwCamera* camera, McDrawBackground draw, void* drawArg) {
+    const std::uint32_t start = ReadClock();
     while (*result == 0 && MenuDepth() > 0) {
-        MC_ScreenMain(camera, draw, drawArg);
+        MC_ScreenMain(camera, draw, drawArg, GraceOver(start));
         // The host's quit closes the pages: the answer is Cancel.
         if (QuitAsked()) MenuCloseAll();
     }
@@ -467,8 +479,9 @@ bool ChooseSlot(int out[2], const Screen& s, SaveCard* card, int mode, int slot,
             Answer(out, 3, 0);
             return true;
         }
+        const std::uint32_t start = ReadClock();
         while (args.chosen < 0 && args.result == 0 && args.cardState == 0 && MenuDepth() > 0) {
-            MC_ScreenMain(s.camera, s.draw, s.drawArg);
+            MC_ScreenMain(s.camera, s.draw, s.drawArg, GraceOver(start));
             if (QuitAsked()) MenuCloseAll();
         }
         const int result = args.chosen < 0 && args.result == 0 && MenuDepth() == 0 ? eMcAnswerCancel : args.result;

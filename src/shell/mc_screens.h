@@ -34,7 +34,9 @@ enum : int { eMcSaved = 0, eMcNotSaved = 1 };
 void MC_SaveFlow(int out[2], RwCamera* camera, SaveCard* card, int slot, McDrawBackground draw, void* drawArg);
 
 // One frame of a screen loop.
-void MC_ScreenMain(RwCamera* camera, McDrawBackground draw, void* drawArg);
+// Without the grace flag the pad is not checked (the campaign's first
+// half second of a screen).
+void MC_ScreenMain(RwCamera* camera, McDrawBackground draw, void* drawArg, bool grace = true);
 // Frames until the result word is set or no page is open (then 3).
 void MC_RunScreen(int* result, RwCamera* camera, McDrawBackground draw, void* drawArg);
 

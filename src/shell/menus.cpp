@@ -5,6 +5,7 @@
 #include "audio/sound_layer.h"
 #include "audio/voice_manager.h"
 #include "core/heap_layer.h"
+#include "framework/run_state.h"
 #include "god/god_asset.h"
 #include "god/god_database.h"
 #include "god/god_text.h"
@@ -68,6 +69,7 @@ struct Engine {
     MenuShellSettings look;
     unsigned changes = 0;  // opens and closes, so a callback's effect is seen
     int sounds[kMenuSoundCount] = {};
+    bool campaign = false;
 };
 
 // File scope: the console's one menu engine, its fixed page stack and hook table, reached through free functions.
@@ -83,6 +85,18 @@ const MenuPageEntry kPageTable[kMenuPageTableSize + 1] = {
     {24, MC_CardPage}, {26, MC_CardPage}, {27, MC_CardPage}, {28, MC_CardPage}, {29, MC_CardPage},
     {30, MC_CardPage}, {31, MC_CardPage}, {32, MC_CardPage}, {33, MC_CardPage}, {34, MC_CardPage},
     {35, MC_CardPage}, {0, MenuPageInGamePause}, {1, MenuPageOptions}, {3, MenuPageQuit},
+    {2, MenuPageRestart}, {4, MenuPageNoController}, {-1, nullptr}};
+
+// The campaign's table: the card pages from 24 on one key higher, and the
+// card screens' no-controller notice with the no-controller page's lines.
+const MenuPageEntry kCampaignPageTable[kMenuPageTableSize + 1] = {
+    {5, MC_CardPage},  {6, MC_CardPage},  {7, MC_CardPage},  {8, MC_CardPage},  {9, MC_CardPage},
+    {10, MC_CardPage}, {11, MC_CardPage}, {12, MC_SelectSlotMenu}, {13, MC_CardPage}, {20, MC_CardPage},
+    {14, MC_CardPage}, {15, MC_CardPage}, {16, MC_CardPage}, {17, MC_CardPage}, {18, MC_CardPage},
+    {19, MC_CardPage}, {21, MC_CardPage}, {22, MC_CardPage}, {23, MC_CardPage}, {25, MC_CardPage},
+    {26, MC_CardPage}, {27, MC_CardPage}, {28, MC_CardPage}, {29, MC_CardPage}, {30, MC_CardPage},
+    {31, MC_CardPage}, {32, MC_CardPage}, {33, MC_CardPage}, {34, MC_CardPage}, {35, MC_CardPage},
+    {36, MenuPageNoController}, {0, MenuPageInGamePause}, {1, MenuPageOptions}, {3, MenuPageQuit},
     {2, MenuPageRestart}, {4, MenuPageNoController}, {-1, nullptr}};
 
 // Copies at most size - 1 characters and always ends the copy.
@@ -135,6 +149,10 @@ void PlayMenuSound(int sound) {
     GameEntity* player = LevelGlobalGet(0);
     if (player) {
         PlaySoundAlias(AudioEntityVoices(player), id, nullptr, 0, EntityWorldPosition(player), 0, 0);
+    } else if (sound == kMenuSoundOpen) {
+        // Before a level: the menu's global voices, with (1, 1, 1) for a place.
+        const RwV3d ones{1.0f, 1.0f, 1.0f};
+        PlaySoundAlias(AudioGlobalVoiceManager(), id, nullptr, 0, &ones, 0, 0);
     } else if (sound == kMenuSoundBack) {
         // Without a player only the back sound plays, through the global owner.
         PlaySoundAlias(AudioGlobalVoiceManager(), id, nullptr, 0, nullptr, 0, 0);
@@ -143,7 +161,9 @@ void PlayMenuSound(int sound) {
 
 bool Pressed(int button) {
     const int input = g_menu.buttons[button];
-    return input >= 0 && g_controllerInput.GetInput(0, input) != 0.0f;
+    // The campaign has no page stack to block its menus.
+    if (input < 0) return false;
+    return (g_menu.campaign ? g_controllerInput.GetInputRaw(0, input) : g_controllerInput.GetInput(0, input)) != 0.0f;
 }
 
 int NextSelectable(const MenuPage& page, int from, int step) {
@@ -293,7 +313,14 @@ MenuServices& GetMenuServices() { return g_services; }
 void SetMenuServices(const MenuServices& services) { g_services = services; }
 
 
-const MenuPageEntry* MenuPageTable() { return kPageTable; }
+const MenuPageEntry* MenuPageTable() { return g_menu.campaign ? kCampaignPageTable : kPageTable; }
+
+int MenuCardKey(int matchKey) { return g_menu.campaign && matchKey >= 24 ? matchKey + 1 : matchKey; }
+
+int MenuMatchCardKey(int key) {
+    if (!g_menu.campaign || key < 24) return key;
+    return key == 24 ? -1 : key - 1;
+}
 MenuShellSettings& MenuLevelSettings() { return g_menu.look; }
 
 void MenuInit() {
@@ -367,12 +394,17 @@ void MenuBindButtons() {
     for (int b = 0; b < 6; ++b) g_menu.buttons[b] = g_controllerInput.InputOfButton(kMenuButtons[b], 0);
 }
 
-int MenuOpenPage(int key, void* argument) {
+void MenuSetCampaignForms(bool on) { g_menu.campaign = on; }
+
+bool MenuCampaignForms() { return g_menu.campaign; }
+
+int MenuOpenPage(int key, void* argument, RwCamera* target) {
+    if (target) g_menu.camera = target;
     if (!g_menu.camera) return 0;
     MenuBindButtons();
     if (g_menu.top >= kMenuStackSlots - 1) return 0;
     const MenuPageEntry* entry = nullptr;
-    for (const MenuPageEntry* e = kPageTable; e->key != -1; ++e)
+    for (const MenuPageEntry* e = MenuPageTable(); e->key != -1; ++e)
         if (e->key == key) entry = e;
     if (!entry) return 0;
     MenuPage& page = g_pages[++g_menu.top];
@@ -390,6 +422,7 @@ int MenuOpenPage(int key, void* argument) {
     // second page still finds the first page's saved set.
     if (g_menu.top == 0) SaveModes();
     if (entry->handler) entry->handler(&page, argument);
+    if (g_menu.campaign) PlayMenuSound(kMenuSoundOpen);
     return 1;
 }
 
@@ -439,7 +472,36 @@ MenuPage* MenuStackPage(int slot) {
 }
 RwCamera* MenuCamera() { return g_menu.camera; }
 
+namespace {
+
+// The campaign's controller check after each update.
+void CheckController() {
+    if (!g_menu.campaign) return;
+    const int top = MenuTopPageKey();
+    if (PadPresent && top == kMenuKeyNoController) {
+        MenuClosePage(kMenuKeyNoController, 1);
+        MenuOpenPage(kMenuKeyPause, nullptr);
+    } else if (GamePaused() && !PadPresent && top != kMenuKeyNoController) {
+        MenuCloseAll();
+        MenuOpenPage(kMenuKeyNoController, nullptr);
+    }
+}
+
+void UpdatePages();
+
+}  // namespace
+
 void MenuUpdate() {
+    // Nothing to update or check while no page is open: a pause opens its
+    // menu through the HUD, after the level's delay.
+    if (g_menu.top < 0) return;
+    UpdatePages();
+    CheckController();
+}
+
+namespace {
+
+void UpdatePages() {
     if (g_menu.top < 0) return;
     MenuPage* page = &g_pages[g_menu.top];
     const unsigned before = g_menu.changes;
@@ -505,6 +567,8 @@ void MenuUpdate() {
         MenuCloseTop();
     }
 }
+
+}  // namespace
 
 void MenuRender(RwCamera* camera) {
     g_menu.camera = camera;

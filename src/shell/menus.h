@@ -37,9 +37,15 @@ enum MenuHint : int {
 };
 
 // The menu's sounds, played through the level's global sound ids.
-enum MenuSound : int { kMenuSoundMove = 0, kMenuSoundChange = 1, kMenuSoundBack = 2, kMenuSoundCount = 3 };
-// The global sound attribute numbers of the three sounds.
-constexpr int kMenuSoundAliasIndex[kMenuSoundCount] = {26, 28, 27};
+enum MenuSound : int {
+    kMenuSoundMove = 0,
+    kMenuSoundChange = 1,
+    kMenuSoundBack = 2,
+    kMenuSoundOpen = 3,  // the campaign's, as a page opens
+    kMenuSoundCount = 4,
+};
+// The global sound attribute numbers of the sounds.
+constexpr int kMenuSoundAliasIndex[kMenuSoundCount] = {26, 28, 27, 29};
 
 using MenuChoiceCallback = void (*)(MenuPage* page, MenuItem* item, MenuChoice* choice, void* argument);
 using MenuPerFrame = void (*)(MenuPage* page, void* argument);
@@ -118,7 +124,21 @@ void MenuLevelStart();
 void MenuBindTexts();
 void MenuBindButtons();
 
-int MenuOpenPage(int key, void* argument);
+// The campaign's forms (off: the match's): an opened page plays the open
+// sound, input is read raw, and every update checks the controller (the
+// no-controller page replaces a page of the paused game, the pause menu
+// comes back with the controller).
+void MenuSetCampaignForms(bool on);
+bool MenuCampaignForms();
+// The campaign numbers the memory-card pages from 24 on one higher (its
+// key 24 holds nothing; its no-controller notice is 36): the program's key
+// of the page the match numbers `matchKey`, and back (-1 for none).
+int MenuCardKey(int matchKey);
+int MenuMatchCardKey(int key);
+
+// A target given becomes the camera the pages are drawn to; without one
+// (none given before either) nothing opens. 0 for a key not in the table.
+int MenuOpenPage(int key, void* argument, RwCamera* target = nullptr);
 int IsMenuPageOpen(int key);
 void MenuClosePage(int key, int playBackSound);
 void MenuCloseAll();

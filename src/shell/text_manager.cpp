@@ -288,8 +288,10 @@ void Render(RwCamera* camera, bool wideScreen) {
 }
 
 void Print(RwCamera* camera, const char* text, const RwV2d* position, Font* font, float r, float g, float b) {
-    if (!text || !camera) return;
-    if (!g_console.font) return;
+    // A font given prints without the console's (the loading title's, before
+    // the console has one).
+    Font* face = font ? font : g_console.font;
+    if (!text || !camera || !face) return;
     RwRGBA colour{255, 255, 255, 255};
     if (r >= 0.0f && g >= 0.0f && b >= 0.0f) {
         colour.red = static_cast<RwUInt8>(std::fmin(r, 1.0f) * 255.0f);
@@ -298,7 +300,7 @@ void Print(RwCamera* camera, const char* text, const RwV2d* position, Font* font
     }
     const RwV2d pen = position ? *position : RwV2d{g_console.x, g_console.y};
     const Saved2d saved = Begin2d(camera);
-    FontPrint(font ? font : g_console.font, text, pen, colour, nullptr, 0.0f);
+    FontPrint(face, text, pen, colour, nullptr, 0.0f);
     End2d(saved);
 }
 

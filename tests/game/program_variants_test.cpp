@@ -14,7 +14,9 @@
 #include "core/settings_record.h"
 #include "levelobjects/mission/end_level_trigger.h"
 #include "levelobjects/spawning/player_trigger.h"
+#include "levelobjects/mission/objective_manager.h"
 #include "render/renderer_hooks.h"
+#include "shell/hud.h"
 #include "shell/menus.h"
 #include "script/natives/services/game_mode_native_services.h"
 #include "shell/movie_layer.h"
@@ -95,6 +97,10 @@ TEST_F(ProgramVariantsTest, NoSlotIsLeftOnTheOtherProgramsForm) {
     EXPECT_NE(sp.silentAnimPackSound[1], mp.silentAnimPackSound[1]);
     EXPECT_NE(sp.soldierBudget, mp.soldierBudget);
     EXPECT_NE(sp.loadAmbientBank, mp.loadAmbientBank);
+    EXPECT_NE(sp.hudForm, mp.hudForm);
+    EXPECT_NE(sp.objectiveTexts, mp.objectiveTexts);
+    EXPECT_NE(sp.campaignMenus, mp.campaignMenus);
+    EXPECT_NE(sp.loadingTitle, mp.loadingTitle);
     // Both fill every slot that has a form in that program.
     EXPECT_TRUE(sp.requestQuitAndLoadNextLevel && sp.endLevelAtTrigger && sp.runPendingEndAction &&
                 sp.restartGameSystem && sp.startIop && sp.stopIop && sp.profileDefaults && sp.pauseUpdate &&
@@ -141,8 +147,22 @@ TEST_F(ProgramVariantsTest, TheTableReachesTheAreas) {
     EXPECT_EQ(GetLevelObjectVariants().silentAnimPackSound, (GodID{0x756CB864u, 0x185BB351u}));
     EXPECT_EQ(GetLevelObjectVariants().soldierBudget, &SinglePlayer::SoldierBudget);
     EXPECT_EQ(GetLevelObjectVariants().loadAmbientBank, &SinglePlayer::LoadAmbientBank);
+    EXPECT_TRUE(ObjectiveManager::CampaignForms());
+    EXPECT_TRUE(MenuCampaignForms());
+    {
+        Hud campaign;
+        EXPECT_EQ(campaign.Form().elements, 101);
+        EXPECT_EQ(campaign.FromMatchElement(90), 49) << "the crosshair";
+    }
     RegisterMultiPlayerVariants();
     ApplyProgramVariants();
+    EXPECT_FALSE(ObjectiveManager::CampaignForms());
+    EXPECT_FALSE(MenuCampaignForms());
+    {
+        Hud match;
+        EXPECT_EQ(match.Form().elements, 151);
+        EXPECT_EQ(match.FromMatchElement(90), 90);
+    }
     EXPECT_STREQ(GetLevelName(8), "MP_10");
     EXPECT_EQ(GetLevelName(9), nullptr);
     EXPECT_EQ(Maneuver::HandleSlots(), 64);

@@ -296,3 +296,95 @@ TEST_F(SpCampaignRunTest, TheSecondLevelStartsWithTheLoadoutAndHealthTheFirstHan
 }
 
 }  // namespace
+
+namespace {
+
+// The mean of a patch's channels, and how many of its pixels are near white
+// or plainly red.
+struct Patch {
+    double mean = 0;
+    int white = 0, red = 0;
+};
+
+Patch Measure(const Shot& s, int x0, int y0, int x1, int y1) {
+    Patch p;
+    if (s.width != 512 || s.height != 448) return p;
+    double sum = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::uint32_t c = s.Pixel(x, y);
+            const int r = c & 0xFF, g = c >> 8 & 0xFF, b = c >> 16 & 0xFF;
+            sum += r + g + b;
+            ++n;
+            p.white += r > 200 && g > 200 && b > 200;
+            p.red += r > 150 && g < 90 && b < 90;
+        }
+    p.mean = n ? sum / n : 0;
+    return p;
+}
+
+// Level 38's pause by start: the HUD's health bar shows while playing; the
+// pause hides the HUD and dims the view over the level's 490 ms to half,
+// then the pause menu opens and the objective list fades in at the top
+// left; resuming brings the view and the HUD back.
+TEST_F(SpCampaignRunTest, APauseDimsTheViewThenOpensTheMenuAndTheObjectiveListFadesIn) {
+    const std::string cards = disc.HostPath("cards"), shots = disc.HostPath("shots");
+    std::filesystem::create_directories(cards);
+    std::filesystem::create_directories(shots);
+    std::string error;
+    ASSERT_TRUE(CardToolNew(cards, 0, 0, 8000, error)) << error;
+    const std::string record = disc.HostPath("record");
+    HostRecordChoice choice;
+    choice.level = 38;
+    choice.difficulty = 1;
+    ASSERT_TRUE(WriteHostRecord(record, NewHostRecord(choice), nullptr));
+    const CommandResult r = RunBuiltProgram("spgame", "--disc " + disc.Root() + " --card " + cards + " --host-record " +
+                                                          record + " --clock virtual --frames 520 --pad " +
+                                                          disc.HostPath("pad38.txt") + " --shots " + shots);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> paths = Shots(shots);
+    ASSERT_GT(paths.size(), 450u);
+    std::vector<Patch> sky, list, health, title;
+    for (const std::string& path : paths) {
+        const Shot s = ReadShot(path);
+        sky.push_back(Measure(s, 200, 10, 400, 40));
+        list.push_back(Measure(s, 30, 50, 180, 66));
+        health.push_back(Measure(s, 30, 395, 110, 420));
+        title.push_back(Measure(s, 70, 376, 240, 392));
+    }
+    // While loading, the title above the bar takes a dot a step.
+    int early = -1, late = -1;
+    for (std::size_t i = 0; i < 200 && i < title.size(); ++i) {
+        if (title[i].white > 20 && early < 0) early = title[i].white;
+        if (title[i].white > 20) late = title[i].white;
+    }
+    EXPECT_GT(early, 20) << "the loading title";
+    EXPECT_GT(late, early) << "its dots grow";
+    // Playing: the health bar and no list.
+    const std::size_t playing = 300;
+    ASSERT_GT(sky[playing].mean, 0);
+    EXPECT_GT(health[playing].red, 100) << "the health bar";
+    EXPECT_EQ(list[playing].white, 0);
+    // The dim begins, and reaches half about 30 frames (490 ms) later.
+    std::size_t begin = playing;
+    while (begin < sky.size() && sky[begin].mean > 0.97 * sky[playing].mean) ++begin;
+    ASSERT_LT(begin + 60, sky.size()) << "no pause dimmed the view";
+    std::size_t half = begin;
+    while (half < sky.size() && sky[half].mean > 0.55 * sky[playing].mean) ++half;
+    EXPECT_GE(half - begin, 20u) << "the dim grows over the delay";
+    EXPECT_LE(half - begin, 32u);
+    EXPECT_NEAR(sky[half + 10].mean / sky[playing].mean, 0.5, 0.03) << "dim level 0.5";
+    EXPECT_EQ(health[begin + 2].red, 0) << "paused, the HUD is hidden";
+    EXPECT_EQ(list[begin + 5].white, 0) << "no list before the menu opens";
+    EXPECT_GT(list[half + 20].white, 100) << "the objective list faded in";
+    // Resumed by start two seconds after the pause.
+    std::size_t resumed = half;
+    while (resumed < sky.size() && sky[resumed].mean < 0.97 * sky[playing].mean) ++resumed;
+    ASSERT_LT(resumed + 2, sky.size());
+    EXPECT_NEAR(static_cast<double>(resumed - begin), 120.0, 4.0) << "two seconds paused";
+    EXPECT_GT(health[resumed + 2].red, 100);
+    EXPECT_EQ(list[resumed + 2].white, 0);
+}
+
+}  // namespace

@@ -131,4 +131,38 @@ TEST_F(DisplayManagerTest, BannerByLanguageCoversAWideRaster) {
     DisplayManager::ShowLoadingBanner(cam.camera);
 }
 
+TEST(LoadingTitleTest, TheTitleTakesADotAStepUpToThirtyTwoAndScalesToTheRaster) {
+    char line[64];
+    const struct {
+        int steps;
+        int dots;
+    } cases[] = {{0, 0}, {1, 1}, {31, 31}, {32, 32}, {40, 32}, {-3, 0}};
+    for (const auto& c : cases) {
+        DisplayManager::TitleTextLine(c.steps, line, sizeof line);
+        EXPECT_EQ(std::string(line), "TALE OF IRON" + std::string(static_cast<std::size_t>(c.dots), '.')) << c.steps;
+    }
+    char small[8];
+    DisplayManager::TitleTextLine(40, small, sizeof small);
+    EXPECT_STREQ(small, "TALE OF") << "cut to the buffer";
+    const RwV2d at = DisplayManager::TitleTextPosition(640.0f, 480.0f);
+    EXPECT_FLOAT_EQ(at.x, 91.25f);
+    EXPECT_FLOAT_EQ(at.y, 60.0f);
+}
+
+TEST(LoadingTitleTest, StepsCountWhileTheFirstLoadRunsAndReachTheHook) {
+    const std::int32_t running = LevelRunning;
+    static int shown = -1;
+    SetLoadingTitleHook([](int steps) { shown = steps; });
+    LevelRunning = 0;
+    AdvanceLoadingProgress();
+    AdvanceLoadingProgress();
+    EXPECT_EQ(shown, 2);
+    LevelRunning = 1;
+    AdvanceLoadingProgress();
+    EXPECT_EQ(shown, 2) << "nothing drawn once the level runs";
+    EXPECT_EQ(LoadingProgressSteps(), 0);
+    SetLoadingTitleHook(nullptr);
+    LevelRunning = running;
+}
+
 }  // namespace

@@ -48,8 +48,9 @@ constexpr const char* kHudFile = "SHELL\\HUD\\INSTANCE\\SKY\\HUD_MP.TXD";
 void WriteHudDictionary(const TempDisc& disc, std::initializer_list<const char*> missing) {
     rwwriter::TexDictionaryDesc d;
     std::set<std::string> names;
-    for (int i = 0; i < kHudElements; ++i) {
-        const HudElementDef& def = HudElementDefinition(i);
+    const HudForm& form = MatchHudForm();
+    for (int i = 0; i < form.elements; ++i) {
+        const HudElementDef& def = form.defs[i];
         if (def.name && def.textured) names.insert(def.name);
     }
     for (const char* name : {"hud_person_buddy_health", "hud_m12_buddy_health", "hud_ctf_german", "hud_ctf_flag_icon_german"})

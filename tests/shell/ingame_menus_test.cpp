@@ -12,6 +12,9 @@
 #include "god/god_database.h"
 #include "god/god_id.h"
 #include "input/controller_input.h"
+#include "pad_script/pad_script_writer.h"
+#include "platform/pad/pad_device.h"
+#include "support/pad_script_fixture.h"
 
 namespace {
 
@@ -200,6 +203,85 @@ TEST_F(InGameMenusTest, RestartYesRestartsTheLevelQuitYesLeavesIt) {
     Press("down");
     Press("cross");
     EXPECT_EQ(quits, 1);
+}
+
+// The campaign's forms: the open sound, and the controller check that
+// swaps the paused game's page for the no-controller page and back.
+class CampaignMenusTest : public InGameMenusTest {
+protected:
+    void SetUp() override {
+        InGameMenusTest::SetUp();
+        MenuSetCampaignForms(true);
+    }
+    void TearDown() override {
+        MenuSetCampaignForms(false);
+        InGameMenusTest::TearDown();
+    }
+    // The pad pulled from now on (its frames the pad stand-in's).
+    void Unplug(int frames) {
+        const std::uint32_t now = PadStandInFrame();
+        InstallPadScript(PadScriptWriter().Unplug(now, 0).State(now + static_cast<std::uint32_t>(frames), 0, "-"));
+        for (int i = 0; i < frames; ++i) Frame();
+    }
+};
+
+TEST_F(CampaignMenusTest, OpeningAPagePlaysTheOpenSoundAndAKeyOutsideTheTableNone) {
+    const int before = MenuSoundCount(kMenuSoundOpen);
+    EXPECT_EQ(MenuOpenPage(24, nullptr), 0) << "key 24 opens nothing";
+    EXPECT_EQ(MenuOpenPage(37, nullptr), 0);
+    EXPECT_EQ(MenuCardKey(24), 25) << "the card pages from 24 on sit one higher";
+    EXPECT_EQ(MenuCardKey(35), 36);
+    EXPECT_EQ(MenuCardKey(23), 23);
+    EXPECT_EQ(MenuMatchCardKey(36), 35);
+    EXPECT_EQ(MenuMatchCardKey(24), -1);
+    EXPECT_EQ(MenuSoundCount(kMenuSoundOpen), before) << "and plays nothing";
+    ASSERT_EQ(MenuOpenPage(kMenuKeyPause, nullptr), 1);
+    EXPECT_EQ(MenuSoundCount(kMenuSoundOpen), before + 1);
+    MenuCloseAll();
+    // Every other key opens: the card pages (one of them on its own) and the notice.
+    for (int key = 0; key <= 36; ++key) {
+        if (key == 24) continue;
+        EXPECT_EQ(MenuOpenPage(key, nullptr), 1) << key;
+        MenuCloseAll();
+    }
+    EXPECT_EQ(MenuSoundCount(kMenuSoundOpen), before + 1 + 36);
+    // The match's form opens without a sound; its key 24 is a card page.
+    MenuSetCampaignForms(false);
+    ASSERT_EQ(MenuOpenPage(kMenuKeyPause, nullptr), 1);
+    EXPECT_EQ(MenuSoundCount(kMenuSoundOpen), before + 1 + 36);
+    MenuCloseAll();
+    EXPECT_EQ(MenuOpenPage(24, nullptr), 1);
+    EXPECT_EQ(MenuOpenPage(36, nullptr), 0);
+    EXPECT_EQ(MenuCardKey(24), 24);
+}
+
+TEST_F(CampaignMenusTest, APulledPadSwapsThePauseMenuForTheNoControllerPageAndBack) {
+    RunState |= eRunPaused;
+    ASSERT_EQ(MenuOpenPage(kMenuKeyPause, nullptr), 1);
+    Frame();
+    EXPECT_EQ(MenuTopPageKey(), kMenuKeyPause);
+    Unplug(3);
+    EXPECT_EQ(MenuTopPageKey(), kMenuKeyNoController);
+    EXPECT_EQ(MenuDepth(), 1) << "every page closed first";
+    const int backs = MenuSoundCount(kMenuSoundBack);
+    Frame();
+    Frame();
+    EXPECT_EQ(MenuTopPageKey(), kMenuKeyPause) << "the pad back: the pause menu again";
+    EXPECT_EQ(MenuSoundCount(kMenuSoundBack), backs + 1) << "page 4 closes with its back sound";
+    // Not paused, a pulled pad leaves the page be.
+    RunState &= ~eRunPaused;
+    Unplug(3);
+    EXPECT_EQ(MenuTopPageKey(), kMenuKeyPause);
+}
+
+TEST_F(CampaignMenusTest, AGivenTargetBecomesTheMenusCamera) {
+    TestCamera other = TestCamera::Create(64, 64, 1.0f, 100.0f);
+    ASSERT_EQ(MenuOpenPage(kMenuKeyQuit, nullptr, other.camera), 1);
+    EXPECT_EQ(MenuCamera(), other.camera);
+    MenuCloseAll();
+    MenuRender(cam.camera);
+    EXPECT_EQ(MenuCamera(), cam.camera);
+    other.Destroy();
 }
 
 }  // namespace

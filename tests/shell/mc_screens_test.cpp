@@ -573,26 +573,48 @@ TEST_F(McScreenTest, DamagedDataIsReportedAndGoingOnWithoutSavingHidesTheProfile
     EXPECT_EQ(std::filesystem::file_size(SlotFile(3)), 100u) << "nothing is deleted but on the player's answer";
 }
 
-TEST_F(McScreenTest, AnUnpluggedPadShowsNoControllerOverThePageUntilItIsBack) {
-    m_player = Player{};
-    struct Unplug {
-        static void Frame() {
-            PlayerFrame();
-            if (MenuTopPageKey() == kMcPageConfirmSave && g_player->counter++ == 0) {
-                const std::uint32_t now = PadStandInFrame();
-                InstallPadScript(PadScriptWriter().Unplug(now, 0).State(now + 30, 0, "-"));
-            }
+// The pad is pulled for `frames` as the save's question first shows.
+int g_unplugFrames = 0;
+void UnplugOnTheQuestion(int frames) {
+    *g_player = Player{};
+    g_unplugFrames = frames;
+    McScreenServices services = GetMcScreenServices();
+    services.endFrame = [] {
+        PlayerFrame();
+        if (MenuTopPageKey() == kMcPageConfirmSave && g_player->counter++ == 0) {
+            const std::uint32_t now = PadStandInFrame();
+            InstallPadScript(PadScriptWriter().Unplug(now, 0).State(now + static_cast<std::uint32_t>(g_unplugFrames), 0, "-"));
         }
     };
-    McScreenServices services = GetMcScreenServices();
-    services.endFrame = Unplug::Frame;
     SetMcScreenServices(services);
+}
+
+TEST_F(McScreenTest, AnUnpluggedPadShowsNoControllerOverThePageUntilItIsBack) {
+    UnplugOnTheQuestion(30);
     EXPECT_EQ(Save({{kMcPageConfirmSave, Word(eMcTextNo), 60}, {kMcPageContinueWOSaving, Word(eMcTextYes)}}),
               eMcNotSaved);
     const std::vector<int> pages = Pages();
     ASSERT_GE(pages.size(), 3u);
     EXPECT_EQ(pages[1], kMcPageNoController);
     EXPECT_EQ(pages[2], kMcPageConfirmSave) << "the question is there again";
+}
+
+// The campaign's screens stand half a second before asking for the pad,
+// and their notice is its own key with the no-controller page's lines.
+TEST_F(McScreenTest, TheCampaignAsksForThePadHalfASecondIntoAScreen) {
+    MenuSetCampaignForms(true);
+    UnplugOnTheQuestion(60);
+    const int saved = Save({{kMcPageConfirmSave, Word(eMcTextNo), 90}, {kMcPageContinueWOSaving + 1, Word(eMcTextYes)}});
+    MenuSetCampaignForms(false);
+    EXPECT_EQ(saved, eMcNotSaved);
+    const std::vector<int> pages = Pages();
+    ASSERT_GE(pages.size(), 3u);
+    EXPECT_EQ(pages[0], kMcPageConfirmSave);
+    EXPECT_EQ(pages[1], 36) << "the campaign's notice";
+    EXPECT_EQ(pages[2], kMcPageConfirmSave);
+    ASSERT_GE(m_player.framesOn.size(), 2u);
+    EXPECT_GE(m_player.framesOn[0], 29) << "not before 500 ms";
+    EXPECT_LE(m_player.framesOn[0], 32);
 }
 
 TEST_F(McScreenTest, TheHostsQuitClosesThePagesAndEndsUnsaved) {

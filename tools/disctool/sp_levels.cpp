@@ -99,6 +99,22 @@ void SpLevelObjects(CommandStreamWriter& w, int index) {
     const float* p = kSpPlayerDamageTriple;
     const float* s = kSpSoldierDamageTriple;
     shell.OwnVec3(195, p[0], p[1], p[2]).OwnVec3(203, s[0], s[1], s[2]);
+    // The campaign's pause screen: the menu 490 ms after the pause, the view
+    // dimmed by half, the objective list from near the top left in white,
+    // green once complete, red once failed, yellow for the fourth state;
+    // tags 30 units over the squad mates' heads.
+    shell.OwnFloat(173, 490.0f)
+        .OwnFloat(174, 0.5f)
+        .OwnVec3(175, 8.0f, 12.0f, 0.0f)
+        .OwnU32(90, 0xFFFFFFFFu)
+        .OwnU32(91, 0xFF40E040u)
+        .OwnU32(93, 0xFF4040E0u)
+        .OwnU32(92, 0xFF40E0E0u)
+        .OwnFloat(12, 30.0f)
+        // The medical kits' icon beside the health bar and their count by it
+        // (texts: screen fractions from the bottom).
+        .OwnVec3(10, 0.04f, 0.80f, 0.0f)
+        .OwnVec3(11, 0.06f, 0.035f, 0.0f);
     w.CreateInstance(false, shell.Bytes());
     // 37 plays the outro in movie slot B as it ends; 38 the credits.
     LevelObjectWriter level("CShellLevelBehaviorClass", {0x91, 0, 0, 2});

@@ -185,7 +185,7 @@ void PlayerEntity::UpdateCrosshairFeedback(const PlayerAimRecord& record) {
     float distance = 0.0f;
     if (p && q) distance = Length(RwV3d{q->x - p->x, q->y - p->y, q->z - p->z});
     distance = std::min(distance, kFriendAlphaRange);
-    shell.SetElementAlpha(kHudElementFriendlyCrosshair, (1.0f - distance / kFriendAlphaRange) * 0.7f + 0.3f);
+    shell.SetElementAlpha(shell.HudElementOf(kHudElementFriendlyCrosshair), (1.0f - distance / kFriendAlphaRange) * 0.7f + 0.3f);
 }
 
 void PlayerEntity::UpdateCrosshairPosition() {
@@ -195,7 +195,7 @@ void PlayerEntity::UpdateCrosshairPosition() {
     if (x == m_crosshairAt[0] && y == m_crosshairAt[1]) return;
     m_crosshairAt[0] = x;
     m_crosshairAt[1] = y;
-    shell.SetElementPosition(kHudElementCrosshair, x, y);
+    shell.SetElementPosition(shell.HudElementOf(kHudElementCrosshair), x, y);
 }
 
 void PlayerEntity::UpdateAimAssist(const PlayerAimRecord& record) {

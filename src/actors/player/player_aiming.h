@@ -26,5 +26,6 @@ struct PlayerAimRecord {
 };
 
 // The HUD elements the aiming sets.
+// Numbered as the match's HUD numbers them (LevelShell::HudElementOf).
 constexpr int kHudElementCrosshair = 90;
 constexpr int kHudElementFriendlyCrosshair = 95;

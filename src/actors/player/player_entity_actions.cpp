@@ -159,9 +159,13 @@ void PlayerEntity::UpdateReachActions() {
     const EntityServices& services = GetEntityServices();
     // Off a mounted weapon, a free one in reach is on offer (the handle is
     // forgotten again at the end while the player is not on it).
-    if (m_state != eMountedWeapon && !m_onMountedWeapon)
-        if (MountedWeaponEntity* inReach = MountedWeaponEntity::FindInReach(this))
-            StoreEntityHandle(&m_mountedWeapon, inReach);
+    if (m_state != eMountedWeapon && !m_onMountedWeapon) {
+        MountedWeaponEntity* inReach = MountedWeaponEntity::FindInReach(this);
+        if (inReach) StoreEntityHandle(&m_mountedWeapon, inReach);
+        // The HUD's mount icon while one is in reach (its path node stands
+        // for the weapon).
+        if (inReach && shell.HasHud()) shell.SetMountableWeapon(std::max(0, inReach->m_pathNode));
+    }
     GameEntity* mounted = EntityFromHandle(&m_mountedWeapon);
     GameEntity* mountedUser = mounted && services.mountedWeaponUser ? services.mountedWeaponUser(mounted) : nullptr;
     const bool onMounted = m_state == eMountedWeapon || m_onMountedWeapon;

@@ -129,7 +129,7 @@ bool PlayerInventory::HasItems() const {
 
 void PlayerInventory::SetCurrentItem(int index) {
     m_selected = index;
-    GetLevelShell().InventoryHook();
+    GetLevelShell().InventoryHook(m_selected);
 }
 
 int PlayerInventory::SelectNext() {
@@ -159,7 +159,7 @@ int PlayerInventory::AddItem(int index, int amount) {
         count = std::min(count, ItemMaximum(index));
         ShowNumber(amount, 3);
     } else {
-        shell.InventoryHook();
+        shell.InventoryHook(m_selected);
         SetCurrentItem(index);
     }
     return count;
@@ -242,7 +242,7 @@ int PlayerInventory::PickUp(const PickupEntity& pickup) {
     }
     if (!hadItems && HasItems()) {
         SelectNext();
-        GetLevelShell().InventoryHook();
+        GetLevelShell().InventoryHook(m_selected);
     }
     return result;
 }

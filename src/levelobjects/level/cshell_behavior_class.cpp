@@ -93,60 +93,95 @@ std::uint32_t ColourWordRGBA(const ShellColour& c) {
            static_cast<std::uint32_t>(c.b) << 16 | static_cast<std::uint32_t>(c.a) << 24;
 }
 
+// The layout rows number elements as the match's HUD does; each call goes
+// to the program's element in that place (none: skipped).
+struct MatchNumbered {
+    LevelShell& shell;
+    int At(int e) const { return shell.HudElementOf(e); }
+    void SetElementPosition(int e, float x, float y) const {
+        if (At(e) >= 0) shell.SetElementPosition(At(e), x, y);
+    }
+    void SetElementDepth(int e, float z) const {
+        if (At(e) >= 0) shell.SetElementDepth(At(e), z);
+    }
+    void SetElementSize(int e, float width, float height) const {
+        if (At(e) >= 0) shell.SetElementSize(At(e), width, height);
+    }
+    void SetElementColour(int e, int r, int g, int b, int a) const {
+        if (At(e) >= 0) shell.SetElementColour(At(e), r, g, b, a);
+    }
+    void SetElementGradient(int e, const ShellColour corners[4]) const {
+        if (At(e) >= 0) shell.SetElementGradient(At(e), corners);
+    }
+    void SetElementRotation(int e, float degrees) const {
+        if (At(e) >= 0) shell.SetElementRotation(At(e), degrees);
+    }
+    void SetElementPivot(int e, float x, float y, float z) const {
+        if (At(e) >= 0) shell.SetElementPivot(At(e), x, y, z);
+    }
+    void SetElementUserValue(int e, std::uint32_t word) const {
+        if (At(e) >= 0) shell.SetElementUserValue(At(e), word);
+    }
+    void SetQuadColours(int e, int alpha) const {
+        if (At(e) >= 0) shell.SetQuadColours(At(e), alpha);
+    }
+};
+
 void ArmourGradient(LevelShell& shell) {
     const DisplayShellSettings& d = shell.Display();
     const ShellColour corners[4] = {d.armourA, d.armourA, d.armourB, d.armourB};
-    shell.SetElementGradient(105, corners);
+    MatchNumbered{shell}.SetElementGradient(105, corners);
 }
 
 // The HUD rows: true when the attribute is one of them (applied only with
 // a HUD).
 bool ApplyHudRow(LevelShell& shell, std::uint32_t id, const Payload& v, float w, float h) {
     const bool hud = shell.HasHud();
+    const MatchNumbered rows{shell};
     HudLevelSettings& s = shell.Hud();
     if (const ElementRow* row = Find(kPositions, id)) {
         if (hud && v.Has(12))
-            for (int e : row->elements) shell.SetElementPosition(e, v.F(0) * w, v.F(1) * h);
+            for (int e : row->elements) rows.SetElementPosition(e, v.F(0) * w, v.F(1) * h);
         return true;
     }
     if (const ElementRow* row = Find(kWidePositions, id)) {
         if (hud && v.Has(12))
-            for (int e : row->elements) shell.SetElementPosition(e, v.F(0) * 1.25f * w, v.F(1) * h);
+            for (int e : row->elements) rows.SetElementPosition(e, v.F(0) * 1.25f * w, v.F(1) * h);
         return true;
     }
     if (const ElementRow* row = Find(kDepthPositions, id)) {
         if (hud && v.Has(12))
             for (int e : row->elements) {
-                shell.SetElementPosition(e, v.F(0) * w, v.F(1) * h);
-                shell.SetElementDepth(e, v.F(2));
+                rows.SetElementPosition(e, v.F(0) * w, v.F(1) * h);
+                rows.SetElementDepth(e, v.F(2));
             }
         return true;
     }
     if (const ElementRow* row = Find(kSizes, id)) {
         if (hud && v.Has(8))
-            for (int e : row->elements) shell.SetElementSize(e, v.F(0), v.F(1));
+            for (int e : row->elements) rows.SetElementSize(e, v.F(0), v.F(1));
         return true;
     }
     if (const ElementRow* row = Find(kSquares, id)) {
         if (hud && v.Has(4))
-            for (int e : row->elements) shell.SetElementSize(e, v.F(), v.F());
+            for (int e : row->elements) rows.SetElementSize(e, v.F(), v.F());
         return true;
     }
     if (const ElementRow* row = Find(kColours, id)) {
         if (hud && v.Has(4)) {
             const ShellColour c = v.Colour();
-            for (int e : row->elements) shell.SetElementColour(e, c.r, c.g, c.b, c.a);
+            for (int e : row->elements) rows.SetElementColour(e, c.r, c.g, c.b, c.a);
         }
         return true;
     }
     if (const ElementRow* row = Find(kRotations, id)) {
         if (hud && v.Has(4))
-            for (int e : row->elements) shell.SetElementRotation(e, v.F());
+            for (int e : row->elements) rows.SetElementRotation(e, v.F());
         return true;
     }
     if (const ElementRow* row = Find(kPivots, id)) {
         if (hud && v.Has(12))
-            for (int e : row->elements) shell.SetElementPivot(e, v.F(0), v.F(1), v.F(2));
+            for (int e : row->elements) rows.SetElementPivot(e, v.F(0), v.F(1), v.F(2));
         return true;
     }
     // Everything below needs its least payload; rows share that test.
@@ -167,33 +202,33 @@ bool ApplyHudRow(LevelShell& shell, std::uint32_t id, const Payload& v, float w,
             const int mode = (id == 2 || id == 32 || id == 35 || id == 38) ? 1 : 0;
             vec(pair[mode]);
             const int element = id == 1 ? 4 : id == 31 ? 14 : id == 34 ? 15 : id == 37 ? 16 : -1;
-            if (element >= 0) shell.SetElementPosition(element, pair[mode][0], pair[mode][1]);
+            if (element >= 0) rows.SetElementPosition(element, pair[mode][0], pair[mode][1]);
             return true;
         }
         case 23:
             if (!hud || !v.Has(12)) return true;
             vec(s.crosshairCentre);
-            shell.SetElementPosition(90, s.crosshairCentre[0], s.crosshairCentre[1]);
-            shell.SetElementPosition(138, s.crosshairCentre[0], s.crosshairCentre[1]);
+            rows.SetElementPosition(90, s.crosshairCentre[0], s.crosshairCentre[1]);
+            rows.SetElementPosition(138, s.crosshairCentre[0], s.crosshairCentre[1]);
             return true;
         case 73:
             if (hud && v.Has(4)) {
                 const ShellColour c = v.Colour();
                 const ShellColour corners[4] = {c, c, c, c};
-                shell.SetElementGradient(104, corners);
+                rows.SetElementGradient(104, corners);
             }
             return true;
         case 21:
         case 22:
-            if (hud && v.Has(4)) shell.SetQuadColours(id == 21 ? 31 : 30, static_cast<std::int32_t>(v.U()));
+            if (hud && v.Has(4)) rows.SetQuadColours(id == 21 ? 31 : 30, static_cast<std::int32_t>(v.U()));
             return true;
         case 236:
         case 238:
-            if (hud && v.Has(4)) shell.SetElementPosition(id == 236 ? 86 : 87, 0.0f, v.F() * h);
+            if (hud && v.Has(4)) rows.SetElementPosition(id == 236 ? 86 : 87, 0.0f, v.F() * h);
             return true;
         case 237:
         case 239:
-            if (hud && v.Has(4)) shell.SetElementUserValue(id == 237 ? 86 : 87, ColourWordRGBA(v.Colour()));
+            if (hud && v.Has(4)) rows.SetElementUserValue(id == 237 ? 86 : 87, ColourWordRGBA(v.Colour()));
             return true;
         case 228:
             if (hud && v.Has(4)) s.ctfFlagAlpha = v.F();

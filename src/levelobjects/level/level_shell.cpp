@@ -76,7 +76,8 @@ void RecordingLevelShell::SetActionIcon(int icon) { Log("icon %d", icon); }
 void RecordingLevelShell::EnterVehicleMode(int on) { Log("vehicle %d", on); }
 void RecordingLevelShell::SetElementAlpha(int element, float alpha) { Log("alpha %d %.3f", element, static_cast<double>(alpha)); }
 void RecordingLevelShell::FlashAmmoGroups() { Log("flashgroups"); }
-void RecordingLevelShell::InventoryHook() { Log("inventory"); }
+void RecordingLevelShell::InventoryHook(int) { Log("inventory"); }
+void RecordingLevelShell::SetMountableWeapon(int) { Log("mountable"); }
 void RecordingLevelShell::ShowHitIndicator(GameEntity* attacker, const RwV3d* position) {
     lastHitAttacker = attacker;
     if (attacker)

@@ -106,6 +106,10 @@ public:
     virtual void SetQuadColours(int element, int alpha) = 0;
     virtual void SetElementPivot(int element, float x, float y, float z) = 0;
 
+    // The program's HUD element of one that the match's tree numbers so
+    // (level data's layout rows are numbered that way); -1 none.
+    virtual int HudElementOf(int matchElement) const = 0;
+
     virtual HudLevelSettings& Hud() = 0;
     virtual DisplayShellSettings& Display() = 0;
     virtual MenuShellSettings& Menu() = 0;
@@ -129,8 +133,11 @@ public:
     // alpha 0..1.
     virtual void SetElementAlpha(int element, float alpha) = 0;
     virtual void FlashAmmoGroups() = 0;
-    // The inventory changed (nothing in the multiplayer program).
-    virtual void InventoryHook() = 0;
+    // The inventory's current item changed, with its type (0 none; the
+    // campaign shows its icon, the multiplayer program nothing).
+    virtual void InventoryHook(int type) = 0;
+    // A mounted weapon the player may use is in reach (-1 none).
+    virtual void SetMountableWeapon(int value) = 0;
     // The HUD calls of the player's hits and the script's HUD switches: the
     // hit indicator toward an attacker (else a position; a pad rumble with
     // either) and its end, an element shown or hidden, and the HUD's mode
@@ -188,7 +195,9 @@ public:
     void EnterVehicleMode(int on) override;
     void SetElementAlpha(int element, float alpha) override;
     void FlashAmmoGroups() override;
-    void InventoryHook() override;
+    void InventoryHook(int type) override;
+    int HudElementOf(int matchElement) const override { return matchElement; }
+    void SetMountableWeapon(int value) override;
     void ShowHitIndicator(GameEntity* attacker, const RwV3d* position) override;
     void ClearHitIndicator() override;
     void SetElementVisible(int element, bool visible) override;

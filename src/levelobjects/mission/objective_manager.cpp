@@ -10,6 +10,7 @@
 #include "script/messaging/tavimessman.h"
 #include "world/entity/game_entity.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -21,6 +22,9 @@ constexpr int kAnnouncementText = 51;
 // anyone.
 constexpr int kObjectiveFilterMode = 33;
 
+constexpr float kPulseSeconds = 10.0f;
+constexpr std::size_t kTextBuffer = 128;
+
 struct ObjectiveState {
     ObjectiveSlot slots[ObjectiveManager::kSlots];
     std::int8_t displayHead = -1;
@@ -29,6 +33,7 @@ struct ObjectiveState {
     std::int32_t targetSystemOn = 1;
     TriggerRef levelScript;
     EntityHandle subTargets[ObjectiveManager::kSubTargets] = {};
+    bool campaign = false;
 };
 
 // The static objective manager's one state, reset by its level hooks.
@@ -62,6 +67,61 @@ bool RegisteredFor(int registration, const ScriptMessage* message) {
     return r && r->kind == eRegistrationCallback && r->messageIndex == message->index;
 }
 
+const GodText* TextOf(const ObjectiveSlot& slot) {
+    return slot.asset && slot.asset->GetType() == GodText::kType ? static_cast<const GodText*>(slot.asset) : nullptr;
+}
+
+// A slot's lines go to the console unless it is silent; texts are data,
+// never formats.
+void Show(const ObjectiveSlot& slot, const char* line) {
+    if (!line || (slot.flags & ObjectiveSlot::eSilent)) return;
+    GetLevelShell().AddMessage(line, 0, 1);
+}
+
+// The level's generic update text (its shell object names it), none absent.
+const char* GenericText() {
+    const std::uint32_t* words = GetLevelShell().Display().pair115;
+    const GodID id{words[0], words[1]};
+    GodAsset* asset = id.IsNone() ? nullptr : GodAssetFind(id);
+    if (!asset || asset->GetType() != GodText::kType) return nullptr;
+    return static_cast<GodText*>(asset)->GetText(nullptr, 0, 0);
+}
+
+// A state's text with the counter, or the generic text when the state has
+// none and the slot asks for it.
+void ShowStateText(const ObjectiveSlot& slot, const char* text) {
+    if (text)
+        Show(slot, text);
+    else if (slot.flags & ObjectiveSlot::eAnnounce)
+        Show(slot, GenericText());
+}
+
+void ShowObjectiveText(const ObjectiveSlot& slot) {
+    char buffer[kTextBuffer];
+    if (const GodText* t = TextOf(slot)) Show(slot, t->GetText(buffer, sizeof buffer, slot.number));
+}
+
+void ShowCompletionText(const ObjectiveSlot& slot) {
+    char buffer[kTextBuffer];
+    const GodText* t = TextOf(slot);
+    ShowStateText(slot, t ? t->GetText2(buffer, sizeof buffer, slot.number) : nullptr);
+}
+
+void ShowCounterText(const ObjectiveSlot& slot) {
+    char buffer[kTextBuffer];
+    const GodText* t = TextOf(slot);
+    ShowStateText(slot, t ? t->GetText3(buffer, sizeof buffer, slot.number) : nullptr);
+}
+
+// The counter is eight bits wide and signed; it stops at its ends rather
+// than wrapping (127 + 1 would read -128 and complete the objective).
+std::int32_t Counter8(std::int64_t value) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, -128, 127)); }
+
+bool Open(const ObjectiveSlot& s) {
+    return (s.flags & ObjectiveSlot::eInUse) && (s.flags & ObjectiveSlot::eActivated) &&
+           !(s.flags & (ObjectiveSlot::eComplete | ObjectiveSlot::eFailed));
+}
+
 bool LiveTarget(EntityHandle handle) {
     GameEntity* e = EntityFromHandleValue(handle);
     return e && !(e->StateFlags() & eEntityDead);
@@ -91,6 +151,8 @@ void ObjectiveManager::Reset() {
         s.lookaheadStep = -1.0f;
         s.lookaheadAdjust = 0.0f;
         s.next = -1;
+        s.reveal = 0.0f;
+        s.pulseTimer = 0.0f;
     }
     for (EntityHandle& h : g_state.subTargets) h = 0;
 }
@@ -110,7 +172,23 @@ void ObjectiveManager::LevelStop() {
     LevelClear();
 }
 
+void ObjectiveManager::SetCampaignForms(bool on) { g_state.campaign = on; }
+bool ObjectiveManager::CampaignForms() { return g_state.campaign; }
+
 void ObjectiveManager::Tick(float frameTime) {
+    if (g_state.campaign) {
+        for (ObjectiveSlot& s : g_state.slots) {
+            if (s.pulseTimer > 0.0f) s.pulseTimer -= frameTime / 60.0f;
+            if (!(s.nagTime > 0.0f) || !(s.flags & ObjectiveSlot::eActivated) ||
+                (s.flags & (ObjectiveSlot::eComplete | ObjectiveSlot::eFailed)))
+                continue;
+            s.nagCountdown -= frameTime / 60.0f;
+            if (s.nagCountdown > 0.0f) continue;
+            ShowObjectiveText(s);
+            s.nagCountdown = s.nagTime;
+        }
+        return;
+    }
     for (ObjectiveSlot& s : g_state.slots) {
         if (s.nagCountdown <= 0.0f) continue;
         s.nagCountdown -= frameTime / 60.0f;
@@ -201,6 +279,8 @@ int ObjectiveManager::RemoveObjective(GodID id) {
         s.lookaheadStep = -1.0f;
         s.lookaheadAdjust = 0.0f;
         s.next = -1;
+        s.reveal = 0.0f;
+        s.pulseTimer = 0.0f;
         return 1;
     }
     return 0;
@@ -212,7 +292,52 @@ std::uint32_t ObjectiveManager::GetObjectiveFlags(GodID id) {
 }
 
 void ObjectiveManager::SetObjectiveFlags(GodID id, std::uint32_t bits) {
-    if (ObjectiveSlot* s = Find(id)) s->flags |= bits;
+    ObjectiveSlot* s = Find(id);
+    if (!s) return;
+    if (g_state.campaign) {
+        char buffer[kTextBuffer];
+        const GodText* t = TextOf(*s);
+        const char* completion = t ? t->GetText2(buffer, sizeof buffer, s->number) : nullptr;
+        if ((bits & ObjectiveSlot::eComplete) && !(s->flags & ObjectiveSlot::eComplete) && completion) {
+            Show(*s, completion);
+            s->flags |= bits;
+            return;
+        }
+        if ((s->flags & ObjectiveSlot::eAnnounce) &&
+            (bits & (ObjectiveSlot::eActivated | ObjectiveSlot::eComplete | ObjectiveSlot::eFailed)))
+            Show(*s, GenericText());
+    }
+    s->flags |= bits;
+}
+
+void ObjectiveManager::SetObjectiveCounter(GodID id, std::int32_t value) {
+    ObjectiveSlot* s = g_state.campaign ? Find(id) : nullptr;
+    if (!s) return;
+    s->number = Counter8(value);
+    ShowCounterText(*s);
+    if (s->number != 0)
+        s->flags |= ObjectiveSlot::eHasNumber;
+    else
+        s->flags &= ~static_cast<std::uint32_t>(ObjectiveSlot::eHasNumber);
+}
+
+void ObjectiveManager::ModifyObjectiveCounter(GodID id, std::int32_t delta) {
+    ObjectiveSlot* s = g_state.campaign ? Find(id) : nullptr;
+    if (!s) return;
+    s->number = Counter8(static_cast<std::int64_t>(s->number) + delta);
+    if (s->number <= 0) {
+        if (!(s->flags & ObjectiveSlot::eComplete)) ShowCompletionText(*s);
+        s->flags &= ~static_cast<std::uint32_t>(ObjectiveSlot::eHasNumber);
+        s->flags |= ObjectiveSlot::eComplete;
+        return;
+    }
+    ShowCounterText(*s);
+}
+
+void ObjectiveManager::PrintObjective(GodID id) {
+    if (!g_state.campaign) return;
+    for (const ObjectiveSlot& s : g_state.slots)
+        if ((s.flags & ObjectiveSlot::eInUse) && s.asset && s.asset->id == id) ShowObjectiveText(s);
 }
 
 void ObjectiveManager::ClearObjectiveFlags(GodID id, std::uint32_t bits) {
@@ -240,10 +365,11 @@ int ObjectiveManager::SetMessage(GodID id, ObjectiveMessageKind kind, int messag
     if (needsActivation && !(s->flags & ObjectiveSlot::eActivated)) return 0;
     int& registration = RegistrationOf(*s, kind);
     End(registration);
-    MessageCallback callback = kind == eObjectiveActivate ? Activated
-                               : kind == eObjectiveFail   ? Failed
+    MessageCallback callback = kind == eObjectiveActivate   ? Activated
+                               : kind == eObjectiveFail     ? Failed
                                : kind == eObjectiveComplete ? Completed
-                                                            : Counted;
+                               : kind == eObjectiveIncrement ? Incremented
+                                                             : Decremented;
     registration = tavimessman::RegisterCallback(g_state.levelScript.Get(), callback, messageIndex, 0,
                                                  kObjectiveFilterMode);
     return 1;
@@ -334,6 +460,102 @@ int ObjectiveManager::Failed(void*, ScriptMessage* message) {
         return 0;
     }
     return 0;
+}
+
+int ObjectiveManager::Completed(void*, ScriptMessage* message) {
+    if (!g_state.campaign) return 0;
+    for (int n = 0; n < kSlots; ++n) {
+        ObjectiveSlot& s = g_state.slots[n];
+        if (!(s.flags & ObjectiveSlot::eInUse) || !RegisteredFor(s.completeReg, message)) continue;
+        if (!(s.flags & ObjectiveSlot::eActivated)) return 1;
+        s.flags |= ObjectiveSlot::eComplete;
+        s.completeReg = tavimessman::kNoRegistration;
+        if (g_state.currentObjective == n) {
+            const int next = PickCompassObjective();
+            g_state.currentObjective = next < 0 ? kNoObjective : static_cast<std::uint8_t>(next);
+            if (next >= 0) g_state.slots[next].pulseTimer = kPulseSeconds;
+        }
+        HostLog("objectives: slot %d complete, flags 0x%x\n", n, s.flags);
+        ShowCompletionText(s);
+        return 0;
+    }
+    return 0;
+}
+
+namespace {
+
+// The slot a counting message reaches: active and counting.
+ObjectiveSlot* CountingSlot(const ScriptMessage* message, bool decrement) {
+    for (ObjectiveSlot& s : g_state.slots) {
+        const int registration = decrement ? s.decrementReg : s.incrementReg;
+        if ((s.flags & ObjectiveSlot::eInUse) && (s.flags & ObjectiveSlot::eActivated) &&
+            (s.flags & ObjectiveSlot::eHasNumber) && RegisteredFor(registration, message))
+            return &s;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int ObjectiveManager::Incremented(void*, ScriptMessage* message) {
+    ObjectiveSlot* s = g_state.campaign ? CountingSlot(message, false) : nullptr;
+    if (!s) return 1;
+    s->number = Counter8(static_cast<std::int64_t>(s->number) + 1);
+    ShowCounterText(*s);
+    return 1;
+}
+
+int ObjectiveManager::Decremented(void*, ScriptMessage* message) {
+    ObjectiveSlot* s = g_state.campaign ? CountingSlot(message, true) : nullptr;
+    if (!s) return 1;
+    s->number = Counter8(static_cast<std::int64_t>(s->number) - 1);
+    if (s->number > 0) {
+        ShowCounterText(*s);
+        return 1;
+    }
+    s->flags &= ~static_cast<std::uint32_t>(ObjectiveSlot::eHasNumber);
+    s->flags |= ObjectiveSlot::eComplete;
+    s->decrementReg = tavimessman::kNoRegistration;
+    ShowCompletionText(*s);
+    return 0;
+}
+
+// --- The compass objective ---
+
+int ObjectiveManager::PickCompassObjective() {
+    if (!g_state.objectivesShown) return -1;
+    const int current = g_state.currentObjective;
+    if (current < kSlots && Open(g_state.slots[current])) return current;
+    // At most every slot once, whatever the links say.
+    int steps = 0;
+    for (int i = g_state.displayHead; i >= 0 && i < kSlots && steps < kSlots; i = g_state.slots[i].next, ++steps) {
+        const ObjectiveSlot& s = g_state.slots[i];
+        if (!Open(s)) continue;
+        const bool alive = s.targetKind == 1 ? EntityFromHandleValue(s.targetEntity) != nullptr
+                           : s.targetKind == 0 ? s.targetTrigger.Get() != nullptr
+                                               : false;
+        if (alive) return i;
+    }
+    return -1;
+}
+
+bool ObjectiveManager::GetCompassPulse(int slot, float* scale, float* alpha) {
+    if (slot < 0 || slot >= kSlots || !scale || !alpha) return false;
+    const float t = g_state.slots[slot].pulseTimer;
+    if (!(t > 0.0f)) return false;
+    constexpr float kPeriod = 1.25f, kBig = 2.25f;
+    const float s = kBig - std::fmod(t, kPeriod) / kPeriod * kBig;
+    *alpha = kPeriod - s / kBig * 1.2f;
+    *scale = kPulseSeconds - t <= kPeriod ? s * 1.75f : s;
+    return true;
+}
+
+void ObjectiveManager::SetRevealValue(int slot, float value) {
+    if (slot >= 0 && slot < kSlots) g_state.slots[slot].reveal = value;
+}
+
+void ObjectiveManager::ClearRevealValues() {
+    for (ObjectiveSlot& s : g_state.slots) s.reveal = 0.0f;
 }
 
 // --- Sub-targets ---

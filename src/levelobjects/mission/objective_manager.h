@@ -21,7 +21,9 @@ struct ObjectiveSlot {
     enum Flag : std::uint32_t {
         eInUse = 0x1,
         eActivated = 0x2,
+        eComplete = 0x4,
         eFailed = 0x8,
+        eFourthState = 0x10,
         eHasNumber = 0x20,
         eAnnounce = 0x40,
         eSilent = 0x80,
@@ -45,6 +47,10 @@ struct ObjectiveSlot {
     float lookaheadStep = -1.0f;
     float lookaheadAdjust = 0.0f;
     std::int8_t next = -1;
+    // The campaign's: how far the pause list has faded it in (up to the
+    // pause delay), and the compass pulse's seconds left.
+    float reveal = 0.0f;
+    float pulseTimer = 0.0f;
 };
 
 // Which registration a set-message call makes.
@@ -69,6 +75,10 @@ public:
     // frameTime in 60 Hz frames: runs the nag countdowns in ten-second cycles.
     static void Tick(float frameTime);
     static void Reset();
+    // The campaign's forms of the counter, print and message operations,
+    // the nag and the compass pulse (off: the match's, which show nothing).
+    static void SetCampaignForms(bool on);
+    static bool CampaignForms();
 
     // The level's script host, the owner of every registration.
     static void SetLevelScriptTrigger(Trigger* trigger);
@@ -81,6 +91,11 @@ public:
     static void SetObjectiveFlags(GodID id, std::uint32_t bits);
     static void ClearObjectiveFlags(GodID id, std::uint32_t bits);
     static std::int32_t GetObjectiveCounter(GodID id);
+    // The campaign's counter and print operations (nothing in a match). The
+    // counter holds -128..127 and saturates there.
+    static void SetObjectiveCounter(GodID id, std::int32_t value);
+    static void ModifyObjectiveCounter(GodID id, std::int32_t delta);
+    static void PrintObjective(GodID id);
     // 1 when the slot was found; activate and complete need an objective in
     // use, fail, increment and decrement an activated one.
     static int SetMessage(GodID id, ObjectiveMessageKind kind, int messageIndex);
@@ -110,6 +125,14 @@ public:
     // 0 while the slot's pulse (nag) timer is 0 or less; else 1 with the
     // compass pulse's scale and alpha.
     static int GetObjectivePulse(int slot, float* scale, float* alpha);
+    // The campaign's compass objective: the current one while it is open,
+    // else the first open one in display order whose target lives; -1 none.
+    static int PickCompassObjective();
+    // True while the slot pulses, with the pulse's scale and alpha.
+    static bool GetCompassPulse(int slot, float* scale, float* alpha);
+    // The pause list's fade-in of a slot; Clear puts every slot back to 0.
+    static void SetRevealValue(int slot, float value);
+    static void ClearRevealValues();
     // The compass's look-ahead values of a slot, written back each frame.
     static void StoreLookahead(int slot, float lookaheadSq, float step, float adjust);
 
@@ -123,8 +146,9 @@ public:
 private:
     static int Activated(void* trigger, ScriptMessage* message);
     static int Failed(void* trigger, ScriptMessage* message);
-    static int Completed(void*, ScriptMessage*) { return 0; }
-    static int Counted(void*, ScriptMessage*) { return 1; }
+    static int Completed(void* trigger, ScriptMessage* message);
+    static int Incremented(void* trigger, ScriptMessage* message);
+    static int Decremented(void* trigger, ScriptMessage* message);
     static void Announce();
     static void EndRegistrations(ObjectiveSlot& slot);
     static void Unlink(int slot);

@@ -87,6 +87,29 @@ void NativeGetObjectiveCounter(ObjectHandle, const ScriptNativeRecord* record) {
     call.ReturnInt(Objectives().counter ? Objectives().counter(id) : -1);
 }
 
+void NativeSetObjectiveCounter(ObjectHandle, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    const GodID id = call.God(0);
+    const std::int32_t value = call.Int(1);
+    call.Return();
+    if (Objectives().setCounter) Objectives().setCounter(id, value);
+}
+
+void NativeModifyObjectiveCounter(ObjectHandle, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    const GodID id = call.God(0);
+    const std::int32_t delta = call.Int(1);
+    call.Return();
+    if (Objectives().modifyCounter) Objectives().modifyCounter(id, delta);
+}
+
+void NativePrintObjective(ObjectHandle, const ScriptNativeRecord* record) {
+    NativeCall call(record);
+    const GodID id = call.God(0);
+    call.Return();
+    if (Objectives().printObjective) Objectives().printObjective(id);
+}
+
 void NativeSetActivateMessage(ObjectHandle, const ScriptNativeRecord* record) { SetMessage(record, 0); }
 void NativeSetCompleteMessage(ObjectHandle, const ScriptNativeRecord* record) { SetMessage(record, 1); }
 void NativeSetFailMessage(ObjectHandle, const ScriptNativeRecord* record) { SetMessage(record, 2); }

@@ -12,6 +12,9 @@ void NativeGetObjectiveFlags(ObjectHandle owner, const ScriptNativeRecord* recor
 void NativeSetObjectiveFlags(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeClearObjectiveFlags(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeGetObjectiveCounter(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeSetObjectiveCounter(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativeModifyObjectiveCounter(ObjectHandle owner, const ScriptNativeRecord* record);
+void NativePrintObjective(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetActivateMessage(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetCompleteMessage(ObjectHandle owner, const ScriptNativeRecord* record);
 void NativeSetFailMessage(ObjectHandle owner, const ScriptNativeRecord* record);

@@ -19,6 +19,10 @@ struct ObjectiveNativeServices {
     void (*setFlags)(GodID id, std::uint32_t bits) = nullptr;
     void (*clearFlags)(GodID id, std::uint32_t bits) = nullptr;
     std::int32_t (*counter)(GodID id) = nullptr;
+    // The campaign's counter texts (a match's manager shows nothing).
+    void (*setCounter)(GodID id, std::int32_t value) = nullptr;
+    void (*modifyCounter)(GodID id, std::int32_t delta) = nullptr;
+    void (*printObjective)(GodID id) = nullptr;
     // kind 0 activate, 1 complete, 2 fail, 3 increment, 4 decrement; 1 when
     // the objective was found and could take it.
     int (*setMessage)(GodID id, int kind, int messageIndex) = nullptr;
