@@ -148,7 +148,10 @@ void Dump(const cParsedFileNode& node, int depth, std::string& out) {
     for (int i = 0; i < node.ChildCount(); ++i) {
         const cParsedFileNode& child = *node.GetChild(i);
         out += indent + child.GetSchema()->GetName();
-        if (child.GetName()) out += " " + Quote(child.GetName());
+        if (child.GetName()) {
+            out += ' ';
+            out += Quote(child.GetName());
+        }
         out += "\n";
         Dump(child, depth + 1, out);
         out += indent + (child.GetSchema()->GetClosingKeyword() ? child.GetSchema()->GetClosingKeyword() : "end") + "\n";
