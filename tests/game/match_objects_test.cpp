@@ -159,6 +159,13 @@ protected:
             RunningDemoFrame();
             stood = spawned() ? stood + 1 : 0;
         }
+        // Let go of the pad: the schedule may have ended between a press and
+        // its release, and a held cross is the player's action.
+        std::vector<PadDeviceChange> release;
+        ASSERT_TRUE(PadScriptParse(std::to_string(PadStandInFrame() + 1) + " 0 -\n", &release, &error)) << error;
+        PadStandInSetSchedule(std::move(release));
+        RunningDemoFrame();
+        RunningDemoFrame();
         PadStandInSetSchedule({});
         ASSERT_TRUE(spawned()) << m_level->Log().Text().substr(0, 20000);
     }
@@ -536,29 +543,32 @@ TEST_F(MatchAvatarsTest, TenHitsAreOneReportEachWayAndTheNextWaitAFifthOfASecond
     EXPECT_EQ(puppet->OnHitByBullet(&other), 0) << "another's bullet reaches him through his console";
 }
 
-// An attacker the site's script says stands at idle site A is offered the
-// plant (icon 10) over the HUD's own choice; away from it, nothing.
+// An attacker who walks up to idle site A (the site's script tells the
+// rules he stands there) is offered the plant (icon 10) over the HUD's own
+// choice; away from it, nothing.
 TEST_F(MatchAvatarsTest, AnAttackerAtAnIdleSiteIsOfferedThePlant) {
     ASSERT_NO_FATAL_FAILURE(StartMatch(eGameSearchAndDestroy, 0b11, 2));
     cNetGameSession& session = GetNetGameSession();
     ASSERT_EQ(session.status().get(0), 2) << "the attackers";
     cNetSoldier* avatar = Avatar();
-    Trigger* site = GetNetBombObjectives().site(0);
-    ASSERT_NE(site, nullptr);
-    ASSERT_NE(avatar->GetAIObject(), nullptr);
-    ASSERT_NE(avatar->GetAIObject()->GetStateMachine(), nullptr);
+    ASSERT_NE(GetNetBombObjectives().site(0), nullptr);
     Hud* hud = DisplayManager::Get().GetHud();
     ASSERT_NE(hud, nullptr);
+    // Well away from both sites, then at site A.
+    const RwV3d away{kDemoBombSiteAt[0][0], kDemoBombSiteAt[0][1] + avatar->m_eyeHeight, kDemoBombSiteAt[0][2] - 400.0f};
+    const RwV3d atSite{kDemoBombSiteAt[0][0], kDemoBombSiteAt[0][1] + avatar->m_eyeHeight, kDemoBombSiteAt[0][2]};
+    avatar->SetPosition(&away);
+    for (int frame = 0; frame < 10 && GetNetLocalObjectives().bombSite() >= 0; ++frame) RunningDemoFrame();
     RunningDemoFrame();
     EXPECT_NE(hud->ActionIconKind(), 10);
-    const ObjectHandle self = avatar->GetAIObject()->GetStateMachine()->m_handle;
-    ASSERT_EQ(TriggerOfProximitySlot(site->ProximitySlot()), site) << "the site's proximity slot";
-    CallNative("SetBombSiteInProximity", self, {IntToCell(site->ProximitySlot()), IntToCell(1)});
-    ASSERT_EQ(GetNetLocalObjectives().bombSite(), 0);
+    avatar->SetPosition(&atSite);
+    for (int frame = 0; frame < 10 && GetNetLocalObjectives().bombSite() != 0; ++frame) RunningDemoFrame();
+    ASSERT_EQ(GetNetLocalObjectives().bombSite(), 0) << "the site's script finds him there";
     RunningDemoFrame();
     EXPECT_EQ(hud->ActionIconKind(), 10) << "the plant is offered";
     EXPECT_EQ(GetNetLocalObjectives().actionIcon(), 10);
-    CallNative("SetBombSiteInProximity", self, {IntToCell(site->ProximitySlot()), IntToCell(0)});
+    avatar->SetPosition(&away);
+    for (int frame = 0; frame < 10 && GetNetLocalObjectives().bombSite() == 0; ++frame) RunningDemoFrame();
     RunningDemoFrame();
     EXPECT_EQ(GetNetLocalObjectives().actionIcon(), 0) << "left the site";
     GetNetLocalObjectives().reset();

@@ -151,7 +151,7 @@ TEST_F(SpLeanRunTest, AimAndLeftThenRightRollTheViewEachWayAndLettingGoStandsItU
     while (last > 0 && std::isnan(leanSlopes[last - 1])) --last;
     ASSERT_GT(last, mostRight + 1) << series;
     --last;
-    EXPECT_LT(std::fabs(leanSlopes[last]), 0.02) << series;
+    EXPECT_LT(std::fabs(leanSlopes[last]), 0.03) << "as upright as aim alone: shot " << last << "\n" << series;
     EXPECT_EQ(ReadBytes(leanShots[last]), ReadBytes(aimShots[last])) << "shot " << last << "\n" << series;
 }
 

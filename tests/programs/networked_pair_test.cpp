@@ -7,6 +7,7 @@
 #include "cardtool/card_folder_tool.h"
 #include "disctool/demo_front_end_pad.h"
 #include "disctool/demo_level.h"
+#include "disctool/demo_player.h"
 #include "disctool/startup_files.h"
 #include "mmservice/mm_service.h"
 #include "platform/kernel/clock_source.h"
@@ -136,11 +137,12 @@ TEST(NetworkedPair, AClientJoinsLoadsTheLevelAndEndsWithTheHost) {
     const std::string clientAt = c.substr(from, c.find('\n', from) - from);
     ASSERT_FALSE(seen.empty());
     // The host logs once a second over a real clock, so its last line may
-    // come a step or two of the client's move before the end.
+    // come a step or two of the client's move before the end. The client
+    // logs its player's eye, the host the feet the avatar replicates.
     float hx = 0, hy = 0, hz = 0, cx = 0, cy = 0, cz = 0;
     ASSERT_EQ(std::sscanf(seen.back().c_str(), "%f,%f,%f", &hx, &hy, &hz), 3) << seen.back();
     ASSERT_EQ(std::sscanf(clientAt.c_str(), "%f,%f,%f", &cx, &cy, &cz), 3) << clientAt;
-    EXPECT_LT(std::hypot(hx - cx, hy - cy, hz - cz), 12.0f)
+    EXPECT_LT(std::hypot(hx - cx, hy - (cy - kDemoPlayerEye), hz - cz), 12.0f)
         << seen.back() << " against " << clientAt << ", where the client last logged its own player";
 }
 
