@@ -192,6 +192,8 @@ public:
     // Places a marker for a target from the player, advancing its angle
     // state; scale 0..1 of the card's radius. Answers the offset (x, z).
     RwV2d CompassMarkerOffset(float* angle, const RwV3d& target, bool rim, float dt, int marker);
+    // The objectives' sub-targets on the compass, each shown while it has a place.
+    void UpdateSubTargetMarkers(float dt);
 
     static constexpr int kNameTags = 16;
     struct NameTag {

@@ -39,7 +39,6 @@ constexpr float kWideListText = 0.8333333f;
 constexpr int kLevelWithoutCompleted = 30;
 constexpr int kMountIcon = 11;
 constexpr int kStar = 32, kStarPulse = 33;
-constexpr int kSubTargetFirst = 34;
 
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
@@ -201,14 +200,5 @@ void Hud::UpdateCompassObjective(float dt) {
             }
         }
     }
-    for (int i = 0; i < ObjectiveManager::kSubTargets; ++i) {
-        RwV3d target{};
-        const int marker = kSubTargetFirst + i;
-        if (!ObjectiveManager::GetSubTargetPosition(i, &target)) {
-            SetElementVisible(marker, false);
-            continue;
-        }
-        SetElementVisible(marker, true);
-        CompassMarkerOffset(&m_subTargetAngles[i], target, false, dt, marker);
-    }
+    UpdateSubTargetMarkers(dt);
 }

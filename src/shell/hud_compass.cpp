@@ -195,6 +195,10 @@ void Hud::UpdateCompass(float dt) {
         SetElementPositionRaw(marker, offset.x, offset.y);
     }
 
+    UpdateSubTargetMarkers(dt);
+}
+
+void Hud::UpdateSubTargetMarkers(float dt) {
     for (int i = 0; i < ObjectiveManager::kSubTargets; ++i) {
         RwV3d target{};
         const int marker = kSubTargetFirst + i;

@@ -40,13 +40,7 @@ cGameSettingsPage::cGameSettingsPage(cIngameSubPage* pauseMenu)
       m_group(&m_change, &m_change, &m_change),
       m_accept(this, &cGameSettingsPage::accept),
       m_kill(this, &cGameSettingsPage::kill) {
-    bind("Volume", &m_group.volume);
-    bind("Sensitivity", &m_group.sensitivity);
-    bind("Sound", &m_group.sound);
-    bind("Turn", &m_group.turn);
-    bind("YAxis", &m_group.yAxis);
-    bind("Controls", &m_group.controls);
-    bind("vibration", &m_group.vibration);
+    m_group.bindWidgets(this);
     bind("Accept", &m_accept);
     bind("kill", &m_kill);
 }

@@ -71,13 +71,7 @@ cOptionsPage::cOptionsPage()
       m_group(nullptr, nullptr, nullptr),
       m_back(this, &cOptionsPage::back),
       m_accept(this, &cOptionsPage::accept) {
-    bind("Volume", &m_group.volume);
-    bind("Sensitivity", &m_group.sensitivity);
-    bind("Sound", &m_group.sound);
-    bind("Turn", &m_group.turn);
-    bind("YAxis", &m_group.yAxis);
-    bind("Controls", &m_group.controls);
-    bind("vibration", &m_group.vibration);
+    m_group.bindWidgets(this);
     bind("Back", &m_back);
     bind("Accept", &m_accept);
 }
@@ -91,4 +85,14 @@ int cOptionsPage::accept() {
     m_group.save();
     ShowOnlinePage(6);
     return 0;
+}
+
+void cOptionsGroup::bindWidgets(cNamedLayoutPage* page) {
+    page->bind("Volume", &volume);
+    page->bind("Sensitivity", &sensitivity);
+    page->bind("Sound", &sound);
+    page->bind("Turn", &turn);
+    page->bind("YAxis", &yAxis);
+    page->bind("Controls", &controls);
+    page->bind("vibration", &vibration);
 }

@@ -3,6 +3,7 @@
 // sources, read from the profile and the headset when a page opens and
 // written back on Accept; and the options page of the front end.
 
+#include "ui/named_layout_page.h"
 #include "ui/online/net_settings.h"
 #include "ui/online/online_page.h"
 #include "ui/ui_option_list.h"
@@ -31,6 +32,8 @@ public:
     // Values from outside are held to the sources' ranges.
     void load();
     void save();
+    // Binds the sources to the widgets of the options' layouts.
+    void bindWidgets(cNamedLayoutPage* page);
 
     cUiRangeSource volume;
     cUiRangeSource sensitivity;
