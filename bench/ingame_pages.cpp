@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_ui_disc.h"
+#include "frame_share.h"
 
 #include <algorithm>
 #include <array>
@@ -126,12 +127,6 @@ Scene& TheScene() {
     return scene;
 }
 
-// The share of a 60 Hz frame (16.67 ms) one iteration takes.
-void Share(benchmark::State& state) {
-    state.counters["frame_share_percent"] = benchmark::Counter(
-        1.0 / 6000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 // Ours: the ten overlays destroyed, made anew, built and entered, and the
 // pause page entered again, as each level load does.
 void BM_IngameRefreshPages(benchmark::State& state) {
@@ -203,7 +198,7 @@ void BM_IngamePausedFrame(benchmark::State& state) {
     if (scene.stack->legendLine().empty()) return state.SkipWithError("no legend line under the pause menu");
     if (frame.quads() == 0) return state.SkipWithError("the paused frame drew nothing");
     state.counters["quads"] = frame.quads();
-    Share(state);
+    bench::FrameShare(state);
 }
 BENCHMARK(BM_IngamePausedFrame)->Unit(benchmark::kMicrosecond);
 
@@ -229,7 +224,7 @@ void BM_PlainPausedQuads(benchmark::State& state) {
         RwSoftwareFlush();
     }
     state.counters["quads"] = frame.quads();
-    Share(state);
+    bench::FrameShare(state);
 }
 BENCHMARK(BM_PlainPausedQuads)->Unit(benchmark::kMicrosecond);
 

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_ui_disc.h"
+#include "frame_share.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -129,8 +130,7 @@ Scene& TheScene() {
 // The records, and the share of a 60 Hz frame (16.67 ms) one iteration takes.
 void Share(benchmark::State& state) {
     state.counters["records"] = kRecords;
-    state.counters["frame_share_percent"] = benchmark::Counter(
-        1.0 / 6000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench::FrameShare(state);
 }
 
 // Ours: one update of the list page while the search runs.

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_ui_disc.h"
+#include "frame_share.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -101,12 +102,6 @@ Scene& TheScene() {
     return scene;
 }
 
-// The share of a 60 Hz frame (16.67 ms) one iteration takes.
-void Share(benchmark::State& state) {
-    state.counters["frame_share_percent"] = benchmark::Counter(
-        1.0 / 6000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 // Ours: the layout switched, then a UI frame of the page and its keyboard.
 void BM_KeyboardLayoutFrame(benchmark::State& state) {
     Scene& scene = TheScene();
@@ -124,7 +119,7 @@ void BM_KeyboardLayoutFrame(benchmark::State& state) {
     if (scene.keyboard->layout() == layoutBefore && state.iterations() % 2 != 0)
         state.SkipWithError("the layout did not switch");
     state.counters["keys_relabelled"] = cUiKeyboard::kRows * cUiKeyboard::kColumns;
-    Share(state);
+    bench::FrameShare(state);
 }
 BENCHMARK(BM_KeyboardLayoutFrame)->Unit(benchmark::kMicrosecond);
 
@@ -149,7 +144,7 @@ void BM_PlainKeyboardQuads(benchmark::State& state) {
         RwSoftwareFlush();
     }
     state.counters["quads"] = frame.quads();
-    Share(state);
+    bench::FrameShare(state);
 }
 BENCHMARK(BM_PlainKeyboardQuads)->Unit(benchmark::kMicrosecond);
 
@@ -176,7 +171,7 @@ std::vector<ServerRecord> Records() {
 void Ranked(benchmark::State& state, int ranked) {
     state.counters["records"] = kRecords;
     state.counters["ranked"] = ranked;
-    Share(state);
+    bench::FrameShare(state);
 }
 
 // Ours: the records ranked as instant action finds them.

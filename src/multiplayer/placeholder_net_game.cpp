@@ -37,6 +37,3 @@ void cPlaceholderNetGame::setPlayers(std::uint16_t players, int localIndex) {
     m_session->setLocalIndex(localIndex);
 }
 
-void cPlaceholderNetGame::setPlayerName(int player, const char* name) {
-    if (m_session) m_session->setPlayerName(player, name);
-}

@@ -34,5 +34,4 @@ public:
     void startAsClient();
     // The session's players and this console's index among them.
     void setPlayers(std::uint16_t players, int localIndex);
-    void setPlayerName(int player, const char* name);
 };

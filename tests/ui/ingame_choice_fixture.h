@@ -18,6 +18,7 @@
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/placeholder_net_game.h"
 #include "multiplayer/spawning/net_level_params.h"
+#include "tnet/net_game_session_management.h"
 #include "tnet/net_warn.h"
 #include "ui/ingame/ingame_pages.h"
 #include "ui/ingame/ingame_sub_page.h"
@@ -76,7 +77,7 @@ protected:
         else game.startAsClient();
         game.setPlayers(mask, local);
         for (int i = 0; i < 16; ++i)
-            if (mask >> i & 1) game.setPlayerName(i, names[i]);
+            if (mask >> i & 1) game.session()->setPlayerName(i, names[i]);
         session().useNetGame(&game, host);
     }
     void Side(int player, int team, int score = 0, int kills = 0) {

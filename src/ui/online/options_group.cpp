@@ -51,7 +51,17 @@ void cOptionsGroup::load() {
 }
 
 sOptionWriters& OptionWriters() {
-    static sOptionWriters writers;
+    static sOptionWriters writers = [] {
+        sOptionWriters w;
+        w.levelB = SetVoiceLevelB;
+        w.levelA = SetVoiceLevelA;
+        w.speakerMode = SetSpeakerModeOption;
+        w.invert = SetInvertOption;
+        w.turnSpeed = SetTurnSpeedOption;
+        w.controlScheme = SetControlSchemeOption;
+        w.vibration = SetVibrationOption;
+        return w;
+    }();
     return writers;
 }
 

@@ -13,13 +13,13 @@
 // (B) and microphone (A) levels, the speaker mode, invert, turn speed,
 // control set and vibration. A table, so that a test can watch the order.
 struct sOptionWriters {
-    void (*levelB)(int) = SetVoiceLevelB;
-    void (*levelA)(int) = SetVoiceLevelA;
-    void (*speakerMode)(int) = SetSpeakerModeOption;
-    void (*invert)(int) = SetInvertOption;
-    void (*turnSpeed)(int) = SetTurnSpeedOption;
-    void (*controlScheme)(int) = SetControlSchemeOption;
-    void (*vibration)(int) = SetVibrationOption;
+    void (*levelB)(int) = nullptr;
+    void (*levelA)(int) = nullptr;
+    void (*speakerMode)(int) = nullptr;
+    void (*invert)(int) = nullptr;
+    void (*turnSpeed)(int) = nullptr;
+    void (*controlScheme)(int) = nullptr;
+    void (*vibration)(int) = nullptr;
 };
 sOptionWriters& OptionWriters();
 
