@@ -11,10 +11,11 @@ namespace {
 constexpr unsigned kJoinerKilledAt = 700;
 
 // Select pressed again and again, as a player would until the respawn takes
-// it (a joiner waits for the host at first).
-void PressSelectUntilPlaced(PadScriptWriter& pad, const char* after, unsigned every) {
+// it (a joiner waits for the host at first), the left stick held at lx.
+void PressSelectUntilPlaced(PadScriptWriter& pad, const char* after, unsigned every, int lx = 128) {
     pad.After(after);
-    for (unsigned k = 1; k <= 16; ++k) pad.Later(every * k, 0, "cross").Later(every * k + 4, 0, "-");
+    for (unsigned k = 1; k <= 16; ++k) pad.Later(every * k, 0, "cross", lx).Later(every * k + 4, 0, "-", lx);
+    pad.Later(every * 16 + 8, 0, "-");
 }
 
 // Search and destroy: the host (team 2, attacking) spawns by site A and
@@ -61,14 +62,20 @@ DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
         pad.Comment("once the joiner stands facing him: four pulls of the trigger");
         pad.After("net: player 1 shows as a networked soldier");
         for (unsigned k = 0; k < 4; ++k) pad.Later(100 + 40 * k, 0, "r1").Later(120 + 40 * k, 0, "-");
-        // His body stands in the way until he is back.
-        pad.Comment("once he has fallen: walk over to where he fell, taking what he dropped");
+        // His body stands in the way until he is back, and walking into it
+        // the host would slide round it, past what he dropped.
+        pad.Comment("once he has fallen and is back: walk over to where he fell, taking what he dropped");
         pad.After("Player 1 died from bullet fired by player");
-        pad.Later(30, 0, "-", 128, 0).Later(630, 0, "-");
+        pad.After("(SERVER) Player 1 given spawn point #");
+        pad.Later(60, 0, "-", 128, 0);
+        pad.After("pickups: took the pickup in slot");
+        pad.Later(1, 0, "-");
     } else {
         menu.Comment("the pause menu's kill").Call(kJoinerKilledAt, "KillLocalPlayer");
-        pad.Comment("then select again until he is back");
-        PressSelectUntilPlaced(pad, "menu script: KillLocalPlayer", 60);
+        // Back at his own point, on his drops, he steps aside out of the
+        // host's way as soon as he stands.
+        pad.Comment("then select again until he is back, stepping aside once he is");
+        PressSelectUntilPlaced(pad, "menu script: KillLocalPlayer", 60, 0);
     }
     return {pad.Text(), menu.Text()};
 }
