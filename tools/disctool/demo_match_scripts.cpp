@@ -11,11 +11,10 @@ namespace {
 constexpr unsigned kJoinerKilledAt = 700;
 
 // Select pressed again and again, as a player would until the respawn takes
-// it (a joiner waits for the host at first), the left stick held at lx.
-void PressSelectUntilPlaced(PadScriptWriter& pad, const char* after, unsigned every, int lx = 128) {
+// it (a joiner waits for the host at first).
+void PressSelectUntilPlaced(PadScriptWriter& pad, const char* after, unsigned every) {
     pad.After(after);
-    for (unsigned k = 1; k <= 16; ++k) pad.Later(every * k, 0, "cross", lx).Later(every * k + 4, 0, "-", lx);
-    pad.Later(every * 16 + 8, 0, "-");
+    for (unsigned k = 1; k <= 16; ++k) pad.Later(every * k, 0, "cross").Later(every * k + 4, 0, "-");
 }
 
 // Search and destroy: the host (team 2, attacking) spawns by site A and
@@ -62,20 +61,40 @@ DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
         pad.Comment("once the joiner stands facing him: four pulls of the trigger");
         pad.After("net: player 1 shows as a networked soldier");
         for (unsigned k = 0; k < 4; ++k) pad.Later(100 + 40 * k, 0, "r1").Later(120 + 40 * k, 0, "-");
-        // His body stands in the way until he is back, and walking into it
-        // the host would slide round it, past what he dropped.
-        pad.Comment("once he has fallen and is back: walk over to where he fell, taking what he dropped");
+        // A joiner is placed only after the host, so the point given last
+        // is the joiner's and he comes back at the host's: the host leaves
+        // it first, by more than two soldiers' radii but short of the
+        // body, which he would slide round, past the drops. A second
+        // between two of his reports of the joiner and 20 frames more:
+        // on a slow machine (longer frames, fewer of them a second) and a
+        // fast one alike about 110-160 units.
+        pad.Comment("once he has fallen: walk off the point he comes back at, short of his body");
         pad.After("Player 1 died from bullet fired by player");
+        pad.After("Player 1 at ");
+        pad.Later(1, 0, "-", 128, 0);
+        pad.After("Player 1 at ");
+        pad.Later(20, 0, "-");
+        // Back, the joiner stands behind him, and his body is gone. The
+        // drops lie either side of where it stood, the rifle on the side of
+        // his frame's right vector, the host's right. Of two pickups in
+        // reach the player is offered the later dropped, the health, which
+        // he cannot take at full health: a short step right first, and he
+        // comes into the rifle's reach before the health's.
+        pad.Comment("once he is back: a step right, then walk on over where he fell, taking the rifle he dropped");
         pad.After("(SERVER) Player 1 given spawn point #");
+        pad.Later(30, 0, "-", 255, 128).Later(42, 0, "-");
         pad.Later(60, 0, "-", 128, 0);
         pad.After("pickups: took the pickup in slot");
         pad.Later(1, 0, "-");
     } else {
         menu.Comment("the pause menu's kill").Call(kJoinerKilledAt, "KillLocalPlayer");
-        // Back at his own point, on his drops, he steps aside out of the
-        // host's way as soon as he stands.
-        pad.Comment("then select again until he is back, stepping aside once he is");
-        PressSelectUntilPlaced(pad, "menu script: KillLocalPlayer", 60, 0);
+        // The host needs two of the joiner's reports of him to leave the
+        // point: the joiner waits for three before he asks to come back.
+        pad.Comment("then, once the host has walked off, select again until he is back");
+        pad.After("menu script: KillLocalPlayer");
+        pad.After("Player 0 at ");
+        pad.After("Player 0 at ");
+        PressSelectUntilPlaced(pad, "Player 0 at ", 60);
     }
     return {pad.Text(), menu.Text()};
 }
