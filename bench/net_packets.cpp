@@ -5,10 +5,13 @@
 // in one thread and are measured on its CPU clock (user and system time,
 // so the sockets' system calls count); each message carries its number,
 // and the receiver checks that every one arrives once, in order, with its
-// bytes intact (a mismatch ends the benchmark with an error).
+// bytes intact (a mismatch ends the benchmark with an error). Ours runs
+// twice: with the sockets' posted receive, and with a receive call every
+// look.
 
 #include "core/bit_stream.h"
 #include "platform/kernel/clock_source.h"
+#include "platform/netstack/udp_socket.h"
 #include "tnet/net_game.h"
 #include "tnet/net_game_session_management.h"
 #include "tnet/net_receivers.h"
@@ -175,9 +178,13 @@ void ReportTransfer(benchmark::State& state, long messages, double cpuSeconds) {
 
 // Two UDP network games on 127.0.0.1 in one thread, on the virtual
 // clock, each updated once a game frame (1/60 s). Reported: the work's
-// wall time, and how long the transfer took on the network clock.
-void LoopbackTransferOurs(benchmark::State& state) {
+// wall time, and how long the transfer took on the network clock. With
+// `posted` false the sockets make a receive call every look, as where the
+// system has no posted receive.
+void TransferOurs(benchmark::State& state, bool posted) {
     NetWarnSetEnabled(false);
+    const bool wasPosted = cUdpSocket::ReceiveRingAllowed();
+    cUdpSocket::SetReceiveRingAllowed(posted);
     const long messages = bench::Size(kTransferMessages);
     std::uint8_t message[kTransferBytes];
     double networkSeconds = 0;
@@ -235,10 +242,12 @@ void LoopbackTransferOurs(benchmark::State& state) {
         client.close();
         state.ResumeTiming();
         if (ended) {
+            cUdpSocket::SetReceiveRingAllowed(wasPosted);
             state.SkipWithError("the session ended");
             return;
         }
     }
+    cUdpSocket::SetReceiveRingAllowed(wasPosted);
     if (wrong) {
         state.SkipWithError("the messages did not arrive as sent");
         return;
@@ -247,7 +256,12 @@ void LoopbackTransferOurs(benchmark::State& state) {
     state.counters["msgs_per_network_s"] = static_cast<double>(messages) / networkSeconds;
     ReportTransfer(state, messages, cpuSeconds);
 }
+
+void LoopbackTransferOurs(benchmark::State& state) { TransferOurs(state, true); }
 BENCHMARK(LoopbackTransferOurs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void LoopbackTransferOursReceiveCalls(benchmark::State& state) { TransferOurs(state, false); }
+BENCHMARK(LoopbackTransferOursReceiveCalls)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 #ifdef GAME_HAVE_ENET
 // ENet's reliable packets, one channel, between two hosts on 127.0.0.1 in

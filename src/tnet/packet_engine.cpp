@@ -349,12 +349,11 @@ void cPacketEngine::rebuildCandidates(std::uint16_t due) {
         std::uint16_t open = due;
         for (cList::Node* n = list.Head(); n && open; n = n->next) {
             auto* r = ValueOf<Record>(n);
-            std::uint16_t wanted = static_cast<std::uint16_t>(r->players & open);
-            if (!wanted) continue;
-            for (int i = LowestBitIndex16(wanted); wanted; ++i) {
-                std::uint16_t bit = PlayerBit(i);
-                if (!(wanted & bit)) continue;
-                wanted = static_cast<std::uint16_t>(wanted & ~bit);
+            // The players wanting it, lowest first.
+            for (std::uint16_t wanted = static_cast<std::uint16_t>(r->players & open); wanted;
+                 wanted = static_cast<std::uint16_t>(wanted & (wanted - 1))) {
+                const int i = LowestBitIndex16(wanted);
+                const std::uint16_t bit = PlayerBit(i);
                 Player* p = m_players[i];
                 (p->*candidates)[(p->*count)++] = r;
                 if (p->*count == N) open = static_cast<std::uint16_t>(open & ~bit);

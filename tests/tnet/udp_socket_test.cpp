@@ -1,11 +1,16 @@
 // The socket's receive: order, sender, cut-off lengths, and many
-// datagrams waiting at once.
+// datagrams waiting at once; the same by plain receive calls; the posted
+// receive across threads, many rounds and a closed port bound again.
 
 #include "tnet/udp_socket.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -17,9 +22,48 @@ sUdpAddress Loopback() {
     return a;
 }
 
-}  // namespace
+// Sockets opened while it lives make a receive call every look.
+class ReceiveCallsOnly {
+public:
+    ReceiveCallsOnly() : m_was(cUdpSocket::ReceiveRingAllowed()) { cUdpSocket::SetReceiveRingAllowed(false); }
+    ~ReceiveCallsOnly() { cUdpSocket::SetReceiveRingAllowed(m_was); }
+    ReceiveCallsOnly(const ReceiveCallsOnly&) = delete;
+    ReceiveCallsOnly& operator=(const ReceiveCallsOnly&) = delete;
 
-TEST(UdpSocket, DatagramsArriveInOrderWithTheirSenderAndFullLength) {
+private:
+    bool m_was;
+};
+
+// Sends n datagrams of n's own bytes from a to b.
+void SendNumbered(cUdpSocket& a, const cUdpSocket& b, int first, int count) {
+    for (int i = first; i < first + count; ++i) {
+        std::vector<std::uint8_t> d(static_cast<std::size_t>(1 + i % 200), static_cast<std::uint8_t>(i));
+        ASSERT_TRUE(a.sendTo(b.local(), d.data(), static_cast<std::uint32_t>(d.size())));
+    }
+}
+
+// Receives until count numbered datagrams have come (or a second passes),
+// each checked for its number, length and sender.
+void ReceiveNumbered(cUdpSocket& b, const cUdpSocket& a, int first, int count) {
+    std::uint8_t buffer[2048];
+    sUdpAddress from;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (int i = first; i < first + count;) {
+        int n = b.receiveFrom(from, buffer, sizeof buffer);
+        if (n < 0) {
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << "datagram " << i << " never came";
+            std::this_thread::yield();
+            continue;
+        }
+        ASSERT_EQ(n, 1 + i % 200) << i;
+        ASSERT_EQ(buffer[0], static_cast<std::uint8_t>(i)) << i;
+        EXPECT_TRUE(from == a.local());
+        ++i;
+    }
+}
+
+void ReceivesInOrderWithSenderAndFullLength() {
+
     cUdpSocket a;
     cUdpSocket b;
     ASSERT_TRUE(a.open(Loopback()));
@@ -58,7 +102,7 @@ TEST(UdpSocket, DatagramsArriveInOrderWithTheirSenderAndFullLength) {
     EXPECT_EQ(b.receiveFrom(from, buffer, sizeof buffer), -1) << "a closed socket has nothing";
 }
 
-TEST(UdpSocket, BatchReceiveTakesWhatWaitsInOrderWithFullLengths) {
+void BatchReceivesInOrderWithFullLengths() {
     cUdpSocket a;
     cUdpSocket b;
     ASSERT_TRUE(a.open(Loopback()));
@@ -90,4 +134,97 @@ TEST(UdpSocket, BatchReceiveTakesWhatWaitsInOrderWithFullLengths) {
     EXPECT_EQ(b.receiveBatch(d, 4), 0);
     b.close();
     EXPECT_EQ(b.receiveBatch(d, 4), 0) << "a closed socket has nothing";
+}
+
+}  // namespace
+
+TEST(UdpSocket, DatagramsArriveInOrderWithTheirSenderAndFullLength) { ReceivesInOrderWithSenderAndFullLength(); }
+
+TEST(UdpSocket, BatchReceiveTakesWhatWaitsInOrderWithFullLengths) { BatchReceivesInOrderWithFullLengths(); }
+
+TEST(UdpSocket, ReceiveCallsKeepTheSameOrderSendersAndLengths) {
+    ReceiveCallsOnly calls;
+    ReceivesInOrderWithSenderAndFullLength();
+    BatchReceivesInOrderWithFullLengths();
+    cUdpSocket s;
+    ASSERT_TRUE(s.open(Loopback()));
+    EXPECT_FALSE(s.hasReceiveRing());
+}
+
+// Many rounds take every buffer many times over: they keep going back to
+// the kernel, and the posted receive keeps working.
+TEST(UdpSocket, ThousandsOfDatagramsInRoundsKeepThePostedReceive) {
+    cUdpSocket a;
+    cUdpSocket b;
+    ASSERT_TRUE(a.open(Loopback()));
+    ASSERT_TRUE(b.open(Loopback()));
+    const bool posted = b.hasReceiveRing();
+    int next = 0;
+    for (int round = 0; round < 600; ++round) {
+        const int count = 1 + round % 5;
+        SendNumbered(a, b, next, count);
+        ReceiveNumbered(b, a, next, count);
+        if (testing::Test::HasFatalFailure()) return;
+        next += count;
+    }
+    std::uint8_t buffer[16];
+    sUdpAddress from;
+    EXPECT_EQ(b.receiveFrom(from, buffer, sizeof buffer), -1);
+    EXPECT_EQ(b.hasReceiveRing(), posted) << "the posted receive gave up";
+}
+
+// The thread that opened a socket may end, or wait, while another
+// receives: what arrives still comes, in order. (The game opens its socket
+// on its main thread, and a level load's keep-alive thread receives.)
+TEST(UdpSocket, AnotherThreadReceivesWhileTheOpeningThreadWaitsOrAfterItEnded) {
+    cUdpSocket a;
+    ASSERT_TRUE(a.open(Loopback()));
+    cUdpSocket ended;
+    std::thread([&] { ASSERT_TRUE(ended.open(Loopback())); }).join();
+    SendNumbered(a, ended, 0, 100);
+    ReceiveNumbered(ended, a, 0, 100);
+    SendNumbered(a, ended, 100, 3);
+    ReceiveNumbered(ended, a, 100, 3);
+
+    cUdpSocket waiting;
+    std::mutex m;
+    std::condition_variable cv;
+    bool opened = false;
+    bool done = false;
+    std::thread opener([&] {
+        std::unique_lock<std::mutex> lock(m);
+        opened = waiting.open(Loopback());
+        cv.notify_all();
+        cv.wait(lock, [&] { return done; });
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return opened; });
+    }
+    for (int round = 0; round < 20 && !testing::Test::HasFatalFailure(); ++round) {
+        SendNumbered(a, waiting, round * 10, 10);
+        ReceiveNumbered(waiting, a, round * 10, 10);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+    }
+    cv.notify_all();
+    opener.join();
+}
+
+// A closed socket's port is free at once, with datagrams still on their
+// way to it.
+TEST(UdpSocket, AClosedPortIsFreeToBindAgainAtOnce) {
+    cUdpSocket a;
+    ASSERT_TRUE(a.open(Loopback()));
+    cUdpSocket b;
+    ASSERT_TRUE(b.open(Loopback()));
+    sUdpAddress port = b.local();
+    for (int i = 0; i < 20; ++i) {
+        SendNumbered(a, b, 0, 70);
+        b.close();
+        ASSERT_TRUE(b.open(port)) << "round " << i;
+        EXPECT_TRUE(b.local() == port);
+    }
 }

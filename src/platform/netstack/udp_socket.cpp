@@ -1,8 +1,10 @@
 #include "platform/netstack/udp_socket.h"
 
 #include "platform/netstack/stack_log.h"
+#include "platform/netstack/udp_receive_ring.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -27,6 +29,9 @@ sUdpAddress FromSockaddr(const sockaddr_in& s) {
     return a;
 }
 
+// File scope: a switch for tests that want the plain receive calls.
+std::atomic<bool> g_ringAllowed{true};
+
 }  // namespace
 
 bool sUdpAddress::operator==(const sUdpAddress& other) const {
@@ -49,7 +54,17 @@ bool cUdpSocket::open(const sUdpAddress& local) {
     socklen_t size = sizeof s;
     ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&s), &size);
     m_local = FromSockaddr(s);
+    if (g_ringAllowed.load(std::memory_order_relaxed)) m_ring = cUdpReceiveRing::Open(m_fd);
     return true;
+}
+
+void cUdpSocket::SetReceiveRingAllowed(bool allowed) { g_ringAllowed.store(allowed, std::memory_order_relaxed); }
+
+bool cUdpSocket::ReceiveRingAllowed() { return g_ringAllowed.load(std::memory_order_relaxed); }
+
+void cUdpSocket::closeRing() {
+    cUdpReceiveRing::Close(m_ring);
+    m_ring = nullptr;
 }
 
 bool cUdpSocket::enableBroadcast() {
@@ -58,6 +73,8 @@ bool cUdpSocket::enableBroadcast() {
 }
 
 void cUdpSocket::close() {
+    // The posted receive leaves the socket first.
+    closeRing();
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     m_local = sUdpAddress{};
@@ -70,8 +87,21 @@ bool cUdpSocket::sendTo(const sUdpAddress& to, const std::uint8_t* bytes, std::u
 }
 
 int cUdpSocket::receiveBatch(sUdpDatagram* datagrams, int count) {
-    constexpr int kMost = 16;
     if (m_fd < 0 || !datagrams || count <= 0) return 0;
+    if (m_ring) {
+        bool working = true;
+        const int n = m_ring->take(datagrams, count, working);
+        if (working) return n;
+        StackWarn("UDP port %u: the posted receive failed; receiving by calls", m_local.port);
+        closeRing();
+        // What the ring took comes first; what waits behind it, by calls.
+        return n < count ? n + receiveCalls(datagrams + n, count - n) : n;
+    }
+    return receiveCalls(datagrams, count);
+}
+
+int cUdpSocket::receiveCalls(sUdpDatagram* datagrams, int count) {
+    constexpr int kMost = 16;
     if (count > kMost) count = kMost;
     mmsghdr headers[kMost];
     iovec parts[kMost];
@@ -102,6 +132,14 @@ int cUdpSocket::receiveBatch(sUdpDatagram* datagrams, int count) {
 
 int cUdpSocket::receiveFrom(sUdpAddress& from, std::uint8_t* buffer, std::uint32_t capacity) {
     if (m_fd < 0) return -1;
+    if (m_ring) {
+        sUdpDatagram d;
+        d.buffer = buffer;
+        d.capacity = capacity;
+        if (receiveBatch(&d, 1) != 1) return -1;
+        from = d.from;
+        return static_cast<int>(d.length);
+    }
     sockaddr_in s{};
     socklen_t size = sizeof s;
     for (;;) {

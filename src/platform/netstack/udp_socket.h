@@ -1,5 +1,8 @@
 #pragma once
-// One non-blocking UDP socket (IPv4).
+// One non-blocking UDP socket (IPv4). Where the system allows it, a receive
+// stays posted on the socket (udp_receive_ring.h), so looking for waiting
+// datagrams makes no system call while none waits; elsewhere each look is
+// a receive call. Either way a look takes what has arrived, in order.
 
 #include <cstdint>
 
@@ -10,6 +13,8 @@ struct sUdpAddress {
 };
 
 // One datagram of a batch receive: the caller's buffer and what came in it.
+class cUdpReceiveRing;
+
 struct sUdpDatagram {
     std::uint8_t* buffer = nullptr;
     std::uint32_t capacity = 0;
@@ -37,12 +42,22 @@ public:
     // The next waiting datagram: its full length (which may be more than
     // capacity: the rest is cut off), or -1 when none waits.
     int receiveFrom(sUdpAddress& from, std::uint8_t* buffer, std::uint32_t capacity);
-    // Up to count waiting datagrams in one system call, in order, each as
-    // receiveFrom takes it: how many came (0 when none waits). Fewer than
-    // count means the socket had no more.
+    // Up to count waiting datagrams (at most one system call), in order,
+    // each as receiveFrom takes it: how many came (0 when none waits).
+    // Fewer than count means the socket had no more.
     int receiveBatch(sUdpDatagram* datagrams, int count);
+    // Whether looks read the posted receive rather than make calls.
+    bool hasReceiveRing() const { return m_ring != nullptr; }
+    // Sockets opened from now on post a receive where they can (the
+    // default), or make a receive call every look.
+    static void SetReceiveRingAllowed(bool allowed);
+    static bool ReceiveRingAllowed();
 
 private:
+    int receiveCalls(sUdpDatagram* datagrams, int count);
+    void closeRing();
+
     int m_fd = -1;
     sUdpAddress m_local;
+    cUdpReceiveRing* m_ring = nullptr;
 };
