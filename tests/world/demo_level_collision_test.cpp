@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ostream>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "collision_fixture.h"
 #include "disctool/demo_level.h"
 #include "platform/rw/rp_atomic.h"
 #include "platform/rw/rp_collision.h"
 #include "platform/rw/rp_world.h"
+#include "platform/rw/rw_frame.h"
+#include "world/collision/triangle_tests.h"
 #include "world/collision/entity_move_collision.h"
 #include "world/collision/world_collision_query.h"
 #include "world/collision/world_line_query.h"
@@ -145,4 +151,230 @@ TEST_F(DemoLevelCollisionTest, TheSphereTestAgreesWithTheClosestPointOnEveryTria
     EXPECT_GT(triangles, 100);
     EXPECT_GT(met, 1000);
     EXPECT_GT(missed, 1000);
+}
+
+namespace {
+
+// What a move hands back, with where it left the mover, bit for bit.
+struct MoveOutcome {
+    RwV3d at{};
+    float groundHeight = 0;
+    int step = 0, groundFound = 0, contact = 0, ground = 0, wall = 0;
+    bool operator==(const MoveOutcome& o) const {
+        return std::memcmp(&at, &o.at, sizeof at) == 0 &&
+               std::memcmp(&groundHeight, &o.groundHeight, sizeof groundHeight) == 0 && step == o.step &&
+               groundFound == o.groundFound && contact == o.contact && ground == o.ground && wall == o.wall;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const MoveOutcome& o) {
+    return out << "at (" << o.at.x << ", " << o.at.y << ", " << o.at.z << ") ground height " << o.groundHeight
+               << " step " << o.step << " found " << o.groundFound << " contact " << o.contact << " ground "
+               << o.ground << " wall " << o.wall;
+}
+
+enum class MoveKind { Ellipsoid, Sweep, Riding };
+
+// The moves with their shortcuts against the full walks of every box and
+// line they meet, restoring the setting whatever happens.
+class DemoLevelMoveShortcutsTest : public DemoLevelCollisionTest {
+protected:
+    void TearDown() override {
+        SetMoveCollisionShortcuts(true);
+        DemoLevelCollisionTest::TearDown();
+    }
+    static void Place(GameEntity* e, const RwV3d& at) {
+        RwFrame* frame = e->GetRootFrame();
+        if (RwFrameGetParent(frame)) RwFrameRemoveChild(frame);
+        RwFrameGetMatrix(frame)->pos = at;
+        RwFrameUpdateObjects(frame);
+    }
+    static MoveOutcome Move(GameEntity* e, MoveKind kind) {
+        MoveOutcome r;
+        const RwV3d radii{e->m_radius, e->m_halfHeight, e->m_radius};
+        RwFrame* frame = e->GetRootFrame();
+        switch (kind) {
+            case MoveKind::Ellipsoid:
+                MoveEllipsoid(e, frame, &e->m_centreOffset, &r.step, &radii, &r.groundHeight, &r.groundFound,
+                              &r.contact, e->m_stepHeight, &r.ground, &r.wall, nullptr);
+                break;
+            case MoveKind::Sweep:
+                SweepEntityAgainstWorld(e, frame, &e->m_centreOffset, &r.step, &radii, &r.groundHeight,
+                                        &r.groundFound, &r.contact, e->m_stepHeight, &r.ground, &r.wall, nullptr, 1);
+                break;
+            case MoveKind::Riding:
+                MoveEllipsoidRiding(e, frame, &e->m_centreOffset, &r.step, &radii, &r.groundHeight,
+                                    &r.groundFound, &r.contact, e->m_stepHeight, &r.ground, nullptr);
+                break;
+        }
+        r.at = RwFrameGetLTM(frame)->pos;
+        return r;
+    }
+    TestEntity* Shaped(const RwV3d& at, int shape) {
+        // A soldier's volume, a vehicle's, a small prop's.
+        struct Shape {
+            float radius, halfHeight, centreY, stepHeight;
+        };
+        static constexpr Shape kShapes[3] = {{30, 90, 90, 20}, {60, 40, 40, 10}, {10, 10, 10, 5}};
+        const Shape& s = kShapes[shape % 3];
+        TestEntity* e = Mover(at);
+        e->m_radius = s.radius;
+        e->m_halfHeight = s.halfHeight;
+        e->m_centreOffset = {0, s.centreY, 0};
+        e->m_stepHeight = s.stepHeight;
+        return e;
+    }
+};
+
+}  // namespace
+
+// Movers scattered over the three sections and past their edges, falling and
+// walking for 60 frames into the crates, steps, ramps and walls, while a
+// platform moves through them pushing those in its way and carrying its
+// riders: each frame's positions, contacts and ground heights are the same
+// bit for bit with the shortcuts as with the full walks.
+TEST_F(DemoLevelMoveShortcutsTest, MovesOverTheLevelEndAsTheFullWalksLeaveThem) {
+    TestEntity* platform = Obstacle({100, 30, 200}, 40);
+    TestEntity* crate = Obstacle({520, 20, 140}, 25, 1);
+    const RwV3d platformStart = At(platform);
+    const RwV3d crateAt = At(crate);
+    struct Walker {
+        RwV3d start, velocity;
+        MoveKind kind;
+        int shape;
+    };
+    std::vector<Walker> walkers;
+    std::mt19937 random(63);
+    std::uniform_real_distribution<float> x(-20, 1220), z(-20, 420), y(0, 200), speed(-4, 4);
+    for (int i = 0; i < 48; ++i) {
+        walkers.push_back({{x(random), y(random), z(random)}, {speed(random), 0, speed(random)},
+                           i % 2 ? MoveKind::Sweep : MoveKind::Ellipsoid, i / 2});
+    }
+    // In the platform's path, standing on it, and beside the crate.
+    for (float across : {170.0f, 230.0f}) walkers.push_back({{across, 0, 200}, {0, 0, 0}, MoveKind::Ellipsoid, 0});
+    walkers.push_back({{250, 0, 195}, {-1, 0, 0}, MoveKind::Sweep, 0});
+    walkers.push_back({{100, 75, 200}, {0, 0, 0}, MoveKind::Riding, 2});
+    walkers.push_back({{110, 75, 190}, {0, 0, 0}, MoveKind::Riding, 1});
+    walkers.push_back({{480, 0, 140}, {2, 0, 0}, MoveKind::Ellipsoid, 1});
+
+    std::vector<TestEntity*> movers;
+    for (const Walker& w : walkers) {
+        movers.push_back(Shaped(w.start, w.shape));
+        ASSERT_NE(movers.back(), nullptr);
+    }
+    const auto run = [&](bool shortcuts) {
+        SetMoveCollisionShortcuts(shortcuts);
+        Place(platform, platformStart);
+        Place(crate, crateAt);
+        for (std::size_t i = 0; i < movers.size(); ++i) Place(movers[i], walkers[i].start);
+        std::vector<MoveOutcome> frames;
+        for (int frame = 0; frame < 60; ++frame) {
+            const RwV3d carry{6, frame % 20 < 10 ? 1.0f : -1.0f, 0};
+            RwFrameTranslate(platform->GetRootFrame(), &carry, rwCOMBINEPOSTCONCAT);
+            RwFrameUpdateObjects(platform->GetRootFrame());
+            for (std::size_t i = 0; i < movers.size(); ++i) {
+                const RwV3d step{walkers[i].velocity.x, -4, walkers[i].velocity.z};
+                RwFrameTranslate(movers[i]->GetRootFrame(), &step, rwCOMBINEPOSTCONCAT);
+                RwFrameUpdateObjects(movers[i]->GetRootFrame());
+                frames.push_back(Move(movers[i], walkers[i].kind));
+            }
+        }
+        return frames;
+    };
+    const std::vector<MoveOutcome> full = run(false);
+    const std::vector<MoveOutcome> shortcut = run(true);
+    ASSERT_EQ(shortcut.size(), full.size());
+    int contacts = 0, walls = 0, grounded = 0, unsupported = 0;
+    for (std::size_t i = 0; i < full.size(); ++i) {
+        ASSERT_EQ(shortcut[i], full[i]) << "frame " << i / walkers.size() << " mover " << i % walkers.size();
+        contacts += full[i].contact;
+        walls += full[i].wall;
+        (full[i].groundFound ? grounded : unsupported) += 1;
+    }
+    // The run meets what the shortcuts pass over and keep.
+    EXPECT_GT(contacts, 500);
+    EXPECT_GT(walls, 20);
+    EXPECT_GT(grounded, 500);
+    EXPECT_GT(unsupported, 20);
+}
+
+// The ground each move finds under a close grid over the level (crate
+// edges, the step, the ramp, the wall, between sections and past their
+// edges), from several heights: the same with the shortcuts as without.
+TEST_F(DemoLevelMoveShortcutsTest, TheGroundUnderEveryPointOfTheLevelIsFoundAsTheFullWalksFindIt) {
+    TestEntity* soldier = Shaped({0, 0, 0}, 0);
+    TestEntity* prop = Shaped({0, 0, 0}, 2);
+    int points = 0, found = 0;
+    for (float gx = -12; gx < 1215; gx += 13.3f) {
+        for (float gz = -12; gz < 415; gz += 13.3f) {
+            for (float gy : {-5.0f, 14.0f, 61.0f, 150.0f}) {
+                const RwV3d at{gx, gy, gz};
+                for (auto [e, kind] : {std::pair{soldier, MoveKind::Sweep}, std::pair{prop, MoveKind::Ellipsoid}}) {
+                    MoveOutcome outcome[2];
+                    for (int shortcuts = 0; shortcuts < 2; ++shortcuts) {
+                        SetMoveCollisionShortcuts(shortcuts != 0);
+                        Place(e, at);
+                        outcome[shortcuts] = Move(e, kind);
+                    }
+                    ASSERT_EQ(outcome[1], outcome[0]) << "at (" << gx << ", " << gy << ", " << gz << ")";
+                    ++points;
+                    found += outcome[0].groundFound;
+                }
+            }
+        }
+    }
+    EXPECT_GT(found, points / 2);
+    EXPECT_LT(found, points);
+}
+
+// The ellipsoid moves' rejection against the exact test it stands for: a
+// triangle it passes over has its closest point to the centre outside the
+// ellipsoid, for ellipsoids scattered about every triangle of the level and
+// ones placed just past the reach along an axis.
+TEST_F(DemoLevelCollisionTest, TheEllipsoidRejectionPassesOverOnlyTrianglesOutsideTheEllipsoid) {
+    std::mt19937 random(29);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f), radius(1.0f, 100.0f);
+    int apart = 0, kept = 0;
+    for (int slot = 0; slot <= kQueryLevelSlot; ++slot) {
+        RpWorld* world = SlotCollisionWorld(slot);
+        if (!world) continue;
+        for (RwInt32 s = 0; s < world->numWorldSectors; ++s) {
+            const RpWorldSector* sector = world->sectors[s];
+            for (RwInt32 t = 0; t < sector->numTriangles; ++t) {
+                const RpTriangle& tri = sector->triangles[t];
+                const RwV3d* v[3] = {&sector->vertices[tri.vertIndex[0]], &sector->vertices[tri.vertIndex[1]],
+                                     &sector->vertices[tri.vertIndex[2]]};
+                const RwV3d n = RpCollisionTriangleNormal(v[0], v[1], v[2]);
+                for (int k = 0; k < 24; ++k) {
+                    const RwV3d radii{radius(random), radius(random), radius(random)};
+                    const RwV3d reach = EllipsoidReach(radii);
+                    const RwV3d& corner = *v[k % 3];
+                    RwV3d centre{corner.x + unit(random) * 2 * radii.x, corner.y + unit(random) * 2 * radii.y,
+                                 corner.z + unit(random) * 2 * radii.z};
+                    if (k >= 16) {
+                        // Just past the reach from the corner along one axis.
+                        const int axis = k % 3;
+                        const float side = k % 2 ? 1.0f : -1.0f;
+                        centre = corner;
+                        (axis == 0 ? centre.x : axis == 1 ? centre.y : centre.z) +=
+                            side * ((axis == 0 ? reach.x : axis == 1 ? reach.y : reach.z) + 0.02f);
+                    }
+                    if (!EllipsoidPlainlyApart(centre, reach, v)) {
+                        ++kept;
+                        continue;
+                    }
+                    ++apart;
+                    RwV3d closest = centre;
+                    ClosestPointOnTriangle(v, &n, &closest);
+                    const RwV3d d{centre.x - closest.x, centre.y - closest.y, centre.z - closest.z};
+                    // As the move works it out.
+                    const RwV3d inverse{1 / (radii.x * radii.x), 1 / (radii.y * radii.y), 1 / (radii.z * radii.z)};
+                    const float h = d.x * d.x * inverse.x + d.y * d.y * inverse.y + d.z * d.z * inverse.z;
+                    ASSERT_GE(h, 1.0f) << "slot " << slot << " sector " << s << " triangle " << t << " case " << k;
+                }
+            }
+        }
+    }
+    EXPECT_GT(apart, 1000);
+    EXPECT_GT(kept, 1000);
 }

@@ -22,6 +22,18 @@ bool ClosestPointInTriangle(RwV3d* out, const RwV3d* point, const RwV3d* const v
 bool ProbeStepHeight(const RwV3d* centre, const RwV3d* const vertices[3], const RwV3d* normal, RwV3d* out,
                      float limit);
 
+// How far along each axis a point of a triangle must lie from an
+// ellipsoid's centre to be plainly outside it: its radii with a rounding's
+// margin (an axis of radius 0 counts as unbounded).
+RwV3d EllipsoidReach(const RwV3d& radii);
+// Whether the triangle lies wholly beyond centre + or - reach along an axis,
+// so that its closest point to centre is outside the ellipsoid (the
+// ellipsoid distance of ClosestPointOnTriangle's answer is at least 1).
+bool EllipsoidPlainlyApart(const RwV3d& centre, const RwV3d& reach, const RwV3d* const vertices[3]);
+// The same of a box: true when every point in it is plainly apart, so that
+// every triangle inside it is.
+bool EllipsoidPlainlyApartFromBox(const RwV3d& centre, const RwV3d& reach, const RwBBox& box);
+
 // The horizontal (larger of x and z) and vertical extents of a triangle.
 float TriangleHorizontalExtent(const RwV3d* const vertices[3]);
 float TriangleVerticalExtent(const RwV3d* const vertices[3]);

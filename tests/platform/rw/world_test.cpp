@@ -274,6 +274,54 @@ TEST_F(WorldTest, CollisionTreesThatAreNotTreesAreRefused) {
     EXPECT_TRUE(LogContains("map entry"));
 }
 
+// Walks that drop a subtree by its box rely on the box holding what lies
+// under it: built and written trees do; a read tree whose leaf box misses a
+// vertex is still taken, marked as not holding.
+TEST_F(WorldTest, ACollisionTreeIsMarkedAsHoldingItsTrianglesOnlyWhenItsBoxesDo) {
+    const std::vector<std::uint8_t> bytes = rwwriter::WriteWorld(GridWorld(8, 10.0f, 200));
+    RpWorld* world = ReadWorld(bytes);
+    ASSERT_NE(world, nullptr);
+    RpWorldSector* sector = world->sectors[0];
+    RpCollTree* tree = RpCollisionWorldSectorGetCollTree(sector);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GT(tree->numNodes, 2);
+    EXPECT_TRUE(tree->boxesHold);
+    EXPECT_TRUE(RpCollTreeBoxesHold(tree, sector->vertices, sector->triangles));
+    int leaf = -1;
+    for (int i = tree->numNodes - 1; i >= 0 && leaf < 0; --i) {
+        if (tree->nodes[i].type == rpCOLLTREENODELEAF) leaf = i;
+    }
+    ASSERT_GT(leaf, 0);
+    // A child poking out of its parent, then a leaf short of its vertices.
+    const RpCollTreeNode kept = tree->nodes[leaf];
+    tree->nodes[leaf].box.sup.y += 1.0f;
+    EXPECT_FALSE(RpCollTreeBoxesHold(tree, sector->vertices, sector->triangles));
+    tree->nodes[leaf] = kept;
+    RpCollTreeNode shrunk = kept;
+    shrunk.box.sup.x = (kept.box.inf.x + kept.box.sup.x) * 0.5f;
+    tree->nodes[leaf] = shrunk;
+    EXPECT_FALSE(RpCollTreeBoxesHold(tree, sector->vertices, sector->triangles));
+    std::vector<std::uint8_t> changed = bytes;
+    bool found = false;
+    for (std::size_t i = 0; !found && i + sizeof kept <= changed.size(); ++i) {
+        if (std::memcmp(&changed[i], &kept, sizeof kept) == 0) {
+            std::memcpy(&changed[i], &shrunk, sizeof shrunk);
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found);
+    RpWorld* reread = ReadWorld(changed);
+    ASSERT_NE(reread, nullptr);
+    int marked = 0;
+    for (RwInt32 i = 0; i < reread->numWorldSectors; ++i) {
+        const RpCollTree* t = RpCollisionWorldSectorGetCollTree(reread->sectors[i]);
+        marked += t != nullptr && !t->boxesHold ? 1 : 0;
+    }
+    EXPECT_EQ(marked, 1);
+    RpWorldDestroy(reread);
+    RpWorldDestroy(world);
+}
+
 TEST_F(WorldTest, WriterColoursAndTextureCoordinatesFollowTheirVerticesIntoEachSector) {
     rwwriter::WorldDesc desc = GridWorld(8, 10.0f, 16);
     for (const RwV3d& p : desc.vertices) {
