@@ -47,6 +47,10 @@ struct RpWorld {
     RwCamera* cameraFirst;
     RwCamera* cameraLast;
     RwInt32 renderOrder;  // an RpWorldRenderOrder
+    // The box around all its sectors' boxes, for a read world
+    // (sectorsBoxKnown): a walk can pass over a world its query misses.
+    RwBBox sectorsBox;
+    RwBool sectorsBoxKnown;
 };
 
 // The order RwCameraForAllSectorsInFrustum hands sectors out in: by the

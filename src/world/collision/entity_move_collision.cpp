@@ -126,6 +126,22 @@ void PrepareContext(MoveContext& c, GameEntity* entity, RwFrame* frame, const Rw
     SetRadius(c, queryRadius);
 }
 
+bool g_shortcuts = true;
+
+// Whether a read world's sectors all lie plainly beyond the box of the half
+// sizes about the centre along an axis (by more than a rounding's margin),
+// so that no walk of that box meets any of them.
+bool WorldPlainlyMissed(const RpWorld* world, const RwV3d& centre, const RwV3d& half) {
+    if (!world->sectorsBoxKnown) return false;
+    const RwBBox& u = world->sectorsBox;
+    const auto beyond = [](float c, float h, float low, float high) {
+        const float margin = 1e-2f + 1e-5f * (std::fabs(c) + std::fabs(h) + std::fabs(low) + std::fabs(high));
+        return c + std::fabs(h) + margin < low || c - std::fabs(h) - margin > high;
+    };
+    return beyond(centre.x, half.x, u.inf.x, u.sup.x) || beyond(centre.z, half.z, u.inf.z, u.sup.z) ||
+           beyond(centre.y, half.y, u.inf.y, u.sup.y);
+}
+
 bool CentreInView(const RwV3d& centre) {
     RwCamera* camera = GetLevelCamera();
     RwFrame* frame = camera ? RwCameraGetFrame(camera) : nullptr;
@@ -141,12 +157,14 @@ bool CentreInView(const RwV3d& centre) {
 // section slot.
 void GatherSectors(const RwSphere& sphere) {
     ResetCollisionFifo();
+    const RwV3d& c = sphere.center;
+    const float r = sphere.radius;
     for (int slot = 0; slot < kSectionSlots; ++slot) {
-        if (RpWorld* world = SlotCollisionWorld(slot)) CollectSphereSectors(world, &sphere);
+        RpWorld* world = SlotCollisionWorld(slot);
+        if (!world || (g_shortcuts && WorldPlainlyMissed(world, c, RwV3d{r, r, r}))) continue;
+        CollectSphereSectors(world, &sphere);
     }
 }
-
-bool g_shortcuts = true;
 
 // A stretch of a probe's line, in its parameter, well past the rounding of
 // the heights its hits give.
@@ -211,9 +229,12 @@ void ProbeWorld(GroundProbe* probe, const RwLine& line, bool belowOnly) {
     const bool down = g_shortcuts && dy < 0.0f;
     float from = 0.0f, clip = 1.0f;
     if (down && belowOnly) from = std::clamp((probe->reference - line.start.y) / dy - ProbeMargin(line), 0.0f, 1.0f);
+    // A vertical line through a point beside a world meets none of it.
+    const bool vertical = line.end.x == line.start.x && line.end.z == line.start.z;
+    const RwV3d beside{line.start.x, 0.0f, line.start.z}, across{0.0f, INFINITY, 0.0f};
     for (int slot = 0; slot < kSectionSlots; ++slot) {
         RpWorld* world = SlotCollisionWorld(slot);
-        if (!world) continue;
+        if (!world || (down && vertical && WorldPlainlyMissed(world, beside, across))) continue;
         if (down) {
             ProbeWorldDown(world, &in, probe, from, &clip);
         } else {

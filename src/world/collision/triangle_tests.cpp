@@ -89,24 +89,6 @@ RwV3d EllipsoidReach(const RwV3d& radii) {
     return RwV3d{reach(radii.x), reach(radii.y), reach(radii.z)};
 }
 
-bool EllipsoidPlainlyApartFromBox(const RwV3d& centre, const RwV3d& reach, const RwBBox& box) {
-    const auto beyond = [&](int a) {
-        // The centre's own rounding grows with its distance from the origin.
-        const float c = Axis(centre, a), r = Axis(reach, a) + std::fabs(c) * 1e-5f;
-        return Axis(box.inf, a) > c + r || Axis(box.sup, a) < c - r;
-    };
-    return beyond(0) || beyond(2) || beyond(1);
-}
-
-bool EllipsoidPlainlyApart(const RwV3d& centre, const RwV3d& reach, const RwV3d* const vertices[3]) {
-    const RwV3d& a = *vertices[0];
-    const RwV3d& b = *vertices[1];
-    const RwV3d& c = *vertices[2];
-    const RwBBox box{{std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), std::max({a.z, b.z, c.z})},
-                     {std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::min({a.z, b.z, c.z})}};
-    return EllipsoidPlainlyApartFromBox(centre, reach, box);
-}
-
 bool ClosestPointInTriangle(RwV3d* out, const RwV3d* point, const RwV3d* const vertices[3], const RwV3d* normal,
                             float limit) {
     const RwV3d& n = *normal;
