@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -55,12 +56,20 @@ TEST_F(WorldTest, WriterWorldReadsBackWithItsTreeSectorsAndCollisionData) {
     EXPECT_FLOAT_EQ(RpWorldGetBBox(world)->sup.x, 100.0f);
 
     // Every triangle lands in exactly one sector, inside that sector's box,
-    // and every sector's tree covers its triangles once.
+    // and every sector's tree covers its triangles once. The box around the
+    // sectors holds each of them and touches the outermost.
+    ASSERT_TRUE(world->sectorsBoxKnown);
+    RwBBox around{world->sectors[0]->boundingBox};
     RwInt32 triangles = 0;
     for (RwInt32 i = 0; i < world->numWorldSectors; ++i) {
         RpWorldSector* sector = world->sectors[i];
         EXPECT_LE(sector->numTriangles, 64);
         triangles += sector->numTriangles;
+        EXPECT_TRUE(Inside(sector->boundingBox.inf, world->sectorsBox));
+        EXPECT_TRUE(Inside(sector->boundingBox.sup, world->sectorsBox));
+        const RwBBox& b = sector->boundingBox;
+        around.inf = {std::min(around.inf.x, b.inf.x), std::min(around.inf.y, b.inf.y), std::min(around.inf.z, b.inf.z)};
+        around.sup = {std::max(around.sup.x, b.sup.x), std::max(around.sup.y, b.sup.y), std::max(around.sup.z, b.sup.z)};
         for (RwInt32 v = 0; v < sector->numVertices; ++v) {
             EXPECT_TRUE(Inside(sector->vertices[v], sector->boundingBox));
         }
@@ -79,6 +88,7 @@ TEST_F(WorldTest, WriterWorldReadsBackWithItsTreeSectorsAndCollisionData) {
         EXPECT_EQ(std::set<RwInt32>(covered.begin(), covered.end()).size(), covered.size());
     }
     EXPECT_EQ(triangles, 800);
+    EXPECT_EQ(std::memcmp(&around, &world->sectorsBox, sizeof around), 0);
     RpWorldDestroy(world);
     EXPECT_EQ(RpMaterialGetRegistry().LiveObjects(), 0);
     EXPECT_EQ(RpWorldSectorGetRegistry().LiveObjects(), 0);
