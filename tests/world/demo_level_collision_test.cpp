@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ostream>
 #include <random>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
 #include "world/collision/triangle_tests.h"
+#include "probe_entity.h"
+#include "platform/rw/rp_clump.h"
+#include "world/collision/explosion_record.h"
 #include "world/collision/entity_move_collision.h"
 #include "world/collision/world_collision_query.h"
 #include "world/collision/world_line_query.h"
@@ -377,4 +381,61 @@ TEST_F(DemoLevelCollisionTest, TheEllipsoidRejectionPassesOverOnlyTrianglesOutsi
     }
     EXPECT_GT(apart, 1000);
     EXPECT_GT(kept, 1000);
+}
+
+// Blasts along the level, across the sections' boundaries and past their
+// ends, against soldiers standing by each boundary in each section: each
+// soldier is told of exactly the blasts whose walk of every loaded world
+// meets its atomic, the worlds the blast's box misses included.
+TEST_F(DemoLevelCollisionTest, ABlastTellsWhomTheWalkOfEveryWorldFinds) {
+    struct Standing {
+        ProbeEntity* entity;
+        RpAtomic* atomic;
+    };
+    std::vector<Standing> soldiers;
+    for (float x : {5.0f, 395.0f, 405.0f, 795.0f, 805.0f, 1195.0f}) {
+        ProbeEntity::Options o;
+        o.kind = 0x100;
+        ProbeEntity* e = ProbeEntity::Create(o);
+        ASSERT_NE(e, nullptr);
+        e->SetState(eEntityCollision);
+        e->m_queryMask = 0x100;
+        RpClump* clump = BoxModel({x, 40, 200}, 10);
+        e->m_collisionClump.Set(clump);
+        e->m_collisionClump.SetOwner(e);
+        RpWorldAddClump(GetSectionSlotWorld(static_cast<int>(x / 400)), clump);
+        soldiers.push_back({e, clump->atomicFirst});
+    }
+    RwFrame* at = TestFrameAt({0, 0, 0});
+    ExplosionRecord record;
+    record.flags = 0x100;
+    record.radiusX = record.radiusY = record.radiusZ = 180;
+    std::vector<int> expected(soldiers.size(), 0);
+    std::set<const RpAtomic*> met;
+    const auto meet = [](RpIntersection*, RpWorldSector*, RpAtomic* atomic, RwReal, void* data) {
+        static_cast<std::set<const RpAtomic*>*>(data)->insert(atomic);
+        return atomic;
+    };
+    for (float x = -400; x <= 1600; x += 17) {
+        for (float y : {40.0f, 300.0f}) {
+            const RwV3d centre{x, y, 230};
+            RwFrameGetMatrix(at)->pos = centre;
+            RwFrameUpdateObjects(at);
+            record.matrix = RwFrameGetLTM(at);
+            SphereQuerySections(&record);
+            RpIntersection in{};
+            in.type = rpINTERSECTSPHERE;
+            in.t.sphere = RwSphere{centre, record.radiusX};
+            met.clear();
+            for (int slot = 0; slot <= kQueryLevelSlot; ++slot) {
+                if (RpWorld* world = SlotCollisionWorld(slot)) RpWorldForAllAtomicIntersections(world, &in, meet, &met);
+            }
+            for (std::size_t i = 0; i < soldiers.size(); ++i) {
+                expected[i] += met.count(soldiers[i].atomic) != 0 ? 1 : 0;
+                EXPECT_EQ(soldiers[i].entity->m_explosions, expected[i]) << "soldier " << i << " blast at " << x;
+            }
+        }
+    }
+    for (int told : expected) EXPECT_GT(told, 10);
+    RwFrameDestroy(at);
 }

@@ -128,20 +128,6 @@ void PrepareContext(MoveContext& c, GameEntity* entity, RwFrame* frame, const Rw
 
 bool g_shortcuts = true;
 
-// Whether a read world's sectors all lie plainly beyond the box of the half
-// sizes about the centre along an axis (by more than a rounding's margin),
-// so that no walk of that box meets any of them.
-bool WorldPlainlyMissed(const RpWorld* world, const RwV3d& centre, const RwV3d& half) {
-    if (!world->sectorsBoxKnown) return false;
-    const RwBBox& u = world->sectorsBox;
-    const auto beyond = [](float c, float h, float low, float high) {
-        const float margin = 1e-2f + 1e-5f * (std::fabs(c) + std::fabs(h) + std::fabs(low) + std::fabs(high));
-        return c + std::fabs(h) + margin < low || c - std::fabs(h) - margin > high;
-    };
-    return beyond(centre.x, half.x, u.inf.x, u.sup.x) || beyond(centre.z, half.z, u.inf.z, u.sup.z) ||
-           beyond(centre.y, half.y, u.inf.y, u.sup.y);
-}
-
 bool CentreInView(const RwV3d& centre) {
     RwCamera* camera = GetLevelCamera();
     RwFrame* frame = camera ? RwCameraGetFrame(camera) : nullptr;
@@ -161,7 +147,7 @@ void GatherSectors(const RwSphere& sphere) {
     const float r = sphere.radius;
     for (int slot = 0; slot < kSectionSlots; ++slot) {
         RpWorld* world = SlotCollisionWorld(slot);
-        if (!world || (g_shortcuts && WorldPlainlyMissed(world, c, RwV3d{r, r, r}))) continue;
+        if (!world || (g_shortcuts && RpWorldSectorsPlainlyMiss(world, c, RwV3d{r, r, r}))) continue;
         CollectSphereSectors(world, &sphere);
     }
 }
@@ -234,7 +220,7 @@ void ProbeWorld(GroundProbe* probe, const RwLine& line, bool belowOnly) {
     const RwV3d beside{line.start.x, 0.0f, line.start.z}, across{0.0f, INFINITY, 0.0f};
     for (int slot = 0; slot < kSectionSlots; ++slot) {
         RpWorld* world = SlotCollisionWorld(slot);
-        if (!world || (down && vertical && WorldPlainlyMissed(world, beside, across))) continue;
+        if (!world || (down && vertical && RpWorldSectorsPlainlyMiss(world, beside, across))) continue;
         if (down) {
             ProbeWorldDown(world, &in, probe, from, &clip);
         } else {
