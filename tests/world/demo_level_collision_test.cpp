@@ -60,6 +60,26 @@ protected:
     }
 };
 
+// Every triangle of the loaded collision worlds, by slot, sector and index,
+// with its vertices and unit normal; stops at a fatal failure.
+template <typename Visit>
+void ForEachLevelTriangle(Visit visit) {
+    for (int slot = 0; slot <= kQueryLevelSlot; ++slot) {
+        RpWorld* world = SlotCollisionWorld(slot);
+        if (!world) continue;
+        for (RwInt32 s = 0; s < world->numWorldSectors; ++s) {
+            const RpWorldSector* sector = world->sectors[s];
+            for (RwInt32 t = 0; t < sector->numTriangles; ++t) {
+                const RpTriangle& tri = sector->triangles[t];
+                const RwV3d* v[3] = {&sector->vertices[tri.vertIndex[0]], &sector->vertices[tri.vertIndex[1]],
+                                     &sector->vertices[tri.vertIndex[2]]};
+                visit(slot, s, t, v, RpCollisionTriangleNormal(v[0], v[1], v[2]));
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 TEST_F(DemoLevelCollisionTest, ASoldierLandsOnTheFloorAndARayFindsTheCrate) {
@@ -116,42 +136,31 @@ TEST_F(DemoLevelCollisionTest, TheSphereTestAgreesWithTheClosestPointOnEveryTria
     std::mt19937 random(17);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f), radius(0.5f, 120.0f);
     int triangles = 0, met = 0, missed = 0;
-    for (int slot = 0; slot <= kQueryLevelSlot; ++slot) {
-        RpWorld* world = SlotCollisionWorld(slot);
-        if (!world) continue;
-        for (RwInt32 s = 0; s < world->numWorldSectors; ++s) {
-            const RpWorldSector* sector = world->sectors[s];
-            for (RwInt32 t = 0; t < sector->numTriangles; ++t) {
-                const RpTriangle& tri = sector->triangles[t];
-                const RwV3d* v[3] = {&sector->vertices[tri.vertIndex[0]], &sector->vertices[tri.vertIndex[1]],
-                                     &sector->vertices[tri.vertIndex[2]]};
-                const RwV3d mid{(v[0]->x + v[1]->x + v[2]->x) / 3, (v[0]->y + v[1]->y + v[2]->y) / 3,
-                                (v[0]->z + v[1]->z + v[2]->z) / 3};
-                const RwV3d n = RpCollisionTriangleNormal(v[0], v[1], v[2]);
-                ++triangles;
-                for (int k = 0; k < 24; ++k) {
-                    RwSphere sphere{};
-                    if (k < 16) {
-                        sphere.radius = radius(random);
-                        const float spread = 2.0f * sphere.radius + 50.0f;
-                        sphere.center = RwV3d{mid.x + unit(random) * spread, mid.y + unit(random) * spread,
-                                              mid.z + unit(random) * spread};
-                    } else {
-                        // Off the middle along the normal, radius about that far.
-                        const float d = radius(random);
-                        sphere.center = RwV3d{mid.x + n.x * d, mid.y + n.y * d, mid.z + n.z * d};
-                        sphere.radius = d * (k % 2 ? 1.0005f : 0.9995f);
-                    }
-                    const RwV3d q = RpCollisionClosestPointOnTriangle(&sphere.center, v[0], v[1], v[2]);
-                    const RwV3d e{q.x - sphere.center.x, q.y - sphere.center.y, q.z - sphere.center.z};
-                    const bool within = e.x * e.x + e.y * e.y + e.z * e.z <= sphere.radius * sphere.radius;
-                    (within ? met : missed) += 1;
-                    ASSERT_EQ(RpCollisionSphereTriangleTest(&sphere, v[0], v[1], v[2], nullptr, nullptr), within)
-                        << "slot " << slot << " sector " << s << " triangle " << t << " sphere " << k;
-                }
+    ForEachLevelTriangle([&](int slot, RwInt32 s, RwInt32 t, const RwV3d* const v[3], const RwV3d& n) {
+        const RwV3d mid{(v[0]->x + v[1]->x + v[2]->x) / 3, (v[0]->y + v[1]->y + v[2]->y) / 3,
+                        (v[0]->z + v[1]->z + v[2]->z) / 3};
+        ++triangles;
+        for (int k = 0; k < 24; ++k) {
+            RwSphere sphere{};
+            if (k < 16) {
+                sphere.radius = radius(random);
+                const float spread = 2.0f * sphere.radius + 50.0f;
+                sphere.center = RwV3d{mid.x + unit(random) * spread, mid.y + unit(random) * spread,
+                                      mid.z + unit(random) * spread};
+            } else {
+                // Off the middle along the normal, radius about that far.
+                const float d = radius(random);
+                sphere.center = RwV3d{mid.x + n.x * d, mid.y + n.y * d, mid.z + n.z * d};
+                sphere.radius = d * (k % 2 ? 1.0005f : 0.9995f);
             }
+            const RwV3d q = RpCollisionClosestPointOnTriangle(&sphere.center, v[0], v[1], v[2]);
+            const RwV3d e{q.x - sphere.center.x, q.y - sphere.center.y, q.z - sphere.center.z};
+            const bool within = e.x * e.x + e.y * e.y + e.z * e.z <= sphere.radius * sphere.radius;
+            (within ? met : missed) += 1;
+            ASSERT_EQ(RpCollisionSphereTriangleTest(&sphere, v[0], v[1], v[2], nullptr, nullptr), within)
+                << "slot " << slot << " sector " << s << " triangle " << t << " sphere " << k;
         }
-    }
+    });
     EXPECT_GT(triangles, 100);
     EXPECT_GT(met, 1000);
     EXPECT_GT(missed, 1000);
@@ -339,46 +348,35 @@ TEST_F(DemoLevelCollisionTest, TheEllipsoidRejectionPassesOverOnlyTrianglesOutsi
     std::mt19937 random(29);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f), radius(1.0f, 100.0f);
     int apart = 0, kept = 0;
-    for (int slot = 0; slot <= kQueryLevelSlot; ++slot) {
-        RpWorld* world = SlotCollisionWorld(slot);
-        if (!world) continue;
-        for (RwInt32 s = 0; s < world->numWorldSectors; ++s) {
-            const RpWorldSector* sector = world->sectors[s];
-            for (RwInt32 t = 0; t < sector->numTriangles; ++t) {
-                const RpTriangle& tri = sector->triangles[t];
-                const RwV3d* v[3] = {&sector->vertices[tri.vertIndex[0]], &sector->vertices[tri.vertIndex[1]],
-                                     &sector->vertices[tri.vertIndex[2]]};
-                const RwV3d n = RpCollisionTriangleNormal(v[0], v[1], v[2]);
-                for (int k = 0; k < 24; ++k) {
-                    const RwV3d radii{radius(random), radius(random), radius(random)};
-                    const RwV3d reach = EllipsoidReach(radii);
-                    const RwV3d& corner = *v[k % 3];
-                    RwV3d centre{corner.x + unit(random) * 2 * radii.x, corner.y + unit(random) * 2 * radii.y,
-                                 corner.z + unit(random) * 2 * radii.z};
-                    if (k >= 16) {
-                        // Just past the reach from the corner along one axis.
-                        const int axis = k % 3;
-                        const float side = k % 2 ? 1.0f : -1.0f;
-                        centre = corner;
-                        (axis == 0 ? centre.x : axis == 1 ? centre.y : centre.z) +=
-                            side * ((axis == 0 ? reach.x : axis == 1 ? reach.y : reach.z) + 0.02f);
-                    }
-                    if (!EllipsoidPlainlyApart(centre, reach, v)) {
-                        ++kept;
-                        continue;
-                    }
-                    ++apart;
-                    RwV3d closest = centre;
-                    ClosestPointOnTriangle(v, &n, &closest);
-                    const RwV3d d{centre.x - closest.x, centre.y - closest.y, centre.z - closest.z};
-                    // As the move works it out.
-                    const RwV3d inverse{1 / (radii.x * radii.x), 1 / (radii.y * radii.y), 1 / (radii.z * radii.z)};
-                    const float h = d.x * d.x * inverse.x + d.y * d.y * inverse.y + d.z * d.z * inverse.z;
-                    ASSERT_GE(h, 1.0f) << "slot " << slot << " sector " << s << " triangle " << t << " case " << k;
-                }
+    ForEachLevelTriangle([&](int slot, RwInt32 s, RwInt32 t, const RwV3d* const v[3], const RwV3d& n) {
+        for (int k = 0; k < 24; ++k) {
+            const RwV3d radii{radius(random), radius(random), radius(random)};
+            const RwV3d reach = EllipsoidReach(radii);
+            const RwV3d& corner = *v[k % 3];
+            RwV3d centre{corner.x + unit(random) * 2 * radii.x, corner.y + unit(random) * 2 * radii.y,
+                         corner.z + unit(random) * 2 * radii.z};
+            if (k >= 16) {
+                // Just past the reach from the corner along one axis.
+                const int axis = k % 3;
+                const float side = k % 2 ? 1.0f : -1.0f;
+                centre = corner;
+                (axis == 0 ? centre.x : axis == 1 ? centre.y : centre.z) +=
+                    side * ((axis == 0 ? reach.x : axis == 1 ? reach.y : reach.z) + 0.02f);
             }
+            if (!EllipsoidPlainlyApart(centre, reach, v)) {
+                ++kept;
+                continue;
+            }
+            ++apart;
+            RwV3d closest = centre;
+            ClosestPointOnTriangle(v, &n, &closest);
+            const RwV3d d{centre.x - closest.x, centre.y - closest.y, centre.z - closest.z};
+            // As the move works it out.
+            const RwV3d inverse{1 / (radii.x * radii.x), 1 / (radii.y * radii.y), 1 / (radii.z * radii.z)};
+            const float h = d.x * d.x * inverse.x + d.y * d.y * inverse.y + d.z * d.z * inverse.z;
+            ASSERT_GE(h, 1.0f) << "slot " << slot << " sector " << s << " triangle " << t << " case " << k;
         }
-    }
+    });
     EXPECT_GT(apart, 1000);
     EXPECT_GT(kept, 1000);
 }
