@@ -214,7 +214,11 @@ void ProbeWorld(GroundProbe* probe, const RwLine& line, bool belowOnly) {
     const float dy = line.end.y - line.start.y;
     const bool down = g_shortcuts && dy < 0.0f;
     float from = 0.0f, clip = 1.0f;
-    if (down && belowOnly) from = std::clamp((probe->reference - line.start.y) / dy - ProbeMargin(line), 0.0f, 1.0f);
+    if (down && belowOnly) {
+        // Where the line passes the reference, less the margin (0 for a reference that is not a number).
+        const float t = (probe->reference - line.start.y) / dy - ProbeMargin(line);
+        from = t > 0.0f ? std::min(t, 1.0f) : 0.0f;
+    }
     // A vertical line through a point beside a world meets none of it.
     const bool vertical = line.end.x == line.start.x && line.end.z == line.start.z;
     const RwV3d beside{line.start.x, 0.0f, line.start.z}, across{0.0f, INFINITY, 0.0f};
