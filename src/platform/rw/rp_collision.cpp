@@ -90,6 +90,8 @@ RwStream* SectorRead(RwStream* stream, RwInt32 length, void* object, RwInt32 off
         RpCollTreeDestroy(tree);
         return nullptr;
     }
+    tree->boxesHold = sector->vertices != nullptr && sector->triangles != nullptr &&
+                      RpCollTreeBoxesHold(tree, sector->vertices, sector->triangles);
     RpCollTree*& slot = *RwPluginData<RpCollTree*>(object, offset);
     RpCollTreeDestroy(slot);
     slot = tree;
@@ -114,16 +116,6 @@ RwStream* SectorWrite(RwStream* stream, RwInt32, const void* object, RwInt32 off
         return nullptr;
     }
     return stream;
-}
-
-bool BoxesOverlap(const RwBBox& a, const RwBBox& b) {
-    return a.inf.x <= b.sup.x && a.sup.x >= b.inf.x && a.inf.y <= b.sup.y && a.sup.y >= b.inf.y &&
-           a.inf.z <= b.sup.z && a.sup.z >= b.inf.z;
-}
-
-bool BoxInside(const RwBBox& inner, const RwBBox& outer) {
-    return inner.inf.x >= outer.inf.x && inner.sup.x <= outer.sup.x && inner.inf.y >= outer.inf.y &&
-           inner.sup.y <= outer.sup.y && inner.inf.z >= outer.inf.z && inner.sup.z <= outer.sup.z;
 }
 
 RwReal Axis(const RwV3d& v, int a) {
@@ -263,7 +255,40 @@ RpCollTree* RpCollTreeBuild(const RwV3d* vertices, const RpTriangle* triangles, 
         stack[depth++] = BuildTask{left, task.first, half, task.depth + 1};
     }
     tree->numNodes = static_cast<RwInt32>(used);
+    tree->boxesHold = true;
     return tree;
+}
+
+bool RpCollTreeBoxesHold(const RpCollTree* tree, const RwV3d* vertices, const RpTriangle* triangles) {
+    const auto holds = [](const RwBBox& outer, const RwV3d& p) {
+        return p.x >= outer.inf.x && p.x <= outer.sup.x && p.y >= outer.inf.y && p.y <= outer.sup.y &&
+               p.z >= outer.inf.z && p.z <= outer.sup.z;
+    };
+    if (tree == nullptr || tree->numNodes == 0) {
+        return true;
+    }
+    // The nodes the walks reach, as they reach them (a validated tree's).
+    RwUInt32 stack[rpCOLLTREEMAXDEPTH + 4];
+    int depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+        const RpCollTreeNode& node = tree->nodes[stack[--depth]];
+        if (node.type == rpCOLLTREENODELEAF) {
+            for (RwUInt32 k = 0; k < node.numTriangles; ++k) {
+                const RpTriangle& t = triangles[RpCollTreeTriangleIndex(tree, node.index + k)];
+                for (const RwUInt16 v : t.vertIndex) {
+                    if (!holds(node.box, vertices[v])) return false;
+                }
+            }
+            continue;
+        }
+        for (RwUInt32 c = node.index; c <= node.index + 1; ++c) {
+            const RwBBox& child = tree->nodes[c].box;
+            if (!holds(node.box, child.inf) || !holds(node.box, child.sup)) return false;
+            stack[depth++] = c;
+        }
+    }
+    return true;
 }
 
 void RpCollTreeDestroy(RpCollTree* tree) {
@@ -351,15 +376,21 @@ bool RpCollisionLineBoxRange(const RwV3d* start, const RwV3d* delta, const RwBBo
 }
 
 void RpCollTreeLineIteratorInit(RpCollTreeLineIterator* it, const RpCollTree* tree, const RwLine* line) {
+    RpCollTreeLineIteratorInitRange(it, tree, line, 0.0f, 1.0f);
+}
+
+void RpCollTreeLineIteratorInitRange(RpCollTreeLineIterator* it, const RpCollTree* tree, const RwLine* line,
+                                     RwReal from, RwReal to) {
     it->tree = tree;
     it->start = line->start;
     it->delta = line->end - line->start;
-    it->clip = 1.0f;
+    it->clip = to;
+    it->from = from;
     it->depth = 0;
     RwReal t0 = 0;
     RwReal t1 = 0;
     if (tree != nullptr && tree->numNodes > 0 &&
-        RpCollisionLineBoxRange(&it->start, &it->delta, &tree->nodes[0].box, 0.0f, 1.0f, &t0, &t1)) {
+        RpCollisionLineBoxRange(&it->start, &it->delta, &tree->nodes[0].box, from, to, &t0, &t1)) {
         it->stack[it->depth++] = RpCollTreeLineIterator::Entry{0, t0};
     }
 }
@@ -382,9 +413,9 @@ bool RpCollTreeLineIteratorNext(RpCollTreeLineIterator* it, RwUInt32* first, RwU
         RwReal b0 = 0;
         RwReal b1 = 0;
         const bool hitA =
-            RpCollisionLineBoxRange(&it->start, &it->delta, &nodes[node.index].box, 0.0f, it->clip, &a0, &a1);
+            RpCollisionLineBoxRange(&it->start, &it->delta, &nodes[node.index].box, it->from, it->clip, &a0, &a1);
         const bool hitB =
-            RpCollisionLineBoxRange(&it->start, &it->delta, &nodes[node.index + 1].box, 0.0f, it->clip, &b0, &b1);
+            RpCollisionLineBoxRange(&it->start, &it->delta, &nodes[node.index + 1].box, it->from, it->clip, &b0, &b1);
         const RpCollTreeLineIterator::Entry ea{node.index, a0};
         const RpCollTreeLineIterator::Entry eb{node.index + 1, b0};
         // The farther child goes under the nearer one, so the nearer pops first.
@@ -411,46 +442,28 @@ void RpCollTreeLineIteratorClip(RpCollTreeLineIterator* it, RwReal t) {
     }
 }
 
+
 void RpCollTreeForAllBoxLeaves(const RpCollTree* tree, const RwBBox* box, RpCollTreeBoxCallBack callBack,
                                void* data) {
-    if (tree == nullptr || tree->numNodes == 0) {
-        return;
-    }
-    struct Entry {
-        RwUInt32 node;
-        bool inside;
-    } stack[rpCOLLTREEMAXDEPTH + 4];
-    int depth = 0;
-    stack[depth++] = Entry{0, false};
-    while (depth > 0) {
-        const Entry e = stack[--depth];
-        const RpCollTreeNode& node = tree->nodes[e.node];
-        bool inside = e.inside;
-        if (!inside) {
-            if (!BoxesOverlap(node.box, *box)) {
-                continue;
-            }
-            inside = BoxInside(node.box, *box);
-        }
-        if (node.type == rpCOLLTREENODELEAF) {
-            if (!callBack(tree, node.index, node.numTriangles, inside, data)) {
-                return;
-            }
-            continue;
-        }
-        stack[depth++] = Entry{node.index + 1, inside};
-        stack[depth++] = Entry{node.index, inside};
-    }
+    RpCollTreeForEachBoxLeaf(
+        tree, *box,
+        [&](RwUInt32 first, RwUInt32 count, bool inside) { return callBack(tree, first, count, inside, data); },
+        [](const RwBBox&) { return false; });
 }
 
 void RpWorldSectorLineIteratorInit(RpWorldSectorLineIterator* it, const RpWorld* world, const RwLine* line) {
+    RpWorldSectorLineIteratorInitRange(it, world, line, 0.0f, 1.0f);
+}
+
+void RpWorldSectorLineIteratorInitRange(RpWorldSectorLineIterator* it, const RpWorld* world, const RwLine* line,
+                                        RwReal from, RwReal to) {
     it->world = world;
     it->start = line->start;
     it->delta = line->end - line->start;
-    it->clip = 1.0f;
+    it->clip = to;
     it->depth = 0;
     if (world->rootSector != nullptr) {
-        it->stack[it->depth++] = RpWorldSectorLineIterator::Entry{world->rootSector, 0.0f, 1.0f};
+        it->stack[it->depth++] = RpWorldSectorLineIterator::Entry{world->rootSector, from, to};
     }
 }
 

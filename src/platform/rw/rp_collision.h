@@ -36,6 +36,10 @@ struct RpCollTree {
     RpCollTreeNode* nodes;
     RwInt32 numMapEntries;  // 0: entries are triangle indices
     RwUInt16* map;
+    // Every node's box holds its triangles' vertices and its children's
+    // boxes (true of built trees, checked for read ones); walks that drop
+    // whole subtrees by their boxes need it.
+    RwBool boxesHold = false;
 };
 
 // Registers the collision plug-in on world sectors (stream chunk 0x11D).
@@ -70,8 +74,12 @@ struct RpCollTreeLineIterator {
         RwReal tmin;
     } stack[rpCOLLTREEMAXDEPTH + 4];
     RwInt32 depth;
+    RwReal from = 0.0f;  // leaves that end before it are passed over
 };
 void RpCollTreeLineIteratorInit(RpCollTreeLineIterator* it, const RpCollTree* tree, const RwLine* line);
+// The leaves along the part [from, to] of the segment.
+void RpCollTreeLineIteratorInitRange(RpCollTreeLineIterator* it, const RpCollTree* tree, const RwLine* line,
+                                     RwReal from, RwReal to);
 bool RpCollTreeLineIteratorNext(RpCollTreeLineIterator* it, RwUInt32* first, RwUInt32* count);
 void RpCollTreeLineIteratorClip(RpCollTreeLineIterator* it, RwReal t);
 
@@ -81,6 +89,53 @@ using RpCollTreeBoxCallBack = bool (*)(const RpCollTree* tree, RwUInt32 first, R
                                        void* data);
 void RpCollTreeForAllBoxLeaves(const RpCollTree* tree, const RwBBox* box, RpCollTreeBoxCallBack callBack,
                                void* data);
+// The same walk for callers' own functions: leaf(first, count, inside)
+// returns false to end it, and skip(nodeBox), asked of each met node as it is
+// reached, true to pass over the node and everything under it.
+template <typename Leaf, typename Skip>
+void RpCollTreeForEachBoxLeaf(const RpCollTree* tree, const RwBBox& box, Leaf leaf, Skip skip) {
+    if (tree == nullptr || tree->numNodes == 0) {
+        return;
+    }
+    const auto overlap = [](const RwBBox& a, const RwBBox& b) {
+        return a.inf.x <= b.sup.x && a.sup.x >= b.inf.x && a.inf.y <= b.sup.y && a.sup.y >= b.inf.y &&
+               a.inf.z <= b.sup.z && a.sup.z >= b.inf.z;
+    };
+    const auto within = [](const RwBBox& inner, const RwBBox& outer) {
+        return inner.inf.x >= outer.inf.x && inner.sup.x <= outer.sup.x && inner.inf.y >= outer.inf.y &&
+               inner.sup.y <= outer.sup.y && inner.inf.z >= outer.inf.z && inner.sup.z <= outer.sup.z;
+    };
+    struct Entry {
+        RwUInt32 node;
+        bool inside;
+    } stack[rpCOLLTREEMAXDEPTH + 4];
+    int depth = 0;
+    stack[depth++] = Entry{0, false};
+    while (depth > 0) {
+        const Entry e = stack[--depth];
+        const RpCollTreeNode& node = tree->nodes[e.node];
+        bool inside = e.inside;
+        if (!inside) {
+            if (!overlap(node.box, box)) {
+                continue;
+            }
+            inside = within(node.box, box);
+        }
+        if (skip(node.box)) {
+            continue;
+        }
+        if (node.type == rpCOLLTREENODELEAF) {
+            if (!leaf(node.index, static_cast<RwUInt32>(node.numTriangles), inside)) {
+                return;
+            }
+            continue;
+        }
+        stack[depth++] = Entry{node.index + 1, inside};
+        stack[depth++] = Entry{node.index, inside};
+    }
+}
+// Whether the tree's boxes hold what lies under them (RpCollTree::boxesHold).
+bool RpCollTreeBoxesHold(const RpCollTree* tree, const RwV3d* vertices, const RpTriangle* triangles);
 
 // World sectors along a segment, nearest first. Clip stops sectors that
 // begin beyond t.
@@ -97,6 +152,9 @@ struct RpWorldSectorLineIterator {
     RwInt32 depth;
 };
 void RpWorldSectorLineIteratorInit(RpWorldSectorLineIterator* it, const RpWorld* world, const RwLine* line);
+// The sectors along the part [from, to] of the segment.
+void RpWorldSectorLineIteratorInitRange(RpWorldSectorLineIterator* it, const RpWorld* world, const RwLine* line,
+                                        RwReal from, RwReal to);
 RpWorldSector* RpWorldSectorLineIteratorNext(RpWorldSectorLineIterator* it);
 void RpWorldSectorLineIteratorClip(RpWorldSectorLineIterator* it, RwReal t);
 

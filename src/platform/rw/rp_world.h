@@ -47,6 +47,10 @@ struct RpWorld {
     RwCamera* cameraFirst;
     RwCamera* cameraLast;
     RwInt32 renderOrder;  // an RpWorldRenderOrder
+    // The box around all its sectors' boxes, for a read world
+    // (sectorsBoxKnown): a walk can pass over a world its query misses.
+    RwBBox sectorsBox;
+    RwBool sectorsBoxKnown;
 };
 
 // The order RwCameraForAllSectorsInFrustum hands sectors out in: by the
@@ -95,6 +99,10 @@ RpWorld* RpWorldForAllLights(RpWorld* world, RpLightCallBack callBack, void* dat
 RpWorld* RpWorldForAllWorldSectors(RpWorld* world, RpWorldSectorCallBack callBack, void* data);
 RpWorld* RpWorldForAllMaterials(RpWorld* world, RpMaterialCallBack callBack, void* data);
 // Sectors whose box overlaps the given one, found through the tree.
+// Whether a read world's sectors all lie plainly beyond the box of the half
+// sizes about the centre along an axis (by more than a rounding's margin),
+// so that no walk of that box, or of a line inside it, meets any of them.
+bool RpWorldSectorsPlainlyMiss(const RpWorld* world, const RwV3d& centre, const RwV3d& half);
 RpWorld* RpWorldForAllWorldSectorsInBox(RpWorld* world, const RwBBox* box, RpWorldSectorCallBack callBack,
                                         void* data);
 

@@ -1,5 +1,6 @@
 #include "platform/rw/rp_world_reader.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/rw/rp_world.h"
@@ -219,6 +220,14 @@ RpWorld* ReadWorld(RwStream* stream, RwUInt32 chunkLength) {
     }
     world->numTriangles = static_cast<RwInt32>(head.numTriangles);
     world->numVertices = static_cast<RwInt32>(head.numVertices);
+    world->sectorsBox = world->sectors[0]->boundingBox;
+    for (RwInt32 i = 1; i < world->numWorldSectors; ++i) {
+        const RwBBox& b = world->sectors[i]->boundingBox;
+        RwBBox& u = world->sectorsBox;
+        u.inf = RwV3d{std::min(u.inf.x, b.inf.x), std::min(u.inf.y, b.inf.y), std::min(u.inf.z, b.inf.z)};
+        u.sup = RwV3d{std::max(u.sup.x, b.sup.x), std::max(u.sup.y, b.sup.y), std::max(u.sup.z, b.sup.z)};
+    }
+    world->sectorsBoxKnown = true;
     return world;
 }
 

@@ -126,6 +126,8 @@ void PrepareContext(MoveContext& c, GameEntity* entity, RwFrame* frame, const Rw
     SetRadius(c, queryRadius);
 }
 
+bool g_shortcuts = true;
+
 bool CentreInView(const RwV3d& centre) {
     RwCamera* camera = GetLevelCamera();
     RwFrame* frame = camera ? RwCameraGetFrame(camera) : nullptr;
@@ -141,18 +143,93 @@ bool CentreInView(const RwV3d& centre) {
 // section slot.
 void GatherSectors(const RwSphere& sphere) {
     ResetCollisionFifo();
+    const RwV3d& c = sphere.center;
+    const float r = sphere.radius;
     for (int slot = 0; slot < kSectionSlots; ++slot) {
-        if (RpWorld* world = SlotCollisionWorld(slot)) CollectSphereSectors(world, &sphere);
+        RpWorld* world = SlotCollisionWorld(slot);
+        if (!world || (g_shortcuts && RpWorldSectorsPlainlyMiss(world, c, RwV3d{r, r, r}))) continue;
+        CollectSphereSectors(world, &sphere);
     }
 }
 
-// The world probe straight down (and up) through a point.
-void ProbeWorld(GroundProbe* probe, const RwLine& line) {
+// A stretch of a probe's line, in its parameter, well past the rounding of
+// the heights its hits give.
+float ProbeMargin(const RwLine& line) {
+    const float dy = std::fabs(line.end.y - line.start.y);
+    return (1e-5f * dy + 1e-6f * std::fabs(line.start.y) + 1e-3f) / dy;
+}
+
+// One world's part of a downward probe from t 'from' on, sector by sector
+// and leaf by leaf in the order of the world's own line walk, each walk
+// clipped once a hit below the reference is found: what begins plainly
+// farther down can neither be above the reference nor beat that hit.
+void ProbeWorldDown(RpWorld* world, RpIntersection* in, GroundProbe* probe, float from, float* clip) {
+    const RwLine& line = in->t.line;
+    const float margin = ProbeMargin(line);
+    RpWorldSectorLineIterator sectors;  // set up by its Init: no need to clear its stack
+    RpWorldSectorLineIteratorInitRange(&sectors, world, &line, from, *clip);
+    while (RpWorldSector* sector = RpWorldSectorLineIteratorNext(&sectors)) {
+        if (sector->numTriangles <= 0 || !sector->vertices || !sector->triangles) continue;
+        RpCollTreeLineIterator leaves;
+        RpCollTreeLineIterator* walking = nullptr;  // the sector's leaves, when it has a tree
+        const auto visit = [&](RwInt32 index) {
+            const RpTriangle& t = sector->triangles[index];
+            RpCollisionTriangle tri{};
+            for (int k = 0; k < 3; ++k) tri.vertices[k] = &sector->vertices[t.vertIndex[k]];
+            RwReal distance = 0.0f;
+            if (!RpCollisionLineTriangleTest(&line, tri.vertices[0], tri.vertices[1], tri.vertices[2], &distance))
+                return;
+            tri.point = *tri.vertices[0];
+            tri.index = index;
+            tri.normal = RpCollisionTriangleNormal(tri.vertices[0], tri.vertices[1], tri.vertices[2]);
+            const bool had = probe->foundBelow;
+            const float before = probe->below;
+            GroundProbeCallback(in, sector, &tri, distance, probe);
+            if (probe->foundBelow && (!had || probe->below != before) && distance + margin < *clip) {
+                *clip = distance + margin;
+                RpWorldSectorLineIteratorClip(&sectors, *clip);
+                if (walking) RpCollTreeLineIteratorClip(walking, *clip);
+            }
+        };
+        const RpCollTree* tree = RpCollisionWorldSectorGetCollTree(sector);
+        if (!tree) {
+            for (RwInt32 i = 0; i < sector->numTriangles; ++i) visit(i);
+            continue;
+        }
+        RpCollTreeLineIteratorInitRange(&leaves, tree, &line, from, *clip);
+        walking = &leaves;
+        RwUInt32 first = 0, count = 0;
+        while (RpCollTreeLineIteratorNext(&leaves, &first, &count)) {
+            for (RwUInt32 i = 0; i < count; ++i) visit(RpCollTreeTriangleIndex(tree, first + i));
+        }
+    }
+}
+
+// The world probe straight down (and up) through a point. Only what lies
+// below the reference counts when belowOnly: the walks begin just above it.
+void ProbeWorld(GroundProbe* probe, const RwLine& line, bool belowOnly) {
     RpIntersection in{};
     in.type = rpINTERSECTLINE;
     in.t.line = line;
+    const float dy = line.end.y - line.start.y;
+    const bool down = g_shortcuts && dy < 0.0f;
+    float from = 0.0f, clip = 1.0f;
+    if (down && belowOnly) {
+        // Where the line passes the reference, less the margin (0 for a reference that is not a number).
+        const float t = (probe->reference - line.start.y) / dy - ProbeMargin(line);
+        from = t > 0.0f ? std::min(t, 1.0f) : 0.0f;
+    }
+    // A vertical line through a point beside a world meets none of it.
+    const bool vertical = line.end.x == line.start.x && line.end.z == line.start.z;
+    const RwV3d beside{line.start.x, 0.0f, line.start.z}, across{0.0f, INFINITY, 0.0f};
     for (int slot = 0; slot < kSectionSlots; ++slot) {
-        if (RpWorld* world = SlotCollisionWorld(slot)) RpCollisionWorldForAllIntersections(world, &in, GroundProbeCallback, probe);
+        RpWorld* world = SlotCollisionWorld(slot);
+        if (!world || (down && vertical && RpWorldSectorsPlainlyMiss(world, beside, across))) continue;
+        if (down) {
+            ProbeWorldDown(world, &in, probe, from, &clip);
+        } else {
+            RpCollisionWorldForAllIntersections(world, &in, GroundProbeCallback, probe);
+        }
     }
 }
 
@@ -318,12 +395,15 @@ bool VerticalHit(const RwV3d& top, const RwV3d& bottom, const WorldTriangle& w, 
     return true;
 }
 
-void ProbeLine(GroundProbe* probe, float reference, const RwV3d& from, const RwV3d& to) {
+void ProbeLine(GroundProbe* probe, float reference, const RwV3d& from, const RwV3d& to, bool belowOnly = false) {
     probe->reference = reference;
-    ProbeWorld(probe, RwLine{from, to});
+    ProbeWorld(probe, RwLine{from, to}, belowOnly);
 }
 
 }  // namespace
+
+void SetMoveCollisionShortcuts(bool on) { g_shortcuts = on; }
+bool MoveCollisionShortcuts() { return g_shortcuts; }
 
 MoveContext* MoveContextOfSphere(RpIntersection* sphere) { return reinterpret_cast<MoveContext*>(sphere); }
 
@@ -393,6 +473,7 @@ struct LeafWalk {
     MoveContext* context;
     bool box;  // the shadow gather: a box test for partial leaves
     RwBBox queryBox;
+    const RwV3d* reach;  // the move's ellipsoid reach when far triangles may be passed over
 };
 
 bool VisitLeaf(const RpCollTree* tree, RwUInt32 first, RwUInt32 count, bool inside, void* data) {
@@ -415,6 +496,10 @@ bool VisitLeaf(const RpCollTree* tree, RwUInt32 first, RwUInt32 count, bool insi
             GetShadowTriangles().Append(v, &tri.normal);
             continue;
         }
+        // The centre moves only on a contact, and a triangle passed over
+        // here makes none.
+        if (walk->reach && EllipsoidPlainlyApart(walk->intersection->t.sphere.center, *walk->reach, tri.vertices))
+            continue;
         if (inside) {
             tri.normal = RpCollisionTriangleNormal(tri.vertices[0], tri.vertices[1], tri.vertices[2]);
         } else {
@@ -493,8 +578,21 @@ void SphereQueryCollected(RpIntersection* intersection, RpIntersectionCallBackAt
         context->world = world;
         const RpCollTree* tree = TreeMeeting(sector, box);
         if (!tree) continue;
-        LeafWalk walk{intersection, sector, triangleCallback, context, false, box};
-        RpCollTreeForAllBoxLeaves(tree, &box, VisitLeaf, &walk);
+        const RwV3d* reach = context->skipsFarTriangles ? &context->ellipsoidReach : nullptr;
+        LeafWalk walk{intersection, sector, triangleCallback, context, false, box, reach};
+        const auto leaf = [&](RwUInt32 first, RwUInt32 count, bool inside) {
+            return VisitLeaf(tree, first, count, inside, &walk);
+        };
+        if (reach && tree->boxesHold) {
+            // A subtree wholly beyond the reach: each of its triangles would
+            // be passed over in turn, the centre staying where it is.
+            const RwV3d& centre = intersection->t.sphere.center;
+            RpCollTreeForEachBoxLeaf(tree, box, leaf, [&](const RwBBox& node) {
+                return EllipsoidPlainlyApartFromBox(centre, *reach, node);
+            });
+        } else {
+            RpCollTreeForEachBoxLeaf(tree, box, leaf, [](const RwBBox&) { return false; });
+        }
     }
 }
 
@@ -506,7 +604,7 @@ void GatherShadowTriangles(const RwSphere* sphere, MoveContext*) {
         if (!sector || !SectorWalkable(sector)) return;
         const RpCollTree* tree = TreeMeeting(sector, box);
         if (!tree) return;
-        LeafWalk walk{nullptr, sector, nullptr, nullptr, true, box};
+        LeafWalk walk{nullptr, sector, nullptr, nullptr, true, box, nullptr};
         RpCollTreeForAllBoxLeaves(tree, &box, VisitLeaf, &walk);
     });
 }
@@ -842,6 +940,8 @@ void SweepEllipsoid(MoveContext& c, GameEntity* entity, RwFrame* frame, const Rw
         queryRadius += kNearSkin;
     }
     PrepareContext(c, entity, frame, centreOffset, stepFlag, radii, stepHeight, contactRecord, queryRadius);
+    c.skipsFarTriangles = g_shortcuts && !contactRecord && !(entity && entity->HasState(eEntityBlobShadow));
+    c.ellipsoidReach = EllipsoidReach(radii);
     GatherSectors(c.sphere.t.sphere);
     if (CentreInView(Centre(c))) GatherShadowTriangles(&c.sphere.t.sphere, &c);
     SphereQueryCollected(&c.sphere, atomicCallback, triangleCallback, &c);
@@ -869,8 +969,9 @@ void MoveEllipsoid(GameEntity* entity, RwFrame* frame, const RwV3d* centreOffset
     GroundProbe probe;
     if (entity && (entity->m_queryMask & kQueryWorld)) {
         const RwV3d& centre = Centre(c);
+        // Only the highest ground below the frame is read.
         ProbeLine(&probe, FramePosition(frame).y, RwV3d{centre.x, centre.y + 500000.0f, centre.z},
-                  RwV3d{centre.x, centre.y - 500000.0f, centre.z});
+                  RwV3d{centre.x, centre.y - 500000.0f, centre.z}, true);
     }
     if (groundFound) *groundFound = probe.foundBelow ? 1 : 0;
     if (groundHeight) *groundHeight = probe.foundBelow ? probe.below + (radii->y - centreOffset->y) : 1e37f;

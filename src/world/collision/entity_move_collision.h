@@ -120,7 +120,19 @@ struct MoveContext {
     float heightBias = 0.0f;
     float resolveRadius = 0.0f;
     int groundSurface = -1;  // the surface index of the ground it found
+    // An ellipsoid move whose world triangles act only on a contact (no
+    // contact record, no shadow list): the walk passes over those plainly
+    // beyond the ellipsoid's reach (EllipsoidReach) from its centre.
+    int skipsFarTriangles = 0;
+    RwV3d ellipsoidReach{0.0f, 0.0f, 0.0f};
 };
+
+// The moves' shortcuts (on by default): the ellipsoid moves pass over world
+// triangles plainly beyond their reach, and the ground probes end their walks
+// where nothing left can change what they find. Off, every walk goes through
+// all that its boxes and lines meet, as a check that both find the same.
+void SetMoveCollisionShortcuts(bool on);
+bool MoveCollisionShortcuts();
 
 // The move context whose query sphere this is.
 MoveContext* MoveContextOfSphere(RpIntersection* sphere);

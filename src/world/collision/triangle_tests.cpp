@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace rwmath;
 
@@ -81,6 +82,13 @@ float ClosestPointOnTriangle(const RwV3d* const vertices[3], const RwV3d* normal
     }
     *point = answer;
     return best;
+}
+
+RwV3d EllipsoidReach(const RwV3d& radii) {
+    const auto reach = [](float r) {
+        return r != 0.0f ? std::fabs(r) * 1.0001f + 1e-2f : std::numeric_limits<float>::infinity();
+    };
+    return RwV3d{reach(radii.x), reach(radii.y), reach(radii.z)};
 }
 
 bool ClosestPointInTriangle(RwV3d* out, const RwV3d* point, const RwV3d* const vertices[3], const RwV3d* normal,

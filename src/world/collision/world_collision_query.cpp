@@ -352,8 +352,17 @@ void SphereQuerySections(ExplosionRecord* record) {
     in.t.sphere.radius = std::max({record->radiusX, record->radiusY, record->radiusZ});
     record->queryId = CollisionQueryId();
     SphereQueryWalk walk{record};
+    const RwV3d half{in.t.sphere.radius, in.t.sphere.radius, in.t.sphere.radius};
     for (int slot = 0; slot <= kQueryLevelSlot; ++slot) {
-        if (RpWorld* world = SlotCollisionWorld(slot)) RpWorldForAllAtomicIntersections(world, &in, SphereQueryAtomicCallback, &walk);
+        RpWorld* world = SlotCollisionWorld(slot);
+        if (!world) continue;
+        // A world beside the blast ties none of its atomics to it; the
+        // frames are brought up to date as its walk would.
+        if (RpWorldSectorsPlainlyMiss(world, in.t.sphere.center, half)) {
+            RwFrameSyncDirty();
+            continue;
+        }
+        RpWorldForAllAtomicIntersections(world, &in, SphereQueryAtomicCallback, &walk);
     }
 }
 

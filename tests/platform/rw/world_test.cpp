@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -55,12 +56,20 @@ TEST_F(WorldTest, WriterWorldReadsBackWithItsTreeSectorsAndCollisionData) {
     EXPECT_FLOAT_EQ(RpWorldGetBBox(world)->sup.x, 100.0f);
 
     // Every triangle lands in exactly one sector, inside that sector's box,
-    // and every sector's tree covers its triangles once.
+    // and every sector's tree covers its triangles once. The box around the
+    // sectors holds each of them and touches the outermost.
+    ASSERT_TRUE(world->sectorsBoxKnown);
+    RwBBox around{world->sectors[0]->boundingBox};
     RwInt32 triangles = 0;
     for (RwInt32 i = 0; i < world->numWorldSectors; ++i) {
         RpWorldSector* sector = world->sectors[i];
         EXPECT_LE(sector->numTriangles, 64);
         triangles += sector->numTriangles;
+        EXPECT_TRUE(Inside(sector->boundingBox.inf, world->sectorsBox));
+        EXPECT_TRUE(Inside(sector->boundingBox.sup, world->sectorsBox));
+        const RwBBox& b = sector->boundingBox;
+        around.inf = {std::min(around.inf.x, b.inf.x), std::min(around.inf.y, b.inf.y), std::min(around.inf.z, b.inf.z)};
+        around.sup = {std::max(around.sup.x, b.sup.x), std::max(around.sup.y, b.sup.y), std::max(around.sup.z, b.sup.z)};
         for (RwInt32 v = 0; v < sector->numVertices; ++v) {
             EXPECT_TRUE(Inside(sector->vertices[v], sector->boundingBox));
         }
@@ -79,6 +88,7 @@ TEST_F(WorldTest, WriterWorldReadsBackWithItsTreeSectorsAndCollisionData) {
         EXPECT_EQ(std::set<RwInt32>(covered.begin(), covered.end()).size(), covered.size());
     }
     EXPECT_EQ(triangles, 800);
+    EXPECT_EQ(std::memcmp(&around, &world->sectorsBox, sizeof around), 0);
     RpWorldDestroy(world);
     EXPECT_EQ(RpMaterialGetRegistry().LiveObjects(), 0);
     EXPECT_EQ(RpWorldSectorGetRegistry().LiveObjects(), 0);
@@ -272,6 +282,54 @@ TEST_F(WorldTest, CollisionTreesThatAreNotTreesAreRefused) {
     tree.numMapEntries = 4;
     EXPECT_FALSE(RpCollTreeValidate(&tree, 4));
     EXPECT_TRUE(LogContains("map entry"));
+}
+
+// Walks that drop a subtree by its box rely on the box holding what lies
+// under it: built and written trees do; a read tree whose leaf box misses a
+// vertex is still taken, marked as not holding.
+TEST_F(WorldTest, ACollisionTreeIsMarkedAsHoldingItsTrianglesOnlyWhenItsBoxesDo) {
+    const std::vector<std::uint8_t> bytes = rwwriter::WriteWorld(GridWorld(8, 10.0f, 200));
+    RpWorld* world = ReadWorld(bytes);
+    ASSERT_NE(world, nullptr);
+    RpWorldSector* sector = world->sectors[0];
+    RpCollTree* tree = RpCollisionWorldSectorGetCollTree(sector);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GT(tree->numNodes, 2);
+    EXPECT_TRUE(tree->boxesHold);
+    EXPECT_TRUE(RpCollTreeBoxesHold(tree, sector->vertices, sector->triangles));
+    int leaf = -1;
+    for (int i = tree->numNodes - 1; i >= 0 && leaf < 0; --i) {
+        if (tree->nodes[i].type == rpCOLLTREENODELEAF) leaf = i;
+    }
+    ASSERT_GT(leaf, 0);
+    // A child poking out of its parent, then a leaf short of its vertices.
+    const RpCollTreeNode kept = tree->nodes[leaf];
+    tree->nodes[leaf].box.sup.y += 1.0f;
+    EXPECT_FALSE(RpCollTreeBoxesHold(tree, sector->vertices, sector->triangles));
+    tree->nodes[leaf] = kept;
+    RpCollTreeNode shrunk = kept;
+    shrunk.box.sup.x = (kept.box.inf.x + kept.box.sup.x) * 0.5f;
+    tree->nodes[leaf] = shrunk;
+    EXPECT_FALSE(RpCollTreeBoxesHold(tree, sector->vertices, sector->triangles));
+    std::vector<std::uint8_t> changed = bytes;
+    bool found = false;
+    for (std::size_t i = 0; !found && i + sizeof kept <= changed.size(); ++i) {
+        if (std::memcmp(&changed[i], &kept, sizeof kept) == 0) {
+            std::memcpy(&changed[i], &shrunk, sizeof shrunk);
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found);
+    RpWorld* reread = ReadWorld(changed);
+    ASSERT_NE(reread, nullptr);
+    int marked = 0;
+    for (RwInt32 i = 0; i < reread->numWorldSectors; ++i) {
+        const RpCollTree* t = RpCollisionWorldSectorGetCollTree(reread->sectors[i]);
+        marked += t != nullptr && !t->boxesHold ? 1 : 0;
+    }
+    EXPECT_EQ(marked, 1);
+    RpWorldDestroy(reread);
+    RpWorldDestroy(world);
 }
 
 TEST_F(WorldTest, WriterColoursAndTextureCoordinatesFollowTheirVerticesIntoEachSector) {
