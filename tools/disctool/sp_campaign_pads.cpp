@@ -48,12 +48,35 @@ static PadScriptWriter DamagedSavePad() {
 
 std::string SpDamagedSavePadScript() { return DamagedSavePad().Text(); }
 
-bool WriteSpDamagedSavePadScript(const std::string& path) {
-    std::string error;
-    if (!DamagedSavePad().Save(path, &error)) {
-        std::fprintf(stderr, "disctool: %s\n", error.c_str());
+std::string SpDeathPadScript() {
+    PadScriptWriter pad;
+    pad.Comment("level 38 at difficulty 2: the guard's hit kills him, the level restarts, and the trigger is used");
+    pad.Comment("as soon as it is on again");
+    pad.State(0, 0, "-");
+    pad.After("player 0: hit by a bullet of 25.0, health 0.000");
+    pad.After("end-of-level trigger: \"");
+    Press(pad, 2, "cross");
+    return pad.Text() + SpResaveAnswersScript();
+}
+
+namespace {
+
+bool WriteText(const std::string& text, const std::string& path, const char* what) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) std::fclose(f);
+    if (!ok) {
+        std::fprintf(stderr, "disctool: cannot write %s\n", path.c_str());
         return false;
     }
-    std::printf("disctool: wrote the damaged-save pad script %s\n", path.c_str());
+    std::printf("disctool: wrote the %s pad script %s\n", what, path.c_str());
     return true;
 }
+
+}  // namespace
+
+bool WriteSpDamagedSavePadScript(const std::string& path) {
+    return WriteText(SpDamagedSavePadScript(), path, "damaged-save");
+}
+
+bool WriteSpDeathPadScript(const std::string& path) { return WriteText(SpDeathPadScript(), path, "death"); }

@@ -14,3 +14,9 @@ std::string SpResaveAnswersScript();
 std::string SpDamagedSavePadScript();
 // Writes it to path; false with a message on standard error.
 bool WriteSpDamagedSavePadScript(const std::string& path);
+// Level 38 at difficulty 2, where the guard's one hit takes the half of
+// his health that level 37 left him: the player dies, the level restarts,
+// and once its end-of-level trigger is on again he uses it at once: the
+// campaign's end, the credits and the save over the one in use.
+std::string SpDeathPadScript();
+bool WriteSpDeathPadScript(const std::string& path);
