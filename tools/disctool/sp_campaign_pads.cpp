@@ -1,9 +1,9 @@
 #include "disctool/sp_campaign_pads.h"
 
+#include "disctool/sp_levels.h"
 #include "pad_script/pad_script_writer.h"
 
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
@@ -32,7 +32,7 @@ std::string SpResaveAnswersScript() {
     return pad.Text();
 }
 
-static PadScriptWriter DamagedSavePad() {
+std::string SpDamagedSavePadScript() {
     PadScriptWriter pad;
     pad.Comment("level 37 over a damaged save: the trigger used, the save confirmed, the damage seen, and the game");
     pad.Comment("goes on without saving");
@@ -43,10 +43,8 @@ static PadScriptWriter DamagedSavePad() {
     pad.After("memory card: page 25 $MCCorrupted");
     Press(pad, 10, "cross");
     Yes(pad, "memory card: page 30 $MCContinueWOSaving");
-    return pad;
+    return pad.Text();
 }
-
-std::string SpDamagedSavePadScript() { return DamagedSavePad().Text(); }
 
 std::string SpDeathPadScript() {
     PadScriptWriter pad;
@@ -59,24 +57,10 @@ std::string SpDeathPadScript() {
     return pad.Text() + SpResaveAnswersScript();
 }
 
-namespace {
-
-bool WriteText(const std::string& text, const std::string& path, const char* what) {
-    FILE* f = std::fopen(path.c_str(), "w");
-    const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (f) std::fclose(f);
-    if (!ok) {
-        std::fprintf(stderr, "disctool: cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("disctool: wrote the %s pad script %s\n", what, path.c_str());
-    return true;
-}
-
-}  // namespace
-
 bool WriteSpDamagedSavePadScript(const std::string& path) {
-    return WriteText(SpDamagedSavePadScript(), path, "damaged-save");
+    return WriteSpPadText(SpDamagedSavePadScript(), path, "the damaged-save pad script");
 }
 
-bool WriteSpDeathPadScript(const std::string& path) { return WriteText(SpDeathPadScript(), path, "death"); }
+bool WriteSpDeathPadScript(const std::string& path) {
+    return WriteSpPadText(SpDeathPadScript(), path, "the death pad script");
+}

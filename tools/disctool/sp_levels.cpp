@@ -229,6 +229,10 @@ bool WriteSpPadScript(int level, const std::string& path) {
     return WritePadText(text, path, "the pad script of level " + std::to_string(level));
 }
 
+bool WriteSpPadText(const std::string& text, const std::string& path, const std::string& what) {
+    return WritePadText(text, path, what);
+}
+
 bool WriteSpLeanPadScript(const std::string& path) {
     return WritePadText(SpLeanPadScript(true), path, "the lean pad script of level 37");
 }
