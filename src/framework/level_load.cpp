@@ -408,7 +408,7 @@ void LevelEndProgress(LevelEndPath path) {
     settings->carriedState = record;
     settings->progressRecorded = 1;
     if (settings->progressLevel < GetCurrentLevel()) settings->progressLevel = GetCurrentLevel();
-    if (path == LevelEndPath::Quit) {
+    if (path != LevelEndPath::NextLevel) {
         if (auto saveFlow = GetLevelEndHooks().saveFlow) saveFlow();
     }
     MC_FillSaveBlock(settings->lastProfileBlock);

@@ -72,11 +72,13 @@ void SetCarryOverSource(CarryOverSource source);
 // Cancels the loads, releases the sections and lends the first section
 // slot's block to the memory-card save.
 void LevelEndCleanup();
-// How a level ends: through the quit path (the save is offered) or on to
-// the next level.
-enum class LevelEndPath { Quit, NextLevel };
-// The player's carried state into the settings record; on the quit path
-// the memory-card save conversation; then the record's last profile block.
+// How a level ends: through the quit path (the save is offered), on to the
+// next level in the same run, or on to a next level that a later run plays
+// (the campaign hands back between levels, so the save is offered there too).
+enum class LevelEndPath { Quit, NextLevel, NextLevelInLaterRun };
+// The player's carried state into the settings record; on the quit path and
+// before a later run the memory-card save conversation; then the record's
+// last profile block.
 void LevelEndProgress(LevelEndPath path);
 // The two lines that warn, while the level end's save writes, not to take
 // the card out.

@@ -148,13 +148,14 @@ protected:
 };
 
 // Run 1 plays level 37: the player uses the end-of-level trigger, the
-// level fades, the outro plays centred, and the boot program gets the
-// record back with level 38 next and the player's state carried. Run 2
-// plays level 38: two seconds paused by start and a pause by the pulled
-// pad are silent, the trigger there quits the campaign: the credits play
-// centred, the save pages are answered, and the record and the card's save
-// carry the campaign's progress at difficulty 1. A second play of the same
-// disc, pads and record gives the same frames, sound, record and card.
+// level fades, the outro plays centred, the save pages are answered, and
+// the boot program gets the record back with level 38 next and the
+// player's state carried. Run 2 plays level 38: two seconds paused by start
+// and a pause by the pulled pad are silent, the trigger there quits the
+// campaign: the credits play centred, the save pages write over run 1's
+// save, and the record and the card's save carry the campaign's progress
+// at difficulty 1. A second play of the same disc, pads and record gives
+// the same frames, sound, record and card.
 TEST_F(SpCampaignRunTest, TheTwoLevelsEndAtTheirTriggersWithTheMoviesAndTheSaveTheSameEachPlay) {
     const Play p = PlayCampaign("a");
     ASSERT_EQ(p.runs.size(), 2u) << (p.runs.empty() ? "" : p.runs.back().out);
@@ -166,7 +167,8 @@ TEST_F(SpCampaignRunTest, TheTwoLevelsEndAtTheirTriggersWithTheMoviesAndTheSaveT
     const std::string& first = p.runs[0].out;
     EXPECT_NE(first.find("end-of-level trigger: \"You reached the end of the level\""), std::string::npos) << first;
     EXPECT_NE(first.find("hit by a bullet"), std::string::npos) << "the guard fires at him\n" << first;
-    EXPECT_EQ(first.find("memory card: page"), std::string::npos) << "a level that goes on saves nothing";
+    EXPECT_NE(first.find("memory card: the progress was saved"), std::string::npos)
+        << "the next level is a later run's: the level end saves\n" << first;
     EXPECT_GT(ShotsShowingTheMovie(Shots(p.folder + "/shots-1"), SpOutroMovieSpec(), 128, 112), 10);
 
     const std::string& second = p.runs[1].out;

@@ -12,6 +12,8 @@
 //                                         outro and credits movies below DIR
 //   disctool sp-pad LEVEL FILE            writes the pad script of single-player level 37 or 38
 //   disctool sp-pad lean FILE             writes level 37's pad script that leans left and right
+//   disctool sp-pad damaged FILE          writes level 37's pad script over a damaged save (scripts/campaign)
+//   disctool sp-pad death FILE            writes level 38's pad script at difficulty 2: a death, the restart, the end
 //   disctool match-scripts TYPE N DIR     writes the pad and menu scripts of a networked match of game
 //                                         type TYPE (1 or 8) on N consoles (2 or 3) into DIR
 //   disctool front-pad ROAD FILE          writes the pad script of the front end's pages: host, join,
@@ -24,6 +26,7 @@
 #include "disctool/demo_player.h"
 #include "disctool/demo_save_answers.h"
 #include "disctool/demo_texts.h"
+#include "disctool/sp_campaign_pads.h"
 #include "disctool/sp_levels.h"
 #include "disctool/startup_files.h"
 
@@ -39,7 +42,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] [--net-avatars] DIR | "
                  "disctool pad FILE | disctool save-pad FILE | disctool pause-pad FILE | disctool sp DIR | "
-                 "disctool sp-pad 37|38|lean FILE | disctool match-scripts 1|8 2|3 DIR | "
+                 "disctool sp-pad 37|38|lean|damaged|death FILE | disctool match-scripts 1|8 2|3 DIR | "
                  "disctool front-pad host|join|instant|tour|down|leave|netconfig FILE\n");
     return 2;
 }
@@ -71,6 +74,8 @@ int main(int argc, char** argv) {
     }
     if (argc == 4 && std::strcmp(argv[1], "sp-pad") == 0) {
         if (std::strcmp(argv[2], "lean") == 0) return WriteSpLeanPadScript(argv[3]) ? 0 : 1;
+        if (std::strcmp(argv[2], "damaged") == 0) return WriteSpDamagedSavePadScript(argv[3]) ? 0 : 1;
+        if (std::strcmp(argv[2], "death") == 0) return WriteSpDeathPadScript(argv[3]) ? 0 : 1;
         int level = 0;
         if (!ParseFrames(argv[2], level)) return Usage();
         return WriteSpPadScript(level, argv[3]) ? 0 : 1;

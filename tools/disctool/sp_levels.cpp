@@ -12,6 +12,7 @@
 #include "disctool/demo_script.h"
 #include "disctool/demo_soldiers.h"
 #include "disctool/demo_weapons.h"
+#include "disctool/sp_campaign_pads.h"
 #include "godwriter/god_records.h"
 #include "pad_script/pad_script_writer.h"
 
@@ -183,11 +184,12 @@ bool WriteSinglePlayerLevels(const std::string& root, std::string& error) {
 std::string SpPadScript(int level) {
     PadScriptWriter pad;
     if (level == kSpFirstLevel) {
-        pad.Comment("level 37: once the end-of-level trigger round him is on, the player uses it");
+        pad.Comment("level 37: once the end-of-level trigger round him is on, the player uses it; the level end");
+        pad.Comment("offers the save");
         pad.State(0, 0, "-");
         pad.After("end-of-level trigger: \"");
         pad.Later(120, 0, "cross").Later(123, 0, "-");
-        return pad.Text();
+        return pad.Text() + DemoSaveAnswersScript();
     }
     if (level != kSpFirstLevel + 1) return {};
     pad.Comment("level 38: once the end-of-level trigger is on, two seconds paused by start, then the pad pulled");
@@ -199,7 +201,7 @@ std::string SpPadScript(int level) {
     pad.Later(300, 0, "unplugged").Later(360, 0, "-");
     pad.Later(390, 0, "start").Later(393, 0, "-");
     pad.Later(450, 0, "cross").Later(453, 0, "-");
-    return pad.Text() + DemoSaveAnswersScript();
+    return pad.Text() + SpResaveAnswersScript();
 }
 
 std::string SpLeanPadScript(bool leaning) {
@@ -225,6 +227,10 @@ bool WriteSpPadScript(int level, const std::string& path) {
         return false;
     }
     return WritePadText(text, path, "the pad script of level " + std::to_string(level));
+}
+
+bool WriteSpPadText(const std::string& text, const std::string& path, const std::string& what) {
+    return WritePadText(text, path, what);
 }
 
 bool WriteSpLeanPadScript(const std::string& path) {

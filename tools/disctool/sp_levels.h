@@ -52,6 +52,9 @@ bool WriteSinglePlayerLevels(const std::string& root, std::string& error);
 std::string SpPadScript(int level);
 // Writes it to path; false with a message on standard error.
 bool WriteSpPadScript(int level, const std::string& path);
+// Writes a pad script's text to path, saying what it wrote; false with a
+// message on standard error.
+bool WriteSpPadText(const std::string& text, const std::string& path, const std::string& what);
 
 // Level 37's lean, on these frames (entries 0 to 6): L2 takes the grenade
 // out at 0 (a rifle zooms while aim is held, and a zoomed view does not

@@ -925,6 +925,7 @@ const std::vector<Harness>& Harnesses() {
         {"image_index", ImageIndexSeeds},
         {"mc_text_map", McTextMapSeeds},
         {"card_slots", CardSlotSeeds},
+        {"saved_campaign", CardSlotSeeds},
         {"server_records", ServerRecordSeeds},
         {"headset_wav", HeadsetWavSeeds},
         {"movie_container", MovieContainerSeeds},

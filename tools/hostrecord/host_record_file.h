@@ -24,3 +24,11 @@ bool ReadHostRecord(const std::string& path, SettingsRecord* record, std::string
 // What the boot program does next: 0 a level to play, 1 the campaign is
 // over (level 39), 2 no level chosen (a quit).
 int HostRecordNext(const SettingsRecord& record);
+
+// The boot program's load of a saved campaign: the profile in slot 0 to 3
+// of the card in port 0, slot 0 below CARDS (as `--card` names it) becomes
+// the record of the next run: the level saved, the difficulty, the options,
+// the progress and the carried loadout. False, with the reason in *error,
+// when the slot holds no save or a damaged one (short, its checksum or its
+// fields wrong); *record is then left alone.
+bool LoadHostRecordFromCard(const std::string& cards, int slot, SettingsRecord* record, std::string* error);

@@ -2,6 +2,7 @@
 //   hostrecord new FILE [--level N] [--difficulty D] [--language L]
 //   hostrecord show FILE
 //   hostrecord next FILE   (exit 0: a level to play; 1: the campaign is over; 2: no level chosen)
+//   hostrecord load FILE CARDS [--slot N]   (the saved campaign on the card; exit 1: no save or a damaged one)
 
 #include "hostrecord/host_record_file.h"
 
@@ -15,7 +16,8 @@ namespace {
 int Usage() {
     std::fputs("usage: hostrecord new FILE [--level N] [--difficulty D] [--language L]\n"
                "       hostrecord show FILE\n"
-               "       hostrecord next FILE\n",
+               "       hostrecord next FILE\n"
+               "       hostrecord load FILE CARDS [--slot N]\n",
                stderr);
     return 3;
 }
@@ -86,11 +88,36 @@ int Next(const char* path) {
     return next;
 }
 
+// As the boot program loads a save: the record of the next run from the
+// card's profile slot.
+int Load(int argc, char** argv) {
+    if (argc != 4 && argc != 6) return Usage();
+    int slot = 0;
+    if (argc == 6 && (std::strcmp(argv[4], "--slot") != 0 || !ParseInt(argv[5], 0, 3, &slot))) {
+        std::fputs("hostrecord: --slot wants 0 to 3\n", stderr);
+        return 3;
+    }
+    SettingsRecord r;
+    std::string error;
+    if (!LoadHostRecordFromCard(argv[3], slot, &r, &error)) {
+        std::fprintf(stderr, "hostrecord: %s\n", error.c_str());
+        return 1;
+    }
+    if (!WriteHostRecord(argv[2], r, &error)) {
+        std::fprintf(stderr, "hostrecord: %s\n", error.c_str());
+        return 3;
+    }
+    std::printf("hostrecord: loaded slot %d: level %d, difficulty %d, progress 0x%X\n", slot, r.levelIndex,
+                r.difficulty, r.reserved56);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     if (std::strcmp(argv[1], "new") == 0) return New(argc, argv);
+    if (std::strcmp(argv[1], "load") == 0) return Load(argc, argv);
     if (argc != 3) return Usage();
     if (std::strcmp(argv[1], "show") == 0) return Show(argv[2]);
     if (std::strcmp(argv[1], "next") == 0) return Next(argv[2]);

@@ -4,12 +4,14 @@
 #include "platform/memcard/mc_card_folder.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -81,6 +83,11 @@ struct StandIn {
     bool fixedClock = false;
     sceMcStDateTime clock{};
     void (*observer)() = nullptr;
+    // The power cut: after this many calls finished from the first one that
+    // changes a card (0: none), and how many have finished so far (-1 until
+    // a call changes a card).
+    int cutAfter = 0;
+    int cutCount = -1;
 };
 
 StandIn g_mc;
@@ -515,6 +522,51 @@ int StartFileCall(int fd, McRole role, Pending&& args) {
     return Start(f->port, f->slot, role, std::move(args));
 }
 
+// A call that writes to a card: a folder made, a file made or written,
+// closed, deleted or renamed, a card formatted.
+bool ChangesCard(const Pending& p) {
+    switch (p.role) {
+        case McRole::Format:
+        case McRole::Unformat:
+        case McRole::Write:
+        case McRole::Mkdir:
+        case McRole::Delete:
+        case McRole::Rename:
+            return true;
+        case McRole::Open: return (p.mode & SCE_CREAT) != 0;
+        case McRole::Close: {
+            const OpenFile* f = p.fd >= 0 && p.fd < kFiles && g_mc.files[p.fd].used ? &g_mc.files[p.fd] : nullptr;
+            return f && f->writing;
+        }
+        default: return false;
+    }
+}
+
+// Counts a finished call toward the power cut; at the chosen one the
+// process ends by SIGKILL, leaving the card as that call left it.
+void CountForPowerCut(McRole role, bool changes) {
+    if (g_mc.cutAfter <= 0) return;
+    if (g_mc.cutCount < 0 && !changes) return;
+    if (g_mc.cutCount < 0) g_mc.cutCount = 0;
+    if (++g_mc.cutCount < g_mc.cutAfter) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "memcard: power cut after call %d of the writes (role %d)\n", g_mc.cutCount,
+                  static_cast<int>(role));
+    const ssize_t written = write(2, line, std::strlen(line));
+    (void)written;
+    raise(SIGKILL);
+}
+
+// MC_POWER_CUT_AFTER=N in the environment (a test hook): the power cut
+// after the Nth call from the first that changes a card.
+void ReadPowerCutFromEnvironment() {
+    const char* text = std::getenv("MC_POWER_CUT_AFTER");
+    if (!text || !*text) return;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (*end == '\0' && n > 0 && n < 1000000) McStandInCutPowerAfter(static_cast<int>(n));
+}
+
 }  // namespace
 
 int sceMcInit() {
@@ -523,6 +575,7 @@ int sceMcInit() {
     if (inj && inj->kind != McInject::FailSync) return sceMcResFailed;
     if (!g_mc.initialised) {
         g_mc.initialised = true;
+        if (g_mc.cutAfter == 0) ReadPowerCutFromEnvironment();
         // A writer killed before its close leaves a shadow; it never counts.
         for (int port = 0; port < kPorts; ++port) {
             for (int slot = 0; slot < kSlots; ++slot) {
@@ -668,9 +721,12 @@ int sceMcSync(int port, int slot, int mode, int* cmd, int* result) {
         card.pending = Pending{};
         return sceMcSyncFailed;
     }
+    const McRole role = card.pending.role;
+    const bool changes = ChangesCard(card.pending);
     const int r = Run(port, slot);
     card.pending = Pending{};
     if (result) *result = r;
+    CountForPowerCut(role, changes);
     return sceMcExecFinish;
 }
 
@@ -693,6 +749,8 @@ void McStandInReset() {
     g_mc.pollsToFinish = 1;
     g_mc.fixedClock = false;
     g_mc.observer = nullptr;
+    g_mc.cutAfter = 0;
+    g_mc.cutCount = -1;
     g_mc.folder = folder;
 }
 
@@ -748,3 +806,8 @@ void McStandInSetClock(const sceMcStDateTime* fixed) {
 }
 
 void McStandInSetCallObserver(void (*observer)()) { g_mc.observer = observer; }
+
+void McStandInCutPowerAfter(int calls) {
+    g_mc.cutAfter = calls > 0 ? calls : 0;
+    g_mc.cutCount = -1;
+}

@@ -151,3 +151,10 @@ void McStandInSetPollsToFinish(int polls);
 void McStandInSetClock(const sceMcStDateTime* fixed);
 // Called at the end of every library call (start, sync, init and end).
 void McStandInSetCallObserver(void (*observer)());
+// A power cut: once the first call that changes a card (a folder made, a
+// file made, written, closed, deleted or renamed, a format) has finished,
+// the Nth finished call of any role from it on ends the process by SIGKILL
+// right after its work (a line on standard error says which); 0 turns it
+// off. The library's first init takes N from MC_POWER_CUT_AFTER when it is
+// set and nothing set one before.
+void McStandInCutPowerAfter(int calls);

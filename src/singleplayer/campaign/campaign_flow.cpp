@@ -70,7 +70,9 @@ void NextLevelFadeDone() {
     CheckpointClear();
     CheckpointRestore();
     LevelEndCleanup();
-    LevelEndProgress(LevelEndPath::NextLevel);
+    // The next level is played by a later run of the program: what the
+    // player has won so far is kept only on the card.
+    LevelEndProgress(LevelEndPath::NextLevelInLaterRun);
     RunState |= eRunQuit;
 }
 

@@ -2,6 +2,7 @@
 
 #include "singleplayer/pause/audio_pause.h"
 
+#include "core/host_log.h"
 #include "framework/framework_clock.h"
 #include "framework/game_clock.h"
 #include "framework/run_state.h"
@@ -67,6 +68,7 @@ void PauseUpdate(float frameTime) {
     g_request = 0;
     RunState ^= eRunPaused;
     const bool nowPaused = (RunState & eRunPaused) != 0;
+    HostLog(nowPaused ? "pause: the game is paused\n" : "pause: the game goes on\n");
     if (nowPaused)
         PauseBeginClock();
     else

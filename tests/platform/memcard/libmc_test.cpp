@@ -6,6 +6,8 @@
 #include "platform/memcard/mc_card_folder.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -195,6 +197,56 @@ TEST_F(McStandInTest, TheStateFileSaysWhatCardIsInTheSlot) {
     EXPECT_NE(listing.find("0 of 8000 clusters used"), std::string::npos) << listing;
     EXPECT_NE(listing.find("slot 3: missing"), std::string::npos);
     EXPECT_FALSE(CardToolNew(m_cards, 0, 1, 8000, error));
+}
+
+// The power cut: the card's first change starts the count, and the chosen
+// call ends the process by SIGKILL with the card as that call left it; the
+// count comes from the environment at the library's init too.
+TEST_F(McStandInTest, APowerCutEndsTheProcessRightAfterTheChosenCallFromTheFirstChange) {
+    struct Case {
+        int after;
+        bool fromEnvironment;
+        bool folder, file;  // what the card shows after the cut
+    };
+    // The calls: info (before any change: not counted), mkdir A (1), open
+    // A/f to write (2), its write (3), its close (4), info (5).
+    const Case cases[] = {
+        {1, false, true, false}, {3, false, true, false}, {3, true, true, false},
+        {4, false, true, true},  {4, true, true, true},
+    };
+    for (const Case& c : cases) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (c.fromEnvironment) {
+                setenv("MC_POWER_CUT_AFTER", std::to_string(c.after).c_str(), 1);
+                McStandInReset();
+                sceMcInit();
+            } else {
+                McStandInCutPowerAfter(c.after);
+            }
+            FreeClusters();
+            bool ok = sceMcMkdir(0, 0, "/A") == 0 && Done() == 0;
+            const int fd = ok ? Open("/A/f", SCE_RDWR | SCE_CREAT) : -1;
+            ok = fd >= 0 && sceMcWrite(fd, "save", 4) == 0 && Done() == 4 && sceMcClose(fd) == 0 && Done() == 0;
+            FreeClusters();
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        const std::string what = "cut after call " + std::to_string(c.after) + (c.fromEnvironment ? " (environment)" : "");
+        ASSERT_TRUE(WIFSIGNALED(status)) << what;
+        EXPECT_EQ(WTERMSIG(status), SIGKILL) << what;
+        EXPECT_EQ(fs::is_directory(Root() + "/A"), c.folder) << what;
+        EXPECT_EQ(fs::exists(Root() + "/A/f"), c.file) << what;
+        if (c.file) {
+            EXPECT_EQ(fs::file_size(Root() + "/A/f"), 4u) << what;
+        }
+        fs::remove_all(Root() + "/A");
+    }
+    // Not set, nothing is cut: this process ran every call above itself.
+    EXPECT_EQ(sceMcMkdir(0, 0, "/B"), 0);
+    EXPECT_EQ(Done(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+#include "disctool/sp_campaign_pads.h"
+
+#include "disctool/sp_levels.h"
+#include "pad_script/pad_script_writer.h"
+
+#include <cstdint>
+
+namespace {
+
+// A press some frames after the line before, held for three.
+void Press(PadScriptWriter& pad, std::uint32_t after, const char* button) {
+    pad.Later(after, 0, button).Later(after + 3, 0, "-");
+}
+
+// Yes on a page whose cursor starts on No: down, then cross.
+void Yes(PadScriptWriter& pad, const char* page) {
+    pad.After(page);
+    Press(pad, 20, "down");
+    Press(pad, 35, "cross");
+}
+
+}  // namespace
+
+std::string SpResaveAnswersScript() {
+    PadScriptWriter pad;
+    pad.Comment("the save pages over the save in use, each once its page has opened");
+    pad.State(0, 0, "-");
+    Yes(pad, "memory card: page 11 $MCConfirmSave");
+    Yes(pad, "memory card: page 26 $MCOverwriteContinue");
+    pad.After("memory card: page 15 $MCSaveOK");
+    Press(pad, 10, "cross");
+    return pad.Text();
+}
+
+std::string SpDamagedSavePadScript() {
+    PadScriptWriter pad;
+    pad.Comment("level 37 over a damaged save: the trigger used, the save confirmed, the damage seen, and the game");
+    pad.Comment("goes on without saving");
+    pad.State(0, 0, "-");
+    pad.After("end-of-level trigger: \"");
+    Press(pad, 120, "cross");
+    Yes(pad, "memory card: page 11 $MCConfirmSave");
+    pad.After("memory card: page 25 $MCCorrupted");
+    Press(pad, 10, "cross");
+    Yes(pad, "memory card: page 30 $MCContinueWOSaving");
+    return pad.Text();
+}
+
+std::string SpDeathPadScript() {
+    PadScriptWriter pad;
+    pad.Comment("level 38 at difficulty 2: the guard's hit kills him, the level restarts, and the trigger is used");
+    pad.Comment("as soon as it is on again");
+    pad.State(0, 0, "-");
+    pad.After("player 0: hit by a bullet of 25.0, health 0.000");
+    pad.After("end-of-level trigger: \"");
+    Press(pad, 2, "cross");
+    return pad.Text() + SpResaveAnswersScript();
+}
+
+bool WriteSpDamagedSavePadScript(const std::string& path) {
+    return WriteSpPadText(SpDamagedSavePadScript(), path, "the damaged-save pad script");
+}
+
+bool WriteSpDeathPadScript(const std::string& path) {
+    return WriteSpPadText(SpDeathPadScript(), path, "the death pad script");
+}

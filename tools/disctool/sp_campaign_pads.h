@@ -1,0 +1,22 @@
+#pragma once
+// The campaign's answers to the save pages beyond a first save
+// (scripts/campaign): over a save of its own, and over a damaged one.
+
+#include <string>
+
+// The save pages over the save the record is using: Yes to
+// "$MCConfirmSave", Yes to "$MCOverwriteContinue", OK to "$MCSaveOK".
+std::string SpResaveAnswersScript();
+// Level 37 from a new campaign over a card whose save is damaged: the
+// player uses the end-of-level trigger, answers Yes to "$MCConfirmSave",
+// OK to "$MCCorrupted" and Yes to "$MCContinueWOSaving": the game goes on
+// without saving.
+std::string SpDamagedSavePadScript();
+// Writes it to path; false with a message on standard error.
+bool WriteSpDamagedSavePadScript(const std::string& path);
+// Level 38 at difficulty 2, where the guard's one hit takes the half of
+// his health that level 37 left him: the player dies, the level restarts,
+// and once its end-of-level trigger is on again he uses it at once: the
+// campaign's end, the credits and the save over the one in use.
+std::string SpDeathPadScript();
+bool WriteSpDeathPadScript(const std::string& path);
