@@ -157,15 +157,17 @@ bool SameFrame(Scene& scene, benchmark::State& state) {
     return true;
 }
 
-void BM_ScanListsCulled(benchmark::State& state) {
+// Frames of one way of drawing, on the scene both ways share.
+void DrawFrames(benchmark::State& state, int (*draw)(RwCamera*)) {
     Scene& scene = TheScene();
-    if (!scene.ready || !SameFrame(scene, state)) {
-        if (!scene.ready) state.SkipWithError("the scene did not build");
+    if (!scene.ready) {
+        state.SkipWithError("the scene did not build");
         return;
     }
+    if (!SameFrame(scene, state)) return;
     int drawn = 0;
     for (auto _ : state) {
-        drawn = ScanAndDraw(scene.camera);
+        drawn = draw(scene.camera);
         RwSoftwareFlush();
         benchmark::ClobberMemory();
     }
@@ -174,22 +176,8 @@ void BM_ScanListsCulled(benchmark::State& state) {
     bench::FrameShare(state);
 }
 
-void BM_DrawEveryEntity(benchmark::State& state) {
-    Scene& scene = TheScene();
-    if (!scene.ready || !SameFrame(scene, state)) {
-        if (!scene.ready) state.SkipWithError("the scene did not build");
-        return;
-    }
-    int drawn = 0;
-    for (auto _ : state) {
-        drawn = DrawEverything(scene.camera);
-        RwSoftwareFlush();
-        benchmark::ClobberMemory();
-    }
-    state.counters["size"] = static_cast<double>(bench::Size(kDefaultEntities));
-    state.counters["drawn"] = drawn;
-    bench::FrameShare(state);
-}
+void BM_ScanListsCulled(benchmark::State& state) { DrawFrames(state, ScanAndDraw); }
+void BM_DrawEveryEntity(benchmark::State& state) { DrawFrames(state, DrawEverything); }
 
 }  // namespace
 

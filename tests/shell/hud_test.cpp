@@ -694,6 +694,16 @@ protected:
         EntityHandleAllocate(&*player);
         LevelGlobalSet(&*player, 0);
     }
+    // At the origin looking along +z, tags shown for 100 frames, fading
+    // from 50, and fully opaque out to 10000 units.
+    void StandLookingAlongZWithTagsShown() {
+        Stand({0, 0, 0});
+        Look(90.0f);
+        settings.update13Frames = 100.0f;
+        settings.update14Frames = 50.0f;
+        settings.distance15Squared = 1.0e8f;
+        settings.distance16Squared = 4.0e8f;
+    }
     float Radius(int element) const {
         const float x = hud->Element(element).x, y = hud->Element(element).y;
         return std::sqrt(x * x + y * y);
@@ -1076,12 +1086,7 @@ private:
 // skeleton without that node, like a body without one, carries it over the
 // entity's own place.
 TEST_F(HudMatchTest, ATagStandsOverTheSkeletonsHeadNode) {
-    Stand({0, 0, 0});
-    Look(90.0f);
-    settings.update13Frames = 100.0f;
-    settings.update14Frames = 50.0f;
-    settings.distance15Squared = 1.0e8f;
-    settings.distance16Squared = 4.0e8f;
+    StandLookingAlongZWithTagsShown();
     const RwV3d head{40.0f, 60.0f, 300.0f};
     // Tags 106, 107 and 108: one standing at the head's place, one whose
     // skeleton holds node 425 there, one whose skeleton has none.
@@ -1105,12 +1110,7 @@ TEST_F(HudMatchTest, ATagStandsOverTheSkeletonsHeadNode) {
 }
 
 TEST_F(HudMatchTest, ATagInFrontOfTheCameraShowsItsNameAndOneBehindShowsNothing) {
-    Stand({0, 0, 0});
-    Look(90.0f);
-    settings.update13Frames = 100.0f;
-    settings.update14Frames = 50.0f;
-    settings.distance15Squared = 1.0e8f;
-    settings.distance16Squared = 4.0e8f;
+    StandLookingAlongZWithTagsShown();
     Standing ahead({0, 0, 300}), behind({0, 0, -300});
     EntityHandleAllocate(&ahead);
     EntityHandleAllocate(&behind);

@@ -5,6 +5,7 @@
 
 #include "actors/player_fixture.h"
 #include "campaign_hud_rig.h"
+#include "local_player_camera.h"
 
 #include "actors/player/camera_entity.h"
 #include "actors/player/player_entity.h"
@@ -74,12 +75,8 @@ protected:
         PlayerTest::SetUp();
         rig.Start();
         if (HasFatalFailure()) return;
-        PlayerEntity* p = MakePlayer();
-        ASSERT_NE(p, nullptr);
-        LevelGlobalSet(p, 0);
-        m_camera = CameraEntity::Create(RwV3d{0.0f, 120.0f, 0.0f}, p, 60.0f);
+        m_camera = MakeLocalPlayersCamera(MakePlayer());
         ASSERT_NE(m_camera, nullptr);
-        p->m_cameraEntity = m_camera;
     }
     void TearDown() override {
         if (player) player->m_cameraEntity = nullptr;

@@ -5,6 +5,7 @@
 
 #include "actors/player_fixture.h"
 #include "actors/vehicle_drive_fixture.h"
+#include "local_player_camera.h"
 
 #include "actors/player/camera_entity.h"
 #include "actors/player/player_entity.h"
@@ -20,10 +21,7 @@ class FrameScanPlayerTest : public PlayerTest {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
-        // Looking along +z from the origin: z < 0 lies outside the near plane.
-        camera = RwCameraCreate();
-        for (int i = 0; i < rwCAMERAPLANES; ++i) camera->frustumPlanes[i].plane = RwPlane{{1.0f, 0.0f, 0.0f}, 1e6f};
-        camera->frustumPlanes[0].plane = RwPlane{{0.0f, 0.0f, -1.0f}, 0.0f};
+        camera = CameraLookingAlongZ();
     }
     void TearDown() override {
         SinglePlayer::SetViewCulling(true);
@@ -43,12 +41,8 @@ protected:
 };
 
 TEST_F(FrameScanPlayerTest, ThePlayersCameraModeDecidesTheCulling) {
-    PlayerEntity* p = MakePlayer();
-    ASSERT_NE(p, nullptr);
-    LevelGlobalSet(p, 0);
-    m_camera = CameraEntity::Create(RwV3d{0.0f, 120.0f, 0.0f}, p, 60.0f);
+    m_camera = MakeLocalPlayersCamera(MakePlayer());
     ASSERT_NE(m_camera, nullptr);
-    p->m_cameraEntity = m_camera;
     TestEntity* behind = At({0.0f, 0.0f, -1000.0f});
     TestEntity* ahead = At({0.0f, 0.0f, 1000.0f});
     ASSERT_TRUE(behind && ahead);
@@ -81,15 +75,9 @@ protected:
 };
 
 TEST_F(FrameScanVehicleTest, AVehicleBehindTheCameraStaysInTheScan) {
-    camera = RwCameraCreate();
-    for (int i = 0; i < rwCAMERAPLANES; ++i) camera->frustumPlanes[i].plane = RwPlane{{1.0f, 0.0f, 0.0f}, 1e6f};
-    camera->frustumPlanes[0].plane = RwPlane{{0.0f, 0.0f, -1.0f}, 0.0f};
-    PlayerEntity* p = MakePlayer();
-    ASSERT_NE(p, nullptr);
-    LevelGlobalSet(p, 0);
-    m_camera = CameraEntity::Create(RwV3d{0.0f, 120.0f, 0.0f}, p, 60.0f);
+    camera = CameraLookingAlongZ();
+    m_camera = MakeLocalPlayersCamera(MakePlayer());
     ASSERT_NE(m_camera, nullptr);
-    p->m_cameraEntity = m_camera;
     VehicleEntity* vehicle = MakeVehicle({0.0f, 0.0f, -1000.0f});
     ASSERT_NE(vehicle, nullptr);
     TestEntity::Options o;
