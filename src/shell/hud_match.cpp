@@ -10,9 +10,11 @@
 #include "platform/rw/rt2d_device.h"
 #include "platform/rw/rw_camera.h"
 #include "platform/rw/rw_im2d.h"
+#include "platform/rw/rw_matrix.h"
 #include "platform/rw/rw_render_state.h"
 #include "platform/rw/rw_raster.h"
 #include "shell/font.h"
+#include "world/banks/model_helpers.h"
 #include "world/entity/game_entity.h"
 #include "world/entity/level_globals.h"
 
@@ -35,6 +37,21 @@ const char* const kObjectiveKeys[7] = {"HUD_OBJECTIVEINCOMPLETE", "HUD_OBJECTIVE
                                        "HUD_OBJECTIVECOMPLETED", "HUD_OBJECTIVEDESTROYED"};
 
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+// A tag stands over the skeleton's head node; a body without one carries it
+// over where it stands.
+constexpr RwInt32 kTagNode = 425;
+
+bool TagPoint(GameEntity& e, RwV3d* out) {
+    RwMatrix node;
+    if (ClumpNodeMatrix(e.m_renderClump.Get(), kTagNode, &node)) {
+        *out = node.pos;
+        return true;
+    }
+    const RwV3d* at = e.GetPosition();
+    if (at) *out = *at;
+    return at != nullptr;
+}
 
 void CopyText(char* out, std::size_t size, const char* text) {
     std::size_t n = 0;
@@ -283,11 +300,8 @@ void Hud::RenderNameTags(RwCamera*) {
         NameTag& tag = m_tags[i];
         tag.shown[0] = '\0';
         GameEntity* tagged = tag.active ? EntityFromHandleValue(tag.entity) : nullptr;
-        const RwV3d* at = tagged ? tagged->GetPosition() : nullptr;
-        if (!at || !window || window->x <= 0.0f || window->y <= 0.0f) continue;
-        // A squad mate's tag stands over its head bone.
-        RwV3d base = *at;
-        if (campaign) tagged->GetHeadPosition(&base);
+        RwV3d base;
+        if (!tagged || !TagPoint(*tagged, &base) || !window || window->x <= 0.0f || window->y <= 0.0f) continue;
         const RwV3d head{base.x, base.y + height, base.z};
         const RwV3d v = RwCameraWorldToCameraSpace(camera, &head);
         if (!(v.z > RwCameraGetNearClipPlane(camera) && v.z < RwCameraGetFarClipPlane(camera))) continue;

@@ -324,10 +324,12 @@ int MenuMatchCardKey(int key) {
 MenuShellSettings& MenuLevelSettings() { return g_menu.look; }
 
 void MenuInit() {
-    // The camera and the saved input modes outlive a new start.
+    // The camera, the saved input modes and the program's forms outlive a
+    // new start.
     MenuReleaseTextBank();
     Engine fresh;
     fresh.camera = g_menu.camera;
+    fresh.campaign = g_menu.campaign;
     fresh.modesSaved = g_menu.modesSaved;
     std::memcpy(fresh.savedModes, g_menu.savedModes, sizeof fresh.savedModes);
     fresh.changes = g_menu.changes + 1;

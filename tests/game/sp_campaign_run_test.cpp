@@ -144,6 +144,26 @@ protected:
         return p;
     }
 
+    // One run of the level at difficulty 1 with its pad script, from a
+    // record of its own on a fresh card, for the frames; its shots in
+    // shots/.
+    CommandResult PlayLevel(int level, int frames) {
+        const std::string cards = disc.HostPath("cards");
+        std::filesystem::create_directories(cards);
+        std::filesystem::create_directories(disc.HostPath("shots"));
+        std::string error;
+        if (!CardToolNew(cards, 0, 0, 8000, error)) return {-1, error};
+        const std::string record = disc.HostPath("record");
+        HostRecordChoice choice;
+        choice.level = level;
+        choice.difficulty = 1;
+        if (!WriteHostRecord(record, NewHostRecord(choice), nullptr)) return {-1, "no host record"};
+        return RunBuiltProgram("spgame", "--disc " + disc.Root() + " --card " + cards + " --host-record " + record +
+                                             " --clock virtual --frames " + std::to_string(frames) + " --pad " +
+                                             disc.HostPath("pad" + std::to_string(level) + ".txt") + " --shots " +
+                                             disc.HostPath("shots"));
+    }
+
     TempDisc disc;
 };
 
@@ -331,19 +351,8 @@ Patch Measure(const Shot& s, int x0, int y0, int x1, int y1) {
 // then the pause menu opens and the objective list fades in at the top
 // left; resuming brings the view and the HUD back.
 TEST_F(SpCampaignRunTest, APauseDimsTheViewThenOpensTheMenuAndTheObjectiveListFadesIn) {
-    const std::string cards = disc.HostPath("cards"), shots = disc.HostPath("shots");
-    std::filesystem::create_directories(cards);
-    std::filesystem::create_directories(shots);
-    std::string error;
-    ASSERT_TRUE(CardToolNew(cards, 0, 0, 8000, error)) << error;
-    const std::string record = disc.HostPath("record");
-    HostRecordChoice choice;
-    choice.level = 38;
-    choice.difficulty = 1;
-    ASSERT_TRUE(WriteHostRecord(record, NewHostRecord(choice), nullptr));
-    const CommandResult r = RunBuiltProgram("spgame", "--disc " + disc.Root() + " --card " + cards + " --host-record " +
-                                                          record + " --clock virtual --frames 520 --pad " +
-                                                          disc.HostPath("pad38.txt") + " --shots " + shots);
+    const std::string shots = disc.HostPath("shots");
+    const CommandResult r = PlayLevel(38, 520);
     ASSERT_EQ(r.status, 0) << r.out;
     const std::vector<std::string> paths = Shots(shots);
     ASSERT_GT(paths.size(), 450u);
@@ -387,6 +396,172 @@ TEST_F(SpCampaignRunTest, APauseDimsTheViewThenOpensTheMenuAndTheObjectiveListFa
     EXPECT_NEAR(static_cast<double>(resumed - begin), 120.0, 4.0) << "two seconds paused";
     EXPECT_GT(health[resumed + 2].red, 100);
     EXPECT_EQ(list[resumed + 2].white, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The compass box at the top right: the star's centre (its yellow pixels),
+// and how many pixels of the box differ from the frame before.
+struct CompassLook {
+    int starPixels = 0;
+    double starX = 0;
+    int changed = 0;
+};
+
+std::vector<CompassLook> CompassLooks(const std::vector<std::string>& paths) {
+    std::vector<CompassLook> looks;
+    Shot before;
+    for (const std::string& path : paths) {
+        const Shot s = ReadShot(path);
+        CompassLook look;
+        if (s.width != 512 || s.height != 448) {
+            looks.push_back(look);
+            continue;
+        }
+        double sx = 0;
+        for (int y = 20; y < 105; ++y)
+            for (int x = 420; x < 505; ++x) {
+                const std::uint32_t c = s.Pixel(x, y);
+                const int r = c & 0xFF, g = c >> 8 & 0xFF, b = c >> 16 & 0xFF;
+                if (r > b + 15 && g > b) {
+                    ++look.starPixels;
+                    sx += x;
+                }
+                if (before.width == 512 && (before.Pixel(x, y) & 0xFFFFFF) != (c & 0xFFFFFF)) ++look.changed;
+            }
+        look.starX = look.starPixels ? sx / look.starPixels : 0;
+        looks.push_back(look);
+        before = s;
+    }
+    return looks;
+}
+
+// Level 37's own objectives, on the campaign's natives: the crates' counter
+// shows "3 crates left to count", then 2; their completion shows its text,
+// and the compass star, which pointed at the crates, turns to the guard
+// post and pulses there: once the view has settled the compass changes for
+// part of every 1.25 seconds (75 frames) and rests in between.
+TEST_F(SpCampaignRunTest, TheFirstLevelsObjectivesCountCompleteAndTheStarPulsesOnTheNext) {
+    const std::string shots = disc.HostPath("shots");
+    const CommandResult r = PlayLevel(37, 3000);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto at = [&](const std::string& text) { return r.out.find("objectives: \"" + text + "\"\n"); };
+    const std::size_t three = at("3 crates left to count"), two = at("2 crates left to count"),
+                      done = at("All the crates are counted");
+    ASSERT_NE(three, std::string::npos) << r.out;
+    ASSERT_NE(two, std::string::npos) << r.out;
+    ASSERT_NE(done, std::string::npos) << r.out;
+    EXPECT_LT(three, two);
+    EXPECT_LT(two, done);
+
+    const std::vector<CompassLook> looks = CompassLooks(Shots(shots));
+    ASSERT_GT(looks.size(), 500u);
+    // The star's place while it points at the crates, and where it comes to
+    // rest once it points at the post.
+    std::size_t first = 0;
+    while (first < looks.size() && looks[first].starPixels < 60) ++first;
+    ASSERT_LT(first + 300, looks.size()) << "no compass star";
+    const double crates = looks[first + 50].starX;
+    std::size_t moved = first + 50;
+    // (A hit's red flash tints the box: those frames say nothing of the star.)
+    while (moved < looks.size() && (looks[moved].starPixels > 100 || std::abs(looks[moved].starX - crates) < 6.0)) ++moved;
+    ASSERT_LT(moved + 200, looks.size()) << "the star stays on the crates";
+    // Once the view has settled (a still compass box), the pulse: changing
+    // frames in runs that start 75 frames apart, with still frames between.
+    const auto restedBefore = [&](std::size_t i) {
+        for (std::size_t k = i - 5; k < i; ++k)
+            if (looks[k].changed != 0) return false;
+        return true;
+    };
+    std::size_t still = moved + 5;
+    while (still < looks.size() && !restedBefore(still)) ++still;
+    std::vector<std::size_t> starts;
+    for (std::size_t i = still; i < looks.size() && i < still + 200; ++i)
+        if (looks[i].changed > 0 && restedBefore(i)) starts.push_back(i);
+    ASSERT_GE(starts.size(), 2u) << "no pulse on the star";
+    EXPECT_NEAR(static_cast<double>(starts[1] - starts[0]), 75.0, 2.0) << "a pulse every 1.25 seconds";
+    int changing = 0;
+    for (std::size_t i = starts[0]; i < starts[1]; ++i) changing += looks[i].changed > 0;
+    EXPECT_GT(changing, 20) << "it grows and fades";
+    EXPECT_LT(changing, 70) << "and rests before the next";
+}
+
+}  // namespace
+
+namespace {
+
+// The pause menu's box in the middle of the screen, inside its frame.
+std::vector<std::uint8_t> MenuBox(const Shot& s) {
+    std::vector<std::uint8_t> box;
+    if (s.width != 512 || s.height != 448) return box;
+    for (int y = 226; y < 340; ++y)
+        for (int x = 116; x < 396; ++x) {
+            const std::uint32_t c = s.Pixel(x, y);
+            box.push_back(static_cast<std::uint8_t>(c & 0xFF));
+            box.push_back(static_cast<std::uint8_t>(c >> 8 & 0xFF));
+            box.push_back(static_cast<std::uint8_t>(c >> 16 & 0xFF));
+        }
+    return box;
+}
+
+double SkyMean(const Shot& s) {
+    if (s.width != 512 || s.height != 448) return 0;
+    double sum = 0;
+    int n = 0;
+    for (int y = 10; y < 40; y += 3)
+        for (int x = 200; x < 400; x += 5, ++n) {
+            const std::uint32_t c = s.Pixel(x, y);
+            sum += (c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF);
+        }
+    return n ? sum / n : 0;
+}
+
+// Level 38's second pause comes from the pad pulled out: after the delay
+// the no-controller page stands where the pause menu stood in the first
+// pause, and once the pad is back the pause menu takes its place again,
+// before start resumes the level.
+TEST_F(SpCampaignRunTest, APulledPadShowsTheNoControllerPageAndThePadBackThePauseMenu) {
+    const std::string shots = disc.HostPath("shots");
+    const CommandResult r = PlayLevel(38, 700);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<double> sky;
+    std::vector<std::vector<std::uint8_t>> boxes;
+    for (const std::string& path : Shots(shots)) {
+        const Shot s = ReadShot(path);
+        sky.push_back(SkyMean(s));
+        boxes.push_back(MenuBox(s));
+    }
+    ASSERT_GT(sky.size(), 650u);
+    // The pauses: the view dimmed below 0.6 of the playing view's.
+    const double playing = sky[300];
+    ASSERT_GT(playing, 0);
+    std::vector<std::pair<std::size_t, std::size_t>> pauses;
+    for (std::size_t i = 300; i < sky.size(); ++i) {
+        if (sky[i] >= 0.6 * playing) continue;
+        std::size_t end = i;
+        while (end < sky.size() && sky[end] < 0.6 * playing) ++end;
+        pauses.emplace_back(i, end);
+        i = end;
+    }
+    ASSERT_GE(pauses.size(), 2u) << "the pause by start and the pulled pad's";
+    const std::vector<std::uint8_t>& pauseMenu = boxes[pauses[0].second - 5];
+    ASSERT_FALSE(pauseMenu.empty());
+    // In the second pause: frames of another page, then the pause menu.
+    std::size_t other = 0, menuAfter = 0;
+    bool seenOther = false;
+    for (std::size_t i = pauses[1].first + 10; i < pauses[1].second; ++i) {
+        if (boxes[i] != pauseMenu) {
+            EXPECT_EQ(menuAfter, 0u) << "the pause menu came back and went again at shot " << i;
+            ++other;
+            seenOther = true;
+        } else if (seenOther) {
+            ++menuAfter;
+        }
+    }
+    EXPECT_GT(other, 20u) << "the no-controller page while the pad is out";
+    EXPECT_GT(menuAfter, 10u) << "the pause menu once the pad is back";
 }
 
 }  // namespace

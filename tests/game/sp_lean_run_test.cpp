@@ -23,6 +23,7 @@
 #include <future>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,24 +38,40 @@ bool Brick(std::uint32_t pixel) {
 
 // The slope (rows per column, down to the right) of the wall's top edge
 // between the HUD's box at the top left and where the guard comes to
-// stand: the first brick of each column from the top, fitted to a line.
-// NAN when too few columns show the wall.
+// stand: the first brick of each column from the top, fitted to a line;
+// then fitted again without the columns more than 3 rows off the first
+// line (a console text over the edge hides its top bricks there). NAN when
+// too few columns show the wall.
 double WallTopSlope(const Shot& s) {
     if (s.width != 512 || s.height != 448) return NAN;
-    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    std::vector<std::pair<double, double>> edge;
     for (int x = 64; x <= 200; x += 4) {
         for (int y = 0; y < 320; ++y) {
             if (!Brick(s.Pixel(x, y))) continue;
-            n += 1;
-            sx += x;
-            sy += y;
-            sxx += static_cast<double>(x) * x;
-            sxy += static_cast<double>(x) * y;
+            edge.emplace_back(x, y);
             break;
         }
     }
-    if (n < 25) return NAN;
-    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    const auto fit = [](const std::vector<std::pair<double, double>>& points, double* slope, double* offset) {
+        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (const auto& [x, y] : points) {
+            n += 1;
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
+        }
+        if (n < 25) return false;
+        *slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+        *offset = (sy - *slope * sx) / n;
+        return true;
+    };
+    double slope = 0, offset = 0;
+    if (!fit(edge, &slope, &offset)) return NAN;
+    std::vector<std::pair<double, double>> kept;
+    for (const auto& [x, y] : edge)
+        if (std::fabs(y - (slope * x + offset)) <= 3.0) kept.emplace_back(x, y);
+    return fit(kept, &slope, &offset) ? slope : NAN;
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {

@@ -30,6 +30,8 @@
 #include "god/god_text.h"
 #include "framework/rw_object_plugins.h"
 #include "levelobjects/mission/objective_manager.h"
+#include "platform/rw/rp_clump.h"
+#include "platform/rw/rp_hanim.h"
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_tex_dictionary.h"
 #include "world/entity/level_globals.h"
@@ -657,7 +659,11 @@ private:
 class HudMatchTest : public HudTest {
 protected:
     // Entities stand on frames the test makes.
-    void AttachPlugins() override { ASSERT_TRUE(FrameLinkPluginAttach()); }
+    void AttachPlugins() override {
+        ASSERT_TRUE(FrameLinkPluginAttach());
+        ASSERT_TRUE(ClumpLinkPluginAttach());
+        ASSERT_TRUE(RpHAnimPluginAttach());
+    }
     void SetUp() override {
         HudTest::SetUp();
         m_savedView = GetHudMatchView();
@@ -687,6 +693,16 @@ protected:
         player.emplace(at);
         EntityHandleAllocate(&*player);
         LevelGlobalSet(&*player, 0);
+    }
+    // At the origin looking along +z, tags shown for 100 frames, fading
+    // from 50, and fully opaque out to 10000 units.
+    void StandLookingAlongZWithTagsShown() {
+        Stand({0, 0, 0});
+        Look(90.0f);
+        settings.update13Frames = 100.0f;
+        settings.update14Frames = 50.0f;
+        settings.distance15Squared = 1.0e8f;
+        settings.distance16Squared = 4.0e8f;
     }
     float Radius(int element) const {
         const float x = hud->Element(element).x, y = hud->Element(element).y;
@@ -1037,13 +1053,64 @@ TEST_F(HudMatchTest, TheSpectatorsBandsAndTheSitesLinesDrawAndABadStateDrawsNoTe
     EXPECT_LT(bad, shown) << "the two state texts are gone, the labels stay";
 }
 
+// A body for an entity: a skeleton of the nodes' ids, each node's matrix at
+// its point; gone with the entity's reference to it.
+class Skeleton {
+public:
+    Skeleton(GameEntity& e, const std::vector<std::pair<RwInt32, RwV3d>>& nodes) : m_entity(e) {
+        std::vector<RwInt32> ids;
+        for (const auto& n : nodes) ids.push_back(n.first);
+        m_clump = RpClumpCreate();
+        RpClumpSetFrame(m_clump, RwFrameCreate());
+        m_hierarchy = RpHAnimHierarchyCreate(static_cast<RwInt32>(ids.size()), nullptr, ids.data(), 0, 0);
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            RwMatrixSetIdentity(&m_hierarchy->pMatrixArray[i]);
+            m_hierarchy->pMatrixArray[i].pos = nodes[i].second;
+        }
+        RpHAnimFrameSetHierarchy(RpClumpGetFrame(m_clump), m_hierarchy);
+        e.m_renderClump.Set(m_clump);
+    }
+    ~Skeleton() {
+        m_entity.m_renderClump.Set(nullptr);
+        RpHAnimHierarchyDestroy(m_hierarchy);
+        RpClumpDestroy(m_clump);
+    }
+
+private:
+    GameEntity& m_entity;
+    RpClump* m_clump = nullptr;
+    RpHAnimHierarchy* m_hierarchy = nullptr;
+};
+
+// A tag stands over the skeleton's node 425, wherever the body's root is; a
+// skeleton without that node, like a body without one, carries it over the
+// entity's own place.
+TEST_F(HudMatchTest, ATagStandsOverTheSkeletonsHeadNode) {
+    StandLookingAlongZWithTagsShown();
+    const RwV3d head{40.0f, 60.0f, 300.0f};
+    // Tags 106, 107 and 108: one standing at the head's place, one whose
+    // skeleton holds node 425 there, one whose skeleton has none.
+    Standing there(head), skinned({0, 0, 300}), headless({0, 0, 300});
+    const Skeleton withHead(skinned, {{7, RwV3d{0, 0, 300}}, {425, head}, {426, RwV3d{-40, 0, 300}}});
+    const Skeleton withoutHead(headless, {{7, head}, {424, head}});
+    for (Standing* e : {&there, &skinned, &headless}) {
+        EntityHandleAllocate(e);
+        hud->TagPlayer(e);
+    }
+    hud->Update(1.0f);
+    Render();
+    for (int element : {106, 107, 108}) EXPECT_TRUE(hud->IsElementVisible(element)) << element;
+    const HudElement& expected = hud->Element(106);
+    ASSERT_GT(std::abs(expected.x - 256.0f), 10.0f) << "the head's place lies off the middle";
+    EXPECT_NEAR(hud->Element(107).x, expected.x, 0.01f);
+    EXPECT_NEAR(hud->Element(107).y, expected.y, 0.01f);
+    EXPECT_NEAR(hud->Element(108).x, 256.0f, 1.0f) << "no node 425: over the entity itself";
+    EXPECT_GT(hud->Element(108).y, expected.y + 10.0f);
+    for (Standing* e : {&there, &skinned, &headless}) EntityHandleTableSlotFree(e->GetHandle());
+}
+
 TEST_F(HudMatchTest, ATagInFrontOfTheCameraShowsItsNameAndOneBehindShowsNothing) {
-    Stand({0, 0, 0});
-    Look(90.0f);
-    settings.update13Frames = 100.0f;
-    settings.update14Frames = 50.0f;
-    settings.distance15Squared = 1.0e8f;
-    settings.distance16Squared = 4.0e8f;
+    StandLookingAlongZWithTagsShown();
     Standing ahead({0, 0, 300}), behind({0, 0, -300});
     EntityHandleAllocate(&ahead);
     EntityHandleAllocate(&behind);

@@ -274,6 +274,22 @@ TEST_F(CampaignMenusTest, APulledPadSwapsThePauseMenuForTheNoControllerPageAndBa
     EXPECT_EQ(MenuTopPageKey(), kMenuKeyPause);
 }
 
+// The program chooses its forms once, before the shell starts its menus:
+// a new start of the menus keeps them (the running campaign had lost its
+// controller check to the shell's start).
+TEST_F(CampaignMenusTest, ANewStartOfTheMenusKeepsTheProgramsForms) {
+    MenuInit();
+    RunState |= eRunPaused;
+    const int opens = MenuSoundCount(kMenuSoundOpen);
+    ASSERT_EQ(MenuOpenPage(kMenuKeyPause, nullptr), 1);
+    EXPECT_EQ(MenuSoundCount(kMenuSoundOpen), opens + 1) << "the campaign's open sound";
+    Unplug(3);
+    EXPECT_EQ(MenuTopPageKey(), kMenuKeyNoController);
+    Frame();
+    Frame();
+    EXPECT_EQ(MenuTopPageKey(), kMenuKeyPause);
+}
+
 TEST_F(CampaignMenusTest, AGivenTargetBecomesTheMenusCamera) {
     TestCamera other = TestCamera::Create(64, 64, 1.0f, 100.0f);
     ASSERT_EQ(MenuOpenPage(kMenuKeyQuit, nullptr, other.camera), 1);

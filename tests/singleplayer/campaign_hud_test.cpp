@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "campaign_hud_rig.h"
 #include "core/settings_record.h"
 #include "fonttool/font_writer.h"
 #include "framework/camera_setup.h"
@@ -60,40 +61,8 @@ protected:
     void AttachPlugins() override { ASSERT_TRUE(FrameLinkPluginAttach()); }
     void SetUp() override {
         RwEngineTest::SetUp();
-        Hud::SetForm(&SinglePlayer::CampaignHudForm());
-        ObjectiveManager::SetCampaignForms(true);
-        disc.emplace();
-        ASSERT_TRUE(fonttool::WriteDesignFonts(disc->Root()));
-        rwwriter::TexDictionaryDesc d;
-        std::set<std::string> names;
-        const HudForm& form = SinglePlayer::CampaignHudForm();
-        for (int i = 0; i < form.elements; ++i)
-            if (form.defs[i].name && form.defs[i].textured) names.insert(form.defs[i].name);
-        int n = 0;
-        for (const std::string& name : names)
-            d.textures.push_back(rwwriter::SolidTexture(name, 16, 8, static_cast<std::uint8_t>(++n), 100, 100));
-        disc->Write("SHELL/HUD/INSTANCE/SKY/HUD_MP.TXD", rwwriter::WriteTexDictionary(d));
-        cam = TestCamera::Create(512, 448, 1.0f, 1000.0f);
-        Rt2dOpen(cam.camera);
-        Rt2dFontSetPath("SHELL\\FONTS\\");
-        RwRenderStateReset();
-        m_wide = CameraWideScreen();
-        CameraSetWideScreen(false);
-        m_pad = PadPresent;
-        PadPresent = 1;
-        m_savedCamera = MainCamera();
-        SetMainCamera(cam.camera);
-        settings.defaultHudAlpha = 0.25f;
-        settings.levelHudWord4 = 255;
-        settings.setting173 = 490.0f;  // pause delay, ms
-        settings.setting174 = 0.5f;    // dim
-        settings.pair175[0] = 0.1f;
-        settings.pair175[1] = 0.2f;
-        for (int i = 0; i < 4; ++i) settings.colours90[i] = {static_cast<std::uint8_t>(10 * (i + 1)), 0, 0, 255};
-        hud.emplace();
-        ASSERT_EQ(hud->Init(cam.camera, &settings), 1);
-        hud->LoadTextures("SHELL\\HUD\\INSTANCE\\SKY\\HUD_MP.TXD");
-        ASSERT_TRUE(hud->TexturesLoaded());
+        rig.Start();
+        if (HasFatalFailure()) return;
         MenuInit();
         MenuRender(cam.camera);
         GodAssetPoolsInit();
@@ -107,20 +76,8 @@ protected:
         GodAssetPoolsShutdown();
         MenuCloseAll();
         MenuShutdown();
-        hud->LevelEnd();
-        hud.reset();
         EntityHandleTableClear();
-        SetMainCamera(m_savedCamera);
-        PadPresent = m_pad;
-        CameraSetWideScreen(m_wide);
-        Rt2dFontSetPath("");
-        Rt2dClose();
-        cam.Destroy();
-        RwDrawRecordEnable(false);
-        RwDrawRecordClear();
-        disc.reset();
-        ObjectiveManager::SetCampaignForms(false);
-        Hud::SetForm(nullptr);
+        rig.Stop();
         RwEngineTest::TearDown();
     }
     GodID AddObjective(std::uint32_t n, const char* text, std::uint32_t flags) {
@@ -144,14 +101,11 @@ protected:
         return alphas;
     }
 
-    std::optional<TempDisc> disc;
-    TestCamera cam;
-    DisplayShellSettings settings{};
-    std::optional<Hud> hud;
+    CampaignHudRig rig;
+    TestCamera& cam = rig.cam;
+    DisplayShellSettings& settings = rig.settings;
+    std::optional<Hud>& hud = rig.hud;
     std::optional<CampaignStanding> player;
-    bool m_wide = false;
-    std::int32_t m_pad = 0;
-    RwCamera* m_savedCamera = nullptr;
 };
 
 TEST_F(CampaignHudTest, TheTreeIsTheCampaignsOwn) {

@@ -1,8 +1,11 @@
 // The campaign's scan culling with a real local player: through its camera
 // in mode 0 what lies behind leaves the scan; with the camera in another
-// mode, or the culling switched off, everything joins.
+// mode, or the culling switched off, everything joins; a vehicle behind
+// the player stays in.
 
 #include "actors/player_fixture.h"
+#include "actors/vehicle_drive_fixture.h"
+#include "local_player_camera.h"
 
 #include "actors/player/camera_entity.h"
 #include "actors/player/player_entity.h"
@@ -18,10 +21,7 @@ class FrameScanPlayerTest : public PlayerTest {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
-        // Looking along +z from the origin: z < 0 lies outside the near plane.
-        camera = RwCameraCreate();
-        for (int i = 0; i < rwCAMERAPLANES; ++i) camera->frustumPlanes[i].plane = RwPlane{{1.0f, 0.0f, 0.0f}, 1e6f};
-        camera->frustumPlanes[0].plane = RwPlane{{0.0f, 0.0f, -1.0f}, 0.0f};
+        camera = CameraLookingAlongZ();
     }
     void TearDown() override {
         SinglePlayer::SetViewCulling(true);
@@ -41,12 +41,8 @@ protected:
 };
 
 TEST_F(FrameScanPlayerTest, ThePlayersCameraModeDecidesTheCulling) {
-    PlayerEntity* p = MakePlayer();
-    ASSERT_NE(p, nullptr);
-    LevelGlobalSet(p, 0);
-    m_camera = CameraEntity::Create(RwV3d{0.0f, 120.0f, 0.0f}, p, 60.0f);
+    m_camera = MakeLocalPlayersCamera(MakePlayer());
     ASSERT_NE(m_camera, nullptr);
-    p->m_cameraEntity = m_camera;
     TestEntity* behind = At({0.0f, 0.0f, -1000.0f});
     TestEntity* ahead = At({0.0f, 0.0f, 1000.0f});
     ASSERT_TRUE(behind && ahead);
@@ -62,6 +58,36 @@ TEST_F(FrameScanPlayerTest, ThePlayersCameraModeDecidesTheCulling) {
     EXPECT_EQ(SinglePlayer::FrameScan(behind, camera), 0);
     SinglePlayer::SetViewCulling(false);
     EXPECT_EQ(SinglePlayer::FrameScan(behind, camera), 1) << "culling off";
+}
+
+// A vehicle behind the player's eye stays in the scan (its crew and guns
+// are seen from it), where a plain entity at its place leaves.
+class FrameScanVehicleTest : public VehicleDriveTest {
+protected:
+    void TearDown() override {
+        if (m_camera) GameEntity::DestroyNow(m_camera);
+        m_camera = nullptr;
+        RwCameraDestroy(camera);
+        VehicleDriveTest::TearDown();
+    }
+    RwCamera* camera = nullptr;
+    CameraEntity* m_camera = nullptr;
+};
+
+TEST_F(FrameScanVehicleTest, AVehicleBehindTheCameraStaysInTheScan) {
+    camera = CameraLookingAlongZ();
+    m_camera = MakeLocalPlayersCamera(MakePlayer());
+    ASSERT_NE(m_camera, nullptr);
+    VehicleEntity* vehicle = MakeVehicle({0.0f, 0.0f, -1000.0f});
+    ASSERT_NE(vehicle, nullptr);
+    TestEntity::Options o;
+    o.withFrame = true;
+    o.position = RwV3d{0.0f, 0.0f, -1000.0f};
+    TestEntity* crate = TestEntity::Create(o);
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(SinglePlayer::FrameScan(crate, camera), 0) << "behind the eye";
+    EXPECT_EQ(SinglePlayer::FrameScan(vehicle, camera), 1);
+    EXPECT_TRUE(vehicle->HasState(eEntityScanned));
 }
 
 }  // namespace

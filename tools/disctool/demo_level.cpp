@@ -409,7 +409,8 @@ std::string DemoScriptImage(const DemoLevelOptions& options) {
     return image + DemoMissionImageLines() + DemoMountedImageLines() + DemoAnimatedImageLines() +
            DemoGeneratorImageLines() + DemoFlakImageLines() + DemoSceneryImageLines() + DemoVehicleBoardImageLines() +
            DemoWorldObjectImageLines() + DemoPulseZoneImageLines() + DemoTankImageLines() + DemoGimpImageLines() +
-           DemoGimpVehicleImageLines() + DemoGunnerImageLines() + DemoGeneratorWalkImageLines() + DemoRunnerImageLines() + DemoMatchImageLines(options.netAvatars);
+           DemoGimpVehicleImageLines() + DemoGunnerImageLines() + DemoGeneratorWalkImageLines() + DemoRunnerImageLines() + DemoMatchImageLines(options.netAvatars) +
+           options.imageLines;
 }
 
 const char* const kDemoScriptDataFile = R"(blob datafile id=0x4D505F31 locals=1 name=MP_1

@@ -43,6 +43,9 @@ struct DemoLevelOptions {
     // player and soldier triggers, two spawn points and a static camera
     // (demo_net_avatars.h).
     bool netAvatars = false;
+    // Lines appended at the end of the level's script image: natives and
+    // messages of the campaign's levels that the match's image leaves out.
+    std::string imageLines{};
 };
 
 // The level script image's native and message lines of the quit, after the

@@ -176,10 +176,12 @@ void AddDemoMissionShellAttributes(LevelObjectWriter& shell) {
 
 void AddDemoMissionObjects(CommandStreamWriter& w) { AddDemoMissionObjectsAt(w, kDemoPlayerStart, 1); }
 
-void AddDemoMissionObjectsAt(CommandStreamWriter& w, const float (&endAt)[3], std::uint32_t destination) {
+void AddDemoMissionObjectsAt(CommandStreamWriter& w, const float (&endAt)[3], std::uint32_t destination,
+                             const char* ownDataKey) {
     w.Preallocate({{"LevelScriptTrigger", 1}, {"EndLevelTrigger", 1}});
     LevelObjectWriter script("LevelScriptTrigger", {0x180, 0, 0, 1});
     script.TriggerId(13, Id(kTriggerClassKey)).Volume(0, 1.0f, 0.0f, 0.0f).At(0.0f, -1000.0f, 0.0f);
+    if (ownDataKey) script.OwnId(1, Id(ownDataKey));
     w.CreateInstance(false, script.Bytes());
     LevelObjectWriter end("EndLevelTrigger", {0x181, 0, 0, 1});
     end.OwnU32(0, destination)

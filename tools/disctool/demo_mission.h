@@ -19,8 +19,11 @@ void AddDemoMissionRecords(CommandStreamWriter& w, const std::string& imageLines
 void AddDemoMissionShellAttributes(LevelObjectWriter& shell);
 void AddDemoMissionObjects(CommandStreamWriter& w);
 // The same with the end-of-level trigger round a place of the level's own
-// and its destination number (0: the trigger quits the level).
-void AddDemoMissionObjectsAt(CommandStreamWriter& w, const float (&endAt)[3], std::uint32_t destination);
+// and its destination number (0: the trigger quits the level); a level's
+// own script data record (the texts its scripts name), when given, loads
+// beside the mission's.
+void AddDemoMissionObjectsAt(CommandStreamWriter& w, const float (&endAt)[3], std::uint32_t destination,
+                             const char* ownDataKey = nullptr);
 
 constexpr const char* kDemoObjectiveAKey = "Demo+Mission+Objectives+ReachTheWall";
 constexpr const char* kDemoObjectiveBKey = "Demo+Mission+Objectives+HoldTheCrate";

@@ -16,8 +16,10 @@
 #include "godwriter/god_records.h"
 #include "pad_script/pad_script_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -30,6 +32,9 @@ constexpr const char* kOutroKey = "Sp+Movies+Outro";
 constexpr const char* kOutroName = "OUTRO.BIK";
 constexpr const char* kTriggerClassKey = "Scripts+ClassList+SpGuardTrigger+Filename";
 constexpr const char* kSoldierClassKey = "Scripts+ClassList+SpGuard+Filename";
+constexpr const char* kObjectivesClassKey = "Scripts+ClassList+SpObjectives+Filename";
+// The texts level 37's objectives name, loaded by its level script.
+constexpr const char* kObjectivesDataKey = "Sp+Objectives+Texts";
 
 // The soldier's trigger makes it once the level has run three seconds.
 std::string TriggerClass() {
@@ -52,10 +57,64 @@ std::string SoldierClass() {
            "  stop\n";
 }
 
-// The soldier's classes and the outro's name.
-void SpLevelRecords(CommandStreamWriter& w) {
+// The campaign's natives and messages, after the last of the match's image
+// (its numbers run on without gaps).
+std::string SpExtraImageLines() {
+    int natives = 0, messages = 0;
+    std::istringstream in(DemoLevelImageLines());
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t at = line.find(" index=");
+        if (at == std::string::npos) continue;
+        const int index = std::atoi(line.c_str() + at + 7);
+        if (line.rfind("native ", 0) == 0) natives = std::max(natives, index + 1);
+        if (line.rfind("message ", 0) == 0) messages = std::max(messages, index + 1);
+    }
+    std::string lines;
+    for (const char* name : {"SetObjectiveFlags", "SetObjectiveCounter", "ModifyObjectiveCounter", "SetObjectiveTarget",
+                             "SetCompleteMessage"})
+        lines += "native " + std::string(name) + " index=" + std::to_string(natives++) + "\n";
+    for (const char* name : {"CountDue", "CompleteDue", "CratesCounted"})
+        lines += "message " + std::string(name) + " index=" + std::to_string(messages++) + "\n";
+    return lines;
+}
+
+std::string SpImageLines() { return DemoLevelImageLines() + SpExtraImageLines(); }
+
+// Level 37's objectives: the crates to count (activated at once, its
+// counter at 3 and down by one at 1.0 seconds, completed by
+// "CratesCounted" at 4.0 seconds, once the level has faded in) and, after it, the guard post; each has a
+// place of its own for the compass, and the crates are the compass's first
+// objective, so that their completion hands the star on to the post.
+std::string ObjectivesClass() {
+    const std::string crates = DemoKeyCells(kSpCratesObjectiveKey), post = DemoKeyCells(kSpPostObjectiveKey);
+    return "blob class id=0x7203 name=SP_Objectives\nstate 0\n  entry start\n  handler CountDue count\n"
+           "  handler CompleteDue complete\nstart:\n"
+           "  push " + post + "\n  push 0\n  push 0\n  call AddObjective\n"
+           "  push " + crates + "\n  push 0\n  push 0\n  call AddObjective\n"
+           "  push " + post + "\n  push " + DemoKeyCells(kSpPostPlaceKey) + "\n  call SetObjectiveTarget\n"
+           "  push " + crates + "\n  push " + DemoKeyCells(kSpCratesPlaceKey) + "\n  call SetObjectiveTarget\n"
+           "  push " + post + "\n  push 2\n  call SetObjectiveFlags\n"
+           "  push " + crates + "\n  push 2\n  call SetObjectiveFlags\n"
+           "  push " + crates + "\n  push 3\n  call SetObjectiveCounter\n"
+           "  push " + crates + "\n  push CratesCounted\n  call SetCompleteMessage\n  pop\n" +
+           DemoTimerLines("1.0", "CountDue") + DemoTimerLines("4.0", "CompleteDue") +
+           "  stop\ncount:\n  push " + crates + "\n  push -1\n  call ModifyObjectiveCounter\n  stop\n"
+           "complete:\n  post CratesCounted broadcast\n  stop\n";
+}
+
+// The soldier's classes and the outro's name; level 37's objectives.
+void SpLevelRecords(CommandStreamWriter& w, int index) {
     AddDemoSoldierBodyRecords(w);
-    const std::string image = DemoLevelImageLines();
+    const std::string image = SpImageLines();
+    if (index == 0) {
+        DatabaseRecord(w, GodRecordTree(GodKey(kObjectivesClassKey), AssembleDemoScriptWithNames(ObjectivesClass(), image)));
+        DatabaseRecord(w, GodRecordTree(GodKey(kObjectivesDataKey),
+                                        GodBodies::Refs({{1, GodKey(kSpCratesObjectiveKey)}, {1, GodKey(kSpPostObjectiveKey)}})));
+        DatabaseRecord(w, GodRecords::Text(GodKey(kSpCratesObjectiveKey), {{11, kSpCratesObjectiveText}}));
+        DatabaseRecord(w, GodRecords::Text(GodKey(kSpPostObjectiveKey), {{11, kSpPostObjectiveText}}));
+        for (const char* place : {kSpCratesPlaceKey, kSpPostPlaceKey})
+            DatabaseRecord(w, GodRecordTree(GodKey(place), GodBodies::Refs({})));
+    }
     DatabaseRecord(w, GodRecordTree(GodKey(kTriggerClassKey), AssembleDemoScriptWithNames(TriggerClass(), image)));
     DatabaseRecord(w, GodRecordTree(GodKey(kSoldierClassKey), AssembleDemoScriptWithNames(SoldierClass(), image)));
     DatabaseRecord(w, WeaponWithModel(kSpGuardRifleDataKey, "Sp+Weapons+GuardRifle+Model", 4.0f, true));
@@ -66,7 +125,7 @@ void SpLevelRecords(CommandStreamWriter& w) {
 
 // The objects of level 37 (index 0) or 38 (index 1).
 void SpLevelObjects(CommandStreamWriter& w, int index) {
-    AddDemoMissionObjectsAt(w, kSpPlayerStart, kSpEndDestinations[index]);
+    AddDemoMissionObjectsAt(w, kSpPlayerStart, kSpEndDestinations[index], index == 0 ? kObjectivesDataKey : nullptr);
     AddDemoWeaponObjects(w);
     AddDemoGrenadeObject(w);
     // 37: the demo's rifle with 90 rounds and two grenades; 38: nothing of
@@ -75,6 +134,20 @@ void SpLevelObjects(CommandStreamWriter& w, int index) {
         AddDemoPlayerTriggerAt(w, kSpPlayerStart, {999, kDemoPlayerRifleType, 90, 999, 0, 0, 1, 19, 2});
     else
         AddDemoPlayerTriggerAt(w, kSpPlayerStart, {999});
+    // Level 37's objective places: the crates ahead on the right, the
+    // guard post ahead on the left; the crates' place runs the objectives.
+    if (index == 0) {
+        w.Preallocate({{"Trigger", 2}});
+        LevelObjectWriter crates("Trigger", {0xA5, 0, 0, 1});
+        crates.TriggerId(0, Id(kSpCratesPlaceKey))
+            .TriggerId(13, Id(kObjectivesClassKey))
+            .Volume(0, 20.0f, 0.0f, 0.0f)
+            .At(kSpCratesAt[0], kSpCratesAt[1], kSpCratesAt[2]);
+        w.CreateInstance(false, crates.Bytes());
+        LevelObjectWriter post("Trigger", {0xA6, 0, 0, 1});
+        post.TriggerId(0, Id(kSpPostPlaceKey)).Volume(0, 20.0f, 0.0f, 0.0f).At(kSpPostAt[0], kSpPostAt[1], kSpPostAt[2]);
+        w.CreateInstance(false, post.Bytes());
+    }
     // The guard's rifle: the soldiers' own with a clip of one round.
     w.Preallocate({{"CNPCWeaponBehavior", 1}});
     w.CreateInstance(false, DemoNPCRifleObject({0xA4, 0, 0, 1}, kSpGuardRifle, kSpGuardRifleDataKey, 1).Bytes());
@@ -157,7 +230,8 @@ bool WriteSinglePlayerLevels(const std::string& root, std::string& error) {
                 DemoLevelOptions options;
                 options.sections = 1;
                 options.objects = [index](CommandStreamWriter& w) { SpLevelObjects(w, index); };
-                options.records = SpLevelRecords;
+                options.records = [index](CommandStreamWriter& w) { SpLevelRecords(w, index); };
+                options.imageLines = SpExtraImageLines();
                 const std::string folder = std::string("LEVELS/") + kSpLevelFolders[index] + "/";
                 for (DemoLevelFile& f : BuildDemoLevel(options)) {
                     // The level's own files in its folder; the shared ones (banks,
@@ -184,11 +258,11 @@ bool WriteSinglePlayerLevels(const std::string& root, std::string& error) {
 std::string SpPadScript(int level) {
     PadScriptWriter pad;
     if (level == kSpFirstLevel) {
-        pad.Comment("level 37: once the end-of-level trigger round him is on, the player uses it; the level end");
-        pad.Comment("offers the save");
+        pad.Comment("level 37: five seconds after the end-of-level trigger round him is on (the compass star");
+        pad.Comment("pulses there), the player uses it; the level end offers the save");
         pad.State(0, 0, "-");
         pad.After("end-of-level trigger: \"");
-        pad.Later(120, 0, "cross").Later(123, 0, "-");
+        pad.Later(300, 0, "cross").Later(303, 0, "-");
         return pad.Text() + DemoSaveAnswersScript();
     }
     if (level != kSpFirstLevel + 1) return {};

@@ -36,6 +36,19 @@ constexpr const char* kSpSoldierName = "Guard";
 // finds the clip of its rifle (one round) empty and it reloads, 122 as it
 // holds its fire 0.3 seconds after it began.
 constexpr int kSpSoldierPrint = 120;
+// Level 37's objectives (its own script, on natives the match's image
+// leaves out): the crates, a counter from 3 ("3 crates left to count") down
+// to 2 and then complete ("All the crates are counted"), the compass's
+// first objective; the guard post, which the star turns to, pulsing, once
+// the crates are done. Their places for the compass.
+constexpr const char* kSpCratesObjectiveKey = "Sp+Objectives+Crates";
+constexpr const char* kSpPostObjectiveKey = "Sp+Objectives+GuardPost";
+constexpr const char* kSpCratesObjectiveText = "Count the crates{All the crates are counted}# crates left to count";
+constexpr const char* kSpPostObjectiveText = "Find the guard post";
+constexpr const char* kSpCratesPlaceKey = "Sp+Objectives+Crates+Place";
+constexpr const char* kSpPostPlaceKey = "Sp+Objectives+GuardPost+Place";
+constexpr float kSpCratesAt[3] = {300.0f, 0.0f, 300.0f};
+constexpr float kSpPostAt[3] = {-100.0f, 0.0f, 350.0f};
 // The guard's rifle: the soldiers' one as definition 1, with a clip of one.
 constexpr int kSpGuardRifle = 1;
 constexpr const char* kSpGuardRifleDataKey = "Sp+Weapons+GuardRifle+Data";

@@ -75,6 +75,7 @@ const GodText* TextOf(const ObjectiveSlot& slot) {
 // never formats.
 void Show(const ObjectiveSlot& slot, const char* line) {
     if (!line || (slot.flags & ObjectiveSlot::eSilent)) return;
+    if (g_state.campaign) HostLog("objectives: \"%s\"\n", line);
     GetLevelShell().AddMessage(line, 0, 1);
 }
 

@@ -98,6 +98,17 @@ RpHAnimHierarchy* ClumpGetAnimHierarchy(RpClump* clump) {
     return nullptr;
 }
 
+bool ClumpNodeMatrix(RpClump* clump, RwInt32 id, RwMatrix* out) {
+    RpHAnimHierarchy* h = ClumpGetAnimHierarchy(clump);
+    const RwInt32 index = h != nullptr ? RpHAnimIDGetIndex(h, id) : -1;
+    RwMatrix* matrices = h != nullptr ? RpHAnimHierarchyGetMatrixArray(h) : nullptr;
+    if (index < 0 || index >= h->numNodes || matrices == nullptr || out == nullptr) {
+        return false;
+    }
+    *out = matrices[index];
+    return true;
+}
+
 void ClumpCollapseFrames(RpClump* clump) {
     RwFrame* root = RpClumpGetFrame(clump);
     if (root == nullptr) {

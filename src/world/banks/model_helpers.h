@@ -12,6 +12,7 @@ struct RpAtomic;
 struct RpClump;
 struct RpHAnimHierarchy;
 struct RpWorld;
+struct RwMatrix;
 struct RwFrame;
 struct RwTexDictionary;
 
@@ -20,6 +21,9 @@ struct RwTexDictionary;
 RwFrame* FrameFindByHAnimID(RwFrame* frame, RwInt32 id);
 // The first hierarchy of a depth-first walk from the root frame (root first).
 RpHAnimHierarchy* ClumpGetAnimHierarchy(RpClump* clump);
+// The matrix of the clump's hierarchy node of the animation id as last
+// posed; false without a hierarchy, such a node or node matrices.
+bool ClumpNodeMatrix(RpClump* clump, RwInt32 id, RwMatrix* out);
 // Leaves a root frame carrying the rigid atomics and, below it, one identity
 // frame carrying the hierarchy and the skinned atomics.
 void ClumpCollapseFrames(RpClump* clump);
