@@ -50,10 +50,52 @@ DemoMatchScripts SearchAndDestroy(int console) {
     return {pad.Text(), menu.Text()};
 }
 
+// Capture the flag: the host (team 2) spawns by the blue base and, once the
+// others are in, walks east until he has taken the red flag, then back until
+// he has brought it home; the joiners (team 4) spawn off his line.
+DemoMatchScripts CaptureTheFlag(int console) {
+    MenuScriptWriter menu;
+    PadScriptWriter pad;
+    menu.Comment("the team, then the spawn choice's overlays move on")
+        .Call(25, "SetRespawnTeam", console == 0 ? 2 : 4)
+        .Call(30, "ConfirmSpawnChoice")
+        .Call(35, "ConfirmSpawnChoice");
+    PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
+    if (console == 0) {
+        pad.Comment("once the joiner is in: walk to the red flag and take it, then carry it home");
+        pad.After("net: player 1 shows as a networked soldier");
+        pad.Later(500, 0, "-", 128, 0);
+        pad.After("MW_CTF_GOTRED");
+        pad.Later(1, 0, "-", 128, 255);
+        pad.After("MW_CTF_CAPRED");
+        pad.Later(1, 0, "-");
+    }
+    return {pad.Text(), menu.Text()};
+}
+
+// A press held for three frames, a while after the last line seen; the
+// stick's up or down in place of a button (in play the cross keys are the
+// player's).
+void Tap(PadScriptWriter& pad, std::uint32_t after, const char* button, int ly = 128) {
+    pad.Later(after, 0, button, 128, ly).Later(after + 3, 0, "-");
+}
+
+// From the pause menu's first entry down to its vote: past the weapons and,
+// on the host, his options (a deathmatch has no team entry, and a joiner's
+// options are not his).
+void OpenVotePage(PadScriptWriter& pad, bool host) {
+    Tap(pad, 20, "start");
+    pad.After("menus: the pause page opens");
+    const int downs = host ? 3 : 2;
+    for (int k = 1; k <= downs; ++k) Tap(pad, 10 * static_cast<std::uint32_t>(k), "-", 255);
+    Tap(pad, 10 * static_cast<std::uint32_t>(downs) + 20, "cross");
+}
+
 }  // namespace
 
 DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
     if (gameType == 8) return SearchAndDestroy(console);
+    if (gameType == 4) return CaptureTheFlag(console);
     MenuScriptWriter menu;
     PadScriptWriter pad;
     menu.Comment("the spawn choice's overlay moves on").Call(30, "ConfirmSpawnChoice");
@@ -94,4 +136,43 @@ bool WriteDemoMatchScripts(int gameType, int consoles, const std::string& dir, s
         }
     }
     return true;
+}
+
+DemoMatchScripts BuildDemoKickVoteScripts(int console, int consoles) {
+    MenuScriptWriter menu;
+    PadScriptWriter pad;
+    menu.Comment("the spawn choice's overlay moves on").Call(30, "ConfirmSpawnChoice");
+    PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
+    const int kicked = consoles - 1;
+    if (console == 0) {
+        pad.Comment("once the joiners are in: the pause menu's vote, a player, the last joiner, yes");
+        pad.After("net: player " + std::to_string(kicked) + " shows as a networked soldier");
+        pad.Later(500, 0, "-");
+        OpenVotePage(pad, true);
+        pad.After("menus: pause page 8 VoteOptions.layout");
+        Tap(pad, 20, "cross");
+        pad.After("menus: pause page 9 VotePlayer.layout");
+        for (int k = 1; k < kicked; ++k) Tap(pad, 20 * static_cast<std::uint32_t>(k), "-", 255);
+        Tap(pad, 20 * static_cast<std::uint32_t>(kicked), "cross");
+        Tap(pad, 20 * static_cast<std::uint32_t>(kicked) + 30, "cross");
+        pad.After("menus: pause page 0 PauseMenu.layout");
+        Tap(pad, 20, "start");
+        pad.Comment("once the vote has passed: the pause menu's vote again, now its confirmation, yes");
+        pad.After("Voting complete - for: ");
+        OpenVotePage(pad, true);
+        pad.After("menus: pause page 12 VoteConfirm.layout");
+        Tap(pad, 20, "cross");
+    } else {
+        // The one to be kicked says no when a third can carry the vote.
+        const bool yes = console != kicked || consoles == 2;
+        pad.Comment(std::string("once the vote is called: the pause menu's vote, ") + (yes ? "yes" : "no"));
+        pad.After("Vote called");
+        OpenVotePage(pad, false);
+        pad.After("menus: pause page 5 CurrentVotePlayer.layout");
+        if (yes) Tap(pad, 20, "-", 0);
+        Tap(pad, 40, "cross");
+        pad.After("menus: pause page 0 PauseMenu.layout");
+        Tap(pad, 20, "start");
+    }
+    return {pad.Text(), menu.Text()};
 }
