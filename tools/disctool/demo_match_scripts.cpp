@@ -19,6 +19,16 @@ void PressSelectUntilPlaced(PadScriptWriter& pad, const char* after, unsigned ev
     pad.Later(every * 16 + 8, 0, "-");
 }
 
+// A team game's start: the host takes team 2, the joiners team 4, the
+// spawn choice's two overlays move on and select goes until he is placed.
+void JoinTeamAndSpawn(MenuScriptWriter& menu, PadScriptWriter& pad, int console) {
+    menu.Comment("the team, then the spawn choice's overlays move on")
+        .Call(25, "SetRespawnTeam", console == 0 ? 2 : 4)
+        .Call(30, "ConfirmSpawnChoice")
+        .Call(35, "ConfirmSpawnChoice");
+    PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
+}
+
 // Search and destroy: the host (team 2, attacking) spawns by site A and
 // plants there, holding the action for five seconds; the joiner (team 4)
 // spawns by site B and walks over to the planted bomb once he hears of it,
@@ -26,11 +36,7 @@ void PressSelectUntilPlaced(PadScriptWriter& pad, const char* after, unsigned ev
 DemoMatchScripts SearchAndDestroy(int console) {
     MenuScriptWriter menu;
     PadScriptWriter pad;
-    menu.Comment("the team, then the spawn choice's overlays move on")
-        .Call(25, "SetRespawnTeam", console == 0 ? 2 : 4)
-        .Call(30, "ConfirmSpawnChoice")
-        .Call(35, "ConfirmSpawnChoice");
-    PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
+    JoinTeamAndSpawn(menu, pad, console);
     if (console == 0) {
         // Past the last press of select, which would let the action go.
         pad.Comment("once both are in: plant at site A, then step back from the bomb");
@@ -71,11 +77,7 @@ void TapStart(PadScriptWriter& pad, std::uint32_t after) { pad.Later(after, 0, "
 DemoMatchScripts CaptureTheFlag(int console) {
     MenuScriptWriter menu;
     PadScriptWriter pad;
-    menu.Comment("the team, then the spawn choice's overlays move on")
-        .Call(25, "SetRespawnTeam", console == 0 ? 2 : 4)
-        .Call(30, "ConfirmSpawnChoice")
-        .Call(35, "ConfirmSpawnChoice");
-    PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
+    JoinTeamAndSpawn(menu, pad, console);
     if (console == 0) {
         pad.Comment("once the joiner is in: walk to the red flag and take it");
         pad.After("net: player 1 shows as a networked soldier");
