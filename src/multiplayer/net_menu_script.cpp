@@ -20,21 +20,37 @@ std::uint32_t g_frame = 0;
 struct CallName {
     const char* name;
     eNetMenuCall call;
-    bool argument;
+    int arguments;
 };
 constexpr CallName kCalls[] = {
-    {"ConfirmSpawnChoice", eNetMenuCall::ConfirmSpawnChoice, false},
-    {"SetRespawnTeam", eNetMenuCall::SetRespawnTeam, true},
-    {"SetRespawnWeapon", eNetMenuCall::SetRespawnWeapon, true},
-    {"KillLocalPlayer", eNetMenuCall::KillLocalPlayer, false},
-    {"CastVote", eNetMenuCall::CastVote, true},
+    {"ConfirmSpawnChoice", eNetMenuCall::ConfirmSpawnChoice, 0},
+    {"SetRespawnTeam", eNetMenuCall::SetRespawnTeam, 1},
+    {"SetRespawnWeapon", eNetMenuCall::SetRespawnWeapon, 1},
+    {"KillLocalPlayer", eNetMenuCall::KillLocalPlayer, 0},
+    {"CastVote", eNetMenuCall::CastVote, 1},
+    {"CallVote", eNetMenuCall::CallVote, 2},
 };
 
-bool ArgumentFits(eNetMenuCall call, int v) {
-    switch (call) {
+const char* const kArgumentCounts[] = {" takes none", " takes one argument", " takes two arguments"};
+
+// A vote's target by its kind: a map 0..7, a game type, a player other than
+// the host.
+bool VoteTargetFits(int kind, int target) {
+    switch (kind) {
+        case 0: return target >= 0 && target <= 7;
+        case 1: return target == 1 || target == 2 || target == 4 || target == 8 || target == 16;
+        case 2: return target >= 1 && target <= 15;
+        default: return false;
+    }
+}
+
+bool ArgumentsFit(const sNetMenuScriptLine& l) {
+    const int v = l.argument;
+    switch (l.call) {
         case eNetMenuCall::SetRespawnTeam: return v == 1 || v == 2 || v == 4;
         case eNetMenuCall::SetRespawnWeapon: return v >= 0 && v <= 3;
         case eNetMenuCall::CastVote: return v == 0 || v == 1;
+        case eNetMenuCall::CallVote: return VoteTargetFits(v, l.argument2);
         default: return true;
     }
 }
@@ -82,6 +98,10 @@ void Run(const sNetMenuScriptLine& line) {
             HostLog("menu script: CastVote %d\n", line.argument);
             if (CanCastVote()) CastVote(line.argument != 0);
             break;
+        case eNetMenuCall::CallVote:
+            HostLog("menu script: CallVote %d %d\n", line.argument, line.argument2);
+            CallVote(line.argument, line.argument2);
+            break;
     }
 }
 
@@ -115,11 +135,14 @@ bool NetMenuScriptParse(std::string_view text, std::vector<sNetMenuScriptLine>* 
             if (f[1] == c.name) found = &c;
         if (!found) return refuse(number, "not a call the pages make: " + std::string(f[1]));
         l.call = found->call;
-        const std::size_t want = found->argument ? 3 : 2;
-        if (f.size() != want)
-            return refuse(number, std::string(found->name) + (found->argument ? " takes one argument" : " takes none"));
-        if (found->argument && (!Number(f[2], &l.argument) || !ArgumentFits(l.call, l.argument)))
-            return refuse(number, "the argument of " + std::string(found->name) + " is out of its range");
+        if (f.size() != 2 + static_cast<std::size_t>(found->arguments))
+            return refuse(number, std::string(found->name) + kArgumentCounts[found->arguments]);
+        const bool read = (found->arguments < 1 || Number(f[2], &l.argument)) &&
+                          (found->arguments < 2 || Number(f[3], &l.argument2));
+        if (found->arguments > 0 && (!read || !ArgumentsFit(l)))
+            return refuse(number, found->arguments > 1
+                                      ? "the arguments of " + std::string(found->name) + " are out of their range"
+                                      : "the argument of " + std::string(found->name) + " is out of its range");
         if (out.size() == kNetMenuScriptMaxLines) return refuse(number, "more than 1024 calls");
         out.push_back(l);
     }

@@ -10,19 +10,21 @@
 //
 // The frame counts the frames in which this console plays (the flow in its
 // game state), from 0. Calls: ConfirmSpawnChoice, SetRespawnTeam 1|2|4,
-// SetRespawnWeapon 0..3, KillLocalPlayer, CastVote 0|1.
+// SetRespawnWeapon 0..3, KillLocalPlayer, CastVote 0|1, CallVote KIND
+// TARGET (0 a map 0..7, 1 a game type 1|2|4|8|16, 2 a kick of player 1..15).
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-enum class eNetMenuCall { ConfirmSpawnChoice, SetRespawnTeam, SetRespawnWeapon, KillLocalPlayer, CastVote };
+enum class eNetMenuCall { ConfirmSpawnChoice, SetRespawnTeam, SetRespawnWeapon, KillLocalPlayer, CastVote, CallVote };
 
 struct sNetMenuScriptLine {
     std::uint32_t frame = 0;
     eNetMenuCall call = eNetMenuCall::ConfirmSpawnChoice;
     int argument = 0;
+    int argument2 = 0;  // CallVote's target
 };
 
 constexpr std::size_t kNetMenuScriptMaxLines = 1024;

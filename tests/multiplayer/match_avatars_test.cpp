@@ -125,15 +125,18 @@ TEST(NetMenuScript, LinesInFrameOrderAndRefusalsNameTheLine) {
     std::vector<sNetMenuScriptLine> lines;
     std::string error;
     ASSERT_TRUE(NetMenuScriptParse("# plan\r\n600 KillLocalPlayer\n30 ConfirmSpawnChoice  # first\n\n"
-                                   "30\tSetRespawnTeam 4\n31 SetRespawnWeapon 3\n40 CastVote 1\n",
+                                   "30\tSetRespawnTeam 4\n31 SetRespawnWeapon 3\n40 CastVote 1\n50 CallVote 2 3\n",
                                    &lines, &error))
         << error;
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[4].call, eNetMenuCall::CallVote);
+    EXPECT_EQ(lines[4].argument, 2);
+    EXPECT_EQ(lines[4].argument2, 3);
     EXPECT_EQ(lines[0].call, eNetMenuCall::ConfirmSpawnChoice);
     EXPECT_EQ(lines[1].call, eNetMenuCall::SetRespawnTeam) << "one frame keeps the file's order";
     EXPECT_EQ(lines[1].argument, 4);
-    EXPECT_EQ(lines[4].call, eNetMenuCall::KillLocalPlayer);
-    EXPECT_EQ(lines[4].frame, 600u);
+    EXPECT_EQ(lines[5].call, eNetMenuCall::KillLocalPlayer);
+    EXPECT_EQ(lines[5].frame, 600u);
     struct Bad {
         const char* text;
         const char* why;
@@ -145,6 +148,12 @@ TEST(NetMenuScript, LinesInFrameOrderAndRefusalsNameTheLine) {
         {"30 SetRespawnWeapon 4\n", "out of its range"},
         {"30 SetRespawnWeapon\n", "takes one argument"},
         {"30 KillLocalPlayer now\n", "takes none"},
+        {"30 CallVote 2\n", "takes two arguments"},
+        {"30 CallVote 3 1\n", "out of their range"},
+        {"30 CallVote 0 8\n", "out of their range"},
+        {"30 CallVote 1 3\n", "out of their range"},
+        {"30 CallVote 2 0\n", "out of their range"},
+        {"30 CallVote 2 16\n", "out of their range"},
         {"-1 ConfirmSpawnChoice\n", "the frame"},
         {"4294967296 ConfirmSpawnChoice\n", "the frame"},
     };

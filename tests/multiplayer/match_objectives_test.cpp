@@ -254,6 +254,31 @@ TEST_F(Objectives, AClientTakesFlagChangesOnlyFromTheHost) {
     EXPECT_EQ(Flags().record(0).carrier, 2);
 }
 
+TEST_F(Objectives, AClientShowsItsOwnFlagMovesWhenTheHostAnswers) {
+    client(0b11, 1);
+    flow().setState(NET_GAME_STATE_GAME);
+    session().setGameType(eGameCaptureTheFlag);
+    session().status().setTeam(1, 4);
+    // His request changes nothing until the host's answer names him.
+    Flags().setFlagState(0, 1, 1, nullptr, false);
+    EXPECT_EQ(Flags().record(0).state, 0);
+    struct Step {
+        int state, sequence;
+        const char* text;
+    } const steps[] = {{1, 1, "MW_CTF_GOTBLUE"}, {2, 2, "MW_CTF_DROPBLUE"}, {1, 3, "MW_CTF_GOTBLUE"}};
+    for (const Step& step : steps) {
+        sNetFlagState m = Flag(0, step.state, 1, step.sequence);
+        Deliver(m, 0);
+        EXPECT_EQ(Flags().record(0).state, step.state);
+        EXPECT_STREQ(Flags().lastText(), step.text) << step.sequence;
+    }
+    sNetFlagState returned = Flag(1, 2, 0, 1);
+    Deliver(returned, 0);
+    sNetFlagState back = Flag(1, 0, 1, 2);
+    Deliver(back, 0);
+    EXPECT_STREQ(Flags().lastText(), "MW_CTF_RETURNRED") << "his own team's flag, returned by him";
+}
+
 TEST_F(Objectives, ABadSynchroniseChangesNothing) {
     host(0b11);
     flow().setState(NET_GAME_STATE_GAME);

@@ -41,8 +41,10 @@ constexpr int kDemoDeclareBombSiteNative = 79;
 
 // The two flag bases of a capture-the-flag game (flag 0, the blue, of team 2
 // and flag 1, the red, of team 4): animated triggers that make the flag,
-// a small crate, and carry their objective's text as their name.
-constexpr float kDemoFlagBaseAt[2][3] = {{350.0f, 0.0f, 360.0f}, {850.0f, 0.0f, 360.0f}};
+// a small crate, and carry their objective's text as their name. They stand
+// on the line of team 2's point, on either side of it and clear of the
+// ramps, so that its player walks straight to the red flag and back.
+constexpr float kDemoFlagBaseAt[2][3] = {{350.0f, 0.0f, 300.0f}, {600.0f, 0.0f, 300.0f}};
 constexpr const char* kDemoFlagBaseKeys[2] = {"MP_1+FlagBases+Blue", "MP_1+FlagBases+Red"};
 
 // The level script image's lines of the sites' native and messages, after

@@ -4,6 +4,7 @@
 #include "pad_script/pad_script_writer.h"
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -17,6 +18,16 @@ void PressSelectUntilPlaced(PadScriptWriter& pad, const char* after, unsigned ev
     for (unsigned k = 1; k <= 16; ++k) pad.Later(every * k, 0, "cross").Later(every * k + 4, 0, "-");
 }
 
+// A team game's start: the host takes team 2, the joiners team 4, the
+// spawn choice's two overlays move on and select goes until he is placed.
+void JoinTeamAndSpawn(MenuScriptWriter& menu, PadScriptWriter& pad, int console) {
+    menu.Comment("the team, then the spawn choice's overlays move on")
+        .Call(25, "SetRespawnTeam", console == 0 ? 2 : 4)
+        .Call(30, "ConfirmSpawnChoice")
+        .Call(35, "ConfirmSpawnChoice");
+    PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
+}
+
 // Search and destroy: the host (team 2, attacking) spawns by site A and
 // plants there, holding the action for five seconds; the joiner (team 4)
 // spawns by site B and walks over to the planted bomb once he hears of it,
@@ -24,11 +35,7 @@ void PressSelectUntilPlaced(PadScriptWriter& pad, const char* after, unsigned ev
 DemoMatchScripts SearchAndDestroy(int console) {
     MenuScriptWriter menu;
     PadScriptWriter pad;
-    menu.Comment("the team, then the spawn choice's overlays move on")
-        .Call(25, "SetRespawnTeam", console == 0 ? 2 : 4)
-        .Call(30, "ConfirmSpawnChoice")
-        .Call(35, "ConfirmSpawnChoice");
-    PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
+    JoinTeamAndSpawn(menu, pad, console);
     if (console == 0) {
         // Past the last press of select, which would let the action go.
         pad.Comment("once both are in: plant at site A, then step back from the bomb");
@@ -49,10 +56,76 @@ DemoMatchScripts SearchAndDestroy(int console) {
     return {pad.Text(), menu.Text()};
 }
 
+// A press held for three frames, a while after the last line seen; the
+// stick's up or down in place of a button (in play the cross keys are the
+// player's).
+void Tap(PadScriptWriter& pad, std::uint32_t after, const char* button, int ly = 128) {
+    pad.Later(after, 0, button, 128, ly).Later(after + 3, 0, "-");
+}
+
+// Start for one frame: held on, the open pause menu would take it as its
+// own and close again.
+void TapStart(PadScriptWriter& pad, std::uint32_t after) { pad.Later(after, 0, "start").Later(after + 1, 0, "-"); }
+
+// Capture the flag: the host (team 2) spawns by the blue base and, once the
+// others are in, walks east until he has taken the red flag, and falls by
+// the pause menu's kill, dropping it; the first joiner (team 4, by the red
+// base) walks west until he has returned it and back again. Once it is home
+// and the host back, he walks to it again, takes it and walks back until he
+// has brought it home.
+DemoMatchScripts CaptureTheFlag(int console) {
+    MenuScriptWriter menu;
+    PadScriptWriter pad;
+    JoinTeamAndSpawn(menu, pad, console);
+    if (console == 0) {
+        pad.Comment("once the joiner is in: walk to the red flag and take it");
+        pad.After("net: player 1 shows as a networked soldier");
+        pad.Later(500, 0, "-", 128, 0);
+        pad.After("MW_CTF_GOTRED");
+        pad.Later(1, 0, "-");
+        // Up from the first entry round to the last but one, the kill; its
+        // question starts on No.
+        pad.Comment("the pause menu's kill, yes");
+        TapStart(pad, 20);
+        pad.After("menus: the pause page opens");
+        Tap(pad, 10, "-", 0);
+        Tap(pad, 20, "-", 0);
+        Tap(pad, 40, "cross");
+        Tap(pad, 70, "-", 0);
+        Tap(pad, 90, "cross");
+        // Select only once it is home, and the walk only past the last press.
+        pad.Comment("once the joiner has returned it: select until back, then take it and carry it home");
+        PressSelectUntilPlaced(pad, "MW_CTF_RETURNRED", 30);
+        pad.Later(500, 0, "-", 128, 0);
+        pad.After("MW_CTF_GOTRED");
+        pad.Later(1, 0, "-", 128, 255);
+        pad.After("MW_CTF_CAPRED");
+        pad.Later(1, 0, "-");
+    } else if (console == 1) {
+        pad.Comment("once the host has dropped the red flag: walk to it until it is returned, then back");
+        pad.After("MW_CTF_DROPRED");
+        pad.Later(1, 0, "-", 128, 0);
+        pad.After("MW_CTF_RETURNRED");
+        pad.Later(1, 0, "-", 128, 255).Later(90, 0, "-");
+    }
+    return {pad.Text(), menu.Text()};
+}
+
+// Start pressed at frame `at` of the last cue, then from the pause menu's
+// first entry down to its vote (past the weapons, the team and the host's
+// options, which take the focus even where they are not offered).
+void OpenVotePage(PadScriptWriter& pad, std::uint32_t at) {
+    TapStart(pad, at);
+    pad.After("menus: the pause page opens");
+    for (std::uint32_t k = 1; k <= 4; ++k) Tap(pad, 10 * k, "-", 255);
+    Tap(pad, 60, "cross");
+}
+
 }  // namespace
 
 DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
     if (gameType == 8) return SearchAndDestroy(console);
+    if (gameType == 4) return CaptureTheFlag(console);
     MenuScriptWriter menu;
     PadScriptWriter pad;
     menu.Comment("the spawn choice's overlay moves on").Call(30, "ConfirmSpawnChoice");
@@ -99,9 +172,12 @@ DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
     return {pad.Text(), menu.Text()};
 }
 
-bool WriteDemoMatchScripts(int gameType, int consoles, const std::string& dir, std::string& error) {
+namespace {
+
+bool WriteScripts(int consoles, const std::string& dir, std::string& error,
+                  const std::function<DemoMatchScripts(int console)>& build) {
     for (int c = 0; c < consoles; ++c) {
-        const DemoMatchScripts s = BuildDemoMatchScripts(gameType, c);
+        const DemoMatchScripts s = build(c);
         const std::string base = dir + "/console-" + std::to_string(c);
         for (const auto& [path, text] : {std::pair{base + ".pad", &s.pad}, std::pair{base + ".menu", &s.menu}}) {
             std::ofstream out(path);
@@ -113,4 +189,52 @@ bool WriteDemoMatchScripts(int gameType, int consoles, const std::string& dir, s
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteDemoMatchScripts(int gameType, int consoles, const std::string& dir, std::string& error) {
+    return WriteScripts(consoles, dir, error, [&](int c) { return BuildDemoMatchScripts(gameType, c); });
+}
+
+bool WriteDemoKickVoteScripts(int consoles, const std::string& dir, std::string& error) {
+    return WriteScripts(consoles, dir, error, [&](int c) { return BuildDemoKickVoteScripts(c, consoles); });
+}
+
+DemoMatchScripts BuildDemoKickVoteScripts(int console, int consoles) {
+    MenuScriptWriter menu;
+    PadScriptWriter pad;
+    menu.Comment("the spawn choice's overlay moves on").Call(30, "ConfirmSpawnChoice");
+    PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
+    const int last = consoles - 1;
+    if (console == 0) {
+        // The first joiner stands first in the list.
+        pad.Comment("once the joiners are in: the pause menu's vote, a player, the first joiner, yes");
+        pad.After("net: player " + std::to_string(last) + " shows as a networked soldier");
+        OpenVotePage(pad, 500);
+        pad.After("menus: pause page 8 VoteOptions.layout");
+        Tap(pad, 20, "cross");
+        pad.After("menus: pause page 9 VotePlayer.layout");
+        Tap(pad, 20, "cross");
+        Tap(pad, 50, "cross");
+        pad.After("menus: pause page 0 PauseMenu.layout");
+        TapStart(pad, 20);
+        pad.Comment("once the vote has passed: the pause menu's vote again, now its confirmation, yes");
+        pad.After("Voting complete - for: ");
+        OpenVotePage(pad, 20);
+        pad.After("menus: pause page 12 VoteConfirm.layout");
+        Tap(pad, 20, "cross");
+    } else {
+        // The one to be kicked says no when a third can carry the vote.
+        const bool yes = console != 1 || consoles == 2;
+        pad.Comment(std::string("once the vote is called: the pause menu's vote, ") + (yes ? "yes" : "no"));
+        pad.After("Vote called");
+        OpenVotePage(pad, 20);
+        pad.After("menus: pause page 5 CurrentVotePlayer.layout");
+        if (yes) Tap(pad, 20, "-", 0);
+        Tap(pad, 40, "cross");
+        pad.After("menus: pause page 0 PauseMenu.layout");
+        TapStart(pad, 20);
+    }
+    return {pad.Text(), menu.Text()};
 }

@@ -15,9 +15,17 @@ struct DemoMatchScripts {
 };
 
 // The scripts of console (0 the host) in a game of the type: 8 search and
-// destroy, anything else the deathmatch.
+// destroy, 4 capture the flag, anything else the deathmatch.
 DemoMatchScripts BuildDemoMatchScripts(int gameType, int console);
+
+// A deathmatch in which, once all are in, the host calls a vote through the
+// pause menu's pages to kick the first joiner; the other joiners answer yes
+// through theirs, the one to be kicked no (yes when he is the only joiner);
+// once it has passed the host confirms it on the vote's confirmation page.
+DemoMatchScripts BuildDemoKickVoteScripts(int console, int consoles);
 
 // console-N.pad and console-N.menu for consoles 0 to consoles - 1 in dir;
 // false with a reason on failure.
 bool WriteDemoMatchScripts(int gameType, int consoles, const std::string& dir, std::string& error);
+// The same for the kick vote's deathmatch.
+bool WriteDemoKickVoteScripts(int consoles, const std::string& dir, std::string& error);

@@ -113,3 +113,7 @@ MenuScriptWriter& MenuScriptWriter::Call(std::uint32_t frame, const std::string&
     m_text += std::to_string(frame) + " " + call + " " + std::to_string(argument) + "\n";
     return *this;
 }
+
+MenuScriptWriter& MenuScriptWriter::Call(std::uint32_t frame, const std::string& call, int argument, int argument2) {
+    return Call(frame, call + " " + std::to_string(argument), argument2);
+}

@@ -19,12 +19,13 @@ constexpr float kDemoNetCamera[3] = {600.0f, 400.0f, -200.0f};
 
 void AddDemoNetAvatarObjects(CommandStreamWriter& w);
 
-// The text of a menu script, a call a line ("FRAME CALL [ARGUMENT]").
+// The text of a menu script, a call a line ("FRAME CALL [ARGUMENTS]").
 class MenuScriptWriter {
 public:
     MenuScriptWriter& Comment(const std::string& text);
     MenuScriptWriter& Call(std::uint32_t frame, const std::string& call);
     MenuScriptWriter& Call(std::uint32_t frame, const std::string& call, int argument);
+    MenuScriptWriter& Call(std::uint32_t frame, const std::string& call, int argument, int argument2);
     const std::string& Text() const { return m_text; }
 
 private:

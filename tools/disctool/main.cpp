@@ -15,7 +15,8 @@
 //   disctool sp-pad damaged FILE          writes level 37's pad script over a damaged save (scripts/campaign)
 //   disctool sp-pad death FILE            writes level 38's pad script at difficulty 2: a death, the restart, the end
 //   disctool match-scripts TYPE N DIR     writes the pad and menu scripts of a networked match of game
-//                                         type TYPE (1 or 8) on N consoles (2 or 3) into DIR
+//                                         type TYPE (1, 4 or 8) on N consoles (2 or 3) into DIR; TYPE
+//                                         kick: the deathmatch in which a vote kicks the last joiner
 //   disctool front-pad ROAD FILE          writes the pad script of the front end's pages: host, join,
 //                                         instant, tour, down, leave or netconfig (mpgame --pages)
 
@@ -42,7 +43,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] [--net-avatars] DIR | "
                  "disctool pad FILE | disctool save-pad FILE | disctool pause-pad FILE | disctool sp DIR | "
-                 "disctool sp-pad 37|38|lean|damaged|death FILE | disctool match-scripts 1|8 2|3 DIR | "
+                 "disctool sp-pad 37|38|lean|damaged|death FILE | disctool match-scripts 1|4|8|kick 2|3 DIR | "
                  "disctool front-pad host|join|instant|tour|down|leave|netconfig FILE\n");
     return 2;
 }
@@ -82,9 +83,12 @@ int main(int argc, char** argv) {
     }
     if (argc == 5 && std::strcmp(argv[1], "match-scripts") == 0) {
         const std::string type = argv[2], consoles = argv[3];
-        if ((type != "1" && type != "8") || (consoles != "2" && consoles != "3")) return Usage();
+        if ((type != "1" && type != "4" && type != "8" && type != "kick") || (consoles != "2" && consoles != "3"))
+            return Usage();
         std::string error;
-        if (!WriteDemoMatchScripts(std::stoi(type), std::stoi(consoles), argv[4], error)) {
+        const bool written = type == "kick" ? WriteDemoKickVoteScripts(std::stoi(consoles), argv[4], error)
+                                            : WriteDemoMatchScripts(std::stoi(type), std::stoi(consoles), argv[4], error);
+        if (!written) {
             std::fprintf(stderr, "disctool: %s\n", error.c_str());
             return 1;
         }

@@ -95,7 +95,7 @@ Seeds MenuScriptSeeds() {
     spawn.Comment("the spawn choice, a respawn in the other team, a kill").Call(30, "ConfirmSpawnChoice");
     spawn.Call(40, "SetRespawnTeam", 4).Call(41, "SetRespawnWeapon", 1).Call(600, "KillLocalPlayer");
     MenuScriptWriter vote;
-    vote.Call(0, "CastVote", 1).Call(0, "CastVote", 0);
+    vote.Call(0, "CastVote", 1).Call(0, "CastVote", 0).Call(1, "CallVote", 2, 1);
     return {{"spawn.menu", Bytes(spawn.Text())}, {"vote.menu", Bytes(vote.Text())}};
 }
 

@@ -532,7 +532,15 @@ void PlayerEntity::RunStateHandler(float dt) {
         case eAttached: UpdateFrozenVehicle(dt); break;
         case eMountedWeapon: UpdateOnMountedWeapon(dt); break;
         case eDying:
-        case eDead: m_dead = 1; m_localVelocity = RwV3d{0, 0, 0}; break;
+        case eDead:
+            m_dead = 1;
+            m_localVelocity = RwV3d{0, 0, 0};
+            // A death that came while the game was paused (the pause menu's
+            // kill in a match, where the world runs on) starts its sequence,
+            // and with it the respawn, once the pause is over.
+            if (m_state == eDead && m_deadEntered && !GamePaused())
+                if (PlayerWeapon* weapon = CurrentWeapon(); weapon && weapon->deathStep == 0) weapon->HandleDeath();
+            break;
         case eOnSpline: UpdateOnSpline(dt); break;
         case eOnLadder: UpdateOnLadder(dt); break;
         case eScriptedWalk: UpdateScriptedWalk(dt); break;

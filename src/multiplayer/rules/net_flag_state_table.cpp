@@ -281,10 +281,12 @@ void cNetFlagStateTable::onMessage(int sender, const sNetFlagState& m) {
     r.carrier = m.player;
     r.position = at;
     r.syncFlag = 0;
-    if (m.player != session.getLocalPlayerIndex() || m.player < 0) {
-        if (previous != m.state) applyFlagState(m.flag, m.state, m.player);
-        if (m.state == 1) GetNetLocalObjectives().onFlagTaken(m.flag, m.player);
-    }
+    // This console's own take, drop or return shows once the host has taken
+    // it (the request itself changed nothing here); another player's take
+    // ends a carry this console only thought it had.
+    const bool own = m.player >= 0 && m.player == session.getLocalPlayerIndex();
+    if (previous != m.state) applyFlagState(m.flag, m.state, m.player);
+    if (!own && m.state == 1) GetNetLocalObjectives().onFlagTaken(m.flag, m.player);
     r.state = m.state;
     placeFlag(m.flag);
 }

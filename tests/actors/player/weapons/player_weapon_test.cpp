@@ -6,6 +6,7 @@
 #include "actors/player_fixture.h"
 
 #include "actors/player/weapons/player_thrown_weapon.h"
+#include "framework/run_state.h"
 #include "render/fade.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +312,32 @@ TEST_F(PlayerWeaponTest, ADeathWhoseClipsTheBanksLackGoesOnAtOnceToTheFadeAndThe
     EXPECT_EQ(respawns, 1);
     rifle->HandleAnimEvent(PlayerWeapon::eEventAnimEnd, nullptr, 0);
     EXPECT_EQ(rifle->deathStep, 3) << "the sequence ends with the freeze";
+    GetPlayerWeaponServices() = PlayerWeaponServices{};
+    SetFadeCallback(nullptr, 1);
+    ResetFades();
+}
+
+// A death while the game is paused (a match's pause menu kills, and its
+// world runs on) waits for the pause to end, then runs to the respawn.
+TEST_F(PlayerWeaponTest, ADeathWhileThePauseIsOnStartsOnceItIsOver) {
+    static int respawns = 0;
+    respawns = 0;
+    GetPlayerWeaponServices().respawnLocalPlayer = [] { ++respawns; };
+    ResetFades();
+    RunState |= eRunPaused;
+    player->m_health = 0.0f;
+    player->Update(1.0f);
+    player->Update(1.0f);
+    EXPECT_EQ(player->m_state, PlayerEntity::eDead);
+    EXPECT_EQ(rifle->deathStep, 0) << "nothing while paused";
+    RunState &= ~eRunPaused;
+    player->Update(1.0f);
+    EXPECT_EQ(rifle->deathStep, 3);
+    ASSERT_NE(GetFadeState().fadeOutDone, nullptr);
+    GetFadeState().fadeOutDone();
+    EXPECT_EQ(respawns, 1);
+    player->Update(1.0f);
+    EXPECT_EQ(rifle->deathStep, 3) << "once";
     GetPlayerWeaponServices() = PlayerWeaponServices{};
     SetFadeCallback(nullptr, 1);
     ResetFades();
