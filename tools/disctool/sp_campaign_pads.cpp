@@ -12,7 +12,8 @@ void Press(PadScriptWriter& pad, std::uint32_t after, const char* button) {
     pad.Later(after, 0, button).Later(after + 3, 0, "-");
 }
 
-// Yes on a page whose cursor starts on No: down, then cross.
+// Yes on a page whose cursor starts on No: down, then cross. Pages are
+// awaited by name: their numbers differ between the programs' page tables.
 void Yes(PadScriptWriter& pad, const char* page) {
     pad.After(page);
     Press(pad, 20, "down");
@@ -25,9 +26,9 @@ std::string SpResaveAnswersScript() {
     PadScriptWriter pad;
     pad.Comment("the save pages over the save in use, each once its page has opened");
     pad.State(0, 0, "-");
-    Yes(pad, "memory card: page 11 $MCConfirmSave");
-    Yes(pad, "memory card: page 26 $MCOverwriteContinue");
-    pad.After("memory card: page 15 $MCSaveOK");
+    Yes(pad, "$MCConfirmSave");
+    Yes(pad, "$MCOverwriteContinue");
+    pad.After("$MCSaveOK");
     Press(pad, 10, "cross");
     return pad.Text();
 }
@@ -39,10 +40,10 @@ std::string SpDamagedSavePadScript() {
     pad.State(0, 0, "-");
     pad.After("end-of-level trigger: \"");
     Press(pad, 120, "cross");
-    Yes(pad, "memory card: page 11 $MCConfirmSave");
-    pad.After("memory card: page 25 $MCCorrupted");
+    Yes(pad, "$MCConfirmSave");
+    pad.After("$MCCorrupted");
     Press(pad, 10, "cross");
-    Yes(pad, "memory card: page 30 $MCContinueWOSaving");
+    Yes(pad, "$MCContinueWOSaving");
     return pad.Text();
 }
 
