@@ -100,7 +100,7 @@ TEST_F(SpTools, DiscToolWritesEachLevelsPadScript) {
     EXPECT_NE(first.find("after end-of-level trigger: \""), std::string::npos) << first;
     EXPECT_NE(first.find(" 0 cross"), std::string::npos) << first;
     for (const char* line : {"after end-of-level trigger: \"", " 0 start", " 0 unplugged", " 0 cross",
-                             "after memory card: page 11 $MCConfirmSave", "after memory card: page 15 $MCSaveOK"})
+                             "after $MCConfirmSave", "after $MCSaveOK"})
         EXPECT_NE(second.find(line), std::string::npos) << line << "\n" << second;
     const CommandResult other = Run("disctool", "sp-pad 12 pad12.txt");
     EXPECT_NE(other.status, 0);
