@@ -137,16 +137,17 @@ DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
         // A joiner is placed only after the host, so the point given last
         // is the joiner's and he comes back at the host's: the host leaves
         // it first, by more than two soldiers' radii but short of the
-        // body, which he would slide round, past the drops. A second
-        // between two of his reports of the joiner and 20 frames more:
-        // on a slow machine (longer frames, fewer of them a second) and a
-        // fast one alike about 110-160 units.
+        // body, which he would slide round, past the drops, were he to
+        // push on against it. A second between two of his reports of the
+        // joiner and 40 frames more: about 140 units on a machine so busy
+        // that it draws 7 frames a second, about 230 (up against the body
+        // for half a second) at 60.
         pad.Comment("once he has fallen: walk off the point he comes back at, short of his body");
         pad.After("Player 1 died from bullet fired by player");
         pad.After("Player 1 at ");
         pad.Later(1, 0, "-", 128, 0);
         pad.After("Player 1 at ");
-        pad.Later(20, 0, "-");
+        pad.Later(40, 0, "-");
         // Back, the joiner stands behind him, and his body is gone. The
         // drops lie either side of where it stood, the rifle on the side of
         // his frame's right vector, the host's right. Of two pickups in
@@ -161,12 +162,12 @@ DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
         pad.Later(1, 0, "-");
     } else {
         menu.Comment("the pause menu's kill").Call(kJoinerKilledAt, "KillLocalPlayer");
-        // The host needs two of the joiner's reports of him to leave the
-        // point: the joiner waits for three before he asks to come back.
+        // The host's walk off the point takes a second and 40 frames, up to
+        // about seven seconds on a busy machine: the joiner lets ten of his
+        // reports of the host go by before he asks to come back.
         pad.Comment("then, once the host has walked off, select again until he is back");
         pad.After("menu script: KillLocalPlayer");
-        pad.After("Player 0 at ");
-        pad.After("Player 0 at ");
+        for (int k = 0; k < 9; ++k) pad.After("Player 0 at ");
         PressSelectUntilPlaced(pad, "Player 0 at ", 60);
     }
     return {pad.Text(), menu.Text()};
