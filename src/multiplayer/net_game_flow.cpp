@@ -561,6 +561,7 @@ void cNetGameFlow::endStep() {
         const bool alone = session.otherPlayers() == 0;
         if (!m_disconnectDone && (m_endWait >= kEndWaitSeconds || !hosting || alone)) {
             m_disconnectDone = true;
+            NetQueryOverlay();
             session.disconnect();
         }
         if (m_disconnectDone && m_spawnChoiceConfirmed) {
