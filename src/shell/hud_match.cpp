@@ -337,7 +337,10 @@ void Hud::DrawMpMessages() {
         const int state = match->siteDisplayState(site);
         // A state outside the seven texts draws nothing.
         if (state < 0 || state > 6) continue;
-        DrawTextAt(m_objectiveTexts[state].c_str(), RwV2d{states.x, states.y + line * static_cast<float>(site)}, white);
+        const std::uint32_t word = m_level.colourWords[state];
+        const RwRGBA colour{static_cast<RwUInt8>(word & 0xFF), static_cast<RwUInt8>((word >> 8) & 0xFF),
+                            static_cast<RwUInt8>((word >> 16) & 0xFF), static_cast<RwUInt8>(word >> 24)};
+        DrawTextAt(m_objectiveTexts[state].c_str(), RwV2d{states.x, states.y + line * static_cast<float>(site)}, colour);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/rw/rt2d_device.h"
 #include "platform/rw/rt2d_font.h"
 #include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_raster.h"
 #include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_im2d.h"
 #include "platform/rw/rw_render_state.h"
@@ -1060,4 +1061,53 @@ TEST_F(HudMatchTest, ATagInFrontOfTheCameraShowsItsNameAndOneBehindShowsNothing)
     Render();
     EXPECT_FALSE(hud->IsElementVisible(106)) << "a tagged player gone is not drawn";
     EntityHandleTableSlotFree(behind.GetHandle());
+}
+
+// The sites' state texts draw in their states' colours: white for the
+// first five until the level's layout sets them, nothing seen for the
+// last two until it does, and the labels stay white.
+TEST_F(HudMatchTest, TheSitesStateTextsTakeTheirStatesColours) {
+    match.type = 8;
+    hud->Update(1.0f);
+    ASSERT_TRUE(hud->IsElementVisible(82));
+    hud->SetElementPositionRaw(82, 20.0f, 100.0f);
+    hud->SetElementPositionRaw(83, 300.0f, 100.0f);
+    // Pixels of the colour left of the middle (the labels) or right of it
+    // (the states' texts).
+    const auto count = [&](bool states, RwUInt8 r, RwUInt8 g, RwUInt8 b) {
+        int n = 0;
+        for (int y = 0; y < 448; ++y)
+            for (int x = states ? 256 : 0; x < (states ? 512 : 256); ++x) {
+                const RwUInt8* p = cam.raster->pixels + y * cam.raster->stride + x * 4;
+                if (std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40) ++n;
+            }
+        return n;
+    };
+    struct Case {
+        int state;
+        std::uint32_t word;  // 0: the level sets none
+        RwUInt8 r, g, b;
+        bool seen;
+    };
+    const Case cases[] = {
+        {2, 0, 255, 255, 255, true},
+        {4, 0, 255, 255, 255, true},
+        {2, 0xFF0000FFu, 255, 0, 0, true},
+        {5, 0, 255, 255, 255, false},
+        {6, 0xFF00FF00u, 0, 255, 0, true},
+    };
+    const HudLevelSettings defaults = hud->LevelSettings();
+    for (const Case& c : cases) {
+        hud->LevelSettings() = defaults;
+        if (c.word) hud->LevelSettings().colourWords[c.state] = c.word;
+        match.siteState = c.state;
+        std::memset(cam.raster->pixels, 0, static_cast<std::size_t>(cam.raster->stride) * 448);
+        Render();
+        EXPECT_EQ(count(true, c.r, c.g, c.b) > 0, c.seen) << "state " << c.state;
+        EXPECT_GT(count(false, 255, 255, 255), 0) << "\"A:\" and \"B:\" in white";
+        if (c.word) {
+            EXPECT_EQ(count(true, 255, 255, 255), 0) << "state " << c.state << " is not white";
+        }
+    }
+    hud->LevelSettings() = defaults;
 }
