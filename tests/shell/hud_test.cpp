@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "actors/player/player_entity.h"
 #include "core/settings_record.h"
 #include "fonttool/font_writer.h"
 #include "framework/camera_setup.h"
@@ -658,7 +660,10 @@ private:
 class HudMatchTest : public HudTest {
 protected:
     // Entities stand on frames the test makes.
-    void AttachPlugins() override { ASSERT_TRUE(FrameLinkPluginAttach()); }
+    void AttachPlugins() override {
+        ASSERT_TRUE(FrameLinkPluginAttach());
+        ASSERT_TRUE(AtomicLinkPluginAttach());
+    }
     void SetUp() override {
         HudTest::SetUp();
         m_savedView = GetHudMatchView();
@@ -1110,4 +1115,51 @@ TEST_F(HudMatchTest, TheSitesStateTextsTakeTheirStatesColours) {
         }
     }
     hud->LevelSettings() = defaults;
+}
+
+// A zoomed player sees the tags where his zoomed view shows the tagged:
+// twice as far from the middle at twice the zoom. A tag stays while its
+// name reaches onto the zoomed screen, on either side alike, and the
+// camera keeps its own window.
+TEST_F(HudMatchTest, TagsFollowTheViewedPlayersZoom) {
+    Look(90.0f);
+    CameraSetFieldOfView(cam.camera, 0.5f);
+    const RwV2d window = *RwCameraGetViewWindow(cam.camera);
+    PlayerEntity viewer(nullptr);
+    LevelGlobalSet(&viewer, 0);
+    settings.update13Frames = 100.0f;
+    settings.update14Frames = 50.0f;
+    settings.distance15Squared = 1.0e8f;
+    settings.distance16Squared = 4.0e8f;
+    // Where each tagged stands, as a share of the unzoomed half-width
+    // (looking along +z, world x runs to the screen's left), and whether
+    // his tag shows unzoomed and at twice the zoom.
+    struct Tagged {
+        float share;
+        bool unzoomed, zoomed;
+    };
+    const Tagged tagged[] = {{0.25f, true, true}, {0.9f, true, true}, {-0.9f, true, true}, {1.4f, true, false}};
+    std::vector<std::unique_ptr<Standing>> standing;
+    for (const Tagged& t : tagged) {
+        standing.push_back(std::make_unique<Standing>(RwV3d{-t.share * 0.5f * 600.0f, 0, 600}));
+        EntityHandleAllocate(standing.back().get());
+        hud->TagPlayer(standing.back().get());
+    }
+    float offset[2] = {};
+    const float zooms[2] = {1.0f, 2.0f};
+    for (int k = 0; k < 2; ++k) {
+        viewer.m_fov = 0.5f / zooms[k];
+        viewer.m_zoomFactor = zooms[k];
+        hud->Update(1.0f);
+        Render();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(hud->IsElementVisible(106 + i), k == 0 ? tagged[i].unzoomed : tagged[i].zoomed)
+                << "share " << tagged[i].share << ", zoom " << zooms[k];
+        offset[k] = hud->Element(106).x - 256.0f;
+        EXPECT_EQ(RwCameraGetViewWindow(cam.camera)->x, window.x) << "the camera keeps its own window";
+    }
+    EXPECT_NEAR(offset[0], -64.0f, 2.0f);
+    EXPECT_NEAR(offset[1], 2.0f * offset[0], 2.0f);
+    LevelGlobalClearIf(&viewer, 0);
+    for (auto& s : standing) EntityHandleTableSlotFree(s->GetHandle());
 }
