@@ -228,14 +228,14 @@ std::string QuitAndContinuePad() {
     pad.After("menus: ConfirmSpawnChoice");
     Press(pad, 60, "start");
     pad.After("menus: the pause page opens");
-    // Resume, weapons, host, vote, settings, quit (no team in a deathmatch).
+    // Six rows down from resume: quit.
     for (std::uint32_t k = 1; k <= 6; ++k) Stick(pad, 10 * k, 255);
     Press(pad, 80, "cross");
     pad.After("QuitGame.layout");
     Stick(pad, 10, 0);
     Press(pad, 20, "cross");
-    pad.After("menus: overlay 2 opens");
-    Press(pad, 30, "cross");
+    pad.After("menus: the board's continue is enabled");
+    Press(pad, 20, "cross");
     return DemoSpawnChoicePad() + pad.Text();
 }
 
@@ -263,6 +263,7 @@ TEST_F(HudMatchDemoTest, TheHostsQuitEndsTheGameAndTheBoardsContinueLeadsOn) {
     ASSERT_NE(left, std::string::npos) << log;
     const std::size_t board = log.find("menus: overlay 2 opens", left);
     ASSERT_NE(board, std::string::npos) << log;
-    EXPECT_NE(log.find("menus: ConfirmSpawnChoice", board), std::string::npos)
-        << "continue, enabled by the flow's question";
+    const std::size_t enabled = log.find("menus: the board's continue is enabled", board);
+    ASSERT_NE(enabled, std::string::npos) << "the flow asks the board at once: no other player to wait for\n" << log;
+    EXPECT_NE(log.find("menus: ConfirmSpawnChoice", enabled), std::string::npos) << "continue leads on";
 }

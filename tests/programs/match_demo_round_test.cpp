@@ -15,26 +15,17 @@
 
 namespace {
 
-// Where each of the lines stands in the log, in their order; npos from
-// the first one missing on.
-std::vector<std::size_t> InOrder(const std::string& log, const std::vector<std::string>& lines) {
-    std::vector<std::size_t> at;
+// The lines stand in the log in their order.
+void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines) {
     std::size_t from = 0;
     for (const std::string& line : lines) {
-        from = from == std::string::npos ? from : log.find(line, from);
-        at.push_back(from);
-        if (from != std::string::npos) from += line.size();
-    }
-    return at;
-}
-
-void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines) {
-    const std::vector<std::size_t> at = InOrder(log, lines);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (at[i] == std::string::npos) {
-            ADD_FAILURE() << "missing in order: \"" << lines[i] << "\"\n" << log;
+        from = log.find(line, from);
+        if (from == std::string::npos) {
+            ADD_FAILURE() << "missing in order: \"" << line << "\"\n" << log;
             return;
         }
+        from += line.size();
+    }
 }
 
 }  // namespace
