@@ -113,6 +113,9 @@ TEST_F(HudMatchDemoTest, TheHostedMatchShowsItsTimerAndScoreAndTheCompassFollows
     EXPECT_EQ(std::atoi(hud->Element(67).text), static_cast<int>(left) / 60);
     EXPECT_EQ(std::atoi(hud->Element(68).text), static_cast<int>(left) % 60);
     EXPECT_EQ(std::strlen(hud->Element(68).text), 2u);
+    // The level's layout gave the sites' states their colours (as RGBA words).
+    EXPECT_EQ(hud->LevelSettings().colourWords[2], 0xFF40D0FFu) << "planting";
+    EXPECT_EQ(hud->LevelSettings().colourWords[6], 0xFFC0C0C0u) << "destroyed, as complete";
 
     // The card shows the camera's heading, settled after a while.
     RwCamera* camera = MainCamera();
