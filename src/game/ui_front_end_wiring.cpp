@@ -8,6 +8,7 @@
 #include "shell/menus.h"
 #include "multiplayer/net_menu_services.h"
 #include "ui/ingame_page_stack.h"
+#include "ui/online/net_menu_calls.h"
 #include "ui/online/net_settings.h"
 #include "ui/ui_front_end_services.h"
 
@@ -50,6 +51,7 @@ void InstallUiFrontEndWiring() {
     menus.showWeaponSelect = ShowNetOverlayWeaponSelect;
     menus.showTeamSelect = ShowNetOverlayTeamSelect;
     menus.hideOverlay = HideNetOverlay;
+    menus.queryOverlay = QueryNetOverlay;
     menus.showError = ShowNetErrorMessage;
     // The in-game pages show a network error kept while a level loaded.
     cIngamePageStack::setFrameHook(ShowPendingNetError);

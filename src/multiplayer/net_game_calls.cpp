@@ -36,6 +36,11 @@ void NetRecordCall(int call, int a, int b) {
     }
 }
 
+int NetQueryOverlay() {
+    NetRecordCall(eCallOverlayQuery);
+    return g_menus.queryOverlay ? g_menus.queryOverlay() : 0;
+}
+
 int NetCallCount() { return g_count < kHeld ? g_count : kHeld; }
 
 sNetGameCall NetCall(int n) {

@@ -19,6 +19,7 @@ enum eNetGameCall : int {
     eCallVoteUpdate,
     eCallPuppetRequest,     // a player, b team
     eCallServerReport,      // a map, b game type
+    eCallOverlayQuery,      // the open overlay asked its question
     eCallCount
 };
 
@@ -29,6 +30,9 @@ struct sNetGameCall {
 };
 
 void NetRecordCall(int call, int a = 0, int b = 0);
+// Asks the open overlay its question through the menus (recorded as
+// eCallOverlayQuery); 0 without menus or an open overlay.
+int NetQueryOverlay();
 // The calls since the last clear, oldest first (at most the last 256).
 int NetCallCount();
 sNetGameCall NetCall(int n);

@@ -64,6 +64,11 @@ void cNetGameFlow::reset() {
     m_waitingForHost = true;
 }
 
+void cNetGameFlow::logSettings() const {
+    HostLog("net: the round's settings: map %d, game type %d, time limit %d s, score limit %d\n",
+            m_settings.mapIndex, m_settings.gameType, static_cast<int>(m_settings.timeLimit), m_settings.scoreLimit);
+}
+
 void cNetGameFlow::setMap(int mapIndex) {
     m_settings.mapIndex = mapIndex;
     m_levelToLoad = mapIndex + 1;
@@ -102,6 +107,7 @@ void cNetGameFlow::applyNextSettings() {
     }
     m_settings = m_next;
     session.menuSettings() = m_settings;
+    logSettings();
     setMap(m_settings.mapIndex);
     m_waitingForLoadDirective = false;
 }
@@ -318,6 +324,7 @@ bool cNetGameFlow::readSynchronise(cBitStream& s) {
     }
     if (incoming.mapIndex != m_settings.mapIndex || swapped != m_sidesSwapped) change = true;
     m_settings = incoming;
+    logSettings();
     m_sidesSwapped = swapped;
     setMap(m_settings.mapIndex);
     m_waitingForLoadDirective = false;
@@ -561,6 +568,7 @@ void cNetGameFlow::endStep() {
         const bool alone = session.otherPlayers() == 0;
         if (!m_disconnectDone && (m_endWait >= kEndWaitSeconds || !hosting || alone)) {
             m_disconnectDone = true;
+            NetQueryOverlay();
             session.disconnect();
         }
         if (m_disconnectDone && m_spawnChoiceConfirmed) {

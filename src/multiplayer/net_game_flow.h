@@ -114,6 +114,8 @@ public:
     static void RestartCallback();
     static void NewLevelCallback();
     void teamBalance();
+    // The line a log reader (and a pad script) sees a round's settings by.
+    void logSettings() const;
 
     // Set when the game main is to return to the front end.
     bool m_returnToFrontEnd = false;

@@ -11,6 +11,9 @@ struct NetMenuServices {
     void (*showWeaponSelect)() = nullptr;
     void (*showTeamSelect)() = nullptr;
     void (*hideOverlay)() = nullptr;
+    // What the open overlay answers: the host's end of game asks it before
+    // it disconnects, which lets the host's "continue" on.
+    int (*queryOverlay)() = nullptr;
     // The error screen with a text of its own (shown once play has started).
     void (*showError)(const char* text) = nullptr;
 };

@@ -144,6 +144,9 @@ int Hud::Init(RwCamera* camera, const DisplayShellSettings* settings) {
     m_crosshairMode = 0;
     m_level = HudLevelSettings{};
     for (auto& scale : m_level.postureScale) scale[0] = scale[1] = 1.0f;
+    // The objective states' colours until the level's layout sets them:
+    // white for the first five.
+    std::fill(m_level.colourWords, m_level.colourWords + 5, 0xFFFFFFFFu);
     const SettingsRecord* record = GetSettingsRecord();
     m_friendlyFireBlock = record && record->friendlyFireBlock;
     m_pages.reset();

@@ -291,9 +291,26 @@ void Hud::RenderNameTags(RwCamera*) {
     RwRaster* raster = RwCameraGetRaster(camera);
     const float rw = raster ? static_cast<float>(RwRasterGetWidth(raster)) : kScreenW;
     const float rh = raster ? static_cast<float>(RwRasterGetHeight(raster)) : kScreenH;
-    const float W = rw, H = rh;
+    // In a match the tags follow the viewed player's zoom: they are placed
+    // by his field of view's window, widened back to the unzoomed one, on a
+    // screen his zoom scale makes larger than the raster.
+    const PlayerEntity* looker = campaign ? nullptr : viewer->AsPlayerEntity();
+    const float zoom = looker && std::isfinite(looker->m_zoomFactor) && looker->m_zoomFactor > 1.0f
+                           ? looker->m_zoomFactor
+                           : 1.0f;
+    const float W = rw * zoom, H = rh * zoom;
     const float mx = (W - rw) / 2.0f, my = (H - rh) / 2.0f;
     const RwV2d* window = RwCameraGetViewWindow(camera);
+    RwV2d zoomed = window ? *window : RwV2d{0.0f, 0.0f};
+    if (window && looker && std::isfinite(looker->m_fov) && looker->m_fov > 0.0f) {
+        // The window his field of view gives, the camera's own kept.
+        const RwV2d kept = *window;
+        CameraSetFieldOfView(camera, looker->m_fov);
+        zoomed = *RwCameraGetViewWindow(camera);
+        RwCameraSetViewWindow(camera, &kept);
+        window = &zoomed;
+    }
+    const RwV2d unzoomed{zoomed.x * zoom, zoomed.y * zoom};
     const float height = m_display ? Finite(m_display->render12) : 0.0f;
     const float fontHeight = m_font ? FontGetHeight(m_font) : 0.0f;
     for (int i = 0; i < tags; ++i) {
@@ -306,12 +323,14 @@ void Hud::RenderNameTags(RwCamera*) {
         const RwV3d v = RwCameraWorldToCameraSpace(camera, &head);
         if (!(v.z > RwCameraGetNearClipPlane(camera) && v.z < RwCameraGetFarClipPlane(camera))) continue;
         // Camera space to the view's 0..1 square, as the view matrix gives it.
-        const float vx = 0.5f + 0.5f * v.x / (v.z * window->x), vy = 0.5f + 0.5f * v.y / (v.z * window->y);
+        const float vx = 0.5f + 0.5f * v.x / (v.z * unzoomed.x), vy = 0.5f + 0.5f * v.y / (v.z * unzoomed.y);
         const float x = vx * W, y = H - vy * H;
-        // Our fonts measure in screen pixels already.
+        // Our fonts measure in screen pixels already. The zoomed screen
+        // shows x from mx to mx + rw.
         const float n = m_font ? FontStringWidth(m_font, tag.name, fontHeight) : 0.0f;
-        const float e = x < mx ? x + n : x + n > rw ? x - n : x;
-        if (!(mx < e && e < rw && my < y && y < rh + my)) continue;
+        const float right = mx + rw;
+        const float e = x < mx ? x + n : x + n > right ? x - n : x;
+        if (!(mx < e && e < right && my < y && y < rh + my)) continue;
         CopyText(tag.shown, sizeof tag.shown, tag.name);
         SetElementPositionRaw(tag.element, x - mx, y - my);
         SetElementVisible(tag.element, true);
@@ -351,7 +370,10 @@ void Hud::DrawMpMessages() {
         const int state = match->siteDisplayState(site);
         // A state outside the seven texts draws nothing.
         if (state < 0 || state > 6) continue;
-        DrawTextAt(m_objectiveTexts[state].c_str(), RwV2d{states.x, states.y + line * static_cast<float>(site)}, white);
+        const std::uint32_t word = m_level.colourWords[state];
+        const RwRGBA colour{static_cast<RwUInt8>(word & 0xFF), static_cast<RwUInt8>((word >> 8) & 0xFF),
+                            static_cast<RwUInt8>((word >> 16) & 0xFF), static_cast<RwUInt8>(word >> 24)};
+        DrawTextAt(m_objectiveTexts[state].c_str(), RwV2d{states.x, states.y + line * static_cast<float>(site)}, colour);
     }
 }
 

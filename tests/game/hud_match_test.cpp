@@ -5,7 +5,9 @@
 #include "demo_level_session.h"
 #include "running_demo.h"
 
+#include "disctool/demo_ingame_choice_pages.h"
 #include "disctool/demo_layout_page.h"
+#include "core/host_log.h"
 #include "core/loc_text.h"
 #include "framework/camera_setup.h"
 #include "game/network_front_end_hooks.h"
@@ -71,6 +73,7 @@ protected:
         GetNetGameFlow().installSettings(session.menuSettings());
         session.setGameType(eGameDeathmatch);
         GetLevelShell().SetHudMode(0);
+        HostLogSetWatcher(nullptr);
         PadStandInSetSchedule({});
     }
     struct FrameStep : RunningDemo {
@@ -110,6 +113,9 @@ TEST_F(HudMatchDemoTest, TheHostedMatchShowsItsTimerAndScoreAndTheCompassFollows
     EXPECT_EQ(std::atoi(hud->Element(67).text), static_cast<int>(left) / 60);
     EXPECT_EQ(std::atoi(hud->Element(68).text), static_cast<int>(left) % 60);
     EXPECT_EQ(std::strlen(hud->Element(68).text), 2u);
+    // The level's layout gave the sites' states their colours (as RGBA words).
+    EXPECT_EQ(hud->LevelSettings().colourWords[2], 0xFF40D0FFu) << "planting";
+    EXPECT_EQ(hud->LevelSettings().colourWords[6], 0xFFC0C0C0u) << "destroyed, as complete";
 
     // The card shows the camera's heading, settled after a while.
     RwCamera* camera = MainCamera();
@@ -199,4 +205,68 @@ TEST_F(HudMatchDemoTest, ALostLinkShowsTheWarningAndItsCancelLeavesTheGame) {
     EXPECT_TRUE(m_level->Log().Contains("menus: LeaveNetGame")) << "Cancel leaves the network game";
     EXPECT_TRUE(GetNetGameFlow().isGameOverPending() || GetNetGameFlow().m_returnToFrontEnd);
     s_game->setLinkUp(true);
+}
+
+namespace {
+
+// The disc's pages of a match: the front end's and the in-game boards and choices.
+void AddMatchPages(std::vector<DemoLevelFile>& files) {
+    AddFrontEndPages(files);
+    AddIngameChoicePages(files);
+}
+
+// A press of a button or the left stick's up or down (in a level the pad's
+// cross keys are the player's), a while after the last line seen.
+void Press(PadScriptWriter& pad, std::uint32_t after, const char* button) {
+    pad.Later(after, 0, button).Later(after + 3, 0, "-");
+}
+void Stick(PadScriptWriter& pad, std::uint32_t after, int ly) {
+    pad.Later(after, 0, "-", 128, ly, 128, 128).Later(after + 3, 0, "-");
+}
+
+// The pad of the host who, once his weapon is chosen, quits through the
+// pause menu and, on the end-of-game board, selects "continue".
+std::string QuitAndContinuePad() {
+    PadScriptWriter pad;
+    pad.After("menus: ConfirmSpawnChoice");
+    Press(pad, 60, "start");
+    pad.After("menus: the pause page opens");
+    // Six rows down from resume: quit.
+    for (std::uint32_t k = 1; k <= 6; ++k) Stick(pad, 10 * k, 255);
+    Press(pad, 80, "cross");
+    pad.After("QuitGame.layout");
+    Stick(pad, 10, 0);
+    Press(pad, 20, "cross");
+    pad.After("menus: the board's continue is enabled");
+    Press(pad, 20, "cross");
+    return DemoSpawnChoicePad() + pad.Text();
+}
+
+}  // namespace
+
+// The host's quit through the pause menu ends the game: the end-of-game
+// board shows with the host's options, and once the flow has asked it
+// (alone, the host does not wait), the pad's select on "continue" leads on.
+TEST_F(HudMatchDemoTest, TheHostsQuitEndsTheGameAndTheBoardsContinueLeadsOn) {
+    m_level.reset();
+    m_level.emplace(true, DemoLevelOptions{}, &AddMatchPages, [] {
+        Host();
+        InstallPadScript(QuitAndContinuePad());
+        HostLogSetWatcher(PadStandInSee);
+    });
+    ASSERT_TRUE(m_level->Started()) << m_level->Log().Text();
+    for (int i = 0; i < 1200; ++i) {
+        FrameStep::Frames(1);
+        const std::string log = m_level->Log().Text();
+        const std::size_t board = log.find("menus: overlay 2 opens");
+        if (board != std::string::npos && log.find("menus: ConfirmSpawnChoice", board) != std::string::npos) break;
+    }
+    const std::string log = m_level->Log().Text();
+    const std::size_t left = log.find("menus: LeaveNetGame");
+    ASSERT_NE(left, std::string::npos) << log;
+    const std::size_t board = log.find("menus: overlay 2 opens", left);
+    ASSERT_NE(board, std::string::npos) << log;
+    const std::size_t enabled = log.find("menus: the board's continue is enabled", board);
+    ASSERT_NE(enabled, std::string::npos) << "the flow asks the board at once: no other player to wait for\n" << log;
+    EXPECT_NE(log.find("menus: ConfirmSpawnChoice", enabled), std::string::npos) << "continue leads on";
 }

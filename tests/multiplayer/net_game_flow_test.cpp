@@ -198,8 +198,11 @@ TEST_F(Flow, AClientFollowsRoundOverAndGameOver) {
     EXPECT_EQ(NetCallsOf(eCallOverlayGameEnd), 1);
 }
 
+// The end-of-game overlay is asked its question once, as the host stops
+// waiting and disconnects: that lets the host's "continue" on.
 TEST_F(Flow, TheHostWaitsFiveSecondsAtGameOverUnlessAlone) {
     for (bool alone : {false, true}) {
+        NetClearCalls();
         host(alone ? 0b1 : 0b11);
         flow().reset();
         InPlay();
@@ -210,14 +213,20 @@ TEST_F(Flow, TheHostWaitsFiveSecondsAtGameOverUnlessAlone) {
         flow().update();
         if (alone) {
             EXPECT_NE(game.state(), eNetStateHosting) << "no other player: at once";
+            EXPECT_EQ(NetCallsOf(eCallOverlayQuery), 1);
             continue;
         }
         AdvanceMs(4900);
         flow().update();
         EXPECT_EQ(game.state(), eNetStateHosting) << "still waiting";
+        EXPECT_EQ(NetCallsOf(eCallOverlayQuery), 0) << "continue stays disabled while the host waits";
         AdvanceMs(200);
         flow().update();
         EXPECT_NE(game.state(), eNetStateHosting) << "after 5 s the session disconnects";
+        EXPECT_EQ(NetCallsOf(eCallOverlayQuery), 1);
+        AdvanceMs(1000);
+        flow().update();
+        EXPECT_EQ(NetCallsOf(eCallOverlayQuery), 1) << "asked once";
     }
 }
 

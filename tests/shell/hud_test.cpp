@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "actors/player/player_entity.h"
 #include "core/settings_record.h"
 #include "fonttool/font_writer.h"
 #include "framework/camera_setup.h"
@@ -15,6 +17,7 @@
 #include "platform/rw/rt2d_device.h"
 #include "platform/rw/rt2d_font.h"
 #include "platform/rw/rw_camera.h"
+#include "platform/rw/rw_raster.h"
 #include "platform/rw/rw_draw_record.h"
 #include "platform/rw/rw_im2d.h"
 #include "platform/rw/rw_render_state.h"
@@ -663,6 +666,7 @@ protected:
         ASSERT_TRUE(FrameLinkPluginAttach());
         ASSERT_TRUE(ClumpLinkPluginAttach());
         ASSERT_TRUE(RpHAnimPluginAttach());
+        ASSERT_TRUE(AtomicLinkPluginAttach());
     }
     void SetUp() override {
         HudTest::SetUp();
@@ -1127,4 +1131,100 @@ TEST_F(HudMatchTest, ATagInFrontOfTheCameraShowsItsNameAndOneBehindShowsNothing)
     Render();
     EXPECT_FALSE(hud->IsElementVisible(106)) << "a tagged player gone is not drawn";
     EntityHandleTableSlotFree(behind.GetHandle());
+}
+
+// The sites' state texts draw in their states' colours: white for the
+// first five until the level's layout sets them, nothing seen for the
+// last two until it does, and the labels stay white.
+TEST_F(HudMatchTest, TheSitesStateTextsTakeTheirStatesColours) {
+    match.type = 8;
+    hud->Update(1.0f);
+    ASSERT_TRUE(hud->IsElementVisible(82));
+    hud->SetElementPositionRaw(82, 20.0f, 100.0f);
+    hud->SetElementPositionRaw(83, 300.0f, 100.0f);
+    // Pixels of the colour left of the middle (the labels) or right of it
+    // (the states' texts).
+    const auto count = [&](bool states, RwUInt8 r, RwUInt8 g, RwUInt8 b) {
+        int n = 0;
+        for (int y = 0; y < 448; ++y)
+            for (int x = states ? 256 : 0; x < (states ? 512 : 256); ++x) {
+                const RwUInt8* p = cam.raster->pixels + y * cam.raster->stride + x * 4;
+                if (std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40) ++n;
+            }
+        return n;
+    };
+    struct Case {
+        int state;
+        std::uint32_t word;  // 0: the level sets none
+        RwUInt8 r, g, b;
+        bool seen;
+    };
+    const Case cases[] = {
+        {2, 0, 255, 255, 255, true},
+        {4, 0, 255, 255, 255, true},
+        {2, 0xFF0000FFu, 255, 0, 0, true},
+        {5, 0, 255, 255, 255, false},
+        {6, 0xFF00FF00u, 0, 255, 0, true},
+    };
+    const HudLevelSettings defaults = hud->LevelSettings();
+    for (const Case& c : cases) {
+        hud->LevelSettings() = defaults;
+        if (c.word) hud->LevelSettings().colourWords[c.state] = c.word;
+        match.siteState = c.state;
+        std::memset(cam.raster->pixels, 0, static_cast<std::size_t>(cam.raster->stride) * 448);
+        Render();
+        EXPECT_EQ(count(true, c.r, c.g, c.b) > 0, c.seen) << "state " << c.state;
+        EXPECT_GT(count(false, 255, 255, 255), 0) << "\"A:\" and \"B:\" in white";
+        if (c.word) {
+            EXPECT_EQ(count(true, 255, 255, 255), 0) << "state " << c.state << " is not white";
+        }
+    }
+    hud->LevelSettings() = defaults;
+}
+
+// A zoomed player sees the tags where his zoomed view shows the tagged:
+// twice as far from the middle at twice the zoom. A tag stays while its
+// name reaches onto the zoomed screen, on either side alike, and the
+// camera keeps its own window.
+TEST_F(HudMatchTest, TagsFollowTheViewedPlayersZoom) {
+    Look(90.0f);
+    CameraSetFieldOfView(cam.camera, 0.5f);
+    const RwV2d window = *RwCameraGetViewWindow(cam.camera);
+    PlayerEntity viewer(nullptr);
+    LevelGlobalSet(&viewer, 0);
+    settings.update13Frames = 100.0f;
+    settings.update14Frames = 50.0f;
+    settings.distance15Squared = 1.0e8f;
+    settings.distance16Squared = 4.0e8f;
+    // Where each tagged stands, as a share of the unzoomed half-width
+    // (looking along +z, world x runs to the screen's left), and whether
+    // his tag shows unzoomed and at twice the zoom.
+    struct Tagged {
+        float share;
+        bool unzoomed, zoomed;
+    };
+    const Tagged tagged[] = {{0.25f, true, true}, {0.9f, true, true}, {-0.9f, true, true}, {1.4f, true, false}};
+    std::vector<std::unique_ptr<Standing>> standing;
+    for (const Tagged& t : tagged) {
+        standing.push_back(std::make_unique<Standing>(RwV3d{-t.share * 0.5f * 600.0f, 0, 600}));
+        EntityHandleAllocate(standing.back().get());
+        hud->TagPlayer(standing.back().get());
+    }
+    float offset[2] = {};
+    const float zooms[2] = {1.0f, 2.0f};
+    for (int k = 0; k < 2; ++k) {
+        viewer.m_fov = 0.5f / zooms[k];
+        viewer.m_zoomFactor = zooms[k];
+        hud->Update(1.0f);
+        Render();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(hud->IsElementVisible(106 + i), k == 0 ? tagged[i].unzoomed : tagged[i].zoomed)
+                << "share " << tagged[i].share << ", zoom " << zooms[k];
+        offset[k] = hud->Element(106).x - 256.0f;
+        EXPECT_EQ(RwCameraGetViewWindow(cam.camera)->x, window.x) << "the camera keeps its own window";
+    }
+    EXPECT_NEAR(offset[0], -64.0f, 2.0f);
+    EXPECT_NEAR(offset[1], 2.0f * offset[0], 2.0f);
+    LevelGlobalClearIf(&viewer, 0);
+    for (auto& s : standing) EntityHandleTableSlotFree(s->GetHandle());
 }

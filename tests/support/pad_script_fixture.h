@@ -6,3 +6,5 @@
 
 // Fails the running test when the script does not parse.
 void InstallPadScript(const PadScriptWriter& script);
+// The same for a script's text (scripts joined one after the other).
+void InstallPadScript(const std::string& text);

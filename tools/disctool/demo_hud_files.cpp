@@ -187,7 +187,14 @@ void AddDemoHudObjects(CommandStreamWriter& w) {
         .OwnVec3(207, -1.0f, -1.0f, 0.0f)  // a deathmatch has no bomb
         .OwnVec3(215, 0.4f, 0.95f, 0.0f)   // round timer, bottom middle
         .OwnVec3(216, 0.39f, 0.95f, 0.0f)
-        .OwnVec3(217, 0.41f, 0.95f, 0.0f);
+        .OwnVec3(217, 0.41f, 0.95f, 0.0f)
+        // The sites' state colours: open and secure, planting, planted,
+        // defusing, then complete and destroyed.
+        .OwnU32(231, 0xFFFFFFFFu)
+        .OwnU32(232, 0xFFFFD040u)
+        .OwnU32(233, 0xFFFF6040u)
+        .OwnU32(234, 0xFF80C0FFu)
+        .OwnU32(235, 0xFFC0C0C0u);
     w.CreateInstance(false, shell.Bytes());
     LevelObjectWriter level("CShellLevelBehaviorClass", {0x90, 0, 0, 2});
     level.OwnFloat(2, 1.5f)        // flash hold, seconds

@@ -121,7 +121,78 @@ void OpenVotePage(PadScriptWriter& pad, std::uint32_t at) {
     Tap(pad, 60, "cross");
 }
 
+
+// A press of a button, or a push of the left stick (in a level the pad's
+// cross keys are the player's), a while after the last line seen.
+void Press(PadScriptWriter& pad, unsigned after, const char* button) {
+    pad.Later(after, 0, button).Later(after + 3, 0, "-");
+}
+
+void Stick(PadScriptWriter& pad, unsigned after, int lx, int ly) {
+    pad.Later(after, 0, "-", lx, ly).Later(after + 3, 0, "-");
+}
+
+// The focus moved by rows with the stick from the page's first button
+// (down when positive, up when negative; the rows wrap round and disabled
+// ones are passed over), a press of select there, and the wait for what it
+// shows. The moves start a while after the last line seen (or at from).
+void SelectRow(PadScriptWriter& pad, int rows, const char* shown, unsigned from = 0) {
+    const unsigned count = static_cast<unsigned>(rows < 0 ? -rows : rows);
+    for (unsigned k = 1; k <= count; ++k) Stick(pad, from + 10 * k, 128, rows < 0 ? 0 : 255);
+    Press(pad, from + 10 * count + 30, "cross");
+    pad.After(shown);
+}
+
+// The weapon page a new round opens while its level starts again: select
+// pressed again and again until the page takes the weapon offered, and once
+// past the last press, the pause menu.
+void NextRoundIntoThePause(PadScriptWriter& pad) {
+    pad.After("menus: overlay 6 opens");
+    for (unsigned k = 1; k <= 10; ++k) Press(pad, 30 * k, "cross");
+    pad.After("menus: ConfirmSpawnChoice");
+    Press(pad, 300, "start");
+    pad.After("menus: the pause page opens");
+}
+
 }  // namespace
+
+DemoMatchScripts BuildDemoRoundScripts(int console) {
+    MenuScriptWriter menu;
+    PadScriptWriter pad;
+    menu.Comment("the first round's spawn choice moves on").Call(30, "ConfirmSpawnChoice");
+    if (console != 0) {
+        PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
+        return {pad.Text(), menu.Text()};
+    }
+    // The host is placed at once; a press of select later would select on
+    // the pages.
+    pad.After("menu script: ConfirmSpawnChoice");
+    for (unsigned k = 1; k <= 6; ++k) Press(pad, 30 * k, "cross");
+    pad.Comment("once the joiner is in: the scoreboard held up for a second");
+    pad.After("net: player 1 shows as a networked soldier");
+    pad.Later(300, 0, "select").Later(360, 0, "-");
+    pad.After("menus: overlay 0 opens");
+    pad.Comment("the pause menu's host options, the online settings: a minute's limit, saved for use now");
+    Press(pad, 120, "start");
+    pad.After("menus: the pause page opens");
+    SelectRow(pad, 3, "menus: pause page 4 HostOptions.layout");
+    SelectRow(pad, 0, "menus: pause page 16 OnlineSettings.layout");
+    // The time limit has the focus: "No limit" to "1 minute"; then up past
+    // the level to the last row, "Save now".
+    Stick(pad, 20, 255, 128);
+    SelectRow(pad, -3, "menus: overlay 1 opens", 30);
+    pad.Comment("the next round under the limit: the debug page's End round takes it past");
+    NextRoundIntoThePause(pad);
+    SelectRow(pad, -1, "menus: pause page 20 DebugMenu.layout");
+    SelectRow(pad, 2, "menus: overlay 1 opens");
+    pad.Comment("the third round: quit, and continue once the end-of-game board lets him");
+    NextRoundIntoThePause(pad);
+    SelectRow(pad, 6, "menus: pause page 14 QuitGame.layout");
+    SelectRow(pad, -1, "menus: the board's continue is enabled");
+    Press(pad, 20, "cross");
+    return {pad.Text(), menu.Text()};
+}
+
 
 DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
     if (gameType == 8) return SearchAndDestroy(console);

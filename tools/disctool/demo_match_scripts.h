@@ -24,6 +24,16 @@ DemoMatchScripts BuildDemoMatchScripts(int gameType, int console);
 // once it has passed the host confirms it on the vote's confirmation page.
 DemoMatchScripts BuildDemoKickVoteScripts(int console, int consoles);
 
+// The rounds of a deathmatch through the in-game pages. The host holds
+// the scoreboard up once the joiner is in, then on the online settings page
+// sets a time limit of a minute and saves it for use now, which ends the
+// round into both end-of-round boards; once the host's countdown has run,
+// the next round plays under the limit, and the debug page's "End round"
+// takes the round past it. In the third round the host quits through the
+// pause menu and, once the end-of-game board lets him, selects "continue".
+// The joiner takes the weapon choice and waits on the boards.
+DemoMatchScripts BuildDemoRoundScripts(int console);
+
 // console-N.pad and console-N.menu for consoles 0 to consoles - 1 in dir;
 // false with a reason on failure.
 bool WriteDemoMatchScripts(int gameType, int consoles, const std::string& dir, std::string& error);

@@ -1,5 +1,6 @@
 #include "ui/ingame/score_options_page.h"
 
+#include "core/host_log.h"
 #include "core/loc_text.h"
 #include "multiplayer/net_game_flow.h"
 #include "ui/online/net_menu_calls.h"
@@ -106,6 +107,8 @@ int cScoreOptionsPage::notify(std::int32_t code, std::int32_t value) {
 }
 
 int cScoreOptionsPage::query() {
+    // The line a pad script waits on before it selects "continue".
+    if (!m_continueEnabled) HostLog("menus: the board's continue is enabled\n");
     m_continueEnabled = 1;
     return 1;
 }

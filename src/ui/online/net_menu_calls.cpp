@@ -73,7 +73,12 @@ void TakeRespawnTeamFromStatus() {
     session.setRespawnTeam(session.status().get(session.getLocalPlayerIndex()));
 }
 
-void SetEndScoresAcknowledged() { GetNetGameFlow().setEndScoresAcknowledged(); }
+void SetEndScoresAcknowledged() {
+    cNetGameFlow& flow = GetNetGameFlow();
+    // The countdown asks again in every frame after it has run out.
+    if (!flow.endScoresAcknowledged()) HostLog("menus: SetEndScoresAcknowledged\n");
+    flow.setEndScoresAcknowledged();
+}
 
 int GetTeamScore(int team) { return GetNetGameSession().teamGameScore(team); }
 
