@@ -121,13 +121,8 @@ void OpenVotePage(PadScriptWriter& pad, std::uint32_t at) {
     Tap(pad, 60, "cross");
 }
 
-
-// A press of a button, or a push of the left stick (in a level the pad's
+// A push of the left stick held for three frames (in a level the pad's
 // cross keys are the player's), a while after the last line seen.
-void Press(PadScriptWriter& pad, unsigned after, const char* button) {
-    pad.Later(after, 0, button).Later(after + 3, 0, "-");
-}
-
 void Stick(PadScriptWriter& pad, unsigned after, int lx, int ly) {
     pad.Later(after, 0, "-", lx, ly).Later(after + 3, 0, "-");
 }
@@ -139,7 +134,7 @@ void Stick(PadScriptWriter& pad, unsigned after, int lx, int ly) {
 void SelectRow(PadScriptWriter& pad, int rows, const char* shown, unsigned from = 0) {
     const unsigned count = static_cast<unsigned>(rows < 0 ? -rows : rows);
     for (unsigned k = 1; k <= count; ++k) Stick(pad, from + 10 * k, 128, rows < 0 ? 0 : 255);
-    Press(pad, from + 10 * count + 30, "cross");
+    Tap(pad, from + 10 * count + 30, "cross");
     pad.After(shown);
 }
 
@@ -148,9 +143,9 @@ void SelectRow(PadScriptWriter& pad, int rows, const char* shown, unsigned from 
 // past the last press, the pause menu.
 void NextRoundIntoThePause(PadScriptWriter& pad) {
     pad.After("menus: overlay 6 opens");
-    for (unsigned k = 1; k <= 10; ++k) Press(pad, 30 * k, "cross");
+    for (unsigned k = 1; k <= 10; ++k) Tap(pad, 30 * k, "cross");
     pad.After("menus: ConfirmSpawnChoice");
-    Press(pad, 300, "start");
+    Tap(pad, 300, "start");
     pad.After("menus: the pause page opens");
 }
 
@@ -167,13 +162,13 @@ DemoMatchScripts BuildDemoRoundScripts(int console) {
     // The host is placed at once; a press of select later would select on
     // the pages.
     pad.After("menu script: ConfirmSpawnChoice");
-    for (unsigned k = 1; k <= 6; ++k) Press(pad, 30 * k, "cross");
+    for (unsigned k = 1; k <= 6; ++k) Tap(pad, 30 * k, "cross");
     pad.Comment("once the joiner is in: the scoreboard held up for a second");
     pad.After("net: player 1 shows as a networked soldier");
     pad.Later(300, 0, "select").Later(360, 0, "-");
     pad.After("menus: overlay 0 opens");
     pad.Comment("the pause menu's host options, the online settings: a minute's limit, saved for use now");
-    Press(pad, 120, "start");
+    Tap(pad, 120, "start");
     pad.After("menus: the pause page opens");
     SelectRow(pad, 3, "menus: pause page 4 HostOptions.layout");
     SelectRow(pad, 0, "menus: pause page 16 OnlineSettings.layout");
@@ -189,7 +184,7 @@ DemoMatchScripts BuildDemoRoundScripts(int console) {
     NextRoundIntoThePause(pad);
     SelectRow(pad, 6, "menus: pause page 14 QuitGame.layout");
     SelectRow(pad, -1, "menus: the board's continue is enabled");
-    Press(pad, 20, "cross");
+    Tap(pad, 20, "cross");
     return {pad.Text(), menu.Text()};
 }
 
