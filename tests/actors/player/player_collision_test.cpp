@@ -1,5 +1,6 @@
 // The player's world collision: the capsule stops at walls and entities and
-// rolls over low steps, the sweep keeps a fast fall from passing a thin
+// rolls over low steps, a soldier placed into him pushes him aside on the
+// floor, the sweep keeps a fast fall from passing a thin
 // floor, long frames search the ground twice, the eye's height follows the
 // body through its spring, the room test is a sphere against the world and
 // entities, and the local player's eye carries the level camera.
@@ -10,10 +11,15 @@
 
 #include "actors/player/player_collision.h"
 #include "framework/level_camera.h"
+#include "actors/soldiers/soldier_entity.h"
+#include "platform/rw/rp_world.h"
 #include "platform/rw/rw_camera.h"
 #include "world/collision/collision_stats.h"
+#include "world/entity/entity_list.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -84,6 +90,70 @@ TEST_F(PlayerCollisionTest, WalkingStopsAtWallsAndEntitiesAndRollsOverLowSteps) 
         player = nullptr;
         if (obstacle) GameEntity::DestroyNow(obstacle);
         UseWorld(nullptr, 1);
+    }
+}
+
+// A soldier of radius 20 whose body (a box 40 wide and 180 tall) stands on
+// the floor where the player stands, as a networked soldier is placed onto a
+// spawn point the player holds: the player is pushed aside on the floor to
+// the separation the two radii allow, (20 + 20) / 1.25, and stays there; he
+// neither climbs the body nor is thrown.
+TEST_F(PlayerCollisionTest, ASoldierPlacedIntoThePlayerPushesHimAsideOnTheFloor) {
+    struct Case {
+        const char* what;
+        float dx, dz;  // the soldier from the player
+    };
+    const Case cases[] = {
+        {"just ahead", 0.0f, 3.0f},
+        {"to his right", 5.0f, 0.0f},
+        {"half a body behind and to the left", -10.0f, -10.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stand();
+        void* memory = GameEntity::Allocate(SoldierEntity::kConsoleSize, 0, 0);
+        ASSERT_NE(memory, nullptr);
+        auto* soldier = new (memory) SoldierEntity();
+        soldier->SetKindWord(0x22u);
+        soldier->m_radius = 20.0f;
+        GameEntity::AddToList(soldier, eListSoldiers);
+        rwwriter::ClumpDesc body;
+        body.geometries.push_back(rwwriter::BoxGeometry(20.0f));
+        body.frames[0].pos = RwV3d{c.dx, 0.0f, c.dz};
+        body.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x05});
+        RpClump* clump = ReadClump(body);
+        ASSERT_NE(clump, nullptr);
+        // Stretched to a standing body, its feet on the floor.
+        RwMatrix* m = RwFrameGetMatrix(RpClumpGetFrame(clump));
+        m->up = RwV3d{0.0f, 4.5f, 0.0f};
+        m->pos = RwV3d{c.dx, 90.0f, c.dz};
+        RwFrameUpdateObjects(RpClumpGetFrame(clump));
+        soldier->m_rootFrameRef.Set(RpClumpGetFrame(clump));
+        soldier->m_collisionClump.Set(clump);
+        soldier->m_collisionClump.SetOwner(soldier);
+        RpWorldAddClump(GetSectionSlotWorld(0), clump);
+        soldier->SetState(eEntityCollision);
+        soldier->m_queryMask = 0xFFFFFFFF;
+
+        float widest = 0.0f, highest = 0.0f;
+        for (int i = 0; i < 120; ++i) {
+            Step();
+            const RwV3d at = *player->GetPosition();
+            const float apart = std::hypot(at.x - c.dx, at.z - c.dz);
+            widest = std::max(widest, apart);
+            highest = std::max(highest, Feet());
+            if (i == 10) {
+                EXPECT_NEAR(apart, 32.0f, 0.5f) << "apart within ten frames";
+            }
+        }
+        const RwV3d at = *player->GetPosition();
+        EXPECT_NEAR(std::hypot(at.x - c.dx, at.z - c.dz), 32.0f, 0.5f);
+        EXPECT_LE(widest, 32.5f) << "never thrown further";
+        EXPECT_NEAR(highest, 0.0f, 0.5f) << "never onto the body";
+        EXPECT_EQ(player->m_onGround, 1);
+        GameEntity::DestroyNow(soldier);
+        GameEntity::DestroyNow(player);
+        player = nullptr;
     }
 }
 
