@@ -15,6 +15,7 @@
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_camera.h"
 #include "world/collision/collision_stats.h"
+#include "world/collision/entity_move_collision.h"
 #include "world/entity/entity_list.h"
 
 #include <algorithm>
@@ -52,6 +53,20 @@ protected:
         AddWorld(w, 1);
     }
     float Feet() const { return player->m_feetHeight; }
+    // A standing body (a box 40 wide and 180 tall) with its feet on the floor
+    // at the point.
+    RpClump* Body(float x, float z) {
+        rwwriter::ClumpDesc desc;
+        desc.geometries.push_back(rwwriter::BoxGeometry(20.0f));
+        desc.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x05});
+        RpClump* clump = ReadClump(desc);
+        if (!clump) return nullptr;
+        RwMatrix* m = RwFrameGetMatrix(RpClumpGetFrame(clump));
+        m->up = RwV3d{0.0f, 4.5f, 0.0f};
+        m->pos = RwV3d{x, 90.0f, z};
+        RwFrameUpdateObjects(RpClumpGetFrame(clump));
+        return clump;
+    }
 };
 
 TEST_F(PlayerCollisionTest, WalkingStopsAtWallsAndEntitiesAndRollsOverLowSteps) {
@@ -117,17 +132,8 @@ TEST_F(PlayerCollisionTest, ASoldierPlacedIntoThePlayerPushesHimAsideOnTheFloor)
         soldier->SetKindWord(0x22u);
         soldier->m_radius = 20.0f;
         GameEntity::AddToList(soldier, eListSoldiers);
-        rwwriter::ClumpDesc body;
-        body.geometries.push_back(rwwriter::BoxGeometry(20.0f));
-        body.frames[0].pos = RwV3d{c.dx, 0.0f, c.dz};
-        body.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x05});
-        RpClump* clump = ReadClump(body);
+        RpClump* clump = Body(c.dx, c.dz);
         ASSERT_NE(clump, nullptr);
-        // Stretched to a standing body, its feet on the floor.
-        RwMatrix* m = RwFrameGetMatrix(RpClumpGetFrame(clump));
-        m->up = RwV3d{0.0f, 4.5f, 0.0f};
-        m->pos = RwV3d{c.dx, 90.0f, c.dz};
-        RwFrameUpdateObjects(RpClumpGetFrame(clump));
         soldier->m_rootFrameRef.Set(RpClumpGetFrame(clump));
         soldier->m_collisionClump.Set(clump);
         soldier->m_collisionClump.SetOwner(soldier);
@@ -155,6 +161,44 @@ TEST_F(PlayerCollisionTest, ASoldierPlacedIntoThePlayerPushesHimAsideOnTheFloor)
         GameEntity::DestroyNow(player);
         player = nullptr;
     }
+}
+
+// The other way round: a soldier whose sweep meets the player's body (its
+// model's atomic in the world) is pushed aside by the player as a whole, not
+// by the body's triangles.
+TEST_F(PlayerCollisionTest, ASoldiersSweepMeetsThePlayerAsAWhole) {
+    Stand();
+    RpClump* body = Body(0.0f, 0.0f);
+    ASSERT_NE(body, nullptr);
+    player->m_body.Set(body);
+    player->m_body.SetOwner(player);
+    RpWorldAddClump(GetSectionSlotWorld(0), body);
+    player->m_radius = 20.0f;
+
+    void* memory = GameEntity::Allocate(SoldierEntity::kConsoleSize, 0, 0);
+    ASSERT_NE(memory, nullptr);
+    auto* soldier = new (memory) SoldierEntity();
+    soldier->SetKindWord(0x22u);
+    soldier->m_radius = 20.0f;
+    soldier->m_queryMask = 0xFFFFFFFF;
+    GameEntity::AddToList(soldier, eListSoldiers);
+    RwFrame* root = RwFrameCreate();
+    soldier->m_rootFrameRef.Set(root);
+    soldier->m_rootFrameRef.SetOwner(soldier);
+    RwMatrix* m = RwFrameGetMatrix(root);
+    RwMatrixSetIdentity(m);
+    m->pos = RwV3d{6.0f, 0.0f, 0.0f};
+    RwFrameUpdateObjects(root);
+    const RwV3d offset{0.0f, 90.0f, 0.0f}, radii{20.0f, 90.0f, 20.0f};
+    int step = 0, found = 0, contact = 0, ground = 0, wall = 0;
+    float height = 0.0f;
+    SweepEntityAgainstWorld(soldier, root, &offset, &step, &radii, &height, &found, &contact, 20.0f, &ground, &wall,
+                            nullptr, 0);
+    const RwV3d at = *soldier->GetPosition();
+    EXPECT_NEAR(at.x, 32.0f, 0.5f);
+    EXPECT_NEAR(at.z, 0.0f, 0.5f);
+    EXPECT_NEAR(at.y, 0.0f, 0.5f) << "on the floor, not on the body";
+    GameEntity::DestroyNow(soldier);
 }
 
 TEST_F(PlayerCollisionTest, WalkingOffALedgeCountsTheWholeDrop) {
