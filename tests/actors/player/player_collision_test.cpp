@@ -53,6 +53,20 @@ protected:
         AddWorld(w, 1);
     }
     float Feet() const { return player->m_feetHeight; }
+    // A listed soldier of radius 20 on the root frame, meeting every kind.
+    static SoldierEntity* Soldier(RwFrame* root) {
+        void* memory = GameEntity::Allocate(SoldierEntity::kConsoleSize, 0, 0);
+        if (!memory) return nullptr;
+        auto* soldier = new (memory) SoldierEntity();
+        soldier->SetKindWord(0x22u);
+        soldier->m_radius = 20.0f;
+        soldier->m_queryMask = 0xFFFFFFFF;
+        GameEntity::AddToList(soldier, eListSoldiers);
+        soldier->m_rootFrameRef.Set(root);
+        soldier->m_rootFrameRef.SetOwner(soldier);
+        return soldier;
+    }
+    static constexpr RwV3d kSideways{6.0f, 0.0f, 0.0f};
     // A standing body (a box 40 wide and 180 tall) with its feet on the floor
     // at the point.
     RpClump* Body(float x, float z) {
@@ -126,20 +140,14 @@ TEST_F(PlayerCollisionTest, ASoldierPlacedIntoThePlayerPushesHimAsideOnTheFloor)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Stand();
-        void* memory = GameEntity::Allocate(SoldierEntity::kConsoleSize, 0, 0);
-        ASSERT_NE(memory, nullptr);
-        auto* soldier = new (memory) SoldierEntity();
-        soldier->SetKindWord(0x22u);
-        soldier->m_radius = 20.0f;
-        GameEntity::AddToList(soldier, eListSoldiers);
         RpClump* clump = Body(c.dx, c.dz);
         ASSERT_NE(clump, nullptr);
-        soldier->m_rootFrameRef.Set(RpClumpGetFrame(clump));
+        SoldierEntity* soldier = Soldier(RpClumpGetFrame(clump));
+        ASSERT_NE(soldier, nullptr);
         soldier->m_collisionClump.Set(clump);
         soldier->m_collisionClump.SetOwner(soldier);
         RpWorldAddClump(GetSectionSlotWorld(0), clump);
         soldier->SetState(eEntityCollision);
-        soldier->m_queryMask = 0xFFFFFFFF;
 
         float widest = 0.0f, highest = 0.0f;
         for (int i = 0; i < 120; ++i) {
@@ -175,20 +183,11 @@ TEST_F(PlayerCollisionTest, ASoldiersSweepMeetsThePlayerAsAWhole) {
     RpWorldAddClump(GetSectionSlotWorld(0), body);
     player->m_radius = 20.0f;
 
-    void* memory = GameEntity::Allocate(SoldierEntity::kConsoleSize, 0, 0);
-    ASSERT_NE(memory, nullptr);
-    auto* soldier = new (memory) SoldierEntity();
-    soldier->SetKindWord(0x22u);
-    soldier->m_radius = 20.0f;
-    soldier->m_queryMask = 0xFFFFFFFF;
-    GameEntity::AddToList(soldier, eListSoldiers);
+    // Its feet 6 to the side of the player's, inside his body.
     RwFrame* root = RwFrameCreate();
-    soldier->m_rootFrameRef.Set(root);
-    soldier->m_rootFrameRef.SetOwner(soldier);
-    RwMatrix* m = RwFrameGetMatrix(root);
-    RwMatrixSetIdentity(m);
-    m->pos = RwV3d{6.0f, 0.0f, 0.0f};
-    RwFrameUpdateObjects(root);
+    RwFrameTranslate(root, &kSideways, rwCOMBINEREPLACE);
+    SoldierEntity* soldier = Soldier(root);
+    ASSERT_NE(soldier, nullptr);
     const RwV3d offset{0.0f, 90.0f, 0.0f}, radii{20.0f, 90.0f, 20.0f};
     int step = 0, found = 0, contact = 0, ground = 0, wall = 0;
     float height = 0.0f;
