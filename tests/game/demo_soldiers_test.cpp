@@ -142,7 +142,13 @@ TEST_F(DemoSoldiersTest, TheRunnerWalksToItsCoverPointCarriedByItsWalkingAnimati
     SoldierEntity* runner = UntilTheRunnerComes();
     ASSERT_NE(runner, nullptr) << m_session->Log().Text();
     const RwV3d start = *runner->GetPosition();
-    EXPECT_NEAR(start.x, kDemoRunnerAt[0], 1.0f);
+    // At its point, pushed clear of the officer 72 away on its first frame:
+    // two soldiers of radius 50 keep (50 + 50) / 1.25 apart.
+    EXPECT_NEAR(start.x, kDemoRunnerAt[0], 10.0f);
+    if (SoldierEntity* officer = Named("Officer")) {
+        const RwV3d o = *officer->GetPosition();
+        EXPECT_GE(std::hypot(start.x - o.x, start.z - o.z), (runner->m_radius + officer->m_radius) / 1.25f - 0.5f);
+    }
     int walking = 0, frames = 0;
     for (; frames < 240 && Count(": prints 161\n") == 0; ++frames) {
         Frame();

@@ -408,6 +408,8 @@ public:
     int OnHitByBullet(const HitRecord* hit) override;
     int OnHitByExplosion(const ExplosionRecord* record) override;
     int OnEntityImpact(GameEntity* other) override;
+    // A mover meets the player as a whole, never his body's triangles.
+    int IntersectGeometry(RpAtomic* atomic, RpIntersection* intersection, MoveContext* context) override;
     int TraceRay(int mode, const RwLine* segment, float* t, float scale) override;
     // The world matrix of a node of the body's animation hierarchy; false
     // without the hierarchy or the node.

@@ -24,6 +24,7 @@
 #include "platform/rw/rw_frame.h"
 #include "platform/rw/rw_v3d_ops.h"
 #include "render/screen_effects.h"
+#include "world/collision/entity_move_collision.h"
 #include "world/collision/explosion_record.h"
 #include "world/collision/hit_record.h"
 #include "world/collision/shot_record.h"
@@ -240,6 +241,11 @@ void PlayerEntity::StoreCarryOverState(CarryOverState* record) const {
     m_inventory.CopyTo(inventory);
     record->inventoryEntries = inventory[0];
     for (int i = 0; i < PlayerInventory::kItems; ++i) record->inventoryCounts[i] = inventory[i + 1];
+}
+
+int PlayerEntity::IntersectGeometry(RpAtomic*, RpIntersection*, MoveContext* context) {
+    if (context) context->entityContact = 1;
+    return 1;
 }
 
 int PlayerEntity::OnEntityImpact(GameEntity* other) {

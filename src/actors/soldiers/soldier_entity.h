@@ -67,6 +67,9 @@ public:
     int OnHitByExplosion(const ExplosionRecord* record) override;
     int OnEntityImpact(GameEntity* other) override;
     int OnCollisionByEntity(GameEntity* other) override;
+    // A mover meets the soldier as a whole, never its model's triangles: the
+    // impact pushes them apart (OnEntityImpact).
+    int IntersectGeometry(RpAtomic* atomic, RpIntersection* intersection, MoveContext* context) override;
     int TestHitBoxes(int kind, const void* query, float* t, void* result) final;
     void BuildHitBoxes() override;
     void SetPosition(const RwV3d* p) override;

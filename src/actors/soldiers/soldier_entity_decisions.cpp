@@ -5,6 +5,7 @@
 #include "levelobjects/level/shell_gameplay_tables.h"
 #include "ai/paths/path_graph_node.h"
 #include "world/classes/animated_bg_entity.h"
+#include "world/collision/entity_move_collision.h"
 #include "world/entity/crt_random.h"
 
 #include <cmath>
@@ -110,6 +111,11 @@ int SoldierEntity::OnEntityImpact(GameEntity* other) {
     if (tl > 1e-6f && (v->x * tx + v->z * tz) / (speed * tl) < 0.25f) return 0;
     KilledBy(other, speed < 5.0f ? 0 : 1);
     return 0;
+}
+
+int SoldierEntity::IntersectGeometry(RpAtomic*, RpIntersection*, MoveContext* context) {
+    if (context) context->entityContact = 1;
+    return 1;
 }
 
 int SoldierEntity::OnCollisionByEntity(GameEntity* other) {

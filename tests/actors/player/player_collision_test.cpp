@@ -1,5 +1,6 @@
 // The player's world collision: the capsule stops at walls and entities and
-// rolls over low steps, the sweep keeps a fast fall from passing a thin
+// rolls over low steps, a soldier placed into him pushes him aside on the
+// floor, the sweep keeps a fast fall from passing a thin
 // floor, long frames search the ground twice, the eye's height follows the
 // body through its spring, the room test is a sphere against the world and
 // entities, and the local player's eye carries the level camera.
@@ -10,10 +11,16 @@
 
 #include "actors/player/player_collision.h"
 #include "framework/level_camera.h"
+#include "actors/soldiers/soldier_entity.h"
+#include "platform/rw/rp_world.h"
 #include "platform/rw/rw_camera.h"
 #include "world/collision/collision_stats.h"
+#include "world/collision/entity_move_collision.h"
+#include "world/entity/entity_list.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -46,6 +53,34 @@ protected:
         AddWorld(w, 1);
     }
     float Feet() const { return player->m_feetHeight; }
+    // A listed soldier of radius 20 on the root frame, meeting every kind.
+    static SoldierEntity* Soldier(RwFrame* root) {
+        void* memory = GameEntity::Allocate(SoldierEntity::kConsoleSize, 0, 0);
+        if (!memory) return nullptr;
+        auto* soldier = new (memory) SoldierEntity();
+        soldier->SetKindWord(0x22u);
+        soldier->m_radius = 20.0f;
+        soldier->m_queryMask = 0xFFFFFFFF;
+        GameEntity::AddToList(soldier, eListSoldiers);
+        soldier->m_rootFrameRef.Set(root);
+        soldier->m_rootFrameRef.SetOwner(soldier);
+        return soldier;
+    }
+    static constexpr RwV3d kSideways{6.0f, 0.0f, 0.0f};
+    // A standing body (a box 40 wide and 180 tall) with its feet on the floor
+    // at the point.
+    RpClump* Body(float x, float z) {
+        rwwriter::ClumpDesc desc;
+        desc.geometries.push_back(rwwriter::BoxGeometry(20.0f));
+        desc.atomics.push_back(rwwriter::AtomicDesc{0, 0, 0x05});
+        RpClump* clump = ReadClump(desc);
+        if (!clump) return nullptr;
+        RwMatrix* m = RwFrameGetMatrix(RpClumpGetFrame(clump));
+        m->up = RwV3d{0.0f, 4.5f, 0.0f};
+        m->pos = RwV3d{x, 90.0f, z};
+        RwFrameUpdateObjects(RpClumpGetFrame(clump));
+        return clump;
+    }
 };
 
 TEST_F(PlayerCollisionTest, WalkingStopsAtWallsAndEntitiesAndRollsOverLowSteps) {
@@ -85,6 +120,84 @@ TEST_F(PlayerCollisionTest, WalkingStopsAtWallsAndEntitiesAndRollsOverLowSteps) 
         if (obstacle) GameEntity::DestroyNow(obstacle);
         UseWorld(nullptr, 1);
     }
+}
+
+// A soldier of radius 20 whose body (a box 40 wide and 180 tall) stands on
+// the floor where the player stands, as a networked soldier is placed onto a
+// spawn point the player holds: the player is pushed aside on the floor to
+// the separation the two radii allow, (20 + 20) / 1.25, and stays there; he
+// neither climbs the body nor is thrown.
+TEST_F(PlayerCollisionTest, ASoldierPlacedIntoThePlayerPushesHimAsideOnTheFloor) {
+    struct Case {
+        const char* what;
+        float dx, dz;  // the soldier from the player
+    };
+    const Case cases[] = {
+        {"just ahead", 0.0f, 3.0f},
+        {"to his right", 5.0f, 0.0f},
+        {"half a body behind and to the left", -10.0f, -10.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stand();
+        RpClump* clump = Body(c.dx, c.dz);
+        ASSERT_NE(clump, nullptr);
+        SoldierEntity* soldier = Soldier(RpClumpGetFrame(clump));
+        ASSERT_NE(soldier, nullptr);
+        soldier->m_collisionClump.Set(clump);
+        soldier->m_collisionClump.SetOwner(soldier);
+        RpWorldAddClump(GetSectionSlotWorld(0), clump);
+        soldier->SetState(eEntityCollision);
+
+        float widest = 0.0f, highest = 0.0f;
+        for (int i = 0; i < 120; ++i) {
+            Step();
+            const RwV3d at = *player->GetPosition();
+            const float apart = std::hypot(at.x - c.dx, at.z - c.dz);
+            widest = std::max(widest, apart);
+            highest = std::max(highest, Feet());
+            if (i == 10) {
+                EXPECT_NEAR(apart, 32.0f, 0.5f) << "apart within ten frames";
+            }
+        }
+        const RwV3d at = *player->GetPosition();
+        EXPECT_NEAR(std::hypot(at.x - c.dx, at.z - c.dz), 32.0f, 0.5f);
+        EXPECT_LE(widest, 32.5f) << "never thrown further";
+        EXPECT_NEAR(highest, 0.0f, 0.5f) << "never onto the body";
+        EXPECT_EQ(player->m_onGround, 1);
+        GameEntity::DestroyNow(soldier);
+        GameEntity::DestroyNow(player);
+        player = nullptr;
+    }
+}
+
+// The other way round: a soldier whose sweep meets the player's body (its
+// model's atomic in the world) is pushed aside by the player as a whole, not
+// by the body's triangles.
+TEST_F(PlayerCollisionTest, ASoldiersSweepMeetsThePlayerAsAWhole) {
+    Stand();
+    RpClump* body = Body(0.0f, 0.0f);
+    ASSERT_NE(body, nullptr);
+    player->m_body.Set(body);
+    player->m_body.SetOwner(player);
+    RpWorldAddClump(GetSectionSlotWorld(0), body);
+    player->m_radius = 20.0f;
+
+    // Its feet 6 to the side of the player's, inside his body.
+    RwFrame* root = RwFrameCreate();
+    RwFrameTranslate(root, &kSideways, rwCOMBINEREPLACE);
+    SoldierEntity* soldier = Soldier(root);
+    ASSERT_NE(soldier, nullptr);
+    const RwV3d offset{0.0f, 90.0f, 0.0f}, radii{20.0f, 90.0f, 20.0f};
+    int step = 0, found = 0, contact = 0, ground = 0, wall = 0;
+    float height = 0.0f;
+    SweepEntityAgainstWorld(soldier, root, &offset, &step, &radii, &height, &found, &contact, 20.0f, &ground, &wall,
+                            nullptr, 0);
+    const RwV3d at = *soldier->GetPosition();
+    EXPECT_NEAR(at.x, 32.0f, 0.5f);
+    EXPECT_NEAR(at.z, 0.0f, 0.5f);
+    EXPECT_NEAR(at.y, 0.0f, 0.5f) << "on the floor, not on the body";
+    GameEntity::DestroyNow(soldier);
 }
 
 TEST_F(PlayerCollisionTest, WalkingOffALedgeCountsTheWholeDrop) {
