@@ -63,7 +63,7 @@ TEST(MatchDemo, ADeathmatchOfTwoConsolesEndsWithTheSameTablesOnBoth) {
     EXPECT_NE(j.find("Pickup 75 (50) dropped in slot 1"), std::string::npos) << j;
     // The host takes one once the joiner is back, and the joiner hears of it.
     EXPECT_NE(h.find("pickups: took the pickup in slot"), std::string::npos) << h;
-    EXPECT_NE(j.find("Player 0 took the pickup in slot"), std::string::npos) << j;
+    EXPECT_NE(j.find("Player 0 took the pickup in slot"), std::string::npos) << j << "\n--- the host:\n" << h;
 
     // The tables: the suicide costs the joiner a point; both logs agree.
     const std::vector<std::string> hostTables = Tables(h), joinerTables = Tables(j);
