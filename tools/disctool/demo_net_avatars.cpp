@@ -3,10 +3,12 @@
 #include "disctool/demo_player.h"
 #include "disctool/demo_records.h"
 #include "disctool/demo_soldiers.h"
+#include "disctool/demo_sounds.h"
 #include "disctool/demo_weapons.h"
 
 #include "bankwriter/view_weapon_models.h"
 #include "cmdstream/level_object_writer.h"
+#include "cmdstream/weapon_def_writer.h"
 
 #include <array>
 #include <cstring>
@@ -50,7 +52,7 @@ std::array<float, 12> Facing(bool east, const float* at) {
 
 void AddDemoNetAvatarObjects(CommandStreamWriter& w) {
     w.Preallocate({{"cNetPlayerTrigger", 1}, {"cNetSoldierTrigger", 1}, {"cNetSpawnPoint", 2},
-                   {"cNetStaticCamTrigger", 1}});
+                   {"cNetStaticCamTrigger", 1}, {"CWeaponBehavior", 1}});
     // The local player's settings, as the demo's own player has them, in
     // its base's section; no ride at start: the host places him.
     const std::string p = "PlayerTrigger";
@@ -97,6 +99,18 @@ void AddDemoNetAvatarObjects(CommandStreamWriter& w) {
     LevelObjectWriter camera("cNetStaticCamTrigger", {0x6C, 0, 0, 1});
     camera.Volume(0, 10.0f, 0.0f, 0.0f).At(kDemoNetCamera[0], kDemoNetCamera[1], kDemoNetCamera[2]);
     w.CreateInstance(false, camera.Bytes());
+
+    // The teams' rifle in the player's hands, the weapon a respawn gives:
+    // without its definition it holds no clip and never fires.
+    LevelObjectWriter rifle = PlayerWeaponDefObject("CWeaponBehavior", {0x6D, 0, 0, 1}, kDemoMatchRifleType);
+    rifle.InFloat("CWeaponBehavior", 4, 80.0f)  // muzzle speed
+        .InFloat("CWeaponBehavior", 5, 0.2f)    // seconds between shots
+        .InU32("CWeaponBehavior", 6, 50)        // damage
+        .InU32("CWeaponBehavior", 66, 10)       // clip
+        .InU32("CWeaponBehavior", 67, 1)        // uses ammunition
+        .InU32("CWeaponBehavior", 35, 1)
+        .In("CWeaponBehavior", 36, GodIdPayload(Id(kDemoShotAliasKey)));
+    w.CreateInstance(false, rifle.Bytes());
 }
 
 MenuScriptWriter& MenuScriptWriter::Comment(const std::string& text) {
