@@ -65,6 +65,8 @@ void cNetLocalObjectives::updateBomb(float seconds, const RwV3d& feet, int team,
                 m_actionTime = 0;
                 m_actionSite = site;
                 m_action = eDefusing;
+                // A client's record shows the defuse once the host answers.
+                m_awaitingHost = !GetNetGameSession().isHosting();
                 table.requestSiteState(site, 4, nullptr);
             }
             return;
@@ -82,7 +84,8 @@ void cNetLocalObjectives::updateBomb(float seconds, const RwV3d& feet, int team,
                 return;
             }
             const int now = table.record(m_actionSite).state;
-            if (now != 4) {
+            if (now == 4) m_awaitingHost = false;
+            if (now != 4 && !(m_awaitingHost && now == 3)) {
                 stop(now, nullptr);
                 return;
             }

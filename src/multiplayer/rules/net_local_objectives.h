@@ -43,6 +43,8 @@ private:
     int m_action = eOnFoot;
     int m_bombSite = -1;
     int m_actionSite = -1;
+    // A client's defuse asked for, the host's answer not yet heard.
+    bool m_awaitingHost = false;
     float m_actionTime = 0;
     bool m_carrying = false;
     int m_flagBase = -1;
