@@ -120,8 +120,9 @@ TEST_F(Objectives, AbandonedActionsGoBack) {
 
 // A defender on a client holds the action by a planted bomb: his record
 // shows the bomb planted until the host's answer, and the defuse goes on
-// meanwhile; four seconds in all defuse it. A change of someone else's
-// while he waits (the blast) still stops him.
+// meanwhile; four seconds in all defuse it, and the host's answer tells
+// the defuse here too. A change of someone else's while he waits (the
+// blast) still stops him.
 TEST_F(Objectives, AClientsDefuseGoesOnUntilTheHostAnswers) {
     cNetLocalObjectives& local = GetNetLocalObjectives();
     for (const bool blast : {false, true}) {
@@ -151,6 +152,11 @@ TEST_F(Objectives, AClientsDefuseGoesOnUntilTheHostAnswers) {
         hold(2.6f);
         EXPECT_EQ(local.action(), cNetLocalObjectives::eOnFoot) << "defused after four seconds";
         EXPECT_GE(local.actionTime(), cNetLocalObjectives::kActionSeconds);
+        // The host's answer to his own defuse tells it on his console too.
+        sNetBombState defused = Bomb(0, 0, 1, 3);
+        Deliver(defused, 0);
+        EXPECT_EQ(Bombs().record(0).state, 0);
+        EXPECT_STREQ(Bombs().lastText(), "MW_OBJ_BOMBDIFF_A");
     }
     local.reset();
 }

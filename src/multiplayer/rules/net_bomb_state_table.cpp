@@ -129,12 +129,10 @@ void cNetBombStateTable::onMessage(int sender, const sNetBombState& m) {
         r.state = 5;
         return;
     }
-    if (m.player == session.getLocalPlayerIndex()) {
-        r.state = m.state;
-        return;
-    }
     applySiteState(m.slot, m.state, m.player, previous);
-    GetNetLocalObjectives().onSiteChanged(m.slot, m.state);
+    // The answer to this console's own request shows like any other, and
+    // its plant or defuse goes on.
+    if (m.player != session.getLocalPlayerIndex()) GetNetLocalObjectives().onSiteChanged(m.slot, m.state);
 }
 
 void cNetBombStateTable::applySiteState(int slot, int state, int player, int previous) {

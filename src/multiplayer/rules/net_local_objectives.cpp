@@ -52,7 +52,7 @@ void cNetLocalObjectives::updateBomb(float seconds, const RwV3d& feet, int team,
             if (team == Attackers())
                 m_icon = m_bombSite >= 0 && table.record(m_bombSite).state == 0 ? 10 : 0;
             else
-                m_icon = table.findSiteNear(feet, false) >= 0 ? 2 : 0;
+                nearBomb(table.findSiteNear(feet, false));
             if (!action) return;
             if (team == Attackers() && m_bombSite >= 0 && table.record(m_bombSite).state == 0) {
                 m_actionTime = 0;
@@ -96,6 +96,12 @@ void cNetLocalObjectives::updateBomb(float seconds, const RwV3d& feet, int team,
         default:
             return;
     }
+}
+
+void cNetLocalObjectives::nearBomb(int site) {
+    if (site >= 0 && site != m_bombNear) HostLog("net: the local player is by the planted bomb at site %d\n", site);
+    m_bombNear = site;
+    m_icon = site >= 0 ? 2 : 0;
 }
 
 void cNetLocalObjectives::updateFlags(const RwV3d& feet, int team) {
