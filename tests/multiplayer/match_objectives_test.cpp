@@ -161,6 +161,30 @@ TEST_F(Objectives, AClientsDefuseGoesOnUntilTheHostAnswers) {
     local.reset();
 }
 
+// The bomb lies where the plant finished; a defuse, which names no place,
+// and its abandon leave it there, so that the defuser still finds it.
+TEST_F(Objectives, ADefuseLeavesTheBombWhereThePlantPutIt) {
+    host(0b11);
+    flow().setState(NET_GAME_STATE_GAME);
+    session().setGameType(eGameSearchAndDestroy);
+    const RwV3d at{100.0f, 0.0f, -50.0f};
+    sNetBombState plant = Bomb(0, 2, 1), planted = Bomb(0, 3, 1);
+    planted.x = at.x;
+    planted.z = at.z;
+    Deliver(plant, 1);
+    Deliver(planted, 1);
+    ASSERT_EQ(Bombs().record(0).state, 3);
+    sNetBombState defuse = Bomb(0, 4, 1);  // zero: a client's request with no place
+    Deliver(defuse, 1);
+    ASSERT_EQ(Bombs().record(0).state, 4);
+    EXPECT_EQ(Bombs().record(0).position.x, at.x);
+    EXPECT_EQ(Bombs().record(0).position.z, at.z);
+    EXPECT_EQ(Bombs().findSiteNear(at, true), 0) << "the defuser still stands by the bomb";
+    RunTables(30.5f);
+    ASSERT_EQ(Bombs().record(0).state, 3) << "the defuse left alone goes back to planted";
+    EXPECT_EQ(Bombs().findSiteNear(at, false), 0);
+}
+
 TEST_F(Objectives, ClientsOrderBySequenceModulo256) {
     client(0b11, 1);
     flow().setState(NET_GAME_STATE_GAME);
