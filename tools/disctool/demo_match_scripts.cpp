@@ -7,21 +7,26 @@
 
 namespace {
 
-// The frame of play at which the joiner's pages kill him.
-constexpr unsigned kJoinerKilledAt = 700;
+// The frame of play at which the joiner's pages kill him, well after the
+// host's shots and his respawn; and the frames he steps aside once back.
+constexpr unsigned kJoinerKilledAt = 1400;
+constexpr unsigned kJoinerStepAsideFrames = 30;
+
+constexpr unsigned kSelectPresses = 16;
 
 // Select pressed again and again, as a player would until the respawn takes
 // it (a joiner waits for the host at first), the left stick held at lx.
 void PressSelectUntilPlaced(PadScriptWriter& pad, const char* after, unsigned every, int lx = 128) {
     pad.After(after);
-    for (unsigned k = 1; k <= 16; ++k) pad.Later(every * k, 0, "cross", lx).Later(every * k + 4, 0, "-", lx);
-    pad.Later(every * 16 + 8, 0, "-");
+    for (unsigned k = 1; k <= kSelectPresses; ++k) pad.Later(every * k, 0, "cross", lx).Later(every * k + 4, 0, "-", lx);
+    pad.Later(every * kSelectPresses + 8, 0, "-");
 }
 
 // Search and destroy: the host (team 2, attacking) spawns by site A and
 // plants there, holding the action for five seconds; the joiner (team 4)
-// spawns by site B and walks over to the planted bomb once he hears of it,
-// holding the action there; 30 seconds after the plant the bomb goes off.
+// spawns by site B and once he hears of the plant walks over to the bomb
+// and holds the action there until it is defused. The host, still at the
+// site, then plants again; 30 seconds later that bomb goes off.
 DemoMatchScripts SearchAndDestroy(int console) {
     MenuScriptWriter menu;
     PadScriptWriter pad;
@@ -32,20 +37,22 @@ DemoMatchScripts SearchAndDestroy(int console) {
     PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
     if (console == 0) {
         // Past the last press of select, which would let the action go.
-        pad.Comment("once both are in: plant at site A, then step back from the bomb");
+        pad.Comment("once both are in: plant at site A");
         pad.After("net: player 1 shows as a networked soldier");
         pad.Later(500, 0, "cross").Later(800, 0, "-");
-        pad.Later(820, 0, "-", 128, 255).Later(940, 0, "-");
+        pad.Comment("once it is defused: plant again where he stands");
+        pad.After("MW_OBJ_BOMBDIFF_A");
+        pad.Later(200, 0, "cross").Later(500, 0, "-");
     } else {
-        // He walks until he stands at the site, then a few steps more to the
-        // bomb, wherever the frames fall.
-        pad.Comment("once the bomb is planted: walk over to it and hold the action there, then walk back");
+        pad.Comment("once the bomb is planted: walk up to it and hold the action until it is defused, then walk back");
         pad.After("MW_OBJ_BOMBPLANT_A");
         pad.Later(60, 0, "-", 128, 0);
-        pad.After("net: the local player stands at bomb site 0");
-        pad.Later(20, 0, "-");
-        pad.Later(30, 0, "cross").Later(330, 0, "-");
-        pad.Later(350, 0, "-", 128, 255).Later(470, 0, "-");
+        pad.After("net: the local player is by the planted bomb at site 0");
+        pad.Later(1, 0, "-");
+        pad.Later(10, 0, "cross");
+        pad.After("MW_OBJ_BOMBDIFF_A");
+        pad.Later(1, 0, "-");
+        pad.Later(20, 0, "-", 128, 255).Later(140, 0, "-");
     }
     return {pad.Text(), menu.Text()};
 }
@@ -59,23 +66,25 @@ DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
     menu.Comment("the spawn choice's overlay moves on").Call(30, "ConfirmSpawnChoice");
     PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
     if (console == 0) {
-        pad.Comment("once the joiner stands facing him: four pulls of the trigger");
+        pad.Comment("once the joiner stands facing him: four pulls of the trigger, which kill him");
         pad.After("net: player 1 shows as a networked soldier");
         for (unsigned k = 0; k < 4; ++k) pad.Later(100 + 40 * k, 0, "r1").Later(120 + 40 * k, 0, "-");
-        // His body stands in the way until he is back, and walking into it
-        // the host would slide round it, past what he dropped.
+        // Once he is back (at the host's own point) and has stepped aside,
+        // past the last pull of the trigger, the way to his drops is clear.
         pad.Comment("once he has fallen and is back: walk over to where he fell, taking what he dropped");
-        pad.After("Player 1 died from bullet fired by player");
+        pad.After("Player 1 died from bullet fired by player 0");
         pad.After("(SERVER) Player 1 given spawn point #");
-        pad.Later(60, 0, "-", 128, 0);
+        pad.Later(200, 0, "-", 128, 0);
         pad.After("pickups: took the pickup in slot");
         pad.Later(1, 0, "-");
     } else {
-        menu.Comment("the pause menu's kill").Call(kJoinerKilledAt, "KillLocalPlayer");
-        // Back at his own point, on his drops, he steps aside out of the
-        // host's way as soon as he stands.
-        pad.Comment("then select again until he is back, stepping aside once he is");
-        PressSelectUntilPlaced(pad, "menu script: KillLocalPlayer", 60, 0);
+        // Back at a point (the host's), he steps aside as soon as he
+        // stands, a few steps only: the level's edge is not far.
+        pad.Comment("shot dead: select again until he is back, then a few steps aside");
+        PressSelectUntilPlaced(pad, "Local player killed by bullet from player 0", 60);
+        pad.After("net: local avatar spawned");
+        pad.Later(1, 0, "-", 0).Later(kJoinerStepAsideFrames, 0, "-");
+        menu.Comment("later, back in play: the pause menu's kill").Call(kJoinerKilledAt, "KillLocalPlayer");
     }
     return {pad.Text(), menu.Text()};
 }

@@ -3,12 +3,10 @@
 #include "disctool/demo_player.h"
 #include "disctool/demo_records.h"
 #include "disctool/demo_soldiers.h"
-#include "disctool/demo_sounds.h"
 #include "disctool/demo_weapons.h"
 
 #include "bankwriter/view_weapon_models.h"
 #include "cmdstream/level_object_writer.h"
-#include "cmdstream/weapon_def_writer.h"
 
 #include <array>
 #include <cstring>
@@ -102,15 +100,7 @@ void AddDemoNetAvatarObjects(CommandStreamWriter& w) {
 
     // The teams' rifle in the player's hands, the weapon a respawn gives:
     // without its definition it holds no clip and never fires.
-    LevelObjectWriter rifle = PlayerWeaponDefObject("CWeaponBehavior", {0x6D, 0, 0, 1}, kDemoMatchRifleType);
-    rifle.InFloat("CWeaponBehavior", 4, 80.0f)  // muzzle speed
-        .InFloat("CWeaponBehavior", 5, 0.2f)    // seconds between shots
-        .InU32("CWeaponBehavior", 6, 50)        // damage
-        .InU32("CWeaponBehavior", 66, 10)       // clip
-        .InU32("CWeaponBehavior", 67, 1)        // uses ammunition
-        .InU32("CWeaponBehavior", 35, 1)
-        .In("CWeaponBehavior", 36, GodIdPayload(Id(kDemoShotAliasKey)));
-    w.CreateInstance(false, rifle.Bytes());
+    w.CreateInstance(false, SoldiersRifleInHandsObject({0x6D, 0, 0, 1}, kDemoMatchRifleType, 50).Bytes());
 }
 
 MenuScriptWriter& MenuScriptWriter::Comment(const std::string& text) {
