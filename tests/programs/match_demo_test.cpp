@@ -18,11 +18,13 @@
 
 namespace {
 
-// The heights the host logged for the joiner's soldier.
+// The heights the host logged for the joiner's soldier while he stood at
+// his first point (a soldier coming back drops onto the floor).
 std::vector<float> SoldierHeights(const std::string& log) {
     std::vector<float> out;
     const std::string key = "Player 1 at ";
-    for (std::size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+    const std::size_t died = log.find("Player 1 died");
+    for (std::size_t at = log.find(key); at < died; at = log.find(key, at + 1)) {
         const std::size_t line = log.find('\n', at);
         const std::size_t soldier = log.find(", soldier ", at);
         if (soldier == std::string::npos || soldier > line) continue;
