@@ -73,7 +73,12 @@ DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
         // past the last pull of the trigger, the way to his drops is clear.
         pad.Comment("once he has fallen and is back: walk over to where he fell, taking what he dropped");
         pad.After("Player 1 died from bullet fired by player 0");
+        // The drops lie either side of where the body stood, the rifle on
+        // the host's right; of two in reach the later dropped, the health,
+        // is offered, which he cannot take at full health: a short step
+        // right first brings him into the rifle's reach before the health's.
         pad.After("(SERVER) Player 1 given spawn point #");
+        pad.Later(170, 0, "-", 255, 128).Later(182, 0, "-");
         pad.Later(200, 0, "-", 128, 0);
         pad.After("pickups: took the pickup in slot");
         pad.Later(1, 0, "-");
