@@ -543,6 +543,41 @@ TEST_F(MatchAvatarsTest, TenHitsAreOneReportEachWayAndTheNextWaitAFifthOfASecond
     EXPECT_EQ(puppet->OnHitByBullet(&other), 0) << "another's bullet reaches him through his console";
 }
 
+// The host pulls the trigger at a remote soldier standing 250 ahead of
+// him: the rifle a respawn hands out fires, and its bullets reach the
+// soldier, who reports the hit. Before, the match's rifle had no
+// definition on the disc (no clip) and the level's grenade slot naming
+// the same rifle left it two rounds.
+TEST_F(MatchAvatarsTest, TheHostsPullsOfTheTriggerHitTheSoldierFacingHim) {
+    ASSERT_NO_FATAL_FAILURE(StartMatch(eGameDeathmatch, 0b11));
+    cNetSoldier* avatar = Avatar();
+    NetSoldierEntity* puppet = SpawnPuppet(1, 2);
+    ASSERT_NE(puppet, nullptr) << m_level->Log().Text();
+    const RwV3d eye = *avatar->GetPosition();
+    const RwV3d ahead{eye.x + 250.0f, eye.y - avatar->m_eyeHeight, eye.z};
+    const std::uint16_t sections[4] = {};
+    const std::uint32_t start = PadStandInFrame() + 1;
+    std::string script;
+    for (int k = 0; k < 4; ++k)
+        script += std::to_string(start + 10 + 40 * k) + " 0 r1\n" + std::to_string(start + 30 + 40 * k) + " 0 -\n";
+    std::vector<PadDeviceChange> changes;
+    std::string error;
+    ASSERT_TRUE(PadScriptParse(script, &changes, &error)) << error;
+    PadStandInSetSchedule(std::move(changes));
+    int reported = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+        // His console keeps telling where he stands.
+        puppet->applyState(ahead, -90.0f, RwV3d{0.0f, 0.0f, 0.0f}, 0.0f, 0, 0, 0, sections);
+        RunningDemoFrame();
+        if (puppet->hitPending()) ++reported;
+    }
+    PadStandInSetSchedule({});
+    const std::string log = m_level->Log().Text();
+    EXPECT_NE(log.find("player 0: weapon 8 fired"), std::string::npos) << log.substr(log.size() > 20000 ? log.size() - 20000 : 0);
+    EXPECT_GT(reported, 0);
+    EXPECT_NE(log.find("Local player shot player 1"), std::string::npos);
+}
+
 // An attacker who walks up to idle site A (the site's script tells the
 // rules he stands there) is offered the plant (icon 10) over the HUD's own
 // choice; away from it, nothing.

@@ -111,6 +111,11 @@ TEST(NetPlayerTriggerLoadout, RoundsOnlyForThePlayersWeaponTypes) {
     EXPECT_EQ(trigger.m_carried[1], -1);
     EXPECT_EQ(trigger.m_startWeapon, 0);
     for (int t = 0; t < kPlayerWeaponTypes; ++t) EXPECT_EQ(trigger.m_startCounts[t], -1) << "type " << t;
+    // A level naming the carried rifle for the grenade too: the rifle keeps
+    // its rounds, not the grenade count.
+    trigger.setRespawnLoadout(8, -1, 8, 2);
+    EXPECT_EQ(trigger.m_startCounts[8], cNetPlayerTrigger::kRespawnRounds);
+    EXPECT_EQ(trigger.m_inLoadout[8], 1);
 }
 
 TEST(NetRemoteGrenade, AGrenadeOutsideThePlayersWeaponTypesSpawnsNothing) {

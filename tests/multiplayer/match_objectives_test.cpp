@@ -6,6 +6,7 @@
 #include "multiplayer/rules/net_bomb_objectives.h"
 #include "multiplayer/rules/net_bomb_state_table.h"
 #include "multiplayer/rules/net_flag_state_table.h"
+#include "multiplayer/rules/net_local_objectives.h"
 
 #include <string>
 
@@ -115,6 +116,73 @@ TEST_F(Objectives, AbandonedActionsGoBack) {
     EXPECT_EQ(Bombs().record(1).state, 4);
     RunTables(1.2f);
     EXPECT_EQ(Bombs().record(1).state, 3) << "a half defuse goes back to planted";
+}
+
+// A defender on a client holds the action by a planted bomb: his record
+// shows the bomb planted until the host's answer, and the defuse goes on
+// meanwhile; four seconds in all defuse it, and the host's answer tells
+// the defuse here too. A change of someone else's while he waits (the
+// blast) still stops him.
+TEST_F(Objectives, AClientsDefuseGoesOnUntilTheHostAnswers) {
+    cNetLocalObjectives& local = GetNetLocalObjectives();
+    for (const bool blast : {false, true}) {
+        local.reset();
+        Bombs().reset();
+        client(0b11, 1);
+        session().setGameType(eGameSearchAndDestroy);
+        flow().setState(NET_GAME_STATE_GAME);
+        sNetBombState planted = Bomb(0, 3, 0, 1);
+        Deliver(planted, 0);
+        ASSERT_EQ(Bombs().record(0).state, 3);
+        const RwV3d feet{0.0f, 0.0f, 0.0f};
+        const auto hold = [&](float seconds) {
+            for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) local.update(1.0f, feet, 4, true, false);
+        };
+        hold(1.0f);
+        EXPECT_EQ(local.action(), cNetLocalObjectives::eDefusing) << "the record still reads 3: no answer yet";
+        sNetBombState answer = blast ? Bomb(0, 5, 0, 2) : Bomb(0, 4, 1, 2);
+        Deliver(answer, 0);
+        hold(0.5f);
+        if (blast) {
+            EXPECT_EQ(local.action(), cNetLocalObjectives::eOnFoot) << "the bomb went off under him";
+            continue;
+        }
+        EXPECT_EQ(Bombs().record(0).state, 4);
+        EXPECT_EQ(local.action(), cNetLocalObjectives::eDefusing);
+        hold(2.6f);
+        EXPECT_EQ(local.action(), cNetLocalObjectives::eOnFoot) << "defused after four seconds";
+        EXPECT_GE(local.actionTime(), cNetLocalObjectives::kActionSeconds);
+        // The host's answer to his own defuse tells it on his console too.
+        sNetBombState defused = Bomb(0, 0, 1, 3);
+        Deliver(defused, 0);
+        EXPECT_EQ(Bombs().record(0).state, 0);
+        EXPECT_STREQ(Bombs().lastText(), "MW_OBJ_BOMBDIFF_A");
+    }
+    local.reset();
+}
+
+// The bomb lies where the plant finished; a defuse, which names no place,
+// and its abandon leave it there, so that the defuser still finds it.
+TEST_F(Objectives, ADefuseLeavesTheBombWhereThePlantPutIt) {
+    host(0b11);
+    flow().setState(NET_GAME_STATE_GAME);
+    session().setGameType(eGameSearchAndDestroy);
+    const RwV3d at{100.0f, 0.0f, -50.0f};
+    sNetBombState plant = Bomb(0, 2, 1), planted = Bomb(0, 3, 1);
+    planted.x = at.x;
+    planted.z = at.z;
+    Deliver(plant, 1);
+    Deliver(planted, 1);
+    ASSERT_EQ(Bombs().record(0).state, 3);
+    sNetBombState defuse = Bomb(0, 4, 1);  // zero: a client's request with no place
+    Deliver(defuse, 1);
+    ASSERT_EQ(Bombs().record(0).state, 4);
+    EXPECT_EQ(Bombs().record(0).position.x, at.x);
+    EXPECT_EQ(Bombs().record(0).position.z, at.z);
+    EXPECT_EQ(Bombs().findSiteNear(at, true), 0) << "the defuser still stands by the bomb";
+    RunTables(30.5f);
+    ASSERT_EQ(Bombs().record(0).state, 3) << "the defuse left alone goes back to planted";
+    EXPECT_EQ(Bombs().findSiteNear(at, false), 0);
 }
 
 TEST_F(Objectives, ClientsOrderBySequenceModulo256) {

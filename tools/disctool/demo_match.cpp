@@ -29,7 +29,11 @@ constexpr SpawnPoint kSpawnPoints[] = {
     {1, 6, 470.0f, 120.0f, 1.0f},
     {1, 6, 730.0f, 120.0f, -1.0f},
     {2 | 4 | 8 | 16, 2, 430.0f, 300.0f, 1.0f},
-    {2 | 4 | 8 | 16, 4, 770.0f, 300.0f, -1.0f},
+    {2 | 4 | 16, 4, 770.0f, 300.0f, -1.0f},
+    // Search and destroy's defenders: on a clear way to site A's bomb, south
+    // of the officer and the rifleman who stand between the sites, west of
+    // the puppet's path.
+    {8, 4, 560.0f, 250.0f, -1.0f},
 };
 
 // The height a player is placed at over the floor, as the avatars' own
@@ -101,7 +105,7 @@ void AddDemoMatchObjects(CommandStreamWriter& w, bool ownDeathmatchPoints) {
     // sites and bases.
     const bool deathmatchPoints = ownDeathmatchPoints;
     const bool speaks = !ownDeathmatchPoints;
-    w.Preallocate({{"cNetLevelParams", 1}, {"cNetSpawnPoint", deathmatchPoints ? 4u : 2u}, {"cNetPickupTrigger", kDemoMatchPickups},
+    w.Preallocate({{"cNetLevelParams", 1}, {"cNetSpawnPoint", deathmatchPoints ? 5u : 3u}, {"cNetPickupTrigger", kDemoMatchPickups},
                    {"Trigger", kDemoBombSites}, {"AnimatedBGTrigger", 2}});
     LevelObjectWriter params("cNetLevelParams", {0xB0, 0, 0, 1});
     params.OwnU32(0, 1).OwnU32(1, 0);

@@ -54,7 +54,7 @@ constexpr const char* kDemoFlagBaseKeys[2] = {"MP_1+FlagBases+Blue", "MP_1+FlagB
 std::string DemoMatchImageLines(bool matchSites = false);
 // The sites' scripts and objective texts.
 void AddDemoMatchRecords(CommandStreamWriter& w);
-// The objects (instance ids 0xB0 to 0xBE). Without ownDeathmatchPoints (a
+// The objects (instance ids 0xB0 to 0xBF). Without ownDeathmatchPoints (a
 // level with the match's avatars) the two deathmatch points are left out,
 // as the avatars bring their own, and the sites and bases reach about 110
 // round their feet and tell the player as he walks in and out.

@@ -8,8 +8,10 @@
 
 namespace {
 
-// The frame of play at which the joiner's pages kill him.
-constexpr unsigned kJoinerKilledAt = 700;
+// The frame of play at which the joiner's pages kill him, well after the
+// host's shots and his respawn; and the frames he steps aside once back.
+constexpr unsigned kJoinerKilledAt = 1400;
+constexpr unsigned kJoinerStepAsideFrames = 30;
 
 // Select pressed again and again, as a player would until the respawn takes
 // it (a joiner waits for the host at first).
@@ -30,28 +32,31 @@ void JoinTeamAndSpawn(MenuScriptWriter& menu, PadScriptWriter& pad, int console)
 
 // Search and destroy: the host (team 2, attacking) spawns by site A and
 // plants there, holding the action for five seconds; the joiner (team 4)
-// spawns by site B and walks over to the planted bomb once he hears of it,
-// holding the action there; 30 seconds after the plant the bomb goes off.
+// spawns by site B and once he hears of the plant walks over to the bomb
+// and holds the action there until it is defused. The host, still at the
+// site, then plants again; 30 seconds later that bomb goes off.
 DemoMatchScripts SearchAndDestroy(int console) {
     MenuScriptWriter menu;
     PadScriptWriter pad;
     JoinTeamAndSpawn(menu, pad, console);
     if (console == 0) {
         // Past the last press of select, which would let the action go.
-        pad.Comment("once both are in: plant at site A, then step back from the bomb");
+        pad.Comment("once both are in: plant at site A");
         pad.After("net: player 1 shows as a networked soldier");
         pad.Later(500, 0, "cross").Later(800, 0, "-");
-        pad.Later(820, 0, "-", 128, 255).Later(940, 0, "-");
+        pad.Comment("once it is defused: plant again where he stands");
+        pad.After("MW_OBJ_BOMBDIFF_A");
+        pad.Later(200, 0, "cross").Later(500, 0, "-");
     } else {
-        // He walks until he stands at the site, then a few steps more to the
-        // bomb, wherever the frames fall.
-        pad.Comment("once the bomb is planted: walk over to it and hold the action there, then walk back");
+        pad.Comment("once the bomb is planted: walk up to it and hold the action until it is defused, then walk back");
         pad.After("MW_OBJ_BOMBPLANT_A");
         pad.Later(60, 0, "-", 128, 0);
-        pad.After("net: the local player stands at bomb site 0");
-        pad.Later(20, 0, "-");
-        pad.Later(30, 0, "cross").Later(330, 0, "-");
-        pad.Later(350, 0, "-", 128, 255).Later(470, 0, "-");
+        pad.After("net: the local player is by the planted bomb at site 0");
+        pad.Later(1, 0, "-");
+        pad.Later(10, 0, "cross");
+        pad.After("MW_OBJ_BOMBDIFF_A");
+        pad.Later(1, 0, "-");
+        pad.Later(20, 0, "-", 128, 255).Later(140, 0, "-");
     }
     return {pad.Text(), menu.Text()};
 }
@@ -197,44 +202,30 @@ DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
     menu.Comment("the spawn choice's overlay moves on").Call(30, "ConfirmSpawnChoice");
     PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
     if (console == 0) {
-        pad.Comment("once the joiner stands facing him: four pulls of the trigger");
+        pad.Comment("once the joiner stands facing him: four pulls of the trigger, which kill him");
         pad.After("net: player 1 shows as a networked soldier");
         for (unsigned k = 0; k < 4; ++k) pad.Later(100 + 40 * k, 0, "r1").Later(120 + 40 * k, 0, "-");
-        // A joiner is placed only after the host, so the point given last
-        // is the joiner's and he comes back at the host's: the host leaves
-        // it first, by more than two soldiers' radii but short of the
-        // body, which he would slide round, past the drops, were he to
-        // push on against it. A second between two of his reports of the
-        // joiner and 40 frames more: about 140 units on a machine so busy
-        // that it draws 7 frames a second, about 230 (up against the body
-        // for half a second) at 60.
-        pad.Comment("once he has fallen: walk off the point he comes back at, short of his body");
-        pad.After("Player 1 died from bullet fired by player");
-        pad.After("Player 1 at ");
-        pad.Later(1, 0, "-", 128, 0);
-        pad.After("Player 1 at ");
-        pad.Later(40, 0, "-");
-        // Back, the joiner stands behind him, and his body is gone. The
-        // drops lie either side of where it stood, the rifle on the side of
-        // his frame's right vector, the host's right. Of two pickups in
-        // reach the player is offered the later dropped, the health, which
-        // he cannot take at full health: a short step right first, and he
-        // comes into the rifle's reach before the health's.
-        pad.Comment("once he is back: a step right, then walk on over where he fell, taking the rifle he dropped");
+        // Once he is back (at the host's own point) and has stepped aside,
+        // past the last pull of the trigger, the way to his drops is clear.
+        pad.Comment("once he has fallen and is back: walk over to where he fell, taking what he dropped");
+        pad.After("Player 1 died from bullet fired by player 0");
+        // The drops lie either side of where the body stood, the rifle on
+        // the host's right; of two in reach the later dropped, the health,
+        // is offered, which he cannot take at full health: a short step
+        // right first brings him into the rifle's reach before the health's.
         pad.After("(SERVER) Player 1 given spawn point #");
-        pad.Later(30, 0, "-", 255, 128).Later(42, 0, "-");
-        pad.Later(60, 0, "-", 128, 0);
+        pad.Later(170, 0, "-", 255, 128).Later(182, 0, "-");
+        pad.Later(200, 0, "-", 128, 0);
         pad.After("pickups: took the pickup in slot");
         pad.Later(1, 0, "-");
     } else {
-        menu.Comment("the pause menu's kill").Call(kJoinerKilledAt, "KillLocalPlayer");
-        // The host's walk off the point takes a second and 40 frames, up to
-        // about seven seconds on a busy machine: the joiner lets ten of his
-        // reports of the host go by before he asks to come back.
-        pad.Comment("then, once the host has walked off, select again until he is back");
-        pad.After("menu script: KillLocalPlayer");
-        for (int k = 0; k < 9; ++k) pad.After("Player 0 at ");
-        PressSelectUntilPlaced(pad, "Player 0 at ", 60);
+        // Back at a point (the host's), he steps aside as soon as he
+        // stands, a few steps only: the level's edge is not far.
+        pad.Comment("shot dead: select again until he is back, then a few steps aside");
+        PressSelectUntilPlaced(pad, "Local player killed by bullet from player 0", 60);
+        pad.After("net: local avatar spawned");
+        pad.Later(1, 0, "-", 0).Later(kJoinerStepAsideFrames, 0, "-");
+        menu.Comment("later, back in play: the pause menu's kill").Call(kJoinerKilledAt, "KillLocalPlayer");
     }
     return {pad.Text(), menu.Text()};
 }

@@ -50,7 +50,7 @@ std::array<float, 12> Facing(bool east, const float* at) {
 
 void AddDemoNetAvatarObjects(CommandStreamWriter& w) {
     w.Preallocate({{"cNetPlayerTrigger", 1}, {"cNetSoldierTrigger", 1}, {"cNetSpawnPoint", 2},
-                   {"cNetStaticCamTrigger", 1}});
+                   {"cNetStaticCamTrigger", 1}, {"CWeaponBehavior", 1}});
     // The local player's settings, as the demo's own player has them, in
     // its base's section; no ride at start: the host places him.
     const std::string p = "PlayerTrigger";
@@ -97,6 +97,10 @@ void AddDemoNetAvatarObjects(CommandStreamWriter& w) {
     LevelObjectWriter camera("cNetStaticCamTrigger", {0x6C, 0, 0, 1});
     camera.Volume(0, 10.0f, 0.0f, 0.0f).At(kDemoNetCamera[0], kDemoNetCamera[1], kDemoNetCamera[2]);
     w.CreateInstance(false, camera.Bytes());
+
+    // The teams' rifle in the player's hands, the weapon a respawn gives:
+    // without its definition it holds no clip and never fires.
+    w.CreateInstance(false, SoldiersRifleInHandsObject({0x6D, 0, 0, 1}, kDemoMatchRifleType, 50).Bytes());
 }
 
 MenuScriptWriter& MenuScriptWriter::Comment(const std::string& text) {

@@ -16,6 +16,9 @@
 constexpr float kDemoNetSpawnA[3] = {400.0f, 100.0f, 170.0f};
 constexpr float kDemoNetSpawnB[3] = {650.0f, 100.0f, 170.0f};
 constexpr float kDemoNetCamera[3] = {600.0f, 400.0f, -200.0f};
+// The player weapon type of the teams' rifle (the soldiers' rifle, NPC
+// definition 0, as the match maps it), which each respawn hands out.
+constexpr int kDemoMatchRifleType = 8;
 
 void AddDemoNetAvatarObjects(CommandStreamWriter& w);
 

@@ -107,17 +107,21 @@ void AddDemoWeaponObjects(CommandStreamWriter& w) {
         .In("CWeaponBehavior", 42, GodIdPayload(Id(kIdleNameKey)))     // idle animation
         .In("CWeaponBehavior", 47, GodIdPayload(Id(kCrouchNameKey)));  // going down to a crouch
     w.CreateInstance(false, player.Bytes());
-    // The soldiers' rifle in the player's hands: a clip of its own, so that
-    // the rounds it is taken with load; no model and no clips.
-    LevelObjectWriter taken = PlayerWeaponDefObject("CWeaponBehavior", {0x120, 0, 0, 1}, kDemoPlayerTakenRifle);
-    taken.InFloat("CWeaponBehavior", 4, 80.0f)   // muzzle speed
-        .InFloat("CWeaponBehavior", 5, 0.2f)     // seconds between shots
-        .InU32("CWeaponBehavior", 6, 30)         // damage
-        .InU32("CWeaponBehavior", 66, 10)        // clip
-        .InU32("CWeaponBehavior", 67, 1)         // uses ammunition
+    w.CreateInstance(false, SoldiersRifleInHandsObject({0x120, 0, 0, 1}, kDemoPlayerTakenRifle, 30).Bytes());
+}
+
+LevelObjectWriter SoldiersRifleInHandsObject(const CmdId16& instance, std::int32_t type, std::uint32_t damage) {
+    // A clip of its own, so that the rounds it is taken with load; no model
+    // and no clips.
+    LevelObjectWriter rifle = PlayerWeaponDefObject("CWeaponBehavior", instance, type);
+    rifle.InFloat("CWeaponBehavior", 4, 80.0f)  // muzzle speed
+        .InFloat("CWeaponBehavior", 5, 0.2f)    // seconds between shots
+        .InU32("CWeaponBehavior", 6, damage)
+        .InU32("CWeaponBehavior", 66, 10)       // clip
+        .InU32("CWeaponBehavior", 67, 1)        // uses ammunition
         .InU32("CWeaponBehavior", 35, 1)
         .In("CWeaponBehavior", 36, GodIdPayload(Id(kDemoShotAliasKey)));
-    w.CreateInstance(false, taken.Bytes());
+    return rifle;
 }
 
 void AddDemoPlayerRifleClips(animwriter::Bank& bank) {

@@ -39,6 +39,9 @@ void AddDemoWeaponObjects(CommandStreamWriter& w);
 // The soldiers' automatic rifle as a definition object of that index,
 // naming that weapon data, with that clip.
 LevelObjectWriter DemoNPCRifleObject(const CmdId16& instance, std::int32_t index, const char* dataKey, std::uint32_t clip);
+// The soldiers' rifle in the player's hands as a player weapon definition
+// of that type, with that damage.
+LevelObjectWriter SoldiersRifleInHandsObject(const CmdId16& instance, std::int32_t type, std::uint32_t damage);
 // A weapon data record with a box model of the half size (with a 'FIRE'
 // point at its front face when muzzle is set), the model nested.
 GodRecordTree WeaponWithModel(const char* dataKey, const std::string& modelKey, float half, bool muzzle = false);

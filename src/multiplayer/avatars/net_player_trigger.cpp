@@ -72,7 +72,9 @@ void cNetPlayerTrigger::setRespawnLoadout(int primary, int secondary, int grenad
         m_startCounts[m_carried[i]] = kRespawnRounds;
         m_inLoadout[m_carried[i]] = 1;
     }
-    if (IsWeaponType(grenade)) {
+    // A level that names a carried weapon for the grenade too (its rounds
+    // would become the grenade count) gives that weapon its rounds.
+    if (IsWeaponType(grenade) && grenade != m_carried[0] && grenade != m_carried[1]) {
         m_startCounts[grenade] = grenadeCount;
         m_inLoadout[grenade] = 1;
     }
@@ -122,7 +124,6 @@ bool cNetPlayerTrigger::spawnLocalAvatar(const RwMatrix& at, int team, int weapo
         return false;
     }
     m_player = soldier->GetHandle();
-    LoadCarriedBanks();
     SetUpPlayer(soldier, at);
     session.setLocalAvatar(soldier);
     const RwV3d p = at.pos;

@@ -87,7 +87,12 @@ void cNetBombStateTable::hostChange(int slot, int state, int actor, const RwV3d&
     const int local = GetNetGameSession().getLocalPlayerIndex();
     r.actor = state == 5 ? r.planter : (actor < 0 ? local : actor);
     r.changeTime = m_clock;
-    r.position = hasPosition ? position : RwV3d{};
+    // A planted bomb stays where it lies while it is defused or left: a
+    // defuse names no place, and zeroing it lost the bomb for the defuser.
+    if (hasPosition)
+        r.position = position;
+    else if (state != 3 && state != 4 && state != 5)
+        r.position = RwV3d{};
     if (state == 3 && old.state != 4 && old.state != 5) {
         r.planter = r.actor;
         r.fuse = kFuseSeconds;
@@ -115,7 +120,8 @@ void cNetBombStateTable::onMessage(int sender, const sNetBombState& m) {
         // Only the moves of the rules, with the sender as actor; an
         // explosion comes only from the host's own fuse.
         if (r.state == m.state || !IsLegalMove(r.state, m.state)) return;
-        hostChange(m.slot, m.state, sender, at, true);
+        // Only the finished plant tells where the bomb lies.
+        hostChange(m.slot, m.state, sender, at, r.state == 2 && m.state == 3);
         return;
     }
     if (!IsNewerSequence(m.sequence, r.sequence)) return;
@@ -129,12 +135,10 @@ void cNetBombStateTable::onMessage(int sender, const sNetBombState& m) {
         r.state = 5;
         return;
     }
-    if (m.player == session.getLocalPlayerIndex()) {
-        r.state = m.state;
-        return;
-    }
     applySiteState(m.slot, m.state, m.player, previous);
-    GetNetLocalObjectives().onSiteChanged(m.slot, m.state);
+    // The answer to this console's own request shows like any other, and
+    // its plant or defuse goes on.
+    if (m.player != session.getLocalPlayerIndex()) GetNetLocalObjectives().onSiteChanged(m.slot, m.state);
 }
 
 void cNetBombStateTable::applySiteState(int slot, int state, int player, int previous) {

@@ -52,7 +52,7 @@ void cNetLocalObjectives::updateBomb(float seconds, const RwV3d& feet, int team,
             if (team == Attackers())
                 m_icon = m_bombSite >= 0 && table.record(m_bombSite).state == 0 ? 10 : 0;
             else
-                m_icon = table.findSiteNear(feet, false) >= 0 ? 2 : 0;
+                nearBomb(table.findSiteNear(feet, false));
             if (!action) return;
             if (team == Attackers() && m_bombSite >= 0 && table.record(m_bombSite).state == 0) {
                 m_actionTime = 0;
@@ -65,6 +65,8 @@ void cNetLocalObjectives::updateBomb(float seconds, const RwV3d& feet, int team,
                 m_actionTime = 0;
                 m_actionSite = site;
                 m_action = eDefusing;
+                // A client's record shows the defuse once the host answers.
+                m_awaitingHost = !GetNetGameSession().isHosting();
                 table.requestSiteState(site, 4, nullptr);
             }
             return;
@@ -82,7 +84,8 @@ void cNetLocalObjectives::updateBomb(float seconds, const RwV3d& feet, int team,
                 return;
             }
             const int now = table.record(m_actionSite).state;
-            if (now != 4) {
+            if (now == 4) m_awaitingHost = false;
+            if (now != 4 && !(m_awaitingHost && now == 3)) {
                 stop(now, nullptr);
                 return;
             }
@@ -93,6 +96,12 @@ void cNetLocalObjectives::updateBomb(float seconds, const RwV3d& feet, int team,
         default:
             return;
     }
+}
+
+void cNetLocalObjectives::nearBomb(int site) {
+    if (site >= 0 && site != m_bombNear) HostLog("net: the local player is by the planted bomb at site %d\n", site);
+    m_bombNear = site;
+    m_icon = site >= 0 ? 2 : 0;
 }
 
 void cNetLocalObjectives::updateFlags(const RwV3d& feet, int team) {

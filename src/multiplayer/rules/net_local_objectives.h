@@ -39,10 +39,16 @@ private:
     void updateBomb(float seconds, const RwV3d& feet, int team, bool action, bool release);
     void updateFlags(const RwV3d& feet, int team);
     void stop(int state, const RwV3d* feet);
+    // A defender on foot by a planted bomb at the site (-1 none): the icon
+    // it offers, told once as he comes up to it.
+    void nearBomb(int site);
 
     int m_action = eOnFoot;
     int m_bombSite = -1;
     int m_actionSite = -1;
+    // A client's defuse asked for, the host's answer not yet heard.
+    bool m_awaitingHost = false;
+    int m_bombNear = -1;
     float m_actionTime = 0;
     bool m_carrying = false;
     int m_flagBase = -1;
