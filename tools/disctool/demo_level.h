@@ -43,6 +43,9 @@ struct DemoLevelOptions {
     // player and soldier triggers, two spawn points and a static camera
     // (demo_net_avatars.h).
     bool netAvatars = false;
+    // With netAvatars: the spawn points of a match of up to sixteen
+    // (match_spawn_points.h).
+    bool matchPoints = false;
 };
 
 // The level script image's native and message lines of the quit, after the

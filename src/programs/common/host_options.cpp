@@ -231,6 +231,7 @@ Parsed ParseWindowOption(const std::string& a, OptionReader& r, HostOptions& out
     } kFlags[] = {
         {"--help", &HostOptions::help},   {"--window", &HostOptions::window}, {"--fullscreen", &HostOptions::fullscreen},
         {"--audio", &HostOptions::audio}, {"--verbose", &HostOptions::verbose},
+        {"--frame-cpu", &HostOptions::frameCpu},
     };
     for (const auto& option : kFlags) {
         if (a != option.name) continue;
@@ -350,6 +351,7 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "  --keys FILE        the key map to play with (default: docs/platform.md's table)\n"
          "  --audio            play the sound through the sound device (without a window too)\n"
          "  --verbose          the frame rate and the window's counters in the log once a second\n"
+         "  --frame-cpu        the CPU time per frame of play (median, worst) in the log at the end\n"
          "  --help             print this text\n"
          "  --                 ends the options (for a console argument that starts with '-')\n";
     return s;

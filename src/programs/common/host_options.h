@@ -63,6 +63,7 @@ struct HostOptions {
     std::string keys;    // --keys FILE: another key map
     bool audio = false;  // --audio: the sound device without a window
     bool verbose = false;
+    bool frameCpu = false;  // --frame-cpu: the CPU per frame of play logged at the end
     bool help = false;
     // The console's arguments: the program name, then the positional ones.
     std::vector<std::string> consoleArgs;
