@@ -41,11 +41,11 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] [--net-avatars [--match-points]] DIR | "
+                 "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] [--net-avatars] DIR | "
                  "disctool pad FILE | disctool save-pad FILE | disctool pause-pad FILE | disctool sp DIR | "
                  "disctool sp-pad 37|38|lean FILE | disctool match-scripts 1|8 2|3 DIR | "
-                 "disctool front-pad host|join|instant|tour|down|leave|netconfig FILE | "
-                 "disctool match-players 2..16 1|2|4|8 DIR\n");
+                 "disctool front-pad host|join|instant|tour|down|leave|netconfig FILE\n");
+    std::fprintf(stderr, "       disctool demo --net-avatars --match-points DIR | disctool match-players 2..16 1|2|4|8 DIR\n");
     return 2;
 }
 
