@@ -27,9 +27,10 @@
 #include "disctool/demo_player.h"
 #include "disctool/demo_save_answers.h"
 #include "disctool/demo_texts.h"
-#include "disctool/match_players.h"
 #include "disctool/sp_levels.h"
 #include "disctool/startup_files.h"
+
+#include "disctool/match_players.h"
 
 #include <cerrno>
 #include <cstdio>
