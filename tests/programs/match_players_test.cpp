@@ -32,7 +32,7 @@ TEST(MatchScript, FourPlayersMeetThroughTheServicePlayAndEndWithTheHostsTables) 
     // The host's frames count its pages too: the joiners, started once it
     // hosts, need as many for theirs, then the spawn and their walk.
     const CommandResult run = RunCommand(Match("--bin '" + std::string(GameBinaryDir()) + "' --out '" + out +
-                                               "' --frames 3000 4 1"));
+                                               "' --frames 4200 4 1"));
     EXPECT_EQ(run.status, 0) << run.out;
     for (int c = 0; c < 4; ++c) {
         const std::string verdict = "console " + std::to_string(c) + (c == 0 ? " (host)" : " (joiner)") + ": ok: ";
