@@ -14,6 +14,7 @@ namespace {
 
 // File scope: a host option, set before any network game exists.
 std::uint16_t g_hostPort = kDefaultNetHostPort;
+sLossySettings g_linkSpoiling;
 
 constexpr int kNotConnected = -1;
 
@@ -32,8 +33,9 @@ std::uint32_t TokenPeriod(std::int32_t now) {
 
 void SetNetHostPort(std::uint16_t port) { g_hostPort = port; }
 std::uint16_t NetHostPort() { return g_hostPort; }
+void SetNetLinkSpoiling(const sLossySettings& settings) { g_linkSpoiling = settings; }
 
-cUdpNetGame::cUdpNetGame() = default;
+cUdpNetGame::cUdpNetGame() { m_shim.configure(g_linkSpoiling); }
 
 cUdpNetGame::~cUdpNetGame() { closeTransport(); }
 

@@ -29,6 +29,9 @@
 constexpr std::uint16_t kDefaultNetHostPort = 2000;
 void SetNetHostPort(std::uint16_t port);
 std::uint16_t NetHostPort();
+// How the transports made from now on spoil what they send (the host option
+// --net-loss); the default spoils nothing.
+void SetNetLinkSpoiling(const sLossySettings& settings);
 
 class cUdpNetGame : public cNetGame {
 public:

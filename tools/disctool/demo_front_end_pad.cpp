@@ -84,6 +84,30 @@ void ToTheHub(Walk& walk, const char* name, bool showLayouts = false) {
     walk.Wait(10).Press("down").Press("cross");  // Play Online
 }
 
+}  // namespace
+
+void AddMatchPlayerFrontEndWalk(PadScriptWriter& pad, bool host, const char* name, int gameType) {
+    Walk walk(pad);
+    ToTheHub(walk, name);
+    if (host) {
+        // From Create: up to the game type, right once for each type past
+        // deathmatch (1, 2, 4, 8), back down to Create.
+        int steps = 0;
+        for (int t = gameType; t > 1; t >>= 1) ++steps;
+        walk.On("front end: page 6 PlayOnline.layout").Press("down", 2).Press("cross");  // Create Session
+        walk.On("front end: page 0 CreateSession.layout").Press("up", 6);
+        if (steps > 0) walk.Press("right", steps);
+        walk.Press("down", 6).Press("cross");
+    } else {
+        // Find with the page's filters, then the listed row, selected.
+        walk.On("front end: page 6 PlayOnline.layout").Press("down").Press("cross");  // Find Session
+        walk.On("front end: page 1 FindSession.layout").Press("cross");
+        walk.On("front end: the search listed 1 sessions", 30).Press("cross");
+    }
+}
+
+namespace {
+
 PadScriptWriter Script(const std::string& road, bool& known) {
     PadScriptWriter pad;
     known = true;

@@ -15,7 +15,14 @@
 
 #include <string>
 
+class PadScriptWriter;
+
 // The script of the road ("host", "join", "instant", "down", "leave",
 // "netconfig"); empty for another word.
 std::string DemoFrontEndPadScript(const std::string& road);
 bool WriteDemoFrontEndPad(const std::string& road, const std::string& path);
+
+// The pages of one player of a match through the matchmaking service: the
+// road to the hub with the name typed, then the host creates a session of
+// the game type (1, 2, 4 or 8) and a joiner finds it and joins its row.
+void AddMatchPlayerFrontEndWalk(PadScriptWriter& pad, bool host, const char* name, int gameType);

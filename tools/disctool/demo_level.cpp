@@ -22,6 +22,7 @@
 #include "disctool/demo_match.h"
 #include "disctool/demo_pickups.h"
 #include "disctool/demo_net_avatars.h"
+#include "disctool/match_spawn_points.h"
 #include "disctool/demo_player.h"
 #include "disctool/demo_gimp.h"
 #include "disctool/demo_gimp_vehicle.h"
@@ -676,8 +677,10 @@ void AddDemoObjects(CommandStreamWriter& w, const DemoLevelOptions& options) {
     AddDemoAnimatedObjects(w, kDemoPerformerClassKey);
     AddDemoWeaponObjects(w);
     AddDemoGrenadeObject(w);
-    if (options.netAvatars)
+    if (options.netAvatars) {
         AddDemoNetAvatarObjects(w);
+        if (options.matchPoints) AddMatchSpawnPoints(w);
+    }
     else if (options.player)
         AddDemoPlayerObjects(w);
     AddDemoSoldierObjects(w);

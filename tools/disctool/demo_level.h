@@ -39,6 +39,9 @@ struct DemoLevelOptions {
     // When set, database records of the level's own, at the end of
     // GODDATA.DFF.
     std::function<void(CommandStreamWriter&)> records{};
+    // With netAvatars (below): the spawn points of a match of up to sixteen
+    // (match_spawn_points.h).
+    bool matchPoints = false;
     // A match's avatars in place of the player trigger: the networked
     // player and soldier triggers, two spawn points and a static camera
     // (demo_net_avatars.h).

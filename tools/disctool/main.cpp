@@ -1,10 +1,11 @@
 // disctool: builds a disc folder for the programs.
 //   disctool startup DIR                  writes the start-up files (IOP image and modules) into DIR
 //   disctool texts DIR                    writes the demo's localised text tables below DIR (to be packed)
-//   disctool demo [--quit-level N] [--net-avatars] DIR
+//   disctool demo [--quit-level N] [--net-avatars [--match-points]] DIR
 //                                         writes the demo level MP_1 below DIR (to be packed); with
 //                                         --quit-level the level's script quits the level N frames in,
-//                                         with --net-avatars the match's avatars stand in for the player
+//                                         with --net-avatars the match's avatars stand in for the player,
+//                                         with --match-points too the spawn points of a match of 16
 //   disctool pad FILE                     writes the demo player's pad script
 //   disctool save-pad FILE                writes the answers to the memory-card pages of a save
 //   disctool pause-pad FILE               writes the pad script of the hosted match's pause menu
@@ -19,6 +20,8 @@
 //                                         kick: the deathmatch in which a vote kicks the last joiner
 //   disctool front-pad ROAD FILE          writes the pad script of the front end's pages: host, join,
 //                                         instant, tour, down, leave or netconfig (mpgame --pages)
+//   disctool match-players N TYPE DIR     writes the pad and menu scripts of N players (2 to 16) of a
+//                                         match of game type TYPE (1, 2, 4 or 8) through the pages
 
 #include "disctool/demo_front_end_pad.h"
 #include "disctool/demo_level.h"
@@ -30,6 +33,8 @@
 #include "disctool/sp_campaign_pads.h"
 #include "disctool/sp_levels.h"
 #include "disctool/startup_files.h"
+
+#include "disctool/match_players.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -45,6 +50,7 @@ int Usage() {
                  "disctool pad FILE | disctool save-pad FILE | disctool pause-pad FILE | disctool sp DIR | "
                  "disctool sp-pad 37|38|lean|damaged|death FILE | disctool match-scripts 1|4|8|kick 2|3 DIR | "
                  "disctool front-pad host|join|instant|tour|down|leave|netconfig FILE\n");
+    std::fprintf(stderr, "       disctool demo --net-avatars --match-points DIR | disctool match-players 2..16 1|2|4|8 DIR\n");
     return 2;
 }
 
@@ -94,6 +100,19 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (argc == 5 && std::strcmp(argv[1], "match-players") == 0) {
+        int players = 0, type = 0;
+        if (!ParseFrames(argv[2], players) || players < 2 || players > kMatchMostPlayers ||
+            !ParseFrames(argv[3], type) || !IsMatchGameType(type))
+            return Usage();
+        std::string error;
+        if (!WriteMatchPlayerScripts(type, players, argv[4], error)) {
+            std::fprintf(stderr, "disctool: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("disctool: wrote the scripts of %d players into %s\n", players, argv[4]);
+        return 0;
+    }
     if (argc == 4 && std::strcmp(argv[1], "front-pad") == 0) return WriteDemoFrontEndPad(argv[2], argv[3]) ? 0 : 1;
     DemoLevelOptions options;
     const char* dir = argc == 3 ? argv[2] : nullptr;
@@ -102,6 +121,8 @@ int main(int argc, char** argv) {
         for (; at < argc - 1; ++at) {
             if (std::strcmp(argv[at], "--net-avatars") == 0) {
                 options.netAvatars = true;
+            } else if (std::strcmp(argv[at], "--match-points") == 0) {
+                options.matchPoints = true;
             } else if (std::strcmp(argv[at], "--quit-level") == 0 && at + 1 < argc - 1) {
                 if (!ParseFrames(argv[++at], options.quitLevelFrames)) {
                     std::fprintf(stderr, "disctool: --quit-level takes a frame count of 1 to 1000000, not '%s'\n",
@@ -121,6 +142,10 @@ int main(int argc, char** argv) {
     const bool texts = std::strcmp(step, "texts") == 0;
     const bool demo = std::strcmp(step, "demo") == 0;
     if (!startup && !texts && !demo) return Usage();
+    if (options.matchPoints && !options.netAvatars) {
+        std::fprintf(stderr, "disctool: --match-points goes with --net-avatars\n");
+        return 2;
+    }
     std::string error;
     const bool ok = startup ? WriteStartupFiles(dir, error)
                     : texts ? WriteDemoTexts(dir, error)

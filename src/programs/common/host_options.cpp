@@ -177,6 +177,9 @@ Parsed ParseNetworkOption(const std::string& a, OptionReader& r, HostOptions& ou
     if (a == "--net-port") {
         if (!r.Number("--net-port", 0, 65535, "a UDP port from 0 to 65535", n)) return Parsed::kRefused;
         out.netPort = n;
+    } else if (a == "--net-loss") {
+        if (!r.Number("--net-loss", 0, 50, "a percentage from 0 to 50", n)) return Parsed::kRefused;
+        out.netLoss = static_cast<int>(n);
     } else if (a == "--net-address") {
         if (!r.Value("--net-address", v)) return Parsed::kRefused;
         sUdpAddress parsed;
@@ -231,6 +234,7 @@ Parsed ParseWindowOption(const std::string& a, OptionReader& r, HostOptions& out
     } kFlags[] = {
         {"--help", &HostOptions::help},   {"--window", &HostOptions::window}, {"--fullscreen", &HostOptions::fullscreen},
         {"--audio", &HostOptions::audio}, {"--verbose", &HostOptions::verbose},
+        {"--frame-cpu", &HostOptions::frameCpu},
     };
     for (const auto& option : kFlags) {
         if (a != option.name) continue;
@@ -324,6 +328,8 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
     s += " (default: 256);\n"
          "                     a level whose memory block does not fit does not load\n"
          "  --net-port N       UDP port a hosting console binds, 0: any free one (default: 2000)\n"
+         "  --net-loss N       drop N percent (0 to 50) of the datagrams sent and hold as many back\n"
+         "                     behind later ones, from the --seed (default: 0)\n"
          "  --render-threads N draw frames in horizontal bands on N threads of their own, 1 to ";
     s += std::to_string(rwSOFTWAREMAXTHREADS);
     s += "\n"
@@ -350,6 +356,7 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "  --keys FILE        the key map to play with (default: docs/platform.md's table)\n"
          "  --audio            play the sound through the sound device (without a window too)\n"
          "  --verbose          the frame rate and the window's counters in the log once a second\n"
+         "  --frame-cpu        the CPU time per frame of play (median, worst) in the log at the end\n"
          "  --help             print this text\n"
          "  --                 ends the options (for a console argument that starts with '-')\n";
     return s;
@@ -357,6 +364,7 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
 
 const char* NetworkHostOptionGiven(const HostOptions& o) {
     if (o.netPort >= 0) return "--net-port";
+    if (o.netLoss != 0) return "--net-loss";
     if (o.netAddressGiven) return "--net-address";
     if (o.mmServiceGiven) return "--mm-service";
     if (o.hostRoad) return "--host";

@@ -24,6 +24,7 @@ struct HostOptions {
     std::string log;
     std::size_t heapMegabytes = 256;
     long netPort = -1;  // -1: the network library's default
+    int netLoss = 0;    // --net-loss PERCENT: datagrams sent dropped, and as many held back behind later ones
     int renderThreads = 1;  // --render-threads: the rasteriser's bands
     // --net-address A: the address the network interface comes up with.
     bool netAddressGiven = false;
@@ -63,6 +64,7 @@ struct HostOptions {
     std::string keys;    // --keys FILE: another key map
     bool audio = false;  // --audio: the sound device without a window
     bool verbose = false;
+    bool frameCpu = false;  // --frame-cpu: the CPU per frame of play logged at the end
     bool help = false;
     // The console's arguments: the program name, then the positional ones.
     std::vector<std::string> consoleArgs;

@@ -1,5 +1,7 @@
 #include "programs/common/host_setup.h"
 
+#include "programs/common/frame_cpu_meter.h"
+
 #include "audio/audio_layer.h"
 #include "core/host_log.h"
 #include "core/more_core.h"
@@ -74,6 +76,7 @@ long NoExtraFrames() { return 0; }
 HostFrameCounter g_extraFrames = NoExtraFrames;
 
 void OnFrame(unsigned) {
+    FrameCpuMeterTick((RunState & eRunRunning) != 0);
     if (!(RunState & eRunRunning) || g_quitSent) return;
     if (g_quitAsked) {
         g_quitSent = true;
@@ -150,6 +153,7 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
     McStandInSetFolder(o.card.c_str());
     McStandInSetLogSink([](const char* line) { HostLog("%s\n", line); });
     RpRandomSeed(o.seed);
+    if (o.frameCpu) StartFrameCpuMeter();
     RwSoftwareRendererSettings render = RwSoftwareGetRendererSettings();
     render.threads = o.renderThreads;
     RwSoftwareSetRendererSettings(render);
