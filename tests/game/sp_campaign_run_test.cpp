@@ -8,6 +8,7 @@
 #include "frame_shots.h"
 
 #include "disctool/demo_texts.h"
+#include "disctool/sp_campaign_pads.h"
 #include "disctool/sp_levels.h"
 #include "disctool/startup_files.h"
 #include "cardtool/card_folder_tool.h"
@@ -562,6 +563,35 @@ TEST_F(SpCampaignRunTest, APulledPadShowsTheNoControllerPageAndThePadBackThePaus
     }
     EXPECT_GT(other, 20u) << "the no-controller page while the pad is out";
     EXPECT_GT(menuAfter, 10u) << "the pause menu once the pad is back";
+}
+
+}  // namespace
+
+namespace {
+
+// Level 37's squad: its two named mates of the player's side come in with
+// the guard, the truck and the mounted gun stand in the level, and the
+// squad pad script's turn puts the crosshair on each mate in turn (the
+// path their name tags take) without a cross pressed: the level does not
+// end, and the guard's one hit still lands.
+TEST_F(SpCampaignRunTest, TheFirstLevelsSquadGunAndTruckStandInItAndTheTurnFindsBothMates) {
+    disc.Write("pad37.txt", SpSquadPadScript());
+    const CommandResult r = PlayLevel(37, 700);
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* name : kSpMateNames)
+        EXPECT_NE(r.out.find("soldier '" + std::string(name) + "': appears for side 1"), std::string::npos) << name;
+    EXPECT_NE(r.out.find("vehicle 'Truck': created at (300, 0, 160)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("player 0: hit by a bullet of 25.0, health 0.750"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("memory card:"), std::string::npos) << "no cross: the level goes on\n" << r.out;
+    std::vector<std::string> friends;
+    for (std::size_t at = r.out.find("crosshair on entity "); at != std::string::npos;
+         at = r.out.find("crosshair on entity ", at + 1)) {
+        const std::size_t end = r.out.find('\n', at);
+        const std::string line = r.out.substr(at, end - at);
+        if (line.find("(friend)") != std::string::npos && std::find(friends.begin(), friends.end(), line) == friends.end())
+            friends.push_back(line);
+    }
+    EXPECT_EQ(friends.size(), 2u) << r.out;
 }
 
 }  // namespace

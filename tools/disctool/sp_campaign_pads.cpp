@@ -64,3 +64,18 @@ bool WriteSpDamagedSavePadScript(const std::string& path) {
 bool WriteSpDeathPadScript(const std::string& path) {
     return WriteSpPadText(SpDeathPadScript(), path, "the death pad script");
 }
+
+std::string SpSquadPadScript() {
+    PadScriptWriter pad;
+    pad.Comment("level 37: once the end-of-level trigger is on, a walk ahead into the mounted gun's reach, a stop,");
+    pad.Comment("then a turn left to the squad mates; no cross");
+    pad.State(0, 0, "-");
+    pad.After("end-of-level trigger: \"");
+    pad.Later(30, 0, "-", 128, 0).Later(kSpWalkToGunFrames, 0, "-");
+    pad.Later(90, 0, "-", 128, 128, 0, 128).Later(kSpTurnToMatesFrames, 0, "-");
+    return pad.Text();
+}
+
+bool WriteSpSquadPadScript(const std::string& path) {
+    return WriteSpPadText(SpSquadPadScript(), path, "the squad pad script");
+}

@@ -20,3 +20,13 @@ bool WriteSpDamagedSavePadScript(const std::string& path);
 // campaign's end, the credits and the save over the one in use.
 std::string SpDeathPadScript();
 bool WriteSpDeathPadScript(const std::string& path);
+
+// Level 37's squad, gun and truck shown without the end-of-level trigger's
+// cross: once the trigger is on, the player walks ahead until the mounted
+// gun is in reach and stands there (the mount icon), then turns right
+// until his two squad mates stand in his view (their name tags) and the
+// truck behind them, and stays.
+constexpr std::uint32_t kSpWalkToGunFrames = 40;
+constexpr std::uint32_t kSpTurnToMatesFrames = 30;
+std::string SpSquadPadScript();
+bool WriteSpSquadPadScript(const std::string& path);

@@ -49,6 +49,17 @@ constexpr const char* kSpCratesPlaceKey = "Sp+Objectives+Crates+Place";
 constexpr const char* kSpPostPlaceKey = "Sp+Objectives+GuardPost+Place";
 constexpr float kSpCratesAt[3] = {300.0f, 0.0f, 300.0f};
 constexpr float kSpPostAt[3] = {-100.0f, 0.0f, 350.0f};
+// Level 37's squad, vehicle and gun: two named riflemen of the player's side
+// (no weapons, no orders) standing to his left, out of his first view and of
+// the guard's line of fire, where a turn left shows them; the match's truck
+// beyond them; the match's mounted gun ahead on the left, out of reach of
+// the start (where the end-of-level trigger's cross is pressed) and in reach
+// a short walk ahead.
+constexpr const char* kSpMateNames[2] = {"Hale", "Reed"};
+constexpr float kSpMatesAt[2][3] = {{220.0f, 0.0f, 10.0f}, {360.0f, 0.0f, 50.0f}};
+constexpr float kSpTruckAt[3] = {300.0f, 0.0f, 160.0f};
+constexpr float kSpTruckYaw = 90.0f;
+constexpr float kSpGunAt[3] = {20.0f, 0.0f, 230.0f};
 // The guard's rifle: the soldiers' one as definition 1, with a clip of one.
 constexpr int kSpGuardRifle = 1;
 constexpr const char* kSpGuardRifleDataKey = "Sp+Weapons+GuardRifle+Data";
