@@ -65,17 +65,25 @@ bool WriteSpDeathPadScript(const std::string& path) {
     return WriteSpPadText(SpDeathPadScript(), path, "the death pad script");
 }
 
-std::string SpSquadPadScript() {
+std::string SpGunPadScript() {
     PadScriptWriter pad;
-    pad.Comment("level 37: once the end-of-level trigger is on, a walk ahead into the mounted gun's reach, a stop,");
-    pad.Comment("then a turn left to the squad mates; no cross");
+    pad.Comment("level 37: once the end-of-level trigger is on, a walk ahead into the mounted gun's reach; no cross");
     pad.State(0, 0, "-");
     pad.After("end-of-level trigger: \"");
     pad.Later(30, 0, "-", 128, 0).Later(kSpWalkToGunFrames, 0, "-");
-    pad.Later(90, 0, "-", 128, 128, 0, 128).Later(kSpTurnToMatesFrames, 0, "-");
     return pad.Text();
 }
 
-bool WriteSpSquadPadScript(const std::string& path) {
-    return WriteSpPadText(SpSquadPadScript(), path, "the squad pad script");
+std::string SpSquadPadScript() {
+    PadScriptWriter pad;
+    pad.Comment("level 37: once the end-of-level trigger is on, a turn left past the two squad mates; no cross");
+    pad.State(0, 0, "-");
+    pad.After("end-of-level trigger: \"");
+    pad.Later(30, 0, "-", 128, 128, 0, 128).Later(kSpTurnToMatesFrames, 0, "-");
+    return pad.Text();
+}
+
+bool WriteSpGunAndSquadPadScripts(const std::string& dir) {
+    return WriteSpPadText(SpGunPadScript(), dir + "/sp-pad-gun.txt", "the mounted gun's pad script") &&
+           WriteSpPadText(SpSquadPadScript(), dir + "/sp-pad-squad.txt", "the squad's pad script");
 }
