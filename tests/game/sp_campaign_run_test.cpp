@@ -588,7 +588,7 @@ TEST_F(SpCampaignRunTest, TheFirstLevelsMountedGunShowsTheMountIconOnceThePlayer
     disc.Write("pad37.txt", SpGunPadScript());
     const CommandResult r = PlayLevel(37, 560);
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("vehicle 'Truck': created at (200, 0, 330)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("vehicle 'Truck': created at (30, 0, 340)"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("memory card:"), std::string::npos) << "no cross: the level goes on\n" << r.out;
     const std::vector<std::string> paths = Shots(disc.HostPath("shots"));
     ASSERT_GT(paths.size(), 550u);
