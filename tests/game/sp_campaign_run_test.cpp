@@ -8,6 +8,7 @@
 #include "frame_shots.h"
 
 #include "disctool/demo_texts.h"
+#include "disctool/sp_campaign_pads.h"
 #include "disctool/sp_levels.h"
 #include "disctool/startup_files.h"
 #include "cardtool/card_folder_tool.h"
@@ -562,6 +563,66 @@ TEST_F(SpCampaignRunTest, APulledPadShowsTheNoControllerPageAndThePadBackThePaus
     }
     EXPECT_GT(other, 20u) << "the no-controller page while the pad is out";
     EXPECT_GT(menuAfter, 10u) << "the pause menu once the pad is back";
+}
+
+}  // namespace
+
+namespace {
+
+// The HUD's mount icon (a grey square below the crosshair): how many of its
+// pixels a shot shows.
+int MountIconPixels(const Shot& s) {
+    int n = 0;
+    if (s.width != 512 || s.height != 448) return n;
+    for (int y = 296; y < 340; ++y)
+        for (int x = 236; x < 280; ++x) n += (s.Pixel(x, y) & 0xFFFFFF) == 0x969696;
+    return n;
+}
+
+// Level 37's mounted gun stands out of reach of the start, where the
+// end-of-level trigger's cross is pressed: no mount icon there. The gun
+// pad script walks the player ahead without a cross; once the gun is in
+// his reach the HUD shows the mount icon and keeps it while he stands
+// there. The truck stands in the level beside.
+TEST_F(SpCampaignRunTest, TheFirstLevelsMountedGunShowsTheMountIconOnceThePlayerWalksIntoItsReach) {
+    disc.Write("pad37.txt", SpGunPadScript());
+    const CommandResult r = PlayLevel(37, 560);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("vehicle 'Truck': created at (30, 0, 340)"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("memory card:"), std::string::npos) << "no cross: the level goes on\n" << r.out;
+    const std::vector<std::string> paths = Shots(disc.HostPath("shots"));
+    ASSERT_GT(paths.size(), 550u);
+    std::vector<int> icon;
+    for (const std::string& path : paths) icon.push_back(MountIconPixels(ReadShot(path)));
+    // Playing at the start before the walk, and standing by the gun before
+    // the quit's last frames.
+    int startShown = 0;
+    for (std::size_t i = 250; i < 300; ++i) startShown += icon[i] > 0;
+    EXPECT_EQ(startShown, 0) << "the gun is out of reach of the start";
+    int endShown = 0;
+    for (std::size_t i = paths.size() - 80; i < paths.size() - 10; ++i) endShown += icon[i] > 200;
+    EXPECT_EQ(endShown, 70) << "the mount icon by the gun";
+}
+
+// Level 37's squad: its two named mates of the player's side come in with
+// the guard, away from his line of fire (the guard's one hit still lands
+// as the record tests expect), and the squad pad script's turn left puts
+// the crosshair on each mate in turn, the path their name tags take.
+TEST_F(SpCampaignRunTest, TheFirstLevelsTwoSquadMatesComeInAndTheTurnLeftFindsBoth) {
+    disc.Write("pad37.txt", SpSquadPadScript());
+    const CommandResult r = PlayLevel(37, 560);
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* name : kSpMateNames)
+        EXPECT_NE(r.out.find("soldier '" + std::string(name) + "': appears for side 1"), std::string::npos) << name;
+    EXPECT_NE(r.out.find("player 0: hit by a bullet of 25.0, health 0.750"), std::string::npos) << r.out;
+    std::vector<std::string> friends;
+    for (std::size_t at = r.out.find("crosshair on entity "); at != std::string::npos;
+         at = r.out.find("crosshair on entity ", at + 1)) {
+        const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+        if (line.find("(friend)") != std::string::npos && std::find(friends.begin(), friends.end(), line) == friends.end())
+            friends.push_back(line);
+    }
+    EXPECT_EQ(friends.size(), 2u) << r.out;
 }
 
 }  // namespace

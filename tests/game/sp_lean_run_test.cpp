@@ -36,6 +36,14 @@ bool Brick(std::uint32_t pixel) {
     return r >= 6 && r * 10 > g * 22 && r * 10 > b * 22;
 }
 
+// A shot under a hit's red flash: its sky, blue otherwise, turns red. The
+// hit's kick may roll the view a little in those frames, lean or not.
+bool HitFlash(const Shot& s) {
+    if (s.width != 512 || s.height != 448) return false;
+    const std::uint32_t sky = s.Pixel(256, 20);
+    return (sky & 0xFF) > (sky >> 16 & 0xFF);
+}
+
 // The slope (rows per column, down to the right) of the wall's top edge
 // between the HUD's box at the top left and where the guard comes to
 // stand: the first brick of each column from the top, fitted to a line;
@@ -130,10 +138,13 @@ TEST_F(SpLeanRunTest, AimAndLeftThenRightRollTheViewEachWayAndLettingGoStandsItU
     ASSERT_GT(leanShots.size(), 400u);
 
     std::vector<double> leanSlopes, aimSlopes;
+    std::vector<bool> aimHit;
     std::size_t firstDiffering = leanShots.size();
     for (std::size_t i = 0; i < leanShots.size(); ++i) {
         leanSlopes.push_back(WallTopSlope(ReadShot(leanShots[i])));
-        aimSlopes.push_back(WallTopSlope(ReadShot(aimShots[i])));
+        const Shot aimShot = ReadShot(aimShots[i]);
+        aimSlopes.push_back(WallTopSlope(aimShot));
+        aimHit.push_back(HitFlash(aimShot));
         if (firstDiffering == leanShots.size() && ReadBytes(leanShots[i]) != ReadBytes(aimShots[i])) firstDiffering = i;
     }
     std::string series;
@@ -145,6 +156,7 @@ TEST_F(SpLeanRunTest, AimAndLeftThenRightRollTheViewEachWayAndLettingGoStandsItU
     for (std::size_t i = 0; i < aimSlopes.size(); ++i) {
         if (std::isnan(aimSlopes[i])) continue;
         ++shown;
+        if (aimHit[i]) continue;
         EXPECT_LT(std::fabs(aimSlopes[i]), 0.03) << "aim alone leans nothing: shot " << i << "\n" << series;
     }
     EXPECT_GT(shown, 300u) << series;

@@ -123,4 +123,22 @@ TEST_F(SpTools, DiscToolWritesLevel37sLeanPadScript) {
     EXPECT_EQ(text.find("after "), std::string::npos) << "on frames alone\n" << text;
 }
 
+// The gun's and the squad's scripts wait for the trigger, then walk ahead
+// (left stick forward) or turn left (right stick), and never press cross,
+// which would end the level.
+TEST_F(SpTools, DiscToolWritesLevel37sGunAndSquadPadScripts) {
+    const CommandResult r = Run("disctool", "sp-pad squad .");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const auto& [file, move] : {std::pair{"sp-pad-gun.txt", " 0 - 128 0 128 128\n"},
+                                     std::pair{"sp-pad-squad.txt", " 0 - 128 128 0 128\n"}}) {
+        std::ifstream in(m_dir / file);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::size_t after = text.find("after end-of-level trigger: \"");
+        ASSERT_NE(after, std::string::npos) << file << "\n" << text;
+        EXPECT_GT(text.find(move), after) << file << "\n" << text;
+        EXPECT_NE(text.find(move), std::string::npos) << file << "\n" << text;
+        EXPECT_EQ(text.find(" 0 cross"), std::string::npos) << file << "\n" << text;
+    }
+}
+
 }  // namespace

@@ -130,7 +130,9 @@ void AddDemoMountedRecords(CommandStreamWriter& w) {
     DatabaseRecord(w, GodRecordTree(GodKey(kTriggerClassKey), Script(kTriggerClass)));
 }
 
-void AddDemoMountedObjects(CommandStreamWriter& w) {
+void AddDemoMountedObjects(CommandStreamWriter& w) { AddDemoMountedObjectsAt(w, kDemoMountedAt); }
+
+void AddDemoMountedObjectsAt(CommandStreamWriter& w, const float at[3]) {
     w.Preallocate({{"CMountedWeaponSelector", 1}, {"CMountedWeaponBehavior", 1}, {"MountedWeaponTrigger", 1}});
     // Both the level's kinds: a selector clears what earlier ones loaded.
     Bytes assets(4);
@@ -190,7 +192,6 @@ void AddDemoMountedObjects(CommandStreamWriter& w) {
         .OwnU32(13, 0xFFFFFFFFu)
         .TriggerId(13, Id(kTriggerClassKey))
         .Volume(0, 10.0f, 0.0f, 0.0f)
-        .Placement({-1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, -1.0f, kDemoMountedAt[0], kDemoMountedAt[1],
-                    kDemoMountedAt[2]});
+        .Placement({-1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, -1.0f, at[0], at[1], at[2]});
     w.CreateInstance(false, trigger.Bytes());
 }

@@ -34,3 +34,5 @@ bankwriter::ModelDesc DemoMountedGunModel();
 void AddDemoMountedRecords(CommandStreamWriter& w);
 // The selector, the behaviour and the trigger (instance ids 0x170 to 0x172).
 void AddDemoMountedObjects(CommandStreamWriter& w);
+// The same with the gun's foot elsewhere (facing the same way).
+void AddDemoMountedObjectsAt(CommandStreamWriter& w, const float at[3]);

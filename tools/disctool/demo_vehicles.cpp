@@ -69,7 +69,9 @@ void AddDemoVehicleRecords(CommandStreamWriter& w) {
                                                                                    DemoVehicleImageLines())));
 }
 
-void AddDemoVehicleObjects(CommandStreamWriter& w) {
+void AddDemoVehicleObjects(CommandStreamWriter& w) { AddDemoVehicleObjectsAt(w, kDemoTruckAt, kDemoTruckYaw); }
+
+void AddDemoVehicleObjectsAt(CommandStreamWriter& w, const float at[3], float yaw) {
     w.Preallocate({{"VehicleTrigger", 1}});
     VehicleTriggerDesc truck;
     truck.instance = {0x140, 0, 0, 1};
@@ -85,8 +87,8 @@ void AddDemoVehicleObjects(CommandStreamWriter& w) {
     // Frozen until the player boards it (the class enables its body then):
     // the frames stay the same however the sections' loading is timed.
     truck.physicsMode = 3;
-    for (int i = 0; i < 3; ++i) truck.position[i] = kDemoTruckAt[i];
-    truck.yawDegrees = kDemoTruckYaw;
+    for (int i = 0; i < 3; ++i) truck.position[i] = at[i];
+    truck.yawDegrees = yaw;
     LevelObjectWriter object = VehicleTriggerObject(truck);
     object.TriggerId(13, Id(kTriggerClassKey));
     w.CreateInstance(false, object.Bytes());

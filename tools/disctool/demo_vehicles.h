@@ -29,3 +29,5 @@ std::string DemoVehicleImageLines();
 void AddDemoVehicleRecords(CommandStreamWriter& w);
 // The truck's trigger (instance id 0x140).
 void AddDemoVehicleObjects(CommandStreamWriter& w);
+// The same truck standing elsewhere, turned to yaw degrees.
+void AddDemoVehicleObjectsAt(CommandStreamWriter& w, const float at[3], float yaw);

@@ -65,3 +65,26 @@ bool WriteSpDamagedSavePadScript(const std::string& path) {
 bool WriteSpDeathPadScript(const std::string& path) {
     return WriteSpPadText(SpDeathPadScript(), path, "the death pad script");
 }
+
+std::string SpGunPadScript() {
+    PadScriptWriter pad;
+    pad.Comment("level 37: once the end-of-level trigger is on, a walk ahead into the mounted gun's reach; no cross");
+    pad.State(0, 0, "-");
+    pad.After("end-of-level trigger: \"");
+    pad.Later(30, 0, "-", 128, 0).Later(kSpWalkToGunFrames, 0, "-");
+    return pad.Text();
+}
+
+std::string SpSquadPadScript() {
+    PadScriptWriter pad;
+    pad.Comment("level 37: once the end-of-level trigger is on, a turn left past the two squad mates; no cross");
+    pad.State(0, 0, "-");
+    pad.After("end-of-level trigger: \"");
+    pad.Later(30, 0, "-", 128, 128, 0, 128).Later(kSpTurnToMatesFrames, 0, "-");
+    return pad.Text();
+}
+
+bool WriteSpGunAndSquadPadScripts(const std::string& dir) {
+    return WriteSpPadText(SpGunPadScript(), dir + "/sp-pad-gun.txt", "the mounted gun's pad script") &&
+           WriteSpPadText(SpSquadPadScript(), dir + "/sp-pad-squad.txt", "the squad's pad script");
+}

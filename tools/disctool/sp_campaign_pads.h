@@ -2,6 +2,7 @@
 // The campaign's answers to the save pages beyond a first save
 // (scripts/campaign): over a save of its own, and over a damaged one.
 
+#include <cstdint>
 #include <string>
 
 // The save pages over the save the record is using: Yes to
@@ -20,3 +21,16 @@ bool WriteSpDamagedSavePadScript(const std::string& path);
 // campaign's end, the credits and the save over the one in use.
 std::string SpDeathPadScript();
 bool WriteSpDeathPadScript(const std::string& path);
+
+// Level 37's mounted gun and squad shown without the end-of-level trigger's
+// cross. The gun: once the trigger is on, the player walks ahead for
+// kSpWalkToGunFrames until the gun is in reach and stands there (the mount
+// icon). The squad: once the trigger is on, he turns left for
+// kSpTurnToMatesFrames, the crosshair passing over both mates (their name
+// tags), and stays with them in view.
+constexpr std::uint32_t kSpWalkToGunFrames = 120;
+constexpr std::uint32_t kSpTurnToMatesFrames = 160;
+std::string SpGunPadScript();
+std::string SpSquadPadScript();
+// Writes both to DIR/sp-pad-gun.txt and DIR/sp-pad-squad.txt.
+bool WriteSpGunAndSquadPadScripts(const std::string& dir);

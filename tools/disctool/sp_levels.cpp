@@ -6,11 +6,13 @@
 #include "disctool/demo_combat.h"
 #include "disctool/demo_level.h"
 #include "disctool/demo_mission.h"
+#include "disctool/demo_mounted.h"
 #include "disctool/demo_player.h"
 #include "disctool/demo_records.h"
 #include "disctool/demo_save_answers.h"
 #include "disctool/demo_script.h"
 #include "disctool/demo_soldiers.h"
+#include "disctool/demo_vehicles.h"
 #include "disctool/demo_weapons.h"
 #include "disctool/sp_campaign_pads.h"
 #include "godwriter/god_records.h"
@@ -32,6 +34,7 @@ constexpr const char* kOutroKey = "Sp+Movies+Outro";
 constexpr const char* kOutroName = "OUTRO.BIK";
 constexpr const char* kTriggerClassKey = "Scripts+ClassList+SpGuardTrigger+Filename";
 constexpr const char* kSoldierClassKey = "Scripts+ClassList+SpGuard+Filename";
+constexpr const char* kMateClassKey = "Scripts+ClassList+SpMate+Filename";
 constexpr const char* kObjectivesClassKey = "Scripts+ClassList+SpObjectives+Filename";
 // The texts level 37's objectives name, loaded by its level script.
 constexpr const char* kObjectivesDataKey = "Sp+Objectives+Texts";
@@ -56,6 +59,9 @@ std::string SoldierClass() {
            print(kSpSoldierPrint + 2) + "  push 0\n  call SetFiring\n  stop\ndry:\n" + print(kSpSoldierPrint + 3) +
            "  stop\n";
 }
+
+// The squad mates wait where they stand.
+constexpr const char* kMateClass = "blob class id=0x7204 name=SP_Mate\nstate 0\n  entry start\nstart:\n  stop\n";
 
 // The campaign's natives and messages, after the last of the match's image
 // (its numbers run on without gaps).
@@ -117,10 +123,29 @@ void SpLevelRecords(CommandStreamWriter& w, int index) {
     }
     DatabaseRecord(w, GodRecordTree(GodKey(kTriggerClassKey), AssembleDemoScriptWithNames(TriggerClass(), image)));
     DatabaseRecord(w, GodRecordTree(GodKey(kSoldierClassKey), AssembleDemoScriptWithNames(SoldierClass(), image)));
+    if (index == 0)
+        DatabaseRecord(w, GodRecordTree(GodKey(kMateClassKey), AssembleDemoScriptWithNames(kMateClass, image)));
     DatabaseRecord(w, WeaponWithModel(kSpGuardRifleDataKey, "Sp+Weapons+GuardRifle+Model", 4.0f, true));
     // A text buffer's record: its string, the file's name, beside it.
     const GodID name = GodKey(std::string(kOutroKey) + "+Name");
     DatabaseRecord(w, GodRecords::Ref(GodKey(kOutroKey), name).Nest(GodRecords::String(name, kOutroName)));
+}
+
+// A soldier trigger of the level's own, placed by the caller: made by the
+// guard's trigger class three seconds in.
+LevelObjectWriter SpSoldierTrigger(const CmdId16& instance, const char* name, const char* character,
+                                   const char* soldierClass) {
+    LevelObjectWriter t("SoldierTrigger", instance);
+    t.OwnString(1, name)
+        .OwnId(3, Id(character))
+        .OwnId(7, Id(soldierClass))
+        .OwnU32(11, 0)
+        .OwnU32(22, 300)
+        .OwnFloat(16, 120.0f)  // views 120 degrees across
+        .OwnFloat(17, 90.0f)   // and 90 up and down
+        .TriggerId(13, Id(kTriggerClassKey))
+        .Volume(0, 20.0f, 0.0f, 0.0f);
+    return t;
 }
 
 // The objects of level 37 (index 0) or 38 (index 1).
@@ -151,22 +176,24 @@ void SpLevelObjects(CommandStreamWriter& w, int index) {
     // The guard's rifle: the soldiers' own with a clip of one round.
     w.Preallocate({{"CNPCWeaponBehavior", 1}});
     w.CreateInstance(false, DemoNPCRifleObject({0xA4, 0, 0, 1}, kSpGuardRifle, kSpGuardRifleDataKey, 1).Bytes());
-    w.Preallocate({{"SoldierTrigger", 1}});
-    LevelObjectWriter guard("SoldierTrigger", {0xA3, 0, 0, 1});
-    guard.OwnString(1, kSpSoldierName)
-        .OwnId(3, Id(kDemoOfficerKey))  // an officer's figure: the other side
-        .OwnId(7, Id(kSoldierClassKey))
-        .OwnU32(11, 0)
-        .OwnU32(22, 300)
-        .OwnFloat(16, 120.0f)  // views 120 degrees across
-        .OwnFloat(17, 90.0f)   // and 90 up and down
-        .OwnId(38, Id(kSpGuardRifleDataKey))
+    // The guard first: the mates come in after him.
+    w.Preallocate({{"SoldierTrigger", index == 0 ? 3u : 1u}});
+    LevelObjectWriter guard = SpSoldierTrigger({0xA3, 0, 0, 1}, kSpSoldierName, kDemoOfficerKey, kSoldierClassKey);
+    // An officer's figure: the other side.
+    guard.OwnId(38, Id(kSpGuardRifleDataKey))
         .OwnId(39, Id(kDemoNPCGrenadeDataKey))
-        .TriggerId(13, Id(kTriggerClassKey))
-        .Volume(0, 20.0f, 0.0f, 0.0f)
         // Turned round to face the player's start.
         .Placement({-1, 0, 0, 0, 1, 0, 0, 0, -1, kSpSoldierAt[0], kSpSoldierAt[1], kSpSoldierAt[2]});
     w.CreateInstance(false, guard.Bytes());
+    if (index == 0) {
+        for (int i = 0; i < 2; ++i)
+            w.CreateInstance(false, SpSoldierTrigger({0xA7u + static_cast<std::uint32_t>(i), 0, 0, 1}, kSpMateNames[i],
+                                                     kDemoRiflemanKey, kMateClassKey)
+                                        .At(kSpMatesAt[i][0], kSpMatesAt[i][1], kSpMatesAt[i][2])
+                                        .Bytes());
+        AddDemoVehicleObjectsAt(w, kSpTruckAt, kSpTruckYaw);
+        AddDemoMountedObjectsAt(w, kSpGunAt);
+    }
     // The triples, beside the HUD's shell object.
     w.Preallocate({{"CShellBehaviorClass", 1}, {"CShellLevelBehaviorClass", 1}});
     LevelObjectWriter shell("CShellBehaviorClass", {0x91, 0, 0, 1});

@@ -49,6 +49,17 @@ constexpr const char* kSpCratesPlaceKey = "Sp+Objectives+Crates+Place";
 constexpr const char* kSpPostPlaceKey = "Sp+Objectives+GuardPost+Place";
 constexpr float kSpCratesAt[3] = {300.0f, 0.0f, 300.0f};
 constexpr float kSpPostAt[3] = {-100.0f, 0.0f, 350.0f};
+// Level 37's squad, vehicle and gun: two named riflemen of the player's side
+// (no weapons, no orders) far to his left by the level's edge, out of his
+// first view and of the guard's line of fire, where a turn left shows them;
+// the match's truck on the right behind the gun, by the far wall; the match's mounted
+// gun ahead on the right, out of reach of the start (where the end-of-level
+// trigger's cross is pressed) and in reach a walk ahead.
+constexpr const char* kSpMateNames[2] = {"Hale", "Reed"};
+constexpr float kSpMatesAt[2][3] = {{360.0f, 0.0f, 20.0f}, {380.0f, 0.0f, 170.0f}};
+constexpr float kSpTruckAt[3] = {30.0f, 0.0f, 340.0f};
+constexpr float kSpTruckYaw = 0.0f;
+constexpr float kSpGunAt[3] = {20.0f, 0.0f, 230.0f};
 // The guard's rifle: the soldiers' one as definition 1, with a clip of one.
 constexpr int kSpGuardRifle = 1;
 constexpr const char* kSpGuardRifleDataKey = "Sp+Weapons+GuardRifle+Data";
