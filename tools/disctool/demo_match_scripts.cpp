@@ -9,8 +9,9 @@
 namespace {
 
 // The frame of play at which the joiner's pages kill him, well after the
-// host's shots and his respawn.
-constexpr unsigned kJoinerKilledAt = 2000;
+// host's shots and his respawn; and the frames he steps aside once back.
+constexpr unsigned kJoinerKilledAt = 1400;
+constexpr unsigned kJoinerStepAsideFrames = 30;
 
 // Select pressed again and again, as a player would until the respawn takes
 // it (a joiner waits for the host at first).
@@ -201,36 +202,29 @@ DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
     menu.Comment("the spawn choice's overlay moves on").Call(30, "ConfirmSpawnChoice");
     PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
     if (console == 0) {
-        // A joiner is placed only after the host, so the point given last
-        // is the joiner's, and shot dead he comes back at the host's: the
-        // host leaves it first, by more than two soldiers' radii and short
-        // of the joiner, whose body he would slide round, past the drops,
-        // were he to push on against it. A second between two of his
-        // reports of the joiner and 40 frames more: about 140 units on a
-        // machine so busy that it draws 7 frames a second, about 230 at 60.
-        pad.Comment("once the joiner stands facing him: a walk towards him, off his own point");
+        pad.Comment("once the joiner stands facing him: four pulls of the trigger, which kill him");
         pad.After("net: player 1 shows as a networked soldier");
-        pad.After("Player 1 at ");
-        pad.Later(1, 0, "-", 128, 0);
-        pad.After("Player 1 at ");
-        pad.Later(40, 0, "-");
-        pad.Comment("then four pulls of the trigger, which kill him");
         for (unsigned k = 0; k < 4; ++k) pad.Later(100 + 40 * k, 0, "r1").Later(120 + 40 * k, 0, "-");
-        // Back, the joiner stands behind him, and his body is gone. The
-        // drops lie either side of where it stood, the rifle on the host's
-        // right; of two in reach the later dropped, the health, is offered,
-        // which he cannot take at full health: a short step right first
-        // brings him into the rifle's reach before the health's.
-        pad.Comment("once he is back: a step right, then walk on over where he fell, taking the rifle he dropped");
+        // Once he is back (at the host's own point) and has stepped aside,
+        // past the last pull of the trigger, the way to his drops is clear.
+        pad.Comment("once he has fallen and is back: walk over to where he fell, taking what he dropped");
         pad.After("Player 1 died from bullet fired by player 0");
+        // The drops lie either side of where the body stood, the rifle on
+        // the host's right; of two in reach the later dropped, the health,
+        // is offered, which he cannot take at full health: a short step
+        // right first brings him into the rifle's reach before the health's.
         pad.After("(SERVER) Player 1 given spawn point #");
-        pad.Later(30, 0, "-", 255, 128).Later(42, 0, "-");
-        pad.Later(60, 0, "-", 128, 0);
+        pad.Later(170, 0, "-", 255, 128).Later(182, 0, "-");
+        pad.Later(200, 0, "-", 128, 0);
         pad.After("pickups: took the pickup in slot");
         pad.Later(1, 0, "-");
     } else {
-        pad.Comment("shot dead: select again until he is back");
+        // Back at a point (the host's), he steps aside as soon as he
+        // stands, a few steps only: the level's edge is not far.
+        pad.Comment("shot dead: select again until he is back, then a few steps aside");
         PressSelectUntilPlaced(pad, "Local player killed by bullet from player 0", 60);
+        pad.After("net: local avatar spawned");
+        pad.Later(1, 0, "-", 0).Later(kJoinerStepAsideFrames, 0, "-");
         menu.Comment("later, back in play: the pause menu's kill").Call(kJoinerKilledAt, "KillLocalPlayer");
     }
     return {pad.Text(), menu.Text()};
