@@ -310,7 +310,7 @@ TEST_F(SessionList, TheNetworkDownAtSearchStartReturnsToFind) {
     EXPECT_EQ(holder->currentPage(), cOnlinePageRegistry::getPage(1));
 }
 
-TEST_F(SessionList, TheJoinRoadJoinsItsTargetsRowOrLeavesAfterAWhile) {
+TEST_F(SessionList, TheJoinRoadJoinsItsTargetsRowByAddressAndPortOrLeavesAfterAWhile) {
     const ClockMode was = ClockSourceMode();
     ClockSourceSetMode(ClockMode::Virtual);
     sFrontEndRoad& road = FrontEndRoad();
@@ -322,11 +322,18 @@ TEST_F(SessionList, TheJoinRoadJoinsItsTargetsRowOrLeavesAfterAWhile) {
     game.offered = {Offer("Else", 0, 1, 8, 1, 5)};
     Frames(1);
     EXPECT_EQ(game.joins, 0);
+    // Another host at the target's address, on another port, is not it.
+    ServerRecord beside = Offer("Beside", 1, 1, 8, 1, 9);
+    beside.publicQueryPort = 2001;
+    game.offered.push_back(beside);
+    Frames(1);
+    EXPECT_EQ(game.joins, 0);
     game.offered.push_back(Offer("Target", 1, 1, 8, 1, 9));
     game.joinReason = 1;
     Frames(1);
     EXPECT_EQ(game.joins, 1);
     EXPECT_EQ(game.joinedRecord.publicAddress[3], 9);
+    EXPECT_EQ(game.joinedRecord.publicQueryPort, 2000);
     game.closeAndReset();
     // A target that is never listed: the road leaves as the log-on page's Back does.
     Show(7);

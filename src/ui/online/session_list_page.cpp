@@ -53,7 +53,10 @@ void cSessionListPage::update(float seconds) {
     cListBoxWidget* box = listBox();
     for (int i = 0; box && i < box->itemCount(); ++i) {
         const auto* entry = static_cast<const cSessionListEntry*>(box->itemAt(i));
-        if (std::memcmp(entry->record().publicAddress, road.joinAddress, 4) != 0) continue;
+        // The port too: several hosts may share one address.
+        if (std::memcmp(entry->record().publicAddress, road.joinAddress, 4) != 0 ||
+            entry->record().publicQueryPort != road.joinPort)
+            continue;
         m_roadTaken = true;
         box->select(i);
         join();
