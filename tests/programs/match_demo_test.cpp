@@ -66,7 +66,8 @@ TEST(MatchDemo, ADeathmatchOfTwoConsolesEndsWithTheSameTablesOnBoth) {
     EXPECT_NE(j.find("Pickup 2 (100) dropped in slot 0"), std::string::npos) << j;
     EXPECT_NE(j.find("Pickup 75 (50) dropped in slot 1"), std::string::npos) << j;
     // The host takes one once the joiner is back, and the joiner hears of it.
-    EXPECT_NE(h.find("pickups: took the pickup in slot"), std::string::npos) << h;
+    // (At a line's start: a pad script still waiting names the line too.)
+    EXPECT_NE(h.find("\npickups: took the pickup in slot"), std::string::npos) << h;
     EXPECT_NE(j.find("Player 0 took the pickup in slot"), std::string::npos) << j << "\n--- the host:\n" << h;
     // Later the joiner kills himself through the pause menu.
     EXPECT_NE(j.find("Local player killed by bullet from player 1", shotDead), std::string::npos) << j;
