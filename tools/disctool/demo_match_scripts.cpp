@@ -213,9 +213,24 @@ DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
         // the host's right; of two in reach the later dropped, the health,
         // is offered, which he cannot take at full health: a short step
         // right first brings him into the rifle's reach before the health's.
+        // Pushed off his line by the joiner coming back beside him, he may
+        // pass the drops by: then he walks back, a step further right, and
+        // over them again, and so on across the ground by them, until he
+        // has the rifle.
         pad.After("(SERVER) Player 1 given spawn point #");
         pad.Later(170, 0, "-", 255, 128).Later(182, 0, "-");
         pad.Later(200, 0, "-", 128, 0);
+        const struct {
+            int lx, ly;
+            unsigned frames;
+        } sweep[] = {{128, 255, 200}, {255, 128, 12}, {128, 0, 260}, {128, 255, 200}, {0, 128, 36},
+                     {128, 0, 260}, {128, 255, 200}, {0, 128, 12}, {128, 0, 260}};
+        unsigned at = 440;
+        for (const auto& leg : sweep) {
+            pad.Later(at, 0, "-", leg.lx, leg.ly);
+            at += leg.frames;
+        }
+        pad.Later(at, 0, "-");
         pad.After("pickups: took the pickup in slot");
         pad.Later(1, 0, "-");
     } else {
@@ -230,13 +245,11 @@ DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
     return {pad.Text(), menu.Text()};
 }
 
-namespace {
-
-bool WriteScripts(int consoles, const std::string& dir, std::string& error,
-                  const std::function<DemoMatchScripts(int console)>& build) {
-    for (int c = 0; c < consoles; ++c) {
+bool WriteScriptsOfEach(int count, const std::string& dir, const std::string& stem, std::string& error,
+                        const std::function<DemoMatchScripts(int index)>& build) {
+    for (int c = 0; c < count; ++c) {
         const DemoMatchScripts s = build(c);
-        const std::string base = dir + "/console-" + std::to_string(c);
+        const std::string base = dir + "/" + stem + "-" + std::to_string(c);
         for (const auto& [path, text] : {std::pair{base + ".pad", &s.pad}, std::pair{base + ".menu", &s.menu}}) {
             std::ofstream out(path);
             out << *text;
@@ -249,14 +262,13 @@ bool WriteScripts(int consoles, const std::string& dir, std::string& error,
     return true;
 }
 
-}  // namespace
-
 bool WriteDemoMatchScripts(int gameType, int consoles, const std::string& dir, std::string& error) {
-    return WriteScripts(consoles, dir, error, [&](int c) { return BuildDemoMatchScripts(gameType, c); });
+    return WriteScriptsOfEach(consoles, dir, "console", error, [&](int c) { return BuildDemoMatchScripts(gameType, c); });
 }
 
 bool WriteDemoKickVoteScripts(int consoles, const std::string& dir, std::string& error) {
-    return WriteScripts(consoles, dir, error, [&](int c) { return BuildDemoKickVoteScripts(c, consoles); });
+    return WriteScriptsOfEach(consoles, dir, "console", error,
+                              [&](int c) { return BuildDemoKickVoteScripts(c, consoles); });
 }
 
 DemoMatchScripts BuildDemoKickVoteScripts(int console, int consoles) {

@@ -7,6 +7,7 @@
 // walks over to where he fell and, once the joiner is back, takes what he
 // dropped.
 
+#include <functional>
 #include <string>
 
 struct DemoMatchScripts {
@@ -33,6 +34,11 @@ DemoMatchScripts BuildDemoKickVoteScripts(int console, int consoles);
 // pause menu and, once the end-of-game board lets him, selects "continue".
 // The joiner takes the weapon choice and waits on the boards.
 DemoMatchScripts BuildDemoRoundScripts(int console);
+
+// STEM-N.pad and STEM-N.menu in dir for N from 0 to count - 1, each made by
+// build; false with a reason on failure.
+bool WriteScriptsOfEach(int count, const std::string& dir, const std::string& stem, std::string& error,
+                        const std::function<DemoMatchScripts(int index)>& build);
 
 // console-N.pad and console-N.menu for consoles 0 to consoles - 1 in dir;
 // false with a reason on failure.

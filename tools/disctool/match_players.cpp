@@ -1,10 +1,11 @@
 #include "disctool/match_players.h"
 
 #include "disctool/demo_front_end_pad.h"
+#include "disctool/demo_match_scripts.h"
 #include "disctool/demo_net_avatars.h"
 #include "pad_script/pad_script_writer.h"
 
-#include <fstream>
+#include <utility>
 
 namespace {
 
@@ -64,17 +65,8 @@ MatchPlayerScripts BuildMatchPlayerScripts(int gameType, int player) {
 }
 
 bool WriteMatchPlayerScripts(int gameType, int players, const std::string& dir, std::string& error) {
-    for (int p = 0; p < players; ++p) {
-        const MatchPlayerScripts s = BuildMatchPlayerScripts(gameType, p);
-        const std::string base = dir + "/player-" + std::to_string(p);
-        for (const auto& [path, text] : {std::pair{base + ".pad", &s.pad}, std::pair{base + ".menu", &s.menu}}) {
-            std::ofstream out(path);
-            out << *text;
-            if (!out) {
-                error = "cannot write " + path;
-                return false;
-            }
-        }
-    }
-    return true;
+    return WriteScriptsOfEach(players, dir, "player", error, [&](int p) {
+        MatchPlayerScripts s = BuildMatchPlayerScripts(gameType, p);
+        return DemoMatchScripts{std::move(s.pad), std::move(s.menu)};
+    });
 }
