@@ -215,16 +215,16 @@ DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
         // right first brings him into the rifle's reach before the health's.
         // Pushed off his line by the joiner coming back beside him, he may
         // pass the drops by: then he walks back, a step further right, and
-        // over them again, and so on across the ground by them, until he
-        // has the rifle.
+        // over them again, and once more a step left of where he began,
+        // ending on his first line (the legs go on once he has the rifle,
+        // so they must not lead him off the level's open edge).
         pad.After("(SERVER) Player 1 given spawn point #");
         pad.Later(170, 0, "-", 255, 128).Later(182, 0, "-");
         pad.Later(200, 0, "-", 128, 0);
         const struct {
             int lx, ly;
             unsigned frames;
-        } sweep[] = {{128, 255, 200}, {255, 128, 12}, {128, 0, 260}, {128, 255, 200}, {0, 128, 36},
-                     {128, 0, 260}, {128, 255, 200}, {0, 128, 12}, {128, 0, 260}};
+        } sweep[] = {{128, 255, 200}, {255, 128, 12}, {128, 0, 260}, {128, 255, 200}, {0, 128, 24}, {128, 0, 260}};
         unsigned at = 440;
         for (const auto& leg : sweep) {
             pad.Later(at, 0, "-", leg.lx, leg.ly);
