@@ -13,6 +13,7 @@
 #include "god/god_database.h"
 #include "platform/kernel/clock_source.h"
 #include "platform/rw/rp_random.h"
+#include "render/fade.h"
 
 #include <vector>
 
@@ -21,6 +22,10 @@ DemoLevelSession::DemoLevelSession(bool inlineLoading, const DemoLevelOptions& o
     // The pads at rest: a stopped controller input keeps its last read, and
     // a held crouch would start the player crouched.
     ResetControllerState();
+    // No fade's completion waits from an earlier session, as in a program
+    // just started: a player who died there left his respawn on the fade out.
+    SetFadeCallback(nullptr, 0);
+    SetFadeCallback(nullptr, 1);
     // The level's files and the memory-card files beside them, as on the demo disc.
     std::vector<DemoLevelFile> files = BuildDemoLevel(options);
     AddDemoCardFiles(files);
