@@ -2,8 +2,9 @@
 // built multiplayer programs on 127.0.0.1, driven only by the match's pad
 // and menu scripts and the disc. In the deathmatch both are placed at the
 // host's points, the host shoots the joiner dead, scores him and drops his
-// pickups, one of which the host takes once the joiner is back; later the
-// joiner kills himself through the pause menu. In search and destroy the
+// pickups, and walks back over the box of rounds behind him, which he
+// takes; once back, the joiner kills himself through the pause menu. In
+// search and destroy the
 // host plants, the joiner defuses, the host plants again and that bomb goes
 // off. Each log ends with the score tables, and the two agree.
 
@@ -61,14 +62,16 @@ TEST(MatchDemo, ADeathmatchOfTwoConsolesEndsWithTheSameTablesOnBoth) {
     ASSERT_NE(shotDead, std::string::npos) << j;
     EXPECT_NE(j.find("MW_GEN_KILLS_YOUGUN", shotDead), std::string::npos) << j;
     EXPECT_NE(j.find("(CLIENT) Round score updated"), std::string::npos) << j;
-    EXPECT_NE(h.find("(SERVER) Dropped pickup 2 (100) in slot 0"), std::string::npos) << h;
-    EXPECT_NE(h.find("(SERVER) Dropped pickup 75 (50) in slot 1"), std::string::npos) << h;
-    EXPECT_NE(j.find("Pickup 2 (100) dropped in slot 0"), std::string::npos) << j;
-    EXPECT_NE(j.find("Pickup 75 (50) dropped in slot 1"), std::string::npos) << j;
-    // The host takes one once the joiner is back, and the joiner hears of it.
-    // (At a line's start: a pad script still waiting names the line too.)
-    EXPECT_NE(h.find("\npickups: took the pickup in slot"), std::string::npos) << h;
-    EXPECT_NE(j.find("Player 0 took the pickup in slot"), std::string::npos) << j << "\n--- the host:\n" << h;
+    // (The slots after the deathmatch's two level pickups.)
+    EXPECT_NE(h.find("(SERVER) Dropped pickup 2 (100) in slot 2"), std::string::npos) << h;
+    EXPECT_NE(h.find("(SERVER) Dropped pickup 75 (50) in slot 3"), std::string::npos) << h;
+    EXPECT_NE(j.find("Pickup 2 (100) dropped in slot 2"), std::string::npos) << j;
+    EXPECT_NE(j.find("Pickup 75 (50) dropped in slot 3"), std::string::npos) << j;
+    // The host takes the rounds behind his point (slot 0 or 1, as he was
+    // placed), and the joiner hears of it. (At a line's start: a pad script
+    // still waiting names the line too.)
+    EXPECT_NE(h.find("\npickups: took the pickup in slot ", killed), std::string::npos) << h;
+    EXPECT_NE(j.find("): Player 0 took the pickup in slot ", shotDead), std::string::npos) << j << "\n--- the host:\n" << h;
     // Later the joiner kills himself through the pause menu.
     EXPECT_NE(j.find("Local player killed by bullet from player 1", shotDead), std::string::npos) << j;
     EXPECT_NE(j.find("MW_GEN_KILLS_YOUYOURSELF", shotDead), std::string::npos) << j;

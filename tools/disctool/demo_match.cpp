@@ -1,5 +1,6 @@
 #include "disctool/demo_match.h"
 
+#include "disctool/demo_net_avatars.h"
 #include "disctool/demo_records.h"
 #include "disctool/demo_weapons.h"
 
@@ -105,7 +106,8 @@ void AddDemoMatchObjects(CommandStreamWriter& w, bool ownDeathmatchPoints) {
     // sites and bases.
     const bool deathmatchPoints = ownDeathmatchPoints;
     const bool speaks = !ownDeathmatchPoints;
-    w.Preallocate({{"cNetLevelParams", 1}, {"cNetSpawnPoint", deathmatchPoints ? 5u : 3u}, {"cNetPickupTrigger", kDemoMatchPickups},
+    const std::uint32_t pickups = kDemoMatchPickups + (deathmatchPoints ? 0 : kDemoNetDeathmatchPickups);
+    w.Preallocate({{"cNetLevelParams", 1}, {"cNetSpawnPoint", deathmatchPoints ? 5u : 3u}, {"cNetPickupTrigger", pickups},
                    {"Trigger", kDemoBombSites}, {"AnimatedBGTrigger", 2}});
     LevelObjectWriter params("cNetLevelParams", {0xB0, 0, 0, 1});
     params.OwnU32(0, 1).OwnU32(1, 0);
@@ -152,6 +154,20 @@ void AddDemoMatchObjects(CommandStreamWriter& w, bool ownDeathmatchPoints) {
             .InU32("PickupTrigger", 2, 0)  // where it is put, never falling
             .Volume(0, 10.0f, 0.0f, 0.0f)
             .At(p.at[0], p.at[1], p.at[2]);
+        w.CreateInstance(false, pickup.Bytes());
+    }
+    if (deathmatchPoints) return;
+    // The match's own deathmatch: a box of the rifle's rounds behind each
+    // of the avatars' points.
+    for (const float* at : kDemoNetDeathmatchPickupAt) {
+        LevelObjectWriter pickup("cNetPickupTrigger", {instance++, 0, 0, 1});
+        pickup.OwnU32(0, 1)
+            .OwnU32(1, 7)
+            .InU32("PickupTrigger", 0, kDemoNetDeathmatchPickupType)
+            .InU32("PickupTrigger", 1, 100)
+            .InU32("PickupTrigger", 2, 0)
+            .Volume(0, 10.0f, 0.0f, 0.0f)
+            .At(at[0], at[1], at[2]);
         w.CreateInstance(false, pickup.Bytes());
     }
 }

@@ -8,16 +8,15 @@
 
 namespace {
 
-// The frame of play at which the joiner's pages kill him, well after the
-// host's shots and his respawn; and the frames he steps aside once back.
-constexpr unsigned kJoinerKilledAt = 1400;
+// The frames the deathmatch's joiner steps aside once back.
 constexpr unsigned kJoinerStepAsideFrames = 30;
 
 // Select pressed again and again, as a player would until the respawn takes
 // it (a joiner waits for the host at first).
-void PressSelectUntilPlaced(PadScriptWriter& pad, const char* after, unsigned every) {
+constexpr unsigned kSelectPresses = 16;
+void PressSelectUntilPlaced(PadScriptWriter& pad, const char* after, unsigned every, unsigned presses = kSelectPresses) {
     pad.After(after);
-    for (unsigned k = 1; k <= 16; ++k) pad.Later(every * k, 0, "cross").Later(every * k + 4, 0, "-");
+    for (unsigned k = 1; k <= presses; ++k) pad.Later(every * k, 0, "cross").Later(every * k + 4, 0, "-");
 }
 
 // A team game's start: the host takes team 2, the joiners team 4, the
@@ -199,48 +198,45 @@ DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
     if (gameType == 4) return CaptureTheFlag(console);
     MenuScriptWriter menu;
     PadScriptWriter pad;
+    // Each line of a pad script sets all of the pad, so a press of select
+    // ends a step under way: the presses stop early (the host waits for
+    // nobody; the joiner, who waits for the host at first, presses longer),
+    // and the shots and steps come well after them.
     menu.Comment("the spawn choice's overlay moves on").Call(30, "ConfirmSpawnChoice");
-    PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
+    PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30, console == 0 ? 4 : 8);
     if (console == 0) {
+        // Four quick pulls, one shot each.
         pad.Comment("once the joiner stands facing him: four pulls of the trigger, which kill him");
         pad.After("net: player 1 shows as a networked soldier");
-        for (unsigned k = 0; k < 4; ++k) pad.Later(100 + 40 * k, 0, "r1").Later(120 + 40 * k, 0, "-");
-        // Once he is back (at the host's own point) and has stepped aside,
-        // past the last pull of the trigger, the way to his drops is clear.
-        pad.Comment("once he has fallen and is back: walk over to where he fell, taking what he dropped");
+        for (unsigned k = 0; k < 4; ++k) pad.Later(400 + 10 * k, 0, "r1").Later(405 + 10 * k, 0, "-");
+        // Then the host walks backwards over the box of rounds lying behind
+        // his point, which he takes (the walk is said again and again, so
+        // that a stray press cannot end it; on a slow machine it goes
+        // further, as far as the next crate).
+        pad.Comment("once he has fallen: walk backwards over the rounds behind him");
         pad.After("Player 1 died from bullet fired by player 0");
-        // The drops lie either side of where the body stood, the rifle on
-        // the host's right; of two in reach the later dropped, the health,
-        // is offered, which he cannot take at full health: a short step
-        // right first brings him into the rifle's reach before the health's.
-        // Pushed off his line by the joiner coming back beside him, he may
-        // pass the drops by: then he walks back, a step further right, and
-        // over them again, and once more a step left of where he began,
-        // ending on his first line (the legs go on once he has the rifle,
-        // so they must not lead him off the level's open edge).
-        pad.After("(SERVER) Player 1 given spawn point #");
-        pad.Later(170, 0, "-", 255, 128).Later(182, 0, "-");
-        pad.Later(200, 0, "-", 128, 0);
-        const struct {
-            int lx, ly;
-            unsigned frames;
-        } sweep[] = {{128, 255, 200}, {255, 128, 12}, {128, 0, 260}, {128, 255, 200}, {0, 128, 24}, {128, 0, 260}};
-        unsigned at = 440;
-        for (const auto& leg : sweep) {
-            pad.Later(at, 0, "-", leg.lx, leg.ly);
-            at += leg.frames;
-        }
-        pad.Later(at, 0, "-");
+        for (unsigned at = 40; at <= 90; at += 10) pad.Later(at, 0, "-", 128, 255);
+        pad.Later(100, 0, "-");
         pad.After("pickups: took the pickup in slot");
         pad.Later(1, 0, "-");
     } else {
-        // Back at a point (the host's), he steps aside as soon as he
-        // stands, a few steps only: the level's edge is not far.
-        pad.Comment("shot dead: select again until he is back, then a few steps aside");
-        PressSelectUntilPlaced(pad, "Local player killed by bullet from player 0", 60);
+        // Once the host has the rounds, back at a point (the host's) he
+        // steps left, a few steps only (the level's edge is
+        // not far), and once past his last press of select kills himself
+        // through the pause menu: up from its first entry round to the last
+        // but one, the kill, whose question starts on No.
+        pad.Comment("shot dead: once the host has taken the rounds, select until back, a few steps aside, then the pause menu's kill");
+        pad.After("Local player killed by bullet from player 0");
+        PressSelectUntilPlaced(pad, "Player 0 took the pickup in slot", 30);
         pad.After("net: local avatar spawned");
         pad.Later(1, 0, "-", 0).Later(kJoinerStepAsideFrames, 0, "-");
-        menu.Comment("later, back in play: the pause menu's kill").Call(kJoinerKilledAt, "KillLocalPlayer");
+        TapStart(pad, 30 * kSelectPresses + 20);
+        pad.After("menus: the pause page opens");
+        Tap(pad, 10, "-", 0);
+        Tap(pad, 20, "-", 0);
+        Tap(pad, 40, "cross");
+        Tap(pad, 70, "-", 0);
+        Tap(pad, 90, "cross");
     }
     return {pad.Text(), menu.Text()};
 }

@@ -3,9 +3,9 @@
 // match-scripts`, `scripts/play --match`): console 0 hosts, the others
 // join. In the deathmatch both take the weapon choice and press select
 // until they are placed at the host's points, facing each other; the host
-// fires, the joiner falls by his own hand (the pages' kill), and the host
-// walks over to where he fell and, once the joiner is back, takes what he
-// dropped.
+// shoots the joiner dead and walks back over the rounds behind him, which
+// he takes, and once back the joiner falls by his own hand (the pause
+// menu's kill).
 
 #include <functional>
 #include <string>

@@ -16,6 +16,13 @@
 constexpr float kDemoNetSpawnA[3] = {400.0f, 100.0f, 170.0f};
 constexpr float kDemoNetSpawnB[3] = {650.0f, 100.0f, 170.0f};
 constexpr float kDemoNetCamera[3] = {600.0f, 400.0f, -200.0f};
+// A deathmatch on this disc has two networked pickups more, after the
+// match's own (the slots after theirs): the rifle's rounds, 60 behind each
+// point.
+constexpr int kDemoNetDeathmatchPickups = 2;
+constexpr std::uint32_t kDemoNetDeathmatchPickupType = 2;
+constexpr float kDemoNetDeathmatchPickupAt[kDemoNetDeathmatchPickups][3] = {
+    {kDemoNetSpawnA[0] - 60.0f, 1.0f, kDemoNetSpawnA[2]}, {kDemoNetSpawnB[0] + 60.0f, 1.0f, kDemoNetSpawnB[2]}};
 // The player weapon type of the teams' rifle (the soldiers' rifle, NPC
 // definition 0, as the match maps it), which each respawn hands out.
 constexpr int kDemoMatchRifleType = 8;
