@@ -13,6 +13,7 @@
 #include "platform/rw/rp_collision.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
+#include "world/collision/collision_programs.h"
 #include "world/collision/triangle_tests.h"
 #include "probe_entity.h"
 #include "platform/rw/rp_clump.h"
@@ -164,6 +165,72 @@ TEST_F(DemoLevelCollisionTest, TheSphereTestAgreesWithTheClosestPointOnEveryTria
     EXPECT_GT(triangles, 100);
     EXPECT_GT(met, 1000);
     EXPECT_GT(missed, 1000);
+}
+
+// The segment walks of each world (its box, its sectors' planes and boxes,
+// their trees) against the segment test of every triangle: the nearest hit
+// lies at the same parameter to the bit, and a first-hit walk finds a hit
+// exactly when some triangle has one. Segments down through the level on a
+// grid that takes in the section and tile edges and the level's ends; level
+// with the floor and the crates' tops (segments that do not move up or down)
+// along and across the sections; across the whole level and far beyond it;
+// short ones by the floor; and scattered ones.
+TEST_F(DemoLevelCollisionTest, EverySegmentFindsTheNearestHitTheTestOfEveryTriangleFinds) {
+    std::vector<RwLine> segments;
+    for (float x = -40; x <= 1240; x += 400.0f / 24) {
+        for (float z : {-20.0f, 0.0f, 75.0f, 130.0f, 200.0f, 400.0f / 3, 399.99f, 420.0f}) {
+            segments.push_back({{x, 250, z}, {x, -3900, z}});
+            segments.push_back({{x, 60.5f, z}, {x, 59.5f, z}});
+        }
+    }
+    for (float y : {0.0f, 0.5f, 30.0f, 60.0f}) {
+        for (float z : {0.0f, 90.0f, 130.0f, 200.0f, 400.0f}) {
+            segments.push_back({{-100, y, z}, {1300, y, z}});
+            segments.push_back({{1300, y, z + 1}, {-100, y, z + 1}});
+        }
+        for (float x : {0.0f, 130.0f, 400.0f, 530.0f, 800.0f, 1199.0f}) segments.push_back({{x, y, -50}, {x, y, 450}});
+    }
+    segments.push_back({{-5000, 300, -5000}, {5000, -300, 5000}});
+    segments.push_back({{-5000, -1, 200}, {-4000, -1, 200}});
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> x(-100, 1300), y(-50, 300), z(-50, 450), nudge(-0.3f, 0.3f);
+    for (int i = 0; i < 400; ++i) {
+        const RwV3d a{x(random), y(random), z(random)};
+        segments.push_back({a, {x(random), y(random), z(random)}});
+        segments.push_back({{a.x, 0.1f, a.z}, {a.x + nudge(random), -0.1f, a.z + nudge(random)}});
+    }
+    // Per segment and slot, the nearest parameter of all the slot's triangles.
+    const auto nearestOfEvery = [](const RwLine& l, int wanted) {
+        const float start[4] = {l.start.x, l.start.y, l.start.z, 1.0f};
+        const float direction[4] = {l.end.x - l.start.x, l.end.y - l.start.y, l.end.z - l.start.z, 1.0f};
+        float best = 2.0f;
+        ForEachLevelTriangle([&](int slot, RwInt32, RwInt32, const RwV3d* const v[3], const RwV3d&) {
+            float along = 0.0f;
+            if (slot == wanted && SegmentTriangleProgram(start, direction, v[0], v[1], v[2], &along) && along < best)
+                best = along;
+        });
+        return best;
+    };
+    int hits = 0, misses = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const RwLine& l = segments[i];
+        for (int slot = 0; slot <= kQueryLevelSlot; ++slot) {
+            RpWorld* world = SlotCollisionWorld(slot);
+            if (!world) continue;
+            const float expected = nearestOfEvery(l, slot);
+            SegmentHit nearest, first;
+            const bool found = WorldCollisionQuery(world, &l, &nearest, 1, 0, eSurfaceSkipIfAny);
+            ASSERT_EQ(found, expected <= 1.0f) << "segment " << i << " slot " << slot;
+            ASSERT_EQ(WorldCollisionQuery(world, &l, &first, 0, 0, eSurfaceSkipIfAny), found)
+                << "segment " << i << " slot " << slot;
+            if (found) {
+                EXPECT_EQ(nearest.t, expected) << "segment " << i << " slot " << slot;
+            }
+            (found ? hits : misses) += 1;
+        }
+    }
+    EXPECT_GT(hits, 500);
+    EXPECT_GT(misses, 1000);
 }
 
 namespace {

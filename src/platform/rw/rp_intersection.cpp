@@ -104,7 +104,7 @@ bool WalkSector(RpWorldSector* sector, RpIntersection* intersection, RpIntersect
         return true;
     }
     if (intersection->type == rpINTERSECTLINE) {
-        RpCollTreeLineIterator it{};
+        RpCollTreeLineIterator it;  // set up by its Init: no need to clear its stack
         RpCollTreeLineIteratorInit(&it, tree, &intersection->t.line);
         RwUInt32 first = 0;
         RwUInt32 count = 0;
@@ -208,7 +208,7 @@ RpWorld* RpCollisionWorldForAllIntersections(RpWorld* world, RpIntersection* int
         return world;
     }
     if (intersection->type == rpINTERSECTLINE) {
-        RpWorldSectorLineIterator it{};
+        RpWorldSectorLineIterator it;  // set up by its Init: no need to clear its stack
         RpWorldSectorLineIteratorInit(&it, world, &intersection->t.line);
         while (RpWorldSector* sector = RpWorldSectorLineIteratorNext(&it)) {
             if (!WalkSector(sector, intersection, callBack, data)) {
@@ -259,7 +259,7 @@ RpWorld* RpWorldForAllAtomicIntersections(RpWorld* world, RpIntersection* inters
     }
     AtomicWalk walk{intersection, callBack, data, g_intersectionCounter, RwSphere{}, nullptr, false};
     if (intersection->type == rpINTERSECTLINE) {
-        RpWorldSectorLineIterator it{};
+        RpWorldSectorLineIterator it;  // set up by its Init: no need to clear its stack
         RpWorldSectorLineIteratorInit(&it, world, &intersection->t.line);
         while (RpWorldSector* sector = RpWorldSectorLineIteratorNext(&it)) {
             if (!walk.Sector(sector)) {

@@ -220,14 +220,23 @@ RpWorld* ReadWorld(RwStream* stream, RwUInt32 chunkLength) {
     }
     world->numTriangles = static_cast<RwInt32>(head.numTriangles);
     world->numVertices = static_cast<RwInt32>(head.numVertices);
+    // Walks may pass over the world by this box only when it truly holds
+    // every sector's box: each finite and the right way round.
+    const auto sound = [](const RwBBox& b) {
+        return std::isfinite(b.inf.x) && std::isfinite(b.inf.y) && std::isfinite(b.inf.z) &&
+               std::isfinite(b.sup.x) && std::isfinite(b.sup.y) && std::isfinite(b.sup.z) && b.inf.x <= b.sup.x &&
+               b.inf.y <= b.sup.y && b.inf.z <= b.sup.z;
+    };
     world->sectorsBox = world->sectors[0]->boundingBox;
+    bool known = sound(world->sectorsBox);
     for (RwInt32 i = 1; i < world->numWorldSectors; ++i) {
         const RwBBox& b = world->sectors[i]->boundingBox;
+        known = known && sound(b);
         RwBBox& u = world->sectorsBox;
         u.inf = RwV3d{std::min(u.inf.x, b.inf.x), std::min(u.inf.y, b.inf.y), std::min(u.inf.z, b.inf.z)};
         u.sup = RwV3d{std::max(u.sup.x, b.sup.x), std::max(u.sup.y, b.sup.y), std::max(u.sup.z, b.sup.z)};
     }
-    world->sectorsBoxKnown = true;
+    world->sectorsBoxKnown = known;
     return world;
 }
 

@@ -81,7 +81,7 @@ bool SectorUsable(const RpWorldSector* sector) {
 bool WalkSectorTree(RpWorldSector* sector, const RwLine* segment, float* best, int* bestIndex, bool nearest,
                     std::uint32_t mask, int mode, bool stopAtFirst) {
     const RpCollTree* tree = RpCollisionWorldSectorGetCollTree(sector);
-    RpCollTreeLineIterator it{};
+    RpCollTreeLineIterator it;  // set up by its Init: no need to clear its stack
     RpCollTreeLineIteratorInit(&it, tree, segment);
     RwUInt32 first = 0, count = 0;
     bool accepted = false;
@@ -147,7 +147,7 @@ bool SurfaceFilterAccepts(std::uint32_t surface, std::uint32_t mask, int mode) {
 void CollectSegmentSectors(RpWorld* world, const RwLine* segment) {
     if (!world || !segment) return;
     CollisionFifo& fifo = CurrentCollisionFifo();
-    RpWorldSectorLineIterator it{};
+    RpWorldSectorLineIterator it;  // set up by its Init: no need to clear its stack
     RpWorldSectorLineIteratorInit(&it, world, segment);
     while (RpWorldSector* sector = RpWorldSectorLineIteratorNext(&it)) {
         fifo.Push(sector);
@@ -164,7 +164,7 @@ bool WorldCollisionQuery(RpWorld* world, const RwLine* segment, SegmentHit* hit,
     float best = FLT_MAX;
     int bestIndex = -1;
     RpWorldSector* bestSector = nullptr;
-    RpWorldSectorLineIterator sectors{};
+    RpWorldSectorLineIterator sectors;  // set up by its Init: no need to clear its stack
     RpWorldSectorLineIteratorInit(&sectors, world, segment);
     while (RpWorldSector* sector = RpWorldSectorLineIteratorNext(&sectors)) {
         if (!SectorUsable(sector)) continue;
