@@ -105,6 +105,41 @@ RpWorld* RpWorldForAllMaterials(RpWorld* world, RpMaterialCallBack callBack, voi
 bool RpWorldSectorsPlainlyMiss(const RpWorld* world, const RwV3d& centre, const RwV3d& half);
 RpWorld* RpWorldForAllWorldSectorsInBox(RpWorld* world, const RwBBox* box, RpWorldSectorCallBack callBack,
                                         void* data);
+// The same walk for callers' own functions: fn(sector) returns false to end
+// it. Every world sector whose subtree's bounds the box can meet, then the
+// sector's own box test, the left side of each plane first.
+template <typename Fn>
+void RpWorldForEachWorldSectorInBox(RpWorld* world, const RwBBox& box, Fn fn) {
+    constexpr int kStack = 128;
+    const RpSector* stack[kStack];
+    int depth = 0;
+    stack[depth++] = world->rootSector;
+    while (depth > 0) {
+        const RpSector* sector = stack[--depth];
+        if (sector == nullptr) {
+            continue;
+        }
+        if (sector->type == rwSECTORATOMIC) {
+            auto* leaf = const_cast<RpWorldSector*>(reinterpret_cast<const RpWorldSector*>(sector));
+            const RwBBox& b = leaf->boundingBox;
+            if (b.inf.x <= box.sup.x && b.sup.x >= box.inf.x && b.inf.y <= box.sup.y && b.sup.y >= box.inf.y &&
+                b.inf.z <= box.sup.z && b.sup.z >= box.inf.z && !fn(leaf)) {
+                return;
+            }
+            continue;
+        }
+        const auto* plane = reinterpret_cast<const RpPlaneSector*>(sector);
+        const RwReal lo = RpSectorAxisValue(&box.inf, plane->base.type);
+        const RwReal hi = RpSectorAxisValue(&box.sup, plane->base.type);
+        // Right pushed first so the left side is visited first.
+        if (hi >= plane->rightValue && depth < kStack) {
+            stack[depth++] = plane->rightSubTree;
+        }
+        if (lo <= plane->leftValue && depth < kStack) {
+            stack[depth++] = plane->leftSubTree;
+        }
+    }
+}
 
 inline const RwBBox* RpWorldGetBBox(const RpWorld* world) { return &world->boundingBox; }
 inline RwUInt32 RpWorldGetFlags(const RpWorld* world) { return world->flags; }
