@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <random>
@@ -502,5 +503,97 @@ TEST_F(DemoLevelCollisionTest, ABlastTellsWhomTheWalkOfEveryWorldFinds) {
         }
     }
     for (int told : expected) EXPECT_GT(told, 10);
+    RwFrameDestroy(at);
+}
+
+namespace {
+
+// The atomics a blast reaches in one world, by a walk of every sector of its
+// plane tree, left before right, with no plane dropping any: those of each
+// sector whose box meets the blast's box, in their ties' order, each the
+// first time it is met and only when its sphere meets the blast's.
+void BlastOrderOfEverySector(const RpSector* node, const RwSphere& blast, std::vector<const RpAtomic*>* seen,
+                             std::vector<const RpAtomic*>* reached) {
+    if (!node) return;
+    if (node->type != rwSECTORATOMIC) {
+        const auto* plane = reinterpret_cast<const RpPlaneSector*>(node);
+        BlastOrderOfEverySector(plane->leftSubTree, blast, seen, reached);
+        BlastOrderOfEverySector(plane->rightSubTree, blast, seen, reached);
+        return;
+    }
+    const auto* sector = reinterpret_cast<const RpWorldSector*>(node);
+    const RwBBox& b = sector->boundingBox;
+    const RwV3d& c = blast.center;
+    const float r = blast.radius;
+    if (b.inf.x > c.x + r || b.sup.x < c.x - r || b.inf.y > c.y + r || b.sup.y < c.y - r || b.inf.z > c.z + r ||
+        b.sup.z < c.z - r)
+        return;
+    for (const RpTie* tie = sector->tieFirst; tie; tie = tie->sectorNext) {
+        if (std::find(seen->begin(), seen->end(), tie->atomic) != seen->end()) continue;
+        seen->push_back(tie->atomic);
+        const RwSphere& s = *RpAtomicGetWorldBoundingSphere(tie->atomic);
+        const RwV3d d{s.center.x - c.x, s.center.y - c.y, s.center.z - c.z};
+        if (d.x * d.x + d.y * d.y + d.z * d.z <= (s.radius + r) * (s.radius + r)) reached->push_back(tie->atomic);
+    }
+}
+
+}  // namespace
+
+// Soldiers on a grid over the level, many of them across sector and section
+// edges, and blasts on another: each blast tells exactly the soldiers the
+// walk of every sector finds, in that order.
+TEST_F(DemoLevelCollisionTest, ABlastTellsItsSoldiersInTheOrderOfAWalkOfEverySector) {
+    std::vector<ProbeEntity*> soldiers;
+    std::vector<const RpAtomic*> atomics;
+    std::vector<int> told;
+    for (float x = 10; x < 1200; x += 137) {
+        for (float z = 15; z < 400; z += 110) {
+            ProbeEntity::Options o;
+            o.kind = 0x100;
+            ProbeEntity* e = ProbeEntity::Create(o);
+            ASSERT_NE(e, nullptr);
+            e->SetState(eEntityCollision);
+            e->m_queryMask = 0x100;
+            RpClump* clump = BoxModel({x, 40, z}, 12 + static_cast<float>(soldiers.size() % 3) * 10);
+            e->m_collisionClump.Set(clump);
+            e->m_collisionClump.SetOwner(e);
+            RpWorldAddClump(GetSectionSlotWorld(static_cast<int>(x / 400)), clump);
+            const int index = static_cast<int>(soldiers.size());
+            e->m_onBlast = [&told, index] { told.push_back(index); };
+            soldiers.push_back(e);
+            atomics.push_back(clump->atomicFirst);
+        }
+    }
+    RwFrame* at = TestFrameAt({0, 0, 0});
+    ExplosionRecord record;
+    record.flags = 0x100;
+    int blasts = 0, tellings = 0;
+    for (float x = -150; x <= 1350; x += 61) {
+        for (float z : {-60.0f, 90.0f, 200.0f, 330.0f}) {
+            for (float radius : {45.0f, 210.0f}) {
+                const RwV3d centre{x, 50, z};
+                RwFrameGetMatrix(at)->pos = centre;
+                RwFrameUpdateObjects(at);
+                record.matrix = RwFrameGetLTM(at);
+                record.radiusX = record.radiusY = record.radiusZ = radius;
+                told.clear();
+                SphereQuerySections(&record);
+                std::vector<int> expected;
+                for (int slot = 0; slot <= kQueryLevelSlot; ++slot) {
+                    RpWorld* world = SlotCollisionWorld(slot);
+                    if (!world) continue;
+                    std::vector<const RpAtomic*> seen, reached;
+                    BlastOrderOfEverySector(world->rootSector, RwSphere{centre, radius}, &seen, &reached);
+                    for (const RpAtomic* a : reached)
+                        expected.push_back(static_cast<int>(std::find(atomics.begin(), atomics.end(), a) - atomics.begin()));
+                }
+                ASSERT_EQ(told, expected) << "blast at " << x << ", " << z << " of radius " << radius;
+                ++blasts;
+                tellings += static_cast<int>(told.size());
+            }
+        }
+    }
+    EXPECT_GT(tellings, 3 * blasts);
+    for (ProbeEntity* e : soldiers) EXPECT_GT(e->m_explosions, 0);
     RwFrameDestroy(at);
 }

@@ -51,6 +51,11 @@ struct RpWorld {
     // (sectorsBoxKnown): a walk can pass over a world its query misses.
     RwBBox sectorsBox;
     RwBool sectorsBoxKnown;
+    // For a read world of few sectors, each of whose boxes lies on its side
+    // of every plane above it (up to leftValue on the left, from rightValue
+    // on the right): the planes then drop no sector a box meets, so a box
+    // walk may scan the sectors in tree order instead.
+    RwBool sectorsScannedForBoxes;
 };
 
 // The order RwCameraForAllSectorsInFrustum hands sectors out in: by the
@@ -110,6 +115,17 @@ RpWorld* RpWorldForAllWorldSectorsInBox(RpWorld* world, const RwBBox* box, RpWor
 // sector's own box test, the left side of each plane first.
 template <typename Fn>
 void RpWorldForEachWorldSectorInBox(RpWorld* world, const RwBBox& box, Fn fn) {
+    if (world->sectorsScannedForBoxes) {
+        for (RwInt32 i = 0; i < world->numWorldSectors; ++i) {
+            RpWorldSector* leaf = world->sectors[i];
+            const RwBBox& b = leaf->boundingBox;
+            if (b.inf.x <= box.sup.x && b.sup.x >= box.inf.x && b.inf.y <= box.sup.y && b.sup.y >= box.inf.y &&
+                b.inf.z <= box.sup.z && b.sup.z >= box.inf.z && !fn(leaf)) {
+                return;
+            }
+        }
+        return;
+    }
     constexpr int kStack = 128;
     const RpSector* stack[kStack];
     int depth = 0;

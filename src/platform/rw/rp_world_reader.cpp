@@ -10,6 +10,35 @@
 
 namespace {
 
+// A box walk scans a world of at most this many sectors rather than
+// descending its planes, where the scan finds the same sectors.
+constexpr RwInt32 kMostSectorsScanned = 48;
+
+// Whether each sector under the node lies on its side of every plane above
+// it; around is set to the box round them all.
+bool SectorsWithinPlanes(const RpSector* node, RwBBox* around) {
+    if (node == nullptr) {
+        return false;
+    }
+    if (node->type == rwSECTORATOMIC) {
+        *around = reinterpret_cast<const RpWorldSector*>(node)->boundingBox;
+        return true;
+    }
+    const auto* plane = reinterpret_cast<const RpPlaneSector*>(node);
+    RwBBox left{};
+    RwBBox right{};
+    if (!SectorsWithinPlanes(plane->leftSubTree, &left) || !SectorsWithinPlanes(plane->rightSubTree, &right) ||
+        !(RpSectorAxisValue(&left.sup, plane->base.type) <= plane->leftValue) ||
+        !(RpSectorAxisValue(&right.inf, plane->base.type) >= plane->rightValue)) {
+        return false;
+    }
+    around->inf = RwV3d{std::min(left.inf.x, right.inf.x), std::min(left.inf.y, right.inf.y),
+                        std::min(left.inf.z, right.inf.z)};
+    around->sup = RwV3d{std::max(left.sup.x, right.sup.x), std::max(left.sup.y, right.sup.y),
+                        std::max(left.sup.z, right.sup.z)};
+    return true;
+}
+
 struct WorldStruct {
     RwUInt32 format;
     RwBBox boundingBox;
@@ -237,6 +266,9 @@ RpWorld* ReadWorld(RwStream* stream, RwUInt32 chunkLength) {
         u.sup = RwV3d{std::max(u.sup.x, b.sup.x), std::max(u.sup.y, b.sup.y), std::max(u.sup.z, b.sup.z)};
     }
     world->sectorsBoxKnown = known;
+    RwBBox around{};
+    world->sectorsScannedForBoxes = known && world->numWorldSectors <= kMostSectorsScanned &&
+                                    SectorsWithinPlanes(world->rootSector, &around);
     return world;
 }
 
