@@ -118,19 +118,6 @@ RwPluginRegistry& RpWorldGetRegistry() {
     return g_registry;
 }
 
-bool RpWorldSectorsPlainlyMiss(const RpWorld* world, const RwV3d& centre, const RwV3d& half) {
-    if (world == nullptr || !world->sectorsBoxKnown) {
-        return false;
-    }
-    const RwBBox& u = world->sectorsBox;
-    const auto beyond = [](RwReal c, RwReal h, RwReal low, RwReal high) {
-        const RwReal margin = 1e-2f + 1e-5f * (std::fabs(c) + std::fabs(h) + std::fabs(low) + std::fabs(high));
-        return c + std::fabs(h) + margin < low || c - std::fabs(h) - margin > high;
-    };
-    return beyond(centre.x, half.x, u.inf.x, u.sup.x) || beyond(centre.z, half.z, u.inf.z, u.sup.z) ||
-           beyond(centre.y, half.y, u.inf.y, u.sup.y);
-}
-
 RpWorld* RpWorldAllocate(const RwBBox* boundingBox, RwInt32 numWorldSectors, RwUInt32 flags) {
     if (numWorldSectors < 1 || numWorldSectors > 0x10000) {
         return nullptr;

@@ -4,6 +4,8 @@
 // a world is tied to every world sector its bounding sphere overlaps, and is
 // re-tied when its frame moves (at RwFrameSyncDirty).
 
+#include <cmath>
+
 #include "platform/rw/rp_material_list.h"
 #include "platform/rw/rp_world_sector.h"
 #include "platform/rw/rw_memory.h"
@@ -107,7 +109,18 @@ RpWorld* RpWorldForAllMaterials(RpWorld* world, RpMaterialCallBack callBack, voi
 // Whether a read world's sectors all lie plainly beyond the box of the half
 // sizes about the centre along an axis (by more than a rounding's margin),
 // so that no walk of that box, or of a line inside it, meets any of them.
-bool RpWorldSectorsPlainlyMiss(const RpWorld* world, const RwV3d& centre, const RwV3d& half);
+inline bool RpWorldSectorsPlainlyMiss(const RpWorld* world, const RwV3d& centre, const RwV3d& half) {
+    if (world == nullptr || !world->sectorsBoxKnown) {
+        return false;
+    }
+    const RwBBox& u = world->sectorsBox;
+    const auto beyond = [](RwReal c, RwReal h, RwReal low, RwReal high) {
+        const RwReal margin = 1e-2f + 1e-5f * (std::fabs(c) + std::fabs(h) + std::fabs(low) + std::fabs(high));
+        return c + std::fabs(h) + margin < low || c - std::fabs(h) - margin > high;
+    };
+    return beyond(centre.x, half.x, u.inf.x, u.sup.x) || beyond(centre.z, half.z, u.inf.z, u.sup.z) ||
+           beyond(centre.y, half.y, u.inf.y, u.sup.y);
+}
 RpWorld* RpWorldForAllWorldSectorsInBox(RpWorld* world, const RwBBox* box, RpWorldSectorCallBack callBack,
                                         void* data);
 // The same walk for callers' own functions: fn(sector) returns false to end
