@@ -60,6 +60,23 @@ protected:
         ZonesFree(&LevelZones);
         CollisionTest::TearDown();
     }
+    // A blast's target (class 0x100) with a box model of the half size in
+    // the section world under it, and the box's atomic; none when the pool
+    // is full.
+    ProbeEntity* SoldierInSection(const RwV3d& at, float half, RpAtomic** atomic) {
+        ProbeEntity::Options o;
+        o.kind = 0x100;
+        ProbeEntity* e = ProbeEntity::Create(o);
+        if (!e) return nullptr;
+        e->SetState(eEntityCollision);
+        e->m_queryMask = 0x100;
+        RpClump* clump = BoxModel(at, half);
+        e->m_collisionClump.Set(clump);
+        e->m_collisionClump.SetOwner(e);
+        RpWorldAddClump(GetSectionSlotWorld(static_cast<int>(at.x / 400)), clump);
+        *atomic = clump->atomicFirst;
+        return e;
+    }
 };
 
 // Every triangle of the loaded collision worlds, by slot, sector and index,
@@ -460,17 +477,10 @@ TEST_F(DemoLevelCollisionTest, ABlastTellsWhomTheWalkOfEveryWorldFinds) {
     };
     std::vector<Standing> soldiers;
     for (float x : {5.0f, 395.0f, 405.0f, 795.0f, 805.0f, 1195.0f}) {
-        ProbeEntity::Options o;
-        o.kind = 0x100;
-        ProbeEntity* e = ProbeEntity::Create(o);
+        RpAtomic* atomic = nullptr;
+        ProbeEntity* e = SoldierInSection({x, 40, 200}, 10, &atomic);
         ASSERT_NE(e, nullptr);
-        e->SetState(eEntityCollision);
-        e->m_queryMask = 0x100;
-        RpClump* clump = BoxModel({x, 40, 200}, 10);
-        e->m_collisionClump.Set(clump);
-        e->m_collisionClump.SetOwner(e);
-        RpWorldAddClump(GetSectionSlotWorld(static_cast<int>(x / 400)), clump);
-        soldiers.push_back({e, clump->atomicFirst});
+        soldiers.push_back({e, atomic});
     }
     RwFrame* at = TestFrameAt({0, 0, 0});
     ExplosionRecord record;
@@ -548,20 +558,14 @@ TEST_F(DemoLevelCollisionTest, ABlastTellsItsSoldiersInTheOrderOfAWalkOfEverySec
     std::vector<int> told;
     for (float x = 10; x < 1200; x += 137) {
         for (float z = 15; z < 400; z += 110) {
-            ProbeEntity::Options o;
-            o.kind = 0x100;
-            ProbeEntity* e = ProbeEntity::Create(o);
+            RpAtomic* atomic = nullptr;
+            ProbeEntity* e =
+                SoldierInSection({x, 40, z}, 12 + static_cast<float>(soldiers.size() % 3) * 10, &atomic);
             ASSERT_NE(e, nullptr);
-            e->SetState(eEntityCollision);
-            e->m_queryMask = 0x100;
-            RpClump* clump = BoxModel({x, 40, z}, 12 + static_cast<float>(soldiers.size() % 3) * 10);
-            e->m_collisionClump.Set(clump);
-            e->m_collisionClump.SetOwner(e);
-            RpWorldAddClump(GetSectionSlotWorld(static_cast<int>(x / 400)), clump);
             const int index = static_cast<int>(soldiers.size());
             e->m_onBlast = [&told, index] { told.push_back(index); };
             soldiers.push_back(e);
-            atomics.push_back(clump->atomicFirst);
+            atomics.push_back(atomic);
         }
     }
     RwFrame* at = TestFrameAt({0, 0, 0});
