@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <random>
@@ -13,6 +14,7 @@
 #include "platform/rw/rp_collision.h"
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_frame.h"
+#include "world/collision/collision_programs.h"
 #include "world/collision/triangle_tests.h"
 #include "probe_entity.h"
 #include "platform/rw/rp_clump.h"
@@ -57,6 +59,23 @@ protected:
     void TearDown() override {
         ZonesFree(&LevelZones);
         CollisionTest::TearDown();
+    }
+    // A blast's target (class 0x100) with a box model of the half size in
+    // the section world under it, and the box's atomic; none when the pool
+    // is full.
+    ProbeEntity* SoldierInSection(const RwV3d& at, float half, RpAtomic** atomic) {
+        ProbeEntity::Options o;
+        o.kind = 0x100;
+        ProbeEntity* e = ProbeEntity::Create(o);
+        if (!e) return nullptr;
+        e->SetState(eEntityCollision);
+        e->m_queryMask = 0x100;
+        RpClump* clump = BoxModel(at, half);
+        e->m_collisionClump.Set(clump);
+        e->m_collisionClump.SetOwner(e);
+        RpWorldAddClump(GetSectionSlotWorld(static_cast<int>(at.x / 400)), clump);
+        *atomic = clump->atomicFirst;
+        return e;
     }
 };
 
@@ -164,6 +183,72 @@ TEST_F(DemoLevelCollisionTest, TheSphereTestAgreesWithTheClosestPointOnEveryTria
     EXPECT_GT(triangles, 100);
     EXPECT_GT(met, 1000);
     EXPECT_GT(missed, 1000);
+}
+
+// The segment walks of each world (its box, its sectors' planes and boxes,
+// their trees) against the segment test of every triangle: the nearest hit
+// lies at the same parameter to the bit, and a first-hit walk finds a hit
+// exactly when some triangle has one. Segments down through the level on a
+// grid that takes in the section and tile edges and the level's ends; level
+// with the floor and the crates' tops (segments that do not move up or down)
+// along and across the sections; across the whole level and far beyond it;
+// short ones by the floor; and scattered ones.
+TEST_F(DemoLevelCollisionTest, EverySegmentFindsTheNearestHitTheTestOfEveryTriangleFinds) {
+    std::vector<RwLine> segments;
+    for (float x = -40; x <= 1240; x += 400.0f / 24) {
+        for (float z : {-20.0f, 0.0f, 75.0f, 130.0f, 200.0f, 400.0f / 3, 399.99f, 420.0f}) {
+            segments.push_back({{x, 250, z}, {x, -3900, z}});
+            segments.push_back({{x, 60.5f, z}, {x, 59.5f, z}});
+        }
+    }
+    for (float y : {0.0f, 0.5f, 30.0f, 60.0f}) {
+        for (float z : {0.0f, 90.0f, 130.0f, 200.0f, 400.0f}) {
+            segments.push_back({{-100, y, z}, {1300, y, z}});
+            segments.push_back({{1300, y, z + 1}, {-100, y, z + 1}});
+        }
+        for (float x : {0.0f, 130.0f, 400.0f, 530.0f, 800.0f, 1199.0f}) segments.push_back({{x, y, -50}, {x, y, 450}});
+    }
+    segments.push_back({{-5000, 300, -5000}, {5000, -300, 5000}});
+    segments.push_back({{-5000, -1, 200}, {-4000, -1, 200}});
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> x(-100, 1300), y(-50, 300), z(-50, 450), nudge(-0.3f, 0.3f);
+    for (int i = 0; i < 400; ++i) {
+        const RwV3d a{x(random), y(random), z(random)};
+        segments.push_back({a, {x(random), y(random), z(random)}});
+        segments.push_back({{a.x, 0.1f, a.z}, {a.x + nudge(random), -0.1f, a.z + nudge(random)}});
+    }
+    // Per segment and slot, the nearest parameter of all the slot's triangles.
+    const auto nearestOfEvery = [](const RwLine& l, int wanted) {
+        const float start[4] = {l.start.x, l.start.y, l.start.z, 1.0f};
+        const float direction[4] = {l.end.x - l.start.x, l.end.y - l.start.y, l.end.z - l.start.z, 1.0f};
+        float best = 2.0f;
+        ForEachLevelTriangle([&](int slot, RwInt32, RwInt32, const RwV3d* const v[3], const RwV3d&) {
+            float along = 0.0f;
+            if (slot == wanted && SegmentTriangleProgram(start, direction, v[0], v[1], v[2], &along) && along < best)
+                best = along;
+        });
+        return best;
+    };
+    int hits = 0, misses = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const RwLine& l = segments[i];
+        for (int slot = 0; slot <= kQueryLevelSlot; ++slot) {
+            RpWorld* world = SlotCollisionWorld(slot);
+            if (!world) continue;
+            const float expected = nearestOfEvery(l, slot);
+            SegmentHit nearest, first;
+            const bool found = WorldCollisionQuery(world, &l, &nearest, 1, 0, eSurfaceSkipIfAny);
+            ASSERT_EQ(found, expected <= 1.0f) << "segment " << i << " slot " << slot;
+            ASSERT_EQ(WorldCollisionQuery(world, &l, &first, 0, 0, eSurfaceSkipIfAny), found)
+                << "segment " << i << " slot " << slot;
+            if (found) {
+                EXPECT_EQ(nearest.t, expected) << "segment " << i << " slot " << slot;
+            }
+            (found ? hits : misses) += 1;
+        }
+    }
+    EXPECT_GT(hits, 500);
+    EXPECT_GT(misses, 1000);
 }
 
 namespace {
@@ -392,17 +477,10 @@ TEST_F(DemoLevelCollisionTest, ABlastTellsWhomTheWalkOfEveryWorldFinds) {
     };
     std::vector<Standing> soldiers;
     for (float x : {5.0f, 395.0f, 405.0f, 795.0f, 805.0f, 1195.0f}) {
-        ProbeEntity::Options o;
-        o.kind = 0x100;
-        ProbeEntity* e = ProbeEntity::Create(o);
+        RpAtomic* atomic = nullptr;
+        ProbeEntity* e = SoldierInSection({x, 40, 200}, 10, &atomic);
         ASSERT_NE(e, nullptr);
-        e->SetState(eEntityCollision);
-        e->m_queryMask = 0x100;
-        RpClump* clump = BoxModel({x, 40, 200}, 10);
-        e->m_collisionClump.Set(clump);
-        e->m_collisionClump.SetOwner(e);
-        RpWorldAddClump(GetSectionSlotWorld(static_cast<int>(x / 400)), clump);
-        soldiers.push_back({e, clump->atomicFirst});
+        soldiers.push_back({e, atomic});
     }
     RwFrame* at = TestFrameAt({0, 0, 0});
     ExplosionRecord record;
@@ -435,5 +513,91 @@ TEST_F(DemoLevelCollisionTest, ABlastTellsWhomTheWalkOfEveryWorldFinds) {
         }
     }
     for (int told : expected) EXPECT_GT(told, 10);
+    RwFrameDestroy(at);
+}
+
+namespace {
+
+// The atomics a blast reaches in one world, by a walk of every sector of its
+// plane tree, left before right, with no plane dropping any: those of each
+// sector whose box meets the blast's box, in their ties' order, each the
+// first time it is met and only when its sphere meets the blast's.
+void BlastOrderOfEverySector(const RpSector* node, const RwSphere& blast, std::vector<const RpAtomic*>* seen,
+                             std::vector<const RpAtomic*>* reached) {
+    if (!node) return;
+    if (node->type != rwSECTORATOMIC) {
+        const auto* plane = reinterpret_cast<const RpPlaneSector*>(node);
+        BlastOrderOfEverySector(plane->leftSubTree, blast, seen, reached);
+        BlastOrderOfEverySector(plane->rightSubTree, blast, seen, reached);
+        return;
+    }
+    const auto* sector = reinterpret_cast<const RpWorldSector*>(node);
+    const RwBBox& b = sector->boundingBox;
+    const RwV3d& c = blast.center;
+    const float r = blast.radius;
+    if (b.inf.x > c.x + r || b.sup.x < c.x - r || b.inf.y > c.y + r || b.sup.y < c.y - r || b.inf.z > c.z + r ||
+        b.sup.z < c.z - r)
+        return;
+    for (const RpTie* tie = sector->tieFirst; tie; tie = tie->sectorNext) {
+        if (std::find(seen->begin(), seen->end(), tie->atomic) != seen->end()) continue;
+        seen->push_back(tie->atomic);
+        const RwSphere& s = *RpAtomicGetWorldBoundingSphere(tie->atomic);
+        const RwV3d d{s.center.x - c.x, s.center.y - c.y, s.center.z - c.z};
+        if (d.x * d.x + d.y * d.y + d.z * d.z <= (s.radius + r) * (s.radius + r)) reached->push_back(tie->atomic);
+    }
+}
+
+}  // namespace
+
+// Soldiers on a grid over the level, many of them across sector and section
+// edges, and blasts on another: each blast tells exactly the soldiers the
+// walk of every sector finds, in that order.
+TEST_F(DemoLevelCollisionTest, ABlastTellsItsSoldiersInTheOrderOfAWalkOfEverySector) {
+    std::vector<ProbeEntity*> soldiers;
+    std::vector<const RpAtomic*> atomics;
+    std::vector<int> told;
+    for (float x = 10; x < 1200; x += 137) {
+        for (float z = 15; z < 400; z += 110) {
+            RpAtomic* atomic = nullptr;
+            ProbeEntity* e =
+                SoldierInSection({x, 40, z}, 12 + static_cast<float>(soldiers.size() % 3) * 10, &atomic);
+            ASSERT_NE(e, nullptr);
+            const int index = static_cast<int>(soldiers.size());
+            e->m_onBlast = [&told, index] { told.push_back(index); };
+            soldiers.push_back(e);
+            atomics.push_back(atomic);
+        }
+    }
+    RwFrame* at = TestFrameAt({0, 0, 0});
+    ExplosionRecord record;
+    record.flags = 0x100;
+    int blasts = 0, tellings = 0;
+    for (float x = -150; x <= 1350; x += 61) {
+        for (float z : {-60.0f, 90.0f, 200.0f, 330.0f}) {
+            for (float radius : {45.0f, 210.0f}) {
+                const RwV3d centre{x, 50, z};
+                RwFrameGetMatrix(at)->pos = centre;
+                RwFrameUpdateObjects(at);
+                record.matrix = RwFrameGetLTM(at);
+                record.radiusX = record.radiusY = record.radiusZ = radius;
+                told.clear();
+                SphereQuerySections(&record);
+                std::vector<int> expected;
+                for (int slot = 0; slot <= kQueryLevelSlot; ++slot) {
+                    RpWorld* world = SlotCollisionWorld(slot);
+                    if (!world) continue;
+                    std::vector<const RpAtomic*> seen, reached;
+                    BlastOrderOfEverySector(world->rootSector, RwSphere{centre, radius}, &seen, &reached);
+                    for (const RpAtomic* a : reached)
+                        expected.push_back(static_cast<int>(std::find(atomics.begin(), atomics.end(), a) - atomics.begin()));
+                }
+                ASSERT_EQ(told, expected) << "blast at " << x << ", " << z << " of radius " << radius;
+                ++blasts;
+                tellings += static_cast<int>(told.size());
+            }
+        }
+    }
+    EXPECT_GT(tellings, 3 * blasts);
+    for (ProbeEntity* e : soldiers) EXPECT_GT(e->m_explosions, 0);
     RwFrameDestroy(at);
 }

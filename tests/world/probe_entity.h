@@ -30,7 +30,10 @@ public:
     GameEntity* GetVehicle() override { return m_inVehicle; }
     AIData* GetAIController() override { return m_controller ? reinterpret_cast<AIData*>(m_controller) : nullptr; }
     ContactRecord* GetContactRecord() override { return m_hasRecord ? &m_record : nullptr; }
-    int OnHitByExplosion(const ExplosionRecord*) override { return ++m_explosions; }
+    int OnHitByExplosion(const ExplosionRecord*) override {
+        if (m_onBlast) m_onBlast();
+        return ++m_explosions;
+    }
     int OnCollisionByEntity(GameEntity*) override {
         ++m_struckBy;
         if (m_onStruck) m_onStruck();
@@ -55,6 +58,7 @@ public:
     bool m_hasRecord = false;
     ContactRecord m_record;
     int m_explosions = 0;
+    std::function<void()> m_onBlast;
     int m_struckBy = 0;
     std::function<void()> m_onStruck;
     int m_impacts = 0;

@@ -151,7 +151,7 @@ RpAtomic* RpAtomicSetBoundingSphere(RpAtomic* atomic, const RwSphere* sphere) {
     return atomic;
 }
 
-const RwSphere* RpAtomicGetWorldBoundingSphere(RpAtomic* atomic) {
+const RwSphere* RpAtomicMakeWorldBoundingSphere(RpAtomic* atomic) {
     RwFrame* frame = RpAtomicGetFrame(atomic);
     if (frame == nullptr) {
         atomic->worldBoundingSphere = atomic->boundingSphere;

@@ -64,7 +64,15 @@ inline RpWorld* RpAtomicGetWorld(const RpAtomic* atomic) { return atomic->world;
 // matrix, kept until either may have changed.
 RwSphere* RpAtomicGetBoundingSphere(RpAtomic* atomic);
 RpAtomic* RpAtomicSetBoundingSphere(RpAtomic* atomic, const RwSphere* sphere);
-const RwSphere* RpAtomicGetWorldBoundingSphere(RpAtomic* atomic);
+// Makes the world sphere anew (RpAtomicGetWorldBoundingSphere's slow side).
+const RwSphere* RpAtomicMakeWorldBoundingSphere(RpAtomic* atomic);
+inline const RwSphere* RpAtomicGetWorldBoundingSphere(RpAtomic* atomic) {
+    if (atomic->object.object.parent != nullptr &&
+        (atomic->object.object.privateFlags & rwOBJECTPRIVATEWORLDBOUNDSKEPT) != 0) {
+        return &atomic->worldBoundingSphere;
+    }
+    return RpAtomicMakeWorldBoundingSphere(atomic);
+}
 
 inline RwUInt32 RpAtomicGetRenderFrame(const RpAtomic* atomic) { return atomic->renderFrame; }
 inline void RpAtomicSetRenderFrame(RpAtomic* atomic, RwUInt32 frame) { atomic->renderFrame = frame; }

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/rw/rp_world.h"
 #include "platform/rw/rw_debug.h"
 #include "platform/rw/rw_memory.h"
@@ -345,8 +349,12 @@ bool RpCollTreeValidate(const RpCollTree* tree, RwInt32 numTriangles) {
     return ok;
 }
 
-bool RpCollisionLineBoxRange(const RwV3d* start, const RwV3d* delta, const RwBBox* box, RwReal tmin, RwReal tmax,
-                             RwReal* t0, RwReal* t1) {
+namespace {
+
+// One axis at a time; the reference for the four-lane form below, which
+// must give the same bits.
+bool LineBoxRangeByAxis(const RwV3d* start, const RwV3d* delta, const RwBBox* box, RwReal tmin, RwReal tmax,
+                        RwReal* t0, RwReal* t1) {
     for (int a = 0; a < 3; ++a) {
         const RwReal s = Axis(*start, a);
         const RwReal d = Axis(*delta, a);
@@ -375,6 +383,93 @@ bool RpCollisionLineBoxRange(const RwV3d* start, const RwV3d* delta, const RwBBo
     return true;
 }
 
+void SetLineLanes(RpCollisionLineLanes* lanes, const RwV3d& start, const RwV3d& delta) {
+    const RwReal s[3] = {start.x, start.y, start.z};
+    const RwReal d[3] = {delta.x, delta.y, delta.z};
+    for (int a = 0; a < 3; ++a) {
+        lanes->start[a] = s[a];
+        lanes->delta[a] = d[a];
+        lanes->still[a] = std::fabs(d[a]) < 1e-12f ? ~0u : 0u;
+    }
+    lanes->start[3] = 0.0f;
+    lanes->delta[3] = 1.0f;
+    lanes->still[3] = ~0u;  // the fourth lane takes no part
+}
+
+// RpCollisionLineBoxRange on a set-out segment.
+inline bool LanesBoxRange(const RpCollisionLineLanes& lanes, const RwBBox& box, RwReal tmin, RwReal tmax,
+                          RwReal* t0, RwReal* t1) {
+#if defined(__SSE2__)
+    // The three axes at once, each lane with the same operations in the same
+    // order as the axis loop (every step is correctly rounded, so the bits
+    // agree); a range that is not a number takes the loop.
+    if (tmin != tmin || tmax != tmax) {
+        const RwV3d start{lanes.start[0], lanes.start[1], lanes.start[2]};
+        const RwV3d delta{lanes.delta[0], lanes.delta[1], lanes.delta[2]};
+        return LineBoxRangeByAxis(&start, &delta, &box, tmin, tmax, t0, t1);
+    }
+    const __m128 s = _mm_load_ps(lanes.start);
+    const __m128 d = _mm_load_ps(lanes.delta);
+    const __m128 still = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes.still)));
+    // sup x, y, z and inf x, y, z from two loads inside the box; each fourth
+    // lane is some other corner's value, which the still lane keeps out.
+    const __m128 hi = _mm_loadu_ps(&box.sup.x);
+    const __m128 tail = _mm_loadu_ps(&box.sup.z);
+    const __m128 lo = _mm_shuffle_ps(tail, tail, _MM_SHUFFLE(0, 3, 2, 1));
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 alo = _mm_and_ps(lo, magnitude);
+    const __m128 ahi = _mm_and_ps(hi, magnitude);
+    // Max(|lo|, |hi|), which takes |hi| where |lo| is not a number.
+    const __m128 takeHi = _mm_or_ps(_mm_cmpgt_ps(ahi, alo), _mm_cmpunord_ps(alo, alo));
+    const __m128 larger = _mm_or_ps(_mm_and_ps(takeHi, ahi), _mm_andnot_ps(takeHi, alo));
+    const __m128 margin = _mm_add_ps(_mm_set1_ps(1e-3f), _mm_mul_ps(_mm_set1_ps(1e-6f), larger));
+    const __m128 low = _mm_sub_ps(lo, margin);
+    const __m128 high = _mm_add_ps(hi, margin);
+    const __m128 outside = _mm_or_ps(_mm_cmplt_ps(s, low), _mm_cmpgt_ps(s, high));
+    if ((_mm_movemask_ps(_mm_and_ps(still, outside)) & 7) != 0) {
+        return false;
+    }
+    const __m128 ta = _mm_div_ps(_mm_sub_ps(low, s), d);
+    const __m128 tb = _mm_div_ps(_mm_sub_ps(high, s), d);
+    // The swap: the nearer is tb only where ta > tb.
+    const __m128 nearer = _mm_min_ps(tb, ta);
+    const __m128 farther = _mm_max_ps(ta, tb);
+    const __m128 enter = _mm_or_ps(_mm_and_ps(still, _mm_set1_ps(-INFINITY)), _mm_andnot_ps(still, nearer));
+    const __m128 leave = _mm_or_ps(_mm_and_ps(still, _mm_set1_ps(INFINITY)), _mm_andnot_ps(still, farther));
+    // Max(tmin, x) and Min(tmax, x) axis by axis: a lane that is not a
+    // number leaves them as they are.
+    __m128 from = _mm_set_ss(tmin);
+    __m128 to = _mm_set_ss(tmax);
+    from = _mm_max_ss(enter, from);
+    to = _mm_min_ss(leave, to);
+    from = _mm_max_ss(_mm_shuffle_ps(enter, enter, _MM_SHUFFLE(1, 1, 1, 1)), from);
+    to = _mm_min_ss(_mm_shuffle_ps(leave, leave, _MM_SHUFFLE(1, 1, 1, 1)), to);
+    from = _mm_max_ss(_mm_shuffle_ps(enter, enter, _MM_SHUFFLE(2, 2, 2, 2)), from);
+    to = _mm_min_ss(_mm_shuffle_ps(leave, leave, _MM_SHUFFLE(2, 2, 2, 2)), to);
+    const RwReal a = _mm_cvtss_f32(from);
+    const RwReal b = _mm_cvtss_f32(to);
+    if (a > b) {
+        return false;
+    }
+    *t0 = a;
+    *t1 = b;
+    return true;
+#else
+    const RwV3d start{lanes.start[0], lanes.start[1], lanes.start[2]};
+    const RwV3d delta{lanes.delta[0], lanes.delta[1], lanes.delta[2]};
+    return LineBoxRangeByAxis(&start, &delta, &box, tmin, tmax, t0, t1);
+#endif
+}
+
+}  // namespace
+
+bool RpCollisionLineBoxRange(const RwV3d* start, const RwV3d* delta, const RwBBox* box, RwReal tmin, RwReal tmax,
+                             RwReal* t0, RwReal* t1) {
+    RpCollisionLineLanes lanes;
+    SetLineLanes(&lanes, *start, *delta);
+    return LanesBoxRange(lanes, *box, tmin, tmax, t0, t1);
+}
+
 void RpCollTreeLineIteratorInit(RpCollTreeLineIterator* it, const RpCollTree* tree, const RwLine* line) {
     RpCollTreeLineIteratorInitRange(it, tree, line, 0.0f, 1.0f);
 }
@@ -387,10 +482,10 @@ void RpCollTreeLineIteratorInitRange(RpCollTreeLineIterator* it, const RpCollTre
     it->clip = to;
     it->from = from;
     it->depth = 0;
+    SetLineLanes(&it->lanes, it->start, it->delta);
     RwReal t0 = 0;
     RwReal t1 = 0;
-    if (tree != nullptr && tree->numNodes > 0 &&
-        RpCollisionLineBoxRange(&it->start, &it->delta, &tree->nodes[0].box, from, to, &t0, &t1)) {
+    if (tree != nullptr && tree->numNodes > 0 && LanesBoxRange(it->lanes, tree->nodes[0].box, from, to, &t0, &t1)) {
         it->stack[it->depth++] = RpCollTreeLineIterator::Entry{0, t0};
     }
 }
@@ -412,10 +507,8 @@ bool RpCollTreeLineIteratorNext(RpCollTreeLineIterator* it, RwUInt32* first, RwU
         RwReal a1 = 0;
         RwReal b0 = 0;
         RwReal b1 = 0;
-        const bool hitA =
-            RpCollisionLineBoxRange(&it->start, &it->delta, &nodes[node.index].box, it->from, it->clip, &a0, &a1);
-        const bool hitB =
-            RpCollisionLineBoxRange(&it->start, &it->delta, &nodes[node.index + 1].box, it->from, it->clip, &b0, &b1);
+        const bool hitA = LanesBoxRange(it->lanes, nodes[node.index].box, it->from, it->clip, &a0, &a1);
+        const bool hitB = LanesBoxRange(it->lanes, nodes[node.index + 1].box, it->from, it->clip, &b0, &b1);
         const RpCollTreeLineIterator::Entry ea{node.index, a0};
         const RpCollTreeLineIterator::Entry eb{node.index + 1, b0};
         // The farther child goes under the nearer one, so the nearer pops first.
@@ -462,6 +555,15 @@ void RpWorldSectorLineIteratorInitRange(RpWorldSectorLineIterator* it, const RpW
     it->delta = line->end - line->start;
     it->clip = to;
     it->depth = 0;
+    SetLineLanes(&it->lanes, it->start, it->delta);
+    // Every sector's box lies inside the world's sectors' box, so a segment
+    // that misses it (margin and all) meets none of them.
+    RwReal t0 = 0;
+    RwReal t1 = 0;
+    if (world->sectorsBoxKnown && from == from && to == to &&
+        !LanesBoxRange(it->lanes, world->sectorsBox, from, to, &t0, &t1)) {
+        return;
+    }
     if (world->rootSector != nullptr) {
         it->stack[it->depth++] = RpWorldSectorLineIterator::Entry{world->rootSector, from, to};
     }
@@ -478,7 +580,7 @@ RpWorldSector* RpWorldSectorLineIteratorNext(RpWorldSectorLineIterator* it) {
             const auto* sector = reinterpret_cast<const RpWorldSector*>(e.sector);
             RwReal t0 = 0;
             RwReal t1 = 0;
-            if (RpCollisionLineBoxRange(&it->start, &it->delta, &sector->boundingBox, e.tmin, tmax, &t0, &t1)) {
+            if (LanesBoxRange(it->lanes, sector->boundingBox, e.tmin, tmax, &t0, &t1)) {
                 return const_cast<RpWorldSector*>(sector);
             }
             continue;

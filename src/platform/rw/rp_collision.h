@@ -63,11 +63,20 @@ inline RwInt32 RpCollTreeTriangleIndex(const RpCollTree* tree, RwUInt32 entry) {
     return tree->numMapEntries != 0 ? tree->map[entry] : static_cast<RwInt32>(entry);
 }
 
+// A walk's segment set out once for its box tests: start and delta in four
+// lanes, and the axes along which it does not move.
+struct RpCollisionLineLanes {
+    alignas(16) RwReal start[4];
+    alignas(16) RwReal delta[4];
+    alignas(16) RwUInt32 still[4];
+};
+
 // Leaves along a segment, nearest first. Clip stops leaves that begin beyond t.
 struct RpCollTreeLineIterator {
     const RpCollTree* tree;
     RwV3d start;
     RwV3d delta;
+    RpCollisionLineLanes lanes;
     RwReal clip;
     struct Entry {
         RwUInt32 node;
@@ -143,6 +152,7 @@ struct RpWorldSectorLineIterator {
     const RpWorld* world;
     RwV3d start;
     RwV3d delta;
+    RpCollisionLineLanes lanes;
     RwReal clip;
     struct Entry {
         const RpSector* sector;

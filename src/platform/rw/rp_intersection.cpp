@@ -104,7 +104,7 @@ bool WalkSector(RpWorldSector* sector, RpIntersection* intersection, RpIntersect
         return true;
     }
     if (intersection->type == rpINTERSECTLINE) {
-        RpCollTreeLineIterator it{};
+        RpCollTreeLineIterator it;  // set up by its Init: no need to clear its stack
         RpCollTreeLineIteratorInit(&it, tree, &intersection->t.line);
         RwUInt32 first = 0;
         RwUInt32 count = 0;
@@ -149,14 +149,12 @@ bool LineSphere(const RwLine& line, const RwSphere& sphere, RwReal* t) {
     return true;
 }
 
-struct AtomicWalk {
+// The atomics along a line, each once.
+struct AtomicLineWalk {
     RpIntersection* intersection;
     RpIntersectionCallBackAtomic callBack;
     void* data;
     RwUInt32 stamp;
-    RwSphere sphere;        // sphere and atomic queries
-    RpAtomic* excluded;
-    bool stopped;
 
     bool Sector(RpWorldSector* sector) {
         RpTie* tie = sector->tieFirst;
@@ -165,22 +163,10 @@ struct AtomicWalk {
             RpAtomic* atomic = tie->atomic;
             if (atomic->intersectionStamp != stamp) {
                 atomic->intersectionStamp = stamp;
-                if ((RpAtomicGetFlags(atomic) & rpATOMICCOLLISIONTEST) != 0 && atomic != excluded) {
-                    const RwSphere& bound = *RpAtomicGetWorldBoundingSphere(atomic);
+                if ((RpAtomicGetFlags(atomic) & rpATOMICCOLLISIONTEST) != 0) {
                     RwReal distance = 0.0f;
-                    bool meets = false;
-                    if (intersection->type == rpINTERSECTLINE) {
-                        meets = LineSphere(intersection->t.line, bound, &distance);
-                    } else {
-                        const RwV3d d = bound.center - sphere.center;
-                        const RwReal reach = bound.radius + sphere.radius;
-                        const RwReal d2 = Dot(d, d);
-                        meets = d2 <= reach * reach;
-                        // Only a meeting atomic's distance is handed on.
-                        if (meets) distance = reach > 0.0f ? std::sqrt(d2) / reach : 0.0f;
-                    }
-                    if (meets && callBack(intersection, sector, atomic, distance, data) == nullptr) {
-                        stopped = true;
+                    if (LineSphere(intersection->t.line, *RpAtomicGetWorldBoundingSphere(atomic), &distance) &&
+                        callBack(intersection, sector, atomic, distance, data) == nullptr) {
                         return false;
                     }
                 }
@@ -190,11 +176,6 @@ struct AtomicWalk {
         return true;
     }
 };
-
-RpWorldSector* AtomicWalkSector(RpWorldSector* sector, void* data) {
-    auto* walk = static_cast<AtomicWalk*>(data);
-    return walk->Sector(sector) ? sector : nullptr;
-}
 
 RwReal MaxScale(const RwMatrix* m) {
     return std::sqrt(Max(Dot(m->right, m->right), Max(Dot(m->up, m->up), Dot(m->at, m->at))));
@@ -208,7 +189,7 @@ RpWorld* RpCollisionWorldForAllIntersections(RpWorld* world, RpIntersection* int
         return world;
     }
     if (intersection->type == rpINTERSECTLINE) {
-        RpWorldSectorLineIterator it{};
+        RpWorldSectorLineIterator it;  // set up by its Init: no need to clear its stack
         RpWorldSectorLineIteratorInit(&it, world, &intersection->t.line);
         while (RpWorldSector* sector = RpWorldSectorLineIteratorNext(&it)) {
             if (!WalkSector(sector, intersection, callBack, data)) {
@@ -248,18 +229,22 @@ RpWorldSector* RpCollisionWorldSectorForAllIntersections(RpWorldSector* sector, 
     return sector;
 }
 
+RwUInt32 RpIntersectionNewAtomicStamp() {
+    if (++g_intersectionCounter == 0) {
+        ++g_intersectionCounter;  // 0 is every new atomic's stamp
+    }
+    return g_intersectionCounter;
+}
+
 RpWorld* RpWorldForAllAtomicIntersections(RpWorld* world, RpIntersection* intersection,
                                           RpIntersectionCallBackAtomic callBack, void* data) {
     if (world == nullptr || intersection == nullptr || callBack == nullptr) {
         return world;
     }
-    RwFrameSyncDirty();
-    if (++g_intersectionCounter == 0) {
-        ++g_intersectionCounter;  // 0 is every new atomic's stamp
-    }
-    AtomicWalk walk{intersection, callBack, data, g_intersectionCounter, RwSphere{}, nullptr, false};
     if (intersection->type == rpINTERSECTLINE) {
-        RpWorldSectorLineIterator it{};
+        RwFrameSyncDirty();
+        AtomicLineWalk walk{intersection, callBack, data, RpIntersectionNewAtomicStamp()};
+        RpWorldSectorLineIterator it;  // set up by its Init: no need to clear its stack
         RpWorldSectorLineIteratorInit(&it, world, &intersection->t.line);
         while (RpWorldSector* sector = RpWorldSectorLineIteratorNext(&it)) {
             if (!walk.Sector(sector)) {
@@ -268,16 +253,25 @@ RpWorld* RpWorldForAllAtomicIntersections(RpWorld* world, RpIntersection* inters
         }
         return world;
     }
+    RwSphere sphere{};
+    const RpAtomic* excluded = nullptr;
     if (intersection->type == rpINTERSECTSPHERE) {
-        walk.sphere = intersection->t.sphere;
+        sphere = intersection->t.sphere;
     } else if (intersection->type == rpINTERSECTATOMIC && intersection->t.object != nullptr) {
-        walk.sphere = *RpAtomicGetWorldBoundingSphere(intersection->t.object);
-        walk.excluded = intersection->t.object;
+        RwFrameSyncDirty();  // its sphere as the frames now stand (the walk's own sync then finds none dirty)
+        sphere = *RpAtomicGetWorldBoundingSphere(intersection->t.object);
+        excluded = intersection->t.object;
     } else {
+        RwFrameSyncDirty();
+        RpIntersectionNewAtomicStamp();
         return world;
     }
-    const RwBBox box = BoxOfSphere(walk.sphere);
-    RpWorldForAllWorldSectorsInBox(world, &box, AtomicWalkSector, &walk);
+    RpWorldForEachAtomicInSphere(world, sphere, excluded, [&](RpWorldSector* sector, RpAtomic* atomic, RwReal d2,
+                                                              RwReal reach) {
+        // Only a meeting atomic's distance is handed on.
+        const RwReal distance = reach > 0.0f ? std::sqrt(d2) / reach : 0.0f;
+        return callBack(intersection, sector, atomic, distance, data) != nullptr;
+    });
     return world;
 }
 

@@ -4,11 +4,12 @@
 // atomics in a world; a line or sphere against one atomic's triangles.
 // Callbacks return their object to go on, or null to end the walk.
 
-#include "platform/rw/rw_types.h"
+#include <cmath>
 
-struct RpAtomic;
-struct RpWorld;
-struct RpWorldSector;
+#include "platform/rw/rp_atomic.h"
+#include "platform/rw/rp_world.h"
+#include "platform/rw/rw_frame.h"
+#include "platform/rw/rw_types.h"
 
 enum RpIntersectType : RwInt32 {
     rpINTERSECTNONE = 0,
@@ -67,6 +68,42 @@ RpWorldSector* RpCollisionWorldSectorForAllIntersections(RpWorldSector* sector, 
 // primitive (line, sphere or atomic) meets, each once.
 RpWorld* RpWorldForAllAtomicIntersections(RpWorld* world, RpIntersection* intersection,
                                           RpIntersectionCallBackAtomic callBack, void* data);
+// A new stamp for a walk over atomics (never 0, every new atomic's).
+RwUInt32 RpIntersectionNewAtomicStamp();
+// RpWorldForAllAtomicIntersections for a sphere, as a template for callers'
+// own functions: fn(sector, atomic, d2, reach) with the squared distance of
+// the centres and the radii's sum, returning false to end the walk. The
+// atomics come in the same order, each once; excluded is left out.
+template <typename Fn>
+void RpWorldForEachAtomicInSphere(RpWorld* world, const RwSphere& sphere, const RpAtomic* excluded, Fn fn) {
+    RwFrameSyncDirty();
+    const RwUInt32 stamp = RpIntersectionNewAtomicStamp();
+    const RwReal r = std::fabs(sphere.radius);
+    const RwV3d& c = sphere.center;
+    const RwBBox box{RwV3d{c.x + r, c.y + r, c.z + r}, RwV3d{c.x - r, c.y - r, c.z - r}};
+    RpWorldForEachWorldSectorInBox(world, box, [&](RpWorldSector* sector) {
+        for (RpTie* tie = sector->tieFirst; tie != nullptr;) {
+            RpTie* next = tie->sectorNext;
+            RpAtomic* atomic = tie->atomic;
+            if (atomic->intersectionStamp != stamp) {
+                atomic->intersectionStamp = stamp;
+                if ((RpAtomicGetFlags(atomic) & rpATOMICCOLLISIONTEST) != 0 && atomic != excluded) {
+                    const RwSphere& bound = *RpAtomicGetWorldBoundingSphere(atomic);
+                    const RwReal dx = bound.center.x - c.x;
+                    const RwReal dy = bound.center.y - c.y;
+                    const RwReal dz = bound.center.z - c.z;
+                    const RwReal reach = bound.radius + sphere.radius;
+                    const RwReal d2 = dx * dx + dy * dy + dz * dz;
+                    if (d2 <= reach * reach && !fn(sector, atomic, d2, reach)) {
+                        return false;
+                    }
+                }
+            }
+            tie = next;
+        }
+        return true;
+    });
+}
 // Every triangle of the atomic's geometry that the primitive (line or
 // sphere, in world space) meets; triangles are handed out in model space,
 // the distance is measured along the world-space primitive.

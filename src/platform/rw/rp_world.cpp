@@ -25,51 +25,12 @@ RwFreeList& Ties() {
     return ties;
 }
 
-constexpr int kTreeStack = 128;
-
-bool BoxesOverlap(const RwBBox& a, const RwBBox& b) {
-    return a.inf.x <= b.sup.x && a.sup.x >= b.inf.x && a.inf.y <= b.sup.y && a.sup.y >= b.inf.y &&
-           a.inf.z <= b.sup.z && a.sup.z >= b.inf.z;
-}
-
 RwReal SquaredDistanceToBox(const RwV3d& p, const RwBBox& box) {
     auto axis = [](RwReal v, RwReal lo, RwReal hi) {
         const RwReal d = v < lo ? lo - v : v > hi ? v - hi : 0.0f;
         return d * d;
     };
     return axis(p.x, box.inf.x, box.sup.x) + axis(p.y, box.inf.y, box.sup.y) + axis(p.z, box.inf.z, box.sup.z);
-}
-
-// Every world sector whose subtree bounds the box can meet, then the
-// sector's own box test; fn returns false to stop.
-template <typename Fn>
-void WalkBox(RpWorld* world, const RwBBox& box, Fn fn) {
-    const RpSector* stack[kTreeStack];
-    int depth = 0;
-    stack[depth++] = world->rootSector;
-    while (depth > 0) {
-        const RpSector* sector = stack[--depth];
-        if (sector == nullptr) {
-            continue;
-        }
-        if (sector->type == rwSECTORATOMIC) {
-            auto* leaf = const_cast<RpWorldSector*>(reinterpret_cast<const RpWorldSector*>(sector));
-            if (BoxesOverlap(leaf->boundingBox, box) && !fn(leaf)) {
-                return;
-            }
-            continue;
-        }
-        const auto* plane = reinterpret_cast<const RpPlaneSector*>(sector);
-        const RwReal lo = RpSectorAxisValue(&box.inf, plane->base.type);
-        const RwReal hi = RpSectorAxisValue(&box.sup, plane->base.type);
-        // Right pushed first so the left side is visited first.
-        if (hi >= plane->rightValue && depth < kTreeStack) {
-            stack[depth++] = plane->rightSubTree;
-        }
-        if (lo <= plane->leftValue && depth < kTreeStack) {
-            stack[depth++] = plane->leftSubTree;
-        }
-    }
 }
 
 void Untie(RpAtomic* atomic) {
@@ -100,7 +61,7 @@ void Tie(RpWorld* world, RpAtomic* atomic) {
     const RwBBox box{RwV3d{sphere.center.x + r, sphere.center.y + r, sphere.center.z + r},
                      RwV3d{sphere.center.x - r, sphere.center.y - r, sphere.center.z - r}};
     RpTie** tail = &atomic->ties;
-    WalkBox(world, box, [&](RpWorldSector* sector) {
+    RpWorldForEachWorldSectorInBox(world, box, [&](RpWorldSector* sector) {
         if (SquaredDistanceToBox(sphere.center, sector->boundingBox) > r * r) {
             return true;
         }
@@ -155,19 +116,6 @@ void UnlinkWorld(T*& first, T*& last, T* object) {
 
 RwPluginRegistry& RpWorldGetRegistry() {
     return g_registry;
-}
-
-bool RpWorldSectorsPlainlyMiss(const RpWorld* world, const RwV3d& centre, const RwV3d& half) {
-    if (world == nullptr || !world->sectorsBoxKnown) {
-        return false;
-    }
-    const RwBBox& u = world->sectorsBox;
-    const auto beyond = [](RwReal c, RwReal h, RwReal low, RwReal high) {
-        const RwReal margin = 1e-2f + 1e-5f * (std::fabs(c) + std::fabs(h) + std::fabs(low) + std::fabs(high));
-        return c + std::fabs(h) + margin < low || c - std::fabs(h) - margin > high;
-    };
-    return beyond(centre.x, half.x, u.inf.x, u.sup.x) || beyond(centre.z, half.z, u.inf.z, u.sup.z) ||
-           beyond(centre.y, half.y, u.inf.y, u.sup.y);
 }
 
 RpWorld* RpWorldAllocate(const RwBBox* boundingBox, RwInt32 numWorldSectors, RwUInt32 flags) {
@@ -402,7 +350,7 @@ RpWorld* RpWorldForAllMaterials(RpWorld* world, RpMaterialCallBack callBack, voi
 
 RpWorld* RpWorldForAllWorldSectorsInBox(RpWorld* world, const RwBBox* box, RpWorldSectorCallBack callBack,
                                         void* data) {
-    WalkBox(world, *box, [&](RpWorldSector* sector) { return callBack(sector, data) != nullptr; });
+    RpWorldForEachWorldSectorInBox(world, *box, [&](RpWorldSector* sector) { return callBack(sector, data) != nullptr; });
     return world;
 }
 

@@ -4,6 +4,8 @@
 // a world is tied to every world sector its bounding sphere overlaps, and is
 // re-tied when its frame moves (at RwFrameSyncDirty).
 
+#include <cmath>
+
 #include "platform/rw/rp_material_list.h"
 #include "platform/rw/rp_world_sector.h"
 #include "platform/rw/rw_memory.h"
@@ -51,6 +53,11 @@ struct RpWorld {
     // (sectorsBoxKnown): a walk can pass over a world its query misses.
     RwBBox sectorsBox;
     RwBool sectorsBoxKnown;
+    // For a read world of few sectors, each of whose boxes lies on its side
+    // of every plane above it (up to leftValue on the left, from rightValue
+    // on the right): the planes then drop no sector a box meets, so a box
+    // walk may scan the sectors in tree order instead.
+    RwBool sectorsScannedForBoxes;
 };
 
 // The order RwCameraForAllSectorsInFrustum hands sectors out in: by the
@@ -102,9 +109,66 @@ RpWorld* RpWorldForAllMaterials(RpWorld* world, RpMaterialCallBack callBack, voi
 // Whether a read world's sectors all lie plainly beyond the box of the half
 // sizes about the centre along an axis (by more than a rounding's margin),
 // so that no walk of that box, or of a line inside it, meets any of them.
-bool RpWorldSectorsPlainlyMiss(const RpWorld* world, const RwV3d& centre, const RwV3d& half);
+inline bool RpWorldSectorsPlainlyMiss(const RpWorld* world, const RwV3d& centre, const RwV3d& half) {
+    if (world == nullptr || !world->sectorsBoxKnown) {
+        return false;
+    }
+    const RwBBox& u = world->sectorsBox;
+    const auto beyond = [](RwReal c, RwReal h, RwReal low, RwReal high) {
+        const RwReal margin = 1e-2f + 1e-5f * (std::fabs(c) + std::fabs(h) + std::fabs(low) + std::fabs(high));
+        return c + std::fabs(h) + margin < low || c - std::fabs(h) - margin > high;
+    };
+    return beyond(centre.x, half.x, u.inf.x, u.sup.x) || beyond(centre.z, half.z, u.inf.z, u.sup.z) ||
+           beyond(centre.y, half.y, u.inf.y, u.sup.y);
+}
 RpWorld* RpWorldForAllWorldSectorsInBox(RpWorld* world, const RwBBox* box, RpWorldSectorCallBack callBack,
                                         void* data);
+// The same walk for callers' own functions: fn(sector) returns false to end
+// it. Every world sector whose subtree's bounds the box can meet, then the
+// sector's own box test, the left side of each plane first.
+template <typename Fn>
+void RpWorldForEachWorldSectorInBox(RpWorld* world, const RwBBox& box, Fn fn) {
+    if (world->sectorsScannedForBoxes) {
+        for (RwInt32 i = 0; i < world->numWorldSectors; ++i) {
+            RpWorldSector* leaf = world->sectors[i];
+            const RwBBox& b = leaf->boundingBox;
+            if (b.inf.x <= box.sup.x && b.sup.x >= box.inf.x && b.inf.y <= box.sup.y && b.sup.y >= box.inf.y &&
+                b.inf.z <= box.sup.z && b.sup.z >= box.inf.z && !fn(leaf)) {
+                return;
+            }
+        }
+        return;
+    }
+    constexpr int kStack = 128;
+    const RpSector* stack[kStack];
+    int depth = 0;
+    stack[depth++] = world->rootSector;
+    while (depth > 0) {
+        const RpSector* sector = stack[--depth];
+        if (sector == nullptr) {
+            continue;
+        }
+        if (sector->type == rwSECTORATOMIC) {
+            auto* leaf = const_cast<RpWorldSector*>(reinterpret_cast<const RpWorldSector*>(sector));
+            const RwBBox& b = leaf->boundingBox;
+            if (b.inf.x <= box.sup.x && b.sup.x >= box.inf.x && b.inf.y <= box.sup.y && b.sup.y >= box.inf.y &&
+                b.inf.z <= box.sup.z && b.sup.z >= box.inf.z && !fn(leaf)) {
+                return;
+            }
+            continue;
+        }
+        const auto* plane = reinterpret_cast<const RpPlaneSector*>(sector);
+        const RwReal lo = RpSectorAxisValue(&box.inf, plane->base.type);
+        const RwReal hi = RpSectorAxisValue(&box.sup, plane->base.type);
+        // Right pushed first so the left side is visited first.
+        if (hi >= plane->rightValue && depth < kStack) {
+            stack[depth++] = plane->rightSubTree;
+        }
+        if (lo <= plane->leftValue && depth < kStack) {
+            stack[depth++] = plane->leftSubTree;
+        }
+    }
+}
 
 inline const RwBBox* RpWorldGetBBox(const RpWorld* world) { return &world->boundingBox; }
 inline RwUInt32 RpWorldGetFlags(const RpWorld* world) { return world->flags; }

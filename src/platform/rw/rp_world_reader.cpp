@@ -10,6 +10,35 @@
 
 namespace {
 
+// A box walk scans a world of at most this many sectors rather than
+// descending its planes, where the scan finds the same sectors.
+constexpr RwInt32 kMostSectorsScanned = 48;
+
+// Whether each sector under the node lies on its side of every plane above
+// it; around is set to the box round them all.
+bool SectorsWithinPlanes(const RpSector* node, RwBBox* around) {
+    if (node == nullptr) {
+        return false;
+    }
+    if (node->type == rwSECTORATOMIC) {
+        *around = reinterpret_cast<const RpWorldSector*>(node)->boundingBox;
+        return true;
+    }
+    const auto* plane = reinterpret_cast<const RpPlaneSector*>(node);
+    RwBBox left{};
+    RwBBox right{};
+    if (!SectorsWithinPlanes(plane->leftSubTree, &left) || !SectorsWithinPlanes(plane->rightSubTree, &right) ||
+        !(RpSectorAxisValue(&left.sup, plane->base.type) <= plane->leftValue) ||
+        !(RpSectorAxisValue(&right.inf, plane->base.type) >= plane->rightValue)) {
+        return false;
+    }
+    around->inf = RwV3d{std::min(left.inf.x, right.inf.x), std::min(left.inf.y, right.inf.y),
+                        std::min(left.inf.z, right.inf.z)};
+    around->sup = RwV3d{std::max(left.sup.x, right.sup.x), std::max(left.sup.y, right.sup.y),
+                        std::max(left.sup.z, right.sup.z)};
+    return true;
+}
+
 struct WorldStruct {
     RwUInt32 format;
     RwBBox boundingBox;
@@ -220,14 +249,26 @@ RpWorld* ReadWorld(RwStream* stream, RwUInt32 chunkLength) {
     }
     world->numTriangles = static_cast<RwInt32>(head.numTriangles);
     world->numVertices = static_cast<RwInt32>(head.numVertices);
+    // Walks may pass over the world by this box only when it truly holds
+    // every sector's box: each finite and the right way round.
+    const auto sound = [](const RwBBox& b) {
+        return std::isfinite(b.inf.x) && std::isfinite(b.inf.y) && std::isfinite(b.inf.z) &&
+               std::isfinite(b.sup.x) && std::isfinite(b.sup.y) && std::isfinite(b.sup.z) && b.inf.x <= b.sup.x &&
+               b.inf.y <= b.sup.y && b.inf.z <= b.sup.z;
+    };
     world->sectorsBox = world->sectors[0]->boundingBox;
+    bool known = sound(world->sectorsBox);
     for (RwInt32 i = 1; i < world->numWorldSectors; ++i) {
         const RwBBox& b = world->sectors[i]->boundingBox;
+        known = known && sound(b);
         RwBBox& u = world->sectorsBox;
         u.inf = RwV3d{std::min(u.inf.x, b.inf.x), std::min(u.inf.y, b.inf.y), std::min(u.inf.z, b.inf.z)};
         u.sup = RwV3d{std::max(u.sup.x, b.sup.x), std::max(u.sup.y, b.sup.y), std::max(u.sup.z, b.sup.z)};
     }
-    world->sectorsBoxKnown = true;
+    world->sectorsBoxKnown = known;
+    RwBBox around{};
+    world->sectorsScannedForBoxes = known && world->numWorldSectors <= kMostSectorsScanned &&
+                                    SectorsWithinPlanes(world->rootSector, &around);
     return world;
 }
 

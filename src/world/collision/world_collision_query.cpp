@@ -81,7 +81,7 @@ bool SectorUsable(const RpWorldSector* sector) {
 bool WalkSectorTree(RpWorldSector* sector, const RwLine* segment, float* best, int* bestIndex, bool nearest,
                     std::uint32_t mask, int mode, bool stopAtFirst) {
     const RpCollTree* tree = RpCollisionWorldSectorGetCollTree(sector);
-    RpCollTreeLineIterator it{};
+    RpCollTreeLineIterator it;  // set up by its Init: no need to clear its stack
     RpCollTreeLineIteratorInit(&it, tree, segment);
     RwUInt32 first = 0, count = 0;
     bool accepted = false;
@@ -147,7 +147,7 @@ bool SurfaceFilterAccepts(std::uint32_t surface, std::uint32_t mask, int mode) {
 void CollectSegmentSectors(RpWorld* world, const RwLine* segment) {
     if (!world || !segment) return;
     CollisionFifo& fifo = CurrentCollisionFifo();
-    RpWorldSectorLineIterator it{};
+    RpWorldSectorLineIterator it;  // set up by its Init: no need to clear its stack
     RpWorldSectorLineIteratorInit(&it, world, segment);
     while (RpWorldSector* sector = RpWorldSectorLineIteratorNext(&it)) {
         fifo.Push(sector);
@@ -164,7 +164,7 @@ bool WorldCollisionQuery(RpWorld* world, const RwLine* segment, SegmentHit* hit,
     float best = FLT_MAX;
     int bestIndex = -1;
     RpWorldSector* bestSector = nullptr;
-    RpWorldSectorLineIterator sectors{};
+    RpWorldSectorLineIterator sectors;  // set up by its Init: no need to clear its stack
     RpWorldSectorLineIteratorInit(&sectors, world, segment);
     while (RpWorldSector* sector = RpWorldSectorLineIteratorNext(&sectors)) {
         if (!SectorUsable(sector)) continue;
@@ -323,46 +323,43 @@ std::uint32_t EntityCollisionMask(const GameEntity* entity) {
 
 namespace {
 
-struct SphereQueryWalk {
-    ExplosionRecord* record;
-};
-
-RpAtomic* SphereQueryAtomicCallback(RpIntersection*, RpWorldSector*, RpAtomic* atomic, RwReal, void* data) {
-    ExplosionRecord* record = static_cast<SphereQueryWalk*>(data)->record;
+// Tells the atomic's entity of the blast, once a query, when it takes part
+// in collisions and the blast's classes are among those it is queried for.
+void TellOfBlast(ExplosionRecord* record, RpAtomic* atomic) {
     // The flags and the owner from one look-up of the atomic's link record.
     const EntityLinkData* link = AtomicGameData(atomic);
-    if (!link || (link->m_flags & kAtomicNoQueries)) return atomic;
+    if (!link || (link->m_flags & kAtomicNoQueries)) return;
     GameEntity* entity = EntityFromHandleValue(link->m_owner);
-    if (!entity || entity->m_queryStamp == record->queryId || !entity->HasState(eEntityCollision)) return atomic;
+    if (!entity || entity->m_queryStamp == record->queryId || !entity->HasState(eEntityCollision)) return;
     // The entity's collision class mask, as the bullets' query reads it: a
     // type word never carries the explosion class bit.
-    if ((record->flags & kClassBits & entity->m_queryMask) == 0) return atomic;
+    if ((record->flags & kClassBits & entity->m_queryMask) == 0) return;
     entity->OnHitByExplosion(record);
     entity->m_queryStamp = record->queryId;
-    return atomic;
 }
 
 }  // namespace
 
 void SphereQuerySections(ExplosionRecord* record) {
     if (!record || !record->matrix) return;
-    RpIntersection in{};
-    in.type = rpINTERSECTSPHERE;
-    in.t.sphere.center = record->Centre();
-    in.t.sphere.radius = std::max({record->radiusX, record->radiusY, record->radiusZ});
+    RwSphere sphere{};
+    sphere.center = record->Centre();
+    sphere.radius = std::max({record->radiusX, record->radiusY, record->radiusZ});
     record->queryId = CollisionQueryId();
-    SphereQueryWalk walk{record};
-    const RwV3d half{in.t.sphere.radius, in.t.sphere.radius, in.t.sphere.radius};
+    const RwV3d half{sphere.radius, sphere.radius, sphere.radius};
     for (int slot = 0; slot <= kQueryLevelSlot; ++slot) {
         RpWorld* world = SlotCollisionWorld(slot);
         if (!world) continue;
         // A world beside the blast ties none of its atomics to it; the
         // frames are brought up to date as its walk would.
-        if (RpWorldSectorsPlainlyMiss(world, in.t.sphere.center, half)) {
+        if (RpWorldSectorsPlainlyMiss(world, sphere.center, half)) {
             RwFrameSyncDirty();
             continue;
         }
-        RpWorldForAllAtomicIntersections(world, &in, SphereQueryAtomicCallback, &walk);
+        RpWorldForEachAtomicInSphere(world, sphere, nullptr, [record](RpWorldSector*, RpAtomic* atomic, RwReal, RwReal) {
+            TellOfBlast(record, atomic);
+            return true;
+        });
     }
 }
 

@@ -287,6 +287,46 @@ TEST_F(WorldTest, CollisionTreesThatAreNotTreesAreRefused) {
 // Walks that drop a subtree by its box rely on the box holding what lies
 // under it: built and written trees do; a read tree whose leaf box misses a
 // vertex is still taken, marked as not holding.
+// A read world of few sectors, each on its side of the planes above it, has
+// its box walks scan the sectors: they find the same sectors in the same
+// order as the descent of the planes, for boxes on a grid over and past it,
+// flat ones and ones on the sectors' edges. A world with more sectors keeps
+// the descent.
+TEST_F(WorldTest, ABoxWalkThatScansTheSectorsFindsWhatTheDescentOfThePlanesFinds) {
+    RpWorld* world = ReadWorld(rwwriter::WriteWorld(GridWorld(20, 10.0f, 64)));
+    ASSERT_NE(world, nullptr);
+    ASSERT_TRUE(world->sectorsScannedForBoxes);
+    const auto walk = [&](const RwBBox& box) {
+        std::vector<const RpWorldSector*> found;
+        RpWorldForEachWorldSectorInBox(world, box, [&](RpWorldSector* sector) {
+            found.push_back(sector);
+            return true;
+        });
+        return found;
+    };
+    int met = 0;
+    for (float x = -30; x <= 230; x += 12.5f) {
+        for (float z = -30; z <= 230; z += 12.5f) {
+            for (const float half : {0.0f, 5.0f, 40.0f}) {
+                const RwBBox box{{x + half, 1.0f, z + half}, {x - half, half > 0 ? -1.0f : 1.0f, z - half}};
+                world->sectorsScannedForBoxes = true;
+                const auto scanned = walk(box);
+                world->sectorsScannedForBoxes = false;
+                ASSERT_EQ(scanned, walk(box)) << "box about " << x << ", " << z << " half " << half;
+                met += scanned.empty() ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(met, 250);
+    RpWorldDestroy(world);
+
+    RpWorld* many = ReadWorld(rwwriter::WriteWorld(GridWorld(40, 10.0f, 16)));
+    ASSERT_NE(many, nullptr);
+    EXPECT_GT(many->numWorldSectors, 48);
+    EXPECT_FALSE(many->sectorsScannedForBoxes);
+    RpWorldDestroy(many);
+}
+
 TEST_F(WorldTest, ACollisionTreeIsMarkedAsHoldingItsTrianglesOnlyWhenItsBoxesDo) {
     const std::vector<std::uint8_t> bytes = rwwriter::WriteWorld(GridWorld(8, 10.0f, 200));
     RpWorld* world = ReadWorld(bytes);
