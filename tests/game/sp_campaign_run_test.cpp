@@ -604,10 +604,57 @@ TEST_F(SpCampaignRunTest, TheFirstLevelsMountedGunShowsTheMountIconOnceThePlayer
     EXPECT_EQ(endShown, 70) << "the mount icon by the gun";
 }
 
+// The hats in a shot (the mates' flat hats, in their cloth's colour: the
+// guard wears none), and for each whether a white label starts at its
+// middle just over it, as a name tag over the head does.
+struct HatLook {
+    int middle = 0, top = 0;
+    bool labelled = false;
+};
+
+std::vector<HatLook> Hats(const Shot& s) {
+    std::vector<HatLook> hats;
+    if (s.width != 512 || s.height != 448) return hats;
+    const auto hat = [&](int x, int y) { return (s.Pixel(x, y) & 0xFFFFFFu) == 0x3C5046u; };
+    const auto white = [&](int x, int y) {
+        const std::uint32_t c = s.Pixel(x, y);
+        return (c & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c >> 16 & 0xFF) > 200;
+    };
+    std::vector<int> top(512, -1);
+    for (int x = 0; x < 512; ++x)
+        for (int y = 0; y < 448 && top[x] < 0; ++y)
+            if (hat(x, y)) top[x] = y;
+    for (int x = 0; x < 512;) {
+        if (top[x] < 0) {
+            ++x;
+            continue;
+        }
+        const int x0 = x;
+        int y0 = top[x];
+        while (x < 512 && top[x] >= 0) y0 = std::min(y0, top[x++]);
+        if (x - x0 < 12) continue;
+        HatLook look;
+        look.middle = (x0 + x - 1) / 2;
+        look.top = y0;
+        int count = 0, left = 512;
+        for (int y = std::max(0, y0 - 6); y < std::min(448, y0 + 24); ++y)
+            for (int lx = std::max(0, look.middle - 4); lx < std::min(512, look.middle + 60); ++lx)
+                if (white(lx, y)) {
+                    ++count;
+                    left = std::min(left, lx);
+                }
+        look.labelled = count >= 40 && left - look.middle <= 16;
+        hats.push_back(look);
+    }
+    return hats;
+}
+
 // Level 37's squad: its two named mates of the player's side come in with
 // the guard, away from his line of fire (the guard's one hit still lands
 // as the record tests expect), and the squad pad script's turn left puts
-// the crosshair on each mate in turn, the path their name tags take.
+// the crosshair on each mate in turn, the path their name tags take: the
+// frames show each name over its mate's head, alone in the view and both
+// side by side.
 TEST_F(SpCampaignRunTest, TheFirstLevelsTwoSquadMatesComeInAndTheTurnLeftFindsBoth) {
     disc.Write("pad37.txt", SpSquadPadScript());
     const CommandResult r = PlayLevel(37, 560);
@@ -623,6 +670,16 @@ TEST_F(SpCampaignRunTest, TheFirstLevelsTwoSquadMatesComeInAndTheTurnLeftFindsBo
             friends.push_back(line);
     }
     EXPECT_EQ(friends.size(), 2u) << r.out;
+
+    int alone = 0, both = 0;
+    for (const std::string& path : Shots(disc.HostPath("shots"))) {
+        const std::vector<HatLook> hats = Hats(ReadShot(path));
+        const auto labelled = std::count_if(hats.begin(), hats.end(), [](const HatLook& h) { return h.labelled; });
+        alone += hats.size() == 1 && labelled == 1;
+        both += hats.size() == 2 && labelled == 2;
+    }
+    EXPECT_GE(alone, 10) << "a mate alone in the view with his name over him";
+    EXPECT_GE(both, 5) << "both mates with their names";
 }
 
 }  // namespace
