@@ -322,8 +322,9 @@ void Hud::RenderNameTags(RwCamera*) {
         const RwV3d head{base.x, base.y + height, base.z};
         const RwV3d v = RwCameraWorldToCameraSpace(camera, &head);
         if (!(v.z > RwCameraGetNearClipPlane(camera) && v.z < RwCameraGetFarClipPlane(camera))) continue;
-        // Camera space to the view's 0..1 square, as the view matrix gives it.
-        const float vx = 0.5f + 0.5f * v.x / (v.z * unzoomed.x), vy = 0.5f + 0.5f * v.y / (v.z * unzoomed.y);
+        // Camera space to the view's 0..1 square as the renderer draws it:
+        // the camera's right vector points to the screen's left.
+        const float vx = 0.5f - 0.5f * v.x / (v.z * unzoomed.x), vy = 0.5f + 0.5f * v.y / (v.z * unzoomed.y);
         const float x = vx * W, y = H - vy * H;
         // Our fonts measure in screen pixels already. The zoomed screen
         // shows x from mx to mx + rw.

@@ -10,6 +10,7 @@
 #include "disctool/demo_texts.h"
 #include "disctool/sp_campaign_pads.h"
 #include "disctool/sp_levels.h"
+#include "disctool/sp_scenes.h"
 #include "disctool/startup_files.h"
 #include "cardtool/card_folder_tool.h"
 #include "hostrecord/host_record_file.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -604,10 +607,57 @@ TEST_F(SpCampaignRunTest, TheFirstLevelsMountedGunShowsTheMountIconOnceThePlayer
     EXPECT_EQ(endShown, 70) << "the mount icon by the gun";
 }
 
+// The hats in a shot (the mates' flat hats, in their cloth's colour: the
+// guard wears none), and for each whether a white label starts at its
+// middle just over it, as a name tag over the head does.
+struct HatLook {
+    int middle = 0, top = 0;
+    bool labelled = false;
+};
+
+std::vector<HatLook> Hats(const Shot& s) {
+    std::vector<HatLook> hats;
+    if (s.width != 512 || s.height != 448) return hats;
+    const auto hat = [&](int x, int y) { return (s.Pixel(x, y) & 0xFFFFFFu) == 0x3C5046u; };
+    const auto white = [&](int x, int y) {
+        const std::uint32_t c = s.Pixel(x, y);
+        return (c & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c >> 16 & 0xFF) > 200;
+    };
+    std::vector<int> top(512, -1);
+    for (int x = 0; x < 512; ++x)
+        for (int y = 0; y < 448 && top[x] < 0; ++y)
+            if (hat(x, y)) top[x] = y;
+    for (int x = 0; x < 512;) {
+        if (top[x] < 0) {
+            ++x;
+            continue;
+        }
+        const int x0 = x;
+        int y0 = top[x];
+        while (x < 512 && top[x] >= 0) y0 = std::min(y0, top[x++]);
+        if (x - x0 < 12) continue;
+        HatLook look;
+        look.middle = (x0 + x - 1) / 2;
+        look.top = y0;
+        int count = 0, left = 512;
+        for (int y = std::max(0, y0 - 6); y < std::min(448, y0 + 24); ++y)
+            for (int lx = std::max(0, look.middle - 4); lx < std::min(512, look.middle + 60); ++lx)
+                if (white(lx, y)) {
+                    ++count;
+                    left = std::min(left, lx);
+                }
+        look.labelled = count >= 40 && left - look.middle <= 16;
+        hats.push_back(look);
+    }
+    return hats;
+}
+
 // Level 37's squad: its two named mates of the player's side come in with
 // the guard, away from his line of fire (the guard's one hit still lands
 // as the record tests expect), and the squad pad script's turn left puts
-// the crosshair on each mate in turn, the path their name tags take.
+// the crosshair on each mate in turn, the path their name tags take: the
+// frames show each name over its mate's head, alone in the view and both
+// side by side.
 TEST_F(SpCampaignRunTest, TheFirstLevelsTwoSquadMatesComeInAndTheTurnLeftFindsBoth) {
     disc.Write("pad37.txt", SpSquadPadScript());
     const CommandResult r = PlayLevel(37, 560);
@@ -623,6 +673,107 @@ TEST_F(SpCampaignRunTest, TheFirstLevelsTwoSquadMatesComeInAndTheTurnLeftFindsBo
             friends.push_back(line);
     }
     EXPECT_EQ(friends.size(), 2u) << r.out;
+
+    int alone = 0, both = 0;
+    for (const std::string& path : Shots(disc.HostPath("shots"))) {
+        const std::vector<HatLook> hats = Hats(ReadShot(path));
+        const auto labelled = std::count_if(hats.begin(), hats.end(), [](const HatLook& h) { return h.labelled; });
+        alone += hats.size() == 1 && labelled == 1;
+        both += hats.size() == 2 && labelled == 2;
+    }
+    EXPECT_GE(alone, 10) << "a mate alone in the view with his name over him";
+    EXPECT_GE(both, 5) << "both mates with their names";
+}
+
+}  // namespace
+
+namespace {
+
+// The HUD's inventory icon (the grenades' red square in its dark frame over
+// the ammunition): shown when the icon is redder than its frame and the
+// frame darker than the view beside it.
+bool InventoryIconShown(const Shot& s) {
+    if (s.width != 512 || s.height != 448) return false;
+    const auto channels = [&](int x, int y) {
+        const std::uint32_t c = s.Pixel(x, y);
+        return std::array<int, 3>{static_cast<int>(c & 0xFF), static_cast<int>(c >> 8 & 0xFF), static_cast<int>(c >> 16 & 0xFF)};
+    };
+    const auto icon = channels(430, 348), frame = channels(415, 342), beside = channels(395, 348);
+    return icon[0] - frame[0] > 20 && beside[0] + beside[1] + beside[2] - frame[0] - frame[1] - frame[2] > 60;
+}
+
+// Level 38 from a fresh record: the player starts with nothing, and its
+// pickup trigger makes a box of grenades through the spawn pools (the
+// level's pool trigger is their manager) on the floor ahead of him. The
+// pickup pad script walks him over it: he takes it, and from then on the
+// HUD shows the inventory's icon, which no frame showed before.
+TEST_F(SpCampaignRunTest, TheSecondLevelsGrenadesTakenOnTheWalkShowTheInventoryIcon) {
+    disc.Write("pad38.txt", SpPickupPadScript());
+    const CommandResult r = PlayLevel(38, 700);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::size_t made = r.out.find(": prints 41\n"), taken = r.out.find("player 0: takes pickup 88 x2\n");
+    ASSERT_NE(made, std::string::npos) << "the pickup trigger made its grenades\n" << r.out;
+    ASSERT_NE(taken, std::string::npos) << r.out;
+    EXPECT_LT(made, taken);
+    EXPECT_EQ(r.out.find("memory card:"), std::string::npos) << "no cross: the level goes on\n" << r.out;
+
+    std::vector<bool> shown;
+    std::vector<bool> playing;
+    for (const std::string& path : Shots(disc.HostPath("shots"))) {
+        const Shot s = ReadShot(path);
+        shown.push_back(InventoryIconShown(s));
+        playing.push_back(SkyMean(s) > 300.0);
+    }
+    ASSERT_GT(shown.size(), 650u);
+    const std::size_t first = std::find(shown.begin(), shown.end(), true) - shown.begin();
+    ASSERT_LT(first, shown.size()) << "no inventory icon";
+    const std::size_t last = std::find(playing.rbegin(), playing.rend(), true).base() - playing.begin();
+    int before = 0;
+    for (std::size_t i = 0; i < first; ++i) before += playing[i];
+    EXPECT_GT(before, 50) << "frames of play before the take without the icon";
+    ASSERT_LT(first + 100, last);
+    for (std::size_t i = first + 100; i < last; ++i) EXPECT_TRUE(shown[i]) << "shot " << i;
+}
+
+}  // namespace
+
+namespace {
+
+// What the script that printed `mark` printed after it, as numbers.
+std::vector<double> PrintedAfter(const std::string& out, int mark) {
+    std::vector<double> values;
+    const std::string tail = ": prints " + std::to_string(mark) + "\n";
+    const std::size_t at = out.find(tail);
+    if (at == std::string::npos) return values;
+    const std::size_t begin = out.rfind('\n', at) + 1;
+    const std::string prefix = out.substr(begin, at - begin) + ": prints ";
+    for (std::size_t p = out.find(prefix, at + tail.size()); p != std::string::npos; p = out.find(prefix, p + 1))
+        if (p == 0 || out[p - 1] == '\n') values.push_back(std::atof(out.c_str() + p + prefix.size()));
+    return values;
+}
+
+// Level 38's scene walkers play the level's scene-map walk as they appear:
+// both walk on from where they stand; the one whose scene plays at the
+// named point 60 to its side is aligned to that point, and two seconds on
+// it walks on the point's line, 60 to the side of where it appeared.
+TEST_F(SpCampaignRunTest, TheSecondLevelsSceneAtANamedPointWalksOnThePointsLine) {
+    disc.Write("pad38.txt", "0 0 -\n");
+    const CommandResult r = PlayLevel(38, 600);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<double> unplaced = PrintedAfter(r.out, kSpSceneWalkerPrint);
+    const std::vector<double> placed = PrintedAfter(r.out, kSpSceneWalkerPrint + 1);
+    ASSERT_EQ(unplaced.size(), 2u) << r.out;
+    ASSERT_EQ(placed.size(), 2u) << r.out;
+    EXPECT_GT(unplaced[0], 100.0) << "the walk without a place";
+
+    // From its distances to where it appeared and to the point: how far it
+    // stands toward the point's line, and along its walk.
+    const auto& from = kSpSceneWalkers[1].at;
+    const double gap = std::hypot(kSpScenePointAt[0] - from[0], kSpScenePointAt[2] - from[2]);
+    ASSERT_GT(gap, 50.0);
+    const double toward = (placed[0] * placed[0] - placed[1] * placed[1] + gap * gap) / (2.0 * gap);
+    EXPECT_NEAR(toward, gap, 10.0) << "on the named point's line";
+    EXPECT_GT(std::sqrt(std::max(0.0, placed[0] * placed[0] - toward * toward)), 100.0) << "and walked along it";
 }
 
 }  // namespace

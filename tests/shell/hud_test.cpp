@@ -1223,7 +1223,7 @@ TEST_F(HudMatchTest, TagsFollowTheViewedPlayersZoom) {
         offset[k] = hud->Element(106).x - 256.0f;
         EXPECT_EQ(RwCameraGetViewWindow(cam.camera)->x, window.x) << "the camera keeps its own window";
     }
-    EXPECT_NEAR(offset[0], -64.0f, 2.0f);
+    EXPECT_NEAR(offset[0], 64.0f, 2.0f) << "standing at -x: on the screen's right, where he is drawn";
     EXPECT_NEAR(offset[1], 2.0f * offset[0], 2.0f);
     LevelGlobalClearIf(&viewer, 0);
     for (auto& s : standing) EntityHandleTableSlotFree(s->GetHandle());

@@ -13,6 +13,7 @@
 #include "platform/rw/rp_clump.h"
 #include "platform/rw/rp_hanim.h"
 #include "platform/rw/rw_frame.h"
+#include "platform/rw/rw_software_renderer.h"
 #include "world/entity/entity_handle.h"
 #include "world/entity/level_globals.h"
 
@@ -111,6 +112,19 @@ TEST_F(CampaignTagsTest, TwoSquadMatesAheadCarryTheirNamesOverTheirHeads) {
     EXPECT_STREQ(Tag(1).text, "Dawson");
     EXPECT_GT(std::fabs(Tag(0).x - 256.0f), 20.0f);
     EXPECT_NEAR(Tag(0).x + Tag(1).x, 512.0f, 1.0f) << "mirrored about the middle";
+    // Each stands where the renderer draws the point over its mate: a mate
+    // on the view's left gets his label on the left.
+    const auto drawnAt = [&](RwV3d p) {
+        RwSoftwareVertex v{};
+        EXPECT_TRUE(RwSoftwareProject(rig.cam.camera, &p, &v));
+        return v;
+    };
+    const RwSoftwareVertex overBaker = drawnAt({-100.0f, rig.settings.render12, 400.0f});
+    const RwSoftwareVertex overDawson = drawnAt({100.0f, 80.0f + rig.settings.render12, 400.0f});
+    EXPECT_NEAR(Tag(0).x, overBaker.x, 1.0f);
+    EXPECT_NEAR(Tag(0).y, overBaker.y, 1.0f);
+    EXPECT_NEAR(Tag(1).x, overDawson.x, 1.0f);
+    EXPECT_NEAR(Tag(1).y, overDawson.y, 1.0f);
     EXPECT_LT(Tag(0).y, 224.0f) << "raised by the tags' height over the eye's level";
     EXPECT_LT(Tag(1).y, Tag(0).y - 20.0f) << "over the head node, not where the body stands";
     for (int i = 2; i < 10; ++i) EXPECT_FALSE(Shown(i)) << i;

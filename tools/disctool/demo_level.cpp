@@ -600,7 +600,7 @@ Bytes GodDataDff(const DemoLevelOptions& options) {
     AddDemoSurfaceMaterials(w);
     // Asked for by the map name.
     DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+HitDeathData+Filename"), {}));
-    DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+SceneData+Filename"), {}));
+    DatabaseRecord(w, GodRecordTree(GodKey("ZEB_MapData+SceneData+Filename"), options.sceneMap));
     // The name of the performer's animation pack.
     DatabaseRecord(w, GodRecords::String(GodKey(kDemoPerformerPackKey), kDemoPerformerPack));
     AddDemoWeaponRecords(w);

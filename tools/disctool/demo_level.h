@@ -49,6 +49,8 @@ struct DemoLevelOptions {
     // Lines appended at the end of the level's script image: natives and
     // messages of the campaign's levels that the match's image leaves out.
     std::string imageLines{};
+    // The level's scene map record (empty: none).
+    std::vector<std::uint8_t> sceneMap{};
 };
 
 // The level script image's native and message lines of the quit, after the

@@ -106,7 +106,7 @@ void AddDemoPickupRecords(CommandStreamWriter& w, bool matchRifle) {
     DatabaseRecord(w, GodRecords::Text(GodKey(kDemoGrenadePickupTextKey), {{11, kDemoGrenadePickupText}}));
 }
 
-void AddDemoPickupObjects(CommandStreamWriter& w, bool matchRifle) {
+void AddDemoPickupObjects(CommandStreamWriter& w, bool matchRifle, const float* at) {
     w.Preallocate({{"CPickupSelector", 1}, {"CPickupBehavior", 1}, {"PickupTrigger", 1}});
     Bytes assets;
     const std::uint32_t count = matchRifle ? 4 : 3;
@@ -129,6 +129,6 @@ void AddDemoPickupObjects(CommandStreamWriter& w, bool matchRifle) {
         .OwnU32(4, 1)
         .TriggerId(13, Id(kPickupTriggerClassKey))
         .Volume(0, 10.0f, 0.0f, 0.0f)
-        .At(kDemoGrenadePickupAt[0], kDemoGrenadePickupAt[1], kDemoGrenadePickupAt[2]);
+        .At(at[0], at[1], at[2]);
     w.CreateInstance(false, trigger.Bytes());
 }

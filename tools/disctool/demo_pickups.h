@@ -29,5 +29,6 @@ std::string DemoPickupImageLines();
 // With matchRifle also the pickup of the match's rifle (type 2), which a
 // dead player of the match drops.
 void AddDemoPickupRecords(CommandStreamWriter& w, bool matchRifle = false);
-// The selector, the behaviour and the trigger (instance ids 0xA0 to 0xA2).
-void AddDemoPickupObjects(CommandStreamWriter& w, bool matchRifle = false);
+// The selector, the behaviour and the trigger (instance ids 0xA0 to 0xA2),
+// the grenades lying at `at`.
+void AddDemoPickupObjects(CommandStreamWriter& w, bool matchRifle = false, const float* at = kDemoGrenadePickupAt);

@@ -17,6 +17,7 @@
 //   disctool sp-pad death FILE            writes level 38's pad script at difficulty 2: a death, the restart, the end
 //   disctool sp-pad squad DIR             writes level 37's pad scripts that walk to the mounted gun (DIR/sp-pad-gun.txt)
 //                                         and turn to the squad (DIR/sp-pad-squad.txt)
+//   disctool sp-pad pickup FILE           writes level 38's pad script that walks over its grenades
 //   disctool match-scripts TYPE N DIR     writes the pad and menu scripts of a networked match of game
 //                                         type TYPE (1, 4 or 8) on N consoles (2 or 3) into DIR; TYPE
 //                                         kick: the deathmatch in which a vote kicks the last joiner
@@ -50,7 +51,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] [--net-avatars] DIR | "
                  "disctool pad FILE | disctool save-pad FILE | disctool pause-pad FILE | disctool sp DIR | "
-                 "disctool sp-pad 37|38|lean|damaged|death|squad FILE | disctool match-scripts 1|4|8|kick 2|3 DIR | "
+                 "disctool sp-pad 37|38|lean|damaged|death|squad|pickup FILE | disctool match-scripts 1|4|8|kick 2|3 DIR | "
                  "disctool front-pad host|join|instant|tour|down|leave|netconfig FILE\n");
     std::fprintf(stderr, "       disctool demo --net-avatars --match-points DIR | disctool match-players 2..16 1|2|4|8 DIR\n");
     return 2;
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[2], "damaged") == 0) return WriteSpDamagedSavePadScript(argv[3]) ? 0 : 1;
         if (std::strcmp(argv[2], "death") == 0) return WriteSpDeathPadScript(argv[3]) ? 0 : 1;
         if (std::strcmp(argv[2], "squad") == 0) return WriteSpGunAndSquadPadScripts(argv[3]) ? 0 : 1;
+        if (std::strcmp(argv[2], "pickup") == 0) return WriteSpPickupPadScript(argv[3]) ? 0 : 1;
         int level = 0;
         if (!ParseFrames(argv[2], level)) return Usage();
         return WriteSpPadScript(level, argv[3]) ? 0 : 1;

@@ -88,3 +88,20 @@ bool WriteSpGunAndSquadPadScripts(const std::string& dir) {
     return WriteSpPadText(SpGunPadScript(), dir + "/sp-pad-gun.txt", "the mounted gun's pad script") &&
            WriteSpPadText(SpSquadPadScript(), dir + "/sp-pad-squad.txt", "the squad's pad script");
 }
+
+std::string SpPickupPadScript() {
+    PadScriptWriter pad;
+    pad.Comment("level 38: once the grenades lie ahead and the end-of-level trigger is on, a walk ahead until the");
+    pad.Comment("player takes them; no cross");
+    pad.State(0, 0, "-");
+    pad.After(": prints 41");
+    pad.After("end-of-level trigger: \"");
+    pad.Later(30, 0, "-", 128, 0);
+    pad.After("player 0: takes pickup");
+    pad.Later(1, 0, "-");
+    return pad.Text();
+}
+
+bool WriteSpPickupPadScript(const std::string& path) {
+    return WriteSpPadText(SpPickupPadScript(), path, "the pickup's pad script");
+}

@@ -34,3 +34,9 @@ std::string SpGunPadScript();
 std::string SpSquadPadScript();
 // Writes both to DIR/sp-pad-gun.txt and DIR/sp-pad-squad.txt.
 bool WriteSpGunAndSquadPadScripts(const std::string& dir);
+
+// Level 38's grenades: once its pickup trigger has made them (the trigger's
+// script prints 41) and the end-of-level trigger is on, the player walks
+// ahead until he takes them and stands there.
+std::string SpPickupPadScript();
+bool WriteSpPickupPadScript(const std::string& path);

@@ -15,6 +15,8 @@
 #include "disctool/demo_vehicles.h"
 #include "disctool/demo_weapons.h"
 #include "disctool/sp_campaign_pads.h"
+#include "disctool/sp_pickups.h"
+#include "disctool/sp_scenes.h"
 #include "godwriter/god_records.h"
 #include "pad_script/pad_script_writer.h"
 
@@ -77,9 +79,10 @@ std::string SpExtraImageLines() {
     }
     std::string lines;
     for (const char* name : {"SetObjectiveFlags", "SetObjectiveCounter", "ModifyObjectiveCounter", "SetObjectiveTarget",
-                             "SetCompleteMessage"})
+                             "SetCompleteMessage", "PlayCurrentScene", "PlayCurrentSceneAtNamedPoint", "GetDistanceFromPoint",
+                             "PrintFloat", "StopCurrentPerformance"})
         lines += "native " + std::string(name) + " index=" + std::to_string(natives++) + "\n";
-    for (const char* name : {"CountDue", "CompleteDue", "CratesCounted"})
+    for (const char* name : {"CountDue", "CompleteDue", "CratesCounted", "SceneDue"})
         lines += "message " + std::string(name) + " index=" + std::to_string(messages++) + "\n";
     return lines;
 }
@@ -125,6 +128,9 @@ void SpLevelRecords(CommandStreamWriter& w, int index) {
     DatabaseRecord(w, GodRecordTree(GodKey(kSoldierClassKey), AssembleDemoScriptWithNames(SoldierClass(), image)));
     if (index == 0)
         DatabaseRecord(w, GodRecordTree(GodKey(kMateClassKey), AssembleDemoScriptWithNames(kMateClass, image)));
+    else
+        AddSpPickupRecords(w, image);
+    if (index == 1) AddSpSceneRecords(w, image);
     DatabaseRecord(w, WeaponWithModel(kSpGuardRifleDataKey, "Sp+Weapons+GuardRifle+Model", 4.0f, true));
     // A text buffer's record: its string, the file's name, beside it.
     const GodID name = GodKey(std::string(kOutroKey) + "+Name");
@@ -177,7 +183,7 @@ void SpLevelObjects(CommandStreamWriter& w, int index) {
     w.Preallocate({{"CNPCWeaponBehavior", 1}});
     w.CreateInstance(false, DemoNPCRifleObject({0xA4, 0, 0, 1}, kSpGuardRifle, kSpGuardRifleDataKey, 1).Bytes());
     // The guard first: the mates come in after him.
-    w.Preallocate({{"SoldierTrigger", index == 0 ? 3u : 1u}});
+    w.Preallocate({{"SoldierTrigger", 3}});
     LevelObjectWriter guard = SpSoldierTrigger({0xA3, 0, 0, 1}, kSpSoldierName, kDemoOfficerKey, kSoldierClassKey);
     // An officer's figure: the other side.
     guard.OwnId(38, Id(kSpGuardRifleDataKey))
@@ -193,6 +199,18 @@ void SpLevelObjects(CommandStreamWriter& w, int index) {
                                         .Bytes());
         AddDemoVehicleObjectsAt(w, kSpTruckAt, kSpTruckYaw);
         AddDemoMountedObjectsAt(w, kSpGunAt);
+    } else {
+        // The scene walkers: the walking figure.
+        for (int i = 0; i < 2; ++i) {
+            const SpSceneWalker& walker = kSpSceneWalkers[i];
+            w.CreateInstance(false, SpSoldierTrigger({0xABu + static_cast<std::uint32_t>(i), 0, 0, 1}, walker.name,
+                                                     kDemoWalkingFigureKey, walker.classKey)
+                                        .OwnId(25, Id(kSpSceneValueKey))
+                                        .Placement(SpSceneWalkerPlacement(walker))
+                                        .Bytes());
+        }
+        AddSpScenePoint(w);
+        AddSpPickupObjects(w);
     }
     // The triples, beside the HUD's shell object.
     w.Preallocate({{"CShellBehaviorClass", 1}, {"CShellLevelBehaviorClass", 1}});
@@ -215,7 +233,11 @@ void SpLevelObjects(CommandStreamWriter& w, int index) {
         // The medical kits' icon beside the health bar and their count by it
         // (texts: screen fractions from the bottom).
         .OwnVec3(10, 0.04f, 0.80f, 0.0f)
-        .OwnVec3(11, 0.06f, 0.035f, 0.0f);
+        .OwnVec3(11, 0.06f, 0.035f, 0.0f)
+        // The inventory item's icon in its frame over the ammunition, its
+        // count beside it.
+        .OwnVec3(40, 0.84f, 0.68f, 0.0f)
+        .OwnVec3(44, 0.93f, 0.16f, 0.0f);
     w.CreateInstance(false, shell.Bytes());
     // 37 plays the outro in movie slot B as it ends; 38 the credits.
     LevelObjectWriter level("CShellLevelBehaviorClass", {0x91, 0, 0, 2});
@@ -259,6 +281,7 @@ bool WriteSinglePlayerLevels(const std::string& root, std::string& error) {
                 options.objects = [index](CommandStreamWriter& w) { SpLevelObjects(w, index); };
                 options.records = [index](CommandStreamWriter& w) { SpLevelRecords(w, index); };
                 options.imageLines = SpExtraImageLines();
+                if (index == 1) options.sceneMap = SpSceneMap();
                 const std::string folder = std::string("LEVELS/") + kSpLevelFolders[index] + "/";
                 for (DemoLevelFile& f : BuildDemoLevel(options)) {
                     // The level's own files in its folder; the shared ones (banks,
