@@ -7,6 +7,15 @@ void cLossyShim::configure(const sLossySettings& settings) {
     m_state = settings.seed ? settings.seed : 1;
     m_heldCount = 0;
     m_counters = Counters{};
+    if (settings.delayMs > 0 || settings.jitterMs > 0)
+        m_line.open();
+    else
+        m_line.close();
+}
+
+void cLossyShim::discard() {
+    m_heldCount = 0;
+    m_line.clear();
 }
 
 std::uint32_t cLossyShim::next() {
@@ -47,7 +56,27 @@ void cLossyShim::emit(cUdpSocket& socket, const sUdpAddress& to, const std::uint
     socket.sendTo(to, m_scratch, n);
 }
 
-void cLossyShim::send(cUdpSocket& socket, const sUdpAddress& to, const std::uint8_t* bytes, std::uint32_t length) {
+std::int32_t cLossyShim::linkDelay() {
+    const int jitter = m_settings.jitterMs;
+    const int offset = jitter > 0 ? static_cast<int>(next() % static_cast<std::uint32_t>(2 * jitter + 1)) - jitter : 0;
+    const int delay = m_settings.delayMs + offset;
+    return delay > 0 ? delay : 0;
+}
+
+void cLossyShim::pass(cUdpSocket& socket, const sUdpAddress& to, const std::uint8_t* bytes, std::uint32_t length,
+                      std::int32_t now) {
+    if (!m_line.isOpen()) {
+        emit(socket, to, bytes, length);
+        return;
+    }
+    if (m_line.push(now + linkDelay(), to, bytes, length))
+        ++m_counters.delayed;
+    else
+        ++m_counters.overflowed;
+}
+
+void cLossyShim::send(cUdpSocket& socket, const sUdpAddress& to, const std::uint8_t* bytes, std::uint32_t length,
+                      std::int32_t now) {
     ++m_counters.sent;
     if ((m_settings.blockedPort && to.port == m_settings.blockedPort) || chance(m_settings.dropPercent)) {
         ++m_counters.dropped;
@@ -65,20 +94,37 @@ void cLossyShim::send(cUdpSocket& socket, const sUdpAddress& to, const std::uint
             ++m_counters.reordered;
             continue;
         }
-        emit(socket, to, bytes, length);
+        pass(socket, to, bytes, length, now);
     }
 }
 
-void cLossyShim::flush(cUdpSocket& socket) {
+void cLossyShim::flush(cUdpSocket& socket, std::int32_t now) {
     int kept = 0;
     for (int i = 0; i < m_heldCount; ++i) {
         Held& h = m_held[i];
         if (++h.age >= 2) {
-            emit(socket, h.to, h.bytes, h.length);
+            pass(socket, h.to, h.bytes, h.length, now);
         } else {
             if (kept != i) m_held[kept] = h;
             ++kept;
         }
     }
     m_heldCount = kept;
+    release(socket, false, now);
+}
+
+void cLossyShim::drain(cUdpSocket& socket) {
+    for (int i = 0; i < m_heldCount; ++i) emit(socket, m_held[i].to, m_held[i].bytes, m_held[i].length);
+    m_heldCount = 0;
+    release(socket, true, 0);
+}
+
+void cLossyShim::release(cUdpSocket& socket, bool all, std::int32_t now) {
+    auto out = [&](const sUdpAddress& to, const std::uint8_t* bytes, std::uint32_t length) {
+        emit(socket, to, bytes, length);
+    };
+    if (all)
+        m_line.popAll(out);
+    else
+        m_line.popDue(now, out);
 }
