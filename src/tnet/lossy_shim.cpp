@@ -13,6 +13,12 @@ void cLossyShim::configure(const sLossySettings& settings) {
         m_line.close();
 }
 
+bool cLossyShim::spoils() const {
+    const sLossySettings& s = m_settings;
+    return s.dropPercent > 0 || s.reorderPercent > 0 || s.duplicatePercent > 0 || s.corruptPercent > 0 ||
+           s.blockedPort != 0 || s.delayMs > 0 || s.jitterMs > 0;
+}
+
 void cLossyShim::discard() {
     m_heldCount = 0;
     m_line.clear();

@@ -41,6 +41,8 @@ public:
 
     void configure(const sLossySettings& settings);
     const sLossySettings& settings() const { return m_settings; }
+    // Whether it spoils anything at all.
+    bool spoils() const;
     // now: the sender's clock (ms), from which the delay counts.
     void send(cUdpSocket& socket, const sUdpAddress& to, const std::uint8_t* bytes, std::uint32_t length,
               std::int32_t now);

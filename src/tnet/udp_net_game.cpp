@@ -1,5 +1,6 @@
 #include "tnet/udp_net_game.h"
 
+#include "core/host_log.h"
 #include "tnet/net_game_session_management.h"
 #include "tnet/net_secret.h"
 #include "tnet/net_time.h"
@@ -63,6 +64,11 @@ void cUdpNetGame::closeTransport() {
         m_connections[i] = Connection{};
     }
     m_shim.drain(m_socket);
+    if (m_socket.isOpen() && m_shim.spoils()) {
+        const cLossyShim::Counters& c = m_shim.counters();
+        HostLog("net: the lossy link: %u sent, %u dropped, %u held back, %u delayed, %u lost to a full queue\n", c.sent,
+                c.dropped, c.reordered, c.delayed, c.overflowed);
+    }
     m_connectedMask = 0;
     m_socket.close();
 }

@@ -240,7 +240,7 @@ Parsed ParseWindowOption(const std::string& a, OptionReader& r, HostOptions& out
     } kFlags[] = {
         {"--help", &HostOptions::help},   {"--window", &HostOptions::window}, {"--fullscreen", &HostOptions::fullscreen},
         {"--audio", &HostOptions::audio}, {"--verbose", &HostOptions::verbose},
-        {"--frame-cpu", &HostOptions::frameCpu},
+        {"--frame-cpu", &HostOptions::frameCpu}, {"--quit-after-pad", &HostOptions::quitAfterPad},
     };
     for (const auto& option : kFlags) {
         if (a != option.name) continue;
@@ -322,6 +322,8 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "  --card DIR         folder for the memory cards: DIR/portP-slotS/ is a card (default: card)\n"
          "  --frames N         quit the running game after N frames, as a player's quit would\n"
          "  --pad FILE         replay scripted controller input from FILE\n"
+         "  --quit-after-pad   quit the running game once the --pad script has played its last line,\n"
+         "                     as a player's quit would (--frames may end it sooner)\n"
          "  --clock real|virtual  real time, or exactly 1/60 s per frame (default: virtual)\n"
          "  --seed N           seed of the random sources (default: 1)\n"
          "  --shots DIR        write every presented frame as a PNG file into DIR\n"

@@ -10,6 +10,7 @@ struct HostOptions {
     std::string card = "card";
     bool cardGiven = false;
     long frames = -1;  // -1: no limit
+    bool quitAfterPad = false;  // --quit-after-pad: quit once the pad script has played its last line
     std::string pad;
     bool realClock = false;
     bool clockGiven = false;
