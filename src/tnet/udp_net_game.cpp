@@ -1,6 +1,5 @@
 #include "tnet/udp_net_game.h"
 
-#include "core/host_log.h"
 #include "tnet/net_game_session_management.h"
 #include "tnet/net_secret.h"
 #include "tnet/net_time.h"
@@ -15,7 +14,6 @@ namespace {
 
 // File scope: a host option, set before any network game exists.
 std::uint16_t g_hostPort = kDefaultNetHostPort;
-sLossySettings g_linkSpoiling;
 
 constexpr int kNotConnected = -1;
 
@@ -34,9 +32,8 @@ std::uint32_t TokenPeriod(std::int32_t now) {
 
 void SetNetHostPort(std::uint16_t port) { g_hostPort = port; }
 std::uint16_t NetHostPort() { return g_hostPort; }
-void SetNetLinkSpoiling(const sLossySettings& settings) { g_linkSpoiling = settings; }
 
-cUdpNetGame::cUdpNetGame() { m_shim.configure(g_linkSpoiling); }
+cUdpNetGame::cUdpNetGame() { m_shim.configure(NetLinkSpoiling()); }
 
 cUdpNetGame::~cUdpNetGame() { closeTransport(); }
 
@@ -64,11 +61,7 @@ void cUdpNetGame::closeTransport() {
         m_connections[i] = Connection{};
     }
     m_shim.drain(m_socket);
-    if (m_socket.isOpen() && m_shim.spoils()) {
-        const cLossyShim::Counters& c = m_shim.counters();
-        HostLog("net: the lossy link: %u sent, %u dropped, %u held back, %u delayed, %u lost to a full queue\n", c.sent,
-                c.dropped, c.reordered, c.delayed, c.overflowed);
-    }
+    if (m_socket.isOpen() && m_shim.spoils()) m_shim.logCounters();
     m_connectedMask = 0;
     m_socket.close();
 }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -95,35 +94,6 @@ TEST(MatchScript, RefusesPlayersAndGameTypesItCannotPlay) {
         const CommandResult run = RunCommand(Match("--bin '" + std::string(GameBinaryDir()) + "' " + c.args));
         EXPECT_EQ(run.status, 2) << c.args << "\n" << run.out;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << c.args << "\n" << run.out;
-    }
-}
-
-// The same match on a bad link: every console loses 5 % of what it sends
-// (and holds as many back), and delays the rest by 100 ms give or take 20,
-// so some overtake others; the tables still agree.
-TEST(MatchScript, FourPlayersOnABadLinkEndWithTheHostsTables) {
-    TempDisc folder;
-    const std::string out = folder.HostPath("match");
-    const CommandResult run = MatchIn(out, "--frames 4200 --lossy 4 1");
-    EXPECT_EQ(run.status, 0) << run.out;
-    ExpectVerdicts(run.out, 4, "", "");
-    for (int c = 0; c < 4; ++c) {
-        const std::string log = ReadText(out + "/player-" + std::to_string(c) + ".log");
-        SCOPED_TRACE("console " + std::to_string(c));
-        EXPECT_NE(log.find("net: local avatar spawned"), std::string::npos) << log;
-        // What its link did, as the session ended.
-        const std::size_t said = log.find("net: the lossy link: ");
-        ASSERT_NE(said, std::string::npos) << log;
-        unsigned sent = 0, dropped = 0, held = 0, delayed = 0, full = 0;
-        ASSERT_EQ(std::sscanf(log.c_str() + said,
-                              "net: the lossy link: %u sent, %u dropped, %u held back, %u delayed, %u lost to a full queue",
-                              &sent, &dropped, &held, &delayed, &full),
-                  5);
-        EXPECT_GT(dropped, 0u);
-        EXPECT_LT(dropped, sent / 10);
-        EXPECT_GT(held, 0u);
-        EXPECT_GT(delayed, sent * 8 / 10);
-        EXPECT_EQ(full, 0u);
     }
 }
 

@@ -1,12 +1,16 @@
 // The lossy shim's slow link: delay, jitter and the overtaking the jitter
 // makes, between two loopback sockets on a clock the test moves.
 
-#include "tnet/lossy_shim.h"
+#include "platform/kernel/clock_source.h"
+#include "platform/matchmaking/gt2.h"
+#include "platform/matchmaking/mm_kit.h"
+#include "platform/netstack/lossy_shim.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -196,4 +200,72 @@ TEST(LossyShimSlowLink, AFullLinkLosesTheRestAndClosingSendsWhatWaitsAtOnce) {
     link.drain(200);
     ASSERT_EQ(link.got().size(), 20u);
     EXPECT_EQ(link.shim().delaying() + link.shim().holding(), 0);
+}
+
+// The match's transport, the matchmaking kit's sockets, sends through the
+// link the host options set: made with the socket, off by default.
+TEST(LossyShimSlowLink, TheMatchKitsSocketsSendThroughTheLinkSetForThem) {
+    const struct Case {
+        const char* what;
+        int drop, delay;
+        bool allAtOnce, someLost;
+    } kCases[] = {
+        {"no spoiling", 0, 0, true, false},
+        {"half dropped", 50, 0, false, true},
+        {"100 ms late", 0, 100, false, false},
+    };
+    struct Memory {
+        Memory() { MmSetMemoryHooks([](std::size_t bytes) { return std::malloc(bytes); }, [](void* b) { std::free(b); }); }
+        ~Memory() { MmSetMemoryHooks(nullptr, nullptr); }
+    } memory;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        sLossySettings s;
+        s.seed = 3;
+        s.dropPercent = c.drop;
+        s.delayMs = c.delay;
+        SetNetLinkSpoiling(s);
+        GT2Socket socket = nullptr;
+        const GT2Result made = gt2CreateSocket(&socket, "127.0.0.1:0", 0, 0, nullptr);
+        SetNetLinkSpoiling({});
+        ASSERT_EQ(made, GT2Success);
+        cUdpSocket to;
+        ASSERT_TRUE(to.open(LoopbackAny()));
+        constexpr int kCount = 20;
+        for (std::uint8_t i = 0; i < kCount; ++i) ASSERT_TRUE(gt2SendRaw(socket, to.local(), &i, 1));
+        // What arrives within a second; loopback delivers at once.
+        auto take = [&] {
+            int got = 0;
+            std::uint8_t byte;
+            sUdpAddress from;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.allAtOnce ? 1000 : 100);
+            while (std::chrono::steady_clock::now() < until) {
+                if (to.receiveFrom(from, &byte, 1) != 1) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                } else if (++got == kCount) {
+                    break;
+                }
+            }
+            return got;
+        };
+        const int atOnce = take();
+        // The socket's think sends what is due; its clock is the game's.
+        for (int step = 0; step < 12; ++step) {
+            ClockSourceAdvance(kBusClockHz / 100);
+            gt2Think(socket);
+        }
+        const int later = take();
+        gt2CloseSocket(socket);
+        if (c.allAtOnce) {
+            EXPECT_EQ(atOnce, kCount);
+        }
+        if (c.delay > 0) {
+            EXPECT_EQ(atOnce, 0) << "none before its time";
+            EXPECT_EQ(later, kCount);
+        }
+        if (c.someLost) {
+            EXPECT_GT(atOnce, 0);
+            EXPECT_LT(atOnce, kCount);
+        }
+    }
 }

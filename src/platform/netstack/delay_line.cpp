@@ -1,4 +1,4 @@
-#include "tnet/delay_line.h"
+#include "platform/netstack/delay_line.h"
 
 #include <cstring>
 

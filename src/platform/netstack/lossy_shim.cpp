@@ -1,6 +1,18 @@
-#include "tnet/lossy_shim.h"
+#include "platform/netstack/lossy_shim.h"
+
+#include "platform/netstack/stack_log.h"
 
 #include <cstring>
+
+namespace {
+
+// File scope: a host option, set before any transport exists.
+sLossySettings g_linkSpoiling;
+
+}  // namespace
+
+void SetNetLinkSpoiling(const sLossySettings& settings) { g_linkSpoiling = settings; }
+const sLossySettings& NetLinkSpoiling() { return g_linkSpoiling; }
 
 void cLossyShim::configure(const sLossySettings& settings) {
     m_settings = settings;
@@ -17,6 +29,12 @@ bool cLossyShim::spoils() const {
     const sLossySettings& s = m_settings;
     return s.dropPercent > 0 || s.reorderPercent > 0 || s.duplicatePercent > 0 || s.corruptPercent > 0 ||
            s.blockedPort != 0 || s.delayMs > 0 || s.jitterMs > 0;
+}
+
+void cLossyShim::logCounters() const {
+    const Counters& c = m_counters;
+    StackLog("the lossy link: %u sent, %u dropped, %u held back, %u delayed, %u lost to a full queue", c.sent,
+             c.dropped, c.reordered, c.delayed, c.overflowed);
 }
 
 void cLossyShim::discard() {

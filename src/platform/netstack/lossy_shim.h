@@ -6,8 +6,8 @@
 // each datagram by its delay give or take a random jitter, so that where
 // the jitter is more than the gap between two, the later may arrive first.
 
-#include "tnet/delay_line.h"
-#include "tnet/udp_socket.h"
+#include "platform/netstack/delay_line.h"
+#include "platform/netstack/udp_socket.h"
 
 #include <cstdint>
 
@@ -24,6 +24,11 @@ struct sLossySettings {
     int delayMs = 0;
     int jitterMs = 0;
 };
+
+// How the game's transports made from now on spoil what they send (the host
+// options --net-loss, --net-delay, --net-jitter); the default spoils nothing.
+void SetNetLinkSpoiling(const sLossySettings& settings);
+const sLossySettings& NetLinkSpoiling();
 
 class cLossyShim {
 public:
@@ -43,6 +48,8 @@ public:
     const sLossySettings& settings() const { return m_settings; }
     // Whether it spoils anything at all.
     bool spoils() const;
+    // One line in the stack's log: what it has done so far.
+    void logCounters() const;
     // now: the sender's clock (ms), from which the delay counts.
     void send(cUdpSocket& socket, const sUdpAddress& to, const std::uint8_t* bytes, std::uint32_t length,
               std::int32_t now);
