@@ -14,7 +14,6 @@ namespace {
 
 // File scope: a host option, set before any network game exists.
 std::uint16_t g_hostPort = kDefaultNetHostPort;
-sLossySettings g_linkSpoiling;
 
 constexpr int kNotConnected = -1;
 
@@ -33,9 +32,8 @@ std::uint32_t TokenPeriod(std::int32_t now) {
 
 void SetNetHostPort(std::uint16_t port) { g_hostPort = port; }
 std::uint16_t NetHostPort() { return g_hostPort; }
-void SetNetLinkSpoiling(const sLossySettings& settings) { g_linkSpoiling = settings; }
 
-cUdpNetGame::cUdpNetGame() { m_shim.configure(g_linkSpoiling); }
+cUdpNetGame::cUdpNetGame() { m_shim.configure(NetLinkSpoiling()); }
 
 cUdpNetGame::~cUdpNetGame() { closeTransport(); }
 
@@ -62,8 +60,8 @@ void cUdpNetGame::closeTransport() {
         }
         m_connections[i] = Connection{};
     }
-    m_shim.flush(m_socket);
-    m_shim.flush(m_socket);
+    m_shim.drain(m_socket);
+    if (m_socket.isOpen() && m_shim.spoils()) m_shim.logCounters();
     m_connectedMask = 0;
     m_socket.close();
 }
@@ -99,7 +97,7 @@ int cUdpNetGame::update(std::int32_t now) {
     pollNetworkLink(false);
     pump();
     if (m_state == eNetStateIdle) {
-        m_shim.flush(m_socket);
+        m_shim.flush(m_socket, m_clock);
         return m_error;
     }
     cNetGame::update(now);
@@ -108,7 +106,7 @@ int cUdpNetGame::update(std::int32_t now) {
     else if (m_state == eNetStateJoinRequested)
         startConnecting(now);
     if (!m_error) runConnections(now);
-    m_shim.flush(m_socket);
+    m_shim.flush(m_socket, m_clock);
     return m_error;
 }
 
@@ -446,7 +444,7 @@ void cUdpNetGame::receiveBye(int at, const sUdpSetup& m) {
 void cUdpNetGame::sendSetup(const sUdpAddress& to, const sUdpSetup& message) {
     std::uint8_t bytes[kUdpSetupMaxBytes];
     std::uint32_t length = WriteUdpSetup(message, bytes);
-    if (length) m_shim.send(m_socket, to, bytes, length);
+    if (length) m_shim.send(m_socket, to, bytes, length, m_clock);
 }
 
 void cUdpNetGame::drop(int player) {
@@ -479,7 +477,7 @@ void cUdpNetGame::sendPacket(int player, const std::uint8_t* bytes, std::uint32_
     std::uint8_t datagram[kMaxDatagramBytes];
     std::memcpy(datagram, bytes, length);
     PutUdpPacketTag(UdpPacketTag(c.secret, c.initiated, bytes, length), datagram + length);
-    m_shim.send(m_socket, c.address, datagram, length + kUdpPacketTagBytes);
+    m_shim.send(m_socket, c.address, datagram, length + kUdpPacketTagBytes, m_clock);
 }
 
 bool cUdpNetGame::connectToNewPlayer(int player, const sNetPlayerRecord& record) {

@@ -15,7 +15,7 @@
 // keyed tag at their end (udp_packet_tag.h); one without it changes
 // nothing. Set-ups under way are limited per address and in all.
 
-#include "tnet/lossy_shim.h"
+#include "platform/netstack/lossy_shim.h"
 #include "tnet/net_game.h"
 #include "tnet/packet_engine.h"
 #include "tnet/udp_packet_tag.h"
@@ -29,9 +29,6 @@
 constexpr std::uint16_t kDefaultNetHostPort = 2000;
 void SetNetHostPort(std::uint16_t port);
 std::uint16_t NetHostPort();
-// How the transports made from now on spoil what they send (the host option
-// --net-loss); the default spoils nothing.
-void SetNetLinkSpoiling(const sLossySettings& settings);
 
 class cUdpNetGame : public cNetGame {
 public:

@@ -47,6 +47,7 @@ TEST(HostOptionRefusals, MisplacedOrUnknownArgumentsAndBadFoldersAreRefused) {
         {d + " --shots " + disc.HostPath("afile/x"), 2, "cannot make the shots folder"},
         {d + " --shots " + disc.HostPath("shots"), 1, ""},
         {d + " --heap-mb 15", 2, "--heap-mb takes a size from 16 to 8192 megabytes"},
+        {d + " --quit-after-pad", 2, "--quit-after-pad needs a --pad script"},
     };
     for (const auto& c : cases) {
         const CommandResult r = MpGame(c.args);

@@ -192,14 +192,14 @@ public:
 
 }  // namespace
 
-TEST_F(UdpTransport, EveryClassArrivesOnceAndInOrderWherePromisedThroughALossyLink) {
+namespace {
+
+// Host and client over the spoiling link (each with a seed of its own):
+// the join, then 2000 messages of every class each way, one of each every
+// stepsApart updates (10 ms each).
+void ExpectEveryClassThrough(sLossySettings lossy, int stepsApart) {
     CountingGame h;
     CountingGame a;
-    sLossySettings lossy;
-    lossy.dropPercent = 20;
-    lossy.reorderPercent = 20;
-    lossy.duplicatePercent = 20;
-    lossy.corruptPercent = 5;
     lossy.seed = 7;
     h.configureShim(lossy);
     lossy.seed = 11;
@@ -228,9 +228,9 @@ TEST_F(UdpTransport, EveryClassArrivesOnceAndInOrderWherePromisedThroughALossyLi
     ASSERT_EQ(a.session()->clientStage(), SM::eJoined) << "the join itself survives the losses";
 
     constexpr int kCount = 2000;
-    // One of each class every 20 ms: 150 guaranteed messages a second each
-    // way, half of what the acknowledgements can carry (50 a packet, each
-    // kept 166 ms after its last copy).
+    // One of each class every 20 ms on a fast link: 150 guaranteed messages
+    // a second each way, half of what the acknowledgements can carry (50 a
+    // packet, each kept 166 ms after its last copy).
     constexpr int kPerStep = 1;
     for (int n = 0; n < kCount; n += kPerStep) {
         for (int k = n; k < n + kPerStep; ++k) {
@@ -259,8 +259,7 @@ TEST_F(UdpTransport, EveryClassArrivesOnceAndInOrderWherePromisedThroughALossyLi
                 }
             }
         }
-        step();
-        step();
+        for (int k = 0; k < stepsApart; ++k) step();
     }
     for (int i = 0; i < 1000; ++i) step();
 
@@ -289,11 +288,35 @@ TEST_F(UdpTransport, EveryClassArrivesOnceAndInOrderWherePromisedThroughALossyLi
         }
     }
     const cLossyShim::Counters& spoiled = h.shim().counters();
-    EXPECT_GT(spoiled.dropped, 0u);
-    EXPECT_GT(spoiled.reordered, 0u);
-    EXPECT_GT(spoiled.duplicated, 0u);
-    EXPECT_GT(spoiled.flipped + spoiled.truncated + spoiled.extended, 0u);
-    EXPECT_GT(a.counters().badTags, 0u) << "damaged ones were caught by their tags";
+    EXPECT_EQ(spoiled.dropped > 0, lossy.dropPercent > 0);
+    EXPECT_EQ(spoiled.reordered > 0, lossy.reorderPercent > 0);
+    EXPECT_EQ(spoiled.duplicated > 0, lossy.duplicatePercent > 0);
+    EXPECT_EQ(spoiled.flipped + spoiled.truncated + spoiled.extended > 0, lossy.corruptPercent > 0);
+    EXPECT_EQ(a.counters().badTags > 0, lossy.corruptPercent > 0) << "damaged ones were caught by their tags";
+    EXPECT_EQ(spoiled.delayed > 0, lossy.delayMs > 0);
+    EXPECT_EQ(spoiled.overflowed, 0u);
+}
+
+}  // namespace
+
+TEST_F(UdpTransport, EveryClassArrivesOnceAndInOrderWherePromisedThroughALossyLink) {
+    sLossySettings lossy;
+    lossy.dropPercent = 20;
+    lossy.reorderPercent = 20;
+    lossy.duplicatePercent = 20;
+    lossy.corruptPercent = 5;
+    ExpectEveryClassThrough(lossy, 2);
+}
+
+// A slow link: 100 ms each way give or take 20, whose jitter reorders
+// what goes 10 ms apart, besides the loss.
+TEST_F(UdpTransport, EveryClassArrivesOnceAndInOrderWherePromisedThroughASlowLink) {
+    sLossySettings lossy;
+    lossy.dropPercent = 5;
+    lossy.reorderPercent = 5;
+    lossy.delayMs = 100;
+    lossy.jitterMs = 20;
+    ExpectEveryClassThrough(lossy, 6);
 }
 
 TEST_F(UdpTransport, HostileDatagramsNeverBreakTheGame) {

@@ -23,8 +23,11 @@
 //                                         kick: the deathmatch in which a vote kicks the last joiner
 //   disctool front-pad ROAD FILE          writes the pad script of the front end's pages: host, join,
 //                                         instant, tour, down, leave or netconfig (mpgame --pages)
-//   disctool match-players N TYPE DIR     writes the pad and menu scripts of N players (2 to 16) of a
-//                                         match of game type TYPE (1, 2, 4 or 8) through the pages
+//   disctool match-players N TYPE DIR [--come-back]
+//                                         writes the pad and menu scripts of N players (2 to 16) of a
+//                                         match of game type TYPE (1, 2, 4 or 8) through the pages;
+//                                         --come-back: the host plays on for a joiner who leaves and
+//                                         comes back
 
 #include "disctool/demo_front_end_pad.h"
 #include "disctool/demo_level.h"
@@ -53,7 +56,7 @@ int Usage() {
                  "disctool pad FILE | disctool save-pad FILE | disctool pause-pad FILE | disctool sp DIR | "
                  "disctool sp-pad 37|38|lean|damaged|death|squad|pickup FILE | disctool match-scripts 1|4|8|kick 2|3 DIR | "
                  "disctool front-pad host|join|instant|tour|down|leave|netconfig FILE\n");
-    std::fprintf(stderr, "       disctool demo --net-avatars --match-points DIR | disctool match-players 2..16 1|2|4|8 DIR\n");
+    std::fprintf(stderr, "       disctool demo --net-avatars --match-points DIR | disctool match-players 2..16 1|2|4|8 DIR [--come-back]\n");
     return 2;
 }
 
@@ -105,13 +108,14 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (argc == 5 && std::strcmp(argv[1], "match-players") == 0) {
+    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "match-players") == 0) {
         int players = 0, type = 0;
+        const bool comeBack = argc == 6 && std::strcmp(argv[5], "--come-back") == 0;
         if (!ParseFrames(argv[2], players) || players < 2 || players > kMatchMostPlayers ||
-            !ParseFrames(argv[3], type) || !IsMatchGameType(type))
+            !ParseFrames(argv[3], type) || !IsMatchGameType(type) || (argc == 6 && !comeBack))
             return Usage();
         std::string error;
-        if (!WriteMatchPlayerScripts(type, players, argv[4], error)) {
+        if (!WriteMatchPlayerScripts(type, players, argv[4], error, comeBack)) {
             std::fprintf(stderr, "disctool: %s\n", error.c_str());
             return 1;
         }

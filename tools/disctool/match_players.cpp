@@ -22,7 +22,7 @@ const char* MatchPlayerName(int player) {
     return player >= 0 && player < kMatchMostPlayers ? kNames[player] : "Zed";
 }
 
-MatchPlayerScripts BuildMatchPlayerScripts(int gameType, int player) {
+MatchPlayerScripts BuildMatchPlayerScripts(int gameType, int player, bool comeBack) {
     PadScriptWriter pad;
     pad.Comment(std::string("player ") + std::to_string(player) + " (" + MatchPlayerName(player) + ")" +
                 (player == 0 ? ": creates the session" : ": finds the session and joins it"));
@@ -54,6 +54,14 @@ MatchPlayerScripts BuildMatchPlayerScripts(int gameType, int player) {
     constexpr unsigned kFrom = kEvery * kPresses + 20;
     pad.Later(kFrom, 0, "-", 128, 0).Later(kFrom + 40, 0, "-");
     for (unsigned k = 0; k < 4; ++k) pad.Later(kFrom + 70 + 30 * k, 0, "r1").Later(kFrom + 85 + 30 * k, 0, "-");
+    if (player == 0 && comeBack) {
+        // Time for the one who came back to walk and fire as the others did.
+        pad.Comment("a joiner gone, back and placed: a last while of play");
+        pad.After("Player Removed: #");
+        pad.After("Player Joined: #");
+        pad.After(" given spawn point #");
+        pad.Later(kFrom + 400, 0, "-");
+    }
     if (player != 0) {
         // The host gone, the error page's continue leaves for the boot
         // program.
@@ -64,9 +72,9 @@ MatchPlayerScripts BuildMatchPlayerScripts(int gameType, int player) {
     return {pad.Text(), menu.Text()};
 }
 
-bool WriteMatchPlayerScripts(int gameType, int players, const std::string& dir, std::string& error) {
+bool WriteMatchPlayerScripts(int gameType, int players, const std::string& dir, std::string& error, bool comeBack) {
     return WriteScriptsOfEach(players, dir, "player", error, [&](int p) {
-        MatchPlayerScripts s = BuildMatchPlayerScripts(gameType, p);
+        MatchPlayerScripts s = BuildMatchPlayerScripts(gameType, p, comeBack);
         return DemoMatchScripts{std::move(s.pad), std::move(s.menu)};
     });
 }

@@ -23,8 +23,12 @@ bool IsMatchGameType(int gameType);
 // The name player (0 the host) types on the keyboard.
 const char* MatchPlayerName(int player);
 
-MatchPlayerScripts BuildMatchPlayerScripts(int gameType, int player);
+// comeBack: a joiner is to leave and come back, and once the host has seen
+// him go, join again and be placed, the host's pad plays a last while on
+// (its end is the host's end with mpgame --quit-after-pad).
+MatchPlayerScripts BuildMatchPlayerScripts(int gameType, int player, bool comeBack = false);
 
 // player-N.pad and player-N.menu for players 0 to players - 1 in dir; false
 // with a reason on failure.
-bool WriteMatchPlayerScripts(int gameType, int players, const std::string& dir, std::string& error);
+bool WriteMatchPlayerScripts(int gameType, int players, const std::string& dir, std::string& error,
+                             bool comeBack = false);

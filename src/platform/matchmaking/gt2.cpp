@@ -1,6 +1,7 @@
 #include "platform/matchmaking/gt2.h"
 
 #include "platform/matchmaking/mm_kit.h"
+#include "platform/netstack/lossy_shim.h"
 #include "platform/netstack/net_secret.h"
 #include "platform/netstack/stack_log.h"
 #include "platform/netstack/udp_packet_tag.h"
@@ -8,6 +9,7 @@
 #include "platform/netstack/udp_setup_token.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -38,6 +40,8 @@ struct GTI2Connection {
 
 struct GTI2Socket {
     cUdpSocket udp;
+    // Made with the socket when the link is to spoil what it sends.
+    std::unique_ptr<cLossyShim> shim;
     GTI2Connection connections[kGt2MaxConnections];
     void* data = nullptr;
     gt2SocketErrorCallback socketError = nullptr;
@@ -52,6 +56,13 @@ struct GTI2Socket {
 namespace {
 
 std::uint32_t Period() { return MmNowMs() / kGt2TokenPeriodMs; }
+
+// Onto the wire, through the lossy link where there is one.
+bool Emit(GTI2Socket& s, const sUdpAddress& to, const std::uint8_t* bytes, std::uint32_t length) {
+    if (!s.shim) return s.udp.sendTo(to, bytes, length);
+    s.shim->send(s.udp, to, bytes, length, static_cast<std::int32_t>(MmNowMs()));
+    return true;
+}
 
 void Release(GTI2Connection& c) {
     GTI2Socket* s = c.socket;
@@ -68,7 +79,7 @@ void SendSetup(GTI2Socket& s, const sUdpAddress& to, const sUdpSetup& m, const s
         std::memcpy(bytes + n, message, static_cast<std::size_t>(length));
         n += static_cast<std::uint32_t>(length);
     }
-    s.udp.sendTo(to, bytes, n);
+    Emit(s, to, bytes, n);
 }
 
 void SendConnect(GTI2Connection& c) {
@@ -280,6 +291,9 @@ GT2Result gt2CreateSocket(GT2Socket* socket, const char* localAddress, int, int,
         Destroy(s);
         return GT2NetworkError;
     }
+    auto shim = std::make_unique<cLossyShim>();
+    shim->configure(NetLinkSpoiling());
+    if (shim->spoils()) s->shim = std::move(shim);
     s->socketError = socketError;
     *socket = s;
     return GT2Success;
@@ -290,6 +304,10 @@ void gt2CloseSocket(GT2Socket s) {
     for (GTI2Connection& c : s->connections) {
         if (c.state == State::Connected) SendOwn(c, eSetupBye);
         Release(c);
+    }
+    if (s->shim) {
+        s->shim->drain(s->udp);
+        s->shim->logCounters();
     }
     s->udp.close();
     if (s->thinking) {
@@ -321,6 +339,7 @@ void gt2Think(GT2Socket s) {
         }
     }
     if (!s->closing) RunConnections(*s);
+    if (!s->closing && s->shim) s->shim->flush(s->udp, static_cast<std::int32_t>(MmNowMs()));
     --s->thinking;
     if (s->closing && !s->thinking) Destroy(s);
 }
@@ -379,7 +398,7 @@ GT2Result gt2Send(GT2Connection c, const std::uint8_t* message, int len, GT2Bool
     std::memcpy(datagram + 1, message, static_cast<std::size_t>(len));
     auto length = static_cast<std::uint32_t>(len);
     PutUdpPacketTag(UdpPacketTag(c->secret, c->initiator, message, length), datagram + 1 + length);
-    return c->socket->udp.sendTo(c->remote, datagram, 1 + length + kUdpPacketTagBytes) ? GT2Success : GT2NetworkError;
+    return Emit(*c->socket, c->remote, datagram, 1 + length + kUdpPacketTagBytes) ? GT2Success : GT2NetworkError;
 }
 
 void gt2CloseConnection(GT2Connection c) {
@@ -414,5 +433,5 @@ const GT2Counters& gt2GetCounters(GT2Socket s) {
     return s ? s->counters : none;
 }
 bool gt2SendRaw(GT2Socket s, const sUdpAddress& to, const std::uint8_t* bytes, std::uint32_t length) {
-    return s && !s->closing && s->udp.sendTo(to, bytes, length);
+    return s && !s->closing && Emit(*s, to, bytes, length);
 }

@@ -118,6 +118,13 @@ std::string PadStandInAwaitedCue() {
     return g_pad.nextCue < g_pad.cues.size() ? g_pad.cues[g_pad.nextCue] : std::string();
 }
 
+bool PadStandInPlayedAll() {
+    std::lock_guard<std::mutex> lock(g_pad.mutex);
+    const bool given = !g_pad.schedule.empty() || !g_pad.cues.empty() || !g_pad.waiting.empty();
+    return given && g_pad.nextCue >= g_pad.cues.size() && g_pad.waiting.empty() &&
+           g_pad.nextChange >= g_pad.schedule.size();
+}
+
 void PadStandInSetKind(int port, PadKind kind) {
     if (!ValidPort(port)) return;
     g_pad.devices[port].kind = kind;

@@ -106,6 +106,9 @@ void PadStandInSetSchedule(std::vector<PadDeviceChange> changes, std::vector<std
 void PadStandInSee(const char* text);
 // The cue awaited now ("" when none is), for a run that ends waiting.
 std::string PadStandInAwaitedCue();
+// Whether a schedule was given and all of it has been played: every cue
+// seen and every change taken by a library call.
+bool PadStandInPlayedAll();
 
 // Direct control for tests.
 void PadStandInSetKind(int port, PadKind kind);

@@ -180,6 +180,12 @@ Parsed ParseNetworkOption(const std::string& a, OptionReader& r, HostOptions& ou
     } else if (a == "--net-loss") {
         if (!r.Number("--net-loss", 0, 50, "a percentage from 0 to 50", n)) return Parsed::kRefused;
         out.netLoss = static_cast<int>(n);
+    } else if (a == "--net-delay") {
+        if (!r.Number("--net-delay", 0, 2000, "milliseconds from 0 to 2000", n)) return Parsed::kRefused;
+        out.netDelay = static_cast<int>(n);
+    } else if (a == "--net-jitter") {
+        if (!r.Number("--net-jitter", 0, 1000, "milliseconds from 0 to 1000", n)) return Parsed::kRefused;
+        out.netJitter = static_cast<int>(n);
     } else if (a == "--net-address") {
         if (!r.Value("--net-address", v)) return Parsed::kRefused;
         sUdpAddress parsed;
@@ -234,7 +240,7 @@ Parsed ParseWindowOption(const std::string& a, OptionReader& r, HostOptions& out
     } kFlags[] = {
         {"--help", &HostOptions::help},   {"--window", &HostOptions::window}, {"--fullscreen", &HostOptions::fullscreen},
         {"--audio", &HostOptions::audio}, {"--verbose", &HostOptions::verbose},
-        {"--frame-cpu", &HostOptions::frameCpu},
+        {"--frame-cpu", &HostOptions::frameCpu}, {"--quit-after-pad", &HostOptions::quitAfterPad},
     };
     for (const auto& option : kFlags) {
         if (a != option.name) continue;
@@ -316,6 +322,8 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "  --card DIR         folder for the memory cards: DIR/portP-slotS/ is a card (default: card)\n"
          "  --frames N         quit the running game after N frames, as a player's quit would\n"
          "  --pad FILE         replay scripted controller input from FILE\n"
+         "  --quit-after-pad   quit the running game once the --pad script has played its last line,\n"
+         "                     as a player's quit would (--frames may end it sooner)\n"
          "  --clock real|virtual  real time, or exactly 1/60 s per frame (default: virtual)\n"
          "  --seed N           seed of the random sources (default: 1)\n"
          "  --shots DIR        write every presented frame as a PNG file into DIR\n"
@@ -330,6 +338,9 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "  --net-port N       UDP port a hosting console binds, 0: any free one (default: 2000)\n"
          "  --net-loss N       drop N percent (0 to 50) of the datagrams sent and hold as many back\n"
          "                     behind later ones, from the --seed (default: 0)\n"
+         "  --net-delay MS     each datagram sent leaves MS (0 to 2000) milliseconds later (default: 0)\n"
+         "  --net-jitter MS    and up to MS (0 to 1000) earlier or later than that, from the --seed,\n"
+         "                     so that some overtake others (default: 0)\n"
          "  --render-threads N draw frames in horizontal bands on N threads of their own, 1 to ";
     s += std::to_string(rwSOFTWAREMAXTHREADS);
     s += "\n"
@@ -365,6 +376,8 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
 const char* NetworkHostOptionGiven(const HostOptions& o) {
     if (o.netPort >= 0) return "--net-port";
     if (o.netLoss != 0) return "--net-loss";
+    if (o.netDelay != 0) return "--net-delay";
+    if (o.netJitter != 0) return "--net-jitter";
     if (o.netAddressGiven) return "--net-address";
     if (o.mmServiceGiven) return "--mm-service";
     if (o.hostRoad) return "--host";

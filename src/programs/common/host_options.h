@@ -10,6 +10,7 @@ struct HostOptions {
     std::string card = "card";
     bool cardGiven = false;
     long frames = -1;  // -1: no limit
+    bool quitAfterPad = false;  // --quit-after-pad: quit once the pad script has played its last line
     std::string pad;
     bool realClock = false;
     bool clockGiven = false;
@@ -25,6 +26,8 @@ struct HostOptions {
     std::size_t heapMegabytes = 256;
     long netPort = -1;  // -1: the network library's default
     int netLoss = 0;    // --net-loss PERCENT: datagrams sent dropped, and as many held back behind later ones
+    int netDelay = 0;   // --net-delay MS: each datagram sent leaves this much later
+    int netJitter = 0;  // --net-jitter MS: give or take up to this much more, so some overtake others
     int renderThreads = 1;  // --render-threads: the rasteriser's bands
     // --net-address A: the address the network interface comes up with.
     bool netAddressGiven = false;

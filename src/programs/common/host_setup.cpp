@@ -38,6 +38,7 @@ long g_gameFrames = 0;
 void (*g_quit)() = nullptr;
 bool g_quitSent = false;
 bool g_quitAsked = false;  // the window closed or its quit binding pressed
+bool g_quitAfterPad = false;  // --quit-after-pad
 
 bool IsFolder(const std::string& path) {
     struct stat st;
@@ -81,6 +82,12 @@ void OnFrame(unsigned) {
     if (g_quitAsked) {
         g_quitSent = true;
         HostLog("host: the player quit at the window\n");
+        if (g_quit) g_quit();
+        return;
+    }
+    if (g_quitAfterPad && PadStandInPlayedAll()) {
+        g_quitSent = true;
+        HostLog("host: the pad script has played its last line, quitting the game\n");
         if (g_quit) g_quit();
         return;
     }
@@ -145,6 +152,11 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
         error = NotAFolder("card folder", o.card);
         if (!error.empty()) return false;
     }
+    if (o.quitAfterPad && o.pad.empty()) {
+        error = "--quit-after-pad needs a --pad script";
+        return false;
+    }
+    g_quitAfterPad = o.quitAfterPad;
     DiscSetRoot(o.disc);
     // A person at the window plays in real time unless asked otherwise.
     const bool real = o.clockGiven ? o.realClock : o.window;

@@ -56,11 +56,13 @@ bool OpenHeadset(const HostOptions& o, std::string& error) {
 
 bool ApplyNetworkHostOptions(const HostOptions& o, std::string& error) {
     if (o.netPort >= 0) SetNetHostPort(static_cast<std::uint16_t>(o.netPort));
-    if (o.netLoss > 0) {
+    if (o.netLoss > 0 || o.netDelay > 0 || o.netJitter > 0) {
         sLossySettings spoiling;
         spoiling.seed = o.seed ? o.seed : 1;
         spoiling.dropPercent = o.netLoss;
         spoiling.reorderPercent = o.netLoss;
+        spoiling.delayMs = o.netDelay;
+        spoiling.jitterMs = o.netJitter;
         SetNetLinkSpoiling(spoiling);
     }
     if (o.netAddressGiven) NetStackSetAddress(o.netAddress);

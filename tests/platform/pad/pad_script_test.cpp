@@ -262,6 +262,26 @@ TEST_F(PadLibraryTest, ACueNeverSeenHoldsBackOnlyTheChangesTiedToIt) {
     EXPECT_EQ(PadStandInAwaitedCue(), "") << "a reset drops the cues";
 }
 
+TEST_F(PadLibraryTest, TheScheduleIsPlayedAllOnceItsLastCueIsSeenAndItsLastChangeRead) {
+    EXPECT_FALSE(PadStandInPlayedAll()) << "no script, nothing played";
+    std::vector<PadDeviceChange> changes;
+    std::vector<std::string> cues;
+    std::string error;
+    ASSERT_TRUE(PadScriptParse("2 0 up\nafter page 11\n+3 0 cross\n", &changes, &error, &cues)) << error;
+    PadStandInSetSchedule(changes, cues);
+    Advance(5);
+    EXPECT_EQ(Held(), ePadBitUp);
+    EXPECT_FALSE(PadStandInPlayedAll()) << "a cue still awaited";
+    PadStandInSee("page 11");  // frame 5
+    Advance(2);
+    EXPECT_EQ(Held(), ePadBitUp);
+    EXPECT_FALSE(PadStandInPlayedAll()) << "a change still to come";
+    Advance(1);
+    EXPECT_FALSE(PadStandInPlayedAll()) << "due, but not read yet";
+    EXPECT_EQ(Held(), ePadBitCross);
+    EXPECT_TRUE(PadStandInPlayedAll());
+}
+
 TEST_F(PadLibraryTest, DigitalPadHasNoMotorsNorModes) {
     PadStandInSetKind(0, PadKind::Digital);
     EXPECT_EQ(scePadInfoMode(0, 0, InfoModeCurExID, 0), 0);
