@@ -180,6 +180,9 @@ Parsed ParseNetworkOption(const std::string& a, OptionReader& r, HostOptions& ou
     } else if (a == "--net-loss") {
         if (!r.Number("--net-loss", 0, 50, "a percentage from 0 to 50", n)) return Parsed::kRefused;
         out.netLoss = static_cast<int>(n);
+    } else if (a == "--net-hostile") {
+        if (!r.Number("--net-hostile", 0, 100, "a percentage from 0 to 100", n)) return Parsed::kRefused;
+        out.netHostile = static_cast<int>(n);
     } else if (a == "--net-address") {
         if (!r.Value("--net-address", v)) return Parsed::kRefused;
         sUdpAddress parsed;
@@ -330,6 +333,8 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "  --net-port N       UDP port a hosting console binds, 0: any free one (default: 2000)\n"
          "  --net-loss N       drop N percent (0 to 50) of the datagrams sent and hold as many back\n"
          "                     behind later ones, from the --seed (default: 0)\n"
+         "  --net-hostile N    a test aid: once in a match, mutate N percent (0 to 100) of the game,\n"
+         "                     voice and replication messages sent, from the --seed (default: 0)\n"
          "  --render-threads N draw frames in horizontal bands on N threads of their own, 1 to ";
     s += std::to_string(rwSOFTWAREMAXTHREADS);
     s += "\n"
@@ -365,6 +370,7 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
 const char* NetworkHostOptionGiven(const HostOptions& o) {
     if (o.netPort >= 0) return "--net-port";
     if (o.netLoss != 0) return "--net-loss";
+    if (o.netHostile != 0) return "--net-hostile";
     if (o.netAddressGiven) return "--net-address";
     if (o.mmServiceGiven) return "--mm-service";
     if (o.hostRoad) return "--host";

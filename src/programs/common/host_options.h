@@ -25,6 +25,9 @@ struct HostOptions {
     std::size_t heapMegabytes = 256;
     long netPort = -1;  // -1: the network library's default
     int netLoss = 0;    // --net-loss PERCENT: datagrams sent dropped, and as many held back behind later ones
+    // --net-hostile PERCENT (a test aid): once in a match, that share of the
+    // game, voice and replication messages sent goes out mutated.
+    int netHostile = 0;
     int renderThreads = 1;  // --render-threads: the rasteriser's bands
     // --net-address A: the address the network interface comes up with.
     bool netAddressGiven = false;
