@@ -1,11 +1,10 @@
 #include "tnet/message_mutator.h"
 
 #include "core/bit_stream.h"
+#include "core/host_log.h"
 #include "tnet/game_message_table.h"
-#include "tnet/net_log.h"
 #include "tnet/packet_record.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -34,12 +33,10 @@ std::uint32_t cMessageMutator::next() {
 }
 
 void cMessageMutator::log(const char* what) const {
-    char line[200];
-    std::snprintf(line, sizeof line, "hostile: %s: %u of %u messages mutated (%u %s, %u %s, %u %s, %u %s, %u %s, %u %s)",
+    HostLog("hostile: %s: %u of %u messages mutated (%u %s, %u %s, %u %s, %u %s, %u %s, %u %s)\n",
                   what, m_counters.mutated, m_counters.seen, m_counters.byKind[0], kKindNames[0],
                   m_counters.byKind[1], kKindNames[1], m_counters.byKind[2], kKindNames[2], m_counters.byKind[3],
                   kKindNames[3], m_counters.byKind[4], kKindNames[4], m_counters.byKind[5], kKindNames[5]);
-    NetLog(line);
 }
 
 const void* cMessageMutator::mutate(const void* data, std::uint32_t& bits, int deliveryClass, std::uint8_t* copy) {
@@ -48,11 +45,8 @@ const void* cMessageMutator::mutate(const void* data, std::uint32_t& bits, int d
     if (!m_open) {
         if (m_settings.inMatch && !m_settings.inMatch()) return data;
         m_open = true;
-        char line[120];
-        std::snprintf(line, sizeof line,
-                      "hostile: from now on %d percent of the game, voice and replication messages sent are mutated",
-                      m_settings.percent);
-        NetLog(line);
+        HostLog("hostile: from now on %d percent of the game, voice and replication messages sent are mutated\n",
+                m_settings.percent);
     }
     ++m_counters.seen;
     if (static_cast<int>(below(100)) >= m_settings.percent) return data;
