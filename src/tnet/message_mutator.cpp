@@ -17,19 +17,9 @@ const char* const kKindNames[cMessageMutator::eKindCount] = {"flips", "cuts", "g
 void cMessageMutator::configure(const sMessageMutationSettings& settings) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_settings = settings;
-    m_state = settings.seed ? settings.seed : 1;
+    m_state = XorShift32Seed(settings.seed);
     m_open = false;
     m_counters = Counters{};
-}
-
-std::uint32_t cMessageMutator::next() {
-    // xorshift32, as the link's shim: the same everywhere.
-    std::uint32_t x = m_state;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    m_state = x;
-    return x;
 }
 
 void cMessageMutator::log(const char* what) const {

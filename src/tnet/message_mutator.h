@@ -9,6 +9,8 @@
 // console stays in the session until the others drop it. Seeded, so a
 // run replays alike; off unless configured (the host option --net-hostile).
 
+#include "tnet/xorshift32.h"
+
 #include <cstdint>
 #include <mutex>
 
@@ -45,7 +47,7 @@ public:
     Counters counters() const;
 
 private:
-    std::uint32_t next();
+    std::uint32_t next() { return XorShift32Next(m_state); }
     std::uint32_t below(std::uint32_t n) { return n ? next() % n : 0; }
     void log(const char* what) const;
 

@@ -5,10 +5,7 @@
 // dropped or what it sends is ignored; neither honest console fails, and
 // their tables agree.
 
-#include "cardtool/card_folder_tool.h"
-#include "disctool/demo_level.h"
 #include "disctool/demo_net_avatars.h"
-#include "disctool/startup_files.h"
 #include "pad_script/pad_script_writer.h"
 #include "speechcodec/wav_file.h"
 #include "speechsignal/speech_signal.h"
@@ -22,11 +19,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -46,7 +43,7 @@ bool WriteBytes(const std::string& path, const std::string& text) {
 void WriteScripts(int console, const std::string& pad, const std::string& menu) {
     MenuScriptWriter m;
     m.Call(30, "ConfirmSpawnChoice");
-    if (console == 1) m.Call(1200, "KillLocalPlayer");
+    if (console == 1) m.Call(900, "KillLocalPlayer");
     PadScriptWriter p;
     p.After("menu script: ConfirmSpawnChoice");
     for (unsigned k = 1; k <= 16; ++k) p.Later(30 * k, 0, "cross").Later(30 * k + 4, 0, "-");
@@ -76,18 +73,9 @@ std::size_t Count(const std::string& log, const std::string& text, std::size_t f
 TEST(HostilePeer, AJoinerSendingMutatedMessagesLeavesTheOthersPlayingWithTablesThatAgree) {
     TempDisc disc;
     std::string error;
-    ASSERT_TRUE(WriteStartupFiles(disc.Root(), error)) << error;
-    DemoLevelOptions level;
-    level.netAvatars = true;
-    ASSERT_TRUE(WriteDemoLevel(disc.Root(), error, level)) << error;
-    const char* names[3] = {"host", "honest", "hostile"};
-    for (int c = 0; c < 3; ++c) {
-        const std::string card = disc.HostPath(std::string("cards/") + names[c]);
-        std::filesystem::create_directories(card);
-        ASSERT_TRUE(CardToolNew(card, 0, 0, 8000, error) && CardToolNetConfig(card, 0, {"Loopback"}, {}, error))
-            << error;
-        WriteScripts(c, disc.HostPath(std::string(names[c]) + ".pad"), disc.HostPath(std::string(names[c]) + ".menu"));
-    }
+    const std::vector<std::string> names = {"host", "honest", "hostile"};
+    ASSERT_TRUE(WriteMatchDisc(disc, names, error)) << error;
+    for (int c = 0; c < 3; ++c) WriteScripts(c, disc.HostPath(names[c] + ".pad"), disc.HostPath(names[c] + ".menu"));
     // Two minutes of speech into the hostile console's headset.
     const std::vector<std::uint8_t> wav = WavBuild(SpeechSignalReference(71, 120.0).samples);
     ASSERT_TRUE(WriteBytes(disc.HostPath("speech.wav"), std::string(wav.begin(), wav.end())));

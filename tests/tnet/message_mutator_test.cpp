@@ -99,7 +99,9 @@ TEST(MessageMutator, SpoilsItsShareInEveryWayFromTheSeedAndReplaysAlike) {
                 EXPECT_GT(n.byKind[kind], 5u) << "kind " << kind << ", class " << c.deliveryClass;
             }
         }
-        if (c.deliveryClass != eDeliveryStream) EXPECT_GT(idsPastTheTable, 10);
+        if (c.deliveryClass != eDeliveryStream) {
+            EXPECT_GT(idsPastTheTable, 10);
+        }
     }
 }
 
