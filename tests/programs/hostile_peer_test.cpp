@@ -117,11 +117,13 @@ TEST(HostilePeer, AJoinerSendingMutatedMessagesLeavesTheOthersPlayingWithTablesT
     EXPECT_EQ(hostile.status, 0) << hostile.out;
     for (const CommandResult* r : {&hosted, &kept, &hostile}) EXPECT_TRUE(Sanitized(*r)) << r->out;
 
-    // The hostile one was placed and then sent its mutations, hundreds of them.
-    const std::size_t began = x.find("hostile: from now on 40 percent");
-    ASSERT_NE(began, std::string::npos) << x;
-    EXPECT_NE(x.find("hostile: so far: 200 of "), std::string::npos) << x;
+    // The hostile one was placed and then sent its mutations: hundreds of
+    // them, unless the host dropped it first.
+    ASSERT_NE(x.find("hostile: from now on 40 percent"), std::string::npos) << x;
     EXPECT_NE(h.find("Player Joined: #2"), std::string::npos) << h;
+    if (h.find("Player Removed: #2") > h.find("frames played, quitting the game")) {
+        EXPECT_NE(x.find("hostile: so far: 200 of "), std::string::npos) << x;
+    }
 
     // Neither honest console met an error; both played to the end, each
     // seeing the other. (The joiner's error 7 once the host has ended the
