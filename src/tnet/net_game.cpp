@@ -2,6 +2,7 @@
 
 #include "core/allocator.h"
 #include "core/bit_stream.h"
+#include "tnet/message_mutator.h"
 #include "tnet/net_game_session_management.h"
 #include "tnet/net_pools.h"
 #include "tnet/net_receivers.h"
@@ -175,6 +176,12 @@ std::int32_t cNetGame::setupTimeoutMs() const { return cNetGameSessionManagement
 
 std::uint32_t cNetGame::send(std::uint16_t players, const void* data, std::uint32_t bits, int deliveryClass) {
     if (!players || !m_packetEngine) return 0;
+    cMessageMutator& mutator = NetMessageMutator();
+    if (mutator.active()) {
+        std::uint8_t copy[cMessageMutator::kMaxBytes];
+        const void* sent = mutator.mutate(data, bits, deliveryClass, copy);
+        return m_packetEngine->addPacket(players, sent, bits, static_cast<std::int32_t>(GetNetTimeMs()), deliveryClass);
+    }
     return m_packetEngine->addPacket(players, data, bits, static_cast<std::int32_t>(GetNetTimeMs()), deliveryClass);
 }
 

@@ -33,6 +33,28 @@ TEST_F(Scores, DeathmatchKillsAndSuicides) {
     EXPECT_EQ(Round().getPlayerDeaths(1), 1) << "nothing for a player -1";
 }
 
+// A death message names its killer: one not in the session (a slot never
+// taken, or a thrower gone before his grenade killed) scores nothing and
+// gives his old side nothing; the victim's death still counts.
+TEST_F(Scores, AKillerNotInTheSessionScoresNothingButTheDeathCounts) {
+    for (const int type : {eGameDeathmatch, eGameTeamDeathmatch}) {
+        host(0b111);
+        session().setGameType(type);
+        Teams({{0, 2}, {1, 4}, {2, 2}});
+        NetScoring::recordKill(2, 9, false);
+        NetScoring::recordKill(1, 5, true);
+        EXPECT_EQ(Round().getPlayerScore(9), 0) << type;
+        EXPECT_EQ(Round().getPlayerKills(9), 0) << type;
+        EXPECT_EQ(Round().getPlayerKills(5), 0) << type;
+        EXPECT_EQ(Round().getTeamScore(2), 0) << type;
+        EXPECT_EQ(Round().getTeamScore(4), 0) << type;
+        EXPECT_EQ(Round().getPlayerDeaths(2), 1) << type;
+        EXPECT_EQ(Round().getPlayerDeaths(1), 1) << type;
+        EXPECT_EQ(Round().getPlayerScore(2), 0) << type;
+        Round().reset();
+    }
+}
+
 TEST_F(Scores, TeamKillsByBulletAndGrenadeAndACarrierKill) {
     host(0b1111);
     session().setGameType(eGameTeamDeathmatch);

@@ -76,3 +76,15 @@ std::vector<std::string> Tables(const std::string& log) {
     return out;
 }
 
+
+bool WriteMatchDisc(const TempDisc& disc, const std::vector<std::string>& cards, std::string& error) {
+    DemoLevelOptions level;
+    level.netAvatars = true;
+    if (!WriteStartupFiles(disc.Root(), error) || !WriteDemoLevel(disc.Root(), error, level)) return false;
+    for (const std::string& name : cards) {
+        const std::string card = disc.HostPath("cards/" + name);
+        std::filesystem::create_directories(card);
+        if (!CardToolNew(card, 0, 0, 8000, error) || !CardToolNetConfig(card, 0, {"Loopback"}, {}, error)) return false;
+    }
+    return true;
+}

@@ -24,3 +24,8 @@ MatchLogs PlayMatch(int gameType, int hostFrames, const MatchScripts& scripts = 
 
 // The score table lines a log ends with.
 std::vector<std::string> Tables(const std::string& log);
+
+class TempDisc;
+// The demo disc with its networked avatars, and for each name a card in
+// cards/NAME with the loopback configuration; false with a reason.
+bool WriteMatchDisc(const TempDisc& disc, const std::vector<std::string>& cards, std::string& error);

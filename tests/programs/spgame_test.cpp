@@ -103,7 +103,7 @@ TEST_F(SpGameTest, ItStartsAndPlaysWithoutTheNetwork) {
 // refused, with the option named, before anything starts.
 TEST_F(SpGameTest, TheNetworkAndHeadsetOptionsAreRefused) {
     for (const char* option : {"--net-port 2001", "--net-address 127.0.0.2", "--host", "--join 127.0.0.1:2000",
-                               "--lan", "--session-size 2", "--net-loss 5", "--net-delay 100", "--net-jitter 20",
+                               "--lan", "--session-size 2", "--net-loss 5", "--net-delay 100", "--net-jitter 20", "--net-hostile 5",
                                "--headset-out out.wav"}) {
         const CommandResult r = Run(std::string(option) + " --frames 1");
         EXPECT_EQ(r.status, 2) << option << "\n" << r.out;

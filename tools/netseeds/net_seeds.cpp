@@ -336,6 +336,16 @@ std::vector<NetSeed> GameMessageSeeds() {
             seeds.push_back({"message_" + std::to_string(id) + (first & 0x40 ? "_to_client" : "_to_host"), out});
         }
     }
+    // Player 3's death by a grenade of a player the session does not hold.
+    sNetDeathByGrenade absentKiller;
+    absentKiller.killerIndex = 9;
+    std::uint8_t bytes[64] = {};
+    cBitStream w(bytes, sizeof bytes);
+    w.WriteRanged(absentKiller.getId(0), 0, 35);
+    absentKiller.pack(w);
+    Bytes out{0x13};
+    Append(out, bytes, (w.Position() + 7) / 8);
+    seeds.push_back({"message_11_absent_killer_to_host", out});
     return seeds;
 }
 

@@ -120,7 +120,12 @@ void recordKill(int victim, int killer, bool grenade) {
     cNetGameSession& session = GetNetGameSession();
     cNetScores& round = session.roundScores();
     GetNetPlayerState(victim).outOfRound = 1;
-    if (session.gameType() == eGameDeathmatch) {
+    if (victim != killer && !(session.playerMask() & PlayerBit(killer))) {
+        // The death message names a killer not in the session (a slot never
+        // taken, or a thrower gone before his grenade killed): no row and
+        // no side scores for him; the death counts.
+        round.addPlayer(victim, 0, 0, 1);
+    } else if (session.gameType() == eGameDeathmatch) {
         if (victim == killer)
             round.addPlayer(victim, -1, 0, 0);
         else

@@ -186,6 +186,9 @@ Parsed ParseNetworkOption(const std::string& a, OptionReader& r, HostOptions& ou
     } else if (a == "--net-jitter") {
         if (!r.Number("--net-jitter", 0, 1000, "milliseconds from 0 to 1000", n)) return Parsed::kRefused;
         out.netJitter = static_cast<int>(n);
+    } else if (a == "--net-hostile") {
+        if (!r.Number("--net-hostile", 0, 100, "a percentage from 0 to 100", n)) return Parsed::kRefused;
+        out.netHostile = static_cast<int>(n);
     } else if (a == "--net-address") {
         if (!r.Value("--net-address", v)) return Parsed::kRefused;
         sUdpAddress parsed;
@@ -341,6 +344,8 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "  --net-delay MS     each datagram sent leaves MS (0 to 2000) milliseconds later (default: 0)\n"
          "  --net-jitter MS    and up to MS (0 to 1000) earlier or later than that, from the --seed,\n"
          "                     so that some overtake others (default: 0)\n"
+         "  --net-hostile N    a test aid: once in a match, mutate N percent (0 to 100) of the game,\n"
+         "                     voice and replication messages sent, from the --seed (default: 0)\n"
          "  --render-threads N draw frames in horizontal bands on N threads of their own, 1 to ";
     s += std::to_string(rwSOFTWAREMAXTHREADS);
     s += "\n"
@@ -378,6 +383,7 @@ const char* NetworkHostOptionGiven(const HostOptions& o) {
     if (o.netLoss != 0) return "--net-loss";
     if (o.netDelay != 0) return "--net-delay";
     if (o.netJitter != 0) return "--net-jitter";
+    if (o.netHostile != 0) return "--net-hostile";
     if (o.netAddressGiven) return "--net-address";
     if (o.mmServiceGiven) return "--mm-service";
     if (o.hostRoad) return "--host";

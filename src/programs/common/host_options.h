@@ -28,6 +28,9 @@ struct HostOptions {
     int netLoss = 0;    // --net-loss PERCENT: datagrams sent dropped, and as many held back behind later ones
     int netDelay = 0;   // --net-delay MS: each datagram sent leaves this much later
     int netJitter = 0;  // --net-jitter MS: give or take up to this much more, so some overtake others
+    // --net-hostile PERCENT (a test aid): once in a match, that share of the
+    // game, voice and replication messages sent goes out mutated.
+    int netHostile = 0;
     int renderThreads = 1;  // --render-threads: the rasteriser's bands
     // --net-address A: the address the network interface comes up with.
     bool netAddressGiven = false;

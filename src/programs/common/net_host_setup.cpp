@@ -10,6 +10,7 @@
 #include "platform/netstack/ez_net_cnf.h"
 #include "platform/netstack/net_stack.h"
 #include "shell/front_end.h"
+#include "tnet/message_mutator.h"
 #include "tnet/udp_net_game.h"
 
 #include <cstdlib>
@@ -64,6 +65,14 @@ bool ApplyNetworkHostOptions(const HostOptions& o, std::string& error) {
         spoiling.delayMs = o.netDelay;
         spoiling.jitterMs = o.netJitter;
         SetNetLinkSpoiling(spoiling);
+    }
+    if (o.netHostile > 0) {
+        sMessageMutationSettings hostile;
+        hostile.seed = o.seed ? o.seed : 1;
+        hostile.percent = o.netHostile;
+        // In a match: once this console's soldier has been placed.
+        hostile.inMatch = [] { return GetNetGameSession().localAvatar() != nullptr; };
+        SetNetMessageMutation(hostile);
     }
     if (o.netAddressGiven) NetStackSetAddress(o.netAddress);
     if (o.mmServiceGiven) {
