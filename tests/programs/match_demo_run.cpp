@@ -27,7 +27,7 @@ bool WriteText(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-MatchLogs PlayMatch(int gameType, int hostFrames, const MatchScripts& scripts) {
+MatchLogs PlayMatch(int gameType, int hostFrames, const MatchScripts& scripts, const MatchOptions& options) {
     TempDisc disc;
     std::string error;
     if (!WriteStartupFiles(disc.Root(), error)) return {};
@@ -49,7 +49,8 @@ MatchLogs PlayMatch(int gameType, int hostFrames, const MatchScripts& scripts) {
     const std::string common = "--disc " + disc.Root() + " --clock real --game-type " + std::to_string(gameType) + " ";
     auto args = [&](int c) {
         return common + "--card " + disc.HostPath("cards/" + std::to_string(c)) + " --menu-script " + menus[c] +
-               " --pad " + pads[c] + " --log " + disc.HostPath("console-" + std::to_string(c) + ".log");
+               " --pad " + pads[c] + " --log " + disc.HostPath("console-" + std::to_string(c) + ".log") +
+               (options ? " " + options(c) : std::string());
     };
     const std::string hostLog = disc.HostPath("console-0.log");
     // The host ends the game; the joiner plays on until it has gone.

@@ -180,6 +180,17 @@ Parsed ParseNetworkOption(const std::string& a, OptionReader& r, HostOptions& ou
     } else if (a == "--net-loss") {
         if (!r.Number("--net-loss", 0, 50, "a percentage from 0 to 50", n)) return Parsed::kRefused;
         out.netLoss = static_cast<int>(n);
+    } else if (a == "--link-down") {
+        if (!r.Value("--link-down", v)) return Parsed::kRefused;
+        const std::size_t comma = v.find(',');
+        long at = 0, frames = -1;
+        if (!ParseNumber(v.substr(0, comma), 0, 100000000, at) ||
+            (comma != std::string::npos && !ParseNumber(v.substr(comma + 1), 1, 100000000, frames))) {
+            r.Refuse("--link-down takes a frame and, after a comma, how many frames the cable stays out", v);
+            return Parsed::kRefused;
+        }
+        out.linkDownAt = at;
+        out.linkDownFrames = frames;
     } else if (a == "--net-address") {
         if (!r.Value("--net-address", v)) return Parsed::kRefused;
         sUdpAddress parsed;
@@ -330,6 +341,8 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "  --net-port N       UDP port a hosting console binds, 0: any free one (default: 2000)\n"
          "  --net-loss N       drop N percent (0 to 50) of the datagrams sent and hold as many back\n"
          "                     behind later ones, from the --seed (default: 0)\n"
+         "  --link-down F[,N]  pull the network cable at frame F of the level (its first frame is 0)\n"
+         "                     and put it back N frames later (default: never)\n"
          "  --render-threads N draw frames in horizontal bands on N threads of their own, 1 to ";
     s += std::to_string(rwSOFTWAREMAXTHREADS);
     s += "\n"
@@ -365,6 +378,7 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
 const char* NetworkHostOptionGiven(const HostOptions& o) {
     if (o.netPort >= 0) return "--net-port";
     if (o.netLoss != 0) return "--net-loss";
+    if (o.linkDownAt >= 0) return "--link-down";
     if (o.netAddressGiven) return "--net-address";
     if (o.mmServiceGiven) return "--mm-service";
     if (o.hostRoad) return "--host";

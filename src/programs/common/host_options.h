@@ -25,6 +25,10 @@ struct HostOptions {
     std::size_t heapMegabytes = 256;
     long netPort = -1;  // -1: the network library's default
     int netLoss = 0;    // --net-loss PERCENT: datagrams sent dropped, and as many held back behind later ones
+    // --link-down FRAME[,FRAMES]: the network cable pulled at that frame of
+    // the level and put back FRAMES frames later (-1: never).
+    long linkDownAt = -1;
+    long linkDownFrames = -1;
     int renderThreads = 1;  // --render-threads: the rasteriser's bands
     // --net-address A: the address the network interface comes up with.
     bool netAddressGiven = false;

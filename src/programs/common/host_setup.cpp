@@ -21,6 +21,7 @@
 #include "render/host_view.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -74,9 +75,13 @@ void SayAwaitedCue() {
 
 long NoExtraFrames() { return 0; }
 HostFrameCounter g_extraFrames = NoExtraFrames;
+HostFrameWatcher g_frameWatcher = nullptr;
+long g_levelFrames = -1;  // -1: no frame of play yet
 
 void OnFrame(unsigned) {
     FrameCpuMeterTick((RunState & eRunRunning) != 0);
+    if (g_levelFrames >= 0 || (RunState & eRunRunning)) ++g_levelFrames;
+    if (g_frameWatcher && g_levelFrames >= 0) g_frameWatcher(g_levelFrames);
     if (!(RunState & eRunRunning) || g_quitSent) return;
     if (g_quitAsked) {
         g_quitSent = true;
@@ -94,6 +99,20 @@ void OnFrame(unsigned) {
 }
 
 void LogLine(const char* line) { HostLog("%s\n", line); }
+
+// File scope: the log's watchers, set from the options before the game runs.
+bool g_padSees = false;
+std::FILE* g_shotLines = nullptr;  // DIR/log-frames.txt of --shots DIR
+
+// Each line the log writes goes to the pad script's "after" lines, and with
+// shots into the shots' folder after the name of the frame it came in.
+void WatchLog(const char* text) {
+    if (g_padSees) PadStandInSee(text);
+    if (!g_shotLines) return;
+    const std::size_t length = std::strlen(text);
+    std::fprintf(g_shotLines, "frame_%05u.png %s%s", GsShownFrames() + 1, text,
+                 length && text[length - 1] == '\n' ? "" : "\n");
+}
 
 void QuitAtTheWindow() { g_quitAsked = true; }
 
@@ -169,7 +188,8 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
             return false;
         }
         // The script's "after" lines wait for what the program shows.
-        HostLogSetWatcher(PadStandInSee);
+        g_padSees = true;
+        HostLogSetWatcher(WatchLog);
         static const bool s_sayAtExit = std::atexit(SayAwaitedCue) == 0;
         (void)s_sayAtExit;
     }
@@ -186,6 +206,16 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
             return false;
         }
         GsSetShotFolder(o.shots);
+        // Which frame each log line came in, for telling what a frame shows.
+        if (!g_shotLines) {
+            g_shotLines = std::fopen((o.shots + "/log-frames.txt").c_str(), "w");
+            if (!g_shotLines) {
+                error = "cannot write into the shots folder " + o.shots + ": " + std::strerror(errno);
+                return false;
+            }
+            std::setvbuf(g_shotLines, nullptr, _IOLBF, 0);
+        }
+        HostLogSetWatcher(WatchLog);
     }
     if (!o.wav.empty()) {
         std::error_code made;
@@ -209,3 +239,5 @@ void SetHostFrameLimit(long frames, void (*quit)()) {
 }
 
 void SetHostExtraFrameCounter(HostFrameCounter counter) { g_extraFrames = counter ? counter : NoExtraFrames; }
+
+void SetHostFrameWatcher(HostFrameWatcher watcher) { g_frameWatcher = watcher; }
