@@ -102,13 +102,23 @@ void LogLine(const char* line) { HostLog("%s\n", line); }
 
 // File scope: the log's watchers, set from the options before the game runs.
 bool g_padSees = false;
-std::FILE* g_shotLines = nullptr;  // DIR/log-frames.txt of --shots DIR
+std::string g_shotLinesPath;       // DIR/log-frames.txt of --shots DIR
+std::FILE* g_shotLines = nullptr;  // opened with the first frame shown
 
 // Each line the log writes goes to the pad script's "after" lines, and with
-// shots into the shots' folder after the name of the frame it came in.
+// shots, from the first frame on, into the shots' folder after the name of
+// the frame it came in (a start that shows nothing leaves the folder empty).
 void WatchLog(const char* text) {
     if (g_padSees) PadStandInSee(text);
-    if (!g_shotLines) return;
+    if (g_shotLinesPath.empty() || GsShownFrames() == 0) return;
+    if (!g_shotLines) {
+        g_shotLines = std::fopen(g_shotLinesPath.c_str(), "w");
+        if (!g_shotLines) {
+            g_shotLinesPath.clear();
+            return;
+        }
+        std::setvbuf(g_shotLines, nullptr, _IOLBF, 0);
+    }
     const std::size_t length = std::strlen(text);
     std::fprintf(g_shotLines, "frame_%05u.png %s%s", GsShownFrames() + 1, text,
                  length && text[length - 1] == '\n' ? "" : "\n");
@@ -207,14 +217,7 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
         }
         GsSetShotFolder(o.shots);
         // Which frame each log line came in, for telling what a frame shows.
-        if (!g_shotLines) {
-            g_shotLines = std::fopen((o.shots + "/log-frames.txt").c_str(), "w");
-            if (!g_shotLines) {
-                error = "cannot write into the shots folder " + o.shots + ": " + std::strerror(errno);
-                return false;
-            }
-            std::setvbuf(g_shotLines, nullptr, _IOLBF, 0);
-        }
+        if (g_shotLinesPath.empty()) g_shotLinesPath = o.shots + "/log-frames.txt";
         HostLogSetWatcher(WatchLog);
     }
     if (!o.wav.empty()) {
