@@ -15,19 +15,7 @@
 
 namespace {
 
-// The lines stand in the log in their order.
-void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines) {
-    std::size_t from = 0;
-    for (const std::string& line : lines) {
-        from = log.find(line, from);
-        if (from == std::string::npos) {
-            ADD_FAILURE() << "missing in order: \"" << line << "\"\n" << log;
-            return;
-        }
-        from += line.size();
-    }
-}
-
+// How often the line stands in the log.
 std::size_t Count(const std::string& log, const std::string& line) {
     std::size_t n = 0;
     for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size())) ++n;
@@ -59,7 +47,7 @@ TEST(MatchDemoLink, AJoinersPulledCableRaisesTheWarningWhichEndsHisGameWhenItCle
             1, 2400, [cancel](int console) { return BuildDemoLinkDownScripts(console, cancel); },
             [&cable](int console) { return console == 0 ? std::string() : cable; });
         ASSERT_FALSE(logs.joiner.empty());
-        ExpectInOrder(logs.joiner, c.lines);
+        ExpectLinesInOrder(logs.joiner, c.lines);
         EXPECT_EQ(Count(logs.joiner, "menus: the network-loss warning shows"), 1u) << "raised once, never again";
         // He left long before his frames ran out.
         EXPECT_EQ(logs.joiner.find("frames played, quitting the game"), std::string::npos) << logs.joiner;

@@ -69,6 +69,18 @@ MatchLogs PlayMatch(int gameType, int hostFrames, const MatchScripts& scripts, c
     return {ReadFile(hostLog), ReadFile(disc.HostPath("console-1.log"))};
 }
 
+void ExpectLinesInOrder(const std::string& log, const std::vector<std::string>& lines) {
+    std::size_t from = 0;
+    for (const std::string& line : lines) {
+        from = log.find(line, from);
+        if (from == std::string::npos) {
+            ADD_FAILURE() << "missing in order: \"" << line << "\"\n" << log;
+            return;
+        }
+        from += line.size();
+    }
+}
+
 std::vector<std::string> Tables(const std::string& log) {
     std::vector<std::string> out;
     std::istringstream in(log);

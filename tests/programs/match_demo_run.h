@@ -25,5 +25,8 @@ using MatchOptions = std::function<std::string(int console)>;
 // joiner runs 900 frames more. Without scripts, the demo's own for the type.
 MatchLogs PlayMatch(int gameType, int hostFrames, const MatchScripts& scripts = {}, const MatchOptions& options = {});
 
+// Adds a failure unless the lines stand in the log in their order.
+void ExpectLinesInOrder(const std::string& log, const std::vector<std::string>& lines);
+
 // The score table lines a log ends with.
 std::vector<std::string> Tables(const std::string& log);
