@@ -80,12 +80,15 @@ void NetworkFrontEndUpdate(float frameTime) {
         FadeHidden = 1;
         if (linkDown) return;
         cCancelWarningScreen::hide(&g_networkLostWarning);
+        HostLog("menus: the network-loss warning clears\n");
         GetFlowRoundScoreState();
         return;
     }
     // Without a network game there is no link to lose (a level played
     // without a session).
-    if (!session.netGame() || !linkDown || GetNetGameFlow().m_returnToFrontEnd) return;
+    // Nor once the game is being left (Cancel pressed on an earlier warning).
+    const cNetGameFlow& flow = GetNetGameFlow();
+    if (!session.netGame() || !linkDown || flow.m_returnToFrontEnd || flow.isGameOverPending()) return;
     if (!cCancelWarningScreen::show(&g_networkLostWarning)) return;
     cCancelWarningScreen::setText(LocText("NO_NETWORK_CONNECTION", eLocGroupGlobal).c_str(), &g_networkLostWarning);
     HostLog("menus: the network-loss warning shows\n");

@@ -50,8 +50,11 @@ bool IsHost() { return Session().isHosting(); }
 
 int GetFlowRoundScoreState() {
     cNetGameFlow& flow = GetNetGameFlow();
-    const int was = flow.m_returnToFrontEnd ? 1 : 0;
-    if (was) return was;
+    if (flow.m_returnToFrontEnd) return 1;
+    // The end of the game itself, as the menus' leave starts it: the flag
+    // alone is read only between levels and would keep the player in a
+    // match that has gone.
+    flow.endGame();
     flow.m_returnToFrontEnd = true;
     return 1;
 }

@@ -168,8 +168,8 @@ private:
 
 cNetGameFlow& GetNetGameFlow();
 
-// Starts the return to the front end: 1 when it started it, otherwise the
-// flag's earlier value.
+// Starts the end of the game (as the menus' leave does) and the return to
+// the front end: 1 when it started it, otherwise the flag's earlier value.
 int GetFlowRoundScoreState();
 // True when this console hosts the session.
 bool IsHost();

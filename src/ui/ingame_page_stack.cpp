@@ -83,6 +83,7 @@ void cIngamePageStack::createOverlayPages() {
 
 void cIngamePageStack::refreshPages() {
     if (m_pause) m_pause->enter();
+    if (m_overlayOpen) HostLog("menus: overlay %d closes\n", m_slot);
     m_overlayOpen = false;
     destroyOverlays();
     createOverlayPages();
@@ -140,9 +141,12 @@ int cIngamePageStack::setOverlayOpen(bool open) {
     if (open) {
         m_layer.push(page);
         page->show();
-    } else if (m_layer.contains(page)) {
-        m_layer.remove(page);
-        page->hide();
+    } else {
+        HostLog("menus: overlay %d closes\n", m_slot);
+        if (m_layer.contains(page)) {
+            m_layer.remove(page);
+            page->hide();
+        }
     }
     return 1;
 }

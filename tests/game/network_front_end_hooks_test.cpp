@@ -62,6 +62,7 @@ protected:
         NetworkFrontEndStop();
         pages.reset();
         GetNetGameFlow().reset();
+        ResetFades();
         FadeHidden = 0;
         for (int g = 0; g < eLocGroupCount; ++g) LocUnloadGroup(g);
     }
@@ -221,6 +222,24 @@ TEST_F(FrontEndHooks, NoWarningWhileReturningToTheFrontEndOrWithoutThePage) {
     EXPECT_EQ(Queued(s), sent);
 }
 
+// Cancel leaves the game while the link is still down: the warning it
+// took away does not come back over the end of the game.
+TEST_F(FrontEndHooks, CancelLeavesTheGameAndTheWarningStaysAway) {
+    StartWithLanguage(0);
+    pages.emplace();
+    cNetGameSession& s = GetNetGameSession();
+    Join(s);
+    GetNetGameFlow().setState(NET_GAME_STATE_GAME);
+    LoseLink(s);
+    NetworkFrontEndUpdate(1.0f);
+    ASSERT_TRUE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner()));
+    NetworkLostWarningOwner()->onCancel(nullptr);
+    cCancelWarningScreen::hide(NetworkLostWarningOwner());
+    ASSERT_TRUE(GetNetGameFlow().isGameOverPending()) << "Cancel leaves the game";
+    NetworkFrontEndUpdate(1.0f);
+    EXPECT_FALSE(cCancelWarningScreen::isOpen()) << "the game is being left";
+}
+
 TEST_F(FrontEndHooks, ALevelWithoutANetworkGameRaisesNoWarning) {
     StartWithLanguage(0);
     pages.emplace();
@@ -254,9 +273,11 @@ TEST_F(FrontEndHooks, TheWarningGoesWhenTheLinkComesBack) {
     ASSERT_TRUE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner()));
     game.setLinkUp(true);
     EXPECT_FALSE(GetNetGameFlow().m_returnToFrontEnd);
+    EXPECT_FALSE(GetNetGameFlow().isGameOverPending());
     NetworkFrontEndUpdate(1.0f);
     EXPECT_FALSE(cCancelWarningScreen::isShownFor(NetworkLostWarningOwner()));
     EXPECT_TRUE(GetNetGameFlow().m_returnToFrontEnd) << "the game ends";
+    EXPECT_TRUE(GetNetGameFlow().isGameOverPending()) << "and its end starts now, not at the level's end";
     EXPECT_EQ(FadeHidden, 1);
 }
 

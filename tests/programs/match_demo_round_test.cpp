@@ -13,23 +13,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// The lines stand in the log in their order.
-void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines) {
-    std::size_t from = 0;
-    for (const std::string& line : lines) {
-        from = log.find(line, from);
-        if (from == std::string::npos) {
-            ADD_FAILURE() << "missing in order: \"" << line << "\"\n" << log;
-            return;
-        }
-        from += line.size();
-    }
-}
-
-}  // namespace
-
 TEST(MatchDemoRounds, ARoundEndsIntoBothBoardsTheCountdownStartsTheNextAndTheGamesContinueLeadsOn) {
     const MatchLogs logs = PlayMatch(1, 3600, BuildDemoRoundScripts);
     const std::string& h = logs.host;
@@ -41,14 +24,14 @@ TEST(MatchDemoRounds, ARoundEndsIntoBothBoardsTheCountdownStartsTheNextAndTheGam
     // the next round under the limit, which the debug page's End round
     // takes past it; the third ends with the host's quit, and the
     // end-of-game board's continue leads on once the flow has asked it.
-    ExpectInOrder(h, {"menus: overlay 0 opens", "menus: pause page 16 OnlineSettings.layout", "menus: overlay 1 opens",
+    ExpectLinesInOrder(h, {"menus: overlay 0 opens", "menus: pause page 16 OnlineSettings.layout", "menus: overlay 1 opens",
                       "menus: SetEndScoresAcknowledged", limited, "menus: overlay 6 opens",
                       "menus: pause page 20 DebugMenu.layout", "menus: overlay 1 opens",
                       "menus: SetEndScoresAcknowledged", limited, "menus: overlay 6 opens", "menus: LeaveNetGame",
                       "menus: overlay 2 opens", "menus: the board's continue is enabled", "menus: ConfirmSpawnChoice"});
     // The joiner: both round ends on his board too, each next round with
     // the host's settings, and the end of the game.
-    ExpectInOrder(j, {"menus: overlay 1 opens", limited, "menus: overlay 6 opens", "menus: overlay 1 opens", limited,
+    ExpectLinesInOrder(j, {"menus: overlay 1 opens", limited, "menus: overlay 6 opens", "menus: overlay 1 opens", limited,
                       "menus: overlay 6 opens", "menus: overlay 2 opens"});
     EXPECT_EQ(j.find("menus: the board's continue is enabled"), std::string::npos) << "a client's continue is never held";
 }

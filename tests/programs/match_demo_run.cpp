@@ -27,7 +27,7 @@ bool WriteText(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-MatchLogs PlayMatch(int gameType, int hostFrames, const MatchScripts& scripts) {
+MatchLogs PlayMatch(int gameType, int hostFrames, const MatchScripts& scripts, const MatchOptions& options) {
     TempDisc disc;
     std::string error;
     if (!WriteStartupFiles(disc.Root(), error)) return {};
@@ -49,7 +49,8 @@ MatchLogs PlayMatch(int gameType, int hostFrames, const MatchScripts& scripts) {
     const std::string common = "--disc " + disc.Root() + " --clock real --game-type " + std::to_string(gameType) + " ";
     auto args = [&](int c) {
         return common + "--card " + disc.HostPath("cards/" + std::to_string(c)) + " --menu-script " + menus[c] +
-               " --pad " + pads[c] + " --log " + disc.HostPath("console-" + std::to_string(c) + ".log");
+               " --pad " + pads[c] + " --log " + disc.HostPath("console-" + std::to_string(c) + ".log") +
+               (options ? " " + options(c) : std::string());
     };
     const std::string hostLog = disc.HostPath("console-0.log");
     // The host ends the game; the joiner plays on until it has gone.
@@ -66,6 +67,18 @@ MatchLogs PlayMatch(int gameType, int hostFrames, const MatchScripts& scripts) {
     EXPECT_EQ(hosted.status, 0) << hosted.out;
     EXPECT_EQ(joined.status, 0) << joined.out;
     return {ReadFile(hostLog), ReadFile(disc.HostPath("console-1.log"))};
+}
+
+void ExpectLinesInOrder(const std::string& log, const std::vector<std::string>& lines) {
+    std::size_t from = 0;
+    for (const std::string& line : lines) {
+        from = log.find(line, from);
+        if (from == std::string::npos) {
+            ADD_FAILURE() << "missing in order: \"" << line << "\"\n" << log;
+            return;
+        }
+        from += line.size();
+    }
 }
 
 std::vector<std::string> Tables(const std::string& log) {

@@ -18,9 +18,15 @@ struct MatchLogs {
 // The console's pad and menu scripts (console 0 hosts).
 using MatchScripts = std::function<DemoMatchScripts(int console)>;
 
+// More host options of the console (0 the host), e.g. --link-down.
+using MatchOptions = std::function<std::string(int console)>;
+
 // A match of the game type; the host runs hostFrames and ends the game, the
 // joiner runs 900 frames more. Without scripts, the demo's own for the type.
-MatchLogs PlayMatch(int gameType, int hostFrames, const MatchScripts& scripts = {});
+MatchLogs PlayMatch(int gameType, int hostFrames, const MatchScripts& scripts = {}, const MatchOptions& options = {});
+
+// Adds a failure unless the lines stand in the log in their order.
+void ExpectLinesInOrder(const std::string& log, const std::vector<std::string>& lines);
 
 // The score table lines a log ends with.
 std::vector<std::string> Tables(const std::string& log);

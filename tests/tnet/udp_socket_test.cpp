@@ -4,6 +4,8 @@
 
 #include "tnet/udp_socket.h"
 
+#include "platform/netstack/net_stack.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -136,7 +138,51 @@ void BatchReceivesInOrderWithFullLengths() {
     EXPECT_EQ(b.receiveBatch(d, 4), 0) << "a closed socket has nothing";
 }
 
+// The network cable out while it lives.
+class PulledCable {
+public:
+    PulledCable() { NetStackSetLinkUp(false); }
+    ~PulledCable() { NetStackSetLinkUp(true); }
+    PulledCable(const PulledCable&) = delete;
+    PulledCable& operator=(const PulledCable&) = delete;
+};
+
+// With the cable out a send goes nowhere and what waited is lost; back in,
+// datagrams pass again, and none of the lost ones comes late.
+void APulledCableCarriesNothing() {
+    cUdpSocket a;
+    cUdpSocket b;
+    ASSERT_TRUE(a.open(Loopback()));
+    ASSERT_TRUE(b.open(Loopback()));
+    SendNumbered(a, b, 0, 3);
+    std::uint8_t buffer[2048];
+    sUdpAddress from;
+    {
+        PulledCable out;
+        SendNumbered(a, b, 3, 3);
+        sUdpDatagram d;
+        d.buffer = buffer;
+        d.capacity = sizeof buffer;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (std::chrono::steady_clock::now() < until) {
+            ASSERT_EQ(b.receiveFrom(from, buffer, sizeof buffer), -1);
+            ASSERT_EQ(b.receiveBatch(&d, 1), 0);
+            std::this_thread::yield();
+        }
+    }
+    SendNumbered(a, b, 6, 1);
+    ReceiveNumbered(b, a, 6, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(b.receiveFrom(from, buffer, sizeof buffer), -1) << "the lost datagrams stay lost";
+}
+
 }  // namespace
+
+TEST(UdpSocket, APulledCableCarriesNothingEitherWay) {
+    APulledCableCarriesNothing();
+    ReceiveCallsOnly calls;
+    APulledCableCarriesNothing();
+}
 
 TEST(UdpSocket, DatagramsArriveInOrderWithTheirSenderAndFullLength) { ReceivesInOrderWithSenderAndFullLength(); }
 

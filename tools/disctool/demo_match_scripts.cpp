@@ -193,6 +193,19 @@ DemoMatchScripts BuildDemoRoundScripts(int console) {
 }
 
 
+DemoMatchScripts BuildDemoLinkDownScripts(int console, bool cancel) {
+    MenuScriptWriter menu;
+    PadScriptWriter pad;
+    menu.Comment("the spawn choice's overlay moves on").Call(30, "ConfirmSpawnChoice");
+    PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
+    if (console != 0 && cancel) {
+        pad.Comment("the cable out: Cancel on the network-loss warning");
+        pad.After("menus: the network-loss warning shows");
+        Tap(pad, 120, "triangle");
+    }
+    return {pad.Text(), menu.Text()};
+}
+
 DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
     if (gameType == 8) return SearchAndDestroy(console);
     if (gameType == 4) return CaptureTheFlag(console);

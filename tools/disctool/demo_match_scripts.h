@@ -35,6 +35,12 @@ DemoMatchScripts BuildDemoKickVoteScripts(int console, int consoles);
 // The joiner takes the weapon choice and waits on the boards.
 DemoMatchScripts BuildDemoRoundScripts(int console);
 
+// A deathmatch whose joiners lose their network cable (mpgame --link-down):
+// all take the weapon choice and press select until placed. With cancel, a
+// joiner presses Cancel on the network-loss warning once it shows;
+// without, he waits for the cable to come back.
+DemoMatchScripts BuildDemoLinkDownScripts(int console, bool cancel);
+
 // STEM-N.pad and STEM-N.menu in dir for N from 0 to count - 1, each made by
 // build; false with a reason on failure.
 bool WriteScriptsOfEach(int count, const std::string& dir, const std::string& stem, std::string& error,

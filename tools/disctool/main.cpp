@@ -20,7 +20,9 @@
 //   disctool sp-pad pickup FILE           writes level 38's pad script that walks over its grenades
 //   disctool match-scripts TYPE N DIR     writes the pad and menu scripts of a networked match of game
 //                                         type TYPE (1, 4 or 8) on N consoles (2 or 3) into DIR; TYPE
-//                                         kick: the deathmatch in which a vote kicks the last joiner
+//                                         kick: the deathmatch in which a vote kicks the last joiner;
+//                                         rounds: the rounds through the in-game pages; link and
+//                                         link-cancel: the joiners' cable pulled (waiting, or Cancel)
 //   disctool front-pad ROAD FILE          writes the pad script of the front end's pages: host, join,
 //                                         instant, tour, down, leave or netconfig (mpgame --pages)
 //   disctool match-players N TYPE DIR [--come-back]
@@ -54,7 +56,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] [--net-avatars] DIR | "
                  "disctool pad FILE | disctool save-pad FILE | disctool pause-pad FILE | disctool sp DIR | "
-                 "disctool sp-pad 37|38|lean|damaged|death|squad|pickup FILE | disctool match-scripts 1|4|8|kick 2|3 DIR | "
+                 "disctool sp-pad 37|38|lean|damaged|death|squad|pickup FILE | disctool match-scripts 1|4|8|kick|rounds|link|link-cancel 2|3 DIR | "
                  "disctool front-pad host|join|instant|tour|down|leave|netconfig FILE\n");
     std::fprintf(stderr, "       disctool demo --net-avatars --match-points DIR | disctool match-players 2..16 1|2|4|8 DIR [--come-back]\n");
     return 2;
@@ -97,11 +99,21 @@ int main(int argc, char** argv) {
     }
     if (argc == 5 && std::strcmp(argv[1], "match-scripts") == 0) {
         const std::string type = argv[2], consoles = argv[3];
-        if ((type != "1" && type != "4" && type != "8" && type != "kick") || (consoles != "2" && consoles != "3"))
+        const bool other = type == "kick" || type == "rounds" || type == "link" || type == "link-cancel";
+        if ((type != "1" && type != "4" && type != "8" && !other) || (consoles != "2" && consoles != "3"))
             return Usage();
         std::string error;
-        const bool written = type == "kick" ? WriteDemoKickVoteScripts(std::stoi(consoles), argv[4], error)
-                                            : WriteDemoMatchScripts(std::stoi(type), std::stoi(consoles), argv[4], error);
+        const int count = std::stoi(consoles);
+        bool written = false;
+        if (type == "kick")
+            written = WriteDemoKickVoteScripts(count, argv[4], error);
+        else if (type == "rounds")
+            written = WriteScriptsOfEach(count, argv[4], "console", error, BuildDemoRoundScripts);
+        else if (other)
+            written = WriteScriptsOfEach(count, argv[4], "console", error,
+                                         [&](int c) { return BuildDemoLinkDownScripts(c, type == "link-cancel"); });
+        else
+            written = WriteDemoMatchScripts(std::stoi(type), count, argv[4], error);
         if (!written) {
             std::fprintf(stderr, "disctool: %s\n", error.c_str());
             return 1;

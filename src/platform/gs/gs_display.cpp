@@ -8,13 +8,15 @@
 #include "platform/kernel/timers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace {
 
 std::string g_shots;
 unsigned g_frames = 0;
-unsigned g_shown = 0;
+// Read by the host's log watcher, which any thread may run.
+std::atomic<unsigned> g_shown{0};
 void (*g_hook)(unsigned) = nullptr;
 void (*g_showHook)() = nullptr;
 
@@ -26,13 +28,13 @@ struct Upload {
 Upload g_uploads[2];
 
 void WriteShot() {
-    ++g_shown;
+    const unsigned shown = ++g_shown;
     if (g_shots.empty()) return;
     char path[64];
-    std::snprintf(path, sizeof path, "/frame_%05u.png", g_shown);
+    std::snprintf(path, sizeof path, "/frame_%05u.png", shown);
     if (!GsFramebuffer().WritePng((g_shots + path).c_str())) {
         // One line, not one a frame: the rest of the run goes on without shots.
-        std::fprintf(stderr, "shots: frame %u could not be written; no further frames are written\n", g_shown);
+        std::fprintf(stderr, "shots: frame %u could not be written; no further frames are written\n", shown);
         g_shots.clear();
     }
 }
@@ -46,6 +48,7 @@ void Show() {
 
 void GsSetShotFolder(const std::string& folder) { g_shots = folder; }
 const std::string& GsShotFolder() { return g_shots; }
+unsigned GsShownFrames() { return g_shown.load(std::memory_order_relaxed); }
 
 void GsPresentFrame() {
     ClockSourceWaitVBlank();

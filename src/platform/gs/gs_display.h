@@ -8,6 +8,8 @@
 // numbered in the order shown.
 void GsSetShotFolder(const std::string& folder);
 const std::string& GsShotFolder();
+// The frames shown so far, drawn or held (the last shot's number).
+unsigned GsShownFrames();
 // Puts the GS's displayed buffer on the screen (the software framebuffer),
 // as the display circuit shows it until the engine takes the display over.
 void GsShowDisplayBuffer();

@@ -14,7 +14,8 @@ void NetStackGetAddress(std::uint8_t out[4]);
 // A LAN query goes to 127.0.0.1 port by port when the interface's address
 // is a loopback one (loopback does not broadcast).
 bool NetStackLanIsLoopback();
-// Tests drop and restore the link.
+// Tests and --link-down drop and restore the link; while it is down the
+// sockets carry nothing (udp_socket.h).
 void NetStackSetLinkUp(bool up);
 bool NetStackLinkUp();
 // The adapter's six-byte hardware address, made from the configured address.

@@ -1,5 +1,6 @@
 #include "platform/netstack/udp_socket.h"
 
+#include "platform/netstack/net_stack.h"
 #include "platform/netstack/stack_log.h"
 #include "platform/netstack/udp_receive_ring.h"
 
@@ -82,11 +83,20 @@ void cUdpSocket::close() {
 
 bool cUdpSocket::sendTo(const sUdpAddress& to, const std::uint8_t* bytes, std::uint32_t length) {
     if (m_fd < 0) return false;
+    // Into a pulled cable: the datagram leaves and goes nowhere.
+    if (!NetStackLinkUp()) return true;
     sockaddr_in s = ToSockaddr(to);
     return ::sendto(m_fd, bytes, length, 0, reinterpret_cast<sockaddr*>(&s), sizeof s) == static_cast<ssize_t>(length);
 }
 
 int cUdpSocket::receiveBatch(sUdpDatagram* datagrams, int count) {
+    const int n = receiveArrived(datagrams, count);
+    // With the cable out nothing arrives: what the system held meanwhile is
+    // lost, as it would be on the wire.
+    return NetStackLinkUp() ? n : 0;
+}
+
+int cUdpSocket::receiveArrived(sUdpDatagram* datagrams, int count) {
     if (m_fd < 0 || !datagrams || count <= 0) return 0;
     if (m_ring) {
         bool working = true;
@@ -144,6 +154,7 @@ int cUdpSocket::receiveFrom(sUdpAddress& from, std::uint8_t* buffer, std::uint32
     socklen_t size = sizeof s;
     for (;;) {
         ssize_t n = ::recvfrom(m_fd, buffer, capacity, MSG_TRUNC, reinterpret_cast<sockaddr*>(&s), &size);
+        if (n >= 0 && !NetStackLinkUp()) continue;
         if (n >= 0) {
             from = FromSockaddr(s);
             return static_cast<int>(n);

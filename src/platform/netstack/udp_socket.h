@@ -3,6 +3,7 @@
 // stays posted on the socket (udp_receive_ring.h), so looking for waiting
 // datagrams makes no system call while none waits; elsewhere each look is
 // a receive call. Either way a look takes what has arrived, in order.
+// While the link is down (net_stack.h) nothing leaves and nothing arrives.
 
 #include <cstdint>
 
@@ -54,6 +55,7 @@ public:
     static bool ReceiveRingAllowed();
 
 private:
+    int receiveArrived(sUdpDatagram* datagrams, int count);
     int receiveCalls(sUdpDatagram* datagrams, int count);
     void closeRing();
 

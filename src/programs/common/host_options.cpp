@@ -189,6 +189,17 @@ Parsed ParseNetworkOption(const std::string& a, OptionReader& r, HostOptions& ou
     } else if (a == "--net-hostile") {
         if (!r.Number("--net-hostile", 0, 100, "a percentage from 0 to 100", n)) return Parsed::kRefused;
         out.netHostile = static_cast<int>(n);
+    } else if (a == "--link-down") {
+        if (!r.Value("--link-down", v)) return Parsed::kRefused;
+        const std::size_t comma = v.find(',');
+        long at = 0, frames = -1;
+        if (!ParseNumber(v.substr(0, comma), 0, 100000000, at) ||
+            (comma != std::string::npos && !ParseNumber(v.substr(comma + 1), 1, 100000000, frames))) {
+            r.Refuse("--link-down takes a frame and, after a comma, how many frames the cable stays out", v);
+            return Parsed::kRefused;
+        }
+        out.linkDownAt = at;
+        out.linkDownFrames = frames;
     } else if (a == "--net-address") {
         if (!r.Value("--net-address", v)) return Parsed::kRefused;
         sUdpAddress parsed;
@@ -346,6 +357,8 @@ std::string HostOptionsUsage(const char* program, const char* positional) {
          "                     so that some overtake others (default: 0)\n"
          "  --net-hostile N    a test aid: once in a match, mutate N percent (0 to 100) of the game,\n"
          "                     voice and replication messages sent, from the --seed (default: 0)\n"
+         "  --link-down F[,N]  pull the network cable at frame F of the level (its first frame is 0)\n"
+         "                     and put it back N frames later (default: never)\n"
          "  --render-threads N draw frames in horizontal bands on N threads of their own, 1 to ";
     s += std::to_string(rwSOFTWAREMAXTHREADS);
     s += "\n"
@@ -384,6 +397,7 @@ const char* NetworkHostOptionGiven(const HostOptions& o) {
     if (o.netDelay != 0) return "--net-delay";
     if (o.netJitter != 0) return "--net-jitter";
     if (o.netHostile != 0) return "--net-hostile";
+    if (o.linkDownAt >= 0) return "--link-down";
     if (o.netAddressGiven) return "--net-address";
     if (o.mmServiceGiven) return "--mm-service";
     if (o.hostRoad) return "--host";

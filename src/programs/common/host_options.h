@@ -31,6 +31,10 @@ struct HostOptions {
     // --net-hostile PERCENT (a test aid): once in a match, that share of the
     // game, voice and replication messages sent goes out mutated.
     int netHostile = 0;
+    // --link-down FRAME[,FRAMES]: the network cable pulled at that frame of
+    // the level and put back FRAMES frames later (-1: never).
+    long linkDownAt = -1;
+    long linkDownFrames = -1;
     int renderThreads = 1;  // --render-threads: the rasteriser's bands
     // --net-address A: the address the network interface comes up with.
     bool netAddressGiven = false;

@@ -21,6 +21,7 @@
 #include "render/host_view.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -75,9 +76,13 @@ void SayAwaitedCue() {
 
 long NoExtraFrames() { return 0; }
 HostFrameCounter g_extraFrames = NoExtraFrames;
+HostFrameWatcher g_frameWatcher = nullptr;
+long g_levelFrames = -1;  // -1: no frame of play yet
 
 void OnFrame(unsigned) {
     FrameCpuMeterTick((RunState & eRunRunning) != 0);
+    if (g_levelFrames >= 0 || (RunState & eRunRunning)) ++g_levelFrames;
+    if (g_frameWatcher && g_levelFrames >= 0) g_frameWatcher(g_levelFrames);
     if (!(RunState & eRunRunning) || g_quitSent) return;
     if (g_quitAsked) {
         g_quitSent = true;
@@ -101,6 +106,30 @@ void OnFrame(unsigned) {
 }
 
 void LogLine(const char* line) { HostLog("%s\n", line); }
+
+// File scope: the log's watchers, set from the options before the game runs.
+bool g_padSees = false;
+std::string g_shotLinesPath;       // DIR/log-frames.txt of --shots DIR
+std::FILE* g_shotLines = nullptr;  // opened with the first frame shown
+
+// Each line the log writes goes to the pad script's "after" lines, and with
+// shots, from the first frame on, into the shots' folder after the name of
+// the frame it came in (a start that shows nothing leaves the folder empty).
+void WatchLog(const char* text) {
+    if (g_padSees) PadStandInSee(text);
+    if (g_shotLinesPath.empty() || GsShownFrames() == 0) return;
+    if (!g_shotLines) {
+        g_shotLines = std::fopen(g_shotLinesPath.c_str(), "w");
+        if (!g_shotLines) {
+            g_shotLinesPath.clear();
+            return;
+        }
+        std::setvbuf(g_shotLines, nullptr, _IOLBF, 0);
+    }
+    const std::size_t length = std::strlen(text);
+    std::fprintf(g_shotLines, "frame_%05u.png %s%s", GsShownFrames() + 1, text,
+                 length && text[length - 1] == '\n' ? "" : "\n");
+}
 
 void QuitAtTheWindow() { g_quitAsked = true; }
 
@@ -181,7 +210,8 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
             return false;
         }
         // The script's "after" lines wait for what the program shows.
-        HostLogSetWatcher(PadStandInSee);
+        g_padSees = true;
+        HostLogSetWatcher(WatchLog);
         static const bool s_sayAtExit = std::atexit(SayAwaitedCue) == 0;
         (void)s_sayAtExit;
     }
@@ -198,6 +228,9 @@ bool ApplyHostOptions(const HostOptions& o, std::string& error) {
             return false;
         }
         GsSetShotFolder(o.shots);
+        // Which frame each log line came in, for telling what a frame shows.
+        if (g_shotLinesPath.empty()) g_shotLinesPath = o.shots + "/log-frames.txt";
+        HostLogSetWatcher(WatchLog);
     }
     if (!o.wav.empty()) {
         std::error_code made;
@@ -221,3 +254,5 @@ void SetHostFrameLimit(long frames, void (*quit)()) {
 }
 
 void SetHostExtraFrameCounter(HostFrameCounter counter) { g_extraFrames = counter ? counter : NoExtraFrames; }
+
+void SetHostFrameWatcher(HostFrameWatcher watcher) { g_frameWatcher = watcher; }

@@ -13,3 +13,7 @@ void SetHostFrameLimit(long frames, void (*quit)());
 // that count toward the limit too; none by default.
 using HostFrameCounter = long (*)();
 void SetHostExtraFrameCounter(HostFrameCounter counter);
+// Called with every frame from the level's first frame of play on (0),
+// paused ones too; none by default.
+using HostFrameWatcher = void (*)(long frame);
+void SetHostFrameWatcher(HostFrameWatcher watcher);

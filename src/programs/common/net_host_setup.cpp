@@ -3,6 +3,7 @@
 #include "programs/common/host_setup.h"
 #include "ui/online_front_end.h"
 
+#include "core/host_log.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/net_menu_script.h"
 #include "platform/headset/lg_aud.h"
@@ -53,6 +54,21 @@ bool OpenHeadset(const HostOptions& o, std::string& error) {
     return true;
 }
 
+// File scope: --link-down's frames, read by the frame watcher, a plain function.
+long g_cablePulledAt = -1;
+long g_cableOutFrames = -1;
+
+// The player's network cable: out at its frame, back in after its frames.
+void WatchTheCable(long frame) {
+    if (frame == g_cablePulledAt) {
+        NetStackSetLinkUp(false);
+        HostLog("host: the network cable is pulled at frame %ld\n", frame);
+    } else if (g_cableOutFrames > 0 && frame == g_cablePulledAt + g_cableOutFrames) {
+        NetStackSetLinkUp(true);
+        HostLog("host: the network cable is back at frame %ld\n", frame);
+    }
+}
+
 }  // namespace
 
 bool ApplyNetworkHostOptions(const HostOptions& o, std::string& error) {
@@ -73,6 +89,11 @@ bool ApplyNetworkHostOptions(const HostOptions& o, std::string& error) {
         // In a match: once this console's soldier has been placed.
         hostile.inMatch = [] { return GetNetGameSession().localAvatar() != nullptr; };
         SetNetMessageMutation(hostile);
+    }
+    if (o.linkDownAt >= 0) {
+        g_cablePulledAt = o.linkDownAt;
+        g_cableOutFrames = o.linkDownFrames;
+        SetHostFrameWatcher(WatchTheCable);
     }
     if (o.netAddressGiven) NetStackSetAddress(o.netAddress);
     if (o.mmServiceGiven) {
