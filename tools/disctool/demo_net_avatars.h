@@ -20,7 +20,10 @@ constexpr float kDemoNetCamera[3] = {600.0f, 400.0f, -200.0f};
 // definition 0, as the match maps it), which each respawn hands out.
 constexpr int kDemoMatchRifleType = 8;
 
-void AddDemoNetAvatarObjects(CommandStreamWriter& w);
+// The points stand pointsShiftZ further along z than those above (the
+// match's second map moves them, so that where the players stand tells
+// which map was loaded).
+void AddDemoNetAvatarObjects(CommandStreamWriter& w, float pointsShiftZ = 0);
 
 // The text of a menu script, a call a line ("FRAME CALL [ARGUMENTS]").
 class MenuScriptWriter {

@@ -19,7 +19,8 @@
 //                                         and turn to the squad (DIR/sp-pad-squad.txt)
 //   disctool match-scripts TYPE N DIR     writes the pad and menu scripts of a networked match of game
 //                                         type TYPE (1, 4 or 8) on N consoles (2 or 3) into DIR; TYPE
-//                                         kick: the deathmatch in which a vote kicks the last joiner
+//                                         kick: the deathmatch in which a vote kicks the last joiner;
+//                                         map: the one in which a vote moves the next round to MP_2
 //   disctool front-pad ROAD FILE          writes the pad script of the front end's pages: host, join,
 //                                         instant, tour, down, leave or netconfig (mpgame --pages)
 //   disctool match-players N TYPE DIR     writes the pad and menu scripts of N players (2 to 16) of a
@@ -50,7 +51,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] [--net-avatars] DIR | "
                  "disctool pad FILE | disctool save-pad FILE | disctool pause-pad FILE | disctool sp DIR | "
-                 "disctool sp-pad 37|38|lean|damaged|death|squad FILE | disctool match-scripts 1|4|8|kick 2|3 DIR | "
+                 "disctool sp-pad 37|38|lean|damaged|death|squad FILE | disctool match-scripts 1|4|8|kick|map 2|3 DIR | "
                  "disctool front-pad host|join|instant|tour|down|leave|netconfig FILE\n");
     std::fprintf(stderr, "       disctool demo --net-avatars --match-points DIR | disctool match-players 2..16 1|2|4|8 DIR\n");
     return 2;
@@ -92,11 +93,14 @@ int main(int argc, char** argv) {
     }
     if (argc == 5 && std::strcmp(argv[1], "match-scripts") == 0) {
         const std::string type = argv[2], consoles = argv[3];
-        if ((type != "1" && type != "4" && type != "8" && type != "kick") || (consoles != "2" && consoles != "3"))
+        if ((type != "1" && type != "4" && type != "8" && type != "kick" && type != "map") ||
+            (consoles != "2" && consoles != "3"))
             return Usage();
         std::string error;
-        const bool written = type == "kick" ? WriteDemoKickVoteScripts(std::stoi(consoles), argv[4], error)
-                                            : WriteDemoMatchScripts(std::stoi(type), std::stoi(consoles), argv[4], error);
+        const int n = std::stoi(consoles);
+        const bool written = type == "kick"  ? WriteDemoKickVoteScripts(n, argv[4], error)
+                             : type == "map" ? WriteDemoMapVoteScripts(n, argv[4], error)
+                                             : WriteDemoMatchScripts(std::stoi(type), n, argv[4], error);
         if (!written) {
             std::fprintf(stderr, "disctool: %s\n", error.c_str());
             return 1;
