@@ -13,9 +13,10 @@
 namespace {
 
 // Where the line stands in the log at or after from; fails the test (npos)
-// when it is not there.
+// when it is not there, once: from npos, an earlier line was missing.
 std::size_t Seen(const std::string& log, const std::string& line, std::size_t from = 0) {
-    const std::size_t at = from == std::string::npos ? from : log.find(line, from);
+    if (from == std::string::npos) return from;
+    const std::size_t at = log.find(line, from);
     if (at == std::string::npos) ADD_FAILURE() << "missing: \"" << line << "\"\n" << log;
     return at;
 }
