@@ -58,7 +58,6 @@ struct DemoLevelOptions {
 // map (map index 1), for a map vote to choose: the same level with its two
 // deathmatch points this much further along z.
 constexpr const char* kDemoSecondMatchMap = "MP_2";
-constexpr int kDemoSecondMatchMapIndex = 1;
 constexpr float kDemoSecondMatchMapShiftZ = 50.0f;
 
 // The level script image's native and message lines of the quit, after the
