@@ -6,6 +6,7 @@
 
 #include "audio/audio_layer.h"
 #include "core/host_log.h"
+#include "core/settings_record.h"
 #include "framework/camera_setup.h"
 #include "framework/game_clock.h"
 #include "framework/rw_utilities.h"
@@ -31,6 +32,16 @@ namespace {
 std::uint32_t g_programCheatFlags = 0;
 
 bool ExitWordSet() { return ExitToNetworkSetup || ExitToBootProgram || ExitFrontEndFailed; }
+
+// The level the session names is the one to load: a map vote or the
+// host's settings may have changed it since the last, on a client too.
+void TakeSessionLevel(const cNetGameFlow& flow) {
+    const int level = flow.levelToLoad();
+    const char* name = level > 0 ? GetLevelName(level) : nullptr;
+    if (!name || level == GetCurrentLevel()) return;
+    SetCurrentLevel(level);
+    HostLog("game: the session's next level is %s\n", name);
+}
 
 }  // namespace
 
@@ -71,7 +82,10 @@ bool GameMain() {
             }
             if (!session.isConnected()) {
                 flow.m_returnToFrontEnd = true;
-            } else if (!PlayGame()) {
+                continue;
+            }
+            TakeSessionLevel(flow);
+            if (!PlayGame()) {
                 // Starting the same level again would fail again without end.
                 HostLog("game: the level did not load; back to the front end\n");
                 session.disconnect();

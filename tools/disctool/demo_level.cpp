@@ -678,7 +678,7 @@ void AddDemoObjects(CommandStreamWriter& w, const DemoLevelOptions& options) {
     AddDemoWeaponObjects(w);
     AddDemoGrenadeObject(w);
     if (options.netAvatars) {
-        AddDemoNetAvatarObjects(w);
+        AddDemoNetAvatarObjects(w, options.netPointsShiftZ);
         if (options.matchPoints) AddMatchSpawnPoints(w);
     }
     else if (options.player)
@@ -757,6 +757,22 @@ Bytes LevelDff(const DemoLevelOptions& options) {
     return w.Bytes();
 }
 
+// A match's votes choose among the maps on the disc: the second is the
+// first's level again in its own folder, its points moved, with a load
+// screen of its own.
+void AddDemoSecondMatchMap(std::vector<DemoLevelFile>& files, const std::string& dir, const Bytes& levelDff) {
+    const std::string second = std::string("LEVELS/") + kDemoSecondMatchMap + "/";
+    const std::size_t count = files.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (files[i].path.rfind(dir, 0) != 0) continue;
+        const std::string name = files[i].path.substr(dir.size());
+        files.push_back({second + name, name == "LEVEL.DFF" ? levelDff : files[i].bytes});
+    }
+    rwwriter::TexDictionaryDesc load;
+    load.textures.push_back(rwwriter::SolidTexture("mp_2_dm", 16, 16, 30, 70, 50));
+    files.push_back({std::string("SHELL/LOAD/") + kDemoSecondMatchMap + "_DM.txd", rwwriter::WriteTexDictionary(load)});
+}
+
 }  // namespace
 
 std::string DemoLevelImageLines() { return DemoScriptImage(DemoLevelOptions{}); }
@@ -818,6 +834,11 @@ std::vector<DemoLevelFile> BuildDemoLevel(const DemoLevelOptions& options) {
     AddDemoHudFiles(files);
     AddDemoUiFiles(files);
     AddDemoLayoutPage(files);
+    if (options.netAvatars) {
+        DemoLevelOptions second = options;
+        second.netPointsShiftZ += kDemoSecondMatchMapShiftZ;
+        AddDemoSecondMatchMap(files, dir, LevelDff(second));
+    }
     return files;
 }
 

@@ -46,12 +46,21 @@ struct DemoLevelOptions {
     // player and soldier triggers, two spawn points and a static camera
     // (demo_net_avatars.h).
     bool netAvatars = false;
+    // With netAvatars: how much further along z the two deathmatch points
+    // stand (the second map's LEVEL.DFF sets it).
+    float netPointsShiftZ = 0;
     // Lines appended at the end of the level's script image: natives and
     // messages of the campaign's levels that the match's image leaves out.
     std::string imageLines{};
     // The level's scene map record (empty: none).
     std::vector<std::uint8_t> sceneMap{};
 };
+
+// With netAvatars the disc also holds the match's level as this second
+// map (map index 1), for a map vote to choose: the same level with its two
+// deathmatch points this much further along z.
+constexpr const char* kDemoSecondMatchMap = "MP_2";
+constexpr float kDemoSecondMatchMapShiftZ = 50.0f;
 
 // The level script image's native and message lines of the quit, after the
 // cover fight's (native 34, message 29); the mission's and the mounted gun's

@@ -12,10 +12,11 @@ namespace {
 constexpr unsigned kJoinerStepAsideFrames = 30;
 
 // Select pressed again and again, as a player would until the respawn takes
-// it (a joiner waits for the host at first).
+// it (a joiner waits for the host at first); without after, from the last
+// line seen.
 constexpr unsigned kSelectPresses = 16;
 void PressSelectUntilPlaced(PadScriptWriter& pad, const char* after, unsigned every, unsigned presses = kSelectPresses) {
-    pad.After(after);
+    if (after) pad.After(after);
     for (unsigned k = 1; k <= presses; ++k) pad.Later(every * k, 0, "cross").Later(every * k + 4, 0, "-");
 }
 
@@ -142,13 +143,18 @@ void SelectRow(PadScriptWriter& pad, int rows, const char* shown, unsigned from 
     pad.After(shown);
 }
 
-// The weapon page a new round opens while its level starts again: select
-// pressed again and again until the page takes the weapon offered, and once
-// past the last press, the pause menu.
-void NextRoundIntoThePause(PadScriptWriter& pad) {
+// The weapon page a new round opens while its level starts: select pressed
+// again and again until the page takes the weapon offered.
+void TakeTheNextRoundsWeapon(PadScriptWriter& pad) {
     pad.After("menus: overlay 6 opens");
     for (unsigned k = 1; k <= 10; ++k) Tap(pad, 30 * k, "cross");
     pad.After("menus: ConfirmSpawnChoice");
+}
+
+// The weapon page of a round that starts its level again, and once past
+// the last press, the pause menu.
+void NextRoundIntoThePause(PadScriptWriter& pad) {
+    TakeTheNextRoundsWeapon(pad);
     Tap(pad, 300, "start");
     pad.After("menus: the pause page opens");
 }
@@ -275,6 +281,11 @@ bool WriteDemoMatchScripts(int gameType, int consoles, const std::string& dir, s
     return WriteScriptsOfEach(consoles, dir, "console", error, [&](int c) { return BuildDemoMatchScripts(gameType, c); });
 }
 
+bool WriteDemoMapVoteScripts(int consoles, const std::string& dir, std::string& error) {
+    return WriteScriptsOfEach(consoles, dir, "console", error,
+                              [&](int c) { return BuildDemoMapVoteScripts(c, consoles); });
+}
+
 bool WriteDemoKickVoteScripts(int consoles, const std::string& dir, std::string& error) {
     return WriteScriptsOfEach(consoles, dir, "console", error,
                               [&](int c) { return BuildDemoKickVoteScripts(c, consoles); });
@@ -315,5 +326,48 @@ DemoMatchScripts BuildDemoKickVoteScripts(int console, int consoles) {
         pad.After("menus: pause page 0 PauseMenu.layout");
         TapStart(pad, 20);
     }
+    return {pad.Text(), menu.Text()};
+}
+
+DemoMatchScripts BuildDemoMapVoteScripts(int console, int consoles) {
+    MenuScriptWriter menu;
+    PadScriptWriter pad;
+    menu.Comment("the spawn choice's overlay moves on").Call(30, "ConfirmSpawnChoice");
+    PressSelectUntilPlaced(pad, "menu script: ConfirmSpawnChoice", 30);
+    const std::string last = "net: player " + std::to_string(consoles - 1) + " shows as a networked soldier";
+    if (console == 0) {
+        pad.Comment("once the joiners are in: the pause menu's vote, a map, the second, confirmed");
+        pad.After(last);
+        OpenVotePage(pad, 500);
+        pad.After("menus: pause page 8 VoteOptions.layout");
+        SelectRow(pad, 1, "menus: pause page 10 VoteMap.layout");
+        // The maps stand by name: MP_1, MP_10, MP_2.
+        Stick(pad, 20, 255, 128);
+        Stick(pad, 40, 255, 128);
+        SelectRow(pad, 1, "menus: pause page 0 PauseMenu.layout", 40);
+        TapStart(pad, 20);
+        pad.Comment("once it has passed: the pause menu's vote again, its confirmation, yes, and ok to end the round");
+        pad.After("Voting complete - for: ");
+        OpenVotePage(pad, 20);
+        pad.After("menus: pause page 12 VoteConfirm.layout");
+        Tap(pad, 20, "cross");
+        pad.After("menus: the vote's change asks WillStartRound.layout");
+        Tap(pad, 20, "cross");
+    } else {
+        pad.Comment("once the vote is called: the pause menu's vote, yes");
+        pad.After("Vote called");
+        OpenVotePage(pad, 20);
+        pad.After("menus: pause page 6 CurrentVoteMap.layout");
+        Tap(pad, 20, "-", 0);
+        Tap(pad, 40, "cross");
+        pad.After("menus: pause page 0 PauseMenu.layout");
+        TapStart(pad, 20);
+    }
+    // The round ends into the boards; the host's countdown starts the next
+    // on the voted map, whose weapon page each takes before he is placed.
+    pad.Comment("the next round, on the voted map: the weapon page, then select until placed");
+    pad.After("menus: overlay 1 opens");
+    TakeTheNextRoundsWeapon(pad);
+    PressSelectUntilPlaced(pad, nullptr, 30);
     return {pad.Text(), menu.Text()};
 }

@@ -25,6 +25,13 @@ DemoMatchScripts BuildDemoMatchScripts(int gameType, int console);
 // once it has passed the host confirms it on the vote's confirmation page.
 DemoMatchScripts BuildDemoKickVoteScripts(int console, int consoles);
 
+// A deathmatch in which, once all are in, the host calls a vote through the
+// pause menu's pages for the disc's second map; the joiners answer yes on
+// theirs; once it has passed the host confirms it, which ends the round,
+// and the next round starts on that map, where each takes the weapon page
+// and is placed again.
+DemoMatchScripts BuildDemoMapVoteScripts(int console, int consoles);
+
 // The rounds of a deathmatch through the in-game pages. The host holds
 // the scoreboard up once the joiner is in, then on the online settings page
 // sets a time limit of a minute and saves it for use now, which ends the
@@ -49,5 +56,6 @@ bool WriteScriptsOfEach(int count, const std::string& dir, const std::string& st
 // console-N.pad and console-N.menu for consoles 0 to consoles - 1 in dir;
 // false with a reason on failure.
 bool WriteDemoMatchScripts(int gameType, int consoles, const std::string& dir, std::string& error);
-// The same for the kick vote's deathmatch.
+// The same for the kick vote's deathmatch, and the map vote's.
 bool WriteDemoKickVoteScripts(int consoles, const std::string& dir, std::string& error);
+bool WriteDemoMapVoteScripts(int consoles, const std::string& dir, std::string& error);

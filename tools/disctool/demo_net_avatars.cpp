@@ -48,7 +48,7 @@ std::array<float, 12> Facing(bool east, const float* at) {
 
 }  // namespace
 
-void AddDemoNetAvatarObjects(CommandStreamWriter& w) {
+void AddDemoNetAvatarObjects(CommandStreamWriter& w, float pointsShiftZ) {
     w.Preallocate({{"cNetPlayerTrigger", 1}, {"cNetSoldierTrigger", 1}, {"cNetSpawnPoint", 2},
                    {"cNetStaticCamTrigger", 1}, {"CWeaponBehavior", 1}});
     // The local player's settings, as the demo's own player has them, in
@@ -88,8 +88,9 @@ void AddDemoNetAvatarObjects(CommandStreamWriter& w) {
     // Two deathmatch points of every session size, facing each other.
     const float* points[2] = {kDemoNetSpawnA, kDemoNetSpawnB};
     for (int i = 0; i < 2; ++i) {
+        const float at[3] = {points[i][0], points[i][1], points[i][2] + pointsShiftZ};
         LevelObjectWriter point("cNetSpawnPoint", {static_cast<std::uint32_t>(0x6A + i), 0, 0, 1});
-        point.OwnU32(0, 1).OwnU32(1, 7).OwnU32(2, 6).Volume(0, 50.0f, 0.0f, 0.0f).Placement(Facing(i == 0, points[i]));
+        point.OwnU32(0, 1).OwnU32(1, 7).OwnU32(2, 6).Volume(0, 50.0f, 0.0f, 0.0f).Placement(Facing(i == 0, at));
         w.CreateInstance(false, point.Bytes());
     }
 

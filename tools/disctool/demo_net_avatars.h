@@ -27,7 +27,10 @@ constexpr float kDemoNetDeathmatchPickupAt[kDemoNetDeathmatchPickups][3] = {
 // definition 0, as the match maps it), which each respawn hands out.
 constexpr int kDemoMatchRifleType = 8;
 
-void AddDemoNetAvatarObjects(CommandStreamWriter& w);
+// The points stand pointsShiftZ further along z than those above (the
+// match's second map moves them, so that where the players stand tells
+// which map was loaded).
+void AddDemoNetAvatarObjects(CommandStreamWriter& w, float pointsShiftZ = 0);
 
 // The text of a menu script, a call a line ("FRAME CALL [ARGUMENTS]").
 class MenuScriptWriter {

@@ -23,6 +23,7 @@
 //                                         kick: the deathmatch in which a vote kicks the last joiner;
 //                                         rounds: the rounds through the in-game pages; link and
 //                                         link-cancel: the joiners' cable pulled (waiting, or Cancel)
+//                                         map: the one in which a vote moves the next round to MP_2
 //   disctool front-pad ROAD FILE          writes the pad script of the front end's pages: host, join,
 //                                         instant, tour, down, leave or netconfig (mpgame --pages)
 //   disctool match-players N TYPE DIR [--come-back]
@@ -56,7 +57,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: disctool startup DIR | disctool texts DIR | disctool demo [--quit-level N] [--net-avatars] DIR | "
                  "disctool pad FILE | disctool save-pad FILE | disctool pause-pad FILE | disctool sp DIR | "
-                 "disctool sp-pad 37|38|lean|damaged|death|squad|pickup FILE | disctool match-scripts 1|4|8|kick|rounds|link|link-cancel 2|3 DIR | "
+                 "disctool sp-pad 37|38|lean|damaged|death|squad|pickup FILE | disctool match-scripts 1|4|8|kick|map|rounds|link|link-cancel 2|3 DIR | "
                  "disctool front-pad host|join|instant|tour|down|leave|netconfig FILE\n");
     std::fprintf(stderr, "       disctool demo --net-avatars --match-points DIR | disctool match-players 2..16 1|2|4|8 DIR [--come-back]\n");
     return 2;
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     }
     if (argc == 5 && std::strcmp(argv[1], "match-scripts") == 0) {
         const std::string type = argv[2], consoles = argv[3];
-        const bool other = type == "kick" || type == "rounds" || type == "link" || type == "link-cancel";
+        const bool other = type == "kick" || type == "map" || type == "rounds" || type == "link" || type == "link-cancel";
         if ((type != "1" && type != "4" && type != "8" && !other) || (consoles != "2" && consoles != "3"))
             return Usage();
         std::string error;
@@ -107,6 +108,8 @@ int main(int argc, char** argv) {
         bool written = false;
         if (type == "kick")
             written = WriteDemoKickVoteScripts(count, argv[4], error);
+        else if (type == "map")
+            written = WriteDemoMapVoteScripts(count, argv[4], error);
         else if (type == "rounds")
             written = WriteScriptsOfEach(count, argv[4], "console", error, BuildDemoRoundScripts);
         else if (other)

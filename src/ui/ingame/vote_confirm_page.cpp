@@ -1,5 +1,6 @@
 #include "ui/ingame/vote_confirm_page.h"
 
+#include "core/host_log.h"
 #include "multiplayer/net_game_session.h"
 #include "multiplayer/rules/net_vote_state.h"
 #include "ui/ingame/vote_texts.h"
@@ -53,6 +54,7 @@ int cVoteConfirmPage::voteYes() {
         if (cUiProxyWidget* layer = GetUiProxyWidget(); layer && !startRoundShown()) {
             layer->push(&m_startRound);
             m_startRound.show();
+            HostLog("menus: the vote's change asks %s\n", m_startRound.fileName().c_str());
         }
         return 1;
     }
@@ -84,11 +86,13 @@ int cVoteConfirmPage::cancel() {
 void cVoteConfirmPage::ApplyVote(int kind, int target) {
     switch (kind) {
         case 0:
+            HostLog("menus: the vote's map %d (%s) is the next round's\n", target, GetMapName(target).c_str());
             CopyFlowSettings();
             SetSettingsMapIndex(target);
             ApplySettingsToFlow(true);
             break;
         case 1:
+            HostLog("menus: the vote's game type %d is the next round's\n", target);
             CopyFlowSettings();
             GetNetSettings().gameType = target;
             ApplySettingsToFlow(true);
