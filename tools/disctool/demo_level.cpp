@@ -705,7 +705,7 @@ void AddDemoObjects(CommandStreamWriter& w, const DemoLevelOptions& options) {
     AddDemoGunnerObjects(w);
     AddDemoGeneratorWalkObjects(w);
     AddDemoRunnerObjects(w);
-    AddDemoMatchObjects(w, !options.netAvatars);
+    AddDemoMatchObjects(w, !options.netAvatars, options.netPointsShiftZ);
 }
 
 Bytes LevelDff(const DemoLevelOptions& options) {

@@ -101,7 +101,7 @@ void AddDemoMatchRecords(CommandStreamWriter& w) {
     demorecords::DatabaseRecord(w, bankwriter::ModelRecords(bankwriter::BoxModel(kFlagModelKey, 8.0f, "crate")));
 }
 
-void AddDemoMatchObjects(CommandStreamWriter& w, bool ownDeathmatchPoints) {
+void AddDemoMatchObjects(CommandStreamWriter& w, bool ownDeathmatchPoints, float netPointsShiftZ) {
     // The match's avatars bring their own deathmatch points, and hear the
     // sites and bases.
     const bool deathmatchPoints = ownDeathmatchPoints;
@@ -158,16 +158,18 @@ void AddDemoMatchObjects(CommandStreamWriter& w, bool ownDeathmatchPoints) {
     }
     if (deathmatchPoints) return;
     // The match's own deathmatch: a box of the rifle's rounds behind each
-    // of the avatars' points.
+    // of the avatars' points (wherever this map has them), beside the
+    // avatars' objects' ids.
+    std::uint32_t own = 0x6E;
     for (const float* at : kDemoNetDeathmatchPickupAt) {
-        LevelObjectWriter pickup("cNetPickupTrigger", {instance++, 0, 0, 1});
+        LevelObjectWriter pickup("cNetPickupTrigger", {own++, 0, 0, 1});
         pickup.OwnU32(0, 1)
             .OwnU32(1, 7)
             .InU32("PickupTrigger", 0, kDemoNetDeathmatchPickupType)
             .InU32("PickupTrigger", 1, 100)
             .InU32("PickupTrigger", 2, 0)
             .Volume(0, 10.0f, 0.0f, 0.0f)
-            .At(at[0], at[1], at[2]);
+            .At(at[0], at[1], at[2] + netPointsShiftZ);
         w.CreateInstance(false, pickup.Bytes());
     }
 }

@@ -56,6 +56,8 @@ std::string DemoMatchImageLines(bool matchSites = false);
 void AddDemoMatchRecords(CommandStreamWriter& w);
 // The objects (instance ids 0xB0 to 0xBF). Without ownDeathmatchPoints (a
 // level with the match's avatars) the two deathmatch points are left out,
-// as the avatars bring their own, and the sites and bases reach about 110
-// round their feet and tell the player as he walks in and out.
-void AddDemoMatchObjects(CommandStreamWriter& w, bool ownDeathmatchPoints = true);
+// as the avatars bring their own, the sites and bases reach about 110
+// round their feet and tell the player as he walks in and out, and the
+// avatars' deathmatch has its two pickups more (ids 0x6E and 0x6F; their
+// points moved by netPointsShiftZ along z).
+void AddDemoMatchObjects(CommandStreamWriter& w, bool ownDeathmatchPoints = true, float netPointsShiftZ = 0);
