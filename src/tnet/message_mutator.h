@@ -9,7 +9,7 @@
 // console stays in the session until the others drop it. Seeded, so a
 // run replays alike; off unless configured (the host option --net-hostile).
 
-#include "tnet/xorshift32.h"
+#include "platform/netstack/xorshift32.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,6 +1,7 @@
 #include "platform/netstack/lossy_shim.h"
 
 #include "platform/netstack/stack_log.h"
+#include "platform/netstack/xorshift32.h"
 
 #include <cstring>
 
@@ -16,7 +17,7 @@ const sLossySettings& NetLinkSpoiling() { return g_linkSpoiling; }
 
 void cLossyShim::configure(const sLossySettings& settings) {
     m_settings = settings;
-    m_state = settings.seed ? settings.seed : 1;
+    m_state = XorShift32Seed(settings.seed);
     m_heldCount = 0;
     m_counters = Counters{};
     if (settings.delayMs > 0 || settings.jitterMs > 0)
@@ -42,15 +43,7 @@ void cLossyShim::discard() {
     m_line.clear();
 }
 
-std::uint32_t cLossyShim::next() {
-    // xorshift32: small, fast and the same everywhere.
-    std::uint32_t x = m_state;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    m_state = x;
-    return x;
-}
+std::uint32_t cLossyShim::next() { return XorShift32Next(m_state); }
 
 void cLossyShim::emit(cUdpSocket& socket, const sUdpAddress& to, const std::uint8_t* bytes, std::uint32_t length) {
     if (!chance(m_settings.corruptPercent) || length == 0) {
