@@ -176,12 +176,10 @@ std::int32_t cNetGame::setupTimeoutMs() const { return cNetGameSessionManagement
 
 std::uint32_t cNetGame::send(std::uint16_t players, const void* data, std::uint32_t bits, int deliveryClass) {
     if (!players || !m_packetEngine) return 0;
+    // A hostile console's test aid may send a spoiled copy instead.
+    std::uint8_t copy[cMessageMutator::kMaxBytes];
     cMessageMutator& mutator = NetMessageMutator();
-    if (mutator.active()) {
-        std::uint8_t copy[cMessageMutator::kMaxBytes];
-        const void* sent = mutator.mutate(data, bits, deliveryClass, copy);
-        return m_packetEngine->addPacket(players, sent, bits, static_cast<std::int32_t>(GetNetTimeMs()), deliveryClass);
-    }
+    if (mutator.active()) data = mutator.mutate(data, bits, deliveryClass, copy);
     return m_packetEngine->addPacket(players, data, bits, static_cast<std::int32_t>(GetNetTimeMs()), deliveryClass);
 }
 

@@ -72,6 +72,19 @@ void Tap(PadScriptWriter& pad, std::uint32_t after, const char* button, int ly =
 // own and close again.
 void TapStart(PadScriptWriter& pad, std::uint32_t after) { pad.Later(after, 0, "start").Later(after + 1, 0, "-"); }
 
+// The pause menu opened at frame `after` of the last cue, then its kill:
+// up from the first entry round to the last but one, and yes to its
+// question, which starts on No.
+void PauseMenuKill(PadScriptWriter& pad, std::uint32_t after) {
+    TapStart(pad, after);
+    pad.After("menus: the pause page opens");
+    Tap(pad, 10, "-", 0);
+    Tap(pad, 20, "-", 0);
+    Tap(pad, 40, "cross");
+    Tap(pad, 70, "-", 0);
+    Tap(pad, 90, "cross");
+}
+
 // Capture the flag: the host (team 2) spawns by the blue base and, once the
 // others are in, walks east until he has taken the red flag, and falls by
 // the pause menu's kill, dropping it; the first joiner (team 4, by the red
@@ -88,16 +101,8 @@ DemoMatchScripts CaptureTheFlag(int console) {
         pad.Later(500, 0, "-", 128, 0);
         pad.After("MW_CTF_GOTRED");
         pad.Later(1, 0, "-");
-        // Up from the first entry round to the last but one, the kill; its
-        // question starts on No.
         pad.Comment("the pause menu's kill, yes");
-        TapStart(pad, 20);
-        pad.After("menus: the pause page opens");
-        Tap(pad, 10, "-", 0);
-        Tap(pad, 20, "-", 0);
-        Tap(pad, 40, "cross");
-        Tap(pad, 70, "-", 0);
-        Tap(pad, 90, "cross");
+        PauseMenuKill(pad, 20);
         // Select only once it is home, and the walk only past the last press.
         pad.Comment("once the joiner has returned it: select until back, then take it and carry it home");
         PressSelectUntilPlaced(pad, "MW_CTF_RETURNRED", 30);
@@ -240,22 +245,15 @@ DemoMatchScripts BuildDemoMatchScripts(int gameType, int console) {
         pad.Later(1, 0, "-");
     } else {
         // Once the host has the rounds, back at a point (the host's) he
-        // steps left, a few steps only (the level's edge is
-        // not far), and once past his last press of select kills himself
-        // through the pause menu: up from its first entry round to the last
-        // but one, the kill, whose question starts on No.
+        // steps left, a few steps only (the level's edge is not far), and
+        // once past his last press of select (which the menu would take)
+        // kills himself through the pause menu.
         pad.Comment("shot dead: once the host has taken the rounds, select until back, a few steps aside, then the pause menu's kill");
         pad.After("Local player killed by bullet from player 0");
         PressSelectUntilPlaced(pad, "Player 0 took the pickup in slot", 30);
         pad.After("net: local avatar spawned");
         pad.Later(1, 0, "-", 0).Later(kJoinerStepAsideFrames, 0, "-");
-        TapStart(pad, 30 * kSelectPresses + 20);
-        pad.After("menus: the pause page opens");
-        Tap(pad, 10, "-", 0);
-        Tap(pad, 20, "-", 0);
-        Tap(pad, 40, "cross");
-        Tap(pad, 70, "-", 0);
-        Tap(pad, 90, "cross");
+        PauseMenuKill(pad, 30 * kSelectPresses + 20);
     }
     return {pad.Text(), menu.Text()};
 }

@@ -66,7 +66,7 @@ public:
 
 private:
     static constexpr int kHeldSlots = 8;
-    static constexpr std::uint32_t kMaxBytes = 1280;
+    static constexpr std::uint32_t kMaxBytes = cDelayLine::kMaxBytes;
     struct Held {
         sUdpAddress to;
         std::uint32_t length;

@@ -13,9 +13,9 @@ struct sUdpAddress {
     bool operator==(const sUdpAddress& other) const;
 };
 
-// One datagram of a batch receive: the caller's buffer and what came in it.
 class cUdpReceiveRing;
 
+// One datagram of a batch receive: the caller's buffer and what came in it.
 struct sUdpDatagram {
     std::uint8_t* buffer = nullptr;
     std::uint32_t capacity = 0;

@@ -75,7 +75,7 @@ bool ApplyNetworkHostOptions(const HostOptions& o, std::string& error) {
     if (o.netPort >= 0) SetNetHostPort(static_cast<std::uint16_t>(o.netPort));
     if (o.netLoss > 0 || o.netDelay > 0 || o.netJitter > 0) {
         sLossySettings spoiling;
-        spoiling.seed = o.seed ? o.seed : 1;
+        spoiling.seed = o.seed;
         spoiling.dropPercent = o.netLoss;
         spoiling.reorderPercent = o.netLoss;
         spoiling.delayMs = o.netDelay;
@@ -84,7 +84,7 @@ bool ApplyNetworkHostOptions(const HostOptions& o, std::string& error) {
     }
     if (o.netHostile > 0) {
         sMessageMutationSettings hostile;
-        hostile.seed = o.seed ? o.seed : 1;
+        hostile.seed = o.seed;
         hostile.percent = o.netHostile;
         // In a match: once this console's soldier has been placed.
         hostile.inMatch = [] { return GetNetGameSession().localAvatar() != nullptr; };
